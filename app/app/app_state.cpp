@@ -40,6 +40,7 @@
 #include "app/transcription/whisper_engine.hpp"
 #include "platform/base/error_description.hpp"
 #include "platform/base/time_zone.hpp"
+#include "platform/unicode/icu_text.hpp"
 #include "osmilune/core/constants.hpp"
 
 namespace quorvane::app {
@@ -103,8 +104,7 @@ std::string durationText(double seconds) {
     icu::FieldPosition position(icu::FieldPosition::DONT_CARE);
     format.formatMeasures(measures.data(), static_cast<int32_t>(measures.size()), text, position, status);
     if (U_FAILURE(status)) return std::to_string(whole) + " seconds";
-    std::string result;
-    return text.toUTF8String(result);
+    return platform::unicode::fromIcuText(text);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "app/permissions/pool_work.hpp"
 #include "platform/audio/wav_file.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/temporary_folder.hpp"
 #include "platform/base/uuid.hpp"
 
 extern char** environ;
@@ -36,11 +37,6 @@ const AppLog& log() {
 }
 
 constexpr auto firstBufferLimit = std::chrono::seconds(5);  // an idle null output takes about 2 s
-
-std::filesystem::path temporaryDirectory() {
-    const char* tmp = std::getenv("TMPDIR");
-    return tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
-}
 
 // Removes the probe's folder on every way out.
 struct FolderRemoval {
@@ -95,7 +91,7 @@ void SystemAudioProbe::writeTestSound(const std::filesystem::path& file) {
 }
 
 SystemAudioProbe::Result SystemAudioProbe::runBlocking(const Options& options) {
-    const FolderRemoval folder{temporaryDirectory() / ("qvn-probe-" + platform::Uuid::random().toString())};
+    const FolderRemoval folder{platform::temporaryDirectory() / ("qvn-probe-" + platform::Uuid::random().toString())};
     capture::SystemAudioCapture capture;
     try {
         platform::createPrivateDirectory(folder.folder);

@@ -1,13 +1,13 @@
 #include "app/storage/transcript.hpp"
 
 #include <algorithm>
-#include <charconv>
 
 #include "app/storage/document_fields.hpp"
 #include "app/storage/recording_meta.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_reader.hpp"
 #include "platform/base/json_writer.hpp"
+#include "platform/base/strict_integer.hpp"
 
 namespace quorvane::storage {
 
@@ -119,15 +119,9 @@ std::optional<Transcript::Speaker> Transcript::Speaker::parse(std::string_view t
     if (text == "me") return me();
     if (text == "others") return others();
     if (!text.starts_with(participantPrefix)) return std::nullopt;
-    std::string_view digits = text.substr(participantPrefix.size());
-    // from_chars takes a minus sign but not a plus; "speaker_+-1" still fails
-    // because the value must be positive.
-    if (digits.starts_with('+')) digits.remove_prefix(1);
-    if (digits.empty()) return std::nullopt;
-    std::int64_t number = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (error != std::errc{} || end != digits.data() + digits.size() || number <= 0) return std::nullopt;
-    return participant(number);
+    const auto number = platform::parseStrictInteger(text.substr(participantPrefix.size()));
+    if (!number || *number <= 0) return std::nullopt;
+    return participant(*number);
 }
 
 std::string Transcript::Speaker::text() const {

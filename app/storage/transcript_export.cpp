@@ -14,6 +14,7 @@
 
 #include "app/transcription/engine_kind.hpp"
 #include "platform/base/number_description.hpp"
+#include "platform/unicode/icu_text.hpp"
 #include "platform/unicode/utf8.hpp"
 #include "platform/unicode/whitespace.hpp"
 
@@ -100,14 +101,11 @@ std::string localDateTime(platform::Date date, const TranscriptExport::Presentat
         icu::DateFormat::createDateTimeInstance(icu::DateFormat::kLong, icu::DateFormat::kShort, locale));
     if (!format) return platform::formatIso8601(date);
     const std::string& zone = presentation.timeZone.identifier();
-    format->adoptTimeZone(icu::TimeZone::createTimeZone(
-        icu::UnicodeString::fromUTF8(icu::StringPiece(zone.data(), static_cast<int32_t>(zone.size())))));
+    format->adoptTimeZone(icu::TimeZone::createTimeZone(platform::unicode::toIcuText(zone)));
     const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
     icu::UnicodeString text;
     format->format(static_cast<UDate>(millis), text);
-    std::string utf8;
-    text.toUTF8String(utf8);
-    return utf8;
+    return platform::unicode::fromIcuText(text);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/transcription/silero_vad.hpp"
 #include "app/transcription/transcription_error.hpp"
 #include "app/transcription/transcription_log.hpp"
+#include "osmilune/core/constants.hpp"
 #include "osmilune/core/osmilune.hpp"
 #include "platform/unicode/whitespace.hpp"
 
@@ -18,7 +19,7 @@ namespace {
 using diagnostics::privateValue;
 using diagnostics::publicValue;
 
-constexpr std::int64_t whisperSampleRate = 16000;
+constexpr std::int64_t whisperSampleRate = osmilune::Constants::sampleRate;
 constexpr float defaultThreshold = 0.85f;
 
 // The loaded Whisper engine behind the adapter's seam.

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "osmilune/core/constants.hpp"
+#include "platform/unicode/icu_text.hpp"
 
 namespace quorvane::transcription {
 
@@ -27,8 +28,7 @@ std::optional<std::string> englishName(const std::string& code) {
     const icu::Locale locale(code.c_str());
     icu::UnicodeString name;
     locale.getDisplayLanguage(icu::Locale("en"), name);
-    std::string text;
-    name.toUTF8String(text);
+    const std::string text = platform::unicode::fromIcuText(name);
     // ICU answers with the code itself when it knows no name.
     if (text.empty() || text == code) return std::nullopt;
     return text;

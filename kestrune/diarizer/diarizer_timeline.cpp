@@ -1,5 +1,7 @@
 #include "kestrune/diarizer/diarizer_timeline.hpp"
 
+#include "platform/base/locked_field.hpp"
+
 #include <stdexcept>
 
 namespace kestrune::diarizer {
@@ -39,17 +41,12 @@ DiarizerTimeline::DiarizerTimeline(const ConfiguredSnapshot& configured)
     : DiarizerTimeline(configured.snapshot, configured.config) {}
 
 std::vector<float> DiarizerTimeline::finalizedPredictions() const {
-    std::lock_guard guard(lock_);
-    return finalizedPredictions_;
+    return platform::lockedCopy(lock_, finalizedPredictions_);
 }
 std::vector<float> DiarizerTimeline::tentativePredictions() const {
-    std::lock_guard guard(lock_);
-    return tentativePredictions_;
+    return platform::lockedCopy(lock_, tentativePredictions_);
 }
-std::int64_t DiarizerTimeline::numFinalizedFrames() const {
-    std::lock_guard guard(lock_);
-    return finalizedCursorFrame_;
-}
+std::int64_t DiarizerTimeline::numFinalizedFrames() const { return platform::lockedCopy(lock_, finalizedCursorFrame_); }
 std::int64_t DiarizerTimeline::numTentativeFrames() const {
     std::lock_guard guard(lock_);
     return static_cast<std::int64_t>(tentativePredictions_.size()) / config_.numSpeakers;
@@ -58,10 +55,7 @@ std::int64_t DiarizerTimeline::numFrames() const {
     std::lock_guard guard(lock_);
     return finalizedCursorFrame_ + static_cast<std::int64_t>(tentativePredictions_.size()) / config_.numSpeakers;
 }
-DiarizerTimeline::SpeakerMap DiarizerTimeline::speakers() const {
-    std::lock_guard guard(lock_);
-    return speakers_;
-}
+DiarizerTimeline::SpeakerMap DiarizerTimeline::speakers() const { return platform::lockedCopy(lock_, speakers_); }
 bool DiarizerTimeline::hasSegments() const {
     std::lock_guard guard(lock_);
     for (const auto& [slot, speaker] : speakers_)

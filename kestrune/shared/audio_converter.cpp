@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "kestrune/shared/asr_constants.hpp"
 #include "platform/audio/audio_file.hpp"
 #include "platform/audio/loaded_duration.hpp"
 #include "platform/audio/resampler.hpp"
@@ -61,7 +62,7 @@ std::vector<float> firstChannel(const PcmBuffer& buffer) {
 }  // namespace
 
 AudioConverter::AudioConverter(std::optional<AudioFormat> targetFormat, bool debug)
-    : targetFormat_(targetFormat.value_or(AudioFormat{16000, 1})), debug_(debug) {}
+    : targetFormat_(targetFormat.value_or(AudioFormat{ASRConstants::sampleRate, 1})), debug_(debug) {}
 
 AudioConverter::AudioConverter(double sampleRate, bool debug) : targetFormat_{sampleRate, 1}, debug_(debug) {}
 

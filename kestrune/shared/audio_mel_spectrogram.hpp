@@ -10,6 +10,8 @@
 // time. compute() uses buffers of its own.
 #pragma once
 
+#include "kestrune/shared/asr_constants.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -36,8 +38,8 @@ public:
     };
 
     // Callers guarantee hopLength >= 1 and 1 <= winLength <= nFFT; padTo below 1 counts as 1.
-    explicit AudioMelSpectrogram(std::int64_t sampleRate = 16000, std::int64_t nMels = 128, std::int64_t nFFT = 512,
-                                 std::int64_t hopLength = 160, std::int64_t winLength = 400,
+    explicit AudioMelSpectrogram(std::int64_t sampleRate = ASRConstants::sampleRate, std::int64_t nMels = 128,
+                                 std::int64_t nFFT = 512, std::int64_t hopLength = 160, std::int64_t winLength = 400,
                                  float preemph = defaultPreemph, std::int64_t padTo = 1,
                                  float logFloor = 5.9604645e-08f, LogFloorMode logFloorMode = LogFloorMode::additive,
                                  bool windowPeriodic = false);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "kestrune/shared/app_logger.hpp"
+#include "platform/base/locked_field.hpp"
 
 namespace kestrune {
 namespace {
@@ -278,10 +279,7 @@ AudioStream::Callback AudioStream::currentCallback() const {
     return callback_;
 }
 
-void AudioStream::bind(Callback callback) {
-    std::unique_lock lock(queue_);
-    callback_ = std::move(callback);
-}
+void AudioStream::bind(Callback callback) { platform::lockedStore(queue_, callback_, std::move(callback)); }
 
 void AudioStream::bind(std::optional<TaskPriority> priority, AsyncCallback callback) {
     auto worker = std::make_shared<SerialWorker>(priority, std::move(callback));

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "kestrune/shared/audio_converter.hpp"
+#include "kestrune/shared/asr_constants.hpp"
 #include "platform/audio/pcm_buffer.hpp"
 #include "platform/audio/sample_buffer.hpp"
 
@@ -72,7 +73,8 @@ public:
     // bufferTooSmall, tested in that order).
     AudioStream(double chunkDuration, std::optional<double> chunkSkip, double streamStartTime,
                 AudioStreamChunkingStrategy chunkingStrategy, AudioStreamStartupStrategy startupStrategy,
-                double sampleRate = 16000, std::optional<double> bufferCapacitySeconds = std::nullopt);
+                double sampleRate = ASRConstants::sampleRate,
+                std::optional<double> bufferCapacitySeconds = std::nullopt);
     AudioStream(const AudioStream&) = delete;
     AudioStream& operator=(const AudioStream&) = delete;
 

@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 
 #include "kestrune/shared/app_logger.hpp"
+#include "platform/base/environment_variable.hpp"
 
 namespace kestrune {
 namespace {
@@ -28,12 +29,6 @@ RegistryState& state() {
 const AppLogger& logger() {
     static const AppLogger instance("ModelRegistry");
     return instance;
-}
-
-std::optional<std::string> environment(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
 }
 
 // The first match of the longest key: the whole id, or the id's leading path segments.
@@ -93,8 +88,8 @@ std::string ModelRegistry::baseURL() {
         std::lock_guard guard(state().lock);
         if (state().explicitBaseURL) return *state().explicitBaseURL;
     }
-    if (auto value = environment("REGISTRY_URL")) return *value;
-    if (auto value = environment("MODEL_REGISTRY_URL")) return *value;
+    if (auto value = platform::environmentVariable("REGISTRY_URL")) return *value;
+    if (auto value = platform::environmentVariable("MODEL_REGISTRY_URL")) return *value;
     return defaultEndpoint;
 }
 
@@ -158,8 +153,8 @@ std::string ModelRegistry::resolveDatasetBase(const std::string& datasetId, cons
 
 std::optional<ModelRegistry::ProxySettings> ModelRegistry::configureProxySettings() {
     ProxySettings settings;
-    if (auto value = environment("https_proxy")) settings.https = parseProxyURL(*value, "HTTPS");
-    if (auto value = environment("http_proxy")) settings.http = parseProxyURL(*value, "HTTP");
+    if (auto value = platform::environmentVariable("https_proxy")) settings.https = parseProxyURL(*value, "HTTPS");
+    if (auto value = platform::environmentVariable("http_proxy")) settings.http = parseProxyURL(*value, "HTTP");
     if (!settings.https && !settings.http) return std::nullopt;
     return settings;
 }

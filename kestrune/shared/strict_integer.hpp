@@ -1,13 +1,11 @@
-// Reads a decimal 64-bit integer written as an optional "+" or "-" followed by one or more
-// digits and nothing else; absent for anything else, including values out of range.
+// The engines read their integers (environment switches, vocabulary ids, stored speaker
+// ids) with the platform's strict reader.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string_view>
+#include "platform/base/strict_integer.hpp"
 
 namespace kestrune {
 
-std::optional<std::int64_t> parseStrictInteger(std::string_view text);
+using platform::parseStrictInteger;
 
 }  // namespace kestrune

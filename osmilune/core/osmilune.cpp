@@ -13,6 +13,7 @@
 #include "platform/base/error_description.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_tree.hpp"
+#include "platform/base/locked_field.hpp"
 #include "platform/base/number_description.hpp"
 #include "platform/ml/model.hpp"
 #include "tarvenic/core/foundation_extensions.hpp"
@@ -213,10 +214,7 @@ void Osmilune::runCreationSteps(const OsmiluneConfig& config) {
     }
 }
 
-tarvenic::ModelState Osmilune::modelState() const {
-    std::lock_guard guard(fieldsLock_);
-    return modelState_;
-}
+tarvenic::ModelState Osmilune::modelState() const { return platform::lockedCopy(fieldsLock_, modelState_); }
 
 void Osmilune::setModelState(tarvenic::ModelState state) {
     tarvenic::ModelState old;
@@ -228,44 +226,34 @@ void Osmilune::setModelState(tarvenic::ModelState state) {
     if (modelStateCallback_) modelStateCallback_(old, state);
 }
 
-TranscriptionTimings Osmilune::currentTimings() const {
-    std::lock_guard guard(fieldsLock_);
-    return currentTimings_;
-}
+TranscriptionTimings Osmilune::currentTimings() const { return platform::lockedCopy(fieldsLock_, currentTimings_); }
 
 void Osmilune::setCurrentTimings(TranscriptionTimings timings) {
-    std::lock_guard guard(fieldsLock_);
-    currentTimings_ = timings;
+    platform::lockedStore(fieldsLock_, currentTimings_, timings);
 }
 
 std::shared_ptr<tarvenic::hub::Progress> Osmilune::progress() const {
-    std::lock_guard guard(fieldsLock_);
-    return progress_;
+    return platform::lockedCopy(fieldsLock_, progress_);
 }
 
 void Osmilune::setProgress(std::shared_ptr<tarvenic::hub::Progress> value) {
-    std::lock_guard guard(fieldsLock_);
-    progress_ = std::move(value);
+    platform::lockedStore(fieldsLock_, progress_, std::move(value));
 }
 
 Osmilune::SegmentDiscoveryCallback Osmilune::segmentDiscoveryCallback() const {
-    std::lock_guard guard(fieldsLock_);
-    return segmentDiscoveryCallback_;
+    return platform::lockedCopy(fieldsLock_, segmentDiscoveryCallback_);
 }
 
 void Osmilune::setSegmentDiscoveryCallback(SegmentDiscoveryCallback callback) {
-    std::lock_guard guard(fieldsLock_);
-    segmentDiscoveryCallback_ = std::move(callback);
+    platform::lockedStore(fieldsLock_, segmentDiscoveryCallback_, std::move(callback));
 }
 
 Osmilune::TranscriptionStateCallback Osmilune::transcriptionStateCallback() const {
-    std::lock_guard guard(fieldsLock_);
-    return transcriptionStateCallback_;
+    return platform::lockedCopy(fieldsLock_, transcriptionStateCallback_);
 }
 
 void Osmilune::setTranscriptionStateCallback(TranscriptionStateCallback callback) {
-    std::lock_guard guard(fieldsLock_);
-    transcriptionStateCallback_ = std::move(callback);
+    platform::lockedStore(fieldsLock_, transcriptionStateCallback_, std::move(callback));
 }
 
 void Osmilune::loadModelsIfNeeded() {

@@ -12,6 +12,7 @@
 #include "osmilune/utilities/low_priority_worker.hpp"
 #include "osmilune/utilities/text_utilities.hpp"
 #include "platform/base/date.hpp"
+#include "platform/base/locked_field.hpp"
 #include "platform/base/uuid.hpp"
 #include "platform/ml/finite_values.hpp"
 #include "tarvenic/core/foundation_extensions.hpp"
@@ -184,43 +185,33 @@ void TextDecoding::updateAlignmentWeights(const MultiArray& alignmentTensor, con
 // ---- TextDecoder
 
 std::shared_ptr<const WhisperTokenizer> TextDecoder::tokenizer() const {
-    std::lock_guard guard(lock_);
-    return tokenizer_;
+    return platform::lockedCopy(lock_, tokenizer_);
 }
 
 void TextDecoder::setTokenizer(std::shared_ptr<const WhisperTokenizer> tokenizer) {
-    std::lock_guard guard(lock_);
-    tokenizer_ = std::move(tokenizer);
+    platform::lockedStore(lock_, tokenizer_, std::move(tokenizer));
 }
 
-bool TextDecoder::isModelMultilingual() const {
-    std::lock_guard guard(lock_);
-    return isModelMultilingual_;
-}
+bool TextDecoder::isModelMultilingual() const { return platform::lockedCopy(lock_, isModelMultilingual_); }
 
 void TextDecoder::setIsModelMultilingual(bool multilingual) {
-    std::lock_guard guard(lock_);
-    isModelMultilingual_ = multilingual;
+    platform::lockedStore(lock_, isModelMultilingual_, multilingual);
 }
 
 std::optional<std::vector<std::shared_ptr<LogitsFiltering>>> TextDecoder::logitsFilters() const {
-    std::lock_guard guard(lock_);
-    return logitsFilters_;
+    return platform::lockedCopy(lock_, logitsFilters_);
 }
 
 void TextDecoder::setLogitsFilters(std::optional<std::vector<std::shared_ptr<LogitsFiltering>>> filters) {
-    std::lock_guard guard(lock_);
-    logitsFilters_ = std::move(filters);
+    platform::lockedStore(lock_, logitsFilters_, std::move(filters));
 }
 
 std::shared_ptr<const LanguageLogitsFilter> TextDecoder::languageLogitsFilter() const {
-    std::lock_guard guard(lock_);
-    return languageLogitsFilter_;
+    return platform::lockedCopy(lock_, languageLogitsFilter_);
 }
 
 void TextDecoder::setLanguageLogitsFilter(std::shared_ptr<const LanguageLogitsFilter> filter) {
-    std::lock_guard guard(lock_);
-    languageLogitsFilter_ = std::move(filter);
+    platform::lockedStore(lock_, languageLogitsFilter_, std::move(filter));
 }
 
 bool TextDecoder::supportsWordTimestamps() const {

@@ -3,6 +3,7 @@
 
 #include "platform/audio/pcm_buffer.hpp"
 #include "platform/audio/wav_file.hpp"
+#include "platform/base/temporary_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +16,10 @@
 
 namespace osmilune::testing_support {
 
-class TemporaryFolder {
+class TemporaryFolder : public platform::TemporaryFolder {
 public:
-    TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "osmilune_test.XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TemporaryFolder() { std::filesystem::remove_all(path_); }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
+    TemporaryFolder() : platform::TemporaryFolder("osmilune_test.") {}
+    std::string file(const std::string& name) const { return (path() / name).string(); }
 };
 
 inline std::vector<float> sine(double frequency, double rate, std::size_t frames, float amplitude = 0.5f) {

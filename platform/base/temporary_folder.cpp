@@ -12,10 +12,13 @@
 
 namespace platform {
 
-TemporaryFolder::TemporaryFolder(std::string_view prefix) {
+std::filesystem::path temporaryDirectory() {
     const char* tmp = std::getenv("TMPDIR");
-    const std::filesystem::path base = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
-    const std::string pattern = (base / (std::string(prefix) + "XXXXXX")).string();
+    return tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
+}
+
+TemporaryFolder::TemporaryFolder(std::string_view prefix) {
+    const std::string pattern = (temporaryDirectory() / (std::string(prefix) + "XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (::mkdtemp(name.data()) == nullptr) {

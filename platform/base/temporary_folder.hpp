@@ -5,6 +5,9 @@
 
 namespace platform {
 
+// Where temporary files go: $TMPDIR when it holds an absolute path, else /tmp.
+std::filesystem::path temporaryDirectory();
+
 // A new private (0700) folder under $TMPDIR (or /tmp), removed with its
 // content when the object goes away. Named `prefix` + random characters.
 class TemporaryFolder {

@@ -1,5 +1,7 @@
 #include "platform/base/text_compare.hpp"
 
+#include "platform/unicode/icu_text.hpp"
+
 #include <unicode/coll.h>
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
@@ -9,10 +11,6 @@
 
 namespace platform {
 namespace {
-
-icu::UnicodeString utf16(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
 
 // Collators are costly to make and not to be shared between threads, so each
 // thread keeps one per locale.
@@ -51,13 +49,11 @@ int localizedStandardCompare(std::string_view a, std::string_view b, const std::
 }
 
 std::string foldCase(std::string_view text) {
-    std::string out;
-    utf16(text).foldCase(U_FOLD_CASE_DEFAULT).toUTF8String(out);
-    return out;
+    return unicode::fromIcuText(unicode::toIcuText(text).foldCase(U_FOLD_CASE_DEFAULT));
 }
 
 int caseInsensitiveCompare(std::string_view a, std::string_view b) {
-    return utf16(a).caseCompare(utf16(b), U_FOLD_CASE_DEFAULT);
+    return unicode::toIcuText(a).caseCompare(unicode::toIcuText(b), U_FOLD_CASE_DEFAULT);
 }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/base/time_zone.hpp"
 
+#include "platform/unicode/icu_text.hpp"
+
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
@@ -15,9 +17,7 @@ namespace {
 std::string idOf(const icu::TimeZone& zone) {
     icu::UnicodeString id;
     zone.getID(id);
-    std::string text;
-    id.toUTF8String(text);
-    return text;
+    return unicode::fromIcuText(id);
 }
 }  // namespace
 
@@ -38,8 +38,7 @@ TimeZone TimeZone::utc() { return *named("UTC"); }
 
 std::optional<TimeZone> TimeZone::named(std::string_view identifier) {
     auto rules = std::make_shared<Rules>();
-    rules->zone.reset(icu::TimeZone::createTimeZone(
-        icu::UnicodeString::fromUTF8(icu::StringPiece(identifier.data(), static_cast<int32_t>(identifier.size())))));
+    rules->zone.reset(icu::TimeZone::createTimeZone(unicode::toIcuText(identifier)));
     if (!rules->zone || *rules->zone == icu::TimeZone::getUnknown()) return std::nullopt;
     return TimeZone(std::move(rules), std::string(identifier));
 }

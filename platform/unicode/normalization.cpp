@@ -5,6 +5,8 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "platform/unicode/graphemes.hpp"
+#include "platform/unicode/icu_text.hpp"
 #include "platform/unicode/utf8.hpp"
 
 namespace platform::unicode {
@@ -23,16 +25,6 @@ const icu::Normalizer2* instance(NormalizationForm form) {
     return U_SUCCESS(status) ? normalizer : nullptr;
 }
 
-icu::UnicodeString fromUtf8(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-std::string toStdString(const icu::UnicodeString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
-
 // Below U+0300 every code point is already in all four forms' composed shape except
 // the compatibility characters of Latin-1, so ASCII needs no work for any form.
 bool unchangedByAnyForm(std::string_view text) { return isAscii(text); }
@@ -44,8 +36,8 @@ std::string normalize(std::string_view text, NormalizationForm form) {
     const icu::Normalizer2* normalizer = instance(form);
     if (normalizer == nullptr) return std::string(text);
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString result = normalizer->normalize(fromUtf8(text), status);
-    return U_SUCCESS(status) ? toStdString(result) : std::string(text);
+    const icu::UnicodeString result = normalizer->normalize(toIcuText(text), status);
+    return U_SUCCESS(status) ? fromIcuText(result) : std::string(text);
 }
 
 std::string lowercased(std::string_view text) {
@@ -56,27 +48,27 @@ std::string lowercased(std::string_view text) {
         }
         return out;
     }
-    icu::UnicodeString unicode = fromUtf8(text);
+    icu::UnicodeString unicode = toIcuText(text);
     unicode.toLower(icu::Locale::getRoot());
-    return toStdString(unicode);
+    return fromIcuText(unicode);
 }
 
 std::string uppercased(std::string_view text) {
-    icu::UnicodeString unicode = fromUtf8(text);
+    icu::UnicodeString unicode = toIcuText(text);
     unicode.toUpper(icu::Locale::getRoot());
-    return toStdString(unicode);
+    return fromIcuText(unicode);
 }
 
 std::string foldDiacritics(std::string_view text) {
     if (isAscii(text)) return std::string(text);
-    const icu::UnicodeString decomposed = fromUtf8(normalize(text, NormalizationForm::nfd));
+    const icu::UnicodeString decomposed = toIcuText(normalize(text, NormalizationForm::nfd));
     icu::UnicodeString kept;
     for (int32_t i = 0; i < decomposed.length();) {
         const UChar32 c = decomposed.char32At(i);
         if (u_charType(c) != U_NON_SPACING_MARK) kept.append(c);
         i += U16_LENGTH(c);
     }
-    return normalize(toStdString(kept), NormalizationForm::nfc);
+    return normalize(fromIcuText(kept), NormalizationForm::nfc);
 }
 
 std::string canonicalKey(std::string_view text) {
@@ -86,6 +78,12 @@ std::string canonicalKey(std::string_view text) {
     while (position < text.size() && simple) simple = decodeNext(text, position) < 0x300;
     if (simple) return std::string(text);
     return normalize(text, NormalizationForm::nfc);
+}
+
+std::vector<std::string> canonicalCharacters(std::string_view text) {
+    std::vector<std::string> keys;
+    for (const std::string_view cluster : graphemes(text)) keys.push_back(canonicalKey(cluster));
+    return keys;
 }
 
 std::string asciiLowercased(std::string_view text) {

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::unicode {
 
@@ -27,5 +28,9 @@ std::string foldDiacritics(std::string_view text);
 
 // Key under which canonically equivalent texts fall together (their NFC form).
 std::string canonicalKey(std::string_view text);
+
+// The canonical key of each user-perceived character (grapheme cluster), in order:
+// what canonically equivalent texts are matched character by character on.
+std::vector<std::string> canonicalCharacters(std::string_view text);
 
 }  // namespace platform::unicode

@@ -3,6 +3,7 @@
 #include <unicode/regex.h>
 #include <unicode/utext.h>
 
+#include "platform/unicode/icu_text.hpp"
 #include "platform/unicode/utf8.hpp"
 
 namespace platform::unicode {
@@ -35,8 +36,7 @@ struct Regex::Compiled {
 Regex::Regex(std::string_view pattern) : pattern_(pattern) {
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError;
-    const icu::UnicodeString source =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size())));
+    const icu::UnicodeString source = toIcuText(pattern);
     auto compiled = std::make_shared<Compiled>();
     compiled->pattern.reset(icu::RegexPattern::compile(source, 0, parseError, status));
     if (U_FAILURE(status) || !compiled->pattern) {
@@ -116,19 +116,15 @@ std::optional<RegexMatch> RegexSearch::find(std::size_t from, std::size_t to) {
 }
 
 std::string Regex::replacingMatches(std::string_view text, std::string_view replacementTemplate) const {
-    const icu::UnicodeString input =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    const icu::UnicodeString replacement = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(replacementTemplate.data(), static_cast<int32_t>(replacementTemplate.size())));
+    const icu::UnicodeString input = toIcuText(text);
+    const icu::UnicodeString replacement = toIcuText(replacementTemplate);
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> matcher(compiled_->pattern->matcher(input, status));
     if (U_FAILURE(status) || !matcher) return std::string(text);
     matcher->setTimeLimit(searchTimeLimit, status);
     const icu::UnicodeString result = matcher->replaceAll(replacement, status);
     if (U_FAILURE(status)) return std::string(text);
-    std::string out;
-    result.toUTF8String(out);
-    return out;
+    return fromIcuText(result);
 }
 
 std::string Regex::escapedPattern(std::string_view literal) {

@@ -8,16 +8,6 @@
 
 namespace platform::unicode {
 
-namespace {
-
-std::vector<std::string> canonicalCharacters(std::string_view text) {
-    std::vector<std::string> keys;
-    for (const std::string_view cluster : graphemes(text)) keys.push_back(canonicalKey(cluster));
-    return keys;
-}
-
-}  // namespace
-
 // The text's clusters with their canonical keys, made on demand. Not file-local:
 // CanonicalSearch::State holds one.
 class CanonicalText {

@@ -2,6 +2,7 @@
 
 #include "platform/base/machine_model.hpp"
 #include "platform/unicode/graphemes.hpp"
+#include "platform/unicode/icu_text.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/whitespace.hpp"
 
@@ -22,15 +23,8 @@ namespace tarvenic {
 
 namespace {
 
-icu::UnicodeString fromUtf8(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-std::string toUtf8(const icu::UnicodeString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
+using platform::unicode::fromIcuText;
+using platform::unicode::toIcuText;
 
 bool isWhitespace(UChar32 c) { return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); }
 
@@ -122,9 +116,9 @@ std::string resolveAbsolutePath(std::string_view path) {
 std::optional<std::string> lastNaturalBoundary(
     std::string_view utf8, int minTokenCount,
     const std::function<std::vector<int>(const std::string&)>& encode) {
-    const icu::UnicodeString text = fromUtf8(utf8);
+    const icu::UnicodeString text = toIcuText(utf8);
     const auto longEnough = [&](const icu::UnicodeString& candidate) {
-        const std::string utf8Candidate = toUtf8(candidate);
+        const std::string utf8Candidate = fromIcuText(candidate);
         return static_cast<long>(encode(std::string(platform::unicode::trimmingWhiteSpace(utf8Candidate))).size()) >=
                minTokenCount;
     };
@@ -145,7 +139,7 @@ std::optional<std::string> lastNaturalBoundary(
                 continue;
             }
             const icu::UnicodeString candidate(text, 0, ranges[i].second);
-            if (longEnough(candidate)) return toUtf8(candidate);
+            if (longEnough(candidate)) return fromIcuText(candidate);
         }
     }
 
@@ -162,14 +156,14 @@ std::optional<std::string> lastNaturalBoundary(
             const bool atEnd = end == text.length();
             if (!atEnd && !isWhitespace(text.char32At(end))) continue;
             const icu::UnicodeString candidate(text, 0, end);
-            if (longEnough(candidate)) return toUtf8(candidate);
+            if (longEnough(candidate)) return fromIcuText(candidate);
         }
     }
 
     const int32_t space = text.lastIndexOf(static_cast<char16_t>(u' '));
     if (space >= 0) {
         const icu::UnicodeString candidate(text, 0, space);
-        if (longEnough(candidate)) return toUtf8(candidate);
+        if (longEnough(candidate)) return fromIcuText(candidate);
     }
     return std::nullopt;
 }

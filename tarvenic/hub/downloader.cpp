@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/base/file_descriptor.hpp"
 #include "tarvenic/hub/http_client.hpp"
 #include "tarvenic/hub/url_error.hpp"
 
@@ -21,18 +22,6 @@ constexpr std::size_t kStagingSize = 16384;
 constexpr int kRetriesAfterProgress = 5;
 
 std::system_error fileError(const char* what) { return std::system_error(errno, std::generic_category(), what); }
-
-void writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw fileError("write to the partial file");
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
 
 const char* downloadErrorText(Downloader::DownloadError::Code code) {
     switch (code) {
@@ -189,7 +178,8 @@ void Downloader::attempt(std::stop_token stop, Transfer& transfer) {
         std::exception_ptr sinkError;
 
         const auto writeBuffer = [&] {
-            writeAll(transfer.fd, buffer.data(), buffer.size());
+            if (!platform::writeAll(transfer.fd, std::string_view(buffer.data(), buffer.size())))
+                throw fileError("write to the partial file");
             transfer.downloadedSize += static_cast<std::int64_t>(buffer.size());
             buffer.clear();
         };

@@ -3,7 +3,6 @@
 #include <fnmatch.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,8 +12,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/environment_variable.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_tree.hpp"
+#include "platform/base/strict_integer.hpp"
 #include "platform/base/xdg_folders.hpp"
 #include "platform/unicode/utf8.hpp"
 #include "platform/unicode/whitespace.hpp"
@@ -32,12 +33,6 @@ namespace {
 constexpr const char* kDefaultEndpoint = "https://huggingface.co";
 constexpr double kRequestTimeout = 60;
 constexpr int kMaxRedirects = 20;
-
-std::optional<std::string> environment(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-}
 
 // A token file's content without surrounding white space; nothing when unusable.
 std::optional<std::string> tokenFromFile(const fs::path& path) {
@@ -76,21 +71,6 @@ fs::path documentsFolder() {
         if (!value.empty() && value[0] == '/') return value;
     }
     return fs::path(home) / "Documents";
-}
-
-std::optional<std::int64_t> strictInteger(const std::string& text) {
-    std::string_view digits = text;
-    bool negative = false;
-    if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
-        negative = digits[0] == '-';
-        digits.remove_prefix(1);
-    }
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-    const std::string signedDigits = (negative ? "-" : "") + std::string(digits);
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(signedDigits.data(), signedDigits.data() + signedDigits.size(), value);
-    if (error != std::errc() || end != signedDigits.data() + signedDigits.size()) return std::nullopt;
-    return value;
 }
 
 std::optional<std::string> normalizeEtag(std::optional<std::string> etag) {
@@ -188,7 +168,7 @@ HubApi::HubApi(std::optional<fs::path> downloadBaseArgument, std::optional<std::
                std::optional<bool> useOfflineModeArgument)
     : useBackgroundSession(useBackgroundSessionArgument), useOfflineMode(useOfflineModeArgument) {
     hubToken = hubTokenArgument ? usableToken(hubTokenArgument, "the caller") : hubTokenFromEnv();
-    if (environment("CI_DISABLE_NETWORK_MONITOR") == std::optional<std::string>("1")) {
+    if (platform::environmentVariable("CI_DISABLE_NETWORK_MONITOR") == std::optional<std::string>("1")) {
         // Never the token itself.
         std::cout << (hubToken ? "✅ got token" : "🔴 NO TOKEN **") << std::endl;
     }
@@ -199,15 +179,15 @@ HubApi::HubApi(std::optional<fs::path> downloadBaseArgument, std::optional<std::
 
 std::string HubApi::defaultEndpoint() { return kDefaultEndpoint; }
 
-std::string HubApi::configuredEndpoint() { return environment("HUB_ENDPOINT").value_or(defaultEndpoint()); }
+std::string HubApi::configuredEndpoint() { return platform::environmentVariable("HUB_ENDPOINT").value_or(defaultEndpoint()); }
 
 std::optional<std::string> HubApi::hubTokenFromEnv() {
     for (const char* name : {"HUB_TOKEN", "MODEL_HUB_TOKEN"}) {
-        if (auto value = usableToken(environment(name), name); value && !value->empty()) return value;
+        if (auto value = usableToken(platform::environmentVariable(name), name); value && !value->empty()) return value;
     }
     std::vector<fs::path> files;
-    if (auto path = environment("HUB_TOKEN_PATH")) files.emplace_back(tarvenic::resolveAbsolutePath(*path));
-    if (auto home = environment("HUB_HOME")) files.push_back(fs::path(tarvenic::resolveAbsolutePath(*home)) / "token");
+    if (auto path = platform::environmentVariable("HUB_TOKEN_PATH")) files.emplace_back(tarvenic::resolveAbsolutePath(*path));
+    if (auto home = platform::environmentVariable("HUB_HOME")) files.push_back(fs::path(tarvenic::resolveAbsolutePath(*home)) / "token");
     const fs::path home = platform::xdg::homeFolder();
     files.push_back(home / ".cache/modelhub/token");
     files.push_back(home / ".modelhub/token");
@@ -305,7 +285,7 @@ HubApi::FileMetadata HubApi::getFileMetadata(const std::string& url, std::stop_t
     metadata.location = location.value_or(url);
     auto size = response.headers.value("X-Linked-Size");
     if (!size) size = response.headers.value("Content-Length");
-    metadata.size = strictInteger(size.value_or(""));
+    metadata.size = platform::parseStrictInteger(size.value_or(""));
     return metadata;
 }
 

@@ -7,6 +7,7 @@
 #include "tarvenic/config/bom_preserving_json.hpp"
 #include "tarvenic/core/foundation_extensions.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/unicode/icu_text.hpp"
 #include "platform/unicode/utf8.hpp"
 #include "tarvenic/hub/http_client.hpp"
 #include "tarvenic/hub/url_error.hpp"
@@ -62,11 +63,9 @@ std::string withArticle(const char* typeName) {
 
 // First letter of each word upper case, the rest lower case.
 std::string capitalized(const std::string& text) {
-    icu::UnicodeString value = icu::UnicodeString::fromUTF8(text);
+    icu::UnicodeString value = platform::unicode::toIcuText(text);
     value.toTitle(nullptr, icu::Locale::getRoot());
-    std::string out;
-    value.toUTF8String(out);
-    return out;
+    return platform::unicode::fromIcuText(value);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tarvenic/hub/model_manager.hpp"
 
 #include "tarvenic/core/concurrency_utilities.hpp"
+#include "platform/base/locked_field.hpp"
 
 namespace tarvenic::hub {
 
@@ -10,10 +11,7 @@ using Type = Logging::OSLogType;
 ModelManager::ModelManager(std::shared_ptr<ModelLoader> loader, std::shared_ptr<ModelDownloader> downloader)
     : downloader_(std::move(downloader)), loader_(std::move(loader)) {}
 
-std::optional<fs::path> ModelManager::modelPath() const {
-    std::lock_guard guard(pathLock_);
-    return modelPath_;
-}
+std::optional<fs::path> ModelManager::modelPath() const { return platform::lockedCopy(pathLock_, modelPath_); }
 
 std::optional<fs::path> ModelManager::modelFolder() const {
     const auto folder = loader_->modelFolder();

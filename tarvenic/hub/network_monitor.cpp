@@ -1,5 +1,7 @@
 #include "tarvenic/hub/network_monitor.hpp"
 
+#include "platform/base/locked_field.hpp"
+
 #include <ifaddrs.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
@@ -114,10 +116,7 @@ bool NetworkStateActor::shouldUseOfflineMode() const {
     return !isConnected_;
 }
 
-void NetworkStateActor::setConnected(bool connected) {
-    std::lock_guard guard(lock_);
-    isConnected_ = connected;
-}
+void NetworkStateActor::setConnected(bool connected) { platform::lockedStore(lock_, isConnected_, connected); }
 
 NetworkMonitor& NetworkMonitor::shared() {
     // Never destroyed: at exit the last reference could otherwise drop inside a

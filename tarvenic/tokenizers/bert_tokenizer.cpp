@@ -90,17 +90,8 @@ std::optional<std::int64_t> BertTokenizer::convertTokenToId(std::string_view tok
     return found->second;
 }
 
-std::vector<std::int64_t> BertTokenizer::tokenIds() const {
-    std::vector<std::int64_t> ids;
-    ids.reserve(idsToTokens_.size());
-    for (const auto& [id, token] : idsToTokens_) ids.push_back(id);
-    return ids;
-}
+std::vector<std::int64_t> BertTokenizer::tokenIds() const { return idsOf(idsToTokens_); }
 
-std::optional<std::string> BertTokenizer::convertIdToToken(std::int64_t id) const {
-    const auto found = idsToTokens_.find(id);
-    if (found == idsToTokens_.end()) return std::nullopt;
-    return found->second;
-}
+std::optional<std::string> BertTokenizer::convertIdToToken(std::int64_t id) const { return tokenOf(idsToTokens_, id); }
 
 }  // namespace tarvenic::tokenizers

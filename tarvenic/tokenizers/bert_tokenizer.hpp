@@ -9,6 +9,7 @@
 
 #include "tarvenic/config/config.hpp"
 #include "tarvenic/tokenizers/basic_tokenizer.hpp"
+#include "tarvenic/tokenizers/id_to_token.hpp"
 #include "tarvenic/tokenizers/wordpiece_tokenizer.hpp"
 
 namespace tarvenic::tokenizers {
@@ -29,7 +30,7 @@ public:
 private:
     bool tokenizeChineseChars_ = true;
     std::shared_ptr<CanonicalVocabulary> vocab_;
-    std::unordered_map<std::int64_t, std::string> idsToTokens_;
+    IdToToken idsToTokens_;
     std::unique_ptr<BasicTokenizer> basicTokenizer_;
     std::unique_ptr<WordpieceTokenizer> wordpieceTokenizer_;
 };

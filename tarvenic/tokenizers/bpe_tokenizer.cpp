@@ -82,7 +82,7 @@ BPETokenizer::BPETokenizer(const hub::Config& tokenizerConfig, const hub::Config
         }
     }
     for (const auto& [content, id] : addedTokens) tokensToIds_[content] = id;
-    idsToTokens_ = Utils::invert<TextMap<std::int64_t>, std::unordered_map<std::int64_t, std::string>>(tokensToIds_);
+    idsToTokens_ = Utils::invert<TextMap<std::int64_t>, IdToToken>(tokensToIds_);
 
     const auto idOf = [this](const std::optional<std::string>& token) -> std::optional<std::int64_t> {
         if (!token) return std::nullopt;
@@ -229,17 +229,8 @@ std::optional<std::int64_t> BPETokenizer::convertTokenToId(std::string_view toke
     return found->second;
 }
 
-std::vector<std::int64_t> BPETokenizer::tokenIds() const {
-    std::vector<std::int64_t> ids;
-    ids.reserve(idsToTokens_.size());
-    for (const auto& [id, token] : idsToTokens_) ids.push_back(id);
-    return ids;
-}
+std::vector<std::int64_t> BPETokenizer::tokenIds() const { return idsOf(idsToTokens_); }
 
-std::optional<std::string> BPETokenizer::convertIdToToken(std::int64_t id) const {
-    const auto found = idsToTokens_.find(id);
-    if (found == idsToTokens_.end()) return std::nullopt;
-    return found->second;
-}
+std::optional<std::string> BPETokenizer::convertIdToToken(std::int64_t id) const { return tokenOf(idsToTokens_, id); }
 
 }  // namespace tarvenic::tokenizers

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tarvenic/config/config.hpp"
+#include "tarvenic/tokenizers/id_to_token.hpp"
 #include "tarvenic/tokenizers/tokenizing_model.hpp"
 
 namespace tarvenic::tokenizers {
@@ -58,7 +59,7 @@ private:
     std::unordered_map<std::uint64_t, Merge> bpeRanks_;  // (left id << 32 | right id)
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pairsByRank_;
     TextMap<std::int64_t> tokensToIds_;
-    std::unordered_map<std::int64_t, std::string> idsToTokens_;
+    IdToToken idsToTokens_;
 };
 
 }  // namespace tarvenic::tokenizers

@@ -13,16 +13,6 @@ namespace tarvenic::tokenizers {
 
 namespace unicode = platform::unicode;
 
-namespace {
-
-std::vector<std::string> canonicalCharacters(std::string_view text) {
-    std::vector<std::string> keys;
-    for (const auto character : unicode::graphemes(text)) keys.push_back(unicode::canonicalKey(character));
-    return keys;
-}
-
-}  // namespace
-
 UnigramTokenizer::UnigramTokenizer(const hub::Config& tokenizerConfig, const hub::Config& tokenizerData,
                                    const AddedTokenIds&) {
     bosToken_ = " ";
@@ -61,13 +51,13 @@ UnigramTokenizer::UnigramTokenizer(const hub::Config& tokenizerConfig, const hub
     if (eosToken_) {
         if (const auto found = tokensToIds_.find(*eosToken_); found != tokensToIds_.end()) eosTokenId_ = found->second;
     }
-    for (const auto& piece : vocab_) trie_.insert(canonicalCharacters(piece.token));
+    for (const auto& piece : vocab_) trie_.insert(unicode::canonicalCharacters(piece.token));
 }
 
 std::vector<std::string> UnigramTokenizer::tokenize(std::string_view text) const {
     TokenLattice lattice(text, bosTokenId_.value_or(0), eosTokenId_.value_or(0));
     const std::vector<std::size_t> boundaries = unicode::graphemeBoundaries(text);
-    const std::vector<std::string> characters = canonicalCharacters(text);
+    const std::vector<std::string> characters = unicode::canonicalCharacters(text);
     for (std::size_t position = 0; position < characters.size(); ++position) {
         bool singleCharacterFound = false;
         for (const std::size_t length : trie_.commonPrefixLengths(characters.begin() + position, characters.end())) {

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/hex_string.hpp"
+#include "platform/base/locked_field.hpp"
 
 namespace test_support {
 
@@ -163,8 +164,7 @@ void FakeModelHub::releaseStall() {
 }
 
 std::vector<FakeModelHub::RecordedRequest> FakeModelHub::requests() const {
-    std::lock_guard guard(lock_);
-    return requests_;
+    return platform::lockedCopy(lock_, requests_);
 }
 
 void FakeModelHub::clearRequests() {

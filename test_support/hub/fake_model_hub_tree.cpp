@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "test_support/hub/fake_model_hub.hpp"
+#include "platform/base/locked_field.hpp"
 
 namespace test_support {
 namespace {
@@ -31,8 +32,7 @@ std::string responseHead(int status, const std::vector<std::pair<std::string, st
 }  // namespace
 
 void FakeModelHub::setTreeOptions(TreeOptions options) {
-    std::lock_guard guard(lock_);
-    treeOptions_ = std::move(options);
+    platform::lockedStore(lock_, treeOptions_, std::move(options));
 }
 
 void FakeModelHub::queueAnswer(std::string pathSuffix, ScriptedAnswer answer) {

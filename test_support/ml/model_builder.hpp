@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/temporary_folder.hpp"
+
 namespace test_support::ml {
 
 enum class Dialect { Program10, Program13 };
@@ -217,15 +219,9 @@ std::string readFileBytes(const std::filesystem::path& path);
 void writeFileBytes(const std::filesystem::path& path, const std::string& bytes);
 
 // Small helpers shared by tests: a scratch folder removed on destruction.
-class TempDir {
+class TempDir : public platform::TemporaryFolder {
 public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
+    TempDir() : platform::TemporaryFolder("quorvane-ml-") {}
 };
 
 }  // namespace test_support::ml

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/base/base64.hpp"
+#include "platform/base/locked_field.hpp"
 
 namespace quorvane::app::testing_support {
 
@@ -91,19 +92,12 @@ void UpdateFeedServer::signWith(const std::string& bytes) {
 }
 
 void UpdateFeedServer::setSignature(std::string signature) {
-    const std::lock_guard lock(mutex_);
-    signature_ = std::move(signature);
+    platform::lockedStore(mutex_, signature_, std::move(signature));
 }
 
-void UpdateFeedServer::announceLength(std::size_t bytes) {
-    const std::lock_guard lock(mutex_);
-    announcedLength_ = bytes;
-}
+void UpdateFeedServer::announceLength(std::size_t bytes) { platform::lockedStore(mutex_, announcedLength_, bytes); }
 
-void UpdateFeedServer::holdPackageAfter(std::size_t bytes) {
-    const std::lock_guard lock(mutex_);
-    holdAfter_ = bytes;
-}
+void UpdateFeedServer::holdPackageAfter(std::size_t bytes) { platform::lockedStore(mutex_, holdAfter_, bytes); }
 
 void UpdateFeedServer::holdFeed() {
     const std::lock_guard lock(mutex_);

@@ -6,6 +6,13 @@
 
 namespace quorvane::ui {
 
+QLabel* plainLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
 QString plainToolTip(const QString& text) {
     // Only a text that Qt would read as markup needs to become markup that shows it.
     return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;

@@ -8,9 +8,15 @@
 
 #include <QString>
 
+class QLabel;
 class QMessageBox;
+class QWidget;
 
 namespace quorvane::ui {
+
+// A label that shows `text` literally: its format is plain before the text is set, so the
+// text is never read as markup, not even for a moment.
+QLabel* plainLabel(const QString& text, QWidget* parent = nullptr);
 
 // The tooltip that shows `text` literally (a tooltip has no format of its own).
 QString plainToolTip(const QString& text);

@@ -9,6 +9,8 @@
 #include <QColor>
 #include <QFont>
 
+class QPainter;
+class QRectF;
 class QWidget;
 
 namespace quorvane::ui {
@@ -44,5 +46,9 @@ QColor systemColour(SystemColour colour);
 // Sets the widget's text (foreground) colour.
 void setTextColour(QWidget& widget, SystemColour colour);
 void setTextColour(QWidget& widget, const QColor& colour);
+
+// Fills a rounded rectangle (plates, bars, hover grounds) with a colour and no
+// outline; the painter keeps that pen and brush afterwards.
+void fillRoundedRect(QPainter& painter, const QRectF& area, qreal radius, const QColor& colour);
 
 }  // namespace quorvane::ui

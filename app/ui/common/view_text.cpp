@@ -13,15 +13,12 @@
 #include <unicode/unistr.h>
 
 #include "platform/base/number_description.hpp"
+#include "platform/unicode/icu_text.hpp"
 
 namespace quorvane::ui {
 namespace {
 
 icu::Locale localeOr(const std::string& name) { return name.empty() ? icu::Locale::getDefault() : icu::Locale(name.c_str()); }
-
-icu::UnicodeString unicode(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
 
 QString toQString(const icu::UnicodeString& text) {
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
@@ -36,10 +33,10 @@ QString dateText(platform::Date date, std::string_view skeleton, const std::stri
     const icu::Locale where = localeOr(locale);
     std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(where, status));
     if (U_FAILURE(status)) return qstr(platform::formatIso8601(date));
-    const icu::UnicodeString pattern = generator->getBestPattern(unicode(skeleton), status);
+    const icu::UnicodeString pattern = generator->getBestPattern(platform::unicode::toIcuText(skeleton), status);
     icu::SimpleDateFormat format(pattern, where, status);
     if (U_FAILURE(status)) return qstr(platform::formatIso8601(date));
-    if (!timeZone.empty()) format.adoptTimeZone(icu::TimeZone::createTimeZone(unicode(timeZone)));
+    if (!timeZone.empty()) format.adoptTimeZone(icu::TimeZone::createTimeZone(platform::unicode::toIcuText(timeZone)));
     const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
     icu::UnicodeString text;
     format.format(static_cast<UDate>(millis), text);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/common/form_widgets.hpp"
+#include "app/ui/common/plain_text.hpp"
 #include "app/ui/common/symbols.hpp"
 #include "app/ui/common/view_style.hpp"
 #include "app/ui/common/view_text.hpp"
@@ -17,12 +18,6 @@ namespace quorvane::ui {
 namespace {
 
 using Model = diagnostics::FeedbackModel;
-
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QVBoxLayout* group(QVBoxLayout& into) {
     auto* layout = new QVBoxLayout;

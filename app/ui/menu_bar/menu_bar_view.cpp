@@ -18,6 +18,7 @@
 
 #include "app/hotkey/keyboard_shortcuts.hpp"
 #include "app/ui/common/form_widgets.hpp"
+#include "app/ui/common/plain_text.hpp"
 #include "app/ui/common/preference_signals.hpp"
 #include "app/ui/common/symbols.hpp"
 #include "app/ui/common/view_style.hpp"
@@ -31,8 +32,7 @@ namespace {
 using Kind = app::AppState::Phase::Kind;
 
 QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = plainLabel(text, parent);
     label->setFont(font);
     return label;
 }

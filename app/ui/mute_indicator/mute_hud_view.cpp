@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "app/ui/common/view_style.hpp"
+
 namespace quorvane::ui {
 namespace {
 
@@ -30,9 +32,7 @@ protected:
         const QColor colour = muted_ ? mutedColour : palette().color(QPalette::WindowText);
         const qreal s = symbolSize;
         // Capsule, cradle and stand, filled.
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
-        painter.drawRoundedRect(QRectF(s * 0.34, s * 0.06, s * 0.32, s * 0.52), s * 0.16, s * 0.16);
+        fillRoundedRect(painter, QRectF(s * 0.34, s * 0.06, s * 0.32, s * 0.52), s * 0.16, colour);
         QPen line(colour, s * 0.07, Qt::SolidLine, Qt::RoundCap);
         painter.setPen(line);
         painter.setBrush(Qt::NoBrush);
@@ -92,10 +92,8 @@ void MuteHUDView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QColor plate = palette().color(QPalette::Window);
     plate.setAlphaF(0.85f);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(plate);
     const QRectF area = QRectF(rect()).adjusted(outerMargin, outerMargin, -outerMargin, -outerMargin);
-    painter.drawRoundedRect(area, plateRadius, plateRadius);
+    fillRoundedRect(painter, area, plateRadius, plate);
 }
 
 }  // namespace quorvane::ui

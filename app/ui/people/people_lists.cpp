@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/common/content_unavailable_view.hpp"
+#include "app/ui/common/plain_text.hpp"
 #include "app/ui/common/view_style.hpp"
 #include "app/ui/common/view_text.hpp"
 #include "app/ui/people/people_text.hpp"
@@ -19,9 +20,7 @@ constexpr int idRole = Qt::UserRole;
 
 QLabel* label(const QString& text, QWidget* parent, std::optional<TextStyle> style = {},
               std::optional<SystemColour> colour = {}) {
-    auto* made = new QLabel(parent);
-    made->setTextFormat(Qt::PlainText);
-    made->setText(text);
+    auto* made = plainLabel(text, parent);
     if (style) made->setFont(textFont(*style));
     if (colour) setTextColour(*made, *colour);
     return made;

@@ -19,13 +19,6 @@ namespace quorvane::ui {
 
 namespace {
 
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    return label;
-}
-
 // A titled part of the page.
 QVBoxLayout* addSection(QVBoxLayout& page, const QString& title, QWidget* parent) {
     auto* section = new QVBoxLayout;

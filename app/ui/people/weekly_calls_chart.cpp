@@ -230,10 +230,7 @@ void WeeklyCallsChart::paintEvent(QPaintEvent*) {
         int left = bar.center().x() - width / 2;
         left = std::clamp(left, 0, std::max(0, this->width() - width));  // kept inside the chart
         const QRect box(left, 0, width, metrics.height() + 6);
-        QColor background = palette().color(QPalette::AlternateBase);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(background);
-        painter.drawRoundedRect(box, 4, 4);
+        fillRoundedRect(painter, box, 4, palette().color(QPalette::AlternateBase));
         painter.setPen(palette().color(QPalette::Text));
         painter.drawText(box, Qt::AlignCenter, text);
     }

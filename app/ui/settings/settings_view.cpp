@@ -22,6 +22,7 @@
 #include "app/transcription/whisper_language.hpp"
 #include "app/ui/common/fitting_scroll_area.hpp"
 #include "app/ui/common/form_widgets.hpp"
+#include "app/ui/common/plain_text.hpp"
 #include "app/ui/common/preference_signals.hpp"
 #include "app/ui/common/symbols.hpp"
 #include "app/ui/common/view_style.hpp"
@@ -62,8 +63,7 @@ QVBoxLayout* section(QVBoxLayout& form, const QString& header = {}) {
 }
 
 QLabel* description(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = plainLabel(text);
     label->setWordWrap(true);
     label->setFont(textFont(TextStyle::callout));
     setTextColour(*label, SystemColour::secondary);

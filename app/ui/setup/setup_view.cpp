@@ -13,6 +13,7 @@
 #include "app/app/setup_view.hpp"
 #include "app/hotkey/shortcut_name.hpp"
 #include "app/ui/common/form_widgets.hpp"
+#include "app/ui/common/plain_text.hpp"
 #include "app/ui/common/symbols.hpp"
 #include "app/ui/common/tab_order.hpp"
 #include "app/ui/common/view_style.hpp"
@@ -35,8 +36,7 @@ QFrame* appendSection(QVBoxLayout& form, QWidget* parent) {
 }
 
 QLabel* wrapped(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = plainLabel(text, parent);
     label->setWordWrap(true);
     return label;
 }

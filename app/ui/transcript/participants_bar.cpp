@@ -76,9 +76,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QColor fill = palette().color(QPalette::WindowText);
         fill.setAlphaF(0.08);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()), 5, 5);
+        fillRoundedRect(painter, QRectF(rect()), 5, fill);
         content_.paint(painter, rect().adjusted(insetX, insetY, -insetX, -insetY), palette().color(QPalette::WindowText));
     }
 

@@ -16,6 +16,7 @@
 #include "app/ui/common/content_unavailable_view.hpp"
 #include "app/ui/common/destructive_confirmation.hpp"
 #include "app/ui/common/failure_alert.hpp"
+#include "app/ui/common/plain_text.hpp"
 #include "app/ui/common/symbols.hpp"
 #include "app/ui/common/view_style.hpp"
 #include "app/ui/common/view_text.hpp"
@@ -37,8 +38,7 @@ QLabel* symbolLabel(std::string_view symbol, const QColor& colour, QWidget* pare
 }
 
 QLabel* secondaryLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = plainLabel(text, parent);
     setTextColour(*label, SystemColour::secondary);
     return label;
 }

@@ -70,11 +70,7 @@ public:
             ground = option.palette.color(QPalette::WindowText);
             ground.setAlphaF(0.06);
         }
-        if (ground.isValid()) {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(ground);
-            painter->drawRoundedRect(QRectF(row), 5, 5);
-        }
+        if (ground.isValid()) fillRoundedRect(*painter, QRectF(row), 5, ground);
         const QRect line(row.left(), row.top() + paddingY, row.width(), row.height() - 2 * paddingY);
         const int lineHeight = QFontMetrics(textFont(TextStyle::body)).height();
 

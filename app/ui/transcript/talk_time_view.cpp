@@ -42,13 +42,10 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
         const double radius = height() / 2.0;
-        painter.setBrush(quaternary(palette()));
-        painter.drawRoundedRect(QRectF(rect()), radius, radius);
+        fillRoundedRect(painter, QRectF(rect()), radius, quaternary(palette()));
         if (const auto width = TalkTimeGeometry::shareWidth(this->width(), share_)) {
-            painter.setBrush(color_);
-            painter.drawRoundedRect(QRectF(0, 0, *width, height()), radius, radius);
+            fillRoundedRect(painter, QRectF(0, 0, *width, height()), radius, color_);
         }
     }
 
@@ -74,9 +71,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(quaternary(palette(), 0.5));
-        painter.drawRoundedRect(QRectF(rect()), 3, 3);
+        fillRoundedRect(painter, QRectF(rect()), 3, quaternary(palette(), 0.5));
         painter.setRenderHint(QPainter::Antialiasing, false);
         for (const TalkTime::Interval& interval : intervals_)
             if (const auto box = TalkTimeGeometry::intervalRect(interval, length_, size())) painter.fillRect(*box, color_);
@@ -100,9 +95,8 @@ private:
 };
 
 QLabel* secondaryText(const QString& text, QWidget* parent, TextStyle style = TextStyle::body) {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainLabel(text, parent);
     label->setFont(textFont(style));
-    label->setTextFormat(Qt::PlainText);
     setTextColour(*label, SystemColour::secondary);
     return label;
 }

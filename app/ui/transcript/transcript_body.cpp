@@ -7,6 +7,7 @@
 
 #include "app/storage/transcript.hpp"
 #include "app/transcription/engine_kind.hpp"
+#include "app/ui/common/plain_text.hpp"
 #include "app/ui/common/symbols.hpp"
 #include "app/ui/common/view_style.hpp"
 #include "app/ui/common/view_text.hpp"
@@ -81,8 +82,7 @@ void TranscriptBody::showProblem(const QString& text) {
         symbolImage("exclamationmark.triangle", 13, systemColour(SystemColour::secondary), devicePixelRatioF()));
     image.setDevicePixelRatio(devicePixelRatioF());
     icon->setPixmap(image);
-    auto* label = new QLabel(text, row);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = plainLabel(text, row);
     label->setWordWrap(true);
     setTextColour(*label, SystemColour::secondary);
     line->addWidget(icon, 0, Qt::AlignTop);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "kestrune/asr/canary/canary_config.hpp"
 #include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/rescorer/vocabulary_rescorer.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/normalization.hpp"
@@ -14,7 +15,7 @@ namespace kestrune::asr {
 namespace {
 
 constexpr std::int64_t ctcBlankId = 1024;
-constexpr double sampleRate = 16000;
+constexpr double sampleRate = CanaryConfig::sampleRate;
 
 // Edited in place as terms replace words, so the words are copies.
 std::vector<std::string> words(std::string_view text) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "kestrune/asr/paraformer/paraformer_config.hpp"
 #include "kestrune/asr/paraformer/paraformer_manager.hpp"
 #include "kestrune/shared/asr_constants.hpp"
 
@@ -162,9 +163,9 @@ std::vector<TimestampedSegment> ParaformerManager::timeTokens(const std::vector<
         positions = cifWoHiddenFireIndices(upsampled, fireThreshold);
     }
     if (positions.size() < 2) return {};
-    const auto smoothed = smooth(energyEnvelope(audio, 16000.0, envelopeHop), 3);
+    const auto smoothed = smooth(energyEnvelope(audio, double(ParaformerConfig::sampleRate), envelopeHop), 3);
     const float threshold = smoothed.empty() ? 1e-4f : std::max(2.5f * percentile(smoothed, 0.1), 1e-4f);
-    const double seconds = double(audio.size()) / 16000.0;
+    const double seconds = double(audio.size()) / double(ParaformerConfig::sampleRate);
     return joinPieces(placeTokens(pieces, startsOf(positions), smoothed, threshold, seconds));
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kestrune/shared/asr_error.hpp"
+#include "platform/base/locked_field.hpp"
 
 namespace kestrune::asr {
 
@@ -48,10 +49,7 @@ std::vector<float> AudioBuffer::peekAvailable() const {
     return readUnlocked(count_);
 }
 
-std::int64_t AudioBuffer::availableSamples() const {
-    std::lock_guard guard(lock_);
-    return count_;
-}
+std::int64_t AudioBuffer::availableSamples() const { return platform::lockedCopy(lock_, count_); }
 
 void AudioBuffer::clear() {
     std::lock_guard guard(lock_);
@@ -65,8 +63,7 @@ float AudioBuffer::utilization() const {
 }
 
 std::vector<AudioBuffer::ChunkInfo> AudioBuffer::processedChunks() const {
-    std::lock_guard guard(lock_);
-    return processedChunks_;
+    return platform::lockedCopy(lock_, processedChunks_);
 }
 
 std::vector<float> AudioBuffer::readUnlocked(std::int64_t count) const {

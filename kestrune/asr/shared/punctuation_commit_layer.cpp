@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <vector>
 
+#include "platform/base/locked_field.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/utf8.hpp"
 
@@ -188,8 +189,7 @@ void PunctuationCommitLayer::reset() {
 }
 
 void PunctuationCommitLayer::setUpdateCallback(UpdateCallback callback) {
-    const Lock lock(lock_);
-    updateCallback_ = std::move(callback);
+    platform::lockedStore(lock_, updateCallback_, std::move(callback));
 }
 
 }  // namespace kestrune::asr

@@ -1,9 +1,11 @@
 #include "kestrune/asr/shared/transducer_mel_front_end.hpp"
 
+#include "kestrune/shared/asr_constants.hpp"
+
 namespace kestrune::asr {
 
 std::shared_ptr<AudioMelSpectrogram> makeTransducerMelFrontEnd(std::int64_t nMels) {
-    return std::make_shared<AudioMelSpectrogram>(16000, nMels, 512, transducerMelHopLength, 400,
+    return std::make_shared<AudioMelSpectrogram>(ASRConstants::sampleRate, nMels, 512, transducerMelHopLength, 400,
                                                  AudioMelSpectrogram::defaultPreemph, 1, 5.9604645e-08f,
                                                  AudioMelSpectrogram::LogFloorMode::additive, false);
 }

@@ -7,22 +7,12 @@
 #include <string>
 
 #include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/context_biasing_constants.hpp"
+#include "test_support/environment/scoped_environment.hpp"
 
 namespace kestrune::asr {
 namespace {
 
-// Sets (or with no value unsets) a variable for one reading and restores nothing else.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
-        if (value) setenv(name, value->c_str(), 1);
-        else unsetenv(name);
-    }
-    ~ScopedVariable() { unsetenv(name_); }
-
-private:
-    const char* name_;
-};
+using test_support::ScopedEnvironment;
 
 TEST(ContextBiasingConstants, VocabularySizeTiersIncludeTheirUpperBound) {
     const std::pair<std::int64_t, float> tiers[] = {{-3, 0.5f}, {0, 0.5f},  {1, 0.5f},   {10, 0.5f},
@@ -39,7 +29,7 @@ TEST(ContextBiasingConstants, TaperPivotTakesOnlyAWholeSignedDecimal) {
         {"+7", 7}, {"-3", -3}, {"007", 7}, {" 7", 1}, {"7 ", 1}, {"7.0", 1}, {"0x10", 1},
         {"", 1},   {"12345678901234567890", 1}, {std::nullopt, 1}};
     for (const auto& [value, expected] : cases) {
-        ScopedVariable variable("VELM_CBW_TAPER_PIVOT", value);
+        ScopedEnvironment variable("VELM_CBW_TAPER_PIVOT", value);
         EXPECT_EQ(ContextBiasingConstants::defaultShortTermCbwTaperPivot(), expected) << value.value_or("(unset)");
     }
 }
@@ -48,20 +38,20 @@ TEST(ContextBiasingConstants, FloatOverridesFollowTheCLibraryAndRefuseSurroundin
     const std::pair<std::string, float> cases[] = {{"1e1", 10.0f}, {".5", 0.5f}, {"0x1p-1", 0.5f}, {"-2.25", -2.25f},
                                                    {" 2", 2.0f},   {"2 ", 2.0f}, {"2,5", 2.0f},    {"", 2.0f}};
     for (const auto& [value, expected] : cases) {
-        ScopedVariable variable("VELM_CBW_TAPER_EXP", value);
+        ScopedEnvironment variable("VELM_CBW_TAPER_EXP", value);
         EXPECT_EQ(ContextBiasingConstants::defaultShortTermCbwTaperExponent(), expected) << "'" << value << "'";
     }
     {
-        ScopedVariable variable("VELM_CBW_TAPER_EXP", "INF");
+        ScopedEnvironment variable("VELM_CBW_TAPER_EXP", "INF");
         EXPECT_TRUE(std::isinf(ContextBiasingConstants::defaultShortTermCbwTaperExponent()));
     }
     {
-        ScopedVariable variable("VELM_CBW_TAPER_EXP", "nan");
+        ScopedEnvironment variable("VELM_CBW_TAPER_EXP", "nan");
         EXPECT_TRUE(std::isnan(ContextBiasingConstants::defaultShortTermCbwTaperExponent()));
     }
     // No clamping of similarities; each variable is its own.
-    ScopedVariable similarity("VELM_SPOTTER_MIN_SIM", "1.5");
-    ScopedVariable multiWord("VELM_SPOTTER_MIN_SIM_MULTI", std::nullopt);
+    ScopedEnvironment similarity("VELM_SPOTTER_MIN_SIM", "1.5");
+    ScopedEnvironment multiWord("VELM_SPOTTER_MIN_SIM_MULTI", std::nullopt);
     EXPECT_EQ(ContextBiasingConstants::defaultSpotterRescueMinSimilarity(), 1.5f);
     EXPECT_EQ(ContextBiasingConstants::defaultSpotterRescueMultiWordMinSimilarity(), 0.0f);
 }
@@ -72,7 +62,7 @@ TEST(ContextBiasingConstants, RescueSwitchReadsWordsInAnyCaseAndIsReadAtEveryAcc
         {"0", false},    {"No", false},    {"2", true},  {" true", true}, {"enabled", true}, {"", true},
         {std::nullopt, true}};
     for (const auto& [value, expected] : cases) {
-        ScopedVariable variable("VELM_SPOTTER_RESCUE", value);
+        ScopedEnvironment variable("VELM_SPOTTER_RESCUE", value);
         EXPECT_EQ(ContextBiasingConstants::defaultSpotterRescueEnabled(), expected) << value.value_or("(unset)");
     }
 }

@@ -20,6 +20,7 @@
 #include "kestrune/diarizer/offline/diarization_result.hpp"
 #include "kestrune/diarizer/segmentation/segmentation_processor.hpp"
 #include "kestrune/shared/app_logger.hpp"
+#include "kestrune/shared/asr_constants.hpp"
 
 namespace kestrune::diarizer {
 
@@ -59,8 +60,9 @@ public:
     // Chunks of chunkDuration seconds every (chunkDuration - chunkOverlap) seconds; segment times
     // are atTime plus the position in the block. A step of zero or less, or chunks longer than
     // the 160,000 samples the segmentation model sees, is DiarizerError::processingFailed.
-    DiarizationResult performCompleteDiarization(std::span<const float> samples, std::int64_t sampleRate = 16000,
-                                                 double atTime = 0, const ProgressHandler& progressHandler = {});
+    DiarizationResult performCompleteDiarization(std::span<const float> samples,
+                                                 std::int64_t sampleRate = ASRConstants::sampleRate, double atTime = 0,
+                                                 const ProgressHandler& progressHandler = {});
 
 private:
     struct SlidingWindow {

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "kestrune/diarizer/ls-eend/lseend_error.hpp"
+#include "platform/base/locked_field.hpp"
 
 namespace kestrune {
 
@@ -48,10 +49,7 @@ std::int64_t LSEENDFeatureProvider::readyChunks() const {
     return melQueue_.readyChunks();
 }
 
-std::int64_t LSEENDFeatureProvider::cmnCount() const {
-    std::lock_guard guard(lock_);
-    return cmnCount_;
-}
+std::int64_t LSEENDFeatureProvider::cmnCount() const { return platform::lockedCopy(lock_, cmnCount_); }
 
 void LSEENDFeatureProvider::enqueueAudio(std::span<const float> samples, std::optional<double> sampleRate,
                                          bool eagerPreprocessing) {

@@ -8,6 +8,7 @@
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
 #include "kestrune/shared/repo.hpp"
 #include "platform/ml/finite_values.hpp"
+#include "platform/ml/tensor.hpp"
 
 namespace kestrune {
 
@@ -47,10 +48,8 @@ std::vector<float> LSEENDModel::predict(LSEENDInput& input) {
     const auto& probs = input.outputProbs();
     const auto& strides = probs.strides();
     if (strides.empty() || strides.back() != 1) {
-        std::string list = "[";
-        for (std::size_t i = 0; i < strides.size(); ++i) list += (i ? ", " : "") + std::to_string(strides[i]);
-        throw LSEENDError::inferenceFailed("Probs innermost stride must be 1. CoreML model produced strides: " + list +
-                                           "].");
+        throw LSEENDError::inferenceFailed("Probs innermost stride must be 1. CoreML model produced strides: " +
+                                           platform::ml::shapeText(strides) + ".");
     }
     // Rows may be padded: read them through the frame stride.
     const std::int64_t rowStride = strides.size() > 1 ? strides[1] : metadata.maxSpeakers;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "kestrune/shared/asr_constants.hpp"
 #include "kestrune/shared/audio_mel_spectrogram.hpp"
 #include "kestrune/shared/elapsed_time.hpp"
 
@@ -82,7 +83,7 @@ Nemotron3Diarizer::Probabilities Nemotron3Diarizer::processComplete(std::span<co
     reset();
     PipelineProfile profile;
     auto clock = Clock::now();
-    AudioMelSpectrogram mel(16000, 128, 512, 160, 400, 0.97f, 1, 5.9604645e-8f,
+    AudioMelSpectrogram mel(ASRConstants::sampleRate, 128, 512, 160, 400, 0.97f, 1, 5.9604645e-8f,
                             AudioMelSpectrogram::LogFloorMode::additive, false);
     std::vector<float> frames;
     std::int64_t frameCount = 0;

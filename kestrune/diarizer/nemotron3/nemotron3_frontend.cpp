@@ -1,5 +1,7 @@
 #include "kestrune/diarizer/nemotron3/nemotron3_frontend.hpp"
 
+#include "kestrune/shared/asr_constants.hpp"
+
 #include <algorithm>
 
 namespace kestrune {
@@ -24,7 +26,8 @@ std::vector<float> chunkFeatures(const std::vector<float>& source, std::int64_t 
 Nemotron3StreamingFrontend::Nemotron3StreamingFrontend(const Nemotron3Config& config)
     : config_(config),
       // The front end applies the pre-emphasis itself, across calls.
-      mel_(16000, 128, 512, 160, 400, 0.0f, 1, 5.9604645e-8f, AudioMelSpectrogram::LogFloorMode::additive, false) {}
+      mel_(ASRConstants::sampleRate, 128, 512, 160, 400, 0.0f, 1, 5.9604645e-8f,
+           AudioMelSpectrogram::LogFloorMode::additive, false) {}
 
 void Nemotron3StreamingFrontend::appendAudio(std::span<const float> samples) {
     audio_.insert(audio_.end(), samples.begin(), samples.end());

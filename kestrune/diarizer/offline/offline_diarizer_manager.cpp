@@ -11,6 +11,7 @@
 #include "kestrune/shared/async_throwing_stream.hpp"
 #include "kestrune/shared/audio_source_factory.hpp"
 #include "kestrune/shared/elapsed_time.hpp"
+#include "platform/base/locked_field.hpp"
 #include "platform/base/number_description.hpp"
 
 namespace kestrune::diarizer {
@@ -54,8 +55,7 @@ void OfflineDiarizerManager::initialize(OfflineDiarizerModels models) {
 }
 
 std::optional<OfflineDiarizerModels> OfflineDiarizerManager::models() const {
-    std::lock_guard guard(modelsLock_);
-    return models_;
+    return platform::lockedCopy(modelsLock_, models_);
 }
 
 DiarizationResult OfflineDiarizerManager::process(std::span<const float> audio, ProgressCallback progressCallback) {

@@ -1,12 +1,14 @@
 #include "kestrune/diarizer/segmentation/audio_validation.hpp"
 
+#include "kestrune/shared/asr_constants.hpp"
+
 #include <cmath>
 
 namespace kestrune::diarizer {
 
 AudioValidationResult AudioValidation::validateAudio(std::span<const float> samples) {
     AudioValidationResult result;
-    result.durationSeconds = static_cast<float>(samples.size()) / 16000.0f;
+    result.durationSeconds = static_cast<float>(samples.size()) / static_cast<float>(ASRConstants::sampleRate);
     if (result.durationSeconds < 1.0f) result.issues.push_back("Audio too short (minimum 1 second)");
     if (samples.empty()) result.issues.push_back("No audio data");
     double sum = 0;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "kestrune/shared/asr_constants.hpp"
 #include "kestrune/shared/audio_converter.hpp"
 #include "kestrune/shared/domain_error.hpp"
+#include "platform/base/locked_field.hpp"
 #include "platform/base/number_description.hpp"
 
 namespace kestrune {
@@ -17,8 +19,8 @@ SortformerDiarizer::SortformerDiarizer(SortformerConfig config, diarizer::Diariz
       config_(config),
       stateUpdater_(config),
       // The front end the models were trained with, the same as the whole-recording loader's.
-      melSpectrogram_(16000, 128, 512, 160, 400, 0.97f, 1, 5.96046448e-08f, AudioMelSpectrogram::LogFloorMode::additive,
-                      false) {
+      melSpectrogram_(ASRConstants::sampleRate, 128, 512, 160, 400, 0.97f, 1, 5.96046448e-08f,
+                      AudioMelSpectrogram::LogFloorMode::additive, false) {
     resetMelStream();
 }
 
@@ -59,30 +61,20 @@ void SortformerDiarizer::installModels(SortformerModels models) {
     resetBuffers(false);
 }
 
-void SortformerDiarizer::setStopToken(std::stop_token stop) {
-    std::lock_guard guard(lock_);
-    stop_ = std::move(stop);
-}
+void SortformerDiarizer::setStopToken(std::stop_token stop) { platform::lockedStore(lock_, stop_, std::move(stop)); }
 
 bool SortformerDiarizer::isAvailable() const {
     std::lock_guard guard(lock_);
     return models_.has_value();
 }
 
-std::int64_t SortformerDiarizer::numFramesProcessed() const {
-    std::lock_guard guard(lock_);
-    return numFramesProcessed_;
-}
+std::int64_t SortformerDiarizer::numFramesProcessed() const { return platform::lockedCopy(lock_, numFramesProcessed_); }
 
 std::shared_ptr<diarizer::DiarizerTimeline> SortformerDiarizer::timeline() const {
-    std::lock_guard guard(lock_);
-    return timeline_;
+    return platform::lockedCopy(lock_, timeline_);
 }
 
-SortformerStreamingState SortformerDiarizer::state() const {
-    std::lock_guard guard(lock_);
-    return state_;
-}
+SortformerStreamingState SortformerDiarizer::state() const { return platform::lockedCopy(lock_, state_); }
 
 std::vector<float> SortformerDiarizer::normalized(std::span<const float> samples,
                                                   std::optional<double> sourceSampleRate) const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kestrune/shared/asr_constants.hpp"
 #include "kestrune/shared/audio_mel_spectrogram.hpp"
 
 namespace kestrune {
@@ -12,7 +13,7 @@ SortformerFeatureLoader::SortformerFeatureLoader(const SortformerConfig& config,
       chunkLen_(config.coreFrames()),
       melFeatures_(config.melFeatures) {
     // The front end the models were trained with; fixed whatever the configuration says.
-    AudioMelSpectrogram mel(16000, 128, 512, 160, 400, 0.97f, 1, 5.96046448e-08f,
+    AudioMelSpectrogram mel(ASRConstants::sampleRate, 128, 512, 160, 400, 0.97f, 1, 5.96046448e-08f,
                             AudioMelSpectrogram::LogFloorMode::additive, false);
     auto result = mel.computeFlatTransposed(audio, 0.0f, AudioMelSpectrogram::PaddingMode::center);
     featSeq_ = std::move(result.mel);

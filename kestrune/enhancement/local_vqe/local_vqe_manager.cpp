@@ -7,6 +7,7 @@
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/shared/repo.hpp"
+#include "platform/base/locked_field.hpp"
 #include "platform/base/number_description.hpp"
 
 namespace kestrune {
@@ -45,8 +46,7 @@ LocalVqeManager::LocalVqeManager(LocalVqeConfig config, std::shared_ptr<platform
     : config_(config), model_(std::move(model)) {}
 
 std::shared_ptr<platform::ml::Model> LocalVqeManager::currentModel() const {
-    std::lock_guard guard(lock_);
-    return model_;
+    return platform::lockedCopy(lock_, model_);
 }
 
 bool LocalVqeManager::isAvailable() const { return currentModel() != nullptr; }

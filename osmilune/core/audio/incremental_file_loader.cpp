@@ -5,6 +5,7 @@
 #include "osmilune/core/whisper_error.hpp"
 #include "tarvenic/core/foundation_extensions.hpp"
 #include "tarvenic/core/logging.hpp"
+#include "platform/base/locked_field.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -38,14 +39,10 @@ void IncrementalLoadController::resumeWaitingProducers() {
     changed_.notify_all();
 }
 
-std::int64_t IncrementalLoadController::activeChunks() const {
-    std::lock_guard guard(lock_);
-    return activeChunks_;
-}
+std::int64_t IncrementalLoadController::activeChunks() const { return platform::lockedCopy(lock_, activeChunks_); }
 
 std::int64_t IncrementalLoadController::waitingProducers() const {
-    std::lock_guard guard(lock_);
-    return waitingProducers_;
+    return platform::lockedCopy(lock_, waitingProducers_);
 }
 
 IncrementalFileStream::~IncrementalFileStream() { cancel(); }

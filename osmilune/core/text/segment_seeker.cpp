@@ -2,6 +2,7 @@
 
 #include "osmilune/core/constants.hpp"
 #include "osmilune/core/whisper_error.hpp"
+#include "platform/ml/tensor.hpp"
 #include "platform/unicode/utf8.hpp"
 #include "platform/unicode/whitespace.hpp"
 #include "tarvenic/core/foundation_extensions.hpp"
@@ -41,12 +42,6 @@ bool isSentenceEnd(const std::string& word) {
 void appendTokens(WordTiming& into, const WordTiming& word) {
     into.word += word.word;
     into.tokens.insert(into.tokens.end(), word.tokens.begin(), word.tokens.end());
-}
-
-std::string shapeDescription(const std::vector<std::int64_t>& shape) {
-    std::string text = "[";
-    for (std::size_t i = 0; i < shape.size(); ++i) text += (i ? ", " : "") + std::to_string(shape[i]);
-    return text + "]";
 }
 
 }  // namespace
@@ -444,7 +439,7 @@ std::optional<std::vector<TranscriptionSegment>> SegmentSeeker::addWordTimestamp
             }
         }
     }
-    tarvenic::Logging::debug("Alignment weights shape: " + shapeDescription(matrix.shape()));
+    tarvenic::Logging::debug("Alignment weights shape: " + platform::ml::shapeText(matrix.shape()));
 
     const auto alignment = findAlignment(wordTokenIds, matrix, logProbs, tokenizer, timings);
     const auto constraints = calculateWordDurationConstraints(alignment);

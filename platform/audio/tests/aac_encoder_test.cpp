@@ -1,5 +1,6 @@
 #include "platform/audio/aac_encoder.hpp"
 #include "platform/audio/audio_file.hpp"
+#include "platform/audio/tests/scratch_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,8 @@ namespace {
 
 class AacEncoderTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/aac_encoder_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-    std::string path(const char* name) const { return (folder_ / name).string(); }
-    std::filesystem::path folder_;
+    std::string path(const char* name) const { return folder_.file(name); }
+    tests::ScratchFolder folder_;
 };
 
 TEST_F(AacEncoderTest, WritesAPrivateM4aThatDecodesToTheSameLengthAndTone) {

@@ -1,5 +1,6 @@
 #include "platform/audio/audio_file.hpp"
 #include "platform/audio/ffmpeg_log.hpp"
+#include "platform/audio/tests/scratch_folder.hpp"
 #include "platform/audio/wav_file.hpp"
 #include "test_support/audio/hostile_audio_files.hpp"
 
@@ -21,13 +22,6 @@ namespace {
 
 class AudioFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/audio_file_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
     // A buffer whose every sample tells its own frame and channel apart.
     static PcmBuffer ramp(AudioFormat format, std::uint32_t frames) {
         PcmBuffer buffer(format, frames);
@@ -38,7 +32,7 @@ protected:
         return buffer;
     }
 
-    std::string path(const char* name) const { return (folder_ / name).string(); }
+    std::string path(const char* name) const { return folder_.file(name); }
 
     // Interleaved stereo samples written through libsndfile in `format` (container and coding).
     template <typename Sample>
@@ -60,7 +54,7 @@ protected:
         ASSERT_EQ(written, frames);
     }
 
-    std::filesystem::path folder_;
+    tests::ScratchFolder folder_;
 };
 
 TEST_F(AudioFileTest, ReadsFloatWavExactlyInPiecesAndAfterSeeks) {

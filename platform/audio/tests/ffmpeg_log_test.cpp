@@ -17,6 +17,7 @@
 
 #include "platform/audio/aac_encoder.hpp"
 #include "platform/audio/audio_file.hpp"
+#include "platform/audio/tests/scratch_folder.hpp"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -63,9 +64,8 @@ struct Line {
 // An encoder's statistics and a decoder's complaints over a damaged file reach the handler, one
 // whole line each, told apart; standard error gets none of them.
 TEST(FfmpegLog, RoutedLinesReachTheHandlerAndNothingReachesStandardError) {
-    char pattern[] = "/tmp/ffmpeg_log_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::filesystem::path folder = pattern;
+    const tests::ScratchFolder scratch;
+    const std::filesystem::path& folder = scratch.path();
     std::mutex lock;
     std::vector<Line> lines;
     routeFfmpegLog([&](bool warning, std::string_view line) {
@@ -105,7 +105,6 @@ TEST(FfmpegLog, RoutedLinesReachTheHandlerAndNothingReachesStandardError) {
         }
         EXPECT_EQ(standardError.text(), "");
     }
-    std::filesystem::remove_all(folder);
 
     const auto has = [&](bool warning, const std::string& part) {
         return std::any_of(lines.begin(), lines.end(),

@@ -5,43 +5,30 @@
 #include <string>
 
 #include "platform/base/xdg_folders.hpp"
+#include "test_support/environment/scoped_environment.hpp"
 
 namespace platform::xdg {
 namespace {
 
-// Sets or unsets a variable for one test and restores it afterwards.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) previous_ = old;
-        if (value) ::setenv(name, value, 1); else ::unsetenv(name);
-    }
-    ~ScopedVariable() {
-        if (previous_) ::setenv(name_, previous_->c_str(), 1); else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
+using test_support::ScopedEnvironment;
 
 TEST(XdgFolders, VariablesWinWhenAbsolute) {
-    ScopedVariable home("HOME", "/home/ada");
-    ScopedVariable data("XDG_DATA_HOME", "/data");
-    ScopedVariable state("XDG_STATE_HOME", "/state");
-    ScopedVariable config("XDG_CONFIG_HOME", "/config");
+    ScopedEnvironment home("HOME", "/home/ada");
+    ScopedEnvironment data("XDG_DATA_HOME", "/data");
+    ScopedEnvironment state("XDG_STATE_HOME", "/state");
+    ScopedEnvironment config("XDG_CONFIG_HOME", "/config");
     EXPECT_EQ(applicationSupportFolder(), "/data/Quorvane");
     EXPECT_EQ(logsFolder(), "/state/Quorvane/logs");
     EXPECT_EQ(preferencesFolder(), "/config/Quorvane");
 }
 
 TEST(XdgFolders, UnsetOrRelativeVariablesFallBackToTheHomeFolder) {
-    ScopedVariable home("HOME", "/home/ada");
-    ScopedVariable data("XDG_DATA_HOME", "relative/data");
-    ScopedVariable state("XDG_STATE_HOME", nullptr);
-    ScopedVariable config("XDG_CONFIG_HOME", "");
-    ScopedVariable cache("XDG_CACHE_HOME", nullptr);
-    ScopedVariable runtime("XDG_RUNTIME_DIR", "run");
+    ScopedEnvironment home("HOME", "/home/ada");
+    ScopedEnvironment data("XDG_DATA_HOME", "relative/data");
+    ScopedEnvironment state("XDG_STATE_HOME", std::nullopt);
+    ScopedEnvironment config("XDG_CONFIG_HOME", "");
+    ScopedEnvironment cache("XDG_CACHE_HOME", std::nullopt);
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", "run");
     EXPECT_EQ(applicationSupportFolder(), "/home/ada/.local/share/Quorvane");
     EXPECT_EQ(logsFolder(), "/home/ada/.local/state/Quorvane/logs");
     EXPECT_EQ(configHome(), "/home/ada/.config");
@@ -50,18 +37,18 @@ TEST(XdgFolders, UnsetOrRelativeVariablesFallBackToTheHomeFolder) {
 }
 
 TEST(XdgFolders, HomeComesFromThePasswordDatabaseWithoutHome) {
-    ScopedVariable home("HOME", nullptr);
+    ScopedEnvironment home("HOME", std::nullopt);
     EXPECT_TRUE(homeFolder().is_absolute());
 }
 
 TEST(XdgFolders, OnlyALeadingHomeFolderIsShownAsTilde) {
-    ScopedVariable home("HOME", "/home/u");
+    ScopedEnvironment home("HOME", "/home/u");
     const std::pair<const char*, const char*> cases[] = {
         {"/home/u/Calls", "~/Calls"}, {"/home/u", "~"},           {"/home/uu/x", "/home/uu/x"},
         {"/data/calls", "/data/calls"}, {"/srv/home/u/x", "/srv/home/u/x"}, {"/home/u/a/home/u", "~/a/home/u"},
     };
     for (const auto& [path, shown] : cases) EXPECT_EQ(abbreviatingHome(path), shown) << path;
-    ScopedVariable root("HOME", "/");
+    ScopedEnvironment root("HOME", "/");
     EXPECT_EQ(abbreviatingHome("/data"), "/data");
 }
 

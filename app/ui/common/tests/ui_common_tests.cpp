@@ -20,6 +20,7 @@
 #include "app/app/settings_view.hpp"
 #include "app/ui/common/content_unavailable_view.hpp"
 #include "app/ui/common/destructive_confirmation.hpp"
+#include "app/ui/common/plain_text.hpp"
 #include "app/ui/common/preference_signals.hpp"
 #include "app/ui/common/symbols.hpp"
 #include "app/ui/common/view_style.hpp"
@@ -190,6 +191,18 @@ TEST(ContentUnavailableView, ShowsItsTitleAndADescriptionOnlyWhenThereIsOne) {
     unknownSymbol.show();
     EXPECT_EQ(unknownSymbol.findChildren<QLabel*>().size(), 3);
     EXPECT_EQ(test_support::widgets::visibleTexts(unknownSymbol), QStringList{"Nothing"});
+}
+
+// Markup in a user's text shows as typed: the same text read as markup would be shorter.
+TEST(PlainText, ALabelShowsMarkupAsTyped) {
+    for (const QString& text : {QStringLiteral("<b>Weekly</b>"), QStringLiteral("a &lt; b")}) {
+        const std::unique_ptr<QLabel> label(plainLabel(text));
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(label->text(), text);
+        QLabel rich(text);
+        rich.setTextFormat(Qt::RichText);
+        EXPECT_GT(label->sizeHint().width(), rich.sizeHint().width()) << text.toStdString();
+    }
 }
 
 // Only a click on the action's own button does it; the keyboard's answers cancel.

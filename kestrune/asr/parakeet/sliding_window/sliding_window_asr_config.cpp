@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "kestrune/shared/asr_constants.hpp"
 #include "platform/base/number_description.hpp"
 #include "platform/base/sample_count.hpp"
 
@@ -18,7 +19,7 @@ SlidingWindowAsrConfig SlidingWindowAsrConfig::custom(double chunkDuration, doub
 std::int64_t SlidingWindowAsrConfig::sampleCount(double seconds) {
     // Held far inside the 64-bit range, so that three of them still add up.
     constexpr std::int64_t bound = 3'000'000'000'000'000'000;
-    return std::clamp(platform::sampleCount(seconds, 16000), -bound, bound);
+    return std::clamp(platform::sampleCount(seconds, ASRConstants::sampleRate), -bound, bound);
 }
 
 std::int64_t SlidingWindowAsrConfig::windowSamples() const {

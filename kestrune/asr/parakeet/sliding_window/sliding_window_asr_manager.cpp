@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "kestrune/shared/asr_constants.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/domain_error.hpp"
 #include "kestrune/shared/elapsed_time.hpp"
+#include "platform/base/locked_field.hpp"
 #include "platform/base/number_description.hpp"
 #include "platform/unicode/whitespace.hpp"
 
@@ -53,20 +55,11 @@ std::string SlidingWindowAsrManager::confirmedTranscript() {
     return transcript_.confirmedTranscript;
 }
 
-AudioSource SlidingWindowAsrManager::source() {
-    const std::lock_guard guard(lock_);
-    return audioSource_;
-}
+AudioSource SlidingWindowAsrManager::source() { return platform::lockedCopy(lock_, audioSource_); }
 
-std::int64_t SlidingWindowAsrManager::processedChunks() {
-    const std::lock_guard guard(lock_);
-    return processedChunks_;
-}
+std::int64_t SlidingWindowAsrManager::processedChunks() { return platform::lockedCopy(lock_, processedChunks_); }
 
-std::int64_t SlidingWindowAsrManager::failedWindowCount() {
-    const std::lock_guard guard(lock_);
-    return failedWindowCount_;
-}
+std::int64_t SlidingWindowAsrManager::failedWindowCount() { return platform::lockedCopy(lock_, failedWindowCount_); }
 
 void SlidingWindowAsrManager::configureVocabularyBoosting(const CustomVocabularyContext& vocabulary,
                                                           const CtcModels& ctcModels,
@@ -328,7 +321,7 @@ bool SlidingWindowAsrManager::decodeNextWindow(bool flushing, std::stop_token st
     std::snprintf(timeText, sizeof timeText, "%.3f", processingTime);
     logger_.debug("Chunk " + std::to_string(processedChunks_) + ": '" + result.text + "', time: " + timeText + "s)");
 
-    const double contextSeconds = double(availableEnd()) / 16000.0;
+    const double contextSeconds = double(availableEnd()) / double(ASRConstants::sampleRate);
     const bool confirmed = SlidingWindowTranscript::shouldConfirm(result.confidence, contextSeconds, config_);
 
     std::string rendered = result.text;

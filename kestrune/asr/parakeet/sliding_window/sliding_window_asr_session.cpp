@@ -1,5 +1,7 @@
 #include "kestrune/asr/parakeet/sliding_window/sliding_window_asr_session.hpp"
 
+#include "platform/base/locked_field.hpp"
+
 namespace kestrune::asr {
 
 namespace {
@@ -80,8 +82,7 @@ void SlidingWindowAsrSession::removeStream(AudioSource source) {
 }
 
 std::map<AudioSource, std::shared_ptr<SlidingWindowAsrManager>> SlidingWindowAsrSession::activeStreams() {
-    const std::lock_guard guard(lock_);
-    return streams_;
+    return platform::lockedCopy(lock_, streams_);
 }
 
 std::shared_ptr<StreamingAsrManager> SlidingWindowAsrSession::createEngine(StreamingModelVariant variant,

@@ -6,6 +6,7 @@
 #include "kestrune/asr/shared/token_text.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/model_names.hpp"
+#include "platform/base/locked_field.hpp"
 
 namespace kestrune::asr {
 
@@ -31,13 +32,11 @@ std::string StreamingUnifiedAsrManager::displayName() const {
 }
 
 platform::ml::ModelConfiguration StreamingUnifiedAsrManager::mlConfiguration() {
-    const Lock lock(lock_);
-    return mlConfiguration_;
+    return platform::lockedCopy(lock_, mlConfiguration_);
 }
 
 void StreamingUnifiedAsrManager::setMlConfiguration(const platform::ml::ModelConfiguration& configuration) {
-    const Lock lock(lock_);
-    mlConfiguration_ = configuration;
+    platform::lockedStore(lock_, mlConfiguration_, configuration);
 }
 
 void StreamingUnifiedAsrManager::loadModels(const std::optional<fs::path>& to,
@@ -227,8 +226,7 @@ std::string StreamingUnifiedAsrManager::getPartialTranscript() {
 }
 
 void StreamingUnifiedAsrManager::setPartialTranscriptCallback(PartialTranscriptCallback callback) {
-    const Lock lock(lock_);
-    partialCallback_ = std::move(callback);
+    platform::lockedStore(lock_, partialCallback_, std::move(callback));
 }
 
 std::vector<TokenTiming> StreamingUnifiedAsrManager::consumeTokenTimings() {

@@ -8,6 +8,7 @@
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/audio_sample_source.hpp"
 #include "kestrune/shared/model_names.hpp"
+#include "platform/base/locked_field.hpp"
 
 namespace kestrune::asr {
 
@@ -42,13 +43,11 @@ UnifiedAsrManager::UnifiedAsrManager(std::optional<platform::ml::ModelConfigurat
       mlConfiguration_(configuration ? *configuration : unifiedDefaultConfiguration()) {}
 
 platform::ml::ModelConfiguration UnifiedAsrManager::mlConfiguration() {
-    const Lock lock(lock_);
-    return mlConfiguration_;
+    return platform::lockedCopy(lock_, mlConfiguration_);
 }
 
 void UnifiedAsrManager::setMlConfiguration(const platform::ml::ModelConfiguration& configuration) {
-    const Lock lock(lock_);
-    mlConfiguration_ = configuration;
+    platform::lockedStore(lock_, mlConfiguration_, configuration);
 }
 
 void UnifiedAsrManager::loadModels(const std::optional<fs::path>& to,
@@ -208,14 +207,10 @@ void UnifiedAsrManager::cleanup() {
     logger_.info("UnifiedAsrManager resources cleaned up");
 }
 
-std::string UnifiedAsrManager::getPartialTranscript() {
-    const Lock lock(lock_);
-    return lastTranscript_;
-}
+std::string UnifiedAsrManager::getPartialTranscript() { return platform::lockedCopy(lock_, lastTranscript_); }
 
 void UnifiedAsrManager::setPartialTranscriptCallback(PartialTranscriptCallback callback) {
-    const Lock lock(lock_);
-    partialCallback_ = std::move(callback);
+    platform::lockedStore(lock_, partialCallback_, std::move(callback));
 }
 
 }  // namespace kestrune::asr

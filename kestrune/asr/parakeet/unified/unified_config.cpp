@@ -1,5 +1,7 @@
 #include "kestrune/asr/parakeet/unified/unified_config.hpp"
 
+#include "kestrune/shared/asr_constants.hpp"
+
 namespace kestrune::asr {
 
 std::string UnifiedConfig::contextSuffix() const {
@@ -7,7 +9,7 @@ std::string UnifiedConfig::contextSuffix() const {
 }
 
 UnifiedConfig UnifiedConfig::published(std::int64_t chunkFrames, std::int64_t rightFrames) {
-    return UnifiedConfig{70, chunkFrames, rightFrames, 16000, 1280, 128, 2, 640, 1024, 10};
+    return UnifiedConfig{70, chunkFrames, rightFrames, ASRConstants::sampleRate, 1280, 128, 2, 640, 1024, 10};
 }
 
 std::optional<UnifiedEncoderPrecision> unifiedEncoderPrecision(std::string_view raw) {

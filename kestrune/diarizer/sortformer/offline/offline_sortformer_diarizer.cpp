@@ -5,7 +5,9 @@
 #include <numeric>
 
 #include "kestrune/diarizer/sortformer/sortformer_error.hpp"
+#include "kestrune/shared/asr_constants.hpp"
 #include "kestrune/shared/audio_converter.hpp"
+#include "platform/base/locked_field.hpp"
 
 namespace kestrune {
 
@@ -57,8 +59,8 @@ OfflineSortformerDiarizer::OfflineSortformerDiarizer(OfflineSortformerConfig con
     : config_(config),
       timelineConfig_(timelineConfig.value_or(
           diarizer::DiarizerTimelineConfig::defaultConfig(config.numSpeakers, config.frameDurationSeconds()))),
-      melSpectrogram_(16000, 128, 512, 160, 400, 0.97f, 1, 5.96046448e-08f, AudioMelSpectrogram::LogFloorMode::additive,
-                      false) {}
+      melSpectrogram_(ASRConstants::sampleRate, 128, 512, 160, 400, 0.97f, 1, 5.96046448e-08f,
+                      AudioMelSpectrogram::LogFloorMode::additive, false) {}
 
 bool OfflineSortformerDiarizer::isAvailable() const {
     std::lock_guard guard(lock_);
@@ -76,8 +78,7 @@ void OfflineSortformerDiarizer::initializeFromHub(platform::ml::ComputeUnits com
 }
 
 void OfflineSortformerDiarizer::initialize(OfflineSortformerModels models) {
-    std::lock_guard guard(lock_);
-    models_ = std::move(models);
+    platform::lockedStore(lock_, models_, std::move(models));
 }
 
 std::shared_ptr<diarizer::DiarizerTimeline> OfflineSortformerDiarizer::processComplete(

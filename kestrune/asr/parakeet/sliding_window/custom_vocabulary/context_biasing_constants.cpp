@@ -1,35 +1,29 @@
 #include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/context_biasing_constants.hpp"
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "kestrune/shared/strict_float.hpp"
 #include "kestrune/shared/strict_integer.hpp"
+#include "platform/base/environment_variable.hpp"
 #include "platform/unicode/normalization.hpp"
 
 namespace kestrune::asr {
 namespace {
 
-std::optional<std::string_view> environmentValue(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) return std::nullopt;
-    return std::string_view(value);
-}
-
 std::optional<std::int64_t> envInt(const char* name) {
-    const auto value = environmentValue(name);
+    const auto value = platform::environmentVariable(name);
     return value ? parseStrictInteger(*value) : std::nullopt;
 }
 
 std::optional<float> envFloat(const char* name) {
-    const auto value = environmentValue(name);
+    const auto value = platform::environmentVariable(name);
     return value ? parseStrictFloat(*value) : std::nullopt;
 }
 
 std::optional<bool> envBool(const char* name) {
-    const auto value = environmentValue(name);
+    const auto value = platform::environmentVariable(name);
     if (!value) return std::nullopt;
     const std::string lowered = platform::unicode::asciiLowercased(*value);
     if (lowered == "1" || lowered == "true" || lowered == "yes" || lowered == "on") return true;

@@ -7,6 +7,7 @@
 #include "kestrune/asr/shared/token_text.hpp"
 #include "kestrune/shared/asr_constants.hpp"
 #include "kestrune/shared/ml_array_cache.hpp"
+#include "platform/base/locked_field.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -150,15 +151,9 @@ bool AsrManager::melChunkContext() {
     return !(version && isV3Family(*version));
 }
 
-std::map<std::int64_t, std::string> AsrManager::vocabulary() {
-    std::lock_guard guard(lock_);
-    return vocabulary_;
-}
+std::map<std::int64_t, std::string> AsrManager::vocabulary() { return platform::lockedCopy(lock_, vocabulary_); }
 
-std::set<int> AsrManager::punctuationTokenIds() {
-    std::lock_guard guard(lock_);
-    return punctuationTokenIds_;
-}
+std::set<int> AsrManager::punctuationTokenIds() { return platform::lockedCopy(lock_, punctuationTokenIds_); }
 
 platform::ml::PredictionOptions& AsrManager::predictionOptions() {
     std::lock_guard guard(lock_);

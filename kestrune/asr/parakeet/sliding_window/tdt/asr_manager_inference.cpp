@@ -155,10 +155,10 @@ InferenceOutput AsrManager::executeMLInferenceWithTimings(const std::vector<floa
         auto attemptState = TdtDecoderState::copy(*snapshot);
         auto attempt = runInference(samples, policy, attemptState, pass);
         if (!recoveryIsCredible(attempt.hypothesis)) continue;
-        logger_.info("Empty decode of " + platform::fixedText(static_cast<double>(effectiveLength) / 16000.0, 1) +
-                     " s of speech recovered with the " +
-                     policy.description() + " length policy: " +
-                     std::to_string(attempt.hypothesis.ySequence.size()) + " tokens");
+        logger_.info("Empty decode of " +
+                     platform::fixedText(static_cast<double>(effectiveLength) / double(ASRConstants::sampleRate), 1) +
+                     " s of speech recovered with the " + policy.description() +
+                     " length policy: " + std::to_string(attempt.hypothesis.ySequence.size()) + " tokens");
         decoderState = attemptState;
         return attempt;
     }

@@ -1,11 +1,14 @@
 #include "kestrune/asr/parakeet/streaming/eou/streaming_chunk_size.hpp"
 
+#include "kestrune/shared/asr_constants.hpp"
+
 #include <cmath>
 
 namespace kestrune::asr {
 
 std::int64_t StreamingChunkSizeInfo::frameDurationMs() const {
-    return std::int64_t(std::lround(1000.0 * double(shiftSamples) / (16000.0 * double(validOutputLen))));
+    return std::int64_t(
+        std::lround(1000.0 * double(shiftSamples) / (double(ASRConstants::sampleRate) * double(validOutputLen))));
 }
 
 const StreamingChunkSizeInfo& info(StreamingChunkSize size) {

@@ -11,10 +11,12 @@
 #include "kestrune/asr/shared/feature_frames.hpp"
 #include "kestrune/asr/shared/model_lookup.hpp"
 #include "kestrune/asr/shared/transducer_mel_front_end.hpp"
+#include "kestrune/shared/asr_constants.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/base/locked_field.hpp"
 #include "platform/base/sample_count.hpp"
 #include "platform/ml/finite_values.hpp"
 
@@ -59,19 +61,14 @@ std::size_t StreamingEouAsrManager::bufferedSamples() {
     return stream_.audioBuffer.size();
 }
 
-std::int64_t StreamingEouAsrManager::eouDebounceMs() {
-    const Lock lock(lock_);
-    return eouDebounceMs_;
-}
+std::int64_t StreamingEouAsrManager::eouDebounceMs() { return platform::lockedCopy(lock_, eouDebounceMs_); }
 
 void StreamingEouAsrManager::setEouDebounceMs(std::int64_t milliseconds) {
-    const Lock lock(lock_);
-    eouDebounceMs_ = milliseconds;
+    platform::lockedStore(lock_, eouDebounceMs_, milliseconds);
 }
 
 platform::ml::ModelConfiguration StreamingEouAsrManager::configuration() {
-    const Lock lock(lock_);
-    return configuration_;
+    return platform::lockedCopy(lock_, configuration_);
 }
 
 void StreamingEouAsrManager::loadModels(const std::optional<fs::path>& to,
@@ -139,10 +136,12 @@ void StreamingEouAsrManager::appendSamples(const std::vector<float>& samples) {
 }
 
 void StreamingEouAsrManager::injectSilence(double seconds) {
-    if (!std::isfinite(seconds) || seconds < 0 || seconds * 16000.0 > double(std::numeric_limits<std::int32_t>::max()))
+    if (!std::isfinite(seconds) || seconds < 0 ||
+        seconds * double(ASRConstants::sampleRate) > double(std::numeric_limits<std::int32_t>::max()))
         throw ASRError::processingFailed("Invalid silence duration");
     const Lock lock(lock_);
-    stream_.audioBuffer.resize(stream_.audioBuffer.size() + std::size_t(platform::sampleCount(seconds, 16000)), 0.0f);
+    stream_.audioBuffer.resize(
+        stream_.audioBuffer.size() + std::size_t(platform::sampleCount(seconds, ASRConstants::sampleRate)), 0.0f);
 }
 
 std::string StreamingEouAsrManager::process(const platform::audio::PcmBuffer& buffer) {
@@ -214,11 +213,11 @@ void StreamingEouAsrManager::processChunkAndDecode(const std::vector<float>& chu
     } else if (!stream_.eouDetected && (stream_.eouFirstDetectedAt || result.eouDetected)) {
         const std::int64_t start = stream_.eouFirstDetectedAt.value_or(total);
         stream_.eouFirstDetectedAt = start;
-        if ((total - start) * 1000 / 16000 >= eouDebounceMs_) {
+        if ((total - start) * 1000 / ASRConstants::sampleRate >= eouDebounceMs_) {
             stream_.eouDetected = true;
             logger_.info("EOU confirmed at chunk " + std::to_string(stream_.processedChunks) + " (" +
-                         std::to_string(total * 1000 / 16000) + "ms)");
-            stream_.eouTimestampsMs.push_back(total * 1000 / 16000);
+                         std::to_string(total * 1000 / ASRConstants::sampleRate) + "ms)");
+            stream_.eouTimestampsMs.push_back(total * 1000 / ASRConstants::sampleRate);
             if (eouCallback_) eouCallback_(tokenizer.decode(stream_.tokenIds));
         }
     }
@@ -260,13 +259,11 @@ void StreamingEouAsrManager::cleanup() {
 }
 
 void StreamingEouAsrManager::setPartialTranscriptCallback(PartialTranscriptCallback callback) {
-    const Lock lock(lock_);
-    partialCallback_ = std::move(callback);
+    platform::lockedStore(lock_, partialCallback_, std::move(callback));
 }
 
 void StreamingEouAsrManager::setEouCallback(PartialTranscriptCallback callback) {
-    const Lock lock(lock_);
-    eouCallback_ = std::move(callback);
+    platform::lockedStore(lock_, eouCallback_, std::move(callback));
 }
 
 std::string StreamingEouAsrManager::getPartialTranscript() {

@@ -11,6 +11,7 @@
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
 #include "kestrune/shared/model_names.hpp"
+#include "platform/base/locked_field.hpp"
 #include "platform/ml/finite_values.hpp"
 #include "platform/ml/vocabulary_gaps.hpp"
 
@@ -57,24 +58,18 @@ std::string StreamingNemotronAsrManager::displayName() const {
     return "Nemotron 0.6B (" + std::to_string(config_.chunkMs) + "ms)";
 }
 
-NemotronStreamingConfig StreamingNemotronAsrManager::config() {
-    const Lock lock(lock_);
-    return config_;
-}
+NemotronStreamingConfig StreamingNemotronAsrManager::config() { return platform::lockedCopy(lock_, config_); }
 
 void StreamingNemotronAsrManager::setConfig(const NemotronStreamingConfig& config) {
-    const Lock lock(lock_);
-    config_ = config;
+    platform::lockedStore(lock_, config_, config);
 }
 
 platform::ml::ModelConfiguration StreamingNemotronAsrManager::mlConfiguration() {
-    const Lock lock(lock_);
-    return mlConfiguration_;
+    return platform::lockedCopy(lock_, mlConfiguration_);
 }
 
 void StreamingNemotronAsrManager::setMlConfiguration(const platform::ml::ModelConfiguration& configuration) {
-    const Lock lock(lock_);
-    mlConfiguration_ = configuration;
+    platform::lockedStore(lock_, mlConfiguration_, configuration);
 }
 
 std::int64_t StreamingNemotronAsrManager::processedChunks() {
@@ -331,8 +326,7 @@ std::vector<TokenTiming> StreamingNemotronAsrManager::getTokenTimings() {
 }
 
 void StreamingNemotronAsrManager::setPartialTranscriptCallback(PartialTranscriptCallback callback) {
-    const Lock lock(lock_);
-    partialCallback_ = std::move(callback);
+    platform::lockedStore(lock_, partialCallback_, std::move(callback));
 }
 
 }  // namespace kestrune::asr

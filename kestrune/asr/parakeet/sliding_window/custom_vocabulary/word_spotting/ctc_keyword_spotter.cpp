@@ -11,6 +11,7 @@
 #include "kestrune/asr/shared/finite_scores.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "platform/ml/finite_values.hpp"
+#include "platform/ml/tensor.hpp"
 #include "platform/unicode/graphemes.hpp"
 
 namespace kestrune::asr {
@@ -36,12 +37,6 @@ std::vector<float> normalizedRow(std::vector<float> row, std::int64_t blankId, f
     row = logSoftmax(std::move(row), temperature);
     if (blankBias != 0 && blankId >= 0 && blankId < static_cast<std::int64_t>(row.size())) row[std::size_t(blankId)] -= blankBias;
     return row;
-}
-
-std::string shapeText(const std::vector<std::int64_t>& shape) {
-    std::string text = "[";
-    for (std::size_t i = 0; i < shape.size(); ++i) text += (i ? ", " : "") + std::to_string(shape[i]);
-    return text + "]";
 }
 
 }  // namespace
@@ -103,7 +98,7 @@ CtcKeywordSpotter::CtcLogProbResult CtcKeywordSpotter::computeWithStagedModels(s
 
     const auto& shape = logits->shape();
     if (shape.size() != 3 && shape.size() != 4)
-        throw ASRError::processingFailed("Unexpected CTC output rank: " + shapeText(shape));
+        throw ASRError::processingFailed("Unexpected CTC output rank: " + platform::ml::shapeText(shape));
     const std::int64_t frames = shape.size() == 3 ? shape[1] : shape[3];
     const std::int64_t classes = shape.size() == 3 ? shape[2] : shape[1];
     LogProbs logProbs;

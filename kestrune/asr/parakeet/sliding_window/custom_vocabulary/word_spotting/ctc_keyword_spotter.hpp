@@ -14,6 +14,7 @@
 
 #include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/custom_vocabulary_context.hpp"
 #include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/word_spotting/ctc_models.hpp"
+#include "kestrune/shared/asr_constants.hpp"
 
 namespace kestrune::asr {
 
@@ -75,7 +76,7 @@ private:
 
     CtcModels models_;
     std::int64_t blankId_;
-    std::int64_t sampleRate_ = 16000;
+    std::int64_t sampleRate_ = ASRConstants::sampleRate;
     std::int64_t maxModelSamples_ = 240000;
     std::int64_t chunkOverlapSamples_ = 32000;
     float temperature_ = 1.0f;

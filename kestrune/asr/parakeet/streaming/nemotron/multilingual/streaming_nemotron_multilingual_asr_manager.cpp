@@ -5,6 +5,7 @@
 #include "kestrune/asr/parakeet/streaming/streaming_asr_utils.hpp"
 #include "kestrune/asr/shared/encoder_frames.hpp"
 #include "kestrune/shared/asr_error.hpp"
+#include "platform/base/locked_field.hpp"
 #include "platform/ml/feature_provider.hpp"
 #include "platform/ml/finite_values.hpp"
 #include "platform/unicode/graphemes.hpp"
@@ -48,8 +49,7 @@ StreamingNemotronMultilingualAsrManager::~StreamingNemotronMultilingualAsrManage
 // MARK: settings
 
 void StreamingNemotronMultilingualAsrManager::setPartialCallback(PartialCallback callback) {
-    std::lock_guard guard(lock_);
-    partialCallback_ = std::move(callback);
+    platform::lockedStore(lock_, partialCallback_, std::move(callback));
 }
 
 void StreamingNemotronMultilingualAsrManager::setLanguage(const std::optional<std::string>& language) {
@@ -79,8 +79,7 @@ void StreamingNemotronMultilingualAsrManager::setForcedPrefix(bool enabled) {
 }
 
 bool StreamingNemotronMultilingualAsrManager::forcedPrefixEnabled() const {
-    std::lock_guard guard(lock_);
-    return useForcedPrefix_;
+    return platform::lockedCopy(lock_, useForcedPrefix_);
 }
 
 void StreamingNemotronMultilingualAsrManager::setPromptId(std::int64_t promptId) {
@@ -89,8 +88,7 @@ void StreamingNemotronMultilingualAsrManager::setPromptId(std::int64_t promptId)
 }
 
 std::int64_t StreamingNemotronMultilingualAsrManager::promptId() const {
-    std::lock_guard guard(lock_);
-    return currentPromptId_;
+    return platform::lockedCopy(lock_, currentPromptId_);
 }
 
 std::optional<std::string> StreamingNemotronMultilingualAsrManager::detectedLanguage() const {
@@ -99,23 +97,19 @@ std::optional<std::string> StreamingNemotronMultilingualAsrManager::detectedLang
 }
 
 NemotronMultilingualStreamingConfig StreamingNemotronMultilingualAsrManager::config() const {
-    std::lock_guard guard(lock_);
-    return config_;
+    return platform::lockedCopy(lock_, config_);
 }
 
 platform::ml::ModelConfiguration StreamingNemotronMultilingualAsrManager::mlConfiguration() const {
-    std::lock_guard guard(lock_);
-    return mlConfiguration_;
+    return platform::lockedCopy(lock_, mlConfiguration_);
 }
 
 bool StreamingNemotronMultilingualAsrManager::appendTerminalPunctuation() const {
-    std::lock_guard guard(lock_);
-    return appendTerminalPunctuation_;
+    return platform::lockedCopy(lock_, appendTerminalPunctuation_);
 }
 
 void StreamingNemotronMultilingualAsrManager::setAppendTerminalPunctuation(bool append) {
-    std::lock_guard guard(lock_);
-    appendTerminalPunctuation_ = append;
+    platform::lockedStore(lock_, appendTerminalPunctuation_, append);
 }
 
 #define KESTRUNE_STATISTIC(type, name)                                      \

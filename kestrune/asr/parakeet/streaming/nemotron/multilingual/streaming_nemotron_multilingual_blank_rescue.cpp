@@ -7,6 +7,7 @@
 #include "kestrune/asr/parakeet/streaming/encoder_cache_manager.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/streaming_nemotron_multilingual_asr_manager.hpp"
 #include "kestrune/asr/shared/encoder_frames.hpp"
+#include "kestrune/shared/asr_constants.hpp"
 #include "kestrune/shared/strict_float.hpp"
 #include "platform/base/number_description.hpp"
 #include "platform/unicode/character_properties.hpp"
@@ -33,7 +34,9 @@ float rootMeanSquare(const float* samples, std::size_t count) {
     return static_cast<float>(std::sqrt(sum / double(count)));
 }
 
-std::string seconds(std::size_t samples) { return platform::fixedText(double(samples) / 16000.0, 2); }
+std::string seconds(std::size_t samples) {
+    return platform::fixedText(double(samples) / double(ASRConstants::sampleRate), 2);
+}
 
 }  // namespace
 

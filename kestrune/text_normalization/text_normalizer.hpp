@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "kestrune/asr/parakeet/asr_result.hpp"
-#include "kestrune/shared/text_normalization/part_of_speech_tagger.hpp"
+#include "kestrune/text_normalization/part_of_speech_tagger.hpp"
 
 namespace kestrune {
 

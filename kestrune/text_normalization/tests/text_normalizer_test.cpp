@@ -1,4 +1,4 @@
-#include "kestrune/shared/text_normalization/text_normalizer.hpp"
+#include "kestrune/text_normalization/text_normalizer.hpp"
 
 #include <gtest/gtest.h>
 

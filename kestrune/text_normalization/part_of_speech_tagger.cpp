@@ -1,4 +1,4 @@
-#include "kestrune/shared/text_normalization/part_of_speech_tagger.hpp"
+#include "kestrune/text_normalization/part_of_speech_tagger.hpp"
 
 #include <string>
 

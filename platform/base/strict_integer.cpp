@@ -1,8 +1,8 @@
-#include "kestrune/shared/strict_integer.hpp"
+#include "platform/base/strict_integer.hpp"
 
 #include <charconv>
 
-namespace kestrune {
+namespace platform {
 
 std::optional<std::int64_t> parseStrictInteger(std::string_view text) {
     // from_chars takes "-" but not "+", and no blank or other character may slip through.
@@ -18,4 +18,4 @@ std::optional<std::int64_t> parseStrictInteger(std::string_view text) {
     return value;
 }
 
-}  // namespace kestrune
+}  // namespace platform
