@@ -1,6 +1,7 @@
 #include "platform/audio/audio_file.hpp"
 
 #include "platform/audio/ffmpeg_error.hpp"
+#include "platform/base/file_io.hpp"
 
 #include <algorithm>
 #include <array>
@@ -175,11 +176,19 @@ struct AudioFile::Impl {
 
     // Opens the container, through the corrected view when the file needs one.
     int open(const std::string& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Only a regular file: FFmpeg's own open of a named pipe waits for a writer that may
+        // never come, and a device (/dev/urandom, /dev/zero) feeds its probe without end.
+        platform::FileDescriptor fd = [&] {
+            try {
+                return platform::openRegularFile(path);
+            } catch (const platform::FileError& error) {
+                fail(error.reason());
+            }
+        }();
         struct stat facts {};
-        if (fd >= 0 && ::fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode)) {
-            if (const auto stale = staleCafSize(fd, facts.st_size)) {
-                corrected.fd = fd;
+        if (::fstat(fd.get(), &facts) == 0) {
+            if (const auto stale = staleCafSize(fd.get(), facts.st_size)) {
+                corrected.fd = fd.release();
                 corrected.size = facts.st_size;
                 corrected.patchAt = stale->sizeAt;
                 for (int i = 0; i < 8; ++i) corrected.patch[i] = static_cast<unsigned char>(stale->size >> (56 - 8 * i));
@@ -199,7 +208,6 @@ struct AudioFile::Impl {
                 return avformat_open_input(&container, path.c_str(), nullptr, nullptr);
             }
         }
-        if (fd >= 0) ::close(fd);
         return avformat_open_input(&container, path.c_str(), nullptr, nullptr);
     }
 

@@ -33,7 +33,8 @@ public:
 
     // Opens the file's best audio stream. Throws AudioFileError "<path>: <what is wrong>" (FFmpeg's
     // message, or the rate or channel count outside the bounds above) when the file cannot be
-    // opened, holds no audio stream or has no decoder. A CAF that its writer never closed (its
+    // opened (also when it is no regular file: a named pipe, a device, a folder), holds no audio
+    // stream or has no decoder. A CAF that its writer never closed (its
     // header still states the audio size of a new file) is read to the last whole packet it holds.
     explicit AudioFile(const std::string& path);
     ~AudioFile();

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <numbers>
@@ -154,6 +157,41 @@ TEST_F(AudioFileTest, ReportsFfmpegsOwnErrorTextAfterTheFile) {
             ADD_FAILURE() << c.file << " opened";
         } catch (const AudioFileError& error) {
             EXPECT_EQ(std::string(error.what()), c.file + ": " + c.message) << c.file;
+        }
+    }
+}
+
+// What may stand in an audio file's place: each is refused at once, naming the file and what
+// it is. A named pipe held FFmpeg's open until a writer came; a device fed its probe.
+TEST_F(AudioFileTest, SomethingOtherThanAFileInItsPlaceIsRefusedAtOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"named pipe", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "it is a named pipe, not a regular file"},
+        {"link to /dev/zero", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "it is a character device, not a regular file"},
+        {"link to /dev/urandom",
+         [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/urandom", p); },
+         "it is a character device, not a regular file"},
+        {"folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+         "it is a folder, not a regular file"},
+        {"link to itself", [](const std::filesystem::path& p) { std::filesystem::create_symlink(p.filename(), p); },
+         "Too many levels of symbolic links"},
+    };
+    for (const auto& c : cases) {
+        std::string name = c.name;
+        std::replace(name.begin(), name.end(), '/', ' ');
+        const std::filesystem::path file = folder_ / (name + ".mp3");
+        c.make(file);
+        try {
+            AudioFile audio(file.string());
+            ADD_FAILURE() << c.name << " opened";
+        } catch (const AudioFileError& error) {
+            EXPECT_EQ(std::string(error.what()), file.string() + ": " + c.message) << c.name;
         }
     }
 }
