@@ -163,6 +163,19 @@ struct AudioFile::Impl {
     CorrectedFile corrected;
     AVIOContext* input = nullptr;
 
+    // The file as opened (the corrected view's, when there is one) and its size then: a stream
+    // that ends on a file cut short under the reader ends on a lie, not on its last frame.
+    std::optional<platform::FileDescriptor> opened;
+    std::int64_t openedSize = 0;
+
+    void requireUncut() const {
+        const int fd = corrected.fd >= 0 ? corrected.fd : opened ? opened->get() : -1;
+        struct stat now {};
+        if (fd < 0 || ::fstat(fd, &now) != 0 || now.st_size >= openedSize) return;
+        fail("it was cut short while it was read, from " + std::to_string(openedSize) + " to " +
+             std::to_string(now.st_size) + " bytes");
+    }
+
     ~Impl() {
         swr_free(&converter);
         av_frame_free(&frame);
@@ -187,6 +200,7 @@ struct AudioFile::Impl {
         }();
         struct stat facts {};
         if (::fstat(fd.get(), &facts) == 0) {
+            openedSize = facts.st_size;
             if (const auto stale = staleCafSize(fd.get(), facts.st_size)) {
                 corrected.fd = fd.release();
                 corrected.size = facts.st_size;
@@ -208,6 +222,7 @@ struct AudioFile::Impl {
                 return avformat_open_input(&container, path.c_str(), nullptr, nullptr);
             }
         }
+        opened.emplace(std::move(fd));
         return avformat_open_input(&container, path.c_str(), nullptr, nullptr);
     }
 
@@ -369,6 +384,7 @@ struct AudioFile::Impl {
             error = av_read_frame(container, packet);
             if (error < 0) {
                 if (error != AVERROR_EOF && !avio_feof(container->pb)) fail(error);
+                requireUncut();
                 inputDone = true;
                 avcodec_send_packet(decoder, nullptr);
                 continue;

@@ -196,6 +196,48 @@ TEST_F(AudioFileTest, SomethingOtherThanAFileInItsPlaceIsRefusedAtOnce) {
     }
 }
 
+// A file cut short under its reader (another program rewriting it) ends in an error that says
+// so, after the frames that were still buffered, not as if the audio ended there; a file that
+// grows is read to the length it stated when opened.
+TEST_F(AudioFileTest, AFileCutShortWhileReadSaysSoAndOneThatGrowsReadsItsStatedLength) {
+    namespace hostile = test_support::audio;
+    const std::string bytes = hostile::wav({.payload = std::string(2 * 160000, '\x01')});
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> change;
+        std::string error;  // empty: read to the end
+    };
+    const Case cases[] = {
+        {"cut to 2000 bytes", [](const auto& p) { std::filesystem::resize_file(p, 2000); },
+         "it was cut short while it was read, from 320044 to 2000 bytes"},
+        {"cut to nothing", [](const auto& p) { std::filesystem::resize_file(p, 0); },
+         "it was cut short while it was read, from 320044 to 0 bytes"},
+        {"grown by a megabyte",
+         [](const auto& p) { std::ofstream(p, std::ios::binary | std::ios::app) << std::string(1 << 20, '\x02'); }, ""},
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path file = folder_ / "call.wav";
+        std::ofstream(file, std::ios::binary) << bytes;
+        AudioFile audio(file.string());
+        PcmBuffer piece(audio.format(), 4096);
+        std::int64_t frames = audio.read(piece);
+        c.change(file);
+        std::string error;
+        try {
+            while (const std::uint32_t got = audio.read(piece)) frames += got;
+        } catch (const AudioFileError& e) {
+            error = e.what();
+        }
+        if (c.error.empty()) {
+            EXPECT_EQ(error, "") << c.name;
+            EXPECT_EQ(frames, 160000) << c.name;
+        } else {
+            EXPECT_EQ(error, file.string() + ": " + c.error) << c.name;
+            EXPECT_LT(frames, 160000) << c.name;
+        }
+    }
+}
+
 // Headers that state rates, channel counts or lengths their bytes do not hold: the file is
 // refused, naming it and what is wrong, or its length is what the bytes can hold, so no reader
 // reserves room for audio that is not there.
