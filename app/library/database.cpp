@@ -27,8 +27,8 @@ void createPrivateFileIfMissing(const std::filesystem::path& path) {
 
 Database::Database(const std::filesystem::path& path) {
     createPrivateFileIfMissing(path);
-    // SQLite takes a device for an empty database and writes into it without a word, and
-    // fails on a named pipe without naming it: only a regular file is a library.
+    // SQLite opens a device as an empty database and fails only at its first write, and fails
+    // on a named pipe or a folder, each time naming no file: only a regular file is a library.
     platform::openRegularFile(path);
     const int rc = sqlite3_open_v2(path.c_str(), &connection_,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);

@@ -310,8 +310,8 @@ TEST(LibraryDatabaseOpen, ADamagedFileIsKeptAsideAndANewOneMadeInItsPlace) {
     }
 }
 
-// A device would take every write of the library and keep none; a named pipe or a folder fails
-// inside SQLite without a name. Each is refused naming the file, and left where it is.
+// A device opens in SQLite as an empty library whose first write fails; a named pipe or a folder
+// fails inside SQLite; none of them named. Each is refused naming the file, and left where it is.
 TEST(LibraryDatabaseOpening, SomethingOtherThanAFileInItsPlaceIsRefusedNotUsed) {
     struct Case {
         const char* name;
