@@ -27,6 +27,9 @@ void createPrivateFileIfMissing(const std::filesystem::path& path) {
 
 Database::Database(const std::filesystem::path& path) {
     createPrivateFileIfMissing(path);
+    // SQLite opens a device as an empty database and fails only at its first write, and fails
+    // on a named pipe or a folder, each time naming no file: only a regular file is a library.
+    platform::openRegularFile(path);
     const int rc = sqlite3_open_v2(path.c_str(), &connection_,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
     if (rc != SQLITE_OK) {

@@ -16,6 +16,8 @@ class Database {
 public:
     // Opens (creating when missing) the file at path with foreign keys enforced.
     // A new file is created 0600: the index holds the text of every transcript.
+    // Throws platform::FileError when something other than a regular file (a
+    // named pipe, a device, a folder) stands at path, DatabaseError otherwise.
     explicit Database(const std::filesystem::path& path);
     ~Database();
     Database(const Database&) = delete;

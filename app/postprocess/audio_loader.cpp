@@ -15,10 +15,10 @@ namespace quorvane::postprocess {
 using platform::audio::PcmBuffer;
 using transcription::TranscriptionError;
 
-std::vector<float> AudioLoader::load16k(const std::filesystem::path& path, std::stop_token stop) {
+std::vector<float> AudioLoader::load16k(const std::filesystem::path& path, std::stop_token stop, double maxSeconds) {
     platform::audio::AudioFile file(path.string());
     const platform::audio::AudioFormat source = file.format();
-    platform::audio::requireLoadableFrames(file, file.length());
+    platform::audio::requireLoadableFrames(file, file.length(), maxSeconds);
 
     std::unique_ptr<platform::audio::Resampler> converter;
     try {
@@ -56,7 +56,7 @@ std::vector<float> AudioLoader::load16k(const std::filesystem::path& path, std::
             frames = 0;
         }
         // The stream may run past the length its container states.
-        platform::audio::requireLoadableFrames(file, file.framePosition());
+        platform::audio::requireLoadableFrames(file, file.framePosition(), maxSeconds);
         float* out = converted.data();
         std::size_t made = 0;
         if (frames > 0) {

@@ -4,6 +4,7 @@
 #include <stop_token>
 #include <vector>
 
+#include "platform/audio/loaded_duration.hpp"
 #include "platform/audio/pcm_buffer.hpp"
 
 namespace quorvane::postprocess {
@@ -16,11 +17,13 @@ public:
 
     // Throws platform::audio::AudioFileError (naming the file) when the file can't be opened, its
     // first read fails or it holds more audio than a file is loaded whole for
-    // (platform::audio::maxLoadedSeconds, stated or decoded); transcription::TranscriptionError "Can't convert <name> to 16 kHz."
+    // (`maxSeconds`, stated or decoded: a stream may run past the length its header states);
+    // transcription::TranscriptionError "Can't convert <name> to 16 kHz."
     // when its rate can't be converted, "Can't allocate audio buffers." when memory runs out;
     // CancellationError when `stop` was requested (checked before every step). A read error
     // after the first frames ends the samples there, without error.
-    static std::vector<float> load16k(const std::filesystem::path& path, std::stop_token stop = {});
+    static std::vector<float> load16k(const std::filesystem::path& path, std::stop_token stop = {},
+                                      double maxSeconds = platform::audio::maxLoadedSeconds);
 };
 
 }  // namespace quorvane::postprocess

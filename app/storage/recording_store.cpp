@@ -66,7 +66,7 @@ RecordingStore::ScanResult RecordingStore::scan() const {
 
 RecordingMeta RecordingStore::readMeta(const fs::path& folder) {
     const fs::path file = folder / "meta.json";
-    const std::string bytes = platform::readFile(file);
+    const std::string bytes = platform::readTextFile(file);
     std::optional<platform::JsonValue> json;
     try {
         json = platform::parseJson(bytes);
@@ -103,7 +103,7 @@ void RecordingStore::writeGroups(const std::vector<std::string>& groups) const {
 
 std::vector<std::string> RecordingStore::readGroups() const {
     try {
-        const platform::JsonValue file = platform::parseJson(platform::readFile(recordingsURL_ / "groups.json"));
+        const platform::JsonValue file = platform::parseJson(platform::readTextFile(recordingsURL_ / "groups.json"));
         file.member("version").asInt64();  // required, its value ignored
         std::vector<std::string> groups;
         for (const auto& name : file.member("groups").asArray()) groups.push_back(name.asString());

@@ -59,7 +59,8 @@ public:
     ScanResult scan() const;
 
     // Reads a recording's "meta.json" applying the version rule. Throws
-    // NewerFormat above version 1, platform::FileError when it cannot be read,
+    // NewerFormat above version 1, platform::FileError when it cannot be read (as
+    // platform::readTextFile: no regular file, or larger than any document),
     // platform::JsonError when it does not decode.
     static RecordingMeta readMeta(const std::filesystem::path& folder);
 

@@ -224,7 +224,7 @@ Transcript Transcript::fromJson(const JsonValue& json) {
 Transcript Transcript::decode(std::string_view bytes) { return fromJson(platform::parseJson(bytes)); }
 
 Transcript Transcript::read(const std::filesystem::path& folder, const platform::Uuid& id) {
-    return decode(platform::readFile(folder / fileName(id)));
+    return decode(platform::readTextFile(folder / fileName(id)));
 }
 
 std::string Transcript::encoded() const { return platform::writeJson(toJson(), RecordingMeta::encoder()); }

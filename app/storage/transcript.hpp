@@ -122,7 +122,7 @@ struct Transcript {
     static Transcript fromJson(const platform::JsonValue& json);
     static Transcript decode(std::string_view bytes);
     // Reads "transcript-<id>.json" in the recording folder. Throws
-    // platform::FileError or platform::JsonError.
+    // platform::FileError (as platform::readTextFile) or platform::JsonError.
     static Transcript read(const std::filesystem::path& folder, const platform::Uuid& id);
 
     // The bytes of the file, in the form of all our documents. Throws

@@ -1,6 +1,7 @@
 #include "platform/audio/audio_file.hpp"
 
 #include "platform/audio/ffmpeg_error.hpp"
+#include "platform/base/file_io.hpp"
 
 #include <algorithm>
 #include <array>
@@ -162,6 +163,19 @@ struct AudioFile::Impl {
     CorrectedFile corrected;
     AVIOContext* input = nullptr;
 
+    // The file as opened (the corrected view's, when there is one) and its size then: a stream
+    // that ends on a file cut short under the reader ends on a lie, not on its last frame.
+    std::optional<platform::FileDescriptor> opened;
+    std::int64_t openedSize = 0;
+
+    void requireUncut() const {
+        const int fd = corrected.fd >= 0 ? corrected.fd : opened ? opened->get() : -1;
+        struct stat now {};
+        if (fd < 0 || ::fstat(fd, &now) != 0 || now.st_size >= openedSize) return;
+        fail("it was cut short while it was read, from " + std::to_string(openedSize) + " to " +
+             std::to_string(now.st_size) + " bytes");
+    }
+
     ~Impl() {
         swr_free(&converter);
         av_frame_free(&frame);
@@ -175,11 +189,20 @@ struct AudioFile::Impl {
 
     // Opens the container, through the corrected view when the file needs one.
     int open(const std::string& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Only a regular file: FFmpeg's own open of a named pipe waits for a writer that may
+        // never come, and a device (/dev/urandom, /dev/zero) feeds its probe without end.
+        platform::FileDescriptor fd = [&] {
+            try {
+                return platform::openRegularFile(path);
+            } catch (const platform::FileError& error) {
+                fail(error.reason());
+            }
+        }();
         struct stat facts {};
-        if (fd >= 0 && ::fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode)) {
-            if (const auto stale = staleCafSize(fd, facts.st_size)) {
-                corrected.fd = fd;
+        if (::fstat(fd.get(), &facts) == 0) {
+            openedSize = facts.st_size;
+            if (const auto stale = staleCafSize(fd.get(), facts.st_size)) {
+                corrected.fd = fd.release();
                 corrected.size = facts.st_size;
                 corrected.patchAt = stale->sizeAt;
                 for (int i = 0; i < 8; ++i) corrected.patch[i] = static_cast<unsigned char>(stale->size >> (56 - 8 * i));
@@ -199,7 +222,7 @@ struct AudioFile::Impl {
                 return avformat_open_input(&container, path.c_str(), nullptr, nullptr);
             }
         }
-        if (fd >= 0) ::close(fd);
+        opened.emplace(std::move(fd));
         return avformat_open_input(&container, path.c_str(), nullptr, nullptr);
     }
 
@@ -361,6 +384,7 @@ struct AudioFile::Impl {
             error = av_read_frame(container, packet);
             if (error < 0) {
                 if (error != AVERROR_EOF && !avio_feof(container->pb)) fail(error);
+                requireUncut();
                 inputDone = true;
                 avcodec_send_packet(decoder, nullptr);
                 continue;

@@ -33,7 +33,8 @@ public:
 
     // Opens the file's best audio stream. Throws AudioFileError "<path>: <what is wrong>" (FFmpeg's
     // message, or the rate or channel count outside the bounds above) when the file cannot be
-    // opened, holds no audio stream or has no decoder. A CAF that its writer never closed (its
+    // opened (also when it is no regular file: a named pipe, a device, a folder), holds no audio
+    // stream or has no decoder. A CAF that its writer never closed (its
     // header still states the audio size of a new file) is read to the last whole packet it holds.
     explicit AudioFile(const std::string& path);
     ~AudioFile();
@@ -57,8 +58,9 @@ public:
     // Reads up to `frames` frames (never more than the buffer's capacity) from the frame
     // position, sets the buffer's frame length to the frames read and advances the position.
     // Returns 0 at the end of the file. The buffer must have the file's channel count.
-    // Throws AudioFileError "<path>: <what is wrong>" when decoding fails or a decoded sample is
-    // NaN or infinite; a read that had frames before the failure returns them, and the next
+    // Throws AudioFileError "<path>: <what is wrong>" when decoding fails, a decoded sample is
+    // NaN or infinite or the stream ends on a file that was cut short since it was opened; a
+    // read that had frames before the failure returns them, and the next
     // read throws (unless the position is set again first).
     std::uint32_t read(PcmBuffer& buffer, std::uint32_t frames);
     std::uint32_t read(PcmBuffer& buffer) { return read(buffer, buffer.frameCapacity()); }

@@ -6,13 +6,15 @@
 
 namespace platform::audio {
 
-void requireLoadableFrames(const AudioFile& file, std::int64_t frames) {
+void requireLoadableFrames(const AudioFile& file, std::int64_t frames, double maxSeconds) {
     const double seconds = static_cast<double>(frames) / file.format().sampleRate;
-    if (seconds <= maxLoadedSeconds) return;
+    if (seconds <= maxSeconds) return;
     char hours[32];
     std::snprintf(hours, sizeof hours, "%.2f", std::ceil(seconds / 36.0) / 100.0);  // just past 24 is not "24.00"
-    throw AudioFileError(file.path() + ": its " + hours + " hours of audio are more than the " +
-                         std::to_string(static_cast<int>(maxLoadedSeconds / 3600)) + " hours a file is loaded whole for");
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%g", maxSeconds / 3600);
+    throw AudioFileError(file.path() + ": its " + hours + " hours of audio are more than the " + limit +
+                         " hours a file is loaded whole for");
 }
 
 }  // namespace platform::audio

@@ -14,9 +14,9 @@ namespace platform::audio {
 inline constexpr double maxLoadedSeconds = 24.0 * 3600.0;
 
 // Throws AudioFileError "<path>: its <h> hours of audio are more than the 24 hours a file is
-// loaded whole for" when `frames` at the file's rate are more than maxLoadedSeconds. Callers
+// loaded whole for" when `frames` at the file's rate are more than `maxSeconds`. Callers
 // pass the length they are about to keep (before reserving for it) or, reading to the end of
 // the stream, the frames decoded so far.
-void requireLoadableFrames(const AudioFile& file, std::int64_t frames);
+void requireLoadableFrames(const AudioFile& file, std::int64_t frames, double maxSeconds = maxLoadedSeconds);
 
 }  // namespace platform::audio

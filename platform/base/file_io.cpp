@@ -88,11 +88,7 @@ std::string readAll(const FileDescriptor& fd, const std::filesystem::path& path,
 
 }  // namespace
 
-std::string readFile(const std::filesystem::path& path) {
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) throw FileError("read", path, lastError());
-    return readAll(fd, path, SIZE_MAX);
-}
+std::string readFile(const std::filesystem::path& path) { return readAll(openRegularFile(path), path, SIZE_MAX); }
 
 std::string readRegularFile(const std::filesystem::path& path, std::size_t maxBytes) {
     return readAll(openRegularFile(path), path, maxBytes);

@@ -44,8 +44,10 @@ FileDescriptor openRegularFile(const std::filesystem::path& path);
 // tokenizer of a model is at most tens of megabytes.
 inline constexpr std::size_t textFileLimit = std::size_t(256) << 20;
 
-// The whole file, whatever it is (our own files: a recording's documents, the
-// preferences). Throws FileError.
+// The whole file, whatever its size (our own files: a recording's documents, the
+// preferences). It must still be a regular file, as for openRegularFile: a named
+// pipe or a device left in a file's place must neither hang nor flood its reader.
+// Throws FileError.
 std::string readFile(const std::filesystem::path& path);
 // The whole file of a folder we did not write (a model, its configuration, a
 // download), which must be a regular file (as openRegularFile) of at most

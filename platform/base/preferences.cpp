@@ -106,7 +106,8 @@ PreferenceValue::PreferenceValue(const std::vector<std::string>& strings) : stor
 Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) {
     std::string text;
     try {
-        text = readFile(file_);
+        // Bounded: a file this store wrote is kilobytes, and one of a terabyte would be read whole.
+        text = readTextFile(file_);
     } catch (const FileError& error) {
         if (error.code() != std::errc::no_such_file_or_directory) damage_ = Damage{error.what(), {}, {}, true};
         return;

@@ -14,8 +14,13 @@ namespace test_support::fuzz {
 inline const std::filesystem::path& scratchFolder() {
     // A pointer never freed: the exit handler may run after static destructors.
     static const std::filesystem::path* folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();  // mkdtemp makes it 0700
+        // In memory where the machine has it: the readers under test write their files
+        // atomically, and a flush to disk for every input would be most of a fuzzer's time.
+        std::string pattern = "/dev/shm/quorvane-fuzz-XXXXXX";
+        if (!mkdtemp(pattern.data())) {
+            pattern = (std::filesystem::temp_directory_path() / "quorvane-fuzz-XXXXXX").string();
+            if (!mkdtemp(pattern.data())) std::abort();  // mkdtemp makes it 0700
+        }
         auto* made = new std::filesystem::path(pattern);
         std::atexit([] {
             std::error_code ignored;

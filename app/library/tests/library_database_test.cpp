@@ -224,7 +224,8 @@ TEST(LibraryDatabaseOpen, OpenDefaultReportsAndLogsFailuresWithoutThrowing) {
     EXPECT_EQ(broken.damagedCopy, std::nullopt);
     ASSERT_EQ(log.entries().size(), 1u);
     EXPECT_EQ(log.entries()[0].first, diagnostics::LogLevel::error);
-    EXPECT_TRUE(log.entries()[0].second.starts_with("couldn't open Library.sqlite: SQLite error 14: ")) << log.entries()[0].second;
+    EXPECT_TRUE(log.entries()[0].second.starts_with("couldn't open Library.sqlite: couldn't read ")) << log.entries()[0].second;
+    EXPECT_TRUE(log.entries()[0].second.ends_with(": it is a folder, not a regular file")) << log.entries()[0].second;
 
     std::filesystem::remove(folder / "Quorvane/Library.sqlite");
     {
@@ -306,6 +307,37 @@ TEST(LibraryDatabaseOpen, ADamagedFileIsKeptAsideAndANewOneMadeInItsPlace) {
         // Sound now: opened again, nothing is moved.
         opened.database.reset();
         EXPECT_EQ(LibraryDatabase::openReplacingDamage(file).damagedCopy, std::nullopt) << c.name;
+    }
+}
+
+// A device opens in SQLite as an empty library whose first write fails; a named pipe or a folder
+// fails inside SQLite; none of them named. Each is refused naming the file, and left where it is.
+TEST(LibraryDatabaseOpening, SomethingOtherThanAFileInItsPlaceIsRefusedNotUsed) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"link to /dev/zero", [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "it is a character device, not a regular file"},
+        {"link to /dev/null", [](const auto& p) { std::filesystem::create_symlink("/dev/null", p); },
+         "it is a character device, not a regular file"},
+        {"named pipe", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "it is a named pipe, not a regular file"},
+        {"folder", [](const auto& p) { std::filesystem::create_directory(p); }, "it is a folder, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        const auto file = folder / "Library.sqlite";
+        c.make(file);
+        const auto opened = LibraryDatabase::openReplacingDamage(file);
+        EXPECT_FALSE(opened.database) << c.name;
+        EXPECT_EQ(opened.damagedCopy, std::nullopt) << c.name;
+        EXPECT_EQ(opened.errorDescription, "couldn't read " + file.string() + ": " + c.reason) << c.name;
+        const auto left = std::filesystem::symlink_status(file).type();
+        EXPECT_NE(left, std::filesystem::file_type::regular) << c.name;
+        EXPECT_NE(left, std::filesystem::file_type::not_found) << c.name;
     }
 }
 

@@ -130,6 +130,36 @@ TEST_F(AudioLoaderTest, AFileWhoseHeaderLiesIsRefusedNamingItOrLoadedAsWhatItHol
     }
 }
 
+// A FLAC's STREAMINFO states one second, its frames hold minutes: the stated length passes the
+// first check, and only the frames decoded tell how much the file holds. Within the bound it is
+// loaded whole; past it the load stops as soon as a step crosses the bound, naming the file. (The
+// bound is lowered here so that crossing it takes a few megabytes, not the 5.5 GB of a day.)
+TEST_F(AudioLoaderTest, AStreamLongerThanItsHeaderStatesIsBoundedWhileDecoded) {
+    namespace hostile = test_support::audio;
+    constexpr double bound = 360;  // 0.1 hours
+    const auto path = folder.path() / "track.flac";
+    struct Case {
+        const char* name;
+        std::uint32_t blocks;  // of 60000 frames at 1 kHz
+        std::string error;     // empty: loaded whole
+    };
+    const Case cases[] = {
+        {"300 s that state 1 s", 5, ""},
+        {"420 s that state 1 s", 7, "its 0.11 hours of audio are more than the 0.1 hours a file is loaded whole for"},
+    };
+    for (const auto& c : cases) {
+        platform::writeFileAtomically(path, hostile::flac(1000, 1, 60000, c.blocks, 1000));
+        ASSERT_EQ(platform::audio::AudioFile(path.string()).length(), 1000) << c.name << ": the stated length is taken";
+        try {
+            const auto samples = AudioLoader::load16k(path, {}, bound);
+            EXPECT_TRUE(c.error.empty()) << c.name << " loaded";
+            EXPECT_NEAR(static_cast<double>(samples.size()), c.blocks * 60000.0 * 16, 64) << c.name;
+        } catch (const platform::audio::AudioFileError& error) {
+            EXPECT_EQ(std::string(error.what()), path.string() + ": " + c.error) << c.name;
+        }
+    }
+}
+
 TEST_F(AudioLoaderTest, ACancelledTaskStopsBeforeTheFirstStep) {
     const auto path = folder.path() / "mic.caf";
     fixtures::writeCaf(path, fixtures::sine(440, 48000, 48000), 48000, 1);

@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include "app/storage/recording_store.hpp"
+#include "app/storage/transcript.hpp"
 #include "app/storage/tests/document_fixtures.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
@@ -124,6 +127,58 @@ TEST_F(RecordingStoreTest, ANewerDocumentIsRefusedWithItsVersion) {
     // The probe needs only the version: a newer document need not decode otherwise.
     touch(root / "y" / "meta.json", R"({"version": 7, "status": "something new"})");
     EXPECT_THROW(RecordingStore::readMeta(root / "y"), RecordingStore::NewerFormat);
+}
+
+// A named pipe would hang the scan (and the start of the program with it), a device or a vast
+// sparse file would fill memory: each is refused, without being read, by an error naming the
+// file, and the scan goes on to the recordings that are whole.
+TEST_F(RecordingStoreTest, WhatStandsInADocumentsPlaceIsRefusedWithoutReadingIt) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"named pipe", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         "it is a named pipe, not a regular file"},
+        {"link to /dev/zero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); },
+         "it is a character device, not a regular file"},
+        {"sparse file of a terabyte",
+         [](const fs::path& file) {
+             touch(file);
+             fs::resize_file(file, std::uintmax_t{1} << 40);
+         },
+         "more than the"},
+    };
+    const RecordingMeta whole = document(utc(2026, 1, 1, 9, 0));
+    addRecording("whole", whole);
+    const platform::Uuid transcriptId = platform::Uuid::random();
+    for (const auto& c : cases) {
+        const fs::path folder = root / c.name;
+        platform::createPrivateDirectories(folder);
+        c.make(folder / "meta.json");
+        c.make(folder / Transcript::fileName(transcriptId));
+        for (const auto& read : std::vector<std::function<void()>>{[&] { RecordingStore::readMeta(folder); },
+                                                                   [&] { Transcript::read(folder, transcriptId); }}) {
+            try {
+                read();
+                ADD_FAILURE() << c.name << ": expected FileError";
+            } catch (const platform::FileError& error) {
+                EXPECT_NE(std::string(error.what()).find("couldn't read " + folder.string() + "/"), std::string::npos)
+                    << c.name << ": " << error.what();
+                EXPECT_NE(error.reason().find(c.reason), std::string::npos) << c.name << ": " << error.reason();
+            }
+        }
+    }
+    const auto result = store.scan();
+    ASSERT_EQ(result.entries.size(), 1u);
+    EXPECT_EQ(result.entries[0].meta, whole);
+
+    for (const auto& c : cases) {
+        fs::remove(root / "groups.json");
+        c.make(root / "groups.json");
+        EXPECT_TRUE(store.readGroups().empty()) << c.name;
+    }
 }
 
 TEST_F(RecordingStoreTest, GroupsAreWrittenAsGivenInOrder) {

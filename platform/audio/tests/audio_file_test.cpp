@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <numbers>
@@ -148,6 +151,83 @@ TEST_F(AudioFileTest, ReportsFfmpegsOwnErrorTextAfterTheFile) {
             ADD_FAILURE() << c.file << " opened";
         } catch (const AudioFileError& error) {
             EXPECT_EQ(std::string(error.what()), c.file + ": " + c.message) << c.file;
+        }
+    }
+}
+
+// What may stand in an audio file's place: each is refused at once, naming the file and what
+// it is. A named pipe held FFmpeg's open until a writer came; a device fed its probe.
+TEST_F(AudioFileTest, SomethingOtherThanAFileInItsPlaceIsRefusedAtOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"named pipe", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "it is a named pipe, not a regular file"},
+        {"link to /dev/zero", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "it is a character device, not a regular file"},
+        {"link to /dev/urandom",
+         [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/urandom", p); },
+         "it is a character device, not a regular file"},
+        {"folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+         "it is a folder, not a regular file"},
+        {"link to itself", [](const std::filesystem::path& p) { std::filesystem::create_symlink(p.filename(), p); },
+         "Too many levels of symbolic links"},
+    };
+    for (const auto& c : cases) {
+        std::string name = c.name;
+        std::replace(name.begin(), name.end(), '/', ' ');
+        const std::filesystem::path file = folder_ / (name + ".mp3");
+        c.make(file);
+        try {
+            AudioFile audio(file.string());
+            ADD_FAILURE() << c.name << " opened";
+        } catch (const AudioFileError& error) {
+            EXPECT_EQ(std::string(error.what()), file.string() + ": " + c.message) << c.name;
+        }
+    }
+}
+
+// A file cut short under its reader (another program rewriting it) ends in an error that says
+// so, after the frames that were still buffered, not as if the audio ended there; a file that
+// grows is read to the length it stated when opened.
+TEST_F(AudioFileTest, AFileCutShortWhileReadSaysSoAndOneThatGrowsReadsItsStatedLength) {
+    namespace hostile = test_support::audio;
+    const std::string bytes = hostile::wav({.payload = std::string(2 * 160000, '\x01')});
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> change;
+        std::string error;  // empty: read to the end
+    };
+    const Case cases[] = {
+        {"cut to 2000 bytes", [](const auto& p) { std::filesystem::resize_file(p, 2000); },
+         "it was cut short while it was read, from 320044 to 2000 bytes"},
+        {"cut to nothing", [](const auto& p) { std::filesystem::resize_file(p, 0); },
+         "it was cut short while it was read, from 320044 to 0 bytes"},
+        {"grown by a megabyte",
+         [](const auto& p) { std::ofstream(p, std::ios::binary | std::ios::app) << std::string(1 << 20, '\x02'); }, ""},
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path file = folder_ / "call.wav";
+        std::ofstream(file, std::ios::binary) << bytes;
+        AudioFile audio(file.string());
+        PcmBuffer piece(audio.format(), 4096);
+        std::int64_t frames = audio.read(piece);
+        c.change(file);
+        std::string error;
+        try {
+            while (const std::uint32_t got = audio.read(piece)) frames += got;
+        } catch (const AudioFileError& e) {
+            error = e.what();
+        }
+        if (c.error.empty()) {
+            EXPECT_EQ(error, "") << c.name;
+            EXPECT_EQ(frames, 160000) << c.name;
+        } else {
+            EXPECT_EQ(error, file.string() + ": " + c.error) << c.name;
+            EXPECT_LT(frames, 160000) << c.name;
         }
     }
 }

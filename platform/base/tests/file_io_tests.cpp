@@ -90,14 +90,15 @@ struct SpecialFileCase {
 
 class ReadOfASpecialFile : public ::testing::TestWithParam<SpecialFileCase> {};
 
-// Each would block the reader (a pipe without a writer) or feed it without end (a device).
+// Each would block the reader (a pipe without a writer) or feed it without end (a device),
+// also where the reader is of our own files.
 TEST_P(ReadOfASpecialFile, IsRefusedBeforeAnyRead) {
     const auto& c = GetParam();
     TemporaryFolder folder;
     const fs::path file = folder.path() / "model.mil";
     c.make(file);
-    for (const auto& read : std::vector<std::function<void()>>{[&] { readRegularFile(file); }, [&] { readTextFile(file); },
-                                                               [&] { openRegularFile(file); }}) {
+    for (const auto& read : std::vector<std::function<void()>>{[&] { readFile(file); }, [&] { readRegularFile(file); },
+                                                               [&] { readTextFile(file); }, [&] { openRegularFile(file); }}) {
         try {
             read();
             ADD_FAILURE() << c.name << ": expected FileError";

@@ -182,6 +182,38 @@ TEST_F(PreferencesTest, ADamagedFileKeepsACopyAndWhatCanBeReadAndNamesWhatWasLos
     }
 }
 
+// What stands in the file's place is told as damage naming the file, at once and without
+// reading it: the store starts empty and the program with it.
+TEST_F(PreferencesTest, ASpecialOrVastFileInItsPlaceIsDamageNotAHangOrACrash) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"named pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "it is a named pipe, not a regular file"},
+        {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", file); },
+         "it is a character device, not a regular file"},
+        {"sparse file of a terabyte",
+         [&] {
+             writeFileAtomically(file, "");
+             std::filesystem::resize_file(file, std::uintmax_t{1} << 40);
+         },
+         "more than the"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(file.parent_path());
+        createPrivateDirectories(file.parent_path());
+        c.make();
+        const Preferences prefs(file);
+        ASSERT_TRUE(prefs.damage()) << c.name;
+        EXPECT_NE(prefs.damage()->reason.find("couldn't read " + file.string() + ": "), std::string::npos)
+            << c.name << ": " << prefs.damage()->reason;
+        EXPECT_NE(prefs.damage()->reason.find(c.reason), std::string::npos) << c.name << ": " << prefs.damage()->reason;
+        EXPECT_FALSE(prefs.contains("QVNDefaultEngine")) << c.name;
+    }
+}
+
 TEST_F(PreferencesTest, AFailedWriteIsReportedAndTheValueKeptForTheRun) {
     createPrivateDirectories(folder.path() / "config");
     writeFileAtomically(folder.path() / "config" / "Quorvane", "a file where the folder should be");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -402,8 +404,9 @@ TEST(Shell, OnlyTheLockHolderListensAndTheLockDiesWithIt) {
     EXPECT_TRUE(third.claim(socket));
 }
 
-// The program itself, stuck while its library reads a recording's meta.json at start-up (a pipe
-// that never ends), dies of a crash there: it leaves a crash report all the same.
+// The program itself, killed by a crash as its library reads a recording's meta.json at start-up
+// (200 MB of zeros, read whole before they are refused, so the signal lands during the read),
+// leaves a crash report all the same.
 TEST(Shell, ACrashWhileTheLibraryReadsAtStartUpLeavesACrashReport) {
     platform::TemporaryFolder home;
     const fs::path data = home.path() / "data", state = home.path() / "state", runtime = home.path() / "runtime";
@@ -411,24 +414,34 @@ TEST(Shell, ACrashWhileTheLibraryReadsAtStartUpLeavesACrashReport) {
     fs::create_directories(recording);
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all);
-    ASSERT_EQ(::mkfifo((recording / "meta.json").c_str(), 0600), 0);
+    std::ofstream(recording / "meta.json").close();
+    fs::resize_file(recording / "meta.json", std::uintmax_t{200} << 20);
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, recording.c_str(), IN_OPEN), 0);
 
     QProcess program;
     prepareProgram(program, home.path());
     program.start();
     ASSERT_TRUE(program.waitForStarted());
 
-    // The pipe opens for writing once the program opened it to read; it then waits for bytes.
-    int writer = -1;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);  // a hang guard
-    while (writer < 0 && std::chrono::steady_clock::now() < giveUp && program.state() == QProcess::Running) {
-        writer = ::open((recording / "meta.json").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Woken when the program opens the file to read it.
+    bool opened = false;
+    while (!opened) {
+        pollfd ready{watch, POLLIN, 0};
+        if (::poll(&ready, 1, 20000) != 1) break;  // a hang guard
+        alignas(inotify_event) char events[4096];
+        const ssize_t got = ::read(watch, events, sizeof events);
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if (event->len > 0 && std::string(event->name) == "meta.json") opened = true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
     }
-    ASSERT_GE(writer, 0) << "the program never read the recording";
+    ::close(watch);
+    ASSERT_TRUE(opened) << "the program never read the recording";
     ::kill(static_cast<pid_t>(program.processId()), SIGSEGV);
     ASSERT_TRUE(program.waitForFinished(20000));
-    ::close(writer);
     EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
 
     std::vector<fs::path> reports;
