@@ -179,7 +179,7 @@ TEST_F(AudioFileTest, SomethingOtherThanAFileInItsPlaceIsRefusedAtOnce) {
     for (const auto& c : cases) {
         std::string name = c.name;
         std::replace(name.begin(), name.end(), '/', ' ');
-        const std::filesystem::path file = folder_ / (name + ".mp3");
+        const std::filesystem::path file = folder_.path() / (name + ".mp3");
         c.make(file);
         try {
             AudioFile audio(file.string());
@@ -210,7 +210,7 @@ TEST_F(AudioFileTest, AFileCutShortWhileReadSaysSoAndOneThatGrowsReadsItsStatedL
          [](const auto& p) { std::ofstream(p, std::ios::binary | std::ios::app) << std::string(1 << 20, '\x02'); }, ""},
     };
     for (const auto& c : cases) {
-        const std::filesystem::path file = folder_ / "call.wav";
+        const std::filesystem::path file = folder_.path() / "call.wav";
         std::ofstream(file, std::ios::binary) << bytes;
         AudioFile audio(file.string());
         PcmBuffer piece(audio.format(), 4096);
