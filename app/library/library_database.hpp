@@ -74,7 +74,9 @@ public:
     // last batch. A database error rolls back the batch it happened in (the
     // batches before stay, and the next run goes on from there) and is thrown.
     // Logs what it added and removed.
+    // Drops first the tables an earlier version's phrase cache was renamed to.
     void sync(const std::vector<storage::RecordingStore::Entry>& entries, const SyncProgress& progress = {}) const;
+    void dropReplacedTables() const;
 
     // Replaces the transcript's participant rows (db: a running write transaction).
     static void indexParticipants(const storage::Transcript& transcript, Database& db);
