@@ -224,7 +224,8 @@ DatabaseMigrator LibraryDatabase::migrator() {
     migrator.registerMigration("v3 participants", createParticipants);
     migrator.registerMigration("v4 person tags", addPersonTags);
     migrator.registerMigration("v5 segment start order", addSegmentStartIndex);
-    migrator.registerMigration("v6 segment prefix index", addSegmentPrefixIndex);
+    migrator.registerMigration("v6 segment prefix index", addSegmentPrefixIndex,
+                               {replacedTables.begin(), replacedTables.end()});
     return migrator;
 }
 
