@@ -16,6 +16,7 @@
 #include "app/app/resources_location.hpp"
 #include "app/app/startup_repairs.hpp"
 #include "app/capture/mic_capture.hpp"
+#include "app/capture/segment_file_error.hpp"
 #include "app/capture/system_audio_capture.hpp"
 #include "app/diagnostics/crash_check.hpp"
 #include "app/diagnostics/crash_handler.hpp"
@@ -459,9 +460,13 @@ void AppState::startCapture(platform::Date startedAt, fs::path folder, std::shar
             Qt::QueuedConnection);
     });
     onCaptureThread<Outcome>(
-        [capture]() -> Outcome {
+        [capture, folder]() -> Outcome {
             try {
                 return {capture->start(), {}};
+            } catch (const capture::SegmentFileError& error) {
+                // A disk that takes no new file is told as a recording's write failure is.
+                if (!capture::failsEveryNewFile(error.status())) return {std::nullopt, describeCurrent()};
+                return {std::nullopt, error.failure().description() + " in " + folder.parent_path().string() + "."};
             } catch (...) {
                 return {std::nullopt, describeCurrent()};
             }

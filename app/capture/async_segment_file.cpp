@@ -1,6 +1,6 @@
 #include "app/capture/async_segment_file.hpp"
 
-#include "app/capture/core_audio_error.hpp"
+#include "app/capture/segment_file_error.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,7 +29,7 @@ std::unique_ptr<AsyncSegmentFile> AsyncSegmentFile::open(std::filesystem::path p
 
 void AsyncSegmentFile::create() {
     const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw CoreAudioError("sf_open", -errno);
+    if (fd < 0) throw SegmentFileError(path_, -errno);
     SF_INFO info{};
     info.samplerate = sampleRate_;
     info.channels = channels_;
@@ -41,7 +41,7 @@ void AsyncSegmentFile::create() {
         const int systemError = errno;
         const int code = sf_error(nullptr);
         ::close(fd);
-        throw CoreAudioError("sf_open", systemError != 0 ? -systemError : (code != 0 ? code : -1));
+        throw SegmentFileError(path_, systemError != 0 ? -systemError : (code != 0 ? code : -1));
     }
     sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }

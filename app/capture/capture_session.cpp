@@ -74,6 +74,18 @@ CaptureSession::Finished CaptureSession::snapshot(bool removeEmptySegments) {
     return snapshotLocked(removeEmptySegments);
 }
 
+// A track's failure as its capture reported it, or else as its last segment's
+// writes show it: the first track's failure stops the recording at once, and
+// the other one's writes may have failed for good before its own check came.
+std::optional<WriteFailure> CaptureSession::writeFailureOf(std::optional<WriteFailure> reported,
+                                                           const std::string& track,
+                                                           const std::vector<SegmentRecord>& segments) {
+    if (reported || segments.empty()) return reported;
+    const auto& last = segments.back();
+    if (last.stats.failedWrites == 0 || !failsEveryNewFile(last.stats.firstWriteError)) return std::nullopt;
+    return WriteFailure{track, last.file, last.stats.firstWriteError};
+}
+
 CaptureSession::Finished CaptureSession::snapshotLocked(bool removeEmptySegments) {
     const auto systemTrack = system_->stats().snapshot();
     const uint64_t micFirst = mic_->stats().snapshot().firstHostTime;
@@ -92,8 +104,8 @@ CaptureSession::Finished CaptureSession::snapshotLocked(bool removeEmptySegments
     Finished finished;
     finished.system = track(folder_, anchorHostTime_, "system", systemRecords, removeEmptySegments);
     finished.mic = track(folder_, anchorHostTime_, "mic", micRecords, removeEmptySegments);
-    finished.systemWriteFailure = system_->writeFailure();
-    finished.micWriteFailure = mic_->writeFailure();
+    finished.systemWriteFailure = writeFailureOf(system_->writeFailure(), "system", systemRecords);
+    finished.micWriteFailure = writeFailureOf(mic_->writeFailure(), "mic", micRecords);
     for (const auto* t : {&finished.system, &finished.mic}) {
         for (const auto& segment : *t->segmentInfo) {
             finished.durationSec = std::max(finished.durationSec, segment.startSec + segment.durationSec);

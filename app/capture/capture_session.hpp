@@ -38,7 +38,8 @@ public:
         int systemSilentRebuilds = 0;
         double systemLostSec = 0;  // received but never written
         double micLostSec = 0;
-        // The tracks that stopped because their file could not be written.
+        // The tracks that stopped because their file could not be written, also
+        // one whose capture had not told it yet.
         std::optional<WriteFailure> systemWriteFailure;
         std::optional<WriteFailure> micWriteFailure;
         // The one to tell the user: the system track's when both failed.
@@ -74,6 +75,8 @@ public:
                                                const std::string& base,
                                                const std::vector<SegmentRecord>& segments, bool removeEmpty);
     static double lostSeconds(const std::vector<SegmentRecord>& segments);
+    static std::optional<WriteFailure> writeFailureOf(std::optional<WriteFailure> reported, const std::string& track,
+                                                      const std::vector<SegmentRecord>& segments);
 
 private:
     Finished snapshotLocked(bool removeEmptySegments);

@@ -8,13 +8,29 @@
 
 namespace quorvane::library {
 
-void DatabaseMigrator::registerMigration(std::string identifier, Migration migration) {
+namespace {
+
+bool violatesForeignKeys(Database& db, const std::set<std::string>& setAside) {
+    if (setAside.empty()) return db.prepare("PRAGMA foreign_key_check").step();
+    std::vector<std::string> tables;
+    db.forEachRow("SELECT name FROM sqlite_master WHERE type = 'table'", [&](const SqlRow& row) {
+        auto name = row.get<std::string>("name");
+        if (!setAside.count(name)) tables.push_back(std::move(name));
+    });
+    return std::any_of(tables.begin(), tables.end(), [&](const std::string& table) {
+        return db.prepare("PRAGMA foreign_key_check(\"" + table + "\")").step();
+    });
+}
+
+}  // namespace
+
+void DatabaseMigrator::registerMigration(std::string identifier, Migration migration, std::set<std::string> setAside) {
     for (const auto& entry : migrations_) {
         if (entry.identifier == identifier) {
             throw DatabaseError(SQLITE_MISUSE, "migration registered twice: " + identifier);
         }
     }
-    migrations_.push_back({std::move(identifier), std::move(migration)});
+    migrations_.push_back({std::move(identifier), std::move(migration), std::move(setAside)});
 }
 
 std::vector<std::string> DatabaseMigrator::identifiers() const {
@@ -56,8 +72,7 @@ void DatabaseMigrator::migrate(const DatabaseQueue& queue, const std::optional<s
                     "CREATE TABLE IF NOT EXISTS schema_migrations (identifier TEXT NOT NULL PRIMARY KEY)");
                 entry.migration(db);
                 db.execute("INSERT INTO schema_migrations (identifier) VALUES (?)", entry.identifier);
-                auto violations = db.prepare("PRAGMA foreign_key_check");
-                if (violations.step()) {
+                if (violatesForeignKeys(db, entry.setAside)) {
                     throw DatabaseError(SQLITE_CONSTRAINT_FOREIGNKEY,
                                         "FOREIGN KEY constraint failed in migration " + entry.identifier);
                 }

@@ -13,14 +13,17 @@ namespace quorvane::library {
 // Named schema migrations, applied in registration order and recorded in the
 // table "schema_migrations" (identifier TEXT NOT NULL PRIMARY KEY).
 // Each migration runs in its own transaction with foreign keys off; before it
-// commits, its name is recorded and the whole file's foreign keys are checked.
+// commits, its name is recorded and the whole file's foreign keys are checked (but
+// for the tables it set aside).
 class DatabaseMigrator {
 public:
     using Migration = std::function<void(Database&)>;
 
     static constexpr const char* tableName = "schema_migrations";
 
-    void registerMigration(std::string identifier, Migration migration);
+    // A migration may set tables aside to be dropped later, outside any
+    // migration: their rows are not checked (a large table would be read whole).
+    void registerMigration(std::string identifier, Migration migration, std::set<std::string> setAside = {});
     std::vector<std::string> identifiers() const;
 
     // The recorded identifiers; empty for a file without the migrations table.
@@ -36,6 +39,7 @@ private:
     struct Entry {
         std::string identifier;
         Migration migration;
+        std::set<std::string> setAside;
     };
     std::vector<Entry> migrations_;
 };

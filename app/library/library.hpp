@@ -134,10 +134,11 @@ public:
     // Searches off the main thread; `result` runs on the main thread. Never fails
     // (an error gives the empty result). A search superseded by the next call
     // reports nothing: it is dropped before it starts, or stopped where it is.
-    // With `firstScreen` (recordings in the order they are listed), a query of
-    // one- or two-letter prefixes, which nearly every phrase matches, reports
-    // twice: first the matches of the first `firstScreenRecordings` of them
-    // that match (when there are any), then the whole result.
+    // With `firstScreen` (recordings in the order they are listed), a search
+    // reports twice: first the matches of the first `firstScreenRecordings` of
+    // them that match (when there are any), then the whole result. The first
+    // costs what a few dozen recordings' phrases do whatever the query, while a
+    // prefix that starts many words or phrases makes the whole one slow.
     static constexpr std::size_t firstScreenRecordings = 20;
     void search(std::string query, std::function<void(SearchResult)> result,
                 std::vector<platform::Uuid> firstScreen = {});

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 #include "app/diagnostics/app_log.hpp"
@@ -29,6 +30,41 @@ CREATE TRIGGER __segment_fts_au AFTER UPDATE ON segment BEGIN
 END;
 )sql";
 
+// The phrase cache's tables, as the first and third versions made them and
+// the sixth makes them anew.
+constexpr const char* transcriptTable = R"sql(
+CREATE TABLE transcript (
+  id TEXT PRIMARY KEY,
+  recordingId TEXT NOT NULL REFERENCES recording(id) ON DELETE CASCADE,
+  engine TEXT NOT NULL,
+  locale TEXT,
+  createdAt DATETIME NOT NULL,
+  status TEXT NOT NULL
+);
+)sql";
+constexpr const char* segmentTable = R"sql(
+CREATE TABLE segment (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  transcriptId TEXT NOT NULL REFERENCES transcript(id) ON DELETE CASCADE,
+  speaker TEXT NOT NULL,
+  startSec REAL NOT NULL,
+  endSec REAL NOT NULL,
+  text TEXT NOT NULL
+);
+)sql";
+constexpr const char* participantTable = R"sql(
+CREATE TABLE participant (
+  transcriptId TEXT NOT NULL REFERENCES transcript(id) ON DELETE CASCADE,
+  number INTEGER NOT NULL,
+  name TEXT,
+  speechSec REAL NOT NULL,
+  firstSec REAL,
+  suggestion TEXT,
+  similarity REAL,
+  PRIMARY KEY (transcriptId, number)
+);
+)sql";
+
 void createRecordingsSchema(Database& db) {
     db.executeScript(R"sql(
 CREATE TABLE recording (
@@ -41,23 +77,11 @@ CREATE TABLE recording (
   locale TEXT,
   status TEXT NOT NULL
 );
-CREATE TABLE transcript (
-  id TEXT PRIMARY KEY,
-  recordingId TEXT NOT NULL REFERENCES recording(id) ON DELETE CASCADE,
-  engine TEXT NOT NULL,
-  locale TEXT,
-  createdAt DATETIME NOT NULL,
-  status TEXT NOT NULL
-);
-CREATE INDEX transcript_recordingId ON transcript(recordingId);
-CREATE TABLE segment (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  transcriptId TEXT NOT NULL REFERENCES transcript(id) ON DELETE CASCADE,
-  speaker TEXT NOT NULL,
-  startSec REAL NOT NULL,
-  endSec REAL NOT NULL,
-  text TEXT NOT NULL
-);
+)sql");
+    db.executeScript(transcriptTable);
+    db.executeScript("CREATE INDEX transcript_recordingId ON transcript(recordingId)");
+    db.executeScript(segmentTable);
+    db.executeScript(R"sql(
 CREATE INDEX segment_transcriptId ON segment(transcriptId);
 CREATE VIRTUAL TABLE segment_fts USING fts5(
   text, content='segment', content_rowid='id', tokenize='unicode61 remove_diacritics 2'
@@ -93,17 +117,8 @@ void createParticipants(Database& db) {
     // transcript file again, which fills the new table. Foreign keys are off
     // while migrating, so the segments are deleted by hand (their full-text
     // entries go through the delete trigger).
+    db.executeScript(participantTable);
     db.executeScript(R"sql(
-CREATE TABLE participant (
-  transcriptId TEXT NOT NULL REFERENCES transcript(id) ON DELETE CASCADE,
-  number INTEGER NOT NULL,
-  name TEXT,
-  speechSec REAL NOT NULL,
-  firstSec REAL,
-  suggestion TEXT,
-  similarity REAL,
-  PRIMARY KEY (transcriptId, number)
-);
 DELETE FROM segment;
 DELETE FROM transcript;
 )sql");
@@ -121,20 +136,37 @@ void addSegmentStartIndex(Database& db) {
 
 // A one- or two-letter prefix, as typed at the start of a search, matches
 // thousands of words; without an index of such prefixes every search would
-// merge all their lists. The table is made anew, and its cache emptied as the
-// participants migration does: rebuilding it here would hold up the start
-// for as long as indexing every phrase takes, while the next synchronisation
-// reads the transcripts again in short batches behind the window. The
-// triggers go first so that no row is deleted through them.
+// merge all their lists. The phrase cache is made anew, empty, as the
+// participants migration empties it, and the next synchronisation reads the
+// transcripts again in short batches behind the window. Deleting the old
+// phrases or dropping their table here would read every page of them before
+// the window (seconds for a large library): the old tables are renamed aside,
+// which touches only the schema, and dropped by the next synchronisation
+// (dropReplacedTables). Renamed, they keep their index names, so the new
+// tables' indexes take others. The triggers go first so that no row is
+// deleted through them.
+constexpr std::array<const char*, 4> replacedTables = {"replaced_segment_fts", "replaced_participant",
+                                                       "replaced_segment", "replaced_transcript"};
+
 void addSegmentPrefixIndex(Database& db) {
     db.executeScript(R"sql(
 DROP TRIGGER __segment_fts_ai;
 DROP TRIGGER __segment_fts_ad;
 DROP TRIGGER __segment_fts_au;
-DROP TABLE segment_fts;
-DELETE FROM segment;
-DELETE FROM participant;
-DELETE FROM transcript;
+ALTER TABLE segment_fts RENAME TO replaced_segment_fts;
+ALTER TABLE participant RENAME TO replaced_participant;
+ALTER TABLE segment RENAME TO replaced_segment;
+ALTER TABLE transcript RENAME TO replaced_transcript;
+)sql");
+    db.executeScript(transcriptTable);
+    db.executeScript("CREATE INDEX transcript_byRecording ON transcript(recordingId)");
+    db.executeScript(segmentTable);
+    db.executeScript(R"sql(
+CREATE INDEX segment_byTranscript ON segment(transcriptId);
+CREATE INDEX segment_byTranscript_startSec ON segment(transcriptId, startSec);
+)sql");
+    db.executeScript(participantTable);
+    db.executeScript(R"sql(
 CREATE VIRTUAL TABLE segment_fts USING fts5(
   text, content='segment', content_rowid='id', tokenize='unicode61 remove_diacritics 2', prefix='1 2'
 );
@@ -192,8 +224,19 @@ DatabaseMigrator LibraryDatabase::migrator() {
     migrator.registerMigration("v3 participants", createParticipants);
     migrator.registerMigration("v4 person tags", addPersonTags);
     migrator.registerMigration("v5 segment start order", addSegmentStartIndex);
-    migrator.registerMigration("v6 segment prefix index", addSegmentPrefixIndex);
+    migrator.registerMigration("v6 segment prefix index", addSegmentPrefixIndex,
+                               {replacedTables.begin(), replacedTables.end()});
     return migrator;
+}
+
+// Each table in a write of its own, the children before the transcripts
+// they point to, so the reads of the windows get their turn between them.
+void LibraryDatabase::dropReplacedTables() const {
+    for (const char* table : replacedTables) {
+        queue.write([&](Database& db) {
+            if (db.tableExists(table)) db.executeScript(("DROP TABLE " + std::string(table)).c_str());
+        });
+    }
 }
 
 LibraryDatabase::LibraryDatabase(DatabaseQueue databaseQueue) : queue(std::move(databaseQueue)) {

@@ -74,7 +74,9 @@ public:
     // last batch. A database error rolls back the batch it happened in (the
     // batches before stay, and the next run goes on from there) and is thrown.
     // Logs what it added and removed.
+    // Drops first the tables an earlier version's phrase cache was renamed to.
     void sync(const std::vector<storage::RecordingStore::Entry>& entries, const SyncProgress& progress = {}) const;
+    void dropReplacedTables() const;
 
     // Replaces the transcript's participant rows (db: a running write transaction).
     static void indexParticipants(const storage::Transcript& transcript, Database& db);
@@ -105,15 +107,14 @@ public:
                                                      const std::function<bool()>& cancelled = {}) const;
     static std::vector<std::string> searchTerms(std::string_view query);
     // Whether the query's full-text tokens are all one or two letters long, the
-    // prefixes the full-text table keeps an index of: then nearly every phrase
-    // may match, which makes search() read them all, while searchFirst() finds
-    // the matches of a few recordings at once.
+    // prefixes the full-text table keeps an index of.
     static bool hasOnlyIndexedPrefixes(std::string_view query);
     // The matches of the first `wanted` recordings of `order` that match, as
     // search() gives them, looking at no more than `wanted` + `spare`
     // recordings of `order`: the first screen of a search while the whole of it
-    // is still coming. Meant for queries that hasOnlyIndexedPrefixes() accepts;
-    // others are answered, but at the cost of a whole search per transcript.
+    // is still coming. Its cost is bounded by the phrases of the recordings it
+    // looks at: a longer prefix is looked up by its indexed first two letters
+    // and each phrase found checked against the query.
     static constexpr std::size_t spare = 40;
     std::unordered_map<platform::Uuid, Match> searchFirst(std::string_view query, int hitsPerRecording,
                                                           const std::vector<platform::Uuid>& order, std::size_t wanted,

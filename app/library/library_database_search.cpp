@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "app/library/database_error.hpp"
+#include "app/library/full_text_tokenizer.hpp"
 #include "app/library/library_database.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/graphemes.hpp"
@@ -22,28 +23,33 @@ namespace {
 
 // The query split as FTS5's "ascii" tokenizer splits it: runs of ASCII letters,
 // ASCII digits and non-ASCII characters (every byte of a non-ASCII UTF-8
-// sequence is >= 0x80), ASCII letters lower-cased. Each token becomes a prefix.
-std::string fullTextQuery(std::string_view query) {
-    std::string pattern;
+// sequence is >= 0x80), ASCII letters lower-cased.
+std::vector<std::string> fullTextBarewords(std::string_view query) {
+    std::vector<std::string> barewords;
     std::string token;
-    auto flush = [&] {
-        if (token.empty()) return;
-        if (!pattern.empty()) pattern += ' ';
-        pattern += token;
-        pattern += '*';
-        token.clear();
-    };
     for (const char c : query) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte >= 0x80 || (byte >= '0' && byte <= '9')) {
             token += c;
         } else if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')) {
             token += static_cast<char>(byte | 0x20);
-        } else {
-            flush();
+        } else if (!token.empty()) {
+            barewords.push_back(std::move(token));
+            token.clear();
         }
     }
-    flush();
+    if (!token.empty()) barewords.push_back(std::move(token));
+    return barewords;
+}
+
+// Each bareword becomes a prefix; FTS5 joins them with AND.
+std::string fullTextQuery(std::string_view query) {
+    std::string pattern;
+    for (const auto& bareword : fullTextBarewords(query)) {
+        if (!pattern.empty()) pattern += ' ';
+        pattern += bareword;
+        pattern += '*';
+    }
     return pattern;
 }
 
@@ -380,6 +386,57 @@ ORDER BY recordingId, number
         pattern, hitsPerRecording);
 }
 
+// A query whose prefixes are longer than the full-text table keeps an index of
+// (one and two letters), answered from that index: the phrases that have a
+// word starting with each bareword's first two letters, each checked against
+// the query with the table's own tokenizer. A longer prefix would make FTS5
+// merge the lists of every word it starts, for the whole index, at each
+// statement; the two-letter list is read within the rowids asked.
+class IndexedPrefixCheck {
+public:
+    // Nothing when a bareword has no token (FTS5 then answers as it does).
+    static std::optional<IndexedPrefixCheck> of(std::string_view query, Database& db) {
+        IndexedPrefixCheck check{FullTextTokenizer::of(db)};
+        for (const auto& bareword : fullTextBarewords(query)) {
+            auto tokens = check.tokenizer_.tokens(bareword, true);
+            if (tokens.empty()) return std::nullopt;
+            const auto& first = tokens.front();
+            std::size_t end = 0;
+            for (int characters = 0; characters < 2 && end < first.size(); ++characters) {
+                platform::unicode::decodeNext(first, end);
+            }
+            if (!check.candidates_.empty()) check.candidates_ += ' ';
+            check.candidates_ += '"' + first.substr(0, end) + "\"*";
+            check.phrases_.push_back(std::move(tokens));
+        }
+        return check;
+    }
+
+    // The pattern whose matches hold every match of the query.
+    const std::string& candidates() const { return candidates_; }
+
+    // Whether the text has each bareword's tokens in a row, the last as a prefix.
+    bool matches(std::string_view text) const {
+        const auto words = tokenizer_.tokens(text);
+        return std::all_of(phrases_.begin(), phrases_.end(), [&](const std::vector<std::string>& phrase) {
+            if (phrase.size() > words.size()) return false;
+            for (std::size_t at = 0; at + phrase.size() <= words.size(); ++at) {
+                std::size_t k = 0;
+                while (k + 1 < phrase.size() && words[at + k] == phrase[k]) ++k;
+                if (k + 1 == phrase.size() && words[at + k].starts_with(phrase[k])) return true;
+            }
+            return false;
+        });
+    }
+
+private:
+    explicit IndexedPrefixCheck(FullTextTokenizer tokenizer) : tokenizer_(std::move(tokenizer)) {}
+
+    FullTextTokenizer tokenizer_;
+    std::string candidates_;
+    std::vector<std::vector<std::string>> phrases_;
+};
+
 // Makes SQLite give up the running statement once `cancelled` holds, for as
 // long as it lives.
 class CancelWatch {
@@ -441,7 +498,8 @@ bool LibraryDatabase::hasOnlyIndexedPrefixes(std::string_view query) {
 
 // Recording by recording, each transcript's matches come from the full-text
 // index within the transcript's span of segment ids; an id of the span that
-// belongs to another transcript is left out.
+// belongs to another transcript is left out. Prefixes longer than the indexed
+// ones are found through the indexed ones and checked phrase by phrase.
 std::unordered_map<platform::Uuid, LibraryDatabase::Match> LibraryDatabase::searchFirst(
     std::string_view query, int hitsPerRecording, const std::vector<platform::Uuid>& order, std::size_t wanted,
     const std::function<bool()>& cancelled) const {
@@ -457,8 +515,12 @@ SELECT t.id, dense_rank() OVER (ORDER BY t.createdAt DESC) AS generation,
        (SELECT max(id) FROM segment WHERE transcriptId = t.id) AS lastSegment
 FROM transcript t WHERE t.recordingId = ?
 )sql");
+            const auto check =
+                hasOnlyIndexedPrefixes(query) ? std::nullopt : IndexedPrefixCheck::of(query, db);
+            const auto& asked = check ? check->candidates() : pattern;
             auto inSpan = db.prepare("SELECT rowid FROM segment_fts WHERE segment_fts MATCH ? AND rowid BETWEEN ? AND ?");
-            auto phrase = db.prepare("SELECT transcriptId, startSec FROM segment WHERE id = ?");
+            auto phrase = db.prepare(check ? "SELECT transcriptId, startSec, text FROM segment WHERE id = ?"
+                                           : "SELECT transcriptId, startSec FROM segment WHERE id = ?");
             auto textOf = db.prepare("SELECT text FROM segment WHERE id = ?");
             struct Found {
                 std::int64_t generation;
@@ -487,11 +549,12 @@ FROM transcript t WHERE t.recordingId = ?
                 std::vector<Found> found;
                 for (const auto& transcript : transcripts) {
                     std::vector<std::int64_t> ids;
-                    inSpan.bindAll(pattern, transcript.firstSegment, transcript.lastSegment);
+                    inSpan.bindAll(asked, transcript.firstSegment, transcript.lastSegment);
                     while (inSpan.step()) ids.push_back(inSpan.row().get<std::int64_t>("rowid"));
                     for (const auto id : ids) {
                         phrase.bindAll(id);
                         if (!phrase.step() || phrase.row().get<std::string>("transcriptId") != transcript.id) continue;
+                        if (check && !check->matches(phrase.row().get<std::string>("text"))) continue;
                         found.push_back({transcript.generation, phrase.row().get<double>("startSec"), id, transcript.id});
                     }
                 }

@@ -61,6 +61,7 @@ struct Pending {
 
 void LibraryDatabase::sync(const std::vector<storage::RecordingStore::Entry>& entries,
                            const SyncProgress& progress) const {
+    dropReplacedTables();
     int added = 0;
     int removed = 0;
     // Only synchronisations add or delete transcript rows, and they never overlap.

@@ -218,7 +218,7 @@ void Library::search(std::string query, std::function<void(SearchResult)> result
                         firstScreen = std::move(firstScreen)] {
         const auto superseded = [&] { return latestSearch_ != number; };
         if (superseded()) return;
-        if (!firstScreen.empty() && LibraryDatabase::hasOnlyIndexedPrefixes(query)) {
+        if (!firstScreen.empty()) {
             SearchResult first;
             try {
                 first = database.searchFirst(query, 3, firstScreen, firstScreenRecordings, superseded);

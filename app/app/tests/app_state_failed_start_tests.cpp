@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/app/tests/app_state_test_support.hpp"
@@ -10,6 +12,7 @@
 #include "app/test_support/app_log/app_log_lines.hpp"
 #include "test_support/paths/small_tmpfs.hpp"
 #include "test_support/pulse/no_sound_server.hpp"
+#include "test_support/pulse/pulse_daemon.hpp"
 #include "test_support/pulse/silent_sound_server.hpp"
 
 namespace quorvane::app {
@@ -30,6 +33,14 @@ struct FailedStartCase {
     bool asksTheSoundServer;
     // The message's text after "Couldn't start recording: " begins with this.
     std::string reason;
+    // The program's own capture of both tracks, instead of the harness's script.
+    bool sessionCapture = false;
+};
+
+// A recordings folder on a disk that takes no more, and a sound server to record from.
+struct FullDisk {
+    test_support::SmallTmpfs disk{256 * 1024};
+    std::optional<test_support::pulse::PulseDaemon> pulse;
 };
 
 class AppStateFailedStart : public testing::TestWithParam<FailedStartCase> {};
@@ -40,6 +51,7 @@ TEST_P(AppStateFailedStart, SaysWhyInThePhaseAndLogsIt) {
     const auto kept = GetParam().arrange(harness);
     if (!kept) GTEST_SKIP() << "no read-only tmpfs can be mounted here (root is needed)";
     auto environment = harness.environment();
+    if (GetParam().sessionCapture) environment.makeCapture = &AppState::Environment::sessionCapture;
     if (GetParam().asksTheSoundServer) {
         environment.requestMic = [] { return permissions::PermissionsManager::requireMic(std::chrono::milliseconds(200)); };
     }
@@ -77,7 +89,25 @@ INSTANTIATE_TEST_SUITE_P(
                                                      disk->path().string());
                             return disk;
                         },
-                        false, "couldn't create folder "}),
+                        false, "couldn't create folder "},
+        FailedStartCase{"full",
+                        [](StateHarness& harness) -> std::shared_ptr<void> {
+                            auto full = std::make_shared<FullDisk>();
+                            if (!full->disk.mounted()) return nullptr;
+                            full->pulse.emplace(test_support::pulse::DaemonOptions{
+                                {{"qv_out", 48000, 2}},
+                                {{"qv_mic", 44100, 2, test_support::pulse::SourceSpec::Kind::fed}}});
+                            {
+                                std::ofstream filler(full->disk.path() / "filler", std::ios::binary);
+                                const std::string block(4096, 'x');
+                                while (filler.write(block.data(), block.size())) {
+                                }
+                            }
+                            harness.preferences->set(storage::RecordingStore::recordingsFolderKey,
+                                                     full->disk.path().string());
+                            return full;
+                        },
+                        false, "No space left on device (writing system.caf) in ", true}),
     [](const testing::TestParamInfo<FailedStartCase>& info) {
         std::string name = info.param.name;
         std::erase(name, '-');

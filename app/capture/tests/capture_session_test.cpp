@@ -8,10 +8,13 @@
 #include "test_support/pulse/pulse_daemon.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
+
+#include <atomic>
 #include <mutex>
 #include <sndfile.h>
 #include <thread>
@@ -142,6 +145,31 @@ TEST_F(CaptureSessionTest, AFullDiskStopsEachTrackOnceAndKeepsWhatWasWritten) {
         // What reached the disk stays a readable sound file.
         EXPECT_GT(readableFrames(disk.path() / segment.file), segment.sampleRate / 5) << segment.file;
     }
+}
+
+// As the application does: the first track's failure stops the recording at
+// once. The other track's writes, which failed too before its own check came,
+// are named as well.
+TEST_F(CaptureSessionTest, StoppedAtTheFirstFailureBothTracksSayTheirWritesFailed) {
+    test_support::SmallTmpfs disk(512 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    auto other = pulse.playTone("qv_out", ToneOptions(440, 30));
+    auto voice = pulse.playIntoSource("qv_mic", ToneOptions(300, 30, 44100, 2));
+    auto* system = new SystemAudioCapture();
+    auto* mic = new MicCapture();
+    CaptureSession session(disk.path(), std::unique_ptr<SystemAudioCapture>(system), std::unique_ptr<MicCapture>(mic));
+    std::atomic<int> told{0};
+    session.setWriteFailureHandler([&](const WriteFailure&) { ++told; });
+    session.start();
+    ASSERT_TRUE(eventually([&] { return told > 0; }, std::chrono::seconds(20))) << test_support::joined(log.lines());
+    ASSERT_TRUE(eventually([&] {
+        return system->stats().snapshot().failedWrites > 0 && mic->stats().snapshot().failedWrites > 0;
+    }, std::chrono::seconds(20)));
+    const auto finished = session.stop();
+    ASSERT_TRUE(finished.systemWriteFailure) << test_support::joined(log.lines());
+    ASSERT_TRUE(finished.micWriteFailure) << test_support::joined(log.lines());
+    EXPECT_EQ(finished.systemWriteFailure->description(), "No space left on device (writing system.caf)");
+    EXPECT_EQ(finished.micWriteFailure->description(), "No space left on device (writing mic.caf)");
 }
 
 TEST_F(CaptureSessionTest, AMicrophoneFailureStopsTheSystemCaptureAgain) {

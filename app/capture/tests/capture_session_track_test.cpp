@@ -2,6 +2,7 @@
 #include "app/capture/host_time.hpp"
 #include "platform/base/temporary_folder.hpp"
 
+#include <cerrno>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -85,6 +86,38 @@ TEST_F(CaptureSessionTrack, FailedWritesMakeASegmentUnusableAndCountAsLost) {
     EXPECT_EQ(track.segments, std::vector<std::string>{"mic-002.caf"});
     // 1 s lost in the first, 0.5 s in the second; a segment of unknown rate counts nothing.
     EXPECT_DOUBLE_EQ(CaptureSession::lostSeconds(records), 1.5);
+}
+
+// A track's failure: as its capture reported it, else from its last segment's
+// writes when they failed in a way every new file would fail too.
+TEST(CaptureSessionWriteFailure, ComesFromTheCaptureElseFromTheLastSegmentsFailedWrites) {
+    const auto failing = [](const std::string& file, int64_t failed, int32_t first) {
+        Record r = record(file, 0, 4800, 4800 - failed * 480);
+        r.stats.failedWrites = failed;
+        r.stats.firstWriteError = first;
+        return r;
+    };
+    const WriteFailure reported{"mic", "mic.caf", -EDQUOT};
+    struct Case {
+        const char* name;
+        std::optional<WriteFailure> reported;
+        std::vector<Record> segments;
+        std::optional<WriteFailure> expected;
+    };
+    const Case cases[] = {
+        {"none", std::nullopt, {failing("mic.caf", 0, 0)}, std::nullopt},
+        {"no segment", std::nullopt, {}, std::nullopt},
+        {"full disk, not told yet", std::nullopt, {failing("mic.caf", 12, -ENOSPC)}, WriteFailure{"mic", "mic.caf", -ENOSPC}},
+        {"read-only, last segment", std::nullopt, {failing("mic.caf", 0, 0), failing("mic-002.caf", 3, -EROFS)},
+         WriteFailure{"mic", "mic-002.caf", -EROFS}},
+        {"mended by a new segment", std::nullopt, {failing("mic.caf", 3, -ENOSPC), failing("mic-002.caf", 0, 0)},
+         std::nullopt},
+        {"a failure a new file mends", std::nullopt, {failing("mic.caf", 5, -EIO)}, std::nullopt},
+        {"told", reported, {failing("mic.caf", 12, -ENOSPC)}, reported},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CaptureSession::writeFailureOf(c.reported, "mic", c.segments), c.expected) << c.name;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -120,28 +121,33 @@ void searchTwoLetters(benchmark::State& state) {
 }
 BENCHMARK(searchTwoLetters)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly();
 
-// What the recordings list waits for before it shows anything of a one-letter
-// search: its first screen. Read against searchWord/0 and searchOneLetter.
-void searchOneLetterFirstScreen(benchmark::State& state) {
-    auto& generated = index();
-    const auto listed = generated.database.queue.read([](Database& db) {
+// The recordings in the order the list shows them.
+const std::vector<platform::Uuid>& listed() {
+    static const auto ids = index().database.queue.read([](Database& db) {
         std::vector<platform::Uuid> ids;
         db.forEachRow("SELECT id FROM recording ORDER BY title DESC", [&](const SqlRow& row) {
             ids.push_back(*platform::Uuid::parse(row.get<std::string>("id")));
         });
         return ids;
     });
+    return ids;
+}
+
+// Times `search` and prints its ratio to its limit, the common-word search of
+// searchWord/0 (median of three) timed in the same run, as `of_word_search`.
+template <class Search>
+void againstTheWordSearch(benchmark::State& state, Search&& search) {
+    auto& generated = index();
     using Clock = std::chrono::steady_clock;
     std::size_t found = 0;
     Clock::duration spent{};
     for (auto _ : state) {
         const auto start = Clock::now();
-        auto first = generated.database.searchFirst("k", 3, listed, 20);
+        auto matches = search();
         spent += Clock::now() - start;
-        found = first.size();
-        benchmark::DoNotOptimize(first);
+        found = matches.size();
+        benchmark::DoNotOptimize(matches);
     }
-    // Its limit, in the same run: the common-word search of searchWord/0 (median of three).
     std::vector<Clock::duration> word;
     for (int i = 0; i < 3; ++i) {
         const auto start = Clock::now();
@@ -154,7 +160,38 @@ void searchOneLetterFirstScreen(benchmark::State& state) {
                                        static_cast<double>(state.iterations()) /
                                        std::chrono::duration<double>(word[1]).count();
 }
+
+// What the recordings list waits for before it shows anything of a one-letter
+// search: its first screen. Read against searchWord/0 and searchOneLetter.
+void searchOneLetterFirstScreen(benchmark::State& state) {
+    const auto& order = listed();
+    againstTheWordSearch(state, [&] { return index().database.searchFirst("k", 3, order, 20); });
+}
 BENCHMARK(searchOneLetterFirstScreen)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
+
+// Longer prefixes as typed: "sto", "cor" and "ston" each start about 280 words
+// and match about half of all phrases; the last is the rare word of
+// searchWord/2000. Their first screens, and the whole searches the list
+// would otherwise wait for.
+std::string longerPrefix(std::int64_t n) {
+    if (n == 3) return vocabulary()[2000];
+    return std::array<const char*, 3>{"sto", "cor", "ston"}[static_cast<std::size_t>(n)];
+}
+
+void searchPrefixFirstScreen(benchmark::State& state) {
+    const auto& order = listed();
+    const auto query = longerPrefix(state.range(0));
+    againstTheWordSearch(state, [&] { return index().database.searchFirst(query, 3, order, 20); });
+    state.SetLabel(query);
+}
+BENCHMARK(searchPrefixFirstScreen)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
+
+void searchPrefix(benchmark::State& state) {
+    const auto query = longerPrefix(state.range(0));
+    againstTheWordSearch(state, [&] { return index().database.search(query, 3); });
+    state.SetLabel(query);
+}
+BENCHMARK(searchPrefix)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly();
 
 // Its reference: the one-letter prefix numbering every matching phrase.
 void searchOneLetterReference(benchmark::State& state) {

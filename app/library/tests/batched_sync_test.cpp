@@ -175,9 +175,10 @@ TEST_F(BatchedSync, TheRebuildAfterADamagedDatabaseReportsItsProgressToTheMainTh
     EXPECT_EQ(library.database()->search("budget", 1).size(), static_cast<std::size_t>(recordings));
 }
 
-// A one-letter search over the large library shows its first screen first:
-// the first listed recordings that match, as the whole result has them.
-TEST_F(BatchedSync, AOneLetterSearchReportsTheFirstScreenBeforeTheWholeResult) {
+// A search over the large library shows its first screen first, for short
+// and long prefixes alike: the first listed recordings that match, as the
+// whole result has them.
+TEST_F(BatchedSync, ASearchReportsTheFirstScreenBeforeTheWholeResult) {
     LibraryFixture index;
     index.database.sync(large->entries);
     Library library(large->store(), large->preferences, index.database, false);
@@ -189,7 +190,9 @@ TEST_F(BatchedSync, AOneLetterSearchReportsTheFirstScreenBeforeTheWholeResult) {
         bool withList;
         std::size_t reports;
     };
-    for (const auto& c : {Case{"b", true, 2}, Case{"Th", true, 2}, Case{"budget", true, 1}, Case{"b", false, 1}}) {
+    for (const auto& c : {Case{"b", true, 2}, Case{"Th", true, 2}, Case{"the", true, 2}, Case{"bud", true, 2},
+                          Case{"budget", true, 2}, Case{"the budg", true, 2}, Case{"b", false, 1},
+                          Case{"the", false, 1}}) {
         std::vector<Library::SearchResult> reports;
         library.search(
             c.query, [&](Library::SearchResult result) { reports.push_back(std::move(result)); },

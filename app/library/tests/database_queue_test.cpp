@@ -201,5 +201,38 @@ TEST(DatabaseMigrator, TurnsForeignKeysOffDuringAMigrationAndChecksThemBeforeCom
     });
 }
 
+// A table set aside to be dropped later is not read for the check; the
+// others still are, also in the migration that set it aside.
+TEST(DatabaseMigrator, LeavesTheTablesAMigrationSetAsideOutOfTheForeignKeyCheck) {
+    TemporaryFolder folder;
+    auto queue = DatabaseQueue::open(folder / "t.sqlite");
+    DatabaseMigrator migrator;
+    migrator.registerMigration("tables", [](Database& db) {
+        db.executeScript(
+            "CREATE TABLE parent (id TEXT PRIMARY KEY);"
+            "CREATE TABLE child (parentId TEXT REFERENCES parent(id));"
+            "INSERT INTO parent VALUES ('p'); INSERT INTO child VALUES ('p');");
+    });
+    migrator.migrate(queue);
+    const auto setAside = [](bool orphanInKept) {
+        return [orphanInKept](Database& db) {
+            db.executeScript(
+                "ALTER TABLE child RENAME TO old_child; DELETE FROM parent;"
+                "CREATE TABLE child (parentId TEXT REFERENCES parent(id));");
+            if (orphanInKept) db.executeScript("INSERT INTO child VALUES ('none')");
+        };
+    };
+    DatabaseMigrator broken = migrator;
+    broken.registerMigration("set aside", setAside(true), {"old_child"});
+    EXPECT_THROW(broken.migrate(queue), DatabaseError);
+    DatabaseMigrator sound = migrator;
+    sound.registerMigration("set aside", setAside(false), {"old_child"});
+    sound.migrate(queue);
+    queue.read([&](Database& db) {
+        EXPECT_EQ(count(db, "old_child"), 1) << "its orphan row was not looked at";
+        EXPECT_EQ(count(db, "parent"), 0);
+    });
+}
+
 }  // namespace
 }  // namespace quorvane::library

@@ -191,6 +191,49 @@ TEST(LibraryDatabaseOpen, GivesAFifthVersionFileThePrefixIndexAndRefillsItsPhras
     });
 }
 
+std::int64_t freePages(const LibraryDatabase& database) {
+    return database.queue.read([](Database& db) {
+        std::int64_t pages = 0;
+        db.forEachRow("PRAGMA freelist_count", [&](const SqlRow& row) { pages = row.get<std::int64_t>("freelist_count"); });
+        return pages;
+    });
+}
+
+// Opening, before the window, frees no page of the old phrases (reading them
+// all takes seconds in a large library): the first synchronisation, behind
+// the window, drops what the sixth version replaced.
+TEST(LibraryDatabaseOpen, LeavesTheReplacedPhrasesOfAFifthVersionFileToTheFirstSynchronisation) {
+    TemporaryFolder folder;
+    const auto file = folder / "Library.sqlite";
+    writeOlderFile(file, "v5 segment start order",
+                   oneCall +
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                       "INSERT INTO segment (transcriptId, speaker, startSec, endSec, text) "
+                       "  SELECT '00000000-0000-0000-0000-000000000002', 'me', i, i + 1, 'budget phrase ' || i FROM n;"
+                       "INSERT INTO participant (transcriptId, number, name, speechSec) "
+                       "  VALUES ('00000000-0000-0000-0000-000000000002', 1, 'Ann', 4);");
+    const auto database = LibraryDatabase::open(file);
+    EXPECT_EQ(freePages(database), 0) << "no page of the old phrases was visited to free it";
+    EXPECT_EQ(LibraryFixture::rowCount(database, "segment"), 0);
+    EXPECT_TRUE(database.search("budget", 3).empty());
+
+    database.sync({});
+    EXPECT_GT(freePages(database), 0);
+    const auto left = database.queue.read([](Database& db) {
+        std::vector<std::string> names;
+        db.forEachRow("SELECT name FROM sqlite_master WHERE name LIKE 'replaced%'",
+                      [&](const SqlRow& row) { names.push_back(row.get<std::string>("name")); });
+        return names;
+    });
+    EXPECT_EQ(left, std::vector<std::string>());
+    database.queue.read([](Database& db) {
+        std::string verdict;
+        db.forEachRow("PRAGMA integrity_check", [&](const SqlRow& row) { verdict = row.get<std::string>("integrity_check"); });
+        EXPECT_EQ(verdict, "ok");
+        EXPECT_FALSE(db.prepare("PRAGMA foreign_key_check").step());
+    });
+}
+
 std::string bytesOf(const std::filesystem::path& path) { return platform::readFile(path); }
 
 TEST(LibraryDatabaseOpen, RefusesAFileWithAnUnknownMigrationAndLeavesItUntouched) {

@@ -199,7 +199,8 @@ TEST(Search, TheFirstScreenIsTheWholeSearchCutToTheFirstMatchingRecordingsOfTheL
         });
     });
     ASSERT_EQ(order.size(), 12u);
-    for (const char* query : {"b", "p", "pl", "a b", "g", "r", "budget", "rare", "x"}) {
+    for (const char* query : {"b", "p", "pl", "a b", "g", "r", "budget", "rare", "x", "bud", "pla", "plann",
+                              "planning", "alp bet", "pla budg", "gamma b", "rar", "budgets", "xyz"}) {
         const auto whole = fixture.database.search(query, 3);
         for (const std::size_t wanted : {1u, 4u, 50u}) {
             std::unordered_map<platform::Uuid, LibraryDatabase::Match> expected;
@@ -215,6 +216,29 @@ TEST(Search, TheFirstScreenIsTheWholeSearchCutToTheFirstMatchingRecordingsOfTheL
     std::vector<platform::Uuid> longList(LibraryDatabase::spare + 1, id(999));
     longList.push_back(order.front());
     EXPECT_TRUE(fixture.database.searchFirst("b", 3, longList, 1).empty());
+}
+
+// Longer prefixes are found through the indexed ones and checked phrase by
+// phrase: the check tokenizes as the full-text table does.
+TEST(Search, TheFirstScreenOfLongerPrefixesMatchesAsTheFullTextIndexDoes) {
+    LibraryFixture fixture;
+    fixture.addRecording(id(1), "Call", "2026-01-01 10:00:00.000");
+    fixture.addTranscript(id(2), id(1), "2026-01-01 11:00:00.000");
+    for (const char* text : {"the budget is tight", "Buddy called", "plan the budget", "planning ahead",
+                             "Meet at the Café", "Ünïcode support", "I don't know", "I don\u2019t know",
+                             "room 101 booked", "say \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 twice",
+                             "\u4F1A\u8BAE\u8BB0\u5F55 done", "the\u2014budget line", "theory then them"}) {
+        fixture.addSegment(id(2), 1, text);
+    }
+    const std::vector<platform::Uuid> order = {id(1)};
+    for (const char* query :
+         {"the", "the bud", "budget the", "bud plan", "caf", "CAFÉ", "ünï", "unicode", "don't", "don\u2019t",
+          "don\u2019t kn", "\u2019t", "t\u2014bud", "the\u2014bu", "101", "10 boo", "\xD0\xBF\xD1\x80\xD0\xB8",
+          "\u4F1A\u8BAE", "\u4F1A\u8BAE\u8BB0", "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", "budget \xE2\x82\xAC",
+          "theo", "thex", "and", "ahead planning"}) {
+        EXPECT_EQ(fixture.database.searchFirst(query, 100, order, 1), fixture.database.search(query, 100))
+            << "query \"" << query << "\"";
+    }
 }
 
 TEST(Search, OnlyOneAndTwoLetterPrefixesCountAsIndexed) {

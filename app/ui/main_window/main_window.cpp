@@ -48,8 +48,7 @@ MainWindow::MainWindow(app::AppState& state, Options options, QWidget* parent)
     : QWidget(parent), state_(state), options_(std::move(options)) {
     if (!options_.clock) options_.clock = std::make_shared<diagnostics::EventLoopClock>();
     auto& library = state_.library();
-    // As small as a small screen (1280x800 at twice the density); the content scrolls.
-    setMinimumSize(640, 400);
+    setMinimumSize(smallestSize);
 
     auto* toolbar = new QToolBar(this);
     recordButton_ = new RecordButton(state_, options_.clock, toolbar);
@@ -160,6 +159,12 @@ MainWindow::MainWindow(app::AppState& state, Options options, QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::showEvent(QShowEvent* event) {
+    // The smallest size is the window's, with what the window adds around this
+    // view (the shell's menu bar): on top of this view's own it would not fit.
+    if (window() != this) {
+        setMinimumSize(0, 0);
+        window()->setMinimumSize(smallestSize);
+    }
     QWidget::showEvent(event);
     if (shownOnce_) return;
     shownOnce_ = true;

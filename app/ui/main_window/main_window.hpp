@@ -82,6 +82,9 @@ public:
     QString groupPromptTitle() const;
     QString groupPromptAction() const;
 
+    // As small as a small screen (1280x800 at twice the density); the content scrolls.
+    static constexpr QSize smallestSize{640, 400};
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -13,6 +14,8 @@
 #include "app/ui/main_window/main_window.hpp"
 #include "app/ui/recordings/recordings_list.hpp"
 #include "app/ui/settings/settings_view.hpp"
+#include "app/ui/shell/quorvane_app.hpp"
+#include "app/ui/shell/tests/shown_scene.hpp"
 #include "test_support/widgets/widget_application.hpp"
 #include "test_support/xvfb/xvfb_session.hpp"
 
@@ -57,6 +60,18 @@ protected:
 TEST_F(SmallScreen, TheMainWindowFitsAndItsSearchFieldScrollsIntoView) {
     MainWindow window(state, MainWindow::Options{harness.clock, {}});
     EXPECT_TRUE(reachableAtTheSmallestSize(window, window.recordingsList().searchField()));
+}
+
+// As the program opens it: in its window, under the menu bar.
+TEST_F(SmallScreen, TheMainWindowOfTheProgramFitsWithItsMenuBar) {
+    platform::Preferences::setStandard(harness.preferences);
+    harness.preferences->set("QVNSetupCompleted", true);
+    QuorvaneApp quorvane(
+        QuorvaneApp::Options{{"quorvane", "--login-item"}, harness.environment(), harness.folder.path() / "socket"});
+    ASSERT_FALSE(quorvane.isSecondInstance());
+    QWidget& window = testing_support::openShown(quorvane.scenes(), "main");
+    ASSERT_NE(window.findChild<QMenuBar*>(), nullptr);
+    EXPECT_TRUE(reachableAtTheSmallestSize(window, window.findChild<RecordingsList*>()->searchField()));
 }
 
 TEST_F(SmallScreen, EverySettingsPageFitsAndItsLastControlScrollsIntoView) {
