@@ -1,6 +1,7 @@
 #include "platform/ml/tensor.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -86,7 +87,9 @@ public:
             }
         }
         void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        return p == MAP_FAILED ? nullptr : p;
+        if (p == MAP_FAILED) return nullptr;
+        mapped_ += bytes;
+        return p;
     }
 
     void give(void* p, size_t bytes) {
@@ -98,7 +101,7 @@ public:
                 return;
             }
         }
-        munmap(p, bytes);
+        unmap(p, bytes);
     }
 
     void serve(const void* owner) {
@@ -119,10 +122,19 @@ public:
             }
             cached_ -= others;
         }
-        for (const auto& [p, size] : going) munmap(p, size);
+        for (const auto& [p, size] : going) unmap(p, size);
         // What those predictions freed of the C library's (small values, the workers'
         // scratch) it keeps in its arenas, resident, until asked to hand it back.
         malloc_trim(0);
+    }
+
+    RecycledBufferBytes bytes() {
+        std::lock_guard lock(mutex_);
+        RecycledBufferBytes counts{mapped_.load(), cached_, 0};
+        for (const auto& [size, list] : free_) {
+            for (const auto& entry : list) counts.idleOfOthers += entry.second != owner_ ? size : 0;
+        }
+        return counts;
     }
 
     ~BufferCache() {
@@ -132,7 +144,13 @@ public:
     }
 
 private:
+    void unmap(void* p, size_t bytes) {
+        munmap(p, bytes);
+        mapped_ -= bytes;
+    }
+
     std::mutex mutex_;
+    std::atomic<size_t> mapped_{0};
     std::map<size_t, std::vector<std::pair<void*, const void*>>> free_;  // by size: block, the owner it was left by
     size_t cached_ = 0;
     const void* owner_ = nullptr;  // whose predictions run
@@ -194,6 +212,8 @@ void allocate(Tensor& t, size_t wanted) {
 }  // namespace
 
 void serveRecycledBuffers(const void* owner) { bufferCache().serve(owner); }
+
+RecycledBufferBytes recycledBufferBytes() { return bufferCache().bytes(); }
 
 Tensor Tensor::make(ElementType type, Shape shape) {
     Tensor t;

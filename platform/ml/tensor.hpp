@@ -93,4 +93,12 @@ void checkTensorBytes(const Shape& shape, int64_t count, size_t elementBytes);
 // predictions run from now on, and the many buffers another's left go.
 void serveRecycledBuffers(const void* owner);
 
+// The recycled buffers' bytes now: mapped in all, and of those lying idle in
+// the cache (`idleOfOthers` left by predictions of another plan than the
+// one whose predictions run). For measuring where memory goes.
+struct RecycledBufferBytes {
+    size_t mapped = 0, idle = 0, idleOfOthers = 0;
+};
+RecycledBufferBytes recycledBufferBytes();
+
 }  // namespace platform::ml
