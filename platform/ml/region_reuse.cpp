@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/ml/array_conversion.hpp"
+#include "platform/ml/kept_values_hold.hpp"
 #include "platform/ml/slot_readers.hpp"
 
 namespace platform::ml {
@@ -216,10 +217,11 @@ RegionUse::RegionUse(const Regions& regions, const std::vector<Step>& steps, con
     arrays_.resize(count);
     if (!kept) return;
     now_ = kept->startPrediction();
+    holders_ = KeptValuesHold::open();
     for (size_t r = 0; r < count; ++r) {
         const auto& region = regions.all()[r];
         for (int i : region.inputs) arrays_[r].push_back(inputArrays[size_t(i)]);
-        found_[r] = kept->find(now_, r, arrays_[r]);
+        found_[r] = kept->find(now_, r, arrays_[r], holders_);
         if (found_[r]) {
             taken_[r] = anyTaken_ = true;
             inUse_.push_back(found_[r]);
@@ -295,7 +297,7 @@ void RegionUse::keep() {
         if (!fresh_[r]) continue;
         auto& frontier = frontier_[r];
         const bool complete = std::all_of(frontier.begin(), frontier.end(), [](const Tensor& t) { return t.ptr || t.strings; });
-        if (complete) kept_->keep(now_, r, arrays_[r], std::move(frontier), inUse_);
+        if (complete) kept_->keep(now_, r, arrays_[r], std::move(frontier), inUse_, holders_);
         frontier.clear();
     }
 }
