@@ -50,6 +50,12 @@ namespace {
 // what the C library's arenas hold free (an encoder's activations while the
 // decoder runs: resident memory is then the weights, the kept values and the
 // running model's own working set).
+//
+// Idle blocks that cannot serve what a plan's predictions ask go too: those
+// smaller than a block that has to be mapped (an encoder's input stage's,
+// beside its layers' larger ones), and those a plan's predictions left that
+// its whole next prediction did not take (a decoder's first step's, which
+// computes the cross-attention keys the later steps take as kept).
 class BufferCache {
 public:
     static constexpr size_t minimumBytes = 128 * 1024;  // where the C library starts to map blocks of their own
@@ -72,20 +78,24 @@ public:
     // A block of at least `bytes`, which then holds the block's own size: one of that
     // size if one is cached, else the smallest cached one up to `largerBy` times it
     // (already paged in, where a new block would add to resident memory while the
-    // larger one lies idle), else a new one.
+    // larger one lies idle), else a new one, the idle blocks smaller than it going.
     void* take(size_t& bytes) {
+        std::vector<std::pair<void*, size_t>> going;  // unmapped outside the lock
         {
             std::lock_guard lock(mutex_);
             auto it = free_.lower_bound(bytes);
             while (it != free_.end() && it->second.empty() && it->first <= bytes * largerBy) ++it;
             if (it != free_.end() && !it->second.empty() && it->first <= bytes * largerBy) {
                 bytes = it->first;
-                void* p = it->second.back().first;
+                void* p = it->second.back().block;
                 it->second.pop_back();
                 cached_ -= bytes;
                 return p;
             }
+            const size_t asked = bytes;
+            dropIdle([&](size_t size, const Idle&) { return size < asked; }, going);
         }
+        unmapAll(going);
         void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) return nullptr;
         mapped_ += bytes;
@@ -96,7 +106,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             if (cached_ + bytes <= maximumCachedBytes) {
-                free_[bytes].emplace_back(p, owner_);
+                free_[bytes].push_back(Idle{p, owner_, started_[owner_]});
                 cached_ += bytes;
                 return;
             }
@@ -106,52 +116,72 @@ public:
 
     void serve(const void* owner) {
         std::vector<std::pair<void*, size_t>> going;  // unmapped outside the lock
+        bool others = false;
         {
             std::lock_guard lock(mutex_);
-            if (owner_ == owner) return;
-            owner_ = owner;
-            size_t others = 0;
-            for (const auto& [size, list] : free_) {
-                for (const auto& entry : list) others += entry.second != owner ? size : 0;
+            const uint64_t started = ++started_[owner];
+            // Left at a prediction of this plan before the last, untaken by the last.
+            dropIdle([&](size_t, const Idle& idle) { return idle.owner == owner && idle.leftAt + 1 < started; }, going);
+            if (owner_ != owner) {
+                owner_ = owner;
+                size_t left = 0;
+                for (const auto& [size, list] : free_) {
+                    for (const auto& idle : list) left += idle.owner != owner ? size : 0;
+                }
+                others = left > othersKept;
+                if (others) dropIdle([&](size_t, const Idle& idle) { return idle.owner != owner; }, going);
             }
-            if (others <= othersKept) return;
-            for (auto& [size, list] : free_) {
-                const auto mine = std::partition(list.begin(), list.end(), [&](const auto& entry) { return entry.second == owner; });
-                for (auto it = mine; it != list.end(); ++it) going.emplace_back(it->first, size);
-                list.erase(mine, list.end());
-            }
-            cached_ -= others;
         }
-        for (const auto& [p, size] : going) unmap(p, size);
+        unmapAll(going);
         // What those predictions freed of the C library's (small values, the workers'
         // scratch) it keeps in its arenas, resident, until asked to hand it back.
-        malloc_trim(0);
+        if (others) malloc_trim(0);
     }
 
     RecycledBufferBytes bytes() {
         std::lock_guard lock(mutex_);
         RecycledBufferBytes counts{mapped_.load(), cached_, 0};
         for (const auto& [size, list] : free_) {
-            for (const auto& entry : list) counts.idleOfOthers += entry.second != owner_ ? size : 0;
+            for (const auto& idle : list) counts.idleOfOthers += idle.owner != owner_ ? size : 0;
         }
         return counts;
     }
 
     ~BufferCache() {
         for (auto& [size, list] : free_) {
-            for (const auto& entry : list) munmap(entry.first, size);
+            for (const auto& idle : list) munmap(idle.block, size);
         }
     }
 
 private:
+    struct Idle {
+        void* block;
+        const void* owner;  // whose predictions ran when it was left
+        uint64_t leftAt;    // the owner's predictions started by then
+    };
+
+    // Under the lock: takes the idle blocks `goes(size, idle)` picks out of the cache.
+    template <class Goes>
+    void dropIdle(const Goes& goes, std::vector<std::pair<void*, size_t>>& going) {
+        for (auto& [size, list] : free_) {
+            const auto kept = std::stable_partition(list.begin(), list.end(), [&](const Idle& idle) { return !goes(size, idle); });
+            for (auto it = kept; it != list.end(); ++it) going.emplace_back(it->block, size);
+            cached_ -= size * size_t(list.end() - kept);
+            list.erase(kept, list.end());
+        }
+    }
     void unmap(void* p, size_t bytes) {
         munmap(p, bytes);
         mapped_ -= bytes;
     }
+    void unmapAll(const std::vector<std::pair<void*, size_t>>& blocks) {
+        for (const auto& [p, size] : blocks) unmap(p, size);
+    }
 
     std::mutex mutex_;
     std::atomic<size_t> mapped_{0};
-    std::map<size_t, std::vector<std::pair<void*, const void*>>> free_;  // by size: block, the owner it was left by
+    std::map<size_t, std::vector<Idle>> free_;  // by size
+    std::map<const void*, uint64_t> started_;   // per owner: its predictions started
     size_t cached_ = 0;
     const void* owner_ = nullptr;  // whose predictions run
 };
