@@ -165,7 +165,7 @@ size_t keptBytesOf(const Tensor& t) {
 // A value declared fp16 as it is kept: in fp16 storage.
 Tensor keptForm(Tensor t) {
     if (t.half || t.type != ElementType::Float16 || !t.ptr) return t;
-    Tensor narrow = Tensor::makeHalf(t.shape);
+    Tensor narrow = Tensor::makeHalfToKeep(t.shape);
     floatToHalfInParallel(t.f(), static_cast<uint16_t*>(narrow.ptr), t.count());
     return narrow;
 }

@@ -179,19 +179,19 @@ namespace {
 
 bool sameOwner(const std::shared_ptr<void>& a, const std::shared_ptr<void>& b) { return !a.owner_before(b) && !b.owner_before(a); }
 
-// A copy of values held in fp16 storage that belongs to nobody else.
+// A copy of values held in fp16 storage that belongs to nobody else, to keep.
 Tensor ownedHalfCopy(const Tensor& v) {
-    Tensor t = Tensor::makeHalf(v.shape);
+    Tensor t = Tensor::makeHalfToKeep(v.shape);
     t.type = v.type;
     std::memcpy(t.ptr, v.ptr, size_t(v.count()) * 2);
     return t;
 }
 
 // fp16 storage for values declared fp16 (fp16 values already, so nothing
-// changes but the bytes they take), narrowed by every worker.
+// changes but the bytes they take), narrowed by every worker, as they are kept.
 Tensor narrowedInParallel(const Tensor& v) {
     if (v.half || !v.isFloat() || !v.ptr) return v;
-    Tensor t = Tensor::makeHalf(v.shape);
+    Tensor t = Tensor::makeHalfToKeep(v.shape);
     floatToHalfInParallel(v.f(), static_cast<uint16_t*>(t.ptr), v.count());
     return t;
 }

@@ -76,16 +76,18 @@ public:
     }
 
     // A block of at least `bytes`, which then holds the block's own size: one of that
-    // size if one is cached, else the smallest cached one up to `largerBy` times it
-    // (already paged in, where a new block would add to resident memory while the
-    // larger one lies idle), else a new one, the idle blocks smaller than it going.
-    void* take(size_t& bytes) {
+    // size if one is cached, else (unless `exact`) the smallest cached one up to
+    // `largerBy` times it (already paged in, where a new block would add to resident
+    // memory while the larger one lies idle), else a new one, the idle blocks smaller
+    // than it going.
+    void* take(size_t& bytes, bool exact) {
         std::vector<std::pair<void*, size_t>> going;  // unmapped outside the lock
         {
             std::lock_guard lock(mutex_);
+            const size_t largest = exact ? bytes : bytes * largerBy;
             auto it = free_.lower_bound(bytes);
-            while (it != free_.end() && it->second.empty() && it->first <= bytes * largerBy) ++it;
-            if (it != free_.end() && !it->second.empty() && it->first <= bytes * largerBy) {
+            while (it != free_.end() && it->second.empty() && it->first <= largest) ++it;
+            if (it != free_.end() && !it->second.empty() && it->first <= largest) {
                 bytes = it->first;
                 void* p = it->second.back().block;
                 it->second.pop_back();
@@ -224,12 +226,12 @@ void checkTensorBytes(const Shape& shape, int64_t count, size_t elementBytes) {
 
 namespace {
 
-void allocate(Tensor& t, size_t wanted) {
+void allocate(Tensor& t, size_t wanted, bool exact = false) {
     size_t bytes = std::max<size_t>(64, (wanted + 63) / 64 * 64);
     void* p;
     if (bytes >= BufferCache::minimumBytes) {
         bytes = BufferCache::sizeClass(bytes);
-        p = bufferCache().take(bytes);
+        p = bufferCache().take(bytes, exact);
         if (p) t.hold = std::shared_ptr<void>(p, [bytes](void* q) { bufferCache().give(q, bytes); });
     } else {
         p = std::aligned_alloc(64, bytes);
@@ -264,7 +266,9 @@ Tensor Tensor::make(ElementType type, Shape shape) {
     return t;
 }
 
-Tensor Tensor::makeHalf(Shape shape) {
+namespace {
+
+Tensor halfTensor(Shape shape, bool exact) {
     Tensor t;
     t.type = ElementType::Float16;
     t.half = true;
@@ -275,9 +279,16 @@ Tensor Tensor::makeHalf(Shape shape) {
     int64_t count = t.count();
     if (count > (int64_t(1) << 34)) throw ModelError("tensor of shape " + shapeText(t.shape) + " is too large");
     checkTensorBytes(t.shape, count, 2);
-    allocate(t, size_t(count) * 2);
+    allocate(t, size_t(count) * 2, exact);
     return t;
 }
+
+}  // namespace
+
+Tensor Tensor::makeHalf(Shape shape) { return halfTensor(std::move(shape), false); }
+
+Tensor Tensor::makeHalfToKeep(Shape shape) { return halfTensor(std::move(shape), true); }
+
 
 Tensor Tensor::zeros(ElementType type, Shape shape) {
     Tensor t = make(type, std::move(shape));

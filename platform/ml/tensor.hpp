@@ -32,6 +32,9 @@ struct Tensor {
 
     static Tensor make(ElementType type, Shape shape);  // uninitialised
     static Tensor makeHalf(Shape shape);                 // uninitialised, fp16 storage (half set)
+    // The same for values kept past the prediction that makes them: in a block of
+    // their own size, never a larger idle one whose spare they would hold as long.
+    static Tensor makeHalfToKeep(Shape shape);
     static Tensor zeros(ElementType type, Shape shape);
     static Tensor scalarFloat(float v, ElementType type = ElementType::Float32);
     static Tensor scalarInt(int32_t v, ElementType type = ElementType::Int32);

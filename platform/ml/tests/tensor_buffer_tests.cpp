@@ -84,5 +84,21 @@ TEST(TensorBuffers, ABlockAWholePredictionDidNotTakeGoesAtTheNext) {
     EXPECT_LE(idle(), left - size_t(small) * 4);
 }
 
+// A value to keep past its prediction takes a block of its own size class, not a larger idle
+// one whose spare it would hold as long as it is kept; a working value takes the larger one.
+TEST(TensorBuffers, AValueToKeepTakesNoLargerBlock) {
+    const int plan = 0;
+    serveRecycledBuffers(&plan);
+    void* block = nullptr;
+    {
+        const Tensor big = Tensor::make(ElementType::Float32, {small});  // 6 MB
+        block = big.ptr;
+    }
+    const Tensor kept = Tensor::makeHalfToKeep({small});  // 3 MB
+    EXPECT_NE(kept.ptr, block);
+    const Tensor working = Tensor::makeHalf({small});
+    EXPECT_EQ(working.ptr, block);
+}
+
 }  // namespace
 }  // namespace platform::ml
