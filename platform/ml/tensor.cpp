@@ -189,7 +189,13 @@ private:
 };
 
 BufferCache& bufferCache() {
-    static BufferCache* cache = new BufferCache;  // outlives every tensor, even static ones
+    static BufferCache* cache = [] {
+        // The C library's blocks of that size stay mapped blocks of their own, handed back
+        // when freed: by itself it raises that size to the largest block freed so far (up to
+        // 32 MB), and later values below it stay in its arenas once freed, resident.
+        mallopt(M_MMAP_THRESHOLD, int(BufferCache::minimumBytes));
+        return new BufferCache;  // outlives every tensor, even static ones
+    }();
     return *cache;
 }
 
