@@ -162,11 +162,12 @@ std::vector<float> speechLikeAudio(int variant = 0) {
     return audio;
 }
 
-// The resident high-water mark since the process began or since forgetPeak().
+// The resident high-water mark since the process began or since forgetPeak(), in the
+// megabytes (10^6 bytes) the model folders are measured in: the kernel gives kibibytes.
 double peakMegabytes() {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024.0 / 1e6;
     }
     return 0;
 }
