@@ -15,6 +15,13 @@
 // kept values of the window before), each also as a ratio to the size of the three model
 // folders.
 //
+// Where the memory is at those peaks: a sampler reads the resident pages every half
+// millisecond and, at the highest, what they held: the mapped weight files (`file`), the
+// anonymous rest, of which the interpreter's recycled buffers in use and idle (`idle_others`:
+// left by another model's predictions than the running one), the C library's heap in use and
+// free, what the models keep, and the decoder steps of the window run by then (0: the peak
+// came before the decoder).
+//
 // The compressed model's window also gives the bytes of packed weights its reference step
 // reads, the memory bandwidth of every worker reading together (measured beside it), the
 // step as a ratio to reading those bytes at that bandwidth (`step_of_bandwidth`), and its
@@ -38,6 +45,8 @@
 #include "test_support/ml/whisper_shaped_models.hpp"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +62,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -152,13 +162,99 @@ std::vector<float> speechLikeAudio(int variant = 0) {
     return audio;
 }
 
-// The resident high-water mark since the process began or since forgetPeak().
+// The resident high-water mark since the process began or since forgetPeak(), in the
+// megabytes (10^6 bytes) the model folders are measured in: the kernel gives kibibytes.
 double peakMegabytes() {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024.0 / 1e6;
     }
     return 0;
+}
+
+// What the process's resident pages held at their highest while a sampler lived (see the
+// comment at the top).
+class PeakSampler {
+public:
+    struct Peak {
+        double resident = 0, file = 0, anonymous = 0, buffersInUse = 0, buffersIdle = 0, buffersIdleOfOthers = 0,
+               heapInUse = 0, heapFree = 0, kept = 0;
+        std::int64_t decoderSteps = 0;
+    };
+
+    explicit PeakSampler(const Osmilune& whisper) : whisper_(whisper), stepsAtStart_(decoderSteps()) {
+        thread_ = std::thread([this] {
+            const int statm = open("/proc/self/statm", O_RDONLY);
+            if (statm < 0) return;
+            const double page = double(sysconf(_SC_PAGESIZE)) / 1e6;
+            while (!stop_.load()) {
+                char text[256] = {};
+                long size = 0, resident = 0, shared = 0;
+                if (pread(statm, text, sizeof text - 1, 0) > 0 && std::sscanf(text, "%ld %ld %ld", &size, &resident, &shared) == 3 &&
+                    double(resident) * page > peak_.resident) {
+                    sample(double(resident) * page, double(shared) * page);
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+            close(statm);
+        });
+    }
+    ~PeakSampler() { stop(); }
+    // Stops sampling; the peak seen until then.
+    const Peak& stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return peak_;
+    }
+
+private:
+    std::int64_t decoderSteps() const {
+        const auto decoder = std::dynamic_pointer_cast<TextDecoder>(whisper_.textDecoder());
+        const auto model = decoder ? decoder->model() : nullptr;
+        return model ? model->predictionCount() : 0;
+    }
+    double keptMegabytes() const {
+        double bytes = 0;
+        auto add = [&](const std::shared_ptr<platform::ml::Model>& model) {
+            if (model) bytes += double(model->keptBytes());
+        };
+        if (const auto m = std::dynamic_pointer_cast<FeatureExtractor>(whisper_.featureExtractor())) add(m->model());
+        if (const auto m = std::dynamic_pointer_cast<AudioEncoder>(whisper_.audioEncoder())) add(m->model());
+        if (const auto m = std::dynamic_pointer_cast<TextDecoder>(whisper_.textDecoder())) add(m->model());
+        return bytes / 1e6;
+    }
+    void sample(double resident, double file) {
+        const auto buffers = platform::ml::recycledBufferBytes();
+        const struct mallinfo2 heap = mallinfo2();
+        peak_ = Peak{resident,
+                     file,
+                     resident - file,
+                     double(buffers.mapped - buffers.idle) / 1e6,
+                     double(buffers.idle) / 1e6,
+                     double(buffers.idleOfOthers) / 1e6,
+                     double(heap.uordblks + heap.hblkhd) / 1e6,
+                     double(heap.fordblks) / 1e6,
+                     keptMegabytes(),
+                     decoderSteps() - stepsAtStart_};
+    }
+
+    const Osmilune& whisper_;
+    const std::int64_t stepsAtStart_;
+    std::atomic<bool> stop_{false};
+    Peak peak_;
+    std::thread thread_;
+};
+
+void reportPeak(benchmark::State& state, const std::string& prefix, const PeakSampler::Peak& peak) {
+    state.counters[prefix + "_file_MB"] = peak.file;
+    state.counters[prefix + "_anon_MB"] = peak.anonymous;
+    state.counters[prefix + "_buffers_in_use_MB"] = peak.buffersInUse;
+    state.counters[prefix + "_buffers_idle_MB"] = peak.buffersIdle;
+    state.counters[prefix + "_buffers_idle_others_MB"] = peak.buffersIdleOfOthers;
+    state.counters[prefix + "_heap_in_use_MB"] = peak.heapInUse;
+    state.counters[prefix + "_heap_free_MB"] = peak.heapFree;
+    state.counters[prefix + "_kept_MB"] = peak.kept;
+    state.counters[prefix + "_decoder_steps"] = double(peak.decoderSteps);
 }
 
 // The engine's high-water mark in one benchmark, kept across the resets that measure a
@@ -243,7 +339,12 @@ void WhisperWindowThroughTheEngine(benchmark::State& state, const WhisperShape& 
     // finds what a long recording's next window finds: the weights resident and the kept
     // values of the window before.
     forgetPeak();
-    whisper->transcribe(speechLikeAudio(1), options);
+    PeakSampler::Peak firstWindowSampled;
+    {
+        PeakSampler sampler(*whisper);
+        whisper->transcribe(speechLikeAudio(1), options);
+        firstWindowSampled = sampler.stop();
+    }
     const double firstWindowPeak = peakMegabytes();
     const auto audio = speechLikeAudio();
     // Timed before and after the window, so that a shared machine's drift shows in both.
@@ -254,10 +355,13 @@ void WhisperWindowThroughTheEngine(benchmark::State& state, const WhisperShape& 
     const double bandwidth = shape.compressed ? memoryBandwidth() : 0;
     forgetPeak(false);  // the step's model is not the engine's
     double window = 0, tokens = 0, predictions = 0, engineShare = 0, mel = 0, encoder = 0, windowPeak = 0;
+    PeakSampler::Peak windowSampled;
     for (auto _ : state) {
+        PeakSampler sampler(*whisper);
         const auto start = std::chrono::steady_clock::now();
         const auto results = whisper->transcribe(audio, options);
         window += seconds(std::chrono::steady_clock::now() - start);
+        if (const auto& peak = sampler.stop(); peak.resident > windowSampled.resident) windowSampled = peak;
         windowPeak = std::max(windowPeak, peakMegabytes());
         const auto timings = results.at(0)->timings();
         tokens += timings.totalDecodingLoops;
@@ -293,6 +397,8 @@ void WhisperWindowThroughTheEngine(benchmark::State& state, const WhisperShape& 
     state.counters["window_peak_MB"] = windowPeak;
     state.counters["window_peak_of_models"] = windowPeak / models(shape).megabytes;
     state.counters["process_peak_MB"] = processPeak;
+    reportPeak(state, "first_window_peak", firstWindowSampled);
+    reportPeak(state, "window_peak", windowSampled);
     state.counters["load_s"] = load;
     if (shape.compressed) {
         // What the step reads (its packed weights) at the bandwidth measured beside it.

@@ -9,6 +9,7 @@
 #include "osmilune/utilities/signposts.hpp"
 #include "platform/base/number_description.hpp"
 #include "platform/base/sample_count.hpp"
+#include "platform/ml/kept_values_hold.hpp"
 #include "platform/ml/reuse_tally.hpp"
 #include "platform/unicode/whitespace.hpp"
 #include "tarvenic/core/logging.hpp"
@@ -296,8 +297,11 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float
         const std::int64_t windowLength = featureExtractor_->windowSamples().value_or(Constants::defaultWindowSamples);
         std::int64_t seek = clipStart;
         while (seek < clipEnd - endMargin) {
-            // What this window's predictions take from the values the models keep.
+            // What this window's predictions take from the values the models keep; what they
+            // keep for it (the decoder's cross-attention keys, which a fallback takes again)
+            // goes when the window is done, before the next window's encoder runs.
             const platform::ml::ReuseTally reuse;
+            const platform::ml::KeptValuesHold keptForWindow;
             const std::int64_t segmentSize = std::min({windowLength, contentFrames - seek, clipEnd - seek});
             const float seekSeconds = static_cast<float>(seek) / modelRate;
             const float endSeconds = static_cast<float>(seek + segmentSize) / modelRate;

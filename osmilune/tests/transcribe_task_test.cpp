@@ -421,5 +421,49 @@ TEST(TranscribeTaskModelsTest, LogsTheReuseOfEachWindow) {
     }
 }
 
+// What the decoder keeps for a window (its encoder output's keys) goes once the window is done:
+// each window ends with its own keys alone kept, the transcription with nothing kept. A
+// fallback of the window still takes the keys its first attempt computed.
+TEST(TranscribeTaskModelsTest, AWindowsKeptKeysGoWhenItIsDone) {
+    struct Case {
+        const char* name;
+        std::int64_t fallbacks;
+    };
+    std::int64_t attemptSteps = 0;  // a window's decoder steps in one attempt
+    for (const auto& c : {Case{"one attempt", 0}, Case{"a fallback", 1}}) {
+        TinyWhisper models(writeDecoderWithCrossKeys);
+        const auto model = models.decoder->model();
+        struct Window {
+            std::int64_t decoderSteps = 0, reused = 0;
+            std::size_t keptBytes = 0;
+        };
+        std::vector<Window> windows;
+        std::int64_t stepsBefore = 0, reusedBefore = 0;
+        models.task->setSegmentDiscoveryCallback([&](const std::vector<TranscriptionSegment>&) {
+            windows.push_back({model->predictionCount() - stepsBefore, model->reusedRegionCount() - reusedBefore,
+                               model->keptBytes()});
+            stepsBefore = model->predictionCount();
+            reusedBefore = model->reusedRegionCount();
+        });
+        // Each window its own loudness, so no window finds the keys of another.
+        std::vector<float> audio(36);
+        for (std::size_t i = 0; i < audio.size(); ++i) audio[i] = 0.1f * static_cast<float>(i / 12 + 1);
+        DecodingOptions options;
+        options.windowClipTime = 0;
+        options.temperatureFallbackCount = c.fallbacks;
+        options.logProbThreshold = 0.0f;  // every attempt asks for another
+        models.task->run(audio, options, {});
+        ASSERT_EQ(windows.size(), 3u) << c.name;
+        if (!attemptSteps) attemptSteps = windows[0].decoderSteps;
+        for (std::size_t w = 0; w < windows.size(); ++w) {
+            EXPECT_EQ(windows[w].decoderSteps, (c.fallbacks + 1) * attemptSteps) << c.name << ", window " << w;
+            EXPECT_EQ(windows[w].reused, windows[w].decoderSteps - 1) << c.name << ", window " << w;
+            EXPECT_GT(windows[w].keptBytes, 0u) << c.name << ", window " << w;
+            EXPECT_EQ(windows[w].keptBytes, windows[0].keptBytes) << c.name << ", window " << w;
+        }
+        EXPECT_EQ(model->keptBytes(), 0u) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace osmilune

@@ -165,7 +165,7 @@ size_t keptBytesOf(const Tensor& t) {
 // A value declared fp16 as it is kept: in fp16 storage.
 Tensor keptForm(Tensor t) {
     if (t.half || t.type != ElementType::Float16 || !t.ptr) return t;
-    Tensor narrow = Tensor::makeHalf(t.shape);
+    Tensor narrow = Tensor::makeHalfToKeep(t.shape);
     floatToHalfInParallel(t.f(), static_cast<uint16_t*>(narrow.ptr), t.count());
     return narrow;
 }
@@ -221,7 +221,27 @@ void KeptValues::dropForgotten(uint64_t now, std::vector<std::shared_ptr<const E
     }
 }
 
-std::shared_ptr<const KeptValues::Entry> KeptValues::find(uint64_t now, size_t region, const std::vector<const MultiArray*>& arrays) {
+void KeptValues::hold(Kept& k, const Holders& holders) {
+    for (uint64_t holder : holders) {
+        if (std::find(k.holders.begin(), k.holders.end(), holder) == k.holders.end()) k.holders.push_back(holder);
+    }
+}
+
+void KeptValues::release(uint64_t holder) {
+    std::vector<std::shared_ptr<const Entry>> dropped;  // freed outside the lock
+    std::lock_guard lock(mutex_);
+    for (size_t k = kept_.size(); k-- > 0;) {
+        auto& holders = kept_[k].holders;
+        const auto it = std::find(holders.begin(), holders.end(), holder);
+        if (it == holders.end()) continue;
+        holders.erase(it);
+        // A candidate its unit of work never matched counts as unmatched.
+        if (holders.empty()) drop(k, dropped);
+    }
+}
+
+std::shared_ptr<const KeptValues::Entry> KeptValues::find(uint64_t now, size_t region, const std::vector<const MultiArray*>& arrays,
+                                                          const Holders& holders) {
     std::vector<Seen> seen;
     seen.reserve(arrays.size());
     for (const MultiArray* array : arrays) seen.push_back(seenOf(*array));
@@ -229,6 +249,7 @@ std::shared_ptr<const KeptValues::Entry> KeptValues::find(uint64_t now, size_t r
     auto hit = [&](Kept& k) {
         k.lastUse = now;
         k.matched = true;
+        hold(k, holders);
         RegionRecord& record = regions_[region];
         record.unmatchedInARow = 0;
         record.pause = 0;
@@ -329,7 +350,7 @@ bool KeptValues::wanted(size_t region) {
 }
 
 bool KeptValues::keep(uint64_t now, size_t region, const std::vector<const MultiArray*>& arrays, std::vector<Tensor> frontier,
-                      InUse& inUse) {
+                      InUse& inUse, const Holders& holders) {
     const size_t whole = bytesOf(arrays, frontier);
     auto used = [&](const Kept& k) { return std::find(inUse.begin(), inUse.end(), k.entry) != inUse.end(); };
     std::vector<std::shared_ptr<const Entry>> dropped;  // freed outside the lock
@@ -414,7 +435,7 @@ bool KeptValues::keep(uint64_t now, size_t region, const std::vector<const Multi
     }
     entry->frontier = std::move(frontier);
     std::lock_guard lock(mutex_);
-    Kept k{region, entry, entry->seen, bytes, now, clock_, 0, false, deferred, false, std::move(fingerprints)};
+    Kept k{region, entry, entry->seen, bytes, now, clock_, 0, false, deferred, false, std::move(fingerprints), holders};
     kept_.push_back(std::move(k));
     inUse.push_back(std::move(entry));
     return true;

@@ -30,6 +30,11 @@
 // no room is not kept and its inputs are not copied. An entry no prediction
 // used for `forgetAfter` predictions goes (a window done with).
 //
+// A prediction may name holders (units of work open on its thread, see
+// KeptValuesHold): the entries it finds or keeps are held by each of them,
+// and an entry goes as soon as the last holder that held it is released,
+// whatever the rules above would still keep (the window is done with).
+//
 // Every member may be called from several threads at once.
 #include <cstddef>
 #include <cstdint>
@@ -81,19 +86,27 @@ public:
 
     KeptValues(size_t allowanceBytes, size_t regionCount);
 
+    // The units of work a prediction belongs to, by their ids.
+    using Holders = std::vector<uint64_t>;
+
     // A new prediction's clock reading, for its finds and keeps.
     uint64_t startPrediction();
     // The kept entry of the region whose inputs hold what these arrays hold,
-    // or nullptr. An array whose contents version is the one last matched
-    // needs no compare of its bytes.
-    std::shared_ptr<const Entry> find(uint64_t now, size_t region, const std::vector<const MultiArray*>& arrays);
+    // or nullptr; a found entry is held by `holders` too. An array whose
+    // contents version is the one last matched needs no compare of its bytes.
+    std::shared_ptr<const Entry> find(uint64_t now, size_t region, const std::vector<const MultiArray*>& arrays,
+                                      const Holders& holders = {});
     // After a miss: whether the region keeps what this prediction computes
     // (false while it pauses after unmatched entries).
     bool wanted(size_t region);
     // Keeps the region's frontier values with copies of the inputs, copied
     // once room is found, never pushing out an entry of `inUse` (which gets
-    // the new entry). False when the entry is not kept.
-    bool keep(uint64_t now, size_t region, const std::vector<const MultiArray*>& arrays, std::vector<Tensor> frontier, InUse& inUse);
+    // the new entry), held by `holders`. False when the entry is not kept.
+    bool keep(uint64_t now, size_t region, const std::vector<const MultiArray*>& arrays, std::vector<Tensor> frontier, InUse& inUse,
+              const Holders& holders = {});
+    // The holder's unit of work is done: the entries it held that no other
+    // holder holds go (a prediction using one keeps its values until it ends).
+    void release(uint64_t holder);
 
     size_t allowanceBytes() const { return allowance_; }
     size_t keptBytes() const;
@@ -117,6 +130,7 @@ private:
         // No copy of the inputs (entry->inputs empty), only their fingerprints.
         bool deferred = false, copying = false;
         std::vector<uint64_t> fingerprints;
+        Holders holders;  // the open units of work that found or kept it
     };
     struct RegionRecord {
         int unmatchedInARow = 0;
@@ -135,6 +149,8 @@ private:
     void drop(size_t k, std::vector<std::shared_ptr<const Entry>>& dropped, bool counted = true);
     // Under the lock: drops what no prediction used for long.
     void dropForgotten(uint64_t now, std::vector<std::shared_ptr<const Entry>>& dropped);
+    // Under the lock: adds the holders the entry does not have yet.
+    static void hold(Kept& k, const Holders& holders);
 
     const size_t allowance_;
     mutable std::mutex mutex_;

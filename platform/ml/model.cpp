@@ -7,6 +7,7 @@
 #include "platform/base/json_tree.hpp"
 #include "platform/ml/array_conversion.hpp"
 #include "platform/ml/execution_plan.hpp"
+#include "platform/ml/kept_values_hold.hpp"
 #include "platform/ml/program.hpp"
 #include "platform/ml/reuse_tally.hpp"
 
@@ -198,7 +199,7 @@ std::shared_ptr<Model> Model::load(const std::filesystem::path& folder, const Mo
         }
         model->plan_ = std::make_unique<ExecutionPlan>(*function, folder);
         if (configuration.reuseAcrossPredictions && !model->plan_->regions().empty()) {
-            model->kept_ = std::make_unique<KeptValues>(keptAllowance(*model->plan_), model->plan_->regions().all().size());
+            model->kept_ = std::make_shared<KeptValues>(keptAllowance(*model->plan_), model->plan_->regions().all().size());
         }
 
         // The metadata must agree with the program on names and element types;
@@ -277,6 +278,7 @@ std::shared_ptr<FeatureProvider> Model::run(const FeatureProvider& input, State*
         // Weights from a file changed under the loaded model are not its weights: what
         // they gave is refused, also when the change came while the prediction ran.
         plan_->checkWeightFiles();
+        KeptValuesHold::touched(kept_);
         auto [out, reused] = plan_->run(input, state, outputTypes, options.outputBackings, kept_.get());
         plan_->checkWeightFiles();
         if (reused) reusedRegionCount_.fetch_add(reused, std::memory_order_relaxed);

@@ -121,7 +121,7 @@ private:
     ModelConfiguration configuration_;
     ModelDescription description_;
     std::unique_ptr<ExecutionPlan> plan_;
-    std::unique_ptr<KeptValues> kept_;  // null when nothing is kept
+    std::shared_ptr<KeptValues> kept_;  // null when nothing is kept; units of work open on a thread watch it
     mutable std::atomic<std::int64_t> predictionCount_{0};
     mutable std::atomic<std::int64_t> reusedRegionCount_{0};
 };

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/ml/array_conversion.hpp"
+#include "platform/ml/kept_values_hold.hpp"
 #include "platform/ml/slot_readers.hpp"
 
 namespace platform::ml {
@@ -178,19 +179,19 @@ namespace {
 
 bool sameOwner(const std::shared_ptr<void>& a, const std::shared_ptr<void>& b) { return !a.owner_before(b) && !b.owner_before(a); }
 
-// A copy of values held in fp16 storage that belongs to nobody else.
+// A copy of values held in fp16 storage that belongs to nobody else, to keep.
 Tensor ownedHalfCopy(const Tensor& v) {
-    Tensor t = Tensor::makeHalf(v.shape);
+    Tensor t = Tensor::makeHalfToKeep(v.shape);
     t.type = v.type;
     std::memcpy(t.ptr, v.ptr, size_t(v.count()) * 2);
     return t;
 }
 
 // fp16 storage for values declared fp16 (fp16 values already, so nothing
-// changes but the bytes they take), narrowed by every worker.
+// changes but the bytes they take), narrowed by every worker, as they are kept.
 Tensor narrowedInParallel(const Tensor& v) {
     if (v.half || !v.isFloat() || !v.ptr) return v;
-    Tensor t = Tensor::makeHalf(v.shape);
+    Tensor t = Tensor::makeHalfToKeep(v.shape);
     floatToHalfInParallel(v.f(), static_cast<uint16_t*>(t.ptr), v.count());
     return t;
 }
@@ -216,10 +217,11 @@ RegionUse::RegionUse(const Regions& regions, const std::vector<Step>& steps, con
     arrays_.resize(count);
     if (!kept) return;
     now_ = kept->startPrediction();
+    holders_ = KeptValuesHold::open();
     for (size_t r = 0; r < count; ++r) {
         const auto& region = regions.all()[r];
         for (int i : region.inputs) arrays_[r].push_back(inputArrays[size_t(i)]);
-        found_[r] = kept->find(now_, r, arrays_[r]);
+        found_[r] = kept->find(now_, r, arrays_[r], holders_);
         if (found_[r]) {
             taken_[r] = anyTaken_ = true;
             inUse_.push_back(found_[r]);
@@ -295,7 +297,7 @@ void RegionUse::keep() {
         if (!fresh_[r]) continue;
         auto& frontier = frontier_[r];
         const bool complete = std::all_of(frontier.begin(), frontier.end(), [](const Tensor& t) { return t.ptr || t.strings; });
-        if (complete) kept_->keep(now_, r, arrays_[r], std::move(frontier), inUse_);
+        if (complete) kept_->keep(now_, r, arrays_[r], std::move(frontier), inUse_, holders_);
         frontier.clear();
     }
 }

@@ -75,7 +75,8 @@ private:
 };
 
 // One prediction's use of kept values. Without `kept` (reuse off) it takes
-// nothing and keeps nothing.
+// nothing and keeps nothing. What it finds or keeps is held by the units of
+// work open on its thread (KeptValuesHold).
 class RegionUse {
 public:
     // Finds the entries of the regions whose inputs (`inputArrays`, by plan
@@ -112,6 +113,7 @@ private:
     const Regions& regions_;
     KeptValues* kept_;
     uint64_t now_ = 0;
+    KeptValues::Holders holders_;  // the units of work open on the predicting thread
     std::vector<std::vector<const MultiArray*>> arrays_;  // per region
     std::vector<char> taken_, fresh_;
     std::vector<std::shared_ptr<const KeptValues::Entry>> found_;

@@ -1,6 +1,7 @@
 #include "platform/ml/tensor.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -49,6 +50,12 @@ namespace {
 // what the C library's arenas hold free (an encoder's activations while the
 // decoder runs: resident memory is then the weights, the kept values and the
 // running model's own working set).
+//
+// Idle blocks that cannot serve what a plan's predictions ask go too: those
+// smaller than a block that has to be mapped (an encoder's input stage's,
+// beside its layers' larger ones), and those a plan's predictions left that
+// its whole next prediction did not take (a decoder's first step's, which
+// computes the cross-attention keys the later steps take as kept).
 class BufferCache {
 public:
     static constexpr size_t minimumBytes = 128 * 1024;  // where the C library starts to map blocks of their own
@@ -69,77 +76,126 @@ public:
     }
 
     // A block of at least `bytes`, which then holds the block's own size: one of that
-    // size if one is cached, else the smallest cached one up to `largerBy` times it
-    // (already paged in, where a new block would add to resident memory while the
-    // larger one lies idle), else a new one.
-    void* take(size_t& bytes) {
+    // size if one is cached, else (unless `exact`) the smallest cached one up to
+    // `largerBy` times it (already paged in, where a new block would add to resident
+    // memory while the larger one lies idle), else a new one, the idle blocks smaller
+    // than it going.
+    void* take(size_t& bytes, bool exact) {
+        std::vector<std::pair<void*, size_t>> going;  // unmapped outside the lock
         {
             std::lock_guard lock(mutex_);
+            const size_t largest = exact ? bytes : bytes * largerBy;
             auto it = free_.lower_bound(bytes);
-            while (it != free_.end() && it->second.empty() && it->first <= bytes * largerBy) ++it;
-            if (it != free_.end() && !it->second.empty() && it->first <= bytes * largerBy) {
+            while (it != free_.end() && it->second.empty() && it->first <= largest) ++it;
+            if (it != free_.end() && !it->second.empty() && it->first <= largest) {
                 bytes = it->first;
-                void* p = it->second.back().first;
+                void* p = it->second.back().block;
                 it->second.pop_back();
                 cached_ -= bytes;
                 return p;
             }
+            const size_t asked = bytes;
+            dropIdle([&](size_t size, const Idle&) { return size < asked; }, going);
         }
+        unmapAll(going);
         void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        return p == MAP_FAILED ? nullptr : p;
+        if (p == MAP_FAILED) return nullptr;
+        mapped_ += bytes;
+        return p;
     }
 
     void give(void* p, size_t bytes) {
         {
             std::lock_guard lock(mutex_);
             if (cached_ + bytes <= maximumCachedBytes) {
-                free_[bytes].emplace_back(p, owner_);
+                free_[bytes].push_back(Idle{p, owner_, started_[owner_]});
                 cached_ += bytes;
                 return;
             }
         }
-        munmap(p, bytes);
+        unmap(p, bytes);
     }
 
     void serve(const void* owner) {
         std::vector<std::pair<void*, size_t>> going;  // unmapped outside the lock
+        bool others = false;
         {
             std::lock_guard lock(mutex_);
-            if (owner_ == owner) return;
-            owner_ = owner;
-            size_t others = 0;
-            for (const auto& [size, list] : free_) {
-                for (const auto& entry : list) others += entry.second != owner ? size : 0;
+            const uint64_t started = ++started_[owner];
+            // Left at a prediction of this plan before the last, untaken by the last.
+            dropIdle([&](size_t, const Idle& idle) { return idle.owner == owner && idle.leftAt + 1 < started; }, going);
+            if (owner_ != owner) {
+                owner_ = owner;
+                size_t left = 0;
+                for (const auto& [size, list] : free_) {
+                    for (const auto& idle : list) left += idle.owner != owner ? size : 0;
+                }
+                others = left > othersKept;
+                if (others) dropIdle([&](size_t, const Idle& idle) { return idle.owner != owner; }, going);
             }
-            if (others <= othersKept) return;
-            for (auto& [size, list] : free_) {
-                const auto mine = std::partition(list.begin(), list.end(), [&](const auto& entry) { return entry.second == owner; });
-                for (auto it = mine; it != list.end(); ++it) going.emplace_back(it->first, size);
-                list.erase(mine, list.end());
-            }
-            cached_ -= others;
         }
-        for (const auto& [p, size] : going) munmap(p, size);
+        unmapAll(going);
         // What those predictions freed of the C library's (small values, the workers'
         // scratch) it keeps in its arenas, resident, until asked to hand it back.
-        malloc_trim(0);
+        if (others) malloc_trim(0);
+    }
+
+    RecycledBufferBytes bytes() {
+        std::lock_guard lock(mutex_);
+        RecycledBufferBytes counts{mapped_.load(), cached_, 0};
+        for (const auto& [size, list] : free_) {
+            for (const auto& idle : list) counts.idleOfOthers += idle.owner != owner_ ? size : 0;
+        }
+        return counts;
     }
 
     ~BufferCache() {
         for (auto& [size, list] : free_) {
-            for (const auto& entry : list) munmap(entry.first, size);
+            for (const auto& idle : list) munmap(idle.block, size);
         }
     }
 
 private:
+    struct Idle {
+        void* block;
+        const void* owner;  // whose predictions ran when it was left
+        uint64_t leftAt;    // the owner's predictions started by then
+    };
+
+    // Under the lock: takes the idle blocks `goes(size, idle)` picks out of the cache.
+    template <class Goes>
+    void dropIdle(const Goes& goes, std::vector<std::pair<void*, size_t>>& going) {
+        for (auto& [size, list] : free_) {
+            const auto kept = std::stable_partition(list.begin(), list.end(), [&](const Idle& idle) { return !goes(size, idle); });
+            for (auto it = kept; it != list.end(); ++it) going.emplace_back(it->block, size);
+            cached_ -= size * size_t(list.end() - kept);
+            list.erase(kept, list.end());
+        }
+    }
+    void unmap(void* p, size_t bytes) {
+        munmap(p, bytes);
+        mapped_ -= bytes;
+    }
+    void unmapAll(const std::vector<std::pair<void*, size_t>>& blocks) {
+        for (const auto& [p, size] : blocks) unmap(p, size);
+    }
+
     std::mutex mutex_;
-    std::map<size_t, std::vector<std::pair<void*, const void*>>> free_;  // by size: block, the owner it was left by
+    std::atomic<size_t> mapped_{0};
+    std::map<size_t, std::vector<Idle>> free_;  // by size
+    std::map<const void*, uint64_t> started_;   // per owner: its predictions started
     size_t cached_ = 0;
     const void* owner_ = nullptr;  // whose predictions run
 };
 
 BufferCache& bufferCache() {
-    static BufferCache* cache = new BufferCache;  // outlives every tensor, even static ones
+    static BufferCache* cache = [] {
+        // The C library's blocks of that size stay mapped blocks of their own, handed back
+        // when freed: by itself it raises that size to the largest block freed so far (up to
+        // 32 MB), and later values below it stay in its arenas once freed, resident.
+        mallopt(M_MMAP_THRESHOLD, int(BufferCache::minimumBytes));
+        return new BufferCache;  // outlives every tensor, even static ones
+    }();
     return *cache;
 }
 
@@ -176,12 +232,12 @@ void checkTensorBytes(const Shape& shape, int64_t count, size_t elementBytes) {
 
 namespace {
 
-void allocate(Tensor& t, size_t wanted) {
+void allocate(Tensor& t, size_t wanted, bool exact = false) {
     size_t bytes = std::max<size_t>(64, (wanted + 63) / 64 * 64);
     void* p;
     if (bytes >= BufferCache::minimumBytes) {
         bytes = BufferCache::sizeClass(bytes);
-        p = bufferCache().take(bytes);
+        p = bufferCache().take(bytes, exact);
         if (p) t.hold = std::shared_ptr<void>(p, [bytes](void* q) { bufferCache().give(q, bytes); });
     } else {
         p = std::aligned_alloc(64, bytes);
@@ -194,6 +250,8 @@ void allocate(Tensor& t, size_t wanted) {
 }  // namespace
 
 void serveRecycledBuffers(const void* owner) { bufferCache().serve(owner); }
+
+RecycledBufferBytes recycledBufferBytes() { return bufferCache().bytes(); }
 
 Tensor Tensor::make(ElementType type, Shape shape) {
     Tensor t;
@@ -214,7 +272,9 @@ Tensor Tensor::make(ElementType type, Shape shape) {
     return t;
 }
 
-Tensor Tensor::makeHalf(Shape shape) {
+namespace {
+
+Tensor halfTensor(Shape shape, bool exact) {
     Tensor t;
     t.type = ElementType::Float16;
     t.half = true;
@@ -225,9 +285,16 @@ Tensor Tensor::makeHalf(Shape shape) {
     int64_t count = t.count();
     if (count > (int64_t(1) << 34)) throw ModelError("tensor of shape " + shapeText(t.shape) + " is too large");
     checkTensorBytes(t.shape, count, 2);
-    allocate(t, size_t(count) * 2);
+    allocate(t, size_t(count) * 2, exact);
     return t;
 }
+
+}  // namespace
+
+Tensor Tensor::makeHalf(Shape shape) { return halfTensor(std::move(shape), false); }
+
+Tensor Tensor::makeHalfToKeep(Shape shape) { return halfTensor(std::move(shape), true); }
+
 
 Tensor Tensor::zeros(ElementType type, Shape shape) {
     Tensor t = make(type, std::move(shape));

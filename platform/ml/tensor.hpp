@@ -32,6 +32,9 @@ struct Tensor {
 
     static Tensor make(ElementType type, Shape shape);  // uninitialised
     static Tensor makeHalf(Shape shape);                 // uninitialised, fp16 storage (half set)
+    // The same for values kept past the prediction that makes them: in a block of
+    // their own size, never a larger idle one whose spare they would hold as long.
+    static Tensor makeHalfToKeep(Shape shape);
     static Tensor zeros(ElementType type, Shape shape);
     static Tensor scalarFloat(float v, ElementType type = ElementType::Float32);
     static Tensor scalarInt(int32_t v, ElementType type = ElementType::Int32);
@@ -92,5 +95,13 @@ void checkTensorBytes(const Shape& shape, int64_t count, size_t elementBytes);
 // Large tensors' buffers are recycled; a prediction tells whose (a plan's)
 // predictions run from now on, and the many buffers another's left go.
 void serveRecycledBuffers(const void* owner);
+
+// The recycled buffers' bytes now: mapped in all, and of those lying idle in
+// the cache (`idleOfOthers` left by predictions of another plan than the
+// one whose predictions run). For measuring where memory goes.
+struct RecycledBufferBytes {
+    size_t mapped = 0, idle = 0, idleOfOthers = 0;
+};
+RecycledBufferBytes recycledBufferBytes();
 
 }  // namespace platform::ml

@@ -3,11 +3,14 @@
 // serve values of an input that changed.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <optional>
 #include <thread>
 
+#include "platform/ml/kept_values_hold.hpp"
 #include "platform/ml/model.hpp"
 #include "platform/ml/op_context.hpp"
 #include "platform/ml/reuse_tally.hpp"
@@ -647,6 +650,81 @@ TEST(Reuse, AllowanceHoldsThreePredictionsOfKnownShape) {
     EXPECT_EQ(pair.reusing->keptBytes(), entry - inputs);
     pair.predict(DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, 75)}, {"enc", enc}}, "second");
     EXPECT_EQ(pair.reusing->keptBytes(), entry - size_t(d) * 2);  // a new query's input is not copied
+}
+
+// A window's hold: what its predictions kept goes when it closes, while a
+// second pass inside it (a fallback, in a hold of its own) still takes it,
+// and what an inner hold kept stays for the outer one.
+TEST(KeptValuesHold, WhatAWindowKeptGoesWhenItCloses) {
+    Pair pair([](FunctionBuilder& f) { crossAttentionBlock(f, 0); }, "Block");
+    const auto encA = randomHalfArray({1, frames, d}, 1), encB = randomHalfArray({1, frames, d}, 2);
+    uint32_t seed = 700;
+    auto step = [&](const MultiArray& enc, const std::string& where) {
+        return reuses(pair, DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, seed++)}, {"enc", enc}}, where);
+    };
+    {
+        KeptValuesHold window;
+        EXPECT_FALSE(step(encA, "window, first"));
+        EXPECT_TRUE(step(encA, "window, again"));
+        {
+            KeptValuesHold fallback;
+            EXPECT_TRUE(step(encA, "fallback, the window's"));
+            EXPECT_FALSE(step(encB, "fallback, its own"));
+            EXPECT_TRUE(step(encB, "fallback, its own again"));
+        }
+        EXPECT_TRUE(step(encB, "window, what the fallback kept"));
+        EXPECT_TRUE(step(encA, "window, its own after the fallback"));
+        EXPECT_GT(pair.reusing->keptBytes(), 0u);
+    }
+    EXPECT_EQ(pair.reusing->keptBytes(), 0u);
+    EXPECT_FALSE(step(encA, "after the window"));
+    EXPECT_TRUE(step(encA, "after the window, kept without a hold"));
+    EXPECT_GT(pair.reusing->keptBytes(), 0u);
+}
+
+// Windows decoded beside each other on two threads share an entry of the
+// same contents: it stays until both are done. What no hold holds stays.
+TEST(KeptValuesHold, AnotherThreadsWindowKeepsWhatItHolds) {
+    Pair pair([](FunctionBuilder& f) { crossAttentionBlock(f, 0); }, "Block");
+    const auto shared = randomHalfArray({1, frames, d}, 3), unheld = randomHalfArray({1, frames, d}, 4);
+    std::atomic<uint32_t> seed{800};
+    auto step = [&](const MultiArray& enc, const std::string& where) {
+        return reuses(pair, DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, seed++)}, {"enc", enc}}, where);
+    };
+    EXPECT_FALSE(step(unheld, "no hold, first"));
+    EXPECT_TRUE(step(unheld, "no hold, again"));
+    std::promise<void> opened, othersDone;
+    std::thread first([&] {
+        KeptValuesHold window;
+        EXPECT_FALSE(step(shared, "first window"));
+        opened.set_value();
+        othersDone.get_future().wait();
+        EXPECT_TRUE(step(shared, "first window, after the second closed"));
+    });
+    opened.get_future().wait();
+    {
+        KeptValuesHold window;
+        EXPECT_TRUE(step(shared, "second window, the first's entry"));
+    }
+    othersDone.set_value();
+    first.join();
+    EXPECT_TRUE(step(unheld, "no hold, after both windows"));
+    EXPECT_FALSE(step(shared, "after both windows"));
+}
+
+// A model unloaded while a hold is open takes its kept values with it; the
+// hold closes after it.
+TEST(KeptValuesHold, ClosesAfterItsModelWasUnloaded) {
+    TempDir dir;
+    ModelBuilder b("Block");
+    crossAttentionBlock(b.function(), 60);
+    const auto folder = b.write(dir.path());
+    KeptValuesHold window;
+    auto model = Model::load(folder);
+    const auto enc = randomHalfArray({1, frames, d}, 5);
+    for (uint32_t k = 0; k < 2; ++k) model->prediction(DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, 900 + k)}, {"enc", enc}});
+    EXPECT_EQ(model->reusedRegionCount(), 1);
+    model.reset();
 }
 
 }  // namespace

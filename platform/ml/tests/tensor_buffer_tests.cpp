@@ -1,6 +1,8 @@
 // Large working buffers come back for later tensors: a freed block serves the next tensor of
 // its size class, or a smaller one up to a quarter of its size (an encoder's layers reusing
-// what its input stage freed), and returns under its own size.
+// what its input stage freed), and returns under its own size. Idle blocks that could not
+// serve go back to the system: those smaller than a block that has to be mapped, and those
+// a plan's whole prediction did not take.
 #include "platform/ml/tensor.hpp"
 
 #include <gtest/gtest.h>
@@ -43,6 +45,59 @@ TEST(TensorBuffers, AFarSmallerTensorLeavesALargeBlockCached) {
     EXPECT_NE(tiny.ptr, block);
     const Tensor big = Tensor::make(ElementType::Float32, {larger});
     EXPECT_EQ(big.ptr, block);
+}
+
+// Sizes of their own again (about 6 and 50 MB).
+constexpr int64_t small = 1'500'000, large = 12'000'000;
+
+TEST(TensorBuffers, IdleBlocksSmallerThanOneMappedNewGo) {
+    const int plan = 0;
+    serveRecycledBuffers(&plan);
+    { const Tensor freed = Tensor::make(ElementType::Float32, {small}); }
+    const auto before = recycledBufferBytes();
+    ASSERT_GE(before.idle, size_t(small) * 4);
+    const Tensor big = Tensor::make(ElementType::Float32, {large});
+    const auto after = recycledBufferBytes();
+    EXPECT_LE(after.idle, before.idle - size_t(small) * 4);
+    // Mapped: the new block (at most a quarter spare) in place of the small one.
+    EXPECT_LE(after.mapped + size_t(small) * 4, before.mapped + size_t(large) * 4 * 5 / 4);
+}
+
+TEST(TensorBuffers, ABlockAWholePredictionDidNotTakeGoesAtTheNext) {
+    const int plan = 0;
+    auto idle = [] { return recycledBufferBytes().idle; };
+    serveRecycledBuffers(&plan);  // a first prediction leaves the block
+    void* block = nullptr;
+    {
+        const Tensor t = Tensor::make(ElementType::Float32, {small});
+        block = t.ptr;
+    }
+    serveRecycledBuffers(&plan);  // the next takes it again
+    {
+        const Tensor t = Tensor::make(ElementType::Float32, {small});
+        EXPECT_EQ(t.ptr, block);
+    }
+    const size_t left = idle();
+    serveRecycledBuffers(&plan);  // one that does not take it: it stays for the one after
+    EXPECT_EQ(idle(), left);
+    serveRecycledBuffers(&plan);
+    EXPECT_LE(idle(), left - size_t(small) * 4);
+}
+
+// A value to keep past its prediction takes a block of its own size class, not a larger idle
+// one whose spare it would hold as long as it is kept; a working value takes the larger one.
+TEST(TensorBuffers, AValueToKeepTakesNoLargerBlock) {
+    const int plan = 0;
+    serveRecycledBuffers(&plan);
+    void* block = nullptr;
+    {
+        const Tensor big = Tensor::make(ElementType::Float32, {small});  // 6 MB
+        block = big.ptr;
+    }
+    const Tensor kept = Tensor::makeHalfToKeep({small});  // 3 MB
+    EXPECT_NE(kept.ptr, block);
+    const Tensor working = Tensor::makeHalf({small});
+    EXPECT_EQ(working.ptr, block);
 }
 
 }  // namespace
