@@ -165,7 +165,9 @@ private:
     // Under the lock: takes the idle blocks `goes(size, idle)` picks out of the cache.
     template <class Goes>
     void dropIdle(const Goes& goes, std::vector<std::pair<void*, size_t>>& going) {
-        for (auto& [size, list] : free_) {
+        for (auto& entry : free_) {
+            const size_t size = entry.first;  // named, not bound: the sanitizer build's clang 14 cannot capture a binding
+            auto& list = entry.second;
             const auto kept = std::stable_partition(list.begin(), list.end(), [&](const Idle& idle) { return !goes(size, idle); });
             for (auto it = kept; it != list.end(); ++it) going.emplace_back(it->block, size);
             cached_ -= size * size_t(list.end() - kept);
