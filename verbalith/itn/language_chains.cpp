@@ -319,7 +319,7 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
     }
     for (const Tagger reader : {&itn::en::electronic::parse_web_address, &itn::en::word::parse_doubled_plus, &itn::en::time::parse_year_and_clock,
                                 &itn::en::time::parse_date_and_clock, &itn::en::time::parse_clock_and_zone, &itn::en::house_number::parse,
-                                &itn::en::reference_number::parse}) {
+                                &itn::en::reference_number::parse, &itn::en::telephone::parse_in_sentence}) {
         if (std::optional<std::string> answer = reader(trimmed)) return RankedResult{std::move(*answer), standardCardinalRank};
     }
     const bool cardinal = itn::en::spoken_numbers::is_well_formed(trimmed);
@@ -332,6 +332,7 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
 std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens) {
     std::vector<WholeRun> runs = find_number_runs(pretokens, itn::en::spoken_numbers::number_rules());
     itn::join_digits_before_scale(pretokens, runs, itn::en::spoken_numbers::digit_speller());
+    itn::en::telephone::join_digit_groups(pretokens, runs);
     itn::en::house_number::join_streets(pretokens, runs);
     itn::en::reference_number::join_reference_words(pretokens, runs);
     itn::en::time::join_year_and_clock(pretokens, runs);

@@ -44,9 +44,10 @@ TEST(EnglishChains, SpokenToWrittenSentences) {
     // A whitelist phrase is replaced as a window of its own, so the rest is still read.
     EXPECT_EQ(take(roro_normalize_sentence("i met the doctor on the twenty first")),
               "i met the dr. on the 21st");
-    // A run of digit words is read whole, as the one-span route reads it.
-    EXPECT_EQ(take(roro_normalize_sentence("one two three four five")), take(roro_normalize("one two three four five")));
-    EXPECT_EQ(take(roro_normalize_sentence("one two three four five")), "123-45");
+    // A run of digit words is read whole; the one-span route groups it as a telephone
+    // number, a sentence only where it has a telephone number's shape.
+    EXPECT_EQ(take(roro_normalize_sentence("one two three four five")), "12345");
+    EXPECT_EQ(take(roro_normalize("one two three four five")), "123-45");
     EXPECT_EQ(take(roro_normalize_sentence_with_options("one two three", 0, 0, 0)),
               take(roro_normalize_sentence("one two three")));
 }
