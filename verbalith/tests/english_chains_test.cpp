@@ -52,6 +52,24 @@ TEST(EnglishChains, SpokenToWrittenSentences) {
               take(roro_normalize_sentence("one two three")));
 }
 
+// "second" after a number it makes no ordinal with is the time unit.
+TEST(EnglishChains, SpokenToWrittenCountsOfSeconds) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"wait one second.", "wait 1 second."},
+        {"a ten second delay", "a 10 second delay"},
+        {"twelve second timeout", "12 second timeout"},
+        {"one minute and one second", "1 minute and 1 second"},
+        {"one hundred ten second", "110 second"},
+        {"one second's delay", "1 second's delay"},
+        // Ordinals stay ordinals, and "a second" a word.
+        {"the twenty second of may", "22 may"},
+        {"one hundred and second", "102nd"},
+        {"give me a second", "give me a second"},
+        {"two seconds", "2 seconds"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
+}
+
 TEST(EnglishChains, WrittenToSpoken) {
     const std::pair<const char*, const char*> cases[] = {
         {"Dr.", "doctor"},
