@@ -70,6 +70,20 @@ TEST(EnglishChains, SpokenToWrittenCountsOfSeconds) {
     for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
 }
 
+// A duration in hours and minutes writes its hours as it writes its minutes; hours alone
+// are a measure.
+TEST(EnglishChains, SpokenToWrittenDurations) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"it took two hours thirty minutes and ten seconds", "it took 2 hours 30 minutes and 10 seconds"},
+        {"allow one hour and thirty minutes", "allow 1 hour and 30 minutes"},
+        {"two hours, three minutes and four seconds", "2 hours, 3 minutes and 4 seconds"},
+        {"for two hours", "for 2 h"},
+        {"two hours later, ten minutes", "2 h later, 10 minutes"},
+        {"twenty fourteen twenty hours fifteen minutes and twelve seconds", "2014 20:15:12"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
+}
+
 TEST(EnglishChains, WrittenToSpoken) {
     const std::pair<const char*, const char*> cases[] = {
         {"Dr.", "doctor"},
