@@ -393,6 +393,21 @@ TEST(GrammarRoute, ReadsAddressesAsTheSentenceRouteDoesAndTheyComeBack) {
     EXPECT_EQ(take(roro_tn_fst("Cherry CyBo@rd USB-Hub", "de")), "Cherry CyBo@rd USB-Hub");
 }
 
+// A package's version with its revision comes back from the grammars' reading.
+TEST(GrammarRoute, ReadsVersionsWithARevisionAndTheyComeBack) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"gnome-shell (3.34.0-2) unstable; urgency=medium", "gnome-shell (three point three four point zero-two) unstable; urgency=medium"},
+        {"gcc (12.2.0-11) unstable", "gcc (twelve point two point zero-eleven) unstable"},
+        {"libfoo (2.0-1) unstable", "libfoo (two point zero-one) unstable"},
+    };
+    for (const auto& [written, spoken] : cases) {
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    }
+    // A decimal and a version without a revision read as before.
+    EXPECT_EQ(take(roro_normalize_sentence_lang("five point five and one point two point three", "en")), "5.5 and 1.2.3");
+}
+
 // A time zone's offset after a clock time, a year or the zone's name is said sign and
 // digits ("plus zero two zero zero"), and the year or time before it stays itself.
 TEST(GrammarRoute, ReadsTimeZoneOffsetsAsTheSentenceRouteDoesAndTheyComeBack) {
