@@ -379,6 +379,9 @@ TEST(GrammarRoute, ReadsAddressesAsTheSentenceRouteDoesAndTheyComeBack) {
         {"en", "Write to joe.smith@example.com for help."},
         {"en", "Send it to (bugs@lists.debian.org), please."},
         {"en", "Use https://example.org/doc for 2 docs."},
+        // A message id stays as written.
+        {"en", "-- Larry Wall in <9695@jpl-devvax.JPL.NASA.GOV>"},
+        {"en", "Message-ID: <20020315.1142@mail.example.org>."},
         {"de", "Fehler an bugs@kde.org melden."},
         {"de", "Die Seite www.gnu.org hilft."},
         {"es", "Contacto: info@empresa.es"},
