@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "verbalith/core/text.hpp"
-#include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/spoken_numbers.hpp"
 #include "verbalith/tn/en/ordinal.hpp"
@@ -88,16 +87,12 @@ std::optional<std::string> parse_count_and_second(std::string_view span) {
     const std::string_view trimmed = trim(span);
     const std::size_t space = trimmed.find_last_of(' ');
     if (space == std::string_view::npos || !equalsIgnoringAsciiCase(trimmed.substr(space + 1), "second")) return std::nullopt;
-    const std::string_view count = trim(trimmed.substr(0, space));
-    if (!spoken_numbers::is_well_formed(count)) return std::nullopt;
     // An ordinal's leading number is a multiple of ten from twenty on: "ten" and "one
     // hundred ten" make none with "second".
-    const std::optional<Int128> value = cardinal::words_to_number(count);
+    const std::optional<Int128> value = cardinal::words_to_number(trim(trimmed.substr(0, space)));
     constexpr Int128 ten = 10, hundred = 100;
     if (!value || (parse(trimmed) && *value % hundred != ten)) return std::nullopt;
-    const std::optional<std::string> written = cardinal::parse(count);
-    if (!written) return std::nullopt;
-    return *written + " " + std::string(trimmed.substr(space + 1));
+    return spoken_numbers::write_count_before_word(trimmed);
 }
 
 void join_count_and_second(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {

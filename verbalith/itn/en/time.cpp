@@ -346,13 +346,8 @@ void join_date_and_clock(const std::vector<Pretoken>& pretokens, std::vector<Who
 
 std::optional<std::string> parse_hours_of_duration(std::string_view span) {
     const std::string_view trimmed = trim(span);
-    const std::size_t space = trimmed.find_last_of(' ');
-    if (space == std::string_view::npos || !isOneOf(asciiLowercase(trimmed.substr(space + 1)), "hour")) return std::nullopt;
-    const std::string_view count = trim(trimmed.substr(0, space));
-    if (!spoken_numbers::is_well_formed(count)) return std::nullopt;
-    const std::optional<std::string> written = cardinal::parse(count);
-    if (!written) return std::nullopt;
-    return *written + " " + std::string(trimmed.substr(space + 1));
+    if (!isOneOf(asciiLowercase(trimmed.substr(trimmed.find_last_of(' ') + 1)), "hour")) return std::nullopt;
+    return spoken_numbers::write_count_before_word(trimmed);
 }
 
 void join_hours_of_duration(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
