@@ -161,8 +161,18 @@ std::string read_around_addresses(std::string_view text, AddressReader address,
 // English, German, Spanish and French end their sentences with a full stop, also where
 // an abbreviation closes one before the next.
 namespace en {
+namespace {
+// A message id in angle brackets ("<9695@jpl-devvax.JPL.NASA.GOV>") stays as written, as
+// the sentence route keeps it: the grammars would read the digits of its local part
+// into the words before the "@".
+std::optional<std::string> readAddress(std::string_view word) {
+    if (word.size() > 2 && word.front() == '<' && word.back() == '>') return std::string(word);
+    return tn::en::electronic::parse(word);
+}
+}  // namespace
+
 std::string normalize(std::string_view text) {
-    return read_around_addresses(text, &tn::en::electronic::parse, [](std::string_view around) {
+    return read_around_addresses(text, &readAddress, [](std::string_view around) {
         return read_sentences_after_closing_abbreviations(around, "en", [](std::string_view sentence) {
             return tn::en::context::read_in_context(
                 sentence, [](std::string_view piece) {

@@ -325,8 +325,10 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
         }
     }
     for (const Tagger reader : {&itn::en::electronic::parse_web_address, &itn::en::word::parse_doubled_plus, &itn::en::time::parse_year_and_clock,
-                                &itn::en::time::parse_date_and_clock, &itn::en::time::parse_clock_and_zone, &itn::en::house_number::parse,
-                                &itn::en::reference_number::parse}) {
+                                &itn::en::time::parse_date_and_clock, &itn::en::time::parse_clock_and_zone,
+                                &itn::en::time::parse_hours_of_duration, &itn::en::house_number::parse,
+                                &itn::en::reference_number::parse, &itn::en::telephone::parse_in_sentence,
+                                &itn::en::ordinal::parse_count_and_second}) {
         if (std::optional<std::string> answer = reader(trimmed)) return RankedResult{std::move(*answer), standardCardinalRank};
     }
     const bool cardinal = itn::en::spoken_numbers::is_well_formed(trimmed);
@@ -339,10 +341,13 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
 std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens) {
     std::vector<WholeRun> runs = find_number_runs(pretokens, itn::en::spoken_numbers::number_rules());
     itn::join_digits_before_scale(pretokens, runs, itn::en::spoken_numbers::digit_speller());
+    itn::en::telephone::join_digit_groups(pretokens, runs);
     itn::en::house_number::join_streets(pretokens, runs);
     itn::en::reference_number::join_reference_words(pretokens, runs);
     itn::en::time::join_year_and_clock(pretokens, runs);
     itn::en::time::join_date_and_clock(pretokens, runs);
+    itn::en::ordinal::join_count_and_second(pretokens, runs);
+    itn::en::time::join_hours_of_duration(pretokens, runs);
     itn::en::telephone::join_zone_offsets(pretokens, runs);
     // "plus" opens a telephone number ("plus forty four two zero ..."); before a short
     // number it is the sign or the word ("plus five degrees", "plus one").

@@ -44,11 +44,44 @@ TEST(EnglishChains, SpokenToWrittenSentences) {
     // A whitelist phrase is replaced as a window of its own, so the rest is still read.
     EXPECT_EQ(take(roro_normalize_sentence("i met the doctor on the twenty first")),
               "i met the dr. on the 21st");
-    // A run of digit words is read whole, as the one-span route reads it.
-    EXPECT_EQ(take(roro_normalize_sentence("one two three four five")), take(roro_normalize("one two three four five")));
-    EXPECT_EQ(take(roro_normalize_sentence("one two three four five")), "123-45");
+    // A run of digit words is read whole; the one-span route groups it as a telephone
+    // number, a sentence only where it has a telephone number's shape.
+    EXPECT_EQ(take(roro_normalize_sentence("one two three four five")), "12345");
+    EXPECT_EQ(take(roro_normalize("one two three four five")), "123-45");
     EXPECT_EQ(take(roro_normalize_sentence_with_options("one two three", 0, 0, 0)),
               take(roro_normalize_sentence("one two three")));
+}
+
+// "second" after a number it makes no ordinal with is the time unit.
+TEST(EnglishChains, SpokenToWrittenCountsOfSeconds) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"wait one second.", "wait 1 second."},
+        {"a ten second delay", "a 10 second delay"},
+        {"twelve second timeout", "12 second timeout"},
+        {"one minute and one second", "1 minute and 1 second"},
+        {"one hundred ten second", "110 second"},
+        {"one second's delay", "1 second's delay"},
+        // Ordinals stay ordinals, and "a second" a word.
+        {"the twenty second of may", "22 may"},
+        {"one hundred and second", "102nd"},
+        {"give me a second", "give me a second"},
+        {"two seconds", "2 seconds"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
+}
+
+// A duration in hours and minutes writes its hours as it writes its minutes; hours alone
+// are a measure.
+TEST(EnglishChains, SpokenToWrittenDurations) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"it took two hours thirty minutes and ten seconds", "it took 2 hours 30 minutes and 10 seconds"},
+        {"allow one hour and thirty minutes", "allow 1 hour and 30 minutes"},
+        {"two hours, three minutes and four seconds", "2 hours, 3 minutes and 4 seconds"},
+        {"for two hours", "for 2 h"},
+        {"two hours later, ten minutes", "2 h later, 10 minutes"},
+        {"twenty fourteen twenty hours fifteen minutes and twelve seconds", "2014 20:15:12"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
 }
 
 TEST(EnglishChains, WrittenToSpoken) {

@@ -379,6 +379,9 @@ TEST(GrammarRoute, ReadsAddressesAsTheSentenceRouteDoesAndTheyComeBack) {
         {"en", "Write to joe.smith@example.com for help."},
         {"en", "Send it to (bugs@lists.debian.org), please."},
         {"en", "Use https://example.org/doc for 2 docs."},
+        // A message id stays as written.
+        {"en", "-- Larry Wall in <9695@jpl-devvax.JPL.NASA.GOV>"},
+        {"en", "Message-ID: <20020315.1142@mail.example.org>."},
         {"de", "Fehler an bugs@kde.org melden."},
         {"de", "Die Seite www.gnu.org hilft."},
         {"es", "Contacto: info@empresa.es"},
@@ -391,6 +394,21 @@ TEST(GrammarRoute, ReadsAddressesAsTheSentenceRouteDoesAndTheyComeBack) {
     }
     EXPECT_EQ(take(roro_tn_fst("Mail anna@mail.org: 3 days.", "en")), "Mail anna at mail dot org: three days.");
     EXPECT_EQ(take(roro_tn_fst("Cherry CyBo@rd USB-Hub", "de")), "Cherry CyBo@rd USB-Hub");
+}
+
+// A package's version with its revision comes back from the grammars' reading.
+TEST(GrammarRoute, ReadsVersionsWithARevisionAndTheyComeBack) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"gnome-shell (3.34.0-2) unstable; urgency=medium", "gnome-shell (three point three four point zero-two) unstable; urgency=medium"},
+        {"gcc (12.2.0-11) unstable", "gcc (twelve point two point zero-eleven) unstable"},
+        {"libfoo (2.0-1) unstable", "libfoo (two point zero-one) unstable"},
+    };
+    for (const auto& [written, spoken] : cases) {
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    }
+    // A decimal and a version without a revision read as before.
+    EXPECT_EQ(take(roro_normalize_sentence_lang("five point five and one point two point three", "en")), "5.5 and 1.2.3");
 }
 
 // A time zone's offset after a clock time, a year or the zone's name is said sign and

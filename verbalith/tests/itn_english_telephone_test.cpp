@@ -65,5 +65,38 @@ TEST(ItnEnglishTelephone, WholeSpans) {
     EXPECT_EQ(take(roro_normalize("g t x ten eighty")), "GTX 1080");
 }
 
+// In a sentence digits said one by one are one string of digits, and a telephone number
+// only where it has the shape of one.
+TEST(ItnEnglishTelephone, DigitsInSentences) {
+    const SpokenCase cases[] = {
+        {"loaded cfg eight zero two one one", "loaded cfg 80211"},
+        {"build two zero two zero zero one three one is out", "build 20200131 is out"},
+        {"timestamp one five eight eight two nine one two three four", "timestamp 1588291234"},
+        {"room four oh five one", "room 4051"},
+        {"zero zero seven", "007"},
+        {"we met at one oh five", "we met at 01:05"},
+        // Ten digits with an area code, and a 1 before them.
+        {"five five five one two three four five six seven", "555-123-4567"},
+        {"one eight zero zero five five five one two three four", "1 800-555-1234"},
+        // After a telephone word.
+        {"call five five five one two three four", "call 555-1234"},
+        {"my phone number is five five five one two three four", "my phone number is 555-1234"},
+        {"Fax nine eight seven six five four three now", "Fax 987-6543 now"},
+        {"call one two three", "call 123"},
+        // Groups a comma apart, as a number written with dashes is read aloud.
+        {"Call five five five, one two three, four five six seven today.", "Call 555-123-4567 today."},
+        {"dial one, eight zero zero, five five five, one two three four", "dial 1-800-555-1234"},
+        {"CVE two zero two zero, one three nine zero four", "CVE 2020-13904"},
+        {"plus four four, two zero, seven nine four six, zero nine five eight", "+44 20 7946 0958"},
+        {"the office number is two one two, five five five, zero one four seven", "the office number is 212-555-0147"},
+        // Lists: too few digits, single digits, groups longer than a telephone number's.
+        {"one two, three four", "12, 34"},
+        {"one, two and three", "1, 2 and 3"},
+        {"one, two, three, four, five, six, seven", "1, 2, 3, 4, 5, 6, 7"},
+        {"fixes three eight six six six, three eight six eight three", "fixes 38666, 38683"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
+}
+
 }  // namespace
 }  // namespace verbalith::itn::en

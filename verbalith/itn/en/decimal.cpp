@@ -63,29 +63,43 @@ std::optional<std::string> parse_point_decimal(std::string_view text) {
 
 namespace {
 
-// "four point two point one": a version number, each part a number of its own.
+// A number of its own: digit words one by one, or number words.
+std::optional<std::string> versionPart(std::string_view part) {
+    std::optional<std::string> digits = parse_decimal_digits(part);
+    if (digits && !digits->empty()) return digits;
+    const std::optional<Int128> value = cardinal::words_to_number(part);
+    if (!value || *value < 0) return std::nullopt;
+    return decimalString(*value);
+}
+
+// "four point two point one": a version number, each part a number of its own; a
+// package's revision may follow the last part after a hyphen, as the grammars say
+// "3.34.0-2": "three point three four point zero-two".
 std::optional<std::string> parse_version(std::string_view text) {
     constexpr std::string_view point = " point ";
     const std::size_t first = text.find(point);
-    if (first == std::string_view::npos || text.find(point, first + point.size()) == std::string_view::npos) return std::nullopt;
+    if (first == std::string_view::npos) return std::nullopt;
+    std::string revision;
+    if (const std::size_t dash = text.rfind('-'); dash != std::string_view::npos && dash > text.rfind(point)) {
+        const std::optional<std::string> digits = versionPart(text.substr(dash + 1));
+        if (!digits || dash == 0 || text[dash - 1] == ' ') return std::nullopt;
+        revision = "-" + *digits;
+        text = text.substr(0, dash);
+    }
+    if (revision.empty() && text.find(point, first + point.size()) == std::string_view::npos) return std::nullopt;
     std::string out;
     std::size_t parts = 0;
     for (std::size_t begin = 0; begin <= text.size();) {
         std::size_t end = text.find(point, begin);
         if (end == std::string_view::npos) end = text.size();
-        const std::string_view part = text.substr(begin, end - begin);
-        std::optional<std::string> digits = parse_decimal_digits(part);
-        if (!digits || digits->empty()) {
-            const std::optional<Int128> value = cardinal::words_to_number(part);
-            if (!value || *value < 0) return std::nullopt;
-            digits = decimalString(*value);
-        }
+        const std::optional<std::string> digits = versionPart(text.substr(begin, end - begin));
+        if (!digits) return std::nullopt;
         out += (parts++ == 0 ? "" : ".") + *digits;
         begin = end + point.size();
     }
     constexpr std::size_t fewestParts = 3;
-    if (parts < fewestParts) return std::nullopt;
-    return out;
+    if (parts < fewestParts && revision.empty()) return std::nullopt;
+    return out + revision;
 }
 
 }  // namespace

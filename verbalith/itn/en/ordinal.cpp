@@ -6,6 +6,7 @@
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/itn/en/spoken_numbers.hpp"
 #include "verbalith/tn/en/ordinal.hpp"
 
 namespace verbalith::itn::en::ordinal {
@@ -80,6 +81,30 @@ std::optional<std::string> parse(std::string_view span) {
         }
     }
     return std::to_string(n) + tn::en::expected_suffix(n);
+}
+
+std::optional<std::string> parse_count_and_second(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    const std::size_t space = trimmed.find_last_of(' ');
+    if (space == std::string_view::npos || !equalsIgnoringAsciiCase(trimmed.substr(space + 1), "second")) return std::nullopt;
+    // An ordinal's leading number is a multiple of ten from twenty on: "ten" and "one
+    // hundred ten" make none with "second".
+    const std::optional<Int128> value = cardinal::words_to_number(trim(trimmed.substr(0, space)));
+    constexpr Int128 ten = 10, hundred = 100;
+    if (!value || (parse(trimmed) && *value % hundred != ten)) return std::nullopt;
+    return spoken_numbers::write_count_before_word(trimmed);
+}
+
+void join_count_and_second(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        WholeRun& run = runs[r];
+        const std::size_t next = run.end;
+        if (next >= pretokens.size() || pretokens[next].prefix.empty() || (r + 1 < runs.size() && runs[r + 1].begin <= next)) continue;
+        if (!equalsIgnoringAsciiCase(pretokens[next].text, "second")) continue;
+        std::string span;
+        for (std::size_t k = run.begin; k <= next; ++k) span += (k > run.begin ? pretokens[k].prefix : "") + pretokens[k].text;
+        if (parse_count_and_second(span)) run.end = next + 1;
+    }
 }
 
 }  // namespace verbalith::itn::en::ordinal

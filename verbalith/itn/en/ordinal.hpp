@@ -6,9 +6,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "verbalith/core/sentence_scanner.hpp"
 
 namespace verbalith::itn::en::ordinal {
 
 std::optional<std::string> parse(std::string_view span);
+
+// "one second", "ten second": a count of the time unit, which makes no ordinal with the
+// number before it ("twenty second" is 22nd, "ten second" is no 12th), written "1
+// second", "10 second"; or nothing.
+std::optional<std::string> parse_count_and_second(std::string_view span);
+
+// A number run and the word "second" after it that make such a count are one run, so
+// no window reads "second" alone as "2nd".
+void join_count_and_second(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::en::ordinal

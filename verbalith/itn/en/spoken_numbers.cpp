@@ -176,6 +176,17 @@ bool is_well_formed(std::string_view text) {
     return isDigitString(words) || isGrammatical(words);
 }
 
+std::optional<std::string> write_count_before_word(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    const std::size_t space = trimmed.find_last_of(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    const std::string_view count = trim(trimmed.substr(0, space));
+    if (!is_well_formed(count)) return std::nullopt;
+    const std::optional<std::string> written = cardinal::parse(count);
+    if (!written) return std::nullopt;
+    return *written + " " + std::string(trimmed.substr(space + 1));
+}
+
 bool joins_two_numbers(std::string_view text) {
     const std::string lowered = lowercase(text);
     std::vector<std::string_view> words = splitWords(lowered);

@@ -7,6 +7,8 @@
 // Pure functions over constant word lists; any thread.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "verbalith/itn/shared/spelled_digits.hpp"
@@ -28,6 +30,10 @@ bool is_well_formed(std::string_view text);
 // True when an "and" of the text stands between two number words without joining
 // them into one number ("between one and two"): a number reader would drop it.
 bool joins_two_numbers(std::string_view text);
+
+// "two hours", "one second": the words before the last one, when they are one well-formed
+// number, written in digits, and the last word as spoken; or nothing.
+std::optional<std::string> write_count_before_word(std::string_view span);
 
 // English words for a number written in digits before "hundred", "thousand",
 // "million" and the larger scale words ("2.5 million" is "two point five million").

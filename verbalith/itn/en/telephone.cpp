@@ -10,6 +10,7 @@
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/number_words.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
+#include "verbalith/itn/en/time.hpp"
 
 namespace verbalith::itn::en::telephone {
 
@@ -306,6 +307,161 @@ void join_zone_offsets(const std::vector<Pretoken>& pretokens, std::vector<Whole
         if (end == 0) continue;
         claim_run(runs, i, end);
         i = end - 1;
+    }
+}
+
+namespace {
+
+// The words that tell a telephone number follows: "call", "fax", "phone number is".
+bool namesTelephone(std::string_view lowered) {
+    static constexpr std::string_view words[] = {"call", "dial", "phone", "telephone", "tel", "fax", "mobile", "cell"};
+    return oneOf(words, lowered);
+}
+
+// Words said digit by digit ("five five five", "double oh seven") to their digits; nothing
+// when any other word stands among them.
+std::optional<std::string> saidDigits(const std::vector<std::string_view>& words) {
+    std::string digits;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string word = asciiLowercase(words[i]);
+        std::size_t times = 1;
+        if ((word == "double" || word == "triple") && i + 1 < words.size()) {
+            times = word == "double" ? 2 : 3;
+            ++i;
+        }
+        const std::optional<char> digit = cardinal::single_digit_char(times == 1 ? word : asciiLowercase(words[i]));
+        if (!digit) return std::nullopt;
+        digits.append(times, *digit);
+    }
+    if (digits.empty()) return std::nullopt;
+    return digits;
+}
+
+// Ten digits with an area code that cannot start with 0 or 1, or a 1 before them, are
+// grouped as a telephone number wherever they stand; other lengths only after a
+// telephone word.
+bool hasTelephoneShape(const std::string& digits) {
+    const auto areaCode = [&](std::size_t at) { return digits[at] >= '2' && digits[at] <= '9'; };
+    return (digits.size() == 10 && areaCode(0)) || (digits.size() == 11 && digits[0] == '1' && areaCode(1));
+}
+
+constexpr std::size_t fewestTelephoneDigits = 7;
+
+// "phone number is", "call me at", "call us on".
+bool isBetweenTelephoneWordAndNumber(std::string_view lowered) {
+    static constexpr std::string_view words[] = {"number", "is", "me", "us", "at", "on"};
+    return oneOf(words, lowered);
+}
+constexpr std::size_t wordsAfterTelephoneWord = 3;
+
+// Single digits, or numbers of five digits and more, all of one length, are a list
+// ("one, two, three ...", bug numbers "three eight six six six, three eight six eight
+// three"), unless a country code opens them; a telephone number's groups, a version's
+// ("20080720-1") and a range of years ("1785-1859") are not.
+bool telephoneGroups(const std::vector<std::string>& groups, bool plus) {
+    constexpr std::size_t longestGroupOfAKind = 4;
+    const std::size_t length = groups[0].size();
+    const bool alike = std::all_of(groups.begin(), groups.end(), [&](const std::string& g) { return g.size() == length; });
+    return plus || !alike || (length > 1 && length <= longestGroupOfAKind);
+}
+
+// Digit groups a comma apart ("five five five, one two three, four five six seven"), the
+// first one perhaps after "plus": the digits of each group, the sign's presence.
+std::optional<std::vector<std::string>> commaGroups(std::string_view run, bool& plus) {
+    std::vector<std::string> groups;
+    std::size_t total = 0;
+    plus = false;
+    for (std::size_t begin = 0; begin <= run.size();) {
+        const std::size_t comma = std::min(run.find(',', begin), run.size());
+        std::vector<std::string_view> words = splitWords(run.substr(begin, comma - begin));
+        if (groups.empty() && !words.empty() && asciiLowercase(words[0]) == "plus") {
+            plus = true;
+            words.erase(words.begin());
+        }
+        std::optional<std::string> digits = saidDigits(words);
+        if (!digits) return std::nullopt;
+        total += digits->size();
+        groups.push_back(std::move(*digits));
+        begin = comma + 1;
+    }
+    if (groups.size() < 2 || total < fewestTelephoneDigits || !telephoneGroups(groups, plus)) return std::nullopt;
+    return groups;
+}
+
+}  // namespace
+
+std::optional<std::string> parse_in_sentence(std::string_view run) {
+    const std::string_view trimmed = trim(run);
+    if (trimmed.find(',') != std::string_view::npos) {
+        bool plus = false;
+        const std::optional<std::vector<std::string>> groups = commaGroups(trimmed, plus);
+        if (!groups) return std::nullopt;
+        std::string out = plus ? "+" : "";
+        for (std::size_t g = 0; g < groups->size(); ++g) out += (g == 0 ? "" : plus ? " " : "-") + (*groups)[g];
+        return out;
+    }
+    const std::vector<std::string_view> words = splitWords(trimmed);
+    // "call", "phone number is", "call me at": the words before the digits stay as said.
+    std::size_t first = 0;
+    if (!words.empty() && namesTelephone(asciiLowercase(words[0]))) {
+        first = 1;
+        while (first < words.size() && first <= wordsAfterTelephoneWord && isBetweenTelephoneWordAndNumber(asciiLowercase(words[first]))) ++first;
+    }
+    const std::vector<std::string_view> said(words.begin() + static_cast<std::ptrdiff_t>(first), words.end());
+    if (said.size() < 2) return std::nullopt;
+    const std::optional<std::string> digits = saidDigits(said);
+    if (!digits) return std::nullopt;
+    if (first > 0) {
+        const std::string number = digits->size() >= fewestTelephoneDigits ? grouped(*digits) : *digits;
+        return joinWords(words, 0, first) + " " + number;
+    }
+    // "one oh five" is a clock time.
+    if (time::parse(trimmed)) return std::nullopt;
+    return hasTelephoneShape(*digits) ? grouped(*digits) : *digits;
+}
+
+void join_digit_groups(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    const auto word = [&](std::size_t k) { return asciiLowercase(pretokens[k].text); };
+    const auto digitCount = [&](const WholeRun& run) -> std::size_t {
+        std::vector<std::string_view> words;
+        for (std::size_t k = run.begin; k < run.end; ++k) {
+            if (k > run.begin || word(k) != "plus") words.push_back(pretokens[k].text);
+        }
+        const std::optional<std::string> digits = saidDigits(words);
+        return digits ? digits->size() : 0;
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> joined;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        std::size_t total = digitCount(runs[r]);
+        if (total == 0) continue;
+        std::size_t last = r;
+        while (last + 1 < runs.size() && runs[last].end < pretokens.size() && pretokens[runs[last].end].text == "," &&
+               runs[last + 1].begin == runs[last].end + 1) {
+            const std::size_t more = digitCount(runs[last + 1]);
+            if (more == 0) break;
+            total += more;
+            ++last;
+        }
+        if (last > r && total >= fewestTelephoneDigits) {
+            std::size_t begin = runs[r].begin;
+            if (begin > 0 && word(begin - 1) == "plus") --begin;
+            std::string text = pretokens[begin].text;
+            for (std::size_t k = begin + 1; k < runs[last].end; ++k) text += pretokens[k].prefix + pretokens[k].text;
+            bool plus = false;
+            if (commaGroups(text, plus)) joined.emplace_back(begin, runs[last].end);
+        }
+        r = last;
+    }
+    for (const auto& [begin, end] : joined) claim_run(runs, begin, end);
+    // A telephone word before a telephone number's digits said one by one joins them:
+    // "call five five five one two three four". A number after "plus" has its own reading.
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        WholeRun& run = runs[r];
+        if (word(run.begin) == "plus" || digitCount(run) < fewestTelephoneDigits) continue;
+        std::size_t begin = run.begin;
+        for (std::size_t back = 0; back < wordsAfterTelephoneWord && begin > 0 && isBetweenTelephoneWordAndNumber(word(begin - 1)); ++back) --begin;
+        if (begin == 0 || !namesTelephone(word(begin - 1)) || (r > 0 && runs[r - 1].end >= begin)) continue;
+        run.begin = begin - 1;
     }
 }
 

@@ -25,6 +25,18 @@ std::optional<std::string> parse_phone_number(std::string_view text);
 
 std::optional<std::string> parse(std::string_view span);
 
+// A run of a sentence said digit by digit, written as one string of digits ("eight zero
+// two one one" is "80211"), grouped only where it is a telephone number: ten digits
+// with an area code (and a 1 before them), digit groups a comma apart (as a written
+// number with dashes is said: "555-123-4567", "+44 20 7946 0958"), or seven digits and
+// more after "call", "phone", "fax" and the like. Nothing for any other run, and for a
+// clock time ("one oh five").
+std::optional<std::string> parse_in_sentence(std::string_view run);
+
+// Joins the digit groups of one telephone number said a comma apart into one run, and a
+// telephone word ("call", "phone number is") with the digits after it.
+void join_digit_groups(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
 // A time zone's offset ("plus zero two zero zero", "UTC plus two") is its own number
 // run: the year or the clock time before it ("twenty fourteen", "ten thirty") ends
 // where it begins.

@@ -10,6 +10,7 @@
 #include "verbalith/itn/en/date.hpp"
 #include "verbalith/itn/en/number_words.hpp"
 #include "verbalith/itn/en/ordinal.hpp"
+#include "verbalith/itn/en/spoken_numbers.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
 
 namespace verbalith::itn::en::time {
@@ -340,6 +341,28 @@ void join_date_and_clock(const std::vector<Pretoken>& pretokens, std::vector<Who
         if (end == 0) continue;
         claim_run(runs, begin, end);
         begin = end - 1;
+    }
+}
+
+std::optional<std::string> parse_hours_of_duration(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    if (!isOneOf(asciiLowercase(trimmed.substr(trimmed.find_last_of(' ') + 1)), "hour")) return std::nullopt;
+    return spoken_numbers::write_count_before_word(trimmed);
+}
+
+void join_hours_of_duration(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    const auto word = [&](std::size_t k) { return k < pretokens.size() ? asciiLowercase(pretokens[k].text) : std::string(); };
+    for (std::size_t r = 0; r + 1 < runs.size(); ++r) {
+        const std::size_t hours = runs[r].end;
+        if (runs[r + 1].begin <= hours || !isOneOf(word(hours), "hour") || pretokens[hours].prefix.empty()) continue;
+        // "two hours thirty minutes", "two hours, thirty minutes", "two hours and thirty minutes".
+        std::size_t next = hours + 1;
+        if (word(next) == ",") ++next;
+        if (word(next) == "and") ++next;
+        if (runs[r + 1].begin != next || !isOneOf(word(runs[r + 1].end), "minute")) continue;
+        std::string span;
+        for (std::size_t k = runs[r].begin; k <= hours; ++k) span += (k > runs[r].begin ? " " : "") + pretokens[k].text;
+        if (parse_hours_of_duration(span)) runs[r].end = hours + 1;
     }
 }
 

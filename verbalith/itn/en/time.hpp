@@ -37,4 +37,12 @@ std::optional<std::string> parse_clock_and_zone(std::string_view span);
 // Each of them as one run.
 void join_date_and_clock(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
+// The hours of a duration that goes on in minutes, "two hours" of "two hours and thirty
+// minutes", written in the minutes' form: "2 hours" (so "2 hours and 30 minutes", where
+// the hours alone are a measure, "2 h"); or nothing.
+std::optional<std::string> parse_hours_of_duration(std::string_view span);
+
+// Such hours, the number and the word "hours", as one run.
+void join_hours_of_duration(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
 }  // namespace verbalith::itn::en::time
