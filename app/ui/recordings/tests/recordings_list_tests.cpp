@@ -166,14 +166,17 @@ TEST(RecordingsList, ASearchMatchingEveryRecordingPlacesTheFirstScreenBeforeTheR
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     ASSERT_TRUE(runUntil([&] { return library.indexVersion() >= 2; }));
+    auto& model = list.model();
+    const auto placed = [&](int row) { return list.view().visualRect(model.index(row)).isValid(); };
+    // The unfiltered list's own batches must be done first: while they run, the
+    // view places a new model's first batch at its next pass, not at once.
+    ASSERT_TRUE(runUntil([&] { return model.rowCount() == recordings && placed(recordings - 1); }));
 
     browser.setQuery("w");
     auto found = library.database()->search("w", 3);
     ASSERT_EQ(found.size(), static_cast<std::size_t>(recordings));
     browser.setMatches(std::move(found));
-    auto& model = list.model();
     ASSERT_EQ(model.rowCount(), recordings);
-    const auto placed = [&](int row) { return list.view().visualRect(model.index(row)).isValid(); };
     EXPECT_TRUE(placed(0));
     EXPECT_FALSE(placed(recordings - 1));
     ASSERT_TRUE(runUntil([&] { return placed(recordings - 1); }));
