@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -16,6 +19,7 @@
 #include "app/ui/settings/settings_view.hpp"
 #include "app/ui/shell/quorvane_app.hpp"
 #include "app/ui/shell/tests/shown_scene.hpp"
+#include "test_support/qt/event_loop.hpp"
 #include "test_support/widgets/widget_application.hpp"
 #include "test_support/xvfb/xvfb_session.hpp"
 
@@ -72,6 +76,65 @@ TEST_F(SmallScreen, TheMainWindowOfTheProgramFitsWithItsMenuBar) {
     QWidget& window = testing_support::openShown(quorvane.scenes(), "main");
     ASSERT_NE(window.findChild<QMenuBar*>(), nullptr);
     EXPECT_TRUE(reachableAtTheSmallestSize(window, window.findChild<RecordingsList*>()->searchField()));
+}
+
+// The first window a new user sees, as the program opens it at its first start:
+// every control of it, down to Done, can be brought into view.
+TEST_F(SmallScreen, TheSetUpWindowOfTheProgramFitsAndEachOfItsControlsScrollsIntoView) {
+    ScopedEnvironment noTestHost{"XCTestConfigurationFilePath", std::nullopt};
+    platform::Preferences::setStandard(harness.preferences);
+    QuorvaneApp quorvane(QuorvaneApp::Options{{"quorvane"}, harness.environment(), harness.folder.path() / "socket"});
+    ASSERT_FALSE(quorvane.isSecondInstance());
+    QWidget* window = quorvane.scenes().window("setup");
+    ASSERT_NE(window, nullptr) << "set-up opens at the first start";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // Once the sound server has answered, the microphone row has its button.
+    ASSERT_TRUE(test_support::qt::processEventsUntil([&] {
+        for (auto* busy : window->findChildren<QProgressBar*>()) {
+            if (busy->isVisible()) return false;
+        }
+        return true;
+    }, std::chrono::seconds(20)));
+    // Collected again for each: a row's button is made anew whenever the microphone is read again.
+    const auto controls = [&] {
+        std::vector<QWidget*> found;
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if ((widget->focusPolicy() & Qt::TabFocus) && widget->focusProxy() == nullptr &&
+                !qobject_cast<QScrollBar*>(widget) && widget->isVisibleTo(window)) {
+                found.push_back(widget);
+            }
+        }
+        return found;
+    };
+    const std::size_t count = controls().size();
+    ASSERT_GE(count, 5u);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto now = controls();
+        ASSERT_EQ(now.size(), count);
+        auto* button = qobject_cast<QAbstractButton*>(now[i]);
+        EXPECT_TRUE(reachableAtTheSmallestSize(*window, *now[i]))
+            << now[i]->metaObject()->className() << " "
+            << (button ? button->text() : now[i]->accessibleName()).toStdString();
+    }
+    // Tab brings each control it reaches into view, down to Done (on once both boxes are ticked).
+    for (auto* box : window->findChildren<QCheckBox*>()) {
+        if (box->text() == "I understand" || box->accessibleName().startsWith("I agree")) box->setChecked(true);
+    }
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    controls().front()->setFocus(Qt::TabFocusReason);
+    bool reachedDone = false;
+    for (std::size_t step = 0; step < 2 * count && !reachedDone; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        const QRect shown(focused->mapTo(window, QPoint(0, 0)), focused->size());
+        EXPECT_TRUE(QRect(QPoint(0, 0), window->size()).contains(shown)) << focused->metaObject()->className();
+        auto* button = qobject_cast<QAbstractButton*>(focused);
+        reachedDone = button != nullptr && button->text() == "Done";
+    }
+    EXPECT_TRUE(reachedDone);
 }
 
 TEST_F(SmallScreen, EverySettingsPageFitsAndItsLastControlScrollsIntoView) {
