@@ -6,17 +6,21 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
+#include <cerrno>
 #include <memory>
 
 #include "app/app/tests/app_state_test_support.hpp"
 #include "app/ui/main_window/main_window.hpp"
 #include "app/ui/recordings/recordings_list.hpp"
+#include "app/ui/menu_bar/menu_bar_view.hpp"
 #include "app/ui/settings/settings_view.hpp"
+#include "app/ui/setup/about_settings.hpp"
 #include "app/ui/shell/quorvane_app.hpp"
 #include "app/ui/shell/tests/shown_scene.hpp"
 #include "test_support/qt/event_loop.hpp"
@@ -152,6 +156,58 @@ TEST_F(SmallScreen, EverySettingsPageFitsAndItsLastControlScrollsIntoView) {
         EXPECT_TRUE(reachableAtTheSmallestSize(window, *last))
             << window.tabText(page).toStdString() << ": " << last->metaObject()->className();
     }
+}
+
+TEST_F(SmallScreen, TheAcknowledgementsFitAndTheirDoneIsInView) {
+    AcknowledgementsView sheet;
+    QPushButton* done = nullptr;
+    for (auto* button : sheet.findChildren<QPushButton*>()) {
+        if (button->text() == "Done") done = button;
+    }
+    ASSERT_NE(done, nullptr);
+    EXPECT_TRUE(reachableAtTheSmallestSize(sheet, *done));
+}
+
+// The tray's panel at its fullest: a stop that both tracks' files failed, with both
+// warnings of the recording under it. Its last row scrolls into view.
+TEST_F(SmallScreen, TheTrayPanelFitsUnderAFailureWithItsWarnings) {
+    platform::Preferences::setStandard(harness.preferences);
+    harness.preferences->set("QVNSetupCompleted", true);
+    QuorvaneApp quorvane(
+        QuorvaneApp::Options{{"quorvane", "--login-item"}, harness.environment(), harness.folder.path() / "socket"});
+    ASSERT_FALSE(quorvane.isSecondInstance());
+    auto& finished = harness.script->finished;
+    finished.system = {48000, 1, {"system.caf"}, std::vector<storage::RecordingMeta::Segment>(1, {"system.caf", 0, 40})};
+    finished.durationSec = 40;
+    finished.systemLostSec = finished.micLostSec = 12;
+    finished.systemWriteFailure = capture::WriteFailure{"system", "system-002.caf", -ENOSPC};
+    finished.micWriteFailure = capture::WriteFailure{"mic", "mic-002.caf", -ENOSPC};
+    auto& state = quorvane.state();
+    using Kind = app::AppState::Phase::Kind;
+    state.toggle();
+    ASSERT_TRUE(test_support::qt::processEventsUntil([&] { return state.phase().kind() == Kind::recording; }));
+    state.toggle();
+    ASSERT_TRUE(test_support::qt::processEventsUntil([&] { return state.phase().kind() == Kind::error; }));
+    ASSERT_TRUE(state.noSystemAudioWarning() && state.lostAudioWarning());
+
+    MenuBarView& panel = *quorvane.panel();
+    panel.popUp(QRect(600, 0, 20, 20));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QCoreApplication::processEvents();
+    const QRect room = panel.screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(panel.geometry())) << panel.width() << "x" << panel.height();
+    QWidget* last = nullptr;
+    for (QWidget* widget : panel.findChildren<QWidget*>()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && !qobject_cast<QScrollBar*>(widget) && widget->isVisibleTo(&panel))
+            last = widget;
+    }
+    ASSERT_NE(last, nullptr);
+    for (QWidget* parent = last->parentWidget(); parent != nullptr; parent = parent->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(parent)) area->ensureWidgetVisible(last);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QRect(QPoint(0, 0), panel.size()).contains(QRect(last->mapTo(&panel, QPoint(0, 0)), last->size())));
+    panel.close();
 }
 
 }  // namespace
