@@ -78,8 +78,15 @@ private:
     CaptureSession session_;
 };
 
-std::string writeFailureText(const capture::WriteFailure& failure, const fs::path& folder, bool kept) {
-    std::string text = std::string(AppState::writeFailedText) + failure.description() + " in " + folder.string() + ".";
+// Names every track the disk refused, as meta.json does: the system track's first.
+std::string writeFailureText(const CaptureSession::Finished& capture, const fs::path& folder, bool kept) {
+    std::string causes;
+    for (const auto* failure : {&capture.systemWriteFailure, &capture.micWriteFailure}) {
+        if (!*failure) continue;
+        if (!causes.empty()) causes += " and ";
+        causes += (*failure)->description();
+    }
+    std::string text = std::string(AppState::writeFailedText) + causes + " in " + folder.string() + ".";
     if (kept) text += AppState::keptText;
     return text;
 }
@@ -576,7 +583,7 @@ void AppState::stopped(const CaptureSession::Finished& finished) {
     // A disk the recording filled has room for the document again.
     storage::SpaceReserve::release(folder);
     if (recordedNothing(finished)) {
-        discardEmpty(meta, folder, finished.writeFailure());
+        discardEmpty(meta, folder, finished);
         return;
     }
     meta.durationSec = finished.durationSec;
@@ -600,8 +607,7 @@ void AppState::stopped(const CaptureSession::Finished& finished) {
     if (written) {
         // Lists the recording as processing before it returns.
         library_->process(folder);
-        const auto& failure = finished.writeFailure();
-        setPhase(failure ? Phase::error(writeFailureText(*failure, folder, true)) : Phase::idle());
+        setPhase(finished.writeFailure() ? Phase::error(writeFailureText(finished, folder, true)) : Phase::idle());
     }
     endActivity();
 }
@@ -617,8 +623,7 @@ bool AppState::recordedNothing(const CaptureSession::Finished& finished) {
 // Stopped before a single buffer of either track was written (a double click, a
 // stop at once): there is nothing to keep, so no failed empty recording stays in
 // the list. One that ran for a while without sound is reported.
-void AppState::discardEmpty(const RecordingMeta& meta, const fs::path& folder,
-                            const std::optional<capture::WriteFailure>& failure) {
+void AppState::discardEmpty(const RecordingMeta& meta, const fs::path& folder, const CaptureSession::Finished& finished) {
     session_.reset();
     meta_.reset();
     folder_.reset();
@@ -629,8 +634,8 @@ void AppState::discardEmpty(const RecordingMeta& meta, const fs::path& folder,
                      "s without any sound: removed ", publicValue(folder.filename().string())});
     library_->reload();
     endActivity();
-    if (failure) {
-        setPhase(Phase::error(writeFailureText(*failure, folder.parent_path(), false)));
+    if (finished.writeFailure()) {
+        setPhase(Phase::error(writeFailureText(finished, folder.parent_path(), false)));
     } else if (ran < std::chrono::duration<double>(checkpointInterval).count()) {
         setPhase(Phase::idle());
     } else {

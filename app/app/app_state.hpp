@@ -241,7 +241,7 @@ private:
     void stopped(const capture::CaptureSession::Finished& finished);
     static bool recordedNothing(const capture::CaptureSession::Finished& finished);
     void discardEmpty(const storage::RecordingMeta& meta, const std::filesystem::path& folder,
-                      const std::optional<capture::WriteFailure>& failure);
+                      const capture::CaptureSession::Finished& finished);
     void endActivity();
     void launch();
     void connectBusySignals();

@@ -2,6 +2,7 @@
 
 #include <unicode/locid.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -224,6 +225,48 @@ TEST_F(AppStateRecordingTest, AFinalDocumentThatCannotBeWrittenIsReportedAndNotP
     EXPECT_TRUE(harness.activity.expired());
     EXPECT_FALSE(state->meta());
     EXPECT_FALSE(state->folder());
+}
+
+// The message the window and the tray show names every track the disk refused, as
+// the document does, whether what was written is kept or there was nothing to keep.
+TEST_F(AppStateRecordingTest, AStopAtAFullDiskNamesTheFailureOfEachTrack) {
+    using capture::WriteFailure;
+    const WriteFailure system{"system", "system-002.caf", -ENOSPC};
+    const WriteFailure mic{"mic", "mic.caf", -EDQUOT};
+    struct Case {
+        std::optional<WriteFailure> system, mic;
+        bool written;  // else no segment has a buffer: the recording is removed
+        std::vector<std::string> named, unnamed;
+    };
+    const Case cases[] = {
+        {system, mic, true, {"(writing system-002.caf)", "(writing mic.caf)", "Disk quota exceeded"}, {}},
+        {std::nullopt, mic, true, {"Disk quota exceeded (writing mic.caf)"}, {"system-002.caf"}},
+        {system, mic, false, {"(writing system-002.caf)", "(writing mic.caf)"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named.front());
+        harness.script->finished = {};
+        const auto segments = std::vector<RecordingMeta::Segment>(c.written ? 1 : 0, RecordingMeta::Segment{"part.caf", 0, 4});
+        harness.script->finished.system = {48000, 1, {"system.caf"}, segments};
+        harness.script->finished.mic = {44100, 2, {"mic.caf"}, segments};
+        harness.script->finished.durationSec = c.written ? 4 : 0;
+        harness.script->finished.systemWriteFailure = c.system;
+        harness.script->finished.micWriteFailure = c.mic;
+        startRecording();
+        const auto folder = *state->folder();
+        stopRecording();
+        ASSERT_EQ(state->phase().kind(), Kind::error);
+        const std::string message = state->phase().message();
+        EXPECT_TRUE(message.starts_with(AppState::writeFailedText)) << message;
+        for (const auto& part : c.named) EXPECT_NE(message.find(part), std::string::npos) << message;
+        for (const auto& part : c.unnamed) EXPECT_EQ(message.find(part), std::string::npos) << message;
+        EXPECT_EQ(message.ends_with(AppState::keptText), c.written) << message;
+        if (c.written) {
+            const auto meta = RecordingStore::readMeta(folder);
+            EXPECT_EQ(meta.micWriteError, mic.description());
+            ASSERT_TRUE(processEventsUntil([&] { return state->library().processing().empty(); }));
+        }
+    }
 }
 
 TEST_F(AppStateRecordingTest, ARenameOfTheRunningRecordingSurvivesCheckpointsAndTheStop) {

@@ -1,5 +1,6 @@
 #include "app/ui/menu_bar/menu_bar_view.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QWindow>
 
 #include "app/hotkey/keyboard_shortcuts.hpp"
+#include "app/ui/common/fitting_scroll_area.hpp"
 #include "app/ui/common/form_widgets.hpp"
 #include "app/ui/common/plain_text.hpp"
 #include "app/ui/common/preference_signals.hpp"
@@ -79,6 +81,11 @@ MenuBarView::MenuBarView(app::AppState& state, std::shared_ptr<platform::Prefere
     setFixedWidth(panelWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // A failure with the warnings of a recording under it can be higher than a small screen: it scrolls.
+    scroll_ = new FittingScrollArea(nullptr, this);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(scroll_);
 
     const auto later = [this] { scheduleRebuild(); };
     connect(&state_, &app::AppState::phaseChanged, this, later);
@@ -161,12 +168,12 @@ void MenuBarView::rebuild() {
     rebuildPending_ = false;
     if (content_) {
         // Out of the panel now; deleted later, as the click being handled may be one of its buttons.
+        scroll_->takeWidget();
         content_->hide();
         content_->setParent(nullptr);
         content_->deleteLater();
     }
-    content_ = new QWidget(this);
-    layout()->addWidget(content_);
+    content_ = new QWidget;
     auto* panel = new QVBoxLayout(content_);
     // The rows reach 8 points into the margin; everything else keeps the full 14.
     panel->setContentsMargins(6, 14, 6, 14);
@@ -207,10 +214,14 @@ void MenuBarView::rebuild() {
         tick();
         ticks_.start();
     }
+    scroll_->setWidget(content_);
     content_->show();  // with its children, all made by now
-    // 280 wide; as high as the content at that width.
-    resize(panelWidth, layout()->totalHeightForWidth(panelWidth) > 0 ? layout()->totalHeightForWidth(panelWidth)
-                                                                     : layout()->totalSizeHint().height());
+    // 280 wide; as high as the content at that width, as far as the screen allows.
+    QLayout* inside = content_->layout();
+    const int high = inside->hasHeightForWidth() ? inside->totalHeightForWidth(panelWidth) : inside->totalSizeHint().height();
+    const QScreen* screen = anchor_.isValid() ? QGuiApplication::screenAt(anchor_.center()) : nullptr;
+    if (screen == nullptr) screen = this->screen();
+    resize(panelWidth, std::min(high, screen->availableGeometry().height()));
 }
 
 void MenuBarView::addStatus(QVBoxLayout& layout) {

@@ -22,6 +22,7 @@
 
 class QLabel;
 class QMouseEvent;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace quorvane::ui {
@@ -68,7 +69,8 @@ private:
     std::shared_ptr<platform::Preferences> preferences_;
     Actions actions_;
     QRect anchor_;  // where the tray icon was when the panel opened
-    QPointer<QWidget> content_;
+    QScrollArea* scroll_;
+    QPointer<QWidget> content_;  // in the scroll area
     QPointer<QLabel> timer_;
     QTimer ticks_;
     bool rebuildPending_ = false;

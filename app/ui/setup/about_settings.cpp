@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -135,7 +136,9 @@ QString AcknowledgementsView::defaultFile() {
 
 AcknowledgementsView::AcknowledgementsView(const QString& file, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Acknowledgements"));
-    setFixedSize(560, 480);
+    // Its size where the screen has room for it; on a smaller one the text scrolls
+    // and Done stays in view.
+    resize(QSize(560, 480).boundedTo(screen()->availableGeometry().size()));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

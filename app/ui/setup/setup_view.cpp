@@ -8,10 +8,12 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "app/app/setup_view.hpp"
 #include "app/hotkey/shortcut_name.hpp"
+#include "app/ui/common/fitting_scroll_area.hpp"
 #include "app/ui/common/form_widgets.hpp"
 #include "app/ui/common/plain_text.hpp"
 #include "app/ui/common/symbols.hpp"
@@ -46,8 +48,16 @@ QLabel* wrapped(const QString& text, QWidget* parent) {
 SetupView::SetupView(app::AppState& state, std::shared_ptr<platform::Preferences> preferences, Services services,
                      QWidget* parent)
     : QWidget(parent), state_(state), preferences_(std::move(preferences)), services_(std::move(services)) {
-    setFixedWidth(formWidth);
-    auto* outer = new QVBoxLayout(this);
+    // The whole form, Done included, scrolls as one: on a screen too small for it
+    // Tab still walks it top to bottom and brings each control into view.
+    content_ = new QWidget;
+    content_->setFixedWidth(formWidth);
+    scroll_ = new FittingScrollArea(content_, this);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    auto* around = new QVBoxLayout(this);
+    around->setContentsMargins(0, 0, 0, 0);
+    around->addWidget(scroll_);
+    auto* outer = new QVBoxLayout(content_);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto* form = new QVBoxLayout;
@@ -57,17 +67,17 @@ SetupView::SetupView(app::AppState& state, std::shared_ptr<platform::Preferences
 
     // 1. What the program does.
     auto* intro = wrapped(QStringLiteral("Records both sides of your calls. Everything stays on this computer."),
-                          appendSection(*form, this));
+                          appendSection(*form, content_));
     setTextColour(*intro, SystemColour::secondary);
     intro->parentWidget()->layout()->addWidget(intro);
 
     // 2. Microphone.
-    auto* micSection = appendSection(*form, this);
+    auto* micSection = appendSection(*form, content_);
     microphone_ = new StepRow(QStringLiteral("Microphone"), QStringLiteral("Records your voice."), micSection);
     micSection->layout()->addWidget(microphone_);
 
     // 3. System audio and its result message, lined up under the step's title.
-    auto* audioSection = appendSection(*form, this);
+    auto* audioSection = appendSection(*form, content_);
     static_cast<QVBoxLayout*>(audioSection->layout())->setSpacing(8);
     systemAudio_ = new StepRow(QStringLiteral("System audio"),
                                QStringLiteral("Records the other participants. The test plays a short sound."), audioSection);
@@ -92,14 +102,14 @@ SetupView::SetupView(app::AppState& state, std::shared_ptr<platform::Preferences
     audioSection->layout()->addWidget(probeMessage_);
 
     // 4. Recordings folder.
-    auto* folderSection = appendSection(*form, this);
+    auto* folderSection = appendSection(*form, content_);
     folder_ = new StepRow(QStringLiteral("Recordings folder"), {}, folderSection);
     folder_->setDone(true);
     folder_->setAction(new RecordingsFolderControls(state_, services_.pickFolder));
     folderSection->layout()->addWidget(folder_);
 
     // 5. Shortcuts and the mute feature.
-    auto* keys = appendSection(*form, this);
+    auto* keys = appendSection(*form, content_);
     auto* grid = new QFormLayout;
     static_cast<QVBoxLayout*>(keys->layout())->addLayout(grid);
     grid->addRow(QStringLiteral("Start / stop recording:"),
@@ -128,7 +138,7 @@ SetupView::SetupView(app::AppState& state, std::shared_ptr<platform::Preferences
     connect(&state_.micMute(), &mute::MicMute::isEnabledChanged, this, followMute);
 
     // 6. Consent: written at every change.
-    auto* consentSection = appendSection(*form, this);
+    auto* consentSection = appendSection(*form, content_);
     consentSection->layout()->addWidget(
         wrapped(QStringLiteral("Recording laws differ by country, and many require everyone's consent. You are "
                                "responsible for telling participants and following the law."),
@@ -142,7 +152,7 @@ SetupView::SetupView(app::AppState& state, std::shared_ptr<platform::Preferences
     });
 
     // 7. Terms: only Done writes them.
-    auto* termsSection = appendSection(*form, this);
+    auto* termsSection = appendSection(*form, content_);
     auto* termsRow = new QHBoxLayout;
     terms_ = new QCheckBox(termsSection);
     terms_->setAccessibleName(QStringLiteral("I agree to the Terms of Use and Privacy Policy"));
@@ -166,7 +176,7 @@ SetupView::SetupView(app::AppState& state, std::shared_ptr<platform::Preferences
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(20, 0, 20, 16);
     bar->addStretch(1);
-    done_ = new QPushButton(QStringLiteral("Done"), this);
+    done_ = new QPushButton(QStringLiteral("Done"), content_);
     done_->setDefault(true);
     bar->addWidget(done_);
     outer->addLayout(bar);
@@ -256,13 +266,29 @@ void SetupView::refreshFolder() {
 
 void SetupView::refreshDone() { done_->setEnabled(consent_->isChecked() && terms_->isChecked()); }
 
-// Wrapped texts make the height depend on the width: fixed at both, as the window takes its content's size.
+// Wrapped texts make the height depend on the width: the form is fixed at both, and
+// the window takes its size where the screen has room for it.
 void SetupView::fitHeight() {
-    layout()->activate();
-    setFixedHeight(layout()->totalHeightForWidth(formWidth));
+    QLayout* form = content_->layout();
+    form->activate();
+    content_->setFixedHeight(form->totalHeightForWidth(formWidth));
     // Buttons that rows get later are made after Done: Tab follows what is seen instead.
-    layout()->activate();
-    orderTabsAsShown(*this);
+    form->activate();
+    orderTabsAsShown(*content_);
+    // The scroll area's wish is the form's size, which the form's own change does not pass on.
+    scroll_->updateGeometry();
+    fitWindow();
+}
+
+// Grows the window to show the whole form, as far as its screen allows; it never
+// shrinks one the user made larger.
+void SetupView::fitWindow() {
+    QWidget* top = window();
+    if (top == this || top->layout() == nullptr) return;
+    updateGeometry();
+    top->layout()->invalidate();
+    const QSize wanted = top->layout()->totalSizeHint().boundedTo(top->screen()->availableGeometry().size());
+    top->resize(top->size().expandedTo(wanted));
 }
 
 void SetupView::showEvent(QShowEvent* event) {

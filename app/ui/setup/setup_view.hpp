@@ -26,6 +26,7 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace quorvane::ui {
@@ -80,6 +81,7 @@ protected:
 
 private:
     void fitHeight();
+    void fitWindow();
     // Reads the microphone again; `then` runs once the answer is shown.
     void refreshMicrophone(std::function<void()> then = {});
     void showMicrophone();
@@ -92,6 +94,8 @@ private:
     app::AppState& state_;
     std::shared_ptr<platform::Preferences> preferences_;
     Services services_;
+    QWidget* content_;  // the form, in a scroll area
+    QScrollArea* scroll_;
     StepRow* microphone_;
     StepRow* systemAudio_;
     QWidget* probeMessage_;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -343,6 +344,31 @@ TEST_F(SetupViewTest, TabFollowsTheOrderOnScreen) {
             << visited[i]->metaObject()->className() << " at " << after.top();
     }
     EXPECT_EQ(visited.back(), findButton(window, "Done"));
+}
+
+// Where the screen has room the window opens showing the whole form, with nothing to
+// scroll, and grows with it when the test's message comes.
+TEST_F(SetupViewTest, TheWindowShowsTheWholeFormAndGrowsWithIt) {
+    QWidget& window = open();
+    const auto wholeInView = [&] {
+        for (auto* bar : window.findChildren<QScrollBar*>()) {
+            if (bar->isVisible()) return false;
+        }
+        for (QWidget* last : std::initializer_list<QWidget*>{
+                 checkBox(window, "I agree to the Terms of Use and Privacy Policy"), findButton(window, "Done")}) {
+            if (!QRect(QPoint(0, 0), window.size()).contains(QRect(last->mapTo(&window, QPoint(0, 0)), last->size())))
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(wholeInView());
+    EXPECT_EQ(window.findChild<SetupView*>()->width(), 520);
+    const int before = window.height();
+    clickButton(window, "Test");
+    finishProbe(Result::silent());
+    QCoreApplication::processEvents();
+    EXPECT_GT(window.height(), before);
+    EXPECT_TRUE(wholeInView());
 }
 
 }  // namespace
