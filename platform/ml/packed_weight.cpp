@@ -161,6 +161,7 @@ __attribute__((target("avx2,fma"))) void paletteRowsAvx2(const PackedWeight& w, 
             int64_t k = 0;
             for (; k + 16 <= run; k += 16, at += 2 * Bits) {
                 const __m256 v0 = look(codes8<Bits>(w.codes, at), table), v1 = look(codes8<Bits>(w.codes, at + Bits), table);
+#pragma GCC unroll 4
                 for (int i = 0; i < M; ++i) {
                     acc[i][0] = _mm256_fmadd_ps(v0, _mm256_loadu_ps(xs + i * cols + k), acc[i][0]);
                     acc[i][1] = _mm256_fmadd_ps(v1, _mm256_loadu_ps(xs + i * cols + k + 8), acc[i][1]);
@@ -262,7 +263,7 @@ template <int Bits>
 struct Lookup16 {
     __m512 t[4];
     __attribute__((target("avx512f,avx512bw"))) explicit Lookup16(const float* table) {
-        if constexpr (Bits <= 4) {
+        if constexpr (Bits < 4) {
             alignas(64) float filled[16];
             for (int e = 0; e < 16; ++e) filled[e] = table[e % (1 << Bits)];
             t[0] = _mm512_load_ps(filled);
@@ -307,6 +308,7 @@ __attribute__((target("avx512f,avx512bw"))) void paletteRowsAvx512(const PackedW
             for (; k + 32 <= run; k += 32, at += 4 * Bits) {
                 const __m512 v0 = look(codes16(w.codes, at, spread), table);
                 const __m512 v1 = look(codes16(w.codes, at + 2 * Bits, spread), table);
+#pragma GCC unroll 4
                 for (int i = 0; i < M; ++i) {
                     acc[i][0] = _mm512_fmadd_ps(v0, _mm512_loadu_ps(xs + i * cols + k), acc[i][0]);
                     acc[i][1] = _mm512_fmadd_ps(v1, _mm512_loadu_ps(xs + i * cols + k + 16), acc[i][1]);
@@ -364,12 +366,13 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) HalfPlanes halfPlanes(con
             _mm512_maskz_permutex2var_epi8(~uint64_t(0), first, _mm512_load_si512(high), second)};
 }
 
-// paletteRowsAvx512 for tables of fp16 values and codes of five or six
-// bits (the permutes of a 64-entry table cost most there), 64 codes at a time: one load takes their bytes, a byte permute gives each
-// block of eight codes a 64-bit lane and a multishift each code a byte, two
-// byte permutes look up the bytes of their fp16 values, which are
-// interleaved (in the codes' order) and widened. Four sums of sixteen lanes
-// for each vector, one for each sixteen of the 64.
+// paletteRowsAvx512 for tables of fp16 values and codes of five or six bits
+// (where the permutes of a 32- or 64-entry table cost most), 64 codes at a
+// time: one load takes their bytes, a byte permute gives each block of eight
+// codes a 64-bit lane and a multishift each code a byte, two byte permutes
+// look up the bytes of their fp16 values, which are interleaved (in the
+// codes' order) and widened. Four sums of sixteen lanes for each vector, one
+// for each sixteen of the 64.
 template <int Bits, int M>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void halfPaletteRowsVbmi(const PackedWeight& w, const float* x, int64_t r0, int64_t r1,
                                                                                 int64_t rows, float* y, const float* bias) {
