@@ -392,6 +392,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void halfPaletteRowsVbmi(
     const uint64_t rowBytes = uint64_t(cols) * Bits / 8, end = std::min(w.codes.size, uint64_t(r1) * rowBytes);
     const float* planesOf = nullptr;
     HalfPlanes planes{};
+    const uint8_t* const last = w.codes.bytes + w.codes.size;
     for (int64_t r = r0; r < r1; ++r) {
         askAhead(w.codes.bytes, uint64_t(r) * rowBytes, rowBytes, end);
         __m512 acc[M][4];
@@ -406,7 +407,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void halfPaletteRowsVbmi(
             const uint8_t* codes = w.codes.bytes + uint64_t(r * cols + j * run) / 8 * Bits;
             for (int64_t k = 0; k < run; k += 64, codes += 8 * Bits) {
                 const int64_t n = std::min<int64_t>(64, run - k);
-                const __m512i raw = _mm512_maskz_loadu_epi8((uint64_t(1) << (n * Bits / 8)) - 1, codes);
+                // A masked load only near the stream's end: whole loads keep the prefetchers on.
+                const __m512i raw = codes + 64 <= last ? _mm512_loadu_si512(codes) : _mm512_maskz_loadu_epi8((uint64_t(1) << (n * Bits / 8)) - 1, codes);
                 const __m512i id = _mm512_maskz_multishift_epi64_epi8(~uint64_t(0), shifts, _mm512_maskz_permutexvar_epi8(~uint64_t(0), arranged, raw));
                 const __m512i low = _mm512_maskz_permutexvar_epi8(~uint64_t(0), id, planes.low),
                               high = _mm512_maskz_permutexvar_epi8(~uint64_t(0), id, planes.high);
