@@ -182,29 +182,6 @@ __attribute__((target("avx2,fma"))) void paletteRowsAvx2(const PackedWeight& w, 
     }
 }
 
-template <int Bits>
-void paletteRowsAvx2(const PackedWeight& w, const float* x, int64_t m, int64_t r0, int64_t r1, int64_t rows, float* y, const float* bias) {
-    switch (m) {
-        case 1: return paletteRowsAvx2<Bits, 1>(w, x, r0, r1, rows, y, bias);
-        case 2: return paletteRowsAvx2<Bits, 2>(w, x, r0, r1, rows, y, bias);
-        case 3: return paletteRowsAvx2<Bits, 3>(w, x, r0, r1, rows, y, bias);
-        default: return paletteRowsAvx2<Bits, 4>(w, x, r0, r1, rows, y, bias);
-    }
-}
-
-void paletteRowsAvx2(const PackedWeight& w, const float* x, int64_t m, int64_t r0, int64_t r1, int64_t rows, float* y, const float* bias) {
-    switch (w.codes.bits) {
-        case 1: return paletteRowsAvx2<1>(w, x, m, r0, r1, rows, y, bias);
-        case 2: return paletteRowsAvx2<2>(w, x, m, r0, r1, rows, y, bias);
-        case 3: return paletteRowsAvx2<3>(w, x, m, r0, r1, rows, y, bias);
-        case 4: return paletteRowsAvx2<4>(w, x, m, r0, r1, rows, y, bias);
-        case 5: return paletteRowsAvx2<5>(w, x, m, r0, r1, rows, y, bias);
-        case 6: return paletteRowsAvx2<6>(w, x, m, r0, r1, rows, y, bias);
-        case 7: return paletteRowsAvx2<7>(w, x, m, r0, r1, rows, y, bias);
-        default: return paletteRowsAvx2<8>(w, x, m, r0, r1, rows, y, bias);
-    }
-}
-
 // Asks for the bytes [at, at + n) of a stream 8 KB ahead, up to `end`: a
 // worker's share of a product is a few hundred KB, and the hardware's
 // prefetchers, which start only once a stream is under way, leave a core's
@@ -444,52 +421,63 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void halfPaletteRowsVbmi(
     }
 }
 
-template <int Bits>
-void halfPaletteRowsVbmi(const PackedWeight& w, const float* x, int64_t m, int64_t r0, int64_t r1, int64_t rows, float* y,
-                         const float* bias) {
-    switch (m) {
-        case 1: return halfPaletteRowsVbmi<Bits, 1>(w, x, r0, r1, rows, y, bias);
-        case 2: return halfPaletteRowsVbmi<Bits, 2>(w, x, r0, r1, rows, y, bias);
-        case 3: return halfPaletteRowsVbmi<Bits, 3>(w, x, r0, r1, rows, y, bias);
-        default: return halfPaletteRowsVbmi<Bits, 4>(w, x, r0, r1, rows, y, bias);
+
+// The arguments of a rows kernel, and the kernel instantiated for the
+// weight's code width and the count of vectors.
+struct RowsCall {
+    const PackedWeight& w;
+    const float* x;
+    int64_t m, r0, r1, rows;
+    float* y;
+    const float* bias;
+};
+
+template <int Bits, int M>
+struct Avx2Rows {
+    static void run(const RowsCall& c) { paletteRowsAvx2<Bits, M>(c.w, c.x, c.r0, c.r1, c.rows, c.y, c.bias); }
+};
+template <int Bits, int M>
+struct Avx512Rows {
+    static void run(const RowsCall& c) { paletteRowsAvx512<Bits, M>(c.w, c.x, c.r0, c.r1, c.rows, c.y, c.bias); }
+};
+template <int Bits, int M>
+struct HalfVbmiRows {
+    static void run(const RowsCall& c) { halfPaletteRowsVbmi<Bits, M>(c.w, c.x, c.r0, c.r1, c.rows, c.y, c.bias); }
+};
+
+template <template <int, int> class Kernel, int Bits>
+void forCount(const RowsCall& c) {
+    switch (c.m) {
+        case 1: return Kernel<Bits, 1>::run(c);
+        case 2: return Kernel<Bits, 2>::run(c);
+        case 3: return Kernel<Bits, 3>::run(c);
+        default: return Kernel<Bits, 4>::run(c);
+    }
+}
+
+template <template <int, int> class Kernel>
+void forWidth(const RowsCall& c) {
+    switch (c.w.codes.bits) {
+        case 1: return forCount<Kernel, 1>(c);
+        case 2: return forCount<Kernel, 2>(c);
+        case 3: return forCount<Kernel, 3>(c);
+        case 4: return forCount<Kernel, 4>(c);
+        case 5: return forCount<Kernel, 5>(c);
+        case 6: return forCount<Kernel, 6>(c);
+        case 7: return forCount<Kernel, 7>(c);
+        default: return forCount<Kernel, 8>(c);
     }
 }
 
 // False where the weight is not one it takes: a table of fp32 values, or
 // codes of other than five or six bits (up to four, one permute of a
 // sixteen-entry table costs less; eight take more than 64 entries).
-bool halfPaletteRowsVbmi(const PackedWeight& w, const float* x, int64_t m, int64_t r0, int64_t r1, int64_t rows, float* y,
-                         const float* bias) {
-    if (!w.halfTable) return false;
-    switch (w.codes.bits) {
-        case 5: halfPaletteRowsVbmi<5>(w, x, m, r0, r1, rows, y, bias); return true;
-        case 6: halfPaletteRowsVbmi<6>(w, x, m, r0, r1, rows, y, bias); return true;
+bool halfPaletteRowsVbmi(const RowsCall& c) {
+    if (!c.w.halfTable) return false;
+    switch (c.w.codes.bits) {
+        case 5: forCount<HalfVbmiRows, 5>(c); return true;
+        case 6: forCount<HalfVbmiRows, 6>(c); return true;
         default: return false;
-    }
-}
-
-template <int Bits>
-void paletteRowsAvx512(const PackedWeight& w, const float* x, int64_t m, int64_t r0, int64_t r1, int64_t rows, float* y,
-                       const float* bias) {
-    switch (m) {
-        case 1: return paletteRowsAvx512<Bits, 1>(w, x, r0, r1, rows, y, bias);
-        case 2: return paletteRowsAvx512<Bits, 2>(w, x, r0, r1, rows, y, bias);
-        case 3: return paletteRowsAvx512<Bits, 3>(w, x, r0, r1, rows, y, bias);
-        default: return paletteRowsAvx512<Bits, 4>(w, x, r0, r1, rows, y, bias);
-    }
-}
-
-void paletteRowsAvx512(const PackedWeight& w, const float* x, int64_t m, int64_t r0, int64_t r1, int64_t rows, float* y,
-                       const float* bias) {
-    switch (w.codes.bits) {
-        case 1: return paletteRowsAvx512<1>(w, x, m, r0, r1, rows, y, bias);
-        case 2: return paletteRowsAvx512<2>(w, x, m, r0, r1, rows, y, bias);
-        case 3: return paletteRowsAvx512<3>(w, x, m, r0, r1, rows, y, bias);
-        case 4: return paletteRowsAvx512<4>(w, x, m, r0, r1, rows, y, bias);
-        case 5: return paletteRowsAvx512<5>(w, x, m, r0, r1, rows, y, bias);
-        case 6: return paletteRowsAvx512<6>(w, x, m, r0, r1, rows, y, bias);
-        case 7: return paletteRowsAvx512<7>(w, x, m, r0, r1, rows, y, bias);
-        default: return paletteRowsAvx512<8>(w, x, m, r0, r1, rows, y, bias);
     }
 }
 
@@ -729,9 +717,10 @@ void packedRows(const PackedWeight& w, const float* x, int64_t m, int64_t r0, in
 void packedRows(const PackedWeight& w, const float* x, int64_t m, int64_t r0, int64_t r1, int64_t rows, float* y, const float* bias,
                 PaletteRows kernel) {
     const bool simd = kernel != PaletteRows::Decoded && w.simdRuns() && m >= 1 && m <= 4;
-    if (simd && kernel == PaletteRows::Avx512Vbmi && halfPaletteRowsVbmi(w, x, m, r0, r1, rows, y, bias)) return;
-    if (simd && (kernel == PaletteRows::Avx512 || kernel == PaletteRows::Avx512Vbmi)) return paletteRowsAvx512(w, x, m, r0, r1, rows, y, bias);
-    if (simd) return paletteRowsAvx2(w, x, m, r0, r1, rows, y, bias);
+    const RowsCall call{w, x, m, r0, r1, rows, y, bias};
+    if (simd && kernel == PaletteRows::Avx512Vbmi && halfPaletteRowsVbmi(call)) return;
+    if (simd && (kernel == PaletteRows::Avx512 || kernel == PaletteRows::Avx512Vbmi)) return forWidth<Avx512Rows>(call);
+    if (simd) return forWidth<Avx2Rows>(call);
     const int64_t k = w.columns();
     thread_local std::vector<float> row;
     row.resize(size_t(k));
