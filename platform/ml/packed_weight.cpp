@@ -323,8 +323,19 @@ struct HalfPlanes {
     __m512i low, high;
 };
 
+// Where each plane takes its bytes from a table's fp16 values.
 template <int Bits>
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) HalfPlanes halfPlanes(const float* table) {
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) HalfPlanes planeBytes() {
+    alignas(64) uint8_t low[64], high[64];
+    for (int i = 0; i < 64; ++i) {
+        low[i] = uint8_t(2 * (i % (1 << Bits)));
+        high[i] = uint8_t(2 * (i % (1 << Bits)) + 1);
+    }
+    return {_mm512_load_si512(low), _mm512_load_si512(high)};
+}
+
+template <int Bits>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) HalfPlanes halfPlanes(const float* table, const HalfPlanes& bytes) {
     constexpr int entries = 1 << Bits;
     __m256i h[4];
     for (int p = 0; p < 4; ++p) {
@@ -334,13 +345,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) HalfPlanes halfPlanes(con
     }
     const __m512i first = _mm512_maskz_inserti64x4(0xff, _mm512_maskz_inserti64x4(0xff, _mm512_setzero_si512(), h[0], 0), h[1], 1);
     const __m512i second = _mm512_maskz_inserti64x4(0xff, _mm512_maskz_inserti64x4(0xff, _mm512_setzero_si512(), h[2], 0), h[3], 1);
-    alignas(64) uint8_t low[64], high[64];
-    for (int i = 0; i < 64; ++i) {
-        low[i] = uint8_t(2 * (i % entries));
-        high[i] = uint8_t(2 * (i % entries) + 1);
-    }
-    return {_mm512_maskz_permutex2var_epi8(~uint64_t(0), first, _mm512_load_si512(low), second),
-            _mm512_maskz_permutex2var_epi8(~uint64_t(0), first, _mm512_load_si512(high), second)};
+    return {_mm512_maskz_permutex2var_epi8(~uint64_t(0), first, bytes.low, second),
+            _mm512_maskz_permutex2var_epi8(~uint64_t(0), first, bytes.high, second)};
 }
 
 // paletteRowsAvx512 for tables of fp16 values and codes of five or six bits
@@ -367,6 +373,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void halfPaletteRowsVbmi(
     }
     const __m512i arranged = _mm512_load_si512(arrange), shifts = _mm512_load_si512(shift);
     const uint64_t rowBytes = uint64_t(cols) * Bits / 8, end = std::min(w.codes.size, uint64_t(r1) * rowBytes);
+    const HalfPlanes bytes = planeBytes<Bits>();
     const float* planesOf = nullptr;
     HalfPlanes planes{};
     const uint8_t* const last = w.codes.bytes + w.codes.size;
@@ -377,7 +384,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void halfPaletteRowsVbmi(
         for (int64_t j = 0; j < across; ++j) {
             const float* table = w.table.data() + ((r / rowsPerGroup) * across + j) * w.entries;
             if (table != planesOf) {
-                planes = halfPlanes<Bits>(table);
+                planes = halfPlanes<Bits>(table, bytes);
                 planesOf = table;
             }
             const float* xs = x + j * run;
