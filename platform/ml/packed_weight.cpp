@@ -69,85 +69,422 @@ void lookUp(const float* table, int64_t entries, const int32_t* codes, int64_t n
 // Lanes whose index has bit k set, as blendv's sign bits.
 __attribute__((target("avx2"))) inline __m256 selectBit(__m256i id, int k) { return _mm256_castsi256_ps(_mm256_slli_epi32(id, 31 - k)); }
 
-// Palette values of n codes (n and the first code's index multiples of
-// eight), eight at a time: one load takes eight codes, two shifts spread them
-// over the lanes, and in-register permutes of the table (a gather from 64
-// entries on) pick the values; use(k, values of codes k..k+7).
-template <class Use>
-__attribute__((target("avx2,fma"))) inline void paletteRunAvx2(const CodeStream& codes, int64_t first, int64_t n, const float* table,
-                                                               int64_t entries, Use&& use) {
-    const int b = codes.bits;
-    const __m256i wideShift = _mm256_setr_epi64x(0, 2 * b, 4 * b, 6 * b);
-    const __m256i narrowShift = _mm256_setr_epi32(0, b, 0, b, 0, b, 0, b);
-    const __m256i mask = _mm256_set1_epi32((1 << b) - 1);
-    const int parts = int((entries + 7) / 8);
-    alignas(32) float padded[8];
-    if (entries < 8) {
-        std::fill(padded, padded + 8, 0.f);
-        std::copy(table, table + entries, padded);
+// Eight codes of Bits each from byte `at` of the stream (Bits whole bytes),
+// one to a lane: one load takes them, two shifts spread them.
+template <int Bits>
+__attribute__((target("avx2,fma"))) inline __m256i codes8(const CodeStream& codes, uint64_t at) {
+    uint64_t w = 0;
+    if (at + 8 <= codes.size) {
+        std::memcpy(&w, codes.bytes + at, 8);
+    } else {
+        std::memcpy(&w, codes.bytes + at, Bits);
     }
-    const float* t = entries < 8 ? padded : table;
-    __m256 p[4];
-    for (int i = 0; i < parts && i < 4; ++i) p[i] = _mm256_loadu_ps(t + 8 * i);
-    uint64_t at = uint64_t(first) / 8 * uint64_t(b);
-    for (int64_t k = 0; k < n; k += 8, at += uint64_t(b)) {
-        uint64_t w = 0;
-        if (at + 8 <= codes.size) {
-            std::memcpy(&w, codes.bytes + at, 8);
-        } else {
-            std::memcpy(&w, codes.bytes + at, size_t(b));
-        }
-        __m256i v = _mm256_srlv_epi64(_mm256_set1_epi64x(int64_t(w)), wideShift);
-        v = _mm256_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 0, 0));
-        const __m256i id = _mm256_and_si256(_mm256_srlv_epi32(v, narrowShift), mask);
-        __m256 value;
-        if (parts == 1) {
-            value = _mm256_permutevar8x32_ps(p[0], id);
-        } else if (parts == 2) {
-            value = _mm256_blendv_ps(_mm256_permutevar8x32_ps(p[0], id), _mm256_permutevar8x32_ps(p[1], id), selectBit(id, 3));
-        } else if (parts == 4) {
-            const __m256 b3 = selectBit(id, 3);
-            const __m256 q0 = _mm256_blendv_ps(_mm256_permutevar8x32_ps(p[0], id), _mm256_permutevar8x32_ps(p[1], id), b3);
-            const __m256 q1 = _mm256_blendv_ps(_mm256_permutevar8x32_ps(p[2], id), _mm256_permutevar8x32_ps(p[3], id), b3);
-            value = _mm256_blendv_ps(q0, q1, selectBit(id, 4));
-        } else {
-            // From 64 entries on, a gather costs less than the permutes.
-            value = _mm256_i32gather_ps(table, id, 4);
-        }
-        use(k, value);
-    }
+    const __m256i v = _mm256_srlv_epi64(_mm256_set1_epi64x(int64_t(w)), _mm256_setr_epi64x(0, 2 * Bits, 4 * Bits, 6 * Bits));
+    return _mm256_and_si256(_mm256_srlv_epi32(_mm256_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 0, 0)), _mm256_setr_epi32(0, Bits, 0, Bits, 0, Bits, 0, Bits)),
+                            _mm256_set1_epi32((1 << Bits) - 1));
 }
 
-__attribute__((target("avx2,fma"))) void decodeRunAvx2(const CodeStream& codes, int64_t first, int64_t n, const float* table,
-                                                       int64_t entries, float* out) {
-    paletteRunAvx2(codes, first, n, table, entries,
-                   [out](int64_t k, __m256 v) __attribute__((target("avx2,fma"))) { _mm256_storeu_ps(out + k, v); });
+// A table of 2^Bits entries held in registers, looked up eight codes at a
+// time by in-register permutes, the parts' results picked by the codes' bits
+// above the third; eight bits take a gather.
+template <int Bits>
+struct Lookup8 {
+    static constexpr int parts = Bits <= 3 ? 1 : Bits <= 6 ? 1 << (Bits - 3) : 0;
+    __m256 t[parts > 0 ? parts : 1];
+    __attribute__((target("avx2,fma"))) explicit Lookup8(const float* table) {
+        if constexpr (Bits <= 3) {
+            alignas(32) float filled[8];
+            for (int e = 0; e < 8; ++e) filled[e] = table[e % (1 << Bits)];
+            t[0] = _mm256_load_ps(filled);
+        } else {
+            for (int p = 0; p < parts; ++p) t[p] = _mm256_loadu_ps(table + 8 * p);
+        }
+    }
+    __attribute__((target("avx2,fma"))) __m256 operator()(__m256i id, const float* table) const {
+        if constexpr (parts == 0) {
+            return _mm256_i32gather_ps(table, id, 4);
+        } else {
+            return pick<parts>(t, id);
+        }
+    }
+    // The entries of n parts from p: halves picked by the bit above a half's.
+    template <int N>
+    __attribute__((target("avx2,fma"), always_inline)) static __m256 pick(const __m256* p, __m256i id) {
+        if constexpr (N == 1) {
+            return _mm256_permutevar8x32_ps(p[0], id);
+        } else {
+            constexpr int bit = N == 2 ? 3 : N == 4 ? 4 : 5;
+            return _mm256_blendv_ps(pick<N / 2>(p, id), pick<N / 2>(p + N / 2, id), selectBit(id, bit));
+        }
+    }
+};
+
+// Palette values of n codes from the first's (n and first multiples of
+// eight) into out.
+template <int Bits>
+__attribute__((target("avx2,fma"))) void decodeRunAvx2(const CodeStream& codes, int64_t first, int64_t n, const float* table, float* out) {
+    const Lookup8<Bits> look(table);
+    uint64_t at = uint64_t(first) / 8 * Bits;
+    for (int64_t k = 0; k < n; k += 8, at += Bits) _mm256_storeu_ps(out + k, look(codes8<Bits>(codes, at), table));
+}
+
+void decodeRunAvx2(const CodeStream& codes, int64_t first, int64_t n, const float* table, float* out) {
+    switch (codes.bits) {
+        case 1: return decodeRunAvx2<1>(codes, first, n, table, out);
+        case 2: return decodeRunAvx2<2>(codes, first, n, table, out);
+        case 3: return decodeRunAvx2<3>(codes, first, n, table, out);
+        case 4: return decodeRunAvx2<4>(codes, first, n, table, out);
+        case 5: return decodeRunAvx2<5>(codes, first, n, table, out);
+        case 6: return decodeRunAvx2<6>(codes, first, n, table, out);
+        case 7: return decodeRunAvx2<7>(codes, first, n, table, out);
+        default: return decodeRunAvx2<8>(codes, first, n, table, out);
+    }
 }
 
 // y[i·rows + r] = w[r]·x[i] (+ bias[r]) for rows [r0, r1) and M vectors, each
-// weight decoded in registers where it is multiplied.
-template <int M>
+// weight decoded in registers where it is multiplied: two sums of eight
+// lanes for each vector (blocks of eight codes in turn), so that the sums'
+// latency does not bound the loop.
+template <int Bits, int M>
 __attribute__((target("avx2,fma"))) void paletteRowsAvx2(const PackedWeight& w, const float* x, int64_t r0, int64_t r1, int64_t rows,
                                                          float* y, const float* bias) {
     const int64_t cols = w.columns(), across = w.groups.size() >= 2 ? w.groups[1] : 1, run = cols / across;
     const int64_t rowsPerGroup = w.shape[0] / w.groups[0];
     for (int64_t r = r0; r < r1; ++r) {
-        __m256 acc[M];
-        for (int i = 0; i < M; ++i) acc[i] = _mm256_setzero_ps();
+        __m256 acc[M][2];
+        for (int i = 0; i < M; ++i) acc[i][0] = acc[i][1] = _mm256_setzero_ps();
         for (int64_t j = 0; j < across; ++j) {
+            const float* table = w.table.data() + ((r / rowsPerGroup) * across + j) * w.entries;
+            const Lookup8<Bits> look(table);
             const float* xs = x + j * run;
-            const int64_t g = (r / rowsPerGroup) * across + j;
-            paletteRunAvx2(w.codes, r * cols + j * run, run, w.table.data() + g * w.entries, w.entries,
-                           [&](int64_t k, __m256 v) __attribute__((target("avx2,fma"))) {
-                               for (int i = 0; i < M; ++i) acc[i] = _mm256_fmadd_ps(v, _mm256_loadu_ps(xs + i * cols + k), acc[i]);
-                           });
+            uint64_t at = uint64_t(r * cols + j * run) / 8 * Bits;
+            int64_t k = 0;
+            for (; k + 16 <= run; k += 16, at += 2 * Bits) {
+                const __m256 v0 = look(codes8<Bits>(w.codes, at), table), v1 = look(codes8<Bits>(w.codes, at + Bits), table);
+#pragma GCC unroll 4
+                for (int i = 0; i < M; ++i) {
+                    acc[i][0] = _mm256_fmadd_ps(v0, _mm256_loadu_ps(xs + i * cols + k), acc[i][0]);
+                    acc[i][1] = _mm256_fmadd_ps(v1, _mm256_loadu_ps(xs + i * cols + k + 8), acc[i][1]);
+                }
+            }
+            if (k < run) {
+                const __m256 v = look(codes8<Bits>(w.codes, at), table);
+                for (int i = 0; i < M; ++i) acc[i][0] = _mm256_fmadd_ps(v, _mm256_loadu_ps(xs + i * cols + k), acc[i][0]);
+            }
         }
         for (int i = 0; i < M; ++i) {
-            __m128 h = _mm_add_ps(_mm256_castps256_ps128(acc[i]), _mm256_extractf128_ps(acc[i], 1));
+            const __m256 v = _mm256_add_ps(acc[i][0], acc[i][1]);
+            __m128 h = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
             h = _mm_add_ps(h, _mm_movehl_ps(h, h));
             const float sum = _mm_cvtss_f32(_mm_add_ss(h, _mm_movehdup_ps(h)));
             y[i * rows + r] = bias ? bias[r] + sum : sum;
         }
+    }
+}
+
+// Asks for the bytes [at, at + n) of a stream 8 KB ahead, up to `end`: a
+// worker's share of a product is a few hundred KB, and the hardware's
+// prefetchers, which start only once a stream is under way, leave a core's
+// share of the bandwidth unused at each start.
+inline void askAhead(const uint8_t* bytes, uint64_t at, uint64_t n, uint64_t end) {
+    constexpr uint64_t ahead = 8192;
+    for (uint64_t b = at + ahead; b < std::min(end, at + ahead + n); b += 64) _mm_prefetch(reinterpret_cast<const char*>(bytes + b), _MM_HINT_T0);
+}
+
+bool avx512() {
+    static const bool has = avx2() && hasAvx512() && __builtin_cpu_supports("avx512bw");
+    return has;
+}
+
+// A pshufb control and shifts that spread sixteen codes of `bits` each (their
+// 2·bits bytes in every 128-bit lane) one to a 32-bit lane: each code in its
+// lane's low bits, with the next code's bits above it, which no lookup reads.
+struct Spread16 {
+    __m512i control, shift;
+};
+
+__attribute__((target("avx512f,avx512bw"))) Spread16 spread16(int bits) {
+    alignas(64) uint8_t control[64];
+    alignas(64) uint32_t shift[16];
+    for (int i = 0; i < 16; ++i) {
+        // A code of up to eight bits spans at most two bytes.
+        const int bit = i * bits, byte = bit / 8;
+        control[4 * i] = uint8_t(byte);
+        control[4 * i + 1] = byte + 1 < 2 * bits ? uint8_t(byte + 1) : 0x80;
+        control[4 * i + 2] = control[4 * i + 3] = 0x80;
+        shift[i] = uint32_t(bit % 8);
+    }
+    return {_mm512_load_si512(control), _mm512_load_si512(shift)};
+}
+
+// Sixteen codes from byte `at` of the stream, spread (a copy where fewer than
+// sixteen bytes remain, so that no load passes the stream's end). Here and
+// below the masked forms of intrinsics: GCC 12's unmasked ones trip its
+// uninitialised-value warnings.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i codes16(const CodeStream& codes, uint64_t at, const Spread16& s) {
+    __m128i raw;
+    if (at + 16 <= codes.size) {
+        raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes.bytes + at));
+    } else {
+        alignas(16) uint8_t last[16] = {};
+        std::memcpy(last, codes.bytes + at, size_t(std::min<uint64_t>(16, codes.size - at)));
+        raw = _mm_load_si128(reinterpret_cast<const __m128i*>(last));
+    }
+    return _mm512_maskz_srlv_epi32(0xffff, _mm512_shuffle_epi8(_mm512_maskz_broadcast_i32x4(0xffff, raw), s.control), s.shift);
+}
+
+// A table of 2^Bits entries held in registers, looked up sixteen codes at a
+// time by permutes; the bits above a code's are ignored (up to four bits the
+// table repeats to fill sixteen entries). Eight bits take a gather.
+template <int Bits>
+struct Lookup16 {
+    __m512 t[4];
+    __attribute__((target("avx512f,avx512bw"))) explicit Lookup16(const float* table) {
+        if constexpr (Bits < 4) {
+            alignas(64) float filled[16];
+            for (int e = 0; e < 16; ++e) filled[e] = table[e % (1 << Bits)];
+            t[0] = _mm512_load_ps(filled);
+        } else if constexpr (Bits <= 6) {
+            for (int p = 0; p < (1 << Bits) / 16; ++p) t[p] = _mm512_loadu_ps(table + 16 * p);
+        }
+    }
+    __attribute__((target("avx512f,avx512bw"))) __m512 operator()(__m512i id, const float* table) const {
+        if constexpr (Bits <= 4) {
+            return _mm512_maskz_permutexvar_ps(0xffff, id, t[0]);
+        } else if constexpr (Bits == 5) {
+            return _mm512_permutex2var_ps(t[0], id, t[1]);
+        } else if constexpr (Bits == 6) {
+            const __mmask16 high = _mm512_test_epi32_mask(id, _mm512_set1_epi32(32));
+            return _mm512_mask_blend_ps(high, _mm512_permutex2var_ps(t[0], id, t[1]), _mm512_permutex2var_ps(t[2], id, t[3]));
+        } else {
+            return _mm512_mask_i32gather_ps(_mm512_setzero_ps(), 0xffff, _mm512_and_si512(id, _mm512_set1_epi32((1 << Bits) - 1)), table, 4);
+        }
+    }
+};
+
+// paletteRowsAvx2 sixteen wide: two sums of sixteen lanes for each vector
+// (blocks of sixteen codes in turn), eight codes left at the end of a run
+// added to the first.
+template <int Bits, int M>
+__attribute__((target("avx512f,avx512bw"))) void paletteRowsAvx512(const PackedWeight& w, const float* x, int64_t r0, int64_t r1,
+                                                                    int64_t rows, float* y, const float* bias) {
+    const int64_t cols = w.columns(), across = w.groups.size() >= 2 ? w.groups[1] : 1, run = cols / across;
+    const int64_t rowsPerGroup = w.shape[0] / w.groups[0];
+    const Spread16 spread = spread16(Bits);
+    const uint64_t rowBytes = uint64_t(cols) * Bits / 8, end = std::min(w.codes.size, uint64_t(r1) * rowBytes);
+    for (int64_t r = r0; r < r1; ++r) {
+        askAhead(w.codes.bytes, uint64_t(r) * rowBytes, rowBytes, end);
+        __m512 acc[M][2];
+        for (int i = 0; i < M; ++i) acc[i][0] = acc[i][1] = _mm512_setzero_ps();
+        for (int64_t j = 0; j < across; ++j) {
+            const float* table = w.table.data() + ((r / rowsPerGroup) * across + j) * w.entries;
+            const Lookup16<Bits> look(table);
+            const float* xs = x + j * run;
+            uint64_t at = uint64_t(r * cols + j * run) / 8 * Bits;
+            int64_t k = 0;
+            for (; k + 32 <= run; k += 32, at += 4 * Bits) {
+                const __m512 v0 = look(codes16(w.codes, at, spread), table);
+                const __m512 v1 = look(codes16(w.codes, at + 2 * Bits, spread), table);
+#pragma GCC unroll 4
+                for (int i = 0; i < M; ++i) {
+                    acc[i][0] = _mm512_fmadd_ps(v0, _mm512_loadu_ps(xs + i * cols + k), acc[i][0]);
+                    acc[i][1] = _mm512_fmadd_ps(v1, _mm512_loadu_ps(xs + i * cols + k + 16), acc[i][1]);
+                }
+            }
+            if (k + 16 <= run) {
+                const __m512 v = look(codes16(w.codes, at, spread), table);
+                for (int i = 0; i < M; ++i) acc[i][0] = _mm512_fmadd_ps(v, _mm512_loadu_ps(xs + i * cols + k), acc[i][0]);
+                k += 16;
+                at += 2 * Bits;
+            }
+            if (k < run) {
+                const __m512 v = look(codes16(w.codes, at, spread), table);
+                for (int i = 0; i < M; ++i) {
+                    acc[i][0] = _mm512_mask3_fmadd_ps(v, _mm512_maskz_loadu_ps(0xff, xs + i * cols + k), acc[i][0], 0xff);
+                }
+            }
+        }
+        for (int i = 0; i < M; ++i) {
+            const float sum = sum16(_mm512_add_ps(acc[i][0], acc[i][1]));
+            y[i * rows + r] = bias ? bias[r] + sum : sum;
+        }
+    }
+}
+
+bool avx512Vbmi() {
+    static const bool has = avx512() && __builtin_cpu_supports("avx512vbmi");
+    return has;
+}
+
+// A table of up to 64 fp16 values as two 64-byte planes, the low and the high
+// bytes of each entry, repeated to fill 64 entries: a byte permute looks up 64
+// codes in each, by their low six bits.
+struct HalfPlanes {
+    __m512i low, high;
+};
+
+// Where each plane takes its bytes from a table's fp16 values.
+template <int Bits>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) HalfPlanes planeBytes() {
+    alignas(64) uint8_t low[64], high[64];
+    for (int i = 0; i < 64; ++i) {
+        low[i] = uint8_t(2 * (i % (1 << Bits)));
+        high[i] = uint8_t(2 * (i % (1 << Bits)) + 1);
+    }
+    return {_mm512_load_si512(low), _mm512_load_si512(high)};
+}
+
+template <int Bits>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) HalfPlanes halfPlanes(const float* table, const HalfPlanes& bytes) {
+    constexpr int entries = 1 << Bits;
+    __m256i h[4];
+    for (int p = 0; p < 4; ++p) {
+        const int n = std::clamp(entries - 16 * p, 0, 16);
+        const __m512 v = _mm512_maskz_loadu_ps(__mmask16((1u << n) - 1), table + 16 * std::min(p, entries / 16));
+        h[p] = _mm512_maskz_cvtps_ph(0xffff, v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    }
+    const __m512i first = _mm512_maskz_inserti64x4(0xff, _mm512_maskz_inserti64x4(0xff, _mm512_setzero_si512(), h[0], 0), h[1], 1);
+    const __m512i second = _mm512_maskz_inserti64x4(0xff, _mm512_maskz_inserti64x4(0xff, _mm512_setzero_si512(), h[2], 0), h[3], 1);
+    return {_mm512_maskz_permutex2var_epi8(~uint64_t(0), first, bytes.low, second),
+            _mm512_maskz_permutex2var_epi8(~uint64_t(0), first, bytes.high, second)};
+}
+
+// paletteRowsAvx512 for tables of fp16 values and codes of five or six bits
+// (where the permutes of a 32- or 64-entry table cost most), 64 codes at a
+// time: one load takes their bytes, a byte permute gives each block of eight
+// codes a 64-bit lane and a multishift each code a byte, two byte permutes
+// look up the bytes of their fp16 values, which are interleaved (in the
+// codes' order) and widened. Four sums of sixteen lanes for each vector, one
+// for each sixteen of the 64.
+template <int Bits, int M>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void halfPaletteRowsVbmi(const PackedWeight& w, const float* x, int64_t r0, int64_t r1,
+                                                                                int64_t rows, float* y, const float* bias) {
+    const int64_t cols = w.columns(), across = w.groups.size() >= 2 ? w.groups[1] : 1, run = cols / across;
+    const int64_t rowsPerGroup = w.shape[0] / w.groups[0];
+    // Unpacking by bytes 16L + i, i < 8, gives codes 8L + i, and 16L + 8 + i codes 32 + 8L + i:
+    // 64-bit lane 2L takes the Bits bytes of block L, lane 2L + 1 those of block 4 + L.
+    alignas(64) uint8_t arrange[64], shift[64];
+    for (int q = 0; q < 8; ++q) {
+        const int block = q % 2 == 0 ? q / 2 : 4 + q / 2;
+        for (int j = 0; j < 8; ++j) {
+            arrange[8 * q + j] = j < Bits ? uint8_t(block * Bits + j) : 0;
+            shift[8 * q + j] = uint8_t(j * Bits);
+        }
+    }
+    const __m512i arranged = _mm512_load_si512(arrange), shifts = _mm512_load_si512(shift);
+    const uint64_t rowBytes = uint64_t(cols) * Bits / 8, end = std::min(w.codes.size, uint64_t(r1) * rowBytes);
+    const HalfPlanes bytes = planeBytes<Bits>();
+    const float* planesOf = nullptr;
+    HalfPlanes planes{};
+    const uint8_t* const last = w.codes.bytes + w.codes.size;
+    for (int64_t r = r0; r < r1; ++r) {
+        askAhead(w.codes.bytes, uint64_t(r) * rowBytes, rowBytes, end);
+        __m512 acc[M][4];
+        for (int i = 0; i < M; ++i) acc[i][0] = acc[i][1] = acc[i][2] = acc[i][3] = _mm512_setzero_ps();
+        for (int64_t j = 0; j < across; ++j) {
+            const float* table = w.table.data() + ((r / rowsPerGroup) * across + j) * w.entries;
+            if (table != planesOf) {
+                planes = halfPlanes<Bits>(table, bytes);
+                planesOf = table;
+            }
+            const float* xs = x + j * run;
+            const uint8_t* codes = w.codes.bytes + uint64_t(r * cols + j * run) / 8 * Bits;
+            for (int64_t k = 0; k < run; k += 64, codes += 8 * Bits) {
+                const int64_t n = std::min<int64_t>(64, run - k);
+                // A masked load only near the stream's end: whole loads keep the prefetchers on.
+                const __m512i raw = codes + 64 <= last ? _mm512_loadu_si512(codes) : _mm512_maskz_loadu_epi8((uint64_t(1) << (n * Bits / 8)) - 1, codes);
+                const __m512i id = _mm512_maskz_multishift_epi64_epi8(~uint64_t(0), shifts, _mm512_maskz_permutexvar_epi8(~uint64_t(0), arranged, raw));
+                const __m512i low = _mm512_maskz_permutexvar_epi8(~uint64_t(0), id, planes.low),
+                              high = _mm512_maskz_permutexvar_epi8(~uint64_t(0), id, planes.high);
+                const __m512i a = _mm512_unpacklo_epi8(low, high), b = _mm512_unpackhi_epi8(low, high);
+                const __m512 v[4] = {_mm512_maskz_cvtph_ps(0xffff, _mm512_maskz_extracti64x4_epi64(0xff, a, 0)),
+                                     _mm512_maskz_cvtph_ps(0xffff, _mm512_maskz_extracti64x4_epi64(0xff, a, 1)),
+                                     _mm512_maskz_cvtph_ps(0xffff, _mm512_maskz_extracti64x4_epi64(0xff, b, 0)),
+                                     _mm512_maskz_cvtph_ps(0xffff, _mm512_maskz_extracti64x4_epi64(0xff, b, 1))};
+                if (n == 64) {
+#pragma GCC unroll 4
+                    for (int i = 0; i < M; ++i) {
+                        acc[i][0] = _mm512_fmadd_ps(v[0], _mm512_loadu_ps(xs + i * cols + k), acc[i][0]);
+                        acc[i][1] = _mm512_fmadd_ps(v[1], _mm512_loadu_ps(xs + i * cols + k + 16), acc[i][1]);
+                        acc[i][2] = _mm512_fmadd_ps(v[2], _mm512_loadu_ps(xs + i * cols + k + 32), acc[i][2]);
+                        acc[i][3] = _mm512_fmadd_ps(v[3], _mm512_loadu_ps(xs + i * cols + k + 48), acc[i][3]);
+                    }
+                    continue;
+                }
+#pragma GCC unroll 4
+                for (int g = 0; g < 4; ++g) {
+                    const __mmask16 lanes = __mmask16((1u << std::clamp<int64_t>(n - 16 * g, 0, 16)) - 1);
+#pragma GCC unroll 4
+                    for (int i = 0; i < M; ++i) {
+                        acc[i][g] = _mm512_mask3_fmadd_ps(v[g], _mm512_maskz_loadu_ps(lanes, xs + i * cols + k + 16 * g), acc[i][g], lanes);
+                    }
+                }
+            }
+        }
+        for (int i = 0; i < M; ++i) {
+            const float sum = sum16(_mm512_add_ps(_mm512_add_ps(acc[i][0], acc[i][1]), _mm512_add_ps(acc[i][2], acc[i][3])));
+            y[i * rows + r] = bias ? bias[r] + sum : sum;
+        }
+    }
+}
+
+
+// The arguments of a rows kernel, and the kernel instantiated for the
+// weight's code width and the count of vectors.
+struct RowsCall {
+    const PackedWeight& w;
+    const float* x;
+    int64_t m, r0, r1, rows;
+    float* y;
+    const float* bias;
+};
+
+template <int Bits, int M>
+struct Avx2Rows {
+    static void run(const RowsCall& c) { paletteRowsAvx2<Bits, M>(c.w, c.x, c.r0, c.r1, c.rows, c.y, c.bias); }
+};
+template <int Bits, int M>
+struct Avx512Rows {
+    static void run(const RowsCall& c) { paletteRowsAvx512<Bits, M>(c.w, c.x, c.r0, c.r1, c.rows, c.y, c.bias); }
+};
+template <int Bits, int M>
+struct HalfVbmiRows {
+    static void run(const RowsCall& c) { halfPaletteRowsVbmi<Bits, M>(c.w, c.x, c.r0, c.r1, c.rows, c.y, c.bias); }
+};
+
+template <template <int, int> class Kernel, int Bits>
+void forCount(const RowsCall& c) {
+    switch (c.m) {
+        case 1: return Kernel<Bits, 1>::run(c);
+        case 2: return Kernel<Bits, 2>::run(c);
+        case 3: return Kernel<Bits, 3>::run(c);
+        default: return Kernel<Bits, 4>::run(c);
+    }
+}
+
+template <template <int, int> class Kernel>
+void forWidth(const RowsCall& c) {
+    switch (c.w.codes.bits) {
+        case 1: return forCount<Kernel, 1>(c);
+        case 2: return forCount<Kernel, 2>(c);
+        case 3: return forCount<Kernel, 3>(c);
+        case 4: return forCount<Kernel, 4>(c);
+        case 5: return forCount<Kernel, 5>(c);
+        case 6: return forCount<Kernel, 6>(c);
+        case 7: return forCount<Kernel, 7>(c);
+        default: return forCount<Kernel, 8>(c);
+    }
+}
+
+// False where the weight is not one it takes: a table of fp32 values, or
+// codes of other than five or six bits (up to four, one permute of a
+// sixteen-entry table costs less; eight take more than 64 entries).
+bool halfPaletteRowsVbmi(const RowsCall& c) {
+    if (!c.w.halfTable) return false;
+    switch (c.w.codes.bits) {
+        case 5: forCount<HalfVbmiRows, 5>(c); return true;
+        case 6: forCount<HalfVbmiRows, 6>(c); return true;
+        default: return false;
     }
 }
 
@@ -239,6 +576,7 @@ size_t PackedWeight::storedBytes() const {
 }
 
 void PackedWeight::finish() {
+    halfTable = kind == Kind::Palette && std::all_of(table.begin(), table.end(), [](float v) { return roundToHalf(v) == v; });
     if (!sparse) return;
     const int64_t n = elementCount(codeShape);
     setBefore.assign(size_t(n / 512 + 1), 0);
@@ -296,7 +634,7 @@ void PackedWeight::decodeRows(int64_t r0, int64_t r1, float* out) const {
             float* o = out + (r - r0) * cols + j * run;
             if (simd) {
                 const int64_t g = (r / rowsPerGroup) * across + j;
-                decodeRunAvx2(codes, r * cols + j * run, run, table.data() + g * entries, entries, o);
+                decodeRunAvx2(codes, r * cols + j * run, run, table.data() + g * entries, o);
                 continue;
             }
             codes.unpack(r * cols + j * run, run, ids.data());
@@ -366,15 +704,30 @@ Tensor expandPacked(const PackedWeight& w, ElementType type) {
     return out;
 }
 
-void packedRows(const PackedWeight& w, const float* x, int64_t m, int64_t r0, int64_t r1, int64_t rows, float* y, const float* bias) {
-    if (w.simdRuns() && m >= 1 && m <= 4) {
-        switch (m) {
-            case 1: return paletteRowsAvx2<1>(w, x, r0, r1, rows, y, bias);
-            case 2: return paletteRowsAvx2<2>(w, x, r0, r1, rows, y, bias);
-            case 3: return paletteRowsAvx2<3>(w, x, r0, r1, rows, y, bias);
-            default: return paletteRowsAvx2<4>(w, x, r0, r1, rows, y, bias);
-        }
+bool hostRuns(PaletteRows kernel) {
+    switch (kernel) {
+        case PaletteRows::Avx512Vbmi: return avx512Vbmi();
+        case PaletteRows::Avx512: return avx512();
+        case PaletteRows::Avx2: return avx2();
+        default: return true;
     }
+}
+
+void packedRows(const PackedWeight& w, const float* x, int64_t m, int64_t r0, int64_t r1, int64_t rows, float* y, const float* bias) {
+    static const PaletteRows widest = avx512Vbmi() ? PaletteRows::Avx512Vbmi
+                                      : avx512()   ? PaletteRows::Avx512
+                                      : avx2()     ? PaletteRows::Avx2
+                                                   : PaletteRows::Decoded;
+    packedRows(w, x, m, r0, r1, rows, y, bias, widest);
+}
+
+void packedRows(const PackedWeight& w, const float* x, int64_t m, int64_t r0, int64_t r1, int64_t rows, float* y, const float* bias,
+                PaletteRows kernel) {
+    const bool simd = kernel != PaletteRows::Decoded && w.simdRuns() && m >= 1 && m <= 4;
+    const RowsCall call{w, x, m, r0, r1, rows, y, bias};
+    if (simd && kernel == PaletteRows::Avx512Vbmi && halfPaletteRowsVbmi(call)) return;
+    if (simd && (kernel == PaletteRows::Avx512 || kernel == PaletteRows::Avx512Vbmi)) return forWidth<Avx512Rows>(call);
+    if (simd) return forWidth<Avx2Rows>(call);
     const int64_t k = w.columns();
     thread_local std::vector<float> row;
     row.resize(size_t(k));
@@ -559,13 +912,12 @@ std::shared_ptr<const PackedWeight> packWeight(const Statement& s, const PackedS
         }
         w->sparse = true;
         if (w->mask.size * 8 < uint64_t(elementCount(w->codeShape))) return nullptr;
-        w->finish();
-        const int64_t n = elementCount(w->codeShape);
-        if (w->setRank(n) != w->codes.count) return nullptr;
     } else {
         return nullptr;
     }
     if (!w->sparse && w->codes.count != elementCount(w->codeShape)) return nullptr;
+    w->finish();
+    if (w->sparse && w->setRank(elementCount(w->codeShape)) != w->codes.count) return nullptr;
     return w;
 }
 

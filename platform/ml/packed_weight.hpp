@@ -51,6 +51,7 @@ struct PackedWeight {
     int64_t vectorAxis = -1, vector = 1, entries = 0;
     std::vector<int64_t> groups;  // per dimension of codeShape
     std::vector<float> table;     // rounded as declared
+    bool halfTable = false;       // every entry an fp16 value
     // ShiftScale: scale and offset of shape `groups` tiling the dense shape.
     std::vector<float> scale, offset;  // offset empty: none (both held exactly in fp32)
     // Sparse: one mask bit per position of codeShape (ShiftScale, Values:
@@ -66,7 +67,7 @@ struct PackedWeight {
     // Bytes of the compressed form (codes, mask and tables).
     size_t storedBytes() const;
 
-    // Completes a weight whose fields are set: the mask's block counts.
+    // Completes a weight whose fields are set: the mask's block counts, halfTable.
     void finish();
     // Set mask bits before a position.
     int64_t setRank(int64_t position) const;
@@ -83,6 +84,15 @@ Tensor expandPacked(const PackedWeight& w, ElementType type);
 // y[j·rows + r] = w[r]·x[j] for r in [r0, r1) and m input vectors of w's
 // columns, each row decoded where it is used (on the calling thread).
 void packedRows(const PackedWeight& w, const float* x, int64_t m, int64_t r0, int64_t r1, int64_t rows, float* y, const float* bias);
+// The kernels packedRows has for palettes whose codes run along the rows (it
+// takes the widest the host runs; tests and benches ask for each): the codes
+// decoded in registers where they are multiplied (by byte permutes where the
+// table holds fp16 values and the codes have up to six bits, else 16 or 8
+// wide), or each row decoded and then summed. Other weights always take the last.
+enum class PaletteRows { Avx512Vbmi, Avx512, Avx2, Decoded };
+bool hostRuns(PaletteRows kernel);
+void packedRows(const PackedWeight& w, const float* x, int64_t m, int64_t r0, int64_t r1, int64_t rows, float* y, const float* bias,
+                PaletteRows kernel);
 // C[m, rows] (+)= X[m, k] · Wᵀ for a packed w [rows, k]: the rows decoded a
 // panel at a time into the panels of the product; the panels depend on the
 // shapes alone.

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <thread>
@@ -28,8 +29,10 @@
 #include "platform/ml/op_context.hpp"
 
 #include "platform/ml/model.hpp"
+#include "platform/ml/packed_weight.hpp"
 #include "test_support/ml/model_builder.hpp"
 #include "test_support/ml/transformer_layers.hpp"
+#include "test_support/ml/whisper_shaped_models.hpp"
 
 using namespace platform::ml;
 using namespace test_support::ml;
@@ -260,14 +263,14 @@ double median(std::vector<double> v) {
     return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// A decoder step against its limit, its weights read once at the memory's
-// bandwidth. The steps run in blocks of a quarter second with one pass of
+// A pass (a decoder step) against its limit, its weightBytes read once at
+// the memory's bandwidth. The steps run in blocks of a quarter second with one pass of
 // the bandwidth read between blocks (outside the timed time), and each block
 // is held to the better of the readings on either side of it: a shared host's
 // bandwidth moves by a third within seconds, and with it the step, so only
 // readings taken beside the steps they limit give a ratio that holds. The
 // counters are the median block's, with the best and worst block's ratio.
-void runStepAgainstBandwidth(benchmark::State& state, Built& b) {
+void runAgainstBandwidth(benchmark::State& state, double weightBytes, const std::function<void()>& pass) {
     constexpr double blockSeconds = 0.25;
     std::vector<double> steps, bandwidths, ratios;
     double before = memoryBandwidth();
@@ -278,15 +281,12 @@ void runStepAgainstBandwidth(benchmark::State& state, Built& b) {
         const double after = memoryBandwidth(), bandwidth = std::max(before, after);
         steps.push_back(perStep);
         bandwidths.push_back(bandwidth);
-        ratios.push_back(perStep / (b.weightBytes / bandwidth));
+        ratios.push_back(perStep / (weightBytes / bandwidth));
         before = after;
         inBlock = 0;
     };
     for (auto _ : state) {
-        {
-            auto out = b.model->prediction(b.input);
-            benchmark::DoNotOptimize(out);
-        }
+        pass();
         ++inBlock;
         if (seconds(std::chrono::steady_clock::now() - blockStart) < blockSeconds) continue;
         state.PauseTiming();
@@ -299,14 +299,21 @@ void runStepAgainstBandwidth(benchmark::State& state, Built& b) {
     if (steps.empty() && inBlock > 0) closeBlock();
     reportMemory(state);
     const double bandwidth = median(bandwidths);
-    state.counters["weights_MB"] = b.weightBytes / 1e6;
+    state.counters["weights_MB"] = weightBytes / 1e6;
     state.counters["blocks"] = double(ratios.size());
     state.counters["step_ms"] = median(steps) * 1e3;
     state.counters["bandwidth_GBs"] = bandwidth / 1e9;
-    state.counters["limit_ms"] = b.weightBytes / bandwidth * 1e3;
+    state.counters["limit_ms"] = weightBytes / bandwidth * 1e3;
     state.counters["ratio"] = median(ratios);
     state.counters["ratio_best"] = ratios.empty() ? 0.0 : *std::min_element(ratios.begin(), ratios.end());
     state.counters["ratio_worst"] = ratios.empty() ? 0.0 : *std::max_element(ratios.begin(), ratios.end());
+}
+
+void runStepAgainstBandwidth(benchmark::State& state, Built& b) {
+    runAgainstBandwidth(state, b.weightBytes, [&] {
+        auto out = b.model->prediction(b.input);
+        benchmark::DoNotOptimize(out);
+    });
 }
 
 void WhisperBaseEncoder(benchmark::State& state) {
@@ -334,6 +341,58 @@ void WhisperBaseDecoderStepHidden(benchmark::State& state) {
     runStepAgainstBandwidth(state, b);
 }
 BENCHMARK(WhisperBaseDecoderStepHidden)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// The decoder step of the large-v3-turbo shape compressed as the application's
+// download is (6-bit palettes with a table per 16 output channels), against
+// reading its packed weights at the memory's bandwidth.
+void WhisperTurboDecoderStepCompressed(benchmark::State& state) {
+    static Built b = [] {
+        const WeightPalettes palettes(whisper::shaped::compressedWeights);
+        Built built = decoderStep(4, 1280, 20, 224, 1500, 51866);
+        built.weightBytes = double(built.model->packedWeightBytes());
+        return built;
+    }();
+    runStepAgainstBandwidth(state, b);
+}
+BENCHMARK(WhisperTurboDecoderStepCompressed)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
+
+// A palette's matrix-vector product alone, over [51840, 1280] codes of
+// range(0) bits with a table per 16 rows (the vocabulary projection's
+// shape) and fp16 values, by the kernel range(1) names (0 byte permutes, 1
+// sixteen wide, 2 eight wide, 3 each row decoded and then summed), its rows spread over the workers as the
+// interpreter spreads them; against reading the codes at the memory's bandwidth.
+void PaletteMatrixVector(benchmark::State& state) {
+    const int bits = int(state.range(0));
+    const PaletteRows kernels[] = {PaletteRows::Avx512Vbmi, PaletteRows::Avx512, PaletteRows::Avx2, PaletteRows::Decoded};
+    const PaletteRows kernel = kernels[state.range(1)];
+    if (!hostRuns(kernel)) return state.SkipWithError("the host lacks the kernel's instructions");
+    const int64_t rows = 51840, k = 1280;
+    PackedWeight w;
+    w.shape = w.codeShape = {rows, k};
+    w.entries = int64_t(1) << bits;
+    w.groups = {rows / 16, 1};
+    std::mt19937 random(7);
+    std::vector<int64_t> codes(size_t(rows * k));
+    for (auto& c : codes) c = int64_t(random() % uint32_t(w.entries));
+    w.codes = packCodes(codes, bits, false);
+    codes = {};
+    w.table.resize(size_t(rows / 16 * w.entries));
+    for (auto& t : w.table) t = roundToHalf(float(random() % 2001) / 1000.f - 1.f);
+    w.finish();
+    std::vector<float> x(static_cast<size_t>(k)), y(static_cast<size_t>(rows));
+    for (auto& v : x) v = float(random() % 2001) / 1000.f - 1.f;
+    const int64_t grain = std::clamp((rows + parallelWorkers() - 1) / parallelWorkers(), (int64_t(1) << 15) / k, (int64_t(1) << 17) / k);
+    runAgainstBandwidth(state, double(w.storedBytes()), [&] {
+        parallelFor(rows, grain, [&](int64_t b, int64_t e) { packedRows(w, x.data(), 1, b, e, rows, y.data(), nullptr, kernel); });
+        benchmark::DoNotOptimize(y.data());
+    });
+}
+BENCHMARK(PaletteMatrixVector)
+    ->ArgNames({"bits", "kernel"})
+    ->ArgsProduct({{4, 6}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
 
 // The fixed cost of handing a loop to the workers: an almost empty loop of
 // one index per thread (the argument multiplies that), against the time a

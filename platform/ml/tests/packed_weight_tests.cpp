@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/ml/float16.hpp"
 #include "platform/ml/model.hpp"
+#include "platform/ml/packed_weight.hpp"
 #include "test_support/ml/model_builder.hpp"
 
 using namespace platform::ml;
@@ -354,6 +356,75 @@ TEST(PackedWeights, SubByteWeightsUnpackAtEveryWidth) {
                 int64_t want = stored[size_t(k)];
                 if (std::string(type) == "int4" && want >= 8) want -= 16;
                 EXPECT_EQ(y.value(k), double(want)) << type << " element " << k << " of " << n;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The matrix-vector kernels the host runs, each against the weight's decoded
+// rows summed in double: codes of every width the format has, runs that end
+// after whole blocks of 64, 16 and 8 codes, one table and several across a
+// row, fp16 and fp32 tables, one to four vectors, a bias, and rows taken
+// apart, whose sums must not depend on how the rows are split.
+TEST(PaletteRowKernels, EveryKernelEqualsTheDecodedRows) {
+    struct Layout {
+        int64_t rows, columns, rowsPerTable, across;
+    };
+    const Layout layouts[] = {{5, 8, 1, 1}, {16, 24, 16, 1}, {6, 136, 2, 1}, {4, 1032, 4, 1}, {3, 96, 3, 2}, {3, 144, 1, 2}, {2, 48, 1, 6}};
+    const PaletteRows kernels[] = {PaletteRows::Avx512Vbmi, PaletteRows::Avx512, PaletteRows::Avx2, PaletteRows::Decoded};
+    const char* const names[] = {"Avx512Vbmi", "Avx512", "Avx2", "Decoded"};
+    Random random{99};
+    for (int bits : {1, 2, 3, 4, 6, 8}) {
+        for (const Layout& l : layouts) {
+            for (bool half : {true, false}) {
+                SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(l.rows) + " x " + std::to_string(l.columns) + ", " +
+                             std::to_string(l.across) + " across, " + (half ? "fp16" : "fp32") + " table");
+                const int64_t n = l.rows * l.columns;
+                PackedWeight w;
+                w.shape = w.codeShape = {l.rows, l.columns};
+                w.entries = int64_t(1) << bits;
+                w.groups = {l.rows / l.rowsPerTable, l.across};
+                std::vector<int64_t> codes(static_cast<size_t>(n));
+                for (auto& c : codes) c = random.next(uint32_t(w.entries));
+                // The stream exactly as long as its codes: no kernel may read past it.
+                const CodeStream packed = packCodes(codes, bits, false);
+                auto exact = std::make_shared<std::vector<uint8_t>>(packed.bytes, packed.bytes + (n * bits + 7) / 8);
+                w.codes = packed;
+                w.codes.hold = exact;
+                w.codes.bytes = exact->data();
+                w.codes.size = exact->size();
+                w.table.resize(size_t(w.groups[0] * w.groups[1] * w.entries));
+                for (auto& t : w.table) t = half ? roundToHalf(float(random.uniform())) : float(random.uniform()) * (1 + 1e-6f);
+                w.finish();
+                EXPECT_EQ(w.halfTable, half);
+                std::vector<float> dense(static_cast<size_t>(n)), x(static_cast<size_t>(4 * l.columns)), bias(static_cast<size_t>(l.rows));
+                w.decodeRows(0, l.rows, dense.data());
+                for (auto& v : x) v = float(random.uniform());
+                for (auto& v : bias) v = float(random.uniform());
+                for (int k = 0; k < 4; ++k) {
+                    if (!hostRuns(kernels[k])) continue;
+                    for (int64_t m = 1; m <= 4; ++m) {
+                        std::vector<float> whole(static_cast<size_t>(m * l.rows), NAN), apart = whole;
+                        packedRows(w, x.data(), m, 0, l.rows, l.rows, whole.data(), bias.data(), kernels[k]);
+                        for (int64_t r = 0; r < l.rows; ++r) packedRows(w, x.data(), m, r, r + 1, l.rows, apart.data(), bias.data(), kernels[k]);
+                        EXPECT_EQ(whole, apart) << names[k] << ", " << m << " vectors";
+                        for (int64_t j = 0; j < m; ++j) {
+                            for (int64_t r = 0; r < l.rows; ++r) {
+                                double want = bias[size_t(r)], size = std::fabs(want);
+                                for (int64_t c = 0; c < l.columns; ++c) {
+                                    const double t = double(dense[size_t(r * l.columns + c)]) * x[size_t(j * l.columns + c)];
+                                    want += t;
+                                    size += std::fabs(t);
+                                }
+                                EXPECT_NEAR(whole[size_t(j * l.rows + r)], want, 1e-5 * size) << names[k] << ", vector " << j << ", row " << r;
+                            }
+                        }
+                    }
+                }
             }
         }
     }
