@@ -272,6 +272,15 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"It was a five minute walk.", "mˈɪnət"},
         {"The deep wound needed stitches.", "wˈund"},
         {"What is the use of it?", "jˈus"},
+        // Bass the voice by the words of music beside it; a plural subject before a verb and its
+        // object; minute before what it measures; read told of by a word of past time.
+        {"He plays bass in a jazz band.", "bˈAs"},
+        {"Turn the bass down a little.", "bˈAs"},
+        {"We caught a striped bass at dawn.", "bˈæs"},
+        {"The students record every lecture.", "ɹəkˈɔɹd"},
+        {"These figures present a problem.", "pɹizˈɛnt"},
+        {"Only a minute quantity remained.", "mInˈut"},
+        {"I read that book yesterday.", "ɹˈɛd"},
     };
     const auto groups = [](const std::string& phonemes) {
         std::vector<std::string> out;

@@ -291,7 +291,10 @@ std::optional<std::string> LuxTtsG2p::heteronymFlag(const std::vector<Item>& ite
     const std::string after = k + 1 < items.size() && !breakBefore[k + 1] ? neighbour(k + 1) : std::string();
     static const std::map<std::string_view, std::string, std::less<>> flags = {
         {"n", "noun"}, {"v", "verb"}, {"v_p", "past"}, {"j", "adj"}};
-    for (const std::string_view part : EnglishHeteronyms::parts(word, before, after))
+    std::vector<std::string> rest;
+    for (std::size_t at = k + 1; at < items.size() && !breakBefore[at] && items[at].kind == Item::Kind::word; ++at)
+        rest.push_back(platform::unicode::lowercased(withPlainApostrophes(items[at].texts[0])));
+    for (const std::string_view part : EnglishHeteronyms::parts(word, before, after, rest))
         if (const std::string& flag = flags.at(part); readings->second.contains(flag)) return flag;
     return std::nullopt;
 }

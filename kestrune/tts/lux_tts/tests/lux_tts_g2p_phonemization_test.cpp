@@ -211,6 +211,10 @@ TEST(LuxTtsG2pGeneratedData, ReadsHeteronymsByTheWordsBesideThem) {
         {"We increase prices.", "wˈiː ɪnkɹˈiːs pɹˈaɪsəz."},
         {"Record the show.", "ɹəkˈɔːɹd ðə ʃˈoʊ."},
         {"The old record spun.", "ðə ˈoʊld ɹˈɛkəɹd spˈʌn."},
+        {"She sings bass in the choir.", "ʃˈiː sˈɪŋz bˈeɪs ɪn ðə kwˈaɪəɹ."},
+        {"The results present a clear picture.", "ðə ɹɪzˈʌlts pɹiːzˈɛnt ə klˈɪɹ pˈɪkʧəɹ."},
+        {"There was a minute amount of dust.", "ðˈɛɹ wˈɑːz ə maɪnˈuːt əmˈaʊnt ˈʌv dˈʌst."},
+        {"I read that book yesterday.", "ˈaɪ ɹˈɛd ðˈæt bˈʊk jˈɛstəɹdˌeɪ."},
     };
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
 }
