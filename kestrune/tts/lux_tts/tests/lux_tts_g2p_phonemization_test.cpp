@@ -320,7 +320,7 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         {"A car sold Grade A beef.", "ə kˈɑːɹ sˈoʊld ɡɹˈeɪd ˈeɪ bˈiːf."},
         {"They sat in a circle by the fire.", "ðˈeɪ sˈæt ɪn ə sˈɜːɹkəl bˈaɪ ðə fˈaɪəɹ."},  // no letter A
         {"The fish live in cold water.", "ðə fˈɪʃ lˈɪv ɪn kˈoʊld wˈɔːtəɹ."},
-        {"The corner shop is open 24/7 now.", "ðə kˈɔːɹnəɹ ʃˈɑːp ˈɪz ˈoʊpən twˈɛntiːfˈɔːɹ sˈɛvən nˈaʊ."},
+        {"The corner shop is open 24/7 now.", "ðə kˈɔːɹnəɹ ʃˈɑːp ˈɪz ˈoʊpən twˈɛntiː fˈɔːɹ sˈɛvən nˈaʊ."},
         {"Debian ships thousands of packages.", "dˈɛbiːən ʃˈɪps θˈaʊzəndz ˈʌv pˈækəʤəz."},
         // Names the lexicon lacks, sounded out rather than spelled.
         {"Linus Torvalds answered Tolkien's readers.", "lˈaɪnəs tˈɔːɹvəldz ˈænsəɹd tˈɑːlkiːnz ɹˈiːdəɹz."},
