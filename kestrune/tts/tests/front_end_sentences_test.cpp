@@ -319,6 +319,9 @@ TEST(FrontEndSentences, EnglishCapitalsAmongLowerCaseWordsAreSpelled) {
         {"Both BSD and GNU ship an OS.", "bˈOθ bˈi ˈɛs dˈi ˈænd ɡnˈu ʃˈɪp ˈæn ˈO ˈɛs"},
         {"The GNU tools are free.", "ðə ɡnˈu tˈulz ˈɑɹ fɹˈi"},
         {"The GNOME desktop runs on Debian.", "ðə nˈOm dˈɛsktˈɑp ɹˈʌnz ˈɑn dˈɛbiən"},
+        // Beside a long shouted word short capitals are shouted words.
+        {"SEE Uncle Tom lead them to FREEDOM.", "sˈi ˈʌŋkəl tˈɑm lˈid ðˈɛm tˈu fɹˈidəm"},
+        {"RUN to the EXITS now.", "ɹˈʌn tˈu ðə ˈɛɡzɪts nˈW"},
     };
     for (const auto& [text, phonemes] : sentences) {
         EXPECT_EQ(kokoro.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), none), phonemes) << text;

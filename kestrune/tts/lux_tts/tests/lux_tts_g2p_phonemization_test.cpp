@@ -228,6 +228,7 @@ TEST(LuxTtsG2pGeneratedData, SpellsCapitalsUnlessSaidAsWordsOrShouted) {
         {"The PIN and the RAM are fine.", "ðə pˈɪn ˈænd ðə ɹˈæm ˈɑːɹ fˈaɪn."},
         {"I AM HERE at noon.", "ˈaɪ ˈæm hˈɪɹ ˈæt nˈuːn."},
         {"She works in IT support.", "ʃˈiː wˈɜːɹks ɪn ˌaɪtˈiː səpˈɔːɹt."},
+        {"SEE Uncle Tom lead them to FREEDOM.", "sˈiː ˈʌŋkəl tˈɑːm lˈiːd ðˈɛm tˈuː fɹˈiːdəm."},
     };
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
 }
