@@ -578,6 +578,7 @@ TEST(FrontEndSentences, Japanese) {
         // Ten doubles its last sound before a percentage.
         {"10%の増加です。", "ʥɨʔpaːsento no ʣoːka desɨ."},
         {"30%です。", "saɲʥɨʔpaːsento desɨ."},
+        {"今日は20%オフです。", "kʲoː βa ɲiʥɨʔpaːsento oɸɯ desɨ."},
         {"2kmほど歩いた。", "ɲi kʲiɾomeːtoɾɯ hodo aɾɯi ta."},
         {"気温は30℃です。", "kʲioɴ βa saɲʥɨː do desɨ."},
         {"AIの時代です。", "eːai no ʥidai desɨ."},
