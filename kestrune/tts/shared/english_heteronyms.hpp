@@ -134,10 +134,11 @@ struct EnglishHeteronyms {
         return {};
     }
 
-    // The reading of a word whose verb (lead, live, read) or noun (a minute, a wound) is likelier
-    // than the dictionary's first reading when the words beside it tell nothing.
+    // The reading of a word whose verb (lead, live, read) or noun (a minute, a wound, in use) is
+    // likelier than the dictionary's first reading when the words beside it tell nothing (the
+    // dictionary's use is unstressed).
     static std::optional<std::string_view> defaultPart(std::string_view word) {
-        static const Words verbs = {"lead", "live", "read"}, nouns = {"minute", "wound"};
+        static const Words verbs = {"lead", "live", "read"}, nouns = {"minute", "wound", "use"};
         if (verbs.contains(word)) return "v";
         if (nouns.contains(word)) return "n";
         return std::nullopt;
