@@ -346,6 +346,9 @@ TEST(FrontEndSentences, French) {
     });
     const Sentence sentences[] = {
         {"Il est arrivé à 10 heures.", "il ɛt aʁivˈe a dˈiz ˈœʁ."},
+        // Ier after an article is the ordinal before its noun.
+        {"Le Ier arrondissement est au centre.", "lə pʁəmjˈe aʁɔ̃dismˈɑ̃ ɛt o sˈɑ̃tʁ."},
+        {"La Ire République est née.", "la pʁəmjˈɛʁ ʁepyblˈik ɛ nˈe."},
         {"J'ai 6 chats.", "ʒˈe sˈi ʃˈa."},
         {"Dix minutes suffisent.", "dˈi minˈyt syfˈiz."},
         {"Il reste 6 places.", "il ʁˈɛst sˈi plˈas."},
@@ -412,7 +415,8 @@ TEST(FrontEndSentences, French) {
 TEST(FrontEndSentences, FrenchHyphenatedNames) {
     const std::map<std::string, std::string> model = {
         {"étienne", "etjɛn"}, {"yves", "iv"}, {"omer", "ɔmɛʁ"}, {"luc", "lyk"}, {"ouen", "wɛ̃"},
-        {"denis", "dəni"},    {"thérèse", "teʁɛz"}, {"paul", "pɔl"}, {"anne", "an"}};
+        {"denis", "dəni"},    {"thérèse", "teʁɛz"}, {"paul", "pɔl"}, {"anne", "an"}, {"châlons", "ʃalɔ̃"},
+        {"aix", "ɛks"},       {"provence", "pʁɔvɑ̃s"}};
     std::vector<std::string> asked;
     FrenchG2P g2p(KokoroAneLexicon::load(kokoro / "fr_lexicon_cache.json"), [&](const std::string& word) {
         asked.push_back(word);
@@ -432,8 +436,10 @@ TEST(FrontEndSentences, FrenchHyphenatedNames) {
         {"Il habite à saint-Denis.", "il abˈit a sˈɛ̃dənˈi."},
         // A numeral after a hyphenated name goes by its last part.
         {"Jean-Paul II est venu.", "ʒˈɑ̃pˈɔl dˈøz ɛ vənˈy."},
-        // A lower-case compound keeps its liaison.
+        // A lower-case compound keeps its liaison; a place's name makes none into its "en".
         {"Dix-huit ans.", "dˈizyˈit ˈɑ̃."},
+        {"Elle vit à Châlons-en-Champagne.", "ɛl vˈi a ʃalˈɔ̃ɑ̃ʃɑ̃pˈaɲ."},
+        {"Nous visitons Aix-en-Provence demain.", "nu vizitˈɔ̃z ˈɛksɑ̃pʁovˈɑ̃s dəmˈɛ̃."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "fr")), phonemes) << text;
     // Each part the lexicon lacks reaches the model alone.
