@@ -36,7 +36,9 @@ struct EnglishHeteronyms {
         if (wordAt(index).empty()) return {};
         const std::string word = platform::unicode::lowercased(tokens[index]);
         std::vector<std::string> rest;
-        for (std::size_t k = index + 1; !wordAt(k).empty(); ++k) rest.push_back(platform::unicode::lowercased(tokens[k]));
+        if (readsLaterWords(word))
+            for (std::size_t k = index + 1; k <= index + laterWords && !wordAt(k).empty(); ++k)
+                rest.push_back(platform::unicode::lowercased(tokens[k]));
         std::vector<std::string_view> chosen =
             parts(word, index > 0 ? wordAt(index - 1) : std::string_view(), wordAt(index + 1), rest);
         if (chosen.empty())
@@ -48,8 +50,8 @@ struct EnglishHeteronyms {
 
     // The parts of speech that the words before and after a lower-case heteronym ask for, best
     // first ("n", "v", "j", "v_p"); none when they tell nothing. A lower-case "i" is no pronoun.
-    // `rest` holds the lower-case words after it to the clause's end, where a word of past time
-    // (yesterday, ago) tells the tense of "read".
+    // `rest` holds the lower-case words after it to the clause's end (up to `laterWords`), where
+    // a word of past time (yesterday, ago) tells the tense of "read".
     static std::vector<std::string_view> parts(std::string_view word, std::string_view beforeWord, std::string_view afterWord,
                                                const std::vector<std::string>& rest = {}) {
         static const Words perfect = {"have", "has", "had", "having", "'ve", "i've", "you've", "we've", "they've"};
@@ -143,6 +145,11 @@ struct EnglishHeteronyms {
         if (nouns.contains(word)) return "n";
         return std::nullopt;
     }
+
+    // Whether `parts` looks at the words after the next for this word (only read's tense does):
+    // callers gather them for it alone, so a long clause costs nothing for the others.
+    static bool readsLaterWords(std::string_view word) { return word == "read"; }
+    static constexpr std::size_t laterWords = 12;  // how many, at most
 
     static bool isWord(std::string_view token) {
         std::size_t at = 0;
