@@ -137,7 +137,8 @@ void lowercaseShoutedWords(const LuxTtsG2p& g2p, std::vector<Element>& parts) {
     }
     for (std::size_t w = 0; w < words.size(); ++w) {
         std::string& word = parts[at[w]].item->texts[0];
-        if (word.size() < 2 || word.size() > 3 || !isCapitalWord(parts[at[w]], 2) || !EnglishInitialisms::besideShoutedWord(words, w))
+        if (word.size() < 2 || word.size() > 3 || !isCapitalWord(parts[at[w]], 2) ||
+            EnglishInitialisms::letterNameOverrides().contains(word) || !EnglishInitialisms::besideShoutedWord(words, w))
             continue;
         const std::string lower = platform::unicode::lowercased(word);
         if (g2p.lookup(lower) && !g2p.inAllcapsWords(lower)) word = lower;

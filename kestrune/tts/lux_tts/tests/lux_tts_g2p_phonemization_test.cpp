@@ -229,6 +229,7 @@ TEST(LuxTtsG2pGeneratedData, SpellsCapitalsUnlessSaidAsWordsOrShouted) {
         {"I AM HERE at noon.", "ˈaɪ ˈæm hˈɪɹ ˈæt nˈuːn."},
         {"She works in IT support.", "ʃˈiː wˈɜːɹks ɪn ˌaɪtˈiː səpˈɔːɹt."},
         {"SEE Uncle Tom lead them to FREEDOM.", "sˈiː ˈʌŋkəl tˈɑːm lˈiːd ðˈɛm tˈuː fɹˈiːdəm."},
+        {"The OS runs on the CADDR.", "ðə ˌoʊˈɛs ɹˈʌnz ˈɑːn ðə sˌiːˌeɪdˌiːdˌiːˈɑːɹ."},
     };
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
 }
