@@ -155,6 +155,7 @@ TEST(FrontEndSentences, English) {
         {"Rock 'n' roll never died.", "ɹˈɑk ən ɹˈOl nˈɛvəɹ dˈId."},
         {"A man and a woman left. A car sold Grade A beef.", "ə mˈæn ˈænd ə wˈʊmən lˈɛft. ə kˈɑɹ sˈOld ɡɹˈAd ˈA bˈif."},
         {"A \"critic\" is a man. A (small) dog barked.", "ə\" kɹˈɪtɪk\" ˈɪz ə mˈæn. ə( smˈɔl) dˈɔɡ bˈɑɹkt."},
+        {"A Hollywood producer called. Grade A beef.", "ə hˈɑliwˈʊd pɹədˈusəɹ kˈɔld. ɡɹˈAd ˈA bˈif."},
         {"The drive holds 2 TB, about 2,000 gigabytes.", "ðə dɹˈIv hˈOldz tˈu tˈɛɹəbˈIts, əbˈWt tˈu θˈWzənd ɡˈɪɡəbˈIts."},
         {"Reading is fun; I like reading books and a reading of poems.", "ɹˈidɪŋ ˈɪz fˈʌn; ˈI lˈIk ɹˈidɪŋ bˈʊks ˈænd ə ɹˈidɪŋ ˈʌv pˈOəmz."},
         // A fraction after "for" stays one before "of" or a noun; 24/7 and emergency numbers beside
