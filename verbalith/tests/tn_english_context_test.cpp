@@ -40,6 +40,13 @@ TEST(TnEnglishContext, RewritesWhatTheWordsAroundDecide) {
          "The 9 1 1 operator took a 9 9 9 call; the emergency number 1 1 2 works, as does emergency 0 0 0."},
         {"Sold for 3/4 of the price, for 1/2 price, a total of 5/6 of it, booked for 3/4.",
          "Sold for 3/4 of the price, for 1/2 price, a total of 5/6 of it, booked for March 4."},
+        // A word of emergencies just after the number, or another said digit by digit before it.
+        {"Is 999 the right number? Across Europe, 112 reaches the emergency services.",
+         "Is 9 9 9 the right number? Across Europe, 1 1 2 reaches the emergency services."},
+        {"She called 911 and then 999; room 911 and 999 wait; 999 is the number of rooms.",
+         "She called 9 1 1 and then 9 9 9; room 911 and 999 wait; 999 is the number of rooms."},
+        {"The meeting is 12/11 at noon; the answer is 12/11 of it.",
+         "The meeting is December 11 at noon; the answer is 12/11 of it."},
         {"", ""},
     };
     for (const auto& [written, prepared] : cases) {

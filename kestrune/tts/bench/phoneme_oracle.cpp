@@ -2,7 +2,7 @@
 // eSpeak NG, word by word; lists the words whose stressed vowel or stress differs.
 //
 //   build/bench/kestrune_tts_phoneme_oracle [--language en|es|fr] [--front-end kokoro|styletts2|luxtts]
-//       [--limit N] [--list FILE] [--every-sentence] [FILE...]
+//       [--limit N] [--list FILE] [--list-unstressed FILE] [--every-sentence] [FILE...]
 //
 // The files are fortune databases (entries between "%" lines), Debian changelogs (.gz read with
 // gzip), the dpkg status file (its Description fields) or plain text; without files the
@@ -10,6 +10,9 @@
 // neural model (absent here) are not compared. It prints the counts and, per differing reading,
 // how often it came, our phonemes, eSpeak NG's and one sentence it came in, most frequent first.
 // Sentences that are mostly digits and signs are skipped unless --every-sentence is given.
+// Words without a primary stress on one side (function words, which eSpeak NG leaves unstressed)
+// are counted apart: stressed by one side only, or, stressed by neither, with full vowels that
+// differ; --list-unstressed writes those readings as the list does, each with its kind.
 // ORACLE_TRACE=1 in the environment prints the normalized text and both sides word by word.
 #include <espeak-ng/speak_lib.h>
 
@@ -292,7 +295,7 @@ struct Difference {
 
 struct Counts {
     std::size_t sentences = 0, words = 0, compared = 0, disagreements = 0, unresolved = 0, unstressed = 0,
-                unaligned = 0;
+                unaligned = 0, stressedByUs = 0, stressedByThem = 0, vowelsDiffer = 0;
 };
 
 std::string lower(std::string_view word) { return platform::unicode::lowercased(word); }
@@ -300,7 +303,7 @@ std::string lower(std::string_view word) { return platform::unicode::lowercased(
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string language = "en", frontEndName = "kokoro", listFile;
+    std::string language = "en", frontEndName = "kokoro", listFile, unstressedListFile;
     std::size_t limit = 4000;
     bool everySentence = false;  // also those with digits and signs, which the normalizers read
     std::vector<fs::path> files;
@@ -317,10 +320,11 @@ int main(int argc, char** argv) {
         else if (argument == "--front-end") frontEndName = value();
         else if (argument == "--limit") limit = std::stoul(value());
         else if (argument == "--list") listFile = value();
+        else if (argument == "--list-unstressed") unstressedListFile = value();
         else if (argument == "--every-sentence") everySentence = true;
         else if (argument.starts_with("--")) {
             std::cerr << "usage: kestrune_tts_phoneme_oracle [--language en|es|fr] [--front-end kokoro|styletts2|luxtts]"
-                         " [--limit N] [--list FILE] [--every-sentence] [FILE...]\n";
+                         " [--limit N] [--list FILE] [--list-unstressed FILE] [--every-sentence] [FILE...]\n";
             return 2;
         } else files.emplace_back(argument);
     }
@@ -341,6 +345,7 @@ int main(int argc, char** argv) {
 
     Counts counts;
     std::map<std::tuple<std::string, std::string, std::string>, Difference> differences;
+    std::map<std::tuple<std::string, std::string, std::string, std::string>, Difference> unstressedDifferences;
     std::set<std::string> seen;
     for (const fs::path& file : files) {
         if (counts.sentences >= limit) break;
@@ -416,9 +421,20 @@ int main(int argc, char** argv) {
                         continue;
                     }
                     const std::string& reference = theirs[link.theirFirst];
-                    const auto differs = oracle::disagree(oracle::nuclei(mine, language), oracle::nuclei(reference, language));
+                    const auto ourNuclei = oracle::nuclei(mine, language), theirNuclei = oracle::nuclei(reference, language);
+                    const auto differs = oracle::disagree(ourNuclei, theirNuclei);
                     if (!differs) {
                         ++counts.unstressed;
+                        const oracle::Unstressed kind = oracle::compareUnstressed(ourNuclei, theirNuclei);
+                        if (kind == oracle::Unstressed::same) continue;
+                        const char* name = kind == oracle::Unstressed::stressedByUs     ? "stressed-by-us"
+                                           : kind == oracle::Unstressed::stressedByThem ? "stressed-by-espeak"
+                                                                                        : "vowels-differ";
+                        ++(kind == oracle::Unstressed::stressedByUs     ? counts.stressedByUs
+                           : kind == oracle::Unstressed::stressedByThem ? counts.stressedByThem
+                                                                        : counts.vowelsDiffer);
+                        Difference& difference = unstressedDifferences[{name, word, mine, reference}];
+                        if (difference.count++ == 0) difference.sentence = sentence;
                         continue;
                     }
                     ++counts.compared;
@@ -447,11 +463,28 @@ int main(int argc, char** argv) {
         const auto& [word, mine, reference] = key;
         list << difference.count << '\t' << word << '\t' << mine << '\t' << reference << '\t' << difference.sentence << '\n';
     }
+    if (!unstressedListFile.empty()) {
+        std::ofstream out(unstressedListFile);
+        if (!out) {
+            std::cerr << "kestrune_tts_phoneme_oracle: cannot write " << unstressedListFile << "\n";
+            return 1;
+        }
+        std::vector<std::pair<std::tuple<std::string, std::string, std::string, std::string>, Difference>> byCount(
+            unstressedDifferences.begin(), unstressedDifferences.end());
+        std::stable_sort(byCount.begin(), byCount.end(), [](const auto& a, const auto& b) { return a.second.count > b.second.count; });
+        for (const auto& [key, difference] : byCount) {
+            const auto& [kind, word, mine, reference] = key;
+            out << difference.count << '\t' << kind << '\t' << word << '\t' << mine << '\t' << reference << '\t'
+                << difference.sentence << '\n';
+        }
+    }
     std::cout << "language " << language << ", front end " << frontEndName << ": " << counts.sentences
               << " sentences, " << counts.words << " words; " << counts.compared << " compared, "
               << counts.disagreements << " disagree (" << differences.size() << " distinct readings); not compared: "
               << counts.unresolved << " unresolved, " << counts.unstressed << " without a primary stress, "
-              << counts.unaligned << " joined or unaligned\n";
+              << counts.unaligned << " joined or unaligned\n"
+              << "without a primary stress: " << counts.stressedByUs << " stressed by us only, " << counts.stressedByThem
+              << " by eSpeak NG only, " << counts.vowelsDiffer << " unstressed with other full vowels\n";
     espeak_Terminate();
     return 0;
 }

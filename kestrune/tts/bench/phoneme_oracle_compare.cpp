@@ -208,6 +208,21 @@ std::optional<bool> disagree(const std::vector<Nucleus>& ours, const std::vector
     return true;
 }
 
+Unstressed compareUnstressed(const std::vector<Nucleus>& ours, const std::vector<Nucleus>& theirs) {
+    const auto stressed = [](const std::vector<Nucleus>& word) {
+        return std::any_of(word.begin(), word.end(), [](const Nucleus& n) { return n.stress != Stress::none; });
+    };
+    const bool byUs = stressed(ours), byThem = stressed(theirs);
+    if (byUs && !byThem) return Unstressed::stressedByUs;
+    if (byThem && !byUs) return Unstressed::stressedByThem;
+    if (ours.size() != theirs.size()) return Unstressed::same;
+    const auto reduced = [](const std::string& vowel) { return vowel == "ə" || vowel == "ɪ"; };
+    for (std::size_t k = 0; k < ours.size(); ++k)
+        if (ours[k].vowel != theirs[k].vowel && !reduced(ours[k].vowel) && !reduced(theirs[k].vowel))
+            return Unstressed::vowelsDiffer;
+    return Unstressed::same;
+}
+
 std::vector<Link> align(const std::vector<std::string>& ours, const std::vector<std::string>& theirs) {
     constexpr double skip = 1.0, mergePenalty = 0.15;
     const std::size_t n = ours.size(), m = theirs.size();

@@ -33,6 +33,12 @@ std::vector<Nucleus> nuclei(std::string_view phonemes, std::string_view language
 // primary) differs from theirs in its vowel or in the number of syllables before it.
 std::optional<bool> disagree(const std::vector<Nucleus>& ours, const std::vector<Nucleus>& theirs);
 
+// Where `disagree` tells nothing, what the two readings of a word still say apart: which side
+// alone stresses it (the letter A, ˈA against ə), or, where neither does, whether two full vowels
+// of the same syllable differ (reduction to ə or ɪ is no difference: "to" as tu or tə).
+enum class Unstressed { same, stressedByUs, stressedByThem, vowelsDiffer };
+Unstressed compareUnstressed(const std::vector<Nucleus>& ours, const std::vector<Nucleus>& theirs);
+
 // One aligned pair: `ourFirst`, `ourCount` words of ours against `theirFirst`, `theirCount` of theirs.
 struct Link {
     std::size_t ourFirst = 0, ourCount = 0, theirFirst = 0, theirCount = 0;

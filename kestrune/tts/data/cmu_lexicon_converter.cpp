@@ -323,6 +323,9 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::partOfSpeechReading
     correct("wound", "n", {"w", "ˈ", "u", "n", "d"});
     correct("wound", "v", {"w", "ˈ", "W", "n", "d"});
     correct("wound", "v_p", {"w", "ˈ", "W", "n", "d"});
+    // Bass the voice and the instrument, which the dictionary gives only as the fish.
+    correct("bass", "n", {"b", "ˈ", "æ", "s"});
+    correct("bass", "j", {"b", "ˈ", "A", "s"});
     std::vector<Entry> out;
     for (const auto& [word, byPart] : readings) {
         const bool differ = std::any_of(byPart.begin(), byPart.end(),

@@ -35,7 +35,12 @@ struct EnglishHeteronyms {
         };
         if (wordAt(index).empty()) return {};
         const std::string word = platform::unicode::lowercased(tokens[index]);
-        std::vector<std::string_view> chosen = parts(word, index > 0 ? wordAt(index - 1) : std::string_view(), wordAt(index + 1));
+        std::vector<std::string> rest;
+        if (readsLaterWords(word))
+            for (std::size_t k = index + 1; k <= index + laterWords && !wordAt(k).empty(); ++k)
+                rest.push_back(platform::unicode::lowercased(tokens[k]));
+        std::vector<std::string_view> chosen =
+            parts(word, index > 0 ? wordAt(index - 1) : std::string_view(), wordAt(index + 1), rest);
         if (chosen.empty())
             if (const auto likelier = defaultPart(word)) chosen.push_back(*likelier);
         std::vector<std::string> keys;
@@ -45,7 +50,10 @@ struct EnglishHeteronyms {
 
     // The parts of speech that the words before and after a lower-case heteronym ask for, best
     // first ("n", "v", "j", "v_p"); none when they tell nothing. A lower-case "i" is no pronoun.
-    static std::vector<std::string_view> parts(std::string_view word, std::string_view beforeWord, std::string_view afterWord) {
+    // `rest` holds the lower-case words after it to the clause's end (up to `laterWords`), where
+    // a word of past time (yesterday, ago) tells the tense of "read".
+    static std::vector<std::string_view> parts(std::string_view word, std::string_view beforeWord, std::string_view afterWord,
+                                               const std::vector<std::string>& rest = {}) {
         static const Words perfect = {"have", "has", "had", "having", "'ve", "i've", "you've", "we've", "they've"};
         static const Words be = {"am", "is", "are", "was", "were", "be", "been", "being", "isn't", "wasn't", "aren't", "weren't"};
         static const Words third = {"he", "she", "it", "who"};
@@ -76,13 +84,33 @@ struct EnglishHeteronyms {
             if (nounCues.contains(before) || verbCues.contains(before) || third.contains(before)) return {"v"};
             return {};
         }
+        if (word == "bass") {  // the voice and the instrument ("j") by the words of music beside it; else the fish
+            static const Words playing = {"play", "plays", "played", "playing", "sing", "sings", "sang", "singing",
+                                          "double", "electric", "acoustic", "slap"};
+            static const Words music = {"guitar", "guitars", "player", "players", "line", "lines", "clef", "voice",
+                                        "voices", "singer", "singers", "drum", "drums", "solo", "note", "notes",
+                                        "boost", "amp", "amplifier", "speaker", "speakers", "and", "up", "down",
+                                        "baritone", "register", "frequencies", "part", "parts"};
+            if (playing.contains(before) || music.contains(after)) return {"j"};
+            return {};
+        }
         if (perfect.contains(before)) return {"v_p", "v"};
         if (be.contains(before)) return {"j", "v_p"};
         if (third.contains(before)) return {word == "read" ? "v_p" : "v"};
         // What a pronoun read that nothing follows is mostly told of (the book I read).
         static const Words persons = {"i", "you", "we", "they"};
         if (word == "read" && after.empty() && persons.contains(before)) return {"v_p"};
+        static const Words pastTime = {"yesterday", "ago", "last", "earlier"};
+        if (word == "read" && persons.contains(before) &&
+            std::any_of(rest.begin(), rest.end(), [](const std::string& later) { return pastTime.contains(later); }))
+            return {"v_p"};
         if (verbCues.contains(before)) return {"v"};
+        // Minute before what is measured by it is the adjective (a minute amount); else time.
+        static const Words measured = {"amount", "amounts", "quantity", "quantities", "trace", "traces", "detail",
+                                       "details", "particle", "particles", "fraction", "difference", "differences",
+                                       "change", "changes", "portion", "crack", "cracks", "hole", "holes", "dose",
+                                       "doses", "organism", "organisms", "droplet", "droplets", "grain", "grains"};
+        if (word == "minute" && measured.contains(after)) return {"j"};
         if (nounCues.contains(before)) return {"n", "j"};
         // A clause that starts with it and goes on with a verb has it as its subject (Refuse is
         // collected); one that goes on with "to" has it as its verb (workers object to it, but
@@ -94,6 +122,11 @@ struct EnglishHeteronyms {
         // the shop), before its object.
         static const Words joiners = {"and", "or", "then"};
         if ((before.empty() || joiners.contains(before)) && objectCues.contains(after)) return {"v"};
+        // A plural subject before it and its object after (the students record every lecture).
+        const bool plural = before.size() > 3 && before.back() == 's' && !before.ends_with("ss") &&
+                            !before.ends_with("us") && !before.ends_with("is") && !before.ends_with("'s");
+        if (plural && objectCues.contains(after) && after != "up" && after != "down" && after != "out" && after != "off")
+            return {"v"};
         if (word == "live") {
             static const Words events = {"music", "show", "shows", "concert", "concerts", "performance", "broadcast",
                                          "recording", "album", "audience", "coverage", "feed", "stream", "event",
@@ -103,14 +136,20 @@ struct EnglishHeteronyms {
         return {};
     }
 
-    // The reading of a word whose verb (lead, live, read) or noun (a minute, a wound) is likelier
-    // than the dictionary's first reading when the words beside it tell nothing.
+    // The reading of a word whose verb (lead, live, read) or noun (a minute, a wound, in use) is
+    // likelier than the dictionary's first reading when the words beside it tell nothing (the
+    // dictionary's use is unstressed).
     static std::optional<std::string_view> defaultPart(std::string_view word) {
-        static const Words verbs = {"lead", "live", "read"}, nouns = {"minute", "wound"};
+        static const Words verbs = {"lead", "live", "read"}, nouns = {"minute", "wound", "use"};
         if (verbs.contains(word)) return "v";
         if (nouns.contains(word)) return "n";
         return std::nullopt;
     }
+
+    // Whether `parts` looks at the words after the next for this word (only read's tense does):
+    // callers gather them for it alone, so a long clause costs nothing for the others.
+    static bool readsLaterWords(std::string_view word) { return word == "read"; }
+    static constexpr std::size_t laterWords = 12;  // how many, at most
 
     static bool isWord(std::string_view token) {
         std::size_t at = 0;

@@ -3,6 +3,7 @@
 // are said as a word (NASA, RAM), written for emphasis (NOT) or part of a shouted run (WE ARE OPEN).
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -35,9 +36,20 @@ struct EnglishInitialisms {
 
     // Whether the token at `index` is two or three capitals to spell: in text that has a
     // lower-case word and at most one other word in capitals (more are keywords or titles:
-    // "BEGIN, END and STOP"), outside a shouted run (three words in capitals, or two of four
+    // "BEGIN, END and STOP"), none of them a shouted word of five letters or more, outside a shouted run (three words in capitals, or two of four
     // letters or more; I and A count), and not said as a word. Longer capitals the lexicon
     // holds are words more often than not (LISP, BASIC, DATA).
+    // Whether another token than the one at `index` is a word of five capitals or more that is no
+    // acronym: beside it capitals are shouted words, not letters (SEE Uncle Tom lead them to FREEDOM!).
+    static bool besideShoutedWord(const std::vector<std::string>& tokens, std::size_t index) {
+        for (std::size_t k = 0; k < tokens.size(); ++k) {
+            const std::string& token = tokens[k];
+            if (k == index || token.size() < 5 || saidAsWords().contains(token)) continue;
+            if (std::all_of(token.begin(), token.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) return true;
+        }
+        return false;
+    }
+
     static bool spelledAmongLowerCase(const std::vector<std::string>& tokens, std::size_t index) {
         const auto capitals = [](std::string_view token) {
             if (token.empty()) return false;
@@ -59,6 +71,7 @@ struct EnglishInitialisms {
             if (token.size() >= 2 && capitals(token)) ++capitalWords;
         }
         if (!lowerCaseWord || capitalWords > 2) return false;
+        if (besideShoutedWord(tokens, index)) return false;
         // The run of capital words around it, over spaces only (the tokens hold no spaces).
         std::size_t first = index, last = index;
         while (first > 0 && capitals(tokens[first - 1])) --first;

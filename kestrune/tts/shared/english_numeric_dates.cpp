@@ -145,7 +145,9 @@ std::string EnglishNumericDates::spell(std::string_view text, EnglishDialect dia
         R"((?<![\p{L}\p{N}])(\p{L}+),?[ ]+([0-9]{1,2})/([0-9]{1,2})(?![\p{L}\p{N}/:-]|[.,][0-9]))");
     return rewritingMatches(bare, out, [&](const MatchGroups& g) -> std::optional<std::string> {
         const std::size_t end = static_cast<std::size_t>(g[0].data() - out.data()) + g[0].size();
-        const bool weakCue = isWeakDateCue(g[1]) && verbalith::tn::en::context::isDateAfterOfOrFor(wordAfter(out, end));
+        const std::string next = wordAfter(out, end);
+        const bool weakCue = (isWeakDateCue(g[1]) && verbalith::tn::en::context::isDateAfterOfOrFor(next)) ||
+                             verbalith::tn::en::context::isDateAfterBe(g[1], next);
         if (!isDateCue(g[1]) && !weakCue) return std::nullopt;
         const auto first = number(g[2]), second = number(g[3]);
         if (!first || !second) return std::nullopt;

@@ -48,8 +48,9 @@ struct Patterns {
     Regex equation{R"((?<![\p{L}0-9^.])([0-9A-Za-z]+(?:\^[0-9]+|[²³])?(?:[ ]*[-+−×÷*/=][ ]*[0-9A-Za-z]+(?:\^[0-9]+|[²³])?)+)(?![\p{L}0-9]))"};
     // The grammar's day half after a spoken time ("nine AM"); the lexicon reads "AM" as the verb.
     Regex spokenDayHalf{R"((?<=\p{Ll}) ([AP])M(?![\p{L}0-9]))"};
-    // "A" opening a sentence before a word in lower case is the article, not the letter.
-    Regex sentenceArticle{R"((?:^|[.!?:]["'”’)\]]*\s+)["'“‘(\[]*(A)(?=\s+\p{Ll}))"};
+    // "A" opening a sentence before a word in lower case or a capitalised one, quoted or
+    // bracketed too (A "critic" is, A Hollywood producer), is the article, not the letter.
+    Regex sentenceArticle{R"((?:^|[.!?:]["'”’)\]]*\s+)["'“‘(\[]*(A)(?=\s+["'“‘(\[]*(?:\p{Ll}|\p{Lu}\p{Ll})))"};
 };
 
 const Patterns& patterns() {

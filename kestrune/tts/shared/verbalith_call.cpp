@@ -183,9 +183,12 @@ std::string normalizeBetweenSentences(std::string_view text, std::string_view la
 std::string normalizePieceByPiece(std::string_view text, std::string_view languageCode, const std::stop_token& stop,
                                   const std::function<std::optional<std::string>(std::string_view)>& normalize) {
     if (languageCode != "ja" && languageCode != "zh") return normalizeBetweenSentences(text, languageCode, stop, normalize);
-    // A paragraph without 。 is cut at its clauses too, so that no piece grows with the text.
+    // A paragraph without 。 is cut at its clauses too, so that no piece grows with the text. The
+    // normalizer's time grows faster than its piece (a piece of 2 KB took 0.4 s, one of 512 bytes
+    // 0.06 s): pieces of a quarter of the tokenizer's keep the wait for a stop short.
+    constexpr std::size_t normalizerPiece = ideographic_pieces::defaultLimit / 4;
     std::string out;
-    for (const std::string_view piece : ideographicPieces(text))
+    for (const std::string_view piece : ideographicPieces(text, normalizerPiece))
         out += normalizeBetweenSentences(piece, languageCode, stop, normalize);
     return out;
 }

@@ -69,6 +69,10 @@ TEST(EnglishDialect, DatesAfterForAndOfAreReadInTheDialectsOrder) {
         // A fraction before "of" or a noun.
         {"You can buy it for 3/4 of the price.", "for three quarters of the price", "for three quarters of the price"},
         {"Get it for 1/2 price.", "for one half price", "for one half price"},
+        // After "is" a date before a time or a span, a fraction else.
+        {"The meeting is 12/11 at noon.", "is December eleventh at", "is the twelfth of November at"},
+        {"The share was 3/04 until May.", "was March fourth until", "was the third of April until"},
+        {"The answer is 12/11 of the total.", "is twelve elevenths of", "is twelve elevenths of"},
     };
     expectReadings(cases);
 }

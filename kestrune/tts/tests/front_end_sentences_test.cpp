@@ -154,6 +154,8 @@ TEST(FrontEndSentences, English) {
         {"We were goin' nowhere, nothin' doin'.", "wˈi wəɹ ɡˈOɪn nˈOwˈɛɹ, nˈʌθɪn dˈuɪn."},
         {"Rock 'n' roll never died.", "ɹˈɑk ən ɹˈOl nˈɛvəɹ dˈId."},
         {"A man and a woman left. A car sold Grade A beef.", "ə mˈæn ˈænd ə wˈʊmən lˈɛft. ə kˈɑɹ sˈOld ɡɹˈAd ˈA bˈif."},
+        {"A \"critic\" is a man. A (small) dog barked.", "ə\" kɹˈɪtɪk\" ˈɪz ə mˈæn. ə( smˈɔl) dˈɔɡ bˈɑɹkt."},
+        {"A Hollywood producer called. Grade A beef.", "ə hˈɑliwˈʊd pɹədˈusəɹ kˈɔld. ɡɹˈAd ˈA bˈif."},
         {"The drive holds 2 TB, about 2,000 gigabytes.", "ðə dɹˈIv hˈOldz tˈu tˈɛɹəbˈIts, əbˈWt tˈu θˈWzənd ɡˈɪɡəbˈIts."},
         {"Reading is fun; I like reading books and a reading of poems.", "ɹˈidɪŋ ˈɪz fˈʌn; ˈI lˈIk ɹˈidɪŋ bˈʊks ˈænd ə ɹˈidɪŋ ˈʌv pˈOəmz."},
         // A fraction after "for" stays one before "of" or a noun; 24/7 and emergency numbers beside
@@ -272,6 +274,16 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"It was a five minute walk.", "mˈɪnət"},
         {"The deep wound needed stitches.", "wˈund"},
         {"What is the use of it?", "jˈus"},
+        // Bass the voice by the words of music beside it; a plural subject before a verb and its
+        // object; minute before what it measures; read told of by a word of past time.
+        {"He plays bass in a jazz band.", "bˈAs"},
+        {"Turn the bass down a little.", "bˈAs"},
+        {"We caught a striped bass at dawn.", "bˈæs"},
+        {"The students record every lecture.", "ɹəkˈɔɹd"},
+        {"These figures present a problem.", "pɹizˈɛnt"},
+        {"Only a minute quantity remained.", "mInˈut"},
+        {"I read that book yesterday.", "ɹˈɛd"},
+        {"It was in widespread use.", "jˈus"},
     };
     const auto groups = [](const std::string& phonemes) {
         std::vector<std::string> out;
@@ -310,6 +322,9 @@ TEST(FrontEndSentences, EnglishCapitalsAmongLowerCaseWordsAreSpelled) {
         {"Both BSD and GNU ship an OS.", "bˈOθ bˈi ˈɛs dˈi ˈænd ɡnˈu ʃˈɪp ˈæn ˈO ˈɛs"},
         {"The GNU tools are free.", "ðə ɡnˈu tˈulz ˈɑɹ fɹˈi"},
         {"The GNOME desktop runs on Debian.", "ðə nˈOm dˈɛsktˈɑp ɹˈʌnz ˈɑn dˈɛbiən"},
+        // Beside a long shouted word short capitals are shouted words.
+        {"SEE Uncle Tom lead them to FREEDOM.", "sˈi ˈʌŋkəl tˈɑm lˈid ðˈɛm tˈu fɹˈidəm"},
+        {"RUN to the EXITS now.", "ɹˈʌn tˈu ðə ˈɛɡzɪts nˈW"},
     };
     for (const auto& [text, phonemes] : sentences) {
         EXPECT_EQ(kokoro.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), none), phonemes) << text;
@@ -332,6 +347,9 @@ TEST(FrontEndSentences, French) {
     });
     const Sentence sentences[] = {
         {"Il est arrivé à 10 heures.", "il ɛt aʁivˈe a dˈiz ˈœʁ."},
+        // Ier after an article is the ordinal before its noun.
+        {"Le Ier arrondissement est au centre.", "lə pʁəmjˈe aʁɔ̃dismˈɑ̃ ɛt o sˈɑ̃tʁ."},
+        {"La Ire République est née.", "la pʁəmjˈɛʁ ʁepyblˈik ɛ nˈe."},
         {"J'ai 6 chats.", "ʒˈe sˈi ʃˈa."},
         {"Dix minutes suffisent.", "dˈi minˈyt syfˈiz."},
         {"Il reste 6 places.", "il ʁˈɛst sˈi plˈas."},
@@ -398,7 +416,8 @@ TEST(FrontEndSentences, French) {
 TEST(FrontEndSentences, FrenchHyphenatedNames) {
     const std::map<std::string, std::string> model = {
         {"étienne", "etjɛn"}, {"yves", "iv"}, {"omer", "ɔmɛʁ"}, {"luc", "lyk"}, {"ouen", "wɛ̃"},
-        {"denis", "dəni"},    {"thérèse", "teʁɛz"}, {"paul", "pɔl"}, {"anne", "an"}};
+        {"denis", "dəni"},    {"thérèse", "teʁɛz"}, {"paul", "pɔl"}, {"anne", "an"}, {"châlons", "ʃalɔ̃"},
+        {"aix", "ɛks"},       {"provence", "pʁɔvɑ̃s"}};
     std::vector<std::string> asked;
     FrenchG2P g2p(KokoroAneLexicon::load(kokoro / "fr_lexicon_cache.json"), [&](const std::string& word) {
         asked.push_back(word);
@@ -418,8 +437,10 @@ TEST(FrontEndSentences, FrenchHyphenatedNames) {
         {"Il habite à saint-Denis.", "il abˈit a sˈɛ̃dənˈi."},
         // A numeral after a hyphenated name goes by its last part.
         {"Jean-Paul II est venu.", "ʒˈɑ̃pˈɔl dˈøz ɛ vənˈy."},
-        // A lower-case compound keeps its liaison.
+        // A lower-case compound keeps its liaison; a place's name makes none into its "en".
         {"Dix-huit ans.", "dˈizyˈit ˈɑ̃."},
+        {"Elle vit à Châlons-en-Champagne.", "ɛl vˈi a ʃalˈɔ̃ɑ̃ʃɑ̃pˈaɲ."},
+        {"Nous visitons Aix-en-Provence demain.", "nu vizitˈɔ̃z ˈɛksɑ̃pʁovˈɑ̃s dəmˈɛ̃."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "fr")), phonemes) << text;
     // Each part the lexicon lacks reaches the model alone.
@@ -566,6 +587,7 @@ TEST(FrontEndSentences, Japanese) {
         // Ten doubles its last sound before a percentage.
         {"10%の増加です。", "ʥɨʔpaːsento no ʣoːka desɨ."},
         {"30%です。", "saɲʥɨʔpaːsento desɨ."},
+        {"今日は20%オフです。", "kʲoː βa ɲiʥɨʔpaːsento oɸɯ desɨ."},
         {"2kmほど歩いた。", "ɲi kʲiɾomeːtoɾɯ hodo aɾɯi ta."},
         {"気温は30℃です。", "kʲioɴ βa saɲʥɨː do desɨ."},
         {"AIの時代です。", "eːai no ʥidai desɨ."},

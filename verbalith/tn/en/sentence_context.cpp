@@ -92,7 +92,8 @@ std::optional<std::string> slashedNumbers(std::string_view core, std::string_vie
     const bool twoDigitParts = left.size() <= 2 && right.size() <= 2;
     const std::string cue = asciiLowercase(previousWord);
     const bool fraction = (cue == "of" || cue == "for") && !isDateAfterOfOrFor(nextWord);
-    if (twoDigitParts && a >= 1 && a <= 12 && b >= 1 && b <= 31 && dateCues.contains(cue) && !fraction) {
+    const bool dateAfterBe = isDateAfterBe(cue, nextWord);
+    if (twoDigitParts && a >= 1 && a <= 12 && b >= 1 && b <= 31 && (dateCues.contains(cue) || dateAfterBe) && !fraction) {
         static constexpr std::string_view months[] = {"January", "February", "March", "April", "May", "June", "July",
                                                       "August", "September", "October", "November", "December"};
         return std::string(months[a - 1]) + " " + std::to_string(b);
@@ -191,7 +192,9 @@ struct Replacement {
 
 class Pass {
 public:
-    explicit Pass(std::string_view text) : text_(text), tokens_(tokenize(text)) {}
+    // `numbersOnly`: only the readings of numbers by the words beside them.
+    explicit Pass(std::string_view text, bool numbersOnly = false)
+        : text_(text), tokens_(tokenize(text)), numbersOnly_(numbersOnly) {}
 
     // Nothing when the text stays as it is.
     std::optional<Prepared> run() {
@@ -246,10 +249,76 @@ private:
         replace(t.coreBegin, end, std::move(spoken));
     }
 
+    // "call 911 or 999", "911 and then 999": an emergency number said digit by digit before
+    // token i, joined to it by "or", "and" or "then".
+    bool emergencyNumberBefore(std::size_t i) const {
+        std::size_t k = i;
+        for (std::size_t joiners = 0; k > 0 && joiners < 2; ++joiners) {
+            const Token& word = tokens_[k - 1];
+            const std::string lowered = asciiLowercase(word.core);
+            if (!word.trail.empty() || (lowered != "or" && lowered != "and" && lowered != "then")) break;
+            --k;
+        }
+        return k < i && k > 0 && tokens_[k - 1].trail.empty() && saidDigitByDigit_.contains(k - 1);
+    }
+
+    // "112 reaches the emergency services", "Is 999 the right number": a word of emergencies
+    // within three words after token i, in the same clause ("the number of" counts nothing).
+    bool emergencyWordAhead(std::size_t i) const {
+        static const std::set<std::string, std::less<>> words = {"emergency", "emergencies", "operator", "operators",
+                                                                 "dispatcher", "dispatchers", "number"};
+        for (std::size_t k = i + 1; k <= i + 3 && k < tokens_.size() && tokens_[k - 1].trail.empty(); ++k) {
+            const std::string lowered = asciiLowercase(tokens_[k].core);
+            if (!words.contains(lowered)) continue;
+            const Token* after = at(k + 1);
+            return lowered != "number" || !tokens_[k].trail.empty() || !after || asciiLowercase(after->core) != "of";
+        }
+        return false;
+    }
+
+    // An emergency number said digit by digit, a day and month or a reading over another by
+    // the words beside them.
+    bool readNumberBesideWords(std::size_t i) {
+        const Token& t = tokens_[i];
+        const std::string_view core = t.core;
+        const Token* previous = i > 0 ? &tokens_[i - 1] : nullptr;
+        const Token* next = at(i + 1);
+        // "Call 911", "dial 999 or 112", "the emergency number 112", "a 911 operator": an
+        // emergency number is said digit by digit.
+        if (isEmergencyNumber(core) && ((previous && previous->trail.empty()) || (next && t.trail.empty()))) {
+            const Token* beforeOr = i > 1 && tokens_[i - 2].trail.empty() ? &tokens_[i - 2] : nullptr;
+            const bool joined = previous && previous->trail.empty();
+            const std::string before = joined ? asciiLowercase(previous->core) : std::string();
+            const bool afterOtherNumber = emergencyNumberBefore(i);
+            const bool afterEmergency = before == "emergency" || (before == "number" && beforeOr && asciiLowercase(beforeOr->core) == "emergency");
+            static const std::set<std::string, std::less<>> callWords = {"operator", "operators", "dispatcher", "dispatchers",
+                                                                         "call", "emergency"};
+            const bool beforeCallWord = next && t.trail.empty() && callWords.contains(asciiLowercase(next->core));
+            if ((joined && isEmergencyCall(previous->core, core)) || afterOtherNumber || afterEmergency || beforeCallWord ||
+                emergencyWordAhead(i)) {
+                std::string digits;
+                for (const char c : core) digits += digits.empty() ? std::string(1, c) : std::string(" ") + c;
+                replace(t.coreBegin, t.coreEnd, digits);
+                saidDigitByDigit_.insert(i);
+                return true;
+            }
+        }
+        if (const auto spoken = slashedNumbers(core, previous ? previous->core : std::string_view(),
+                                               next && t.trail.empty() ? next->core : std::string_view())) {
+            replace(t.coreBegin, t.coreEnd, *spoken);
+            return true;
+        }
+        return false;
+    }
+
     void visit(std::size_t i) {
         const Token& t = tokens_[i];
         const std::string_view core = t.core;
         if (core.empty()) return;
+        if (numbersOnly_) {
+            readNumberBesideWords(i);
+            return;
+        }
         const Token* previous = i > 0 ? &tokens_[i - 1] : nullptr;
         const Token* next = at(i + 1);
 
@@ -289,29 +358,7 @@ private:
         }
         if (readEmphasis(i)) return;
         if (readZoneOffset(i)) return;
-        // "Call 911", "dial 999 or 112", "the emergency number 112", "a 911 operator": an
-        // emergency number is said digit by digit.
-        if (isEmergencyNumber(core) && ((previous && previous->trail.empty()) || (next && t.trail.empty()))) {
-            const Token* beforeOr = i > 1 && tokens_[i - 2].trail.empty() ? &tokens_[i - 2] : nullptr;
-            const bool joined = previous && previous->trail.empty();
-            const std::string before = joined ? asciiLowercase(previous->core) : std::string();
-            const bool afterOtherNumber = beforeOr && before == "or" && isEmergencyNumber(beforeOr->core);
-            const bool afterEmergency = before == "emergency" || (before == "number" && beforeOr && asciiLowercase(beforeOr->core) == "emergency");
-            static const std::set<std::string, std::less<>> callWords = {"operator", "operators", "dispatcher", "dispatchers",
-                                                                         "call", "emergency"};
-            const bool beforeCallWord = next && t.trail.empty() && callWords.contains(asciiLowercase(next->core));
-            if ((joined && isEmergencyCall(previous->core, core)) || afterOtherNumber || afterEmergency || beforeCallWord) {
-                std::string digits;
-                for (const char c : core) digits += digits.empty() ? std::string(1, c) : std::string(" ") + c;
-                replace(t.coreBegin, t.coreEnd, digits);
-                return;
-            }
-        }
-        if (const auto spoken = slashedNumbers(core, previous ? previous->core : std::string_view(),
-                                               next && t.trail.empty() ? next->core : std::string_view())) {
-            replace(t.coreBegin, t.coreEnd, *spoken);
-            return;
-        }
+        if (readNumberBesideWords(i)) return;
         if (core == "&" && previous && next) {
             replace(t.coreBegin, t.coreEnd, "and");
             return;
@@ -585,9 +632,16 @@ private:
     std::string_view text_;
     std::vector<Token> tokens_;
     std::vector<Replacement> replacements_;
+    bool numbersOnly_ = false;
+    std::set<std::size_t> saidDigitByDigit_;  // the emergency numbers read so far
 };
 
 }  // namespace
+
+std::string read_numbers_beside_words(std::string_view text) {
+    std::optional<Prepared> prepared = Pass(text, true).run();
+    return prepared ? std::move(prepared->text) : std::string(text);
+}
 
 Prepared prepare(std::string_view text) {
     std::optional<Prepared> prepared = Pass(text).run();
@@ -620,6 +674,11 @@ bool isDateAfterOfOrFor(std::string_view nextWord) {
         "", "at", "and", "or", "but", "please", "until", "till", "to", "from", "then", "is", "was", "are", "were",
         "will", "would", "in", "on", "by", "before", "after", "instead", "only", "if", "when", "so", "as", "with"};
     return followers.contains(asciiLowercase(nextWord));
+}
+
+bool isDateAfterBe(std::string_view previousWord, std::string_view nextWord) {
+    static const std::set<std::string, std::less<>> be = {"is", "was", "'s"}, timeAfter = {"at", "from", "until", "till"};
+    return be.contains(asciiLowercase(previousWord)) && timeAfter.contains(asciiLowercase(nextWord));
 }
 
 bool isEmergencyNumber(std::string_view number) {

@@ -26,10 +26,18 @@ struct Prepared {
 
 Prepared prepare(std::string_view text);
 
+// Only the readings of numbers by the words beside them (an emergency number digit by digit, a
+// day and month, a reading over another), for a front end that reads the rest itself.
+std::string read_numbers_beside_words(std::string_view text);
+
 // Whether a day and month joined by a slash after "of" or "for" is a date, by the word after it
 // (empty for none): before the end, a mark or a word such as "at", "and", "please" ("for 3/4 at
 // noon"); a fraction before "of" or a noun ("for 3/4 of the price", "for 1/2 price").
 bool isDateAfterOfOrFor(std::string_view nextWord);
+
+// Whether a day and month joined by a slash after "is" or "was" is a date: where a time or a
+// span follows it ("is 12/11 at noon"), not where nothing does or "of" ("is 12/11 of the total").
+bool isDateAfterBe(std::string_view previousWord, std::string_view nextWord);
 
 // Emergency numbers (911, 999, 112, 000, 111), said digit by digit after a verb of calling
 // ("call", "dial", "ring", "phone" and their forms, any letter case).

@@ -68,6 +68,13 @@ std::string run(std::string_view text) {
         std::string_view name = words[i - 1].core;
         if (const std::size_t hyphen = name.rfind('-'); hyphen != std::string_view::npos && hyphen + 1 < name.size())
             name.remove_prefix(hyphen + 1);
+        // After an article it is the ordinal before its noun (le Ier arrondissement, au Ier siècle).
+        static constexpr std::string_view articles[] = {"le", "Le", "la", "La", "du", "Du", "au", "Au"};
+        const bool afterArticle = std::find(std::begin(articles), std::end(articles), words[i - 1].core) != std::end(articles);
+        if ((core == "Ier" || core == "Ire") && afterArticle) {
+            rewrites.replace(w.coreBegin, w.coreEnd, core == "Ire" ? "premiere" : "premier");
+            continue;
+        }
         if ((core == "Ier" || core == "Ire" || core == "Er") &&
             std::find(std::begin(regnalNames), std::end(regnalNames), name) != std::end(regnalNames)) {
             rewrites.replace(w.coreBegin, w.coreEnd, core == "Ire" ? "premiere" : "premier");

@@ -12,6 +12,7 @@
 #include "kestrune/tts/shared/english_title_abbreviation.hpp"
 #include "kestrune/tts/shared/english_unit_words.hpp"
 #include "verbalith/tn/en/number_words.hpp"
+#include "verbalith/tn/en/sentence_context.hpp"
 #include "verbalith/tn/en/whitelist.hpp"
 #include "kestrune/tts/shared/match_rewrite.hpp"
 
@@ -95,8 +96,12 @@ const NumberPatterns& numberPatterns() {
 std::string LuxTtsEnglishNormalizer::normalize(std::string_view text) {
     // Units before the abbreviations, which read a lone "ft" as fort.
     // Numeric dates and powers of units before the passes that would read their digits apart.
+    // Then the numbers that the words beside them read (an emergency number beside "call", 120/80
+    // as one reading over another), by the rule the other front ends read them with.
     const std::string dated = EnglishUnitWords::spellPowers(
-        EnglishNumericDates::spell(mapPunctuations(text), EnglishDialect::american), EnglishDialect::american);
+        verbalith::tn::en::context::read_numbers_beside_words(
+            EnglishNumericDates::spell(mapPunctuations(text), EnglishDialect::american)),
+        EnglishDialect::american);
     const std::string words = expandCalendarAbbreviations(expandAbbreviations(spellUnits(dated)));
     return normalizeNumbers(EnglishRomanNumerals::read(words));
 }
@@ -144,7 +149,6 @@ std::string LuxTtsEnglishNormalizer::normalizeNumbers(std::string_view text) {
     out = replace(re.pounds, out, [](const Groups& g) { return std::string(g[1]) + " pounds"; });
     out = replace(re.dollars, out, [](const Groups& g) { return expandDollars(g[1]); });
     out = replace(re.fraction, out, [](const Groups& g) {
-        if (g[1] == "24" && g[2] == "7") return std::string(" twenty-four seven ");  // all day, every day, no fraction
         return expandFraction(parseStrictInteger(g[1]).value_or(0), parseStrictInteger(g[2]).value_or(0));
     });
     // The digits after the point one by one: 3.14 is "three point one four". The whole part

@@ -194,19 +194,6 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
         return std::any_of(marks.begin(), marks.end(), [&](std::string_view mark) { return out.find(mark) != std::string::npos; });
     };
     if (holds({" 0", "(0"}) || out.starts_with('0')) out = rewrite(british, out, groupsOfDigits);
-    // An emergency number after a verb of calling, or after "or" and another: digit by digit.
-    static const Regex emergency(
-        R"((?i)\b(call|called|calling|dial|dialed|dialled|dialing|dialling|ring|rang|ringing|phone|phoned|phoning) ([0-9]{3})(?: (or) ([0-9]{3}))?(?![0-9]|[.,:/-][0-9]))");
-    if (holds({"911", "999", "112", "000", "111"})) out = rewrite(emergency, out, [](const Groups& g) -> std::optional<std::string> {
-        if (!verbalith::tn::en::context::isEmergencyCall(g[1], g[2])) return std::nullopt;
-        std::string spoken = std::string(g[1]) + " " + digitByDigit(g[2]);
-        if (!g[3].empty()) {
-            if (!verbalith::tn::en::context::isEmergencyNumber(g[4])) return spoken + " or " + std::string(g[4]);
-            spoken += " or " + digitByDigit(g[4]);
-        }
-        return spoken;
-    });
-
     // Clock times: 9:05 is "nine oh five", 11:00 "eleven o'clock", 23:02:07 adds its seconds.
     static const Regex clock(R"((?<![0-9:.,])([01]?[0-9]|2[0-3]):([0-5][0-9])(?::([0-5][0-9]))?(?![0-9]|[:.,][0-9])(\s*[AaPp]\.?[Mm]\.?(?![A-Za-z]))?)");
     out = rewrite(clock, out, [](const Groups& g) -> std::optional<std::string> {

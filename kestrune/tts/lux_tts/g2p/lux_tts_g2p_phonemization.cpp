@@ -2,6 +2,7 @@
 
 #include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
 #include "kestrune/tts/shared/english_heteronyms.hpp"
+#include "kestrune/tts/shared/english_initialisms.hpp"
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p_word_rules.hpp"
 #include "platform/unicode/character_properties.hpp"
@@ -126,6 +127,22 @@ void lowercaseShoutedWords(const LuxTtsG2p& g2p, std::vector<Element>& parts) {
         else if (parts[k].item) close();
     }
     close();
+    // Short capitals beside a long shouted word are shouted too, as the other front ends read them.
+    std::vector<std::string> words;
+    std::vector<std::size_t> at;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (!parts[k].item || parts[k].item->kind != LuxTtsG2p::Item::Kind::word) continue;
+        words.push_back(parts[k].item->texts[0]);
+        at.push_back(k);
+    }
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        std::string& word = parts[at[w]].item->texts[0];
+        if (word.size() < 2 || word.size() > 3 || !isCapitalWord(parts[at[w]], 2) ||
+            EnglishInitialisms::letterNameOverrides().contains(word) || !EnglishInitialisms::besideShoutedWord(words, w))
+            continue;
+        const std::string lower = platform::unicode::lowercased(word);
+        if (g2p.lookup(lower) && !g2p.inAllcapsWords(lower)) word = lower;
+    }
 }
 
 // A capital A inside a sentence is the letter (grade A beef, plan A): not after a sentence's
@@ -291,7 +308,12 @@ std::optional<std::string> LuxTtsG2p::heteronymFlag(const std::vector<Item>& ite
     const std::string after = k + 1 < items.size() && !breakBefore[k + 1] ? neighbour(k + 1) : std::string();
     static const std::map<std::string_view, std::string, std::less<>> flags = {
         {"n", "noun"}, {"v", "verb"}, {"v_p", "past"}, {"j", "adj"}};
-    for (const std::string_view part : EnglishHeteronyms::parts(word, before, after))
+    std::vector<std::string> rest;
+    for (std::size_t at = k + 1; EnglishHeteronyms::readsLaterWords(word) && at <= k + EnglishHeteronyms::laterWords &&
+                                 at < items.size() && !breakBefore[at] && items[at].kind == Item::Kind::word;
+         ++at)
+        rest.push_back(platform::unicode::lowercased(withPlainApostrophes(items[at].texts[0])));
+    for (const std::string_view part : EnglishHeteronyms::parts(word, before, after, rest))
         if (const std::string& flag = flags.at(part); readings->second.contains(flag)) return flag;
     return std::nullopt;
 }

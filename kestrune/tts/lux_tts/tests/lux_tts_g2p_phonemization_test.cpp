@@ -211,6 +211,10 @@ TEST(LuxTtsG2pGeneratedData, ReadsHeteronymsByTheWordsBesideThem) {
         {"We increase prices.", "wˈiː ɪnkɹˈiːs pɹˈaɪsəz."},
         {"Record the show.", "ɹəkˈɔːɹd ðə ʃˈoʊ."},
         {"The old record spun.", "ðə ˈoʊld ɹˈɛkəɹd spˈʌn."},
+        {"She sings bass in the choir.", "ʃˈiː sˈɪŋz bˈeɪs ɪn ðə kwˈaɪəɹ."},
+        {"The results present a clear picture.", "ðə ɹɪzˈʌlts pɹiːzˈɛnt ə klˈɪɹ pˈɪkʧəɹ."},
+        {"There was a minute amount of dust.", "ðˈɛɹ wˈɑːz ə maɪnˈuːt əmˈaʊnt ˈʌv dˈʌst."},
+        {"I read that book yesterday.", "ˈaɪ ɹˈɛd ðˈæt bˈʊk jˈɛstəɹdˌeɪ."},
     };
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
 }
@@ -224,6 +228,8 @@ TEST(LuxTtsG2pGeneratedData, SpellsCapitalsUnlessSaidAsWordsOrShouted) {
         {"The PIN and the RAM are fine.", "ðə pˈɪn ˈænd ðə ɹˈæm ˈɑːɹ fˈaɪn."},
         {"I AM HERE at noon.", "ˈaɪ ˈæm hˈɪɹ ˈæt nˈuːn."},
         {"She works in IT support.", "ʃˈiː wˈɜːɹks ɪn ˌaɪtˈiː səpˈɔːɹt."},
+        {"SEE Uncle Tom lead them to FREEDOM.", "sˈiː ˈʌŋkəl tˈɑːm lˈiːd ðˈɛm tˈuː fɹˈiːdəm."},
+        {"The OS runs on the CADDR.", "ðə ˌoʊˈɛs ɹˈʌnz ˈɑːn ðə sˌiːˌeɪdˌiːdˌiːˈɑːɹ."},
     };
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
 }
@@ -316,7 +322,7 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         {"A car sold Grade A beef.", "ə kˈɑːɹ sˈoʊld ɡɹˈeɪd ˈeɪ bˈiːf."},
         {"They sat in a circle by the fire.", "ðˈeɪ sˈæt ɪn ə sˈɜːɹkəl bˈaɪ ðə fˈaɪəɹ."},  // no letter A
         {"The fish live in cold water.", "ðə fˈɪʃ lˈɪv ɪn kˈoʊld wˈɔːtəɹ."},
-        {"The corner shop is open 24/7 now.", "ðə kˈɔːɹnəɹ ʃˈɑːp ˈɪz ˈoʊpən twˈɛntiːfˈɔːɹ sˈɛvən nˈaʊ."},
+        {"The corner shop is open 24/7 now.", "ðə kˈɔːɹnəɹ ʃˈɑːp ˈɪz ˈoʊpən twˈɛntiː fˈɔːɹ sˈɛvən nˈaʊ."},
         {"Debian ships thousands of packages.", "dˈɛbiːən ʃˈɪps θˈaʊzəndz ˈʌv pˈækəʤəz."},
         // Names the lexicon lacks, sounded out rather than spelled.
         {"Linus Torvalds answered Tolkien's readers.", "lˈaɪnəs tˈɔːɹvəldz ˈænsəɹd tˈɑːlkiːnz ɹˈiːdəɹz."},

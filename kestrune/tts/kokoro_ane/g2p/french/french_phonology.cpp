@@ -177,7 +177,9 @@ FrenchPhonology::WordPhonemes compoundPhonemes(const std::string& rest, const Fr
     FrenchPhonology::WordPhonemes result{"", pronounced.empty() ? false : pronounced.front().hAspire};
     for (std::size_t k = 0; k < pronounced.size(); ++k) {
         std::string phonemes = pronounced[k].phonemes;
-        if (k + 1 < pronounced.size() && !pronounced[k + 1].hAspire &&
+        // A place's name joined by "en" makes no liaison into it (Châlons-en-Champagne).
+        const bool placeEn = parts.size() >= 3 && k + 1 < parts.size() && parts[k + 1] == "en";
+        if (k + 1 < pronounced.size() && !pronounced[k + 1].hAspire && !placeEn &&
             FrenchPhonology::startsWithVowel(pronounced[k + 1].phonemes))
             phonemes = FrenchPhonology::applyLiaison(parts[k], phonemes);
         // Vingt sounds its t before the units (vingt-deux), not in quatre-vingt-deux.

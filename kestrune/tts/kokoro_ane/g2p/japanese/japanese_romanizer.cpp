@@ -251,9 +251,17 @@ std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingCounters(const st
         };
         const bool numeralNext = k + 1 < given.size() && !given[k + 1].surface.empty() &&
                                  JapaneseNumberReader::isKanjiNumeral(characters(given[k + 1].surface).front());
+        // A percentage that the dictionary joins to the word after it (20%オフ) is a counter of its own.
+        const std::string_view surface = given[k].surface, reading = given[k].hira;
+        const std::string_view percent = surface.starts_with("%") ? "%" : surface.starts_with("パーセント") ? "パーセント" : "";
         if (given[k].surface == "分の" && k > 0 && endsInNumeral(k - 1) && !numeralNext) {
             words.push_back({"分", "ぶん", given[k].charType});
             words.push_back({"の", "の", given[k].charType});
+        } else if (!percent.empty() && surface.size() > percent.size() && k > 0 && endsInNumeral(k - 1) &&
+                   reading.starts_with("ぱーせんと") && reading.size() > std::string_view("ぱーせんと").size()) {
+            words.push_back({std::string(percent), "ぱーせんと", given[k].charType});
+            words.push_back({std::string(surface.substr(percent.size())), std::string(reading.substr(std::string_view("ぱーせんと").size())),
+                             given[k].charType});
         } else {
             words.push_back(given[k]);
         }
