@@ -333,7 +333,7 @@ LanguageGrammars hindiGrammars() {
     std::vector<Transducer> readings = pieces;
     readings.insert(readings.end(), wholeWords.begin(), wholeWords.end());
     readings.push_back(conversionWord);
-    std::vector<Transducer> words = {inputFirst(unionOf(wholeWords)), conversionWord};
+    std::vector<Transducer> words = {inputFirst(unionOf(wholeWords)), inputFirst(conversionWord)};
     words.push_back(wholeRuns(unionOf(std::move(pieces))));
 
     const Transducer numberWords = hindiNumberWords();

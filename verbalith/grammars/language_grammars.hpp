@@ -57,8 +57,8 @@ Transducer printfConversion();
 Transducer printfPiece();
 
 // A word holding conversions and no digits outside them ("»%.250s«", "%1$s%2$s",
-// "%2$s-Skript", "(0x%lx)"): a name token of the whole word, as the sentence route
-// keeps it.
+// "%2$s-Skript", "(0x%lx)", "id=0x%x"): a name token of the whole word, as the sentence
+// route keeps it.
 Transducer printfWord();
 
 // Reads any non-empty text and writes it unchanged.

@@ -220,6 +220,8 @@ TEST(GrammarRoute, KeepsPrintfConversionsInsideWordsAsWritten) {
         {"de", "Fehler (0x%lx) bei 3 Dateien", "Fehler (0x%lx) bei drei Dateien"},
         {"es", "opciones: 0x%02x, nombre: %.*s", "opciones: 0x%02x, nombre: %.*s"},
         {"es", "Etiqueta «%2$s» redefinida", "Etiqueta «%2$s» redefinida"},
+        {"es", "Sección[%2d] '%s': formato", "Sección[%2d] '%s': formato"},
+        {"de", "Basisadresse:0x%x", "Basisadresse:0x%x"},
         {"fr", "le fichier %2$pB pour %1$s", "le fichier %2$pB pour %1$s"},
         {"fr", "base: 0x%08x, taille: 0x%04x", "base: 0x%08x, taille: 0x%04x"},
         {"fr", "%*s/%s Ko, %d/%d tablespace", "%*s/%s Ko, %d/%d tablespace"},
