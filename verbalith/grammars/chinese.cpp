@@ -216,6 +216,8 @@ LanguageGrammars chineseGrammars() {
         spaceToken,
         weighted(token(name(plus(anyOf(bytes(isAsciiLetter))))), 1.0f),
         weighted(token(name(plus(anyOf(bytes(isOther))))), 1.0f),
+        // A printf conversion ("%2$s", "0x%08x") keeps its digits.
+        weighted(printfPiece(), 0.5f),
         weighted(valueRecord("digits", plus(digit)), 1.5f),  // too long for a number
         weighted(valueRecord("cardinal", number), 0.9f),
         weighted(valueRecord("decimal", decimal), 0.8f),

@@ -556,14 +556,20 @@ LanguageGrammars grammarsOf(const Language& language) {
     if (language.dates) wholeWords.push_back(weighted(token(writtenDate(language)), 0.25f));
     // The measure tagger comes before the date tagger.
     if (language.measure) wholeWords.push_back(weighted(token(writtenMeasure(*language.measure)), 0.2f));
+    // A word holding printf conversions beside marks or letters stays as written: it
+    // costs more than a conversion with marks around it, less than its pieces. Its
+    // input comes first: a word is not given its name token before it shows a conversion.
+    const Transducer conversionWord = weighted(printfWord(), 2.5f);
+    const Transducer conversionWordInputFirst = inputFirst(conversionWord);
     std::vector<Transducer> readings = pieces;
     readings.insert(readings.end(), wholeWords.begin(), wholeWords.end());
+    readings.push_back(conversionWord);
     // Marks glued to a whole word stay marks: "(5 km).", "1.000.000,"; an ellipsis is one
     // mark, so "No..." holds no abbreviation "No.".
     const Transducer ellipsis = weighted(token(name(accept("..."))), 1.0f);
     const Transducer mark = star(unionOf({weighted(token(name(anyOf(punctuationBytes()))), 1.0f), ellipsis}));
     const Transducer inPieces = wholeRuns(unionOf(std::move(pieces)));
-    const Transducer word = unionOf({inputFirst(concat({mark, unionOf(wholeWords), mark})), inPieces});
+    const Transducer word = unionOf({inputFirst(concat({mark, unionOf(wholeWords), mark})), conversionWordInputFirst, inPieces});
 
     std::vector<Transducer> spoken = {
         verbalizeName(),

@@ -328,9 +328,12 @@ LanguageGrammars hindiGrammars() {
         weighted(record("date", "value", numericDate), 0.7f),
         weighted(record("telephone", "value", telephone), 0.6f),
     };
+    // A word holding printf conversions stays as written, as the sentence route keeps it.
+    const Transducer conversionWord = weighted(printfWord(), 2.5f);
     std::vector<Transducer> readings = pieces;
     readings.insert(readings.end(), wholeWords.begin(), wholeWords.end());
-    std::vector<Transducer> words = {inputFirst(unionOf(wholeWords))};
+    readings.push_back(conversionWord);
+    std::vector<Transducer> words = {inputFirst(unionOf(wholeWords)), inputFirst(conversionWord)};
     words.push_back(wholeRuns(unionOf(std::move(pieces))));
 
     const Transducer numberWords = hindiNumberWords();

@@ -143,6 +143,8 @@ LanguageGrammars japaneseGrammars() {
         weighted(token(name(plus(anyOf(letterBytes())))), 1.0f),
         weighted(token(name(anyOf(punctuationBytes()))), 1.0f),
         weighted(token(name(rewrites(weekdays()))), 0.5f),
+        // A printf conversion ("%2$s", "0x%08x") keeps its digits.
+        weighted(printfPiece(), 0.5f),
     };
     // Zeros in front or more digits than a number can have: read digit by digit.
     const Transducer spelled = unionOf({concat({accept("0"), plus(digit)}), concat({nonzero, repeat(digit, longestNumber), star(digit)})});

@@ -97,7 +97,10 @@ Transducer verbalizeName() {
     return concat({erase(" tokens { name: \""), value, erase("\"  } ")});
 }
 
-Transducer printfConversion() {
+namespace {
+
+// One conversion ("%d", "%5.2f", "%-8s", "%1$s") or "%%".
+Transducer conversionOnly() {
     const Transducer digits = plus(anyOf(digitBytes()));
     const Transducer width = unionOf({digits, accept("*")});
     std::vector<int> conversions;
@@ -107,7 +110,29 @@ Transducer printfConversion() {
                                           optional(unionOf({accept("hh"), accept("h"), accept("ll"), accept("l"), accept("L"),
                                                             accept("z"), accept("j"), accept("t"), accept("q")})),
                                           anyOf(conversions)});
-    return token(name(optimize(unionOf({conversion, accept("%%")}))));
+    return optimize(unionOf({conversion, accept("%%")}));
+}
+
+// A conversion, or one after the "0x" that a hexadecimal one is printed behind.
+Transducer conversionUnit() {
+    const Transducer conversion = conversionOnly();
+    return optimize(unionOf({conversion, concat({accept("0x"), conversion})}));
+}
+
+}  // namespace
+
+Transducer printfConversion() {
+    return token(name(conversionOnly()));
+}
+
+Transducer printfPiece() {
+    return token(name(conversionUnit()));
+}
+
+Transducer printfWord() {
+    const Transducer unit = conversionUnit();
+    const Transducer glue = anyOf(bytesWhere([](int b) { return !isAsciiWhiteSpace(b) && !(b >= '0' && b <= '9'); }));
+    return token(name(optimize(concat({star(glue), unit, star(unionOf({glue, unit}))}))));
 }
 
 Transducer identity() {

@@ -52,6 +52,15 @@ Transducer verbalizeName();
 // kept as written: a name token of the whole word.
 Transducer printfConversion();
 
+// A conversion as one piece of a longer word, "0x" before it if it is hexadecimal
+// ("0x%08x", "%2$s" of "'%2$s'"): a name token that keeps its digits.
+Transducer printfPiece();
+
+// A word holding conversions and no digits outside them ("»%.250s«", "%1$s%2$s",
+// "%2$s-Skript", "(0x%lx)", "id=0x%x"): a name token of the whole word, as the sentence
+// route keeps it.
+Transducer printfWord();
+
 // Reads any non-empty text and writes it unchanged.
 Transducer identity();
 

@@ -203,6 +203,45 @@ TEST(GrammarRoute, SpeaksGermanSpanishAndFrenchAsTheirTaggersDo) {
     }
 }
 
+// A catalogue's printf conversions stay as written on the grammar route, as the
+// sentence route keeps them, also inside quotes, glued to each other or to a word,
+// and behind the "0x" of a hexadecimal one; the numbers around them are still read.
+TEST(GrammarRoute, KeepsPrintfConversionsInsideWordsAsWritten) {
+    struct Case {
+        const char* code;
+        const char* written;
+        const char* spoken;
+    };
+    const Case cases[] = {
+        {"de", "Datei »%.250s« ist defekt", "Datei »%.250s« ist defekt"},
+        {"de", "Argument „%3$s“ für %1$s%2$s ist zu groß", "Argument „%3$s“ für %1$s%2$s ist zu groß"},
+        {"de", "neues %2$s-Skript des Paketes %1$s", "neues %2$s-Skript des Paketes %1$s"},
+        {"de", "Signatur 0x%08x stimmt nicht", "Signatur 0x%08x stimmt nicht"},
+        {"de", "Fehler (0x%lx) bei 3 Dateien", "Fehler (0x%lx) bei drei Dateien"},
+        {"es", "opciones: 0x%02x, nombre: %.*s", "opciones: 0x%02x, nombre: %.*s"},
+        {"es", "Etiqueta «%2$s» redefinida", "Etiqueta «%2$s» redefinida"},
+        {"es", "Sección[%2d] '%s': formato", "Sección[%2d] '%s': formato"},
+        {"de", "Basisadresse:0x%x", "Basisadresse:0x%x"},
+        {"fr", "le fichier %2$pB pour %1$s", "le fichier %2$pB pour %1$s"},
+        {"fr", "base: 0x%08x, taille: 0x%04x", "base: 0x%08x, taille: 0x%04x"},
+        {"fr", "%*s/%s Ko, %d/%d tablespace", "%*s/%s Ko, %d/%d tablespace"},
+        {"hi", "%2$s का %1$s संस्करण", "%2$s का %1$s संस्करण"},
+        {"hi", "फ़ाइल '%3$s' नहीं", "फ़ाइल '%3$s' नहीं"},
+        {"ja", "コマンド '%2$s' を提供するパッケージ '%1$s'", "コマンド '%2$s' を提供するパッケージ '%1$s'"},
+        {"ja", "チャネル %2d: ノートオフ", "チャネル %2d: ノートオフ"},
+        {"ja", "最大ピーク: 0x%08x", "最大ピーク: 0x%08x"},
+        {"zh", "找不到 %2$s 软件包的 %1$s 版本", "找不到 %2$s 软件包的 %1$s 版本"},
+        {"zh", "即使指定了 “%10s”，它依旧超出了 10 个", "即使指定了 “%10s”，它依旧超出了 十 个"},
+        {"zh", "地址 0x%08lx 无效", "地址 0x%08lx 无效"},
+        // A percent sign after a number is no conversion.
+        {"de", "Es sind 3,5% mehr.", "Es sind drei komma fuenf prozent mehr."},
+        {"zh", "增长了5%", "增长了百分之五"},
+    };
+    for (const auto& [code, written, spoken] : cases) {
+        EXPECT_EQ(take(roro_tn_fst(written, code)), spoken) << code << " " << written;
+    }
+}
+
 // Integers below 10^18 written with each language's separators, negatives, decimals
 // with scale words and the whitelists, compared with the tagger route span by span.
 // One test per language, so they run side by side.
