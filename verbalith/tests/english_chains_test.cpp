@@ -53,6 +53,19 @@ TEST(EnglishChains, SpokenToWrittenSentences) {
 }
 
 // "second" after a number it makes no ordinal with is the time unit.
+// "double" or "triple" before "oh" opens a digit string; before another digit it may be
+// a word of its own.
+TEST(EnglishChains, SpokenToWrittenRepeatedDigitsOpeningANumber) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"agent double oh seven drinks", "agent 007 drinks"},
+        {"triple oh one", "0001"},
+        {"call five five double oh seven", "call 55007"},
+        {"roll a double six", "roll a double 6"},
+        {"double oh", "double oh"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
+}
+
 TEST(EnglishChains, SpokenToWrittenCountsOfSeconds) {
     const std::pair<const char*, const char*> cases[] = {
         {"wait one second.", "wait 1 second."},
@@ -61,8 +74,13 @@ TEST(EnglishChains, SpokenToWrittenCountsOfSeconds) {
         {"one minute and one second", "1 minute and 1 second"},
         {"one hundred ten second", "110 second"},
         {"one second's delay", "1 second's delay"},
+        // After "a" even a count that makes an ordinal with "second" is a count.
+        {"set a thirty second timeout.", "set a 30 second timeout."},
+        {"An eighty second wait", "An 80 second wait"},
+        {"a hundred second", "a 100 second"},
         // Ordinals stay ordinals, and "a second" a word.
         {"the twenty second of may", "22 may"},
+        {"the thirty second floor", "the 32nd floor"},
         {"one hundred and second", "102nd"},
         {"give me a second", "give me a second"},
         {"two seconds", "2 seconds"},

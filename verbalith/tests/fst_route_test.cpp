@@ -450,6 +450,25 @@ TEST(GrammarRoute, ReadsVersionsWithARevisionAndTheyComeBack) {
     EXPECT_EQ(take(roro_normalize_sentence_lang("five point five and one point two point three", "en")), "5.5 and 1.2.3");
 }
 
+// Both routes say a version with three or more groups and a revision as the grammars say
+// "3.34.0-2": no date ("1.2.13" is no January 2), no telephone groups.
+TEST(GrammarRoute, ReadsLongVersionsWithARevisionOnBothRoutesAndTheyComeBack) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"zlib (1.2.13-1) unstable", "zlib (one point two point one three-one) unstable"},
+        {"The fix is in 4.19.249-2 and later.", "The fix is in four point one nine point two four nine-two and later."},
+        {"binutils (2.40.50.20230611-1) experimental",
+         "binutils (two point four zero point five zero point two zero two three zero six one one-one) experimental"},
+    };
+    for (const auto& [written, spoken] : cases) {
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    }
+    // The "and" after a revision is the sentence's.
+    EXPECT_EQ(take(roro_normalize_sentence_lang("four point one nine point two four nine-two and five point one point zero-one", "en")),
+              "4.19.249-2 and 5.1.0-1");
+}
+
 // A time zone's offset after a clock time, a year or the zone's name is said sign and
 // digits ("plus zero two zero zero"), and the year or time before it stays itself.
 TEST(GrammarRoute, ReadsTimeZoneOffsetsAsTheSentenceRouteDoesAndTheyComeBack) {

@@ -94,6 +94,11 @@ TEST(ItnEnglishTelephone, DigitsInSentences) {
         {"one, two and three", "1, 2 and 3"},
         {"one, two, three, four, five, six, seven", "1, 2, 3, 4, 5, 6, 7"},
         {"fixes three eight six six six, three eight six eight three", "fixes 38666, 38683"},
+        // A number ends at its four-digit line where a three-digit group opens the next.
+        {"try five five five, zero one two one, five five five, zero one four five.", "try 555-0121, 555-0145."},
+        {"two one two, five five five, zero one nine zero, three zero three, five five five, zero one four two",
+         "212-555-0190, 303-555-0142"},
+        {"reception is zero two zero, seven nine four six, zero three two one", "reception is 020-7946-0321"},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
 }

@@ -65,6 +65,11 @@ namespace {
 
 // A number of its own: digit words one by one, or number words.
 std::optional<std::string> versionPart(std::string_view part) {
+    // The grammars say a part without "and": in "... two four nine and later" or "...-two
+    // and five point one" the "and" is the sentence's.
+    if (part == "and" || part.ends_with(" and") || part.starts_with("and ") || part.find(" and ") != std::string_view::npos) {
+        return std::nullopt;
+    }
     std::optional<std::string> digits = parse_decimal_digits(part);
     if (digits && !digits->empty()) return digits;
     const std::optional<Int128> value = cardinal::words_to_number(part);

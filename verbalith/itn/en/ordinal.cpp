@@ -83,8 +83,26 @@ std::optional<std::string> parse(std::string_view span) {
     return std::to_string(n) + tn::en::expected_suffix(n);
 }
 
+namespace {
+
+// "a thirty second delay" counts seconds: an ordinal seldom follows "a".
+std::optional<std::string_view> afterArticle(std::string_view trimmed) {
+    const std::size_t space = trimmed.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    const std::string_view first = trimmed.substr(0, space);
+    if (!equalsIgnoringAsciiCase(first, "a") && !equalsIgnoringAsciiCase(first, "an")) return std::nullopt;
+    return trim(trimmed.substr(space + 1));
+}
+
+}  // namespace
+
 std::optional<std::string> parse_count_and_second(std::string_view span) {
     const std::string_view trimmed = trim(span);
+    if (const std::optional<std::string_view> rest = afterArticle(trimmed)) {
+        if (const std::optional<std::string> written = spoken_numbers::write_count_before_word(*rest)) {
+            return std::string(trimmed.substr(0, trimmed.find(' '))) + " " + *written;
+        }
+    }
     const std::size_t space = trimmed.find_last_of(' ');
     if (space == std::string_view::npos || !equalsIgnoringAsciiCase(trimmed.substr(space + 1), "second")) return std::nullopt;
     // An ordinal's leading number is a multiple of ten from twenty on: "ten" and "one
@@ -103,7 +121,13 @@ void join_count_and_second(const std::vector<Pretoken>& pretokens, std::vector<W
         if (!equalsIgnoringAsciiCase(pretokens[next].text, "second")) continue;
         std::string span;
         for (std::size_t k = run.begin; k <= next; ++k) span += (k > run.begin ? pretokens[k].prefix : "") + pretokens[k].text;
-        if (parse_count_and_second(span)) run.end = next + 1;
+        if (parse_count_and_second(span)) {
+            run.end = next + 1;
+        } else if (run.begin > 0 && !pretokens[run.begin].prefix.empty() && (r == 0 || runs[r - 1].end < run.begin) &&
+                   parse_count_and_second(pretokens[run.begin - 1].text + " " + span)) {
+            --run.begin;
+            run.end = next + 1;
+        }
     }
 }
 

@@ -16,11 +16,12 @@ std::optional<std::string> parse(std::string_view span);
 
 // "one second", "ten second": a count of the time unit, which makes no ordinal with the
 // number before it ("twenty second" is 22nd, "ten second" is no 12th), written "1
-// second", "10 second"; or nothing.
+// second", "10 second"; after "a" or "an" any count ("a thirty second delay"); or nothing.
 std::optional<std::string> parse_count_and_second(std::string_view span);
 
-// A number run and the word "second" after it that make such a count are one run, so
-// no window reads "second" alone as "2nd".
+// A number run and the word "second" after it that make such a count are one run (with
+// the article before, where only it makes the count), so no window reads "second" alone
+// as "2nd".
 void join_count_and_second(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::en::ordinal

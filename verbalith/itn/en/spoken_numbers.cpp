@@ -137,6 +137,8 @@ std::optional<bool> ownRule(std::string_view previous, std::string_view word, st
     if (word == "one" && isPronounOne(previous, next)) return false;
     if (word == "oh" || word == "o" || isRepeat(word)) {
         const bool afterNumber = isNumberWord(previous) || isDigitWord(previous) || isRepeat(previous);
+        // "double oh seven" opens a digit string; "double six" may be the dice.
+        if (isRepeat(word) && !afterNumber) return next == "oh";
         return afterNumber && isDigitWord(next);
     }
     // "plus zero one zero zero" is a time zone's offset, "plus one" a sign or the word.

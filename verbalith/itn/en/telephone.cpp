@@ -346,6 +346,7 @@ bool hasTelephoneShape(const std::string& digits) {
 }
 
 constexpr std::size_t fewestTelephoneDigits = 7;
+constexpr std::size_t lineDigits = 4;
 
 // "phone number is", "call me at", "call us on".
 bool isBetweenTelephoneWordAndNumber(std::string_view lowered) {
@@ -434,12 +435,18 @@ void join_digit_groups(const std::vector<Pretoken>& pretokens, std::vector<Whole
     for (std::size_t r = 0; r < runs.size(); ++r) {
         std::size_t total = digitCount(runs[r]);
         if (total == 0) continue;
+        const bool plus = word(runs[r].begin) == "plus" || (runs[r].begin > 0 && word(runs[r].begin - 1) == "plus");
         std::size_t last = r;
+        std::size_t lastGroup = total;
         while (last + 1 < runs.size() && runs[last].end < pretokens.size() && pretokens[runs[last].end].text == "," &&
                runs[last + 1].begin == runs[last].end + 1) {
             const std::size_t more = digitCount(runs[last + 1]);
             if (more == 0) break;
+            // A number closed by its four-digit line before a three-digit group is one of a
+            // list: "five five five, zero one five five, five five five, zero one six six".
+            if (!plus && lastGroup == lineDigits && more == lineDigits - 1 && total >= fewestTelephoneDigits) break;
             total += more;
+            lastGroup = more;
             ++last;
         }
         if (last > r && total >= fewestTelephoneDigits) {

@@ -139,6 +139,27 @@ std::optional<std::string> heightWords(std::string_view feet, std::string_view i
     return out;
 }
 
+// A package version and its revision ("1.2.13-1", "2.39.50.20221010-1"): three or more
+// groups of digits a dot apart, said as a decimal whose further groups go digit by digit
+// ("one point two point one three-one"), never as a date or a telephone number's groups.
+std::optional<std::string> versionWithRevision(std::string_view version, std::string_view revision) {
+    constexpr std::size_t fewestGroups = 3, longestLeading = 4;
+    const auto plainNumber = [](std::string_view digits) { return allDigits(digits) && (digits.size() == 1 || digits[0] != '0'); };
+    if (revision.size() > longestLeading || !plainNumber(revision)) return std::nullopt;
+    std::vector<std::string_view> groups;
+    for (std::size_t begin = 0;;) {
+        const std::size_t dot = version.find('.', begin);
+        groups.push_back(version.substr(begin, dot == std::string_view::npos ? std::string_view::npos : dot - begin));
+        if (dot == std::string_view::npos) break;
+        begin = dot + 1;
+    }
+    if (groups.size() < fewestGroups || groups[0].size() > longestLeading || !plainNumber(groups[0])) return std::nullopt;
+    if (!std::all_of(groups.begin() + 1, groups.end(), [](std::string_view g) { return allDigits(g); })) return std::nullopt;
+    std::string out = number_to_words(std::stoll(std::string(groups[0])));
+    for (std::size_t g = 1; g < groups.size(); ++g) out += " point " + spell_digits(groups[g]);
+    return out + "-" + number_to_words(std::stoll(std::string(revision)));
+}
+
 // "1914" to "18" or "2010": a year, and an end that is two digits or a later year.
 bool isYearRange(std::string_view left, std::string_view right) {
     if (left.size() != 4 || !allDigits(left) || !allDigits(right)) return false;
@@ -380,7 +401,9 @@ private:
         }
         if (const std::size_t hyphen = core.find('-'); hyphen != std::string_view::npos && hyphen > 0) {
             const std::string_view left = core.substr(0, hyphen), right = core.substr(hyphen + 1);
-            if (isYearRange(left, right)) {
+            if (const auto spoken = versionWithRevision(left, right)) {
+                replace(t.coreBegin, t.coreEnd, *spoken);
+            } else if (isYearRange(left, right)) {
                 replace(t.coreBegin, t.coreEnd, std::string(left) + " to " + std::string(right));
             } else if (readNumberedModel(i, left, right)) {
             } else if (isWord(left) && isCapitalised(left) && !right.empty() && isDigit(right[0])) {
