@@ -135,14 +135,15 @@ function(quorvane_fuzzer name)
     endif()
   endforeach()
   add_dependencies(asan_tests ${name})
-  # libFuzzer adds new inputs to its corpus folder: it works on a copy in the
-  # build tree, so fuzzing never writes into the sources.
-  set(corpus_args)
+  # libFuzzer writes the inputs it finds into the first corpus folder it is given
+  # and only reads the others: a folder of the build tree, emptied before every
+  # run, comes first and the seeds in the sources after it. So fuzzing never
+  # writes into the sources, and no run starts from what an earlier run (or an
+  # older tree's seeds) left behind, whose slow inputs would stretch every run.
+  set(found ${CMAKE_CURRENT_BINARY_DIR}/${name}_found)
+  set(corpus_args ${found})
   if(F_CORPUS)
-    set(corpus_copy ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
-    file(MAKE_DIRECTORY ${corpus_copy})
-    file(COPY ${F_CORPUS}/ DESTINATION ${corpus_copy})
-    list(APPEND corpus_args ${corpus_copy})
+    list(APPEND corpus_args ${F_CORPUS})
   endif()
   # Readers of nested formats need inputs long enough to nest past their depth limit,
   # which libFuzzer otherwise keeps to the longest seed (4 KiB without seeds).
@@ -150,7 +151,8 @@ function(quorvane_fuzzer name)
     list(PREPEND corpus_args -max_len=${F_MAX_LEN})
   endif()
   add_test(NAME fuzz.${name}
-    COMMAND ${name} -max_total_time=${F_SECONDS} -rss_limit_mb=2048 -print_final_stats=0 ${corpus_args})
+    COMMAND sh -c "rm -rf \"$0\" && mkdir -p \"$0\" && exec \"$@\""
+      ${found} $<TARGET_FILE:${name}> -max_total_time=${F_SECONDS} -rss_limit_mb=2048 -print_final_stats=0 ${corpus_args})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS "asan;fuzz" TIMEOUT 300)
 endfunction()
 

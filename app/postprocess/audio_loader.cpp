@@ -1,5 +1,6 @@
 #include "app/postprocess/audio_loader.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -15,6 +16,51 @@ namespace quorvane::postprocess {
 using platform::audio::PcmBuffer;
 using transcription::TranscriptionError;
 
+namespace {
+
+// Ten minutes at 16 kHz.
+constexpr std::size_t pieceSamples = std::size_t{16000} * 600;
+
+// Samples go into the room reserved from the stated length, then into pieces: a stream longer
+// than its header states never makes the whole vector grow (by doubling, up to three times its
+// size while it moves; a day at 16 kHz is 5.5 GB).
+void keep(std::vector<float>& samples, std::vector<std::vector<float>>& pieces, const float* from, std::size_t count) {
+    if (pieces.empty()) {
+        const std::size_t fits = std::min(count, samples.capacity() - samples.size());
+        samples.insert(samples.end(), from, from + fits);
+        from += fits;
+        count -= fits;
+    }
+    while (count > 0) {
+        if (pieces.empty() || pieces.back().size() == pieces.back().capacity()) {
+            pieces.emplace_back().reserve(pieceSamples);
+        }
+        std::vector<float>& piece = pieces.back();
+        const std::size_t fits = std::min(count, piece.capacity() - piece.size());
+        piece.insert(piece.end(), from, from + fits);
+        from += fits;
+        count -= fits;
+    }
+}
+
+// One vector of exactly the samples kept, each piece let go once it is copied.
+std::vector<float> joined(std::vector<float> samples, std::vector<std::vector<float>> pieces) {
+    if (pieces.empty()) return samples;
+    std::size_t total = samples.size();
+    for (const auto& piece : pieces) total += piece.size();
+    std::vector<float> all;
+    all.reserve(total);
+    all.insert(all.end(), samples.begin(), samples.end());
+    samples = {};
+    for (auto& piece : pieces) {
+        all.insert(all.end(), piece.begin(), piece.end());
+        piece = {};
+    }
+    return all;
+}
+
+}  // namespace
+
 std::vector<float> AudioLoader::load16k(const std::filesystem::path& path, std::stop_token stop, double maxSeconds) {
     platform::audio::AudioFile file(path.string());
     const platform::audio::AudioFormat source = file.format();
@@ -28,6 +74,7 @@ std::vector<float> AudioLoader::load16k(const std::filesystem::path& path, std::
     }
 
     std::vector<float> samples;
+    std::vector<std::vector<float>> pieces;  // what the room reserved from the stated length did not hold
     std::unique_ptr<PcmBuffer> input;
     std::vector<float> mono;
     std::vector<float> converted;
@@ -47,14 +94,9 @@ std::vector<float> AudioLoader::load16k(const std::filesystem::path& path, std::
     bool finished = false;
     while (!finished) {
         if (stop.stop_requested()) throw CancellationError();
-        std::uint32_t frames = 0;
-        try {
-            frames = file.read(*input, stepFrames);
-        } catch (const platform::audio::AudioFileError&) {
-            // A damaged stream ends the samples here; one that gives none is no audio.
-            if (file.framePosition() == 0) throw;
-            frames = 0;
-        }
+        // A damaged stream, or a file cut short while it is read, fails the load naming the file:
+        // ending the samples there would pass for a shorter recording.
+        const std::uint32_t frames = file.read(*input, stepFrames);
         // The stream may run past the length its container states.
         platform::audio::requireLoadableFrames(file, file.framePosition(), maxSeconds);
         float* out = converted.data();
@@ -68,12 +110,16 @@ std::vector<float> AudioLoader::load16k(const std::filesystem::path& path, std::
             finished = true;
         }
         try {
-            samples.insert(samples.end(), converted.begin(), converted.begin() + static_cast<std::ptrdiff_t>(made));
+            keep(samples, pieces, converted.data(), made);
         } catch (const std::bad_alloc&) {
             throw TranscriptionError("Can't allocate audio buffers.");
         }
     }
-    return samples;
+    try {
+        return joined(std::move(samples), std::move(pieces));
+    } catch (const std::bad_alloc&) {
+        throw TranscriptionError("Can't allocate audio buffers.");
+    }
 }
 
 }  // namespace quorvane::postprocess

@@ -51,9 +51,11 @@ DiskBackedAudioSampleSource::MappedData::MappedData(const std::filesystem::path&
     void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd.get(), 0);
     if (mapped == MAP_FAILED) throw platform::FileError("map", path, platform::lastError());
     bytes_ = static_cast<const unsigned char*>(mapped);
+    guard_ = std::make_unique<platform::ml::MappedFileGuard>(mapped, size_);
 }
 
 DiskBackedAudioSampleSource::MappedData::~MappedData() {
+    guard_.reset();  // before the range can be mapped again for anything else
     if (bytes_) ::munmap(const_cast<unsigned char*>(bytes_), size_);
 }
 
@@ -65,6 +67,10 @@ DiskBackedAudioSampleSource::DiskBackedAudioSampleSource(std::filesystem::path f
 void DiskBackedAudioSampleSource::copySamples(float* destination, std::int64_t offset, std::int64_t count) const {
     // Mapped pages are page-aligned, so the floats are aligned too.
     copyWindow(reinterpret_cast<const float*>(mappedData_->data()), sampleCount_, destination, offset, count);
+    if (mappedData_->cutShort()) {
+        throw platform::FileError("read", fileURL_, std::make_error_code(std::errc::io_error),
+                                  "it was cut short while it was read");
+    }
 }
 
 void DiskBackedAudioSampleSource::cleanup() const {

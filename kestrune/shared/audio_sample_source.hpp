@@ -15,6 +15,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/ml/mapped_file_guard.hpp"
+
 namespace kestrune {
 
 class AudioSampleSource {
@@ -71,10 +73,14 @@ public:
 
         const unsigned char* data() const { return bytes_; }
         std::size_t size() const { return size_; }
+        // Whether a read met the file cut short under the mapping (another program truncating
+        // it): that read saw zeros instead of crashing the process.
+        bool cutShort() const { return guard_ && guard_->faulted(); }
 
     private:
         const unsigned char* bytes_ = nullptr;
         std::size_t size_ = 0;
+        std::unique_ptr<platform::ml::MappedFileGuard> guard_;
     };
 
     static constexpr std::int64_t floatStride = 4;
@@ -85,6 +91,7 @@ public:
     const MappedData& mappedData() const { return *mappedData_; }
     const std::filesystem::path& fileURL() const { return fileURL_; }
     std::int64_t sampleCount() const override { return sampleCount_; }
+    // Throws platform::FileError naming the file when it was cut short under the mapping.
     void copySamples(float* destination, std::int64_t offset, std::int64_t count) const override;
 
     // Deletes the sample file; a failure (already gone, no permission) is swallowed. The mapping

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -163,13 +164,12 @@ struct AudioFile::Impl {
     CorrectedFile corrected;
     AVIOContext* input = nullptr;
 
-    // The file as opened (the corrected view's, when there is one) and its size then: a stream
-    // that ends on a file cut short under the reader ends on a lie, not on its last frame.
-    std::optional<platform::FileDescriptor> opened;
+    // The file's size as opened: a stream that ends on a file cut short under the reader ends
+    // on a lie, not on its last frame.
     std::int64_t openedSize = 0;
 
     void requireUncut() const {
-        const int fd = corrected.fd >= 0 ? corrected.fd : opened ? opened->get() : -1;
+        const int fd = corrected.fd;
         struct stat now {};
         if (fd < 0 || ::fstat(fd, &now) != 0 || now.st_size >= openedSize) return;
         fail("it was cut short while it was read, from " + std::to_string(openedSize) + " to " +
@@ -187,7 +187,9 @@ struct AudioFile::Impl {
         if (corrected.fd >= 0) ::close(corrected.fd);
     }
 
-    // Opens the container, through the corrected view when the file needs one.
+    // Opens the container from the descriptor that was checked, through the corrected view when
+    // the file needs one. FFmpeg never opens the path itself: a file swapped into its place
+    // after the check would be read unchecked.
     int open(const std::string& path) {
         // Only a regular file: FFmpeg's own open of a named pipe waits for a writer that may
         // never come, and a device (/dev/urandom, /dev/zero) feeds its probe without end.
@@ -199,30 +201,27 @@ struct AudioFile::Impl {
             }
         }();
         struct stat facts {};
-        if (::fstat(fd.get(), &facts) == 0) {
-            openedSize = facts.st_size;
-            if (const auto stale = staleCafSize(fd.get(), facts.st_size)) {
-                corrected.fd = fd.release();
-                corrected.size = facts.st_size;
-                corrected.patchAt = stale->sizeAt;
-                for (int i = 0; i < 8; ++i) corrected.patch[i] = static_cast<unsigned char>(stale->size >> (56 - 8 * i));
-                constexpr int bufferSize = 1 << 16;
-                auto* buffer = static_cast<unsigned char*>(av_malloc(bufferSize));
-                if (!buffer) return AVERROR(ENOMEM);
-                input = avio_alloc_context(buffer, bufferSize, 0, &corrected, CorrectedFile::read, nullptr,
-                                           CorrectedFile::seek);
-                if (!input) {
-                    av_free(buffer);
-                    return AVERROR(ENOMEM);
-                }
-                container = avformat_alloc_context();
-                if (!container) return AVERROR(ENOMEM);
-                container->pb = input;
-                container->flags |= AVFMT_FLAG_CUSTOM_IO;
-                return avformat_open_input(&container, path.c_str(), nullptr, nullptr);
-            }
+        if (::fstat(fd.get(), &facts) != 0) fail(std::strerror(errno));
+        openedSize = facts.st_size;
+        corrected.size = facts.st_size;
+        corrected.patchAt = std::numeric_limits<std::int64_t>::min() / 2;  // no byte patched
+        if (const auto stale = staleCafSize(fd.get(), facts.st_size)) {
+            corrected.patchAt = stale->sizeAt;
+            for (int i = 0; i < 8; ++i) corrected.patch[i] = static_cast<unsigned char>(stale->size >> (56 - 8 * i));
         }
-        opened.emplace(std::move(fd));
+        corrected.fd = fd.release();
+        constexpr int bufferSize = 1 << 16;
+        auto* buffer = static_cast<unsigned char*>(av_malloc(bufferSize));
+        if (!buffer) return AVERROR(ENOMEM);
+        input = avio_alloc_context(buffer, bufferSize, 0, &corrected, CorrectedFile::read, nullptr, CorrectedFile::seek);
+        if (!input) {
+            av_free(buffer);
+            return AVERROR(ENOMEM);
+        }
+        container = avformat_alloc_context();
+        if (!container) return AVERROR(ENOMEM);
+        container->pb = input;
+        container->flags |= AVFMT_FLAG_CUSTOM_IO;
         return avformat_open_input(&container, path.c_str(), nullptr, nullptr);
     }
 

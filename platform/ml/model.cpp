@@ -59,7 +59,10 @@ std::vector<int64_t> intList(const json& j, const char* key) {
     std::vector<int64_t> out;
     if (!j.is_array()) throw ModelError(std::string("metadata.json: '") + key + "' must be a list of integers");
     for (const auto& v : j) {
-        if (!v.is_number_integer()) throw ModelError(std::string("metadata.json: '") + key + "' must be a list of integers");
+        // One past int64 (up to 2^64 - 1) would wrap to a negative size.
+        if (!v.is_number_integer() || (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX))) {
+            throw ModelError(std::string("metadata.json: '") + key + "' must be a list of integers");
+        }
         out.push_back(v.get<int64_t>());
     }
     return out;

@@ -58,10 +58,16 @@ std::optional<std::string> usableToken(std::optional<std::string> token, const s
     return token;
 }
 
-// The xdg-user-dirs documents folder, else ~/Documents.
+// The xdg-user-dirs documents folder, else ~/Documents. A file that cannot be
+// read as one (missing, a pipe, a device) names no folder.
 fs::path documentsFolder() {
     const std::string home = platform::xdg::homeFolder().string();
-    std::ifstream dirs(platform::xdg::configHome() / "user-dirs.dirs");
+    std::string text;
+    try {
+        text = platform::readTextFile(platform::xdg::configHome() / "user-dirs.dirs");
+    } catch (const platform::FileError&) {
+    }
+    std::istringstream dirs(text);
     for (std::string line; std::getline(dirs, line);) {
         const std::string key = "XDG_DOCUMENTS_DIR=";
         if (line.rfind(key, 0) != 0) continue;

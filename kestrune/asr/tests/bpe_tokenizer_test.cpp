@@ -49,6 +49,18 @@ TEST(BpeTokenizer, RejectsDocumentsByTheFirstMissingOrWrongField) {
     for (const auto& c : cases) EXPECT_EQ(errorOf(c.text), c.error) << c.text;
 }
 
+// A byte-order mark before the document reads as the document; a key holding NUL reads as that
+// key; raw bytes that are no UTF-8 in a key refuse the document as JSON that is not well formed.
+TEST(BpeTokenizer, ReadsAByteOrderMarkAndNulKeysAndRefusesKeysThatAreNoUtf8) {
+    const std::string plain = document({{"a", 4}}, json::array());
+    EXPECT_EQ(BpeTokenizer::parse("\xEF\xBB\xBF" + plain)->encode("a", false, false), (Ids{4}));
+    EXPECT_EQ(BpeTokenizer::parse(document({{std::string("a\0b", 3), 5}, {"a", 4}}, json::array()))->encode("a", false, false),
+              (Ids{4}));
+    std::string raw = plain;
+    raw.replace(raw.find("\"a\":"), 3, "\"\xff\xfe\"");
+    EXPECT_THROW(BpeTokenizer::parse(raw), nlohmann::json::parse_error);
+}
+
 TEST(BpeTokenizer, ParsesMergeLinesAndGivesRanksOnlyToKeptRules) {
     const auto tokenizer =
         BpeTokenizer::parse(document(json::object(), {"a b", "a b c", " a b", "a  b", "ab", "a ", "", "x y"}));

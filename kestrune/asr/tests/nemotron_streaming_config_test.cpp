@@ -42,12 +42,16 @@ TEST_F(NemotronStreamingConfigReader, FillsEachKeyOfTheExpectedKind) {
     EXPECT_EQ(half.totalMelFrames, 121);
     for (const auto& [json, chunkMs] : std::vector<std::pair<std::string, std::int64_t>>{
              {R"({"chunk_ms": 2240.0})", 2240}, {R"({"chunk_ms": 2240.5})", 1120}, {R"({"chunk_ms": "2240"})", 1120},
-             {R"({"chunk_ms": null})", 1120}})
+             {R"({"chunk_ms": null})", 1120},
+             // Past what 64 bits hold, wrapped or rounded: no count at all.
+             {R"({"chunk_ms": 18446744073709551615})", 1120}, {R"({"chunk_ms": 18446744073709551616})", 1120},
+             {R"({"chunk_ms": 9223372036854775808})", 1120}, {R"({"chunk_ms": -0})", 0}})
         EXPECT_EQ(readConfig(json).chunkMs, chunkMs) << json;
     EXPECT_EQ(readConfig(R"({"cache_time_shape": [1, 24, 1024]})").cacheTimeShape,
               (std::vector<std::int64_t>{1, 24, 1024}));
     EXPECT_EQ(readConfig(R"({"cache_time_shape": [1, "24"]})").cacheTimeShape, (std::vector<std::int64_t>{1, 24, 1024, 8}));
     EXPECT_EQ(errorOf([&] { readConfig("[1, 2]"); }), "ASR processing failed: Invalid metadata.json format");
+    EXPECT_NE(errorOf([&] { readConfig(R"({"chunk_ms": 1e400})"); }).find("metadata.json: "), std::string::npos);
     const NemotronStreamingConfig builtIn;
     EXPECT_EQ(readConfig(R"({"chunk_mel_frames": 224, "chunk_ms": 2240, "total_mel_frames": 233})"), builtIn);
 }

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <numeric>
 #include <vector>
 
+#include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 
 namespace kestrune {
@@ -99,6 +101,26 @@ TEST(DiskBackedAudioSampleSource, CleanupRemovesTheFileAndIsQuietWhenItIsGone) {
     float sample = 0;
     source.copySamples(&sample, 9, 1);
     EXPECT_EQ(sample, 9.0f);
+}
+
+// Another program cutting the sample file under the mapping: the pages past its new end would
+// raise SIGBUS. A copy that meets them names the file instead; one before the cut still reads.
+TEST(DiskBackedAudioSampleSource, AFileCutShortByAnotherProgramFailsTheCopyNamingIt) {
+    platform::TemporaryFolder folder;
+    const auto file = folder.path() / "s.raw";
+    writeRaw(file, std::vector<float>(1 << 18, 0.5f));  // 1 MiB
+    const DiskBackedAudioSampleSource source(file);
+    ASSERT_EQ(std::system(("truncate -s 8192 '" + file.string() + "'").c_str()), 0);
+    std::vector<float> front(1024);
+    source.copySamples(front.data(), 0, 1024);
+    EXPECT_EQ(front.back(), 0.5f);
+    std::vector<float> all(1 << 18);
+    try {
+        source.copySamples(all.data(), 0, 1 << 18);
+        ADD_FAILURE() << "a copy past the cut passed";
+    } catch (const platform::FileError& e) {
+        EXPECT_EQ(std::string(e.what()), "couldn't read " + file.string() + ": it was cut short while it was read");
+    }
 }
 
 TEST(DiskBackedAudioSampleSource, AMissingFileThrows) {

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -188,6 +190,34 @@ TEST_F(AudioFileTest, SomethingOtherThanAFileInItsPlaceIsRefusedAtOnce) {
             EXPECT_EQ(std::string(error.what()), file.string() + ": " + c.message) << c.name;
         }
     }
+}
+
+// What was checked as a regular file is what is decoded: the file is opened once, and the
+// decoder reads that descriptor, so a file renamed into the path after the check (another
+// program replacing it) is never read unchecked. The system's own count of opens shows it.
+TEST_F(AudioFileTest, TheFileCheckedIsTheOneDecodedOpenedOnce) {
+    const std::filesystem::path file = folder_ / "call.wav";
+    std::ofstream(file, std::ios::binary) << test_support::audio::wav({.payload = std::string(2 * 16000, '\x01')});
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    // Reads between two opens keep the system from merging them into one event.
+    ASSERT_GE(::inotify_add_watch(watch, file.c_str(), IN_OPEN | IN_ACCESS), 0);
+    {
+        AudioFile audio(file.string());
+        PcmBuffer piece(audio.format(), 4096);
+        std::int64_t frames = 0;
+        while (const std::uint32_t got = audio.read(piece)) frames += got;
+        EXPECT_EQ(frames, 16000);
+    }
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;) {
+        for (char* at = events; at < events + got; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len) {
+            opens += (reinterpret_cast<inotify_event*>(at)->mask & IN_OPEN) != 0;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(opens, 1);
 }
 
 // A file cut short under its reader (another program rewriting it) ends in an error that says

@@ -1,5 +1,7 @@
 // The hub client against a real HTTP server on 127.0.0.1: configuration from the
 // environment, listing, HEAD status and redirect rules, file metadata headers.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "tarvenic/hub/hub_api.hpp"
@@ -95,6 +97,19 @@ TEST_F(TokenLookup, ArgumentsWinAndDefaultsFollowTheEnvironment) {
     writeFile(home.path() / ".config/user-dirs.dirs", "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
     EXPECT_EQ(HubApi().downloadBase, home.path() / "Papers" / "modelhub");
     EXPECT_EQ(HubApi(fs::path("/explicit")).downloadBase, fs::path("/explicit"));
+}
+
+// A pipe would block the open until a writer comes, a device would feed the
+// reader without end: neither names a folder.
+TEST_F(TokenLookup, UserDirsThatIsNoRegularFileNamesNoFolder) {
+    const fs::path dirs = home.path() / ".config/user-dirs.dirs";
+    fs::create_directories(dirs.parent_path());
+    for (const std::string kind : {"named pipe", "device"}) {
+        fs::remove(dirs);
+        if (kind == "named pipe") ASSERT_EQ(::mkfifo(dirs.c_str(), 0600), 0);
+        else fs::create_symlink("/dev/zero", dirs);
+        EXPECT_EQ(HubApi().downloadBase, home.path() / "Documents" / "modelhub") << kind;
+    }
 }
 
 TEST_F(TokenLookup, EmptyEndpointMakesListingFailWithoutARequest) {

@@ -86,6 +86,29 @@ TEST_F(NeuTtsTokenizerTest, RefusesDescriptionsWithoutTheirParts) {
     EXPECT_EQ(NeuTtsPrompt::specialTokenId(tokenizer(description), "<|speech_0|>"), speech0);
 }
 
+// A byte-order mark before the description reads as the description; ids past 64 signed bits
+// and a key holding NUL are passed over or kept as written; a key of bytes that are no UTF-8
+// refuses the file as JSON that is not well formed.
+TEST_F(NeuTtsTokenizerTest, ReadsAByteOrderMarkAndPassesOverIdsPast64Bits) {
+    auto description = tokenizerDescription();
+    description["model"]["vocab"]["La"] = 261;
+    description["model"]["merges"] = {"L a"};
+    const std::string text = description.dump();
+    const fs::path file = folder.path() / "tokenizer.json";
+    std::string edited = text;
+    const std::string la = "\"La\":261";
+    edited.replace(edited.find(la), la.size(), "\"La\":261,\"L\\u0000a\":262,\"big\":18446744073709551615,\"huge\":18446744073709551616");
+    writeBytes(file, "\xEF\xBB\xBF" + edited);
+    const NeuTtsBpeTokenizer t(file);
+    EXPECT_EQ(t.encode("Lama"), (std::vector<int64_t>{261, 'm', 'a'}));
+    EXPECT_EQ(t.vocab().count(std::string("L\0a", 3)), 1u);
+    EXPECT_FALSE(t.vocab().contains("big"));
+    EXPECT_FALSE(t.vocab().contains("huge"));
+    edited.replace(edited.find("\"big\""), 5, "\"\xff\xfe\"");
+    writeBytes(file, edited);
+    EXPECT_THROW(NeuTtsBpeTokenizer{file}, nlohmann::json::parse_error);
+}
+
 class NeuTtsPromptTest : public NeuTtsTokenizerTest {
 protected:
     std::string promptError(const nlohmann::json& description, std::string_view text,

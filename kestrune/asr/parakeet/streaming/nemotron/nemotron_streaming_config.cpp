@@ -15,7 +15,11 @@ namespace {
 
 // An integral JSON number, however it is written (2240 or 2240.0).
 std::optional<std::int64_t> integral(const nlohmann::json& value) {
-    if (value.is_number_integer()) return value.get<std::int64_t>();
+    if (value.is_number_integer()) {
+        // 2^63 and past would wrap to a negative count.
+        if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(INT64_MAX)) return std::nullopt;
+        return value.get<std::int64_t>();
+    }
     if (value.is_number_float()) {
         const double number = value.get<double>();
         if (std::isfinite(number) && std::floor(number) == number && std::abs(number) < 9.0e18)

@@ -8,6 +8,7 @@
 
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/ml/mapped_file_guard.hpp"
 #include "platform/unicode/utf8.hpp"
 
 namespace kestrune::tts {
@@ -23,6 +24,7 @@ public:
                 if (mapped != MAP_FAILED) {
                     mapped_ = mapped;
                     bytes_ = std::string_view(static_cast<const char*>(mapped), static_cast<std::size_t>(status.st_size));
+                    guard_ = std::make_unique<platform::ml::MappedFileGuard>(mapped, bytes_.size());
                 }
             }
         }
@@ -32,14 +34,18 @@ public:
         }
     }
     ~MappedFile() {
+        guard_.reset();  // before the range can be mapped again for anything else
         if (mapped_ != nullptr) ::munmap(mapped_, bytes_.size());
     }
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 
     std::string_view bytes() const { return bytes_; }
+    // Whether a read met the file cut short under the mapping: it saw zeros, not its bytes.
+    bool cutShort() const { return guard_ && guard_->faulted(); }
 
 private:
+    std::unique_ptr<platform::ml::MappedFileGuard> guard_;
     void* mapped_ = nullptr;
     std::string copy_;
     std::string_view bytes_;
@@ -114,6 +120,12 @@ JapaneseMecabDictionary::Lexicon::Lexicon(const std::filesystem::path& file)
     featuresLength_ = u32(bytes, 32);
     leftSize_ = u32(bytes, 16);
     rightSize_ = u32(bytes, 20);
+}
+
+bool JapaneseMecabDictionary::Lexicon::cutShort() const { return data_->cutShort(); }
+
+bool JapaneseMecabDictionary::cutShort() const {
+    return system_.cutShort() || unknown_.cutShort() || charData_->cutShort() || matrix_->cutShort();
 }
 
 std::vector<std::pair<std::int64_t, std::int64_t>> JapaneseMecabDictionary::Lexicon::commonPrefixSearch(

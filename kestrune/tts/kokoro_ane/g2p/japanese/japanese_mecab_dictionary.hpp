@@ -63,6 +63,7 @@ public:
         std::int64_t tokenCount() const { return tokenCount_; }
         std::int64_t leftSize() const { return leftSize_; }
         std::int64_t rightSize() const { return rightSize_; }
+        bool cutShort() const;
 
     private:
         std::shared_ptr<const MappedFile> data_;
@@ -82,6 +83,11 @@ public:
     const Lexicon& unknown() const { return unknown_; }
     std::int64_t leftSize() const { return leftSize_; }
     std::int64_t rightSize() const { return rightSize_; }
+
+    // Whether one of the files was cut short under its mapping (another program rewriting the
+    // folder): the reads that met the cut saw zeros, so what was looked up since is not the
+    // dictionary's.
+    bool cutShort() const;
 
     // Scalars at or above U+FFFF read the entry of U+0000.
     CharInfo charInfo(char32_t scalar) const;

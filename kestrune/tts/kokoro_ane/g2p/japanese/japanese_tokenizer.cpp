@@ -4,6 +4,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "kestrune/tts/shared/stop_request.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/utf8.hpp"
@@ -41,6 +42,15 @@ struct Node {
 
 std::vector<JapaneseTokenizer::Word> JapaneseTokenizer::tokenize(std::string_view text,
                                                                  const std::stop_token& stop) const {
+    std::vector<Word> words = tokenizeMapped(text, stop);
+    if (dictionary_->cutShort()) {
+        throw KokoroAneError::modelNotLoaded("MeCab dictionary (a file of it was cut short after it was loaded)");
+    }
+    return words;
+}
+
+std::vector<JapaneseTokenizer::Word> JapaneseTokenizer::tokenizeMapped(std::string_view text,
+                                                                       const std::stop_token& stop) const {
     if (text.empty()) return {};
     const JapaneseMecabDictionary& dictionary = *dictionary_;
     std::vector<Scalar> scalars;

@@ -36,12 +36,15 @@ public:
         : dictionary_(std::move(dictionary)) {}
 
     // Empty when the text is empty, all whitespace, or no path reaches its end. A stop request
-    // ends the call with CancellationError.
+    // ends the call with CancellationError; a dictionary file cut short under it with
+    // KokoroAneError::modelNotLoaded.
     std::vector<Word> tokenize(std::string_view text, const std::stop_token& stop = {}) const;
 
     const JapaneseMecabDictionary& dictionary() const { return *dictionary_; }
 
 private:
+    std::vector<Word> tokenizeMapped(std::string_view text, const std::stop_token& stop) const;
+
     std::shared_ptr<const JapaneseMecabDictionary> dictionary_;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -190,6 +191,21 @@ TEST_F(TinyDictionaryTest, ALongRunOfAGroupingCategoryIsWalkedOnce) {
     std::stop_source stop;
     stop.request_stop();
     EXPECT_THROW(tokenizer.tokenize("学校", stop.get_token()), CancellationError);
+}
+
+// Another program cutting a loaded dictionary file: its mapped pages past the new end would
+// raise SIGBUS. The lookups that met the cut saw zeros, so the words they gave are refused.
+TEST(JapaneseMecabDictionaryTest, AFileCutShortByAnotherProgramAfterLoadingIsRefused) {
+    for (const char* name : {"sys.dic", "matrix.bin", "char.bin"}) {
+        platform::TemporaryFolder folder("kestrune-mecab-cut-");
+        testing::buildTinyMecabDictionary(folder.path(), "学校,1,1,100,名詞,ガッコー,ガッコウ\n");
+        const JapaneseTokenizer tokenizer(std::make_shared<const Dictionary>(folder.path()));
+        const std::string file = (folder.path() / name).string();
+        ASSERT_EQ(std::system(("truncate -s 0 '" + file + "'").c_str()), 0) << name;
+        EXPECT_EQ(failure<KokoroAneError>([&] { tokenizer.tokenize("学校へ"); }),
+                  notLoaded("MeCab dictionary (a file of it was cut short after it was loaded)"))
+            << name;
+    }
 }
 
 }  // namespace
