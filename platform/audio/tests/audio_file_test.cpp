@@ -196,7 +196,7 @@ TEST_F(AudioFileTest, SomethingOtherThanAFileInItsPlaceIsRefusedAtOnce) {
 // decoder reads that descriptor, so a file renamed into the path after the check (another
 // program replacing it) is never read unchecked. The system's own count of opens shows it.
 TEST_F(AudioFileTest, TheFileCheckedIsTheOneDecodedOpenedOnce) {
-    const std::filesystem::path file = folder_ / "call.wav";
+    const std::filesystem::path file = folder_.path() / "call.wav";
     std::ofstream(file, std::ios::binary) << test_support::audio::wav({.payload = std::string(2 * 16000, '\x01')});
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
