@@ -90,15 +90,24 @@ int64_t readableFrames(const std::filesystem::path& file) {
     return info.frames;
 }
 
+// Both tracks playing into a disk of half a megabyte, which fills within about two seconds.
+struct FullDisk {
+    explicit FullDisk(PulseDaemon& pulse)
+        : other(pulse.playTone("qv_out", ToneOptions(440, 30))),
+          voice(pulse.playIntoSource("qv_mic", ToneOptions(300, 30, 44100, 2))) {}
+    test_support::SmallTmpfs disk{512 * 1024};
+    test_support::pulse::Player other, voice;
+    SystemAudioCapture* system = new SystemAudioCapture();
+    MicCapture* mic = new MicCapture();
+    CaptureSession session{disk.path(), std::unique_ptr<SystemAudioCapture>(system), std::unique_ptr<MicCapture>(mic)};
+};
+
 // Both tracks write into a disk that fills within about two seconds.
 TEST_F(CaptureSessionTest, AFullDiskStopsEachTrackOnceAndKeepsWhatWasWritten) {
-    test_support::SmallTmpfs disk(512 * 1024);
-    if (!disk.mounted()) GTEST_SKIP() << disk.why();
-    auto other = pulse.playTone("qv_out", ToneOptions(440, 30));
-    auto voice = pulse.playIntoSource("qv_mic", ToneOptions(300, 30, 44100, 2));
-    auto* system = new SystemAudioCapture();
-    auto* mic = new MicCapture();
-    CaptureSession session(disk.path(), std::unique_ptr<SystemAudioCapture>(system), std::unique_ptr<MicCapture>(mic));
+    FullDisk full(pulse);
+    if (!full.disk.mounted()) GTEST_SKIP() << full.disk.why();
+    auto& disk = full.disk;
+    auto& session = full.session;
     std::mutex mutex;
     std::vector<WriteFailure> failures;
     session.setWriteFailureHandler([&](const WriteFailure& failure) {
@@ -151,13 +160,11 @@ TEST_F(CaptureSessionTest, AFullDiskStopsEachTrackOnceAndKeepsWhatWasWritten) {
 // once. The other track's writes, which failed too before its own check came,
 // are named as well.
 TEST_F(CaptureSessionTest, StoppedAtTheFirstFailureBothTracksSayTheirWritesFailed) {
-    test_support::SmallTmpfs disk(512 * 1024);
-    if (!disk.mounted()) GTEST_SKIP() << disk.why();
-    auto other = pulse.playTone("qv_out", ToneOptions(440, 30));
-    auto voice = pulse.playIntoSource("qv_mic", ToneOptions(300, 30, 44100, 2));
-    auto* system = new SystemAudioCapture();
-    auto* mic = new MicCapture();
-    CaptureSession session(disk.path(), std::unique_ptr<SystemAudioCapture>(system), std::unique_ptr<MicCapture>(mic));
+    FullDisk full(pulse);
+    if (!full.disk.mounted()) GTEST_SKIP() << full.disk.why();
+    auto* system = full.system;
+    auto* mic = full.mic;
+    auto& session = full.session;
     std::atomic<int> told{0};
     session.setWriteFailureHandler([&](const WriteFailure&) { ++told; });
     session.start();
