@@ -91,7 +91,10 @@ TEST_F(CustomVocabularyContextTest, JsonDefaultsAndFailures) {
     EXPECT_FLOAT_EQ(empty.minCombinedConfidence, 0.54f);
     EXPECT_EQ(empty.minTermLength, 3);
     for (const char* document : {R"({"alpha": 1})", R"({"terms": [{"weight": 1}]})", R"({"terms": [{"text": 5}]})",
-                                 R"({"terms": [], "minTermLength": 2.5})", R"({"terms": [], "alpha": 1e300})", "{"}) {
+                                 R"({"terms": [], "minTermLength": 2.5})", R"({"terms": [], "alpha": 1e300})", "{",
+                                 // past the largest 64-bit integer: read as it was, it wrapped to a negative length
+                                 R"({"terms": [], "minTermLength": 9223372036854775808})",
+                                 R"({"terms": [], "minTermLength": 18446744073709551615})"}) {
         EXPECT_NE(errorOf([&] { CustomVocabularyContext::load(write(document)); }), "(no error)") << document;
     }
     EXPECT_THROW(CustomVocabularyContext::load(folder_.path() / "missing.json"), platform::FileError);

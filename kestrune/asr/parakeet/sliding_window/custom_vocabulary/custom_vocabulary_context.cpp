@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "kestrune/shared/app_logger.hpp"
 #include "platform/base/file_io.hpp"
@@ -51,6 +53,8 @@ float decodeFloat(const json& value, const char* key) {
 }
 
 std::int64_t decodeInteger(const json& value, const char* key) {
+    if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+        throw VocabularyDecodingError(std::string("The number of \"") + key + "\" does not fit a 64-bit integer");
     if (value.is_number_integer()) return value.get<std::int64_t>();
     const double number = value.get<double>();
     if (number != std::trunc(number) || std::abs(number) > 9.2e18)
