@@ -141,6 +141,18 @@ void decodeRunAvx2(const CodeStream& codes, int64_t first, int64_t n, const floa
     }
 }
 
+// y[i·rows + r] (+ bias[r]) = the lanes of row r's two sums for each of M vectors.
+template <int M>
+__attribute__((target("avx2,fma"))) inline void storeSums8(const __m256 (&acc)[M][2], int64_t r, int64_t rows, float* y, const float* bias) {
+    for (int i = 0; i < M; ++i) {
+        const __m256 v = _mm256_add_ps(acc[i][0], acc[i][1]);
+        __m128 h = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+        h = _mm_add_ps(h, _mm_movehl_ps(h, h));
+        const float sum = _mm_cvtss_f32(_mm_add_ss(h, _mm_movehdup_ps(h)));
+        y[i * rows + r] = bias ? bias[r] + sum : sum;
+    }
+}
+
 // y[i·rows + r] = w[r]·x[i] (+ bias[r]) for rows [r0, r1) and M vectors, each
 // weight decoded in registers where it is multiplied: two sums of eight
 // lanes for each vector (blocks of eight codes in turn), so that the sums'
@@ -172,13 +184,7 @@ __attribute__((target("avx2,fma"))) void paletteRowsAvx2(const PackedWeight& w, 
                 for (int i = 0; i < M; ++i) acc[i][0] = _mm256_fmadd_ps(v, _mm256_loadu_ps(xs + i * cols + k), acc[i][0]);
             }
         }
-        for (int i = 0; i < M; ++i) {
-            const __m256 v = _mm256_add_ps(acc[i][0], acc[i][1]);
-            __m128 h = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
-            h = _mm_add_ps(h, _mm_movehl_ps(h, h));
-            const float sum = _mm_cvtss_f32(_mm_add_ss(h, _mm_movehdup_ps(h)));
-            y[i * rows + r] = bias ? bias[r] + sum : sum;
-        }
+        storeSums8<M>(acc, r, rows, y, bias);
     }
 }
 
@@ -514,13 +520,7 @@ __attribute__((target("avx2,fma,f16c"))) void halfPaletteRowsAvx2(const PackedWe
                 }
             }
         }
-        for (int i = 0; i < M; ++i) {
-            const __m256 v = _mm256_add_ps(acc[i][0], acc[i][1]);
-            __m128 h = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
-            h = _mm_add_ps(h, _mm_movehl_ps(h, h));
-            const float sum = _mm_cvtss_f32(_mm_add_ss(h, _mm_movehdup_ps(h)));
-            y[i * rows + r] = bias ? bias[r] + sum : sum;
-        }
+        storeSums8<M>(acc, r, rows, y, bias);
     }
 }
 
