@@ -498,18 +498,15 @@ int64_t parallelWorkers() {
     return width > 0 ? width : size;
 }
 
-void parallelFor(int64_t n, int64_t grain, const LoopBody& fn) {
-    if (n <= 0) return;
-    grain = std::max<int64_t>(grain, 1);
-    // One chunk per thread: every thread starts on its own, and one that is
-    // late has its chunk taken by another.
-    int64_t chunks = std::min<int64_t>((n + grain - 1) / grain, parallelWorkers());
+namespace {
+
+// Chunks [c * per, min(n, (c + 1) * per)) for c in [0, chunks) on the pool, or
+// one after another on the caller when the pool is taken.
+void runChunks(int64_t n, int64_t per, int64_t chunks, const LoopBody& fn) {
     if (chunks <= 1) {
         fn(0, n);
         return;
     }
-    int64_t per = (n + chunks - 1) / chunks;
-    chunks = (n + per - 1) / per;
     std::exception_ptr error;
     if (!pool().run(fn, n, per, chunks, error)) {
         // The same chunks, one after another: a loop's results never depend
@@ -519,6 +516,25 @@ void parallelFor(int64_t n, int64_t grain, const LoopBody& fn) {
         return;
     }
     if (error) std::rethrow_exception(error);
+}
+
+}  // namespace
+
+void parallelFor(int64_t n, int64_t grain, const LoopBody& fn) {
+    if (n <= 0) return;
+    grain = std::max<int64_t>(grain, 1);
+    // One chunk per thread: every thread starts on its own, and one that is
+    // late has its chunk taken by another.
+    const int64_t chunks = std::min<int64_t>((n + grain - 1) / grain, parallelWorkers());
+    const int64_t per = (n + std::max<int64_t>(chunks, 1) - 1) / std::max<int64_t>(chunks, 1);
+    runChunks(n, per, (n + per - 1) / per, fn);
+}
+
+void parallelForPieces(int64_t n, int64_t piece, const LoopBody& fn) {
+    if (n <= 0) return;
+    // The pool counts a loop's chunks in 16 bits.
+    const int64_t per = std::max({piece, int64_t(1), (n + 0xFFFF - 1) / 0xFFFF});
+    runChunks(n, per, (n + per - 1) / per, fn);
 }
 
 namespace {

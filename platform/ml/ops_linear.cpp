@@ -201,19 +201,21 @@ void halfProductRows(const HalfProduct& p, int64_t r0, int64_t r1) {
 }
 
 // Products over inputs of one width, their rows taken as one run and spread
-// over the workers in chunks of 64 to 256 KB of weights, one per worker where
-// the rows allow: a smaller piece is read in less time than a hand-off costs,
-// and fewer pieces than workers leave memory bandwidth unused. Several
-// products (the projections of one input) thus share one hand-off. Each row
-// is computed as it would be alone, so the results do not depend on the split.
+// over the workers in chunks of 64 to 256 KB of weights (as fp16), about
+// three per worker where the rows allow: a smaller piece is read in less time
+// than a hand-off costs, and fewer pieces than workers leave memory bandwidth
+// unused, while a worker held up (a busy CPU) leaves its later chunks to the
+// others. Several products (the projections of one input) thus share one
+// hand-off. Each row is computed as it would be alone, so the results do not
+// depend on the split.
 void halfProducts(const std::vector<HalfProduct>& products) {
     if (products.empty()) return;
     int64_t total = 0;
     for (const auto& p : products) total += p.rows;
     const int64_t kk = std::max<int64_t>(products[0].k, 1), least = std::max<int64_t>(1, (int64_t(1) << 15) / kk),
                   most = std::max<int64_t>(1, (int64_t(1) << 17) / kk);
-    const int64_t grain = std::clamp((total + parallelWorkers() - 1) / parallelWorkers(), least, most);
-    parallelFor(total, grain, [&](int64_t b, int64_t e) {
+    const int64_t shares = 3 * parallelWorkers(), grain = std::clamp((total + shares - 1) / shares, least, most);
+    parallelForPieces(total, grain, [&](int64_t b, int64_t e) {
         int64_t first = 0;
         for (const auto& p : products) {
             int64_t r0 = std::max(b, first) - first, r1 = std::min(e, first + p.rows) - first;

@@ -783,11 +783,13 @@ void withElementTypes(const KeyPart& p, const F& f) {
     else f(kf, vf);
 }
 
-// One head per thread, over all of its keys: nothing to merge afterwards.
+// One head per chunk, over all of its keys: nothing to merge afterwards.
 // Where the keys are few (a step's self-attention), merging the blocks'
-// partial sums on the calling thread costs more than the split saves.
+// partial sums on the calling thread costs more than the split saves. Heads
+// taken one at a time keep the threads even where the heads do not divide
+// among them.
 void oneRowAttentionByHeads(const OneRowOperands& a, const std::vector<KeyPart>& allParts) {
-    parallelFor(a.heads, 1, [&](int64_t b, int64_t e) {
+    parallelForPieces(a.heads, 1, [&](int64_t b, int64_t e) {
         thread_local std::vector<float> scores, more;
         thread_local std::vector<uint16_t> blendedKeys, blendedValues;
         thread_local std::vector<int64_t> none;
@@ -891,7 +893,8 @@ void oneRowAttentionByKeys(const OneRowOperands& a, const std::vector<KeyPart>& 
     const bool rowOrder = hasAvx2() && std::all_of(parts.begin(), parts.end(), [&](const KeyPart& p) {
         return headsSideBySide(p.kOff, heads, a.kRow, a.E) && headsSideBySide(p.vOff, heads, a.vRow, a.EV);
     });
-    parallelFor(int64_t(blockEnds.size()), 1, [&](int64_t b, int64_t e) {
+    // A block a chunk: a thread held up leaves its blocks to the others.
+    parallelForPieces(int64_t(blockEnds.size()), 1, [&](int64_t b, int64_t e) {
         thread_local std::vector<float> scores;
         thread_local std::vector<uint16_t> blendedKeys, blendedValues;
         scores.resize(size_t(rowOrder ? rows * heads : rows));

@@ -141,6 +141,18 @@ void decodeRunAvx2(const CodeStream& codes, int64_t first, int64_t n, const floa
     }
 }
 
+// y[i·rows + r] (+ bias[r]) = the lanes of row r's two sums for each of M vectors.
+template <int M>
+__attribute__((target("avx2,fma"))) inline void storeSums8(const __m256 (&acc)[M][2], int64_t r, int64_t rows, float* y, const float* bias) {
+    for (int i = 0; i < M; ++i) {
+        const __m256 v = _mm256_add_ps(acc[i][0], acc[i][1]);
+        __m128 h = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+        h = _mm_add_ps(h, _mm_movehl_ps(h, h));
+        const float sum = _mm_cvtss_f32(_mm_add_ss(h, _mm_movehdup_ps(h)));
+        y[i * rows + r] = bias ? bias[r] + sum : sum;
+    }
+}
+
 // y[i·rows + r] = w[r]·x[i] (+ bias[r]) for rows [r0, r1) and M vectors, each
 // weight decoded in registers where it is multiplied: two sums of eight
 // lanes for each vector (blocks of eight codes in turn), so that the sums'
@@ -172,13 +184,7 @@ __attribute__((target("avx2,fma"))) void paletteRowsAvx2(const PackedWeight& w, 
                 for (int i = 0; i < M; ++i) acc[i][0] = _mm256_fmadd_ps(v, _mm256_loadu_ps(xs + i * cols + k), acc[i][0]);
             }
         }
-        for (int i = 0; i < M; ++i) {
-            const __m256 v = _mm256_add_ps(acc[i][0], acc[i][1]);
-            __m128 h = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
-            h = _mm_add_ps(h, _mm_movehl_ps(h, h));
-            const float sum = _mm_cvtss_f32(_mm_add_ss(h, _mm_movehdup_ps(h)));
-            y[i * rows + r] = bias ? bias[r] + sum : sum;
-        }
+        storeSums8<M>(acc, r, rows, y, bias);
     }
 }
 
@@ -428,6 +434,96 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void halfPaletteRowsVbmi(
     }
 }
 
+// The bytes of a table's fp16 values, low and high apart, sixteen entries
+// to each 128-bit part, repeated in both lanes: a byte shuffle looks up
+// sixteen codes of each lane in one part.
+template <int Bits>
+struct HalfPlanes16 {
+    static constexpr int parts = (1 << Bits) / 16;
+    __m256i low[parts], high[parts];
+    __attribute__((target("avx2,fma,f16c"))) explicit HalfPlanes16(const float* table) {
+        const __m128i apart = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
+        for (int p = 0; p < parts; ++p) {
+            const __m128i a = _mm_shuffle_epi8(_mm256_cvtps_ph(_mm256_loadu_ps(table + 16 * p), _MM_FROUND_TO_NEAREST_INT), apart),
+                          b = _mm_shuffle_epi8(_mm256_cvtps_ph(_mm256_loadu_ps(table + 16 * p + 8), _MM_FROUND_TO_NEAREST_INT), apart);
+            low[p] = _mm256_broadcastsi128_si256(_mm_unpacklo_epi64(a, b));
+            high[p] = _mm256_broadcastsi128_si256(_mm_unpackhi_epi64(a, b));
+        }
+    }
+    // The bytes for 32 codes of a byte each; a part is picked by the code's
+    // bits above the fourth (shifted to each byte's sign for the blend).
+    template <int N>
+    __attribute__((target("avx2"), always_inline)) static __m256i pick(const __m256i* t, __m256i id) {
+        if constexpr (N == 1) {
+            return _mm256_shuffle_epi8(t[0], id);
+        } else {
+            constexpr int bit = N == 2 ? 4 : N == 4 ? 5 : 6;
+            return _mm256_blendv_epi8(pick<N / 2>(t, id), pick<N / 2>(t + N / 2, id), _mm256_slli_epi16(id, 7 - bit));
+        }
+    }
+};
+
+// paletteRowsAvx2 for tables of fp16 values and codes of five or six bits,
+// where permutes of eight fp32 entries need four or eight a block: 32 codes
+// at a time are narrowed to a byte each, byte shuffles of the tables' byte
+// planes look up the bytes of their values, which are interleaved and
+// widened. Blocks of eight codes left at a run's end go as paletteRowsAvx2
+// takes them.
+template <int Bits, int M>
+__attribute__((target("avx2,fma,f16c"))) void halfPaletteRowsAvx2(const PackedWeight& w, const float* x, int64_t r0, int64_t r1, int64_t rows,
+                                                                  float* y, const float* bias) {
+    const int64_t cols = w.columns(), across = w.groups.size() >= 2 ? w.groups[1] : 1, run = cols / across;
+    const int64_t rowsPerGroup = w.shape[0] / w.groups[0];
+    const uint64_t rowBytes = uint64_t(cols) * Bits / 8, end = std::min(w.codes.size, uint64_t(r1) * rowBytes);
+    // Packing four blocks of eight leaves dword q of the bytes holding codes
+    // 4(2(q % 4) + q / 4) onwards; this puts them back in order.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    HalfPlanes16<Bits> planes(w.table.data());
+    const float* planesOf = w.table.data();
+    for (int64_t r = r0; r < r1; ++r) {
+        askAhead(w.codes.bytes, uint64_t(r) * rowBytes, rowBytes, end);
+        __m256 acc[M][2];
+        for (int i = 0; i < M; ++i) acc[i][0] = acc[i][1] = _mm256_setzero_ps();
+        for (int64_t j = 0; j < across; ++j) {
+            const float* table = w.table.data() + ((r / rowsPerGroup) * across + j) * w.entries;
+            if (table != planesOf) {
+                planes = HalfPlanes16<Bits>(table);
+                planesOf = table;
+            }
+            const float* xs = x + j * run;
+            uint64_t at = uint64_t(r * cols + j * run) / 8 * Bits;
+            int64_t k = 0;
+            for (; k + 32 <= run; k += 32, at += 4 * Bits) {
+                const __m256i c01 = _mm256_packus_epi32(codes8<Bits>(w.codes, at), codes8<Bits>(w.codes, at + Bits)),
+                              c23 = _mm256_packus_epi32(codes8<Bits>(w.codes, at + 2 * Bits), codes8<Bits>(w.codes, at + 3 * Bits));
+                const __m256i id = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(c01, c23), order);
+                const __m256i low = HalfPlanes16<Bits>::template pick<HalfPlanes16<Bits>::parts>(planes.low, id),
+                              high = HalfPlanes16<Bits>::template pick<HalfPlanes16<Bits>::parts>(planes.high, id);
+                // Lane 0 of a holds codes 0-7, of b 8-15; lane 1 of each the 16 after.
+                const __m256i a = _mm256_unpacklo_epi8(low, high), b = _mm256_unpackhi_epi8(low, high);
+                const __m256 v0 = _mm256_cvtph_ps(_mm256_castsi256_si128(a)), v1 = _mm256_cvtph_ps(_mm256_castsi256_si128(b)),
+                             v2 = _mm256_cvtph_ps(_mm256_extracti128_si256(a, 1)), v3 = _mm256_cvtph_ps(_mm256_extracti128_si256(b, 1));
+#pragma GCC unroll 4
+                for (int i = 0; i < M; ++i) {
+                    const float* xi = xs + i * cols + k;
+                    acc[i][0] = _mm256_fmadd_ps(v0, _mm256_loadu_ps(xi), acc[i][0]);
+                    acc[i][1] = _mm256_fmadd_ps(v1, _mm256_loadu_ps(xi + 8), acc[i][1]);
+                    acc[i][0] = _mm256_fmadd_ps(v2, _mm256_loadu_ps(xi + 16), acc[i][0]);
+                    acc[i][1] = _mm256_fmadd_ps(v3, _mm256_loadu_ps(xi + 24), acc[i][1]);
+                }
+            }
+            if (k < run) {
+                const Lookup8<Bits> look(table);
+                for (; k < run; k += 8, at += Bits) {
+                    const __m256 v = look(codes8<Bits>(w.codes, at), table);
+                    for (int i = 0; i < M; ++i) acc[i][0] = _mm256_fmadd_ps(v, _mm256_loadu_ps(xs + i * cols + k), acc[i][0]);
+                }
+            }
+        }
+        storeSums8<M>(acc, r, rows, y, bias);
+    }
+}
+
 
 // The arguments of a rows kernel, and the kernel instantiated for the
 // weight's code width and the count of vectors.
@@ -450,6 +546,11 @@ struct Avx512Rows {
 template <int Bits, int M>
 struct HalfVbmiRows {
     static void run(const RowsCall& c) { halfPaletteRowsVbmi<Bits, M>(c.w, c.x, c.r0, c.r1, c.rows, c.y, c.bias); }
+};
+
+template <int Bits, int M>
+struct HalfAvx2Rows {
+    static void run(const RowsCall& c) { halfPaletteRowsAvx2<Bits, M>(c.w, c.x, c.r0, c.r1, c.rows, c.y, c.bias); }
 };
 
 template <template <int, int> class Kernel, int Bits>
@@ -484,6 +585,18 @@ bool halfPaletteRowsVbmi(const RowsCall& c) {
     switch (c.w.codes.bits) {
         case 5: forCount<HalfVbmiRows, 5>(c); return true;
         case 6: forCount<HalfVbmiRows, 6>(c); return true;
+        default: return false;
+    }
+}
+
+// The same for the byte-shuffle kernel of AVX2 hosts (five or six bits: a
+// table of up to sixteen entries takes one fp32 permute a block).
+bool halfPaletteRowsAvx2(const RowsCall& c) {
+    static const bool f16c = __builtin_cpu_supports("f16c");
+    if (!c.w.halfTable || !f16c) return false;
+    switch (c.w.codes.bits) {
+        case 5: forCount<HalfAvx2Rows, 5>(c); return true;
+        case 6: forCount<HalfAvx2Rows, 6>(c); return true;
         default: return false;
     }
 }
@@ -727,6 +840,7 @@ void packedRows(const PackedWeight& w, const float* x, int64_t m, int64_t r0, in
     const RowsCall call{w, x, m, r0, r1, rows, y, bias};
     if (simd && kernel == PaletteRows::Avx512Vbmi && halfPaletteRowsVbmi(call)) return;
     if (simd && (kernel == PaletteRows::Avx512 || kernel == PaletteRows::Avx512Vbmi)) return forWidth<Avx512Rows>(call);
+    if (simd && halfPaletteRowsAvx2(call)) return;
     if (simd) return forWidth<Avx2Rows>(call);
     const int64_t k = w.columns();
     thread_local std::vector<float> row;

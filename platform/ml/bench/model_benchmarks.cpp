@@ -359,7 +359,7 @@ BENCHMARK(WhisperTurboDecoderStepCompressed)->Unit(benchmark::kMillisecond)->Min
 // A palette's matrix-vector product alone, over [51840, 1280] codes of
 // range(0) bits with a table per 16 rows (the vocabulary projection's
 // shape) and fp16 values, by the kernel range(1) names (0 byte permutes, 1
-// sixteen wide, 2 eight wide, 3 each row decoded and then summed), its rows spread over the workers as the
+// sixteen wide, 2 AVX2: byte shuffles of the fp16 table for six bits, permutes eight wide for four, 3 each row decoded and then summed), its rows spread over the workers as the
 // interpreter spreads them; against reading the codes at the memory's bandwidth.
 void PaletteMatrixVector(benchmark::State& state) {
     const int bits = int(state.range(0));
@@ -381,9 +381,9 @@ void PaletteMatrixVector(benchmark::State& state) {
     w.finish();
     std::vector<float> x(static_cast<size_t>(k)), y(static_cast<size_t>(rows));
     for (auto& v : x) v = float(random() % 2001) / 1000.f - 1.f;
-    const int64_t grain = std::clamp((rows + parallelWorkers() - 1) / parallelWorkers(), (int64_t(1) << 15) / k, (int64_t(1) << 17) / k);
+    const int64_t shares = 3 * parallelWorkers(), grain = std::clamp((rows + shares - 1) / shares, (int64_t(1) << 15) / k, (int64_t(1) << 17) / k);
     runAgainstBandwidth(state, double(w.storedBytes()), [&] {
-        parallelFor(rows, grain, [&](int64_t b, int64_t e) { packedRows(w, x.data(), 1, b, e, rows, y.data(), nullptr, kernel); });
+        parallelForPieces(rows, grain, [&](int64_t b, int64_t e) { packedRows(w, x.data(), 1, b, e, rows, y.data(), nullptr, kernel); });
         benchmark::DoNotOptimize(y.data());
     });
 }

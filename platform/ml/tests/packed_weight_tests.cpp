@@ -378,7 +378,7 @@ TEST(PaletteRowKernels, EveryKernelEqualsTheDecodedRows) {
     const PaletteRows kernels[] = {PaletteRows::Avx512Vbmi, PaletteRows::Avx512, PaletteRows::Avx2, PaletteRows::Decoded};
     const char* const names[] = {"Avx512Vbmi", "Avx512", "Avx2", "Decoded"};
     Random random{99};
-    for (int bits : {1, 2, 3, 4, 6, 8}) {
+    for (int bits : {1, 2, 3, 4, 5, 6, 8}) {
         for (const Layout& l : layouts) {
             for (bool half : {true, false}) {
                 SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(l.rows) + " x " + std::to_string(l.columns) + ", " +
