@@ -839,6 +839,7 @@ ExecutionPlan::Result ExecutionPlan::run(const FeatureProvider& input, State* st
     std::vector<Tensor> slots(static_cast<size_t>(slotCount_));
     readInputs(values, reuse, slots);
     for (size_t k = 0; k < steps_.size(); ++k) {
+        const KeptWorkBuffers keptWork(reuse.keeps(k));
         if (reuse.runs(k)) {
             runStep(steps_[k], slots, state);
             reuse.gave(k, slots);
@@ -846,6 +847,7 @@ ExecutionPlan::Result ExecutionPlan::run(const FeatureProvider& input, State* st
         for (int slot : steps_[k].release) slots[size_t(slot)] = Tensor();
     }
     reuse.keep();
+    if (reuse.keepsAny()) dropKeptWorkBuffers(this);
     return {writeOutputs(slots, outputTypes, backings), reuse.takenCount()};
 }
 

@@ -54,8 +54,11 @@ namespace {
 // Idle blocks that cannot serve what a plan's predictions ask go too: those
 // smaller than a block that has to be mapped (an encoder's input stage's,
 // beside its layers' larger ones), and those a plan's predictions left that
-// its whole next prediction did not take (a decoder's first step's, which
-// computes the cross-attention keys the later steps take as kept).
+// its whole next prediction did not take; and, at the end of a prediction,
+// those freed by its steps whose values it kept (a decoder's first step's
+// cross-attention projections: the later steps take the kept keys instead).
+thread_local bool freeingKeptWork = false;
+
 class BufferCache {
 public:
     static constexpr size_t minimumBytes = 128 * 1024;  // where the C library starts to map blocks of their own
@@ -108,7 +111,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             if (cached_ + bytes <= maximumCachedBytes) {
-                free_[bytes].push_back(Idle{p, owner_, started_[owner_]});
+                free_[bytes].push_back(Idle{p, owner_, started_[owner_], freeingKeptWork});
                 cached_ += bytes;
                 return;
             }
@@ -140,6 +143,15 @@ public:
         if (others) malloc_trim(0);
     }
 
+    void dropKeptWork(const void* owner) {
+        std::vector<std::pair<void*, size_t>> going;  // unmapped outside the lock
+        {
+            std::lock_guard lock(mutex_);
+            dropIdle([&](size_t, const Idle& idle) { return idle.keptWork && idle.owner == owner; }, going);
+        }
+        unmapAll(going);
+    }
+
     RecycledBufferBytes bytes() {
         std::lock_guard lock(mutex_);
         RecycledBufferBytes counts{mapped_.load(), cached_, 0};
@@ -160,6 +172,7 @@ private:
         void* block;
         const void* owner;  // whose predictions ran when it was left
         uint64_t leftAt;    // the owner's predictions started by then
+        bool keptWork;      // freed by steps whose values were kept
     };
 
     // Under the lock: takes the idle blocks `goes(size, idle)` picks out of the cache.
@@ -250,6 +263,12 @@ void allocate(Tensor& t, size_t wanted, bool exact = false) {
 }  // namespace
 
 void serveRecycledBuffers(const void* owner) { bufferCache().serve(owner); }
+
+KeptWorkBuffers::KeptWorkBuffers(bool kept) : previous_(freeingKeptWork) { freeingKeptWork = kept; }
+
+KeptWorkBuffers::~KeptWorkBuffers() { freeingKeptWork = previous_; }
+
+void dropKeptWorkBuffers(const void* owner) { bufferCache().dropKeptWork(owner); }
 
 RecycledBufferBytes recycledBufferBytes() { return bufferCache().bytes(); }
 

@@ -96,6 +96,22 @@ void checkTensorBytes(const Shape& shape, int64_t count, size_t elementBytes);
 // predictions run from now on, and the many buffers another's left go.
 void serveRecycledBuffers(const void* owner);
 
+// While one lives, the large buffers freed on this thread served steps whose
+// values the prediction keeps (the plan's later predictions take those values
+// and skip the steps): dropKeptWorkBuffers, at the prediction's end, hands the
+// idle ones back rather than leaving them idle until the prediction after next.
+class KeptWorkBuffers {
+public:
+    explicit KeptWorkBuffers(bool kept);
+    ~KeptWorkBuffers();
+    KeptWorkBuffers(const KeptWorkBuffers&) = delete;
+    KeptWorkBuffers& operator=(const KeptWorkBuffers&) = delete;
+
+private:
+    bool previous_;
+};
+void dropKeptWorkBuffers(const void* owner);
+
 // The recycled buffers' bytes now: mapped in all, and of those lying idle in
 // the cache (`idleOfOthers` left by predictions of another plan than the
 // one whose predictions run). For measuring where memory goes.
