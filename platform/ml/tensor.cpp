@@ -54,9 +54,10 @@ namespace {
 // Idle blocks that cannot serve what a plan's predictions ask go too: those
 // smaller than a block that has to be mapped (an encoder's input stage's,
 // beside its layers' larger ones), and those a plan's predictions left that
-// its whole next prediction did not take; and, at the end of a prediction,
-// those freed by its steps whose values it kept (a decoder's first step's
-// cross-attention projections: the later steps take the kept keys instead).
+// its whole next prediction did not take; and, once a prediction's steps whose
+// values it keeps have run, the blocks those steps freed (a decoder's first
+// step's cross-attention projections: the later steps take the kept keys
+// instead), before its vocabulary's product pages in the last weights.
 thread_local bool freeingKeptWork = false;
 
 class BufferCache {

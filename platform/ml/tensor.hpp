@@ -98,8 +98,9 @@ void serveRecycledBuffers(const void* owner);
 
 // While one lives, the large buffers freed on this thread served steps whose
 // values the prediction keeps (the plan's later predictions take those values
-// and skip the steps): dropKeptWorkBuffers, at the prediction's end, hands the
-// idle ones back rather than leaving them idle until the prediction after next.
+// and skip the steps): dropKeptWorkBuffers, once the last of those steps ran,
+// hands the idle ones back rather than leaving them idle until the prediction
+// after next.
 class KeptWorkBuffers {
 public:
     explicit KeptWorkBuffers(bool kept);
