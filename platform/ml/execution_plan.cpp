@@ -862,8 +862,6 @@ ExecutionPlan::Result ExecutionPlan::run(const FeatureProvider& input, State* st
             reuse.gave(k, slots);
         }
         for (int slot : steps_[k].release) slots[size_t(slot)] = Tensor();
-        // Not at the prediction's end: the steps after (a vocabulary's product) page in weights.
-        if (reuse.lastKeeping(k)) dropKeptWorkBuffers(this);
     }
     reuse.keep();
     return {writeOutputs(slots, outputTypes, backings), reuse.takenCount()};

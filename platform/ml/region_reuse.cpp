@@ -231,9 +231,6 @@ RegionUse::RegionUse(const Regions& regions, const std::vector<Step>& steps, con
         }
     }
     if (anyTaken_) toRun_ = regions.stepsToRun(taken_, steps, outputSlots, slotCount);
-    for (size_t k = 0; k < steps.size(); ++k) {
-        if (keeps(k)) lastKeeping_ = k;
-    }
 }
 
 int64_t RegionUse::takenCount() const { return std::count(taken_.begin(), taken_.end(), 1); }

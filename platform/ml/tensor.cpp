@@ -55,10 +55,10 @@ namespace {
 // Idle blocks that cannot serve what a plan's predictions ask go too: those
 // smaller than a block that has to be mapped (an encoder's input stage's,
 // beside its layers' larger ones), and those a plan's predictions left that
-// its whole next prediction did not take; and, once a prediction's steps whose
-// values it keeps have run, the blocks those steps freed (a decoder's first
-// step's cross-attention projections: the later steps take the kept keys
-// instead), before its vocabulary's product pages in the last weights.
+// its whole next prediction did not take. Blocks freed by steps whose values a
+// prediction keeps go at once (a decoder's first step's cross-attention
+// projections: the later steps take the kept keys instead, and the blocks
+// would lie idle beside the weights that step pages in).
 thread_local bool freeingKeptWork = false;
 
 class BufferCache {
@@ -120,8 +120,8 @@ public:
     void give(void* p, size_t bytes) {
         {
             std::lock_guard lock(mutex_);
-            if (cached_ + bytes <= maximumCachedBytes) {
-                free_[bytes].push_back(Idle{p, owner_, started_[owner_], freeingKeptWork});
+            if (!freeingKeptWork && cached_ + bytes <= maximumCachedBytes) {
+                free_[bytes].push_back(Idle{p, owner_, started_[owner_]});
                 cached_ += bytes;
                 return;
             }
@@ -153,15 +153,6 @@ public:
         if (others) malloc_trim(0);
     }
 
-    void dropKeptWork(const void* owner) {
-        std::vector<std::pair<void*, size_t>> going;  // unmapped outside the lock
-        {
-            std::lock_guard lock(mutex_);
-            dropIdle([&](size_t, const Idle& idle) { return idle.keptWork && idle.owner == owner; }, going);
-        }
-        unmapAll(going);
-    }
-
     RecycledBufferBytes bytes() {
         std::lock_guard lock(mutex_);
         RecycledBufferBytes counts{mapped_.load(), cached_, 0};
@@ -182,7 +173,6 @@ private:
         void* block;
         const void* owner;  // whose predictions ran when it was left
         uint64_t leftAt;    // the owner's predictions started by then
-        bool keptWork;      // freed by steps whose values were kept
     };
 
     // Under the lock: takes the idle blocks `goes(size, idle)` picks out of the cache.
@@ -278,8 +268,6 @@ void serveRecycledBuffers(const void* owner) { bufferCache().serve(owner); }
 KeptWorkBuffers::KeptWorkBuffers(bool kept) : previous_(freeingKeptWork) { freeingKeptWork = kept; }
 
 KeptWorkBuffers::~KeptWorkBuffers() { freeingKeptWork = previous_; }
-
-void dropKeptWorkBuffers(const void* owner) { bufferCache().dropKeptWork(owner); }
 
 RecycledBufferBytes recycledBufferBytes() { return bufferCache().bytes(); }
 

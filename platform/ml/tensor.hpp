@@ -98,9 +98,8 @@ void serveRecycledBuffers(const void* owner);
 
 // While one lives, the large buffers freed on this thread served steps whose
 // values the prediction keeps (the plan's later predictions take those values
-// and skip the steps): dropKeptWorkBuffers, once the last of those steps ran,
-// hands the idle ones back rather than leaving them idle until the prediction
-// after next.
+// and skip the steps): they go back to the system at once rather than lying
+// idle until the prediction after next.
 class KeptWorkBuffers {
 public:
     explicit KeptWorkBuffers(bool kept);
@@ -111,7 +110,6 @@ public:
 private:
     bool previous_;
 };
-void dropKeptWorkBuffers(const void* owner);
 
 // The recycled buffers' bytes now: mapped in all, and of those lying idle in
 // the cache (`idleOfOthers` left by predictions of another plan than the

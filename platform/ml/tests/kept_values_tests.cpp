@@ -416,7 +416,7 @@ void longCrossAttention(FunctionBuilder& f) {
     f.output("y");
 }
 
-// The blocks that a prediction's values to keep were made in go when it ends: the
+// The blocks that a prediction's values to keep were made in do not stay idle: the
 // predictions after it take the kept values and run none of those steps (a decoder's
 // first step and its cross-attention projections). Computing everything, the same
 // blocks stay for the next prediction.
