@@ -83,6 +83,17 @@ bool isBroadcastOp(const std::string& op) {
     return false;
 }
 
+// The broadcast ops on numbers, whose fp16 constants are widened where read when large.
+bool isArithmeticOp(const std::string& op) {
+    static const char* ops[] = {"add", "sub", "mul", "real_div", "maximum", "minimum"};
+    for (const char* o : ops) {
+        if (op == o) return true;
+    }
+    return false;
+}
+// Elements from which an fp16 constant widened would take a recycled block of its own.
+constexpr int64_t largeHalfCount = 32 * 1024;
+
 bool isShapePreservingOp(const std::string& op) {
     static const char* ops[] = {"relu", "relu6", "sigmoid", "silu", "tanh", "gelu", "softmax", "exp", "sqrt", "rsqrt",
                                 "abs", "cast", "layer_norm", "erf", "square", "log", "clip", "leaky_relu", "softplus"};
@@ -649,7 +660,13 @@ Step ExecutionPlan::stepFor(const Statement& s, const std::string& place, bool& 
     for (const auto& [name, binding] : s.arguments) {
         // One name, one argument: the plan's passes and the kernels look arguments up by name.
         if (step.argument(name)) throw ModelError(place + ": argument '" + name + "' is given twice");
-        Argument a = argument(binding, s.line, takesHalfWeights(s.op, name), takesPackedWeights(s.op, name));
+        const bool largeHalfWhereRead = isArithmeticOp(s.op) && (name == "x" || name == "y");
+        Argument a = argument(binding, s.line, takesHalfWeights(s.op, name) || largeHalfWhereRead, takesPackedWeights(s.op, name));
+        // A large fp16 table summed in (an encoder's positions) stays as stored and is widened
+        // while its op runs, rather than held widened beside the weights for the model's life.
+        if (largeHalfWhereRead && a.kind == Argument::Kind::Constant && a.constant.half && a.constant.count() < largeHalfCount) {
+            a.constant = widenedConstant(a.constant);
+        }
         bool stateHandle = a.kind == Argument::Kind::Constant && a.slot <= -2;
         if (stateHandle && !(isStateOp(s.op) && (name == "input" || name == "state"))) {
             throw ModelError(place + ": state '" + binding.name + "' can only be read or written by the state ops");
@@ -839,6 +856,7 @@ ExecutionPlan::Result ExecutionPlan::run(const FeatureProvider& input, State* st
     std::vector<Tensor> slots(static_cast<size_t>(slotCount_));
     readInputs(values, reuse, slots);
     for (size_t k = 0; k < steps_.size(); ++k) {
+        const KeptWorkBuffers keptWork(reuse.keeps(k));
         if (reuse.runs(k)) {
             runStep(steps_[k], slots, state);
             reuse.gave(k, slots);

@@ -140,8 +140,9 @@ template <Bin B> void binaryKernel(OpContext& c) {
     ElementType t = c.outType();
     Tensor out = Tensor::make(t, os);
     if (isFloatType(t)) {
-        Tensor xf = x.isFloat() ? x : x.convertedTo(ElementType::Float32);
-        Tensor yf = y.isFloat() ? y : y.convertedTo(ElementType::Float32);
+        // An fp16 constant kept as stored (a large table) is widened for this op alone.
+        Tensor xf = x.half ? x.widened() : x.isFloat() ? x : x.convertedTo(ElementType::Float32);
+        Tensor yf = y.half ? y.widened() : y.isFloat() ? y : y.convertedTo(ElementType::Float32);
         auto f = [](float a, float b) -> float {
             if constexpr (B == Bin::Add) return a + b;
             if constexpr (B == Bin::Sub) return a - b;

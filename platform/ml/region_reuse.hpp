@@ -90,6 +90,11 @@ public:
     // outputs) read the slot: all of them unless a region was taken.
     bool runs(size_t k) const { return !anyTaken_ || toRun_.steps[k]; }
     bool reads(int slot) const { return !anyTaken_ || toRun_.slots[size_t(slot)]; }
+    // Whether step k belongs to a region whose values this prediction keeps.
+    bool keeps(size_t k) const {
+        const int r = regions_.stepRegion_[k];
+        return r >= 0 && fresh_[size_t(r)];
+    }
     // An input read in place shares the caller's storage: what is kept of it
     // is copied, so it does not change with the caller's array.
     void readsInPlace(std::shared_ptr<void> callerStorage);

@@ -11,6 +11,7 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "platform/ml/float16.hpp"
 #include "platform/ml/model_error.hpp"
@@ -54,8 +55,12 @@ namespace {
 // Idle blocks that cannot serve what a plan's predictions ask go too: those
 // smaller than a block that has to be mapped (an encoder's input stage's,
 // beside its layers' larger ones), and those a plan's predictions left that
-// its whole next prediction did not take (a decoder's first step's, which
-// computes the cross-attention keys the later steps take as kept).
+// its whole next prediction did not take. Blocks freed by steps whose values a
+// prediction keeps go at once (a decoder's first step's cross-attention
+// projections: the later steps take the kept keys instead, and the blocks
+// would lie idle beside the weights that step pages in).
+thread_local bool freeingKeptWork = false;
+
 class BufferCache {
 public:
     static constexpr size_t minimumBytes = 128 * 1024;  // where the C library starts to map blocks of their own
@@ -66,6 +71,9 @@ public:
     // encoder take the blocks its input stage left (its convolution's columns and
     // outputs) rather than mapping their own beside them.
     static constexpr size_t largerBy = 4;
+    // The spare of a larger block from which its pages past the value go back (an encoder's
+    // layers in its input stage's convolution blocks, a quarter to two thirds of each idle).
+    static constexpr size_t spareReleased = size_t(1) << 20;
 
     static size_t sizeClass(size_t bytes) {
         // Classes of the form 2^k·(1 + m/4): at most 25% spare.
@@ -79,8 +87,8 @@ public:
     // size if one is cached, else (unless `exact`) the smallest cached one up to
     // `largerBy` times it (already paged in, where a new block would add to resident
     // memory while the larger one lies idle), else a new one, the idle blocks smaller
-    // than it going.
-    void* take(size_t& bytes, bool exact) {
+    // than it going. Of a cached block, the pages past the `wanted` bytes may go back.
+    void* take(size_t& bytes, bool exact, size_t wanted) {
         std::vector<std::pair<void*, size_t>> going;  // unmapped outside the lock
         {
             std::lock_guard lock(mutex_);
@@ -92,6 +100,11 @@ public:
                 void* p = it->second.back().block;
                 it->second.pop_back();
                 cached_ -= bytes;
+                // A value in a larger block leaves its spare pages unwritten: they go back to the
+                // system until a larger value takes the block again, which faults them in anew.
+                static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+                const size_t used = (wanted + page - 1) / page * page;
+                if (bytes >= used + spareReleased) madvise(static_cast<char*>(p) + used, bytes - used, MADV_DONTNEED);
                 return p;
             }
             const size_t asked = bytes;
@@ -107,7 +120,7 @@ public:
     void give(void* p, size_t bytes) {
         {
             std::lock_guard lock(mutex_);
-            if (cached_ + bytes <= maximumCachedBytes) {
+            if (!freeingKeptWork && cached_ + bytes <= maximumCachedBytes) {
                 free_[bytes].push_back(Idle{p, owner_, started_[owner_]});
                 cached_ += bytes;
                 return;
@@ -238,8 +251,9 @@ void allocate(Tensor& t, size_t wanted, bool exact = false) {
     size_t bytes = std::max<size_t>(64, (wanted + 63) / 64 * 64);
     void* p;
     if (bytes >= BufferCache::minimumBytes) {
+        const size_t wantedBytes = bytes;
         bytes = BufferCache::sizeClass(bytes);
-        p = bufferCache().take(bytes, exact);
+        p = bufferCache().take(bytes, exact, wantedBytes);
         if (p) t.hold = std::shared_ptr<void>(p, [bytes](void* q) { bufferCache().give(q, bytes); });
     } else {
         p = std::aligned_alloc(64, bytes);
@@ -252,6 +266,10 @@ void allocate(Tensor& t, size_t wanted, bool exact = false) {
 }  // namespace
 
 void serveRecycledBuffers(const void* owner) { bufferCache().serve(owner); }
+
+KeptWorkBuffers::KeptWorkBuffers(bool kept) : previous_(freeingKeptWork) { freeingKeptWork = kept; }
+
+KeptWorkBuffers::~KeptWorkBuffers() { freeingKeptWork = previous_; }
 
 RecycledBufferBytes recycledBufferBytes() { return bufferCache().bytes(); }
 

@@ -96,6 +96,21 @@ void checkTensorBytes(const Shape& shape, int64_t count, size_t elementBytes);
 // predictions run from now on, and the many buffers another's left go.
 void serveRecycledBuffers(const void* owner);
 
+// While one lives, the large buffers freed on this thread served steps whose
+// values the prediction keeps (the plan's later predictions take those values
+// and skip the steps): they go back to the system at once rather than lying
+// idle until the prediction after next.
+class KeptWorkBuffers {
+public:
+    explicit KeptWorkBuffers(bool kept);
+    ~KeptWorkBuffers();
+    KeptWorkBuffers(const KeptWorkBuffers&) = delete;
+    KeptWorkBuffers& operator=(const KeptWorkBuffers&) = delete;
+
+private:
+    bool previous_;
+};
+
 // The recycled buffers' bytes now: mapped in all, and of those lying idle in
 // the cache (`idleOfOthers` left by predictions of another plan than the
 // one whose predictions run). For measuring where memory goes.

@@ -14,6 +14,7 @@
 #include "platform/ml/model.hpp"
 #include "platform/ml/op_context.hpp"
 #include "platform/ml/reuse_tally.hpp"
+#include "platform/ml/tensor.hpp"
 #include "test_support/ml/model_builder.hpp"
 #include "test_support/ml/transformer_layers.hpp"
 
@@ -400,6 +401,39 @@ TEST(Reuse, ADecoderStepKeepsNoCopyOfItsCaches) {
         std::memcpy(valueRows + t * d, rows + (cached + t) * d, size_t(d) * 2);
     }
     EXPECT_GE(tally.keptBytes(), crossEntry);
+}
+
+// Cross-attention over frames enough that its projections take recycled blocks.
+constexpr int64_t longFrames = 1024;
+void longCrossAttention(FunctionBuilder& f) {
+    Names n;
+    f.input("x", half({1, 1, d}));
+    f.input("enc", half({1, longFrames, d}));
+    auto k = linear(f, n, "enc", longFrames, d, d, 91, false);
+    auto v = linear(f, n, "enc", longFrames, d, d, 92);
+    auto a = attention(f, n, linear(f, n, "x", 1, d, d, 93), k, v, 1, longFrames, d, heads);
+    f.op("add", {{"x", var("x")}, {"y", var(a)}}, half({1, 1, d}), "y");
+    f.output("y");
+}
+
+// The blocks that a prediction's values to keep were made in do not stay idle: the
+// predictions after it take the kept values and run none of those steps (a decoder's
+// first step and its cross-attention projections). Computing everything, the same
+// blocks stay for the next prediction.
+TEST(Reuse, TheBlocksKeptValuesWereMadeInGoWithTheirPrediction) {
+    Pair pair(longCrossAttention, "Long");
+    const auto enc = randomHalfArray({1, longFrames, d}, 94);
+    auto in = [&](uint32_t seed) { return DictionaryFeatureProvider{{"x", randomHalfArray({1, 1, d}, 95 + seed)}, {"enc", enc}}; };
+    auto idleOfItsOwn = [] {
+        const auto bytes = recycledBufferBytes();
+        return bytes.idle - bytes.idleOfOthers;
+    };
+    const size_t projection = size_t(longFrames * d) * 4;
+    pair.reusing->prediction(in(0));
+    EXPECT_LT(idleOfItsOwn(), projection);
+    pair.computing->prediction(in(0));
+    EXPECT_GE(idleOfItsOwn(), projection);
+    for (uint32_t step = 1; step < 4; ++step) EXPECT_TRUE(reuses(pair, in(step), "step " + std::to_string(step)));
 }
 
 // Arrays whose rows are padded (as aligned arrays are): the same contents

@@ -11,6 +11,7 @@
 #include "platform/ml/dot_four.hpp"
 #include "platform/ml/float16.hpp"
 #include "platform/ml/op_context.hpp"
+#include "platform/ml/tensor.hpp"
 #include "platform/ml/tests/op_harness.hpp"
 #include "test_support/ml/transformer_layers.hpp"
 
@@ -1085,5 +1086,60 @@ INSTANTIATE_TEST_SUITE_P(Types, SumOfProducts,
                                            BlendCase{"HalfKeysAndValuesByPositions", "fp16", true, true, false, 224, 512, 8},
                                            BlendCase{"HalfKeysAndValuesOddSizes", "fp16", true, true, false, 100, 96, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+
+// A large fp16 table an arithmetic op reads (an encoder's positions) stays as stored: the
+// load widens no copy of it, and the op gives what it gives on the widened values, with the
+// table on either side and broadcast over a leading axis.
+struct HalfTableCase {
+    const char* name;
+    const char* op;
+    bool tableFirst;
+    bool broadcast;  // the table without the leading axis
+    float (*reference)(float, float);
+};
+
+class LargeHalfTable : public ::testing::TestWithParam<HalfTableCase> {};
+
+TEST_P(LargeHalfTable, IsReadAsStored) {
+    const auto& c = GetParam();
+    constexpr int64_t rows = 300, columns = 256;  // 300 KB widened
+    TempDir dir;
+    ModelBuilder b("Table");
+    auto& f = b.function("main");
+    f.input("x", half({1, rows, columns}));
+    const auto tableValues = randomValues(size_t(rows * columns), 7, 2.0);
+    const std::vector<int64_t> tableShape = c.broadcast ? std::vector<int64_t>{rows, columns} : std::vector<int64_t>{1, rows, columns};
+    const auto table = f.weight("table", half(tableShape), tableValues);
+    const std::string first = c.tableFirst ? table : "x", second = c.tableFirst ? "x" : table;
+    f.op(c.op, {{"x", var(first)}, {"y", var(second)}}, half({1, rows, columns}), "y");
+    f.output("y");
+    const auto folder = b.write(dir.path());
+    auto buffersInUse = [] {
+        const auto bytes = recycledBufferBytes();
+        return bytes.mapped - bytes.idle;
+    };
+    const size_t inUseBefore = buffersInUse();
+    const auto model = Model::load(folder);
+    EXPECT_LT(buffersInUse(), inUseBefore + size_t(rows * columns) * 4);
+    const auto x = randomHalfArray({1, rows, columns}, 8);
+    const auto out = model->prediction(DictionaryFeatureProvider{{"x", x}});
+    const auto got = out->featureValue("y")->multiArrayValue()->toFloats();
+    const auto xs = x.toFloats();
+    ASSERT_EQ(got.size(), xs.size());
+    for (size_t k = 0; k < got.size(); ++k) {
+        const float t = roundToHalf(float(tableValues[k]));
+        const float want = roundToHalf(c.tableFirst ? c.reference(t, xs[k]) : c.reference(xs[k], t));
+        ASSERT_EQ(got[k], want) << "element " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ops, LargeHalfTable,
+    ::testing::Values(HalfTableCase{"AddedIn", "add", false, false, [](float a, float b) { return a + b; }},
+                      HalfTableCase{"SubtractedFrom", "sub", true, false, [](float a, float b) { return a - b; }},
+                      HalfTableCase{"MultipliedBroadcast", "mul", false, true, [](float a, float b) { return a * b; }},
+                      HalfTableCase{"LargerOfBroadcast", "maximum", true, true, [](float a, float b) { return std::max(a, b); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Large working buffers come back for later tensors: a freed block serves the next tensor of
 // its size class, or a smaller one up to a quarter of its size (an encoder's layers reusing
-// what its input stage freed), and returns under its own size. Idle blocks that could not
+// what its input stage freed), and returns under its own size, the pages past the smaller
+// tensor handed back to the system while it holds the block. Idle blocks that could not
 // serve go back to the system: those smaller than a block that has to be mapped, and those
 // a plan's whole prediction did not take.
 #include "platform/ml/tensor.hpp"
@@ -8,6 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace platform::ml {
 namespace {
@@ -33,6 +38,38 @@ TEST(TensorBuffers, ASmallerTensorTakesAFreedLargerBlock) {
     EXPECT_EQ(again.ptr, block);
     std::fill(again.f(), again.f() + larger, 2.f);
     EXPECT_EQ(again.f()[larger - 1], 2.f);
+}
+
+// The pages of [from, to) that are resident.
+size_t residentPages(const void* from, const void* to) {
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (uintptr_t(from) + page - 1) / page * page, end = uintptr_t(to) / page * page;
+    if (end <= begin) return 0;
+    std::vector<unsigned char> pages((end - begin) / page);
+    if (mincore(reinterpret_cast<void*>(begin), end - begin, pages.data()) != 0) return SIZE_MAX;
+    return size_t(std::count_if(pages.begin(), pages.end(), [](unsigned char p) { return p & 1; }));
+}
+
+TEST(TensorBuffers, ASmallerTensorInALargerBlockLeavesItsSpareUnresident) {
+    constexpr int64_t whole = 5'000'000, part = 2'000'000;  // 20 and 8 MB, sizes of their own
+    void* block = nullptr;
+    {
+        const Tensor big = Tensor::make(ElementType::Float32, {whole});
+        std::fill(big.f(), big.f() + whole, 1.f);
+        block = big.ptr;
+    }
+    {
+        const Tensor less = Tensor::make(ElementType::Float32, {part});
+        ASSERT_EQ(less.ptr, block);
+        std::fill(less.f(), less.f() + part, 3.f);
+        EXPECT_EQ(residentPages(less.f() + part + 1024, less.f() + whole), 0u);
+        EXPECT_GT(residentPages(less.f(), less.f() + part), 0u);
+    }
+    // The larger tensor takes the block whole again and may write all of it.
+    const Tensor again = Tensor::make(ElementType::Float32, {whole});
+    ASSERT_EQ(again.ptr, block);
+    std::fill(again.f(), again.f() + whole, 2.f);
+    EXPECT_EQ(again.f()[whole - 1], 2.f);
 }
 
 TEST(TensorBuffers, AFarSmallerTensorLeavesALargeBlockCached) {
