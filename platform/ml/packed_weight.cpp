@@ -592,7 +592,7 @@ bool halfPaletteRowsVbmi(const RowsCall& c) {
 // The same for the byte-shuffle kernel of AVX2 hosts (five or six bits: a
 // table of up to sixteen entries takes one fp32 permute a block).
 bool halfPaletteRowsAvx2(const RowsCall& c) {
-    static const bool f16c = __builtin_cpu_supports("f16c");
+    static const bool f16c = hasF16C();
     if (!c.w.halfTable || !f16c) return false;
     switch (c.w.codes.bits) {
         case 5: forCount<HalfAvx2Rows, 5>(c); return true;
