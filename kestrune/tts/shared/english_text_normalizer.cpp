@@ -109,7 +109,9 @@ bool isTitleArticle(std::string_view before, std::string_view after) {
         "terminal", "platform", "block", "building", "team", "level", "schedule", "form", "room", "row",
         "seat", "figure", "table", "model", "version", "player", "person", "company", "series", "serie",
         "size", "note", "key", "blood", "triple", "double", "straight", "wing", "zone", "unit", "phase",
-        "stage", "track", "line", "box", "list", "item", "column", "tier", "division", "league"};
+        "stage", "track", "line", "box", "list", "item", "column", "tier", "division", "league",
+        // A model's number read digit by digit before its letter (8220A).
+        "zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "hundred"};
     if (before.empty()) return true;
     const bool shouted = platform::unicode::uppercased(before) == before && before.size() >= 2;
     const bool lowered = platform::unicode::lowercased(before) == before;

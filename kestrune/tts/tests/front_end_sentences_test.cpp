@@ -160,7 +160,7 @@ TEST(FrontEndSentences, English) {
         // that names one, a name, or before a key or "and".
         {"She read \"A Tale of Two Cities\" and the film A Bridge Too Far.", "ʃˈi ɹˈɛd\" ə tˈAl ˈʌv tˈu sˈɪtiz\" ˈænd ðə fˈɪlm ə bɹˈɪʤ tˈu fˈɑɹ."},
         {"I HAD A DREAM. A LASER cut it. A and B met.", "ˈI hˈæd ə dɹˈim. ə lˈAzəɹ kˈʌt ˈɪt. ˈA ˈænd bˈi mˈɛt."},
-        {"The sonata in A Major; George A Romero; vitamin A Tablets.", "ðə sənˈɑtə ɪn ˈA mˈAʤəɹ; ʤˈɔɹʤ ˈA ɹOmˈɛɹO; vˈItəmən ˈA tˈæbləts."},
+        {"The sonata in A Major; George A Romero; vitamin A Tablets; the 8220A Waveform.", "ðə sənˈɑtə ɪn ˈA mˈAʤəɹ; ʤˈɔɹʤ ˈA ɹOmˈɛɹO; vˈItəmən ˈA tˈæbləts; ðə ˈAt tˈu tˈu zˈɪɹO ˈA wˈAvfˈɔɹm."},
         {"The drive holds 2 TB, about 2,000 gigabytes.", "ðə dɹˈIv hˈOldz tˈu tˈɛɹəbˈIts, əbˈWt tˈu θˈWzənd ɡˈɪɡəbˈIts."},
         {"Reading is fun; I like reading books and a reading of poems.", "ɹˈidɪŋ ˈɪz fˈʌn; ˈI lˈIk ɹˈidɪŋ bˈʊks ˈænd ə ɹˈidɪŋ ˈʌv pˈOəmz."},
         // A fraction after "for" stays one before "of" or a noun; 24/7 and emergency numbers beside
