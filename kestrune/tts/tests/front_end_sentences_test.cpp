@@ -156,6 +156,11 @@ TEST(FrontEndSentences, English) {
         {"A man and a woman left. A car sold Grade A beef.", "ə mˈæn ˈænd ə wˈʊmən lˈɛft. ə kˈɑɹ sˈOld ɡɹˈAd ˈA bˈif."},
         {"A \"critic\" is a man. A (small) dog barked.", "ə\" kɹˈɪtɪk\" ˈɪz ə mˈæn. ə( smˈɔl) dˈɔɡ bˈɑɹkt."},
         {"A Hollywood producer called. Grade A beef.", "ə hˈɑliwˈʊd pɹədˈusəɹ kˈɔld. ɡɹˈAd ˈA bˈif."},
+        // Inside a sentence a title's or a shouted run's "A" is the article; a letter after a word
+        // that names one, a name, or before a key or "and".
+        {"She read \"A Tale of Two Cities\" and the film A Bridge Too Far.", "ʃˈi ɹˈɛd\" ə tˈAl ˈʌv tˈu sˈɪtiz\" ˈænd ðə fˈɪlm ə bɹˈɪʤ tˈu fˈɑɹ."},
+        {"I HAD A DREAM. A LASER cut it. A and B met.", "ˈI hˈæd ə dɹˈim. ə lˈAzəɹ kˈʌt ˈɪt. ˈA ˈænd bˈi mˈɛt."},
+        {"The sonata in A Major; George A Romero; vitamin A Tablets; the 8220A Waveform.", "ðə sənˈɑtə ɪn ˈA mˈAʤəɹ; ʤˈɔɹʤ ˈA ɹOmˈɛɹO; vˈItəmən ˈA tˈæbləts; ðə ˈAt tˈu tˈu zˈɪɹO ˈA wˈAvfˈɔɹm."},
         {"The drive holds 2 TB, about 2,000 gigabytes.", "ðə dɹˈIv hˈOldz tˈu tˈɛɹəbˈIts, əbˈWt tˈu θˈWzənd ɡˈɪɡəbˈIts."},
         {"Reading is fun; I like reading books and a reading of poems.", "ɹˈidɪŋ ˈɪz fˈʌn; ˈI lˈIk ɹˈidɪŋ bˈʊks ˈænd ə ɹˈidɪŋ ˈʌv pˈOəmz."},
         // A fraction after "for" stays one before "of" or a noun; 24/7 and emergency numbers beside
@@ -217,6 +222,7 @@ TEST(FrontEndSentences, StyleTTS2English) {
         {"We were goin' nowhere, nothin' doin'.", "wˈi wəɹ ɡˈoʊɪn nˈoʊwˈɛɹ , nˈʌθɪn dˈuɪn ."},
         {"She said 'hello' and left.", "ʃˈi sˈɛd həlˈoʊ ˈænd lˈɛft ."},
         {"World War II ended; Henry VIII had six wives.", "wˈɜɹld wˈɔɹ tˈu ˈɛndəd ; hˈɛnɹi ðə ˈeɪtθ hˈæd sˈɪks wˈaɪvz ."},
+        {"We watched the film A Bridge Too Far.", "wˈi wˈɑʧt ðə fˈɪlm ə bɹˈɪʤ tˈu fˈɑɹ ."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(phonemizer.phonemize(text), phonemes) << text;
 }
