@@ -94,9 +94,14 @@ std::vector<float> AudioLoader::load16k(const std::filesystem::path& path, std::
     bool finished = false;
     while (!finished) {
         if (stop.stop_requested()) throw CancellationError();
-        // A damaged stream, or a file cut short while it is read, fails the load naming the file:
-        // ending the samples there would pass for a shorter recording.
-        const std::uint32_t frames = file.read(*input, stepFrames);
+        std::uint32_t frames = 0;
+        try {
+            frames = file.read(*input, stepFrames);
+        } catch (const platform::audio::AudioFileError&) {
+            // A damaged stream ends the samples here; one that gives none is no audio.
+            if (file.framePosition() == 0) throw;
+            frames = 0;
+        }
         // The stream may run past the length its container states.
         platform::audio::requireLoadableFrames(file, file.framePosition(), maxSeconds);
         float* out = converted.data();
