@@ -1,5 +1,7 @@
 #include "verbalith/fst/languages.hpp"
 
+#include <cctype>
+
 #include "verbalith/core/closing_abbreviations.hpp"
 #include "verbalith/fst/driver.hpp"
 #include "verbalith/tn/de/electronic.hpp"
@@ -119,10 +121,17 @@ bool startsWithFolded(std::string_view text, std::string_view prefix) {
 bool looksLikeAddress(std::string_view word) {
     const std::size_t at = word.find('@');
     return (at != std::string_view::npos && word.find('.', at) != std::string_view::npos) || startsWithFolded(word, "http://") ||
-           startsWithFolded(word, "https://") || startsWithFolded(word, "www.");
+           startsWithFolded(word, "https://") || startsWithFolded(word, "www.") || joinsNamesByScope(word);
 }
 
 }  // namespace
+
+bool joinsNamesByScope(std::string_view word) {
+    const std::size_t scope = word.find("::");
+    if (scope == std::string_view::npos || scope == 0) return false;
+    const auto c = static_cast<unsigned char>(word[scope - 1]);
+    return std::isalnum(c) != 0;
+}
 
 std::string read_around_addresses(std::string_view text, AddressReader address,
                                   const std::function<std::string(std::string_view)>& read) {
@@ -167,6 +176,10 @@ namespace {
 // into the words before the "@".
 std::optional<std::string> readAddress(std::string_view word) {
     if (word.size() > 2 && word.front() == '<' && word.back() == '>') return std::string(word);
+    // A word that joins names by "::" (a package tag such as "x11::application", a
+    // scope such as "gl3::init") is no prose either: the sentence route keeps it, the
+    // grammars would read the digits inside its names.
+    if (joinsNamesByScope(word)) return std::string(word);
     return tn::en::electronic::parse(word);
 }
 }  // namespace

@@ -54,6 +54,10 @@ std::string normalize_with(const EmbeddedGrammar& classify, const EmbeddedGramma
 // Pure; a text without such a word is read by `read` whole.
 using AddressReader = std::optional<std::string> (*)(std::string_view span);
 
+// Whether a word joins a name to what follows by "::" ("x11::application", "gl3::init";
+// not "::1"). Such words go to the address reader too.
+bool joinsNamesByScope(std::string_view word);
+
 std::string read_around_addresses(std::string_view text, AddressReader address,
                                   const std::function<std::string(std::string_view)>& read);
 

@@ -435,6 +435,24 @@ TEST(GrammarRoute, ReadsAddressesAsTheSentenceRouteDoesAndTheyComeBack) {
     EXPECT_EQ(take(roro_tn_fst("Cherry CyBo@rd USB-Hub", "de")), "Cherry CyBo@rd USB-Hub");
 }
 
+// Names joined by "::" (package tags, scopes) are no prose: both routes keep them, so
+// the digits inside the names are not read into words.
+TEST(GrammarRoute, KeepsNamesJoinedByScopeAsWritten) {
+    const char* const kept[] = {
+        "Tag: uitoolkit::gtk3, scope::utility",
+        "interface::web, protocol::ipv6, x11::font",
+        "see qt6::widgets for details",
+        "type vec3::normalize() in the shell",
+    };
+    for (const char* written : kept) {
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), written);
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), written);
+    }
+    // Words beside them are read as before; "::1" names nothing before its "::".
+    EXPECT_EQ(take(roro_tn_fst("call gl3::init 2 times", "en")), "call gl3::init two times");
+    EXPECT_EQ(take(roro_tn_fst("the loopback is ::1", "en")), "the loopback is ::one");
+}
+
 // A package's version with its revision comes back from the grammars' reading.
 TEST(GrammarRoute, ReadsVersionsWithARevisionAndTheyComeBack) {
     const std::pair<const char*, const char*> cases[] = {
