@@ -86,7 +86,7 @@ TEST(ItnEnglishTelephone, DigitsInSentences) {
         // Groups a comma apart, as a number written with dashes is read aloud.
         {"Call five five five, one two three, four five six seven today.", "Call 555-123-4567 today."},
         {"dial one, eight zero zero, five five five, one two three four", "dial 1-800-555-1234"},
-        {"CVE two zero two zero, one three nine zero four", "CVE 2020-13904"},
+        {"CVE two zero two zero, one three nine zero four", "CVE-2020-13904"},
         {"plus four four, two zero, seven nine four six, zero nine five eight", "+44 20 7946 0958"},
         {"the office number is two one two, five five five, zero one four seven", "the office number is 212-555-0147"},
         // Lists: too few digits, single digits, groups longer than a telephone number's.
@@ -101,6 +101,27 @@ TEST(ItnEnglishTelephone, DigitsInSentences) {
         {"reception is zero two zero, seven nine four six, zero three two one", "reception is 020-7946-0321"},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
+}
+
+// A vulnerability's identifier keeps the dash after "CVE", on both routes' readings.
+TEST(ItnEnglishTelephone, VulnerabilityIdentifiersKeepTheirDashes) {
+    const SpokenCase cases[] = {
+        {"security fix (CVE two zero two five, three one three three seven)", "security fix (CVE-2025-31337)"},
+        {"see CVE two zero one one, four eight six two: buffer overflow", "see CVE-2011-4862: buffer overflow"},
+        {"patched CVE two zero two zero, one two three four five six, CVE two zero two one, seven seven seven seven.",
+         "patched CVE-2020-123456, CVE-2021-7777."},
+        {"backport fix for CVE two zero two two, zero eight four seven", "backport fix for CVE-2022-0847"},
+        // No identifier: a year alone, a short second group, other groups beside the word.
+        {"CVE two zero two four was a busy year", "CVE 2024 was a busy year"},
+        {"CVE two zero two four, one two three", "CVE 2024-123"},
+        {"the CVE list, five five five, one two three, four five six seven", "the CVE list, 555-123-4567"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
+    for (const char* written : {"Fixes CVE-2017-1000 in the parser", "[CVE-2009-3555] TLS renegotiation"}) {
+        const std::string spoken = take(roro_tn_normalize_sentence(written));
+        EXPECT_EQ(take(roro_normalize_sentence(spoken.c_str())), written) << spoken;
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/itn/en/telephone.hpp"
 
 namespace verbalith::itn::en::reference_number {
 
@@ -25,10 +26,33 @@ bool namesTelephone(std::string_view lowered) {
     return isIn(words, lowered);
 }
 
+// A vulnerability's identifier has one fixed form, CVE-YYYY-NNNN with four or more
+// digits at the end; read aloud its dashes are pauses ("CVE two zero two four, one
+// two three four"), which the digit groups write back as "2024-1234".
+std::optional<std::string> parseVulnerability(std::string_view word, std::string_view rest) {
+    const std::optional<std::string> groups = telephone::parse_in_sentence(rest);
+    if (!groups) return std::nullopt;
+    constexpr std::size_t yearDigits = 4, fewestSequenceDigits = 4;
+    const std::string& g = *groups;
+    if (g.size() < yearDigits + 1 + fewestSequenceDigits || g[yearDigits] != '-') return std::nullopt;
+    for (std::size_t i = 0; i < g.size(); ++i) {
+        if (i != yearDigits && (g[i] < '0' || g[i] > '9')) return std::nullopt;
+    }
+    return std::string(word) + "-" + g;
+}
+
+bool namesVulnerability(std::string_view word) {
+    return asciiLowercase(word) == "cve";
+}
+
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::vector<std::string_view> words = splitWords(trim(span));
+    const std::string_view trimmed = trim(span);
+    const std::vector<std::string_view> words = splitWords(trimmed);
+    if (words.size() > 1 && namesVulnerability(words[0])) {
+        return parseVulnerability(words[0], trim(trimmed.substr(words[0].size())));
+    }
     constexpr std::size_t fewestDigits = 3;
     if (words.size() < fewestDigits + 1 || !namesReference(asciiLowercase(words[0]))) return std::nullopt;
     // "number is four five six"
@@ -50,6 +74,12 @@ void join_reference_words(const std::vector<Pretoken>& pretokens, std::vector<Wh
         const std::size_t k = run.begin;
         const std::size_t word = k >= 2 && asciiLowercase(pretokens[k - 1].text) == "is" ? k - 2 : k - 1;
         if (k == 0 || (r > 0 && runs[r - 1].end > word)) continue;
+        if (namesVulnerability(pretokens[k - 1].text)) {
+            std::string span = pretokens[k - 1].text;
+            for (std::size_t j = k; j < run.end; ++j) span += pretokens[j].prefix + pretokens[j].text;
+            if (parse(span)) run.begin = k - 1;
+            continue;
+        }
         if (!namesReference(asciiLowercase(pretokens[word].text))) continue;
         if (word >= 1 && namesTelephone(asciiLowercase(pretokens[word - 1].text))) continue;
         // Only a run of digits said alone: "number is plus four four ..." is a telephone number.

@@ -1,7 +1,8 @@
 // A number said digit by digit after "number", "code" or "pin" ("order number four five
 // six seven eight nine" is "order number 456789"): a reference, written as one string
 // of digits, not grouped like a telephone number. After "phone number" it stays a
-// telephone number.
+// telephone number. A vulnerability's identifier after "CVE" keeps its dashes
+// ("CVE two zero two four, one two three four" is "CVE-2024-1234").
 //
 // Pure functions over constant word lists; any thread.
 #pragma once
@@ -16,7 +17,8 @@
 namespace verbalith::itn::en::reference_number {
 
 // "number four five six" is "number 456": the first word one of the words that name a
-// reference, every other a digit said alone; or nothing.
+// reference, every other a digit said alone; "CVE" and the two digit groups of its
+// identifier; or nothing.
 std::optional<std::string> parse(std::string_view span);
 
 // Each number run right after such a word takes the word in, so the scanner offers
