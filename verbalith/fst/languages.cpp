@@ -1,5 +1,6 @@
 #include "verbalith/fst/languages.hpp"
 
+#include <algorithm>
 #include <cctype>
 
 #include "verbalith/core/closing_abbreviations.hpp"
@@ -121,7 +122,8 @@ bool startsWithFolded(std::string_view text, std::string_view prefix) {
 bool looksLikeAddress(std::string_view word) {
     const std::size_t at = word.find('@');
     return (at != std::string_view::npos && word.find('.', at) != std::string_view::npos) || startsWithFolded(word, "http://") ||
-           startsWithFolded(word, "https://") || startsWithFolded(word, "www.") || joinsNamesByScope(word);
+           startsWithFolded(word, "https://") || startsWithFolded(word, "www.") || joinsNamesByScope(word) ||
+           listsNamesWithDigits(word);
 }
 
 }  // namespace
@@ -131,6 +133,27 @@ bool joinsNamesByScope(std::string_view word) {
     if (scope == std::string_view::npos || scope == 0) return false;
     const auto c = static_cast<unsigned char>(word[scope - 1]);
     return std::isalnum(c) != 0;
+}
+
+bool listsNamesWithDigits(std::string_view word) {
+    // Marks inside the list cut it into words of their own on the sentence route
+    // ("bitmap_{from,to}_arr64"), which reads those.
+    const auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    const auto first = std::find_if(word.begin(), word.end(), alnum);
+    const auto last = std::find_if(word.rbegin(), word.rend(), alnum).base();
+    if (first >= last || std::find_if(first, last, [](char c) { return std::string_view("!'()?[]{}").find(c) != std::string_view::npos; }) != last) {
+        return false;
+    }
+    bool comma = false, digit = false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const auto c = static_cast<unsigned char>(word[i]);
+        digit = digit || std::isdigit(c) != 0;
+        if (c == ',' && i > 0 && i + 1 < word.size() && std::isalnum(static_cast<unsigned char>(word[i - 1])) != 0 &&
+            std::isalpha(static_cast<unsigned char>(word[i + 1])) != 0) {
+            comma = true;
+        }
+    }
+    return comma && digit;
 }
 
 std::string read_around_addresses(std::string_view text, AddressReader address,
@@ -177,9 +200,10 @@ namespace {
 std::optional<std::string> readAddress(std::string_view word) {
     if (word.size() > 2 && word.front() == '<' && word.back() == '>') return std::string(word);
     // A word that joins names by "::" (a package tag such as "x11::application", a
-    // scope such as "gl3::init") is no prose either: the sentence route keeps it, the
-    // grammars would read the digits inside its names.
-    if (joinsNamesByScope(word)) return std::string(word);
+    // scope such as "gl3::init") or lists them with commas and no spaces
+    // ("[amd64,i386]") is no prose either: the sentence route keeps it, the grammars
+    // would read the digits inside its names.
+    if (joinsNamesByScope(word) || listsNamesWithDigits(word)) return std::string(word);
     return tn::en::electronic::parse(word);
 }
 }  // namespace

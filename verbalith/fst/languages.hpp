@@ -58,6 +58,10 @@ using AddressReader = std::optional<std::string> (*)(std::string_view span);
 // not "::1"). Such words go to the address reader too.
 bool joinsNamesByScope(std::string_view word);
 
+// Whether a word lists names with commas and no spaces, one of them with digits
+// ("[amd64,i386]", "sse2,avx2"; not "1,000"). Such words go to the address reader too.
+bool listsNamesWithDigits(std::string_view word);
+
 std::string read_around_addresses(std::string_view text, AddressReader address,
                                   const std::function<std::string(std::string_view)>& read);
 

@@ -435,14 +435,18 @@ TEST(GrammarRoute, ReadsAddressesAsTheSentenceRouteDoesAndTheyComeBack) {
     EXPECT_EQ(take(roro_tn_fst("Cherry CyBo@rd USB-Hub", "de")), "Cherry CyBo@rd USB-Hub");
 }
 
-// Names joined by "::" (package tags, scopes) are no prose: both routes keep them, so
-// the digits inside the names are not read into words.
-TEST(GrammarRoute, KeepsNamesJoinedByScopeAsWritten) {
+// Names joined by "::" (package tags, scopes) or listed with commas and no spaces
+// are no prose: both routes keep them, so the digits inside the names are not read
+// into words.
+TEST(GrammarRoute, KeepsNamesJoinedByScopeOrListedByCommasAsWritten) {
     const char* const kept[] = {
         "Tag: uitoolkit::gtk3, scope::utility",
         "interface::web, protocol::ipv6, x11::font",
         "see qt6::widgets for details",
         "type vec3::normalize() in the shell",
+        "Architectures: [amd64,i386]",
+        "supports [mips64el,ppc64el,s390x]",
+        "set flags=sse2,avx2 here",
     };
     for (const char* written : kept) {
         EXPECT_EQ(take(roro_tn_fst(written, "en")), written);
@@ -451,6 +455,10 @@ TEST(GrammarRoute, KeepsNamesJoinedByScopeAsWritten) {
     // Words beside them are read as before; "::1" names nothing before its "::".
     EXPECT_EQ(take(roro_tn_fst("call gl3::init 2 times", "en")), "call gl3::init two times");
     EXPECT_EQ(take(roro_tn_fst("the loopback is ::1", "en")), "the loopback is ::one");
+    // Thousands and a list cut by braces are read.
+    EXPECT_EQ(take(roro_tn_fst("1,000,000 of them", "en")), "one million of them");
+    EXPECT_EQ(take(roro_tn_fst("the at-spi2-{core,common}.install files", "en")),
+              "the at-spi two-{core,common}.install files");
 }
 
 // A package's version with its revision comes back from the grammars' reading.
