@@ -319,6 +319,11 @@ std::optional<std::string> try_en_aviation_taggers(std::string_view span) {
 
 std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviation_numbers, bool keep_second_as_word) {
     const std::string_view trimmed = trim(run);
+    if (const auto glued = itn::en::reference_number::split_after_slash(trimmed)) {
+        std::optional<RankedResult> answer = read_en_number_run(glued->second, aviation_numbers, keep_second_as_word);
+        if (answer) answer->text = glued->first + answer->text;
+        return answer;
+    }
     if (aviation_numbers) {
         if (std::optional<std::string> answer = try_en_aviation_taggers(trimmed)) {
             return RankedResult{std::move(*answer), aviationCardinalRank};
@@ -344,6 +349,7 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     itn::en::telephone::join_digit_groups(pretokens, runs);
     itn::en::house_number::join_streets(pretokens, runs);
     itn::en::reference_number::join_reference_words(pretokens, runs);
+    itn::en::reference_number::join_after_slash(pretokens, runs);
     itn::en::time::join_year_and_clock(pretokens, runs);
     itn::en::time::join_date_and_clock(pretokens, runs);
     itn::en::ordinal::join_count_and_second(pretokens, runs);

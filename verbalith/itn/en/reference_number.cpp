@@ -5,6 +5,7 @@
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/itn/en/spoken_numbers.hpp"
 #include "verbalith/itn/en/telephone.hpp"
 
 namespace verbalith::itn::en::reference_number {
@@ -66,6 +67,26 @@ std::optional<std::string> parse(std::string_view span) {
         digits += *digit;
     }
     return joinWords(words, 0, first) + " " + digits;
+}
+
+std::optional<std::pair<std::string, std::string>> split_after_slash(std::string_view run) {
+    const std::string_view trimmed = trim(run);
+    const std::size_t space = trimmed.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    const std::string_view first = trimmed.substr(0, space);
+    const std::size_t slash = first.rfind('/');
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == first.size()) return std::nullopt;
+    const std::string_view tail = first.substr(slash + 1);
+    if (!spoken_numbers::number_rules().isNumberWord(asciiLowercase(tail))) return std::nullopt;
+    return std::pair{std::string(first.substr(0, slash + 1)), std::string(tail) + std::string(trimmed.substr(space))};
+}
+
+void join_after_slash(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const std::size_t k = runs[r].begin;
+        if (k == 0 || pretokens[k].prefix.empty() || (r > 0 && runs[r - 1].end >= k)) continue;
+        if (split_after_slash(pretokens[k - 1].text + " " + pretokens[k].text)) runs[r].begin = k - 1;
+    }
 }
 
 void join_reference_words(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "verbalith/core/sentence_scanner.hpp"
@@ -20,6 +21,15 @@ namespace verbalith::itn::en::reference_number {
 // reference, every other a digit said alone; "CVE" and the two digit groups of its
 // identifier; or nothing.
 std::optional<std::string> parse(std::string_view span);
+
+// A code's number read aloud after a slash keeps its first word glued to the slash
+// ("target/nine one two eight nine", as "target/91289" is read): the word before the
+// slash and the slash itself, and the number's words from the glued one on; or
+// nothing.
+std::optional<std::pair<std::string, std::string>> split_after_slash(std::string_view run);
+
+// Each number run right after such a word (the glued number word) takes it in.
+void join_after_slash(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 // Each number run right after such a word takes the word in, so the scanner offers
 // both to `parse`.
