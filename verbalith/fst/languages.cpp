@@ -13,6 +13,7 @@
 #include "verbalith/tn/en/electronic.hpp"
 #include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
+#include "verbalith/tn/en/word.hpp"
 #include "verbalith/tn/es/agreement.hpp"
 #include "verbalith/tn/fr/abbreviations_by_numbers.hpp"
 #include "verbalith/tn/es/electronic.hpp"
@@ -123,7 +124,7 @@ bool looksLikeAddress(std::string_view word) {
     const std::size_t at = word.find('@');
     return (at != std::string_view::npos && word.find('.', at) != std::string_view::npos) || startsWithFolded(word, "http://") ||
            startsWithFolded(word, "https://") || startsWithFolded(word, "www.") || joinsNamesByScope(word) ||
-           listsNamesWithDigits(word);
+           listsNamesWithDigits(word) || isIdentifierWithDigits(word);
 }
 
 }  // namespace
@@ -133,6 +134,23 @@ bool joinsNamesByScope(std::string_view word) {
     if (scope == std::string_view::npos || scope == 0) return false;
     const auto c = static_cast<unsigned char>(word[scope - 1]);
     return std::isalnum(c) != 0;
+}
+
+bool isIdentifierWithDigits(std::string_view word) {
+    if (!word.empty() && word.back() == '(') word.remove_suffix(1);
+    if (word.empty() || std::isalpha(static_cast<unsigned char>(word.front())) == 0) return false;
+    bool joined = false, digit = false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const auto c = static_cast<unsigned char>(word[i]);
+        if (c == '_') {
+            joined = joined || (i + 1 < word.size() && word[i + 1] != '_');
+        } else if (std::isdigit(c) != 0) {
+            digit = true;
+        } else if (std::isalpha(c) == 0) {
+            return false;
+        }
+    }
+    return joined && digit;
 }
 
 bool listsNamesWithDigits(std::string_view word) {
@@ -204,6 +222,15 @@ std::optional<std::string> readAddress(std::string_view word) {
     // ("[amd64,i386]") is no prose either: the sentence route keeps it, the grammars
     // would read the digits inside its names.
     if (joinsNamesByScope(word) || listsNamesWithDigits(word)) return std::string(word);
+    // A name joined by underscores ("ext4_get_group_info()") is read as the sentence
+    // route reads it, mark by mark: the grammars read its digits into the words
+    // around them and keep the underscores.
+    if (isIdentifierWithDigits(word)) {
+        const bool call = word.back() == '(';
+        std::optional<std::string> spoken = tn::en::word::parse(call ? word.substr(0, word.size() - 1) : word);
+        if (spoken && call) *spoken += '(';
+        return spoken;
+    }
     return tn::en::electronic::parse(word);
 }
 }  // namespace

@@ -62,6 +62,10 @@ bool joinsNamesByScope(std::string_view word);
 // ("[amd64,i386]", "sse2,avx2"; not "1,000"). Such words go to the address reader too.
 bool listsNamesWithDigits(std::string_view word);
 
+// Whether a word is a name joined by underscores, with digits ("ext4_get_group_info",
+// also before the "(" of a call). Such words go to the address reader too.
+bool isIdentifierWithDigits(std::string_view word);
+
 std::string read_around_addresses(std::string_view text, AddressReader address,
                                   const std::function<std::string(std::string_view)>& read);
 

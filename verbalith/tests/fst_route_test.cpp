@@ -461,6 +461,23 @@ TEST(GrammarRoute, KeepsNamesJoinedByScopeOrListedByCommasAsWritten) {
               "the at-spi two-{core,common}.install files");
 }
 
+// A name joined by underscores with digits in it is read mark by mark, as on the
+// sentence route (whose reading comes back), not with its digits read into words
+// glued to the underscores.
+TEST(GrammarRoute, ReadsNamesJoinedByUnderscoresAsTheSentenceRouteDoes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"call vp9_decode_frame() on each frame", "call vp nine underscore decode underscore frame() on each frame"},
+        {"the knob net_ipv6_forward is off", "the knob net underscore ipv six underscore forward is off"},
+        {"the flag use_sse4_path stays", "the flag use underscore sse four underscore path stays"},
+    };
+    for (const auto& [written, spoken] : cases) {
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
+    }
+    // Without digits the grammars keep the name as written.
+    EXPECT_EQ(take(roro_tn_fst("keep MAX_PATH_LEN as is", "en")), "keep MAX_PATH_LEN as is");
+}
+
 // A package's version with its revision comes back from the grammars' reading.
 TEST(GrammarRoute, ReadsVersionsWithARevisionAndTheyComeBack) {
     const std::pair<const char*, const char*> cases[] = {
