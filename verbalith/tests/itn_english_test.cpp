@@ -154,9 +154,14 @@ TEST(ItnWord, WritesTheDoubledPlusAfterAName) {
         {"build it with g plus plus now", "build it with g++ now"},
         {"link libstdc plus plus statically", "link libstdc++ statically"},
         {"the TiMidity plus plus extra", "the TiMidity++ extra"},
+        // Before a slash, as a bug's component is read ("libstdc++/71456").
+        {"PR libstdc plus plus/seven one four five six, PR c plus plus/eight eight one two three",
+         "PR libstdc++/71456, PR c++/88123"},
+        {"backport from g plus plus/five one two three four branch", "backport from g++/51234 branch"},
         // No name before it: a grade, a sum.
         {"he got an A plus in maths", "he got an A plus in maths"},
         {"add three plus plus four", "add 3 plus plus 4"},
+        {"add three plus plus/four", "add 3 plus plus/four"},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(tests::take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
     EXPECT_EQ(word::parse_doubled_plus("C plus plus"), "C++");

@@ -60,6 +60,17 @@ std::optional<std::string> parse_doubled_plus(std::string_view span) {
     return std::string(name) + "++";
 }
 
+std::string join_doubled_plus_before_slash(std::string sentence) {
+    static constexpr std::string_view doubled = " plus plus/";
+    for (std::size_t at = sentence.find(doubled); at != std::string::npos; at = sentence.find(doubled, at + 1)) {
+        std::size_t start = at;
+        while (start > 0 && sentence[start - 1] != ' ') --start;
+        if (!parse_doubled_plus(std::string_view(sentence).substr(start, at + doubled.size() - 1 - start))) continue;
+        sentence.replace(at, doubled.size() - 1, "++");
+    }
+    return sentence;
+}
+
 void join_doubled_plus(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     for (std::size_t k = 0; k + 2 < pretokens.size(); ++k) {
         if (!pretokens[k + 1].prefix.empty() && !pretokens[k + 2].prefix.empty() &&

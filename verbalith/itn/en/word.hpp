@@ -17,6 +17,11 @@ std::optional<std::string> parse(std::string_view span);
 // the written-to-spoken side says for "++".
 std::optional<std::string> parse_doubled_plus(std::string_view span);
 
+// The same name before a slash, which the written-to-spoken side keeps glued to the
+// second "plus" ("libstdc plus plus/one two" for "libstdc++/12"): each such name in a
+// written-back sentence gets its "++" ("libstdc++/12").
+std::string join_doubled_plus_before_slash(std::string sentence);
+
 // Each as one run, which "plus" would otherwise open or join as a sign.
 void join_doubled_plus(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
