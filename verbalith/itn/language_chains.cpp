@@ -324,6 +324,11 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
         if (answer) answer->text = glued->first + answer->text;
         return answer;
     }
+    if (const auto glued = itn::en::reference_number::split_before_slash(trimmed)) {
+        std::optional<RankedResult> answer = read_en_number_run(glued->first, aviation_numbers, keep_second_as_word);
+        if (answer) answer->text += glued->second;
+        return answer;
+    }
     if (aviation_numbers) {
         if (std::optional<std::string> answer = try_en_aviation_taggers(trimmed)) {
             return RankedResult{std::move(*answer), aviationCardinalRank};
@@ -350,6 +355,7 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     itn::en::house_number::join_streets(pretokens, runs);
     itn::en::reference_number::join_reference_words(pretokens, runs);
     itn::en::reference_number::join_after_slash(pretokens, runs);
+    itn::en::reference_number::join_before_slash(pretokens, runs);
     itn::en::time::join_year_and_clock(pretokens, runs);
     itn::en::time::join_date_and_clock(pretokens, runs);
     itn::en::ordinal::join_count_and_second(pretokens, runs);

@@ -124,15 +124,19 @@ TEST(ItnEnglishTelephone, VulnerabilityIdentifiersKeepTheirDashes) {
     }
 }
 
-// A code's number read aloud after a slash ("target/91289" is "target/nine one two
-// eight nine") is written back whole, its first word glued to the slash included.
-TEST(ItnEnglishTelephone, CodeNumbersAfterASlash) {
+// A code's number read aloud beside a slash ("target/91289" is "target/nine one two
+// eight nine", "x86/mce" "x eighty six/mce") is written back whole, the number word
+// glued to the slash included.
+TEST(ItnEnglishTelephone, CodeNumbersBesideASlash) {
     const SpokenCase cases[] = {
         {"Fix PR middle-end/eight four two three one and PR lto/nine zero zero one two",
          "Fix PR middle-end/84231 and PR lto/90012"},
         {"see bug sparc/seven zero four one five for the crash", "see bug sparc/70415 for the crash"},
         {"PR tree-ssa/six two zero one eight, PR c/three one one zero seven.", "PR tree-ssa/62018, PR c/31107."},
         {"the fix for ipa/four zero four one seven", "the fix for ipa/40417"},
+        {"- x eighty six/mce: fix the handler", "- x 86/mce: fix the handler"},
+        {"see drm/i nine six five/gvt: for details", "see drm/i 965/gvt: for details"},
+        {"the JMB five eight two/JMB five eight five bridges", "the JMB 582/JMB 585 bridges"},
         // No number after the glued word, or no number word glued.
         {"and/or five dollars", "and/or $5"},
         {"OS/two users", "OS/two users"},

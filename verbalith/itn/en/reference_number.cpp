@@ -81,6 +81,26 @@ std::optional<std::pair<std::string, std::string>> split_after_slash(std::string
     return std::pair{std::string(first.substr(0, slash + 1)), std::string(tail) + std::string(trimmed.substr(space))};
 }
 
+std::optional<std::pair<std::string, std::string>> split_before_slash(std::string_view run) {
+    const std::string_view trimmed = trim(run);
+    const std::size_t space = trimmed.rfind(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    const std::string_view last = trimmed.substr(space + 1);
+    const std::size_t slash = last.find('/');
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == last.size()) return std::nullopt;
+    const std::string_view head = last.substr(0, slash);
+    if (!spoken_numbers::number_rules().isNumberWord(asciiLowercase(head))) return std::nullopt;
+    return std::pair{std::string(trimmed.substr(0, space + 1)) + std::string(head), std::string(last.substr(slash))};
+}
+
+void join_before_slash(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const std::size_t k = runs[r].end;
+        if (k >= pretokens.size() || pretokens[k].prefix.empty() || (r + 1 < runs.size() && runs[r + 1].begin <= k)) continue;
+        if (split_before_slash(pretokens[k - 1].text + " " + pretokens[k].text)) runs[r].end = k + 1;
+    }
+}
+
 void join_after_slash(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const std::size_t k = runs[r].begin;

@@ -31,6 +31,12 @@ std::optional<std::pair<std::string, std::string>> split_after_slash(std::string
 // Each number run right after such a word (the glued number word) takes it in.
 void join_after_slash(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
+// The same before a slash ("x eighty six/speculation", as "x86/speculation" is read):
+// the number's words up to the glued one, and the slash with what follows it; or
+// nothing. Each number run right before such a word takes it in.
+std::optional<std::pair<std::string, std::string>> split_before_slash(std::string_view run);
+void join_before_slash(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
 // Each number run right after such a word takes the word in, so the scanner offers
 // both to `parse`.
 void join_reference_words(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
