@@ -43,7 +43,7 @@ std::optional<std::string> parseVulnerability(std::string_view word, std::string
 }
 
 bool namesVulnerability(std::string_view word) {
-    return asciiLowercase(word) == "cve";
+    return equalsIgnoringAsciiCase(word, "cve");
 }
 
 }  // namespace
@@ -97,6 +97,7 @@ void join_before_slash(const std::vector<Pretoken>& pretokens, std::vector<Whole
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const std::size_t k = runs[r].end;
         if (k >= pretokens.size() || pretokens[k].prefix.empty() || (r + 1 < runs.size() && runs[r + 1].begin <= k)) continue;
+        if (pretokens[k].text.find('/') == std::string::npos) continue;
         if (split_before_slash(pretokens[k - 1].text + " " + pretokens[k].text)) runs[r].end = k + 1;
     }
 }
@@ -105,6 +106,7 @@ void join_after_slash(const std::vector<Pretoken>& pretokens, std::vector<WholeR
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const std::size_t k = runs[r].begin;
         if (k == 0 || pretokens[k].prefix.empty() || (r > 0 && runs[r - 1].end >= k)) continue;
+        if (pretokens[k - 1].text.find('/') == std::string::npos) continue;
         if (split_after_slash(pretokens[k - 1].text + " " + pretokens[k].text)) runs[r].begin = k - 1;
     }
 }
