@@ -123,8 +123,9 @@ bool startsWithFolded(std::string_view text, std::string_view prefix) {
 bool looksLikeAddress(std::string_view word) {
     const std::size_t at = word.find('@');
     return (at != std::string_view::npos && word.find('.', at) != std::string_view::npos) || startsWithFolded(word, "http://") ||
-           startsWithFolded(word, "https://") || startsWithFolded(word, "www.") || joinsNamesByScope(word) ||
-           listsNamesWithDigits(word) || isIdentifierWithDigits(word);
+           startsWithFolded(word, "https://") || startsWithFolded(word, "www.") ||
+           (word.find_first_of(":,_") != std::string_view::npos &&
+            (joinsNamesByScope(word) || listsNamesWithDigits(word) || isIdentifierWithDigits(word)));
 }
 
 }  // namespace
