@@ -124,8 +124,9 @@ bool looksLikeAddress(std::string_view word) {
     const std::size_t at = word.find('@');
     return (at != std::string_view::npos && word.find('.', at) != std::string_view::npos) || startsWithFolded(word, "http://") ||
            startsWithFolded(word, "https://") || startsWithFolded(word, "www.") ||
-           (word.find_first_of(":,_") != std::string_view::npos &&
-            (joinsNamesByScope(word) || listsNamesWithDigits(word) || isIdentifierWithDigits(word)));
+           (word.find_first_of(":,_+~") != std::string_view::npos &&
+            (joinsNamesByScope(word) || listsNamesWithDigits(word) || isIdentifierWithDigits(word) ||
+             isMarkedPackageVersion(word)));
 }
 
 }  // namespace
@@ -152,6 +153,18 @@ bool isIdentifierWithDigits(std::string_view word) {
         }
     }
     return joined && digit;
+}
+
+bool isMarkedPackageVersion(std::string_view word) {
+    if (word.empty() || std::isdigit(static_cast<unsigned char>(word.front())) == 0) return false;
+    if (word.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.+~:-") != std::string_view::npos) {
+        return false;
+    }
+    const std::size_t digits = word.find_first_not_of("0123456789");
+    const bool epoch = digits != std::string_view::npos && word[digits] == ':';
+    const std::size_t dot = word.find('.');
+    return dot != std::string_view::npos && word.find('-', dot) != std::string_view::npos &&
+           (epoch || word.find_first_of("+~") != std::string_view::npos);
 }
 
 bool listsNamesWithDigits(std::string_view word) {
@@ -223,6 +236,10 @@ std::optional<std::string> readAddress(std::string_view word) {
     // ("[amd64,i386]") is no prose either: the sentence route keeps it, the grammars
     // would read the digits inside its names.
     if (joinsNamesByScope(word) || listsNamesWithDigits(word)) return std::string(word);
+    // A package version with an epoch or a "+" or "~" part ("1:2.3.4-1", "3.2.1+dfsg-2")
+    // stays as written, as on the sentence route: the grammars read its groups as dates
+    // and glued words that do not come back.
+    if (isMarkedPackageVersion(word)) return std::string(word);
     // A name joined by underscores ("ext4_get_group_info()") is read as the sentence
     // route reads it, mark by mark: the grammars read its digits into the words
     // around them and keep the underscores.

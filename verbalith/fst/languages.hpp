@@ -66,6 +66,11 @@ bool listsNamesWithDigits(std::string_view word);
 // also before the "(" of a call). Such words go to the address reader too.
 bool isIdentifierWithDigits(std::string_view word);
 
+// Whether a word is a package version with a revision and an epoch, a "+" or a "~"
+// ("1:2.3.4-1", "3.2.1+dfsg-2", "0.8.4~rc2-1"; not "4.0.2-1"). Such words go to the
+// address reader too.
+bool isMarkedPackageVersion(std::string_view word);
+
 std::string read_around_addresses(std::string_view text, AddressReader address,
                                   const std::function<std::string(std::string_view)>& read);
 

@@ -493,6 +493,23 @@ TEST(GrammarRoute, ReadsVersionsWithARevisionAndTheyComeBack) {
     EXPECT_EQ(take(roro_normalize_sentence_lang("five point five and one point two point three", "en")), "5.5 and 1.2.3");
 }
 
+// A version with an epoch, a "+" or a "~" part has no reading that comes back: both
+// routes keep it as written, and the words around it are read.
+TEST(GrammarRoute, KeepsVersionsWithAnEpochOrMarkedPartsAsWritten) {
+    const char* const kept[] = {
+        "foo (1:2.3.4-1) unstable; urgency=low",
+        "baz (3.2.1+dfsg-2) unstable; urgency=medium",
+        "qux (0.8.4~rc2-1) unstable; urgency=low",
+        "corge (1.4.7-1+deb11u2) bullseye; urgency=high",
+    };
+    for (const char* written : kept) EXPECT_EQ(take(roro_tn_fst(written, "en")), written);
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("baz (3.2.1+dfsg-2) unstable", "en")), "baz (3.2.1+dfsg-2) unstable");
+    EXPECT_EQ(take(roro_tn_fst("bar (2:0.9.12-3) in 3 days", "en")), "bar (2:0.9.12-3) in three days");
+    // No epoch or marked part, or no revision: read.
+    EXPECT_EQ(take(roro_tn_fst("grault (4.0.2-1) unstable", "en")), "grault (four point zero point two-one) unstable");
+    EXPECT_NE(take(roro_tn_fst("at 12:30.5 exactly", "en")), "at 12:30.5 exactly");
+}
+
 // Both routes say a version with three or more groups and a revision as the grammars say
 // "3.34.0-2": no date ("1.2.13" is no January 2), no telephone groups.
 TEST(GrammarRoute, ReadsLongVersionsWithARevisionOnBothRoutesAndTheyComeBack) {
