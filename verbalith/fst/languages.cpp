@@ -13,6 +13,7 @@
 #include "verbalith/tn/en/electronic.hpp"
 #include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
+#include "verbalith/tn/en/serial.hpp"
 #include "verbalith/tn/en/word.hpp"
 #include "verbalith/tn/es/agreement.hpp"
 #include "verbalith/tn/fr/abbreviations_by_numbers.hpp"
@@ -124,9 +125,9 @@ bool looksLikeAddress(std::string_view word) {
     const std::size_t at = word.find('@');
     return (at != std::string_view::npos && word.find('.', at) != std::string_view::npos) || startsWithFolded(word, "http://") ||
            startsWithFolded(word, "https://") || startsWithFolded(word, "www.") ||
-           (word.find_first_of(":,_+~") != std::string_view::npos &&
+           (word.find_first_of(":,_+~#") != std::string_view::npos &&
             (joinsNamesByScope(word) || listsNamesWithDigits(word) || isIdentifierWithDigits(word) ||
-             isMarkedPackageVersion(word)));
+             isMarkedPackageVersion(word) || numbersByHash(word)));
 }
 
 }  // namespace
@@ -153,6 +154,16 @@ bool isIdentifierWithDigits(std::string_view word) {
         }
     }
     return joined && digit;
+}
+
+bool numbersByHash(std::string_view word) {
+    for (std::size_t at = word.find('#'); at != std::string_view::npos; at = word.find('#', at + 1)) {
+        if (at > 0 && at + 1 < word.size() && std::isalnum(static_cast<unsigned char>(word[at - 1])) != 0 &&
+            std::isdigit(static_cast<unsigned char>(word[at + 1])) != 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool isMarkedPackageVersion(std::string_view word) {
@@ -240,6 +251,9 @@ std::optional<std::string> readAddress(std::string_view word) {
     // stays as written, as on the sentence route: the grammars read its groups as dates
     // and glued words that do not come back.
     if (isMarkedPackageVersion(word)) return std::string(word);
+    // A number after a name and "#" ("Bug#25228") is read as the sentence route reads
+    // the code, the "#" said: the grammars keep it glued to the first digit's word.
+    if (numbersByHash(word)) return tn::en::serial::parse(word);
     // A name joined by underscores ("ext4_get_group_info()") is read as the sentence
     // route reads it, mark by mark: the grammars read its digits into the words
     // around them and keep the underscores.

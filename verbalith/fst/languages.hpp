@@ -71,6 +71,10 @@ bool isIdentifierWithDigits(std::string_view word);
 // address reader too.
 bool isMarkedPackageVersion(std::string_view word);
 
+// Whether a word numbers a name with "#" and digits ("Bug#25228"; not "#5" or "C#").
+// Such words go to the address reader too.
+bool numbersByHash(std::string_view word);
+
 std::string read_around_addresses(std::string_view text, AddressReader address,
                                   const std::function<std::string(std::string_view)>& read);
 

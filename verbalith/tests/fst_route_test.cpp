@@ -478,6 +478,21 @@ TEST(GrammarRoute, ReadsNamesJoinedByUnderscoresAsTheSentenceRouteDoes) {
     EXPECT_EQ(take(roro_tn_fst("keep MAX_PATH_LEN as is", "en")), "keep MAX_PATH_LEN as is");
 }
 
+// A name numbered with "#" ("Bug#25228") is read as the sentence route reads the code.
+TEST(GrammarRoute, ReadsNamesNumberedByHashAsTheSentenceRouteDoes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"closes Debian Bug#123987 for now", "closes Debian Bug hash one two three nine eight seven for now"},
+        {"fixed in tracker#77 and ticket#9012", "fixed in tracker hash seventy seven and ticket hash nine zero one two"},
+    };
+    for (const auto& [written, spoken] : cases) {
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
+    }
+    // No digit after the "#", or no name before it.
+    EXPECT_EQ(take(roro_tn_fst("the C# and F# compilers", "en")), "the C# and F# compilers");
+    EXPECT_EQ(take(roro_tn_fst("reply to #5 please", "en")), "reply to number five please");
+}
+
 // A package's version with its revision comes back from the grammars' reading.
 TEST(GrammarRoute, ReadsVersionsWithARevisionAndTheyComeBack) {
     const std::pair<const char*, const char*> cases[] = {
