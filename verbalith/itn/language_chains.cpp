@@ -74,6 +74,7 @@
 #include "verbalith/itn/hi/telephone.hpp"
 #include "verbalith/itn/hi/time.hpp"
 #include "verbalith/itn/hi/whitelist.hpp"
+#include "verbalith/itn/shared/number_compound.hpp"
 #include "verbalith/itn/zh/cardinal.hpp"
 #include "verbalith/itn/zh/date.hpp"
 #include "verbalith/itn/zh/decimal.hpp"
@@ -407,12 +408,17 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
     static const auto fr = windowChain(frItn, {{&itn::fr::word::parse, &itn::fr::word::parse_in_sentence},
                                                {&itn::fr::electronic::parse, &itn::fr::electronic::parse_whole_address}});
     // An article or joiner at the window's edge is the sentence's: no tagger reads it.
-    const auto read = [window](std::span<const ChainLink> chain, const itn::SpokenNumberRules& rules) -> std::optional<std::string> {
+    // A compound that opens with a number ("zweiunddreissig-Bit-Installation") is read
+    // only where no tagger took the window; French writes its own numbers with hyphens.
+    const auto read = [window](std::span<const ChainLink> chain, const itn::SpokenNumberRules& rules,
+                               Tagger compoundNumber = nullptr) -> std::optional<std::string> {
         if (itn::strays_into_number(rules, window)) return std::nullopt;
-        return answer_of_chain(chain, window);
+        std::optional<std::string> answer = answer_of_chain(chain, window);
+        if (!answer && compoundNumber) answer = itn::read_number_compound(window, rules, compoundNumber);
+        return answer;
     };
-    if (code == "de") return read(de, itn::de::cardinal::number_rules());
-    if (code == "es") return read(es, itn::es::cardinal::number_rules());
+    if (code == "de") return read(de, itn::de::cardinal::number_rules(), &itn::de::cardinal::parse);
+    if (code == "es") return read(es, itn::es::cardinal::number_rules(), &itn::es::cardinal::parse);
     if (code == "fr") return read(fr, itn::fr::cardinal::number_rules());
     return std::nullopt;
 }
