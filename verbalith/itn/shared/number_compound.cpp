@@ -30,10 +30,15 @@ std::optional<std::string> read_number_compound(std::string_view window, const S
     const std::string_view rest = window.substr(hyphen + 1);
     if (!opensWithLetter(rest) || std::any_of(rest.begin(), rest.end(), isDigit)) return std::nullopt;
     const std::string_view number = window.substr(0, hyphen);
-    if (std::any_of(number.begin(), number.end(), [](char c) { return (c >= 'A' && c <= 'Z') || isDigit(c); })) {
+    // Lower-case words only: no capitals, digits or marks.
+    if (!std::all_of(number.begin(), number.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || c == ' ' || static_cast<unsigned char>(c) >= 0x80;
+        })) {
         return std::nullopt;
     }
-    if (strays_into_number(rules, number) || readNumber(rest.substr(0, rest.find('-')))) return std::nullopt;
+    std::string_view after = rest.substr(0, rest.find('-'));
+    while (!after.empty() && !opensWithLetter(after.substr(after.size() - 1))) after.remove_suffix(1);
+    if (strays_into_number(rules, number) || readNumber(after)) return std::nullopt;
     const std::optional<std::string> digits = readNumber(number);
     if (!digits || digits->empty() || !std::all_of(digits->begin(), digits->end(), isDigit)) return std::nullopt;
     return *digits + "-" + std::string(rest);
