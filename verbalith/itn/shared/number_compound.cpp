@@ -29,7 +29,10 @@ std::optional<std::string> read_number_compound(std::string_view window, const S
     if (hyphen == std::string_view::npos || hyphen == tokenBegin) return std::nullopt;
     const std::string_view rest = window.substr(hyphen + 1);
     if (!opensWithLetter(rest) || std::any_of(rest.begin(), rest.end(), isDigit)) return std::nullopt;
-    const std::string_view number = window.substr(0, hyphen);
+    std::string_view number = window.substr(0, hyphen);
+    // A window may open with the comma before the number ("CPU, sesenta y cuatro-bit").
+    const std::string_view comma = number.starts_with(", ") ? number.substr(0, 2) : std::string_view();
+    number.remove_prefix(comma.size());
     // Lower-case words only: no capitals, digits or marks.
     if (!std::all_of(number.begin(), number.end(), [](char c) {
             return (c >= 'a' && c <= 'z') || c == ' ' || static_cast<unsigned char>(c) >= 0x80;
@@ -41,7 +44,7 @@ std::optional<std::string> read_number_compound(std::string_view window, const S
     if (strays_into_number(rules, number) || readNumber(after)) return std::nullopt;
     const std::optional<std::string> digits = readNumber(number);
     if (!digits || digits->empty() || !std::all_of(digits->begin(), digits->end(), isDigit)) return std::nullopt;
-    return *digits + "-" + std::string(rest);
+    return std::string(comma) + *digits + "-" + std::string(rest);
 }
 
 }  // namespace verbalith::itn
