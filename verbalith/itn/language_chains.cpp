@@ -410,9 +410,12 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
     // An article or joiner at the window's edge is the sentence's: no tagger reads it.
     // A compound that opens with a number ("zweiunddreissig-Bit-Installation") is read
     // only where no tagger took the window; French writes its own numbers with hyphens.
-    const auto read = [window](std::span<const ChainLink> chain, const itn::SpokenNumberRules& rules,
-                               Tagger compoundNumber = nullptr) -> std::optional<std::string> {
-        if (itn::strays_into_number(rules, window)) return std::nullopt;
+    // A word left open for the compound after it ("ein- und ausschalten", "zehn- bis
+    // zwölfmal") is no number of its own.
+    const bool leftOpen = window.size() > 1 && window.back() == '-' && window[window.size() - 2] != ' ';
+    const auto read = [window, leftOpen](std::span<const ChainLink> chain, const itn::SpokenNumberRules& rules,
+                                         Tagger compoundNumber = nullptr) -> std::optional<std::string> {
+        if (leftOpen || itn::strays_into_number(rules, window)) return std::nullopt;
         std::optional<std::string> answer = answer_of_chain(chain, window);
         if (!answer && compoundNumber) answer = itn::read_number_compound(window, rules, compoundNumber);
         return answer;
