@@ -466,27 +466,29 @@ std::optional<std::string> try_fr_taggers(std::string_view span) {
 namespace {
 
 template <const itn::SpokenNumberRules& (*Rules)(), const itn::DigitSpeller& (*Speller)(), const itn::DigitGroupWords& Groups,
+          void (*JoinAddresses)(const std::vector<Pretoken>&, std::vector<WholeRun>&),
           bool (*IsNounAfter)(std::string_view, std::string_view), std::span<const std::string_view> (*EverydayWords)(),
           bool (*IsNounBefore)(std::string_view, std::string_view) = nullptr>
 std::vector<WholeRun> languageRuns(const std::vector<Pretoken>& pretokens) {
     std::vector<WholeRun> runs = find_number_runs(pretokens, Rules());
     itn::join_digits_before_scale(pretokens, runs, Speller());
     itn::join_digit_groups(pretokens, runs, Groups);
+    JoinAddresses(pretokens, runs);
     keepMarkNouns(pretokens, runs, {IsNounAfter, EverydayWords, Rules, IsNounBefore});
     return runs;
 }
 
 std::vector<WholeRun> spanishRuns(const std::vector<Pretoken>& pretokens) {
-    std::vector<WholeRun> runs = languageRuns<&itn::es::cardinal::number_rules, &itn::es::cardinal::digit_speller, esGroups,
+    std::vector<WholeRun> runs = languageRuns<&itn::es::cardinal::number_rules, &itn::es::cardinal::digit_speller, esGroups, &itn::es::electronic::join_long_addresses,
                                               &itn::es::punctuation::is_noun_after, &itn::es::punctuation::everyday_words,
                                               &itn::es::punctuation::is_noun_before>(pretokens);
     itn::es::money::keep_colon_organ(pretokens, runs);
     return runs;
 }
 
-constexpr NumberRunFinder germanRuns = &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller, deGroups,
+constexpr NumberRunFinder germanRuns = &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller, deGroups, &itn::de::electronic::join_long_addresses,
                                                      &itn::de::punctuation::is_noun_after, &itn::de::punctuation::everyday_words>;
-constexpr NumberRunFinder frenchRuns = &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller, frGroups,
+constexpr NumberRunFinder frenchRuns = &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller, frGroups, &itn::fr::electronic::join_long_addresses,
                                                      &itn::fr::punctuation::is_noun_after, &itn::fr::punctuation::everyday_words,
                                                      &itn::fr::punctuation::is_noun_before>;
 
