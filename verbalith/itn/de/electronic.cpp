@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::pair<std::string_view, std::string_view> spokenSymbols[] = {
     {"at", "@"},           {"punkt", "."},        {"slash", "/"},        {"schr\xC3\xA4gstrich", "/"},
+    {"schraegstrich", "/"}, {"fuenf", "5"},  // as the spoken side writes them
     {"doppelpunkt", ":"},  {"bindestrich", "-"},  {"unterstrich", "_"},
     {"tilde", "~"},        {"fragezeichen", "?"}, {"gleichheitszeichen", "="},
     {"null", "0"},         {"ein", "1"},          {"eins", "1"},
@@ -51,7 +52,7 @@ std::optional<std::string> parse(std::string_view span) {
 namespace {
 
 const AddressWords& addressWords() {
-    static constexpr std::string_view symbols[] = {"at", "punkt", "slash", "schr\xC3\xA4gstrich", "doppelpunkt", "bindestrich", "unterstrich",
+    static constexpr std::string_view symbols[] = {"at", "punkt", "slash", "schr\xC3\xA4gstrich", "schraegstrich", "doppelpunkt", "bindestrich", "unterstrich",
                                                    "tilde", "fragezeichen", "gleichheitszeichen"};
     static constexpr std::string_view ats[] = {"at"};
     // Not "es", "in" or "am": in a German sentence those are words ("ein Punkt in der Mitte").
