@@ -171,6 +171,11 @@ constexpr std::size_t longestAddress = 64;
 
 void join_long_addresses(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs, const AddressWords& words,
                          std::optional<std::string> (*parseWhole)(std::string_view span), std::size_t windowLength) {
+    // An address longer than a window spells most of its words letter by letter; a
+    // sentence with few lone letters holds none.
+    const std::size_t letters = static_cast<std::size_t>(std::count_if(
+        pretokens.begin(), pretokens.end(), [](const Pretoken& p) { return is_lone_letter(p.text); }));
+    if (letters < windowLength / 2) return;
     const auto spells = [&](std::size_t k) {
         const std::string w = lowercase(pretokens[k].text);
         if (isListed(words.symbols, w) || words.isLetter(w) || words.isDigit(w)) return true;

@@ -13,12 +13,25 @@ namespace {
 
 constexpr std::size_t fewestDigits = 7;
 constexpr std::size_t longestGroupOfAKind = 4;
+constexpr std::size_t longestDigitWord = 7;  // bytes: "sieben", "quatre", "zéro"
+
+bool spellsDigit(std::string_view word, const DigitGroupWords& words) {
+    return !word.empty() && word.size() <= longestDigitWord && words.digitOf(lowercase(word)).has_value();
+}
+
+bool spellsDigitOrPlus(std::string_view word, const DigitGroupWords& words) {
+    if (spellsDigit(word, words)) return true;
+    const std::string lowered = word.size() <= longestDigitWord ? lowercase(word) : std::string();
+    return !lowered.empty() && (lowered == words.plus[0] || lowered == words.plus[1]);
+}
 
 }  // namespace
 
 std::optional<std::string> read_digit_groups(std::string_view window, const DigitGroupWords& words) {
     window = trim(window);
     if (window.find(',') == std::string_view::npos) return std::nullopt;  // the path of nearly every window
+    const std::string_view opening = window.substr(0, window.find_first_of(" ,"));
+    if (!spellsDigitOrPlus(opening, words)) return std::nullopt;
     const std::string lowered = lowercase(window);
     const std::string_view text = lowered;
     std::vector<std::string> groups;
@@ -52,11 +65,14 @@ std::optional<std::string> read_digit_groups(std::string_view window, const Digi
 }
 
 void join_digit_groups(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs, const DigitGroupWords& words) {
-    const auto isDigit = [&](std::size_t k) { return words.digitOf(lowercase(pretokens[k].text)).has_value(); };
-    const auto isPlus = [&](std::size_t k) {
-        const std::string word = lowercase(pretokens[k].text);
-        return word == words.plus[0] || word == words.plus[1];
-    };
+    // Only a comma between two digit words can join groups: most sentences have none.
+    const auto isDigit = [&](std::size_t k) { return spellsDigit(pretokens[k].text, words); };
+    bool between = false;
+    for (std::size_t k = 1; !between && k + 1 < pretokens.size(); ++k) {
+        between = pretokens[k].text == "," && isDigit(k - 1) && isDigit(k + 1);
+    }
+    if (!between) return;
+    const auto isPlus = [&](std::size_t k) { return !isDigit(k) && spellsDigitOrPlus(pretokens[k].text, words); };
     std::vector<std::pair<std::size_t, std::size_t>> found;
     for (std::size_t k = 0; k < pretokens.size(); ++k) {
         if (!isDigit(k) && !(isPlus(k) && k + 1 < pretokens.size() && isDigit(k + 1))) continue;
