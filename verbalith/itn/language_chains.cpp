@@ -74,6 +74,8 @@
 #include "verbalith/itn/hi/telephone.hpp"
 #include "verbalith/itn/hi/time.hpp"
 #include "verbalith/itn/hi/whitelist.hpp"
+#include "verbalith/itn/shared/digit_groups.hpp"
+#include "verbalith/itn/shared/number_compound.hpp"
 #include "verbalith/itn/zh/cardinal.hpp"
 #include "verbalith/itn/zh/date.hpp"
 #include "verbalith/itn/zh/decimal.hpp"
@@ -391,6 +393,25 @@ std::optional<RankedResult> try_en_window_taggers(std::string_view window, bool 
 
 namespace {
 
+std::optional<char> digitChar(std::optional<std::int64_t> digit) {
+    if (!digit || *digit < 0 || *digit > 9) return std::nullopt;
+    return static_cast<char>('0' + *digit);
+}
+
+std::optional<char> spanishDigit(std::string_view word) {
+    return digitChar(itn::es::telephone::single_digit(word));
+}
+
+std::optional<char> frenchDigit(std::string_view word) {
+    return digitChar(itn::fr::telephone::parse_single_digit(word));
+}
+
+// How each language reads a telephone number's groups back: the Spanish and French
+// digit words of their telephone readers, "fuenf" as German's spoken side writes it.
+constexpr itn::DigitGroupWords deGroups{&itn::de::telephone::digit_of, {"plus", "plus"}, "-"};
+constexpr itn::DigitGroupWords esGroups{&spanishDigit, {"m\xC3\xA1s", "mas"}, " "};
+constexpr itn::DigitGroupWords frGroups{&frenchDigit, {"plus", "plus"}, " "};
+
 // A language chain for the windows of a sentence: its whitelist answers only for a
 // whole phrase and its address tagger only for a window that holds nothing else, so
 // the words around keep their place.
@@ -419,13 +440,24 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
     static const auto fr = windowChain(frItn, {{&itn::fr::word::parse, &itn::fr::word::parse_in_sentence},
                                                {&itn::fr::electronic::parse, &itn::fr::electronic::parse_whole_address}});
     // An article or joiner at the window's edge is the sentence's: no tagger reads it.
-    const auto read = [window](std::span<const ChainLink> chain, const itn::SpokenNumberRules& rules) -> std::optional<std::string> {
-        if (itn::strays_into_number(rules, window)) return std::nullopt;
-        return answer_of_chain(chain, window);
+    // A word left open for the compound after it ("ein- und ausschalten", "zehn- bis
+    // zwölfmal") is no number of its own.
+    const bool leftOpen = window.size() > 1 && window.back() == '-' && window[window.size() - 2] != ' ';
+    // Where no tagger took the window: a telephone number in the comma groups it is read
+    // aloud in, and a compound that opens with a number ("zweiunddreissig-Bit-Installation";
+    // French writes its own numbers with hyphens).
+    const auto read = [window, leftOpen](std::span<const ChainLink> chain, const itn::SpokenNumberRules& rules,
+                                         const itn::DigitGroupWords& groups,
+                                         Tagger compoundNumber = nullptr) -> std::optional<std::string> {
+        if (leftOpen || itn::strays_into_number(rules, window)) return std::nullopt;
+        std::optional<std::string> answer = answer_of_chain(chain, window);
+        if (!answer) answer = itn::read_digit_groups(window, groups);
+        if (!answer && compoundNumber) answer = itn::read_number_compound(window, rules, compoundNumber);
+        return answer;
     };
-    if (code == "de") return read(de, itn::de::cardinal::number_rules());
-    if (code == "es") return read(es, itn::es::cardinal::number_rules());
-    if (code == "fr") return read(fr, itn::fr::cardinal::number_rules());
+    if (code == "de") return read(de, itn::de::cardinal::number_rules(), deGroups, &itn::de::cardinal::parse);
+    if (code == "es") return read(es, itn::es::cardinal::number_rules(), esGroups, &itn::es::cardinal::parse);
+    if (code == "fr") return read(fr, itn::fr::cardinal::number_rules(), frGroups);
     return std::nullopt;
 }
 
@@ -445,27 +477,30 @@ std::optional<std::string> try_fr_taggers(std::string_view span) {
 
 namespace {
 
-template <const itn::SpokenNumberRules& (*Rules)(), const itn::DigitSpeller& (*Speller)(),
+template <const itn::SpokenNumberRules& (*Rules)(), const itn::DigitSpeller& (*Speller)(), const itn::DigitGroupWords& Groups,
+          void (*JoinAddresses)(const std::vector<Pretoken>&, std::vector<WholeRun>&),
           bool (*IsNounAfter)(std::string_view, std::string_view), std::span<const std::string_view> (*EverydayWords)(),
           bool (*IsNounBefore)(std::string_view, std::string_view) = nullptr>
 std::vector<WholeRun> languageRuns(const std::vector<Pretoken>& pretokens) {
     std::vector<WholeRun> runs = find_number_runs(pretokens, Rules());
     itn::join_digits_before_scale(pretokens, runs, Speller());
+    itn::join_digit_groups(pretokens, runs, Groups);
+    JoinAddresses(pretokens, runs);
     keepMarkNouns(pretokens, runs, {IsNounAfter, EverydayWords, Rules, IsNounBefore});
     return runs;
 }
 
 std::vector<WholeRun> spanishRuns(const std::vector<Pretoken>& pretokens) {
-    std::vector<WholeRun> runs = languageRuns<&itn::es::cardinal::number_rules, &itn::es::cardinal::digit_speller,
+    std::vector<WholeRun> runs = languageRuns<&itn::es::cardinal::number_rules, &itn::es::cardinal::digit_speller, esGroups, &itn::es::electronic::join_long_addresses,
                                               &itn::es::punctuation::is_noun_after, &itn::es::punctuation::everyday_words,
                                               &itn::es::punctuation::is_noun_before>(pretokens);
     itn::es::money::keep_colon_organ(pretokens, runs);
     return runs;
 }
 
-constexpr NumberRunFinder germanRuns = &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller,
+constexpr NumberRunFinder germanRuns = &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller, deGroups, &itn::de::electronic::join_long_addresses,
                                                      &itn::de::punctuation::is_noun_after, &itn::de::punctuation::everyday_words>;
-constexpr NumberRunFinder frenchRuns = &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller,
+constexpr NumberRunFinder frenchRuns = &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller, frGroups, &itn::fr::electronic::join_long_addresses,
                                                      &itn::fr::punctuation::is_noun_after, &itn::fr::punctuation::everyday_words,
                                                      &itn::fr::punctuation::is_noun_before>;
 

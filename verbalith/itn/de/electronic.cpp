@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "verbalith/core/normalize.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/shared/address_window.hpp"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr std::pair<std::string_view, std::string_view> spokenSymbols[] = {
     {"at", "@"},           {"punkt", "."},        {"slash", "/"},        {"schr\xC3\xA4gstrich", "/"},
+    {"schraegstrich", "/"}, {"fuenf", "5"},  // as the spoken side writes them
     {"doppelpunkt", ":"},  {"bindestrich", "-"},  {"unterstrich", "_"},
     {"tilde", "~"},        {"fragezeichen", "?"}, {"gleichheitszeichen", "="},
     {"null", "0"},         {"ein", "1"},          {"eins", "1"},
@@ -47,14 +49,16 @@ std::optional<std::string> parse(std::string_view span) {
 }
 
 
-std::optional<std::string> parse_whole_address(std::string_view span) {
-    static constexpr std::string_view symbols[] = {"at", "punkt", "slash", "schr\xC3\xA4gstrich", "doppelpunkt", "bindestrich", "unterstrich",
+namespace {
+
+const AddressWords& addressWords() {
+    static constexpr std::string_view symbols[] = {"at", "punkt", "slash", "schr\xC3\xA4gstrich", "schraegstrich", "doppelpunkt", "bindestrich", "unterstrich",
                                                    "tilde", "fragezeichen", "gleichheitszeichen"};
     static constexpr std::string_view ats[] = {"at"};
     // Not "es", "in" or "am": in a German sentence those are words ("ein Punkt in der Mitte").
     static constexpr std::string_view endings[] = {"de", "at", "ch", "li", "lu", "nl", "be", "fr", "it", "pl",
                                                    "cz", "dk", "se", "fi", "uk", "us", "ru"};
-    const AddressWords words{.symbols = symbols,
+    static const AddressWords words{.symbols = symbols,
                              .ats = ats,
                              .isLetter = &is_lone_letter,
                              .isDigit =
@@ -64,7 +68,17 @@ std::optional<std::string> parse_whole_address(std::string_view span) {
                                  },
                              .countryEndings = endings,
                              .atsAlsoWords = ats};
-    return lone_address(span, words, &parse);
+    return words;
+}
+
+}  // namespace
+
+std::optional<std::string> parse_whole_address(std::string_view span) {
+    return lone_address(span, addressWords(), &parse);
+}
+
+void join_long_addresses(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    itn::join_long_addresses(pretokens, runs, addressWords(), &parse_whole_address, defaultMaxSpanTokens);
 }
 
 }  // namespace verbalith::itn::de::electronic

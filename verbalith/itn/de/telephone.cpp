@@ -6,6 +6,7 @@
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
+#include "verbalith/itn/de/cardinal.hpp"
 
 namespace verbalith::itn::de::telephone {
 
@@ -24,16 +25,23 @@ std::string halves(std::string_view digits) {
 
 }  // namespace
 
+std::optional<char> digit_of(std::string_view word) {
+    const std::string own = cardinal::with_umlauts(word);
+    const auto* found = std::find_if(std::begin(digitWords), std::end(digitWords),
+                                     [&own](const auto& entry) { return entry.first == own; });
+    if (found == std::end(digitWords)) return std::nullopt;
+    return found->second;
+}
+
 std::optional<std::string> parse(std::string_view span) {
     const std::string lowered = lowercase(trim(span));
     const std::vector<std::string_view> words = splitWords(lowered);
     if (words.size() < 7) return std::nullopt;
     std::string digits;
     for (const std::string_view word : words) {
-        const auto* found = std::find_if(std::begin(digitWords), std::end(digitWords),
-                                         [word](const auto& entry) { return entry.first == word; });
-        if (found == std::end(digitWords)) return std::nullopt;
-        digits += found->second;
+        const std::optional<char> digit = digit_of(word);
+        if (!digit) return std::nullopt;
+        digits += *digit;
     }
     if (digits.size() <= 9) return halves(digits);
     return "(" + digits.substr(0, 4) + ") " + halves(std::string_view(digits).substr(4));

@@ -11,4 +11,8 @@ namespace verbalith::itn::de::telephone {
 
 std::optional<std::string> parse(std::string_view span);
 
+// '0' to '9' for a lower-case digit word, in its own spelling or as the spoken side
+// writes it ("fuenf"); nothing for any other word.
+std::optional<char> digit_of(std::string_view word);
+
 }  // namespace verbalith::itn::de::telephone

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/normalize.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/es/cardinal.hpp"
@@ -86,7 +87,9 @@ std::optional<std::string> parse(std::string_view span) {
 }
 
 
-std::optional<std::string> parse_whole_address(std::string_view span) {
+namespace {
+
+const AddressWords& addressWords() {
     static constexpr std::string_view symbols[] = {"arroba", "punto", "puntos", "barra", "guion", "gui\xC3\xB3n",
                                                    "signo", "igual"};
     static constexpr std::string_view ats[] = {"arroba"};
@@ -95,7 +98,7 @@ std::optional<std::string> parse_whole_address(std::string_view span) {
     static constexpr std::string_view endings[] = {"es", "mx", "ar", "cl", "co", "pe", "ve", "uy", "py", "bo", "ec",
                                                    "cr", "gt", "hn", "ni", "pa", "sv", "do", "cu", "pr", "us", "uk",
                                                    "fr", "de", "it", "pt", "br"};
-    const AddressWords words{.symbols = symbols,
+    static const AddressWords words{.symbols = symbols,
                              .ats = ats,
                              .isLetter =
                                  [](std::string_view w) {
@@ -109,7 +112,17 @@ std::optional<std::string> parse_whole_address(std::string_view span) {
                              .groups = groups,
                              .neverOpening = sentenceWords,
                              .countryEndings = endings};
-    return lone_address(span, words, &parse);
+    return words;
+}
+
+}  // namespace
+
+std::optional<std::string> parse_whole_address(std::string_view span) {
+    return lone_address(span, addressWords(), &parse);
+}
+
+void join_long_addresses(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    itn::join_long_addresses(pretokens, runs, addressWords(), &parse_whole_address, defaultMaxSpanTokens);
 }
 
 }  // namespace verbalith::itn::es::electronic

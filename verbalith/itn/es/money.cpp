@@ -239,17 +239,29 @@ void keep_colon_organ(const std::vector<Pretoken>& pretokens, std::vector<WholeR
     const auto inRun = [&runs](std::size_t k) {
         return std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
     };
+    // "una moneda de un colón", "más de un colón": the words that make "de un colón" a sum.
+    static constexpr std::string_view sums[] = {
+        "moneda", "monedas", "billete", "billetes", "precio", "valor", "costo", "coste", "monto", "importe",
+        "pago", "multa", "tarifa", "suma", "cambio", "aumento", "subida", "descuento", "cuota", "impuesto",
+        "propina", "sueldo", "salario", "deuda", "ahorro", "m\xC3\xA1s", "menos", "cerca", "alrededor"};
     const std::size_t before = runs.size();
-    for (std::size_t k = 1; k + 1 < pretokens.size(); ++k) {
+    for (std::size_t k = 1; k < pretokens.size(); ++k) {
         if (lowercase(pretokens[k].text) != "col\xC3\xB3n" || lowercase(pretokens[k - 1].text) != "un") continue;
-        const std::string next = lowercase(pretokens[k + 1].text);
+        const bool last = k + 1 == pretokens.size();
+        const std::string next = last ? std::string() : lowercase(pretokens[k + 1].text);
         const auto isNumber = [](const std::string& word) { return cardinal::number_rules().isNumberWord(word); };
         // "un colón con cincuenta" is 1.50; "un colón con pólipos" the organ.
         const bool withWhat = next == "con" && k + 2 < pretokens.size() && !isNumber(lowercase(pretokens[k + 2].text));
         const bool describes = withWhat || (!next.empty() && static_cast<unsigned char>(next[0]) >= 'a' && next != "de" &&
                                             next != "y" && next != "con" && !isNumber(next));
-        if (!describes || inRun(k - 1) || inRun(k) || inRun(k + 1)) continue;
-        runs.push_back({k - 1, k + 2});
+        // Closing its phrase after a noun and "de" ("la biopsia de un colón."), it is
+        // the organ unless the noun is one of a sum.
+        const bool sentenceEnds = last || (next.size() == 1 && (next == "." || next == "," || next == ";" || next == ")"));
+        const bool ofNoun = sentenceEnds && k >= 3 && lowercase(pretokens[k - 2].text) == "de" &&
+                            std::find(std::begin(sums), std::end(sums), lowercase(pretokens[k - 3].text)) == std::end(sums) &&
+                            !isNumber(lowercase(pretokens[k - 3].text));
+        if ((!describes && !ofNoun) || inRun(k - 1) || inRun(k) || (!last && inRun(k + 1))) continue;
+        runs.push_back(describes ? WholeRun{k - 1, k + 2} : WholeRun{k - 2, k + 1});
     }
     if (runs.size() != before) {
         std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });

@@ -26,8 +26,9 @@ std::optional<std::string> parse_in_sentence(std::string_view span);
 
 // "un colón" before a word that describes it ("un colón irritable", "un colón con
 // pólipos") is the organ: the words are kept in one run, which no tagger reads as money.
-// At the end of a sentence ("pagué un colón") and before a number ("un colón con
-// cincuenta") it stays the currency.
+// So is "un colón" closing its phrase after a noun and "de" ("la biopsia de un colón"),
+// unless the noun is one of a sum ("una moneda de un colón"). At the end of a sentence
+// ("pagué un colón") and before a number ("un colón con cincuenta") it stays the currency.
 void keep_colon_organ(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::es::money

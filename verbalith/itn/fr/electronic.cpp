@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "verbalith/core/normalize.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/shared/address_window.hpp"
@@ -73,7 +74,9 @@ std::optional<std::string> parse(std::string_view span) {
 }
 
 
-std::optional<std::string> parse_whole_address(std::string_view span) {
+namespace {
+
+const AddressWords& addressWords() {
     static constexpr std::string_view symbols[] = {"arobase", "at", "point", "tiret", "sous-tiret", "underscore", "du", "bas"};
     static constexpr std::string_view ats[] = {"arobase", "at"};
     static constexpr std::string_view letterWords[] = {"a", "y"};
@@ -81,7 +84,7 @@ std::optional<std::string> parse_whole_address(std::string_view span) {
     // Articles open no address: "le point fr" is the sentence's.
     static constexpr std::string_view sentenceWords[] = {"le", "la", "les", "l",  "du", "de",    "des",   "un",
                                                          "une", "ce", "mon", "ton", "son", "notre", "votre", "leur"};
-    const AddressWords words{.symbols = symbols,
+    static const AddressWords words{.symbols = symbols,
                              .ats = ats,
                              .isLetter = &is_lone_letter,
                              .isDigit =
@@ -95,7 +98,17 @@ std::optional<std::string> parse_whole_address(std::string_view span) {
                              .neverOpening = sentenceWords,
                              .countryEndings = countryEndings,
                              .atsAlsoWords = englishAt};
-    return lone_address(span, words, &parse);
+    return words;
+}
+
+}  // namespace
+
+std::optional<std::string> parse_whole_address(std::string_view span) {
+    return lone_address(span, addressWords(), &parse);
+}
+
+void join_long_addresses(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    itn::join_long_addresses(pretokens, runs, addressWords(), &parse_whole_address, defaultMaxSpanTokens);
 }
 
 }  // namespace verbalith::itn::fr::electronic

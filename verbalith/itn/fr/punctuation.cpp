@@ -41,6 +41,13 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         std::find(std::begin(beforeTheUnit), std::end(beforeTheUnit), previous) != std::end(beforeTheUnit)) {
         return true;
     }
+    // "un crochet fermant": the first word of a two-word name, with the determiner, keeps
+    // the name a noun.
+    static constexpr std::string_view nameOpeners[] = {"crochet", "parenth\xC3\xA8se", "guillemet", "accolade", "barre", "trait"};
+    if (std::find(std::begin(nameOpeners), std::end(nameOpeners), word) != std::end(nameOpeners) &&
+        std::find(std::begin(determiners), std::end(determiners), previous) != std::end(determiners)) {
+        return true;
+    }
     return itn::is_noun_after(PUNCTUATION(), determiners, previous, word);
 }
 

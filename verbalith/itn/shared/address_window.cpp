@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "verbalith/core/number_runs.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 
@@ -105,9 +106,10 @@ std::optional<std::string> lone_address(std::string_view window, const AddressWo
         return std::nullopt;
     }
     // Unless it is a letter before more lone letters: "a b c arroba ..." is "abc@...", but
-    // "a doble ve ele arroba" is the preposition before "wl@".
+    // "a doble ve ele arroba" is the preposition before "wl@", and so is the first of two
+    // ("escriba a a n a punto ..." is written to "ana.").
     if (isListed(words.neverOpening, list.front()) &&
-        !(is_lone_letter(list.front()) && list.size() > 1 && is_lone_letter(list[1]))) {
+        !(is_lone_letter(list.front()) && list.size() > 1 && is_lone_letter(list[1]) && list[1] != list.front())) {
         return std::nullopt;
     }
     for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
@@ -115,6 +117,15 @@ std::optional<std::string> lone_address(std::string_view window, const AddressWo
         const bool companyBeforeMark = next == Kind::plain && i + 2 < tokens.size() && isMark(tokens[i + 2].kind) &&
                                        isListed(words.companyWords, tokens[i + 1].first);
         if (tokens[i].kind == Kind::plain && !isMark(next) && next != Kind::digit && !companyBeforeMark) return std::nullopt;
+    }
+    // Letters spelled after the last mark and then a word: the word is the sentence's
+    // ("punto e s hoy").
+    std::size_t lastMark = 0;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (isMark(tokens[i].kind)) lastMark = i;
+    }
+    for (std::size_t i = lastMark + 1; i + 1 < tokens.size(); ++i) {
+        if (tokens[i].kind == Kind::letter && tokens[i + 1].kind == Kind::plain) return std::nullopt;
     }
     std::optional<std::string> address = parse(window);
     if (!address || address->find(' ') != std::string::npos) return std::nullopt;
@@ -148,6 +159,55 @@ bool has_address_parts(std::string_view address, std::span<const std::string_vie
     if (digits) return at == std::string_view::npos;
     const std::string ending = lowercase(host.substr(lastDot + 1));
     return isListed(genericEndings, ending) || isListed(countryEndings, ending);
+}
+
+namespace {
+
+// Words of the longest address tried: a stretch of spelled letters longer than that is
+// read window by window.
+constexpr std::size_t longestAddress = 64;
+
+}  // namespace
+
+void join_long_addresses(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs, const AddressWords& words,
+                         std::optional<std::string> (*parseWhole)(std::string_view span), std::size_t windowLength) {
+    // An address longer than a window spells most of its words letter by letter; a
+    // sentence with few lone letters holds none.
+    const std::size_t letters = static_cast<std::size_t>(std::count_if(
+        pretokens.begin(), pretokens.end(), [](const Pretoken& p) { return is_lone_letter(p.text); }));
+    if (letters < windowLength / 2) return;
+    const auto spells = [&](std::size_t k) {
+        const std::string w = lowercase(pretokens[k].text);
+        if (isListed(words.symbols, w) || words.isLetter(w) || words.isDigit(w)) return true;
+        return std::any_of(words.groups.begin(), words.groups.end(), [&w](const SpelledGroup& group) {
+            bool found = false;
+            forEachWord(group.words, [&](std::string_view part) { found = found || part == w; });
+            return found;
+        });
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> found;
+    for (std::size_t begin = 0; begin < pretokens.size(); ++begin) {
+        if (!spells(begin)) continue;
+        std::size_t end = begin + 1;
+        while (end < pretokens.size() && !pretokens[end].prefix.empty() && spells(end)) ++end;
+        const std::size_t stretchEnd = end;
+        // The first word may be the sentence's ("Escriba a a n a punto …"): one later start.
+        for (std::size_t first = begin; first < std::min(begin + 2, stretchEnd); ++first) {
+            bool claimed = false;
+            for (std::size_t last = std::min(stretchEnd, first + longestAddress); last > first + windowLength; --last) {
+                std::string text = pretokens[first].text;
+                for (std::size_t k = first + 1; k < last; ++k) text += " " + pretokens[k].text;
+                if (parseWhole(text)) {
+                    found.emplace_back(first, last);
+                    claimed = true;
+                    break;
+                }
+            }
+            if (claimed) break;
+        }
+        begin = stretchEnd - 1;
+    }
+    for (const auto& [begin, end] : found) claim_run(runs, begin, end);
 }
 
 }  // namespace verbalith::itn

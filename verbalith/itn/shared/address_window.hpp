@@ -10,6 +10,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "verbalith/core/sentence_scanner.hpp"
 
 namespace verbalith::itn {
 
@@ -58,5 +61,12 @@ bool has_address_parts(std::string_view address, std::span<const std::string_vie
 // no address "denn1.ist").
 std::optional<std::string> lone_address(std::string_view window, const AddressWords& words,
                                         std::optional<std::string> (*parse)(std::string_view span));
+
+// An address spelled in more words than a window holds ("a n n a punkt b e r g at p o s
+// t punkt d e") becomes one run of its own, the longest stretch of its words from its
+// first that `parseWhole` reads as an address, so the scanner reads it whole and not
+// cut in two addresses. A stretch that fits in a window is left to the windows.
+void join_long_addresses(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs, const AddressWords& words,
+                         std::optional<std::string> (*parseWhole)(std::string_view span), std::size_t windowLength);
 
 }  // namespace verbalith::itn

@@ -1,0 +1,33 @@
+// A telephone number is read aloud digit by digit, group by group, with a comma between
+// the groups ("null drei null, eins zwei drei vier fuenf sechs sieben", "zero un, deux
+// trois, quatre cinq"); written back, its digits stand in the same groups.
+//
+// Pure function; any thread.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "verbalith/core/sentence_scanner.hpp"
+
+namespace verbalith::itn {
+
+struct DigitGroupWords {
+    std::optional<char> (*digitOf)(std::string_view lowered);  // '0' to '9' for a digit word
+    std::string_view plus[2];                                  // the words of a leading "+"
+    std::string_view joint;                                    // written between two groups
+};
+
+// "030-1234567", "+33 1 23 45 67 89" for a window that is nothing but two or more groups
+// of digit words a comma apart, seven digits or more, the first perhaps after a plus
+// word; nothing for any other window, nor for groups all of one digit (a list) or all
+// of one length above four (numbers of their own).
+std::optional<std::string> read_digit_groups(std::string_view window, const DigitGroupWords& words);
+
+// Such groups become one run of their own, so the scanner reads the whole number even
+// where it is longer than a window ("plus trois trois, un, deux trois, …").
+void join_digit_groups(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs, const DigitGroupWords& words);
+
+}  // namespace verbalith::itn
