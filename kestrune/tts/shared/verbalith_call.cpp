@@ -190,8 +190,9 @@ std::string normalizePieceByPiece(std::string_view text, std::string_view langua
                                   const std::function<std::optional<std::string>(std::string_view)>& normalize) {
     if (languageCode != "ja" && languageCode != "zh") return normalizeBetweenSentences(text, languageCode, stop, normalize);
     // A paragraph without 。 is cut at its clauses too, so that no piece grows with the text. The
-    // normalizer's time grows faster than its piece (a piece of 2 KB took 0.4 s, one of 512 bytes
-    // 0.06 s): pieces of a quarter of the tokenizer's keep the wait for a stop short.
+    // normalizer's work is linear, but about 0.1 ms a byte, and more on a long piece whose lattice
+    // outgrows the caches (pieces cut at 1 KB took up to 0.2 s, at 512 bytes up to 0.1 s): pieces
+    // of a quarter of the tokenizer's keep the wait for a stop short.
     constexpr std::size_t normalizerPiece = ideographic_pieces::defaultLimit / 4;
     std::string out;
     for (const std::string_view piece : ideographicPieces(text, normalizerPiece))
