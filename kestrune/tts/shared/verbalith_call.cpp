@@ -32,7 +32,7 @@ std::size_t digitsAhead(std::string_view text, std::size_t at, std::size_t limit
 // piece. Japanese and Chinese grammars take about a millisecond a digit.
 std::size_t digitPieceOf(std::string_view languageCode) {
     if (languageCode == "en" || languageCode == "es" || languageCode == "fr") return 256;
-    if (languageCode == "ja" || languageCode == "zh") return 64;
+    if (languageCode == "ja" || languageCode == "zh") return 48;
     return 0;
 }
 

@@ -161,8 +161,8 @@ TEST(RoroTextNormalizer, ReadsALongRunOfDigitsInBoundedPieces) {
         {"en", "Call ", "3 now and ", ".", 256},
         {"es", "Llame al ", " ahora y al ", ".", 256},
         {"fr", "Appelez le ", " puis le ", ".", 256},
-        {"ja", "電話は", "です、番号", "です。", 64},
-        {"zh", "电话是", "，号码", "。", 64},
+        {"ja", "電話は", "です、番号", "です。", 48},
+        {"zh", "电话是", "，号码", "。", 48},
     };
     for (const auto& c : cases) {
         const std::string text = c.before + std::string(1'500, '7') + c.between + std::string(700, '1') + c.after;
