@@ -53,9 +53,18 @@ void pushNumbers(const std::vector<std::string>& words, std::size_t begin, std::
         const std::size_t from = signed_ && start + 1 < end ? start + 1 : start;
         const std::size_t opens = start > begin && rules.multiplies(words[from]) ? 1 : 0;
         Cut& cut = best[start - begin];
+        // Each shorter number is a prefix of the longest: its words are joined once.
+        const std::size_t last = std::min(end, from + longestNumber);
+        std::string longest;
+        std::vector<std::size_t> endsAt;  // length of the prefix that ends at each word
+        for (std::size_t k = from; k < last; ++k) {
+            if (k > from) longest += ' ';
+            longest += words[k];
+            endsAt.push_back(longest.size());
+        }
         // From the longest number down: of equal cuts, the one with the longest first number.
-        for (std::size_t stop = std::min(end, from + longestNumber); stop > from; --stop) {
-            if (!rules.read(joined(words, from, stop))) continue;
+        for (std::size_t stop = last; stop > from; --stop) {
+            if (!rules.read(std::string_view(longest).substr(0, endsAt[stop - from - 1]))) continue;
             const Cut& rest = best[stop - begin];
             const Cut candidate{rest.numbers + 1, rest.multiplied + opens, stop};
             if (candidate < cut) cut = candidate;

@@ -17,16 +17,23 @@
 namespace kestrune::tts {
 namespace {
 
-// A run of digits longer than this is read this many digits at a time.
-constexpr std::size_t digitPiece = 256;
-
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
-// How many digits follow `at`, counting up to `digitPiece` of them.
-std::size_t digitsAhead(std::string_view text, std::size_t at) {
+// How many digits follow `at`, counting up to `limit` of them.
+std::size_t digitsAhead(std::string_view text, std::size_t at, std::size_t limit) {
     std::size_t count = 0;
-    while (at + count < text.size() && count < digitPiece && isAsciiDigit(text[at + count])) ++count;
+    while (at + count < text.size() && count < limit && isAsciiDigit(text[at + count])) ++count;
     return count;
+}
+
+// A run of digits longer than this many is read this many digits at a time, where the library
+// says such a run digit by digit whatever its length (English; Spanish and French once spelled
+// here; Japanese and Chinese past 17 digits), so that it reads as it does whole; 0: in one
+// piece. Japanese and Chinese grammars take about a millisecond a digit.
+std::size_t digitPieceOf(std::string_view languageCode) {
+    if (languageCode == "en" || languageCode == "es" || languageCode == "fr") return 256;
+    if (languageCode == "ja" || languageCode == "zh") return 48;
+    return 0;
 }
 
 // The longest run of digits the Spanish and French normalizers read as a number (to the
@@ -123,7 +130,7 @@ std::string normalizeBetweenSentences(std::string_view text, std::string_view la
     std::size_t sentenceFrom = std::string_view::npos;
     // Where the run of digits that reaches this byte began.
     std::size_t digitsFrom = 0;
-    const bool english = languageCode == "en";
+    const std::size_t digitPiece = digitPieceOf(languageCode);
     const auto flush = [&](std::size_t end) {
         throwIfStopRequested(stop);
         const std::string_view piece = text.substr(start, end - start);
@@ -151,12 +158,11 @@ std::string normalizeBetweenSentences(std::string_view text, std::string_view la
             continue;
         }
         const char32_t scalar = platform::unicode::decodeNext(text, position);
-        if (english && isAsciiDigit(text[at]) && at - digitsFrom >= digitPiece &&
-            digitsAhead(text, at) >= digitPiece / 2) {
-            // Inside a long run of digits, which the English normalizer says one by one whatever
-            // its length, a piece at a time: the library's time grows faster than the run.
+        if (digitPiece > 0 && isAsciiDigit(text[at]) && at - digitsFrom >= digitPiece &&
+            digitsAhead(text, at, digitPiece) >= digitPiece / 2) {
+            // Inside a long run of digits a piece at a time, so that a stop is honoured inside it.
             flush(at);
-            if (!out.empty() && out.back() != ' ') out += ' ';
+            if (!sentences && !out.empty() && out.back() != ' ') out += ' ';
             start = digitsFrom = at;
             sentenceFrom = std::string_view::npos;
         } else if (sentences && (scalar == U'。' || scalar == U'！' || scalar == U'？')) {
@@ -184,8 +190,9 @@ std::string normalizePieceByPiece(std::string_view text, std::string_view langua
                                   const std::function<std::optional<std::string>(std::string_view)>& normalize) {
     if (languageCode != "ja" && languageCode != "zh") return normalizeBetweenSentences(text, languageCode, stop, normalize);
     // A paragraph without 。 is cut at its clauses too, so that no piece grows with the text. The
-    // normalizer's time grows faster than its piece (a piece of 2 KB took 0.4 s, one of 512 bytes
-    // 0.06 s): pieces of a quarter of the tokenizer's keep the wait for a stop short.
+    // normalizer's work is linear, but about 0.1 ms a byte, and more on a long piece whose lattice
+    // outgrows the caches (pieces cut at 1 KB took up to 0.2 s, at 512 bytes up to 0.1 s): pieces
+    // of a quarter of the tokenizer's keep the wait for a stop short.
     constexpr std::size_t normalizerPiece = ideographic_pieces::defaultLimit / 4;
     std::string out;
     for (const std::string_view piece : ideographicPieces(text, normalizerPiece))

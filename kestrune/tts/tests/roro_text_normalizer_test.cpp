@@ -148,30 +148,46 @@ TEST(RoroTextNormalizer, StopsALongJapaneseOrChineseParagraphWithoutFullStops) {
     }
 }
 
-// A long run of digits, which the English normalizer says digit by digit, is read a bounded piece
-// at a time as it reads whole, so that a stop is honoured inside it.
+// A long run of digits, which the library says digit by digit, is read a bounded piece at a time
+// as it reads whole, so that a stop is honoured inside it.
 TEST(RoroTextNormalizer, ReadsALongRunOfDigitsInBoundedPieces) {
-    for (const char* language : {"en"}) {
-        const std::string text = "Call " + std::string(1'500, '7') + "3 now and " + std::string(700, '1') + ".";
-        EXPECT_EQ(verbalithNormalizePieceByPiece(text, language, {}), verbalithNormalize(text, language)) << language;
+    const struct {
+        const char* language;
+        const char* before;
+        const char* between;  // the two runs
+        const char* after;
+        std::size_t piece;    // digits a piece
+    } cases[] = {
+        {"en", "Call ", "3 now and ", ".", 256},
+        {"es", "Llame al ", " ahora y al ", ".", 256},
+        {"fr", "Appelez le ", " puis le ", ".", 256},
+        {"ja", "電話は", "です、番号", "です。", 48},
+        {"zh", "电话是", "，号码", "。", 48},
+    };
+    for (const auto& c : cases) {
+        const std::string text = c.before + std::string(1'500, '7') + c.between + std::string(700, '1') + c.after;
+        // Spanish and French spell such a run before the library reads it.
+        EXPECT_EQ(verbalithNormalizePieceByPiece(text, c.language, {}),
+                  verbalithNormalize(spellingLongDigitRuns(text, c.language), c.language))
+            << c.language;
         std::string read;
-        normalizePieceByPiece(text, language, {}, [&](std::string_view piece) {
-            EXPECT_LE(piece.size(), 2 * 256u + 16) << language;
+        normalizePieceByPiece(text, c.language, {}, [&](std::string_view piece) {
+            EXPECT_LE(piece.size(), 3 * c.piece) << c.language;
             read += piece;
             return std::optional<std::string>(piece);
         });
-        EXPECT_EQ(read, text) << language;
+        EXPECT_EQ(read, text) << c.language;
         std::stop_source stop;
         std::size_t pieces = 0;
-        EXPECT_THROW(normalizePieceByPiece(text, language, stop.get_token(),
+        EXPECT_THROW(normalizePieceByPiece(text, c.language, stop.get_token(),
                                            [&](std::string_view piece) {
                                                ++pieces;
                                                stop.request_stop();
                                                return std::optional<std::string>(piece);
                                            }),
                      CancellationError)
-            << language;
-        EXPECT_EQ(pieces, 1u) << language;
+            << c.language;
+        EXPECT_EQ(pieces, 1u) << c.language;
     }
 }
 

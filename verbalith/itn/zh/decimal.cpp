@@ -17,6 +17,10 @@ bool isMinus(char32_t c) {
     return c == U'负' || c == U'負';
 }
 
+// Longer than any integer the cardinal reader takes (two groups of ten characters each side of
+// 亿, with 万 and 零): a longer run is no decimal's integer part.
+constexpr std::size_t longestInteger = 64;
+
 }  // namespace
 
 std::optional<std::pair<std::string, std::size_t>> parse_decimal_at(std::string_view text) {
@@ -27,6 +31,7 @@ std::optional<std::pair<std::string, std::size_t>> parse_decimal_at(std::string_
     while (position < text.size()) {
         c = platform::unicode::decodeNext(text, position);
         if (!cardinal::is_zh_numeral_char(c)) break;
+        if (integerChars.size() == longestInteger) return std::nullopt;
         integerChars.push_back(c);
     }
     if (integerChars.empty() || !isPoint(c)) return std::nullopt;
@@ -49,11 +54,23 @@ std::string process(std::string_view text) {
     std::string out;
     std::size_t copied = 0;  // bytes of the text already in `out`
     std::size_t i = 0;
+    std::size_t runEnd = 0;  // past the run of numerals that starts at or before i
     while (i < t.size()) {
         const char32_t c = t.chars[i];
         const bool minus = isMinus(c);
         if (minus || cardinal::is_zh_numeral_char(c)) {
-            const std::size_t start = t.offsets[minus ? i + 1 : i];
+            const std::size_t from = minus ? i + 1 : i;
+            if (runEnd <= from) {
+                runEnd = from;
+                while (runEnd < t.size() && cardinal::is_zh_numeral_char(t.chars[runEnd])) ++runEnd;
+            }
+            // No start inside a run that does not end at a point begins a decimal: one pass
+            // over the run, not one from each of its characters.
+            if (runEnd == from || runEnd == t.size() || !isPoint(t.chars[runEnd])) {
+                i = minus ? i + 1 : runEnd;
+                continue;
+            }
+            const std::size_t start = t.offsets[from];
             if (const auto decimal = parse_decimal_at(text.substr(start))) {
                 out += text.substr(copied, t.offsets[i] - copied);
                 if (minus) out += '-';
