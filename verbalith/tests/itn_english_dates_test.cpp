@@ -38,6 +38,14 @@ TEST(ItnEnglishDate, WritesDates) {
         {"nineteen oh five", "1905"},
         {"twenty twenty four", "2024"},
         {"twenty ten", "2010"},
+        {"twenty one thirty nine", "2139"},
+        {"twenty two fifteen", "2215"},
+        {"twenty nine ninety nine", "2999"},
+        {"twenty one oh five", "2105"},
+        {"twenty one twenty", "2120"},
+        {"january twenty one thirty nine", "january 2139"},
+        {"twenty twenty one", "2021"},
+        {"twenty one hundred", "2100"},
         {"two thousand five", "2005"},
         {"two thousand and five", "2005"},
         {"may", declines},
@@ -110,6 +118,7 @@ TEST(ItnEnglishDates, WholeSpansAndSentences) {
     EXPECT_EQ(take(roro_normalize("the fifth of January twenty twenty four")), "5 January 2024");
     EXPECT_EQ(take(roro_normalize("quarter past three")), "03:15");
     EXPECT_EQ(take(roro_normalize_sentence("we met in the nineteen eighties")), "we met in the 1980s");
+    EXPECT_EQ(take(roro_normalize_sentence("in twenty one thirty nine we")), "in 2139 we");
 }
 
 // A changelog's or mail header's date: the year, then the clock time with its seconds.

@@ -34,6 +34,14 @@ TEST(ItnEnglishMoney, WritesAmounts) {
         {"ten million yuan", "10 million yuan"},
         {"two point five million dollars", "$2.5 million"},
         {"fifteen hundred dollars", "$1500"},
+        {"twenty three hundred dollars", "$2300"},
+        {"three thousand five hundred dollars", "$3500"},
+        {"a thousand five hundred dollars", "$1500"},
+        {"two thousand three hundred dollar", "$2300"},
+        {"two million three hundred dollars", "$2000300"},
+        {"nine hundred thousand nine hundred dollars", "$900900"},
+        {"one hundred dollars", "$100"},
+        {"five hundred thousand dollars", "$500000"},
         {"one fifty dollars", "$150"},
         {"five point two five dollars", "$5.25"},
         {"five point five dollars", "$5.5"},
@@ -72,6 +80,7 @@ TEST(ItnEnglishDecimal, WritesDecimalsAndScaledNumbers) {
 
 TEST(ItnEnglishMoney, SentencesAndWholeSpans) {
     EXPECT_EQ(take(roro_normalize_sentence("i paid twenty dollars today")), "i paid $20 today");
+    EXPECT_EQ(take(roro_normalize_sentence("it cost four thousand six hundred dollars")), "it cost $4600");
     const std::pair<const char*, const char*> spans[] = {
         {"five dollars and five cents", "$5.05"}, {"one dollar", "$1"}, {"Five Million Dollars", "$5 Million"},
         {"FIVE MILLION WON", "\xE2\x82\xA9" "5 million"}, {"two point five million dollars", "$2.5 million"},

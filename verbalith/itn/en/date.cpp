@@ -27,6 +27,24 @@ std::optional<std::int64_t> centuryBase(std::string_view word) {
     return *teen * 100;
 }
 
+// A year from 2100 to 2999 said in pairs: "twenty one thirty nine" is 2139,
+// "twenty two fifteen" 2215, "twenty one oh five" 2105.
+std::optional<std::int64_t> yearFromTwentyOneHundred(const std::vector<std::string_view>& words) {
+    if (words.size() < 3 || words.size() > 4 || words[0] != "twenty") return std::nullopt;
+    const std::optional<std::int64_t> unit = number_value(words[1], {NumberWordKind::unit});
+    if (!unit) return std::nullopt;
+    std::optional<std::int64_t> lastTwo;
+    if (words.size() == 3) {
+        lastTwo = number_value(words[2], {NumberWordKind::teen, NumberWordKind::tens});
+    } else if (words[2] == "oh" || words[2] == "o") {
+        lastTwo = number_value(words[3], {NumberWordKind::unit});
+    } else if (const std::optional<std::int64_t> tens = number_value(words[2], {NumberWordKind::tens})) {
+        if (const std::optional<std::int64_t> unit2 = number_value(words[3], {NumberWordKind::unit})) lastTwo = *tens + *unit2;
+    }
+    if (!lastTwo) return std::nullopt;
+    return (20 + *unit) * 100 + *lastTwo;
+}
+
 std::optional<std::int64_t> checkedAdd(std::int64_t a, std::int64_t b) {
     std::int64_t sum = 0;
     if (__builtin_add_overflow(a, b, &sum)) return std::nullopt;
@@ -182,6 +200,7 @@ std::optional<std::int64_t> parse_year_number(std::string_view text) {
         const std::optional<std::int64_t> n = words_to_int64(rest);
         return n ? checkedAdd(1000, *n) : std::nullopt;
     }
+    if (const std::optional<std::int64_t> year = yearFromTwentyOneHundred(words)) return year;
     if (words.size() >= 2) {
         if (const std::optional<std::int64_t> base = centuryBase(words[0])) {
             const std::string rest = joinWords(words, 1, words.size());

@@ -1,5 +1,6 @@
 #include "verbalith/itn/en/money.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "verbalith/core/text.hpp"
@@ -143,7 +144,12 @@ std::optional<std::int64_t> parse_money_number(std::string_view text) {
         }
         return out;
     };
-    if (words.size() >= 2 && words.back() == "hundred") {
+    // "fifteen hundred" is 1500; where "hundred" or a scale word stands before the last
+    // "hundred" ("three thousand five hundred") the words are one cardinal, read whole below.
+    const auto scaleWord = [](std::string_view word) {
+        return number_value(word, {NumberWordKind::hundred, NumberWordKind::scale}).has_value();
+    };
+    if (words.size() >= 2 && words.back() == "hundred" && std::none_of(words.begin(), words.end() - 1, scaleWord)) {
         // Words that hold no number before "hundred" ("a hundred") are read as a whole below.
         const std::optional<std::int64_t> n = words_to_int64(joinFrom(0, words.size() - 1));
         if (n) {
