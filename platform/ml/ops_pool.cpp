@@ -417,14 +417,17 @@ void opResample(OpContext& c) {
                     return plane[int64_t(fy) * W + int64_t(fx)];
                 };
                 double v;
-                if (sampling == "nearest") {
+                double fy = padding == "constant" ? py : foldCoordinate(py, H, padding);
+                double fx = padding == "constant" ? px : foldCoordinate(px, W, padding);
+                if (std::isnan(fy) || std::isnan(fx)) {
+                    v = fill;  // a NaN coordinate (or one folded from infinity) is no place in the image
+                } else if (sampling == "nearest") {
                     // Constant padding rounds first, so a point just outside reads the edge.
-                    double fy = padding == "constant" ? py : foldCoordinate(py, H, padding);
-                    double fx = padding == "constant" ? px : foldCoordinate(px, W, padding);
+                    // Points further out all read the fill, as they do once brought near.
+                    fy = std::clamp(fy, -2.0, double(H) + 1), fx = std::clamp(fx, -2.0, double(W) + 1);
                     v = tap(int64_t(std::nearbyint(fy)), int64_t(std::nearbyint(fx)));
                 } else {
-                    double fy = padding == "constant" ? py : foldCoordinate(py, H, padding);
-                    double fx = padding == "constant" ? px : foldCoordinate(px, W, padding);
+                    fy = std::clamp(fy, -2.0, double(H) + 1), fx = std::clamp(fx, -2.0, double(W) + 1);
                     int64_t y0 = int64_t(std::floor(fy)), x0 = int64_t(std::floor(fx));
                     double wy = fy - double(y0), wx = fx - double(x0);
                     v = (1 - wy) * ((1 - wx) * tap(y0, x0) + wx * tap(y0, x0 + 1)) + wy * ((1 - wx) * tap(y0 + 1, x0) + wx * tap(y0 + 1, x0 + 1));

@@ -506,7 +506,22 @@ INSTANTIATE_TEST_SUITE_P(
                F({1, 1, 3}), {1e-9, 3e-9, 9e-9}, 1e-15},
         OpCase{"MaxPoolOfAKernelWiderThanAnyInput", "max_pool", {X({2, 1, 2, 2}, {1, 5, 2, 0, 3, 4, 8, 7})},
                {{"kernel_sizes", i32s({2147483647, 2147483647})}, {"strides", i32s({1, 1})}, {"pad_type", str("same")}},
-               F({2, 1, 2, 2}), {5, 5, 5, 5, 8, 8, 8, 8}}),
+               F({2, 1, 2, 2}), {5, 5, 5, 5, 8, 8, 8, 8}},
+        // Coordinates: NaN, infinite, and far past the image.
+        OpCase{"ResampleBorderAtNaNAndInfinity", "resample",
+               {X({1, 1, 2, 2}, {1, 2, 3, 4}), {"coordinates", {"fp32", {1, 1, 3, 2}}, {NAN, 0, INFINITY, 0, 0, 1e30}}},
+               {{"sampling_mode", str("nearest")}, {"padding_mode", str("border")}, {"padding_value", f32(7)}}, F({1, 1, 1, 3}),
+               {7, 2, 3}},
+        OpCase{"ResampleConstantFarOutside", "resample",
+               {X({1, 1, 2, 2}, {1, 2, 3, 4}), {"coordinates", {"fp32", {1, 1, 3, 2}}, {1e30, 0, -1e30, 0, 0.75, 0}}},
+               {{"sampling_mode", str("bilinear")}, {"padding_mode", str("constant")}, {"padding_value", f32(7)}}, F({1, 1, 1, 3}),
+               {7, 7, 1.75}},
+        OpCase{"ResampleReflectionOfInfinity", "resample",
+               {X({1, 1, 2, 2}, {1, 2, 3, 4}), {"coordinates", {"fp32", {1, 1, 1, 2}}, {-INFINITY, 0}}},
+               {{"sampling_mode", str("nearest")}, {"padding_mode", str("reflection")}, {"padding_value", f32(7)}}, F({1, 1, 1, 1}),
+               {7}},
+        OpCase{"QuantizeNaNAsZero", "quantize", {{"input", {"fp32", {3}}, {NAN, 1, -1e9}}},
+               {{"scale", f32(0.5)}, {"zero_point", tensor({"int8", {}}, {3})}, {"output_dtype", str("int8")}}, {"int8", {3}}, {3, 5, -128}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SingleOp, RuntimeFaultsAreErrorsNotCrashes) {
