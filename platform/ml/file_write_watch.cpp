@@ -84,7 +84,6 @@ FileWriteWatch::Seen FileWriteWatch::seen() const {
     std::lock_guard lock(all.mutex);
     all.drain();
     const Counts& counts = all.watched[watch_];
-    seen.watching = true;
     seen.written = counts.writes != writesAtStart_;
     seen.lost = all.overflows != overflowsAtStart_;
     return seen;

@@ -9,7 +9,7 @@
 // writer (one that wrote through a shared mapping, which raises no event of
 // its own; while that writer holds it open, only fstat answers). One inotify
 // instance serves the process (instances per user are few); where there is
-// none, the watch sees nothing and says so.
+// none, the watch sees nothing and fstat alone answers.
 #include <cstdint>
 
 namespace platform::ml {
@@ -23,7 +23,6 @@ public:
     FileWriteWatch& operator=(const FileWriteWatch&) = delete;
 
     struct Seen {
-        bool watching = false;  // false: no events could be had, nothing below is known
         bool written = false;   // written to, cut, or closed after being opened for writing
         bool lost = false;      // the event queue overflowed: some events are unknown
     };
