@@ -57,6 +57,8 @@ std::shared_ptr<BlobFile> BlobFile::open(const std::filesystem::path& path, std:
         }
         throw ModelError(file->displayName_ + ": weight file cannot be read: " + e.reason());
     }
+    // Watched before the identity is taken, so no write falls between the two.
+    auto watch = std::make_unique<FileWriteWatch>(fd->get());
     const std::optional<Identity> identity = identityOf(fd->get());
     if (!identity) throw ModelError(file->displayName_ + ": weight file is missing or unreadable");
     file->identity_ = *identity;
@@ -71,6 +73,7 @@ std::shared_ptr<BlobFile> BlobFile::open(const std::filesystem::path& path, std:
         file->mapped_ = true;
         file->guard_ = std::make_unique<MappedFileGuard>(p, file->size_);
         file->fd_.emplace(std::move(*fd));
+        file->watch_ = std::move(watch);
     }
     file->checkHeader();
     return file;
@@ -83,8 +86,8 @@ std::optional<BlobFile::Identity> BlobFile::identityOf(int fd) {
                     st.st_ctim.tv_nsec, static_cast<unsigned long long>(st.st_nlink)};
 }
 
-bool BlobFile::Identity::differsFrom(const Identity& loaded) const {
-    if (size != loaded.size || modifiedSeconds != loaded.modifiedSeconds ||
+bool BlobFile::Identity::differsFrom(const Identity& loaded, const FileWriteWatch::Seen& seen) const {
+    if (seen.written || size != loaded.size || modifiedSeconds != loaded.modifiedSeconds ||
         modifiedNanoseconds != loaded.modifiedNanoseconds) {
         return true;
     }
@@ -92,13 +95,18 @@ bool BlobFile::Identity::differsFrom(const Identity& loaded) const {
     // modification time was set back (or a changed mode or owner: refused
     // too, as no stat tells the two apart).
     const bool changed = changedSeconds != loaded.changedSeconds || changedNanoseconds != loaded.changedNanoseconds;
-    return changed && links == loaded.links;
+    if (!changed) return false;
+    if (links == loaded.links) return true;
+    // A name added or removed; a write through it would have been seen,
+    // unless the watch lost events.
+    return seen.lost;
 }
 
 void BlobFile::checkUnchanged() const {
     if (!fd_) return;
     const std::optional<Identity> now = identityOf(fd_->get());
-    if (guard_->faulted() || !now || now->differsFrom(identity_)) {
+    const FileWriteWatch::Seen seen = watch_ ? watch_->seen() : FileWriteWatch::Seen{};
+    if (guard_->faulted() || !now || now->differsFrom(identity_, seen)) {
         throw ModelError(displayName_ + ": weight file changed on disk after the model was loaded (load the model again)");
     }
 }
@@ -114,6 +122,7 @@ std::shared_ptr<BlobFile> BlobFile::fromBytes(std::string bytes, std::string dis
 }
 
 BlobFile::~BlobFile() {
+    watch_.reset();
     guard_.reset();  // before the range can be mapped again for anything else
     if (mapped_) munmap(const_cast<uint8_t*>(base_), size_);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/base/file_descriptor.hpp"
+#include "platform/ml/file_write_watch.hpp"
 #include "platform/ml/mapped_file_guard.hpp"
 #include "platform/ml/program.hpp"
 
@@ -63,13 +64,15 @@ private:
     // after a stat (Linux 6.13 on; ext4, xfs, btrfs, tmpfs) give that write a
     // later time. The change time also moves with the link count (a new file
     // renamed into this one's place unlinks it; a hard link is made), which
-    // leaves the contents as they were.
+    // leaves the contents as they were; the write watch tells that from a
+    // write through the new name.
     struct Identity {
         long long size = 0, modifiedSeconds = 0, modifiedNanoseconds = 0;
         long long changedSeconds = 0, changedNanoseconds = 0;
         unsigned long long links = 0;
-        // Whether the contents read now may differ from those at `loaded`.
-        bool differsFrom(const Identity& loaded) const;
+        // Whether the contents read now may differ from those at `loaded`,
+        // given what the write watch saw in between.
+        bool differsFrom(const Identity& loaded, const FileWriteWatch::Seen& seen) const;
     };
     static std::optional<Identity> identityOf(int fd);
 
@@ -82,6 +85,7 @@ private:
     std::optional<platform::FileDescriptor> fd_;  // kept open to see the mapped file itself
     Identity identity_;
     std::unique_ptr<MappedFileGuard> guard_;
+    std::unique_ptr<FileWriteWatch> watch_;
 };
 
 }  // namespace platform::ml

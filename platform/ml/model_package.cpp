@@ -144,7 +144,13 @@ public:
         int64_t count = elementCount(lit.type, where);
         if (value.value_case() == pb::Value::kBlobFileValue) {
             if (count < 0) throw ModelError(where + ": a weight needs a fully known shape");
-            lit.blob = BlobRef{value.blobfilevalue().filename(), value.blobfilevalue().offset()};
+            const uint64_t offset = value.blobfilevalue().offset();
+            // The program's text keeps numbers as doubles: a larger offset would
+            // read back as another one, and no weight file is that large.
+            if (offset > (uint64_t(1) << 53)) {
+                throw ModelError(where + ": weight offset " + std::to_string(offset) + " is past the end of any weight file");
+            }
+            lit.blob = BlobRef{value.blobfilevalue().filename(), offset};
             blobs.push_back({*lit.blob, lit.type, where});
             return lit;
         }

@@ -248,6 +248,7 @@ void opQuantize(OpContext& c) {
     Tensor out = Tensor::make(dtype == "uint8" ? ElementType::UInt8 : ElementType::Int8, x.shape);
     for (int64_t k = 0; k < x.count(); ++k) {
         float v = std::nearbyint(float(x.at(k)) / scale.at(k)) + zero.at(k);
+        if (std::isnan(v)) v = zero.at(k);  // a NaN value (or 0 / 0) stores as zero does
         out.i()[k] = int32_t(std::clamp(v, lo, hi));
     }
     c.outputs.push_back(out.convertedTo(c.outType()));

@@ -174,7 +174,7 @@ template <Bin B> void binaryKernel(OpContext& c) {
             if constexpr (B == Bin::Mul) return int32_t(uint32_t(a) * uint32_t(b));
             if constexpr (B == Bin::Max) return std::max(a, b);
             if constexpr (B == Bin::Min) return std::min(a, b);
-            if constexpr (B == Bin::Pow) return int32_t(std::pow(double(a), double(b)));
+            if constexpr (B == Bin::Pow) return wrappedInt32(std::pow(double(a), double(b)));
             if constexpr (B == Bin::Div || B == Bin::FloorDiv || B == Bin::Mod) {
                 if (a == INT32_MIN && b == -1) return INT32_MIN;  // wraps, as the hardware would
                 if constexpr (B == Bin::Div) return a / b;
@@ -252,7 +252,7 @@ void opAbs(OpContext& c) {
     const Tensor& x = c.in("x");
     if (x.isFloat()) return unaryFloat(c, [](float v) { return std::fabs(v); });
     Tensor out = Tensor::make(x.type, x.shape);
-    for (int64_t k = 0; k < x.count(); ++k) out.i()[k] = x.i()[k] < 0 ? -x.i()[k] : x.i()[k];
+    for (int64_t k = 0; k < x.count(); ++k) out.i()[k] = x.i()[k] < 0 ? int32_t(0u - uint32_t(x.i()[k])) : x.i()[k];
     c.outputs.push_back(std::move(out));
 }
 

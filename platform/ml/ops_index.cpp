@@ -278,7 +278,7 @@ void opCumsum(OpContext& c) {
                 if (isFloat) {
                     out.f()[at] = float(result);
                 } else {
-                    out.i()[at] = int32_t(result);
+                    out.i()[at] = wrappedInt32(result);
                 }
             }
         }

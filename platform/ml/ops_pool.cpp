@@ -61,35 +61,35 @@ template <Pool P> void poolKernel(OpContext& c) {
     os.insert(os.end(), out.begin(), out.end());
     Tensor result = Tensor::make(c.outType(), os);
     int64_t planes = x.shape[0] * x.shape[1], icount = elementCount(in), ocount = elementCount(out);
-    int64_t kcount = elementCount(Shape(kernel.begin(), kernel.end()));
     parallelFor(planes, 1, [&](int64_t b, int64_t e) {
-        std::vector<int64_t> o(s), k(s);
+        std::vector<int64_t> o(s), lo(s), hi(s), span(s), k(s);
         for (int64_t p = b; p < e; ++p) {
             const float* src = x.f() + p * icount;
             float* dst = result.f() + p * ocount;
             std::fill(o.begin(), o.end(), 0);
             for (int64_t oi = 0; oi < ocount; ++oi) {
                 float acc = P == Pool::Max ? -INFINITY : 0.f;
-                int64_t inside = 0, padded = 0;
+                // Only the window's part inside the input is read, in the
+                // window's order, and the padded part is counted: a kernel
+                // far wider than the input costs no more than the input.
+                int64_t inside = 1, padded = 1;
+                for (size_t d = 0; d < s; ++d) {
+                    const int64_t start = o[d] * strides[d] - before[d], end = start + kernel[d];
+                    lo[d] = std::max<int64_t>(start, 0);
+                    hi[d] = std::min(end, in[d]);
+                    span[d] = std::max<int64_t>(0, hi[d] - lo[d]);
+                    inside *= span[d];
+                    padded *= std::max<int64_t>(0, std::min(end, in[d] + after[d]) - std::max(start, -before[d]));
+                }
                 std::fill(k.begin(), k.end(), 0);
-                for (int64_t ki = 0; ki < kcount; ++ki) {
+                for (int64_t ki = 0; ki < inside; ++ki) {
                     int64_t off = 0;
-                    bool in_ = true, inPad = true;
-                    for (size_t d = 0; d < s; ++d) {
-                        int64_t pos = o[d] * strides[d] - before[d] + k[d];
-                        if (pos < 0 || pos >= in[d]) in_ = false;
-                        if (pos < -before[d] || pos >= in[d] + after[d]) inPad = false;
-                        off = off * in[d] + pos;
-                    }
-                    if (inPad) ++padded;
-                    if (in_) {
-                        ++inside;
-                        float v = src[off];
-                        if constexpr (P == Pool::Max) acc = std::max(acc, v);
-                        if constexpr (P == Pool::Avg) acc += v;
-                        if constexpr (P == Pool::L2) acc += v * v;
-                    }
-                    nextIndex(k, kernel);
+                    for (size_t d = 0; d < s; ++d) off = off * in[d] + lo[d] + k[d];
+                    float v = src[off];
+                    if constexpr (P == Pool::Max) acc = std::max(acc, v);
+                    if constexpr (P == Pool::Avg) acc += v;
+                    if constexpr (P == Pool::L2) acc += v * v;
+                    nextIndex(k, span);
                 }
                 if constexpr (P == Pool::Avg) acc /= float(std::max<int64_t>(1, excludePad ? inside : padded));
                 if constexpr (P == Pool::L2) acc = std::sqrt(acc);
@@ -417,14 +417,17 @@ void opResample(OpContext& c) {
                     return plane[int64_t(fy) * W + int64_t(fx)];
                 };
                 double v;
-                if (sampling == "nearest") {
+                double fy = padding == "constant" ? py : foldCoordinate(py, H, padding);
+                double fx = padding == "constant" ? px : foldCoordinate(px, W, padding);
+                if (std::isnan(fy) || std::isnan(fx)) {
+                    v = fill;  // a NaN coordinate (or one folded from infinity) is no place in the image
+                } else if (sampling == "nearest") {
                     // Constant padding rounds first, so a point just outside reads the edge.
-                    double fy = padding == "constant" ? py : foldCoordinate(py, H, padding);
-                    double fx = padding == "constant" ? px : foldCoordinate(px, W, padding);
+                    // Points further out all read the fill, as they do once brought near.
+                    fy = std::clamp(fy, -2.0, double(H) + 1), fx = std::clamp(fx, -2.0, double(W) + 1);
                     v = tap(int64_t(std::nearbyint(fy)), int64_t(std::nearbyint(fx)));
                 } else {
-                    double fy = padding == "constant" ? py : foldCoordinate(py, H, padding);
-                    double fx = padding == "constant" ? px : foldCoordinate(px, W, padding);
+                    fy = std::clamp(fy, -2.0, double(H) + 1), fx = std::clamp(fx, -2.0, double(W) + 1);
                     int64_t y0 = int64_t(std::floor(fy)), x0 = int64_t(std::floor(fx));
                     double wy = fy - double(y0), wx = fx - double(x0);
                     v = (1 - wy) * ((1 - wx) * tap(y0, x0) + wx * tap(y0, x0 + 1)) + wy * ((1 - wx) * tap(y0 + 1, x0) + wx * tap(y0 + 1, x0 + 1));

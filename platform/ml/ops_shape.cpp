@@ -80,7 +80,7 @@ void opReshape(OpContext& c) {
         }
         if (v < 0) throw ModelError("reshape shape has a negative entry");
         os[size_t(k)] = v;
-        known *= v;
+        if (__builtin_mul_overflow(known, v, &known)) throw ModelError("reshape shape is too large");
     }
     if (inferAt >= 0) {
         if (known == 0 || x.count() % known != 0) throw ModelError("reshape cannot infer the -1 dimension");

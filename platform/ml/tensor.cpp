@@ -399,6 +399,8 @@ int32_t wrapInteger(double v, ElementType target) {
 
 }  // namespace
 
+int32_t wrappedInt32(double v) { return wrapInteger(v, ElementType::Int32); }
+
 Tensor asFloat(const Tensor& t) { return t.isFloat() ? t : t.convertedTo(ElementType::Float32); }
 
 Tensor Tensor::convertedTo(ElementType target) const {

@@ -62,6 +62,10 @@ struct Tensor {
     Tensor convertedTo(ElementType target) const;
 };
 
+// A number stored as int32 as a cast stores it: truncated toward zero, and
+// wrapped as a two's complement store when out of range (NaN gives 0).
+int32_t wrappedInt32(double v);
+
 // The tensor itself when it holds a floating type, else its values as fp32.
 Tensor asFloat(const Tensor& t);
 

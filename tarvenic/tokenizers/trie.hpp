@@ -13,6 +13,26 @@ template <typename Element>
 struct TrieNode {
     bool isLeaf = false;  // a piece ends here; the node may still have children
     std::unordered_map<Element, std::unique_ptr<TrieNode>> children;
+
+    TrieNode() = default;
+    TrieNode(TrieNode&&) = default;
+    TrieNode& operator=(TrieNode&&) = default;
+    // A vocabulary piece a million characters long is a path a million nodes
+    // deep: the subtree is taken apart in a loop, not by nested destructors
+    // that would run out of stack.
+    ~TrieNode() {
+        std::vector<std::unique_ptr<TrieNode>> pending;
+        for (auto& [element, child] : children) {
+            if (child) pending.push_back(std::move(child));
+        }
+        while (!pending.empty()) {
+            std::unique_ptr<TrieNode> node = std::move(pending.back());
+            pending.pop_back();
+            for (auto& [element, child] : node->children) {
+                if (child) pending.push_back(std::move(child));
+            }
+        }
+    }
 };
 
 template <typename Element>

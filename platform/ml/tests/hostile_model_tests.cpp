@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -188,12 +189,57 @@ INSTANTIATE_TEST_SUITE_P(
                                  "touch -r \"$1\" \"$1.time\" && truncate -s 0 \"$1\" && "
                                  "truncate -s \"$(stat -c %s \"$2\")\" \"$1\" && touch -r \"$1.time\" \"$1\"",
                                  true},
+                      // A second name, written through and its time set back:
+                      // fstat sees no more than for the plain link below.
+                      ChangeCase{"LinkedThenRewrittenThroughTheLinkWithItsTimeSetBack",
+                                 "touch -r \"$1\" \"$1.time\" && ln \"$1\" \"$1.link\" && "
+                                 "dd if=\"$2\" of=\"$1.link\" conv=notrunc status=none && touch -r \"$1.time\" \"$1.link\"",
+                                 true},
+                      ChangeCase{"LinkedThenCopiedOverThroughTheLinkWithItsTimeSetBack",
+                                 "touch -r \"$1\" \"$1.time\" && ln \"$1\" \"$1.link\" && cp \"$2\" \"$1.link\" && "
+                                 "touch -r \"$1.time\" \"$1.link\"",
+                                 true},
                       // A new file renamed into place leaves the mapped one whole,
                       // as does a second name for it.
                       ChangeCase{"RenamedIntoPlace", "mv \"$2\" \"$1\"", false},
                       ChangeCase{"HardLinked", "ln \"$1\" \"$1.link\"", false},
+                      ChangeCase{"HardLinkedTwiceThenOneLinkRemoved",
+                                 "ln \"$1\" \"$1.a\" && ln \"$1\" \"$1.b\" && rm \"$1.a\"", false},
                       ChangeCase{"RenamedIntoPlaceThenLinked", "mv \"$2\" \"$1\" && ln \"$1\" \"$1.link\"", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A second name made and written through a shared writable mapping, which
+// raises no write event, its time then set back: the writer's close tells.
+TEST(ChangedWeights, AWriteThroughAMappingOfASecondNameIsRefused) {
+    TempDir dir;
+    const fs::path folder = writeMappedModel(dir.path(), "Mapped", 5);
+    const auto model = Model::load(folder);
+    const std::vector<float> before = predicted(*model);
+    const std::string path = (folder / weightFile).string(), link = path + ".link";
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        // Only async-signal-safe calls in the child of a threaded process.
+        struct stat st {};
+        const int fd = ::link(path.c_str(), link.c_str()) == 0 ? ::open(link.c_str(), O_RDWR) : -1;
+        if (fd < 0 || fstat(fd, &st) != 0) _exit(1);
+        auto* bytes = static_cast<char*>(mmap(nullptr, size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+        if (bytes == MAP_FAILED) _exit(1);
+        for (off_t at = 4096; at < st.st_size; at += 4096) bytes[at] ^= 0x40;
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        if (msync(bytes, size_t(st.st_size), MS_SYNC) != 0 || futimens(fd, times) != 0) _exit(1);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    try {
+        const std::vector<float> after = predicted(*model);
+        FAIL() << "predicted from a changed weight file; the same values: " << (after == before);
+    } catch (const ModelError& e) {
+        EXPECT_NE(std::string(e.what()).find("changed on disk"), std::string::npos) << e.what();
+    }
+}
 
 // The file cut while its mapping is read (a prediction running): the read
 // past the new end gives zeros instead of killing the process, and the file

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/ml/model.hpp"
+#include "platform/ml/model_package.hpp"
 #include "platform/ml/model_specification.pb.h"
 #include "test_support/ml/model_builder.hpp"
 
@@ -420,6 +421,23 @@ const BrokenPackageCase brokenCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenPackages, ::testing::ValuesIn(brokenCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An offset the program's text cannot hold exactly is refused at translation,
+// not rounded to another offset or written as text that does not read back.
+TEST_F(PackageTest, WeightOffsetsPastAnyFileAreRefusedAtTranslation) {
+    for (const uint64_t offset : {(uint64_t(1) << 53) + 1, UINT64_MAX}) {
+        auto m = readSpecification(tinyPackage(dir_.path() / std::to_string(offset)));
+        for (auto& op : *mainBody(m).mutable_operations()) {
+            if (op.type() == "const") (*op.mutable_attributes())["val"].mutable_blobfilevalue()->set_offset(offset);
+        }
+        try {
+            const ModelSpecification spec = parseModelSpecification(m.SerializeAsString());
+            ADD_FAILURE() << "translated offset " << offset << " as:\n" << programText(spec.program);
+        } catch (const ModelError& e) {
+            EXPECT_NE(std::string(e.what()).find("weight offset " + std::to_string(offset)), std::string::npos) << e.what();
+        }
+    }
+}
 
 TEST_F(PackageTest, UnknownFieldsAreIgnored) {
     auto package = tinyPackage(dir_.path());

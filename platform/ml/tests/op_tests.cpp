@@ -486,10 +486,51 @@ TEST(SingleOp, GatherTakesRowsOfAnFp16TableAsStored) {
     }
 }
 
+// Integer results past int32 wrap as a cast stores them, and a pooling window
+// far wider than its input reads only the input (a model may declare any).
+INSTANTIATE_TEST_SUITE_P(
+    ValuesPastTheirRange, SingleOp,
+    ::testing::Values(
+        OpCase{"AbsOfTheLeastInt32Wraps", "abs", {X({2}, {-2147483648.0, -5}, "int32")}, {}, I({2}), {-2147483648.0, 5}},
+        OpCase{"IntegerPowWrapsAsACast", "pow", {X({3}, {2, 10, -3}, "int32"), Y({3}, {31, 10, 2}, "int32")}, {}, I({3}),
+               {-2147483648.0, 1410065408, 9}},
+        OpCase{"IntegerCumsumWrapsAsACast", "cumsum", {X({3}, {1073741824, 1073741824, 1073741824}, "int32")},
+               {{"axis", i32(0)}}, I({3}), {1073741824, -2147483648.0, -1073741824}},
+        OpCase{"AvgPoolOfAKernelWiderThanAnyInput", "avg_pool", {X({1, 1, 3}, {1, 2, 6})},
+               {{"kernel_sizes", i32s({2147483647})}, {"strides", i32s({1})}, {"pad_type", str("same")},
+                {"exclude_padding_from_average", boolean(true)}},
+               F({1, 1, 3}), {3, 3, 3}},
+        OpCase{"AvgPoolCountsTheWidePadding", "avg_pool", {X({1, 1, 3}, {1, 2, 6})},
+               {{"kernel_sizes", i32s({1000000000})}, {"strides", i32s({1})}, {"pad_type", str("custom")},
+                {"pad", i32s({999999999, 0})}, {"exclude_padding_from_average", boolean(false)}},
+               F({1, 1, 3}), {1e-9, 3e-9, 9e-9}, 1e-15},
+        OpCase{"MaxPoolOfAKernelWiderThanAnyInput", "max_pool", {X({2, 1, 2, 2}, {1, 5, 2, 0, 3, 4, 8, 7})},
+               {{"kernel_sizes", i32s({2147483647, 2147483647})}, {"strides", i32s({1, 1})}, {"pad_type", str("same")}},
+               F({2, 1, 2, 2}), {5, 5, 5, 5, 8, 8, 8, 8}},
+        // Coordinates: NaN, infinite, and far past the image.
+        OpCase{"ResampleBorderAtNaNAndInfinity", "resample",
+               {X({1, 1, 2, 2}, {1, 2, 3, 4}), {"coordinates", {"fp32", {1, 1, 3, 2}}, {NAN, 0, INFINITY, 0, 0, 1e30}}},
+               {{"sampling_mode", str("nearest")}, {"padding_mode", str("border")}, {"padding_value", f32(7)}}, F({1, 1, 1, 3}),
+               {7, 2, 3}},
+        OpCase{"ResampleConstantFarOutside", "resample",
+               {X({1, 1, 2, 2}, {1, 2, 3, 4}), {"coordinates", {"fp32", {1, 1, 3, 2}}, {1e30, 0, -1e30, 0, 0.75, 0}}},
+               {{"sampling_mode", str("bilinear")}, {"padding_mode", str("constant")}, {"padding_value", f32(7)}}, F({1, 1, 1, 3}),
+               {7, 7, 1.75}},
+        OpCase{"ResampleReflectionOfInfinity", "resample",
+               {X({1, 1, 2, 2}, {1, 2, 3, 4}), {"coordinates", {"fp32", {1, 1, 1, 2}}, {-INFINITY, 0}}},
+               {{"sampling_mode", str("nearest")}, {"padding_mode", str("reflection")}, {"padding_value", f32(7)}}, F({1, 1, 1, 1}),
+               {7}},
+        OpCase{"QuantizeNaNAsZero", "quantize", {{"input", {"fp32", {3}}, {NAN, 1, -1e9}}},
+               {{"scale", f32(0.5)}, {"zero_point", tensor({"int8", {}}, {3})}, {"output_dtype", str("int8")}}, {"int8", {3}}, {3, 5, -128}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SingleOp, RuntimeFaultsAreErrorsNotCrashes) {
     EXPECT_THROW(runOp1("gather", {X({3}, {1, 2, 3})}, {{"indices", i32s({3})}, {"axis", i32(0)}}, F({1})), ModelError);
     EXPECT_THROW(runOp1("floor_div", {X({1}, {1}, "int32")}, {{"y", i32(0)}}, I({1})), ModelError);
     EXPECT_THROW(runOp1("reshape", {X({2, 3}, {1, 2, 3, 4, 5, 6})}, {{"shape", i32s({4, -1})}}, F({4, 2})), ModelError);
+    EXPECT_THROW(runOp1("reshape", {X({2, 3}, {1, 2, 3, 4, 5, 6})}, {{"shape", i32s({2147483647, 2147483647, 4, -1})}},
+                        F({6})),
+                 ModelError);
     try {
         runOp1("reshape", {X({2, 3}, {1, 2, 3, 4, 5, 6})}, {{"shape", i32s({4, 2})}}, F({4, 2}));
         ADD_FAILURE() << "six values cannot take the shape [4, 2]";

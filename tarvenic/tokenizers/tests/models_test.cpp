@@ -247,6 +247,15 @@ TEST(UnigramModel, ScoresAboveTheStartingMinimumAndIntegerScores) {
     EXPECT_EQ(model.vocab()[1].score, 1200.0f);
 }
 
+// A piece as long as a downloaded file may make it: the trie path it makes is
+// taken apart without running out of stack.
+TEST(UnigramModel, APieceOfAMillionCharactersLoadsAndGoes) {
+    const std::string piece(1000000, 'x');
+    const auto model = unigram(R"([["<unk>", 0], ["a", -1], [")" + piece + R"(", -1]])");
+    EXPECT_EQ(model.tokenize("axx"), (Tokens{"a", "x", "x"}));
+    EXPECT_EQ(model.convertTokenToId(piece), 2);
+}
+
 TEST(UnigramModel, MalformedVocabularies) {
     struct Case {
         std::string vocab;
