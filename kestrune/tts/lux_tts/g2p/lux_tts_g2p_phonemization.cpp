@@ -122,8 +122,13 @@ void lowercaseShoutedWords(const LuxTtsG2p& g2p, std::vector<Element>& parts) {
         }
         run.clear();
     };
+    // The normalizer writes the article "a" in lower case between shouted words (HAD a DREAM).
+    const auto article = [&](std::size_t k) {
+        return !run.empty() && parts[k].item && parts[k].item->kind == LuxTtsG2p::Item::Kind::word &&
+               parts[k].item->texts[0] == "a";
+    };
     for (std::size_t k = 0; k < parts.size(); ++k) {
-        if (isCapitalWord(parts[k], 1)) run.push_back(k);
+        if (isCapitalWord(parts[k], 1) || article(k)) run.push_back(k);
         else if (parts[k].item) close();
     }
     close();
@@ -145,20 +150,9 @@ void lowercaseShoutedWords(const LuxTtsG2p& g2p, std::vector<Element>& parts) {
     }
 }
 
-// A capital A inside a sentence is the letter (grade A beef, plan A): not after a sentence's
-// mark or a quote, and not before a capitalised word (a title's A Tale); in a dotted initialism.
+// A capital A is the letter: the normalizer wrote the article in lower case (EnglishCapitalArticle).
 bool isLetterA(const std::vector<Element>& parts, std::size_t k) {
-    if (!parts[k].item || parts[k].item->kind != LuxTtsG2p::Item::Kind::word || parts[k].item->texts[0] != "A")
-        return false;
-    if (k == 0) return false;
-    const Element& before = parts[k - 1];
-    // A dotted initialism's letter (L.A., U.A.E.): a letter and its full stop run into it.
-    if (k >= 2 && before.punct == "." && before.start == parts[k - 2].end && parts[k].start == before.end &&
-        parts[k - 2].item && parts[k - 2].item->texts[0].size() == 1 && isUppercase(firstScalar(parts[k - 2].item->texts[0])))
-        return true;
-    const bool inside = before.item || before.punct == "," || before.punct == ";" || before.punct == "-";
-    if (!inside) return false;
-    return k + 1 == parts.size() || !parts[k + 1].item || !isUppercase(firstScalar(parts[k + 1].item->texts[0]));
+    return parts[k].item && parts[k].item->kind == LuxTtsG2p::Item::Kind::word && parts[k].item->texts[0] == "A";
 }
 
 // A word the lexicon writes with a leading apostrophe ('em, 'tis, 'n') takes the apostrophe

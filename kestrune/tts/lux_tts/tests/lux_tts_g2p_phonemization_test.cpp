@@ -234,6 +234,24 @@ TEST(LuxTtsG2pGeneratedData, SpellsCapitalsUnlessSaidAsWordsOrShouted) {
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
 }
 
+// A capital A is the article or the letter by the rule every English front end reads it with:
+// the article between shouted words and before a title, the letter before a key or a pair.
+TEST(LuxTtsG2pGeneratedData, ReadsACapitalAAsTheOtherFrontEndsDo) {
+    LuxTtsG2p::setResourceFolder(test_support::besideProgram(LUX_TTS_DATA_DIR));
+    const LuxTtsG2p g2p;
+    const std::pair<const char*, const char*> sentences[] = {
+        {"I HAD A DREAM last night.", "ˈaɪ hˈæd ə dɹˈiːm lˈæst nˈaɪt."},
+        {"WE HAD A PLAN FOR TONIGHT.", "wˈiː hˈæd ə plˈæn fˈɔːɹ tənˈaɪt."},
+        {"OPEN A WINDOW PLEASE.", "ˈoʊpən ə wˈɪndoʊ plˈiːz."},
+        {"We played it in A Major.", "wˈiː plˈeɪd ˈɪt ɪn ˈeɪ mˈeɪʤəɹ."},
+        {"She played the nocturne in A Minor yesterday.", "ʃˈiː plˈeɪd ðə nˈɑːktəɹn ɪn ˈeɪ mˈaɪnəɹ jˈɛstəɹdˌeɪ."},
+        {"It was A Midsummer Night's Dream, I think.", "ˈɪt wˈɑːz ə mˈɪdsˌʌməɹ nˈaɪts dɹˈiːm, ˈaɪ θˈɪŋk."},
+        {"The fuse is rated 20A for the heater.", "ðə fjˈuːz ˈɪz ɹˈeɪtəd twˈɛntiː ˈeɪ fˈɔːɹ ðə hˈiːtəɹ."},
+        {"My blood type is A and hers is B.", "mˈaɪ blˈʌd tˈaɪp ˈɪz ˈeɪ ˈænd həɹz ˈɪz bˈiː."},
+    };
+    for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
+}
+
 // Real sentences through normalizer and converter, as a speaker says them.
 TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
     LuxTtsG2p::setResourceFolder(test_support::besideProgram(LUX_TTS_DATA_DIR));
