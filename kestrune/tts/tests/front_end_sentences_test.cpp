@@ -331,6 +331,14 @@ TEST(FrontEndSentences, EnglishCapitalsAmongLowerCaseWordsAreSpelled) {
         // Beside a long shouted word short capitals are shouted words.
         {"SEE Uncle Tom lead them to FREEDOM.", "sˈi ˈʌŋkəl tˈɑm lˈid ðˈɛm tˈu fɹˈidəm"},
         {"RUN to the EXITS now.", "ɹˈʌn tˈu ðə ˈɛɡzɪts nˈW"},
+        // A short word in capitals for stress is a word without a shouted word beside it ...
+        {"SEE Uncle Tom now.", "sˈi ˈʌŋkəl tˈɑm nˈW"},
+        {"I am SO tired tonight.", "ˈI ˈæm sˈO tˈIəɹd tənˈIt"},
+        {"I know WHY you came.", "ˈI nˈO wˈI jˈu kˈAm"},
+        {"She is OUR best friend.", "ʃˈi ˈɪz ˈWəɹ bˈɛst fɹˈɛnd"},
+        // ... and an initialism that is also a word stays letters beside one.
+        {"Call IT SUPPORT if the printer jams.", "kˈɔl ˈI tˈi səpˈɔɹt ˈɪf ðə pɹˈɪntəɹ ʤˈæmz"},
+        {"The WHO WARNING came late.", "ðə dˈʌbəlju ˈAʧ ˈO wˈɔɹnɪŋ kˈAm lˈAt"},
     };
     for (const auto& [text, phonemes] : sentences) {
         EXPECT_EQ(kokoro.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), none), phonemes) << text;

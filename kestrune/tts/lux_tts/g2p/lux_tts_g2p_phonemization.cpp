@@ -132,7 +132,8 @@ void lowercaseShoutedWords(const LuxTtsG2p& g2p, std::vector<Element>& parts) {
         else if (parts[k].item) close();
     }
     close();
-    // Short capitals beside a long shouted word are shouted too, as the other front ends read them.
+    // Short capitals beside a long shouted word are shouted too, and short words written in
+    // capitals for stress are words (SEE Uncle Tom), as the other front ends read them.
     std::vector<std::string> words;
     std::vector<std::size_t> at;
     for (std::size_t k = 0; k < parts.size(); ++k) {
@@ -143,8 +144,11 @@ void lowercaseShoutedWords(const LuxTtsG2p& g2p, std::vector<Element>& parts) {
     for (std::size_t w = 0; w < words.size(); ++w) {
         std::string& word = parts[at[w]].item->texts[0];
         if (word.size() < 2 || word.size() > 3 || !isCapitalWord(parts[at[w]], 2) ||
-            EnglishInitialisms::letterNameOverrides().contains(word) || !EnglishInitialisms::besideShoutedWord(words, w))
+            EnglishInitialisms::letterNameOverrides().contains(word))
             continue;
+        const bool shouted = EnglishInitialisms::besideShoutedWord(words, w) &&
+                             !EnglishInitialisms::initialismsAlsoWords().contains(word);
+        if (!shouted && !EnglishInitialisms::shoutedShortWords().contains(word)) continue;
         const std::string lower = platform::unicode::lowercased(word);
         if (g2p.lookup(lower) && !g2p.inAllcapsWords(lower)) word = lower;
     }

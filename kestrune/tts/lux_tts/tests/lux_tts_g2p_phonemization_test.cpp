@@ -230,6 +230,11 @@ TEST(LuxTtsG2pGeneratedData, SpellsCapitalsUnlessSaidAsWordsOrShouted) {
         {"She works in IT support.", "ʃˈiː wˈɜːɹks ɪn ˌaɪtˈiː səpˈɔːɹt."},
         {"SEE Uncle Tom lead them to FREEDOM.", "sˈiː ˈʌŋkəl tˈɑːm lˈiːd ðˈɛm tˈuː fɹˈiːdəm."},
         {"The OS runs on the CADDR.", "ðə ˌoʊˈɛs ɹˈʌnz ˈɑːn ðə sˌiːˌeɪdˌiːdˌiːˈɑːɹ."},
+        {"SEE Uncle Tom now.", "sˈiː ˈʌŋkəl tˈɑːm nˈaʊ."},
+        {"I am SO tired tonight.", "ˈaɪ ˈæm sˈoʊ tˈaɪəɹd tənˈaɪt."},
+        {"I can't GET in there.", "ˈaɪ kˈænt ɡˈɛt ɪn ðˈɛɹ."},
+        {"Call IT SUPPORT if the printer jams.", "kˈɔːl ˌaɪtˈiː səpˈɔːɹt ˈɪf ðə pɹˈɪntəɹ ʤˈæmz."},
+        {"The WHO WARNING came late.", "ðə dˌʌbəljuːˌeɪʧˈoʊ wˈɔːɹnɪŋ kˈeɪm lˈeɪt."},
     };
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
 }
