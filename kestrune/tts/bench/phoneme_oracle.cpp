@@ -349,7 +349,7 @@ int main(int argc, char** argv) {
     }
     if (files.empty()) files = defaultFiles(language);
     kestrune::AppLogger::setMinimumLevel(kestrune::AppLogger::Level::error);
-    const std::string voice = language != "en" ? language : dialect == EnglishDialect::british ? "en-gb" : "en-us";
+    const std::string voice = language != "en" ? language : dialect == EnglishDialect::british ? "en" : "en-us";
     if (espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT) < 0 ||
         espeak_SetVoiceByName(voice.c_str()) != EE_OK) {
         std::cerr << "kestrune_tts_phoneme_oracle: eSpeak NG has no voice " << voice << " (apt-get install espeak-ng)\n";
