@@ -362,7 +362,7 @@ TEST(FrontEndSentences, French) {
     const Sentence sentences[] = {
         {"Il est arrivé à 10 heures.", "il ɛt aʁivˈe a dˈiz ˈœʁ."},
         // Ier after an article is the ordinal before its noun.
-        {"Le Ier arrondissement est au centre.", "lə pʁəmjˈe aʁɔ̃dismˈɑ̃ ɛt o sˈɑ̃tʁ."},
+        {"Le Ier arrondissement est au centre.", "lə pʁəmjˈɛʁ aʁɔ̃dismˈɑ̃ ɛt o sˈɑ̃tʁ."},
         {"La Ire République est née.", "la pʁəmjˈɛʁ ʁepyblˈik ɛ nˈe."},
         {"J'ai 6 chats.", "ʒˈe sˈi ʃˈa."},
         {"Dix minutes suffisent.", "dˈi minˈyt syfˈiz."},
@@ -420,6 +420,11 @@ TEST(FrontEndSentences, French) {
         {"Le 14 févr. 2023.", "lə katˈɔʁz fevʁiˈe dˈø mˈil vˈɛ̃ttʁwˈa."},
         {"Lisez le chap. 4.", "lizˈe lə ʃapˈitʁ kˈatʁ."},
         {"Un terrain de 2 ha.", "œ̃ tɛʁˈɛ̃ də dˈøz ɛktˈaʁ."},
+        // An adjective in -er says its r before a vowel, not before a consonant.
+        {"Il habite au premier étage.", "il abˈit o pʁəmjˈɛʁ etˈaʒ."},
+        {"C'est le dernier arrêt du bus.", "sɛ lə dɛʁnjˈɛʁ aʁˈɛ dy bˈys."},
+        {"Elle a un léger accent du sud.", "ɛl a œ̃ leʒˈɛʁ aksˈɑ̃ dy sˈyd."},
+        {"Le premier jour de classe.", "lə pʁəmjˈe ʒˈuʁ də klˈas."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "fr")), phonemes) << text;
     EXPECT_TRUE(missing.empty()) << missing.front();
