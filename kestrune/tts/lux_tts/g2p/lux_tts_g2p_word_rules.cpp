@@ -164,6 +164,27 @@ std::optional<char32_t> LuxTtsG2p::firstPhone(std::string_view pronunciation) {
     return std::nullopt;
 }
 
+std::optional<std::string> LuxTtsG2p::unsayableLetters(std::string_view lowerWord) const {
+    if (lowerWord.empty() || !std::all_of(lowerWord.begin(), lowerWord.end(), [](char c) { return c >= 'a' && c <= 'z'; }) ||
+        derivedPron(lowerWord, 3))
+        return std::nullopt;
+    const std::string capitals = platform::unicode::asciiUppercased(lowerWord);
+    if (EnglishPronounceableCapitals::makesSyllables(capitals)) return std::nullopt;
+    // Consonants no English word begins with: those before the longest cluster that can begin
+    // one are letters, the rest a word (cgroup as c group, kprobe, vmbus, xlib). A short word
+    // that begins as words do but makes no syllables is an initialism (usb, amd, icmp).
+    const std::size_t vowel = lowerWord.find_first_of("aeiouy");
+    const std::string onset = capitals.substr(0, std::min(vowel, capitals.size()));
+    if (EnglishPronounceableCapitals::beginsWords(onset))
+        return lowerWord.size() <= 4 ? std::optional(spellLetters(lowerWord)) : std::nullopt;
+    if (vowel == std::string_view::npos || vowel + 1 == lowerWord.size()) return spellLetters(lowerWord);
+    std::size_t cut = 0;
+    while (!EnglishPronounceableCapitals::beginsWords(std::string_view(onset).substr(cut))) ++cut;
+    const std::string_view rest = lowerWord.substr(cut);
+    const auto row = lookup(rest);
+    return spellLetters(lowerWord.substr(0, cut)) + " " + (row && !row->mid.empty() ? row->mid : oovPron(rest));
+}
+
 std::string LuxTtsG2p::oovPron(std::string_view word) const {
     const std::string w = withPlainApostrophes(platform::unicode::lowercased(word));
     for (std::string_view ending : {"'s", "s'"}) {
@@ -187,6 +208,7 @@ std::string LuxTtsG2p::oovPron(std::string_view word) const {
     if (platform::unicode::graphemeCount(word) > 1 && isAllUppercase(word) && word.find('\'') == std::string_view::npos &&
         !EnglishPronounceableCapitals::saidAsWord(word))
         return spellLetters(word);
+    if (auto named = unsayableLetters(w); named && w == word) return *named;
     const auto parts = camelParts(word);
     if (parts.size() < 2) {
         // A capitalised word is more often a name than a pair of words: only long parts count

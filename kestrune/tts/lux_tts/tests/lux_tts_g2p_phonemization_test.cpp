@@ -239,6 +239,23 @@ TEST(LuxTtsG2pGeneratedData, SpellsCapitalsUnlessSaidAsWordsOrShouted) {
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
 }
 
+// A lower-case word the lexicon lacks that no English word could be is an initialism, or letters
+// before a word; one that could be a word is sounded out.
+TEST(LuxTtsG2pGeneratedData, SpellsLowerCaseWordsNoEnglishWordCouldBe) {
+    LuxTtsG2p::setResourceFolder(test_support::besideProgram(LUX_TTS_DATA_DIR));
+    const LuxTtsG2p g2p;
+    const std::pair<const char*, const char*> sentences[] = {
+        {"Plug the usb stick in.", "plˈʌɡ ðə jˌuːˌɛsbˈiː stˈɪk ɪn."},
+        {"The amd driver crashed.", "ðə ˌeɪˌɛmdˈiː dɹˈaɪvəɹ kɹˈæʃt."},
+        {"The cpu runs hot today.", "ðə sˌiːpˌiːjˈuː ɹˈʌnz hˈɑːt tədˈeɪ."},
+        {"Check the cgroup limits first.", "ʧˈɛk ðə sˈiː ɡɹˈuːp lˈɪməts fˈɜːɹst."},
+        {"Compress it with gzip tonight.", "kəmpɹˈɛs ˈɪt wˈɪð ʤˈiː zˈɪp tənˈaɪt."},
+        {"Install xlib before you build.", "ɪnstˈɔːl ˈɛks lˈɪb bɪfˈɔːɹ jˈuː bˈɪld."},
+        {"The splendid view amazed us.", "ðə splˈɛndəd vjˈuː əmˈeɪzd ˈʌs."},
+    };
+    for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
+}
+
 // A capital A is the article or the letter by the rule every English front end reads it with:
 // the article between shouted words and before a title, the letter before a key or a pair.
 TEST(LuxTtsG2pGeneratedData, ReadsACapitalAAsTheOtherFrontEndsDo) {
