@@ -6,6 +6,7 @@
 
 #include "kestrune/shared/strict_integer.hpp"
 #include "kestrune/tts/shared/english_capital_article.hpp"
+#include "kestrune/tts/shared/english_number_ranges.hpp"
 #include "kestrune/tts/shared/english_numeric_dates.hpp"
 #include "kestrune/tts/shared/english_ordinal_suffix.hpp"
 #include "kestrune/tts/shared/english_roman_numerals.hpp"
@@ -218,8 +219,10 @@ std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text, c
     // equation: Verbalith's readers of those say them first. Dates and powers of units before
     // all: the grammar reads every date month first and leaves m² as it is.
     const std::string dated = EnglishUnitWords::spellPowers(EnglishNumericDates::spell(text, dialect), dialect);
+    // Ranges after the equations, whose minus signs they are not: the grammar reads "5-12" as
+    // "five - twelve" and "5-12 may" as a date.
     const std::string spelled = spellRomanEnumerators(EnglishTitleAbbreviation::spell(
-        EnglishStreetAbbreviation::spell(spellAddressesAndEquations(dated))));
+        EnglishStreetAbbreviation::spell(EnglishNumberRanges::spell(spellAddressesAndEquations(dated)))));
     // A change by the grammar is final, digits left in it or not.
     std::optional<std::string> spoken = finiteState(spelled);
     if (!spoken || *spoken == spelled) spoken = spellNumericForms(spelled);

@@ -9,6 +9,7 @@
 
 #include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
 #include "kestrune/shared/strict_integer.hpp"
+#include "kestrune/tts/shared/english_number_ranges.hpp"
 #include "kestrune/tts/shared/match_rewrite.hpp"
 #include "verbalith/tn/en/measure.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
@@ -263,13 +264,8 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
                std::string(g[1]);
     });
 
-    // A range between two numbers: 9–5 is "nine to five"; a hyphen only where no third number
-    // follows (2024-01-05 is a date).
-    static const Regex range(
-        R"((?<![0-9.,:/-])([0-9](?:[0-9,.]*[0-9])?)(?:[ ]?[–—][ ]?|-(?![0-9]+-))([0-9](?:[0-9,.]*[0-9])?)(?![0-9]|[-–/:][0-9]))");
-    out = rewrite(range, out, [](const Groups& g) -> std::optional<std::string> {
-        return std::string(g[1]) + " to " + std::string(g[2]);
-    });
+    // A range between two numbers: 9–5 is "nine to five".
+    out = EnglishNumberRanges::spell(out, true);
 
     // A minus sign before a number, not a hyphen inside a word.
     static const Regex negative(R"((?<![\p{L}\p{N}.,-])(-|−)(?=[0-9]))");
