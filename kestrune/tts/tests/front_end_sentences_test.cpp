@@ -506,6 +506,11 @@ TEST(FrontEndSentences, Spanish) {
         {"Es el 1 de enero.", "ˈes el ˈuno ðe enˈeɾo."},
         {"Son las 8 de la mañana.", "sˈon las ˈoʧo ðe la maɲˈana."},
         {"Compré 2 kilos de pan.", "kompɾˈe ðˈos kˈilos ðe pˈan."},
+        // The unit and money words the normalizer writes without their accents, stressed as spelled.
+        {"La hoja mide 5 cm de ancho.", "la ˈoxa mˈiðe θˈinko θentˈimetɾos ðe ˈanʧo."},
+        {"Solo falta 1 km para llegar.", "sˈolo fˈalta ˈun kilˈometɾo pˌaɾa ʎeɣˈaɾ."},
+        {"Cuesta 2,50 € en la tienda.", "kwˈesta ðˈos ˈeʊɾos kon θinkwˈɛnta θˈɛntimos en la tjˈɛnda."},
+        {"El libro cuesta $5 en la feria.", "el lˈiβɾo kwˈesta θˈinko ðˈolaɾes en la fˈeɾja."},
         {"La Dra. Ruiz llega hoy.", "la ðoktˈoɾa rwˈiθ ʎˈeɣa ˈoɪ."},
         {"¿Cómo estás?", "¿kˈomo estˈas?"},
         {"Hola, ¿qué tal?", "ˈola, ¿kˈe tˈal?"},

@@ -30,14 +30,18 @@ const StringSet& secondaryWords() {
     return set;
 }
 
-// The number words Verbalith's Spanish writes without their accents, as they are spelled and
-// stressed (veintidós, un millón): by the rules of the written accent, "veintidos" would be
-// stressed on its "ti".
+// The number, unit and money words Verbalith's Spanish writes without their accents, as they
+// are spelled and stressed (veintidós, un millón, kilómetros, dólares): by the rules of the
+// written accent, "veintidos" would be stressed on its "ti" and "kilometros" on its "me".
 const std::map<std::string, std::string, std::less<>>& numberWordAccents() {
     static const std::map<std::string, std::string, std::less<>> table = {
         {"dieciseis", "dieciséis"}, {"veintidos", "veintidós"}, {"veintitres", "veintitrés"},
         {"veintiseis", "veintiséis"}, {"veintiun", "veintiún"},  {"millon", "millón"},
-        {"billon", "billón"},       {"trillon", "trillón"},     {"cuatrillon", "cuatrillón"}};
+        {"billon", "billón"},       {"trillon", "trillón"},     {"cuatrillon", "cuatrillón"},
+        {"kilometro", "kilómetro"}, {"kilometros", "kilómetros"}, {"centimetro", "centímetro"},
+        {"centimetros", "centímetros"}, {"milimetro", "milímetro"}, {"milimetros", "milímetros"},
+        {"centimo", "céntimo"},     {"centimos", "céntimos"},   {"dolar", "dólar"},
+        {"dolares", "dólares"}};
     return table;
 }
 
