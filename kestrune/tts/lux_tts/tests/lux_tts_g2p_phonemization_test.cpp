@@ -201,6 +201,8 @@ TEST(LuxTtsG2pGeneratedData, ReadsHeteronymsByTheWordsBesideThem) {
         {"We live near the river.", "wˈiː lˈɪv nˈɪɹ ðə ɹˈɪvəɹ."},
         {"They record every meeting.", "ðˈeɪ ɹəkˈɔːɹd ˈɛvəɹiː mˈiːtɪŋ."},
         {"Present your ticket.", "pɹiːzˈɛnt jˈɔːɹ tˈɪkət."},
+        {"He was content with the result.", "hˈiː wˈɑːz kəntˈɛnt wˈɪð ðə ɹɪzˈʌlt."},
+        {"She seemed content with it.", "ʃˈiː sˈiːmd kəntˈɛnt wˈɪð ˈɪt."},
         {"Soldiers who desert are punished.", "sˈoʊlʤəɹz hˈuː dɪzˈɜːɹt ˈɑːɹ pˈʌnɪʃt."},
         {"Did you read the letter?", "dˈɪd jˈuː ɹˈiːd ðə lˈɛtəɹ?"},
         {"Please close the window.", "plˈiːz klˈoʊz ðə wˈɪndoʊ."},
