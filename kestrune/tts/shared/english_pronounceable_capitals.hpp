@@ -96,7 +96,7 @@ private:
                                           "RD", "RF", "RG", "RK", "RL", "RM", "RN", "RP", "RS", "RT", "SH", "SK",
                                           "SP", "SS", "ST", "TH", "TS", "XT", "CTS", "FTH", "FTS", "LDS", "LTH",
                                           "LTS", "MPS", "MPT", "NCH", "NDS", "NGS", "NKS", "NTH", "NTS", "RDS",
-                                          "RKS", "RMS", "RNS", "RST", "RTH", "RTS", "STS", "XTH"};
+                                          "RKS", "RMS", "RNS", "RST", "RTH", "RTS", "STS", "XTH", "SC", "LC"};
         return clusters;
     }
 };

@@ -173,13 +173,20 @@ std::optional<std::string> LuxTtsG2p::unsayableLetters(std::string_view lowerWor
     // Consonants no English word begins with: those before the longest cluster that can begin
     // one are letters, the rest a word (cgroup as c group, kprobe, vmbus, xlib). A short word
     // that begins as words do but makes no syllables is an initialism (usb, amd, icmp).
+    // Beside the clusters that begin English words, those that begin loanwords and names
+    // (schtick, xanthic, rhapsody, psalm, gnome).
+    const auto begins = [](std::string_view consonants) {
+        static const std::set<std::string, std::less<>> borrowed = {
+            "X", "SCH", "SCHL", "SCHM", "SCHN", "SCHR", "SCHT", "SCHW", "SHL", "SHM", "SHN", "SHW", "THW",
+            "RH", "PS", "PN", "GN", "MN", "PT", "TS", "ZH", "KH", "DW", "GW", "SV"};
+        return EnglishPronounceableCapitals::beginsWords(consonants) || borrowed.contains(consonants);
+    };
     const std::size_t vowel = lowerWord.find_first_of("aeiouy");
     const std::string onset = capitals.substr(0, std::min(vowel, capitals.size()));
-    if (EnglishPronounceableCapitals::beginsWords(onset))
-        return lowerWord.size() <= 4 ? std::optional(spellLetters(lowerWord)) : std::nullopt;
+    if (begins(onset)) return lowerWord.size() <= 4 ? std::optional(spellLetters(lowerWord)) : std::nullopt;
     if (vowel == std::string_view::npos || vowel + 1 == lowerWord.size()) return spellLetters(lowerWord);
     std::size_t cut = 0;
-    while (!EnglishPronounceableCapitals::beginsWords(std::string_view(onset).substr(cut))) ++cut;
+    while (!begins(std::string_view(onset).substr(cut))) ++cut;
     const std::string_view rest = lowerWord.substr(cut);
     const auto row = lookup(rest);
     return spellLetters(lowerWord.substr(0, cut)) + " " + (row && !row->mid.empty() ? row->mid : oovPron(rest));

@@ -253,6 +253,8 @@ TEST(LuxTtsG2pGeneratedData, SpellsLowerCaseWordsNoEnglishWordCouldBe) {
         {"Check the cgroup limits first.", "ʧˈɛk ðə sˈiː ɡɹˈuːp lˈɪməts fˈɜːɹst."},
         {"Compress it with gzip tonight.", "kəmpɹˈɛs ˈɪt wˈɪð ʤˈiː zˈɪp tənˈaɪt."},
         {"Install xlib before you build.", "ɪnstˈɔːl ˈɛks lˈɪb bɪfˈɔːɹ jˈuː bˈɪld."},
+        {"Fix the misc tools first.", "fˈɪks ðə mˈɪsk tˈuːlz fˈɜːɹst."},
+        {"The xanthic dye faded.", "ðə zˈænθɪk dˈaɪ fˈeɪdəd."},
         {"The splendid view amazed us.", "ðə splˈɛndəd vjˈuː əmˈeɪzd ˈʌs."},
     };
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
