@@ -59,17 +59,68 @@ std::string articleOf(std::string_view whole) {
     return out;
 }
 
-}  // namespace
+bool isAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-std::string EnglishCapitalArticle::read(std::string_view text) {
-    if (text.find('A') == std::string_view::npos) return std::string(text);
-    const std::string opened = rewritingMatches(patterns().sentenceArticle, text, [](const MatchGroups& groups) {
+// Where a sentence's mark, the quotes and brackets that close it and the spaces after it end:
+// no match of the patterns spans such a place, and the next sentence starts there as the text
+// does. None where a space other than ASCII follows, which the patterns count as a space too.
+std::size_t sentenceStartAfter(std::string_view text, std::size_t mark) {
+    std::size_t at = mark + 1;
+    for (;;) {
+        if (at < text.size() && std::string_view("\"')]").find(text[at]) != std::string_view::npos) ++at;
+        else if (text.substr(at).starts_with("”") || text.substr(at).starts_with("’")) at += 3;
+        else break;
+    }
+    const std::size_t spaces = at;
+    while (at < text.size() && isAsciiSpace(text[at])) ++at;
+    if (at == spaces || at == text.size()) return std::string_view::npos;
+    const std::string_view rest = text.substr(at);
+    if (rest.starts_with("\xC2\xA0") || rest.starts_with("\xE2\x80") || rest.starts_with("\xE2\x81") ||
+        rest.starts_with("\xE3\x80\x80"))
+        return std::string_view::npos;
+    return at;
+}
+
+// Whether a sentence holds a capital A standing alone before a space, the only place either
+// pattern rewrites.
+bool holdsLoneA(std::string_view sentence) {
+    for (std::size_t at = sentence.find('A'); at != std::string_view::npos; at = sentence.find('A', at + 1)) {
+        const bool after = at + 1 < sentence.size() && isAsciiSpace(sentence[at + 1]);
+        const unsigned char previous = at > 0 ? static_cast<unsigned char>(sentence[at - 1]) : ' ';
+        const bool before = !((previous >= 'A' && previous <= 'Z') || (previous >= 'a' && previous <= 'z') ||
+                              (previous >= '0' && previous <= '9'));
+        if (after && before) return true;
+    }
+    return false;
+}
+
+std::string readSentence(std::string_view sentence) {
+    const std::string opened = rewritingMatches(patterns().sentenceArticle, sentence, [](const MatchGroups& groups) {
         return std::optional<std::string>(articleOf(groups[0]));
     });
     return rewritingMatches(patterns().titleArticle, opened, [](const MatchGroups& groups) -> std::optional<std::string> {
         if (!isTitleArticle(groups[1], groups[3])) return std::nullopt;
         return articleOf(groups[0]);
     });
+}
+
+}  // namespace
+
+std::string EnglishCapitalArticle::read(std::string_view text) {
+    // The patterns look at every word; only the sentences with a lone A are given to them.
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    const auto take = [&](std::size_t end) {
+        const std::string_view sentence = text.substr(start, end - start);
+        if (holdsLoneA(sentence)) out += readSentence(sentence);
+        else out.append(sentence);
+        start = end;
+    };
+    for (std::size_t at = text.find_first_of(".!?:"); at != std::string_view::npos; at = text.find_first_of(".!?:", at + 1))
+        if (const std::size_t next = sentenceStartAfter(text, at); next != std::string_view::npos) take(next);
+    take(text.size());
+    return out;
 }
 
 }  // namespace kestrune::tts

@@ -165,8 +165,7 @@ std::optional<char32_t> LuxTtsG2p::firstPhone(std::string_view pronunciation) {
 }
 
 std::optional<std::string> LuxTtsG2p::unsayableLetters(std::string_view lowerWord) const {
-    if (lowerWord.empty() || !std::all_of(lowerWord.begin(), lowerWord.end(), [](char c) { return c >= 'a' && c <= 'z'; }) ||
-        derivedPron(lowerWord, 3))
+    if (lowerWord.empty() || !std::all_of(lowerWord.begin(), lowerWord.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
         return std::nullopt;
     const std::string capitals = platform::unicode::asciiUppercased(lowerWord);
     if (EnglishPronounceableCapitals::makesSyllables(capitals)) return std::nullopt;
@@ -215,12 +214,13 @@ std::string LuxTtsG2p::oovPron(std::string_view word) const {
     if (platform::unicode::graphemeCount(word) > 1 && isAllUppercase(word) && word.find('\'') == std::string_view::npos &&
         !EnglishPronounceableCapitals::saidAsWord(word))
         return spellLetters(word);
-    if (auto named = unsayableLetters(w); named && w == word) return *named;
     const auto parts = camelParts(word);
     if (parts.size() < 2) {
         // A capitalised word is more often a name than a pair of words: only long parts count
         // (Flowcharts, not Handey as hand and ey).
         if (auto derived = derivedPron(w, isUppercase(firstScalar(word)) ? 4 : 3)) return *derived;
+        if (w == word)
+            if (auto named = unsayableLetters(w)) return *named;
         if (auto sounded = letterToSound(w)) return *sounded;
     }
     if (parts.size() >= 2) {
