@@ -9,7 +9,7 @@ namespace kestrune::tts {
 
 std::string EnglishNumberRanges::spell(std::string_view text, bool spaced) {
     static const platform::unicode::Regex range(
-        R"((?<![0-9.,:/-])([0-9](?:[0-9,.]*[0-9])?)(?:([ ]?[–—][ ]?)|-(?![0-9]+-))([0-9](?:[0-9,.]*[0-9])?)(?![0-9]|[-–/:][0-9]|[ ]*[=+×÷*/^]))");
+        R"((?<![0-9.,:/-])([0-9](?:[0-9,.]*[0-9])?(?::[0-5][0-9])?)(?:([ ]?[–—][ ]?)|-(?![0-9]+-))([0-9](?:[0-9,.]*[0-9])?(?::[0-5][0-9])?)(?![0-9]|[-–/:][0-9]|[ ]*[=+×÷*/^]))");
     return rewritingMatches(range, text, [spaced](const MatchGroups& groups) -> std::optional<std::string> {
         const bool hyphen = groups[2].empty();
         if (hyphen && groups[1].size() == 3 && groups[3].size() == 4) return std::nullopt;

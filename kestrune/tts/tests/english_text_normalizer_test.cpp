@@ -78,6 +78,8 @@ TEST(EnglishTextNormalizer, ReadsANumberRangeWithTo) {
         {"Call me at (555) 123-4567 tonight.", "Call me at five five five, one two three, four five six seven tonight."},
         {"Dial 1-800-555-0199 for help.", "Dial one, eight zero zero, five five five, zero one nine nine for help."},
         {"Solve 10-3=7 quickly.", "Solve ten minus three equals seven quickly."},
+        {"It runs from 9:00-17:00 daily.", "It runs from nine o'clock to seventeen o'clock daily."},
+        {"Office hours are 10:30–12:00 on Fridays.", "Office hours are ten thirty to twelve o'clock on Fridays."},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }

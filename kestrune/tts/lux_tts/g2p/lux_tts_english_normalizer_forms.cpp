@@ -195,6 +195,9 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
         return std::any_of(marks.begin(), marks.end(), [&](std::string_view mark) { return out.find(mark) != std::string::npos; });
     };
     if (holds({" 0", "(0"}) || out.starts_with('0')) out = rewrite(british, out, groupsOfDigits);
+    // A range between two numbers or times, once the telephone numbers are read: 9–5 is "nine to
+    // five", 9:00-17:00 "nine o'clock to seventeen hundred".
+    out = EnglishNumberRanges::spell(out, true);
     // Clock times: 9:05 is "nine oh five", 11:00 "eleven o'clock", 23:02:07 adds its seconds.
     static const Regex clock(R"((?<![0-9:.,])([01]?[0-9]|2[0-3]):([0-5][0-9])(?::([0-5][0-9]))?(?![0-9]|[:.,][0-9])(\s*[AaPp]\.?[Mm]\.?(?![A-Za-z]))?)");
     out = rewrite(clock, out, [](const Groups& g) -> std::optional<std::string> {
@@ -263,9 +266,6 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
         return std::string(months[month]) + " " + ordinalize(cardinalWords(parseStrictInteger(g[3]).value_or(1))) + ", " +
                std::string(g[1]);
     });
-
-    // A range between two numbers: 9–5 is "nine to five".
-    out = EnglishNumberRanges::spell(out, true);
 
     // A minus sign before a number, not a hyphen inside a word.
     static const Regex negative(R"((?<![\p{L}\p{N}.,-])(-|−)(?=[0-9]))");
