@@ -198,7 +198,7 @@ std::pair<LexiconAssetCache::Lexicon, LexiconAssetCache::Lexicon> englishLexicon
     return {std::move(lower), std::move(caseSensitive)};
 }
 
-FrontEnd makeFrontEnd(std::string_view language, std::string_view name) {
+FrontEnd makeFrontEnd(std::string_view language, std::string_view name, EnglishDialect dialect) {
     const auto guarded = [](auto phonemize) {
         return [phonemize](std::string_view text) -> std::string {
             try {
@@ -230,12 +230,12 @@ FrontEnd makeFrontEnd(std::string_view language, std::string_view name) {
         // A model that is not there: the words it would say pass through as their letters.
         static G2PModel absentModel;
         auto phonemizer = std::make_shared<StyleTTS2Phonemizer>(std::move(lower), std::move(caseSensitive), absentModel);
-        return {[](std::string_view text) { return EnglishTextNormalizer::normalizeForFrontend(text); },
+        return {[dialect](std::string_view text) { return EnglishTextNormalizer::normalizeForFrontend(text, dialect); },
                 guarded([phonemizer](std::string_view text) { return phonemizer->phonemize(text); })};
     }
     auto phonemizer = std::make_shared<KokoroAneEnglishPhonemizer>(
         KokoroAneEnglishPhonemizer{std::move(lower), std::move(caseSensitive), {}, {}});
-    return {[](std::string_view text) { return EnglishTextNormalizer::normalizeForFrontend(text); },
+    return {[dialect](std::string_view text) { return EnglishTextNormalizer::normalizeForFrontend(text, dialect); },
             guarded([phonemizer](std::string_view text) {
                 return phonemizer->phonemize(text, [](const std::string&) { return std::optional<KokoroAneEnglishPhonemizer::Tokens>(); });
             })};
@@ -304,6 +304,7 @@ std::string lower(std::string_view word) { return platform::unicode::lowercased(
 
 int main(int argc, char** argv) {
     std::string language = "en", frontEndName = "kokoro", listFile, unstressedListFile;
+    EnglishDialect dialect = EnglishDialect::american;
     std::size_t limit = 4000;
     bool everySentence = false;  // also those with digits and signs, which the normalizers read
     std::vector<fs::path> files;
@@ -320,11 +321,19 @@ int main(int argc, char** argv) {
         else if (argument == "--front-end") frontEndName = value();
         else if (argument == "--limit") limit = std::stoul(value());
         else if (argument == "--list") listFile = value();
+        else if (argument == "--dialect") {
+            const std::string name = value();
+            if (name != "american" && name != "british") {
+                std::cerr << "kestrune_tts_phoneme_oracle: no English dialect " << name << " (american or british)\n";
+                return 2;
+            }
+            dialect = name == "british" ? EnglishDialect::british : EnglishDialect::american;
+        }
         else if (argument == "--list-unstressed") unstressedListFile = value();
         else if (argument == "--every-sentence") everySentence = true;
         else if (argument.starts_with("--")) {
             std::cerr << "usage: kestrune_tts_phoneme_oracle [--language en|es|fr] [--front-end kokoro|styletts2|luxtts]"
-                         " [--limit N] [--list FILE] [--list-unstressed FILE] [--every-sentence] [FILE...]\n";
+                         " [--dialect american|british] [--limit N] [--list FILE] [--list-unstressed FILE] [--every-sentence] [FILE...]\n";
             return 2;
         } else files.emplace_back(argument);
     }
@@ -333,15 +342,20 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (language != "en") frontEndName = "kokoro";
+    // British English is read by Kokoro's front end alone, against eSpeak NG's British voice.
+    if (dialect == EnglishDialect::british && (language != "en" || frontEndName != "kokoro")) {
+        std::cerr << "kestrune_tts_phoneme_oracle: the British dialect is read by the Kokoro English front end only\n";
+        return 2;
+    }
     if (files.empty()) files = defaultFiles(language);
     kestrune::AppLogger::setMinimumLevel(kestrune::AppLogger::Level::error);
-    const std::string voice = language == "en" ? "en-us" : language;
+    const std::string voice = language != "en" ? language : dialect == EnglishDialect::british ? "en" : "en-us";
     if (espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT) < 0 ||
         espeak_SetVoiceByName(voice.c_str()) != EE_OK) {
         std::cerr << "kestrune_tts_phoneme_oracle: eSpeak NG has no voice " << voice << " (apt-get install espeak-ng)\n";
         return 1;
     }
-    const FrontEnd frontEnd = makeFrontEnd(language, frontEndName);
+    const FrontEnd frontEnd = makeFrontEnd(language, frontEndName, dialect);
 
     Counts counts;
     std::map<std::tuple<std::string, std::string, std::string>, Difference> differences;

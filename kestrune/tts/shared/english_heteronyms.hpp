@@ -95,6 +95,12 @@ struct EnglishHeteronyms {
             return {};
         }
         if (perfect.contains(before)) return {"v_p", "v"};
+        // Content after "be", a verb like "seem" or a word of degree is the adjective, said as the
+        // verb is (she was content with it, seemed quite content).
+        static const Words linking = {"seem", "seems", "seemed", "feel", "feels", "felt", "look", "looks", "looked",
+                                      "remain", "remains", "remained", "stay", "stays", "stayed", "appear", "appears",
+                                      "appeared", "quite", "very", "perfectly", "more", "less", "not", "so"};
+        if (word == "content" && (be.contains(before) || linking.contains(before))) return {"j", "v"};
         if (be.contains(before)) return {"j", "v_p"};
         if (third.contains(before)) return {word == "read" ? "v_p" : "v"};
         // What a pronoun read that nothing follows is mostly told of (the book I read).

@@ -34,6 +34,25 @@ struct EnglishInitialisms {
         return words;
     }
 
+    // Short words a writer puts in capitals for stress (SEE Uncle Tom, I am SO tired, WHY would
+    // you): pronouns, auxiliaries, prepositions and the commonest verbs, none of them an initialism
+    // said by its letters (IT, WHO, ID, US and AM are left out).
+    static const Words& shoutedShortWords() {
+        static const Words words = {
+            "ANY", "ARE", "AS",  "ASK", "AT",  "BAD", "BE",  "BIG", "BY",  "CAN", "DAY", "DID", "END", "FEW",
+            "FOR", "GET", "GO",  "GOT", "HAD", "HAS", "HE",  "HER", "HIM", "HIS", "HOT", "HOW", "IF",  "IN",
+            "IS",  "ITS", "LET", "MAY", "NEW", "NOR", "OF",  "OFF", "OLD", "ON",  "ONE", "OUR", "OUT", "PUT",
+            "RUN", "SAW", "SAY", "SEE", "SHE", "SO",  "TOO", "TRY", "TWO", "UP",  "WAS", "WAY", "WE",  "WHY",
+            "WIN", "YET"};
+        return words;
+    }
+
+    // Initialisms that are also words: beside a shouted word they are still letters (IT SUPPORT).
+    static const Words& initialismsAlsoWords() {
+        static const Words words = {"ER", "ID", "IT", "UPS", "WHO"};
+        return words;
+    }
+
     // Whether the token at `index` is two or three capitals to spell: in text that has a
     // lower-case word and at most one other word in capitals (more are keywords or titles:
     // "BEGIN, END and STOP"), none of them a shouted word of five letters or more, outside a shouted run (three words in capitals, or two of four
@@ -58,7 +77,9 @@ struct EnglishInitialisms {
             return true;
         };
         const std::string& word = tokens[index];
-        if (word.size() < 2 || word.size() > 3 || !capitals(word) || saidAsWords().contains(word)) return false;
+        if (word.size() < 2 || word.size() > 3 || !capitals(word) || saidAsWords().contains(word) ||
+            shoutedShortWords().contains(word))
+            return false;
         const auto hasLowerCase = [](std::string_view token) {
             for (const char c : token)
                 if (c >= 'a' && c <= 'z') return true;
@@ -71,7 +92,7 @@ struct EnglishInitialisms {
             if (token.size() >= 2 && capitals(token)) ++capitalWords;
         }
         if (!lowerCaseWord || capitalWords > 2) return false;
-        if (besideShoutedWord(tokens, index)) return false;
+        if (besideShoutedWord(tokens, index) && !initialismsAlsoWords().contains(word)) return false;
         // The run of capital words around it, over spaces only (the tokens hold no spaces).
         std::size_t first = index, last = index;
         while (first > 0 && capitals(tokens[first - 1])) --first;

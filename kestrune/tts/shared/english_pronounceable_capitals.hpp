@@ -25,6 +25,13 @@ struct EnglishPronounceableCapitals {
             return false;
         if (EnglishInitialisms::saidAsWords().contains(word)) return true;
         if (spelledInitialisms().contains(word)) return false;
+        return makesSyllables(word);
+    }
+
+    // Whether capitals of any length make syllables English allows (CAB, not USB or CPU).
+    static bool makesSyllables(std::string_view word) {
+        if (word.empty() || !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+            return false;
         // The word as runs of consonants and of vowels; Y is a vowel but before a vowel.
         const auto vowelAt = [&](std::size_t k) {
             const char c = word[k];
@@ -39,7 +46,7 @@ struct EnglishPronounceableCapitals {
             if (vowelAt(k)) {
                 if (++vowelRun > 2 || (vowelRun == 2 && !pairs().contains(word.substr(k - 1, 2)))) return false;
                 if (!vowelSeen) {
-                    if (!(cluster.size() <= 1 && cluster != "X") && !starts().contains(cluster)) return false;
+                    if (!beginsWords(cluster)) return false;
                 } else if (!cluster.empty() && cluster.size() > 2 &&
                            !(cluster.size() == 3 && starts().contains(cluster.substr(1)))) {
                     return false;
@@ -52,6 +59,12 @@ struct EnglishPronounceableCapitals {
             }
         }
         return vowelSeen && (cluster.size() <= 1 || ends().contains(cluster));
+    }
+
+    // Whether consonants in capitals can begin an English word: none, one (X aside), or a
+    // cluster such as "STR" ("CG" and "KP" cannot).
+    static bool beginsWords(std::string_view consonants) {
+        return (consonants.size() <= 1 && consonants != "X") || starts().contains(consonants);
     }
 
 private:
@@ -83,7 +96,7 @@ private:
                                           "RD", "RF", "RG", "RK", "RL", "RM", "RN", "RP", "RS", "RT", "SH", "SK",
                                           "SP", "SS", "ST", "TH", "TS", "XT", "CTS", "FTH", "FTS", "LDS", "LTH",
                                           "LTS", "MPS", "MPT", "NCH", "NDS", "NGS", "NKS", "NTH", "NTS", "RDS",
-                                          "RKS", "RMS", "RNS", "RST", "RTH", "RTS", "STS", "XTH"};
+                                          "RKS", "RMS", "RNS", "RST", "RTH", "RTS", "STS", "XTH", "SC", "LC"};
         return clusters;
     }
 };

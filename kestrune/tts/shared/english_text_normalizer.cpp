@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
-#include <set>
 #include <vector>
 
 #include "kestrune/shared/strict_integer.hpp"
+#include "kestrune/tts/shared/english_capital_article.hpp"
+#include "kestrune/tts/shared/english_number_ranges.hpp"
 #include "kestrune/tts/shared/english_numeric_dates.hpp"
 #include "kestrune/tts/shared/english_ordinal_suffix.hpp"
 #include "kestrune/tts/shared/english_roman_numerals.hpp"
@@ -49,15 +49,6 @@ struct Patterns {
     Regex equation{R"((?<![\p{L}0-9^.])([0-9A-Za-z]+(?:\^[0-9]+|[²³])?(?:[ ]*[-+−×÷*/=][ ]*[0-9A-Za-z]+(?:\^[0-9]+|[²³])?)+)(?![\p{L}0-9]))"};
     // The grammar's day half after a spoken time ("nine AM"); the lexicon reads "AM" as the verb.
     Regex spokenDayHalf{R"((?<=\p{Ll}) ([AP])M(?![\p{L}0-9]))"};
-    // "A" opening a sentence before a word in lower case, a capitalised one or one in capitals,
-    // quoted or bracketed too (A "critic" is, A Hollywood producer, A LISP programmer), is the
-    // article, not the letter; before "and", "or" or "to" it is the letter (A and B).
-    Regex sentenceArticle{R"((?:^|[.!?:]["'”’)\]]*\s+)["'“‘(\[]*(A)(?=\s+["'“‘(\[]*(?:\p{Ll}|\p{Lu}\p{Ll}|\p{Lu}{2}))(?!\s+(?:and|or|to|AND|OR|TO)(?![\p{L}-])))"};
-    // "A" inside a sentence before a capitalised word, after a word in lower case or an opening
-    // quote (called "A Tale of Two Cities", the film A Bridge Too Far), or between words in
-    // capitals (HAD A KRYPTONITE CROSS): the article of a title or a shouted run. The word before
-    // it tells a letter (grade A, Plan A, George A Romero), as does a key (A Major) or a pair (A And B).
-    Regex titleArticle{R"((?:(?<![\p{L}'’-])(\p{L}[\p{L}'’]*)[-,;]?\s+|["'“‘`(\[])(A)(?=\s+["'“‘`(\[]*(\p{Lu}\p{Ll}|\p{Lu}{2}))(?!\s+(?:And|Or|To|Major|Minor|Flat|Sharp|AND|OR|TO|MAJOR|MINOR|FLAT|SHARP)(?![\p{L}-])))"};
 };
 
 const Patterns& patterns() {
@@ -98,28 +89,6 @@ bool isSelfEvidentEnumerator(std::string_view numeral) {
     if (numeral == "i") return true;
     if (numeral.size() < 2) return false;
     return std::any_of(numeral.begin(), numeral.end(), [](char c) { return c != 'x'; });
-}
-
-// Whether "A" between the word before it (none after an opening quote) and the start of the
-// word after it is a title's or a shouted run's article rather than a letter named.
-bool isTitleArticle(std::string_view before, std::string_view after) {
-    static const std::set<std::string, std::less<>> namingLetters = {
-        "a", "an", "the", "grade", "vitamin", "hepatitis", "plan", "type", "letter", "capital", "class",
-        "group", "section", "part", "side", "point", "option", "exhibit", "category", "appendix", "gate",
-        "terminal", "platform", "block", "building", "team", "level", "schedule", "form", "room", "row",
-        "seat", "figure", "table", "model", "version", "player", "person", "company", "series", "serie",
-        "size", "note", "key", "blood", "triple", "double", "straight", "wing", "zone", "unit", "phase",
-        "stage", "track", "line", "box", "list", "item", "column", "tier", "division", "league",
-        // A model's number read digit by digit before its letter (8220A).
-        "zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "hundred"};
-    if (before.empty()) return true;
-    const bool shouted = platform::unicode::uppercased(before) == before && before.size() >= 2;
-    const bool lowered = platform::unicode::lowercased(before) == before;
-    if (!shouted && !lowered) return false;  // after a name or a capitalised word: a letter or an initial
-    if (namingLetters.contains(platform::unicode::lowercased(before))) return false;
-    // Beside a shouted word only a shouted word follows the article; after lower case a capitalised one.
-    const bool afterShouted = platform::unicode::uppercased(after) == after;
-    return shouted == afterShouted;
 }
 
 std::vector<std::string> romanEnumeratorMatches(std::string_view text) {
@@ -250,23 +219,17 @@ std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text, c
     // equation: Verbalith's readers of those say them first. Dates and powers of units before
     // all: the grammar reads every date month first and leaves m² as it is.
     const std::string dated = EnglishUnitWords::spellPowers(EnglishNumericDates::spell(text, dialect), dialect);
+    // Ranges after the equations, whose minus signs they are not: the grammar reads "5-12" as
+    // "five - twelve" and "5-12 may" as a date.
     const std::string spelled = spellRomanEnumerators(EnglishTitleAbbreviation::spell(
-        EnglishStreetAbbreviation::spell(spellAddressesAndEquations(dated))));
+        EnglishStreetAbbreviation::spell(EnglishNumberRanges::spell(spellAddressesAndEquations(dated)))));
     // A change by the grammar is final, digits left in it or not.
     std::optional<std::string> spoken = finiteState(spelled);
     if (!spoken || *spoken == spelled) spoken = spellNumericForms(spelled);
     const std::string lettered = apply(patterns().spokenDayHalf, *spoken, [](const Groups& groups) {
         return std::optional<std::string>(" " + groups[1] + " M");
     });
-    const auto article = [](const Groups& groups) {
-        std::string whole = groups[0];
-        whole.back() = 'a';
-        return std::optional<std::string>(std::move(whole));
-    };
-    const std::string opened = apply(patterns().sentenceArticle, lettered, article);
-    return EnglishUnitWords::inDialect(apply(patterns().titleArticle, opened, [&](const Groups& groups) {
-        return isTitleArticle(groups[1], groups[3]) ? article(groups) : std::nullopt;
-    }), dialect);
+    return EnglishUnitWords::inDialect(EnglishCapitalArticle::read(lettered), dialect);
 }
 
 }  // namespace kestrune::tts

@@ -67,6 +67,23 @@ TEST(EnglishTextNormalizer, SaysAddressesAndEquationsBeforeTheGrammar) {
               "Write to jo at example dot org by five.");
 }
 
+// Two numbers joined by a hyphen are a range, which the grammar reads as "five - twelve"; a
+// telephone number, a date or an equation's minus is none.
+TEST(EnglishTextNormalizer, ReadsANumberRangeWithTo) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Read pages 45-67 before class.", "Read pages forty five to sixty seven before class."},
+        {"The store is open 9-5 on weekdays.", "The store is open nine to five on weekdays."},
+        {"Take 2-3 tablets a day.", "Take two to three tablets a day."},
+        {"Rooms 101-110 are on this floor.", "Rooms one hundred and one to one hundred and ten are on this floor."},
+        {"Call me at (555) 123-4567 tonight.", "Call me at five five five, one two three, four five six seven tonight."},
+        {"Dial 1-800-555-0199 for help.", "Dial one, eight zero zero, five five five, zero one nine nine for help."},
+        {"Solve 10-3=7 quickly.", "Solve ten minus three equals seven quickly."},
+        {"It runs from 9:00-17:00 daily.", "It runs from nine o'clock to seventeen o'clock daily."},
+        {"Office hours are 10:30–12:00 on Fridays.", "Office hours are ten thirty to twelve o'clock on Fridays."},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
 TEST(EnglishTextNormalizer, SpellsRomanListMarkers) {
     const NormalizeCase cases[] = {
         {"(iv)", "(four)"},

@@ -238,6 +238,9 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"Present your ticket at the gate.", "pɹizˈɛnt"},
         {"I want to present the results.", "pɹizˈɛnt"},
         {"The present was wrapped.", "pɹˈɛzənt"},
+        {"He was content with the result.", "kəntˈɛnt"},
+        {"She seemed content with it.", "kəntˈɛnt"},
+        {"The content of the letter was sad.", "kˈɑntɛnt"},
         {"She will object to the plan.", "əbʤˈɛkt"},
         {"The soldiers may desert the camp.", "dɪzˈɜɹt"},
         {"Soldiers who desert are punished.", "dɪzˈɜɹt"},
@@ -331,6 +334,14 @@ TEST(FrontEndSentences, EnglishCapitalsAmongLowerCaseWordsAreSpelled) {
         // Beside a long shouted word short capitals are shouted words.
         {"SEE Uncle Tom lead them to FREEDOM.", "sˈi ˈʌŋkəl tˈɑm lˈid ðˈɛm tˈu fɹˈidəm"},
         {"RUN to the EXITS now.", "ɹˈʌn tˈu ðə ˈɛɡzɪts nˈW"},
+        // A short word in capitals for stress is a word without a shouted word beside it ...
+        {"SEE Uncle Tom now.", "sˈi ˈʌŋkəl tˈɑm nˈW"},
+        {"I am SO tired tonight.", "ˈI ˈæm sˈO tˈIəɹd tənˈIt"},
+        {"I know WHY you came.", "ˈI nˈO wˈI jˈu kˈAm"},
+        {"She is OUR best friend.", "ʃˈi ˈɪz ˈWəɹ bˈɛst fɹˈɛnd"},
+        // ... and an initialism that is also a word stays letters beside one.
+        {"Call IT SUPPORT if the printer jams.", "kˈɔl ˈI tˈi səpˈɔɹt ˈɪf ðə pɹˈɪntəɹ ʤˈæmz"},
+        {"The WHO WARNING came late.", "ðə dˈʌbəlju ˈAʧ ˈO wˈɔɹnɪŋ kˈAm lˈAt"},
     };
     for (const auto& [text, phonemes] : sentences) {
         EXPECT_EQ(kokoro.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), none), phonemes) << text;
@@ -354,7 +365,7 @@ TEST(FrontEndSentences, French) {
     const Sentence sentences[] = {
         {"Il est arrivé à 10 heures.", "il ɛt aʁivˈe a dˈiz ˈœʁ."},
         // Ier after an article is the ordinal before its noun.
-        {"Le Ier arrondissement est au centre.", "lə pʁəmjˈe aʁɔ̃dismˈɑ̃ ɛt o sˈɑ̃tʁ."},
+        {"Le Ier arrondissement est au centre.", "lə pʁəmjˈɛʁ aʁɔ̃dismˈɑ̃ ɛt o sˈɑ̃tʁ."},
         {"La Ire République est née.", "la pʁəmjˈɛʁ ʁepyblˈik ɛ nˈe."},
         {"J'ai 6 chats.", "ʒˈe sˈi ʃˈa."},
         {"Dix minutes suffisent.", "dˈi minˈyt syfˈiz."},
@@ -412,6 +423,11 @@ TEST(FrontEndSentences, French) {
         {"Le 14 févr. 2023.", "lə katˈɔʁz fevʁiˈe dˈø mˈil vˈɛ̃ttʁwˈa."},
         {"Lisez le chap. 4.", "lizˈe lə ʃapˈitʁ kˈatʁ."},
         {"Un terrain de 2 ha.", "œ̃ tɛʁˈɛ̃ də dˈøz ɛktˈaʁ."},
+        // An adjective in -er says its r before a vowel, not before a consonant.
+        {"Il habite au premier étage.", "il abˈit o pʁəmjˈɛʁ etˈaʒ."},
+        {"C'est le dernier arrêt du bus.", "sɛ lə dɛʁnjˈɛʁ aʁˈɛ dy bˈys."},
+        {"Elle a un léger accent du sud.", "ɛl a œ̃ leʒˈɛʁ aksˈɑ̃ dy sˈyd."},
+        {"Le premier jour de classe.", "lə pʁəmjˈe ʒˈuʁ də klˈas."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "fr")), phonemes) << text;
     EXPECT_TRUE(missing.empty()) << missing.front();
@@ -493,6 +509,11 @@ TEST(FrontEndSentences, Spanish) {
         {"Es el 1 de enero.", "ˈes el ˈuno ðe enˈeɾo."},
         {"Son las 8 de la mañana.", "sˈon las ˈoʧo ðe la maɲˈana."},
         {"Compré 2 kilos de pan.", "kompɾˈe ðˈos kˈilos ðe pˈan."},
+        // The unit and money words the normalizer writes without their accents, stressed as spelled.
+        {"La hoja mide 5 cm de ancho.", "la ˈoxa mˈiðe θˈinko θentˈimetɾos ðe ˈanʧo."},
+        {"Solo falta 1 km para llegar.", "sˈolo fˈalta ˈun kilˈometɾo pˌaɾa ʎeɣˈaɾ."},
+        {"Cuesta 2,50 € en la tienda.", "kwˈesta ðˈos ˈeʊɾos kon θinkwˈɛnta θˈɛntimos en la tjˈɛnda."},
+        {"El libro cuesta $5 en la feria.", "el lˈiβɾo kwˈesta θˈinko ðˈolaɾes en la fˈeɾja."},
         {"La Dra. Ruiz llega hoy.", "la ðoktˈoɾa rwˈiθ ʎˈeɣa ˈoɪ."},
         {"¿Cómo estás?", "¿kˈomo estˈas?"},
         {"Hola, ¿qué tal?", "ˈola, ¿kˈe tˈal?"},

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "kestrune/shared/strict_integer.hpp"
+#include "kestrune/tts/shared/english_capital_article.hpp"
 #include "kestrune/tts/shared/english_number_words.hpp"
 #include "kestrune/tts/shared/english_numeric_dates.hpp"
 #include "kestrune/tts/shared/english_roman_numerals.hpp"
@@ -103,7 +104,9 @@ std::string LuxTtsEnglishNormalizer::normalize(std::string_view text) {
             EnglishNumericDates::spell(mapPunctuations(text), EnglishDialect::american)),
         EnglishDialect::american);
     const std::string words = expandCalendarAbbreviations(expandAbbreviations(spellUnits(dated)));
-    return normalizeNumbers(EnglishRomanNumerals::read(words));
+    // The article "A" by the rule the other front ends read it with, once the numbers are words
+    // (A 5-star hotel); an "A" left in capitals is the letter.
+    return EnglishCapitalArticle::read(normalizeNumbers(EnglishRomanNumerals::read(words)));
 }
 
 std::string LuxTtsEnglishNormalizer::mapPunctuations(std::string_view text) {

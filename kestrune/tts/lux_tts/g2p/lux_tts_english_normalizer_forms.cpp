@@ -9,6 +9,7 @@
 
 #include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
 #include "kestrune/shared/strict_integer.hpp"
+#include "kestrune/tts/shared/english_number_ranges.hpp"
 #include "kestrune/tts/shared/match_rewrite.hpp"
 #include "verbalith/tn/en/measure.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
@@ -194,6 +195,9 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
         return std::any_of(marks.begin(), marks.end(), [&](std::string_view mark) { return out.find(mark) != std::string::npos; });
     };
     if (holds({" 0", "(0"}) || out.starts_with('0')) out = rewrite(british, out, groupsOfDigits);
+    // A range between two numbers or times, once the telephone numbers are read: 9–5 is "nine to
+    // five", 9:00-17:00 "nine o'clock to seventeen hundred".
+    out = EnglishNumberRanges::spell(out, true);
     // Clock times: 9:05 is "nine oh five", 11:00 "eleven o'clock", 23:02:07 adds its seconds.
     static const Regex clock(R"((?<![0-9:.,])([01]?[0-9]|2[0-3]):([0-5][0-9])(?::([0-5][0-9]))?(?![0-9]|[:.,][0-9])(\s*[AaPp]\.?[Mm]\.?(?![A-Za-z]))?)");
     out = rewrite(clock, out, [](const Groups& g) -> std::optional<std::string> {
@@ -261,14 +265,6 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
         const auto month = static_cast<std::size_t>(parseStrictInteger(g[2]).value_or(1) - 1);
         return std::string(months[month]) + " " + ordinalize(cardinalWords(parseStrictInteger(g[3]).value_or(1))) + ", " +
                std::string(g[1]);
-    });
-
-    // A range between two numbers: 9–5 is "nine to five"; a hyphen only where no third number
-    // follows (2024-01-05 is a date).
-    static const Regex range(
-        R"((?<![0-9.,:/-])([0-9](?:[0-9,.]*[0-9])?)(?:[ ]?[–—][ ]?|-(?![0-9]+-))([0-9](?:[0-9,.]*[0-9])?)(?![0-9]|[-–/:][0-9]))");
-    out = rewrite(range, out, [](const Groups& g) -> std::optional<std::string> {
-        return std::string(g[1]) + " to " + std::string(g[2]);
     });
 
     // A minus sign before a number, not a hyphen inside a word.

@@ -77,6 +77,9 @@ public:
     // flogged, cleverer), a prefix on a known word or two known words of `compoundPart` letters
     // at least (flowcharts; 0 for none). None otherwise. `lowerWord` is in lower case.
     std::optional<std::string> derivedPron(std::string_view lowerWord, std::size_t compoundPart) const;
+    // A lower-case word that neither the lexicon nor `derivedPron` reads and no English word could
+    // be, partly or wholly spelled (usb, cgroup as c group); none for a word that could be one.
+    std::optional<std::string> unsayableLetters(std::string_view lowerWord) const;
     // English letter-to-sound rules for a lower-case word with a vowel (Torvalds, Tolkien); none
     // for a word of fewer than three letters, without a vowel or with other characters.
     static std::optional<std::string> letterToSound(std::string_view lowerWord);

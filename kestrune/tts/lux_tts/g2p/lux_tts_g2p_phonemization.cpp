@@ -122,12 +122,18 @@ void lowercaseShoutedWords(const LuxTtsG2p& g2p, std::vector<Element>& parts) {
         }
         run.clear();
     };
+    // The normalizer writes the article "a" in lower case between shouted words (HAD a DREAM).
+    const auto article = [&](std::size_t k) {
+        return !run.empty() && parts[k].item && parts[k].item->kind == LuxTtsG2p::Item::Kind::word &&
+               parts[k].item->texts[0] == "a";
+    };
     for (std::size_t k = 0; k < parts.size(); ++k) {
-        if (isCapitalWord(parts[k], 1)) run.push_back(k);
+        if (isCapitalWord(parts[k], 1) || article(k)) run.push_back(k);
         else if (parts[k].item) close();
     }
     close();
-    // Short capitals beside a long shouted word are shouted too, as the other front ends read them.
+    // Short capitals beside a long shouted word are shouted too, and short words written in
+    // capitals for stress are words (SEE Uncle Tom), as the other front ends read them.
     std::vector<std::string> words;
     std::vector<std::size_t> at;
     for (std::size_t k = 0; k < parts.size(); ++k) {
@@ -138,27 +144,19 @@ void lowercaseShoutedWords(const LuxTtsG2p& g2p, std::vector<Element>& parts) {
     for (std::size_t w = 0; w < words.size(); ++w) {
         std::string& word = parts[at[w]].item->texts[0];
         if (word.size() < 2 || word.size() > 3 || !isCapitalWord(parts[at[w]], 2) ||
-            EnglishInitialisms::letterNameOverrides().contains(word) || !EnglishInitialisms::besideShoutedWord(words, w))
+            EnglishInitialisms::letterNameOverrides().contains(word))
             continue;
+        const bool shouted = EnglishInitialisms::besideShoutedWord(words, w) &&
+                             !EnglishInitialisms::initialismsAlsoWords().contains(word);
+        if (!shouted && !EnglishInitialisms::shoutedShortWords().contains(word)) continue;
         const std::string lower = platform::unicode::lowercased(word);
         if (g2p.lookup(lower) && !g2p.inAllcapsWords(lower)) word = lower;
     }
 }
 
-// A capital A inside a sentence is the letter (grade A beef, plan A): not after a sentence's
-// mark or a quote, and not before a capitalised word (a title's A Tale); in a dotted initialism.
+// A capital A is the letter: the normalizer wrote the article in lower case (EnglishCapitalArticle).
 bool isLetterA(const std::vector<Element>& parts, std::size_t k) {
-    if (!parts[k].item || parts[k].item->kind != LuxTtsG2p::Item::Kind::word || parts[k].item->texts[0] != "A")
-        return false;
-    if (k == 0) return false;
-    const Element& before = parts[k - 1];
-    // A dotted initialism's letter (L.A., U.A.E.): a letter and its full stop run into it.
-    if (k >= 2 && before.punct == "." && before.start == parts[k - 2].end && parts[k].start == before.end &&
-        parts[k - 2].item && parts[k - 2].item->texts[0].size() == 1 && isUppercase(firstScalar(parts[k - 2].item->texts[0])))
-        return true;
-    const bool inside = before.item || before.punct == "," || before.punct == ";" || before.punct == "-";
-    if (!inside) return false;
-    return k + 1 == parts.size() || !parts[k + 1].item || !isUppercase(firstScalar(parts[k + 1].item->texts[0]));
+    return parts[k].item && parts[k].item->kind == LuxTtsG2p::Item::Kind::word && parts[k].item->texts[0] == "A";
 }
 
 // A word the lexicon writes with a leading apostrophe ('em, 'tis, 'n') takes the apostrophe

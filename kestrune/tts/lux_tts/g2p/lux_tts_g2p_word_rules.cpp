@@ -164,6 +164,33 @@ std::optional<char32_t> LuxTtsG2p::firstPhone(std::string_view pronunciation) {
     return std::nullopt;
 }
 
+std::optional<std::string> LuxTtsG2p::unsayableLetters(std::string_view lowerWord) const {
+    if (lowerWord.empty() || !std::all_of(lowerWord.begin(), lowerWord.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+        return std::nullopt;
+    const std::string capitals = platform::unicode::asciiUppercased(lowerWord);
+    if (EnglishPronounceableCapitals::makesSyllables(capitals)) return std::nullopt;
+    // Consonants no English word begins with: those before the longest cluster that can begin
+    // one are letters, the rest a word (cgroup as c group, kprobe, vmbus, xlib). A short word
+    // that begins as words do but makes no syllables is an initialism (usb, amd, icmp).
+    // Beside the clusters that begin English words, those that begin loanwords and names
+    // (schtick, xanthic, rhapsody, psalm, gnome).
+    const auto begins = [](std::string_view consonants) {
+        static const std::set<std::string, std::less<>> borrowed = {
+            "X", "SCH", "SCHL", "SCHM", "SCHN", "SCHR", "SCHT", "SCHW", "SHL", "SHM", "SHN", "SHW", "THW",
+            "RH", "PS", "PN", "GN", "MN", "PT", "TS", "ZH", "KH", "DW", "GW", "SV"};
+        return EnglishPronounceableCapitals::beginsWords(consonants) || borrowed.contains(consonants);
+    };
+    const std::size_t vowel = lowerWord.find_first_of("aeiouy");
+    const std::string onset = capitals.substr(0, std::min(vowel, capitals.size()));
+    if (begins(onset)) return lowerWord.size() <= 4 ? std::optional(spellLetters(lowerWord)) : std::nullopt;
+    if (vowel == std::string_view::npos || vowel + 1 == lowerWord.size()) return spellLetters(lowerWord);
+    std::size_t cut = 0;
+    while (!begins(std::string_view(onset).substr(cut))) ++cut;
+    const std::string_view rest = lowerWord.substr(cut);
+    const auto row = lookup(rest);
+    return spellLetters(lowerWord.substr(0, cut)) + " " + (row && !row->mid.empty() ? row->mid : oovPron(rest));
+}
+
 std::string LuxTtsG2p::oovPron(std::string_view word) const {
     const std::string w = withPlainApostrophes(platform::unicode::lowercased(word));
     for (std::string_view ending : {"'s", "s'"}) {
@@ -192,6 +219,8 @@ std::string LuxTtsG2p::oovPron(std::string_view word) const {
         // A capitalised word is more often a name than a pair of words: only long parts count
         // (Flowcharts, not Handey as hand and ey).
         if (auto derived = derivedPron(w, isUppercase(firstScalar(word)) ? 4 : 3)) return *derived;
+        if (w == word)
+            if (auto named = unsayableLetters(w)) return *named;
         if (auto sounded = letterToSound(w)) return *sounded;
     }
     if (parts.size() >= 2) {

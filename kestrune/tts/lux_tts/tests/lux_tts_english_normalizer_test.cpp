@@ -133,6 +133,9 @@ INSTANTIATE_TEST_SUITE_P(Forms, LuxTtsNormalize, testing::Values(
     NormalizeCase{"Malcolm X spoke", "Malcolm X spoke"},
     NormalizeCase{"the Beatles CD", "the Beatles CD"},
     NormalizeCase{"Vol. XII No. 2, pp. 7-20", "volume  twelve  number  two , pages   seven  to  twenty  "},
+    NormalizeCase{"Solve 10-3=7.", "Solve  ten - three  equals  seven ."},  // an equation's minus: no range
+    NormalizeCase{"open 9:00-17:00", "open   nine o'clock  to  seventeen hundred  "},  // a range of times
+    NormalizeCase{"$5-10 each", " five dollars  to  ten   each"},  // no minus after money
     NormalizeCase{"see chapter IV", "see chapter  four "},
     NormalizeCase{"in IV bags", "in IV bags"},  // not after a word that takes a numeral
     // A lone L, C, D or M is a letter even there (Medicare Part D); in lower case only the words the

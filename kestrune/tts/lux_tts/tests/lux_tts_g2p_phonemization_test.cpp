@@ -201,6 +201,8 @@ TEST(LuxTtsG2pGeneratedData, ReadsHeteronymsByTheWordsBesideThem) {
         {"We live near the river.", "wˈiː lˈɪv nˈɪɹ ðə ɹˈɪvəɹ."},
         {"They record every meeting.", "ðˈeɪ ɹəkˈɔːɹd ˈɛvəɹiː mˈiːtɪŋ."},
         {"Present your ticket.", "pɹiːzˈɛnt jˈɔːɹ tˈɪkət."},
+        {"He was content with the result.", "hˈiː wˈɑːz kəntˈɛnt wˈɪð ðə ɹɪzˈʌlt."},
+        {"She seemed content with it.", "ʃˈiː sˈiːmd kəntˈɛnt wˈɪð ˈɪt."},
         {"Soldiers who desert are punished.", "sˈoʊlʤəɹz hˈuː dɪzˈɜːɹt ˈɑːɹ pˈʌnɪʃt."},
         {"Did you read the letter?", "dˈɪd jˈuː ɹˈiːd ðə lˈɛtəɹ?"},
         {"Please close the window.", "plˈiːz klˈoʊz ðə wˈɪndoʊ."},
@@ -230,6 +232,48 @@ TEST(LuxTtsG2pGeneratedData, SpellsCapitalsUnlessSaidAsWordsOrShouted) {
         {"She works in IT support.", "ʃˈiː wˈɜːɹks ɪn ˌaɪtˈiː səpˈɔːɹt."},
         {"SEE Uncle Tom lead them to FREEDOM.", "sˈiː ˈʌŋkəl tˈɑːm lˈiːd ðˈɛm tˈuː fɹˈiːdəm."},
         {"The OS runs on the CADDR.", "ðə ˌoʊˈɛs ɹˈʌnz ˈɑːn ðə sˌiːˌeɪdˌiːdˌiːˈɑːɹ."},
+        {"SEE Uncle Tom now.", "sˈiː ˈʌŋkəl tˈɑːm nˈaʊ."},
+        {"I am SO tired tonight.", "ˈaɪ ˈæm sˈoʊ tˈaɪəɹd tənˈaɪt."},
+        {"I can't GET in there.", "ˈaɪ kˈænt ɡˈɛt ɪn ðˈɛɹ."},
+        {"Call IT SUPPORT if the printer jams.", "kˈɔːl ˌaɪtˈiː səpˈɔːɹt ˈɪf ðə pɹˈɪntəɹ ʤˈæmz."},
+        {"The WHO WARNING came late.", "ðə dˌʌbəljuːˌeɪʧˈoʊ wˈɔːɹnɪŋ kˈeɪm lˈeɪt."},
+    };
+    for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
+}
+
+// A lower-case word the lexicon lacks that no English word could be is an initialism, or letters
+// before a word; one that could be a word is sounded out.
+TEST(LuxTtsG2pGeneratedData, SpellsLowerCaseWordsNoEnglishWordCouldBe) {
+    LuxTtsG2p::setResourceFolder(test_support::besideProgram(LUX_TTS_DATA_DIR));
+    const LuxTtsG2p g2p;
+    const std::pair<const char*, const char*> sentences[] = {
+        {"Plug the usb stick in.", "plˈʌɡ ðə jˌuːˌɛsbˈiː stˈɪk ɪn."},
+        {"The amd driver crashed.", "ðə ˌeɪˌɛmdˈiː dɹˈaɪvəɹ kɹˈæʃt."},
+        {"The cpu runs hot today.", "ðə sˌiːpˌiːjˈuː ɹˈʌnz hˈɑːt tədˈeɪ."},
+        {"Check the cgroup limits first.", "ʧˈɛk ðə sˈiː ɡɹˈuːp lˈɪməts fˈɜːɹst."},
+        {"Compress it with gzip tonight.", "kəmpɹˈɛs ˈɪt wˈɪð ʤˈiː zˈɪp tənˈaɪt."},
+        {"Install xlib before you build.", "ɪnstˈɔːl ˈɛks lˈɪb bɪfˈɔːɹ jˈuː bˈɪld."},
+        {"Fix the misc tools first.", "fˈɪks ðə mˈɪsk tˈuːlz fˈɜːɹst."},
+        {"The xanthic dye faded.", "ðə zˈænθɪk dˈaɪ fˈeɪdəd."},
+        {"The splendid view amazed us.", "ðə splˈɛndəd vjˈuː əmˈeɪzd ˈʌs."},
+    };
+    for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
+}
+
+// A capital A is the article or the letter by the rule every English front end reads it with:
+// the article between shouted words and before a title, the letter before a key or a pair.
+TEST(LuxTtsG2pGeneratedData, ReadsACapitalAAsTheOtherFrontEndsDo) {
+    LuxTtsG2p::setResourceFolder(test_support::besideProgram(LUX_TTS_DATA_DIR));
+    const LuxTtsG2p g2p;
+    const std::pair<const char*, const char*> sentences[] = {
+        {"I HAD A DREAM last night.", "ˈaɪ hˈæd ə dɹˈiːm lˈæst nˈaɪt."},
+        {"WE HAD A PLAN FOR TONIGHT.", "wˈiː hˈæd ə plˈæn fˈɔːɹ tənˈaɪt."},
+        {"OPEN A WINDOW PLEASE.", "ˈoʊpən ə wˈɪndoʊ plˈiːz."},
+        {"We played it in A Major.", "wˈiː plˈeɪd ˈɪt ɪn ˈeɪ mˈeɪʤəɹ."},
+        {"She played the nocturne in A Minor yesterday.", "ʃˈiː plˈeɪd ðə nˈɑːktəɹn ɪn ˈeɪ mˈaɪnəɹ jˈɛstəɹdˌeɪ."},
+        {"It was A Midsummer Night's Dream, I think.", "ˈɪt wˈɑːz ə mˈɪdsˌʌməɹ nˈaɪts dɹˈiːm, ˈaɪ θˈɪŋk."},
+        {"The fuse is rated 20A for the heater.", "ðə fjˈuːz ˈɪz ɹˈeɪtəd twˈɛntiː ˈeɪ fˈɔːɹ ðə hˈiːtəɹ."},
+        {"My blood type is A and hers is B.", "mˈaɪ blˈʌd tˈaɪp ˈɪz ˈeɪ ˈænd həɹz ˈɪz bˈiː."},
     };
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
 }

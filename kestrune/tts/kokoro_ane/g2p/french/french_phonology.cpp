@@ -562,6 +562,11 @@ std::string FrenchPhonology::applyLiaison(std::string_view word, std::string_vie
         if (contains(tLiaisonWords(), w) || matches(verbEnding, w)) return same + "t";
         return same;
     }
+    // An adjective in -er before its noun says its r, the vowel opened (premier étage).
+    if (c == "r" && p == U'e' && (w == "premier" || w == "dernier" || w == "léger")) {
+        const std::size_t vowel = same.rfind('e');
+        return same.substr(0, vowel) + "ɛʁ" + same.substr(vowel + 1);
+    }
     if (c == "f") return w == "neuf" && p == U'f' ? droppingLastCharacter(phonemes) + "v" : same;
     if (c == "p") return (w == "trop" || w == "beaucoup") && p != U'p' ? same + "p" : same;
     return same;

@@ -9,6 +9,7 @@
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/text_search.hpp"
 #include "platform/unicode/whitespace.hpp"
+#include "verbalith/tn/shared/roman_numerals.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -30,14 +31,18 @@ const StringSet& secondaryWords() {
     return set;
 }
 
-// The number words Verbalith's Spanish writes without their accents, as they are spelled and
-// stressed (veintidós, un millón): by the rules of the written accent, "veintidos" would be
-// stressed on its "ti".
+// The number, unit and money words Verbalith's Spanish writes without their accents, as they
+// are spelled and stressed (veintidós, un millón, kilómetros, dólares): by the rules of the
+// written accent, "veintidos" would be stressed on its "ti" and "kilometros" on its "me".
 const std::map<std::string, std::string, std::less<>>& numberWordAccents() {
     static const std::map<std::string, std::string, std::less<>> table = {
         {"dieciseis", "dieciséis"}, {"veintidos", "veintidós"}, {"veintitres", "veintitrés"},
         {"veintiseis", "veintiséis"}, {"veintiun", "veintiún"},  {"millon", "millón"},
-        {"billon", "billón"},       {"trillon", "trillón"},     {"cuatrillon", "cuatrillón"}};
+        {"billon", "billón"},       {"trillon", "trillón"},     {"cuatrillon", "cuatrillón"},
+        {"kilometro", "kilómetro"}, {"kilometros", "kilómetros"}, {"centimetro", "centímetro"},
+        {"centimetros", "centímetros"}, {"milimetro", "milímetro"}, {"milimetros", "milímetros"},
+        {"centimo", "céntimo"},     {"centimos", "céntimos"},   {"dolar", "dólar"},
+        {"dolares", "dólares"}};
     return table;
 }
 
@@ -160,6 +165,14 @@ bool SpanishG2P::isAcronym(std::string_view word) {
     if (std::none_of(letters.begin(), letters.end(), [](const std::string& l) { return vowelsAndY.contains(l); }))
         return true;
     if (letters.size() > 3) return false;
+    // Two capitals are letters (el ID, la IP) unless they write a Spanish word shouted (NO, YA),
+    // an English keyword of code (IF, ON) or a roman numeral (IV); "id" and "os" in capitals are
+    // the identifier and the operating system, not ir and vosotros.
+    static const StringSet twoLetterWords = {
+        "ah", "al", "da", "de", "di", "el", "en", "es", "eh", "fe", "ha", "he", "ir", "la", "le", "lo", "me", "mi",
+        "ni", "no", "oh", "se", "si", "su", "te", "ti", "tu", "un", "uf", "va", "ve", "vi", "ya", "yo",
+        "as", "at", "by", "do", "go", "if", "in", "is", "of", "on", "or", "to", "up"};
+    if (letters.size() == 2 && !verbalith::tn::roman_value(word)) return !twoLetterWords.contains(lower);
     static const StringSet roman = {"i", "v", "x", "l", "c", "d", "m"};
     if (std::all_of(letters.begin(), letters.end(), [](const std::string& l) { return roman.contains(l); }))
         return false;

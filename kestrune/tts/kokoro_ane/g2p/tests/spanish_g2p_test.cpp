@@ -122,6 +122,8 @@ TEST(SpanishG2PTest, TokensAndAcronyms) {
         {"IBM", true}, {"CPU", true}, {"ADN", true}, {"DGT", true}, {"OTAN", false}, {"SIDA", false},
         {"RENFE", false}, {"UNIX", false}, {"IVA", false}, {"OFF", false}, {"IF", false}, {"IV", false},
         {"PRINT", false},
+        // Two capitals are letters but for a Spanish word or a keyword of code.
+        {"ID", true}, {"IP", true}, {"OS", true}, {"NO", false}, {"YA", false}, {"ON", false},
     };
     for (const auto& [word, spelled] : acronyms) EXPECT_EQ(SpanishG2P::isAcronym(word), spelled) << word;
     EXPECT_EQ(SpanishG2P::spell("CD"), "θˌedˈe");
