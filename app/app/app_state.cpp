@@ -158,6 +158,10 @@ AppState::AppState(Environment environment, QObject* parent)
     if (const auto& damage = preferences->damage()) noteDamagedPreferences(*damage);
     library_ = library::Library::makeDefault(storage::RecordingStore::configured(*preferences), preferences);
     if (const auto& kept = library_->damagedDatabaseCopy()) startupRepairs_.push_back(StartupRepairs::libraryText(*kept));
+    connect(library_.get(), &library::Library::databaseReplaced, this, [this] {
+        startupRepairs_.push_back(StartupRepairs::libraryText(*library_->damagedDatabaseCopy()));
+        emit startupRepairsChanged();
+    });
 
     transcription::WhisperModelStore::Services modelServices;
     modelServices.download = transcription::WhisperModelStore::hubDownload(environment_.hubEndpoint);

@@ -188,6 +188,8 @@ public:
 
     // What start-up found damaged and repaired (the preferences file, the library
     // database), one text each for the user; none afterwards, so they are told once.
+    // The check of the library's every page ends after launch, with
+    // startupRepairsChanged when it repaired the file.
     std::vector<std::string> takeStartupRepairs() { return std::exchange(startupRepairs_, {}); }
 
     // Starts a recording in idle or error, stops one that runs; nothing in
@@ -220,6 +222,7 @@ signals:
     void windowRequestChanged();
     void mainSectionChanged();
     void settingsTabChanged();
+    void startupRepairsChanged();
 
 private:
     void setPhase(Phase phase);

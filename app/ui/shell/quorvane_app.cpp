@@ -76,6 +76,7 @@ QuorvaneApp::QuorvaneApp(Options options) {
                          [&state] { return new SettingsView(state, state.preferences(), SettingsView::Services{}); });
     scenes_.registerView("main", [&state] { return new MainWindow(state, MainWindow::Options{}); });
     connect(&state, &app::AppState::phaseChanged, this, &QuorvaneApp::rebuildMenus);
+    connect(&state, &app::AppState::startupRepairsChanged, this, &QuorvaneApp::showStartupRepairs);
     connect(&state.updater(), &app::Updater::canCheckForUpdatesChanged, this, &QuorvaneApp::rebuildMenus);
 
     const bool trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();

@@ -22,6 +22,8 @@
 
 #include "app/app/setup_view.hpp"
 #include "app/app/tests/app_state_test_support.hpp"
+#include "app/library/library_database.hpp"
+#include "app/storage/recording_store.hpp"
 #include "app/mute/pulse_mic_backend.hpp"
 #include "app/ui/main_window/main_window.hpp"
 #include "app/ui/main_window/sidebar.hpp"
@@ -237,6 +239,29 @@ TEST(Shell, TheLaunchAfterARepairTellsOfItOnce) {
         }
         QCoreApplication::processEvents();
     }
+}
+
+// Damage only a read of every page meets is found behind the window, and told then in the same alert.
+TEST(Shell, ALibraryRepairedBehindTheWindowIsToldOnceFound) {
+    StateHarness harness;
+    ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
+    setUpDone(harness.preferences);
+    const fs::path file = storage::RecordingStore::defaultRoot() / library::LibraryDatabase::fileName;
+    library::LibraryDatabase::open(file);
+    std::string bytes = platform::readFile(file);
+    std::fill(bytes.end() - 4096, bytes.end(), '\0');  // rows of the search index, which opening does not read
+    platform::writeFileAtomically(file, bytes);
+
+    QuorvaneApp quorvane({{"quorvane"}, harness.environment(), harness.folder.path() / "socket"});
+    QWidget* alert = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        return (alert = test_support::widgets::topLevel(QString::fromUtf8(QuorvaneApp::repairsTitle))) != nullptr;
+    }));
+    const QString text = test_support::widgets::renderedBoxText(*alert);
+    EXPECT_TRUE(text.startsWith("The library index was damaged, so Quorvane built it again from your recordings."))
+        << text.toStdString();
+    EXPECT_TRUE(quorvane.state().library().damagedDatabaseCopy());
+    alert->close();
 }
 
 TEST(Shell, CheckForUpdatesShowsTheUpdateWindowsAndInstallsOnlyAfterConfirmingAndOnceIdle) {
