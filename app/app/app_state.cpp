@@ -606,7 +606,12 @@ void AppState::stopped(const CaptureSession::Finished& finished) {
         meta.write(folder);
         written = true;
     } catch (...) {
-        setPhase(Phase::error(std::string(metaNotWrittenText) + describeCurrent()));
+        // A disk the tracks filled may have no room for the document either: the
+        // tracks' failure comes first, and nothing was saved beyond their files.
+        const std::string why = describeCurrent();
+        setPhase(Phase::error(finished.writeFailure()
+                                  ? writeFailureText(finished, folder, true) + std::string(metaNotWrittenEitherText) + why
+                                  : std::string(metaNotWrittenText) + why));
     }
     if (written) {
         // Lists the recording as processing before it returns.

@@ -140,6 +140,7 @@ public:
     static constexpr std::string_view metaNotWrittenText = "Recording saved, but meta.json couldn't be written: ";
     static constexpr std::string_view writeFailedText = "Recording stopped: couldn't write to the disk: ";
     static constexpr std::string_view keptText = " What was recorded until then is kept.";
+    static constexpr std::string_view metaNotWrittenEitherText = " Its meta.json couldn't be written either: ";
     static constexpr std::string_view nothingRecordedText =
         "Nothing was recorded: no sound came from your microphone or from the other side.";
     static constexpr std::string_view activityReason = "Recording a call";
