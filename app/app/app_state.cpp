@@ -132,7 +132,9 @@ AppState::Environment AppState::Environment::standard() {
         static hotkey::KeyboardShortcuts shortcuts(preferences);
         return shortcuts;
     };
-    environment.openFolder = [](const fs::path& folder) { return diagnostics::openWithDesktop(folder.string()); };
+    environment.openFolder = [](const fs::path& folder, diagnostics::OpenFailed failed) {
+        return diagnostics::openWithDesktop(folder.string(), std::move(failed));
+    };
     environment.updaterEnvironment = [preferences = environment.preferences] {
         return Updater::Environment::standard(preferences);
     };
@@ -371,11 +373,11 @@ void AppState::setMuteEnabled(bool enabled) {
     }
 }
 
-bool AppState::openRecordingsFolder() {
+bool AppState::openRecordingsFolder(diagnostics::OpenFailed failed) {
     const auto folder = library_->store().recordingsURL();
     std::error_code ignored;
     fs::create_directories(folder, ignored);
-    return environment_.openFolder(folder);
+    return environment_.openFolder(folder, std::move(failed));
 }
 
 std::optional<std::string> AppState::lostAudio(double systemSec, double micSec) {

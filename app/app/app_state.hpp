@@ -18,6 +18,7 @@
 #include "app/app/updater.hpp"
 #include "app/capture/capture_session.hpp"
 #include "app/diagnostics/clock.hpp"
+#include "app/diagnostics/file_browser.hpp"
 #include "app/diagnostics/problem_reporter.hpp"
 #include "app/library/library.hpp"
 #include "app/mute/mic_mute.hpp"
@@ -117,8 +118,9 @@ public:
         std::function<hotkey::KeyboardShortcuts&()> shortcuts;
         // None: toggling the mute shows nothing.
         std::shared_ptr<MuteIndicator> muteIndicator;
-        // Shows a folder in the file browser.
-        std::function<bool(const std::filesystem::path&)> openFolder;  // false: nothing could open it
+        // Shows a folder in the file browser; false when nothing could open it. An
+        // opener that starts and then fails tells why through the callback.
+        std::function<bool(const std::filesystem::path&, diagnostics::OpenFailed)> openFolder;
         QDBusConnection notificationBus = QDBusConnection::sessionBus();
         std::function<Updater::Environment()> updaterEnvironment;
         // The speaker and voice-activity models.
@@ -199,8 +201,9 @@ public:
     void toggleMute();
     void setMuteEnabled(bool enabled);
     // Creates the recordings folder when missing, then shows it.
-    // False when nothing could open it (diagnostics::noOpenerText says why).
-    bool openRecordingsFolder();
+    // False when nothing could open it (diagnostics::noOpenerText says why);
+    // `failed` hears, on the main thread, of an opener that started and failed.
+    bool openRecordingsFolder(diagnostics::OpenFailed failed);
 
     // "1 minute, 5 seconds of the other side's audio and 7 seconds of your
     // microphone"; none when neither track lost 5 seconds.

@@ -266,7 +266,7 @@ TEST_F(AppStateLaunchTest, TheMuteHotkeyFollowsTheMuteFeature) {
 TEST_F(AppStateLaunchTest, OpeningTheRecordingsFolderCreatesItFirst) {
     AppState state(environment());
     fs::remove_all(harness.recordings());
-    state.openRecordingsFolder();
+    state.openRecordingsFolder({});
     ASSERT_EQ(harness.opened.size(), 1u);
     EXPECT_EQ(harness.opened[0].folder, harness.recordings());
     EXPECT_TRUE(harness.opened[0].existed);
