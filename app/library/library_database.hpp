@@ -74,6 +74,9 @@ public:
     // to read, and at most `syncBatchUpserts` recordings in all.
     static constexpr int syncBatchRecordings = 25;
     static constexpr std::size_t syncBatchUpserts = 500;
+    // Recordings gone from the folder are deleted this many to a write: each
+    // takes its phrases and their search entries with it.
+    static constexpr std::size_t syncBatchRemovals = 25;
 
     // Brings the recording, transcript, phrase and participant rows in line with
     // the scanned recordings, in one short write transaction per batch of
