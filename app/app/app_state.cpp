@@ -132,7 +132,9 @@ AppState::Environment AppState::Environment::standard() {
         static hotkey::KeyboardShortcuts shortcuts(preferences);
         return shortcuts;
     };
-    environment.openFolder = [](const fs::path& folder) { return diagnostics::openWithDesktop(folder.string()); };
+    environment.openFolder = [](const fs::path& folder, diagnostics::OpenFailed failed) {
+        return diagnostics::openWithDesktop(folder.string(), std::move(failed));
+    };
     environment.updaterEnvironment = [preferences = environment.preferences] {
         return Updater::Environment::standard(preferences);
     };
@@ -158,6 +160,10 @@ AppState::AppState(Environment environment, QObject* parent)
     if (const auto& damage = preferences->damage()) noteDamagedPreferences(*damage);
     library_ = library::Library::makeDefault(storage::RecordingStore::configured(*preferences), preferences);
     if (const auto& kept = library_->damagedDatabaseCopy()) startupRepairs_.push_back(StartupRepairs::libraryText(*kept));
+    connect(library_.get(), &library::Library::databaseReplaced, this, [this] {
+        startupRepairs_.push_back(StartupRepairs::libraryText(*library_->damagedDatabaseCopy()));
+        emit startupRepairsChanged();
+    });
 
     transcription::WhisperModelStore::Services modelServices;
     modelServices.download = transcription::WhisperModelStore::hubDownload(environment_.hubEndpoint);
@@ -367,11 +373,11 @@ void AppState::setMuteEnabled(bool enabled) {
     }
 }
 
-bool AppState::openRecordingsFolder() {
+bool AppState::openRecordingsFolder(diagnostics::OpenFailed failed) {
     const auto folder = library_->store().recordingsURL();
     std::error_code ignored;
     fs::create_directories(folder, ignored);
-    return environment_.openFolder(folder);
+    return environment_.openFolder(folder, std::move(failed));
 }
 
 std::optional<std::string> AppState::lostAudio(double systemSec, double micSec) {
@@ -602,7 +608,12 @@ void AppState::stopped(const CaptureSession::Finished& finished) {
         meta.write(folder);
         written = true;
     } catch (...) {
-        setPhase(Phase::error(std::string(metaNotWrittenText) + describeCurrent()));
+        // A disk the tracks filled may have no room for the document either: the
+        // tracks' failure comes first, and nothing was saved beyond their files.
+        const std::string why = describeCurrent();
+        setPhase(Phase::error(finished.writeFailure()
+                                  ? writeFailureText(finished, folder, true) + std::string(metaNotWrittenEitherText) + why
+                                  : std::string(metaNotWrittenText) + why));
     }
     if (written) {
         // Lists the recording as processing before it returns.

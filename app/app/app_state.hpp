@@ -18,6 +18,7 @@
 #include "app/app/updater.hpp"
 #include "app/capture/capture_session.hpp"
 #include "app/diagnostics/clock.hpp"
+#include "app/diagnostics/file_browser.hpp"
 #include "app/diagnostics/problem_reporter.hpp"
 #include "app/library/library.hpp"
 #include "app/mute/mic_mute.hpp"
@@ -117,8 +118,9 @@ public:
         std::function<hotkey::KeyboardShortcuts&()> shortcuts;
         // None: toggling the mute shows nothing.
         std::shared_ptr<MuteIndicator> muteIndicator;
-        // Shows a folder in the file browser.
-        std::function<bool(const std::filesystem::path&)> openFolder;  // false: nothing could open it
+        // Shows a folder in the file browser; false when nothing could open it. An
+        // opener that starts and then fails tells why through the callback.
+        std::function<bool(const std::filesystem::path&, diagnostics::OpenFailed)> openFolder;
         QDBusConnection notificationBus = QDBusConnection::sessionBus();
         std::function<Updater::Environment()> updaterEnvironment;
         // The speaker and voice-activity models.
@@ -140,6 +142,7 @@ public:
     static constexpr std::string_view metaNotWrittenText = "Recording saved, but meta.json couldn't be written: ";
     static constexpr std::string_view writeFailedText = "Recording stopped: couldn't write to the disk: ";
     static constexpr std::string_view keptText = " What was recorded until then is kept.";
+    static constexpr std::string_view metaNotWrittenEitherText = " Its meta.json couldn't be written either: ";
     static constexpr std::string_view nothingRecordedText =
         "Nothing was recorded: no sound came from your microphone or from the other side.";
     static constexpr std::string_view activityReason = "Recording a call";
@@ -188,6 +191,8 @@ public:
 
     // What start-up found damaged and repaired (the preferences file, the library
     // database), one text each for the user; none afterwards, so they are told once.
+    // The check of the library's every page ends after launch, with
+    // startupRepairsChanged when it repaired the file.
     std::vector<std::string> takeStartupRepairs() { return std::exchange(startupRepairs_, {}); }
 
     // Starts a recording in idle or error, stops one that runs; nothing in
@@ -196,8 +201,9 @@ public:
     void toggleMute();
     void setMuteEnabled(bool enabled);
     // Creates the recordings folder when missing, then shows it.
-    // False when nothing could open it (diagnostics::noOpenerText says why).
-    bool openRecordingsFolder();
+    // False when nothing could open it (diagnostics::noOpenerText says why);
+    // `failed` hears, on the main thread, of an opener that started and failed.
+    bool openRecordingsFolder(diagnostics::OpenFailed failed);
 
     // "1 minute, 5 seconds of the other side's audio and 7 seconds of your
     // microphone"; none when neither track lost 5 seconds.
@@ -220,6 +226,7 @@ signals:
     void windowRequestChanged();
     void mainSectionChanged();
     void settingsTabChanged();
+    void startupRepairsChanged();
 
 private:
     void setPhase(Phase phase);

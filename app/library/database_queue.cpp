@@ -17,8 +17,27 @@ void DatabaseQueue::enter() const {
     }
 }
 
+void DatabaseQueue::requireConnection() const {
+    if (!shared_->database) {
+        throw DatabaseError(SQLITE_CANTOPEN, "couldn't open " + shared_->path.string() + " again");
+    }
+}
+
+void DatabaseQueue::reopen(const std::function<void(const std::filesystem::path&)>& whileClosed) const {
+    enter();
+    std::lock_guard lock(shared_->mutex);
+    shared_->database.reset();
+    try {
+        whileClosed(shared_->path);
+    } catch (...) {
+        shared_->database.emplace(shared_->path);
+        throw;
+    }
+    shared_->database.emplace(shared_->path);
+}
+
 void DatabaseQueue::begin(Kind kind) const {
-    auto& db = shared_->database;
+    auto& db = *shared_->database;
     switch (kind) {
     case Kind::none:
         return;
@@ -38,14 +57,14 @@ void DatabaseQueue::begin(Kind kind) const {
 }
 
 void DatabaseQueue::commit(Kind kind) const {
-    auto& db = shared_->database;
+    auto& db = *shared_->database;
     if (kind == Kind::none) return;
     if (kind == Kind::read) db.executeScript("PRAGMA query_only = OFF");
     db.executeScript("COMMIT");
 }
 
 void DatabaseQueue::rollback(Kind kind) const noexcept {
-    auto& db = shared_->database;
+    auto& db = *shared_->database;
     if (kind == Kind::none) return;
     try {
         if (kind == Kind::read) db.executeScript("PRAGMA query_only = OFF");

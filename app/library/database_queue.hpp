@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -44,14 +46,23 @@ public:
         return run(Kind::none, std::forward<F>(body));
     }
 
+    const std::filesystem::path& path() const { return shared_->path; }
+
+    // Closes the connection once the transaction running has ended, calls
+    // whileClosed (which may move the file and its journal files away) and opens
+    // the path again, for every copy. When that opening fails, it throws and
+    // every later transaction fails with SQLITE_CANTOPEN.
+    void reopen(const std::function<void(const std::filesystem::path&)>& whileClosed) const;
+
 private:
     enum class Kind { none, read, write };
 
     struct Shared {
-        explicit Shared(const std::filesystem::path& path) : database(path) {}
+        explicit Shared(const std::filesystem::path& file) : path(file) { database.emplace(path); }
         std::mutex mutex;
         std::atomic<std::thread::id> owner{};
-        Database database;
+        const std::filesystem::path path;
+        std::optional<Database> database;
     };
 
     explicit DatabaseQueue(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
@@ -60,6 +71,7 @@ private:
     void commit(Kind kind) const;
     void rollback(Kind kind) const noexcept;
     void enter() const;
+    void requireConnection() const;
 
     template <class F>
     auto run(Kind kind, F&& body) const -> std::invoke_result_t<F, Database&> {
@@ -70,13 +82,14 @@ private:
             Shared& shared;
             ~OwnerReset() { shared.owner = std::thread::id(); }
         } ownerReset{*shared_};
+        requireConnection();
         begin(kind);
         try {
             if constexpr (std::is_void_v<std::invoke_result_t<F, Database&>>) {
-                std::forward<F>(body)(shared_->database);
+                std::forward<F>(body)(*shared_->database);
                 commit(kind);
             } else {
-                auto result = std::forward<F>(body)(shared_->database);
+                auto result = std::forward<F>(body)(*shared_->database);
                 commit(kind);
                 return result;
             }

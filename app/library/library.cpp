@@ -66,7 +66,16 @@ void Library::reload() {
 void Library::syncIndex() {
     if (!database_) return;
     // The queue runs one synchronisation at a time, in the order of the reloads.
-    indexing_.async([this, database = *database_, snapshot = entries_] {
+    const bool check = !std::exchange(wholeFileChecked_, true);
+    indexing_.async([this, database = *database_, snapshot = entries_, check] {
+        if (check) {
+            if (auto kept = database.replaceIfDamaged()) {
+                onMainThread([this, kept = std::move(*kept)] {
+                    damagedDatabaseCopy_ = kept;
+                    emit databaseReplaced();
+                });
+            }
+        }
         try {
             database.sync(snapshot, [this](int done, int total) {
                 onMainThread([this, done, total] { setIndexProgress(IndexProgress{done, total}); });

@@ -83,8 +83,11 @@ public:
 
     bool databaseIsNewer() const { return databaseIsNewer_; }
     const std::optional<LibraryDatabase>& database() const { return database_; }
-    // The damaged library database that makeDefault() moved aside for a new one
-    // (which the first reload fills again); none when the file was sound.
+    // The damaged library database that was moved aside for a new one (which
+    // the first synchronisation fills again); none when the file was sound.
+    // Opening finds some damage, in makeDefault(); the check of every page,
+    // behind the window before the first synchronisation, finds the rest and
+    // then emits databaseReplaced.
     const std::optional<std::filesystem::path>& damagedDatabaseCopy() const { return damagedDatabaseCopy_; }
 
     // Rescans the folder and the groups file, then starts an index synchronisation.
@@ -161,6 +164,7 @@ signals:
     void groupsChanged();
     void newerRecordingsChanged();
     void indexProgressChanged();
+    void databaseReplaced();
     // meta.json of a recording got a new title: a running capture, which
     // rewrites its document every few seconds, takes it over from here.
     void recordingRenamed(const platform::Uuid& id, const std::string& title);
@@ -222,6 +226,7 @@ private:
     const bool databaseIsNewer_;
     const std::optional<LibraryDatabase> database_;
     std::optional<std::filesystem::path> damagedDatabaseCopy_;
+    bool wholeFileChecked_ = false;
 
     Export exporter_;
     std::function<bool(const std::filesystem::path&, diagnostics::OpenFailed)> reveal_;

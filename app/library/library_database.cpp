@@ -192,16 +192,55 @@ std::filesystem::path moveDamagedAside(const std::filesystem::path& file) {
 // Damage that opening does not read over (a page of rows, of an index, of the
 // search index) would otherwise show only as searches that fail, at every
 // start. The quick check reads every page once: milliseconds for a library of
-// a few megabytes, about a quarter of a second for a hundred.
+// a few megabytes, about half a second for four hundred. "ok" when whole.
+std::string wholeFileVerdict(Database& db) {
+    std::string first;
+    db.forEachRow("PRAGMA quick_check(1)", [&](const SqlRow& row) { first = row.get<std::string>("quick_check"); });
+    std::replace(first.begin(), first.end(), '\n', ' ');
+    return first;
+}
+
+DatabaseError malformed(const std::string& verdict) {
+    return DatabaseError(SQLITE_CORRUPT, "database disk image is malformed (" + verdict + ")");
+}
+
 void requireWhole(const LibraryDatabase& database) {
-    std::string verdict = database.queue.read([](Database& db) {
-        std::string first;
-        db.forEachRow("PRAGMA quick_check(1)", [&](const SqlRow& row) { first = row.get<std::string>("quick_check"); });
-        return first;
-    });
-    if (verdict == "ok") return;
-    std::replace(verdict.begin(), verdict.end(), '\n', ' ');
-    throw DatabaseError(SQLITE_CORRUPT, "database disk image is malformed (" + verdict + ")");
+    const std::string verdict = database.queue.read([](Database& db) { return wholeFileVerdict(db); });
+    if (verdict != "ok") throw malformed(verdict);
+}
+
+void logDamage(const std::string& reason, const std::filesystem::path& kept) {
+    libraryLog().error({"Library.sqlite is damaged (", diagnostics::publicValue(reason), "): kept as ",
+                        diagnostics::publicValue(kept.filename().string()), ", the library is rebuilt from the recordings"});
+}
+
+LibraryDatabase::OpenResult openReplacing(const std::filesystem::path& file, bool checkWhole) {
+    LibraryDatabase::OpenResult result;
+    const auto fail = [&result](const std::exception& error) {
+        result.error = std::current_exception();
+        result.errorDescription = error.what();
+        libraryLog().error({"couldn't open Library.sqlite: ", diagnostics::publicValue(result.errorDescription)});
+    };
+    try {
+        auto database = LibraryDatabase::open(file);
+        if (checkWhole) requireWhole(database);
+        result.database = std::move(database);
+    } catch (const DatabaseError& error) {
+        if (error.primaryResultCode() != SQLITE_CORRUPT && error.primaryResultCode() != SQLITE_NOTADB) {
+            fail(error);
+            return result;
+        }
+        try {
+            result.damagedCopy = moveDamagedAside(file);
+            logDamage(error.what(), *result.damagedCopy);
+            result.database = LibraryDatabase::open(file);
+        } catch (const std::exception& again) {
+            fail(again);
+        }
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+    return result;
 }
 
 }  // namespace
@@ -247,38 +286,42 @@ LibraryDatabase::LibraryDatabase(DatabaseQueue databaseQueue) : queue(std::move(
 }
 
 LibraryDatabase::OpenResult LibraryDatabase::openDefault() {
-    return openReplacingDamage(storage::RecordingStore::defaultRoot() / fileName);
+    return openReplacing(storage::RecordingStore::defaultRoot() / fileName, false);
 }
 
 LibraryDatabase::OpenResult LibraryDatabase::openReplacingDamage(const std::filesystem::path& file) {
-    OpenResult result;
-    const auto fail = [&result](const std::exception& error) {
-        result.error = std::current_exception();
-        result.errorDescription = error.what();
-        libraryLog().error({"couldn't open Library.sqlite: ", diagnostics::publicValue(result.errorDescription)});
-    };
+    return openReplacing(file, true);
+}
+
+std::optional<std::filesystem::path> LibraryDatabase::replaceIfDamaged() const {
+    std::string reason;
     try {
-        auto database = open(file);
-        requireWhole(database);
-        result.database = std::move(database);
+        // A connection of its own: the queue's readers go on meanwhile, its
+        // writers wait for the check's end.
+        Database checking(queue.path());
+        const std::string verdict = wholeFileVerdict(checking);
+        if (verdict == "ok") return std::nullopt;
+        reason = malformed(verdict).what();
     } catch (const DatabaseError& error) {
         if (error.primaryResultCode() != SQLITE_CORRUPT && error.primaryResultCode() != SQLITE_NOTADB) {
-            fail(error);
-            return result;
+            libraryLog().error({"couldn't check Library.sqlite: ", diagnostics::publicValue(error)});
+            return std::nullopt;
         }
-        try {
-            result.damagedCopy = moveDamagedAside(file);
-            libraryLog().error({"Library.sqlite is damaged (", diagnostics::publicValue(error.what()), "): kept as ",
-                                diagnostics::publicValue(result.damagedCopy->filename().string()),
-                                ", the library is rebuilt from the recordings"});
-            result.database = open(file);
-        } catch (const std::exception& again) {
-            fail(again);
-        }
+        reason = error.what();
     } catch (const std::exception& error) {
-        fail(error);
+        libraryLog().error({"couldn't check Library.sqlite: ", diagnostics::publicValue(error)});
+        return std::nullopt;
     }
-    return result;
+    std::optional<std::filesystem::path> kept;
+    try {
+        queue.reopen([&](const std::filesystem::path& file) { kept = moveDamagedAside(file); });
+        logDamage(reason, *kept);
+        migrator().migrate(queue);
+    } catch (const std::exception& error) {
+        libraryLog().error({"couldn't replace the damaged Library.sqlite (", diagnostics::publicValue(reason),
+                            "): ", diagnostics::publicValue(error)});
+    }
+    return kept;
 }
 
 LibraryDatabase LibraryDatabase::open(const std::filesystem::path& file) {

@@ -38,7 +38,9 @@ public:
 
     static constexpr const char* fileName = "Library.sqlite";
 
-    // Opens Library.sqlite in the application's folder; logs and returns a failure.
+    // Opens Library.sqlite in the application's folder as openReplacingDamage()
+    // does, but leaves the check of every page to replaceIfDamaged(), which the
+    // library runs behind the window. Logs and returns a failure.
     static OpenResult openDefault();
     // Opens the file as open() does, except that a damaged file (SQLite finds it
     // malformed or no database at all, on opening or in a quick check of every
@@ -53,6 +55,13 @@ public:
     // The schema migrations, built anew at each use.
     static DatabaseMigrator migrator();
 
+    // Reads every page of the file once (a fraction of a second for hundreds of
+    // megabytes). When SQLite finds damage, the file is moved aside as
+    // openReplacingDamage() moves it and a new one opened in its place for every
+    // copy of this database; returns where the damaged file was kept. Logs and
+    // returns nothing when the file is whole or cannot be checked.
+    std::optional<std::filesystem::path> replaceIfDamaged() const;
+
     DatabaseQueue queue;
 
     // ---- Index synchronisation ----
@@ -65,6 +74,9 @@ public:
     // to read, and at most `syncBatchUpserts` recordings in all.
     static constexpr int syncBatchRecordings = 25;
     static constexpr std::size_t syncBatchUpserts = 500;
+    // Recordings gone from the folder are deleted this many to a write: each
+    // takes its phrases and their search entries with it.
+    static constexpr std::size_t syncBatchRemovals = 25;
 
     // Brings the recording, transcript, phrase and participant rows in line with
     // the scanned recordings, in one short write transaction per batch of

@@ -1,6 +1,7 @@
 // Index synchronisation: the cache tables follow the recordings folder.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <set>
 
 #include "app/diagnostics/app_log.hpp"
@@ -133,14 +134,6 @@ ON CONFLICT (id) DO UPDATE SET title = excluded.title, startedAt = excluded.star
                     if (document && insert(*references[k], entry, *document, db)) ++added;
                 }
             }
-            // Last, so that an empty list deletes every recording too.
-            if (last == pending.size()) {
-                std::vector<std::string> recordingIDs;
-                recordingIDs.reserve(entries.size());
-                for (const auto& entry : entries) recordingIDs.push_back(entry.meta.id.toString());
-                removed = db.execute("DELETE FROM recording WHERE id NOT IN (SELECT value FROM json_each(?))",
-                                     json(recordingIDs));
-            }
         });
 
         const int before = indexed;
@@ -150,6 +143,27 @@ ON CONFLICT (id) DO UPDATE SET title = excluded.title, startedAt = excluded.star
         if (indexed != before && progress) progress(indexed, toIndex);
         first = last;
     } while (first < pending.size());
+
+    // Last, so that an empty list deletes every recording too; in batches, as a
+    // recording folder emptied or moved away would otherwise hold the database
+    // for every phrase of the library at once.
+    std::vector<std::string> recordingIDs;
+    recordingIDs.reserve(entries.size());
+    for (const auto& entry : entries) recordingIDs.push_back(entry.meta.id.toString());
+    const std::vector<std::string> gone = queue.read([&](Database& db) {
+        std::vector<std::string> ids;
+        db.forEachRow("SELECT id FROM recording WHERE id NOT IN (SELECT value FROM json_each(?))",
+                      [&](const SqlRow& row) { ids.push_back(row.get<std::string>("id")); }, json(recordingIDs));
+        return ids;
+    });
+    for (std::size_t from = 0; from < gone.size(); from += syncBatchRemovals) {
+        const auto end = std::min(from + syncBatchRemovals, gone.size());
+        const std::vector<std::string> batch(gone.begin() + static_cast<std::ptrdiff_t>(from),
+                                             gone.begin() + static_cast<std::ptrdiff_t>(end));
+        removed += queue.write([&](Database& db) {
+            return db.execute("DELETE FROM recording WHERE id IN (SELECT value FROM json_each(?))", json(batch));
+        });
+    }
     if (added > 0 || removed > 0) {
         libraryLog().notice({"index: ", publicValue(added), " transcript(s) added, ", publicValue(removed),
                       " recording(s) removed"});

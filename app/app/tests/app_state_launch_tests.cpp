@@ -266,7 +266,7 @@ TEST_F(AppStateLaunchTest, TheMuteHotkeyFollowsTheMuteFeature) {
 TEST_F(AppStateLaunchTest, OpeningTheRecordingsFolderCreatesItFirst) {
     AppState state(environment());
     fs::remove_all(harness.recordings());
-    state.openRecordingsFolder();
+    state.openRecordingsFolder({});
     ASSERT_EQ(harness.opened.size(), 1u);
     EXPECT_EQ(harness.opened[0].folder, harness.recordings());
     EXPECT_TRUE(harness.opened[0].existed);
@@ -312,16 +312,26 @@ bool searchFinds(AppState& state, const std::string& word, const platform::Uuid&
     return found;
 }
 
-// A damaged library index (garbage, or a database cut short) is moved aside and built again from
-// the recordings folder: search finds a transcript's words again, and the user is told once.
+// A damaged library index (garbage, a database cut short, pages of rows overwritten) is moved
+// aside and built again from the recordings folder: search finds a transcript's words again, and
+// the user is told once. Damage that opening meets is told at start-up; the check of every page
+// runs after it, behind the window, and tells what it repaired then.
 TEST_F(AppStateLaunchTest, ADamagedLibraryIndexIsBuiltAgainFromTheRecordingsAndToldOnce) {
     struct Case {
         const char* name;
         std::function<std::string(const std::string& sound)> damage;
+        bool foundAtOpening;
     };
     const Case cases[] = {
-        {"garbage", [](const std::string&) { return std::string("plain words, no database"); }},
-        {"cut short", [](const std::string& sound) { return sound.substr(0, sound.size() / 2); }},
+        {"garbage", [](const std::string&) { return std::string("plain words, no database"); }, true},
+        {"cut short", [](const std::string& sound) { return sound.substr(0, sound.size() / 2); }, true},
+        // The last page holds rows of the search index, which opening does not read.
+        {"its last page overwritten by zeros",
+         [](std::string sound) {
+             std::fill(sound.end() - 4096, sound.end(), '\0');
+             return sound;
+         },
+         false},
     };
     const auto id = writeTranscribedRecording(harness.recordings() / "call", "the quarterly budget is approved");
     for (const auto& c : cases) {
@@ -339,7 +349,9 @@ TEST_F(AppStateLaunchTest, ADamagedLibraryIndexIsBuiltAgainFromTheRecordingsAndT
 
         AppState state(environment());
         ASSERT_TRUE(state.library().database());
-        const auto repairs = state.takeStartupRepairs();
+        auto repairs = state.takeStartupRepairs();
+        EXPECT_EQ(repairs.empty(), !c.foundAtOpening) << "told at start-up";
+        if (repairs.empty()) processEventsUntil([&] { return !(repairs = state.takeStartupRepairs()).empty(); });
         ASSERT_EQ(repairs.size(), 1u);
         EXPECT_TRUE(repairs[0].starts_with("The library index was damaged, so Quorvane built it again from your "
                                            "recordings."))

@@ -237,11 +237,15 @@ TEST_F(AppStateRecordingTest, AStopAtAFullDiskNamesTheFailureOfEachTrack) {
         std::optional<WriteFailure> system, mic;
         bool written;  // else no segment has a buffer: the recording is removed
         std::vector<std::string> named, unnamed;
+        bool documentFits = true;  // else the disk has no room left for meta.json either
     };
     const Case cases[] = {
         {system, mic, true, {"(writing system-002.caf)", "(writing mic.caf)", "Disk quota exceeded"}, {}},
         {std::nullopt, mic, true, {"Disk quota exceeded (writing mic.caf)"}, {"system-002.caf"}},
         {system, mic, false, {"(writing system-002.caf)", "(writing mic.caf)"}, {}},
+        {system, mic, true,
+         {"(writing system-002.caf)", "(writing mic.caf)", AppState::keptText.data(), "meta.json couldn't be written"},
+         {"Recording saved"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.named.front());
@@ -252,6 +256,11 @@ TEST_F(AppStateRecordingTest, AStopAtAFullDiskNamesTheFailureOfEachTrack) {
         harness.script->finished.durationSec = c.written ? 4 : 0;
         harness.script->finished.systemWriteFailure = c.system;
         harness.script->finished.micWriteFailure = c.mic;
+        harness.script->onStop = [&c](const fs::path& folder) {
+            if (c.documentFits) return;
+            fs::remove(folder / "meta.json");
+            fs::create_directory(folder / "meta.json");
+        };
         startRecording();
         const auto folder = *state->folder();
         stopRecording();
@@ -260,8 +269,8 @@ TEST_F(AppStateRecordingTest, AStopAtAFullDiskNamesTheFailureOfEachTrack) {
         EXPECT_TRUE(message.starts_with(AppState::writeFailedText)) << message;
         for (const auto& part : c.named) EXPECT_NE(message.find(part), std::string::npos) << message;
         for (const auto& part : c.unnamed) EXPECT_EQ(message.find(part), std::string::npos) << message;
-        EXPECT_EQ(message.ends_with(AppState::keptText), c.written) << message;
-        if (c.written) {
+        EXPECT_EQ(message.ends_with(AppState::keptText), c.written && c.documentFits) << message;
+        if (c.written && c.documentFits) {
             const auto meta = RecordingStore::readMeta(folder);
             EXPECT_EQ(meta.micWriteError, mic.description());
             ASSERT_TRUE(processEventsUntil([&] { return state->library().processing().empty(); }));

@@ -107,7 +107,7 @@ public:
         value.makeMuteBackend = [this] { return muteBackend; };
         value.shortcuts = [this]() -> hotkey::KeyboardShortcuts& { return shortcuts; };
         value.muteIndicator = indicator;
-        value.openFolder = [this](const std::filesystem::path& folder) -> bool {
+        value.openFolder = [this](const std::filesystem::path& folder, diagnostics::OpenFailed) -> bool {
             opened.push_back({folder, std::filesystem::is_directory(folder)});
             return true;
         };

@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <string_view>
 #include <thread>
 
 #include "app/library/tests/library_fixture.hpp"
@@ -132,9 +134,41 @@ TEST_F(BatchedSync, ReadsOfAnotherThreadAndConnectionAreAnsweredBetweenBatches) 
     EXPECT_EQ(reports.back(), Progress(2, 2));
     EXPECT_EQ(index.count("transcript"), recordings);
 
-    // An empty list still removes every recording, after the last (only) batch.
+    // An empty list still removes every recording (a folder emptied or moved away), a batch
+    // to a write: no transaction holds the database for the phrases of the whole library.
+    struct Deletions {
+        std::size_t inTransaction = 0;
+        std::size_t most = 0;
+    } deletions;
+    index.database.queue.withoutTransaction([&](Database& db) {
+        sqlite3_update_hook(
+            db.handle(),
+            [](void* data, int operation, const char*, const char* table, sqlite3_int64) {
+                if (operation == SQLITE_DELETE && std::string_view(table) == "recording") {
+                    ++static_cast<Deletions*>(data)->inTransaction;
+                }
+            },
+            &deletions);
+        sqlite3_commit_hook(
+            db.handle(),
+            [](void* data) {
+                auto& counted = *static_cast<Deletions*>(data);
+                counted.most = std::max(counted.most, counted.inTransaction);
+                counted.inTransaction = 0;
+                return 0;
+            },
+            &deletions);
+    });
     index.database.sync({});
+    index.database.queue.withoutTransaction([](Database& db) {
+        sqlite3_update_hook(db.handle(), nullptr, nullptr);
+        sqlite3_commit_hook(db.handle(), nullptr, nullptr);
+    });
     EXPECT_EQ(index.count("recording"), 0);
+    EXPECT_EQ(index.count("transcript"), 0);
+    EXPECT_EQ(index.database.search("budget", 1).size(), 0u);
+    EXPECT_GT(deletions.most, 0u);
+    EXPECT_LE(deletions.most, LibraryDatabase::syncBatchRemovals);
 }
 
 // The library rebuilt after its damaged database was set aside: the model

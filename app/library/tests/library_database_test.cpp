@@ -353,6 +353,37 @@ TEST(LibraryDatabaseOpen, ADamagedFileIsKeptAsideAndANewOneMadeInItsPlace) {
     }
 }
 
+// The check of every page after opening: a whole file stays as it is; a file whose damage opening
+// did not meet is moved aside and a new one opened in its place for every copy of the database,
+// one taken before included.
+TEST(LibraryDatabaseOpen, TheCheckOfEveryPageReplacesADamagedFileForEveryCopy) {
+    for (const bool damaged : {false, true}) {
+        TemporaryFolder folder;
+        const auto file = folder / "Library.sqlite";
+        LibraryDatabase::open(file).queue.write([](Database& db) { db.executeScript(oneCall.c_str()); });
+        std::string bytes = platform::readFile(file);
+        if (damaged) std::fill(bytes.end() - 4096, bytes.end(), '\0');  // rows opening does not read
+        platform::writeFileAtomically(file, bytes);
+        test_support::AppLogLines log{"library"};
+        const auto database = LibraryDatabase::open(file);
+        const LibraryDatabase copy = database;
+
+        const auto kept = database.replaceIfDamaged();
+        ASSERT_EQ(kept.has_value(), damaged);
+        if (damaged) {
+            EXPECT_EQ(platform::readFile(*kept), bytes);
+            ASSERT_EQ(log.entries().size(), 1u);
+            EXPECT_TRUE(log.entries()[0].second.starts_with("Library.sqlite is damaged (SQLite error "))
+                << log.entries()[0].second;
+        } else {
+            EXPECT_TRUE(log.entries().empty());
+        }
+        EXPECT_EQ(recordedMigrations(copy), allMigrations);
+        EXPECT_EQ(LibraryFixture::rowCount(copy, "recording"), damaged ? 0 : 1);
+        EXPECT_EQ(database.replaceIfDamaged(), std::nullopt) << "checked again";
+    }
+}
+
 // A device opens in SQLite as an empty library whose first write fails; a named pipe or a folder
 // fails inside SQLite; none of them named. Each is refused naming the file, and left where it is.
 TEST(LibraryDatabaseOpening, SomethingOtherThanAFileInItsPlaceIsRefusedNotUsed) {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
@@ -70,9 +71,11 @@ MainWindow::MainWindow(app::AppState& state, Options options, QWidget* parent)
         library, recordings_, listsRecordings(section) ? section : MainSection::recordings(),
         RecordingsList::Actions{[this](const std::set<platform::Uuid>& ids) { openGroupPrompt({ids, {}}); },
                                 [this] {
-                                    if (state_.openRecordingsFolder()) return;
-                                    showFailureAlert(this, QStringLiteral("Couldn't Open the Folder"),
-                                                     qstr(diagnostics::noOpenerText));
+                                    const auto alert = [self = QPointer<MainWindow>(this)](const std::string& why) {
+                                        if (!self) return;
+                                        showFailureAlert(self, QStringLiteral("Couldn't Open the Folder"), qstr(why));
+                                    };
+                                    if (!state_.openRecordingsFolder(alert)) alert(std::string(diagnostics::noOpenerText));
                                 }},
         options_.clock);
     // The search field and the folder button at the toolbar's trailing end.

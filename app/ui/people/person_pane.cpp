@@ -1,6 +1,7 @@
 #include "app/ui/people/person_pane.hpp"
 
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -43,6 +44,8 @@ QInputDialog* fieldDialog(QWidget* parent, const QString& title, const QString& 
     dialog->setOkButtonText(action);
     dialog->setCancelButtonText(QStringLiteral("Cancel"));
     if (auto* field = dialog->findChild<QLineEdit*>()) field->setPlaceholderText(prompt);
+    // Its message on one line would make the dialog wider than a small screen.
+    if (auto* label = dialog->findChild<QLabel*>()) label->setWordWrap(true);
     return dialog;
 }
 

@@ -72,12 +72,15 @@ QUrl AboutSettings::page(const QString& path, const QUrl& base) {
 }
 
 bool AboutSettings::openInBrowser(const QUrl& url) {
-    return diagnostics::openWithDesktop(url.toString(QUrl::FullyEncoded).toStdString());
+    // xdg-open exits when the browser has taken the page, or fails: that failure is told too.
+    return diagnostics::openWithDesktop(url.toString(QUrl::FullyEncoded).toStdString(), [](const std::string& why) {
+        showFailureAlert(nullptr, QString::fromUtf8(openFailedTitle), qstr(why));
+    });
 }
 
 void AboutSettings::openPage(const OpenUrl& openUrl, const QUrl& url, QWidget* parent) {
     if ((openUrl ? openUrl : openInBrowser)(url)) return;
-    showFailureAlert(parent, QStringLiteral("Couldn't Open the Page"), qstr(diagnostics::noOpenerText));
+    showFailureAlert(parent, QString::fromUtf8(openFailedTitle), qstr(diagnostics::noOpenerText));
 }
 
 AboutSettings::AboutSettings(OpenUrl openUrl, QWidget* parent) : QWidget(parent), openUrl_(std::move(openUrl)) {

@@ -23,13 +23,15 @@ public:
     using OpenUrl = std::function<bool(const QUrl&)>;
 
     static constexpr int formWidth = 480;
+    static constexpr const char* openFailedTitle = "Couldn't Open the Page";
 
     // The product's site (QUORVANE_SITE), an absolute address.
     static QUrl site();
     // The site's address with the path's components appended after its own, whether it ends
     // in "/" or not: "terms/" gives <site>/terms/.
     static QUrl page(const QString& path, const QUrl& base = site());
-    // The desktop's browser; false (nothing opened) without xdg-open.
+    // The desktop's browser; false (nothing opened) without xdg-open. When
+    // xdg-open starts and then fails, an alert of its own says why.
     static bool openInBrowser(const QUrl& url);
     // Opens the page with `openUrl`, and tells the user, in an alert over
     // `parent`, when nothing could open it.

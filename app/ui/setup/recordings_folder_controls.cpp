@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
 
 #include "app/storage/recording_store.hpp"
 
@@ -19,6 +20,8 @@ std::optional<std::filesystem::path> pickFolderWithDialog(const FolderRequest& r
     dialog.setWindowModality(Qt::ApplicationModal);
     // The dialog has no place for a message of its own: its title carries it.
     dialog.setWindowTitle(request.message);
+    // Qt's own size for it is taller than a small screen.
+    dialog.resize(dialog.sizeHint().boundedTo(dialog.screen()->availableGeometry().size()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return std::filesystem::path(dialog.selectedFiles().constFirst().toStdString());
 }

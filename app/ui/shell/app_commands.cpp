@@ -40,8 +40,10 @@ std::vector<AppCommands::Menu> AppCommands::menus(app::AppState& state,
              {recordingTitle(state.phase()), recordingEnabled(state.phase()), [target] { target->toggle(); }},
              {QStringLiteral("&Open Recordings Folder"), true,
               [target] {
-                  if (target->openRecordingsFolder()) return;
-                  showFailureAlert(nullptr, QStringLiteral("Couldn't Open the Folder"), qstr(diagnostics::noOpenerText));
+                  const auto alert = [](const std::string& why) {
+                      showFailureAlert(nullptr, QStringLiteral("Couldn't Open the Folder"), qstr(why));
+                  };
+                  if (!target->openRecordingsFolder(alert)) alert(std::string(diagnostics::noOpenerText));
               }},
          }},
         {QStringLiteral("&Help"), {{QStringLiteral("Send &Feedback…"), true, [openWindow] { openWindow("feedback"); }}}},

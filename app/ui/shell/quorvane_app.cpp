@@ -1,5 +1,6 @@
 #include "app/ui/shell/quorvane_app.hpp"
 
+#include <QAction>
 #include <QApplication>
 #include <QIcon>
 #include <QMenu>
@@ -59,7 +60,10 @@ QuorvaneApp::QuorvaneApp(Options options) {
     });
     scenes_.setWindowDecorator([this](const std::string& id, QWidget& window) {
         TaskbarEntry::setSkipped(window, app::DockPresence::policy() == app::DockPresence::Policy::accessory);
-        if (id != "main") return;
+        if (id != "main") {
+            addMenuKeys(window);
+            return;
+        }
         menuBar_ = new QMenuBar(&window);
         static_cast<QVBoxLayout*>(window.layout())->setMenuBar(menuBar_);
         rebuildMenus();
@@ -76,6 +80,7 @@ QuorvaneApp::QuorvaneApp(Options options) {
                          [&state] { return new SettingsView(state, state.preferences(), SettingsView::Services{}); });
     scenes_.registerView("main", [&state] { return new MainWindow(state, MainWindow::Options{}); });
     connect(&state, &app::AppState::phaseChanged, this, &QuorvaneApp::rebuildMenus);
+    connect(&state, &app::AppState::startupRepairsChanged, this, &QuorvaneApp::showStartupRepairs);
     connect(&state.updater(), &app::Updater::canCheckForUpdatesChanged, this, &QuorvaneApp::rebuildMenus);
 
     const bool trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
@@ -139,6 +144,22 @@ void QuorvaneApp::rebuildMenus() {
         for (const auto& menu : menus) {
             QMenu* submenu = menuBar_->addMenu(menu.title);
             fillMenu(*submenu, {menu}, false);
+        }
+    }
+}
+
+// The keys of the menu bar's commands (Quit, Settings) work in the program's other
+// windows too, which have no menu bar of their own; none of them changes with the phase.
+void QuorvaneApp::addMenuKeys(QWidget& window) {
+    const auto menus = AppCommands::menus(
+        delegate_->state(), [this](const std::string& id) { scenes_.open(id); }, [] { QCoreApplication::quit(); });
+    for (const auto& menu : menus) {
+        for (const auto& item : menu.items) {
+            if (item.shortcut.isEmpty()) continue;
+            auto* key = new QAction(&window);
+            key->setShortcut(item.shortcut);
+            connect(key, &QAction::triggered, this, [action = item.action] { action(); });
+            window.addAction(key);
         }
     }
 }

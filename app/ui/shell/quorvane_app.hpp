@@ -70,6 +70,7 @@ private:
     void showStartupRepairs();
     void rebuildMenus();
     void fillMenu(QMenu& menu, const std::vector<AppCommands::Menu>& menus, bool flat);
+    void addMenuKeys(QWidget& window);
 
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<app::AppDelegate> delegate_;

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -26,23 +27,25 @@
 
 namespace quorvane::ui {
 
-namespace {
-
-using storage::RecordingMeta;
-using transcription::EngineKind;
-using transcription::WhisperLanguage;
-
-std::optional<std::filesystem::path> saveDialog(QWidget* parent, const std::string& filter, const std::string& suffix,
-                                                const std::string& proposed) {
+std::optional<std::filesystem::path> pickSaveFileWithDialog(QWidget* parent, const std::string& filter,
+                                                            const std::string& suffix, const std::string& proposed) {
     QFileDialog dialog(parent, QStringLiteral("Export"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(qstr(filter));
     dialog.setDefaultSuffix(qstr(suffix));
     dialog.selectFile(qstr(proposed));
+    // Qt's own size for it is taller than a small screen.
+    dialog.resize(dialog.sizeHint().boundedTo(dialog.screen()->availableGeometry().size()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return std::filesystem::path(dialog.selectedFiles().front().toStdString());
 }
+
+namespace {
+
+using storage::RecordingMeta;
+using transcription::EngineKind;
+using transcription::WhisperLanguage;
 
 const char* formatTitle(storage::TranscriptExport::Format format) {
     switch (format) {
@@ -60,7 +63,7 @@ TranscriptSection::TranscriptSection(Services services, storage::RecordingStore:
     : QWidget(parent), services_(std::move(services)), entry_(std::move(entry)), player_(player) {
     if (!services_.pickSaveFile)
         services_.pickSaveFile = [this](const std::string& filter, const std::string& suffix, const std::string& name) {
-            return saveDialog(this, filter, suffix, name);
+            return pickSaveFileWithDialog(this, filter, suffix, name);
         };
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);

@@ -34,6 +34,10 @@ namespace quorvane::ui {
 
 class TranscriptBody;
 
+// The save dialog of an export: Qt's file dialog, within the screen. None when cancelled.
+std::optional<std::filesystem::path> pickSaveFileWithDialog(QWidget* parent, const std::string& filter,
+                                                            const std::string& suffix, const std::string& proposed);
+
 // Where the user starts a transcription of a finished recording and reads
 // its results: engine and language, the queued jobs, the choice of run, the
 // export menu and the body of the run on display. Rebuilt from the queue, the

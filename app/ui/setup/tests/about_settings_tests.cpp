@@ -99,6 +99,25 @@ TEST(AboutSettings, WithNothingToOpenALinkWithTheUserIsTold) {
     EXPECT_TRUE(test_support::widgets::clickButton(*alert, "OK"));
 }
 
+// xdg-open starts, then fails (no browser): its exit is read and the user told why.
+TEST(AboutSettings, AnOpenerThatFailsAfterStartingIsReported) {
+    const platform::TemporaryFolder bin;
+    platform::writeFileAtomically(bin.path() / "xdg-open",
+                                  "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n", 0700);
+    const tarvenic::hub::testing_support::ScopedEnvironment path("PATH", bin.path().string() + ":/usr/bin:/bin");
+    AboutSettings page;  // the desktop's browser
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(test_support::widgets::clickButton(page, "Terms of Use"));
+    QWidget* alert = nullptr;
+    ASSERT_TRUE(test_support::qt::processEventsUntil(
+        [&] { return (alert = test_support::widgets::topLevel("Couldn't Open the Page")) != nullptr; }));
+    const QString terms = AboutSettings::page(QStringLiteral("terms/")).toString(QUrl::FullyEncoded);
+    EXPECT_EQ(test_support::widgets::renderedInformativeText(*alert),
+              "xdg-open couldn't open " + terms + ": xdg-open: no method available for opening '" + terms + "'.");
+    EXPECT_TRUE(test_support::widgets::clickButton(*alert, "OK"));
+}
+
 TEST(AboutSettings, TheAcknowledgementsSheetReadsTheFileAndReturnCloses) {
     AboutSettings page([](const QUrl&) { return true; });
     page.show();

@@ -138,6 +138,27 @@ TEST_F(MenuMnemonics, AltAndTheLettersOpenAMenuAndChooseAnItem) {
     }));
 }
 
+// The menu bar's keys work from the program's other windows too: Ctrl+comma in the set-up and
+// feedback windows opens Settings, as Ctrl+Q there quits.
+TEST_F(MenuMnemonics, TheMenuBarsKeysWorkInTheOtherWindows) {
+    for (const char* id : {"setup", "feedback"}) {
+        quorvane->scenes().open(id);
+        QWidget* window = quorvane->scenes().window(id);
+        ASSERT_NE(window, nullptr) << id;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << id;
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << id;
+        x11->xdotool({"key", "ctrl+comma"});
+        EXPECT_TRUE(processEventsUntil([&] {
+            QWidget* settings = quorvane->scenes().window("settings");
+            return settings != nullptr && settings->isVisible();
+        })) << id;
+        if (QWidget* settings = quorvane->scenes().window("settings")) settings->close();
+        window->close();
+        QCoreApplication::processEvents();
+    }
+}
+
 }  // namespace
 }  // namespace quorvane::ui
 

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QToolButton>
 
 #include <chrono>
 #include <fstream>
@@ -22,11 +23,15 @@
 
 #include "app/app/setup_view.hpp"
 #include "app/app/tests/app_state_test_support.hpp"
+#include "app/diagnostics/file_browser.hpp"
+#include "app/library/library_database.hpp"
+#include "app/storage/recording_store.hpp"
 #include "app/mute/pulse_mic_backend.hpp"
 #include "app/ui/main_window/main_window.hpp"
 #include "app/ui/main_window/sidebar.hpp"
 #include "app/ui/shell/quorvane_app.hpp"
 #include "app/ui/shell/single_instance.hpp"
+#include "app/ui/shell/tests/shown_scene.hpp"
 #include "app/ui/updates/update_window.hpp"
 #include "platform/base/file_io.hpp"
 #include "app/test_support/updates/update_feed_server.hpp"
@@ -236,6 +241,76 @@ TEST(Shell, TheLaunchAfterARepairTellsOfItOnce) {
             }
         }
         QCoreApplication::processEvents();
+    }
+}
+
+// Damage only a read of every page meets is found behind the window, and told then in the same alert.
+TEST(Shell, ALibraryRepairedBehindTheWindowIsToldOnceFound) {
+    StateHarness harness;
+    ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
+    setUpDone(harness.preferences);
+    const fs::path file = storage::RecordingStore::defaultRoot() / library::LibraryDatabase::fileName;
+    library::LibraryDatabase::open(file);
+    std::string bytes = platform::readFile(file);
+    std::fill(bytes.end() - 4096, bytes.end(), '\0');  // rows of the search index, which opening does not read
+    platform::writeFileAtomically(file, bytes);
+
+    QuorvaneApp quorvane({{"quorvane"}, harness.environment(), harness.folder.path() / "socket"});
+    QWidget* alert = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        return (alert = test_support::widgets::topLevel(QString::fromUtf8(QuorvaneApp::repairsTitle))) != nullptr;
+    }));
+    const QString text = test_support::widgets::renderedBoxText(*alert);
+    EXPECT_TRUE(text.startsWith("The library index was damaged, so Quorvane built it again from your recordings."))
+        << text.toStdString();
+    EXPECT_TRUE(quorvane.state().library().damagedDatabaseCopy());
+    alert->close();
+}
+
+// xdg-open starts and then fails (no program for folders): the menu's Open Recordings Folder and
+// the window's folder button each read its exit and say why.
+TEST(Shell, OpeningTheRecordingsFolderWithAnOpenerThatFailsSaysWhy) {
+    StateHarness harness;
+    setUpDone(harness.preferences);
+    const fs::path bin = harness.folder.path() / "bin";
+    fs::create_directories(bin);
+    platform::writeFileAtomically(bin / "xdg-open",
+                                  "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n", 0700);
+    ScopedEnvironment path("PATH", bin.string() + ":/usr/bin:/bin");
+    auto environment = harness.environment();
+    environment.openFolder = [](const fs::path& folder, auto&&... failed) {
+        return diagnostics::openWithDesktop(folder.string(), failed...);
+    };
+    QuorvaneApp quorvane({{"quorvane"}, std::move(environment), harness.folder.path() / "socket"});
+    QWidget& window = testing_support::openShown(quorvane.scenes(), "main");
+    const std::string folder = harness.recordings().string();
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"menu",
+         [&] {
+             for (QAction* action : window.findChild<QMenuBar*>()->findChildren<QAction*>()) {
+                 if (action->text() == QStringLiteral("&Open Recordings Folder")) return action->trigger();
+             }
+             FAIL() << "no Open Recordings Folder in the menus";
+         }},
+        {"folder button",
+         [&] {
+             for (auto* button : window.findChildren<QToolButton*>()) {
+                 if (button->toolTip() == QStringLiteral("Open Recordings Folder")) return button->click();
+             }
+             FAIL() << "no folder button";
+         }},
+    };
+    for (const auto& [way, open] : ways) {
+        open();
+        QWidget* alert = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] {
+            return (alert = test_support::widgets::topLevel(QStringLiteral("Couldn't Open the Folder"))) != nullptr;
+        })) << way;
+        EXPECT_EQ(test_support::widgets::renderedInformativeText(*alert).toStdString(),
+                  "xdg-open couldn't open " + folder + ": xdg-open: no method available for opening '" + folder + "'.")
+            << way;
+        alert->close();
+        delete alert;
     }
 }
 

@@ -3,6 +3,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QMenu>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -11,16 +15,29 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <cerrno>
 #include <memory>
 
 #include "app/app/tests/app_state_test_support.hpp"
+#include "app/app/people_browser.hpp"
+#include "app/library/library.hpp"
+#include "app/ui/common/failure_alert.hpp"
+#include "app/ui/feedback/feedback_view.hpp"
+#include "app/ui/main_window/sidebar.hpp"
+#include "app/ui/people/person_pane.hpp"
+#include "app/ui/transcript/transcript_content.hpp"
+#include "app/ui/transcript/transcript_section.hpp"
+#include "app/ui/updates/update_window.hpp"
+#include "platform/base/file_io.hpp"
+#include "platform/base/temporary_folder.hpp"
 #include "app/ui/main_window/main_window.hpp"
 #include "app/ui/recordings/recordings_list.hpp"
 #include "app/ui/menu_bar/menu_bar_view.hpp"
 #include "app/ui/settings/settings_view.hpp"
 #include "app/ui/setup/about_settings.hpp"
+#include "app/ui/setup/recordings_folder_controls.hpp"
 #include "app/ui/shell/quorvane_app.hpp"
 #include "app/ui/shell/tests/shown_scene.hpp"
 #include "test_support/qt/event_loop.hpp"
@@ -166,6 +183,219 @@ TEST_F(SmallScreen, TheAcknowledgementsFitAndTheirDoneIsInView) {
     }
     ASSERT_NE(done, nullptr);
     EXPECT_TRUE(reachableAtTheSmallestSize(sheet, *done));
+}
+
+// A dialog or window as it opened: inside the screen, and at 640x400 or less (made so
+// when it opened larger) with each of its controls in view or scrolled into it.
+void expectFitsTheSmallScreen(QWidget& dialog, const std::string& name) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog)) << name;
+    QCoreApplication::processEvents();
+    const QRect room = dialog.screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(dialog.frameGeometry()))
+        << name << ": opened at " << dialog.width() << "x" << dialog.height() << "+" << dialog.x() << "+" << dialog.y();
+    if (dialog.width() > 640 || dialog.height() > 400) dialog.resize(std::min(dialog.width(), 640), std::min(dialog.height(), 400));
+    QCoreApplication::processEvents();
+    EXPECT_LE(dialog.width(), 640) << name << ": minimum " << dialog.minimumSizeHint().width();
+    EXPECT_LE(dialog.height(), 400) << name << ": minimum " << dialog.minimumSizeHint().height();
+    int controls = 0;
+    for (QWidget* control : dialog.findChildren<QWidget*>()) {
+        if (!(control->focusPolicy() & Qt::TabFocus) || qobject_cast<QScrollBar*>(control) ||
+            !control->isVisibleTo(&dialog)) {
+            continue;
+        }
+        ++controls;
+        for (QWidget* parent = control->parentWidget(); parent != nullptr; parent = parent->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(parent); area && area->widget()) {
+                area->ensureWidgetVisible(control, 0, 0);
+            }
+        }
+        QCoreApplication::processEvents();
+        const QRect shown(control->mapTo(&dialog, QPoint(0, 0)), control->size());
+        auto* button = qobject_cast<QAbstractButton*>(control);
+        EXPECT_TRUE(QRect(QPoint(0, 0), dialog.size()).contains(shown))
+            << name << ": " << control->metaObject()->className() << " "
+            << (button ? button->text() : control->accessibleName()).toStdString();
+    }
+    EXPECT_GT(controls, 0) << name;
+}
+
+QWidget* shownTopLevel(const QString& title) {
+    QWidget* found = nullptr;
+    test_support::qt::processEventsUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && widget->windowTitle() == title) found = widget;
+        }
+        return found != nullptr;
+    });
+    return found;
+}
+
+// The main window's group dialogs, opened from the sidebar as a user opens them.
+TEST_F(SmallScreen, TheGroupDialogsFit) {
+    ASSERT_TRUE(state.library().createGroup("Work"));
+    MainWindow window(state, MainWindow::Options{harness.clock, {}});
+    window.resize(640, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    struct Case {
+        app::MainSection row;
+        QString item;
+        QString title;
+    };
+    const Case cases[] = {
+        {app::MainSection::recordings(), QStringLiteral("New Group\u2026"), QStringLiteral("New Group")},
+        {app::MainSection::group("Work"), QStringLiteral("Rename\u2026"), QStringLiteral("Rename Group")},
+        {app::MainSection::group("Work"), QStringLiteral("Delete Group\u2026"),
+         QStringLiteral("Delete the group \u201CWork\u201D?")},
+    };
+    for (const auto& c : cases) {
+        const QPoint at = window.sidebar().rowRect(c.row).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, window.sidebar().viewport()->mapToGlobal(at));
+        QApplication::sendEvent(window.sidebar().viewport(), &event);
+        QMenu* menu = window.sidebarMenu();
+        ASSERT_NE(menu, nullptr) << c.item.toStdString();
+        QAction* item = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == c.item) item = action;
+        }
+        ASSERT_NE(item, nullptr) << c.item.toStdString();
+        menu->close();
+        item->trigger();
+        QWidget* dialog = shownTopLevel(c.title);
+        ASSERT_NE(dialog, nullptr) << c.title.toStdString();
+        expectFitsTheSmallScreen(*dialog, c.title.toStdString());
+        dialog->close();
+        QCoreApplication::processEvents();
+    }
+}
+
+// A transcript's rename dialog, and a person's rename and tags dialogs.
+TEST_F(SmallScreen, TheSpeakerAndPersonDialogsFit) {
+    platform::TemporaryFolder temporary;
+    const auto folder = temporary.path() / "Recordings" / "call";
+    std::filesystem::create_directories(folder);
+    storage::Transcript transcript;
+    transcript.id = platform::Uuid::random();
+    transcript.engine = "apple-speechtranscriber";
+    storage::Transcript::Segment phrase;
+    phrase.speaker = storage::Transcript::Speaker::participant(1);
+    phrase.start = 1;
+    phrase.end = 3;
+    phrase.text = "Hello";
+    transcript.segments = {phrase};
+    storage::Transcript::Participant one;
+    one.number = 1;
+    one.speechSec = 2;
+    transcript.participants = std::vector{one};
+    transcript.write(folder);
+    auto preferences = std::make_shared<platform::Preferences>(temporary.path() / "preferences.json");
+    library::Library library(storage::RecordingStore(temporary.path() / "Recordings"), preferences,
+                             library::LibraryDatabase::open(temporary.path() / "Library.sqlite"), false);
+
+    TranscriptContent content(library, preferences, folder, transcript, 60.0, nullptr);
+    content.resize(640, 400);
+    content.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&content));
+    content.startRenaming(1);
+    QWidget* rename = shownTopLevel(QStringLiteral("Rename Speaker"));
+    ASSERT_NE(rename, nullptr);
+    expectFitsTheSmallScreen(*rename, "Rename Speaker");
+    rename->close();
+
+    library.database()->rememberVoice("Ann", {1, 0}, 300, transcript.id, 1);
+    app::PeopleBrowser browser;
+    browser.reload(library.database());
+    PersonPane pane(library, browser, [](const platform::Uuid&, const platform::Uuid&, std::optional<double>) {});
+    pane.resize(640, 400);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    QCoreApplication::processEvents();
+    for (const char* control : {"Rename\u2026", "Tags\u2026", "Forget\u2026"}) {
+        QToolButton* button = nullptr;
+        for (auto* each : pane.findChildren<QToolButton*>()) {
+            if (each->text() == QString::fromUtf8(control) && each->isVisible()) button = each;
+        }
+        ASSERT_NE(button, nullptr) << control;
+        button->click();
+        QWidget* dialog = nullptr;
+        test_support::qt::processEventsUntil([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->isVisible() && qobject_cast<QDialog*>(widget)) dialog = widget;
+            }
+            return dialog != nullptr;
+        });
+        ASSERT_NE(dialog, nullptr) << control;
+        expectFitsTheSmallScreen(*dialog, control);
+        dialog->close();
+        QCoreApplication::processEvents();
+    }
+}
+
+// Alerts whose text is long (a failure naming a long path, two repairs at once), the feedback
+// window and the update window's error.
+TEST_F(SmallScreen, LongAlertsAndTheSmallWindowsFit) {
+    QString path = QStringLiteral("/media/");
+    for (int i = 0; i < 12; ++i) path += QStringLiteral("a folder with a long name %1/").arg(i);
+    QString message = QStringLiteral("Couldn't write ") + path +
+                      QStringLiteral("Call.m4a: No space left on device. Free some space on that disk. ");
+    QMessageBox* alert = showFailureAlert(nullptr, QStringLiteral("Couldn't Export the Recording"), message);
+    expectFitsTheSmallScreen(*alert, "failure alert");
+    alert->close();
+
+    FeedbackView feedback(state.problems());
+    feedback.show();
+    expectFitsTheSmallScreen(feedback, "Feedback");
+    feedback.close();
+
+    // The file dialogs, which block until answered: the folder chooser of Settings and set-up,
+    // and the save dialog of an export.
+    const std::pair<const char*, std::function<void()>> choosers[] = {
+        {"folder chooser",
+         [&] {
+             pickFolderWithDialog(
+                 {harness.folder.path(), QStringLiteral("Choose a Recordings Folder"), QStringLiteral("Choose")}, nullptr);
+         }},
+        {"export", [] { pickSaveFileWithDialog(nullptr, "Markdown (*.md)", "md", "Call.md"); }},
+    };
+    for (const auto& [name, open] : choosers) {
+        bool checked = false;
+        QTimer::singleShot(0, [&, name = name] {
+            QWidget* chooser = QApplication::activeModalWidget();
+            if (chooser == nullptr) return;
+            expectFitsTheSmallScreen(*chooser, name);
+            checked = true;
+            static_cast<QDialog*>(chooser)->reject();
+        });
+        open();
+        EXPECT_TRUE(checked) << name;
+    }
+
+    UpdateWindow updates;
+    updates.showError(app::UpdateError(message.toStdString()), [] {});
+    ASSERT_NE(updates.window(), nullptr);
+    expectFitsTheSmallScreen(*updates.window(), "Software Update");
+    updates.dismiss();
+}
+
+// Both repairs of a start at once (the settings file and the library), in one alert.
+TEST_F(SmallScreen, TheAlertOfTwoRepairsFits) {
+    ScopedEnvironment noTestHost{"XCTestConfigurationFilePath", std::nullopt};
+    const auto file = harness.folder.path() / "damaged" / "preferences.json";
+    std::filesystem::create_directories(file.parent_path());
+    platform::writeFileAtomically(file, "{\n  \"QVNSetupCompleted\" : {\n    \"bool\" : tr");
+    std::filesystem::create_directories(storage::RecordingStore::defaultRoot());
+    platform::writeFileAtomically(storage::RecordingStore::defaultRoot() / library::LibraryDatabase::fileName,
+                                  "plain words, no database");
+    auto environment = harness.environment();
+    environment.preferences = std::make_shared<platform::Preferences>(file);
+    QuorvaneApp quorvane(QuorvaneApp::Options{{"quorvane", "--login-item"}, std::move(environment),
+                                              harness.folder.path() / "socket"});
+    ASSERT_FALSE(quorvane.isSecondInstance());
+    QWidget* alert = shownTopLevel(QString::fromUtf8(QuorvaneApp::repairsTitle));
+    ASSERT_NE(alert, nullptr);
+    expectFitsTheSmallScreen(*alert, "repairs");
+    alert->close();
 }
 
 // The tray's panel at its fullest: a stop that both tracks' files failed, with both

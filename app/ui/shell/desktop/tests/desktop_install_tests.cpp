@@ -294,6 +294,7 @@ TEST_F(DesktopInstall, TheAcknowledgementsNameEveryLinkedLibraryWithDebiansLicen
         return std::string();
     };
     int needed = 0;
+    std::set<std::string> linked;
     for (const auto& line : lines(elf.output)) {
         const auto open = line.find("Shared library: [");
         if (open == std::string::npos) continue;
@@ -306,10 +307,25 @@ TEST_F(DesktopInstall, TheAcknowledgementsNameEveryLinkedLibraryWithDebiansLicen
             ADD_FAILURE() << soname << " is linked but has no row here or on the Acknowledgements page";
             continue;
         }
+        linked.insert(library->name);
         const std::string text = pageLine(library->name);
         EXPECT_NE(text.find(library->licence), std::string::npos) << soname << ": " << (text.empty() ? "not on the page" : text);
     }
     EXPECT_GT(needed, 10) << elf.output;
+
+    // And no other: a library the page names first on its line is linked, or compiled in
+    // (its namespace among the program's symbols).
+    const std::map<std::string, std::string> compiledIn = {{"JSON for Modern C++", "nlohmann::"}};
+    const Ran symbols = run("nm", {"-C", (prefix() / "bin/quorvane").string()});
+    ASSERT_EQ(symbols.exitCode, 0) << symbols.output.substr(0, 200);
+    for (const auto& line : lines(page)) {
+        if (!line.starts_with("- **")) continue;
+        const std::string name = line.substr(4, line.find("**", 4) - 4);
+        if (linked.contains(name)) continue;
+        const auto inside = compiledIn.find(name);
+        EXPECT_TRUE(inside != compiledIn.end() && symbols.output.find(inside->second) != std::string::npos)
+            << name << " is on the Acknowledgements page but neither linked nor compiled in";
+    }
     EXPECT_NE(page.find("GNU General Public License, version 3 or later"), std::string::npos);
 }
 
