@@ -10,6 +10,7 @@
 #include "kestrune/shared/domain_error.hpp"
 #include "kestrune/shared/download/file_downloader.hpp"
 #include "kestrune/shared/download/watchdog_queue.hpp"
+#include "kestrune/shared/strict_integer.hpp"
 #include "platform/base/file_io.hpp"
 
 namespace kestrune {
@@ -18,19 +19,6 @@ namespace {
 const AppLogger& streamLogger() {
     static const AppLogger instance("DownloadUtils");
     return instance;
-}
-
-std::optional<std::int64_t> parseInteger(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    std::size_t start = (text.front() == '+' || text.front() == '-') ? 1 : 0;
-    if (start == text.size()) return std::nullopt;
-    std::int64_t value = 0;
-    for (std::size_t i = start; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-        if (value > (INT64_MAX - (text[i] - '0')) / 10) return std::nullopt;
-        value = value * 10 + (text[i] - '0');
-    }
-    return text.front() == '-' ? -value : value;
 }
 
 // The state of one transfer; every field is read and written under `lock`.
@@ -93,12 +81,14 @@ struct StreamingDownloadDelegate {
                 if (slash == std::string_view::npos) break;
                 begin = slash + 1;
             }
-            fromRange = parseInteger(last);
+            // A total the range cannot have ("*", negative) leaves Content-Length to say it.
+            if (const auto value = parseStrictInteger(last); value && *value >= 0) fromRange = value;
         }
         if (fromRange) {
             total = *fromRange;
         } else if (const auto length = response.headers.value("Content-Length")) {
-            if (const auto value = parseInteger(*length); value && *value >= 0) total = start + *value;
+            const auto value = parseStrictInteger(*length);
+            if (value && *value >= 0 && *value <= INT64_MAX - start) total = start + *value;
         }
         std::lock_guard guard(lock);
         handle = fd;
