@@ -2,6 +2,7 @@
 #include "verbalith/itn/shared/fixed_words.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/unicode/utf8.hpp"
 
@@ -281,16 +282,50 @@ const FixedWords& fixedWords() {
         // parameter (參 is also a financial three), encyclopedia.
         {"一个", "点"}, {"一個", "點"}, {"一种"},   {"一種"},   {"二进制"}, {"二進制"}, {"參數"}, {"參考"},
         {"參加"},   {"參與"},   {"參見"},   {"百科"},   {"百货"},   {"百姓"},   {"万物"},   {"萬物"},
+        // Number bases, unit prefixes said alone (gigabit, kilogram), and words whose
+        // numeral is part of the word: further, one-off, crossroads (but 十字节, ten bytes),
+        // Bermuda, triangle, sandwich, hardware, gossip, parts, retail, percentage, a series,
+        // any one, another, everywhere (but 四处理器, four processors), bisection.
+        {"十六进制"}, {"十六進制"}, {"十进制"}, {"十進制"}, {"八进制"}, {"八進制"}, {"千兆"},
+        {"千克"},     {"千米"},     {"千瓦"},   {"千字节"}, {"千赫"},   {"进一步"}, {"進一步"},
+        {"一次性"},   {"十字", "节"}, {"百慕大"}, {"三角形"}, {"三明治"}, {"五金"},  {"八卦"},
+        {"零件"},     {"零售"},     {"零钱"},   {"零食"},   {"零散"},   {"零星"},   {"百分比"},
+        {"一系列"},   {"任一"},     {"另一"},   {"四处", "理"}, {"四處", "理"}, {"二分法"}, {"二分查找"},
+        {"二分搜索"},
     };
     return table;
 }
 
 }  // namespace
 
+namespace {
+
+// "二元运算符" a binary operator, "三元组" a triple: no amount of yuan.
+bool beforeMathNoun(std::string_view rest) {
+    static constexpr std::string_view nouns[] = {"组", "組", "运算", "運算", "函数", "函數", "操作", "关系", "關係", "方程"};
+    return std::any_of(std::begin(nouns), std::end(nouns), [&](std::string_view noun) { return rest.starts_with(noun); });
+}
+
+}  // namespace
+
 const FixedWords& fixed_words_of_every_pass() {
-    static const FixedWords table = {{"一年之计"}};
+    // The ordinal and money passes would read these before the last pass could keep them:
+    // a third party (but 第三方面, the third aspect), the yuan of a math term.
+    static const FixedWords table = {{"一年之计"}, {"第三方", "面"}, {"一元", {}, &beforeMathNoun},
+                                     {"二元", {}, &beforeMathNoun}, {"三元", {}, &beforeMathNoun}};
     return table;
 }
+
+namespace {
+
+// A financial numeral alone is nearly always a word of its own (登陆 log in, 收拾 tidy,
+// 队伍 queue, 肆意 wanton); amounts in these forms take two or more (拾伍, 伍佰).
+bool loneFinancialNumeral(std::u32string_view run) {
+    static constexpr std::u32string_view financial = U"壹贰貳叁參肆伍陆陸柒捌玖拾佰仟";
+    return run.size() == 1 && financial.find(run[0]) != std::u32string_view::npos;
+}
+
+}  // namespace
 
 std::string replace_zh_numbers(std::string_view text) {
     const CharText t(text);
@@ -314,7 +349,8 @@ std::string replace_zh_numbers(std::string_view text) {
         }
         std::size_t end = i;
         while (end < t.size() && is_zh_numeral_char(t.chars[end])) ++end;
-        const std::optional<std::string> written = formatCardinal(std::u32string_view(t.chars).substr(i, end - i));
+        const std::u32string_view run = std::u32string_view(t.chars).substr(i, end - i);
+        const std::optional<std::string> written = loneFinancialNumeral(run) ? std::nullopt : formatCardinal(run);
         out += written ? std::string_view(*written) : t.slice(i, end);
         i = end;
     }
