@@ -205,7 +205,15 @@ LanguageGrammars japaneseGrammars() {
     };
     const Transducer letter = unionOf(letters);
     const Transducer signedNumber = unionOf(signedNumbers);
-    const Transducer piece = unionOf({unionOf(numbers), concat({letter, optional(signedNumber)})});
+    // After kana, kanji or a mark a "-" before digits is a minus ("値は-1"); after a Latin
+    // letter it joins a name to its number ("UTF-8", "MPEG-2").
+    std::vector<int> lastBytesOfCharacters;
+    for (int b = 0x80; b <= 0xBF; ++b) lastBytesOfCharacters.push_back(b);
+    const Transducer beforeMinus = unionOf({
+        weighted(token(name(concat({star(anyOf(letterBytes())), anyOf(lastBytesOfCharacters)}))), 1.0f),
+        weighted(token(name(anyOf(punctuationBytes()))), 1.0f),
+    });
+    const Transducer piece = unionOf({unionOf(numbers), letter, concat({beforeMinus, signedNumber})});
     const Transducer written = unionOf({signedNumber, concat({optional(signedNumber), plus(inputFirst(piece))})});
 
     std::vector<Transducer> readings = letters;
