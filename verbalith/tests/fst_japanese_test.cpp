@@ -68,6 +68,12 @@ TEST(JapaneseGrammarRoute, SpeaksNumbersDatesTimesAndAmountsInKanji) {
         {"値は-5です", "値はマイナス五です"},
         {"範囲は(-1)まで", "範囲は(マイナス一)まで"},
         {"残高は-2.5です", "残高はマイナス二点五です"},
+        // A percent sign after a number is said; a printf conversion keeps its own.
+        {"税率は8%です", "税率は八パーセントです"},
+        {"成功率は99.5%", "成功率は九十九点五パーセント"},
+        {"湿度 60% の部屋", "湿度六十パーセントの部屋"},
+        {"割合は-2%", "割合はマイナス二パーセント"},
+        {"進捗 %d%% 完了", "進捗 %d%% 完了"},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(take(roro_tn_fst(written, "ja")), spoken) << written;
 }
