@@ -284,14 +284,15 @@ const FixedWords& fixedWords() {
         {"參加"},   {"參與"},   {"參見"},   {"百科"},   {"百货"},   {"百姓"},   {"万物"},   {"萬物"},
         // Number bases, unit prefixes said alone (gigabit, kilogram), and words whose
         // numeral is part of the word: further, one-off, crossroads (but 十字节, ten bytes),
-        // Bermuda, triangle, sandwich, hardware, gossip, parts, retail, percentage, a series,
-        // any one, another, everywhere (but 四处理器, four processors), bisection.
+        // Bermuda, triangle, sandwich, hardware, gossip, parts, retail, percentage, the percent
+        // sign, a series, any one, another, everywhere (but 四处理器, four processors),
+        // bisection, together with.
         {"十六进制"}, {"十六進制"}, {"十进制"}, {"十進制"}, {"八进制"}, {"八進制"}, {"千兆"},
         {"千克"},     {"千米"},     {"千瓦"},   {"千字节"}, {"千赫"},   {"进一步"}, {"進一步"},
         {"一次性"},   {"十字", "节"}, {"百慕大"}, {"三角形"}, {"三明治"}, {"五金"},  {"八卦"},
         {"零件"},     {"零售"},     {"零钱"},   {"零食"},   {"零散"},   {"零星"},   {"百分比"},
         {"一系列"},   {"任一"},     {"另一"},   {"四处", "理"}, {"四處", "理"}, {"二分法"}, {"二分查找"},
-        {"二分搜索"},
+        {"二分搜索"}, {"百分号"},   {"一并"},
     };
     return table;
 }
