@@ -307,13 +307,31 @@ bool beforeMathNoun(std::string_view rest) {
     return std::any_of(std::begin(nouns), std::end(nouns), [&](std::string_view noun) { return rest.starts_with(noun); });
 }
 
+// "一点" is a little unless a decimal or a clock time goes on ("有一点五公里", "多一点钟").
+bool littleAfter(std::string_view rest) {
+    if (rest.empty()) return true;
+    if (rest[0] >= '0' && rest[0] <= '9') return false;
+    std::size_t end = 0;
+    const char32_t next = platform::unicode::decodeNext(rest, end);
+    return !is_zh_numeral_char(next) && std::u32string_view(U"钟鐘半整刻").find(next) == std::u32string_view::npos;
+}
+
 }  // namespace
 
 const FixedWords& fixed_words_of_every_pass() {
-    // The ordinal and money passes would read these before the last pass could keep them:
-    // a third party (but 第三方面, the third aspect), the yuan of a math term.
-    static const FixedWords table = {{"一年之计"}, {"第三方", "面"}, {"一元", {}, &beforeMathNoun},
-                                     {"二元", {}, &beforeMathNoun}, {"三元", {}, &beforeMathNoun}};
+    // The ordinal, money and time passes would read these before the last pass could keep
+    // them: a third party (but 第三方面, the third aspect), the yuan of a math term, "a
+    // little" after the word it qualifies (快一点 a bit faster, not 下午一点 one o'clock).
+    static const FixedWords table = {
+        {"一年之计"}, {"第三方", "面"}, {"一元", {}, &beforeMathNoun}, {"二元", {}, &beforeMathNoun},
+        {"三元", {}, &beforeMathNoun},
+        {"快一点", {}, &littleAfter}, {"慢一点", {}, &littleAfter}, {"多一点", {}, &littleAfter},
+        {"少一点", {}, &littleAfter}, {"大一点", {}, &littleAfter}, {"小一点", {}, &littleAfter},
+        {"高一点", {}, &littleAfter}, {"低一点", {}, &littleAfter}, {"早一点", {}, &littleAfter},
+        {"长一点", {}, &littleAfter}, {"短一点", {}, &littleAfter}, {"好一点", {}, &littleAfter},
+        {"近一点", {}, &littleAfter}, {"远一点", {}, &littleAfter}, {"轻一点", {}, &littleAfter},
+        {"重一点", {}, &littleAfter}, {"差一点", {}, &littleAfter}, {"有一点", {}, &littleAfter},
+    };
     return table;
 }
 
