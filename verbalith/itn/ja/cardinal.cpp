@@ -249,6 +249,8 @@ char32_t characterAt(std::string_view text, std::size_t position) {
 // stands between a kanji that neither opens a number nor counts one and anything but
 // a counter (世界一の, 無二の; not 約三の, 五年三組), or it follows 数, 何 or 幾 (数百人).
 bool partOfWord(std::string_view text, std::size_t position, std::size_t end) {
+    // 〇 alone is zero in any word ("在庫〇", "〇以上"); only 一 to 九 make up words.
+    if (text.substr(position, end - position) == "〇") return false;
     const char32_t next = characterAt(text, end);
     if (isIdeograph(next) && !countsAfterNumber(next)) return true;
     const char32_t previous = characterBefore(text, position);
