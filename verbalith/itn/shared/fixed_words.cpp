@@ -32,6 +32,10 @@ FixedWords::FixedWords(std::initializer_list<FixedWord> words) {
 }
 
 std::size_t FixedWords::at(std::string_view rest) const {
+    return at({}, rest);
+}
+
+std::size_t FixedWords::at(std::string_view before, std::string_view rest) const {
     if (rest.empty() || !firstBytes_[static_cast<unsigned char>(rest[0])]) return 0;
     // A three-byte character (all of CJK) is decoded here, on the path every character takes.
     const auto lead = static_cast<unsigned char>(rest[0]);
@@ -46,6 +50,10 @@ std::size_t FixedWords::at(std::string_view rest) const {
         if (!rest.starts_with(fixed.word)) continue;
         if (!fixed.unlessFollowedBy.empty() && rest.substr(fixed.word.size()).starts_with(fixed.unlessFollowedBy)) continue;
         if (fixed.onlyBefore && !fixed.onlyBefore(rest.substr(fixed.word.size()))) continue;
+        if (fixed.onlyAfter) {
+            std::size_t end = before.size();
+            if (!fixed.onlyAfter(end == 0 ? 0 : platform::unicode::decodePrevious(before, end))) continue;
+        }
         return fixed.word.size();
     }
     return 0;
@@ -62,7 +70,7 @@ std::string FixedWords::rewriteAround(std::string_view text, bool (*isNumeral)(c
             ++position;
             continue;
         }
-        const std::size_t fixed = at(text.substr(position));
+        const std::size_t fixed = at(text.substr(0, position), text.substr(position));
         std::size_t before = position;
         if (fixed == 0 || (position > 0 && isNumeral(platform::unicode::decodePrevious(text, before)))) {
             ++position;

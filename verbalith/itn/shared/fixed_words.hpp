@@ -22,6 +22,9 @@ struct FixedWord {
     // The word counts only before what this accepts (the text after it; nullptr: anything):
     // "一時" is temporary before the noun it qualifies, an hour before "に" or "半".
     bool (*onlyBefore)(std::string_view rest) = nullptr;
+    // The word counts only after a character this accepts (0 at the start of the text):
+    // "一点" is a little after what it qualifies (快一点), an hour elsewhere.
+    bool (*onlyAfter)(char32_t previous) = nullptr;
 };
 
 class FixedWords {
@@ -31,6 +34,8 @@ public:
     // The byte length of the fixed word that starts `rest` (the longest, and not followed
     // by its exception), or 0.
     std::size_t at(std::string_view rest) const;
+    // The same for `rest` at the end of `before`, the text in front of it.
+    std::size_t at(std::string_view before, std::string_view rest) const;
 
     // The text with `rewrite` applied to each stretch between fixed words, the fixed
     // words copied as they stand, so that no pass reads a number out of an idiom

@@ -247,6 +247,16 @@ std::optional<std::string> format_zh_money(std::string_view text) {
 
 namespace {
 
+// 进一步 further; 任一 any one, 另一 another: looked up at the numeral, the only place
+// the pass looks, rather than at every 进 任 另 of the text.
+bool afterAdvance(char32_t previous) {
+    return previous == U'进' || previous == U'進';
+}
+
+bool afterAnyOrAnother(char32_t previous) {
+    return previous == U'任' || previous == U'另';
+}
+
 // Day names and words that hold a numeral without naming a number.
 const FixedWords& fixedWords() {
     static const FixedWords table = {
@@ -288,11 +298,11 @@ const FixedWords& fixedWords() {
         // sign, a series, any one, another, everywhere (but 四处理器, four processors),
         // bisection, together with.
         {"十六进制"}, {"十六進制"}, {"十进制"}, {"十進制"}, {"八进制"}, {"八進制"}, {"千兆"},
-        {"千克"},     {"千米"},     {"千瓦"},   {"千字节"}, {"千赫"},   {"进一步"}, {"進一步"},
-        {"一次性"},   {"十字", "节"}, {"百慕大"}, {"三角形"}, {"三明治"}, {"五金"},  {"八卦"},
-        {"零件"},     {"零售"},     {"零钱"},   {"零食"},   {"零散"},   {"零星"},   {"百分比"},
-        {"一系列"},   {"任一"},     {"另一"},   {"四处", "理"}, {"四處", "理"}, {"二分法"}, {"二分查找"},
-        {"二分搜索"}, {"百分号"},   {"一并"},
+        {"千克"},     {"千米"},     {"千瓦"},   {"千字节"}, {"千赫"},   {"一次性"}, {"十字", "节"},
+        {"百慕大"},   {"三角形"},   {"三明治"}, {"五金"},   {"八卦"},   {"零件"},   {"零售"},
+        {"零钱"},     {"零食"},     {"零散"},   {"零星"},   {"百分比"}, {"一系列"}, {"四处", "理"},
+        {"四處", "理"}, {"二分法"}, {"二分查找"}, {"二分搜索"}, {"百分号"}, {"一并"},
+        {"一步", {}, nullptr, &afterAdvance}, {"一", {}, nullptr, &afterAnyOrAnother},
     };
     return table;
 }
@@ -316,6 +326,16 @@ bool littleAfter(std::string_view rest) {
     return !is_zh_numeral_char(next) && std::u32string_view(U"钟鐘半整刻").find(next) == std::u32string_view::npos;
 }
 
+// 第三方: looked up at the numeral rather than at every 第 of the text.
+bool afterOrdinalPrefix(char32_t previous) {
+    return previous == U'第';
+}
+
+// The words "一点" (a little) follows: 快一点 a bit faster, 有一点 somewhat.
+bool qualifiedByLittle(char32_t previous) {
+    return std::u32string_view(U"快慢多少大小高低早长短好近远轻重差有").find(previous) != std::u32string_view::npos;
+}
+
 }  // namespace
 
 const FixedWords& fixed_words_of_every_pass() {
@@ -323,14 +343,9 @@ const FixedWords& fixed_words_of_every_pass() {
     // them: a third party (but 第三方面, the third aspect), the yuan of a math term, "a
     // little" after the word it qualifies (快一点 a bit faster, not 下午一点 one o'clock).
     static const FixedWords table = {
-        {"一年之计"}, {"第三方", "面"}, {"一元", {}, &beforeMathNoun}, {"二元", {}, &beforeMathNoun},
-        {"三元", {}, &beforeMathNoun},
-        {"快一点", {}, &littleAfter}, {"慢一点", {}, &littleAfter}, {"多一点", {}, &littleAfter},
-        {"少一点", {}, &littleAfter}, {"大一点", {}, &littleAfter}, {"小一点", {}, &littleAfter},
-        {"高一点", {}, &littleAfter}, {"低一点", {}, &littleAfter}, {"早一点", {}, &littleAfter},
-        {"长一点", {}, &littleAfter}, {"短一点", {}, &littleAfter}, {"好一点", {}, &littleAfter},
-        {"近一点", {}, &littleAfter}, {"远一点", {}, &littleAfter}, {"轻一点", {}, &littleAfter},
-        {"重一点", {}, &littleAfter}, {"差一点", {}, &littleAfter}, {"有一点", {}, &littleAfter},
+        {"一年之计"}, {"三方", "面", nullptr, &afterOrdinalPrefix}, {"一元", {}, &beforeMathNoun},
+        {"二元", {}, &beforeMathNoun}, {"三元", {}, &beforeMathNoun},
+        {"一点", {}, &littleAfter, &qualifiedByLittle},
     };
     return table;
 }
@@ -353,7 +368,7 @@ std::string replace_zh_numbers(std::string_view text) {
     bool afterRun = false;  // a fixed word never begins inside a number ("十万一千")
     while (i < t.size()) {
         if (!afterRun) {
-            if (const std::size_t fixed = fixedWords().at(t.bytes.substr(t.offsets[i]))) {
+            if (const std::size_t fixed = fixedWords().at(t.bytes.substr(0, t.offsets[i]), t.bytes.substr(t.offsets[i]))) {
                 const std::size_t end = t.offsets[i] + fixed;
                 while (i < t.size() && t.offsets[i] < end) ++i;
                 out += t.bytes.substr(end - fixed, fixed);
