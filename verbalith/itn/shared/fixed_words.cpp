@@ -31,19 +31,7 @@ FixedWords::FixedWords(std::initializer_list<FixedWord> words) {
     }
 }
 
-std::size_t FixedWords::at(std::string_view rest) const {
-    return at({}, rest);
-}
-
-std::size_t FixedWords::at(std::string_view before, std::string_view rest) const {
-    if (rest.empty() || !firstBytes_[static_cast<unsigned char>(rest[0])]) return 0;
-    // A three-byte character (all of CJK) is decoded here, on the path every character takes.
-    const auto lead = static_cast<unsigned char>(rest[0]);
-    if ((lead & 0xF0) == 0xE0 && rest.size() >= 3) {
-        const char32_t first = static_cast<char32_t>(((lead & 0x0F) << 12) | ((static_cast<unsigned char>(rest[1]) & 0x3F) << 6) |
-                                                     (static_cast<unsigned char>(rest[2]) & 0x3F));
-        if (!firstCharacters_[first]) return 0;
-    }
+std::size_t FixedWords::lookUp(std::string_view before, std::string_view rest) const {
     const auto found = byFirstCharacter_.find(firstCharacter(rest));
     if (found == byFirstCharacter_.end()) return 0;
     for (const FixedWord& fixed : found->second) {
