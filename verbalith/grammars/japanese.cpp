@@ -1,11 +1,12 @@
 // The Japanese grammar: written forms to kanji, the reverse of the Japanese
 // spoken-to-written passes. Numbers with 十 百 千 万 億 兆 (no 一 before 十, 百 and
 // 千), decimals with 点 and kanji digits, fractions with 分の (a whole part joined by
-// と), マイナス for a minus sign, clock times with 時 and 分, numeric dates with 年 月
-// 日, decades, English ordinals with 第, ranges with から, weekdays and amounts after a
-// currency sign; everything else is copied. Tokens are joined with nothing between
-// them, so each reading stands directly against the text around it ("3,500円" is
-// "三千五百円"), and the speech front end gets kanji it reads, never Latin digits.
+// と), マイナス for a minus sign, パーセント for a percent sign after a number, clock
+// times with 時 and 分, numeric dates with 年 月 日, decades, English ordinals with 第,
+// ranges with から, weekdays and amounts after a currency sign; everything else is
+// copied. Tokens are joined with nothing between them, so each reading stands directly
+// against the text around it ("3,500円" is "三千五百円"), and the speech front end gets
+// kanji it reads, never Latin digits.
 #include "verbalith/grammars/language_grammars.hpp"
 
 #include <string>
@@ -195,6 +196,7 @@ LanguageGrammars japaneseGrammars() {
         weighted(concat({plainCardinal, erase("〜"), word("から"), plainCardinal}), 0.8f),
         weighted(concat({word("第"), plainCardinal, unionOf({erase("st"), erase("nd"), erase("rd"), erase("th")})}), 0.8f),
         weighted(concat({record("cardinal", "integer", year), erase("s"), word("年代")}), 0.8f),
+        weighted(concat({unionOf({cardinal, decimal}), erase("%"), word("パーセント")}), 0.8f),
     };
     // A minus sign is read only where no digit stands right before it ("3-5" is a
     // range of two numbers, not three and minus five).
@@ -202,10 +204,22 @@ LanguageGrammars japaneseGrammars() {
         weighted(record("cardinal", "integer", concat({accept("-"), number})), 0.8f),
         weighted(record("decimal", "value", concat({accept("-"), decimalValue})), 0.8f),
         weighted(fraction(true), 0.8f),
+        weighted(concat({unionOf({record("cardinal", "integer", concat({accept("-"), number})),
+                                  record("decimal", "value", concat({accept("-"), decimalValue}))}),
+                         erase("%"), word("パーセント")}),
+                 0.8f),
     };
     const Transducer letter = unionOf(letters);
     const Transducer signedNumber = unionOf(signedNumbers);
-    const Transducer piece = unionOf({unionOf(numbers), concat({letter, optional(signedNumber)})});
+    // After kana, kanji or a mark a "-" before digits is a minus ("値は-1"); after a Latin
+    // letter it joins a name to its number ("UTF-8", "MPEG-2").
+    std::vector<int> lastBytesOfCharacters;
+    for (int b = 0x80; b <= 0xBF; ++b) lastBytesOfCharacters.push_back(b);
+    const Transducer beforeMinus = unionOf({
+        weighted(token(name(concat({star(anyOf(letterBytes())), anyOf(lastBytesOfCharacters)}))), 1.0f),
+        weighted(token(name(anyOf(punctuationBytes()))), 1.0f),
+    });
+    const Transducer piece = unionOf({unionOf(numbers), letter, concat({beforeMinus, signedNumber})});
     const Transducer written = unionOf({signedNumber, concat({optional(signedNumber), plus(inputFirst(piece))})});
 
     std::vector<Transducer> readings = letters;

@@ -59,6 +59,21 @@ TEST(JapaneseGrammarRoute, SpeaksNumbersDatesTimesAndAmountsInKanji) {
         {"5月3日(月)", "五月三日月曜日"},
         {"2024/03/15", "二千二十四年三月十五日"},
         {"今日は 3 人", "今日は三人"},
+        // A "-" after a Latin letter joins a name to its number; after kana, kanji or a mark
+        // it is a minus.
+        {"規格はIEEE-1394です", "規格はIEEE-千三百九十四です"},
+        {"接続はCAT-6ケーブル", "接続はCAT-六ケーブル"},
+        {"ver-2 の設定", "ver-二の設定"},
+        {"COVID-19 の検査", "COVID-十九の検査"},
+        {"値は-5です", "値はマイナス五です"},
+        {"範囲は(-1)まで", "範囲は(マイナス一)まで"},
+        {"残高は-2.5です", "残高はマイナス二点五です"},
+        // A percent sign after a number is said; a printf conversion keeps its own.
+        {"税率は8%です", "税率は八パーセントです"},
+        {"成功率は99.5%", "成功率は九十九点五パーセント"},
+        {"湿度 60% の部屋", "湿度六十パーセントの部屋"},
+        {"割合は-2%", "割合はマイナス二パーセント"},
+        {"進捗 %d%% 完了", "進捗 %d%% 完了"},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(take(roro_tn_fst(written, "ja")), spoken) << written;
 }

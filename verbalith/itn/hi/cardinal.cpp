@@ -230,6 +230,12 @@ bool isGiveVerb(const std::vector<std::string_view>& cores, const std::vector<st
     return endsSentence && (i == 0 || !is_numeric_word(cores[i - 1]));
 }
 
+// "अरब" alone is Arab ("अरब सागर", "सउदी अरब"); a billion is said with its count ("दो अरब",
+// or a run of numbers before it).
+bool isArab(const std::vector<std::string_view>& cores, std::size_t i, std::size_t end) {
+    return end == i + 1 && cores[i] == "अरब" && (i == 0 || !is_numeric_word(cores[i - 1]));
+}
+
 // "एक दो दिन" (a day or two), "चार पाँच लोग", "दो चार बातें" (a few): two small numbers
 // said side by side for about as many, and the idiom "नौ दो ग्यारह" (to run off), stay
 // words. The number of words they take, or 0.
@@ -277,7 +283,9 @@ std::string process(std::string_view text) {
             const std::span<const std::string_view> run(cores.begin() + i, cores.begin() + end);
             if (std::none_of(run.begin(), run.end(), is_numeric_word)) continue;
             const std::optional<std::int64_t> value = words_to_number(run);
-            if (!value || (is_modifier(cores[i]) && run.size() < 2) || isGiveVerb(cores, marks, i, end)) continue;
+            if (!value || (is_modifier(cores[i]) && run.size() < 2) || isGiveVerb(cores, marks, i, end) ||
+                isArab(cores, i, end))
+                continue;
             pieces.push_back(to_devanagari(*value) + std::string(marks[end - 1]));
             i = end;
             accepted = true;

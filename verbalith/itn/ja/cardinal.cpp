@@ -168,13 +168,18 @@ std::string convert_before(std::string_view text, std::string_view marker, std::
 
 namespace {
 
+// 単一 (single): looked up at the numeral rather than at every 単 of the text.
+bool afterSingle(char32_t previous) {
+    return previous == U'単';
+}
+
 // Words that hold a numeral without naming a number, where the characters around
 // would not tell (a counter follows in 万歳, 同一人物).
 const FixedWords& fixedWords() {
     static const FixedWords table = {
         {"一生懸命"}, {"一石二鳥"}, {"一期一会"}, {"一緒"}, {"一番", "線"}, {"一応"}, {"一体"}, {"一般"},
         {"一部", "屋"}, {"一致"},     {"一気"},     {"一瞬"}, {"一層"},       {"一旦"}, {"一方"}, {"一切"},
-        {"唯一"},     {"統一"},     {"万一"},     {"万歳"}, {"同一"},
+        {"唯一"},     {"統一"},     {"万一"},     {"万歳"}, {"同一"},   {"一", {}, nullptr, &afterSingle}, {"一人暮らし"},
         // Idioms and set phrases: "十人十色" to each their own. (Every entry begins with a
         // kanji: a kana first byte would send every kana to the table.)
         {"十人十色"}, {"一長一短"}, {"一進一退"}, {"一喜一憂"}, {"十中八九"}, {"一朝一夕"}, {"千差万別"},
@@ -249,6 +254,8 @@ char32_t characterAt(std::string_view text, std::size_t position) {
 // stands between a kanji that neither opens a number nor counts one and anything but
 // a counter (世界一の, 無二の; not 約三の, 五年三組), or it follows 数, 何 or 幾 (数百人).
 bool partOfWord(std::string_view text, std::size_t position, std::size_t end) {
+    // 〇 alone is zero in any word ("在庫〇", "〇以上"); only 一 to 九 make up words.
+    if (text.substr(position, end - position) == "〇") return false;
     const char32_t next = characterAt(text, end);
     if (isIdeograph(next) && !countsAfterNumber(next)) return true;
     const char32_t previous = characterBefore(text, position);
@@ -337,7 +344,7 @@ std::string replace_kanji_numbers(std::string_view text) {
     bool afterNumeral = false;
     while (position < text.size()) {
         if (!afterNumeral) {
-            if (const std::size_t fixed = fixedWords().at(text.substr(position))) {
+            if (const std::size_t fixed = fixedWords().at(text.substr(0, position), text.substr(position))) {
                 out += text.substr(position, fixed);
                 position += fixed;
                 continue;

@@ -31,21 +31,17 @@ FixedWords::FixedWords(std::initializer_list<FixedWord> words) {
     }
 }
 
-std::size_t FixedWords::at(std::string_view rest) const {
-    if (rest.empty() || !firstBytes_[static_cast<unsigned char>(rest[0])]) return 0;
-    // A three-byte character (all of CJK) is decoded here, on the path every character takes.
-    const auto lead = static_cast<unsigned char>(rest[0]);
-    if ((lead & 0xF0) == 0xE0 && rest.size() >= 3) {
-        const char32_t first = static_cast<char32_t>(((lead & 0x0F) << 12) | ((static_cast<unsigned char>(rest[1]) & 0x3F) << 6) |
-                                                     (static_cast<unsigned char>(rest[2]) & 0x3F));
-        if (!firstCharacters_[first]) return 0;
-    }
+std::size_t FixedWords::lookUp(std::string_view before, std::string_view rest) const {
     const auto found = byFirstCharacter_.find(firstCharacter(rest));
     if (found == byFirstCharacter_.end()) return 0;
     for (const FixedWord& fixed : found->second) {
         if (!rest.starts_with(fixed.word)) continue;
         if (!fixed.unlessFollowedBy.empty() && rest.substr(fixed.word.size()).starts_with(fixed.unlessFollowedBy)) continue;
         if (fixed.onlyBefore && !fixed.onlyBefore(rest.substr(fixed.word.size()))) continue;
+        if (fixed.onlyAfter) {
+            std::size_t end = before.size();
+            if (!fixed.onlyAfter(end == 0 ? 0 : platform::unicode::decodePrevious(before, end))) continue;
+        }
         return fixed.word.size();
     }
     return 0;
@@ -62,7 +58,7 @@ std::string FixedWords::rewriteAround(std::string_view text, bool (*isNumeral)(c
             ++position;
             continue;
         }
-        const std::size_t fixed = at(text.substr(position));
+        const std::size_t fixed = at(text.substr(0, position), text.substr(position));
         std::size_t before = position;
         if (fixed == 0 || (position > 0 && isNumeral(platform::unicode::decodePrevious(text, before)))) {
             ++position;

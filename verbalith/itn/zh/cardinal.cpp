@@ -2,6 +2,7 @@
 #include "verbalith/itn/shared/fixed_words.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/unicode/utf8.hpp"
 
@@ -246,6 +247,16 @@ std::optional<std::string> format_zh_money(std::string_view text) {
 
 namespace {
 
+// 进一步 further; 任一 any one, 另一 another: looked up at the numeral, the only place
+// the pass looks, rather than at every 进 任 另 of the text.
+bool afterAdvance(char32_t previous) {
+    return previous == U'进' || previous == U'進';
+}
+
+bool afterAnyOrAnother(char32_t previous) {
+    return previous == U'任' || previous == U'另';
+}
+
 // Day names and words that hold a numeral without naming a number.
 const FixedWords& fixedWords() {
     static const FixedWords table = {
@@ -281,16 +292,74 @@ const FixedWords& fixedWords() {
         // parameter (參 is also a financial three), encyclopedia.
         {"一个", "点"}, {"一個", "點"}, {"一种"},   {"一種"},   {"二进制"}, {"二進制"}, {"參數"}, {"參考"},
         {"參加"},   {"參與"},   {"參見"},   {"百科"},   {"百货"},   {"百姓"},   {"万物"},   {"萬物"},
+        // Number bases, unit prefixes said alone (gigabit, kilogram), and words whose
+        // numeral is part of the word: further, one-off, crossroads (but 十字节, ten bytes),
+        // Bermuda, triangle, sandwich, hardware, gossip, parts, retail, percentage, the percent
+        // sign, a series, any one, another, everywhere (but 四处理器, four processors),
+        // bisection, together with.
+        {"十六进制"}, {"十六進制"}, {"十进制"}, {"十進制"}, {"八进制"}, {"八進制"}, {"千兆"},
+        {"千克"},     {"千米"},     {"千瓦"},   {"千字节"}, {"千赫"},   {"一次性"}, {"十字", "节"},
+        {"百慕大"},   {"三角形"},   {"三明治"}, {"五金"},   {"八卦"},   {"零件"},   {"零售"},
+        {"零钱"},     {"零食"},     {"零散"},   {"零星"},   {"百分比"}, {"一系列"}, {"四处", "理"},
+        {"四處", "理"}, {"二分法"}, {"二分查找"}, {"二分搜索"}, {"百分号"}, {"一并"},
+        {"一步", {}, nullptr, &afterAdvance}, {"一", {}, nullptr, &afterAnyOrAnother},
     };
     return table;
 }
 
 }  // namespace
 
+namespace {
+
+// "二元运算符" a binary operator, "三元组" a triple: no amount of yuan.
+bool beforeMathNoun(std::string_view rest) {
+    static constexpr std::string_view nouns[] = {"组", "組", "运算", "運算", "函数", "函數", "操作", "关系", "關係", "方程"};
+    return std::any_of(std::begin(nouns), std::end(nouns), [&](std::string_view noun) { return rest.starts_with(noun); });
+}
+
+// "一点" is a little unless a decimal or a clock time goes on ("有一点五公里", "多一点钟").
+bool littleAfter(std::string_view rest) {
+    if (rest.empty()) return true;
+    if (rest[0] >= '0' && rest[0] <= '9') return false;
+    std::size_t end = 0;
+    const char32_t next = platform::unicode::decodeNext(rest, end);
+    return !is_zh_numeral_char(next) && std::u32string_view(U"钟鐘半整刻").find(next) == std::u32string_view::npos;
+}
+
+// 第三方: looked up at the numeral rather than at every 第 of the text.
+bool afterOrdinalPrefix(char32_t previous) {
+    return previous == U'第';
+}
+
+// The words "一点" (a little) follows: 快一点 a bit faster, 有一点 somewhat.
+bool qualifiedByLittle(char32_t previous) {
+    return std::u32string_view(U"快慢多少大小高低早长短好近远轻重差有").find(previous) != std::u32string_view::npos;
+}
+
+}  // namespace
+
 const FixedWords& fixed_words_of_every_pass() {
-    static const FixedWords table = {{"一年之计"}};
+    // The ordinal, money and time passes would read these before the last pass could keep
+    // them: a third party (but 第三方面, the third aspect), the yuan of a math term, "a
+    // little" after the word it qualifies (快一点 a bit faster, not 下午一点 one o'clock).
+    static const FixedWords table = {
+        {"一年之计"}, {"三方", "面", nullptr, &afterOrdinalPrefix}, {"一元", {}, &beforeMathNoun},
+        {"二元", {}, &beforeMathNoun}, {"三元", {}, &beforeMathNoun},
+        {"一点", {}, &littleAfter, &qualifiedByLittle},
+    };
     return table;
 }
+
+namespace {
+
+// A financial numeral alone is nearly always a word of its own (登陆 log in, 收拾 tidy,
+// 队伍 queue, 肆意 wanton); amounts in these forms take two or more (拾伍, 伍佰).
+bool loneFinancialNumeral(std::u32string_view run) {
+    static constexpr std::u32string_view financial = U"壹贰貳叁參肆伍陆陸柒捌玖拾佰仟";
+    return run.size() == 1 && financial.find(run[0]) != std::u32string_view::npos;
+}
+
+}  // namespace
 
 std::string replace_zh_numbers(std::string_view text) {
     const CharText t(text);
@@ -299,7 +368,7 @@ std::string replace_zh_numbers(std::string_view text) {
     bool afterRun = false;  // a fixed word never begins inside a number ("十万一千")
     while (i < t.size()) {
         if (!afterRun) {
-            if (const std::size_t fixed = fixedWords().at(t.bytes.substr(t.offsets[i]))) {
+            if (const std::size_t fixed = fixedWords().at(t.bytes.substr(0, t.offsets[i]), t.bytes.substr(t.offsets[i]))) {
                 const std::size_t end = t.offsets[i] + fixed;
                 while (i < t.size() && t.offsets[i] < end) ++i;
                 out += t.bytes.substr(end - fixed, fixed);
@@ -314,7 +383,8 @@ std::string replace_zh_numbers(std::string_view text) {
         }
         std::size_t end = i;
         while (end < t.size() && is_zh_numeral_char(t.chars[end])) ++end;
-        const std::optional<std::string> written = formatCardinal(std::u32string_view(t.chars).substr(i, end - i));
+        const std::u32string_view run = std::u32string_view(t.chars).substr(i, end - i);
+        const std::optional<std::string> written = loneFinancialNumeral(run) ? std::nullopt : formatCardinal(run);
         out += written ? std::string_view(*written) : t.slice(i, end);
         i = end;
     }
