@@ -488,9 +488,13 @@ std::vector<WholeRun> spanishRuns(const std::vector<Pretoken>& pretokens) {
 
 constexpr NumberRunFinder germanRuns = &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller, deGroups, &itn::de::electronic::join_long_addresses,
                                                      &itn::de::punctuation::is_noun_after, &itn::de::punctuation::everyday_words>;
-constexpr NumberRunFinder frenchRuns = &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller, frGroups, &itn::fr::electronic::join_long_addresses,
-                                                     &itn::fr::punctuation::is_noun_after, &itn::fr::punctuation::everyday_words,
-                                                     &itn::fr::punctuation::is_noun_before>;
+std::vector<WholeRun> frenchRuns(const std::vector<Pretoken>& pretokens) {
+    std::vector<WholeRun> runs = languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller, frGroups, &itn::fr::electronic::join_long_addresses,
+                                              &itn::fr::punctuation::is_noun_after, &itn::fr::punctuation::everyday_words,
+                                              &itn::fr::punctuation::is_noun_before>(pretokens);
+    itn::fr::ordinal::keep_seconds_of_time(pretokens, runs);
+    return runs;
+}
 
 }  // namespace
 
@@ -536,7 +540,7 @@ std::optional<std::string> frWindow(std::string_view window) { return answerOfWi
 
 constexpr ItnLanguage german{&try_de_taggers, &deWindow, germanRuns, &itn::de::cardinal::digit_speller, nullptr, nullptr};
 constexpr ItnLanguage spanish{&try_es_taggers, &esWindow, &spanishRuns, &itn::es::cardinal::digit_speller, nullptr, nullptr};
-constexpr ItnLanguage french{&try_fr_taggers, &frWindow, frenchRuns, &itn::fr::cardinal::digit_speller,
+constexpr ItnLanguage french{&try_fr_taggers, &frWindow, &frenchRuns, &itn::fr::cardinal::digit_speller,
                              &itn::fr::count_before_word, nullptr};
 constexpr ItnLanguage hindi{nullptr, nullptr, nullptr, nullptr, nullptr, &normalize_lang_hi_passes};
 constexpr ItnLanguage japanese{nullptr, nullptr, nullptr, nullptr, nullptr, &normalize_lang_ja};
