@@ -486,8 +486,12 @@ std::vector<WholeRun> spanishRuns(const std::vector<Pretoken>& pretokens) {
     return runs;
 }
 
-constexpr NumberRunFinder germanRuns = &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller, deGroups, &itn::de::electronic::join_long_addresses,
-                                                     &itn::de::punctuation::is_noun_after, &itn::de::punctuation::everyday_words>;
+std::vector<WholeRun> germanRuns(const std::vector<Pretoken>& pretokens) {
+    std::vector<WholeRun> runs = languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller, deGroups, &itn::de::electronic::join_long_addresses,
+                                              &itn::de::punctuation::is_noun_after, &itn::de::punctuation::everyday_words>(pretokens);
+    itn::de::cardinal::keep_words_in_capitals(pretokens, runs);
+    return runs;
+}
 std::vector<WholeRun> frenchRuns(const std::vector<Pretoken>& pretokens) {
     std::vector<WholeRun> runs = languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller, frGroups, &itn::fr::electronic::join_long_addresses,
                                               &itn::fr::punctuation::is_noun_after, &itn::fr::punctuation::everyday_words,
@@ -538,7 +542,7 @@ std::optional<std::string> deWindow(std::string_view window) { return answerOfWi
 std::optional<std::string> esWindow(std::string_view window) { return answerOfWindow("es", window); }
 std::optional<std::string> frWindow(std::string_view window) { return answerOfWindow("fr", window); }
 
-constexpr ItnLanguage german{&try_de_taggers, &deWindow, germanRuns, &itn::de::cardinal::digit_speller, nullptr, nullptr};
+constexpr ItnLanguage german{&try_de_taggers, &deWindow, &germanRuns, &itn::de::cardinal::digit_speller, nullptr, nullptr};
 constexpr ItnLanguage spanish{&try_es_taggers, &esWindow, &spanishRuns, &itn::es::cardinal::digit_speller, nullptr, nullptr};
 constexpr ItnLanguage french{&try_fr_taggers, &frWindow, &frenchRuns, &itn::fr::cardinal::digit_speller,
                              &itn::fr::count_before_word, nullptr};
