@@ -477,32 +477,33 @@ std::optional<std::string> try_fr_taggers(std::string_view span) {
 
 namespace {
 
+using RunStep = void (*)(const std::vector<Pretoken>&, std::vector<WholeRun>&);
+
+// A language's whole runs; `Last` keeps the words of its own sense ("un colón" the organ,
+// "ELF" a name, "secondes" the unit) out of the taggers' reach.
 template <const itn::SpokenNumberRules& (*Rules)(), const itn::DigitSpeller& (*Speller)(), const itn::DigitGroupWords& Groups,
-          void (*JoinAddresses)(const std::vector<Pretoken>&, std::vector<WholeRun>&),
-          bool (*IsNounAfter)(std::string_view, std::string_view), std::span<const std::string_view> (*EverydayWords)(),
-          bool (*IsNounBefore)(std::string_view, std::string_view) = nullptr>
+          RunStep JoinAddresses, bool (*IsNounAfter)(std::string_view, std::string_view),
+          std::span<const std::string_view> (*EverydayWords)(), bool (*IsNounBefore)(std::string_view, std::string_view),
+          RunStep Last>
 std::vector<WholeRun> languageRuns(const std::vector<Pretoken>& pretokens) {
     std::vector<WholeRun> runs = find_number_runs(pretokens, Rules());
     itn::join_digits_before_scale(pretokens, runs, Speller());
     itn::join_digit_groups(pretokens, runs, Groups);
     JoinAddresses(pretokens, runs);
     keepMarkNouns(pretokens, runs, {IsNounAfter, EverydayWords, Rules, IsNounBefore});
+    Last(pretokens, runs);
     return runs;
 }
 
-std::vector<WholeRun> spanishRuns(const std::vector<Pretoken>& pretokens) {
-    std::vector<WholeRun> runs = languageRuns<&itn::es::cardinal::number_rules, &itn::es::cardinal::digit_speller, esGroups, &itn::es::electronic::join_long_addresses,
-                                              &itn::es::punctuation::is_noun_after, &itn::es::punctuation::everyday_words,
-                                              &itn::es::punctuation::is_noun_before>(pretokens);
-    itn::es::money::keep_colon_organ(pretokens, runs);
-    return runs;
-}
-
+constexpr NumberRunFinder spanishRuns = &languageRuns<&itn::es::cardinal::number_rules, &itn::es::cardinal::digit_speller, esGroups, &itn::es::electronic::join_long_addresses,
+                                                      &itn::es::punctuation::is_noun_after, &itn::es::punctuation::everyday_words,
+                                                      &itn::es::punctuation::is_noun_before, &itn::es::money::keep_colon_organ>;
 constexpr NumberRunFinder germanRuns = &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller, deGroups, &itn::de::electronic::join_long_addresses,
-                                                     &itn::de::punctuation::is_noun_after, &itn::de::punctuation::everyday_words>;
+                                                     &itn::de::punctuation::is_noun_after, &itn::de::punctuation::everyday_words,
+                                                     nullptr, &itn::de::cardinal::keep_words_in_capitals>;
 constexpr NumberRunFinder frenchRuns = &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller, frGroups, &itn::fr::electronic::join_long_addresses,
                                                      &itn::fr::punctuation::is_noun_after, &itn::fr::punctuation::everyday_words,
-                                                     &itn::fr::punctuation::is_noun_before>;
+                                                     &itn::fr::punctuation::is_noun_before, &itn::fr::ordinal::keep_seconds_of_time>;
 
 }  // namespace
 
@@ -547,7 +548,7 @@ std::optional<std::string> esWindow(std::string_view window) { return answerOfWi
 std::optional<std::string> frWindow(std::string_view window) { return answerOfWindow("fr", window); }
 
 constexpr ItnLanguage german{&try_de_taggers, &deWindow, germanRuns, &itn::de::cardinal::digit_speller, nullptr, nullptr};
-constexpr ItnLanguage spanish{&try_es_taggers, &esWindow, &spanishRuns, &itn::es::cardinal::digit_speller, nullptr, nullptr};
+constexpr ItnLanguage spanish{&try_es_taggers, &esWindow, spanishRuns, &itn::es::cardinal::digit_speller, nullptr, nullptr};
 constexpr ItnLanguage french{&try_fr_taggers, &frWindow, frenchRuns, &itn::fr::cardinal::digit_speller,
                              &itn::fr::count_before_word, nullptr};
 constexpr ItnLanguage hindi{nullptr, nullptr, nullptr, nullptr, nullptr, &normalize_lang_hi_passes};

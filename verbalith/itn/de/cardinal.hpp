@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/sentence_scanner.hpp"
 
 #include "verbalith/itn/shared/scale_words.hpp"
 #include "verbalith/itn/shared/spelled_digits.hpp"
@@ -47,6 +48,11 @@ std::optional<Int128> words_to_number(std::string_view text);
 // "einer" only inside a number or before a scale word they count ("ein hundert", "eine
 // Million"), not as the article.
 const SpokenNumberRules& number_rules();
+
+// A number word in capitals in a sentence that has words in lower case is a name, not a
+// number ("keine gültige ELF Datei"): it goes into a run of two with a word beside it that
+// is no number word, which no tagger reads. In a sentence all in capitals it is a number.
+void keep_words_in_capitals(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 std::optional<std::string> parse(std::string_view span);
 

@@ -93,6 +93,7 @@ const AddressWords& addressWords() {
     static constexpr std::string_view symbols[] = {"arroba", "punto", "puntos", "barra", "guion", "gui\xC3\xB3n",
                                                    "signo", "igual"};
     static constexpr std::string_view ats[] = {"arroba"};
+    static constexpr std::string_view slashes[] = {"barra"};
     // "a", "y", "de" spell letters, but in front of an address they are the sentence's.
     static constexpr std::string_view sentenceWords[] = {"a", "e", "o", "u", "y", "de", "te"};
     static constexpr std::string_view endings[] = {"es", "mx", "ar", "cl", "co", "pe", "ve", "uy", "py", "bo", "ec",
@@ -111,7 +112,8 @@ const AddressWords& addressWords() {
                              .isDigit = [](std::string_view w) { return cardinal::word_to_digit(w).has_value(); },
                              .groups = groups,
                              .neverOpening = sentenceWords,
-                             .countryEndings = endings};
+                             .countryEndings = endings,
+                             .slashes = slashes};
     return words;
 }
 

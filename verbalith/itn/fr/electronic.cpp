@@ -24,6 +24,34 @@ constexpr std::pair<std::string_view, std::string_view> spokenCharacters[] = {
     {"underscore", "_"},
 };
 
+// The marks of a web address's scheme and path, as the written-to-spoken side says them
+// ("h t t p s deux-points barre oblique barre oblique ..."); an e-mail address keeps
+// its own words.
+constexpr SpelledGroup webGroups[] = {
+    {"barre oblique", "/"},
+    {"deux-points", ":"},
+};
+
+// A web address's words with its scheme and path marks written: the marks stand alone
+// for `convert_email_part`, which joins every word.
+std::string withWebMarks(std::string_view text) {
+    const std::vector<std::string_view> words = splitWords(text);
+    std::string out;
+    for (std::size_t i = 0; i < words.size();) {
+        if (!out.empty()) out += ' ';
+        std::size_t taken = 0;
+        for (const SpelledGroup& group : webGroups) {
+            if ((taken = spelled_group_length(group, words, i))) {
+                out += group.written;
+                break;
+            }
+        }
+        if (taken == 0) out += words[i++];
+        i += taken;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string convert_email_part(std::string_view part) {
@@ -57,7 +85,7 @@ std::optional<std::string> parse(std::string_view span) {
     if (at == std::string::npos) {
         // A web address: "w w w point lemonde point fr" is "www.lemonde.fr".
         if (text.find(" point ") == std::string::npos) return std::nullopt;
-        std::string address = convert_email_part(text);
+        std::string address = convert_email_part(withWebMarks(text));
         const bool letters = std::any_of(address.begin(), address.end(), [](char c) { return c >= 'a' && c <= 'z'; });
         // Without "@", "de" is the preposition ("mon point de vue"), not Germany's ending.
         static constexpr std::string_view webEndings[] = {"fr", "be", "ch", "ca", "lu", "mc", "ma", "sn", "ci",
@@ -77,7 +105,8 @@ std::optional<std::string> parse(std::string_view span) {
 namespace {
 
 const AddressWords& addressWords() {
-    static constexpr std::string_view symbols[] = {"arobase", "at", "point", "tiret", "sous-tiret", "underscore", "du", "bas"};
+    static constexpr std::string_view symbols[] = {"arobase", "at", "point", "tiret", "sous-tiret", "underscore", "du", "bas", "deux-points"};
+    static constexpr std::string_view slashes[] = {"barre"};
     static constexpr std::string_view ats[] = {"arobase", "at"};
     static constexpr std::string_view letterWords[] = {"a", "y"};
     static constexpr std::string_view englishAt[] = {"at"};
@@ -95,9 +124,11 @@ const AddressWords& addressWords() {
                                      return false;
                                  },
                              .letterWords = letterWords,
+                             .groups = webGroups,
                              .neverOpening = sentenceWords,
                              .countryEndings = countryEndings,
-                             .atsAlsoWords = englishAt};
+                             .atsAlsoWords = englishAt,
+                             .slashes = slashes};
     return words;
 }
 

@@ -1,5 +1,6 @@
 #include "verbalith/itn/fr/ordinal.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -48,7 +49,54 @@ std::optional<Int128> readStem(std::string_view part) {
     return cardinal::words_to_number(*words);
 }
 
+bool isCapitalsName(std::string_view word) {
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+// A count before the unit: a counting word, a printf conversion ("%d", "%.2f", "%s"),
+// or a name in capitals that stands for a number ("N", "SECS", "TIMEOUT").
+bool isCount(std::string_view word) {
+    static constexpr std::string_view counting[] = {"en", "de", "des", "une", "quelques", "plusieurs"};
+    if (word.starts_with('%') || isCapitalsName(word)) return true;
+    return std::find(std::begin(counting), std::end(counting), lowercase(word)) != std::end(counting);
+}
+
+// What may follow "secondes" when no noun of the ordinal does.
+bool endsTheNoun(std::string_view next) {
+    static constexpr std::string_view prepositions[] = {
+        "Ã ", "au", "aux", "dans", "de", "d", "des", "du", "en", "entre", "depuis", "par", "pour",
+        "sur", "avant", "aprÃ¨s", "avec", "sans", "jusqu"};
+    const auto first = static_cast<unsigned char>(next.front());
+    const bool letter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') || first >= 0xC3;
+    if (!letter) return next != "%" && !(first >= '0' && first <= '9');
+    return std::find(std::begin(prepositions), std::end(prepositions), lowercase(next)) != std::end(prepositions);
+}
+
 }  // namespace
+
+void keep_seconds_of_time(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    const auto inRun = [&runs](std::size_t k) {
+        return std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
+    };
+    const std::size_t before = runs.size();
+    const std::size_t n = pretokens.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::string word = lowercase(pretokens[k].text);
+        if (word != "seconde" && word != "secondes") continue;
+        if (inRun(k)) continue;
+        const bool afterCount = k > 0 && !pretokens[k].prefix.empty() && !inRun(k - 1) && isCount(pretokens[k - 1].text);
+        const bool noNoun = word == "secondes" && (k + 1 == n || endsTheNoun(pretokens[k + 1].text));
+        if (!afterCount && !noNoun) continue;
+        if (k > 0 && !inRun(k - 1)) {
+            runs.push_back({k - 1, k + 1});
+        } else if (k == 0 && k + 1 < n && !inRun(k + 1)) {
+            runs.push_back({k, k + 2});
+        }
+    }
+    if (runs.size() != before) {
+        std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });
+    }
+}
 
 std::optional<std::string> reconstruct_cardinal(std::string_view text) {
     const bool dashed = text.find('-') != std::string_view::npos;

@@ -35,12 +35,6 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         "cet",   "cette", "ces",    "mon",    "ma",     "mes",    "ton",    "ta",    "tes",   "son",
         "sa",    "ses",   "notre",  "nos",    "votre",  "vos",    "leur",   "leurs", "chaque", "aucun",
         "aucune", "quel", "quelle", "premier", "dernier", "m\xC3\xAAme", "bon", "seul"};
-    // "en secondes", "une seconde": the unit of time, not the ordinal "2ᵈᵉ".
-    static constexpr std::string_view beforeTheUnit[] = {"en", "de", "des", "une", "quelques", "plusieurs"};
-    if ((word == "seconde" || word == "secondes") &&
-        std::find(std::begin(beforeTheUnit), std::end(beforeTheUnit), previous) != std::end(beforeTheUnit)) {
-        return true;
-    }
     // "un crochet fermant": the first word of a two-word name, with the determiner, keeps
     // the name a noun.
     static constexpr std::string_view nameOpeners[] = {"crochet", "parenth\xC3\xA8se", "guillemet", "accolade", "barre", "trait"};

@@ -96,7 +96,13 @@ std::optional<std::string> lone_address(std::string_view window, const AddressWo
     const std::string lowered = lowercase(window);
     std::vector<std::string_view> list = splitWords(lowered);
     const std::vector<Token> tokens = tokensOf(list, words);
-    if (tokens.empty() || isMark(tokens.front().kind) || isMark(tokens.back().kind)) return std::nullopt;
+    if (tokens.empty() || isMark(tokens.front().kind)) return std::nullopt;
+    if (isMark(tokens.back().kind)) {
+        const auto slash = [&words](const Token& t) { return t.kind == Kind::symbol && isListed(words.slashes, t.first); };
+        const bool closesPath = tokens.size() > 2 && slash(tokens.back()) && !isMark(tokens[tokens.size() - 2].kind) &&
+                                std::any_of(tokens.begin(), tokens.end() - 1, slash);
+        if (!closesPath) return std::nullopt;
+    }
     if (std::count_if(tokens.begin(), tokens.end(), [](const Token& t) { return t.kind == Kind::at; }) > 1) {
         return std::nullopt;
     }

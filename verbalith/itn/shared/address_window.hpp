@@ -45,6 +45,9 @@ struct AddressWords {
     // Words that close a company's name right before a mark ("acme corp dot com" is
     // "acmecorp.com"): a word that spells nothing may stand before one of them.
     std::span<const std::string_view> companyWords = {};
+    // The words for "/": one of them may close a window that already holds a path, as
+    // the closing "/" of "https://sourceware.org/bugzilla/".
+    std::span<const std::string_view> slashes = {};
 };
 
 // Whether a written address has real parts: a host of two labels or more that ends in
@@ -53,7 +56,7 @@ struct AddressWords {
 bool has_address_parts(std::string_view address, std::span<const std::string_view> countryEndings);
 
 // The tagger's address for the window when the window holds nothing but the address:
-// neither end is a spoken mark, a word that spells nothing is followed only by a mark,
+// neither end is a spoken mark (but a path's closing slash), a word that spells nothing is followed only by a mark,
 // a digit, the end or a company word before a mark, a letter that is also a word ("a") does not open the window
 // before a word that spells nothing, a word that opens no address (Spanish "a") does
 // not open it at all, "@" is said at most once, the written form keeps no space and,
