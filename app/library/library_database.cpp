@@ -194,14 +194,13 @@ std::filesystem::path moveDamagedAside(const std::filesystem::path& file) {
 // start. The quick check reads every page once: milliseconds for a library of
 // a few megabytes, about a quarter of a second for a hundred.
 void requireWhole(const LibraryDatabase& database) {
-    std::string verdict = database.queue.read([](Database& db) {
-        std::string first;
-        db.forEachRow("PRAGMA quick_check(1)", [&](const SqlRow& row) { first = row.get<std::string>("quick_check"); });
-        return first;
+    database.queue.read([](Database& db) {
+        std::string verdict;
+        db.forEachRow("PRAGMA quick_check(1)", [&](const SqlRow& row) { verdict = row.get<std::string>("quick_check"); });
+        if (verdict == "ok") return;
+        std::replace(verdict.begin(), verdict.end(), '\n', ' ');
+        throw DatabaseError(db.handle(), SQLITE_CORRUPT, "database disk image is malformed (" + verdict + ")");
     });
-    if (verdict == "ok") return;
-    std::replace(verdict.begin(), verdict.end(), '\n', ' ');
-    throw DatabaseError(SQLITE_CORRUPT, "database disk image is malformed (" + verdict + ")");
 }
 
 }  // namespace
