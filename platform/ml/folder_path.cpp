@@ -4,7 +4,7 @@
 
 namespace platform::ml {
 
-std::string FolderPath::unresolvedReason() const {
+std::string unresolvedLinkReason(std::error_code error) {
     if (error == std::errc::too_many_symbolic_link_levels) return "a loop of symbolic links";
     return error.message();
 }
