@@ -33,7 +33,7 @@ Database::Database(const std::filesystem::path& path) {
     const int rc = sqlite3_open_v2(path.c_str(), &connection_,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
     if (rc != SQLITE_OK) {
-        const DatabaseError error(rc, connection_ ? sqlite3_errmsg(connection_) : sqlite3_errstr(rc));
+        const DatabaseError error(rc, connection_ ? sqlite3_errmsg(connection_) : sqlite3_errstr(rc), path);
         sqlite3_close_v2(connection_);
         connection_ = nullptr;
         throw error;
@@ -58,7 +58,7 @@ void Database::executeScript(const char* sql) {
     if (rc != SQLITE_OK) {
         const std::string text = message ? message : sqlite3_errstr(rc);
         sqlite3_free(message);
-        throw DatabaseError(sqlite3_extended_errcode(connection_), text);
+        throw DatabaseError(connection_, sqlite3_extended_errcode(connection_), text);
     }
 }
 

@@ -73,7 +73,7 @@ void DatabaseMigrator::migrate(const DatabaseQueue& queue, const std::optional<s
                 entry.migration(db);
                 db.execute("INSERT INTO schema_migrations (identifier) VALUES (?)", entry.identifier);
                 if (violatesForeignKeys(db, entry.setAside)) {
-                    throw DatabaseError(SQLITE_CONSTRAINT_FOREIGNKEY,
+                    throw DatabaseError(db.handle(), SQLITE_CONSTRAINT_FOREIGNKEY,
                                         "FOREIGN KEY constraint failed in migration " + entry.identifier);
                 }
             });

@@ -200,13 +200,15 @@ std::string wholeFileVerdict(Database& db) {
     return first;
 }
 
-DatabaseError malformed(const std::string& verdict) {
-    return DatabaseError(SQLITE_CORRUPT, "database disk image is malformed (" + verdict + ")");
+DatabaseError malformed(Database& db, const std::string& verdict) {
+    return DatabaseError(db.handle(), SQLITE_CORRUPT, "database disk image is malformed (" + verdict + ")");
 }
 
 void requireWhole(const LibraryDatabase& database) {
-    const std::string verdict = database.queue.read([](Database& db) { return wholeFileVerdict(db); });
-    if (verdict != "ok") throw malformed(verdict);
+    database.queue.read([](Database& db) {
+        const std::string verdict = wholeFileVerdict(db);
+        if (verdict != "ok") throw malformed(db, verdict);
+    });
 }
 
 void logDamage(const std::string& reason, const std::filesystem::path& kept) {
@@ -301,7 +303,7 @@ std::optional<std::filesystem::path> LibraryDatabase::replaceIfDamaged() const {
         Database checking(queue.path());
         const std::string verdict = wholeFileVerdict(checking);
         if (verdict == "ok") return std::nullopt;
-        reason = malformed(verdict).what();
+        reason = malformed(checking, verdict).what();
     } catch (const DatabaseError& error) {
         if (error.primaryResultCode() != SQLITE_CORRUPT && error.primaryResultCode() != SQLITE_NOTADB) {
             libraryLog().error({"couldn't check Library.sqlite: ", diagnostics::publicValue(error)});

@@ -9,7 +9,7 @@ namespace quorvane::library {
 int SqlRow::columnIndex(std::string_view name) const {
     const auto found = columns_.find(name);
     if (found == columns_.end()) {
-        throw DatabaseError(SQLITE_RANGE, "no column named " + std::string(name));
+        throw DatabaseError(sqlite3_db_handle(statement_), SQLITE_RANGE, "no column named " + std::string(name));
     }
     return found->second;
 }
@@ -20,7 +20,7 @@ bool SqlRow::isNullAt(int index) const { return sqlite3_column_type(statement_, 
 
 void SqlRow::requireValue(int index, std::string_view name) const {
     if (isNullAt(index)) {
-        throw DatabaseError(SQLITE_MISMATCH, "column " + std::string(name) + " is NULL");
+        throw DatabaseError(sqlite3_db_handle(statement_), SQLITE_MISMATCH, "column " + std::string(name) + " is NULL");
     }
 }
 

@@ -13,10 +13,10 @@ SqlStatement::SqlStatement(sqlite3* connection, std::string_view sql) : connecti
     const int rc = sqlite3_prepare_v3(connection, sql.data(), static_cast<int>(sql.size()),
                                       SQLITE_PREPARE_PERSISTENT, &statement_, &tail);
     if (rc != SQLITE_OK) {
-        throw DatabaseError(sqlite3_extended_errcode(connection), sqlite3_errmsg(connection));
+        throw DatabaseError::lastOf(connection);
     }
     if (statement_ == nullptr) {
-        throw DatabaseError(SQLITE_MISUSE, "empty statement");
+        throw DatabaseError(connection, SQLITE_MISUSE, "empty statement");
     }
     const int count = sqlite3_column_count(statement_);
     for (int i = 0; i < count; ++i) {
@@ -45,7 +45,7 @@ bool SqlStatement::step() {
     const int rc = sqlite3_step(statement_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    throw DatabaseError(sqlite3_extended_errcode(connection_), sqlite3_errmsg(connection_));
+    throw DatabaseError::lastOf(connection_);
 }
 
 void SqlStatement::reset() {
@@ -74,14 +74,14 @@ void SqlStatement::bindBlob(int index, const Blob& value) {
 
 void SqlStatement::check(int resultCode) const {
     if (resultCode != SQLITE_OK) {
-        throw DatabaseError(resultCode, sqlite3_errstr(resultCode));
+        throw DatabaseError(connection_, resultCode, sqlite3_errstr(resultCode));
     }
 }
 
 void SqlStatement::requireParameterCount(int bound) const {
     const int expected = sqlite3_bind_parameter_count(statement_);
     if (bound != expected) {
-        throw DatabaseError(SQLITE_RANGE, "statement takes " + std::to_string(expected) + " argument(s), got " +
+        throw DatabaseError(connection_, SQLITE_RANGE, "statement takes " + std::to_string(expected) + " argument(s), got " +
                                               std::to_string(bound));
     }
 }

@@ -11,6 +11,7 @@
 
 #include "platform/ml/array_conversion.hpp"
 #include "platform/ml/float16.hpp"
+#include "platform/ml/folder_path.hpp"
 #include "platform/ml/plan_passes.hpp"
 
 namespace platform::ml {
@@ -147,11 +148,11 @@ std::shared_ptr<BlobFile> ExecutionPlan::blobFile(const std::string& path, int l
     auto it = files_.find(rel);
     if (it != files_.end()) return it->second;
     std::filesystem::path full = folder_ / relative;
-    std::error_code ec;
-    auto canonicalFolder = std::filesystem::weakly_canonical(folder_, ec);
-    auto canonicalFile = std::filesystem::weakly_canonical(full, ec);
-    auto inside = canonicalFile.lexically_relative(canonicalFolder).generic_string();
-    if (ec || inside.empty() || inside.rfind("..", 0) == 0) {
+    const auto resolved = FolderPath::resolve(full, folder_);
+    if (resolved.place == FolderPath::Place::unresolved) {
+        throw ModelError(at(line) + ": weight file " + full.string() + " cannot be resolved: " + resolved.unresolvedReason());
+    }
+    if (resolved.place == FolderPath::Place::outside) {
         throw ModelError(at(line) + ": weight path '" + path + "' leaves the model folder");
     }
     try {

@@ -20,6 +20,7 @@
 #include "platform/ml/array_conversion.hpp"
 #include "platform/ml/blob_file.hpp"
 #include "platform/ml/float16.hpp"
+#include "platform/ml/folder_path.hpp"
 #include "platform/ml/model.hpp"
 #include "platform/ml/model_error.hpp"
 #include "platform/unicode/utf8.hpp"
@@ -602,15 +603,14 @@ bool leaves(const std::filesystem::path& relative) {
     return false;
 }
 
-// Is `path` (links resolved) inside `folder` (links resolved)?
-bool inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
-    std::error_code ec;
-    auto file = std::filesystem::weakly_canonical(path, ec);
-    if (ec) return false;
-    auto base = std::filesystem::weakly_canonical(folder, ec);
-    if (ec) return false;
-    auto rel = file.lexically_relative(base).generic_string();
-    return !rel.empty() && rel != "." && rel.rfind("..", 0) != 0;
+// Is `path` (links resolved) inside `folder` (links resolved)? A path whose links cannot be
+// resolved is refused for that reason, `where` starting the message.
+bool inside(const std::filesystem::path& path, const std::filesystem::path& folder, const std::string& where) {
+    const auto resolved = FolderPath::resolve(path, folder);
+    if (resolved.place == FolderPath::Place::unresolved) {
+        throw ModelError(where + ": " + path.string() + " cannot be resolved: " + resolved.unresolvedReason());
+    }
+    return resolved.place == FolderPath::Place::inside;
 }
 
 std::string stringKey(const json& object, const char* key) {
@@ -654,7 +654,7 @@ std::filesystem::path rootModel(const std::filesystem::path& package) {
     std::string path = stringKey(item, "path");
     std::filesystem::path relative(path);
     std::filesystem::path data = package / "Data";
-    if (leaves(relative) || !inside(data / relative, data)) {
+    if (leaves(relative) || !inside(data / relative, data, "Manifest.json: root model path '" + path + "'")) {
         throw ModelError("Manifest.json: root model path '" + path + "' leaves the package");
     }
     std::error_code ec;
@@ -805,7 +805,7 @@ ModelPackage readModelPackage(const std::filesystem::path& location) {
         auto it = files.find(relative);
         if (it == files.end()) {
             std::filesystem::path full = out.modelFolder / relative;
-            if (!inside(full, container)) throw ModelError(where + ": the path leaves the package");
+            if (!inside(full, container, where)) throw ModelError(where + ": the path leaves the package");
             if (!std::filesystem::is_regular_file(full, ec)) throw ModelError(where + ": the weight file is missing");
             it = files.emplace(relative, BlobFile::open(full, relative)).first;
             out.weightFiles.push_back(relative);

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "app/library/database_error.hpp"
@@ -135,7 +140,70 @@ TEST(DatabaseQueue, CreatesAPrivateFileAndRejectsAFileThatIsNotADatabase) {
         FAIL() << "opened a text file";
     } catch (const DatabaseError& error) {
         EXPECT_EQ(error.primaryResultCode(), SQLITE_NOTADB);
-        EXPECT_STREQ(error.what(), "SQLite error 26: file is not a database");
+        EXPECT_EQ(error.what(), "SQLite error 26 in " + (folder / "text.sqlite").string() + ": file is not a database");
+    }
+}
+
+// Runs damage in a child process, as another program would do it to the open file.
+void inSecondProcess(const std::function<void()>& damage) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        damage();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The file damaged under an open connection: the error names the file and keeps SQLite's code.
+TEST(DatabaseQueue, AFileDamagedWhileOpenIsNamedInItsError) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> damage;
+    };
+    const Case cases[] = {
+        {"cut to its first page by a second process",
+         [](const std::filesystem::path& file) { inSecondProcess([&] { ::truncate(file.c_str(), 4096); }); }},
+        {"cut to half on disk",
+         [](const std::filesystem::path& file) {
+             std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+         }},
+        {"its pages past the first overwritten by zeros by a second process",
+         [](const std::filesystem::path& file) {
+             inSecondProcess([&] {
+                 const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+                 const std::string zeros(std::filesystem::file_size(file) - 4096, '\0');
+                 if (fd < 0 || ::pwrite(fd, zeros.data(), zeros.size(), 4096) != ssize_t(zeros.size())) ::_exit(1);
+                 ::close(fd);
+             });
+         }},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        const auto file = folder / "Library.sqlite";
+        auto queue = DatabaseQueue::open(file);
+        // More than SQLite's page cache holds, so the next read goes to the file.
+        queue.write([](Database& db) {
+            db.executeScript("CREATE TABLE t (s TEXT)");
+            for (int i = 0; i < 3000; ++i) db.execute("INSERT INTO t VALUES (?)", std::string(2000, 'a' + i % 26));
+        });
+        c.damage(file);
+        try {
+            queue.read([](Database& db) {
+                auto statement = db.prepare("SELECT sum(length(s)) AS n FROM t");
+                statement.step();
+                return statement.row().get<std::int64_t>("n");
+            });
+            ADD_FAILURE() << c.name << ": read the damaged file";
+        } catch (const DatabaseError& error) {
+            EXPECT_TRUE(error.primaryResultCode() == SQLITE_CORRUPT || error.primaryResultCode() == SQLITE_IOERR)
+                << c.name << ": " << error.what();
+            EXPECT_TRUE(std::string(error.what()).starts_with("SQLite error " + std::to_string(error.primaryResultCode()) +
+                                                              " in " + file.string() + ": "))
+                << c.name << ": " << error.what();
+        }
     }
 }
 

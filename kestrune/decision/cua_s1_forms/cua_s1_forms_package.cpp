@@ -3,6 +3,7 @@
 #include "kestrune/decision/cua_s1_forms/cua_s1_forms_error.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/uuid.hpp"
+#include "platform/ml/folder_path.hpp"
 
 namespace kestrune {
 
@@ -34,13 +35,18 @@ CuaS1FormsPackage CuaS1FormsPackage::prepare(const fs::path& package) {
 }
 
 void CuaS1FormsPackage::copyResolvingLinks(const fs::path& from, const fs::path& to, std::set<fs::path> ancestors) {
-    const fs::path resolved = fs::canonical(from);
+    std::error_code unresolved;
+    const fs::path resolved = fs::canonical(from, unresolved);
+    if (unresolved) {
+        throw CuaS1FormsError::invalidModel(from.string() + " cannot be resolved: " +
+                                            platform::ml::unresolvedLinkReason(unresolved));
+    }
     if (!fs::is_directory(resolved)) {
         fs::copy_file(resolved, to);  // a linked file becomes a plain copy of its target
         return;
     }
     // Only the folders on the current path count: a folder reached twice is copied twice.
-    if (ancestors.contains(resolved)) throw CuaS1FormsError::invalidModel("Package contains a symbolic-link cycle");
+    if (ancestors.contains(resolved)) throw CuaS1FormsError::invalidModel("Package contains a symbolic-link cycle at " + from.string());
     ancestors.insert(resolved);
     fs::create_directory(to);
     for (const fs::directory_entry& entry : fs::directory_iterator(resolved))

@@ -100,6 +100,19 @@ INSTANTIATE_TEST_SUITE_P(
                        replaceInProgram(f, "@model_path/weights/weight.bin", "@model_path/../outside.bin");
                    },
                    {"leaves the model folder"}},
+        BrokenCase{"WeightFileLinksToItself",
+                   [](const fs::path& f) {
+                       fs::remove(f / weightFile);
+                       fs::create_symlink("weight.bin", f / weightFile);
+                   },
+                   {"weights/weight.bin", "cannot be resolved", "a loop of symbolic links"}},
+        BrokenCase{"WeightFolderLinksInALoop",
+                   [](const fs::path& f) {
+                       fs::remove_all(f / "weights");
+                       fs::create_symlink("loop", f / "weights");
+                       fs::create_symlink("weights", f / "loop");
+                   },
+                   {"weights/weight.bin", "cannot be resolved", "a loop of symbolic links"}},
         BrokenCase{"AbsolutePathEscapes",
                    [](const fs::path& f) { replaceInProgram(f, "@model_path/weights/weight.bin", "/etc/passwd"); },
                    {"@model_path"}},

@@ -33,7 +33,8 @@ MultiArray array(std::vector<int64_t> shape, uint32_t seed, MultiArrayDataType t
 std::map<std::string, std::string> snapshot(const std::filesystem::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
-        if (e.is_regular_file()) files[e.path().lexically_relative(folder).string()] = readFileBytes(e.path());
+        std::error_code loop;  // a link that cannot be resolved is no file to keep
+        if (e.is_regular_file(loop)) files[e.path().lexically_relative(folder).string()] = readFileBytes(e.path());
     }
     return files;
 }
@@ -314,6 +315,22 @@ const BrokenPackageCase brokenCases[] = {
          return p;
      },
      "leaves the package"},
+    {"RootModelLinksToItself",
+     [](const auto& dir) {
+         auto p = tinyPackage(dir);
+         std::filesystem::remove(p / "Data/com.apple.CoreML/model.mlmodel");
+         std::filesystem::create_symlink("model.mlmodel", p / "Data/com.apple.CoreML/model.mlmodel");
+         return p;
+     },
+     "model.mlmodel cannot be resolved: a loop of symbolic links"},
+    {"WeightFileLinksToItself",
+     [](const auto& dir) {
+         auto p = tinyPackage(dir);
+         std::filesystem::remove(p / "Data/com.apple.CoreML/weights/weight.bin");
+         std::filesystem::create_symlink("weight.bin", p / "Data/com.apple.CoreML/weights/weight.bin");
+         return p;
+     },
+     "weight.bin cannot be resolved: a loop of symbolic links"},
     {"MissingSpecification",
      [](const auto& dir) {
          auto p = tinyPackage(dir);

@@ -171,7 +171,15 @@ TEST_F(CuaS1FormsManagerTest, CompilesAPackageInPlaceOrRefusesALinkCycle) {
     // A folder inside the package that links back to the package itself.
     fs::create_directory_symlink(fs::canonical(package), package / "Data" / "loop");
     expectError([&] { CuaS1FormsManager::loadFrom(package); },
-                "Invalid CUA-S1-FORMS model: Package contains a symbolic-link cycle");
+                "Invalid CUA-S1-FORMS model: Package contains a symbolic-link cycle at " +
+                    (fs::canonical(package) / "Data" / "loop").string());
+    fs::remove(package / "Data" / "loop");
+
+    // A link that leads to itself resolves to nothing at all.
+    fs::create_symlink("itself", package / "Data" / "itself");
+    expectError([&] { CuaS1FormsManager::loadFrom(package); },
+                "Invalid CUA-S1-FORMS model: " + (fs::canonical(package) / "Data" / "itself").string() +
+                    " cannot be resolved: a loop of symbolic links");
     EXPECT_TRUE(fs::is_empty(scratch.path()));
 }
 
