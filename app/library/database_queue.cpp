@@ -13,7 +13,7 @@ DatabaseQueue DatabaseQueue::open(const std::filesystem::path& path) {
 void DatabaseQueue::enter() const {
     // Only this thread can have stored its own id there.
     if (shared_->owner == std::this_thread::get_id()) {
-        throw DatabaseError(shared_->database.handle(), SQLITE_MISUSE, "database queue is not reentrant");
+        throw DatabaseError(SQLITE_MISUSE, "database queue is not reentrant", shared_->path);
     }
 }
 
