@@ -69,7 +69,7 @@ std::pair<std::size_t, std::optional<std::string_view>> find_era_suffix(Words wo
 
 namespace {
 
-std::optional<cardinal::WordsTaken> dateAt(Words all, std::size_t i, std::span<const std::string>) {
+std::optional<cardinal::WordsTaken> dateAt(Words all, std::size_t i, cardinal::RunEnds& runs) {
     const std::string_view word = all[i];
     if (word == "सन" || word == "वर्ष") {
         if (const auto year = numberAt(all, i + 1)) {
@@ -99,10 +99,15 @@ std::optional<cardinal::WordsTaken> dateAt(Words all, std::size_t i, std::span<c
         return std::nullopt;
     }
     if (cardinal::is_numeric_word(word)) {
-        const auto number = numberAt(all, i);
-        if (number && number->first < all.size()) {
-            const std::size_t e = number->first;
-            const std::string a = to_devanagari(number->second);
+        // Only a month, "से" or an era behind the run makes a date of it, and the run
+        // ends at the same word from each of its starts: it is read as a number then.
+        const std::size_t e = runs.from(all, i);
+        const bool dateFollows =
+            e < all.size() && (is_month(all[e]) || all[e] == fromWord || find_era_suffix(all, e).second);
+        const std::optional<std::int64_t> value =
+            dateFollows ? cardinal::words_to_number(all.subspan(i, e - i)) : std::nullopt;
+        if (value) {
+            const std::string a = to_devanagari(*value);
             if (is_month(all[e])) {
                 if (const auto year = numberAt(all, e + 1)) {
                     auto [yearText, behind] = yearWithEra(all, year->first, year->second);
@@ -134,7 +139,9 @@ std::optional<cardinal::WordsTaken> dateAt(Words all, std::size_t i, std::span<c
 }  // namespace
 
 std::string process(std::string_view text) {
-    return cardinal::rewrite_words(text, &dateAt);
+    cardinal::RunEnds runs(&cardinal::is_numeric_word);
+    return cardinal::rewrite_words(
+        text, [&runs](Words all, std::size_t i, std::span<const std::string>) { return dateAt(all, i, runs); });
 }
 
 }  // namespace verbalith::itn::hi::date
