@@ -54,6 +54,9 @@ TEST(LinearWordLookups, HindiNumberRunsAreReadInOnePass) {
         // Digits said one by one: no date and no time begins anywhere in the run.
         {"digits, date pass", [](std::size_t n) { return repeated(digits, n / 10); },
          [](const std::string& t) { return itn::hi::date::process(t); }},
+        // The same before a month: only the last digit and the month make a date.
+        {"digits before a month, date pass", [](std::size_t n) { return repeated(digits, n / 10) + "मार्च"; },
+         [](const std::string& t) { return itn::hi::date::process(t); }},
         {"digits, time pass", [](std::size_t n) { return repeated(digits, n / 10); },
          [](const std::string& t) { return itn::hi::time::process(t); }},
         {"digits in a sentence", [](std::size_t n) { return "मेरा नंबर " + repeated(digits, n / 10) + "है।"; },
