@@ -219,6 +219,16 @@ std::string rewrite_words(std::string_view text, const WordTaker& take) {
     return join_words(pieces);
 }
 
+std::size_t RunEnds::from(std::span<const std::string_view> words, std::size_t start) {
+    if (words.data() == words_ && start >= start_ && start <= end_) return end_;
+    std::size_t end = start;
+    while (end < words.size() && belongs_(words[end])) ++end;
+    words_ = words.data();
+    start_ = start;
+    end_ = end;
+    return end;
+}
+
 namespace {
 
 // "मुझे पानी दो" ends with the verb give, not the number two: a lone "दो" that ends the

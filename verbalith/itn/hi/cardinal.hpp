@@ -84,6 +84,21 @@ using WordTaker =
 // pieces are joined by single spaces; a text with no words comes back as it stands.
 std::string rewrite_words(std::string_view text, const WordTaker& take);
 
+// The end of the run of words that `belongs` accepts from a position. A pass that asks
+// at every word of a long run finds the same end each time, so the last run is kept:
+// each run is read once.
+class RunEnds {
+public:
+    explicit RunEnds(bool (*belongs)(std::string_view word)) : belongs_(belongs) {}
+    std::size_t from(std::span<const std::string_view> words, std::size_t start);
+
+private:
+    bool (*belongs_)(std::string_view);
+    const std::string_view* words_ = nullptr;
+    std::size_t start_ = 0;
+    std::size_t end_ = 0;
+};
+
 std::string process(std::string_view text);
 
 // Idioms and sayings whose numbers count nothing ("चार चाँद लगाना", "एक अनार सौ

@@ -45,6 +45,35 @@ std::optional<std::int64_t> centuryAndYear(Words words, std::size_t start) {
     return *century * 100 + *year;
 }
 
+// The run of numeric words from each word of it. A number splits only at scale words,
+// so two words side by side that are no scale word never stand in one that reads: a
+// start before the last such pair of the run is passed over without reading the run.
+class NumberRuns {
+public:
+    std::size_t end(Words words, std::size_t start) {
+        const std::size_t e = runs_.from(words, start);
+        if (e != end_) {
+            end_ = e;
+            lastPair_.reset();
+            for (std::size_t j = e; j >= start + 2 && !lastPair_; --j) {
+                if (!cardinal::scale_value(words[j - 2]) && !cardinal::scale_value(words[j - 1])) lastPair_ = j - 2;
+            }
+        }
+        return e;
+    }
+
+    // Whether the run from `start` (its end found last) may read as a number; a modifier
+    // first reads the words behind it.
+    bool mayRead(Words words, std::size_t start) const {
+        return !lastPair_ || *lastPair_ < start || (*lastPair_ == start && cardinal::is_modifier(words[start]));
+    }
+
+private:
+    cardinal::RunEnds runs_{&cardinal::is_numeric_word};
+    std::size_t end_ = 0;
+    std::optional<std::size_t> lastPair_;
+};
+
 }  // namespace
 
 bool is_month(std::string_view word) {
@@ -69,7 +98,7 @@ std::pair<std::size_t, std::optional<std::string_view>> find_era_suffix(Words wo
 
 namespace {
 
-std::optional<cardinal::WordsTaken> dateAt(Words all, std::size_t i, std::span<const std::string>) {
+std::optional<cardinal::WordsTaken> dateAt(Words all, std::size_t i, NumberRuns& runs) {
     const std::string_view word = all[i];
     if (word == "सन" || word == "वर्ष") {
         if (const auto year = numberAt(all, i + 1)) {
@@ -99,10 +128,16 @@ std::optional<cardinal::WordsTaken> dateAt(Words all, std::size_t i, std::span<c
         return std::nullopt;
     }
     if (cardinal::is_numeric_word(word)) {
-        const auto number = numberAt(all, i);
-        if (number && number->first < all.size()) {
-            const std::size_t e = number->first;
-            const std::string a = to_devanagari(number->second);
+        // Only a month, "से" or an era behind the run makes a date of it, and the run
+        // ends at the same word from each of its starts: it is read as a number then.
+        const std::size_t e = runs.end(all, i);
+        const bool dateFollows =
+            e < all.size() && (is_month(all[e]) || all[e] == fromWord || find_era_suffix(all, e).second);
+        const std::optional<std::int64_t> value = dateFollows && runs.mayRead(all, i)
+                                                      ? cardinal::words_to_number(all.subspan(i, e - i))
+                                                      : std::nullopt;
+        if (value) {
+            const std::string a = to_devanagari(*value);
             if (is_month(all[e])) {
                 if (const auto year = numberAt(all, e + 1)) {
                     auto [yearText, behind] = yearWithEra(all, year->first, year->second);
@@ -134,7 +169,9 @@ std::optional<cardinal::WordsTaken> dateAt(Words all, std::size_t i, std::span<c
 }  // namespace
 
 std::string process(std::string_view text) {
-    return cardinal::rewrite_words(text, &dateAt);
+    NumberRuns runs;
+    return cardinal::rewrite_words(
+        text, [&runs](Words all, std::size_t i, std::span<const std::string>) { return dateAt(all, i, runs); });
 }
 
 }  // namespace verbalith::itn::hi::date

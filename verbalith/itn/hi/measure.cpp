@@ -186,12 +186,15 @@ std::optional<std::pair<std::string, std::size_t>> dimension(Words words, std::s
 
 std::optional<std::pair<std::string, std::size_t>> try_parse_measure(Words words, std::size_t start) {
     const std::size_t limit = std::min(start + wordsToUnit, words.size());
-    for (std::size_t u = start + 1; u < limit; ++u) {
-        for (const UnitMatch& unit : unitsAt(words, u)) {
-            Reading reading = readQuantity(words.subspan(start, u - start), unit.symbol);
-            if (reading.kind == Reading::giveUp) return std::nullopt;
-            if (reading.kind == Reading::taken) return std::pair{std::move(reading.text), u + unit.words - start};
-        }
+    // A quantity is number words and a point, and no unit begins with one of them: the
+    // unit can only stand where they end.
+    std::size_t u = start;
+    while (u < limit && (cardinal::is_numeric_word(words[u]) || words[u] == pointWord)) ++u;
+    if (u == start || u == limit) return std::nullopt;
+    for (const UnitMatch& unit : unitsAt(words, u)) {
+        Reading reading = readQuantity(words.subspan(start, u - start), unit.symbol);
+        if (reading.kind == Reading::giveUp) return std::nullopt;
+        if (reading.kind == Reading::taken) return std::pair{std::move(reading.text), u + unit.words - start};
     }
     return std::nullopt;
 }

@@ -109,21 +109,24 @@ std::optional<cardinal::WordsTaken> amountAt(Words all, std::size_t i, std::span
     std::optional<std::string> piece;
     std::size_t next = i + 1;
     const std::size_t limit = std::min(i + amountReach, all.size());
-    for (std::size_t c = i + 1; c < limit && !piece; ++c) {
-        for (const Currency& currency : currencies()) {
-            for (const std::string_view phrase : currency.phrases) {
-                if (piece || !cardinal::phrase_at(all, c, phrase)) continue;
-                const std::optional<std::string> amount = amountOf(all.subspan(i, c - i));
-                if (!amount) continue;
-                const std::size_t k = c + splitWords(phrase).size();
-                piece = std::string(currency.symbol) + *amount;
-                next = k;
-                // Paise join a whole number of rupees only: "₹५.५.५०" would be no amount.
-                if (!currency.rupee || amount->find('.') != std::string::npos) continue;
-                if (const auto paise = paiseAfter(all, k)) {
-                    *piece += "." + paise->first;
-                    next = paise->second;
-                }
+    // An amount is number words and a point, and no currency name begins with one of
+    // them: the name can only stand where they end.
+    std::size_t c = i;
+    while (c < limit && (cardinal::is_numeric_word(all[c]) || all[c] == pointWord)) ++c;
+    if (c == i || c == limit) return std::nullopt;
+    for (const Currency& currency : currencies()) {
+        for (const std::string_view phrase : currency.phrases) {
+            if (piece || !cardinal::phrase_at(all, c, phrase)) continue;
+            const std::optional<std::string> amount = amountOf(all.subspan(i, c - i));
+            if (!amount) continue;
+            const std::size_t k = c + splitWords(phrase).size();
+            piece = std::string(currency.symbol) + *amount;
+            next = k;
+            // Paise join a whole number of rupees only: "₹५.५.५०" would be no amount.
+            if (!currency.rupee || amount->find('.') != std::string::npos) continue;
+            if (const auto paise = paiseAfter(all, k)) {
+                *piece += "." + paise->first;
+                next = paise->second;
             }
         }
     }

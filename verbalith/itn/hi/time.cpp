@@ -104,9 +104,8 @@ MinutesSeconds minutesAndSeconds(Words words, std::size_t from) {
 }
 
 // Rules 3 and 4: hours before an o'clock word, or before "घंटा" with minutes or seconds.
-std::optional<Taken> clockOrDuration(Words words, std::size_t i) {
-    std::size_t end = i;
-    while (end < words.size() && isNumberOrScale(words[end])) ++end;
+std::optional<Taken> clockOrDuration(Words words, std::size_t i, cardinal::RunEnds& numberRuns) {
+    const std::size_t end = numberRuns.from(words, i);
     if (end == i || end >= words.size()) return std::nullopt;
     const bool oclock = isOclock(words[end]);
     if (!oclock && words[end] != hourWord) return std::nullopt;
@@ -143,24 +142,40 @@ std::string format_time(std::int64_t hour, std::int64_t minutes, bool has_second
     return out;
 }
 
-std::pair<std::size_t, std::optional<std::int64_t>> find_number_then_keyword(Words words, std::size_t start,
-                                                                             bool (*keyword)(std::string_view)) {
-    std::size_t end = start;
-    while (end < words.size() && cardinal::is_numeric_word(words[end])) ++end;
+namespace {
+
+// find_number_then_keyword with the run from `start` ending at `end`.
+std::pair<std::size_t, std::optional<std::int64_t>> numberThenKeyword(Words words, std::size_t start, std::size_t end,
+                                                                      bool (*keyword)(std::string_view)) {
     if (end == start || end >= words.size() || !keyword(words[end])) return {start, std::nullopt};
     const std::optional<std::int64_t> value = cardinal::words_to_number(words.subspan(start, end - start));
     if (!value) return {start, std::nullopt};
     return {end + 1, value};
 }
 
+}  // namespace
+
+std::pair<std::size_t, std::optional<std::int64_t>> find_number_then_keyword(Words words, std::size_t start,
+                                                                             bool (*keyword)(std::string_view)) {
+    std::size_t end = start;
+    while (end < words.size() && cardinal::is_numeric_word(words[end])) ++end;
+    return numberThenKeyword(words, start, end, keyword);
+}
+
 namespace {
 
-std::optional<cardinal::WordsTaken> timeAt(Words all, std::size_t i, std::span<const std::string> pieces) {
+// The runs from every word of a long run end at the same word: each is scanned once.
+struct Runs {
+    cardinal::RunEnds numeric{&cardinal::is_numeric_word};
+    cardinal::RunEnds numbers{&cardinal::is_hi_number_word};
+};
+
+std::optional<cardinal::WordsTaken> timeAt(Words all, std::size_t i, std::span<const std::string> pieces, Runs& runs) {
     const std::string_view word = all[i];
     std::optional<Taken> taken;
     if (cardinal::is_modifier(word)) taken = modifierForm(all, i);
     if (!taken && cardinal::is_numeric_word(word)) {
-        const auto [behindMinutes, minutes] = find_number_then_keyword(all, i, &is_minute_word);
+        const auto [behindMinutes, minutes] = numberThenKeyword(all, i, runs.numeric.from(all, i), &is_minute_word);
         if (minutes) {
             const auto [behindSeconds, seconds] = find_number_then_keyword(all, behindMinutes, &is_second_word);
             if (seconds) {
@@ -169,7 +184,7 @@ std::optional<cardinal::WordsTaken> timeAt(Words all, std::size_t i, std::span<c
             }
         }
     }
-    if (!taken && isNumberOrScale(word)) taken = clockOrDuration(all, i);
+    if (!taken && isNumberOrScale(word)) taken = clockOrDuration(all, i, runs.numbers);
     if (!taken) {
         // A bare pair "सुबह दस पंद्रह" after a time of day, unless a unit, a number or a
         // written number stands beside it.
@@ -188,7 +203,10 @@ std::optional<cardinal::WordsTaken> timeAt(Words all, std::size_t i, std::span<c
 }  // namespace
 
 std::string process(std::string_view text) {
-    return cardinal::rewrite_words(text, &timeAt);
+    Runs runs;
+    return cardinal::rewrite_words(text, [&runs](Words all, std::size_t i, std::span<const std::string> pieces) {
+        return timeAt(all, i, pieces, runs);
+    });
 }
 
 }  // namespace verbalith::itn::hi::time
