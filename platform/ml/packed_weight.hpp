@@ -52,6 +52,10 @@ struct PackedWeight {
     std::vector<int64_t> groups;  // per dimension of codeShape
     std::vector<float> table;     // rounded as declared
     bool halfTable = false;       // every entry an fp16 value
+    // Five- and six-bit codes with an fp16 table: each table's 64 low bytes,
+    // then its 64 high bytes, of its entries repeated to fill 64, which byte
+    // lookups take as they are.
+    std::vector<uint8_t> halfBytes;
     // ShiftScale: scale and offset of shape `groups` tiling the dense shape.
     std::vector<float> scale, offset;  // offset empty: none (both held exactly in fp32)
     // Sparse: one mask bit per position of codeShape (ShiftScale, Values:
