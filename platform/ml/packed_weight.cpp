@@ -360,13 +360,14 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void halfPaletteRowsVbmi(
     const __m512i arranged = _mm512_load_si512(arrange), shifts = _mm512_load_si512(shift);
     const uint64_t rowBytes = uint64_t(cols) * Bits / 8, end = std::min(w.codes.size, uint64_t(r1) * rowBytes);
     const uint8_t* const last = w.codes.bytes + w.codes.size;
+    const std::vector<uint8_t>& halfBytes = w.halfPlanes();
     for (int64_t r = r0; r < r1; ++r) {
         askAhead(w.codes.bytes, uint64_t(r) * rowBytes, rowBytes, end);
-        askForNextTables(w.halfBytes.data(), w.halfBytes.size(), size_t(across) * 128, r, rowsPerGroup);
+        askForNextTables(halfBytes.data(), halfBytes.size(), size_t(across) * 128, r, rowsPerGroup);
         __m512 acc[M][4];
         for (int i = 0; i < M; ++i) acc[i][0] = acc[i][1] = acc[i][2] = acc[i][3] = _mm512_setzero_ps();
         for (int64_t j = 0; j < across; ++j) {
-            const uint8_t* tableBytes = w.halfBytes.data() + ((r / rowsPerGroup) * across + j) * 128;
+            const uint8_t* tableBytes = halfBytes.data() + ((r / rowsPerGroup) * across + j) * 128;
             const __m512i planeLow = _mm512_loadu_si512(tableBytes), planeHigh = _mm512_loadu_si512(tableBytes + 64);
             const float* xs = x + j * run;
             const uint8_t* codes = w.codes.bytes + uint64_t(r * cols + j * run) / 8 * Bits;
@@ -409,7 +410,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void halfPaletteRowsVbmi(
     }
 }
 
-// A table's fp16 bytes (PackedWeight::halfBytes) sixteen entries to each
+// A table's fp16 bytes (PackedWeight::halfPlanes) sixteen entries to each
 // 128-bit part, repeated in both lanes: a byte shuffle looks up sixteen codes
 // of each lane in one part.
 template <int Bits>
@@ -450,16 +451,17 @@ __attribute__((target("avx2,fma,f16c"))) void halfPaletteRowsAvx2(const PackedWe
     // Packing four blocks of eight leaves dword q of the bytes holding codes
     // 4(2(q % 4) + q / 4) onwards; this puts them back in order.
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    HalfPlanes16<Bits> planes(w.halfBytes.data());
-    const uint8_t* planesOf = w.halfBytes.data();
+    const std::vector<uint8_t>& halfBytes = w.halfPlanes();
+    HalfPlanes16<Bits> planes(halfBytes.data());
+    const uint8_t* planesOf = halfBytes.data();
     for (int64_t r = r0; r < r1; ++r) {
         askAhead(w.codes.bytes, uint64_t(r) * rowBytes, rowBytes, end);
-        askForNextTables(w.halfBytes.data(), w.halfBytes.size(), size_t(across) * 128, r, rowsPerGroup);
+        askForNextTables(halfBytes.data(), halfBytes.size(), size_t(across) * 128, r, rowsPerGroup);
         __m256 acc[M][2];
         for (int i = 0; i < M; ++i) acc[i][0] = acc[i][1] = _mm256_setzero_ps();
         for (int64_t j = 0; j < across; ++j) {
             const float* table = w.table.data() + ((r / rowsPerGroup) * across + j) * w.entries;
-            const uint8_t* tableBytes = w.halfBytes.data() + ((r / rowsPerGroup) * across + j) * 128;
+            const uint8_t* tableBytes = halfBytes.data() + ((r / rowsPerGroup) * across + j) * 128;
             if (tableBytes != planesOf) {
                 planes = HalfPlanes16<Bits>(tableBytes);
                 planesOf = tableBytes;
@@ -555,7 +557,7 @@ void forWidth(const RowsCall& c) {
 // codes of other than five or six bits (up to four, one permute of a
 // sixteen-entry table costs less; eight take more than 64 entries).
 bool halfPaletteRowsVbmi(const RowsCall& c) {
-    if (c.w.halfBytes.empty()) return false;
+    if (!c.w.halfPlanesFit) return false;
     switch (c.w.codes.bits) {
         case 5: forCount<HalfVbmiRows, 5>(c); return true;
         case 6: forCount<HalfVbmiRows, 6>(c); return true;
@@ -567,7 +569,7 @@ bool halfPaletteRowsVbmi(const RowsCall& c) {
 // table of up to sixteen entries takes one fp32 permute a block).
 bool halfPaletteRowsAvx2(const RowsCall& c) {
     static const bool f16c = hasF16C();
-    if (c.w.halfBytes.empty() || !f16c) return false;
+    if (!c.w.halfPlanesFit || !f16c) return false;
     switch (c.w.codes.bits) {
         case 5: forCount<HalfAvx2Rows, 5>(c); return true;
         case 6: forCount<HalfAvx2Rows, 6>(c); return true;
@@ -664,18 +666,8 @@ size_t PackedWeight::storedBytes() const {
 
 void PackedWeight::finish() {
     halfTable = kind == Kind::Palette && std::all_of(table.begin(), table.end(), [](float v) { return roundToHalf(v) == v; });
-    halfBytes.clear();
-    if (halfTable && (codes.bits == 5 || codes.bits == 6) && entries == int64_t(1) << codes.bits) {
-        const size_t tables = table.size() / size_t(entries);
-        halfBytes.resize(tables * 128);
-        for (size_t t = 0; t < tables; ++t) {
-            for (size_t i = 0; i < 64; ++i) {
-                const uint16_t h = floatToHalfBits(table[t * size_t(entries) + i % size_t(entries)]);
-                halfBytes[t * 128 + i] = uint8_t(h);
-                halfBytes[t * 128 + 64 + i] = uint8_t(h >> 8);
-            }
-        }
-    }
+    halfPlanesFit = halfTable && (codes.bits == 5 || codes.bits == 6) && entries == int64_t(1) << codes.bits;
+    planes_ = std::make_shared<LazyPlanes>();
     if (!sparse) return;
     const int64_t n = elementCount(codeShape);
     setBefore.assign(size_t(n / 512 + 1), 0);
@@ -685,6 +677,23 @@ void PackedWeight::finish() {
         set += mask.bit(k);
     }
     if (n % 512 == 0) setBefore[size_t(n / 512)] = set;
+}
+
+const std::vector<uint8_t>& PackedWeight::halfPlanes() const {
+    std::call_once(planes_->made, [&] {
+        if (!halfPlanesFit) return;
+        std::vector<uint8_t>& bytes = planes_->bytes;
+        const size_t tables = table.size() / size_t(entries);
+        bytes.resize(tables * 128);
+        for (size_t t = 0; t < tables; ++t) {
+            for (size_t i = 0; i < 64; ++i) {
+                const uint16_t h = floatToHalfBits(table[t * size_t(entries) + i % size_t(entries)]);
+                bytes[t * 128 + i] = uint8_t(h);
+                bytes[t * 128 + 64 + i] = uint8_t(h >> 8);
+            }
+        }
+    });
+    return planes_->bytes;
 }
 
 int64_t PackedWeight::setRank(int64_t position) const {
