@@ -198,10 +198,8 @@ inline void askAhead(const uint8_t* bytes, uint64_t at, uint64_t n, uint64_t end
 }
 
 // Asks for the tables of the next row group at the last row of a group: the
-// tables lie apart from the codes, where no prefetcher follows, and a row
-// waiting for its table's lines from memory costs a tenth of a product.
-// Asked earlier, the lines would leave the core's first cache again under
-// the group's codes.
+// tables lie apart from the codes, where no prefetcher follows them, and a
+// group's first row would otherwise wait for its table's lines from memory.
 inline void askForNextTables(const void* tables, size_t size, size_t perGroup, int64_t r, int64_t rowsPerGroup) {
     if ((r + 1) % rowsPerGroup != 0) return;
     const size_t first = size_t((r + 1) / rowsPerGroup) * perGroup;
