@@ -936,28 +936,33 @@ void oneRowAttentionByKeys(const OneRowOperands& a, const std::vector<KeyPart>& 
             });
         }
     });
-    // The pieces' sums lie in the caches of the threads that made them: asked
-    // for all at once, in address order, their transfers overlap, where the
-    // merge's own reads (head by head, across the pieces) would wait on a few
-    // at a time.
-    const char* const partialBytes = reinterpret_cast<const char*>(partial);
-    for (int64_t b = 0; b < pieces * heads * slotSize * int64_t(sizeof(float)); b += 64) _mm_prefetch(partialBytes + b, _MM_HINT_T0);
-    for (int64_t h = 0; h < heads; ++h) {
-        float* o = a.out + a.oOff[size_t(h)];
-        float top = -INFINITY;
-        for (int64_t piece = 0; piece < pieces; ++piece) top = std::max(top, partial[size_t((piece * heads + h) * slotSize)]);
-        std::fill(o, o + a.EV, 0.f);
-        if (top == -INFINITY) continue;  // every position masked out: attend to nothing
-        float sum = 0;
-        for (int64_t piece = 0; piece < pieces; ++piece) {
-            const float* slot = partial + (piece * heads + h) * slotSize;
-            if (slot[0] == -INFINITY) continue;
-            float w = std::exp(slot[0] - top);
-            sum += w * slot[1];
-            for (int64_t i = 0; i < a.EV; ++i) o[i] += w * slot[2 + i];
+    // The pieces' sums lie in the caches of the threads that made them. Each
+    // head merges on a worker of its own: the calling thread alone would
+    // wait on every core's sums while the workers spin. A head's sums are
+    // asked for all at once, so that their transfers overlap; its merge goes
+    // across the pieces in order whichever thread runs it.
+    parallelForPieces(heads, 1, [&](int64_t h0, int64_t h1) {
+        for (int64_t h = h0; h < h1; ++h) {
+            for (int64_t piece = 0; piece < pieces; ++piece) {
+                const char* slotBytes = reinterpret_cast<const char*>(partial + (piece * heads + h) * slotSize);
+                for (int64_t b = 0; b < slotSize * int64_t(sizeof(float)); b += 64) _mm_prefetch(slotBytes + b, _MM_HINT_T0);
+            }
+            float* o = a.out + a.oOff[size_t(h)];
+            float top = -INFINITY;
+            for (int64_t piece = 0; piece < pieces; ++piece) top = std::max(top, partial[size_t((piece * heads + h) * slotSize)]);
+            std::fill(o, o + a.EV, 0.f);
+            if (top == -INFINITY) continue;  // every position masked out: attend to nothing
+            float sum = 0;
+            for (int64_t piece = 0; piece < pieces; ++piece) {
+                const float* slot = partial + (piece * heads + h) * slotSize;
+                if (slot[0] == -INFINITY) continue;
+                float w = std::exp(slot[0] - top);
+                sum += w * slot[1];
+                for (int64_t i = 0; i < a.EV; ++i) o[i] += w * slot[2 + i];
+            }
+            for (int64_t i = 0; i < a.EV; ++i) o[i] /= sum;
         }
-        for (int64_t i = 0; i < a.EV; ++i) o[i] /= sum;
-    }
+    });
 }
 
 // An attention operand as the op sees it, [batch..., rows, E], over memory

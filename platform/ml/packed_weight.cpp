@@ -197,6 +197,16 @@ inline void askAhead(const uint8_t* bytes, uint64_t at, uint64_t n, uint64_t end
     for (uint64_t b = at + ahead; b < std::min(end, at + ahead + n); b += 64) _mm_prefetch(reinterpret_cast<const char*>(bytes + b), _MM_HINT_T0);
 }
 
+// Asks for the tables of the next row group at the last row of a group: the
+// tables lie apart from the codes, where no prefetcher follows them, and a
+// group's first row would otherwise wait for its table's lines from memory.
+inline void askForNextTables(const void* tables, size_t size, size_t perGroup, int64_t r, int64_t rowsPerGroup) {
+    if ((r + 1) % rowsPerGroup != 0) return;
+    const size_t first = size_t((r + 1) / rowsPerGroup) * perGroup;
+    const char* bytes = static_cast<const char*>(tables);
+    for (size_t b = first; b < std::min(size, first + perGroup); b += 64) _mm_prefetch(bytes + b, _MM_HINT_T0);
+}
+
 bool avx512() {
     static const bool has = avx2() && hasAvx512() && __builtin_cpu_supports("avx512bw");
     return has;
@@ -280,6 +290,7 @@ __attribute__((target("avx512f,avx512bw"))) void paletteRowsAvx512(const PackedW
     const uint64_t rowBytes = uint64_t(cols) * Bits / 8, end = std::min(w.codes.size, uint64_t(r1) * rowBytes);
     for (int64_t r = r0; r < r1; ++r) {
         askAhead(w.codes.bytes, uint64_t(r) * rowBytes, rowBytes, end);
+        askForNextTables(w.table.data(), w.table.size() * sizeof(float), size_t(across * w.entries) * sizeof(float), r, rowsPerGroup);
         __m512 acc[M][2];
         for (int i = 0; i < M; ++i) acc[i][0] = acc[i][1] = _mm512_setzero_ps();
         for (int64_t j = 0; j < across; ++j) {
@@ -322,39 +333,6 @@ bool avx512Vbmi() {
     return has;
 }
 
-// A table of up to 64 fp16 values as two 64-byte planes, the low and the high
-// bytes of each entry, repeated to fill 64 entries: a byte permute looks up 64
-// codes in each, by their low six bits.
-struct HalfPlanes {
-    __m512i low, high;
-};
-
-// Where each plane takes its bytes from a table's fp16 values.
-template <int Bits>
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) HalfPlanes planeBytes() {
-    alignas(64) uint8_t low[64], high[64];
-    for (int i = 0; i < 64; ++i) {
-        low[i] = uint8_t(2 * (i % (1 << Bits)));
-        high[i] = uint8_t(2 * (i % (1 << Bits)) + 1);
-    }
-    return {_mm512_load_si512(low), _mm512_load_si512(high)};
-}
-
-template <int Bits>
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) HalfPlanes halfPlanes(const float* table, const HalfPlanes& bytes) {
-    constexpr int entries = 1 << Bits;
-    __m256i h[4];
-    for (int p = 0; p < 4; ++p) {
-        const int n = std::clamp(entries - 16 * p, 0, 16);
-        const __m512 v = _mm512_maskz_loadu_ps(__mmask16((1u << n) - 1), table + 16 * std::min(p, entries / 16));
-        h[p] = _mm512_maskz_cvtps_ph(0xffff, v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    }
-    const __m512i first = _mm512_maskz_inserti64x4(0xff, _mm512_maskz_inserti64x4(0xff, _mm512_setzero_si512(), h[0], 0), h[1], 1);
-    const __m512i second = _mm512_maskz_inserti64x4(0xff, _mm512_maskz_inserti64x4(0xff, _mm512_setzero_si512(), h[2], 0), h[3], 1);
-    return {_mm512_maskz_permutex2var_epi8(~uint64_t(0), first, bytes.low, second),
-            _mm512_maskz_permutex2var_epi8(~uint64_t(0), first, bytes.high, second)};
-}
-
 // paletteRowsAvx512 for tables of fp16 values and codes of five or six bits
 // (where the permutes of a 32- or 64-entry table cost most), 64 codes at a
 // time: one load takes their bytes, a byte permute gives each block of eight
@@ -379,20 +357,16 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void halfPaletteRowsVbmi(
     }
     const __m512i arranged = _mm512_load_si512(arrange), shifts = _mm512_load_si512(shift);
     const uint64_t rowBytes = uint64_t(cols) * Bits / 8, end = std::min(w.codes.size, uint64_t(r1) * rowBytes);
-    const HalfPlanes bytes = planeBytes<Bits>();
-    const float* planesOf = nullptr;
-    HalfPlanes planes{};
     const uint8_t* const last = w.codes.bytes + w.codes.size;
+    const std::vector<uint8_t>& halfBytes = w.halfPlanes();
     for (int64_t r = r0; r < r1; ++r) {
         askAhead(w.codes.bytes, uint64_t(r) * rowBytes, rowBytes, end);
+        askForNextTables(halfBytes.data(), halfBytes.size(), size_t(across) * 128, r, rowsPerGroup);
         __m512 acc[M][4];
         for (int i = 0; i < M; ++i) acc[i][0] = acc[i][1] = acc[i][2] = acc[i][3] = _mm512_setzero_ps();
         for (int64_t j = 0; j < across; ++j) {
-            const float* table = w.table.data() + ((r / rowsPerGroup) * across + j) * w.entries;
-            if (table != planesOf) {
-                planes = halfPlanes<Bits>(table, bytes);
-                planesOf = table;
-            }
+            const uint8_t* tableBytes = halfBytes.data() + ((r / rowsPerGroup) * across + j) * 128;
+            const __m512i planeLow = _mm512_loadu_si512(tableBytes), planeHigh = _mm512_loadu_si512(tableBytes + 64);
             const float* xs = x + j * run;
             const uint8_t* codes = w.codes.bytes + uint64_t(r * cols + j * run) / 8 * Bits;
             for (int64_t k = 0; k < run; k += 64, codes += 8 * Bits) {
@@ -400,8 +374,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void halfPaletteRowsVbmi(
                 // A masked load only near the stream's end: whole loads keep the prefetchers on.
                 const __m512i raw = codes + 64 <= last ? _mm512_loadu_si512(codes) : _mm512_maskz_loadu_epi8((uint64_t(1) << (n * Bits / 8)) - 1, codes);
                 const __m512i id = _mm512_maskz_multishift_epi64_epi8(~uint64_t(0), shifts, _mm512_maskz_permutexvar_epi8(~uint64_t(0), arranged, raw));
-                const __m512i low = _mm512_maskz_permutexvar_epi8(~uint64_t(0), id, planes.low),
-                              high = _mm512_maskz_permutexvar_epi8(~uint64_t(0), id, planes.high);
+                const __m512i low = _mm512_maskz_permutexvar_epi8(~uint64_t(0), id, planeLow),
+                              high = _mm512_maskz_permutexvar_epi8(~uint64_t(0), id, planeHigh);
                 const __m512i a = _mm512_unpacklo_epi8(low, high), b = _mm512_unpackhi_epi8(low, high);
                 const __m512 v[4] = {_mm512_maskz_cvtph_ps(0xffff, _mm512_maskz_extracti64x4_epi64(0xff, a, 0)),
                                      _mm512_maskz_cvtph_ps(0xffff, _mm512_maskz_extracti64x4_epi64(0xff, a, 1)),
@@ -434,20 +408,17 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void halfPaletteRowsVbmi(
     }
 }
 
-// The bytes of a table's fp16 values, low and high apart, sixteen entries
-// to each 128-bit part, repeated in both lanes: a byte shuffle looks up
-// sixteen codes of each lane in one part.
+// A table's fp16 bytes (PackedWeight::halfPlanes) sixteen entries to each
+// 128-bit part, repeated in both lanes: a byte shuffle looks up sixteen codes
+// of each lane in one part.
 template <int Bits>
 struct HalfPlanes16 {
     static constexpr int parts = (1 << Bits) / 16;
     __m256i low[parts], high[parts];
-    __attribute__((target("avx2,fma,f16c"))) explicit HalfPlanes16(const float* table) {
-        const __m128i apart = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
+    __attribute__((target("avx2"))) explicit HalfPlanes16(const uint8_t* bytes) {
         for (int p = 0; p < parts; ++p) {
-            const __m128i a = _mm_shuffle_epi8(_mm256_cvtps_ph(_mm256_loadu_ps(table + 16 * p), _MM_FROUND_TO_NEAREST_INT), apart),
-                          b = _mm_shuffle_epi8(_mm256_cvtps_ph(_mm256_loadu_ps(table + 16 * p + 8), _MM_FROUND_TO_NEAREST_INT), apart);
-            low[p] = _mm256_broadcastsi128_si256(_mm_unpacklo_epi64(a, b));
-            high[p] = _mm256_broadcastsi128_si256(_mm_unpackhi_epi64(a, b));
+            low[p] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * p)));
+            high[p] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 64 + 16 * p)));
         }
     }
     // The bytes for 32 codes of a byte each; a part is picked by the code's
@@ -478,17 +449,20 @@ __attribute__((target("avx2,fma,f16c"))) void halfPaletteRowsAvx2(const PackedWe
     // Packing four blocks of eight leaves dword q of the bytes holding codes
     // 4(2(q % 4) + q / 4) onwards; this puts them back in order.
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    HalfPlanes16<Bits> planes(w.table.data());
-    const float* planesOf = w.table.data();
+    const std::vector<uint8_t>& halfBytes = w.halfPlanes();
+    HalfPlanes16<Bits> planes(halfBytes.data());
+    const uint8_t* planesOf = halfBytes.data();
     for (int64_t r = r0; r < r1; ++r) {
         askAhead(w.codes.bytes, uint64_t(r) * rowBytes, rowBytes, end);
+        askForNextTables(halfBytes.data(), halfBytes.size(), size_t(across) * 128, r, rowsPerGroup);
         __m256 acc[M][2];
         for (int i = 0; i < M; ++i) acc[i][0] = acc[i][1] = _mm256_setzero_ps();
         for (int64_t j = 0; j < across; ++j) {
             const float* table = w.table.data() + ((r / rowsPerGroup) * across + j) * w.entries;
-            if (table != planesOf) {
-                planes = HalfPlanes16<Bits>(table);
-                planesOf = table;
+            const uint8_t* tableBytes = halfBytes.data() + ((r / rowsPerGroup) * across + j) * 128;
+            if (tableBytes != planesOf) {
+                planes = HalfPlanes16<Bits>(tableBytes);
+                planesOf = tableBytes;
             }
             const float* xs = x + j * run;
             uint64_t at = uint64_t(r * cols + j * run) / 8 * Bits;
@@ -581,7 +555,7 @@ void forWidth(const RowsCall& c) {
 // codes of other than five or six bits (up to four, one permute of a
 // sixteen-entry table costs less; eight take more than 64 entries).
 bool halfPaletteRowsVbmi(const RowsCall& c) {
-    if (!c.w.halfTable) return false;
+    if (!c.w.halfPlanesFit) return false;
     switch (c.w.codes.bits) {
         case 5: forCount<HalfVbmiRows, 5>(c); return true;
         case 6: forCount<HalfVbmiRows, 6>(c); return true;
@@ -593,7 +567,7 @@ bool halfPaletteRowsVbmi(const RowsCall& c) {
 // table of up to sixteen entries takes one fp32 permute a block).
 bool halfPaletteRowsAvx2(const RowsCall& c) {
     static const bool f16c = hasF16C();
-    if (!c.w.halfTable || !f16c) return false;
+    if (!c.w.halfPlanesFit || !f16c) return false;
     switch (c.w.codes.bits) {
         case 5: forCount<HalfAvx2Rows, 5>(c); return true;
         case 6: forCount<HalfAvx2Rows, 6>(c); return true;
@@ -690,6 +664,8 @@ size_t PackedWeight::storedBytes() const {
 
 void PackedWeight::finish() {
     halfTable = kind == Kind::Palette && std::all_of(table.begin(), table.end(), [](float v) { return roundToHalf(v) == v; });
+    halfPlanesFit = halfTable && (codes.bits == 5 || codes.bits == 6) && entries == int64_t(1) << codes.bits;
+    planes_ = std::make_shared<LazyPlanes>();
     if (!sparse) return;
     const int64_t n = elementCount(codeShape);
     setBefore.assign(size_t(n / 512 + 1), 0);
@@ -699,6 +675,23 @@ void PackedWeight::finish() {
         set += mask.bit(k);
     }
     if (n % 512 == 0) setBefore[size_t(n / 512)] = set;
+}
+
+const std::vector<uint8_t>& PackedWeight::halfPlanes() const {
+    std::call_once(planes_->made, [&] {
+        if (!halfPlanesFit) return;
+        std::vector<uint8_t>& bytes = planes_->bytes;
+        const size_t tables = table.size() / size_t(entries);
+        bytes.resize(tables * 128);
+        for (size_t t = 0; t < tables; ++t) {
+            for (size_t i = 0; i < 64; ++i) {
+                const uint16_t h = floatToHalfBits(table[t * size_t(entries) + i % size_t(entries)]);
+                bytes[t * 128 + i] = uint8_t(h);
+                bytes[t * 128 + 64 + i] = uint8_t(h >> 8);
+            }
+        }
+    });
+    return planes_->bytes;
 }
 
 int64_t PackedWeight::setRank(int64_t position) const {

@@ -8,6 +8,7 @@
 // the op that made the weight gives at that position.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ struct PackedWeight {
     std::vector<int64_t> groups;  // per dimension of codeShape
     std::vector<float> table;     // rounded as declared
     bool halfTable = false;       // every entry an fp16 value
+    // Five- and six-bit codes with a full fp16 table: the byte lookups of
+    // matrix-vector products take each table as two planes (halfPlanes).
+    bool halfPlanesFit = false;
     // ShiftScale: scale and offset of shape `groups` tiling the dense shape.
     std::vector<float> scale, offset;  // offset empty: none (both held exactly in fp32)
     // Sparse: one mask bit per position of codeShape (ShiftScale, Values:
@@ -73,8 +77,19 @@ struct PackedWeight {
     int64_t setRank(int64_t position) const;
     // Palette runs of whole groups of eight codes, decoded eight at a time.
     bool simdRuns() const;
+    // Where halfPlanesFit: each table's 64 low bytes, then its 64 high bytes,
+    // of its entries repeated to fill 64, made at the first call (by the
+    // first matrix-vector product: a weight only matrix products read, as an
+    // encoder's, never holds them).
+    const std::vector<uint8_t>& halfPlanes() const;
 
 private:
+    struct LazyPlanes {
+        std::once_flag made;
+        std::vector<uint8_t> bytes;
+    };
+    std::shared_ptr<LazyPlanes> planes_ = std::make_shared<LazyPlanes>();
+
     void decodeRowGeneric(int64_t r, float* out) const;
     bool runsAlongRows() const;
 };

@@ -385,8 +385,9 @@ void attendToBlendedCaches(std::vector<Step>& steps, const std::set<int>& return
     dropSteps(steps, dead);
 }
 
-// Inputs that only sums of products read, each through a slice that takes
-// one packed block of it (a layer's part of a stacked cache) and reshapes:
+// Inputs that only sums of products read (on their own, or where attention
+// blends its keys or values), each through a slice that takes one packed
+// block of it (a layer's part of a stacked cache) and reshapes:
 // those take the fp16 values as stored, so a step's caches are not widened
 // whole before each layer reads its part.
 std::set<int> slotsSumsOfProductsReadAsHalf(const std::vector<Step>& steps, const std::set<int>& returned,
@@ -396,13 +397,25 @@ std::set<int> slotsSumsOfProductsReadAsHalf(const std::vector<Step>& steps, cons
         const Argument* a = s.argument(name);
         return a && a->kind == Argument::Kind::Constant ? a : nullptr;
     };
+    // An operand of the sum attention blends its keys or values by (attendToBlendedCaches).
+    auto blendOperand = [](const Step& step, int slot) {
+        if (step.op != attention) return false;
+        for (const auto* blend : {step.hints.keyBlend.get(), step.hints.valueBlend.get()}) {
+            if (!blend) continue;
+            for (const auto& operand : blend->operands) {
+                if (operand.kind == Argument::Kind::Slot && operand.slot == slot) return true;
+            }
+        }
+        return false;
+    };
     // Read only as an operand of sums of products, directly or through reshapes.
     std::function<bool(int, int)> onlySums = [&](int slot, int depth) {
         if (readers.returned(slot) || readers.of(slot).empty() || depth > 2) return false;
         for (const auto& reading : readers.of(slot)) {
             const Step& step = steps[reading.step];
             const std::string& name = reading.name;
-            const bool sum = step.hints.productSum && reading.whole && (name == "a" || name == "b" || name == "c" || name == "d");
+            const bool sum = (step.hints.productSum && reading.whole && (name == "a" || name == "b" || name == "c" || name == "d")) ||
+                             (!reading.whole && name.empty() && blendOperand(step, slot));
             const bool reshape = step.op == "reshape" && reading.whole && name == "x" && step.parts.empty() && step.resultSlots.size() == 1 &&
                                  onlySums(step.resultSlots[0], depth + 1);
             if (!sum && !reshape) return false;

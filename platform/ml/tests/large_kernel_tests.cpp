@@ -1088,6 +1088,53 @@ INSTANTIATE_TEST_SUITE_P(Types, SumOfProducts,
                          [](const auto& info) { return std::string(info.param.name); });
 
 
+// A decoder step's stacked key and value caches, each layer's block blended with the step's
+// new row where attention reads it, are taken as the caller passed them: no tensor as large as
+// a cache widened to fp32 is made, which a byte limit below that size shows, and the result is
+// the same as with room for the widened caches.
+TEST(SumOfProducts, StackedCachesAttentionBlendsAreNotWidened) {
+    constexpr int64_t S = 224, D = 512, layers = 2;
+    TempDir dir;
+    ModelBuilder mb("StackedBlend");
+    auto& f = mb.function();
+    f.input("key_cache", {"fp16", {1, layers * D, 1, S}}).input("value_cache", {"fp16", {1, layers * D, 1, S}});
+    f.input("row", {"fp16", {1, 1, D}}).input("update", {"fp16", {1, S, 1}});
+    f.op("sub", {{"x", f16(1)}, {"y", var("update")}}, {"fp16", {1, S, 1}}, "keep");
+    Names n;
+    auto blended = [&](const char* cache) {
+        auto layer = f.op("slice_by_index", {{"x", var(cache)}, {"begin", i32s({0, D, 0, 0})}, {"end", i32s({1, 2 * D, 1, S})}},
+                          {"fp16", {1, D, 1, S}}, n("layer"));
+        auto channels = f.op("reshape", {{"x", var(layer)}, {"shape", i32s({1, D, S})}}, {"fp16", {1, D, S}}, n("channels"));
+        auto rows = f.op("transpose", {{"x", var(channels)}, {"perm", i32s({0, 2, 1})}}, {"fp16", {1, S, D}}, n("rows"));
+        auto kept = f.op("mul", {{"x", var(rows)}, {"y", var("keep")}}, {"fp16", {1, S, D}}, n("kept"));
+        auto placed = f.op("mul", {{"x", var("row")}, {"y", var("update")}}, {"fp16", {1, S, D}}, n("placed"));
+        return f.op("add", {{"x", var(kept)}, {"y", var(placed)}}, {"fp16", {1, S, D}}, n("blend"));
+    };
+    const auto keys = blended("key_cache"), values = blended("value_cache");
+    f.op("mul", {{"x", var(attention(f, n, "row", keys, values, 1, S, D, 8))}, {"y", f32(1)}}, {"fp32", {1, 1, D}}, "y");
+    f.output("y");
+    auto model = Model::load(mb.write(dir.path()));
+    auto array = [](std::vector<int64_t> shape, std::vector<double> v) {
+        MultiArray a(std::move(shape), MultiArrayDataType::Float16);
+        a.assign(std::vector<float>(v.begin(), v.end()));
+        return a;
+    };
+    std::vector<double> update(size_t(S), 0.0);
+    update[37] = 1;
+    const DictionaryFeatureProvider in{{"key_cache", array({1, layers * D, 1, S}, randomValues(size_t(layers * D * S), 3, 4))},
+                                       {"value_cache", array({1, layers * D, 1, S}, randomValues(size_t(layers * D * S), 4, 4))},
+                                       {"row", array({1, 1, D}, randomValues(size_t(D), 5, 4))},
+                                       {"update", array({1, S, 1}, update)}};
+    const auto roomy = model->prediction(in)->featureValue("y")->multiArrayValue()->toFloats();
+    std::vector<float> bounded;
+    {
+        const TensorByteLimit limit(size_t(layers * D * S) * 4 - 1);
+        ASSERT_NO_THROW(bounded = model->prediction(in)->featureValue("y")->multiArrayValue()->toFloats());
+    }
+    ASSERT_EQ(bounded.size(), roomy.size());
+    EXPECT_EQ(std::memcmp(bounded.data(), roomy.data(), roomy.size() * sizeof(float)), 0);
+}
+
 // A large fp16 table an arithmetic op reads (an encoder's positions) stays as stored: the
 // load widens no copy of it, and the op gives what it gives on the widened values, with the
 // table on either side and broadcast over a leading axis.
