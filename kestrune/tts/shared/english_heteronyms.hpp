@@ -94,7 +94,12 @@ struct EnglishHeteronyms {
             if (playing.contains(before) || music.contains(after)) return {"j"};
             return {};
         }
+        // Invalid is the adjective unless a determiner has it end its phrase (an invalid).
+        if (word == "invalid") return {nounCues.contains(before) && after.empty() ? "n" : "j"};
         if (perfect.contains(before)) return {"v_p", "v"};
+        // Update after a word of manner is its verb (automatically update); else the nouns'
+        // rules, and the noun where they tell nothing (a security update).
+        if (word == "update" && before.size() > 4 && before.ends_with("ly")) return {"v"};
         // Content after "be", a verb like "seem" or a word of degree is the adjective, said as the
         // verb is (she was content with it, seemed quite content).
         static const Words linking = {"seem", "seems", "seemed", "feel", "feels", "felt", "look", "looks", "looked",
@@ -146,7 +151,8 @@ struct EnglishHeteronyms {
     // likelier than the dictionary's first reading when the words beside it tell nothing (the
     // dictionary's use is unstressed).
     static std::optional<std::string_view> defaultPart(std::string_view word) {
-        static const Words verbs = {"lead", "live", "read"}, nouns = {"minute", "wound", "use"};
+        static const Words verbs = {"lead", "live", "read"}, nouns = {"minute", "wound", "use", "update"};
+        if (word == "invalid") return "j";
         if (verbs.contains(word)) return "v";
         if (nouns.contains(word)) return "n";
         return std::nullopt;

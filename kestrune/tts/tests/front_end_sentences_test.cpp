@@ -293,6 +293,17 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"Only a minute quantity remained.", "mInˈut"},
         {"I read that book yesterday.", "ɹˈɛd"},
         {"It was in widespread use.", "jˈus"},
+        // Update is a noun after a determiner or a word before it; dove after a pronoun is the
+        // past of dive; invalid is the adjective unless a determiner has it end its phrase.
+        {"An automatic update ran overnight.", "ˈʌpdAt"},
+        {"The update broke my printer.", "ˈʌpdAt"},
+        {"Please update the app.", "əpdˈAt"},
+        {"It will automatically update itself.", "əpdˈAt"},
+        {"She dove into the pool.", "dˈOv"},
+        {"A white dove sat on the roof.", "dˈʌv"},
+        {"The password is invalid.", "ɪnvˈælɪd"},
+        {"An invalid date was given.", "ɪnvˈælɪd"},
+        {"He cared for an invalid.", "ˈɪnvələd"},
     };
     const auto groups = [](const std::string& phonemes) {
         std::vector<std::string> out;
