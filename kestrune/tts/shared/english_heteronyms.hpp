@@ -97,8 +97,7 @@ struct EnglishHeteronyms {
         // Invalid is the adjective unless a determiner has it end its phrase (an invalid).
         if (word == "invalid") return {nounCues.contains(before) && after.empty() ? "n" : "j"};
         if (perfect.contains(before)) return {"v_p", "v"};
-        // Update after a word of manner is its verb (automatically update); else the nouns'
-        // rules, and the noun where they tell nothing (a security update).
+        // Update after a word of manner is its verb (automatically update).
         if (word == "update" && before.size() > 4 && before.ends_with("ly")) return {"v"};
         // Content after "be", a verb like "seem" or a word of degree is the adjective, said as the
         // verb is (she was content with it, seemed quite content).
@@ -144,6 +143,9 @@ struct EnglishHeteronyms {
                                          "bait", "wire", "ammunition", "television", "tv"};
             if (events.contains(after)) return {"j"};
         }
+        // Update after a word that asks for no verb is the noun (a security update); its
+        // derivations keep the verb's stress (updatable).
+        if (word == "update" && !before.empty()) return {"n"};
         return {};
     }
 
@@ -151,7 +153,7 @@ struct EnglishHeteronyms {
     // likelier than the dictionary's first reading when the words beside it tell nothing (the
     // dictionary's use is unstressed).
     static std::optional<std::string_view> defaultPart(std::string_view word) {
-        static const Words verbs = {"lead", "live", "read"}, nouns = {"minute", "wound", "use", "update"};
+        static const Words verbs = {"lead", "live", "read"}, nouns = {"minute", "wound", "use"};
         if (word == "invalid") return "j";
         if (verbs.contains(word)) return "v";
         if (nouns.contains(word)) return "n";

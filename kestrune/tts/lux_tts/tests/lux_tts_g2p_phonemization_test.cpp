@@ -222,6 +222,7 @@ TEST(LuxTtsG2pGeneratedData, ReadsHeteronymsByTheWordsBesideThem) {
         {"They dove under the waves.", "ðˈeɪ dˈoʊv ˈʌndəɹ ðə wˈeɪvz."},
         {"The dove flew away.", "ðə dˈʌv flˈuː əwˈeɪ."},
         {"That entry looks invalid.", "ðˈæt ˈɛntɹiː lˈʊks ɪnvˈælɪd."},
+        {"Keep the flags updatable.", "kˈiːp ðə flˈæɡz əpdˈeɪtəbəl."},
     };
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
 }
@@ -371,6 +372,7 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         {"Please replace the filter.", "plˈiːz ɹˌiːplˈeɪs ðə fˈɪltəɹ."},
         {"We refill the tank.", "wˈiː ɹˌiːfˈɪl ðə tˈæŋk."},
         {"The dept is closed.", "ðə dˈɛpt ˈɪz klˈoʊzd."},
+        {"The doxygen documentation needs it.", "ðə dˈoʊksɪʤən dˌɑːkjəmɛntˈeɪʃən nˈiːdz ˈɪt."},
         {"The department replied.", "ðə dɪpˈɑːɹtmənt ɹɪplˈaɪd."},
         {"The proverbs were nothin' special.", "ðə pɹˈoʊvəɹbz wəɹ nˈʌθɪn spˈɛʃəl."},
         {"She said 'hello' and left.", "ʃˈiː sˈɛd həlˈoʊ ˈænd lˈɛft."},
