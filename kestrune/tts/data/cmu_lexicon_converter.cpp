@@ -323,6 +323,14 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::partOfSpeechReading
     correct("wound", "n", {"w", "ˈ", "u", "n", "d"});
     correct("wound", "v", {"w", "ˈ", "W", "n", "d"});
     correct("wound", "v_p", {"w", "ˈ", "W", "n", "d"});
+    // Update the noun stresses its first syllable; dove as a verb is only the past of dive; invalid
+    // the adjective stresses its second (the dictionary has it as the noun twice).
+    correct("update", "n", {"ˈ", "ʌ", "p", "d", "A", "t"});
+    correct("update", "v", {"ə", "p", "d", "ˈ", "A", "t"});
+    correct("dove", "n", {"d", "ˈ", "ʌ", "v"});
+    correct("dove", "v", {"d", "ˈ", "O", "v"});
+    correct("dove", "v_p", {"d", "ˈ", "O", "v"});
+    correct("invalid", "j", {"ɪ", "n", "v", "ˈ", "æ", "l", "ɪ", "d"});
     // Bass the voice and the instrument, which the dictionary gives only as the fish.
     correct("bass", "n", {"b", "ˈ", "æ", "s"});
     correct("bass", "j", {"b", "ˈ", "A", "s"});

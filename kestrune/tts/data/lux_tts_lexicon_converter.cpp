@@ -86,11 +86,9 @@ bool mainStressIsLast(std::string_view word) {
     return false;
 }
 
-}  // namespace
-
-std::string LuxTtsLexiconConverter::pronunciation(std::string_view word, const std::vector<std::string>& tokens) {
+std::string withMainStress(const std::vector<std::string>& tokens, bool lastIsMain) {
     const auto marks = static_cast<std::size_t>(std::count(tokens.begin(), tokens.end(), "ˈ"));
-    const std::size_t main = marks > 1 && mainStressIsLast(word) ? marks - 1 : 0;
+    const std::size_t main = marks > 1 && lastIsMain ? marks - 1 : 0;
     std::string out;
     std::size_t mark = 0;
     for (const std::string& token : tokens) {
@@ -104,10 +102,28 @@ std::string LuxTtsLexiconConverter::pronunciation(std::string_view word, const s
     return out;
 }
 
+}  // namespace
+
+std::string LuxTtsLexiconConverter::pronunciation(std::string_view word, const std::vector<std::string>& tokens) {
+    return withMainStress(tokens, mainStressIsLast(word));
+}
+
 LuxTtsLexiconConverter::Output LuxTtsLexiconConverter::convert(std::istream& dictionary) {
     std::map<std::string, std::string> lexicon;  // the first entry of a word is its ordinary reading
     const auto entries = CmuLexiconConverter::entries(dictionary);
     for (const auto& entry : entries) lexicon.try_emplace(entry.word, pronunciation(entry.word, entry.tokens));
+    // Re before a word of one stressed syllable is again, and the word keeps the main stress
+    // (replace, refill, rerun), where the dictionary stresses both.
+    for (const auto& entry : entries) {
+        if (entry.partOfSpeech != "nil" || !entry.word.starts_with("re") || entry.word.size() < 5) continue;
+        const auto rest = lexicon.find(entry.word.substr(2));
+        if (rest == lexicon.end() || std::count(entry.tokens.begin(), entry.tokens.end(), "ˈ") != 2 ||
+            entry.tokens.size() < 3 || entry.tokens[0] != "ɹ" || entry.tokens[1] != "ˈ" || entry.tokens[2] != "i" ||
+            rest->second.find("ˌ") != std::string::npos)
+            continue;
+        if (auto& reading = lexicon[entry.word]; reading == pronunciation(entry.word, entry.tokens))
+            reading = withMainStress(entry.tokens, true);
+    }
     nlohmann::json homographs = nlohmann::json::object();
     for (const auto& reading : CmuLexiconConverter::partOfSpeechReadings(entries)) {
         const std::string key = homographKey(reading.partOfSpeech);

@@ -94,7 +94,11 @@ struct EnglishHeteronyms {
             if (playing.contains(before) || music.contains(after)) return {"j"};
             return {};
         }
+        // Invalid is the adjective unless a determiner has it end its phrase (an invalid).
+        if (word == "invalid") return {nounCues.contains(before) && after.empty() ? "n" : "j"};
         if (perfect.contains(before)) return {"v_p", "v"};
+        // Update after a word of manner is its verb (automatically update).
+        if (word == "update" && before.size() > 4 && before.ends_with("ly")) return {"v"};
         // Content after "be", a verb like "seem" or a word of degree is the adjective, said as the
         // verb is (she was content with it, seemed quite content).
         static const Words linking = {"seem", "seems", "seemed", "feel", "feels", "felt", "look", "looks", "looked",
@@ -139,6 +143,9 @@ struct EnglishHeteronyms {
                                          "bait", "wire", "ammunition", "television", "tv"};
             if (events.contains(after)) return {"j"};
         }
+        // Update after a word that asks for no verb is the noun (a security update); its
+        // derivations keep the verb's stress (updatable).
+        if (word == "update" && !before.empty()) return {"n"};
         return {};
     }
 
@@ -147,6 +154,7 @@ struct EnglishHeteronyms {
     // dictionary's use is unstressed).
     static std::optional<std::string_view> defaultPart(std::string_view word) {
         static const Words verbs = {"lead", "live", "read"}, nouns = {"minute", "wound", "use"};
+        if (word == "invalid") return "j";
         if (verbs.contains(word)) return "v";
         if (nouns.contains(word)) return "n";
         return std::nullopt;

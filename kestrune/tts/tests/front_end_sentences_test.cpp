@@ -293,6 +293,17 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"Only a minute quantity remained.", "mInˈut"},
         {"I read that book yesterday.", "ɹˈɛd"},
         {"It was in widespread use.", "jˈus"},
+        // Update is a noun after a determiner or a word before it; dove after a pronoun is the
+        // past of dive; invalid is the adjective unless a determiner has it end its phrase.
+        {"An automatic update ran overnight.", "ˈʌpdAt"},
+        {"The update broke my printer.", "ˈʌpdAt"},
+        {"Please update the app.", "əpdˈAt"},
+        {"It will automatically update itself.", "əpdˈAt"},
+        {"She dove into the pool.", "dˈOv"},
+        {"A white dove sat on the roof.", "dˈʌv"},
+        {"The password is invalid.", "ɪnvˈælɪd"},
+        {"An invalid date was given.", "ɪnvˈælɪd"},
+        {"He cared for an invalid.", "ˈɪnvələd"},
     };
     const auto groups = [](const std::string& phonemes) {
         std::vector<std::string> out;
@@ -619,6 +630,13 @@ TEST(FrontEndSentences, Japanese) {
         {"気温は30℃です。", "kʲioɴ βa saɲʥɨː do desɨ."},
         {"AIの時代です。", "eːai no ʥidai desɨ."},
         {"APIを使う。", "eːpʲiːai o ʦɨkaɯ."},
+        // Latin words joined by hyphens are one word; a hyphen between kanji stays a pause.
+        {"Wi-Fiに繋がらない。", "βaiɸai ɲi ʦɨnaɡaɾa nai."},
+        {"Hi-Fiのスピーカー。", "haiɸai no sɨpʲiːkaː."},
+        {"T-Shirtを買った。", "tʲiːɕaːto o kaʔta."},
+        {"e-mailで送ります。", "iːmeiɾɯ de okɯɾʲi masɨ."},
+        {"K-popが好きです。", "keːpoʔpɯ ɡa sɨkʲi desɨ."},
+        {"東京-大阪間の新幹線。", "toːkʲoː - oːsaka kaɴ no ɕiŋkaɴseɴ."},
         {"sushiが好き。", "sɨɕi ɡa sɨkʲi."},
         {"二〇二四年の夏。", "ɲiseɲɲiʥɨːjo neɴ no naʦɨ."},
         {"八百屋で六百円払った。", "jaoja de ɾoʔpʲakɯ eɴ haɾaʔta."},
@@ -781,6 +799,14 @@ TEST(FrontEndSentences, Mandarin) {
         {"我得走了。", "我2ㄉㄟ2ㄗㄡ3ㄌㄜ5."},
         {"我们得快点。", "我3ㄇㄣ5ㄉㄟ3ㄎ外4ㄉ言3."},
         {"我觉得很好。", "我3ㄐ月2ㄉㄜ5ㄏㄣ2ㄏㄠ3."},
+        // 还 returns something before money or a person; else it is still.
+        {"我还你钱。", "我3ㄏ万2ㄋㄧ3ㄑ言2."},
+        {"明天还我书。", "ㄇ应2ㄊ言1ㄏ万2我3ㄕㄨ1."},
+        {"他还你一百块。", "ㄊㄚ1ㄏ万2ㄋㄧ3ㄧ4ㄅㄞ3ㄎ外4."},
+        {"请按时还款。", "ㄑ应3ㄢ4ㄕ十2ㄏ万2ㄎ万3."},
+        {"你还好吗？", "ㄋㄧ3ㄏㄞ2ㄏㄠ3ㄇㄚ5?"},
+        {"还是你去吧。", "ㄏㄞ2ㄕ十4ㄋㄧ3ㄑㄩ4ㄅㄚ5."},
+        {"他比你还高。", "ㄊㄚ1ㄅㄧ2ㄋㄧ3ㄏㄞ2ㄍㄠ1."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "zh")), phonemes) << text;
 }

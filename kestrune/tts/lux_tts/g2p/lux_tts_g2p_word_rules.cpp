@@ -191,6 +191,30 @@ std::optional<std::string> LuxTtsG2p::unsayableLetters(std::string_view lowerWor
     return spellLetters(lowerWord.substr(0, cut)) + " " + (row && !row->mid.empty() ? row->mid : oovPron(rest));
 }
 
+namespace {
+
+// A short row said with more syllables than its letters can make is an abbreviation (dep,
+// calif, mr): it stands only for itself and is no stem or part of a longer word (deprecated).
+bool readsAsAbbreviation(std::string_view spelling, std::string_view pronunciation) {
+    if (spelling.size() > 5) return false;
+    const auto groups = [](std::string_view text, auto isVowel) {
+        std::size_t count = 0;
+        bool inVowel = false;
+        for (std::size_t position = 0; position < text.size();) {
+            const char32_t c = platform::unicode::decodeNext(text, position);
+            if (c == U'ː' || isStressMark(c)) continue;
+            const bool vowel = isVowel(c);
+            if (vowel && !inVowel) ++count;
+            inVowel = vowel;
+        }
+        return count;
+    };
+    const std::size_t written = groups(spelling, [](char32_t c) { return std::u32string_view(U"aeiouy").find(c) != std::u32string_view::npos; });
+    return groups(pronunciation, isVowelScalar) > written + 1;
+}
+
+}  // namespace
+
 std::string LuxTtsG2p::oovPron(std::string_view word) const {
     const std::string w = withPlainApostrophes(platform::unicode::lowercased(word));
     for (std::string_view ending : {"'s", "s'"}) {
@@ -198,7 +222,9 @@ std::string LuxTtsG2p::oovPron(std::string_view word) const {
         if (auto row = lookup(std::string_view(w).substr(0, w.size() - ending.size()))) return suffixS(row->mid);
     }
     if (endsWith(w, "s"))
-        if (auto row = lookup(std::string_view(w).substr(0, w.size() - 1))) return suffixS(row->mid);
+        if (auto row = lookup(std::string_view(w).substr(0, w.size() - 1));
+            row && !readsAsAbbreviation(std::string_view(w).substr(0, w.size() - 1), row->mid))
+            return suffixS(row->mid);
     // A closing quote written against the word ('hello').
     if (const std::string_view bare = platform::unicode::trimmingTrailingAscii(word, "'");
         !bare.empty() && bare.size() < word.size()) {
@@ -317,7 +343,7 @@ std::optional<std::string> LuxTtsG2p::derivedPron(std::string_view lowerWord, st
         }
         for (const std::string& stem : stems) {
             const auto row = lookup(stem);
-            if (!row || row->mid.empty()) continue;
+            if (!row || row->mid.empty() || readsAsAbbreviation(stem, row->mid)) continue;
             const std::string& mid = row->mid;
             switch (suffix.ending) {
             case Ending::plural: return suffixS(mid);
@@ -340,6 +366,7 @@ std::optional<std::string> LuxTtsG2p::derivedPron(std::string_view lowerWord, st
         std::optional<std::string> restPron;
         if (auto row = lookup(rest)) restPron = row->mid;
         else restPron = derivedPron(rest, 0);
+        if (restPron && readsAsAbbreviation(rest, *restPron)) continue;
         if (restPron && !restPron->empty()) return std::string(prefix.sound) + *restPron;
     }
     // Two known words: flowcharts, barstool, login. The longest first word that leaves a word,
@@ -347,7 +374,7 @@ std::optional<std::string> LuxTtsG2p::derivedPron(std::string_view lowerWord, st
     if (compoundPart == 0) return std::nullopt;
     const auto compound = [&](std::size_t split) -> std::optional<std::string> {
         const auto first = lookup(w.substr(0, split));
-        if (!first || first->mid.empty()) return std::nullopt;
+        if (!first || first->mid.empty() || readsAsAbbreviation(w.substr(0, split), first->mid)) return std::nullopt;
         const std::string rest = w.substr(split);
         static const std::set<std::string, std::less<>> shortSecond = {"in", "on", "up"};
         if (split < compoundPart || (rest.size() < compoundPart && !(compoundPart == 3 && shortSecond.contains(rest))))
@@ -355,7 +382,7 @@ std::optional<std::string> LuxTtsG2p::derivedPron(std::string_view lowerWord, st
         std::optional<std::string> second;
         if (auto row = lookup(rest)) second = row->mid;
         else if (rest.size() >= 4) second = derivedPron(rest, 0);
-        if (!second || second->empty()) return std::nullopt;
+        if (!second || second->empty() || readsAsAbbreviation(rest, *second)) return std::nullopt;
         return first->mid + withSecondaryStress(*second);
     };
     for (std::size_t split = w.size() - 2; split >= 3; --split) {

@@ -217,6 +217,12 @@ TEST(LuxTtsG2pGeneratedData, ReadsHeteronymsByTheWordsBesideThem) {
         {"The results present a clear picture.", "ðə ɹɪzˈʌlts pɹiːzˈɛnt ə klˈɪɹ pˈɪkʧəɹ."},
         {"There was a minute amount of dust.", "ðˈɛɹ wˈɑːz ə maɪnˈuːt əmˈaʊnt ˈʌv dˈʌst."},
         {"I read that book yesterday.", "ˈaɪ ɹˈɛd ðˈæt bˈʊk jˈɛstəɹdˌeɪ."},
+        {"The security update broke it.", "ðə sɪkjˈʊɹətiː ˈʌpdeɪt bɹˈoʊk ˈɪt."},
+        {"We update it weekly.", "wˈiː əpdˈeɪt ˈɪt wˈiːkliː."},
+        {"They dove under the waves.", "ðˈeɪ dˈoʊv ˈʌndəɹ ðə wˈeɪvz."},
+        {"The dove flew away.", "ðə dˈʌv flˈuː əwˈeɪ."},
+        {"That entry looks invalid.", "ðˈæt ˈɛntɹiː lˈʊks ɪnvˈælɪd."},
+        {"Keep the flags updatable.", "kˈiːp ðə flˈæɡz əpdˈeɪtəbəl."},
     };
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
 }
@@ -359,6 +365,15 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         {"The shelf is 6 ft tall and holds 40 kg.", "ðə ʃˈɛlf ˈɪz sˈɪks fˈiːt tˈɔːl ˈænd hˈoʊldz fˈɔːɹtiː kˈɪləɡɹˌæmz."},
         {"NEWS FLASH: the dam held.", "nˈuːz flˈæʃ: ðə dˈæm hˈɛld."},
         {"Their flowcharts made troubleshooting easy.", "ðˈɛɹ flˈoʊʧˌɑːɹts mˈeɪd tɹˈʌbəlʃˌuːtɪŋ ˈiːziː."},
+        // An abbreviation in the lexicon (dep, the department) is no part of a longer word, and
+        // re before a word keeps that word's stress.
+        {"The API is deprecated now.", "ðə ˌeɪpˌiːˈaɪ ˈɪz dˈɛpɹəkətəd nˈaʊ."},
+        {"Add the deps to the list.", "ˈæd ðə dˈɛps tˈuː ðə lˈɪst."},
+        {"Please replace the filter.", "plˈiːz ɹˌiːplˈeɪs ðə fˈɪltəɹ."},
+        {"We refill the tank.", "wˈiː ɹˌiːfˈɪl ðə tˈæŋk."},
+        {"The dept is closed.", "ðə dˈɛpt ˈɪz klˈoʊzd."},
+        {"The doxygen documentation needs it.", "ðə dˈoʊksɪʤən dˌɑːkjəmɛntˈeɪʃən nˈiːdz ˈɪt."},
+        {"The department replied.", "ðə dɪpˈɑːɹtmənt ɹɪplˈaɪd."},
         {"The proverbs were nothin' special.", "ðə pɹˈoʊvəɹbz wəɹ nˈʌθɪn spˈɛʃəl."},
         {"She said 'hello' and left.", "ʃˈiː sˈɛd həlˈoʊ ˈænd lˈɛft."},
         {"Rock 'n' roll never died.", "ɹˈɑːk ən ɹˈoʊl nˈɛvəɹ dˈaɪd."},

@@ -1,7 +1,9 @@
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_latin_reader.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_english_kana.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_number_reader.hpp"
@@ -105,6 +107,48 @@ std::optional<std::string> mixedCaseInKana(std::string_view word) {
     return out;
 }
 
+// Words joined by hyphens (Wi-Fi, T-shirt, e-mail, K-pop), read as one word without the
+// hyphen: clipped words in i all by the i's name (Wi-Fi ワイファイ, Sci-Fi サイファイ), a single
+// letter by its name, the rest in katakana. None where every part is romaji (Tokyo-Osaka, a
+// route) or all are capitals or single letters (A-Z, a span), which keep their hyphens.
+std::optional<std::string> hyphenatedInKana(const std::vector<std::string_view>& parts) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> clipped = {{
+        {"wi", "ワイ"}, {"fi", "ファイ"}, {"hi", "ハイ"}, {"sci", "サイ"}}};
+    const auto lowered = [](std::string_view part) {
+        std::string lower;
+        for (const char c : part) lower += isUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+        return lower;
+    };
+    const auto clippedKana = [&](std::string_view part) -> std::optional<std::string_view> {
+        for (const auto& [word, kana] : clipped)
+            if (lowered(part) == word) return kana;
+        return std::nullopt;
+    };
+    if (std::all_of(parts.begin(), parts.end(), [&](std::string_view part) { return clippedKana(part).has_value(); })) {
+        std::string out;
+        for (const std::string_view part : parts) out += *clippedKana(part);
+        return out;
+    }
+    const auto capitals = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), [](char c) { return isUpper(c); });
+    };
+    const auto spelled = [&](std::string_view part) { return part.size() == 1 || capitals(part); };
+    if (std::all_of(parts.begin(), parts.end(), spelled) ||
+        std::all_of(parts.begin(), parts.end(), [](std::string_view part) { return romajiInHiragana(part).has_value(); }))
+        return std::nullopt;
+    std::string out;
+    for (const std::string_view part : parts) {
+        if (spelled(part) && part.size() <= 6) {
+            for (const char c : part) out += letterNames[static_cast<std::size_t>((isUpper(c) ? c - 'A' : c - 'a'))];
+        } else if (const auto kana = JapaneseEnglishKana::inKatakana(part)) {
+            out += *kana;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::optional<std::string> romajiInHiragana(std::string_view word) {
@@ -160,6 +204,24 @@ std::string inKana(std::string_view text) {
         }
         std::size_t end = at;
         while (end < text.size() && isLetter(text[end])) ++end;
+        std::vector<std::string_view> parts = {text.substr(at, end - at)};
+        for (std::size_t next = end; next + 1 < text.size() && text[next] == '-' && isLetter(text[next + 1]);) {
+            std::size_t partEnd = next + 1;
+            while (partEnd < text.size() && isLetter(text[partEnd])) ++partEnd;
+            parts.push_back(text.substr(next + 1, partEnd - next - 1));
+            next = partEnd;
+            if (next >= text.size() || text[next] != '-') {
+                if (const auto joined = hyphenatedInKana(parts)) {
+                    out += *joined;
+                    end = partEnd;
+                }
+                break;
+            }
+        }
+        if (end > at + parts.front().size()) {
+            at = end;
+            continue;
+        }
         const std::string_view word = text.substr(at, end - at);
         bool capitals = true;
         for (const char c : word) capitals = capitals && isUpper(c);

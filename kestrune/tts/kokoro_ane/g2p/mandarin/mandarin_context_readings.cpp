@@ -42,6 +42,18 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
             scalarAt(chars, at + 1) >= 0x4E00)
             return "děi";
         return std::nullopt;
+    case U'还': {
+        // Return (huán) before money or a debt (还钱, 还款), or before a person and what is given
+        // back or nothing (我还你钱, 还我！); still (hái) elsewhere (还是, 还好, 比你还高).
+        if (isOneOf(chars, at + 1, U"钱款债")) return "huán";
+        if (!isOneOf(chars, at + 1, U"我你他她它")) return std::nullopt;
+        std::size_t after = at + 2;
+        if (isOneOf(chars, after, U"们")) ++after;
+        const char32_t next = scalarAt(chars, after);
+        if (next == 0 || next < 0x3400 || isOneOf(chars, after, U"钱书一个东债。！，？、"))
+            return "huán";
+        return std::nullopt;
+    }
     default: return std::nullopt;
     }
 }

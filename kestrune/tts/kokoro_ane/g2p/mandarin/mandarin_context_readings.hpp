@@ -1,6 +1,7 @@
 // Readings of common Mandarin polyphones that the characters beside them decide, for when no
 // classifier is at hand: 长 after a degree word is cháng (很长), 觉 for sleep after 睡 or 好 is
-// jiào (好觉, not 觉得), 得 after a person and before a verb is děi (你得去), and Latin letters
+// jiào (好觉, not 觉得), 得 after a person and before a verb is děi (你得去), 还 before money or
+// before a person and what is given back is huán (我还你钱), and Latin letters
 // of a short word or initialism are said by the Chinese names of the letters (GDP, App).
 //
 // Pure functions over tables built once.

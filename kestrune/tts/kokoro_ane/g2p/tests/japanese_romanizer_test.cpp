@@ -72,6 +72,17 @@ TEST(JapaneseRomanizerTest, ReadsLatinLettersInKana) {
         {"phoneを買う", "phoneを買う"},  // a small-letter word stays
         {"5kgsとmを", "5kgsとmを"},  // no unit before a letter, none without a number
         {"HELLOWORLD", "HELLOWORLD"},  // seven capitals or more are no letters to spell
+        // Words joined by hyphens are one word, read without the hyphen: a clipped word in i
+        // with the i's name (Wi-Fi, Hi-Fi, Sci-Fi), a single letter by its name.
+        {"Wi-Fiに繋ぐ", "ワイファイに繋ぐ"},
+        {"Hi-Fiのスピーカー", "ハイファイのスピーカー"},
+        {"Sci-Fi映画", "サイファイ映画"},
+        {"T-Shirtを買う", "ティーシャートを買う"},
+        {"e-mailを送る", "イーメイルを送る"},
+        {"K-popが好き", "ケーポップが好き"},
+        {"Tokyo-Osaka間", "ときょ-おさか間"},  // romaji on both sides: a route, hyphen kept
+        {"A-Zの順", "エー-ゼットの順"},  // letters on both sides: a span
+        {"WiFiに繋ぐ", "ウィフィに繋ぐ"},
     };
     for (const auto& [text, kana] : cases) EXPECT_EQ(JapaneseLatinReader::inKana(text), kana) << text;
 }

@@ -24,6 +24,12 @@ TEST(MandarinContextReadings, ThePolyphoneTheNeighboursDecide) {
         {"睡个好觉", 3, "jiào"},   {"睡觉", 1, "jiào"},      {"好觉得", 1, std::nullopt}, {"觉得", 0, std::nullopt},
         {"你得去", 1, "děi"},     {"我们得走", 2, "děi"},   {"我得到了", 1, std::nullopt}, {"你得了", 1, std::nullopt},
         {"跑得快", 1, std::nullopt}, {"我得", 1, std::nullopt},
+        // Return: before money or a debt, or before a person and what is given back.
+        {"我还你钱", 1, "huán"},  {"他还我一本书", 1, "huán"}, {"还钱", 0, "huán"},    {"按时还款", 2, "huán"},
+        {"还你们一个公道", 0, "huán"}, {"还我！", 0, "huán"},     {"还债", 0, "huán"},
+        {"我还没吃", 1, std::nullopt}, {"你还好吗", 1, std::nullopt}, {"比你还高", 2, std::nullopt},
+        {"还是你去", 0, std::nullopt}, {"还有我", 0, std::nullopt},   {"还他妈的贵", 0, std::nullopt},
+        {"他还要钱", 1, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MandarinContextReadings::reading(characters(c.text), c.at), c.reading) << c.text << " at " << c.at;
