@@ -50,6 +50,16 @@ TEST(ItnEnglishDate, WritesDates) {
         {"two thousand and five", "2005"},
         {"may", declines},
         {"twenty twenty", declines},
+        // Words after the century that only add up are no year.
+        {"nineteen one twenty", declines},
+        {"twenty twenty twenty", declines},
+        {"twenty oh one thirty", declines},
+        {"nineteen forty forty", declines},
+        {"fifteen one fifty", declines},
+        {"eighteen twelve thirty", declines},
+        {"twenty twenty twenty one", declines},
+        {"seventeen oh five ten", declines},
+        {"may nineteen one twenty", declines},
         {"nineteen five", declines},
         {"the nineteen eighties", declines},
         {"march thirty one", declines},
@@ -119,6 +129,8 @@ TEST(ItnEnglishDates, WholeSpansAndSentences) {
     EXPECT_EQ(take(roro_normalize("quarter past three")), "03:15");
     EXPECT_EQ(take(roro_normalize_sentence("we met in the nineteen eighties")), "we met in the 1980s");
     EXPECT_EQ(take(roro_normalize_sentence("in twenty one thirty nine we")), "in 2139 we");
+    EXPECT_EQ(take(roro_normalize_sentence("in nineteen one twenty we")), "in 19120 we");
+    EXPECT_EQ(take(roro_normalize_sentence("in twenty oh one thirty we")), "in 200130 we");
 }
 
 // A changelog's or mail header's date: the year, then the clock time with its seconds.

@@ -279,6 +279,9 @@ std::optional<std::string> parse_phone_number(std::string_view text) {
     const std::optional<std::string> digits = rest.empty() ? std::nullopt : digitSequence(splitWords(rest), false, &pieces);
     if (!digits) return std::nullopt;
     if (prefix.empty() && digits->size() < 3) return std::nullopt;
+    // Two words of two digits each ("twenty twenty", "thirty forty") are a year's, a clock's
+    // or a score's, not digits read out.
+    if (prefix.empty() && pieces.size() == 2 && splitWords(rest).size() == 2) return std::nullopt;
     if (prefix.empty()) return grouped(*digits, pieces);
     return prefix + " " + grouped(*digits, pieces);
 }
