@@ -150,6 +150,15 @@ TEST(ItnEnglishDate, WritesTheYearAndTheClockTimeAfterIt) {
     EXPECT_EQ(time::parse_year_and_clock("twenty fourteen thirty hours ten minutes"), std::nullopt);
     EXPECT_EQ(time::parse_year_and_clock("twenty fourteen twenty hours sixty minutes"), std::nullopt);
     EXPECT_EQ(time::parse_year_and_clock("twenty fourteen nine hours five minutes"), "2014 09:05");
+    // The unit of a tens word is no hour of its own: "thirty nine hours" is not 2130 09:...
+    const std::pair<const char*, const char*> pairedHours[] = {
+        {"twenty one thirty nine hours thirty minutes", "2139 hours 30 minutes"},
+        {"nineteen forty five hours ten minutes", "1945 hours 10 minutes"},
+        {"twenty one fifty five hours one minute", "2155 hours 1 minute"},
+        {"nineteen eighty four twenty one hours thirty minutes", "1984 21:30"},
+        {"nineteen ninety nine nine hours five minutes", "1999 09:05"},
+    };
+    for (const auto& [spoken, written] : pairedHours) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
 }
 
 // A version's or a telephone number's digits said in pairs are no clock times.

@@ -5,6 +5,7 @@
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/decimal.hpp"
 #include "verbalith/itn/en/fraction.hpp"
+#include "verbalith/itn/en/spoken_numbers.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
 
 namespace verbalith::itn::en::measure {
@@ -62,6 +63,8 @@ std::optional<std::string> readNumber(std::string_view text) {
     text = trim(text);
     if (text.find(" point ") != std::string_view::npos || startsWith(text, "point ")) return decimal::parse(text);
     if (std::optional<std::string> mixed = fraction::parse_mixed(text)) return mixed;
+    // Numbers said one after another ("thirty one forty five") are no quantity: never their sum.
+    if (!spoken_numbers::is_well_formed(text)) return std::nullopt;
     const std::optional<Int128> value = cardinal::words_to_number(text);
     if (!value) return std::nullopt;
     return decimalString(*value);

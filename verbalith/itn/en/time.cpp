@@ -256,6 +256,8 @@ std::optional<std::string> parse_year_and_clock(std::string_view span) {
     for (std::size_t hourWords = 2; hourWords >= 1; --hourWords) {
         if (hoursAt <= hourWords) continue;
         const std::size_t hourBegin = hoursAt - hourWords;
+        // A unit after a tens word belongs to it: "thirty nine hours" gives no hour "nine".
+        if (number_value(words[hourBegin], {NumberWordKind::unit}) && number_value(words[hourBegin - 1], {NumberWordKind::tens})) continue;
         const std::optional<std::int64_t> hour = clockHour(words, hourBegin, hoursAt);
         const std::optional<std::int64_t> year = date::parse_year_number(joined(words, 0, hourBegin));
         if (hour && year && *year >= 1000) return std::to_string(*year) + " " + twoDigits(*hour) + *rest;
