@@ -102,7 +102,8 @@ std::optional<std::string> digitSequence(const std::vector<std::string_view>& wo
     return digits;
 }
 
-std::string telephoneGroups(const std::string& d) {
+// The hyphens and spaces of a telephone number of this many digits.
+std::string telephoneLayout(const std::string& d) {
     const std::size_t length = d.size();
     if (length <= 3) return d;
     if (length <= 9) return d.substr(0, 3) + "-" + d.substr(3);
@@ -116,7 +117,7 @@ std::string telephoneGroups(const std::string& d) {
 // ("five five five twelve thirty four" is 555-1234); otherwise the digits as said, not
 // regrouped ("thirty one forty five" is 3145, never 314-5).
 std::string grouped(const std::string& d, const std::vector<std::size_t>& pieces) {
-    const std::string text = telephoneGroups(d);
+    const std::string text = telephoneLayout(d);
     std::size_t at = 0, piece = 0, pieceEnd = 0, groupPieceLength = 0;
     for (const char c : text) {
         if (c >= '0' && c <= '9') {
@@ -450,12 +451,12 @@ std::optional<std::string> parse_in_sentence(std::string_view run) {
     const std::optional<std::string> digits = saidDigits(said);
     if (!digits) return std::nullopt;
     if (first > 0) {
-        const std::string number = digits->size() >= fewestTelephoneDigits ? telephoneGroups(*digits) : *digits;
+        const std::string number = digits->size() >= fewestTelephoneDigits ? telephoneLayout(*digits) : *digits;
         return joinWords(words, 0, first) + " " + number;
     }
     // "one oh five" is a clock time.
     if (time::parse(trimmed)) return std::nullopt;
-    return hasTelephoneShape(*digits) ? telephoneGroups(*digits) : *digits;
+    return hasTelephoneShape(*digits) ? telephoneLayout(*digits) : *digits;
 }
 
 void join_digit_groups(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
