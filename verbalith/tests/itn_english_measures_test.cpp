@@ -42,6 +42,8 @@ TEST(ItnEnglishMeasure, WritesQuantitiesWithUnits) {
         {"thirty one forty five kilograms", declines},
         {"nineteen ninety nine meters", declines},
         {"twenty one thirty nine hours", declines},
+        {"one twenty five meters", "125 m"},
+        {"three fifty kilograms", "350 kg"},
         {"kilometers", declines},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(measure::parse(spoken), written) << spoken;
