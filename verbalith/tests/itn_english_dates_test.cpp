@@ -157,6 +157,7 @@ TEST(ItnEnglishDate, WritesTheYearAndTheClockTimeAfterIt) {
         {"twenty one fifty five hours one minute", "2155 hours 1 minute"},
         {"nineteen eighty four twenty one hours thirty minutes", "1984 21:30"},
         {"nineteen ninety nine nine hours five minutes", "1999 09:05"},
+        {"twenty twenty nine hours twenty five minutes and eight seconds", "2020 09:25:08"},
     };
     for (const auto& [spoken, written] : pairedHours) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
 }

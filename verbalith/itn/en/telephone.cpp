@@ -282,7 +282,7 @@ std::optional<std::string> parse_phone_number(std::string_view text) {
     if (prefix.empty() && digits->size() < 3) return std::nullopt;
     // Two words of two digits each ("twenty twenty", "thirty forty") are a year's, a clock's
     // or a score's, not digits read out.
-    if (prefix.empty() && pieces.size() == 2 && splitWords(rest).size() == 2) return std::nullopt;
+    if (prefix.empty() && pieces.size() == 2 && pieces[0] == 2 && pieces[1] == 2 && splitWords(rest).size() == 2) return std::nullopt;
     if (prefix.empty()) return grouped(*digits, pieces);
     return prefix + " " + grouped(*digits, pieces);
 }
