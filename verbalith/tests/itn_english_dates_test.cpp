@@ -50,6 +50,16 @@ TEST(ItnEnglishDate, WritesDates) {
         {"two thousand and five", "2005"},
         {"may", declines},
         {"twenty twenty", declines},
+        // Words after the century that only add up are no year.
+        {"nineteen one twenty", declines},
+        {"twenty twenty twenty", declines},
+        {"twenty oh one thirty", declines},
+        {"nineteen forty forty", declines},
+        {"fifteen one fifty", declines},
+        {"eighteen twelve thirty", declines},
+        {"twenty twenty twenty one", declines},
+        {"seventeen oh five ten", declines},
+        {"may nineteen one twenty", declines},
         {"nineteen five", declines},
         {"the nineteen eighties", declines},
         {"march thirty one", declines},
@@ -119,6 +129,8 @@ TEST(ItnEnglishDates, WholeSpansAndSentences) {
     EXPECT_EQ(take(roro_normalize("quarter past three")), "03:15");
     EXPECT_EQ(take(roro_normalize_sentence("we met in the nineteen eighties")), "we met in the 1980s");
     EXPECT_EQ(take(roro_normalize_sentence("in twenty one thirty nine we")), "in 2139 we");
+    EXPECT_EQ(take(roro_normalize_sentence("in nineteen one twenty we")), "in 19120 we");
+    EXPECT_EQ(take(roro_normalize_sentence("in twenty oh one thirty we")), "in 200130 we");
 }
 
 // A changelog's or mail header's date: the year, then the clock time with its seconds.
@@ -138,6 +150,16 @@ TEST(ItnEnglishDate, WritesTheYearAndTheClockTimeAfterIt) {
     EXPECT_EQ(time::parse_year_and_clock("twenty fourteen thirty hours ten minutes"), std::nullopt);
     EXPECT_EQ(time::parse_year_and_clock("twenty fourteen twenty hours sixty minutes"), std::nullopt);
     EXPECT_EQ(time::parse_year_and_clock("twenty fourteen nine hours five minutes"), "2014 09:05");
+    // The unit of a tens word is no hour of its own: "thirty nine hours" is not 2130 09:...
+    const std::pair<const char*, const char*> pairedHours[] = {
+        {"twenty one thirty nine hours thirty minutes", "2139 hours 30 minutes"},
+        {"nineteen forty five hours ten minutes", "1945 hours 10 minutes"},
+        {"twenty one fifty five hours one minute", "2155 hours 1 minute"},
+        {"nineteen eighty four twenty one hours thirty minutes", "1984 21:30"},
+        {"nineteen ninety nine nine hours five minutes", "1999 09:05"},
+        {"twenty twenty nine hours twenty five minutes and eight seconds", "2020 09:25:08"},
+    };
+    for (const auto& [spoken, written] : pairedHours) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
 }
 
 // A version's or a telephone number's digits said in pairs are no clock times.

@@ -38,6 +38,12 @@ TEST(ItnEnglishMeasure, WritesQuantitiesWithUnits) {
         {"Five Kilometers", "5 km"},
         {"five kilograms per bag", declines},
         {"five apples", declines},
+        // Numbers said one after another are no sum.
+        {"thirty one forty five kilograms", declines},
+        {"nineteen ninety nine meters", declines},
+        {"twenty one thirty nine hours", declines},
+        {"one twenty five meters", "125 m"},
+        {"three fifty kilograms", "350 kg"},
         {"kilometers", declines},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(measure::parse(spoken), written) << spoken;

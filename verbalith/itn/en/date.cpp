@@ -27,20 +27,29 @@ std::optional<std::int64_t> centuryBase(std::string_view word) {
     return *teen * 100;
 }
 
+// The last two digits of a year said in pairs, as the words from `from` say them: one
+// word below a hundred, a tens word and a unit, or "oh" and a unit. Nothing for words that
+// would only add up ("one twenty", "twenty twenty").
+std::optional<std::int64_t> yearEnding(const std::vector<std::string_view>& words, std::size_t from) {
+    const std::size_t count = words.size() - from;
+    if (count == 1) return number_value(words[from], {NumberWordKind::zero, NumberWordKind::unit, NumberWordKind::teen, NumberWordKind::tens});
+    if (count != 2) return std::nullopt;
+    const std::optional<std::int64_t> unit = number_value(words[from + 1], {NumberWordKind::unit});
+    if (!unit) return std::nullopt;
+    if (words[from] == "oh" || words[from] == "o") return unit;
+    const std::optional<std::int64_t> tens = number_value(words[from], {NumberWordKind::tens});
+    return tens ? std::optional<std::int64_t>(*tens + *unit) : std::nullopt;
+}
+
 // A year from 2100 to 2999 said in pairs: "twenty one thirty nine" is 2139,
 // "twenty two fifteen" 2215, "twenty one oh five" 2105.
 std::optional<std::int64_t> yearFromTwentyOneHundred(const std::vector<std::string_view>& words) {
     if (words.size() < 3 || words.size() > 4 || words[0] != "twenty") return std::nullopt;
     const std::optional<std::int64_t> unit = number_value(words[1], {NumberWordKind::unit});
     if (!unit) return std::nullopt;
-    std::optional<std::int64_t> lastTwo;
-    if (words.size() == 3) {
-        lastTwo = number_value(words[2], {NumberWordKind::teen, NumberWordKind::tens});
-    } else if (words[2] == "oh" || words[2] == "o") {
-        lastTwo = number_value(words[3], {NumberWordKind::unit});
-    } else if (const std::optional<std::int64_t> tens = number_value(words[2], {NumberWordKind::tens})) {
-        if (const std::optional<std::int64_t> unit2 = number_value(words[3], {NumberWordKind::unit})) lastTwo = *tens + *unit2;
-    }
+    // "twenty one five" is no year.
+    if (words.size() == 3 && !number_value(words[2], {NumberWordKind::teen, NumberWordKind::tens})) return std::nullopt;
+    const std::optional<std::int64_t> lastTwo = yearEnding(words, 2);
     if (!lastTwo) return std::nullopt;
     return (20 + *unit) * 100 + *lastTwo;
 }
@@ -203,14 +212,11 @@ std::optional<std::int64_t> parse_year_number(std::string_view text) {
     if (const std::optional<std::int64_t> year = yearFromTwentyOneHundred(words)) return year;
     if (words.size() >= 2) {
         if (const std::optional<std::int64_t> base = centuryBase(words[0])) {
-            const std::string rest = joinWords(words, 1, words.size());
-            for (const std::string_view oh : {"oh ", "o "}) {
-                if (!startsWith(rest, oh)) continue;
-                const std::optional<std::int64_t> n = words_to_int64(std::string_view(rest).substr(oh.size()));
-                return n ? checkedAdd(*base, *n) : std::nullopt;
+            // "nineteen hundred and five", "twenty one hundred" are read whole below.
+            if (std::find(words.begin(), words.end(), "hundred") == words.end()) {
+                const std::optional<std::int64_t> ending = yearEnding(words, 1);
+                return ending ? checkedAdd(*base, *ending) : std::nullopt;
             }
-            const std::optional<std::int64_t> n = words_to_int64(rest);
-            if (n && *n < 100) return checkedAdd(*base, *n);
         }
     }
     const std::optional<std::int64_t> n = words_to_int64(text);

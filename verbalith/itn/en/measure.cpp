@@ -5,6 +5,7 @@
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/decimal.hpp"
 #include "verbalith/itn/en/fraction.hpp"
+#include "verbalith/itn/en/spoken_numbers.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
 
 namespace verbalith::itn::en::measure {
@@ -62,6 +63,13 @@ std::optional<std::string> readNumber(std::string_view text) {
     text = trim(text);
     if (text.find(" point ") != std::string_view::npos || startsWith(text, "point ")) return decimal::parse(text);
     if (std::optional<std::string> mixed = fraction::parse_mixed(text)) return mixed;
+    // Numbers said one after another ("thirty one forty five") are no quantity: never their
+    // sum; "one twenty five meters" is 125 m, as "one twenty five dollars" is $125.
+    if (!spoken_numbers::is_well_formed(text)) {
+        const std::optional<std::int64_t> hundreds = spoken_numbers::hundreds_said_in_pairs(text);
+        if (!hundreds) return std::nullopt;
+        return std::to_string(*hundreds);
+    }
     const std::optional<Int128> value = cardinal::words_to_number(text);
     if (!value) return std::nullopt;
     return decimalString(*value);

@@ -8,6 +8,7 @@
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/decimal.hpp"
 #include "verbalith/itn/en/number_words.hpp"
+#include "verbalith/itn/en/spoken_numbers.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
 
 namespace verbalith::itn::en::money {
@@ -157,13 +158,7 @@ std::optional<std::int64_t> parse_money_number(std::string_view text) {
             return *n * 100;
         }
     }
-    if (words.size() >= 2) {
-        const std::optional<char> first = cardinal::single_digit_char(words[0]);
-        if (first && *first != '0' && words[0] != "o" && words[0] != "oh") {
-            const std::optional<std::int64_t> rest = words_to_int64(joinFrom(1, words.size()));
-            if (rest && *rest >= 10 && *rest <= 99) return (*first - '0') * 100 + *rest;
-        }
-    }
+    if (const std::optional<std::int64_t> hundreds = spoken_numbers::hundreds_said_in_pairs(text)) return hundreds;
     return words_to_int64(text);
 }
 

@@ -178,6 +178,18 @@ bool is_well_formed(std::string_view text) {
     return isDigitString(words) || isGrammatical(words);
 }
 
+std::optional<std::int64_t> hundreds_said_in_pairs(std::string_view text) {
+    const std::vector<std::string_view> words = splitWords(text);
+    if (words.size() < 2 || words[0] == "o" || words[0] == "oh") return std::nullopt;
+    const std::optional<char> first = cardinal::single_digit_char(words[0]);
+    if (!first || *first == '0') return std::nullopt;
+    const std::string rest = joinWords(words, 1, words.size());
+    if (!is_well_formed(rest)) return std::nullopt;
+    const std::optional<Int128> value = cardinal::words_to_number(rest);
+    if (!value || *value < 10 || *value > 99) return std::nullopt;
+    return (*first - '0') * 100 + static_cast<std::int64_t>(*value);
+}
+
 std::optional<std::string> write_count_before_word(std::string_view span) {
     const std::string_view trimmed = trim(span);
     const std::size_t space = trimmed.find_last_of(' ');

@@ -7,6 +7,7 @@
 // Pure functions over constant word lists; any thread.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ const SpokenNumberRules& number_rules();
 // order of spoken English ("two hundred and fifty four", "a thousand"), after an
 // optional "minus" or "negative".
 bool is_well_formed(std::string_view text);
+
+// A number of hundreds said as a digit and a well-formed two-digit number: "one twenty
+// five" is 125, "three fifty" 350; nothing for other words.
+std::optional<std::int64_t> hundreds_said_in_pairs(std::string_view text);
 
 // True when an "and" of the text stands between two number words without joining
 // them into one number ("between one and two"): a number reader would drop it.

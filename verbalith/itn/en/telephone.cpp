@@ -43,10 +43,18 @@ std::string pair(std::string_view a, std::string_view b) {
     return std::string(a) + " " + std::string(b);
 }
 
-// `dotted`: no "triple", and two words read together whenever they read.
-std::optional<std::string> digitSequence(const std::vector<std::string_view>& words, bool dotted) {
+// `dotted`: no "triple", and two words read together whenever they read; otherwise only a
+// tens word and a unit are one number ("thirty one"), never a sum ("twenty twenty").
+// `pieces`, when given, gets the length of each number as said, in order.
+std::optional<std::string> digitSequence(const std::vector<std::string_view>& words, bool dotted,
+                                         std::vector<std::size_t>* pieces = nullptr) {
     std::string digits;
-    for (std::size_t i = 0; i < words.size();) {
+    std::size_t pieceStart = 0;
+    const auto closePiece = [&] {
+        if (pieces && digits.size() > pieceStart) pieces->push_back(digits.size() - pieceStart);
+        pieceStart = digits.size();
+    };
+    for (std::size_t i = 0; i < words.size(); closePiece()) {
         const std::string_view w = words[i];
         const bool hasNext = i + 1 < words.size();
         if (w == "double" && hasNext) {
@@ -79,8 +87,9 @@ std::optional<std::string> digitSequence(const std::vector<std::string_view>& wo
             continue;
         }
         if (hasNext) {
+            const bool tensAndUnit = isTensWord(w) && number_value(words[i + 1], {NumberWordKind::unit});
             const std::optional<std::string> both = numberText(pair(w, words[i + 1]));
-            if (both && (dotted || *both != *n)) {
+            if (both && (dotted || (tensAndUnit && *both != *n))) {
                 digits += *both;
                 i += 2;
                 continue;
@@ -93,13 +102,38 @@ std::optional<std::string> digitSequence(const std::vector<std::string_view>& wo
     return digits;
 }
 
-std::string grouped(const std::string& d) {
+// The hyphens and spaces of a telephone number of this many digits.
+std::string telephoneLayout(const std::string& d) {
     const std::size_t length = d.size();
     if (length <= 3) return d;
     if (length <= 9) return d.substr(0, 3) + "-" + d.substr(3);
     if (length == 10) return d.substr(0, 3) + "-" + d.substr(3, 3) + "-" + d.substr(6);
     if (length == 11) return d.substr(0, 1) + " " + d.substr(1, 3) + "-" + d.substr(4, 3) + "-" + d.substr(7);
     return d.substr(0, 3) + " " + d.substr(3, 4) + " " + d.substr(7, length - 11) + " " + d.substr(length - 4);
+}
+
+// The digits grouped as a telephone number's when the groups keep the numbers as said:
+// each group starts where a said number starts and holds single digits or pairs alone
+// ("five five five twelve thirty four" is 555-1234); otherwise the digits as said, not
+// regrouped ("thirty one forty five" is 3145, never 314-5).
+std::string grouped(const std::string& d, const std::vector<std::size_t>& pieces) {
+    const std::string text = telephoneLayout(d);
+    std::size_t at = 0, piece = 0, pieceEnd = 0, groupPieceLength = 0;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (at == pieceEnd) {
+                if (piece == pieces.size()) return d;
+                if (groupPieceLength != 0 && groupPieceLength != pieces[piece]) return d;
+                groupPieceLength = pieces[piece];
+                pieceEnd += pieces[piece++];
+            }
+            ++at;
+            continue;
+        }
+        if (at != pieceEnd) return d;
+        groupPieceLength = 0;
+    }
+    return text;
 }
 
 bool isDigitTeenOrTens(std::string_view word) {
@@ -242,11 +276,15 @@ std::optional<std::string> parse_phone_number(std::string_view text) {
             rest = at == std::string_view::npos ? std::string_view() : text.substr(at);
         }
     }
-    const std::optional<std::string> digits = rest.empty() ? std::nullopt : parse_digit_sequence_with_double(rest);
+    std::vector<std::size_t> pieces;
+    const std::optional<std::string> digits = rest.empty() ? std::nullopt : digitSequence(splitWords(rest), false, &pieces);
     if (!digits) return std::nullopt;
     if (prefix.empty() && digits->size() < 3) return std::nullopt;
-    if (prefix.empty()) return grouped(*digits);
-    return prefix + " " + grouped(*digits);
+    // Two words of two digits each ("twenty twenty", "thirty forty") are a year's, a clock's
+    // or a score's, not digits read out.
+    if (prefix.empty() && pieces.size() == 2 && pieces[0] == 2 && pieces[1] == 2 && splitWords(rest).size() == 2) return std::nullopt;
+    if (prefix.empty()) return grouped(*digits, pieces);
+    return prefix + " " + grouped(*digits, pieces);
 }
 
 namespace {
@@ -413,12 +451,12 @@ std::optional<std::string> parse_in_sentence(std::string_view run) {
     const std::optional<std::string> digits = saidDigits(said);
     if (!digits) return std::nullopt;
     if (first > 0) {
-        const std::string number = digits->size() >= fewestTelephoneDigits ? grouped(*digits) : *digits;
+        const std::string number = digits->size() >= fewestTelephoneDigits ? telephoneLayout(*digits) : *digits;
         return joinWords(words, 0, first) + " " + number;
     }
     // "one oh five" is a clock time.
     if (time::parse(trimmed)) return std::nullopt;
-    return hasTelephoneShape(*digits) ? grouped(*digits) : *digits;
+    return hasTelephoneShape(*digits) ? telephoneLayout(*digits) : *digits;
 }
 
 void join_digit_groups(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {

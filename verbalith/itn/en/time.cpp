@@ -252,10 +252,15 @@ std::optional<std::string> parse_year_and_clock(std::string_view span) {
     if (hoursAt < 2 || hoursAt == words.size()) return std::nullopt;
     const std::optional<std::string> rest = minutesAndSeconds(words, hoursAt);
     if (!rest) return std::nullopt;
-    // The hour is the last one or two words before "hours", the year all before it.
+    // The hour is the last one or two words before "hours", the year all before it. Without
+    // seconds a unit after a tens word belongs to it: "twenty one thirty nine hours thirty
+    // minutes" gives no hour "nine". A timestamp with its seconds is read as it is written
+    // out: "twenty twenty nine hours ... and eight seconds" is 2020 09:...:08.
+    const bool seconds = isOneOf(words.back(), "second");
     for (std::size_t hourWords = 2; hourWords >= 1; --hourWords) {
         if (hoursAt <= hourWords) continue;
         const std::size_t hourBegin = hoursAt - hourWords;
+        if (!seconds && number_value(words[hourBegin], {NumberWordKind::unit}) && number_value(words[hourBegin - 1], {NumberWordKind::tens})) continue;
         const std::optional<std::int64_t> hour = clockHour(words, hourBegin, hoursAt);
         const std::optional<std::int64_t> year = date::parse_year_number(joined(words, 0, hourBegin));
         if (hour && year && *year >= 1000) return std::to_string(*year) + " " + twoDigits(*hour) + *rest;
