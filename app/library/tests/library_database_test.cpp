@@ -17,6 +17,7 @@
 
 #include "app/library/database_error.hpp"
 #include "app/library/tests/library_fixture.hpp"
+#include "app/library/tests/waits_on_a_lock.hpp"
 #include "platform/base/file_io.hpp"
 #include "app/test_support/app_log/app_log_lines.hpp"
 #include "test_support/hub/hub_test_support.hpp"
@@ -26,6 +27,7 @@ namespace {
 
 using testing_support::id;
 using testing_support::LibraryFixture;
+using testing_support::waitsOnALock;
 using testing_support::TemporaryFolder;
 
 const std::vector<std::string> allMigrations = {"v1 recordings", "v2 voice profiles", "v3 participants",
@@ -438,13 +440,6 @@ private:
     bool held_ = false;
     bool released_ = false;
 };
-
-// A thread of this process parked on a lock of its own (a futex), not sleeping out a busy timeout.
-bool waitsOnALock(pid_t thread) {
-    std::ifstream syscall("/proc/self/task/" + std::to_string(thread) + "/syscall");
-    long number = -1;
-    return (syscall >> number) && number == SYS_futex;
-}
 
 // A write made while the check of every page runs, however long it runs, waits for its end and
 // is kept, instead of failing as "database is locked" once the busy timeout has run out.
