@@ -22,20 +22,29 @@ void post(std::function<void()> work) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
 }
 
-// Hands the verified package to the desktop's handler for its type, normally
-// the software installer (the package is never run here); where that handler
-// does not take packages, it opens the release's download page instead. Then
-// starts the program again and quits; with nothing to hand it to, it stays.
-void installAndRelaunch(const std::filesystem::path& package, const UpdateItem& item) {
-    const bool handed = diagnostics::openWithDesktop(package.string()) ||
-                        (!item.infoURL.empty() && diagnostics::openWithDesktop(item.infoURL));
-    if (!handed) {
-        updatesLog().error({"updates: ", publicValue(item.displayVersion), " not installed: ",
-                            publicValue(std::string(diagnostics::noOpenerText))});
-        return;
-    }
+void relaunch() {
     QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
     QCoreApplication::quit();
+}
+
+// Hands the verified package to the desktop's handler for its type, normally
+// the software installer (the package is never run here); where that handler
+// does not take packages, it opens the release's download page instead. Once
+// xdg-open has handed it on, starts the program again and quits; when nothing
+// took it, it stays.
+void installAndRelaunch(const std::filesystem::path& package, const UpdateItem& item) {
+    const auto notInstalled = [version = item.displayVersion](const std::string& why) {
+        updatesLog().error({"updates: ", publicValue(version), " not installed: ", diagnostics::privateValue(why)});
+    };
+    const auto openPage = [item, notInstalled](const std::string& why) {
+        if (item.infoURL.empty()) return notInstalled(why);
+        if (!diagnostics::openWithDesktop(item.infoURL, notInstalled, relaunch)) {
+            notInstalled(std::string(diagnostics::noOpenerText));
+        }
+    };
+    if (!diagnostics::openWithDesktop(package.string(), openPage, relaunch)) {
+        openPage(std::string(diagnostics::noOpenerText));
+    }
 }
 
 Updater::Environment::UserDriverFactory& userDriverFactory() {

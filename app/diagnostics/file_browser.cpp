@@ -30,7 +30,7 @@ bool openWithDesktop(const std::string& target) {
     return !program.isEmpty() && QProcess::startDetached(program, {QString::fromStdString(target)});
 }
 
-bool openWithDesktop(const std::string& target, OpenFailed failed) {
+bool openWithDesktop(const std::string& target, OpenFailed failed, std::function<void()> opened) {
     const QString program = opener();
     if (program.isEmpty()) return false;
     // No parent: a program that quits while xdg-open still runs (some wait for the
@@ -40,9 +40,13 @@ bool openWithDesktop(const std::string& target, OpenFailed failed) {
     process->setArguments({QString::fromStdString(target)});
     process->setStandardOutputFile(QProcess::nullDevice());
     QObject::connect(process, &QProcess::finished, process,
-                     [process, target, failed = std::move(failed)](int exitCode, QProcess::ExitStatus status) {
+                     [process, target, failed = std::move(failed), opened = std::move(opened)](
+                         int exitCode, QProcess::ExitStatus status) {
                          process->deleteLater();
-                         if (status == QProcess::NormalExit && exitCode == 0) return;
+                         if (status == QProcess::NormalExit && exitCode == 0) {
+                             if (opened) opened();
+                             return;
+                         }
                          const std::string errors = process->readAllStandardError().toStdString();
                          if (failed) failed(openerFailureText(target, status == QProcess::NormalExit ? exitCode : -1, errors));
                      });

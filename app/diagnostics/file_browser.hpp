@@ -27,9 +27,9 @@ bool showInFileBrowser(const std::filesystem::path& file);
 using OpenFailed = std::function<void(const std::string& why)>;
 
 // The same, watching xdg-open to its end (it is never killed, not even when the
-// program quits first): a failure it exits with reaches `failed`. Needs a Qt
-// event loop on the calling thread.
-bool openWithDesktop(const std::string& target, OpenFailed failed);
+// program quits first): a failure it exits with reaches `failed`, a success
+// `opened`. Needs a Qt event loop on the calling thread.
+bool openWithDesktop(const std::string& target, OpenFailed failed, std::function<void()> opened = {});
 bool showInFileBrowser(const std::filesystem::path& file, OpenFailed failed);
 
 // What the user is told when xdg-open exits with `exitCode` (its own meanings:

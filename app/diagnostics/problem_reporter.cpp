@@ -15,7 +15,9 @@ ProblemReporter::ProblemReporter(CrashCheck check, Clock& clock, Options options
       fileLog_(options.fileLog ? *options.fileLog : FileLog::shared()),
       reportsFolder_(options.reportsFolder ? *options.reportsFolder : FileLog::defaultDirectory() / "Reports"),
       reveal_(options.reveal ? std::move(options.reveal)
-                             : [](const std::filesystem::path& file) { return showInFileBrowser(file); }),
+                             : [](const std::filesystem::path& file, OpenFailed failed) {
+                                   return showInFileBrowser(file, std::move(failed));
+                               }),
       readMachineFacts_(options.machineFacts ? std::move(options.machineFacts) : MachineFacts::current),
       log_(options.log ? std::move(*options.log) : AppLog(logCategory::app)),
       archiver_(std::move(options.archiver)) {}
@@ -69,7 +71,13 @@ void ProblemReporter::showReportInFinder() {
         const ProblemReport report(crashReports_, std::move(logFiles), archiver_);
         const ProblemReport::Built built =
             report.build(reportsFolder_, now, ProblemReport::systemInfo(now, machineFacts()));
-        if (!reveal_(built.zip)) {
+        // xdg-open, where no file manager answers, tells only at its end that it failed.
+        const auto failed = [this, alive = std::weak_ptr<bool>(alive_)](const std::string& why) {
+            if (alive.expired()) return;
+            log_.error({"problem report: built, but xdg-open couldn't show it"});
+            setFailure(why);
+        };
+        if (!reveal_(built.zip, failed)) {
             log_.error({"problem report: built, but nothing can show it"});
             setFailure(std::string(noOpenerText));
             return;

@@ -11,6 +11,7 @@
 #include "app/diagnostics/app_log.hpp"
 #include "app/diagnostics/clock.hpp"
 #include "app/diagnostics/crash_check.hpp"
+#include "app/diagnostics/file_browser.hpp"
 #include "app/diagnostics/file_log.hpp"
 #include "app/diagnostics/machine_facts.hpp"
 #include "app/diagnostics/problem_report.hpp"
@@ -33,7 +34,7 @@ public:
     struct Options {
         std::optional<std::shared_ptr<FileLog>> fileLog;     // FileLog::shared()
         std::optional<std::filesystem::path> reportsFolder;  // "Reports" beside the log files
-        std::function<bool(const std::filesystem::path&)> reveal;  // showInFileBrowser; false: not shown
+        std::function<bool(const std::filesystem::path&, OpenFailed)> reveal;  // showInFileBrowser; false: not shown
         std::function<MachineFacts()> machineFacts;                // MachineFacts::current
         std::optional<AppLog> log;                                 // category "app"
         std::filesystem::path archiver = ProblemReport::defaultArchiver;
@@ -71,12 +72,14 @@ private:
     Clock& clock_;
     std::shared_ptr<FileLog> fileLog_;
     std::filesystem::path reportsFolder_;
-    std::function<bool(const std::filesystem::path&)> reveal_;
+    std::function<bool(const std::filesystem::path&, OpenFailed)> reveal_;
     std::function<MachineFacts()> readMachineFacts_;
     mutable std::optional<MachineFacts> machineFacts_;
     AppLog log_;
     std::filesystem::path archiver_;
     std::function<void()> onChange_;
+    // Held while the reporter lives, for an opener's failure told after its end.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::unique_ptr<Clock::Scheduled> nextCheck_;  // last: cancelled before the rest goes
 };
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -48,6 +49,18 @@ public:
 
     const std::filesystem::path& path() const { return shared_->path; }
 
+    // Runs body on a connection of its own, for a long read (a check of every
+    // page) that must not make the queue's writes fail: while it runs, the
+    // queue's reads go on and its writes wait for its end, however long,
+    // instead of running into the busy timeout at their commit.
+    template <class F>
+    auto readHoldingWrites(F&& body) const -> std::invoke_result_t<F, Database&> {
+        enter();
+        std::unique_lock hold(shared_->writes);
+        Database own(shared_->path);
+        return std::forward<F>(body)(own);
+    }
+
     // Closes the connection once the transaction running has ended, calls
     // whileClosed (which may move the file and its journal files away) and opens
     // the path again, for every copy. When that opening fails, it throws and
@@ -60,6 +73,8 @@ private:
     struct Shared {
         explicit Shared(const std::filesystem::path& file) : path(file) { database.emplace(path); }
         std::mutex mutex;
+        // Shared by each transaction that may write, taken whole by readHoldingWrites().
+        std::shared_mutex writes;
         std::atomic<std::thread::id> owner{};
         const std::filesystem::path path;
         std::optional<Database> database;
@@ -76,6 +91,8 @@ private:
     template <class F>
     auto run(Kind kind, F&& body) const -> std::invoke_result_t<F, Database&> {
         enter();
+        std::shared_lock<std::shared_mutex> writing;
+        if (kind != Kind::read) writing = std::shared_lock(shared_->writes);
         std::unique_lock lock(shared_->mutex);
         shared_->owner = std::this_thread::get_id();
         struct OwnerReset {

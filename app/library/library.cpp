@@ -27,7 +27,10 @@ Library::Library(storage::RecordingStore store, std::shared_ptr<platform::Prefer
     reload();
 }
 
-Library::~Library() = default;
+Library::~Library() {
+    // A quit stops the index's synchronisation at its next batch; the next start goes on.
+    quitting_ = true;
+}
 
 std::unique_ptr<Library> Library::makeDefault(storage::RecordingStore store,
                                               std::shared_ptr<platform::Preferences> preferences, QObject* parent) {
@@ -79,7 +82,7 @@ void Library::syncIndex() {
         try {
             database.sync(snapshot, [this](int done, int total) {
                 onMainThread([this, done, total] { setIndexProgress(IndexProgress{done, total}); });
-            });
+            }, [this] { return quitting_.load(); });
         } catch (const std::exception& error) {
             libraryLog().error({"index sync failed: ", diagnostics::publicValue(error)});
         }

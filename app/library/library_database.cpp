@@ -298,10 +298,8 @@ LibraryDatabase::OpenResult LibraryDatabase::openReplacingDamage(const std::file
 std::optional<std::filesystem::path> LibraryDatabase::replaceIfDamaged() const {
     std::string reason;
     try {
-        // A connection of its own: the queue's readers go on meanwhile, its
-        // writers wait for the check's end.
-        Database checking(queue.path());
-        const std::string verdict = wholeFileVerdict(checking);
+        // The queue's readers go on meanwhile, its writers wait for the check's end.
+        const std::string verdict = queue.readHoldingWrites([](Database& db) { return wholeFileVerdict(db); });
         if (verdict == "ok") return std::nullopt;
         reason = malformed(checking, verdict).what();
     } catch (const DatabaseError& error) {

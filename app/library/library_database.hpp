@@ -87,7 +87,10 @@ public:
     // batches before stay, and the next run goes on from there) and is thrown.
     // Logs what it added and removed.
     // Drops first the tables an earlier version's phrase cache was renamed to.
-    void sync(const std::vector<storage::RecordingStore::Entry>& entries, const SyncProgress& progress = {}) const;
+    // When `stopped` answers true before a batch, the run ends there, as a
+    // database error would, without the deletions: the next run goes on.
+    void sync(const std::vector<storage::RecordingStore::Entry>& entries, const SyncProgress& progress = {},
+              const std::function<bool()>& stopped = {}) const;
     void dropReplacedTables() const;
 
     // Replaces the transcript's participant rows (db: a running write transaction).

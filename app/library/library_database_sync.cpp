@@ -60,8 +60,9 @@ struct Pending {
 
 }  // namespace
 
-void LibraryDatabase::sync(const std::vector<storage::RecordingStore::Entry>& entries,
-                           const SyncProgress& progress) const {
+void LibraryDatabase::sync(const std::vector<storage::RecordingStore::Entry>& entries, const SyncProgress& progress,
+                           const std::function<bool()>& stopped) const {
+    const auto stopping = [&stopped] { return stopped && stopped(); };
     dropReplacedTables();
     int added = 0;
     int removed = 0;
@@ -93,6 +94,7 @@ void LibraryDatabase::sync(const std::vector<storage::RecordingStore::Entry>& en
     int indexed = 0;
     std::size_t first = 0;
     do {
+        if (stopping()) return;
         std::size_t last = first;
         int withWork = 0;
         while (last < pending.size() && withWork < syncBatchRecordings && last - first < syncBatchUpserts) {
@@ -157,6 +159,7 @@ ON CONFLICT (id) DO UPDATE SET title = excluded.title, startedAt = excluded.star
         return ids;
     });
     for (std::size_t from = 0; from < gone.size(); from += syncBatchRemovals) {
+        if (stopping()) return;
         const auto end = std::min(from + syncBatchRemovals, gone.size());
         const std::vector<std::string> batch(gone.begin() + static_cast<std::ptrdiff_t>(from),
                                              gone.begin() + static_cast<std::ptrdiff_t>(end));

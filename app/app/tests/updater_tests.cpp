@@ -6,8 +6,10 @@
 #include <QProcess>
 
 #include "app/app/updater.hpp"
+#include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "app/test_support/app_log/app_log_lines.hpp"
+#include "test_support/environment/scoped_environment.hpp"
 #include "test_support/paths/beside_program.hpp"
 #include "test_support/qt/event_loop.hpp"
 #include "app/test_support/updates/busy_owner.hpp"
@@ -89,6 +91,27 @@ TEST_F(UpdaterTest, OnItFollowsTheMachineryFromTheStartAndLogsTheFeed) {
 
     Updater noFeed(true, isBusy, environment("a2V5"));
     EXPECT_EQ(log.lines().back(), "notice: updates: feed none");
+}
+
+// xdg-open starts and then fails on the package (no installer takes it) and there is no download
+// page: the update is logged as not installed, with xdg-open's reason kept private, and the program stays.
+TEST_F(UpdaterTest, APackageXdgOpenFailsToOpenIsLoggedNotInstalled) {
+    const std::filesystem::path bin = folder.path() / "bin";
+    platform::createPrivateDirectories(bin);
+    platform::writeFileAtomically(bin / "xdg-open",
+                                  "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n", 0700);
+    test_support::ScopedEnvironment path("PATH", bin.string() + ":/usr/bin:/bin");
+    // Should the program start itself again anyway, that copy runs no test.
+    test_support::ScopedEnvironment none("GTEST_FILTER", "NoTest.None");
+    const auto package = folder.path() / "quorvane-1.4.deb";
+    platform::writeFileAtomically(package, "package");
+    const AppLogLines lines("updates");
+
+    Updater::Environment::standard(std::make_shared<platform::Preferences>(folder.path() / "preferences.json"))
+        .controller.install(package, item("1.4"));
+    ASSERT_TRUE(test_support::qt::processEventsUntil([&] { return !lines.lines().empty(); }));
+    // The reason names the package's path in the user's folders.
+    EXPECT_EQ(lines.lines().back(), "error: updates: 1.4 not installed: <private>");
 }
 
 TEST_F(UpdaterTest, AnIdleRelaunchIsNotPostponedAndLogsNothing) {

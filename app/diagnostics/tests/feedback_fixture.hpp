@@ -30,7 +30,7 @@ struct FeedbackFolders {
 
     // A reporter whose own log goes to a recording system log only.
     std::unique_ptr<ProblemReporter> reporter(std::shared_ptr<FileLog> fileLog, std::filesystem::path archiver,
-                                              std::function<bool(const std::filesystem::path&)> reveal) {
+                                              std::function<bool(const std::filesystem::path&, OpenFailed)> reveal) {
         ProblemReporter::Options options;
         options.fileLog = std::move(fileLog);
         options.reportsFolder = logs / "Reports";

@@ -20,7 +20,7 @@ const std::string versions = "Versions: app 1.4, build 212, Debian GNU/Linux 12 
 class FeedbackModelTest : public testing::Test, protected FeedbackFolders {
 protected:
     std::unique_ptr<ProblemReporter> reporter(std::shared_ptr<FileLog> fileLog, fs::path archiver = "/usr/bin/zip") {
-        return FeedbackFolders::reporter(std::move(fileLog), std::move(archiver), [](const fs::path&) { return true; });
+        return FeedbackFolders::reporter(std::move(fileLog), std::move(archiver), [](const fs::path&, OpenFailed) { return true; });
     }
 };
 

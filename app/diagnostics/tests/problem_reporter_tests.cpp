@@ -18,6 +18,8 @@
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "app/test_support/app_log/recording_system_log.hpp"
+#include "test_support/environment/scoped_environment.hpp"
+#include "test_support/qt/event_loop.hpp"
 
 namespace quorvane::diagnostics {
 namespace {
@@ -63,7 +65,7 @@ protected:
         ProblemReporter::Options options;
         options.fileLog = fileLog;
         options.reportsFolder = logs / "Reports";
-        options.reveal = [this](const fs::path& file) {
+        options.reveal = [this](const fs::path& file, OpenFailed) {
             revealed.push_back(file);
             return revealing;
         };
@@ -253,6 +255,31 @@ TEST_F(ProblemReporterTest, ShowReportKeepsTheFailureUntilALaterSuccess) {
 
     failing->dismissCrashNotice();
     EXPECT_EQ(failing->failure(), std::nullopt);
+}
+
+// No file manager on the session bus, and an xdg-open that starts and then fails: the report is
+// built, and the window tells why it is not shown instead of nothing.
+TEST_F(ProblemReporterTest, AReportThatXdgOpenFailsToShowSaysWhy) {
+    test_support::qt::ensureApplication();
+    const fs::path bin = folder.path() / "bin";
+    platform::createPrivateDirectories(bin);
+    platform::writeFileAtomically(bin / "xdg-open",
+                                  "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n", 0700);
+    test_support::ScopedEnvironment path("PATH", bin.string() + ":/usr/bin:/bin");
+    test_support::ScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (bin / "no-bus").string());
+    ProblemReporter::Options options;
+    options.fileLog = fileLog;
+    options.reportsFolder = logs / "Reports";
+    options.machineFacts = testMachine;
+    options.log = AppLog(logCategory::app, system, fileLog);
+    ProblemReporter reporter(CrashCheck(defaults(), crashReports, "Quorvane"), clock, std::move(options));
+
+    reporter.showReportInFinder();
+    ASSERT_TRUE(test_support::qt::processEventsUntil([&] { return reporter.failure().has_value(); }));
+    const std::string shown = (logs / "Reports").string();
+    EXPECT_EQ(reporter.failure(),
+              "xdg-open couldn't open " + shown + ": xdg-open: no method available for opening '" + shown + "'.");
+    EXPECT_EQ(system->entries().back().level, LogLevel::error);
 }
 
 TEST_F(ProblemReporterTest, DestroyingTheReporterCancelsItsChecks) {

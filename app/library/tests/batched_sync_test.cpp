@@ -4,12 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <fstream>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <thread>
 
 #include "app/library/tests/library_fixture.hpp"
+#include "app/library/tests/waits_on_a_lock.hpp"
 #include "app/library/tests/library_model_support.hpp"
 #include "platform/base/file_io.hpp"
 
@@ -20,6 +28,7 @@ using storage::RecordingMeta;
 using storage::Transcript;
 using testing_support::id;
 using testing_support::LibraryFixture;
+using testing_support::waitsOnALock;
 using testing_support::RecordingsFixture;
 using testing_support::runUntil;
 using Progress = std::pair<int, int>;
@@ -207,6 +216,61 @@ TEST_F(BatchedSync, TheRebuildAfterADamagedDatabaseReportsItsProgressToTheMainTh
     ASSERT_FALSE(readsMeanwhile.empty());
     for (const auto& [done, read] : readsMeanwhile) EXPECT_GE(read, done);
     EXPECT_EQ(library.database()->search("budget", 1).size(), static_cast<std::size_t>(recordings));
+}
+
+// Holds the first commit made off the main thread on a connection until released.
+struct HeldCommit {
+    std::thread::id mainThread = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool released = false;
+
+    static int hook(void* self) {
+        auto& commit = *static_cast<HeldCommit*>(self);
+        if (std::this_thread::get_id() == commit.mainThread) return 0;
+        std::unique_lock lock(commit.mutex);
+        if (std::exchange(commit.held, true)) return 0;
+        commit.changed.notify_all();
+        commit.changed.wait(lock, [&] { return commit.released; });
+        return 0;
+    }
+    void waitUntilHeld() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return held; });
+    }
+    void release() {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+};
+
+// Quitting in the middle of the index's synchronisation stops it between two batches instead of
+// waiting for the whole library; the next start carries on and indexes the rest.
+TEST_F(BatchedSync, AQuitStopsTheSynchronisationBetweenBatchesAndTheNextStartCarriesOn) {
+    LibraryFixture index;
+    HeldCommit commit;
+    index.database.queue.withoutTransaction(
+        [&](Database& db) { sqlite3_commit_hook(db.handle(), &HeldCommit::hook, &commit); });
+    auto library = std::make_unique<Library>(large->store(), large->preferences, index.database, false);
+    commit.waitUntilHeld();
+
+    std::atomic<pid_t> quitting{0};
+    std::thread quit([&] {
+        quitting = static_cast<pid_t>(::syscall(SYS_gettid));
+        library.reset();
+    });
+    // The batch held goes on once the quit waits for the index to stop.
+    while (quitting == 0 || !waitsOnALock(quitting)) std::this_thread::yield();
+    commit.release();
+    quit.join();
+    index.database.queue.withoutTransaction([](Database& db) { sqlite3_commit_hook(db.handle(), nullptr, nullptr); });
+
+    EXPECT_LE(LibraryFixture::rowCount(index.database, "transcript"), LibraryDatabase::syncBatchRecordings);
+    Library next(large->store(), large->preferences, index.database, false);
+    ASSERT_TRUE(runUntil([&] { return next.indexVersion() >= 1; }));
+    EXPECT_EQ(LibraryFixture::rowCount(index.database, "transcript"), recordings);
 }
 
 // A search over the large library shows its first screen first, for short

@@ -4,13 +4,20 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include "app/library/database_error.hpp"
 #include "app/library/tests/library_fixture.hpp"
+#include "app/library/tests/waits_on_a_lock.hpp"
 #include "platform/base/file_io.hpp"
 #include "app/test_support/app_log/app_log_lines.hpp"
 #include "test_support/hub/hub_test_support.hpp"
@@ -20,6 +27,7 @@ namespace {
 
 using testing_support::id;
 using testing_support::LibraryFixture;
+using testing_support::waitsOnALock;
 using testing_support::TemporaryFolder;
 
 const std::vector<std::string> allMigrations = {"v1 recordings", "v2 voice profiles", "v3 participants",
@@ -382,6 +390,88 @@ TEST(LibraryDatabaseOpen, TheCheckOfEveryPageReplacesADamagedFileForEveryCopy) {
         EXPECT_EQ(LibraryFixture::rowCount(copy, "recording"), damaged ? 0 : 1);
         EXPECT_EQ(database.replaceIfDamaged(), std::nullopt) << "checked again";
     }
+}
+
+// Holds the next connection opened in this process at its first step with its read lock taken,
+// until released: the check of every page, as a library of gigabytes keeps it going.
+class HeldConnection {
+public:
+    HeldConnection() {
+        current = this;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&install));
+    }
+    ~HeldConnection() {
+        release();
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&install));
+        current = nullptr;
+    }
+    void waitUntilHeld() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return held_; });
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    static int install(sqlite3* db, const char**, const sqlite3_api_routines*) {
+        if (!std::exchange(current->installed_, true)) {
+            current->db_ = db;
+            sqlite3_progress_handler(db, 1, &step, current);
+        }
+        return SQLITE_OK;
+    }
+    static int step(void* self) {
+        auto& held = *static_cast<HeldConnection*>(self);
+        if (sqlite3_txn_state(held.db_, nullptr) == SQLITE_TXN_NONE) return 0;
+        std::unique_lock lock(held.mutex_);
+        held.held_ = true;
+        held.changed_.notify_all();
+        held.changed_.wait(lock, [&] { return held.released_; });
+        return 0;
+    }
+    static inline HeldConnection* current = nullptr;
+    bool installed_ = false;
+    sqlite3* db_ = nullptr;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool released_ = false;
+};
+
+// A write made while the check of every page runs, however long it runs, waits for its end and
+// is kept, instead of failing as "database is locked" once the busy timeout has run out.
+TEST(LibraryDatabaseOpen, AWriteDuringTheCheckOfEveryPageWaitsForItAndIsKept) {
+    TemporaryFolder folder;
+    const auto database = LibraryDatabase::open(folder / "Library.sqlite");
+    std::optional<std::filesystem::path> kept;
+    HeldConnection held;
+    std::thread checking([&] { kept = database.replaceIfDamaged(); });
+    held.waitUntilHeld();
+
+    std::atomic<pid_t> writer{0};
+    std::atomic<bool> written{false};
+    std::string failure;
+    std::thread writing([&] {
+        writer = static_cast<pid_t>(::syscall(SYS_gettid));
+        try {
+            database.queue.write([](Database& db) { db.executeScript(oneCall.c_str()); });
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        written = true;
+    });
+    // The check goes on until the write has given up or waits for it.
+    while (!written && (writer == 0 || !waitsOnALock(writer))) std::this_thread::yield();
+    held.release();
+    writing.join();
+    checking.join();
+
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(kept, std::nullopt);
+    EXPECT_EQ(LibraryFixture::rowCount(database, "recording"), 1);
 }
 
 // A device opens in SQLite as an empty library whose first write fails; a named pipe or a folder

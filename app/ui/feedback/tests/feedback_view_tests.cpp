@@ -36,7 +36,7 @@ protected:
 
     std::unique_ptr<ProblemReporter> reporter(std::shared_ptr<diagnostics::FileLog> fileLog,
                                               fs::path archiver = "/usr/bin/zip") {
-        return FeedbackFolders::reporter(std::move(fileLog), std::move(archiver), [this](const fs::path& file) {
+        return FeedbackFolders::reporter(std::move(fileLog), std::move(archiver), [this](const fs::path& file, diagnostics::OpenFailed) {
             revealed.push_back(file);
             return true;
         });
