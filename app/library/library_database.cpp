@@ -200,15 +200,13 @@ std::string wholeFileVerdict(Database& db) {
     return first;
 }
 
-DatabaseError malformed(Database& db, const std::string& verdict) {
-    return DatabaseError(db.handle(), SQLITE_CORRUPT, "database disk image is malformed (" + verdict + ")");
+DatabaseError malformed(const std::filesystem::path& file, const std::string& verdict) {
+    return DatabaseError(SQLITE_CORRUPT, "database disk image is malformed (" + verdict + ")", file);
 }
 
 void requireWhole(const LibraryDatabase& database) {
-    database.queue.read([](Database& db) {
-        const std::string verdict = wholeFileVerdict(db);
-        if (verdict != "ok") throw malformed(db, verdict);
-    });
+    const std::string verdict = database.queue.read([](Database& db) { return wholeFileVerdict(db); });
+    if (verdict != "ok") throw malformed(database.queue.path(), verdict);
 }
 
 void logDamage(const std::string& reason, const std::filesystem::path& kept) {
@@ -301,7 +299,7 @@ std::optional<std::filesystem::path> LibraryDatabase::replaceIfDamaged() const {
         // The queue's readers go on meanwhile, its writers wait for the check's end.
         const std::string verdict = queue.readHoldingWrites([](Database& db) { return wholeFileVerdict(db); });
         if (verdict == "ok") return std::nullopt;
-        reason = malformed(checking, verdict).what();
+        reason = malformed(queue.path(), verdict).what();
     } catch (const DatabaseError& error) {
         if (error.primaryResultCode() != SQLITE_CORRUPT && error.primaryResultCode() != SQLITE_NOTADB) {
             libraryLog().error({"couldn't check Library.sqlite: ", diagnostics::publicValue(error)});
