@@ -223,6 +223,11 @@ TEST(LuxTtsG2pGeneratedData, ReadsHeteronymsByTheWordsBesideThem) {
         {"The dove flew away.", "ðə dˈʌv flˈuː əwˈeɪ."},
         {"That entry looks invalid.", "ðˈæt ˈɛntɹiː lˈʊks ɪnvˈælɪd."},
         {"Keep the flags updatable.", "kˈiːp ðə flˈæɡz əpdˈeɪtəbəl."},
+        {"Fix: reject invalid headers.", "fˈɪks: ɹɪʤˈɛkt ɪnvˈælɪd hˈɛdəɹz."},
+        {"Reject unknown options.", "ɹɪʤˈɛkt ənnˈoʊn ˈɑːpʃənz."},
+        {"Reject malformed packets.", "ɹɪʤˈɛkt mˈælfˌɔːɹmd pˈækɪts."},
+        {"The reject pile grew.", "ðə ɹˈiːʤɛkt pˈaɪl ɡɹˈuː."},
+        {"They sold every reject.", "ðˈeɪ sˈoʊld ˈɛvəɹiː ɹˈiːʤɛkt."},
     };
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
 }
