@@ -306,9 +306,9 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"He cared for an invalid.", "ˈɪnvələd"},
         // Reject with nothing beside it to tell is mostly the verb (a change note's head); a
         // determiner still has it the noun.
-        {"Fix: reject invalid headers.", "ɹəʤˈɛkt"},
-        {"Reject unknown options.", "ɹəʤˈɛkt"},
-        {"Reject malformed packets early.", "ɹəʤˈɛkt"},
+        {"Fix: reject invalid headers.", "ɹɪʤˈɛkt"},
+        {"Reject unknown options.", "ɹɪʤˈɛkt"},
+        {"Reject malformed packets early.", "ɹɪʤˈɛkt"},
         {"The reject pile grew.", "ɹˈiʤɛkt"},
         {"They sold every reject at a discount.", "ɹˈiʤɛkt"},
     };
