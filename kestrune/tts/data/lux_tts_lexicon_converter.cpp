@@ -64,7 +64,7 @@ bool mainStressIsLast(std::string_view word) {
                                                    "ity",  "ities", "ial",  "ian",   "ians",   "ette", "ettes",
                                                    "eer",  "eers",  "ous",  "ever",  "though", "ental", "entals",
                                                    "arily", "ersal", "ersals", "ual", "uals", "ia",  "ias",    "ean",
-                                                   "eans", "ee",    "ees",  "eed",   "ient",   "ients"};
+                                                   "eans", "ee",    "ees",  "eed",   "ient",   "ients", "self", "selves"};
     static constexpr std::string_view beginnings[] = {"under", "over", "inter", "non"};
     // Television and the other -vision words keep the first, as compounds of bean do (soybean).
     if (word.ends_with("vision") || word.ends_with("visions") || word.ends_with("bean") || word.ends_with("beans"))

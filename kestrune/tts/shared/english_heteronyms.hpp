@@ -149,11 +149,11 @@ struct EnglishHeteronyms {
         return {};
     }
 
-    // The reading of a word whose verb (lead, live, read) or noun (a minute, a wound, in use) is
-    // likelier than the dictionary's first reading when the words beside it tell nothing (the
-    // dictionary's use is unstressed).
+    // The reading of a word whose verb (lead, live, read, reject) or noun (a minute, a wound, in
+    // use) is likelier than the dictionary's first reading when the words beside it tell nothing
+    // (the dictionary's use is unstressed; "reject invalid input" heads a change note).
     static std::optional<std::string_view> defaultPart(std::string_view word) {
-        static const Words verbs = {"lead", "live", "read"}, nouns = {"minute", "wound", "use"};
+        static const Words verbs = {"lead", "live", "read", "reject"}, nouns = {"minute", "wound", "use"};
         if (word == "invalid") return "j";
         if (verbs.contains(word)) return "v";
         if (nouns.contains(word)) return "n";

@@ -304,6 +304,13 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"The password is invalid.", "ɪnvˈælɪd"},
         {"An invalid date was given.", "ɪnvˈælɪd"},
         {"He cared for an invalid.", "ˈɪnvələd"},
+        // Reject with nothing beside it to tell is mostly the verb (a change note's head); a
+        // determiner still has it the noun.
+        {"Fix: reject invalid headers.", "ɹɪʤˈɛkt"},
+        {"Reject unknown options.", "ɹɪʤˈɛkt"},
+        {"Reject malformed packets early.", "ɹɪʤˈɛkt"},
+        {"The reject pile grew.", "ɹˈiʤɛkt"},
+        {"They sold every reject at a discount.", "ɹˈiʤɛkt"},
     };
     const auto groups = [](const std::string& phonemes) {
         std::vector<std::string> out;

@@ -223,6 +223,16 @@ TEST(LuxTtsG2pGeneratedData, ReadsHeteronymsByTheWordsBesideThem) {
         {"The dove flew away.", "ðə dˈʌv flˈuː əwˈeɪ."},
         {"That entry looks invalid.", "ðˈæt ˈɛntɹiː lˈʊks ɪnvˈælɪd."},
         {"Keep the flags updatable.", "kˈiːp ðə flˈæɡz əpdˈeɪtəbəl."},
+        {"Fix: reject invalid headers.", "fˈɪks: ɹɪʤˈɛkt ɪnvˈælɪd hˈɛdəɹz."},
+        {"Reject unknown options.", "ɹɪʤˈɛkt ənnˈoʊn ˈɑːpʃənz."},
+        {"Reject malformed packets.", "ɹɪʤˈɛkt mˈælfˌɔːɹmd pˈækɪts."},
+        {"The reject pile grew.", "ðə ɹˈiːʤɛkt pˈaɪl ɡɹˈuː."},
+        {"They sold every reject.", "ðˈeɪ sˈoʊld ˈɛvəɹiː ɹˈiːʤɛkt."},
+        // A pronoun in -self has its main stress on self, where the dictionary stresses both.
+        {"I did it myself.", "ˈaɪ dˈɪd ˈɪt mˌaɪsˈɛlf."},
+        {"One must look after oneself.", "wˈʌn mˈʌst lˈʊk ˈæftəɹ wˌʌnsˈɛlf."},
+        {"They did it themselves.", "ðˈeɪ dˈɪd ˈɪt ðɛmsˈɛlvz."},
+        {"The book sat on the bookshelf.", "ðə bˈʊk sˈæt ˈɑːn ðə bˈʊkʃˌɛlf."},
     };
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
 }

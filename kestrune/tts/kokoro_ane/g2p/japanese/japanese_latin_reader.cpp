@@ -31,6 +31,15 @@ constexpr std::array<std::string_view, 26> letterNames = {
     "エー", "ビー", "シー", "ディー", "イー", "エフ", "ジー", "エイチ", "アイ", "ジェー", "ケー", "エル", "エム",
     "エヌ", "オー", "ピー", "キュー", "アール", "エス", "ティー", "ユー", "ブイ", "ダブリュー", "エックス", "ワイ", "ゼット"};
 
+// Capitals that Japanese says as a word, as it borrowed them (コビッド, not シーオーヴイアイディー).
+constexpr std::array<std::pair<std::string_view, std::string_view>, 18> capitalWords = {{
+    {"AIDS", "エイズ"},   {"ASCII", "アスキー"},   {"ASEAN", "アセアン"},   {"COVID", "コビッド"},
+    {"FIFA", "フィファ"}, {"JAXA", "ジャクサ"},    {"MERS", "マーズ"},      {"NAFTA", "ナフタ"},
+    {"NASA", "ナサ"},     {"NATO", "ナトー"},      {"OPEC", "オペック"},    {"SARS", "サーズ"},
+    {"TOEFL", "トーフル"}, {"TOEIC", "トーイック"}, {"UNESCO", "ユネスコ"}, {"UNICEF", "ユニセフ"},
+    {"UNIX", "ユニックス"}, {"NASDAQ", "ナスダック"},
+}};
+
 // Hepburn syllables, longest first within each start.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 104> syllables = {{
     {"kya", "きゃ"}, {"kyu", "きゅ"}, {"kyo", "きょ"}, {"gya", "ぎゃ"}, {"gyu", "ぎゅ"}, {"gyo", "ぎょ"},
@@ -107,6 +116,15 @@ std::optional<std::string> mixedCaseInKana(std::string_view word) {
     return out;
 }
 
+// Letters in capitals or a lone letter: a word Japanese says (NASA ナサ), else each letter by its name.
+std::string spelledInKana(std::string_view part) {
+    for (const auto& [word, kana] : capitalWords)
+        if (part == word) return std::string(kana);
+    std::string out;
+    for (const char c : part) out += letterNames[static_cast<std::size_t>((isUpper(c) ? c - 'A' : c - 'a'))];
+    return out;
+}
+
 // Words joined by hyphens (Wi-Fi, T-shirt, e-mail, K-pop), read as one word without the
 // hyphen: clipped words in i all by the i's name (Wi-Fi ワイファイ, Sci-Fi サイファイ), a single
 // letter by its name, the rest in katakana. None where every part is romaji (Tokyo-Osaka, a
@@ -139,7 +157,7 @@ std::optional<std::string> hyphenatedInKana(const std::vector<std::string_view>&
     std::string out;
     for (const std::string_view part : parts) {
         if (spelled(part) && part.size() <= 6) {
-            for (const char c : part) out += letterNames[static_cast<std::size_t>((isUpper(c) ? c - 'A' : c - 'a'))];
+            out += spelledInKana(part);
         } else if (const auto kana = JapaneseEnglishKana::inKatakana(part)) {
             out += *kana;
         } else {
@@ -226,7 +244,7 @@ std::string inKana(std::string_view text) {
         bool capitals = true;
         for (const char c : word) capitals = capitals && isUpper(c);
         if (capitals && word.size() <= 6) {
-            for (const char c : word) out += letterNames[static_cast<std::size_t>(c - 'A')];
+            out += spelledInKana(word);
         } else if (const auto mixed = mixedCaseInKana(word)) {
             out += *mixed;
         } else if (const auto kana = word.size() >= 2 && !capitals ? romajiInHiragana(word) : std::nullopt) {

@@ -54,6 +54,7 @@ TEST(JapaneseG2PTest, ReadsWithTheDictionaryBuiltFromIpadic) {
         {"ｶﾞｯｺｰ", "ɡaʔkoː"},
         {"iPhoneを買う", "aiɸoːɴ o kaɯ"},  // said, not passed on in Latin letters
         {"Deskを買う", "desɨkɯ o kaɯ"},  // a capitalised word too
+        {"NASAの発表", "nasa no haʔpʲoː"},  // capitals borrowed as a word
     };
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }

@@ -72,6 +72,17 @@ TEST(JapaneseRomanizerTest, ReadsLatinLettersInKana) {
         {"phoneを買う", "phoneを買う"},  // a small-letter word stays
         {"5kgsとmを", "5kgsとmを"},  // no unit before a letter, none without a number
         {"HELLOWORLD", "HELLOWORLD"},  // seven capitals or more are no letters to spell
+        // Capitals Japanese borrowed as a word are said so; others keep their letters.
+        {"COVIDの流行", "コビッドの流行"},
+        {"NASAとJAXA", "ナサとジャクサ"},
+        {"UNESCOの世界遺産", "ユネスコの世界遺産"},
+        {"NATO加盟国", "ナトー加盟国"},
+        {"UNICEFへ寄付", "ユニセフへ寄付"},
+        {"OPECの減産", "オペックの減産"},
+        {"COVID-19の対策", "コビッド-19の対策"},
+        {"NATO-Russia会議", "ナトーラシア会議"},
+        {"NASDAQとIBM", "ナスダックとアイビーエム"},
+        {"NHKのニュース", "エヌエイチケーのニュース"},
         // Words joined by hyphens are one word, read without the hyphen: a clipped word in i
         // with the i's name (Wi-Fi, Hi-Fi, Sci-Fi), a single letter by its name.
         {"Wi-Fiに繋ぐ", "ワイファイに繋ぐ"},
