@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "verbalith/core/normalize.hpp"
 #include "verbalith/core/sentence_scanner.hpp"
 
 namespace verbalith::itn {
@@ -71,5 +72,16 @@ std::optional<std::string> lone_address(std::string_view window, const AddressWo
 // cut in two addresses. A stretch that fits in a window is left to the windows.
 void join_long_addresses(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs, const AddressWords& words,
                          std::optional<std::string> (*parseWhole)(std::string_view span), std::size_t windowLength);
+
+// A language's addresses in a sentence, made of its words and its tagger: the address
+// of a window that holds nothing else (see lone_address) and the runs of addresses
+// spelled in more words than a window holds (see join_long_addresses).
+template <const AddressWords& (*Words)(), std::optional<std::string> (*Parse)(std::string_view span)>
+struct SentenceAddresses {
+    static std::optional<std::string> parse_whole_address(std::string_view span) { return lone_address(span, Words(), Parse); }
+    static void join_long_addresses(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+        itn::join_long_addresses(pretokens, runs, Words(), &parse_whole_address, defaultMaxSpanTokens);
+    }
+};
 
 }  // namespace verbalith::itn
