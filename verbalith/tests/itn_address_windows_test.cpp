@@ -69,6 +69,11 @@ TEST(AddressWindows, AnAddressHasRealParts) {
         {"spiegel.info", true},        {"192.168.0.1", true},             {"denn1.ist", false},
         {"news@11", false},            {"@web.de", false},                {"anna..de", false},
         {"1.2@3.4", false},            {"spiegel", false},
+        // One label only between a web scheme and a path or port; a port is digits.
+        {"http://localhost/", true},   {"https://intranet:8080", true},   {"https://example.org:8443/login", true},
+        {"http://o", false},           {"ttp://localhost/in", false},     {"anna@localhost/", false},
+        {"localhost/", false},         {"http://localhost:/", false},     {"http://123/", false},
+        {"http://example.org:80a/", false},
     };
     for (const auto& [address, real] : cases) EXPECT_EQ(has_address_parts(address, german), real) << address;
 }

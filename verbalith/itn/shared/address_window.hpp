@@ -53,7 +53,8 @@ struct AddressWords {
 
 // Whether a written address has real parts: a host of two labels or more that ends in
 // one of `countryEndings` or a generic ending, or whose labels are all digits ("192.168.0.1"),
-// after a local part when it holds "@" and before a path after "/".
+// or a host of one label between a scheme and a path or port ("http://localhost/"), after a
+// local part when it holds "@" and before a port after ":" and a path after "/".
 bool has_address_parts(std::string_view address, std::span<const std::string_view> countryEndings);
 
 // The tagger's address for the window when the window holds nothing but the address:
