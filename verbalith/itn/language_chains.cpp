@@ -429,16 +429,16 @@ std::array<ChainLink, N> windowChain(const ChainLink (&chain)[N], std::initializ
 
 std::optional<std::string> answerOfWindow(std::string_view code, std::string_view window) {
     static const auto de = windowChain(deItn, {{&itn::de::whitelist::parse, &itn::de::whitelist::parse_phrase},
-                                               {&itn::de::electronic::parse, &itn::de::electronic::parse_whole_address},
+                                               {&itn::de::electronic::parse, &itn::de::electronic::Addresses::parse_whole_address},
                                                {&itn::de::time::parse, &itn::de::time::parse_in_sentence},
                                                {&itn::de::date::parse, &itn::de::date::parse_in_sentence},
                                                {&itn::de::ordinal::parse, &itn::de::ordinal::parse_in_sentence}});
     static const auto es = windowChain(esItn, {{&itn::es::whitelist::parse, &itn::es::whitelist::parse_phrase},
-                                               {&itn::es::electronic::parse, &itn::es::electronic::parse_whole_address},
+                                               {&itn::es::electronic::parse, &itn::es::electronic::Addresses::parse_whole_address},
                                                {&itn::es::money::parse, &itn::es::money::parse_in_sentence},
                                                {&itn::es::telephone::parse, &itn::es::telephone::parse_in_sentence}});
     static const auto fr = windowChain(frItn, {{&itn::fr::word::parse, &itn::fr::word::parse_in_sentence},
-                                               {&itn::fr::electronic::parse, &itn::fr::electronic::parse_whole_address}});
+                                               {&itn::fr::electronic::parse, &itn::fr::electronic::Addresses::parse_whole_address}});
     // An article or joiner at the window's edge is the sentence's: no tagger reads it.
     // A word left open for the compound after it ("ein- und ausschalten", "zehn- bis
     // zwölfmal") is no number of its own.
@@ -495,13 +495,13 @@ std::vector<WholeRun> languageRuns(const std::vector<Pretoken>& pretokens) {
     return runs;
 }
 
-constexpr NumberRunFinder spanishRuns = &languageRuns<&itn::es::cardinal::number_rules, &itn::es::cardinal::digit_speller, esGroups, &itn::es::electronic::join_long_addresses,
+constexpr NumberRunFinder spanishRuns = &languageRuns<&itn::es::cardinal::number_rules, &itn::es::cardinal::digit_speller, esGroups, &itn::es::electronic::Addresses::join_long_addresses,
                                                       &itn::es::punctuation::is_noun_after, &itn::es::punctuation::everyday_words,
                                                       &itn::es::punctuation::is_noun_before, &itn::es::money::keep_colon_organ>;
-constexpr NumberRunFinder germanRuns = &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller, deGroups, &itn::de::electronic::join_long_addresses,
+constexpr NumberRunFinder germanRuns = &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller, deGroups, &itn::de::electronic::Addresses::join_long_addresses,
                                                      &itn::de::punctuation::is_noun_after, &itn::de::punctuation::everyday_words,
                                                      nullptr, &itn::de::cardinal::keep_words_in_capitals>;
-constexpr NumberRunFinder frenchRuns = &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller, frGroups, &itn::fr::electronic::join_long_addresses,
+constexpr NumberRunFinder frenchRuns = &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller, frGroups, &itn::fr::electronic::Addresses::join_long_addresses,
                                                      &itn::fr::punctuation::is_noun_after, &itn::fr::punctuation::everyday_words,
                                                      &itn::fr::punctuation::is_noun_before, &itn::fr::ordinal::keep_seconds_of_time>;
 

@@ -26,27 +26,27 @@ struct WindowCase {
 
 TEST(AddressWindows, AWindowIsAnAddressOnlyWhenItHoldsNothingElse) {
     const WindowCase cases[] = {
-        {&de::electronic::parse_whole_address, "anna punkt schmidt at web punkt de", "anna.schmidt@web.de"},
-        {&de::electronic::parse_whole_address, "ist anna punkt schmidt at web punkt de", std::nullopt},
-        {&de::electronic::parse_whole_address, "info at web punkt de morgen", std::nullopt},
-        {&de::electronic::parse_whole_address, "anna zwei at web punkt de", "anna2@web.de"},
-        {&de::electronic::parse_whole_address, ", denn ein punkt ist", std::nullopt},  // a mark is no letter
+        {&de::electronic::Addresses::parse_whole_address, "anna punkt schmidt at web punkt de", "anna.schmidt@web.de"},
+        {&de::electronic::Addresses::parse_whole_address, "ist anna punkt schmidt at web punkt de", std::nullopt},
+        {&de::electronic::Addresses::parse_whole_address, "info at web punkt de morgen", std::nullopt},
+        {&de::electronic::Addresses::parse_whole_address, "anna zwei at web punkt de", "anna2@web.de"},
+        {&de::electronic::Addresses::parse_whole_address, ", denn ein punkt ist", std::nullopt},  // a mark is no letter
         // Words a German sentence holds around "punkt" or the English "at" are no address.
-        {&de::electronic::parse_whole_address, "denn ein punkt ist", std::nullopt},
-        {&de::electronic::parse_whole_address, "bloatware at its finest", std::nullopt},
-        {&de::electronic::parse_whole_address, "spiegel punkt de", "spiegel.de"},
-        {&de::electronic::parse_whole_address, "eins neun zwei punkt eins sechs acht punkt null punkt eins", "192.168.0.1"},
-        {&de::electronic::parse_whole_address, "ist eins neun zwei punkt eins sechs acht punkt null punkt eins", std::nullopt},
+        {&de::electronic::Addresses::parse_whole_address, "denn ein punkt ist", std::nullopt},
+        {&de::electronic::Addresses::parse_whole_address, "bloatware at its finest", std::nullopt},
+        {&de::electronic::Addresses::parse_whole_address, "spiegel punkt de", "spiegel.de"},
+        {&de::electronic::Addresses::parse_whole_address, "eins neun zwei punkt eins sechs acht punkt null punkt eins", "192.168.0.1"},
+        {&de::electronic::Addresses::parse_whole_address, "ist eins neun zwei punkt eins sechs acht punkt null punkt eins", std::nullopt},
         // "arroba" is no word of a sentence: what it joins is an address.
-        {&es::electronic::parse_whole_address, "ana arroba b", "ana@b"},
-        {&es::electronic::parse_whole_address, "juan punto perez arroba gmail punto com", "juan.perez@gmail.com"},
+        {&es::electronic::Addresses::parse_whole_address, "ana arroba b", "ana@b"},
+        {&es::electronic::Addresses::parse_whole_address, "juan punto perez arroba gmail punto com", "juan.perez@gmail.com"},
         // "a" and "de" spell letters in an address, but before a word they are words.
-        {&es::electronic::parse_whole_address, "a info arroba empresa punto es", std::nullopt},
-        {&es::electronic::parse_whole_address, "es juan arroba gmail punto com", std::nullopt},
-        {&es::electronic::parse_whole_address, "punto com", std::nullopt},
-        {&fr::electronic::parse_whole_address, "marie point dupont arobase orange point fr", "marie.dupont@orange.fr"},
-        {&fr::electronic::parse_whole_address, "est marie arobase orange point fr", std::nullopt},
-        {&fr::electronic::parse_whole_address, "marie arobase orange point fr arobase", std::nullopt},
+        {&es::electronic::Addresses::parse_whole_address, "a info arroba empresa punto es", std::nullopt},
+        {&es::electronic::Addresses::parse_whole_address, "es juan arroba gmail punto com", std::nullopt},
+        {&es::electronic::Addresses::parse_whole_address, "punto com", std::nullopt},
+        {&fr::electronic::Addresses::parse_whole_address, "marie point dupont arobase orange point fr", "marie.dupont@orange.fr"},
+        {&fr::electronic::Addresses::parse_whole_address, "est marie arobase orange point fr", std::nullopt},
+        {&fr::electronic::Addresses::parse_whole_address, "marie arobase orange point fr arobase", std::nullopt},
         // A lone letter spells, unless it is also a word in front of a word.
         {&en::electronic::parse_whole_address, "a b c at a b c dot com", "abc@abc.com"},
         {&en::electronic::parse_whole_address, "a dot smith at mail dot com", "a.smith@mail.com"},
@@ -54,10 +54,10 @@ TEST(AddressWindows, AWindowIsAnAddressOnlyWhenItHoldsNothingElse) {
         {&en::electronic::parse_whole_address, "a john at mail dot com", std::nullopt},
         {&en::electronic::parse_whole_address, "i love mail dot com", std::nullopt},
         // A letter spelled in two words is one letter; Spanish "a" before an address is the preposition.
-        {&es::electronic::parse_whole_address, "doble ve doble ve doble ve punto google punto com", "www.google.com"},
-        {&es::electronic::parse_whole_address, "i griega o arroba correo punto es", "yo@correo.es"},
-        {&es::electronic::parse_whole_address, "a doble ve ele arroba correo punto es", std::nullopt},
-        {&es::electronic::parse_whole_address, "doble ve doble ve doble ve punto google punto com dos puntos", std::nullopt},
+        {&es::electronic::Addresses::parse_whole_address, "doble ve doble ve doble ve punto google punto com", "www.google.com"},
+        {&es::electronic::Addresses::parse_whole_address, "i griega o arroba correo punto es", "yo@correo.es"},
+        {&es::electronic::Addresses::parse_whole_address, "a doble ve ele arroba correo punto es", std::nullopt},
+        {&es::electronic::Addresses::parse_whole_address, "doble ve doble ve doble ve punto google punto com dos puntos", std::nullopt},
     };
     for (const WindowCase& c : cases) EXPECT_EQ(c.parse(c.window), c.address) << c.window;
 }
@@ -69,6 +69,11 @@ TEST(AddressWindows, AnAddressHasRealParts) {
         {"spiegel.info", true},        {"192.168.0.1", true},             {"denn1.ist", false},
         {"news@11", false},            {"@web.de", false},                {"anna..de", false},
         {"1.2@3.4", false},            {"spiegel", false},
+        // One label only between a web scheme and a path or port; a port is digits.
+        {"http://localhost/", true},   {"https://intranet:8080", true},   {"https://example.org:8443/login", true},
+        {"http://o", false},           {"ttp://localhost/in", false},     {"anna@localhost/", false},
+        {"localhost/", false},         {"http://localhost:/", false},     {"http://123/", false},
+        {"http://example.org:80a/", false},
     };
     for (const auto& [address, real] : cases) EXPECT_EQ(has_address_parts(address, german), real) << address;
 }

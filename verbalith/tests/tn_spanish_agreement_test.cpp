@@ -37,6 +37,28 @@ TEST(SpanishAgreement, NumbersTitlesAndOrdinalsAgreeWithTheirNoun) {
     for (const auto& [written, spoken] : cases) EXPECT_EQ(take(roro_tn_fst(written, "es")), spoken) << written;
 }
 
+// A unit whose name is feminine takes the feminine count, on both routes; a masculine one
+// and a decimal keep the measure reader's words.
+TEST(SpanishAgreement, CountsAgreeWithAFeminineUnit) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Dura 1 h.", "Dura una hora."},
+        {"Tardamos 21 h en llegar.", "Tardamos veintiuna horas en llegar."},
+        {"Carga 1 t de arena.", "Carga una tonelada de arena."},
+        {"Pesa 201 t.", "Pesa doscientas una toneladas."},
+        {"Hay 300 t de grano.", "Hay trescientas toneladas de grano."},
+        {"Compra 1lb de café.", "Compra una libra de café."},
+        {"Corre a 21mph, no más.", "Corre a veintiuna millas por hora, no más."},
+        {"Son 1 h y 21 min.", "Son una hora y veintiun minutos."},
+        {"Añade 1 l de agua.", "Añade un litro de agua."},
+        {"Corre a 1 km/h.", "Corre a un kilometro por hora."},
+        {"Tarda 1,5 h.", "Tarda uno coma cinco horas."},
+    };
+    for (const auto& [written, spoken] : cases) {
+        EXPECT_EQ(take(roro_tn_fst(written, "es")), spoken) << written;
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "es")), spoken) << written;
+    }
+}
+
 // A number before no noun it counts is left as it was.
 TEST(SpanishAgreement, ANumberBeforeNoNounStays) {
     for (const char* text : {"Tengo 21.", "Es el 21 de mayo.", "Son 21 y 31.", "Corrió 21 km.", "Uno de ellos.",

@@ -3,7 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "verbalith/core/normalize.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/shared/address_window.hpp"
@@ -49,9 +48,7 @@ std::optional<std::string> parse(std::string_view span) {
 }
 
 
-namespace {
-
-const AddressWords& addressWords() {
+const AddressWords& address_words() {
     static constexpr std::string_view symbols[] = {"at", "punkt", "slash", "schr\xC3\xA4gstrich", "schraegstrich", "doppelpunkt", "bindestrich", "unterstrich",
                                                    "tilde", "fragezeichen", "gleichheitszeichen"};
     static constexpr std::string_view ats[] = {"at"};
@@ -69,16 +66,6 @@ const AddressWords& addressWords() {
                              .countryEndings = endings,
                              .atsAlsoWords = ats};
     return words;
-}
-
-}  // namespace
-
-std::optional<std::string> parse_whole_address(std::string_view span) {
-    return lone_address(span, addressWords(), &parse);
-}
-
-void join_long_addresses(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
-    itn::join_long_addresses(pretokens, runs, addressWords(), &parse_whole_address, defaultMaxSpanTokens);
 }
 
 }  // namespace verbalith::itn::de::electronic

@@ -6,20 +6,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "verbalith/core/sentence_scanner.hpp"
+#include "verbalith/itn/shared/address_window.hpp"
 
 namespace verbalith::itn::de::electronic {
 
 std::optional<std::string> parse(std::string_view span);
 
-// The address of a window of a sentence, only when the window holds nothing else
-// (see lone_address).
-std::optional<std::string> parse_whole_address(std::string_view span);
-
-// An address of a sentence spelled in more words than a window holds becomes one run
-// (see join_long_addresses).
-void join_long_addresses(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+// The words of a spoken address, and the addresses of a sentence (see SentenceAddresses).
+const AddressWords& address_words();
+using Addresses = SentenceAddresses<&address_words, &parse>;
 
 }  // namespace verbalith::itn::de::electronic

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "verbalith/core/integer_text.hpp"
-#include "verbalith/core/normalize.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/es/cardinal.hpp"
@@ -87,9 +86,7 @@ std::optional<std::string> parse(std::string_view span) {
 }
 
 
-namespace {
-
-const AddressWords& addressWords() {
+const AddressWords& address_words() {
     static constexpr std::string_view symbols[] = {"arroba", "punto", "puntos", "barra", "guion", "gui\xC3\xB3n",
                                                    "signo", "igual"};
     static constexpr std::string_view ats[] = {"arroba"};
@@ -115,16 +112,6 @@ const AddressWords& addressWords() {
                              .countryEndings = endings,
                              .slashes = slashes};
     return words;
-}
-
-}  // namespace
-
-std::optional<std::string> parse_whole_address(std::string_view span) {
-    return lone_address(span, addressWords(), &parse);
-}
-
-void join_long_addresses(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
-    itn::join_long_addresses(pretokens, runs, addressWords(), &parse_whole_address, defaultMaxSpanTokens);
 }
 
 }  // namespace verbalith::itn::es::electronic

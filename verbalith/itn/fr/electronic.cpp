@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "verbalith/core/normalize.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/shared/address_window.hpp"
@@ -102,9 +101,7 @@ std::optional<std::string> parse(std::string_view span) {
 }
 
 
-namespace {
-
-const AddressWords& addressWords() {
+const AddressWords& address_words() {
     static constexpr std::string_view symbols[] = {"arobase", "at", "point", "tiret", "sous-tiret", "underscore", "du", "bas", "deux-points"};
     static constexpr std::string_view slashes[] = {"barre"};
     static constexpr std::string_view ats[] = {"arobase", "at"};
@@ -130,16 +127,6 @@ const AddressWords& addressWords() {
                              .atsAlsoWords = englishAt,
                              .slashes = slashes};
     return words;
-}
-
-}  // namespace
-
-std::optional<std::string> parse_whole_address(std::string_view span) {
-    return lone_address(span, addressWords(), &parse);
-}
-
-void join_long_addresses(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
-    itn::join_long_addresses(pretokens, runs, addressWords(), &parse_whole_address, defaultMaxSpanTokens);
 }
 
 }  // namespace verbalith::itn::fr::electronic

@@ -54,6 +54,8 @@ bool isMark(Kind kind) {
     return kind == Kind::symbol || kind == Kind::at;
 }
 
+constexpr std::string_view webSchemes[] = {"https", "http", "ftp", "file"};
+
 }  // namespace
 
 bool is_lone_letter(std::string_view word) {
@@ -135,6 +137,14 @@ std::optional<std::string> lone_address(std::string_view window, const AddressWo
     }
     std::optional<std::string> address = parse(window);
     if (!address || address->find(' ') != std::string::npos) return std::nullopt;
+    // A scheme opens its address: "a h t t p s dos puntos ..." is the sentence's "a"
+    // before "https://...".
+    if (const std::size_t scheme = address->find("://"); scheme != std::string::npos) {
+        const std::string_view before = std::string_view(*address).substr(0, scheme);
+        for (const std::string_view name : webSchemes) {
+            if (before.size() > name.size() && before.ends_with(name)) return std::nullopt;
+        }
+    }
     const auto at = std::find_if(tokens.begin(), tokens.end(), [](const Token& t) { return t.kind == Kind::at; });
     const bool checked = at == tokens.end() || isListed(words.atsAlsoWords, at->first);
     if (!words.countryEndings.empty() && checked && !has_address_parts(*address, words.countryEndings)) return std::nullopt;
@@ -145,13 +155,33 @@ bool has_address_parts(std::string_view address, std::span<const std::string_vie
     static constexpr std::string_view genericEndings[] = {"com", "org", "net", "edu", "gov", "int",  "info", "biz",
                                                           "io",  "eu",  "app", "dev", "tv",  "name", "pro", "online",
                                                           "shop", "berlin", "wien", "paris", "cat", "eus"};
-    if (const std::size_t scheme = address.find("://"); scheme != std::string_view::npos) address.remove_prefix(scheme + 3);
+    const std::string_view whole = address;
+    const std::size_t scheme = address.find("://");
+    if (scheme != std::string_view::npos) address.remove_prefix(scheme + 3);
     const std::size_t at = address.find('@');
     if (at == 0) return false;
     std::string_view host = at == std::string_view::npos ? address : address.substr(at + 1);
-    host = host.substr(0, host.find('/'));
+    const std::size_t path = host.find('/');
+    host = host.substr(0, path);
+    // A port after the host ("example.org:8443") is no part of its name.
+    const std::size_t colon = host.find(':');
+    if (colon != std::string_view::npos) {
+        const std::string_view port = host.substr(colon + 1);
+        if (port.empty() || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+        host = host.substr(0, colon);
+    }
     const std::size_t lastDot = host.rfind('.');
-    if (lastDot == std::string_view::npos) return false;
+    if (lastDot == std::string_view::npos) {
+        // A host of one label ("localhost", "intranet") is a web address's own only after its
+        // scheme and before its path or port: "http:// o https://" names no host "o".
+        const std::string label = lowercase(host);
+        const bool named = std::any_of(label.begin(), label.end(), [](char c) { return c >= 'a' && c <= 'z'; }) &&
+                           std::all_of(label.begin(), label.end(), [](char c) {
+                               return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+                           });
+        return named && scheme != std::string_view::npos && isListed(webSchemes, lowercase(whole.substr(0, scheme))) &&
+               at == std::string_view::npos && (path != std::string_view::npos || colon != std::string_view::npos);
+    }
     bool digits = true;
     std::size_t labelBegin = 0;
     for (std::size_t k = 0; k <= host.size(); ++k) {

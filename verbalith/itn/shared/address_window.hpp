@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "verbalith/core/normalize.hpp"
 #include "verbalith/core/sentence_scanner.hpp"
 
 namespace verbalith::itn {
@@ -52,7 +53,8 @@ struct AddressWords {
 
 // Whether a written address has real parts: a host of two labels or more that ends in
 // one of `countryEndings` or a generic ending, or whose labels are all digits ("192.168.0.1"),
-// after a local part when it holds "@" and before a path after "/".
+// or a host of one label between a scheme and a path or port ("http://localhost/"), after a
+// local part when it holds "@" and before a port after ":" and a path after "/".
 bool has_address_parts(std::string_view address, std::span<const std::string_view> countryEndings);
 
 // The tagger's address for the window when the window holds nothing but the address:
@@ -71,5 +73,16 @@ std::optional<std::string> lone_address(std::string_view window, const AddressWo
 // cut in two addresses. A stretch that fits in a window is left to the windows.
 void join_long_addresses(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs, const AddressWords& words,
                          std::optional<std::string> (*parseWhole)(std::string_view span), std::size_t windowLength);
+
+// A language's addresses in a sentence, made of its words and its tagger: the address
+// of a window that holds nothing else (see lone_address) and the runs of addresses
+// spelled in more words than a window holds (see join_long_addresses).
+template <const AddressWords& (*Words)(), std::optional<std::string> (*Parse)(std::string_view span)>
+struct SentenceAddresses {
+    static std::optional<std::string> parse_whole_address(std::string_view span) { return lone_address(span, Words(), Parse); }
+    static void join_long_addresses(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+        itn::join_long_addresses(pretokens, runs, Words(), &parse_whole_address, defaultMaxSpanTokens);
+    }
+};
 
 }  // namespace verbalith::itn

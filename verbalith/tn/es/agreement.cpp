@@ -115,6 +115,30 @@ std::optional<std::string> agreeing(std::int64_t value, bool feminine) {
     return words;
 }
 
+// A count before a unit whose name is feminine, with the unit's name: "1 h" is "una hora",
+// "300 t" "trescientas toneladas". Units of a masculine name, and counts that read the
+// same in both genders, are left to the measure reader.
+std::optional<std::string> feminineMeasure(std::int64_t value, std::string_view key) {
+    const UnitTable& units = measure::UNITS();
+    const auto unit = units.find(key);
+    if (unit == units.end()) return std::nullopt;
+    const std::string_view name = unit->second.singular;
+    if (!isFeminine(name.substr(0, name.find(' ')))) return std::nullopt;
+    std::optional<std::string> words = agreeing(value, true);
+    if (!words) return std::nullopt;
+    return *words + " " + std::string(value == 1 ? name : unit->second.plural);
+}
+
+// A count joined to a unit of more than one letter ("1lb", "21mph"), as the measure
+// reader takes them.
+std::optional<std::string> joinedFeminineMeasure(std::string_view word) {
+    const std::size_t digits = word.find_first_not_of("0123456789.");
+    if (digits == 0 || digits == std::string_view::npos || word.size() - digits < 2) return std::nullopt;
+    const auto value = count(word.substr(0, digits));
+    if (!value) return std::nullopt;
+    return feminineMeasure(*value, word.substr(digits));
+}
+
 // Titles a feminine article or determiner makes feminine: "la Lic." is "la licenciada".
 std::optional<std::string_view> feminineTitle(std::string_view title) {
     static constexpr std::pair<std::string_view, std::string_view> titles[] = {
@@ -159,6 +183,15 @@ std::string agree_with_nouns(std::string_view text) {
             spoken = "kilómetro";
         } else if (const auto value = count(word); value && nounNext && !(k > 0 && words[k - 1].word == "km")) {
             spoken = agreeing(*value, isFeminine(next));
+        } else if (const auto measure = value && k + 1 < words.size() ? feminineMeasure(*value, next) : std::nullopt) {
+            // The unit is said here too, so it is taken with its closing marks and blank.
+            ++k;
+            out += *measure;
+            out += words[k].word.substr(next.size());
+            out += words[k].blank;
+            continue;
+        } else if ((spoken = joinedFeminineMeasure(bare(word)))) {
+            *spoken += closing;
         }
         out += spoken ? *spoken : std::string(word);
         out += words[k].blank;

@@ -1,5 +1,6 @@
 // Spanish written-to-spoken quantities with a unit: "21 km" is "veintiun kilometros",
-// "1 h" "un hora" (units never agree in gender), "2,5 kg" "dos coma cinco kilogramos".
+// "1 h" "un hora", "2,5 kg" "dos coma cinco kilogramos". Units never agree in gender
+// here; in a sentence agree_with_nouns makes them agree first.
 #pragma once
 
 #include <optional>
