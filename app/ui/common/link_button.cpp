@@ -23,8 +23,9 @@ LinkButton::LinkButton(const QString& text, QWidget* parent) : QPushButton(text,
     QPalette colours = palette();
     colours.setColor(QPalette::ButtonText, colours.color(QPalette::Link));
     setPalette(colours);
-    // As wide as its words, with no frame around them.
-    setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0px; }"));
+    // As wide as its words, with no frame around them; the focus shows as a selection does.
+    setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0px; }"
+                                 "QPushButton:focus { background: palette(highlight); color: palette(highlighted-text); }"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
