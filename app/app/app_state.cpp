@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "app/app/core_log.hpp"
@@ -449,7 +450,6 @@ void AppState::startWithPermission(bool granted) {
         failStart(describeCurrent(), std::nullopt);
         return;
     }
-    storage::SpaceReserve::claim(folder);
     std::shared_ptr<Capture> capture;
     try {
         capture = environment_.makeCapture(folder);
@@ -505,13 +505,25 @@ void AppState::started(platform::Date startedAt, fs::path folder, std::shared_pt
     meta.system = std::move(tracks.system);
     meta.mic = std::move(tracks.mic);
     meta.outputDeviceUID = std::move(tracks.outputDeviceUID);
-    try {
-        meta.write(folder);
-    } catch (...) {
+    std::optional<std::string> refusal;
+    if (const int error = storage::SpaceReserve::claim(folder)) {
+        // A disk without the reserve's room fills within the first segment's
+        // first seconds: refused now rather than stopped then.
+        refusal = std::string(std::strerror(error)) + " (a recording needs " +
+                  std::to_string(storage::SpaceReserve::size / 1024) + " KB free) in " +
+                  folder.parent_path().string() + ".";
+    } else {
+        try {
+            meta.write(folder);
+        } catch (...) {
+            refusal = describeCurrent();
+        }
+    }
+    if (refusal) {
         // The capture runs: stop it before the folder goes.
         onCaptureThread<CaptureSession::Finished>(
             [capture] { return capture->stop(); },
-            [this, folder, reason = describeCurrent()](const CaptureSession::Finished&) { failStart(reason, folder); });
+            [this, folder, reason = std::move(*refusal)](const CaptureSession::Finished&) { failStart(reason, folder); });
         return;
     }
     session_ = capture;

@@ -80,9 +80,10 @@ void Library::syncIndex() {
             }
         }
         try {
-            database.sync(snapshot, [this](int done, int total) {
+            const bool finished = database.sync(snapshot, [this](int done, int total) {
                 onMainThread([this, done, total] { setIndexProgress(IndexProgress{done, total}); });
             }, [this] { return quitting_.load(); });
+            if (!finished) libraryLog().notice({"index sync stopped at quit; the next start carries on with it"});
         } catch (const std::exception& error) {
             libraryLog().error({"index sync failed: ", diagnostics::publicValue(error)});
         }

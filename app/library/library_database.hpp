@@ -89,7 +89,8 @@ public:
     // Drops first the tables an earlier version's phrase cache was renamed to.
     // When `stopped` answers true before a batch, the run ends there, as a
     // database error would, without the deletions: the next run goes on.
-    void sync(const std::vector<storage::RecordingStore::Entry>& entries, const SyncProgress& progress = {},
+    // False when it ended so.
+    bool sync(const std::vector<storage::RecordingStore::Entry>& entries, const SyncProgress& progress = {},
               const std::function<bool()>& stopped = {}) const;
     void dropReplacedTables() const;
 

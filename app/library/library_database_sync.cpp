@@ -60,7 +60,7 @@ struct Pending {
 
 }  // namespace
 
-void LibraryDatabase::sync(const std::vector<storage::RecordingStore::Entry>& entries, const SyncProgress& progress,
+bool LibraryDatabase::sync(const std::vector<storage::RecordingStore::Entry>& entries, const SyncProgress& progress,
                            const std::function<bool()>& stopped) const {
     const auto stopping = [&stopped] { return stopped && stopped(); };
     dropReplacedTables();
@@ -94,7 +94,7 @@ void LibraryDatabase::sync(const std::vector<storage::RecordingStore::Entry>& en
     int indexed = 0;
     std::size_t first = 0;
     do {
-        if (stopping()) return;
+        if (stopping()) return false;
         std::size_t last = first;
         int withWork = 0;
         while (last < pending.size() && withWork < syncBatchRecordings && last - first < syncBatchUpserts) {
@@ -159,7 +159,7 @@ ON CONFLICT (id) DO UPDATE SET title = excluded.title, startedAt = excluded.star
         return ids;
     });
     for (std::size_t from = 0; from < gone.size(); from += syncBatchRemovals) {
-        if (stopping()) return;
+        if (stopping()) return false;
         const auto end = std::min(from + syncBatchRemovals, gone.size());
         const std::vector<std::string> batch(gone.begin() + static_cast<std::ptrdiff_t>(from),
                                              gone.begin() + static_cast<std::ptrdiff_t>(end));
@@ -171,6 +171,7 @@ ON CONFLICT (id) DO UPDATE SET title = excluded.title, startedAt = excluded.star
         libraryLog().notice({"index: ", publicValue(added), " transcript(s) added, ", publicValue(removed),
                       " recording(s) removed"});
     }
+    return true;
 }
 
 std::optional<LibraryDatabase::Document> LibraryDatabase::readDocument(

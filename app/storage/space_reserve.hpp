@@ -14,9 +14,9 @@ namespace SpaceReserve {
 inline constexpr std::string_view fileName = ".space-reserve";
 inline constexpr std::size_t size = 256 * 1024;
 
-// Best effort: false when the disk has not even that much room (the recording
-// then starts all the same). Mode 0600.
-bool claim(const std::filesystem::path& folder) noexcept;
+// Mode 0600. 0 when the whole reserve is written, else the errno that stopped
+// it (ENOSPC for a short write); nothing is left behind then.
+int claim(const std::filesystem::path& folder) noexcept;
 // Removes the reserve; nothing when there is none.
 void release(const std::filesystem::path& folder) noexcept;
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -37,11 +39,30 @@ struct FailedStartCase {
     bool sessionCapture = false;
 };
 
-// A recordings folder on a disk that takes no more, and a sound server to record from.
+// A recordings folder's disk and a sound server to record from.
 struct FullDisk {
-    test_support::SmallTmpfs disk{256 * 1024};
+    explicit FullDisk(std::size_t size) : disk(size) {}
+    test_support::SmallTmpfs disk;
     std::optional<test_support::pulse::PulseDaemon> pulse;
 };
+
+// Points the recordings folder at a disk of `size` bytes filled up to `left` bytes.
+std::shared_ptr<void> recordOnto(StateHarness& harness, std::size_t size, std::uintmax_t left) {
+    auto full = std::make_shared<FullDisk>(size);
+    if (!full->disk.mounted()) return nullptr;
+    full->pulse.emplace(test_support::pulse::DaemonOptions{
+        {{"qv_out", 48000, 2}}, {{"qv_mic", 44100, 2, test_support::pulse::SourceSpec::Kind::fed}}});
+    const auto filler = full->disk.path() / "filler";
+    {
+        std::ofstream out(filler, std::ios::binary);
+        const std::string block(4096, 'x');
+        while (out.write(block.data(), block.size())) {
+        }
+    }
+    if (left > 0) std::filesystem::resize_file(filler, std::filesystem::file_size(filler) - left);
+    harness.preferences->set(storage::RecordingStore::recordingsFolderKey, full->disk.path().string());
+    return full;
+}
 
 class AppStateFailedStart : public testing::TestWithParam<FailedStartCase> {};
 
@@ -91,23 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         false, "couldn't create folder "},
         FailedStartCase{"full",
-                        [](StateHarness& harness) -> std::shared_ptr<void> {
-                            auto full = std::make_shared<FullDisk>();
-                            if (!full->disk.mounted()) return nullptr;
-                            full->pulse.emplace(test_support::pulse::DaemonOptions{
-                                {{"qv_out", 48000, 2}},
-                                {{"qv_mic", 44100, 2, test_support::pulse::SourceSpec::Kind::fed}}});
-                            {
-                                std::ofstream filler(full->disk.path() / "filler", std::ios::binary);
-                                const std::string block(4096, 'x');
-                                while (filler.write(block.data(), block.size())) {
-                                }
-                            }
-                            harness.preferences->set(storage::RecordingStore::recordingsFolderKey,
-                                                     full->disk.path().string());
-                            return full;
-                        },
-                        false, "No space left on device (writing system.caf) in ", true}),
+                        [](StateHarness& harness) { return recordOnto(harness, 256 * 1024, 0); },
+                        false, "No space left on device (writing system.caf) in ", true},
+        // Room for both tracks' first files, not for the reserve a recording keeps.
+        FailedStartCase{"nearly-full",
+                        [](StateHarness& harness) { return recordOnto(harness, 1024 * 1024, 128 * 1024); },
+                        false, "No space left on device (a recording needs 256 KB free) in ", true}),
     [](const testing::TestParamInfo<FailedStartCase>& info) {
         std::string name = info.param.name;
         std::erase(name, '-');

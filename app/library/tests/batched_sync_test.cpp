@@ -17,8 +17,9 @@
 #include <thread>
 
 #include "app/library/tests/library_fixture.hpp"
-#include "app/library/tests/waits_on_a_lock.hpp"
 #include "app/library/tests/library_model_support.hpp"
+#include "app/library/tests/waits_on_a_lock.hpp"
+#include "app/test_support/app_log/app_log_lines.hpp"
 #include "platform/base/file_io.hpp"
 
 namespace quorvane::library {
@@ -255,6 +256,7 @@ TEST_F(BatchedSync, AQuitStopsTheSynchronisationBetweenBatchesAndTheNextStartCar
         [&](Database& db) { sqlite3_commit_hook(db.handle(), &HeldCommit::hook, &commit); });
     auto library = std::make_unique<Library>(large->store(), large->preferences, index.database, false);
     commit.waitUntilHeld();
+    test_support::AppLogLines log{"library"};
 
     std::atomic<pid_t> quitting{0};
     std::thread quit([&] {
@@ -268,6 +270,9 @@ TEST_F(BatchedSync, AQuitStopsTheSynchronisationBetweenBatchesAndTheNextStartCar
     index.database.queue.withoutTransaction([](Database& db) { sqlite3_commit_hook(db.handle(), nullptr, nullptr); });
 
     EXPECT_LE(LibraryFixture::rowCount(index.database, "transcript"), LibraryDatabase::syncBatchRecordings);
+    // One line that says so, with nothing of the recordings in it.
+    const std::vector<std::string> said{"notice: index sync stopped at quit; the next start carries on with it"};
+    EXPECT_EQ(log.lines(), said);
     Library next(large->store(), large->preferences, index.database, false);
     ASSERT_TRUE(runUntil([&] { return next.indexVersion() >= 1; }));
     EXPECT_EQ(LibraryFixture::rowCount(index.database, "transcript"), recordings);

@@ -15,6 +15,7 @@
 #include "app/hotkey/shortcut_name.hpp"
 #include "app/ui/common/fitting_scroll_area.hpp"
 #include "app/ui/common/form_widgets.hpp"
+#include "app/ui/common/link_button.hpp"
 #include "app/ui/common/plain_text.hpp"
 #include "app/ui/common/symbols.hpp"
 #include "app/ui/common/tab_order.hpp"
@@ -157,18 +158,25 @@ SetupView::SetupView(app::AppState& state, std::shared_ptr<platform::Preferences
     terms_ = new QCheckBox(termsSection);
     terms_->setAccessibleName(QStringLiteral("I agree to the Terms of Use and Privacy Policy"));
     terms_->setChecked(app::SetupView::hasAcceptedTerms(*preferences_));
-    termsRow->setSpacing(6);
-    termsRow->addWidget(terms_, 0, Qt::AlignTop);
-    auto* termsText = new QLabel(termsSection);
-    termsText->setTextFormat(Qt::RichText);
-    termsText->setText(QStringLiteral("I agree to the <a href=\"%1\">Terms of Use</a> and <a href=\"%2\">Privacy Policy</a>")
-                           .arg(AboutSettings::page(QStringLiteral("terms/")).toString().toHtmlEscaped(),
-                                AboutSettings::page(QStringLiteral("privacy/")).toString().toHtmlEscaped()));
-    termsText->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    connect(termsText, &QLabel::linkActivated, this, [this](const QString& link) {
-        AboutSettings::openPage(services_.openUrl, QUrl(link), this);
-    });
-    termsRow->addWidget(termsText, 1);
+    termsRow->addWidget(terms_);
+    // The links are buttons of their own so that Tab reaches them between the box and Done.
+    const auto words = [&](const QString& text) {
+        auto* label = new QLabel(text, termsSection);
+        label->setTextFormat(Qt::PlainText);
+        termsRow->addWidget(label);
+    };
+    const auto link = [&](const QString& title, const QString& path) {
+        auto* button = new LinkButton(title, termsSection);
+        connect(button, &QAbstractButton::clicked, this,
+                [this, path] { AboutSettings::openPage(services_.openUrl, AboutSettings::page(path), this); });
+        termsRow->addWidget(button);
+    };
+    termsRow->setSpacing(4);
+    words(QStringLiteral("I agree to the"));
+    link(QStringLiteral("Terms of Use"), QStringLiteral("terms/"));
+    words(QStringLiteral("and"));
+    link(QStringLiteral("Privacy Policy"), QStringLiteral("privacy/"));
+    termsRow->addStretch(1);
     static_cast<QVBoxLayout*>(termsSection->layout())->addLayout(termsRow);
     connect(terms_, &QCheckBox::toggled, this, &SetupView::refreshDone);
 

@@ -13,6 +13,7 @@
 #include "app/app/setup_view.hpp"
 #include "app/app/tests/app_state_test_support.hpp"
 #include "app/storage/recording_store.hpp"
+#include "app/ui/setup/about_settings.hpp"
 #include "app/ui/setup/setup_view.hpp"
 #include "app/ui/setup/shortcut_recorder.hpp"
 #include "app/ui/setup/step_row.hpp"
@@ -107,6 +108,39 @@ TEST_F(SetupViewTest, DoneNeedsConsentAndTermsAndRecordsSetUpOnce) {
     EXPECT_TRUE(checkBox(window, "I agree to the Terms of Use and Privacy Policy")->isChecked());
     clickButton(window, "Done");
     EXPECT_EQ(harness.preferences->date(app::SetupView::termsDateKey), first);
+}
+
+// Tab goes from the terms box to each of its links; Return or Space there opens the
+// page, and Return opens the link rather than pressing Done.
+TEST_F(SetupViewTest, TabReachesTheTermsLinksAndTheKeyboardOpensThem) {
+    std::vector<QUrl> pages;
+    services.openUrl = [&pages](const QUrl& url) {
+        pages.push_back(url);
+        return true;
+    };
+    QWidget& window = open();
+    test_support::widgets::click(*checkBox(window, "I understand"));
+    QCheckBox* terms = checkBox(window, "I agree to the Terms of Use and Privacy Policy");
+    test_support::widgets::click(*terms);
+    QAbstractButton* done = findButton(window, "Done");
+    ASSERT_TRUE(done->isEnabled());
+    terms->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == terms; }));
+
+    struct Step {
+        Qt::Key key;
+        const char* page;
+    };
+    for (const auto& [key, page] : {Step{Qt::Key_Return, "terms/"}, Step{Qt::Key_Space, "privacy/"}}) {
+        test_support::widgets::pressInWindow(window, Qt::Key_Tab);
+        test_support::widgets::pressInWindow(window, key);
+        ASSERT_FALSE(pages.empty()) << page << " was not opened";
+        EXPECT_EQ(pages.back(), AboutSettings::page(QString::fromUtf8(page)));
+    }
+    EXPECT_EQ(pages.size(), 2u);
+    EXPECT_TRUE(window.isVisible()) << "Return pressed Done instead of opening the link";
+    test_support::widgets::pressInWindow(window, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), done);
 }
 
 TEST_F(SetupViewTest, ClosingWithoutDoneKeepsTheConsentButNotSetUp) {
