@@ -54,12 +54,14 @@ public:
 
     // Lengths of every inserted sequence that is a prefix of [begin, end), shortest
     // first. The walk stops at the first element without a child.
+    // `steps`, when given, grows by the child lookups made.
     template <typename Iterator>
-    std::vector<std::size_t> commonPrefixLengths(Iterator begin, Iterator end) const {
+    std::vector<std::size_t> commonPrefixLengths(Iterator begin, Iterator end, std::size_t* steps = nullptr) const {
         std::vector<std::size_t> lengths;
         const TrieNode<Element>* node = &root_;
         std::size_t length = 0;
         for (auto it = begin; it != end; ++it) {
+            if (steps) ++*steps;
             const auto child = node->children.find(*it);
             if (child == node->children.end()) break;
             node = child->second.get();

@@ -6,7 +6,6 @@
 
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
-#include "tarvenic/tokenizers/token_lattice.hpp"
 #include "tarvenic/tokenizers/tokenizer_error.hpp"
 
 namespace tarvenic::tokenizers {
@@ -55,12 +54,22 @@ UnigramTokenizer::UnigramTokenizer(const hub::Config& tokenizerConfig, const hub
 }
 
 std::vector<std::string> UnigramTokenizer::tokenize(std::string_view text) const {
+    return lattice(text, nullptr).tokens();
+}
+
+std::size_t UnigramTokenizer::latticeSteps(std::string_view text) const {
+    std::size_t steps = 0;
+    lattice(text, &steps);
+    return steps;
+}
+
+TokenLattice UnigramTokenizer::lattice(std::string_view text, std::size_t* steps) const {
     TokenLattice lattice(text, bosTokenId_.value_or(0), eosTokenId_.value_or(0));
     const std::vector<std::size_t> boundaries = unicode::graphemeBoundaries(text);
     const std::vector<std::string> characters = unicode::canonicalCharacters(text);
     for (std::size_t position = 0; position < characters.size(); ++position) {
         bool singleCharacterFound = false;
-        for (const std::size_t length : trie_.commonPrefixLengths(characters.begin() + position, characters.end())) {
+        for (const std::size_t length : trie_.commonPrefixLengths(characters.begin() + position, characters.end(), steps)) {
             const std::string_view piece =
                 text.substr(boundaries[position], boundaries[position + length] - boundaries[position]);
             const auto id = tokensToIds_.find(piece);
@@ -72,7 +81,7 @@ std::vector<std::string> UnigramTokenizer::tokenize(std::string_view text) const
         }
         if (!singleCharacterFound) lattice.insert(position, 1, unknownTokenScore(), unknownTokenId_.value_or(0));
     }
-    return lattice.tokens();
+    return lattice;
 }
 
 std::optional<std::int64_t> UnigramTokenizer::convertTokenToId(std::string_view token) const {
