@@ -44,8 +44,13 @@ private:
     SentencePieceToken unknownPiece_;
     float minScore_ = 999;
     TextMap<std::int64_t> tokensToIds_;
+    // What a trie node knows of the pieces whose characters are canonically its path.
+    struct PathPieces {
+        std::int64_t canonicalId = -1;  // the piece written exactly as the canonical path
+        bool otherWritings = false;     // a piece written otherwise ends here too
+    };
     // Over characters keyed by their canonical form.
-    Trie<std::string> trie_;
+    Trie<std::string, PathPieces> trie_;
 };
 
 // Chosen for the class name T5Tokenizer; behaves exactly as the Unigram model.
