@@ -6,7 +6,6 @@
 
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
-#include "tarvenic/tokenizers/token_lattice.hpp"
 #include "tarvenic/tokenizers/tokenizer_error.hpp"
 
 namespace tarvenic::tokenizers {
@@ -51,28 +50,77 @@ UnigramTokenizer::UnigramTokenizer(const hub::Config& tokenizerConfig, const hub
     if (eosToken_) {
         if (const auto found = tokensToIds_.find(*eosToken_); found != tokensToIds_.end()) eosTokenId_ = found->second;
     }
-    for (const auto& piece : vocab_) trie_.insert(unicode::canonicalCharacters(piece.token));
+    for (const auto& piece : vocab_) {
+        const std::vector<std::string> characters = unicode::canonicalCharacters(piece.token);
+        auto& node = trie_.insert(characters);
+        std::string path;
+        for (const auto& character : characters) path += character;
+        if (path == piece.token) {
+            node.value.canonicalId = tokensToIds_.at(piece.token);
+        } else {
+            node.value.otherWritings = true;
+        }
+    }
+    trie_.link();
 }
 
 std::vector<std::string> UnigramTokenizer::tokenize(std::string_view text) const {
+    return lattice(text, nullptr).tokens();
+}
+
+std::size_t UnigramTokenizer::latticeSteps(std::string_view text) const {
+    std::size_t steps = 0;
+    lattice(text, &steps);
+    return steps;
+}
+
+TokenLattice UnigramTokenizer::lattice(std::string_view text, std::size_t* steps) const {
     TokenLattice lattice(text, bosTokenId_.value_or(0), eosTokenId_.value_or(0));
     const std::vector<std::size_t> boundaries = unicode::graphemeBoundaries(text);
     const std::vector<std::string> characters = unicode::canonicalCharacters(text);
+    // Characters written otherwise than their canonical form, counted before each position:
+    // a stretch without any is written exactly as its canonical path.
+    std::vector<std::size_t> rewritten(characters.size() + 1, 0);
     for (std::size_t position = 0; position < characters.size(); ++position) {
-        bool singleCharacterFound = false;
-        for (const std::size_t length : trie_.commonPrefixLengths(characters.begin() + position, characters.end())) {
-            const std::string_view piece =
-                text.substr(boundaries[position], boundaries[position + length] - boundaries[position]);
-            const auto id = tokensToIds_.find(piece);
+        const std::string_view written =
+            text.substr(boundaries[position], boundaries[position + 1] - boundaries[position]);
+        rewritten[position + 1] = rewritten[position] + (written != characters[position] ? 1 : 0);
+    }
+
+    struct Match {
+        std::size_t start;
+        std::size_t length;
+        std::int64_t id;
+    };
+    std::vector<Match> matches;
+    const std::size_t walked =
+        trie_.matchAll(characters.begin(), characters.end(), [&](std::size_t end, const auto& node) {
+            const std::size_t start = end - node.depth;
             // The trie matches by canonical equivalence, the ids by exact text: a match
             // written differently from the vocabulary has no id and is not a candidate.
-            if (id == tokensToIds_.end()) continue;
-            lattice.insert(position, length, vocab_[static_cast<std::size_t>(id->second)].score, id->second);
-            if (length == 1) singleCharacterFound = true;
+            if (rewritten[end] == rewritten[start]) {
+                if (node.value.canonicalId >= 0) matches.push_back({start, node.depth, node.value.canonicalId});
+            } else if (node.value.otherWritings) {
+                const auto id = tokensToIds_.find(text.substr(boundaries[start], boundaries[end] - boundaries[start]));
+                if (id != tokensToIds_.end()) matches.push_back({start, node.depth, id->second});
+            }
+        });
+    if (steps) *steps += walked;
+    // Found by end; the lattice takes them by start, shortest first (for one start a
+    // later end is a longer piece), the order its ties depend on.
+    std::stable_sort(matches.begin(), matches.end(),
+                     [](const Match& a, const Match& b) { return a.start < b.start; });
+
+    auto match = matches.begin();
+    for (std::size_t position = 0; position < characters.size(); ++position) {
+        bool singleCharacterFound = false;
+        for (; match != matches.end() && match->start == position; ++match) {
+            lattice.insert(position, match->length, vocab_[static_cast<std::size_t>(match->id)].score, match->id);
+            if (match->length == 1) singleCharacterFound = true;
         }
         if (!singleCharacterFound) lattice.insert(position, 1, unknownTokenScore(), unknownTokenId_.value_or(0));
     }
-    return lattice.tokens();
+    return lattice;
 }
 
 std::optional<std::int64_t> UnigramTokenizer::convertTokenToId(std::string_view token) const {

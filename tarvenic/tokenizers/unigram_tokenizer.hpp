@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tarvenic/config/config.hpp"
+#include "tarvenic/tokenizers/token_lattice.hpp"
 #include "tarvenic/tokenizers/tokenizing_model.hpp"
 #include "tarvenic/tokenizers/trie.hpp"
 
@@ -28,18 +29,28 @@ public:
     std::optional<std::int64_t> convertTokenToId(std::string_view token) const override;
     std::optional<std::string> convertIdToToken(std::int64_t id) const override;
     std::vector<std::int64_t> tokenIds() const override;
+    // The trie steps that building the lattice of `text` takes: lets a test see that
+    // the cost grows with the text, not with the text times the longest piece.
+    std::size_t latticeSteps(std::string_view text) const;
 
     float unknownTokenScore() const { return unknownPiece_.score; }
     float minScore() const { return minScore_; }
     const std::vector<SentencePieceToken>& vocab() const { return vocab_; }
 
 private:
+    TokenLattice lattice(std::string_view text, std::size_t* steps) const;
+
     std::vector<SentencePieceToken> vocab_;
     SentencePieceToken unknownPiece_;
     float minScore_ = 999;
     TextMap<std::int64_t> tokensToIds_;
+    // What a trie node knows of the pieces whose characters are canonically its path.
+    struct PathPieces {
+        std::int64_t canonicalId = -1;  // the piece written exactly as the canonical path
+        bool otherWritings = false;     // a piece written otherwise ends here too
+    };
     // Over characters keyed by their canonical form.
-    Trie<std::string> trie_;
+    Trie<std::string, PathPieces> trie_;
 };
 
 // Chosen for the class name T5Tokenizer; behaves exactly as the Unigram model.

@@ -256,6 +256,57 @@ TEST(UnigramModel, APieceOfAMillionCharactersLoadsAndGoes) {
     EXPECT_EQ(model.convertTokenToId(piece), 2);
 }
 
+// The trie compares characters by canonical equivalence, but a piece is a candidate
+// only where the text is written exactly as the vocabulary writes it.
+TEST(UnigramModel, APieceMatchesOnlyTheWritingItIsListedIn) {
+    const std::string composed = "\xC3\xA9";
+    const std::string decomposed = "e\xCC\x81";
+    struct Case {
+        std::string vocab;
+        std::string text;
+        Tokens expected;
+    };
+    const std::vector<Case> cases = {
+        {R"([["<unk>", 0], [")" + composed + R"(", -1], [")" + decomposed + R"(", -2]])", composed, {composed}},
+        {R"([["<unk>", 0], [")" + composed + R"(", -1], [")" + decomposed + R"(", -2]])", decomposed, {decomposed}},
+        {R"([["<unk>", 0], ["c", -1], ["t", -1], ["c)" + decomposed + R"(t", -1]])", "c" + composed + "t",
+         {"c", composed, "t"}},
+        {R"([["<unk>", 0], ["c", -1], ["t", -1], ["c)" + decomposed + R"(t", -1]])", "c" + decomposed + "t",
+         {"c" + decomposed + "t"}},
+        {R"([["<unk>", 0], ["c", -1], ["t", -1], ["c)" + composed + R"(t", -1]])", "cc" + decomposed + "tc" + composed + "t",
+         {"c", "c", decomposed, "t", "c" + composed + "t"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(unigram(c.vocab).tokenize(c.text), c.expected) << c.vocab << " " << c.text;
+}
+
+// A piece longer than any text it meets must not make every position walk it: twice
+// the text costs about twice the steps.
+TEST(UnigramModel, LatticeStepsGrowWithTheTextNotWithTheLongestPiece) {
+    struct Case {
+        std::string unit;
+        std::string vocab;
+    };
+    std::string longA;
+    std::string longAb;
+    for (int i = 0; i < 4000; ++i) longA += "a";
+    for (int i = 0; i < 2000; ++i) longAb += "ab";
+    const std::vector<Case> cases = {
+        {"a", R"([["<unk>", 0], ["a", -1], [")" + longA + R"(", -1]])"},
+        {"ab", R"([["<unk>", 0], ["a", -1], ["b", -1], [")" + longAb + R"(", -1]])"},
+    };
+    for (const auto& c : cases) {
+        const auto model = unigram(c.vocab);
+        std::string text;
+        for (int i = 0; i < 500; ++i) text += c.unit;
+        const std::size_t once = model.latticeSteps(text);
+        const std::size_t twice = model.latticeSteps(text + text);
+        EXPECT_LE(static_cast<double>(twice), 2.5 * static_cast<double>(once)) << c.unit << ": " << once << " -> " << twice;
+        EXPECT_EQ(model.tokenize(text).size(), text.size()) << c.unit;
+    }
+    const auto model = unigram(cases[0].vocab);
+    EXPECT_EQ(model.tokenize(longA), Tokens{longA});
+}
+
 TEST(UnigramModel, MalformedVocabularies) {
     struct Case {
         std::string vocab;
