@@ -356,6 +356,7 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
 
 std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens) {
     std::vector<WholeRun> runs = find_number_runs(pretokens, itn::en::spoken_numbers::number_rules());
+    itn::en::date::split_year_and_number(pretokens, runs);
     itn::join_digits_before_scale(pretokens, runs, itn::en::spoken_numbers::digit_speller());
     itn::en::telephone::join_digit_groups(pretokens, runs);
     itn::en::house_number::join_streets(pretokens, runs);

@@ -159,6 +159,25 @@ TEST(EnglishSpokenNumbers, AClockNeedsATimeCueBeforeACountedNoun) {
     for (const auto& [spoken, written] : cases) EXPECT_EQ(normalize_sentence(spoken), written) << spoken;
 }
 
+// A year said in pairs and a number said after it are two numbers, not glued digits.
+TEST(EnglishSpokenNumbers, AYearAndTheNumberAfterItStayTwo) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"nineteen seventy five three", "1975 3"},
+        {"in nineteen seventy five three people came", "in 1975 3 people came"},
+        {"nineteen ninety nine seven", "1999 7"},
+        {"twenty ten four", "2010 4"},
+        {"nineteen eighty four twenty", "1984 20"},
+        {"nineteen eighty four", "1984"},
+        {"twenty twenty one", "2021"},
+        {"nineteen oh five", "1905"},
+        {"in nineteen seventy five they came", "in 1975 they came"},
+        {"twenty twenty twenty", "202020"},
+        {"nineteen seventy five three two one", "1975321"},
+        {"twenty fourteen twenty hours fifteen minutes and twelve seconds", "2014 20:15:12"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(normalize_sentence(spoken), written) << spoken;
+}
+
 TEST(LanguageNumberRuns, ReadersReadOneNumberNeverASum) {
     using Reader = std::optional<Int128> (*)(std::string_view);
     struct Case {
