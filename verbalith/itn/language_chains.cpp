@@ -344,6 +344,12 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
         if (std::optional<std::string> answer = reader(trimmed)) return RankedResult{std::move(*answer), standardCardinalRank};
     }
     const bool cardinal = itn::en::spoken_numbers::is_well_formed(trimmed);
+    // A measure's unit is no counted noun: "one twenty five meters" is 125 m.
+    if (!itn::en::measure::parse(trimmed)) {
+        if (std::optional<std::string> answer = itn::en::time::parse_count_said_in_pairs(trimmed)) {
+            return RankedResult{std::move(*answer), standardCardinalRank};
+        }
+    }
     if (std::optional<std::string> answer = wholeSpanAnswer(trimmed, keep_second_as_word, cardinal)) {
         return RankedResult{std::move(*answer), standardCardinalRank};
     }
@@ -352,6 +358,7 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
 
 std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens) {
     std::vector<WholeRun> runs = find_number_runs(pretokens, itn::en::spoken_numbers::number_rules());
+    itn::en::date::split_year_and_number(pretokens, runs);
     itn::join_digits_before_scale(pretokens, runs, itn::en::spoken_numbers::digit_speller());
     itn::en::telephone::join_digit_groups(pretokens, runs);
     itn::en::house_number::join_streets(pretokens, runs);
@@ -362,6 +369,7 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     itn::en::time::join_date_and_clock(pretokens, runs);
     itn::en::ordinal::join_count_and_second(pretokens, runs);
     itn::en::time::join_hours_of_duration(pretokens, runs);
+    itn::en::time::join_count_said_in_pairs(pretokens, runs);
     itn::en::telephone::join_zone_offsets(pretokens, runs);
     // "plus" opens a telephone number ("plus forty four two zero ..."); before a short
     // number it is the sign or the word ("plus five degrees", "plus one").

@@ -130,7 +130,8 @@ TEST(ItnEnglishDates, WholeSpansAndSentences) {
     EXPECT_EQ(take(roro_normalize_sentence("we met in the nineteen eighties")), "we met in the 1980s");
     EXPECT_EQ(take(roro_normalize_sentence("in twenty one thirty nine we")), "in 2139 we");
     EXPECT_EQ(take(roro_normalize_sentence("in nineteen one twenty we")), "in 19120 we");
-    EXPECT_EQ(take(roro_normalize_sentence("in twenty oh one thirty we")), "in 200130 we");
+    // The year and the number said after it are two numbers.
+    EXPECT_EQ(take(roro_normalize_sentence("in twenty oh one thirty we")), "in 2001 30 we");
 }
 
 // A changelog's or mail header's date: the year, then the clock time with its seconds.

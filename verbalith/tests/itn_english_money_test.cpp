@@ -50,6 +50,11 @@ TEST(ItnEnglishMoney, WritesAmounts) {
         {"five dollars and fifty", "$5.50"},
         {"five dollars ninety nine", "$5.99"},
         {"ten united states dollars and five cents", "$10.05"},
+        // Hundreds said in pairs before cents, as the whole dollars read them.
+        {"one twenty five dollars and ten cents", "$125.10"},
+        {"three forty dollars and fifty cents", "$340.50"},
+        {"two fifty five dollars and one cent", "$255.01"},
+        {"nine ninety nine dollars ninety nine", "$999.99"},
     });
     expectWritings(&money::parse, {
         {"one dollars", declines}, {"two cent", declines}, {"five won", declines}, {"five yen", declines},
@@ -57,6 +62,9 @@ TEST(ItnEnglishMoney, WritesAmounts) {
         // Cents of 100 or more would change the amount once written after the point.
         {"one hundred fifty cents", declines}, {"five dollars and one hundred cents", declines},
         {"ten quintillion dollars", declines},
+        // Words that make no one number are no sum of them.
+        {"one twenty twenty dollars", declines}, {"five ten ten dollars", declines}, {"thirty forty dollars", declines},
+        {"one twenty twenty five dollars", declines}, {"one twenty twenty dollars and ten cents", declines},
     });
 }
 
@@ -73,6 +81,13 @@ TEST(ItnEnglishDecimal, WritesDecimalsAndScaledNumbers) {
         {"five point five million", "5.5 million"},
         {"five million", "5 million"},
         {"one hundred Thousand", "100 Thousand"},
+        // The parts of a version: no sum of words that make no one number.
+        {"ten point twenty twenty point one", "10.2020.1"},
+        {"one point thirty forty point two", "1.3040.2"},
+        {"one twenty point five point two", "120.5.2"},
+        {"ten point twenty point one", "10.20.1"},
+        {"four point two point one", "4.2.1"},
+        {"two point twenty one point three", "2.21.3"},
     });
     expectWritings(&decimal::parse, {{"five", declines}, {"million", declines}, {"point", declines},
                                      {"one point", declines}, {"one point apple", declines}});

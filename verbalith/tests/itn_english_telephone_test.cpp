@@ -97,6 +97,14 @@ TEST(ItnEnglishTelephone, DigitsInSentences) {
         {"dial one, eight zero zero, five five five, one two three four", "dial 1-800-555-1234"},
         {"CVE two zero two zero, one three nine zero four", "CVE-2020-13904"},
         {"plus four four, two zero, seven nine four six, zero nine five eight", "+44 20 7946 0958"},
+        // A 1 before ten digits with an area code is North America's code, not the 12 of a code of two.
+        {"plus one two one two five five five one two three four", "+1 212-555-1234"},
+        {"plus one eight zero zero five five five zero one nine nine", "+1 800-555-0199"},
+        {"call plus one six five zero five five five one two three four", "call +1 650-555-1234"},
+        {"plus one four one five five five five two six seven one today", "+1 415-555-2671 today"},
+        {"plus four four two zero seven nine four six zero zero zero zero", "+44 207-946-0000"},
+        {"plus three three one four two six eight five three zero zero", "+33 142-685300"},
+        {"plus one two three four", "+12 34"},
         {"the office number is two one two, five five five, zero one four seven", "the office number is 212-555-0147"},
         // Lists: too few digits, single digits, groups longer than a telephone number's.
         {"one two, three four", "12, 34"},

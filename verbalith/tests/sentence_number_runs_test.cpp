@@ -136,6 +136,48 @@ TEST(LanguageNumberRuns, RunsHoldOneNumberEachWithItsJoiners) {
 
 // The readers add words up only in the order one number is said in: a second number
 // after the first is no part of it.
+// An hour and minutes before a plural noun count it, unless a word before them names
+// a time or the noun is a unit or what is said of a time.
+TEST(EnglishSpokenNumbers, AClockNeedsATimeCueBeforeACountedNoun) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"one twenty five people", "125 people"},
+        {"three fifteen cars waited", "315 cars waited"},
+        {"two forty five students", "245 students"},
+        {"we sold six fifty tickets", "we sold 650 tickets"},
+        {"nine twenty one votes", "921 votes"},
+        {"four ten pages", "410 pages"},
+        {"at one twenty five people left", "at 01:25 people left"},
+        {"until four ten things were fine", "until 04:10 things were fine"},
+        {"meet at three fifteen", "meet at 03:15"},
+        {"three thirty p m buses", "03:30 p.m. buses"},
+        {"seven thirty works for me", "07:30 works for me"},
+        {"one twenty five meters", "125 m"},
+        {"three fifty dollars", "$350"},
+        {"one twenty five", "01:25"},
+        {"he has two hundred people", "he has 200 people"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(normalize_sentence(spoken), written) << spoken;
+}
+
+// A year said in pairs and a number said after it are two numbers, not glued digits.
+TEST(EnglishSpokenNumbers, AYearAndTheNumberAfterItStayTwo) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"nineteen seventy five three", "1975 3"},
+        {"in nineteen seventy five three people came", "in 1975 3 people came"},
+        {"nineteen ninety nine seven", "1999 7"},
+        {"twenty ten four", "2010 4"},
+        {"nineteen eighty four twenty", "1984 20"},
+        {"nineteen eighty four", "1984"},
+        {"twenty twenty one", "2021"},
+        {"nineteen oh five", "1905"},
+        {"in nineteen seventy five they came", "in 1975 they came"},
+        {"twenty twenty twenty", "202020"},
+        {"nineteen seventy five three two one", "1975321"},
+        {"twenty fourteen twenty hours fifteen minutes and twelve seconds", "2014 20:15:12"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(normalize_sentence(spoken), written) << spoken;
+}
+
 TEST(LanguageNumberRuns, ReadersReadOneNumberNeverASum) {
     using Reader = std::optional<Int128> (*)(std::string_view);
     struct Case {

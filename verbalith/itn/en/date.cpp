@@ -7,6 +7,7 @@
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/number_words.hpp"
 #include "verbalith/itn/en/ordinal.hpp"
+#include "verbalith/itn/en/spoken_numbers.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
 
 namespace verbalith::itn::en::date {
@@ -233,6 +234,35 @@ std::optional<std::string> parse(std::string_view span) {
     if (std::optional<std::string> out = dayOfMonth(trimmed, text)) return out;
     if (std::optional<std::string> out = monthForms(trimmed, text)) return out;
     return bareYear(text);
+}
+
+void split_year_and_number(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    // A year said in pairs has two or three words.
+    constexpr std::size_t longestYear = 3;
+    std::vector<WholeRun> out;
+    for (const WholeRun& run : runs) {
+        std::vector<std::string> lowered;
+        for (std::size_t k = run.begin; k < run.end; ++k) lowered.push_back(lowercase(pretokens[k].text));
+        const std::vector<std::string_view> words(lowered.begin(), lowered.end());
+        std::size_t cut = 0;
+        if (words.size() > 2 && centuryBase(words[0]) && !parse(joinWords(words))) {
+            for (std::size_t k = std::min(longestYear, words.size() - 1); k >= 2 && cut == 0; --k) {
+                const std::string rest = joinWords(words, k, words.size());
+                // Digit words one by one after the year are no number said in order.
+                const bool digitsOneByOne = words.size() - k > 1 && std::all_of(words.begin() + static_cast<std::ptrdiff_t>(k), words.end(), [](std::string_view w) {
+                    return number_value(w, {NumberWordKind::zero, NumberWordKind::unit}).has_value();
+                });
+                if (bareYear(joinWords(words, 0, k)) && !digitsOneByOne && spoken_numbers::is_well_formed(rest)) cut = k;
+            }
+        }
+        if (cut == 0) {
+            out.push_back(run);
+            continue;
+        }
+        out.push_back({run.begin, run.begin + cut});
+        out.push_back({run.begin + cut, run.end});
+    }
+    runs = std::move(out);
 }
 
 }  // namespace verbalith::itn::en::date

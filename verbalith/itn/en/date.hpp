@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "verbalith/core/sentence_scanner.hpp"
 
 namespace verbalith::itn::en::date {
 
@@ -17,5 +20,10 @@ std::optional<std::string> find_month(std::string_view word);
 std::optional<std::int64_t> parse_year_number(std::string_view text);
 
 std::optional<std::string> parse(std::string_view span);
+
+// "nineteen seventy five three" is the year 1975 and then 3, not 19753: a run that is no
+// year as a whole but opens with one said in pairs ("nineteen seventy five", "twenty
+// ten") and goes on with one number said in order is cut after the year.
+void split_year_and_number(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::en::date

@@ -6,6 +6,7 @@
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/number_words.hpp"
+#include "verbalith/itn/en/spoken_numbers.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
 
 namespace verbalith::itn::en::decimal {
@@ -72,6 +73,19 @@ std::optional<std::string> versionPart(std::string_view part) {
     }
     std::optional<std::string> digits = parse_decimal_digits(part);
     if (digits && !digits->empty()) return digits;
+    if (const std::optional<std::int64_t> hundreds = spoken_numbers::hundreds_said_in_pairs(part)) return std::to_string(*hundreds);
+    if (!spoken_numbers::is_well_formed(part)) {
+        // "twenty twenty" is 2020 as the digits after a point are read, word by word; no sum.
+        std::string pairs;
+        bool eachTwoDigits = true;
+        forEachWord(part, [&](std::string_view word) {
+            const std::optional<Int128> value = cardinal::words_to_number(word);
+            if (!value || *value < 10 || *value > 99) eachTwoDigits = false;
+            if (eachTwoDigits) pairs += decimalString(*value);
+        });
+        if (!eachTwoDigits || pairs.empty()) return std::nullopt;
+        return pairs;
+    }
     const std::optional<Int128> value = cardinal::words_to_number(part);
     if (!value || *value < 0) return std::nullopt;
     return decimalString(*value);

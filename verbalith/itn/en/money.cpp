@@ -118,14 +118,14 @@ std::optional<std::string> dollarsAndCents(const std::string& text) {
         if (at == std::string::npos) continue;
         const std::string_view remainder = std::string_view(text).substr(at + connector.size());
         if (!endsWith(remainder, " cents") && !endsWith(remainder, " cent")) continue;
-        const std::optional<std::int64_t> dollars = words_to_int64(std::string_view(text).substr(0, at));
+        const std::optional<std::int64_t> dollars = parse_money_number(std::string_view(text).substr(0, at));
         const std::optional<std::int64_t> centCount = cents(stripAll(stripAll(remainder, " cents"), " cent"));
         if (!dollars || !centCount) return std::nullopt;
         return "$" + std::to_string(*dollars) + "." + twoDigits(*centCount);
     }
     const std::size_t at = text.find(" dollars ");
     if (at == std::string::npos) return std::nullopt;
-    const std::optional<std::int64_t> dollars = words_to_int64(std::string_view(text).substr(0, at));
+    const std::optional<std::int64_t> dollars = parse_money_number(std::string_view(text).substr(0, at));
     const std::string_view remainder = std::string_view(text).substr(at + 9);
     const bool centWord = endsWith(remainder, " cents");
     const std::optional<std::int64_t> centCount = cents(centWord ? stripAll(remainder, " cents") : remainder);
@@ -159,6 +159,8 @@ std::optional<std::int64_t> parse_money_number(std::string_view text) {
         }
     }
     if (const std::optional<std::int64_t> hundreds = spoken_numbers::hundreds_said_in_pairs(text)) return hundreds;
+    // Other words make an amount only as one number said in order: "one twenty twenty" is no sum.
+    if (!spoken_numbers::is_well_formed(text)) return std::nullopt;
     return words_to_int64(text);
 }
 

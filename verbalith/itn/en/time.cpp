@@ -371,4 +371,58 @@ void join_hours_of_duration(const std::vector<Pretoken>& pretokens, std::vector<
     }
 }
 
+namespace {
+
+// A noun counted by the number before it: a plural of letters ("people", "cars"), not
+// a verb or a word of time ("is", "hours").
+bool isCountedNoun(std::string_view word) {
+    for (const std::string_view irregular : {"people", "men", "women", "children", "feet", "teeth", "mice", "sheep"}) {
+        if (word == irregular) return true;
+    }
+    if (word.size() < 4 || word.back() != 's' || !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+        return false;
+    }
+    if (word.ends_with("ss") || word.ends_with("us") || word.ends_with("is")) return false;
+    for (const std::string_view other : {"does", "goes", "always", "sometimes", "hours", "minutes", "seconds", "times", "years",
+                                         "days", "weeks", "months", "dollars", "cents",
+                                         // what is said of a time: "seven thirty works for me"
+                                         "works", "suits", "sounds", "seems", "starts", "begins", "ends", "opens", "closes",
+                                         "leaves", "arrives", "departs", "comes", "gets"}) {
+        if (word == other) return false;
+    }
+    return true;
+}
+
+bool namesTime(std::string_view word) {
+    for (const std::string_view cue : {"at", "by", "until", "till", "since", "from", "before", "after", "around", "past", "to", "between"}) {
+        if (word == cue) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::string> parse_count_said_in_pairs(std::string_view span) {
+    const std::string text = lowercase(trim(span));
+    const std::size_t space = text.find_last_of(' ');
+    if (space == std::string::npos || !isCountedNoun(std::string_view(text).substr(space + 1))) return std::nullopt;
+    const std::string_view count = std::string_view(text).substr(0, space);
+    if (!parse(count)) return std::nullopt;
+    const std::optional<std::int64_t> value = spoken_numbers::hundreds_said_in_pairs(count);
+    if (!value) return std::nullopt;
+    const std::string_view written = trim(span);
+    return std::to_string(*value) + std::string(written.substr(written.find_last_of(' ')));
+}
+
+void join_count_said_in_pairs(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const std::size_t noun = runs[r].end;
+        if (noun >= pretokens.size() || pretokens[noun].prefix.empty() || (r + 1 < runs.size() && runs[r + 1].begin <= noun)) continue;
+        if (runs[r].begin > 0 && namesTime(asciiLowercase(pretokens[runs[r].begin - 1].text))) continue;
+        std::string span;
+        for (std::size_t k = runs[r].begin; k <= noun; ++k) span += (k > runs[r].begin ? " " : "") + pretokens[k].text;
+        if (parse_count_said_in_pairs(span)) runs[r].end = noun + 1;
+    }
+}
+
 }  // namespace verbalith::itn::en::time

@@ -45,4 +45,11 @@ std::optional<std::string> parse_hours_of_duration(std::string_view span);
 // Such hours, the number and the word "hours", as one run.
 void join_hours_of_duration(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
+// "one twenty five people" is 125 people: hours and minutes before a plural noun, with
+// no word before them that names a time ("at", "until"), count the noun; no clock.
+std::optional<std::string> parse_count_said_in_pairs(std::string_view span);
+
+// Such a count and its noun as one run.
+void join_count_said_in_pairs(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
 }  // namespace verbalith::itn::en::time
