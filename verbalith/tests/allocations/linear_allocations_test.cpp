@@ -10,6 +10,7 @@
 
 #include "verbalith/core/normalize.hpp"
 #include "verbalith/itn/zh/decimal.hpp"
+#include "verbalith/tests/linear_growth.hpp"
 
 namespace {
 std::atomic<std::size_t> allocatedBytes{0};
@@ -26,25 +27,11 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace verbalith {
 namespace {
 
-template <class Work>
-std::size_t bytesAllocatedBy(Work&& work) {
-    const std::size_t before = allocatedBytes;
-    work();
-    return allocatedBytes - before;
-}
-
-std::string repeated(std::string_view unit, std::size_t times) {
-    std::string out;
-    for (std::size_t i = 0; i < times; ++i) out += unit;
-    return out;
-}
+using testing::GrowthCase;
+using testing::repeated;
 
 TEST(LinearAllocations, ChineseNumeralRunsAreReadInOnePass) {
-    const struct {
-        const char* name;
-        std::string (*text)(std::size_t digits);
-        std::string (*read)(const std::string& text);
-    } cases[] = {
+    const GrowthCase cases[] = {
         // Digits said one by one, with no point: no decimal starts anywhere in the run.
         {"run, decimal pass", [](std::size_t n) { return repeated("一二三四五六七八九零", n / 10); },
          [](const std::string& t) { return itn::zh::decimal::process(t); }},
@@ -54,12 +41,7 @@ TEST(LinearAllocations, ChineseNumeralRunsAreReadInOnePass) {
         {"run in a sentence", [](std::size_t n) { return "电话是" + repeated("一二三四五六七八九零", n / 10) + "，谢谢"; },
          [](const std::string& t) { return normalize_sentence_lang(t, "zh"); }},
     };
-    for (const auto& c : cases) {
-        const std::string once = c.text(4'000), twice = c.text(8'000);
-        const std::size_t onceBytes = bytesAllocatedBy([&] { c.read(once); });
-        const std::size_t twiceBytes = bytesAllocatedBy([&] { c.read(twice); });
-        EXPECT_LT(twiceBytes, onceBytes * 5 / 2) << c.name << ": " << onceBytes << " then " << twiceBytes;
-    }
+    testing::expectLinearGrowth(allocatedBytes, cases, 4'000);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "verbalith/core/normalize.hpp"
 #include "verbalith/itn/hi/date.hpp"
 #include "verbalith/itn/hi/time.hpp"
+#include "verbalith/tests/linear_growth.hpp"
 
 namespace {
 std::atomic<std::size_t> hashedKeys{0};
@@ -31,26 +32,12 @@ size_t _Hash_bytes(const void* ptr, size_t len, size_t seed) {
 namespace verbalith {
 namespace {
 
-template <class Work>
-std::size_t lookupsBy(Work&& work) {
-    const std::size_t before = hashedKeys;
-    work();
-    return hashedKeys - before;
-}
-
-std::string repeated(std::string_view unit, std::size_t times) {
-    std::string out;
-    for (std::size_t i = 0; i < times; ++i) out += unit;
-    return out;
-}
+using testing::GrowthCase;
+using testing::repeated;
 
 TEST(LinearWordLookups, HindiNumberRunsAreReadInOnePass) {
     static constexpr std::string_view digits = "एक दो तीन चार पांच छह सात आठ नौ शून्य ";
-    const struct {
-        const char* name;
-        std::string (*text)(std::size_t words);
-        std::string (*read)(const std::string& text);
-    } cases[] = {
+    const GrowthCase cases[] = {
         // Digits said one by one: no date and no time begins anywhere in the run.
         {"digits, date pass", [](std::size_t n) { return repeated(digits, n / 10); },
          [](const std::string& t) { return itn::hi::date::process(t); }},
@@ -62,13 +49,7 @@ TEST(LinearWordLookups, HindiNumberRunsAreReadInOnePass) {
         {"digits in a sentence", [](std::size_t n) { return "मेरा नंबर " + repeated(digits, n / 10) + "है।"; },
          [](const std::string& t) { return normalize_sentence_lang(t, "hi"); }},
     };
-    for (const auto& c : cases) {
-        const std::string once = c.text(1'000), twice = c.text(2'000);
-        const std::size_t onceLookups = lookupsBy([&] { c.read(once); });
-        const std::size_t twiceLookups = lookupsBy([&] { c.read(twice); });
-        EXPECT_GT(onceLookups, 0u) << c.name;
-        EXPECT_LT(twiceLookups, onceLookups * 5 / 2) << c.name << ": " << onceLookups << " then " << twiceLookups;
-    }
+    testing::expectLinearGrowth(hashedKeys, cases, 1'000);
 }
 
 }  // namespace
