@@ -220,30 +220,13 @@ TEST_F(BatchedSync, TheRebuildAfterADamagedDatabaseReportsItsProgressToTheMainTh
 }
 
 // Holds the first commit made off the main thread on a connection until released.
-struct HeldCommit {
+struct HeldCommit : testing_support::HoldPoint {
     std::thread::id mainThread = std::this_thread::get_id();
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool held = false;
-    bool released = false;
 
     static int hook(void* self) {
         auto& commit = *static_cast<HeldCommit*>(self);
-        if (std::this_thread::get_id() == commit.mainThread) return 0;
-        std::unique_lock lock(commit.mutex);
-        if (std::exchange(commit.held, true)) return 0;
-        commit.changed.notify_all();
-        commit.changed.wait(lock, [&] { return commit.released; });
+        if (std::this_thread::get_id() != commit.mainThread) commit.holdHere(/*once=*/true);
         return 0;
-    }
-    void waitUntilHeld() {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [this] { return held; });
-    }
-    void release() {
-        std::lock_guard lock(mutex);
-        released = true;
-        changed.notify_all();
     }
 };
 

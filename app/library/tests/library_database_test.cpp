@@ -394,7 +394,7 @@ TEST(LibraryDatabaseOpen, TheCheckOfEveryPageReplacesADamagedFileForEveryCopy) {
 
 // Holds the next connection opened in this process at its first step with its read lock taken,
 // until released: the check of every page, as a library of gigabytes keeps it going.
-class HeldConnection {
+class HeldConnection : public testing_support::HoldPoint {
 public:
     HeldConnection() {
         current = this;
@@ -404,15 +404,6 @@ public:
         release();
         sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&install));
         current = nullptr;
-    }
-    void waitUntilHeld() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return held_; });
-    }
-    void release() {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        changed_.notify_all();
     }
 
 private:
@@ -426,19 +417,12 @@ private:
     static int step(void* self) {
         auto& held = *static_cast<HeldConnection*>(self);
         if (sqlite3_txn_state(held.db_, nullptr) == SQLITE_TXN_NONE) return 0;
-        std::unique_lock lock(held.mutex_);
-        held.held_ = true;
-        held.changed_.notify_all();
-        held.changed_.wait(lock, [&] { return held.released_; });
+        held.holdHere();
         return 0;
     }
     static inline HeldConnection* current = nullptr;
     bool installed_ = false;
     sqlite3* db_ = nullptr;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool held_ = false;
-    bool released_ = false;
 };
 
 // A write made while the check of every page runs, however long it runs, waits for its end and
