@@ -84,38 +84,35 @@ TEST(AboutSettings, LegalPagesAppendTheirPathToTheWholeSiteAddress) {
     }
 }
 
-// Without xdg-open on PATH nothing can open a legal page, and the page says so.
-TEST(AboutSettings, WithNothingToOpenALinkWithTheUserIsTold) {
-    const platform::TemporaryFolder empty;
-    const tarvenic::hub::testing_support::ScopedEnvironment path("PATH", empty.path().string());
-    AboutSettings page;  // the desktop's browser
-    page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    ASSERT_TRUE(test_support::widgets::clickButton(page, "Terms of Use"));
-    QWidget* alert = nullptr;
-    ASSERT_TRUE(test_support::qt::processEventsUntil(
-        [&] { return (alert = test_support::widgets::topLevel("Couldn't Open the Page")) != nullptr; }));
-    EXPECT_EQ(test_support::widgets::renderedInformativeText(*alert), qstr(diagnostics::noOpenerText));
-    EXPECT_TRUE(test_support::widgets::clickButton(*alert, "OK"));
-}
-
-// xdg-open starts, then fails (no browser): its exit is read and the user told why.
-TEST(AboutSettings, AnOpenerThatFailsAfterStartingIsReported) {
-    const platform::TemporaryFolder bin;
+// Without xdg-open on PATH nothing can open a legal page; an xdg-open that starts and then
+// fails (no browser) has its exit read. Either way the page tells the user why.
+TEST(AboutSettings, ALinkThatCannotBeOpenedIsReported) {
+    const platform::TemporaryFolder empty, bin;
     platform::writeFileAtomically(bin.path() / "xdg-open",
                                   "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n", 0700);
-    const tarvenic::hub::testing_support::ScopedEnvironment path("PATH", bin.path().string() + ":/usr/bin:/bin");
-    AboutSettings page;  // the desktop's browser
-    page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    ASSERT_TRUE(test_support::widgets::clickButton(page, "Terms of Use"));
-    QWidget* alert = nullptr;
-    ASSERT_TRUE(test_support::qt::processEventsUntil(
-        [&] { return (alert = test_support::widgets::topLevel("Couldn't Open the Page")) != nullptr; }));
     const QString terms = AboutSettings::page(QStringLiteral("terms/")).toString(QUrl::FullyEncoded);
-    EXPECT_EQ(test_support::widgets::renderedInformativeText(*alert),
-              "xdg-open couldn't open " + terms + ": xdg-open: no method available for opening '" + terms + "'.");
-    EXPECT_TRUE(test_support::widgets::clickButton(*alert, "OK"));
+    const struct {
+        const char* name;
+        std::string path;
+        QString told;
+    } cases[] = {
+        {"nothing to open it", empty.path().string(), qstr(diagnostics::noOpenerText)},
+        {"an opener that fails after starting", bin.path().string() + ":/usr/bin:/bin",
+         "xdg-open couldn't open " + terms + ": xdg-open: no method available for opening '" + terms + "'."},
+    };
+    for (const auto& c : cases) {
+        const tarvenic::hub::testing_support::ScopedEnvironment path("PATH", c.path);
+        AboutSettings page;  // the desktop's browser
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page)) << c.name;
+        ASSERT_TRUE(test_support::widgets::clickButton(page, "Terms of Use")) << c.name;
+        QWidget* alert = nullptr;
+        ASSERT_TRUE(test_support::qt::processEventsUntil(
+            [&] { return (alert = test_support::widgets::topLevel("Couldn't Open the Page")) != nullptr; }))
+            << c.name;
+        EXPECT_EQ(test_support::widgets::renderedInformativeText(*alert), c.told) << c.name;
+        EXPECT_TRUE(test_support::widgets::clickButton(*alert, "OK")) << c.name;
+    }
 }
 
 TEST(AboutSettings, TheAcknowledgementsSheetReadsTheFileAndReturnCloses) {
