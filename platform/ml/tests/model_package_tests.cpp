@@ -225,6 +225,14 @@ std::filesystem::path tinyPackage(const std::filesystem::path& parent, const std
     return b.writePackage(parent);
 }
 
+// The tiny package with one of its files replaced by a link to itself.
+std::filesystem::path tinyPackageLinkingToItself(const std::filesystem::path& parent, const std::string& file) {
+    auto p = tinyPackage(parent);
+    std::filesystem::remove(p / file);
+    std::filesystem::create_symlink(std::filesystem::path(file).filename(), p / file);
+    return p;
+}
+
 pb::Model readSpecification(const std::filesystem::path& package) {
     pb::Model m;
     EXPECT_TRUE(m.ParseFromString(readFileBytes(package / "Data/com.apple.CoreML/model.mlmodel")));
@@ -316,20 +324,10 @@ const BrokenPackageCase brokenCases[] = {
      },
      "leaves the package"},
     {"RootModelLinksToItself",
-     [](const auto& dir) {
-         auto p = tinyPackage(dir);
-         std::filesystem::remove(p / "Data/com.apple.CoreML/model.mlmodel");
-         std::filesystem::create_symlink("model.mlmodel", p / "Data/com.apple.CoreML/model.mlmodel");
-         return p;
-     },
+     [](const auto& dir) { return tinyPackageLinkingToItself(dir, "Data/com.apple.CoreML/model.mlmodel"); },
      "model.mlmodel cannot be resolved: a loop of symbolic links"},
     {"WeightFileLinksToItself",
-     [](const auto& dir) {
-         auto p = tinyPackage(dir);
-         std::filesystem::remove(p / "Data/com.apple.CoreML/weights/weight.bin");
-         std::filesystem::create_symlink("weight.bin", p / "Data/com.apple.CoreML/weights/weight.bin");
-         return p;
-     },
+     [](const auto& dir) { return tinyPackageLinkingToItself(dir, "Data/com.apple.CoreML/weights/weight.bin"); },
      "weight.bin cannot be resolved: a loop of symbolic links"},
     {"MissingSpecification",
      [](const auto& dir) {
