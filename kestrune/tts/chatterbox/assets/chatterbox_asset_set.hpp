@@ -59,6 +59,19 @@ struct ChatterboxAssetSet {
         models.vocoder = loaded.at(3);
         loadAux(models.repoDir, readAux);
     }
+
+    // The aux half of a load: the default voice, checked with `validate`
+    // against the tables and the tokenizer against the text table, then kept in `models`
+    // (nothing is kept when a check throws).
+    template <class Models, class Tokenizer, class Tables, class Voice, class Validate>
+    static void adoptAux(Models& models, std::shared_ptr<const Tokenizer> tokenizer, std::shared_ptr<const Tables> tables,
+                         std::shared_ptr<const Voice> voice, Validate validate) {
+        validate(*tables, *voice);
+        tokenizer->validate(tables->textEmb.rows);
+        models.tokenizer = std::move(tokenizer);
+        models.tables = std::move(tables);
+        models.voice = std::move(voice);
+    }
 };
 
 // Fetches each file of `names` missing under `repoDir` from the hub repository, in order: the

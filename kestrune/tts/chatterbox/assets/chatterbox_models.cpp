@@ -24,13 +24,10 @@ ChatterboxModels ChatterboxModels::load(const std::optional<std::filesystem::pat
         const auto& dir = models.repoDir;
         auto tokenizer = std::make_shared<const ChatterboxTokenizer>(dir / Names::tokenizerFile);
         auto tables = std::make_shared<const ChatterboxTables>(ChatterboxTables::load(dir / Names::tablesFile));
-        auto voice =
-            std::make_shared<const ChatterboxTables::Voice>(ChatterboxTables::loadVoice(dir / Names::defaultVoiceFile));
-        ChatterboxTables::validate(*tables, *voice);
-        tokenizer->validate(tables->textEmb.rows);
-        models.tokenizer = std::move(tokenizer);
-        models.tables = std::move(tables);
-        models.voice = std::move(voice);
+        ChatterboxAssetSet::adoptAux(
+            models, std::move(tokenizer), std::move(tables),
+            std::make_shared<const ChatterboxTables::Voice>(ChatterboxTables::loadVoice(dir / Names::defaultVoiceFile)),
+            [](const ChatterboxTables& t, const ChatterboxTables::Voice& v) { ChatterboxTables::validate(t, v); });
     });
     return models;
 }

@@ -45,13 +45,10 @@ ChatterboxNanoModels ChatterboxNanoModels::load(const std::optional<std::filesys
         auto tables = std::make_shared<ChatterboxTables::Nano>();
         tables->textEmb = file.table("text_emb");
         tables->speechEmb = file.table("speech_emb");
-        auto voice =
-            std::make_shared<const ChatterboxTables::Voice>(ChatterboxTables::loadVoice(dir / Names::defaultVoiceFile));
-        validate(*tables, *voice);
-        tokenizer->validate(tables->textEmb.rows);
-        models.tokenizer = std::move(tokenizer);
-        models.tables = std::move(tables);
-        models.voice = std::move(voice);
+        ChatterboxAssetSet::adoptAux(
+            models, std::move(tokenizer), std::shared_ptr<const ChatterboxTables::Nano>(std::move(tables)),
+            std::make_shared<const ChatterboxTables::Voice>(ChatterboxTables::loadVoice(dir / Names::defaultVoiceFile)),
+            [](const ChatterboxTables::Nano& t, const ChatterboxTables::Voice& v) { validate(t, v); });
     });
     return models;
 }
