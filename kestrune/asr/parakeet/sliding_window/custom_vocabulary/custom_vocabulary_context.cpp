@@ -11,6 +11,7 @@
 #include "platform/base/json_tree.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/graphemes.hpp"
+#include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
 #include "platform/unicode/whitespace.hpp"
@@ -261,6 +262,12 @@ CustomVocabularyContext CustomVocabularyContext::loadVocabularyFile(const std::f
     const auto first = text.find_first_not_of(" \t\n\r");
     if (first != std::string_view::npos && text[first] == '{') return load(file);
     return loadFromSimpleFormat(file);
+}
+
+const std::vector<std::int64_t>* CustomVocabularyContext::spottingTokens(const CustomVocabularyTerm& term) const {
+    if (static_cast<std::int64_t>(platform::unicode::graphemeCount(term.text)) < minTermLength) return nullptr;
+    const auto& tokens = term.ctcTokenIds ? term.ctcTokenIds : term.tokenIds;
+    return tokens && !tokens->empty() ? &*tokens : nullptr;
 }
 
 }  // namespace kestrune::asr

@@ -71,6 +71,10 @@ struct CustomVocabularyContext {
     float minCombinedConfidence = 0.54f;
     std::int64_t minTermLength = 3;
 
+    // The tokens `term` is spotted and scored by (its CTC ones, else its own); null for a term
+    // shorter than minTermLength graphemes or without tokens, which no pass considers.
+    const std::vector<std::int64_t>* spottingTokens(const CustomVocabularyTerm& term) const;
+
     // The JSON document; absent thresholds take their defaults. Terms empty after sanitizing are
     // skipped with a warning. A UTF-8 byte-order mark before the document is skipped.
     static CustomVocabularyContext load(const std::filesystem::path& file);

@@ -5,7 +5,6 @@
 
 #include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/rescorer/vocabulary_rescorer.hpp"
 #include "kestrune/asr/shared/finite_scores.hpp"
-#include "platform/unicode/graphemes.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -205,7 +204,8 @@ void VocabularyRescorer::collectSpotterAnchoredCandidates(const std::vector<Word
     std::set<std::string> seen;
     for (const auto& detection : detections) {
         const auto& term = detection.term;
-        if (static_cast<std::int64_t>(platform::unicode::graphemeCount(term.text)) < vocabulary_.minTermLength) continue;
+        const auto* tokens = vocabulary_.spottingTokens(term);
+        if (!tokens) continue;
         const auto indices = wordIndices(wordTimings, detection.startTime, detection.endTime, rescueFallbackRadius);
         if (indices.empty() || indices.size() > rescueMaxWords) continue;
         const auto key = term.textLowercased + ":" + std::to_string(indices.front()) + ":" + std::to_string(indices.size());
@@ -224,8 +224,6 @@ void VocabularyRescorer::collectSpotterAnchoredCandidates(const std::vector<Word
         for (const auto& form : forms) formTexts.insert(form.normalized);
         if (vocabularyNormalizedSet.contains(normalizedSpan) && !formTexts.contains(normalizedSpan)) continue;
         if (normalizedSpan == normalizeForSimilarity(term.text) || formTexts.contains(normalizedSpan)) continue;
-        const auto& tokens = term.ctcTokenIds ? term.ctcTokenIds : term.tokenIds;
-        if (!tokens || tokens->empty()) continue;
         if (spanWords.size() == 1 ? stopwords().contains(spanWords[0])
                                   : std::all_of(spanWords.begin(), spanWords.end(),
                                                 [](const std::string& w) { return stopwords().contains(w); }))

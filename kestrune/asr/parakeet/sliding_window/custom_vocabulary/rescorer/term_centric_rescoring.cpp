@@ -64,10 +64,9 @@ VocabularyRescorer::RescoreOutput VocabularyRescorer::rescoreWithConstrainedCTCT
     };
 
     for (const auto& term : vocabulary_.terms) {
+        const auto* tokens = vocabulary_.spottingTokens(term);
+        if (!tokens) continue;
         const auto termLength = static_cast<std::int64_t>(platform::unicode::graphemeCount(term.text));
-        if (termLength < vocabulary_.minTermLength) continue;
-        const auto& tokens = term.ctcTokenIds ? term.ctcTokenIds : term.tokenIds;
-        if (!tokens || tokens->empty()) continue;
         const auto forms = buildNormalizedForms(term);
         if (forms.empty()) continue;
         const float termMinimum = term.minSimilarity.value_or(minSimilarity);

@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/rescorer/vocabulary_rescorer.hpp"
-#include "platform/unicode/graphemes.hpp"
 
 namespace kestrune::asr {
 
@@ -27,9 +26,8 @@ VocabularyRescorer::RescoreOutput VocabularyRescorer::rescoreWithConstrainedCTCW
             context.push_back(normalizedWords[j]);
         for (const auto& match : findCandidateTermsForWord(normalizedWords[i], context, minSimilarity, searchFloor)) {
             const auto& term = match.term;
-            if (static_cast<std::int64_t>(platform::unicode::graphemeCount(term.text)) < vocabulary_.minTermLength) continue;
-            const auto& tokens = term.ctcTokenIds ? term.ctcTokenIds : term.tokenIds;
-            if (!tokens || tokens->empty()) continue;
+            const auto* tokens = vocabulary_.spottingTokens(term);
+            if (!tokens) continue;
             const auto span = static_cast<std::size_t>(match.spanLength);
             std::vector<std::int64_t> indices;
             std::vector<std::string> spanWords;

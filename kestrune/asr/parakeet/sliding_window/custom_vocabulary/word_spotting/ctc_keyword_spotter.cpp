@@ -12,7 +12,6 @@
 #include "kestrune/shared/asr_error.hpp"
 #include "platform/ml/finite_values.hpp"
 #include "platform/ml/tensor.hpp"
-#include "platform/unicode/graphemes.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -172,9 +171,8 @@ CtcKeywordSpotter::SpotKeywordsResult CtcKeywordSpotter::spotKeywordsFromLogProb
     if (logProbs.empty()) return {};
     SpotKeywordsResult result{{}, logProbs, frameDuration, static_cast<std::int64_t>(logProbs.size())};
     for (const auto& term : customVocabulary.terms) {
-        if (static_cast<std::int64_t>(platform::unicode::graphemeCount(term.text)) < customVocabulary.minTermLength) continue;
-        const auto& tokens = term.ctcTokenIds ? term.ctcTokenIds : term.tokenIds;
-        if (!tokens || tokens->empty()) continue;
+        const auto* tokens = customVocabulary.spottingTokens(term);
+        if (!tokens) continue;
         const auto count = static_cast<std::int64_t>(tokens->size());
         const float threshold =
             minScore ? *minScore - Constants::thresholdRelaxationPerToken *
