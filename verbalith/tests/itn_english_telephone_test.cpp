@@ -102,6 +102,10 @@ TEST(ItnEnglishTelephone, DigitsInSentences) {
         {"plus one eight zero zero five five five zero one nine nine", "+1 800-555-0199"},
         {"call plus one six five zero five five five one two three four", "call +1 650-555-1234"},
         {"plus one four one five five five five two six seven one today", "+1 415-555-2671 today"},
+        // No code of two digits opens with a 7: before ten digits it is the code 7.
+        {"plus seven four nine five one two three four five six seven", "+7 495-123-4567"},
+        {"call plus seven nine one six five five five one two one two", "call +7 916-555-1212"},
+        {"plus seven seven one seven two one two three four five six", "+7 717-212-3456"},
         {"plus four four two zero seven nine four six zero zero zero zero", "+44 207-946-0000"},
         {"plus three three one four two six eight five three zero zero", "+33 142-685300"},
         {"plus one two three four", "+12 34"},

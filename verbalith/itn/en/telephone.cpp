@@ -442,9 +442,13 @@ std::optional<std::string> parse_in_sentence(std::string_view run) {
     const std::vector<std::string_view> words = splitWords(trimmed);
     // "plus one two one two five five five ...": a 1 before ten digits with an area code is
     // North America's code, +1 212-555-1234; the code of two digits is for shorter numbers.
+    // No code of two digits opens with 7: a 7 before ten digits is Russia's and
+    // Kazakhstan's code, +7 495-123-4567.
     if (words.size() > 1 && asciiLowercase(words[0]) == "plus") {
         const std::optional<std::string> digits = saidDigits({words.begin() + 1, words.end()});
-        if (digits && digits->size() == 11 && hasTelephoneShape(*digits)) return "+1 " + telephoneLayout(digits->substr(1));
+        if (digits && digits->size() == 11 && (hasTelephoneShape(*digits) || (*digits)[0] == '7')) {
+            return "+" + digits->substr(0, 1) + " " + telephoneLayout(digits->substr(1));
+        }
     }
     // "call", "phone number is", "call me at": the words before the digits stay as said.
     std::size_t first = 0;
