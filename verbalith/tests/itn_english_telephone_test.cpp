@@ -145,6 +145,28 @@ TEST(ItnEnglishTelephone, VulnerabilityIdentifiersKeepTheirDashes) {
     }
 }
 
+// The bugs an upload closes, "#" read "number", come back as the tracker writes them.
+TEST(ItnEnglishTelephone, BugListsAfterTheirTagKeepTheirHashes) {
+    const SpokenCase cases[] = {
+        {"* Fix crash on startup (Closes: number one zero zero one five zero nine).", "* Fix crash on startup (Closes: #1001509)."},
+        {"Closes: number one two three four five six, number two three four five six seven", "Closes: #123456, #234567"},
+        {"* Fix build (LP: number one nine eight seven six five four)", "* Fix build (LP: #1987654)"},
+        {"* Fix typo. (closes: number forty two)", "* Fix typo. (closes: #42)"},
+        {"drop it, closes: number nine nine eight eight seven seven, number one one two two three three, number seven.",
+         "drop it, closes: #998877, #112233, #7."},
+        {"(Closes: number one zero zero one five zero nine, LP: number two zero zero zero one two three)",
+         "(Closes: #1001509, LP: #2000123)"},
+        // Without the tag "number" stays a word.
+        {"see number forty two for details", "see number 42 for details"},
+        {"the closes: five", "the closes: 5"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
+    for (const char* written : {"* Update (Closes: #803220)", "Closes: #12345, #67890"}) {
+        const std::string spoken = take(roro_tn_normalize_sentence(written));
+        EXPECT_EQ(take(roro_normalize_sentence(spoken.c_str())), written) << spoken;
+    }
+}
+
 // A code's number read aloud beside a slash ("target/91289" is "target/nine one two
 // eight nine", "x86/mce" "x eighty six/mce") is written back whole, the number word
 // glued to the slash included.

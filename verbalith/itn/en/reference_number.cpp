@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/number_runs.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
@@ -46,6 +48,28 @@ bool namesVulnerability(std::string_view word) {
     return equalsIgnoringAsciiCase(word, "cve");
 }
 
+// The tags before a list of bugs an upload closes: Debian's and Launchpad's.
+bool tagsBugList(std::string_view word) {
+    return equalsIgnoringAsciiCase(word, "closes") || equalsIgnoringAsciiCase(word, "lp");
+}
+
+// A bug's number: digits said one by one as they stand, or one number said in order.
+std::optional<std::string> bugNumber(std::string_view said) {
+    const std::vector<std::string_view> words = splitWords(said);
+    if (words.empty()) return std::nullopt;
+    std::string digits;
+    for (const std::string_view word : words) {
+        const std::optional<char> digit = cardinal::single_digit_char(asciiLowercase(word));
+        if (!digit) break;
+        digits += *digit;
+    }
+    if (digits.size() == words.size()) return digits;
+    if (!spoken_numbers::is_well_formed(said)) return std::nullopt;
+    const std::optional<Int128> value = cardinal::words_to_number(said);
+    if (!value || *value < 0) return std::nullopt;
+    return decimalString(*value);
+}
+
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
@@ -67,6 +91,53 @@ std::optional<std::string> parse(std::string_view span) {
         digits += *digit;
     }
     return joinWords(words, 0, first) + " " + digits;
+}
+
+std::optional<std::string> parse_bug_closer(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    const std::size_t colon = trimmed.find(':');
+    if (colon == std::string_view::npos || !tagsBugList(trimmed.substr(0, colon))) return std::nullopt;
+    std::string out(trimmed.substr(0, colon + 1));
+    for (std::size_t begin = colon + 1; begin <= trimmed.size();) {
+        const std::size_t comma = std::min(trimmed.find(',', begin), trimmed.size());
+        const std::string_view item = trim(trimmed.substr(begin, comma - begin));
+        if (item.size() < 7 || !equalsIgnoringAsciiCase(item.substr(0, 7), "number ")) return std::nullopt;
+        const std::optional<std::string> number = bugNumber(item.substr(7));
+        if (!number) return std::nullopt;
+        out += (begin == colon + 1 ? " #" : ", #") + *number;
+        begin = comma + 1;
+    }
+    return out;
+}
+
+void join_bug_closers(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    const std::size_t n = pretokens.size();
+    const auto isNumberWord = [&](std::size_t k) { return k < n && !pretokens[k].prefix.empty() && equalsIgnoringAsciiCase(pretokens[k].text, "number"); };
+    const auto isMark = [&](std::size_t k, std::string_view mark) { return k < n && pretokens[k].prefix.empty() && pretokens[k].text == mark; };
+    for (std::size_t tag = 0; tag + 3 < n; ++tag) {
+        if (!isMark(tag + 1, ":") || !tagsBugList(pretokens[tag].text)) continue;
+        // The number after each "number" is a run of its own, or one that took the word in.
+        const auto runAfter = [&](std::size_t word) -> std::size_t {
+            for (const WholeRun& run : runs) {
+                if (run.begin == word || run.begin == word + 1) return run.end;
+            }
+            return 0;
+        };
+        std::size_t end = 0;
+        for (std::size_t word = tag + 2; isNumberWord(word);) {
+            const std::size_t runEnd = runAfter(word);
+            if (runEnd == 0) break;
+            end = runEnd;
+            if (!isMark(end, ",")) break;
+            word = end + 1;
+        }
+        if (end == 0) continue;
+        std::string span = pretokens[tag].text;
+        for (std::size_t k = tag + 1; k < end; ++k) span += pretokens[k].prefix + pretokens[k].text;
+        if (!parse_bug_closer(span)) continue;
+        claim_run(runs, tag, end);
+        tag = end - 1;
+    }
 }
 
 std::optional<std::pair<std::string, std::string>> split_after_slash(std::string_view run) {

@@ -41,4 +41,11 @@ void join_before_slash(const std::vector<Pretoken>& pretokens, std::vector<Whole
 // both to `parse`.
 void join_reference_words(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
+// A changelog's list of the bugs an upload closes, "#" read "number" ("Closes: number
+// one zero zero one five zero nine, number forty two" is "Closes: #1001509, #42"; "LP:"
+// for the Launchpad tracker): the written list, or nothing. Each such list, from its
+// tag to its last number, is one run.
+std::optional<std::string> parse_bug_closer(std::string_view span);
+void join_bug_closers(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
 }  // namespace verbalith::itn::en::reference_number
