@@ -180,7 +180,13 @@ TEST(ItnEnglishTelephone, CodeNumbersBesideASlash) {
         {"- x eighty six/mce: fix the handler", "- x 86/mce: fix the handler"},
         {"see drm/i nine six five/gvt: for details", "see drm/i 965/gvt: for details"},
         {"the JMB five eight two/JMB five eight five bridges", "the JMB 582/JMB 585 bridges"},
+        // A colon glues the word as a slash does, as a table's "I:439" is read.
+        {"│ │I:four hundred and thirty nine │ │", "│ │I:439 │ │"},
+        {"│curl │V:one hundred and twenty three, │ three hundred │", "│curl │V:123, │ 300 │"},
+        {"I:nine hundred and ninety nine packages", "I:999 packages"},
+        {"│I:seventy one │", "│I:71 │"},
         // No number after the glued word, or no number word glued.
+        {"at ten:thirty", "at ten:thirty"},
         {"and/or five dollars", "and/or $5"},
         {"OS/two users", "OS/two users"},
     };

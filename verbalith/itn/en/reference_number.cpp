@@ -145,7 +145,8 @@ std::optional<std::pair<std::string, std::string>> split_after_slash(std::string
     const std::size_t space = trimmed.find(' ');
     if (space == std::string_view::npos) return std::nullopt;
     const std::string_view first = trimmed.substr(0, space);
-    const std::size_t slash = first.rfind('/');
+    // A colon glues a number word as a slash does: a table's "I:four hundred", "I:400".
+    const std::size_t slash = first.find_last_of("/:");
     if (slash == std::string_view::npos || slash == 0 || slash + 1 == first.size()) return std::nullopt;
     const std::string_view tail = first.substr(slash + 1);
     if (!spoken_numbers::number_rules().isNumberWord(asciiLowercase(tail))) return std::nullopt;
@@ -177,7 +178,7 @@ void join_after_slash(const std::vector<Pretoken>& pretokens, std::vector<WholeR
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const std::size_t k = runs[r].begin;
         if (k == 0 || pretokens[k].prefix.empty() || (r > 0 && runs[r - 1].end >= k)) continue;
-        if (pretokens[k - 1].text.find('/') == std::string::npos) continue;
+        if (pretokens[k - 1].text.find_first_of("/:") == std::string::npos) continue;
         if (split_after_slash(pretokens[k - 1].text + " " + pretokens[k].text)) runs[r].begin = k - 1;
     }
 }

@@ -25,7 +25,7 @@ std::optional<std::string> parse(std::string_view span);
 // A code's number read aloud after a slash keeps its first word glued to the slash
 // ("target/nine one two eight nine", as "target/91289" is read): the word before the
 // slash and the slash itself, and the number's words from the glued one on; or
-// nothing.
+// nothing. A colon glues the word as a slash does ("I:four hundred", as "I:400" is read).
 std::optional<std::pair<std::string, std::string>> split_after_slash(std::string_view run);
 
 // Each number run right after such a word (the glued number word) takes it in.
