@@ -698,6 +698,13 @@ Prepared prepare(std::string_view text) {
 }
 
 std::string read_in_context(std::string_view text, const std::function<std::string(std::string_view)>& read) {
+    // "+ Add a field": a "+" that opens the text before a word is a list's bullet, as "*"
+    // and "-" are, and stays; before a number it is the sign ("+ 5").
+    const std::string_view trimmed = trim(text);
+    if (trimmed.size() > 2 && trimmed[0] == '+' && trimmed[1] == ' ') {
+        const std::string_view rest = trim(trimmed.substr(1));
+        if (!rest.empty() && !isDigit(rest[0]) && rest[0] != '+' && rest[0] != '-') return "+ " + read_in_context(rest, read);
+    }
     const std::optional<Prepared> changed = Pass(text).run();
     if (!changed) return read(text);
     const Prepared& prepared = *changed;
