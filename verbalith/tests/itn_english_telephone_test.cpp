@@ -185,7 +185,13 @@ TEST(ItnEnglishTelephone, CodeNumbersBesideASlash) {
         {"│curl │V:one hundred and twenty three, │ three hundred │", "│curl │V:123, │ 300 │"},
         {"I:nine hundred and ninety nine packages", "I:999 packages"},
         {"│I:seventy one │", "│I:71 │"},
+        // A hyphen glues the word a number describes, as "32-bit" is read.
+        {"calculate timeout with sixty four-bit math", "calculate timeout with 64-bit math"},
+        {"the seventy four-year-old captain", "the 74-year-old captain"},
+        {"thirty two-round clips of one hundred twenty five-grain ammunition", "32-round clips of 125-grain ammunition"},
+        {"drop zero zero zero four-MODSIGN-Import.patch", "drop 0004-MODSIGN-Import.patch"},
         // No number after the glued word, or no number word glued.
+        {"a two-bit player", "a two-bit player"},
         {"at ten:thirty", "at ten:thirty"},
         {"and/or five dollars", "and/or $5"},
         {"OS/two users", "OS/two users"},

@@ -158,10 +158,17 @@ std::optional<std::pair<std::string, std::string>> split_before_slash(std::strin
     const std::size_t space = trimmed.rfind(' ');
     if (space == std::string_view::npos) return std::nullopt;
     const std::string_view last = trimmed.substr(space + 1);
-    const std::size_t slash = last.find('/');
+    // A hyphen glues a number word to the word it describes as a slash does ("thirty
+    // two-bit", as "32-bit" is read), but not to a number ("twenty-one", "forty nine-fifty").
+    const std::size_t slash = last.find_first_of("/-");
     if (slash == std::string_view::npos || slash == 0 || slash + 1 == last.size()) return std::nullopt;
     const std::string_view head = last.substr(0, slash);
     if (!spoken_numbers::number_rules().isNumberWord(asciiLowercase(head))) return std::nullopt;
+    if (last[slash] == '-') {
+        const std::string_view after = last.substr(slash + 1);
+        const std::string_view word = after.substr(0, after.find_first_of("-/"));
+        if (word.empty() || spoken_numbers::number_rules().isNumberWord(asciiLowercase(word))) return std::nullopt;
+    }
     return std::pair{std::string(trimmed.substr(0, space + 1)) + std::string(head), std::string(last.substr(slash))};
 }
 
@@ -169,7 +176,7 @@ void join_before_slash(const std::vector<Pretoken>& pretokens, std::vector<Whole
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const std::size_t k = runs[r].end;
         if (k >= pretokens.size() || pretokens[k].prefix.empty() || (r + 1 < runs.size() && runs[r + 1].begin <= k)) continue;
-        if (pretokens[k].text.find('/') == std::string::npos) continue;
+        if (pretokens[k].text.find_first_of("/-") == std::string::npos) continue;
         if (split_before_slash(pretokens[k - 1].text + " " + pretokens[k].text)) runs[r].end = k + 1;
     }
 }

@@ -33,7 +33,8 @@ void join_after_slash(const std::vector<Pretoken>& pretokens, std::vector<WholeR
 
 // The same before a slash ("x eighty six/speculation", as "x86/speculation" is read):
 // the number's words up to the glued one, and the slash with what follows it; or
-// nothing. Each number run right before such a word takes it in.
+// nothing; a hyphen glues the word as a slash does ("thirty two-bit", as "32-bit" is
+// read), unless a number follows it. Each number run right before such a word takes it in.
 std::optional<std::pair<std::string, std::string>> split_before_slash(std::string_view run);
 void join_before_slash(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
