@@ -11,6 +11,7 @@
 #include "verbalith/itn/en/number_words.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
 #include "verbalith/itn/en/time.hpp"
+#include "verbalith/itn/shared/digit_groups.hpp"
 
 namespace verbalith::itn::en::telephone {
 
@@ -393,17 +394,6 @@ bool isBetweenTelephoneWordAndNumber(std::string_view lowered) {
 }
 constexpr std::size_t wordsAfterTelephoneWord = 3;
 
-// Single digits, or numbers of five digits and more, all of one length, are a list
-// ("one, two, three ...", bug numbers "three eight six six six, three eight six eight
-// three"), unless a country code opens them; a telephone number's groups, a version's
-// ("20080720-1") and a range of years ("1785-1859") are not.
-bool telephoneGroups(const std::vector<std::string>& groups, bool plus) {
-    constexpr std::size_t longestGroupOfAKind = 4;
-    const std::size_t length = groups[0].size();
-    const bool alike = std::all_of(groups.begin(), groups.end(), [&](const std::string& g) { return g.size() == length; });
-    return plus || !alike || (length > 1 && length <= longestGroupOfAKind);
-}
-
 // Digit groups a comma apart ("five five five, one two three, four five six seven"), the
 // first one perhaps after "plus": the digits of each group, the sign's presence.
 std::optional<std::vector<std::string>> commaGroups(std::string_view run, bool& plus) {
@@ -423,7 +413,7 @@ std::optional<std::vector<std::string>> commaGroups(std::string_view run, bool& 
         groups.push_back(std::move(*digits));
         begin = comma + 1;
     }
-    if (groups.size() < 2 || total < fewestTelephoneDigits || !telephoneGroups(groups, plus)) return std::nullopt;
+    if (groups.size() < 2 || total < fewestTelephoneDigits || !groups_make_one_number(groups, plus)) return std::nullopt;
     return groups;
 }
 
