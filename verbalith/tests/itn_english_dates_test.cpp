@@ -182,6 +182,9 @@ TEST(ItnEnglishDate, WritesTheClockTimeAfterAMonthAndDayOrBeforeAZone) {
         {"on june twenty first nine hours five minutes and zero seconds it broke", "on june 21 09:05:00 it broke"},
         {"from ten hours fifteen minutes and thirty seconds CET on", "from 10:15:30 CET on"},
         {"zero hours zero minutes and one second GMT", "00:00:01 GMT"},
+        {"on june twenty first nine oh five hours it broke", "on june 21 09:05 it broke"},
+        {"march third twenty hundred hours", "march 3 20:00"},
+        {"it took twenty one thirty nine hours", "it took 2139 hours"},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
     // Read aloud on both routes and written back (the month comes back as its name).
@@ -189,12 +192,22 @@ TEST(ItnEnglishDate, WritesTheClockTimeAfterAMonthAndDayOrBeforeAZone) {
         {"Thu Apr 6 22:47:46 PDT 2017", "Thu april 6 22:47:46 PDT 2017"},
         {"Built Sun Jun 1 23:02:07 EDT 1986 here.", "Built Sun june 1 23:02:07 EDT 1986 here."},
         {"Started at 10:15:30 CET and ended at 11:00:05 CET.", "Started at 10:15:30 CET and ended at 11:00:05 CET."},
+        // ls -l: a clock time without seconds after the month and day, a file's size before them.
+        {"-rw-r--r-- 1 bozo bozo 4 Oct 16 21:39 bar", "-rw-r--r-- 1 bozo bozo 4 october 16 21:39 bar"},
+        {"drwxr-xr-x 2 root root 4096 Jan 3 09:05 etc", "drwxr-xr-x 2 root root 4096 january 3 09:05 etc"},
+        {"Dec 31 23:59 was the last change", "december 31 23:59 was the last change"},
+        {"-rw-r--r-- 1 root root 220 May 1 01:01 .profile", "-rw-r--r-- 1 root root 220 may 1 01:01 .profile"},
+        {"Oct 16 2019", "october 16 2019"},
+        {"Mar 3 20:00 and Apr 1 00:15", "march 3 20:00 and april 1 00:15"},
     };
     for (const auto& [written, back] : trips) {
         for (const std::string& spoken : {take(roro_tn_normalize_sentence_lang(written, "en")), take(roro_tn_fst(written, "en"))}) {
             EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), "en")), back) << spoken;
         }
     }
+    // Said like a year, "twenty one thirty nine" would come back as 2139.
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("4 Oct 16 21:39 bar", "en")),
+              "four october sixteenth twenty one thirty nine hours bar");
     // Alone, or with an hour past 23 or no seconds, the words stay a duration.
     EXPECT_EQ(time::parse_clock_and_zone("two hours thirty minutes and ten seconds"), std::nullopt);
     EXPECT_EQ(time::parse_clock_and_zone("thirty hours ten minutes and one second GMT"), std::nullopt);

@@ -102,6 +102,10 @@ TEST(ItnEnglishTelephone, DigitsInSentences) {
         {"plus one eight zero zero five five five zero one nine nine", "+1 800-555-0199"},
         {"call plus one six five zero five five five one two three four", "call +1 650-555-1234"},
         {"plus one four one five five five five two six seven one today", "+1 415-555-2671 today"},
+        // No code of two digits opens with a 7: before ten digits it is the code 7.
+        {"plus seven four nine five one two three four five six seven", "+7 495-123-4567"},
+        {"call plus seven nine one six five five five one two one two", "call +7 916-555-1212"},
+        {"plus seven seven one seven two one two three four five six", "+7 717-212-3456"},
         {"plus four four two zero seven nine four six zero zero zero zero", "+44 207-946-0000"},
         {"plus three three one four two six eight five three zero zero", "+33 142-685300"},
         {"plus one two three four", "+12 34"},
@@ -141,6 +145,28 @@ TEST(ItnEnglishTelephone, VulnerabilityIdentifiersKeepTheirDashes) {
     }
 }
 
+// The bugs an upload closes, "#" read "number", come back as the tracker writes them.
+TEST(ItnEnglishTelephone, BugListsAfterTheirTagKeepTheirHashes) {
+    const SpokenCase cases[] = {
+        {"* Fix crash on startup (Closes: number one zero zero one five zero nine).", "* Fix crash on startup (Closes: #1001509)."},
+        {"Closes: number one two three four five six, number two three four five six seven", "Closes: #123456, #234567"},
+        {"* Fix build (LP: number one nine eight seven six five four)", "* Fix build (LP: #1987654)"},
+        {"* Fix typo. (closes: number forty two)", "* Fix typo. (closes: #42)"},
+        {"drop it, closes: number nine nine eight eight seven seven, number one one two two three three, number seven.",
+         "drop it, closes: #998877, #112233, #7."},
+        {"(Closes: number one zero zero one five zero nine, LP: number two zero zero zero one two three)",
+         "(Closes: #1001509, LP: #2000123)"},
+        // Without the tag "number" stays a word.
+        {"see number forty two for details", "see number 42 for details"},
+        {"the closes: five", "the closes: 5"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
+    for (const char* written : {"* Update (Closes: #803220)", "Closes: #12345, #67890"}) {
+        const std::string spoken = take(roro_tn_normalize_sentence(written));
+        EXPECT_EQ(take(roro_normalize_sentence(spoken.c_str())), written) << spoken;
+    }
+}
+
 // A code's number read aloud beside a slash ("target/91289" is "target/nine one two
 // eight nine", "x86/mce" "x eighty six/mce") is written back whole, the number word
 // glued to the slash included.
@@ -154,7 +180,19 @@ TEST(ItnEnglishTelephone, CodeNumbersBesideASlash) {
         {"- x eighty six/mce: fix the handler", "- x 86/mce: fix the handler"},
         {"see drm/i nine six five/gvt: for details", "see drm/i 965/gvt: for details"},
         {"the JMB five eight two/JMB five eight five bridges", "the JMB 582/JMB 585 bridges"},
+        // A colon glues the word as a slash does, as a table's "I:439" is read.
+        {"│ │I:four hundred and thirty nine │ │", "│ │I:439 │ │"},
+        {"│curl │V:one hundred and twenty three, │ three hundred │", "│curl │V:123, │ 300 │"},
+        {"I:nine hundred and ninety nine packages", "I:999 packages"},
+        {"│I:seventy one │", "│I:71 │"},
+        // A hyphen glues the word a number describes, as "32-bit" is read.
+        {"calculate timeout with sixty four-bit math", "calculate timeout with 64-bit math"},
+        {"the seventy four-year-old captain", "the 74-year-old captain"},
+        {"thirty two-round clips of one hundred twenty five-grain ammunition", "32-round clips of 125-grain ammunition"},
+        {"drop zero zero zero four-MODSIGN-Import.patch", "drop 0004-MODSIGN-Import.patch"},
         // No number after the glued word, or no number word glued.
+        {"a two-bit player", "a two-bit player"},
+        {"at ten:thirty", "at ten:thirty"},
         {"and/or five dollars", "and/or $5"},
         {"OS/two users", "OS/two users"},
     };

@@ -174,6 +174,19 @@ TEST(EnglishSpokenNumbers, AYearAndTheNumberAfterItStayTwo) {
         {"twenty twenty twenty", "202020"},
         {"nineteen seventy five three two one", "1975321"},
         {"twenty fourteen twenty hours fifteen minutes and twelve seconds", "2014 20:15:12"},
+        // A year said whole, and the words after a year that no year reads, are no sum.
+        {"in two thousand one four people came", "in 2001 4 people came"},
+        {"one thousand two three", "1002 3"},
+        {"two thousand and five six", "2005 6"},
+        {"two thousand twenty one four", "2021 4"},
+        {"two thousand oh five", "2005"},
+        {"two thousand five hundred people", "2500 people"},
+        {"by twenty twenty five two hundred people", "by 2025 200 people"},
+        {"twenty ten four hundred cars", "2010 400 cars"},
+        {"nineteen eighty four two thousand", "1984 2000"},
+        {"in twenty nineteen five thousand people came", "in 2019 5 thousand people came"},
+        {"nineteen hundred and five", "1905"},
+        {"twenty five thousand", "25 thousand"},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(normalize_sentence(spoken), written) << spoken;
 }

@@ -197,16 +197,25 @@ std::optional<std::string> find_month(std::string_view word) {
 std::optional<std::int64_t> parse_year_number(std::string_view text) {
     const std::vector<std::string_view> words = splitWords(text);
     if (words.empty()) return std::nullopt;
+    // A year said whole is one number said in order ("two thousand and five", "two thousand
+    // oh five"); "two thousand one four" is two numbers, not 2014.
+    const auto saidWhole = [&](std::string_view rest) {
+        const std::vector<std::string_view> after = splitWords(rest);
+        const bool ohAndUnit = after.size() == 2 && (after[0] == "oh" || after[0] == "o") && number_value(after[1], {NumberWordKind::unit});
+        return ohAndUnit || spoken_numbers::is_well_formed(text);
+    };
     if (text.size() >= 12 && startsWith(text, "two thousand")) {
         std::string_view rest = trim(text.substr(12));
         while (startsWith(rest, "and ")) rest = trim(rest.substr(4));
         if (rest.empty()) return 2000;
+        if (!saidWhole(rest)) return std::nullopt;
         const std::optional<std::int64_t> n = words_to_int64(rest);
         return n ? checkedAdd(2000, *n) : std::nullopt;
     }
     if (text.size() >= 12 && startsWith(text, "one thousand")) {
         const std::string_view rest = trim(text.substr(12));
         if (rest.empty()) return 1000;
+        if (!saidWhole(rest)) return std::nullopt;
         const std::optional<std::int64_t> n = words_to_int64(rest);
         return n ? checkedAdd(1000, *n) : std::nullopt;
     }
@@ -220,6 +229,9 @@ std::optional<std::int64_t> parse_year_number(std::string_view text) {
             }
         }
     }
+    // "nineteen hundred and five" is said in order; "twenty twenty five two hundred" is a
+    // year and a count, not the 4700 its words add up to.
+    if (!spoken_numbers::is_well_formed(text)) return std::nullopt;
     const std::optional<std::int64_t> n = words_to_int64(text);
     if (!n || *n < 100 || *n > 9999) return std::nullopt;
     return n;
@@ -237,22 +249,27 @@ std::optional<std::string> parse(std::string_view span) {
 }
 
 void split_year_and_number(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
-    // A year said in pairs has two or three words.
-    constexpr std::size_t longestYear = 3;
+    // A year said in pairs has two or three words, one said whole ("two thousand and
+    // twenty one") up to six.
+    constexpr std::size_t longestYearInPairs = 3, longestYearSaidWhole = 6;
     std::vector<WholeRun> out;
     for (const WholeRun& run : runs) {
         std::vector<std::string> lowered;
         for (std::size_t k = run.begin; k < run.end; ++k) lowered.push_back(lowercase(pretokens[k].text));
         const std::vector<std::string_view> words(lowered.begin(), lowered.end());
         std::size_t cut = 0;
-        if (words.size() > 2 && centuryBase(words[0]) && !parse(joinWords(words))) {
+        const bool saidWhole = words.size() > 2 && words[1] == "thousand" && (words[0] == "one" || words[0] == "two");
+        if (words.size() > 2 && (centuryBase(words[0]) || saidWhole) && !parse(joinWords(words))) {
+            const std::size_t longestYear = saidWhole ? longestYearSaidWhole : longestYearInPairs;
             for (std::size_t k = std::min(longestYear, words.size() - 1); k >= 2 && cut == 0; --k) {
                 const std::string rest = joinWords(words, k, words.size());
                 // Digit words one by one after the year are no number said in order.
                 const bool digitsOneByOne = words.size() - k > 1 && std::all_of(words.begin() + static_cast<std::ptrdiff_t>(k), words.end(), [](std::string_view w) {
                     return number_value(w, {NumberWordKind::zero, NumberWordKind::unit}).has_value();
                 });
-                if (bareYear(joinWords(words, 0, k)) && !digitsOneByOne && spoken_numbers::is_well_formed(rest)) cut = k;
+                // A scale word counts what comes before it: "twenty twenty five thousand" is no year.
+                const bool opensWithScale = number_value(words[k], {NumberWordKind::hundred, NumberWordKind::scale}).has_value();
+                if (bareYear(joinWords(words, 0, k)) && !digitsOneByOne && !opensWithScale && spoken_numbers::is_well_formed(rest)) cut = k;
             }
         }
         if (cut == 0) {

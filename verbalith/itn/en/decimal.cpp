@@ -135,6 +135,9 @@ std::optional<std::string> parse(std::string_view span) {
         if (!written || holdsScaleFrom(number, scale)) break;
         if (number.find(" point ") != std::string_view::npos) {
             if (const std::optional<std::string> d = parse_point_decimal(number)) return *d + " " + *written;
+        } else if (!spoken_numbers::is_well_formed(number)) {
+            // "twenty nineteen five thousand" is a year and a count, not 44 thousand.
+            break;
         } else if (const std::optional<Int128> n = cardinal::words_to_number(number)) {
             return decimalString(*n) + " " + *written;
         }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/number_runs.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
@@ -46,6 +48,28 @@ bool namesVulnerability(std::string_view word) {
     return equalsIgnoringAsciiCase(word, "cve");
 }
 
+// The tags before a list of bugs an upload closes: Debian's and Launchpad's.
+bool tagsBugList(std::string_view word) {
+    return equalsIgnoringAsciiCase(word, "closes") || equalsIgnoringAsciiCase(word, "lp");
+}
+
+// A bug's number: digits said one by one as they stand, or one number said in order.
+std::optional<std::string> bugNumber(std::string_view said) {
+    const std::vector<std::string_view> words = splitWords(said);
+    if (words.empty()) return std::nullopt;
+    std::string digits;
+    for (const std::string_view word : words) {
+        const std::optional<char> digit = cardinal::single_digit_char(asciiLowercase(word));
+        if (!digit) break;
+        digits += *digit;
+    }
+    if (digits.size() == words.size()) return digits;
+    if (!spoken_numbers::is_well_formed(said)) return std::nullopt;
+    const std::optional<Int128> value = cardinal::words_to_number(said);
+    if (!value || *value < 0) return std::nullopt;
+    return decimalString(*value);
+}
+
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
@@ -69,12 +93,60 @@ std::optional<std::string> parse(std::string_view span) {
     return joinWords(words, 0, first) + " " + digits;
 }
 
+std::optional<std::string> parse_bug_closer(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    const std::size_t colon = trimmed.find(':');
+    if (colon == std::string_view::npos || !tagsBugList(trimmed.substr(0, colon))) return std::nullopt;
+    std::string out(trimmed.substr(0, colon + 1));
+    for (std::size_t begin = colon + 1; begin <= trimmed.size();) {
+        const std::size_t comma = std::min(trimmed.find(',', begin), trimmed.size());
+        const std::string_view item = trim(trimmed.substr(begin, comma - begin));
+        if (item.size() < 7 || !equalsIgnoringAsciiCase(item.substr(0, 7), "number ")) return std::nullopt;
+        const std::optional<std::string> number = bugNumber(item.substr(7));
+        if (!number) return std::nullopt;
+        out += (begin == colon + 1 ? " #" : ", #") + *number;
+        begin = comma + 1;
+    }
+    return out;
+}
+
+void join_bug_closers(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    const std::size_t n = pretokens.size();
+    const auto isNumberWord = [&](std::size_t k) { return k < n && !pretokens[k].prefix.empty() && equalsIgnoringAsciiCase(pretokens[k].text, "number"); };
+    const auto isMark = [&](std::size_t k, std::string_view mark) { return k < n && pretokens[k].prefix.empty() && pretokens[k].text == mark; };
+    for (std::size_t tag = 0; tag + 3 < n; ++tag) {
+        if (!isMark(tag + 1, ":") || !tagsBugList(pretokens[tag].text)) continue;
+        // The number after each "number" is a run of its own, or one that took the word in.
+        const auto runAfter = [&](std::size_t word) -> std::size_t {
+            for (const WholeRun& run : runs) {
+                if (run.begin == word || run.begin == word + 1) return run.end;
+            }
+            return 0;
+        };
+        std::size_t end = 0;
+        for (std::size_t word = tag + 2; isNumberWord(word);) {
+            const std::size_t runEnd = runAfter(word);
+            if (runEnd == 0) break;
+            end = runEnd;
+            if (!isMark(end, ",")) break;
+            word = end + 1;
+        }
+        if (end == 0) continue;
+        std::string span = pretokens[tag].text;
+        for (std::size_t k = tag + 1; k < end; ++k) span += pretokens[k].prefix + pretokens[k].text;
+        if (!parse_bug_closer(span)) continue;
+        claim_run(runs, tag, end);
+        tag = end - 1;
+    }
+}
+
 std::optional<std::pair<std::string, std::string>> split_after_slash(std::string_view run) {
     const std::string_view trimmed = trim(run);
     const std::size_t space = trimmed.find(' ');
     if (space == std::string_view::npos) return std::nullopt;
     const std::string_view first = trimmed.substr(0, space);
-    const std::size_t slash = first.rfind('/');
+    // A colon glues a number word as a slash does: a table's "I:four hundred", "I:400".
+    const std::size_t slash = first.find_last_of("/:");
     if (slash == std::string_view::npos || slash == 0 || slash + 1 == first.size()) return std::nullopt;
     const std::string_view tail = first.substr(slash + 1);
     if (!spoken_numbers::number_rules().isNumberWord(asciiLowercase(tail))) return std::nullopt;
@@ -86,10 +158,17 @@ std::optional<std::pair<std::string, std::string>> split_before_slash(std::strin
     const std::size_t space = trimmed.rfind(' ');
     if (space == std::string_view::npos) return std::nullopt;
     const std::string_view last = trimmed.substr(space + 1);
-    const std::size_t slash = last.find('/');
+    // A hyphen glues a number word to the word it describes as a slash does ("thirty
+    // two-bit", as "32-bit" is read), but not to a number ("twenty-one", "forty nine-fifty").
+    const std::size_t slash = last.find_first_of("/-");
     if (slash == std::string_view::npos || slash == 0 || slash + 1 == last.size()) return std::nullopt;
     const std::string_view head = last.substr(0, slash);
     if (!spoken_numbers::number_rules().isNumberWord(asciiLowercase(head))) return std::nullopt;
+    if (last[slash] == '-') {
+        const std::string_view after = last.substr(slash + 1);
+        const std::string_view word = after.substr(0, after.find_first_of("-/"));
+        if (word.empty() || spoken_numbers::number_rules().isNumberWord(asciiLowercase(word))) return std::nullopt;
+    }
     return std::pair{std::string(trimmed.substr(0, space + 1)) + std::string(head), std::string(last.substr(slash))};
 }
 
@@ -97,7 +176,7 @@ void join_before_slash(const std::vector<Pretoken>& pretokens, std::vector<Whole
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const std::size_t k = runs[r].end;
         if (k >= pretokens.size() || pretokens[k].prefix.empty() || (r + 1 < runs.size() && runs[r + 1].begin <= k)) continue;
-        if (pretokens[k].text.find('/') == std::string::npos) continue;
+        if (pretokens[k].text.find_first_of("/-") == std::string::npos) continue;
         if (split_before_slash(pretokens[k - 1].text + " " + pretokens[k].text)) runs[r].end = k + 1;
     }
 }
@@ -106,7 +185,7 @@ void join_after_slash(const std::vector<Pretoken>& pretokens, std::vector<WholeR
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const std::size_t k = runs[r].begin;
         if (k == 0 || pretokens[k].prefix.empty() || (r > 0 && runs[r - 1].end >= k)) continue;
-        if (pretokens[k - 1].text.find('/') == std::string::npos) continue;
+        if (pretokens[k - 1].text.find_first_of("/:") == std::string::npos) continue;
         if (split_after_slash(pretokens[k - 1].text + " " + pretokens[k].text)) runs[r].begin = k - 1;
     }
 }

@@ -25,7 +25,7 @@ std::optional<std::string> parse(std::string_view span);
 // A code's number read aloud after a slash keeps its first word glued to the slash
 // ("target/nine one two eight nine", as "target/91289" is read): the word before the
 // slash and the slash itself, and the number's words from the glued one on; or
-// nothing.
+// nothing. A colon glues the word as a slash does ("I:four hundred", as "I:400" is read).
 std::optional<std::pair<std::string, std::string>> split_after_slash(std::string_view run);
 
 // Each number run right after such a word (the glued number word) takes it in.
@@ -33,12 +33,20 @@ void join_after_slash(const std::vector<Pretoken>& pretokens, std::vector<WholeR
 
 // The same before a slash ("x eighty six/speculation", as "x86/speculation" is read):
 // the number's words up to the glued one, and the slash with what follows it; or
-// nothing. Each number run right before such a word takes it in.
+// nothing; a hyphen glues the word as a slash does ("thirty two-bit", as "32-bit" is
+// read), unless a number follows it. Each number run right before such a word takes it in.
 std::optional<std::pair<std::string, std::string>> split_before_slash(std::string_view run);
 void join_before_slash(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 // Each number run right after such a word takes the word in, so the scanner offers
 // both to `parse`.
 void join_reference_words(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
+// A changelog's list of the bugs an upload closes, "#" read "number" ("Closes: number
+// one zero zero one five zero nine, number forty two" is "Closes: #1001509, #42"; "LP:"
+// for the Launchpad tracker): the written list, or nothing. Each such list, from its
+// tag to its last number, is one run.
+std::optional<std::string> parse_bug_closer(std::string_view span);
+void join_bug_closers(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::en::reference_number

@@ -11,6 +11,7 @@
 #include "verbalith/itn/en/number_words.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
 #include "verbalith/itn/en/time.hpp"
+#include "verbalith/itn/shared/digit_groups.hpp"
 
 namespace verbalith::itn::en::telephone {
 
@@ -393,17 +394,6 @@ bool isBetweenTelephoneWordAndNumber(std::string_view lowered) {
 }
 constexpr std::size_t wordsAfterTelephoneWord = 3;
 
-// Single digits, or numbers of five digits and more, all of one length, are a list
-// ("one, two, three ...", bug numbers "three eight six six six, three eight six eight
-// three"), unless a country code opens them; a telephone number's groups, a version's
-// ("20080720-1") and a range of years ("1785-1859") are not.
-bool telephoneGroups(const std::vector<std::string>& groups, bool plus) {
-    constexpr std::size_t longestGroupOfAKind = 4;
-    const std::size_t length = groups[0].size();
-    const bool alike = std::all_of(groups.begin(), groups.end(), [&](const std::string& g) { return g.size() == length; });
-    return plus || !alike || (length > 1 && length <= longestGroupOfAKind);
-}
-
 // Digit groups a comma apart ("five five five, one two three, four five six seven"), the
 // first one perhaps after "plus": the digits of each group, the sign's presence.
 std::optional<std::vector<std::string>> commaGroups(std::string_view run, bool& plus) {
@@ -423,7 +413,7 @@ std::optional<std::vector<std::string>> commaGroups(std::string_view run, bool& 
         groups.push_back(std::move(*digits));
         begin = comma + 1;
     }
-    if (groups.size() < 2 || total < fewestTelephoneDigits || !telephoneGroups(groups, plus)) return std::nullopt;
+    if (groups.size() < 2 || total < fewestTelephoneDigits || !groups_make_one_number(groups, plus)) return std::nullopt;
     return groups;
 }
 
@@ -442,9 +432,13 @@ std::optional<std::string> parse_in_sentence(std::string_view run) {
     const std::vector<std::string_view> words = splitWords(trimmed);
     // "plus one two one two five five five ...": a 1 before ten digits with an area code is
     // North America's code, +1 212-555-1234; the code of two digits is for shorter numbers.
+    // No code of two digits opens with 7: a 7 before ten digits is Russia's and
+    // Kazakhstan's code, +7 495-123-4567.
     if (words.size() > 1 && asciiLowercase(words[0]) == "plus") {
         const std::optional<std::string> digits = saidDigits({words.begin() + 1, words.end()});
-        if (digits && digits->size() == 11 && hasTelephoneShape(*digits)) return "+1 " + telephoneLayout(digits->substr(1));
+        if (digits && digits->size() == 11 && (hasTelephoneShape(*digits) || (*digits)[0] == '7')) {
+            return "+" + digits->substr(0, 1) + " " + telephoneLayout(digits->substr(1));
+        }
     }
     // "call", "phone number is", "call me at": the words before the digits stay as said.
     std::size_t first = 0;

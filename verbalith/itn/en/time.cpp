@@ -234,6 +234,31 @@ std::optional<std::string> clockWithSeconds(const std::vector<std::string_view>&
     return twoDigits(*hour) + *rest;
 }
 
+// "twenty one thirty nine hours", "nine oh five hours", "twenty hundred hours": a clock
+// time said in pairs before "hours", as the day's time after a month and its day is said
+// (a year's words alone would read as 2139); the whole of `words` from `begin`.
+std::optional<std::string> clockSaidInPairs(const std::vector<std::string_view>& words, std::size_t begin) {
+    if (words.size() < begin + 3 || words.back() != "hours") return std::nullopt;
+    const std::size_t end = words.size() - 1;
+    for (std::size_t hourWords = 1; hourWords <= 2 && begin + hourWords < end; ++hourWords) {
+        const std::optional<std::int64_t> hour = clockHour(words, begin, begin + hourWords);
+        if (!hour) continue;
+        const std::vector<std::string_view> minuteWords(words.begin() + static_cast<std::ptrdiff_t>(begin + hourWords),
+                                                        words.begin() + static_cast<std::ptrdiff_t>(end));
+        std::optional<std::int64_t> minute;
+        if (minuteWords.size() == 1 && minuteWords[0] == "hundred") {
+            minute = 0;
+        } else if (minuteWords.size() == 2 && (minuteWords[0] == "oh" || minuteWords[0] == "o")) {
+            minute = number_value(minuteWords[1], {NumberWordKind::unit});
+        } else if (spoken_numbers::is_well_formed(joined(minuteWords, 0, minuteWords.size()))) {
+            minute = smallNumber(minuteWords, 59);
+            if (minute && *minute < 10) minute.reset();
+        }
+        if (minute) return twoDigits(*hour) + ":" + twoDigits(*minute);
+    }
+    return std::nullopt;
+}
+
 // Time zones a clock time of a date is written with ("Thu Apr 6 22:47:46 PDT 2017").
 bool isZoneName(std::string_view word) {
     static constexpr std::string_view zones[] = {"UTC", "GMT", "EST", "EDT", "CST", "CDT", "MST", "MDT", "PST", "PDT",
@@ -272,7 +297,7 @@ std::optional<std::string> parse_date_and_clock(std::string_view span) {
     const std::string_view trimmed = trim(span);
     const std::string lowered = lowercase(trimmed);
     const std::vector<std::string_view> words = splitWords(lowered);
-    if (words.size() < 6 || !date::find_month(words[0])) return std::nullopt;
+    if (words.size() < 5 || !date::find_month(words[0])) return std::nullopt;
     for (std::size_t dayWords = 1; dayWords <= 2; ++dayWords) {
         const std::optional<std::string> ordinal = ordinal::parse(joined(words, 1, 1 + dayWords));
         if (!ordinal) continue;
@@ -282,6 +307,9 @@ std::optional<std::string> parse_date_and_clock(std::string_view span) {
         }
         if (day.empty() || day.size() > 2 || std::stoi(day) < 1 || std::stoi(day) > 31) continue;
         if (const std::optional<std::string> clock = clockWithSeconds(words, 1 + dayWords)) {
+            return std::string(splitWords(trimmed)[0]) + " " + day + " " + *clock;
+        }
+        if (const std::optional<std::string> clock = clockSaidInPairs(words, 1 + dayWords)) {
             return std::string(splitWords(trimmed)[0]) + " " + day + " " + *clock;
         }
     }
@@ -340,7 +368,8 @@ void join_date_and_clock(const std::vector<Pretoken>& pretokens, std::vector<Who
             if (k > begin && pretokens[k].prefix.empty()) break;  // a mark glued to a word
             span += (k > begin ? " " : "") + pretokens[k].text;
             const bool seconds = isOneOf(asciiLowercase(pretokens[k].text), "second");
-            if (month && seconds && parse_date_and_clock(span)) end = k + 1;
+            const bool hours = asciiLowercase(pretokens[k].text) == "hours";
+            if (month && (seconds || hours) && parse_date_and_clock(span)) end = k + 1;
             if (!month && isZoneName(pretokens[k].text) && parse_clock_and_zone(span)) end = k + 1;
         }
         if (end == 0) continue;

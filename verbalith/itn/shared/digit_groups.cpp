@@ -27,6 +27,12 @@ bool spellsDigitOrPlus(std::string_view word, const DigitGroupWords& words) {
 
 }  // namespace
 
+bool groups_make_one_number(const std::vector<std::string>& groups, bool plus) {
+    const std::size_t length = groups[0].size();
+    const bool alike = std::all_of(groups.begin(), groups.end(), [&](const std::string& g) { return g.size() == length; });
+    return plus || !alike || (length > 1 && length <= longestGroupOfAKind);
+}
+
 std::optional<std::string> read_digit_groups(std::string_view window, const DigitGroupWords& words) {
     window = trim(window);
     if (window.find(',') == std::string_view::npos) return std::nullopt;  // the path of nearly every window
@@ -55,10 +61,7 @@ std::optional<std::string> read_digit_groups(std::string_view window, const Digi
         groups.push_back(std::move(digits));
         begin = comma + 1;
     }
-    if (groups.size() < 2 || total < fewestDigits) return std::nullopt;
-    const std::size_t length = groups[0].size();
-    const bool alike = std::all_of(groups.begin(), groups.end(), [&](const std::string& g) { return g.size() == length; });
-    if (!plus && alike && (length == 1 || length > longestGroupOfAKind)) return std::nullopt;
+    if (groups.size() < 2 || total < fewestDigits || !groups_make_one_number(groups, plus)) return std::nullopt;
     std::string out = plus ? "+" : "";
     for (std::size_t g = 0; g < groups.size(); ++g) out += (g == 0 ? "" : plus ? " " : std::string(words.joint)) + groups[g];
     return out;

@@ -20,6 +20,13 @@ struct DigitGroupWords {
     std::string_view joint;                                    // written between two groups
 };
 
+// Whether digit groups a comma apart make one number: not when they are all single
+// digits (a list, "one, two, three") or all of one length above four (numbers of their
+// own, bug numbers "three eight six six six, three eight six eight three"), unless a
+// country code opens them; a telephone number's groups, a version's ("20080720-1") and a
+// range of years ("1785-1859") do.
+bool groups_make_one_number(const std::vector<std::string>& groups, bool plus);
+
 // "030-1234567", "+33 1 23 45 67 89" for a window that is nothing but two or more groups
 // of digit words a comma apart, seven digits or more, the first perhaps after a plus
 // word; nothing for any other window, nor for groups all of one digit (a list) or all

@@ -412,6 +412,7 @@ private:
             return;
         }
         if (readDimensions(i)) return;
+        if (readClockOfDate(i)) return;
         if (readRatio(i)) return;
         if (readScaledAmount(i)) return;
         readHeight(i);
@@ -445,6 +446,30 @@ private:
         const bool year = before.size() == 4 && allDigits(before);
         if (!clock && !year && !isZone(before)) return false;
         replace(t.coreBegin, t.coreEnd, std::string(signWord(core[0])) + " " + spell_digits(core.substr(1)));
+        return true;
+    }
+
+    // "Oct 16 21:39", as `ls -l` and mail headers write a date and its clock time: said
+    // "twenty one thirty nine" the time is a year's words, so it is said as the hours of a
+    // day are, "twenty one thirty nine hours" ("nine oh five hours", "twenty hundred
+    // hours"). The date is read apart from a number before it (a file's size, "4 Oct 16 21:39").
+    bool readClockOfDate(std::size_t i) {
+        if (i < 2) return false;
+        const Token& t = tokens_[i];
+        const Token& day = tokens_[i - 1];
+        const Token& month = tokens_[i - 2];
+        const std::size_t colon = t.core.find(':');
+        if (colon == std::string_view::npos || colon == 0 || colon > 2 || t.core.size() != colon + 3) return false;
+        const std::string_view hours = t.core.substr(0, colon), minutes = t.core.substr(colon + 1);
+        if (!allDigits(hours) || !allDigits(minutes) || !day.trail.empty() || !(month.trail.empty() || month.trail == ".")) {
+            return false;
+        }
+        if (day.core.empty() || day.core.size() > 2 || !allDigits(day.core) || !parse_month(month.core)) return false;
+        const int hour = std::stoi(std::string(hours)), minute = std::stoi(std::string(minutes)), dayOfMonth = std::stoi(std::string(day.core));
+        if (hour > 23 || minute > 59 || dayOfMonth < 1 || dayOfMonth > 31) return false;
+        replacements_.push_back({month.coreBegin, month.coreEnd, std::string(month.core), true});
+        const std::string minuteWords = minute == 0 ? "hundred" : minute < 10 ? "oh " + number_to_words(minute) : number_to_words(minute);
+        replace(t.coreBegin, t.coreEnd, number_to_words(hour) + " " + minuteWords + " hours");
         return true;
     }
 
@@ -673,6 +698,13 @@ Prepared prepare(std::string_view text) {
 }
 
 std::string read_in_context(std::string_view text, const std::function<std::string(std::string_view)>& read) {
+    // "+ Add a field": a "+" that opens the text before a word is a list's bullet, as "*"
+    // and "-" are, and stays; before a number it is the sign ("+ 5").
+    const std::string_view trimmed = trim(text);
+    if (trimmed.size() > 2 && trimmed[0] == '+' && trimmed[1] == ' ') {
+        const std::string_view rest = trim(trimmed.substr(1));
+        if (!rest.empty() && !isDigit(rest[0]) && rest[0] != '+' && rest[0] != '-') return "+ " + read_in_context(rest, read);
+    }
     const std::optional<Prepared> changed = Pass(text).run();
     if (!changed) return read(text);
     const Prepared& prepared = *changed;
