@@ -290,6 +290,12 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::addedForms(const st
                                        {"ubuntu", {"ʊ", "b", "ˈ", "ʊ", "n", "t", "u"}},
                                        {"gnome", {"n", "ˈ", "O", "m"}}})
         if (!first.contains(name)) forms.try_emplace(name, tokens);
+    // The equations' reader writes "x cubed"; the dictionary has only cube and cubes.
+    if (const auto found = first.find("cube"); found != first.end() && !first.contains("cubed")) {
+        std::vector<std::string> tokens = found->second->tokens;
+        tokens.emplace_back("d");
+        forms.try_emplace("cubed", std::move(tokens));
+    }
     forms.try_emplace("jeon", std::vector<std::string>{"ʤ", "ˈ", "ʌ", "n"});
     forms.try_emplace("paisa", std::vector<std::string>{"p", "ˈ", "I", "s", "ɑ"});
     forms.try_emplace("paise", std::vector<std::string>{"p", "ˈ", "I", "s", "A"});

@@ -234,7 +234,9 @@ std::string LuxTtsG2p::phonemizeNormalized(std::string_view text) const {
         if (isClausePunct(p)) {
             const bool attached = k > 0 && parts[k - 1].end == element.start && k + 1 < parts.size() &&
                                   element.end == parts[k + 1].start;
-            if (attached && (p == "." || p == "!")) {
+            // Said between two words ("example.com"), not before a closing quote or bracket ("Dad." We).
+            const bool betweenWords = attached && parts[k - 1].item && parts[k + 1].item;
+            if (betweenWords && (p == "." || p == "!")) {
                 items.push_back(Item{Item::Kind::literal, {p == "." ? dotLiteral : bangLiteral}});
                 breakBefore.push_back(false);
                 continue;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
@@ -59,6 +60,9 @@ TEST_F(LuxTtsPhonemize, WritesClausesWithTheirPunctuation) {
         {"Hello. World.", "həlˈoʊ. wˈɜːld."},  // a space after a sentence's mark
         {"example.com", "ɪɡzˈæmpəl dˈɑːt kˈɑːm"},
         {"Yahoo!Mail", "jˈɑːhuː ˈɛkskləmˌeɪʃən mˈeɪl"},
+        {"hello.\" World", "həlˈoʊ. wˈɜːld"},  // a closing quote or bracket after the mark: no "dot"
+        {"hello.] World", "həlˈoʊ. wˈɜːld"},
+        {"(hello!) world", "həlˈoʊ! wˈɜːld"},
         {"What?!", "wˈʌt!"},
         {"wait… what", "wˈeɪt wˈʌt"},  // an ellipsis or an attached "?" ends the clause with a space
         {"wait?what", "wˈeɪt wˈʌt"},
@@ -405,6 +409,10 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }
 
+bool isSpelledCapitals(std::string_view word) {
+    return word.size() <= 5 && std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
 // Whatever the normalizer writes, the lexicon must hold: a word it lacks would be spelled.
 TEST(LuxTtsG2pGeneratedData, TheLexiconHoldsEveryWordTheNormalizerWrites) {
     LuxTtsG2p::setResourceFolder(test_support::besideProgram(LUX_TTS_DATA_DIR));
@@ -420,7 +428,8 @@ TEST(LuxTtsG2pGeneratedData, TheLexiconHoldsEveryWordTheNormalizerWrites) {
     std::set<std::string> missing;
     for (const std::string& probe : normalizer_probes::englishNormalizerProbes(units, abbreviations)) {
         for (const std::string& word : normalizer_probes::writtenWords(probe, LuxTtsEnglishNormalizer::normalize(probe)))
-            if (word.size() > 1 && !g2p.lookup(word)) missing.insert(word);
+            // Up to five capitals (WWW, HTTP) are read as their letters.
+            if (word.size() > 1 && !g2p.lookup(word) && !isSpelledCapitals(word)) missing.insert(word);
     }
     std::string list;
     for (const auto& word : missing) list += " " + word;
