@@ -337,6 +337,16 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::partOfSpeechReading
     correct("dove", "v", {"d", "ˈ", "O", "v"});
     correct("dove", "v_p", {"d", "ˈ", "O", "v"});
     correct("invalid", "j", {"ɪ", "n", "v", "ˈ", "æ", "l", "ɪ", "d"});
+    // Offset, updates, upgrade and upgrades, which the dictionary has only as verbs, are nouns
+    // stressed first (remove the offset, on upgrades).
+    correct("offset", "n", {"ˈ", "ɔ", "f", "s", "ɛ", "t"});
+    correct("offset", "v", {"ɔ", "f", "s", "ˈ", "ɛ", "t"});
+    correct("updates", "n", {"ˈ", "ʌ", "p", "d", "A", "t", "s"});
+    correct("updates", "v", {"ə", "p", "d", "ˈ", "A", "t", "s"});
+    correct("upgrade", "n", {"ˈ", "ʌ", "p", "ɡ", "ɹ", "A", "d"});
+    correct("upgrade", "v", {"ə", "p", "ɡ", "ɹ", "ˈ", "A", "d"});
+    correct("upgrades", "n", {"ˈ", "ʌ", "p", "ɡ", "ɹ", "A", "d", "z"});
+    correct("upgrades", "v", {"ə", "p", "ɡ", "ɹ", "ˈ", "A", "d", "z"});
     // Bass the voice and the instrument, which the dictionary gives only as the fish.
     correct("bass", "n", {"b", "ˈ", "æ", "s"});
     correct("bass", "j", {"b", "ˈ", "A", "s"});

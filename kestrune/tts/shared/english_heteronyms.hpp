@@ -97,8 +97,9 @@ struct EnglishHeteronyms {
         // Invalid is the adjective unless a determiner has it end its phrase (an invalid).
         if (word == "invalid") return {nounCues.contains(before) && after.empty() ? "n" : "j"};
         if (perfect.contains(before)) return {"v_p", "v"};
-        // Update after a word of manner is its verb (automatically update).
-        if (word == "update" && before.size() > 4 && before.ends_with("ly")) return {"v"};
+        // Update and upgrade after a word of manner are verbs (automatically update).
+        static const Words updating = {"update", "updates", "upgrade", "upgrades"};
+        if (updating.contains(word) && before.size() > 4 && before.ends_with("ly")) return {"v"};
         // Content after "be", a verb like "seem" or a word of degree is the adjective, said as the
         // verb is (she was content with it, seemed quite content).
         static const Words linking = {"seem", "seems", "seemed", "feel", "feels", "felt", "look", "looks", "looked",
@@ -143,9 +144,9 @@ struct EnglishHeteronyms {
                                          "bait", "wire", "ammunition", "television", "tv"};
             if (events.contains(after)) return {"j"};
         }
-        // Update after a word that asks for no verb is the noun (a security update); its
-        // derivations keep the verb's stress (updatable).
-        if (word == "update" && !before.empty()) return {"n"};
+        // Update and upgrade after a word that asks for no verb are nouns (a security update,
+        // documentation updates); their derivations keep the verb's stress (updatable).
+        if (updating.contains(word) && !before.empty()) return {"n"};
         return {};
     }
 

@@ -299,6 +299,13 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"The update broke my printer.", "ˈʌpdAt"},
         {"Please update the app.", "əpdˈAt"},
         {"It will automatically update itself.", "əpdˈAt"},
+        // Offset, updates, upgrade and upgrades as nouns after a determiner or a noun before them.
+        {"Subtract the offset first.", "ˈɔfsɛt"},
+        {"They offset the cost.", "ɔfsˈɛt"},
+        {"Various translation updates arrived.", "ˈʌpdAts"},
+        {"It breaks on upgrades.", "ˈʌpɡɹAdz"},
+        {"The upgrade failed twice.", "ˈʌpɡɹAd"},
+        {"You should upgrade soon.", "əpɡɹˈAd"},
         {"She dove into the pool.", "dˈOv"},
         {"A white dove sat on the roof.", "dˈʌv"},
         {"The password is invalid.", "ɪnvˈælɪd"},
