@@ -455,6 +455,8 @@ TEST(LuxTtsG2pGeneratedData, TheLexiconHoldsTheApostropheForms) {
     const std::pair<const char*, const char*> cases[] = {
         {"don't", "dˈoʊnt"}, {"we'll", "wˈiːl"}, {"it's", "ˈɪts"}, {"o'clock", "əklˈɑːk"}, {"O'Brien", "oʊbɹˈaɪən"},
         {"mcdonald's", "məkdˈɑːnəldz"}, {"missus", "mˈɪsəz"},
+        // Words the dictionary stresses wrongly or lacks.
+        {"sometimes", "sˈʌmtaɪmz"}, {"forbidden", "fəɹbˈɪdən"}, {"email", "ˈiːmeɪl"}, {"dereference", "diːɹˈɛfəɹəns"},
     };
     for (const auto& [word, pronunciation] : cases) {
         ASSERT_TRUE(g2p.lookup(word)) << word;
