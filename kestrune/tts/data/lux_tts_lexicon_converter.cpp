@@ -57,7 +57,7 @@ const std::vector<std::string>& phraseKeys() {
 
 // The dictionary marks every stressed syllable alike. The first is the word's main stress, but
 // the last where an ending or a beginning takes it (informAtion, pUblic, engineEr,
-// understAnd, howEver, fundamEntal, necessArily, CalifOrnia, guaranteE): so English stresses them, and so espeak-ng reads nineteen in twenty
+// understAnd, introdUce, howEver, fundamEntal, necessArily, CalifOrnia, guaranteE): so English stresses them, and so espeak-ng reads nineteen in twenty
 // of such words.
 bool mainStressIsLast(std::string_view word) {
     static constexpr std::string_view endings[] = {"tion", "tions", "sion", "sions", "ic",     "ics",  "ical",
@@ -65,9 +65,10 @@ bool mainStressIsLast(std::string_view word) {
                                                    "eer",  "eers",  "ous",  "ever",  "though", "ental", "entals",
                                                    "arily", "ersal", "ersals", "ual", "uals", "ia",  "ias",    "ean",
                                                    "eans", "ee",    "ees",  "eed",   "ient",   "ients", "self", "selves"};
-    static constexpr std::string_view beginnings[] = {"under", "over", "inter", "non"};
-    // Television and the other -vision words keep the first, as compounds of bean do (soybean).
-    if (word.ends_with("vision") || word.ends_with("visions") || word.ends_with("bean") || word.ends_with("beans"))
+    static constexpr std::string_view beginnings[] = {"under", "over", "inter", "intro", "non"};
+    // Television and the other -vision words keep the first, as compounds of bean do (soybean),
+    // and an introvert is stressed as the noun it is.
+    if (word.starts_with("introvert") || word.ends_with("vision") || word.ends_with("visions") || word.ends_with("bean") || word.ends_with("beans"))
         return false;
     // The ending as well under an inflection: engineering, economically, famously.
     std::vector<std::string_view> stems = {word};

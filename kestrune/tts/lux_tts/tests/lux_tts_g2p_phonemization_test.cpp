@@ -330,6 +330,7 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         {"The FBI agent left.", "ðə ˌɛfbˌiːˈaɪ ˈeɪʤənt lˈɛft."},
         // The main stress where the ending or the beginning of the word takes it.
         {"However, I understand the information.", "hˌaʊˈɛvəɹ, ˈaɪ ˌʌndəɹstˈænd ðə ˌɪnfəɹmˈeɪʃən."},
+        {"We introduced an introvert.", "wˈiː ˌɪntɹədˈuːst ˈæn ˈɪntɹəvəɹt."},
         {"The engineer drew an economic diagram in public.", "ðə ˌɛnʤənˈɪɹ dɹˈuː ˈæn ˌɛkənˈɑːmɪk dˈaɪəɡɹˌæm ɪn pˈʌblɪk."},
         {"Engineering students famously watch television.", "ˌɛnʤənˈɪɹɪŋ stˈuːdənts fˈeɪməsliː wˈɑːʧ tˈɛləvˌɪʒən."},
         {"The fundamental rule is not necessarily universal.",
