@@ -105,7 +105,21 @@ std::string numberedParts(std::string_view separator, const std::array<std::stri
 
 }  // namespace
 
-std::string EnglishNumericDates::spell(std::string_view text, EnglishDialect dialect) {
+std::string EnglishNumericDates::spell(std::string_view input, EnglishDialect dialect) {
+    // A weekday written short before a day and a month ("Mon, 12 May 2025", as change logs sign
+    // their entries) is that day's name: the grammar reads the date and leaves "Mon" as a word.
+    static const Regex weekday(
+        R"(\b(Mon|Tue|Wed|Thu|Fri|Sat|Sun),(?=[ ]+[0-9]{1,2}[ ]+(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)))");
+    static constexpr std::array<std::string_view, 7> days = {"Monday", "Tuesday", "Wednesday", "Thursday",
+                                                             "Friday", "Saturday", "Sunday"};
+    const std::string named = input.find(',') == std::string_view::npos
+                                  ? std::string(input)
+                                  : rewritingMatches(weekday, input, [](const MatchGroups& g) -> std::optional<std::string> {
+                                        for (const std::string_view day : days)
+                                            if (day.starts_with(g[1])) return std::string(day) + ",";
+                                        return std::nullopt;
+                                    });
+    const std::string_view text = named;
     if (text.find('/') == std::string_view::npos && text.find('.') == std::string_view::npos &&
         text.find('-') == std::string_view::npos)
         return std::string(text);
