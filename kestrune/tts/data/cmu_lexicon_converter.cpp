@@ -368,6 +368,9 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::partOfSpeechReading
     correct("upgrade", "v", {"ə", "p", "ɡ", "ɹ", "ˈ", "A", "d"});
     correct("upgrades", "n", {"ˈ", "ʌ", "p", "ɡ", "ɹ", "A", "d", "z"});
     correct("upgrades", "v", {"ə", "p", "ɡ", "ɹ", "ˈ", "A", "d", "z"});
+    // Polish the nationality (the capital tells it, EnglishHeteronyms), which the dictionary lacks.
+    correct("polish", "j", {"p", "ˈ", "O", "l", "ɪ", "ʃ"});
+    correct("polish", "v", {"p", "ˈ", "ɑ", "l", "ɪ", "ʃ"});
     // Bass the voice and the instrument, which the dictionary gives only as the fish.
     correct("bass", "n", {"b", "ˈ", "æ", "s"});
     correct("bass", "j", {"b", "ˈ", "A", "s"});

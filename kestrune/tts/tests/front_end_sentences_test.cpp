@@ -306,6 +306,13 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"It breaks on upgrades.", "ˈʌpɡɹAdz"},
         {"The upgrade failed twice.", "ˈʌpɡɹAd"},
         {"You should upgrade soon.", "əpɡɹˈAd"},
+        // Polish after a word is the nationality; a clause may start with the verb.
+        {"His name is Polish.", "pˈOlɪʃ"},
+        {"They spoke Polish at home.", "pˈOlɪʃ"},
+        {"Polish the silver.", "pˈɑlɪʃ"},
+        {"We polish the silver.", "pˈɑlɪʃ"},
+        {"Apply the polish evenly.", "pˈɑlɪʃ"},
+        {"The shine is polish and wax.", "pˈɑlɪʃ"},
         {"She dove into the pool.", "dˈOv"},
         {"A white dove sat on the roof.", "dˈʌv"},
         {"The password is invalid.", "ɪnvˈælɪd"},

@@ -226,6 +226,8 @@ TEST(LuxTtsG2pGeneratedData, ReadsHeteronymsByTheWordsBesideThem) {
         {"Subtract the offset first.", "səbtɹˈækt ðə ˈɔːfsɛt fˈɜːɹst."},
         {"Fix crashes on upgrades.", "fˈɪks kɹˈæʃɪz ˈɑːn ˈʌpɡɹeɪdz."},
         {"They upgrade often.", "ðˈeɪ əpɡɹˈeɪd ˈɔːfən."},
+        {"She is Polish.", "ʃˈiː ˈɪz pˈoʊlɪʃ."},
+        {"Polish the car.", "pˈɑːlɪʃ ðə kˈɑːɹ."},
         {"They dove under the waves.", "ðˈeɪ dˈoʊv ˈʌndəɹ ðə wˈeɪvz."},
         {"The dove flew away.", "ðə dˈʌv flˈuː əwˈeɪ."},
         {"That entry looks invalid.", "ðˈæt ˈɛntɹiː lˈʊks ɪnvˈælɪd."},
