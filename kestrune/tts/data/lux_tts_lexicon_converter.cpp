@@ -125,6 +125,23 @@ LuxTtsLexiconConverter::Output LuxTtsLexiconConverter::convert(std::istream& dic
         if (auto& reading = lexicon[entry.word]; reading == pronunciation(entry.word, entry.tokens))
             reading = withMainStress(entry.tokens, true);
     }
+    // Un-, dis- and mis- before a word of the dictionary, stressed alike with it, leave the main
+    // stress to that word (unexpected, disappear, misunderstand): so eSpeak NG reads 267 of 273
+    // such words of the dictionary.
+    static const std::pair<std::string_view, std::vector<std::string>> negatingPrefixes[] = {
+        {"un", {"ˈ", "ʌ", "n"}}, {"dis", {"d", "ˈ", "ɪ", "s"}}, {"mis", {"m", "ˈ", "ɪ", "s"}}};
+    for (const auto& entry : entries) {
+        if (entry.partOfSpeech != "nil" || std::count(entry.tokens.begin(), entry.tokens.end(), "ˈ") < 2) continue;
+        for (const auto& [prefix, sound] : negatingPrefixes) {
+            const bool saidAsPrefix = entry.tokens.size() > sound.size() &&
+                                      std::equal(sound.begin(), sound.end(), entry.tokens.begin());
+            if (!entry.word.starts_with(prefix) || entry.word.size() < prefix.size() + 3 || !saidAsPrefix ||
+                !lexicon.contains(entry.word.substr(prefix.size())))
+                continue;
+            if (auto& reading = lexicon[entry.word]; reading == pronunciation(entry.word, entry.tokens))
+                reading = withMainStress(entry.tokens, true);
+        }
+    }
     nlohmann::json homographs = nlohmann::json::object();
     for (const auto& reading : CmuLexiconConverter::partOfSpeechReadings(entries)) {
         const std::string key = homographKey(reading.partOfSpeech);

@@ -333,6 +333,9 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         // The main stress where the ending or the beginning of the word takes it.
         {"However, I understand the information.", "hˌaʊˈɛvəɹ, ˈaɪ ˌʌndəɹstˈænd ðə ˌɪnfəɹmˈeɪʃən."},
         {"We introduced an introvert.", "wˈiː ˌɪntɹədˈuːst ˈæn ˈɪntɹəvəɹt."},
+        // Un-, dis- and mis- before a word leave it the main stress; a union is no prefix's.
+        {"An unexpected guest might disappear.", "ˈæn ˌʌnɪkspˈɛktɪd ɡˈɛst mˈaɪt dˌɪsəpˈɪɹ."},
+        {"A misunderstanding about the union.", "ə mˌɪsəndəɹstˈændɪŋ əbˈaʊt ðə jˈuːnjən."},
         {"The engineer drew an economic diagram in public.", "ðə ˌɛnʤənˈɪɹ dɹˈuː ˈæn ˌɛkənˈɑːmɪk dˈaɪəɡɹˌæm ɪn pˈʌblɪk."},
         {"Engineering students famously watch television.", "ˌɛnʤənˈɪɹɪŋ stˈuːdənts fˈeɪməsliː wˈɑːʧ tˈɛləvˌɪʒən."},
         {"The fundamental rule is not necessarily universal.",
