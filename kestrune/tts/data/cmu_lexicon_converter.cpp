@@ -127,6 +127,18 @@ const std::vector<CmuLexiconConverter::Entry>& CmuLexiconConverter::letterNames(
 }
 
 std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::entries(std::istream& dictionary) {
+    // Entries the dictionary stresses wrongly: sometimes and forbidden on the wrong syllable,
+    // email as "emale", certificate with two stresses.
+    static const std::map<std::pair<std::string_view, std::string_view>, std::vector<std::string>> misread = {
+        {{"sometimes", "nil"}, {"s", "ˈ", "ʌ", "m", "t", "I", "m", "z"}},
+        {{"forbidden", "nil"}, {"f", "ə", "ɹ", "b", "ˈ", "ɪ", "d", "ə", "n"}},
+        {{"email", "nil"}, {"ˈ", "i", "m", "A", "l"}},
+        {{"emails", "nil"}, {"ˈ", "i", "m", "A", "l", "z"}},
+        {{"emailed", "nil"}, {"ˈ", "i", "m", "A", "l", "d"}},
+        {{"emailing", "nil"}, {"ˈ", "i", "m", "A", "l", "ɪ", "ŋ"}},
+        {{"certificate", "n"}, {"s", "ə", "ɹ", "t", "ˈ", "ɪ", "f", "ɪ", "k", "ə", "t"}},
+        {{"certificate", "v"}, {"s", "ə", "ɹ", "t", "ˈ", "ɪ", "f", "ɪ", "k", "A", "t"}},
+    };
     std::vector<Entry> out;
     std::string line;
     while (std::getline(dictionary, line)) {
@@ -134,6 +146,8 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::entries(std::istrea
         // The dictionary's noun "reading" is the town (r eh d ih ng), first in the file: the noun
         // of reading a book is said as the verb.
         if (!entry || (entry->word == "reading" && entry->partOfSpeech == "n")) continue;
+        if (const auto found = misread.find({entry->word, entry->partOfSpeech}); found != misread.end())
+            entry->tokens = found->second;
         out.push_back(std::move(*entry));
     }
     return out;
@@ -290,6 +304,19 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::addedForms(const st
                                        {"ubuntu", {"ʊ", "b", "ˈ", "ʊ", "n", "t", "u"}},
                                        {"gnome", {"n", "ˈ", "O", "m"}}})
         if (!first.contains(name)) forms.try_emplace(name, tokens);
+    // A word of programs the dictionary lacks, which letter-to-sound rules stress first.
+    for (const auto& [word, tokens] : {std::pair<const char*, std::vector<std::string>>{
+                                           "dereference", {"d", "i", "ɹ", "ˈ", "ɛ", "f", "ə", "ɹ", "ə", "n", "s"}},
+                                       {"dereferences", {"d", "i", "ɹ", "ˈ", "ɛ", "f", "ə", "ɹ", "ə", "n", "s", "ə", "z"}},
+                                       {"dereferenced", {"d", "i", "ɹ", "ˈ", "ɛ", "f", "ə", "ɹ", "ə", "n", "s", "t"}},
+                                       {"dereferencing", {"d", "i", "ɹ", "ˈ", "ɛ", "f", "ə", "ɹ", "ə", "n", "s", "ɪ", "ŋ"}}})
+        if (!first.contains(word)) forms.try_emplace(word, tokens);
+    // The equations' reader writes "x cubed"; the dictionary has only cube and cubes.
+    if (const auto found = first.find("cube"); found != first.end() && !first.contains("cubed")) {
+        std::vector<std::string> tokens = found->second->tokens;
+        tokens.emplace_back("d");
+        forms.try_emplace("cubed", std::move(tokens));
+    }
     forms.try_emplace("jeon", std::vector<std::string>{"ʤ", "ˈ", "ʌ", "n"});
     forms.try_emplace("paisa", std::vector<std::string>{"p", "ˈ", "I", "s", "ɑ"});
     forms.try_emplace("paise", std::vector<std::string>{"p", "ˈ", "I", "s", "A"});
@@ -331,6 +358,19 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::partOfSpeechReading
     correct("dove", "v", {"d", "ˈ", "O", "v"});
     correct("dove", "v_p", {"d", "ˈ", "O", "v"});
     correct("invalid", "j", {"ɪ", "n", "v", "ˈ", "æ", "l", "ɪ", "d"});
+    // Offset, updates, upgrade and upgrades, which the dictionary has only as verbs, are nouns
+    // stressed first (remove the offset, on upgrades).
+    correct("offset", "n", {"ˈ", "ɔ", "f", "s", "ɛ", "t"});
+    correct("offset", "v", {"ɔ", "f", "s", "ˈ", "ɛ", "t"});
+    correct("updates", "n", {"ˈ", "ʌ", "p", "d", "A", "t", "s"});
+    correct("updates", "v", {"ə", "p", "d", "ˈ", "A", "t", "s"});
+    correct("upgrade", "n", {"ˈ", "ʌ", "p", "ɡ", "ɹ", "A", "d"});
+    correct("upgrade", "v", {"ə", "p", "ɡ", "ɹ", "ˈ", "A", "d"});
+    correct("upgrades", "n", {"ˈ", "ʌ", "p", "ɡ", "ɹ", "A", "d", "z"});
+    correct("upgrades", "v", {"ə", "p", "ɡ", "ɹ", "ˈ", "A", "d", "z"});
+    // Polish the nationality (the capital tells it, EnglishHeteronyms), which the dictionary lacks.
+    correct("polish", "j", {"p", "ˈ", "O", "l", "ɪ", "ʃ"});
+    correct("polish", "v", {"p", "ˈ", "ɑ", "l", "ɪ", "ʃ"});
     // Bass the voice and the instrument, which the dictionary gives only as the fish.
     correct("bass", "n", {"b", "ˈ", "æ", "s"});
     correct("bass", "j", {"b", "ˈ", "A", "s"});

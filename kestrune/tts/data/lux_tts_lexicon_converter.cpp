@@ -57,7 +57,7 @@ const std::vector<std::string>& phraseKeys() {
 
 // The dictionary marks every stressed syllable alike. The first is the word's main stress, but
 // the last where an ending or a beginning takes it (informAtion, pUblic, engineEr,
-// understAnd, howEver, fundamEntal, necessArily, CalifOrnia, guaranteE): so English stresses them, and so espeak-ng reads nineteen in twenty
+// understAnd, introdUce, howEver, fundamEntal, necessArily, CalifOrnia, guaranteE): so English stresses them, and so espeak-ng reads nineteen in twenty
 // of such words.
 bool mainStressIsLast(std::string_view word) {
     static constexpr std::string_view endings[] = {"tion", "tions", "sion", "sions", "ic",     "ics",  "ical",
@@ -65,9 +65,10 @@ bool mainStressIsLast(std::string_view word) {
                                                    "eer",  "eers",  "ous",  "ever",  "though", "ental", "entals",
                                                    "arily", "ersal", "ersals", "ual", "uals", "ia",  "ias",    "ean",
                                                    "eans", "ee",    "ees",  "eed",   "ient",   "ients", "self", "selves"};
-    static constexpr std::string_view beginnings[] = {"under", "over", "inter", "non"};
-    // Television and the other -vision words keep the first, as compounds of bean do (soybean).
-    if (word.ends_with("vision") || word.ends_with("visions") || word.ends_with("bean") || word.ends_with("beans"))
+    static constexpr std::string_view beginnings[] = {"under", "over", "inter", "intro", "non"};
+    // Television and the other -vision words keep the first, as compounds of bean do (soybean),
+    // and an introvert is stressed as the noun it is.
+    if (word.starts_with("introvert") || word.ends_with("vision") || word.ends_with("visions") || word.ends_with("bean") || word.ends_with("beans"))
         return false;
     // The ending as well under an inflection: engineering, economically, famously.
     std::vector<std::string_view> stems = {word};
@@ -123,6 +124,23 @@ LuxTtsLexiconConverter::Output LuxTtsLexiconConverter::convert(std::istream& dic
             continue;
         if (auto& reading = lexicon[entry.word]; reading == pronunciation(entry.word, entry.tokens))
             reading = withMainStress(entry.tokens, true);
+    }
+    // Un-, dis- and mis- before a word of the dictionary, stressed alike with it, leave the main
+    // stress to that word (unexpected, disappear, misunderstand): so eSpeak NG reads 267 of 273
+    // such words of the dictionary.
+    static const std::pair<std::string_view, std::vector<std::string>> negatingPrefixes[] = {
+        {"un", {"ˈ", "ʌ", "n"}}, {"dis", {"d", "ˈ", "ɪ", "s"}}, {"mis", {"m", "ˈ", "ɪ", "s"}}};
+    for (const auto& entry : entries) {
+        if (entry.partOfSpeech != "nil" || std::count(entry.tokens.begin(), entry.tokens.end(), "ˈ") < 2) continue;
+        for (const auto& [prefix, sound] : negatingPrefixes) {
+            const bool saidAsPrefix = entry.tokens.size() > sound.size() &&
+                                      std::equal(sound.begin(), sound.end(), entry.tokens.begin());
+            if (!entry.word.starts_with(prefix) || entry.word.size() < prefix.size() + 3 || !saidAsPrefix ||
+                !lexicon.contains(entry.word.substr(prefix.size())))
+                continue;
+            if (auto& reading = lexicon[entry.word]; reading == pronunciation(entry.word, entry.tokens))
+                reading = withMainStress(entry.tokens, true);
+        }
     }
     nlohmann::json homographs = nlohmann::json::object();
     for (const auto& reading : CmuLexiconConverter::partOfSpeechReadings(entries)) {

@@ -35,6 +35,7 @@ struct EnglishHeteronyms {
         };
         if (wordAt(index).empty()) return {};
         const std::string word = platform::unicode::lowercased(tokens[index]);
+        if (isNationality(tokens[index], index > 0 ? wordAt(index - 1) : std::string_view())) return {word + "|j"};
         std::vector<std::string> rest;
         if (readsLaterWords(word))
             for (std::size_t k = index + 1; k <= index + laterWords && !wordAt(k).empty(); ++k)
@@ -71,6 +72,7 @@ struct EnglishHeteronyms {
                                          "everything", "something", "up", "down", "out", "off", "some", "every", "each"};
         const std::string before = beforeWord == "i" ? std::string("lower-case i") : platform::unicode::lowercased(beforeWord);
         const std::string after = platform::unicode::lowercased(afterWord);
+        if (word == "polish") return {"v"};  // the nationality only by its capital (isNationality)
         if (word == "does") {  // the plural of doe only where a noun must stand
             static const Words herd = {"the", "two", "three", "four", "five", "many", "several", "some", "those", "these"};
             return {herd.contains(before) ? "n" : "v"};
@@ -97,8 +99,9 @@ struct EnglishHeteronyms {
         // Invalid is the adjective unless a determiner has it end its phrase (an invalid).
         if (word == "invalid") return {nounCues.contains(before) && after.empty() ? "n" : "j"};
         if (perfect.contains(before)) return {"v_p", "v"};
-        // Update after a word of manner is its verb (automatically update).
-        if (word == "update" && before.size() > 4 && before.ends_with("ly")) return {"v"};
+        // Update and upgrade after a word of manner are verbs (automatically update).
+        static const Words updating = {"update", "updates", "upgrade", "upgrades"};
+        if (updating.contains(word) && before.size() > 4 && before.ends_with("ly")) return {"v"};
         // Content after "be", a verb like "seem" or a word of degree is the adjective, said as the
         // verb is (she was content with it, seemed quite content).
         static const Words linking = {"seem", "seems", "seemed", "feel", "feels", "felt", "look", "looks", "looked",
@@ -143,9 +146,9 @@ struct EnglishHeteronyms {
                                          "bait", "wire", "ammunition", "television", "tv"};
             if (events.contains(after)) return {"j"};
         }
-        // Update after a word that asks for no verb is the noun (a security update); its
-        // derivations keep the verb's stress (updatable).
-        if (word == "update" && !before.empty()) return {"n"};
+        // Update and upgrade after a word that asks for no verb are nouns (a security update,
+        // documentation updates); their derivations keep the verb's stress (updatable).
+        if (updating.contains(word) && !before.empty()) return {"n"};
         return {};
     }
 
@@ -158,6 +161,12 @@ struct EnglishHeteronyms {
         if (verbs.contains(word)) return "v";
         if (nouns.contains(word)) return "n";
         return std::nullopt;
+    }
+
+    // Whether a capitalised word after another word is the nationality the lower-case word is
+    // not: "his name is Polish" (a clause's first word may be the verb: Polish the silver).
+    static bool isNationality(std::string_view token, std::string_view beforeWord) {
+        return token == "Polish" && !beforeWord.empty();
     }
 
     // Whether `parts` looks at the words after the next for this word (only read's tense does):

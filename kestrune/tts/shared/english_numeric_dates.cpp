@@ -105,7 +105,21 @@ std::string numberedParts(std::string_view separator, const std::array<std::stri
 
 }  // namespace
 
-std::string EnglishNumericDates::spell(std::string_view text, EnglishDialect dialect) {
+std::string EnglishNumericDates::spell(std::string_view input, EnglishDialect dialect) {
+    // A weekday written short before a day and a month ("Mon, 12 May 2025", as change logs sign
+    // their entries) is that day's name: the grammar reads the date and leaves "Mon" as a word.
+    static const Regex weekday(
+        R"(\b(Mon|Tue|Wed|Thu|Fri|Sat|Sun),(?=[ ]+[0-9]{1,2}[ ]+(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)))");
+    static constexpr std::array<std::string_view, 7> days = {"Monday", "Tuesday", "Wednesday", "Thursday",
+                                                             "Friday", "Saturday", "Sunday"};
+    const std::string named = input.find(',') == std::string_view::npos
+                                  ? std::string(input)
+                                  : rewritingMatches(weekday, input, [](const MatchGroups& g) -> std::optional<std::string> {
+                                        for (const std::string_view day : days)
+                                            if (day.starts_with(g[1])) return std::string(day) + ",";
+                                        return std::nullopt;
+                                    });
+    const std::string_view text = named;
     if (text.find('/') == std::string_view::npos && text.find('.') == std::string_view::npos &&
         text.find('-') == std::string_view::npos)
         return std::string(text);
@@ -140,15 +154,18 @@ std::string EnglishNumericDates::spell(std::string_view text, EnglishDialect dia
     });
     if (out.find('/') == std::string::npos) return out;
     // Day and month alone after a word that asks for a date: "on 11/05", "Friday 7/8", "from
-    // 24/12 until 2/1"; a fraction anywhere else.
+    // 24/12 until 2/1"; or with a part of two digits led by zero (07/09, 11/05), which no
+    // fraction is written with; a fraction anywhere else.
     static const Regex bare(
-        R"((?<![\p{L}\p{N}])(\p{L}+),?[ ]+([0-9]{1,2})/([0-9]{1,2})(?![\p{L}\p{N}/:-]|[.,][0-9]))");
+        R"((?:(?<![\p{L}\p{N}])(\p{L}+),?[ ]+)?(?<![\p{L}\p{N}./:-])([0-9]{1,2})/([0-9]{1,2})(?![\p{L}\p{N}/:-]|[.,][0-9]))");
     return rewritingMatches(bare, out, [&](const MatchGroups& g) -> std::optional<std::string> {
         const std::size_t end = static_cast<std::size_t>(g[0].data() - out.data()) + g[0].size();
         const std::string next = wordAfter(out, end);
         const bool weakCue = (isWeakDateCue(g[1]) && verbalith::tn::en::context::isDateAfterOfOrFor(next)) ||
                              verbalith::tn::en::context::isDateAfterBe(g[1], next);
-        if (!isDateCue(g[1]) && !weakCue) return std::nullopt;
+        const auto zeroLed = [](std::string_view part) { return part.size() == 2 && part[0] == '0'; };
+        const bool padded = (zeroLed(g[2]) || zeroLed(g[3])) && !isNumberingCue(g[1]);
+        if (!isDateCue(g[1]) && !weakCue && !padded) return std::nullopt;
         const auto first = number(g[2]), second = number(g[3]);
         if (!first || !second) return std::nullopt;
         const auto date = dayAndMonth(*first, *second, dialect);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kestrune/shared/strict_integer.hpp"
+#include "kestrune/tts/shared/english_addresses_and_equations.hpp"
 #include "kestrune/tts/shared/english_capital_article.hpp"
 #include "kestrune/tts/shared/english_number_ranges.hpp"
 #include "kestrune/tts/shared/english_numeric_dates.hpp"
@@ -20,8 +21,6 @@
 #include "platform/unicode/regex.hpp"
 #include "platform/unicode/utf8.hpp"
 #include "platform/unicode/words.hpp"
-#include "verbalith/tn/en/electronic.hpp"
-#include "verbalith/tn/en/math.hpp"
 #include "platform/unicode/normalization.hpp"
 
 namespace kestrune::tts {
@@ -42,11 +41,6 @@ struct Patterns {
     Regex leadingZero{R"((?<![A-Za-z0-9.,:])(0[0-9]+)(?![A-Za-z0-9])(?![.,:][0-9]))"};
     Regex year{R"((?<![A-Za-z0-9.,:])([0-9]{4})(?![A-Za-z0-9])(?![.,:][0-9]))"};
     Regex cardinal{R"((?<![A-Za-z0-9.,:])([0-9]+)(?![A-Za-z0-9])(?![.,:][0-9]))"};
-    // E-mail and web addresses, to their last letter or digit (the full stop after is the sentence's).
-    Regex address{R"((?<![\p{L}0-9@./])((?:https?://|ftp://|www\.)[^\s]*[A-Za-z0-9/]|[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)*\.[A-Za-z]{2,}))"};
-    // Equations: terms (numbers, letters, a coefficient before letters, a power after) joined by
-    // operators, one of them "=".
-    Regex equation{R"((?<![\p{L}0-9^.])([0-9A-Za-z]+(?:\^[0-9]+|[²³])?(?:[ ]*[-+−×÷*/=][ ]*[0-9A-Za-z]+(?:\^[0-9]+|[²³])?)+)(?![\p{L}0-9]))"};
     // The grammar's day half after a spoken time ("nine AM"); the lexicon reads "AM" as the verb.
     Regex spokenDayHalf{R"((?<=\p{Ll}) ([AP])M(?![\p{L}0-9]))"};
 };
@@ -202,14 +196,7 @@ std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text, E
 }
 
 std::string EnglishTextNormalizer::spellAddressesAndEquations(std::string_view text) {
-    std::string out(text);
-    if (out.find('@') != std::string::npos || out.find("://") != std::string::npos || out.find("www.") != std::string::npos)
-        out = apply(patterns().address, out, [](const Groups& groups) { return verbalith::tn::en::electronic::parse(groups[1]); });
-    if (out.find('=') == std::string::npos) return out;
-    return apply(patterns().equation, out, [](const Groups& groups) -> std::optional<std::string> {
-        if (!containsDigit(groups[1])) return std::nullopt;
-        return verbalith::tn::en::math::parse(groups[1]);
-    });
+    return EnglishAddressesAndEquations::spell(text);
 }
 
 std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text, const FiniteStateNormalizer& finiteState,

@@ -49,6 +49,14 @@ TEST(EnglishDialect, NumericDatesAreReadInTheDialectsOrder) {
         {"Closed from 24/12 until 2/1 each winter.", "December twenty fourth until February first",
          "the twenty fourth of December until the second of January"},
         {"We meet Thursday, 1/12 again.", "Thursday, January twelfth", "Thursday, the first of December"},
+        // A part of two digits led by zero is no fraction's: a date after any word, or none.
+        {"Her birthday is 07/09.", "is July ninth", "is the seventh of September"},
+        {"Signed 11/05 in Leeds.", "Signed November fifth in", "Signed the eleventh of May in"},
+        {"05/11 was the day.", "May eleventh was", "the fifth of November was"},
+        // A weekday written short before a day and a month is named, as change logs sign entries.
+        {"-- Jo Bloggs  Mon, 12 May 2025 17:26:59 +0200", "Monday, the twelfth of", "Monday, the twelfth of"},
+        {"Sent Thu, 3 Jul 2025 by post.", "Thursday, the third of", "Thursday, the third of"},
+        {"Sat, sun and sea.", "Sat, sun and sea.", "Sat, sun and sea."},
         // Fractions stay fractions: in a sum, after a number word, with no word asking for a date.
         {"Add 3/4 cup of milk.", "three quarters cup", "three quarters cup"},
         {"Then 1/2 + 1/4 is 3/4.", "is three quarters", "is three quarters"},

@@ -168,6 +168,16 @@ TEST(EnglishLexiconData, TheGeneratedLexiconHoldsTheApostropheForms) {
         {"euros", {"j", "ˈ", "u", "ɹ", "O", "z"}},
         {"gigabytes", {"ɡ", "ˈ", "ɪ", "ɡ", "ə", "b", "ˈ", "I", "t", "s"}},
         {"debian", {"d", "ˈ", "ɛ", "b", "i", "ə", "n"}},
+        {"cubed", {"k", "j", "ˈ", "u", "b", "d"}},
+        {"dereference", {"d", "i", "ɹ", "ˈ", "ɛ", "f", "ə", "ɹ", "ə", "n", "s"}},
+        // Words the dictionary stresses wrongly, said as speakers stress them.
+        {"sometimes", {"s", "ˈ", "ʌ", "m", "t", "I", "m", "z"}},
+        {"forbidden", {"f", "ə", "ɹ", "b", "ˈ", "ɪ", "d", "ə", "n"}},
+        {"email", {"ˈ", "i", "m", "A", "l"}},
+        {"certificate", {"s", "ə", "ɹ", "t", "ˈ", "ɪ", "f", "ɪ", "k", "ə", "t"}},
+        // Nouns the dictionary has only as verbs.
+        {"offset|n", {"ˈ", "ɔ", "f", "s", "ɛ", "t"}},
+        {"upgrades|n", {"ˈ", "ʌ", "p", "ɡ", "ɹ", "A", "d", "z"}},
     };
     for (const auto& [word, tokens] : cases) {
         ASSERT_TRUE(lower.contains(word)) << word;

@@ -58,7 +58,10 @@ TEST(EnglishTextNormalizer, SaysAddressesAndEquationsBeforeTheGrammar) {
         {"Open http://example.com/a now", "Open HTTP colon slash slash example dot com slash a now"},
         {"so 3x + 2 = 11 holds", "so three x plus two equals eleven holds"},
         {"then x\u00B2 \u2212 9 = 0.", "then x squared minus nine equals zero."},
-        // Nothing to say here: no digit in the equation, no address.
+        // Letters alone as the terms, with "=" between spaces: algebra.
+        {"so a + b = c holds", "so a plus b equals c holds"},
+        // Nothing to say here: a setting, no address; words are no algebra's terms.
+        {"then total = price + tax", "then total = price + tax"},
         {"a=b and a well-known @ sign", "a=b and a well-known @ sign"},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::spellAddressesAndEquations(written), spoken) << written;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "kestrune/shared/strict_integer.hpp"
+#include "kestrune/tts/shared/english_addresses_and_equations.hpp"
 #include "kestrune/tts/shared/english_capital_article.hpp"
 #include "kestrune/tts/shared/english_number_words.hpp"
 #include "kestrune/tts/shared/english_numeric_dates.hpp"
@@ -99,10 +100,11 @@ std::string LuxTtsEnglishNormalizer::normalize(std::string_view text) {
     // Numeric dates and powers of units before the passes that would read their digits apart.
     // Then the numbers that the words beside them read (an emergency number beside "call", 120/80
     // as one reading over another), by the rule the other front ends read them with.
-    const std::string dated = EnglishUnitWords::spellPowers(
+    // Addresses and equations as the other front ends read them, once the dates are words.
+    const std::string dated = EnglishAddressesAndEquations::spell(EnglishUnitWords::spellPowers(
         verbalith::tn::en::context::read_numbers_beside_words(
             EnglishNumericDates::spell(mapPunctuations(text), EnglishDialect::american)),
-        EnglishDialect::american);
+        EnglishDialect::american));
     const std::string words = expandCalendarAbbreviations(expandAbbreviations(spellUnits(dated)));
     // The article "A" by the rule the other front ends read it with, once the numbers are words
     // (A 5-star hotel); an "A" left in capitals is the letter.

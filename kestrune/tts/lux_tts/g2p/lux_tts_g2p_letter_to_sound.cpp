@@ -239,8 +239,12 @@ std::optional<std::string> LuxTtsG2p::letterToSound(std::string_view lowerWord) 
         if (unit.longVowel || unit.letters.size() != 1) continue;
         const char c = unit.letters[0];
         const bool last = s + 1 == nuclei.size() && nuclei[s] + 1 == parts.size();
+        // The t or s of -tion and -sion is one consonant there: -ation, -etion, -otion and -ution
+        // are long (truncation, completion), -ition short (position).
+        const std::string& next = nuclei[s] + 1 < parts.size() ? parts[nuclei[s] + 1].letters : std::string();
+        const bool oneConsonant = next.size() == 1 || (c != 'i' && (next == "ti" || next == "si"));
         const bool open = nuclei[s] + 2 < parts.size() && !parts[nuclei[s] + 1].vowel && parts[nuclei[s] + 2].vowel &&
-                          parts[nuclei[s] + 1].letters.size() == 1 && !parts[nuclei[s] + 1].doubled;
+                          oneConsonant && !parts[nuclei[s] + 1].doubled;
         if (last) {
             // A vowel that ends the word: Yoda's a, Sulu's u, Ovid's first o aside.
             unit.sound = c == 'a' ? "ə" : c == 'e' ? "iː" : c == 'i' || c == 'y' ? "iː" : c == 'o' ? "oʊ" : "uː";

@@ -234,7 +234,9 @@ std::string LuxTtsG2p::phonemizeNormalized(std::string_view text) const {
         if (isClausePunct(p)) {
             const bool attached = k > 0 && parts[k - 1].end == element.start && k + 1 < parts.size() &&
                                   element.end == parts[k + 1].start;
-            if (attached && (p == "." || p == "!")) {
+            // Said between two words ("example.com"), not before a closing quote or bracket ("Dad." We).
+            const bool betweenWords = attached && parts[k - 1].item && parts[k + 1].item;
+            if (betweenWords && (p == "." || p == "!")) {
                 items.push_back(Item{Item::Kind::literal, {p == "." ? dotLiteral : bangLiteral}});
                 breakBefore.push_back(false);
                 continue;
@@ -304,6 +306,8 @@ std::optional<std::string> LuxTtsG2p::heteronymFlag(const std::vector<Item>& ite
     };
     const std::string before = k > 0 && !breakBefore[k] ? neighbour(k - 1) : std::string();
     const std::string after = k + 1 < items.size() && !breakBefore[k + 1] ? neighbour(k + 1) : std::string();
+    if (EnglishHeteronyms::isNationality(items[k].texts[0], before))
+        return readings->second.contains("adj") ? std::optional<std::string>("adj") : std::nullopt;
     static const std::map<std::string_view, std::string, std::less<>> flags = {
         {"n", "noun"}, {"v", "verb"}, {"v_p", "past"}, {"j", "adj"}};
     std::vector<std::string> rest;

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, LuxTtsNormalize, testing::Values(
     NormalizeCase{"Malcolm X spoke", "Malcolm X spoke"},
     NormalizeCase{"the Beatles CD", "the Beatles CD"},
     NormalizeCase{"Vol. XII No. 2, pp. 7-20", "volume  twelve  number  two , pages   seven  to  twenty  "},
-    NormalizeCase{"Solve 10-3=7.", "Solve  ten - three  equals  seven ."},  // an equation's minus: no range
+    NormalizeCase{"Solve 10-3=7.", "Solve ten minus three equals seven."},  // an equation's minus: no range
     NormalizeCase{"open 9:00-17:00", "open   nine o'clock  to  seventeen hundred  "},  // a range of times
     NormalizeCase{"$5-10 each", " five dollars  to  ten   each"},  // no minus after money
     NormalizeCase{"see chapter IV", "see chapter  four "},
@@ -149,7 +149,11 @@ INSTANTIATE_TEST_SUITE_P(Forms, LuxTtsNormalize, testing::Values(
     NormalizeCase{"For $100,000, spell it", "For  one hundred thousand dollars , spell it"},
     NormalizeCase{"€2,500, or less", " two thousand, five hundred euros , or less"},
     NormalizeCase{"1/2 oz. of gin", " one half  oz. of gin"},
-    NormalizeCase{"x = y, (a)=b, a=>b, nice =) or =D", "x  equals  y, (a) equals b, a=>b, nice =) or =D"},
+    NormalizeCase{"x = y, (a)=b, a=>b, nice =) or =D", "x equals y, (a) equals b, a=>b, nice =) or =D"},
+    // Equations, e-mail and web addresses as Verbalith's readers say them, as the other front ends do.
+    NormalizeCase{"so 2y² − 5y = 3", "so two y squared minus five y equals three"},
+    NormalizeCase{"if 6 × 7 = 42", "if six times seven equals forty two"},
+    NormalizeCase{"see https://lwn.net/a now", "see HTTPS colon slash slash lwn dot net slash a now"},
     NormalizeCase{"It was 12 in.", "It was  twelve inches. "}));
 
 TEST(LuxTtsNormalizer, ReadsADigitRunTooLongForSixtyFourBitsDigitByDigit) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
@@ -59,6 +60,9 @@ TEST_F(LuxTtsPhonemize, WritesClausesWithTheirPunctuation) {
         {"Hello. World.", "həlˈoʊ. wˈɜːld."},  // a space after a sentence's mark
         {"example.com", "ɪɡzˈæmpəl dˈɑːt kˈɑːm"},
         {"Yahoo!Mail", "jˈɑːhuː ˈɛkskləmˌeɪʃən mˈeɪl"},
+        {"hello.\" World", "həlˈoʊ. wˈɜːld"},  // a closing quote or bracket after the mark: no "dot"
+        {"hello.] World", "həlˈoʊ. wˈɜːld"},
+        {"(hello!) world", "həlˈoʊ! wˈɜːld"},
         {"What?!", "wˈʌt!"},
         {"wait… what", "wˈeɪt wˈʌt"},  // an ellipsis or an attached "?" ends the clause with a space
         {"wait?what", "wˈeɪt wˈʌt"},
@@ -219,6 +223,11 @@ TEST(LuxTtsG2pGeneratedData, ReadsHeteronymsByTheWordsBesideThem) {
         {"I read that book yesterday.", "ˈaɪ ɹˈɛd ðˈæt bˈʊk jˈɛstəɹdˌeɪ."},
         {"The security update broke it.", "ðə sɪkjˈʊɹətiː ˈʌpdeɪt bɹˈoʊk ˈɪt."},
         {"We update it weekly.", "wˈiː əpdˈeɪt ˈɪt wˈiːkliː."},
+        {"Subtract the offset first.", "səbtɹˈækt ðə ˈɔːfsɛt fˈɜːɹst."},
+        {"Fix crashes on upgrades.", "fˈɪks kɹˈæʃɪz ˈɑːn ˈʌpɡɹeɪdz."},
+        {"They upgrade often.", "ðˈeɪ əpɡɹˈeɪd ˈɔːfən."},
+        {"She is Polish.", "ʃˈiː ˈɪz pˈoʊlɪʃ."},
+        {"Polish the car.", "pˈɑːlɪʃ ðə kˈɑːɹ."},
         {"They dove under the waves.", "ðˈeɪ dˈoʊv ˈʌndəɹ ðə wˈeɪvz."},
         {"The dove flew away.", "ðə dˈʌv flˈuː əwˈeɪ."},
         {"That entry looks invalid.", "ðˈæt ˈɛntɹiː lˈʊks ɪnvˈælɪd."},
@@ -323,6 +332,10 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         {"The FBI agent left.", "ðə ˌɛfbˌiːˈaɪ ˈeɪʤənt lˈɛft."},
         // The main stress where the ending or the beginning of the word takes it.
         {"However, I understand the information.", "hˌaʊˈɛvəɹ, ˈaɪ ˌʌndəɹstˈænd ðə ˌɪnfəɹmˈeɪʃən."},
+        {"We introduced an introvert.", "wˈiː ˌɪntɹədˈuːst ˈæn ˈɪntɹəvəɹt."},
+        // Un-, dis- and mis- before a word leave it the main stress; a union is no prefix's.
+        {"An unexpected guest might disappear.", "ˈæn ˌʌnɪkspˈɛktɪd ɡˈɛst mˈaɪt dˌɪsəpˈɪɹ."},
+        {"A misunderstanding about the union.", "ə mˌɪsəndəɹstˈændɪŋ əbˈaʊt ðə jˈuːnjən."},
         {"The engineer drew an economic diagram in public.", "ðə ˌɛnʤənˈɪɹ dɹˈuː ˈæn ˌɛkənˈɑːmɪk dˈaɪəɡɹˌæm ɪn pˈʌblɪk."},
         {"Engineering students famously watch television.", "ˌɛnʤənˈɪɹɪŋ stˈuːdənts fˈeɪməsliː wˈɑːʧ tˈɛləvˌɪʒən."},
         {"The fundamental rule is not necessarily universal.",
@@ -405,6 +418,10 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }
 
+bool isSpelledCapitals(std::string_view word) {
+    return word.size() <= 5 && std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
 // Whatever the normalizer writes, the lexicon must hold: a word it lacks would be spelled.
 TEST(LuxTtsG2pGeneratedData, TheLexiconHoldsEveryWordTheNormalizerWrites) {
     LuxTtsG2p::setResourceFolder(test_support::besideProgram(LUX_TTS_DATA_DIR));
@@ -420,7 +437,8 @@ TEST(LuxTtsG2pGeneratedData, TheLexiconHoldsEveryWordTheNormalizerWrites) {
     std::set<std::string> missing;
     for (const std::string& probe : normalizer_probes::englishNormalizerProbes(units, abbreviations)) {
         for (const std::string& word : normalizer_probes::writtenWords(probe, LuxTtsEnglishNormalizer::normalize(probe)))
-            if (word.size() > 1 && !g2p.lookup(word)) missing.insert(word);
+            // Up to five capitals (WWW, HTTP) are read as their letters.
+            if (word.size() > 1 && !g2p.lookup(word) && !isSpelledCapitals(word)) missing.insert(word);
     }
     std::string list;
     for (const auto& word : missing) list += " " + word;
@@ -443,6 +461,8 @@ TEST(LuxTtsG2pGeneratedData, TheLexiconHoldsTheApostropheForms) {
     const std::pair<const char*, const char*> cases[] = {
         {"don't", "dˈoʊnt"}, {"we'll", "wˈiːl"}, {"it's", "ˈɪts"}, {"o'clock", "əklˈɑːk"}, {"O'Brien", "oʊbɹˈaɪən"},
         {"mcdonald's", "məkdˈɑːnəldz"}, {"missus", "mˈɪsəz"},
+        // Words the dictionary stresses wrongly or lacks.
+        {"sometimes", "sˈʌmtaɪmz"}, {"forbidden", "fəɹbˈɪdən"}, {"email", "ˈiːmeɪl"}, {"dereference", "diːɹˈɛfəɹəns"},
     };
     for (const auto& [word, pronunciation] : cases) {
         ASSERT_TRUE(g2p.lookup(word)) << word;

@@ -96,6 +96,9 @@ TEST(LuxTtsWordRules, SoundsOutWordsByTheirLetters) {
         {"heisenberg", "hˈaɪzənbəɹɡ"}, {"yoda", "jˈoʊdə"},           {"blake", "blˈeɪk"},  // a silent e
         {"handey", "hˈændiː"},        {"quorvane", "kwˈɔːɹveɪn"},    {"blorptastic", "bləɹptˈæstɪk"},
         {"knight", "nˈaɪt"},          {"rincewind", "ɹˈɪnsəwɪnd"},   {"scintilla", "sɪntˈɪlə"},
+        // The vowel before -tion and -sion: long but i.
+        {"loacation", "loʊkˈeɪʃən"},  {"plenation", "plənˈeɪʃən"},   {"mertotion", "məɹtˈoʊʃən"},
+        {"pemition", "pəmˈɪʃən"},     {"glovasion", "ɡləvˈeɪʒən"},
     };
     for (const auto& [word, pronunciation] : cases) EXPECT_EQ(LuxTtsG2p::letterToSound(word), pronunciation) << word;
     for (const char* unsayable : {"dpkg", "ab", "na\u00efve", "Torvalds"})

@@ -46,6 +46,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"Add 2 m\u00B3 and x\u00B2", "en", "<en>Add 2 cubic meters and x squared.</en>"},
                       TextCase{"5 cm\u00B3 at 3%/year", "en", "<en>5 cubic centimeters at 3% per year.</en>"},
                       TextCase{"Play it in F# or C#", "en", "<en>Play it in F sharp or C sharp.</en>"},
+                      // Dates, readings by the words beside them, addresses and equations as
+                      // the other English front ends say them, before "/" and "@" are lost.
+                      TextCase{"Due 07/09 at 9", "en", "<en>Due July ninth at 9.</en>"},
+                      TextCase{"BP 130/85, call 911", "en", "<en>BP 130 over 85, call 9 1 1.</en>"},
+                      TextCase{"Mail jo@lwn.net", "en", "<en>Mail jo at lwn dot net.</en>"},
+                      TextCase{"so 2y - 5 = 3", "en", "<en>so two y minus five equals three.</en>"},
                       TextCase{"km/h, and/or #1", "en", "<en>km h, and or 1.</en>"},
                       TextCase{"40 m\u00B2", "de", "<de>40 m2.</de>"}));
 

@@ -7,6 +7,8 @@
 
 #include "kestrune/tts/supertonic3/supertonic3_constants.hpp"
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"
+#include "kestrune/tts/shared/english_addresses_and_equations.hpp"
+#include "kestrune/tts/shared/english_numeric_dates.hpp"
 #include "kestrune/tts/shared/english_unit_words.hpp"
 #include "kestrune/tts/shared/match_rewrite.hpp"
 #include "kestrune/tts/supertonic3/text/supertonic3_text_rules.hpp"
@@ -15,6 +17,7 @@
 #include "platform/unicode/regex.hpp"
 #include "platform/unicode/text_search.hpp"
 #include "platform/unicode/whitespace.hpp"
+#include "verbalith/tn/en/sentence_context.hpp"
 
 namespace kestrune::tts {
 
@@ -76,13 +79,17 @@ std::vector<char32_t> scalars(std::string_view text) {
 }  // namespace
 
 // English signs the later steps would lose: decomposition makes "m²" "m2", "/" and "#" become
-// spaces. A length with a power after a number as its square or cubic unit, another power after
-// a letter, "per" for a slash after a number, a note's sharp.
+// spaces. Dates in digits, the numbers the words beside them read (120/80, call 911), addresses
+// and equations as the other English front ends read them; a length with a power after a number
+// as its square or cubic unit, another power after a letter, "per" for a slash after a number, a
+// note's sharp.
 static std::string englishSigns(std::string_view input) {
     static const platform::unicode::Regex power(R"((?<=\p{L})([²³])(?![\p{L}0-9]))");
     static const platform::unicode::Regex rateAfterNumber(R"((?<=[0-9%])/(?=\p{L}))");
     static const platform::unicode::Regex sharp(R"((?<![\p{L}0-9])([A-G])#(?![\p{L}0-9#]))");
-    std::string text = EnglishUnitWords::spellPowers(input, EnglishDialect::american);
+    std::string text = EnglishAddressesAndEquations::spell(EnglishUnitWords::spellPowers(
+        verbalith::tn::en::context::read_numbers_beside_words(EnglishNumericDates::spell(input, EnglishDialect::american)),
+        EnglishDialect::american));
     if (text.find("\u00B2") != std::string::npos || text.find("\u00B3") != std::string::npos)
         text = rewritingMatches(power, text, [](const MatchGroups& g) {
             return std::optional<std::string>(g[1] == "\u00B2" ? " squared" : " cubed");

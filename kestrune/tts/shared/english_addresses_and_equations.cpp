@@ -1,0 +1,51 @@
+#include "kestrune/tts/shared/english_addresses_and_equations.hpp"
+
+#include "kestrune/tts/shared/match_rewrite.hpp"
+#include "platform/unicode/character_properties.hpp"
+#include "platform/unicode/regex.hpp"
+#include "platform/unicode/utf8.hpp"
+#include "verbalith/tn/en/electronic.hpp"
+#include "verbalith/tn/en/math.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+using platform::unicode::Regex;
+
+bool containsDigit(std::string_view text) {
+    for (std::size_t position = 0; position < text.size();)
+        if (platform::unicode::hasNumericType(platform::unicode::decodeNext(text, position))) return true;
+    return false;
+}
+
+// Whether no two letters stand together and "=" stands between spaces: an algebra written with
+// letters alone (a + b = c), not a setting (a=b).
+bool lettersStandAlone(std::string_view text) {
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (text.find(" = ") == std::string_view::npos) return false;
+    for (std::size_t k = 1; k < text.size(); ++k)
+        if (letter(text[k - 1]) && letter(text[k])) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string EnglishAddressesAndEquations::spell(std::string_view text) {
+    // E-mail and web addresses, to their last letter or digit (the full stop after is the sentence's).
+    static const Regex address{
+        R"((?<![\p{L}0-9@./])((?:https?://|ftp://|www\.)[^\s]*[A-Za-z0-9/]|[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)*\.[A-Za-z]{2,}))"};
+    // Equations: terms (numbers, letters, a coefficient before letters, a power after) joined by
+    // operators, one of them "=".
+    static const Regex equation{
+        R"((?<![\p{L}0-9^.])([0-9A-Za-z]+(?:\^[0-9]+|[²³])?(?:[ ]*[-+−×÷*/=][ ]*[0-9A-Za-z]+(?:\^[0-9]+|[²³])?)+)(?![\p{L}0-9]))"};
+    std::string out(text);
+    if (out.find('@') != std::string::npos || out.find("://") != std::string::npos || out.find("www.") != std::string::npos)
+        out = rewritingMatches(address, out, [](const MatchGroups& g) { return verbalith::tn::en::electronic::parse(g[1]); });
+    if (out.find('=') == std::string::npos) return out;
+    return rewritingMatches(equation, out, [](const MatchGroups& g) -> std::optional<std::string> {
+        if (!containsDigit(g[1]) && !lettersStandAlone(g[1])) return std::nullopt;
+        return verbalith::tn::en::math::parse(g[1]);
+    });
+}
+
+}  // namespace kestrune::tts

@@ -1,0 +1,18 @@
+// E-mail and web addresses and equations said as Verbalith's readers say them ("a at b dot org",
+// "x squared minus four equals zero"); the rest as it was. An equation holds a digit, or has
+// only single letters for its terms and spaces around "=" (a + b = c; not the setting a=b). Shared by the
+// front ends that read English text (Kokoro, StyleTTS2, LuxTts). Pure; any thread.
+//
+//   EnglishAddressesAndEquations::spell("x² - 4 = 0");  // "x squared minus four equals zero"
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kestrune::tts {
+
+struct EnglishAddressesAndEquations {
+    static std::string spell(std::string_view text);
+};
+
+}  // namespace kestrune::tts
