@@ -76,6 +76,7 @@
 #include "verbalith/itn/hi/whitelist.hpp"
 #include "verbalith/itn/shared/digit_groups.hpp"
 #include "verbalith/itn/shared/number_compound.hpp"
+#include "verbalith/itn/zh/pinyin_numbers.hpp"
 #include "verbalith/itn/zh/cardinal.hpp"
 #include "verbalith/itn/zh/date.hpp"
 #include "verbalith/itn/zh/decimal.hpp"
@@ -85,6 +86,7 @@
 #include "verbalith/itn/zh/time.hpp"
 #include "verbalith/itn/zh/whitelist.hpp"
 #include "verbalith/itn/ja/cardinal.hpp"
+#include "verbalith/itn/ja/romaji_numbers.hpp"
 #include "verbalith/itn/ja/date.hpp"
 #include "verbalith/itn/ja/decimal.hpp"
 #include "verbalith/itn/ja/fraction.hpp"
@@ -200,13 +202,16 @@ constexpr PassLink hiItnPasses[] = {
     {"itn::hi::cardinal", &itn::hi::cardinal::process},
     {"itn::hi::telephone", &itn::hi::telephone::process}, {"itn::hi::address", &itn::hi::address::process},
 };
+// Numbers that the other direction said in Latin letters come back first.
 constexpr PassLink jaItnPasses[] = {
+    {"itn::ja::romaji_numbers", &itn::ja::write_romaji_numbers},
     {"itn::ja::fraction", &itn::ja::fraction::process}, {"itn::ja::decimal", &itn::ja::decimal::process},
     {"itn::ja::date", &itn::ja::date::process},         {"itn::ja::time", &itn::ja::time::process},
     {"itn::ja::ordinal", &itn::ja::ordinal::process},
     {"itn::ja::cardinal::replace_kanji_numbers", &itn::ja::cardinal::replace_kanji_numbers},
 };
 constexpr PassLink zhItnPasses[] = {
+    {"itn::zh::pinyin_numbers", &itn::zh::write_pinyin_numbers},
     {"itn::zh::cardinal::spell_ascii_before_units", &itn::zh::cardinal::spell_ascii_before_units},
     {"itn::zh::whitelist", &itn::zh::whitelist::process}, {"itn::zh::money", &itn::zh::money::process},
     {"itn::zh::fraction", &itn::zh::fraction::process},   {"itn::zh::time", &itn::zh::time::process},
