@@ -535,13 +535,16 @@ std::string normalize_lang_hi_passes(std::string_view text) {
     // The passes join their words by single spaces: the spaces between a piece and an
     // idiom are kept here.
     const char* const end = text.data() + text.size();
-    return itn::hi::cardinal::idioms().rewriteAround(text, &itn::hi::cardinal::continues_word, [&](std::string_view piece) {
+    std::string written = itn::hi::cardinal::idioms().rewriteAround(text, &itn::hi::cardinal::continues_word, [&](std::string_view piece) {
         const std::string_view core = trim(piece);
         if (core.empty()) return std::string(piece);
         const std::string_view before = piece.data() == text.data() ? "" : piece.substr(0, core.data() - piece.data());
         const std::string_view after = piece.data() + piece.size() == end ? "" : piece.substr(core.data() + core.size() - piece.data());
         return std::string(before) + runPasses(hiItnPasses, core) + std::string(after);
     });
+    // The words the passes copy come back spelled as the text spelled its nukta letters.
+    if (itn::hi::spells_nukta_precomposed(text)) return itn::hi::compose_nukta(written);
+    return written;
 }
 
 std::string normalize_lang_ja(std::string_view text) {

@@ -321,6 +321,12 @@ TEST(HindiItnSequence, RunsOrdinalDecimalAndCardinalThroughTheCInterface) {
         {"पाँचवां", "५वां"},
         {"दो लाख पचास हजार", "२५००००"},
         {"दो ह\xE0\xA5\x9B" "ार", "२०००"},  // the precomposed nukta letter U+095B
+        // Words the passes copy keep the spelling of their nukta letters: precomposed
+        // (U+095E, U+095C) where the text writes them so, decomposed where it does.
+        {"\xE0\xA5\x9E" "ाइल खोलें", "\xE0\xA5\x9E" "ाइल खोलें"},
+        {"ब\xE0\xA5\x9C" "ा बदलाव, दो ह\xE0\xA5\x9B" "ार \xE0\xA5\x9E" "ाइलें",
+         "ब\xE0\xA5\x9C" "ा बदलाव, २००० \xE0\xA5\x9E" "ाइलें"},
+        {"\xE0\xA4\xAB\xE0\xA4\xBC" "ाइल खोलें", "\xE0\xA4\xAB\xE0\xA4\xBC" "ाइल खोलें"},
         {"  मैं   दो सौ पचास  ", "मैं २५०"},
         {"एक सौ पाँचवीं और दो दशमलव पाँच", "१०५वीं और २.५"},
         {"पाँच डॉलर", "$५"},
