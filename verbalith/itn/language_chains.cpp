@@ -69,6 +69,7 @@
 #include "verbalith/itn/hi/measure.hpp"
 #include "verbalith/itn/hi/money.hpp"
 #include "verbalith/itn/hi/nukta.hpp"
+#include "verbalith/itn/hi/romanised_numbers.hpp"
 #include "verbalith/itn/hi/ordinal.hpp"
 #include "verbalith/itn/hi/scaled_number.hpp"
 #include "verbalith/itn/hi/telephone.hpp"
@@ -195,6 +196,7 @@ struct PassLink {
 // Letters with a nukta are read in their decomposed form.
 constexpr PassLink hiItnPasses[] = {
     {"itn::hi::decompose_nukta", &itn::hi::decompose_nukta},
+    {"itn::hi::romanised_numbers", &itn::hi::write_romanised_numbers},
     {"itn::hi::scaled_number", &itn::hi::scaled_number::process},
     {"itn::hi::whitelist", &itn::hi::whitelist::process}, {"itn::hi::money", &itn::hi::money::process},    {"itn::hi::date", &itn::hi::date::process},
     {"itn::hi::time", &itn::hi::time::process},      {"itn::hi::measure", &itn::hi::measure::process},  {"itn::hi::fraction", &itn::hi::fraction::process},

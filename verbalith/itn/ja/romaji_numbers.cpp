@@ -1,6 +1,7 @@
 #include "verbalith/itn/ja/romaji_numbers.hpp"
 
 #include "verbalith/itn/shared/latin_numbers.hpp"
+#include "verbalith/tn/shared/cjk_digits.hpp"
 #include "verbalith/tn/ja/number_words.hpp"
 
 namespace verbalith::itn::ja {
@@ -13,7 +14,8 @@ constexpr LatinNumberWord places[] = {{"juu", 10},      {"hyaku", 100},   {"sanb
                                       {"happyaku", 800}, {"sen", 1000},    {"sanzen", 3000},  {"hassen", 8000}};
 constexpr LatinNumberWord scales[] = {{"man", 10'000}, {"oku", 100'000'000}};
 
-const LatinNumberWords romaji{digits, places, scales, "mainasu", "ten", "dai", "", "paasento", &tn::ja::number_to_words};
+const LatinNumberWords romaji{digits, places, scales, "mainasu", "ten", "dai", "", "paasento", &tn::ja::number_to_words,
+                                &tn::is_cjk_character};
 
 }  // namespace
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/unicode/utf8.hpp"
-#include "verbalith/tn/shared/cjk_digits.hpp"
 
 namespace verbalith::itn {
 
@@ -161,12 +160,13 @@ std::optional<std::pair<std::string, std::size_t>> numberAt(const LatinNumberWor
     }
     written += std::to_string(whole->first);
     k += whole->second;
-    if (k + 1 < words.size() && words[k].text == l.point && valueIn(l.digits, words[k + 1].text)) {
+    const auto firstDigit = k + 1 < words.size() ? valueIn(l.digits, words[k + 1].text) : std::nullopt;
+    if (firstDigit && *firstDigit <= 9 && words[k].text == l.point) {
         written += '.';
         ++k;
         while (k < words.size()) {
             const std::optional<std::int64_t> d = valueIn(l.digits, words[k].text);
-            if (!d) break;
+            if (!d || *d > 9) break;
             written += static_cast<char>('0' + *d);
             ++k;
         }
@@ -189,14 +189,14 @@ bool joinsWord(char c) {
            c == '\\' || c == '@' || c == '%' || c == '$' || c == '&' || c == '=' || c == '+' || c == '\'';
 }
 
-bool hasCjk(std::string_view text) {
+bool hasScript(std::string_view text, bool (*ofScript)(char32_t)) {
     std::size_t at = 0;
     while (at < text.size()) {
         if (static_cast<unsigned char>(text[at]) < 0x80) {
             ++at;
             continue;
         }
-        if (tn::is_cjk_character(platform::unicode::decodeNext(text, at))) return true;
+        if (ofScript(platform::unicode::decodeNext(text, at))) return true;
     }
     return false;
 }
@@ -220,7 +220,7 @@ bool besideEnglishWord(const LatinNumberWords& l, std::string_view text, std::si
 }  // namespace
 
 std::string write_latin_numbers(std::string_view text, const LatinNumberWords& l) {
-    if (!hasCjk(text)) return std::string(text);
+    if (!hasScript(text, l.ofScript)) return std::string(text);
     // The words of lower-case letters that stand apart and are number words, in order.
     std::vector<Word> words;
     for (std::size_t i = 0; i < text.size();) {

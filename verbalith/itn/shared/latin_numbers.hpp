@@ -1,5 +1,6 @@
-// Numbers that Chinese and Japanese written-to-spoken normalization says in Latin
-// letters (pinyin "san shi er", romaji "san juu ni"), written back in digits. A run of
+// Numbers that Chinese, Japanese and Hindi written-to-spoken normalization says in
+// Latin letters (pinyin "san shi er", romaji "san juu ni", "battees"), written back in
+// digits. A run of
 // such words is written back only as far as the language says that very number so,
 // which the language's own number words decide; a word of them that stands alone beside
 // an English word ("go to", "section wu") stays a word.
@@ -27,10 +28,11 @@ struct LatinNumberWords {
     std::string_view percentBefore;           // words before a percentage ("" for none)
     std::string_view percentAfter;            // word after a percentage ("" for none)
     std::string (*speak)(std::int64_t n);     // how the language says n
+    bool (*ofScript)(char32_t c);             // a character of the language's own script
 };
 
-// The text with every such number in digits; a text without CJK characters or without a
-// run of these words comes back unchanged.
+// The text with every such number in digits; a text without a character of the
+// language's script or without a run of these words comes back unchanged.
 std::string write_latin_numbers(std::string_view text, const LatinNumberWords& language);
 
 }  // namespace verbalith::itn

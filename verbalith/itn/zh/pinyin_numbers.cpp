@@ -1,6 +1,7 @@
 #include "verbalith/itn/zh/pinyin_numbers.hpp"
 
 #include "verbalith/itn/shared/latin_numbers.hpp"
+#include "verbalith/tn/shared/cjk_digits.hpp"
 #include "verbalith/tn/zh/number_words.hpp"
 
 namespace verbalith::itn::zh {
@@ -13,7 +14,8 @@ constexpr LatinNumberWord places[] = {{"shi", 10}, {"bai", 100}, {"qian", 1000}}
 constexpr LatinNumberWord scales[] = {{"wan", 10'000}, {"yi", 100'000'000}, {"zhao", 1'000'000'000'000},
                                       {"jing", 10'000'000'000'000'000}};
 
-const LatinNumberWords pinyin{digits, places, scales, "fu", "dian", "di", "bai fen zhi", "", &tn::zh::number_to_words};
+const LatinNumberWords pinyin{digits, places, scales, "fu", "dian", "di", "bai fen zhi", "", &tn::zh::number_to_words,
+                                &tn::is_cjk_character};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
-// Chinese and Japanese sentences say their numbers in pinyin and romaji, also where the
-// digits are written into the characters, and the spoken-to-written side writes those
-// words back in digits: the number survives the round trip.
+// Chinese, Japanese and Hindi sentences say their numbers in Latin letters (pinyin,
+// romaji, romanised Hindi), Chinese and Japanese also where the digits are written into
+// the characters, and the spoken-to-written side writes those words back in digits: the
+// number survives the round trip.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,7 +50,7 @@ TEST(CjkDigitsInSentences, AreSaidInTheLanguagesLatinWords) {
         EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, lang)), spoken) << lang << " " << written;
 }
 
-TEST(CjkLatinNumbers, AreWrittenBackInDigits) {
+TEST(LatinNumbers, AreWrittenBackInDigits) {
     const Case cases[] = {
         {"zh", "剩余 shi er 个任务", "剩余 12 个任务"},
         {"zh", "共有 yi qian ling er shi si 条", "共有 1024 条"},
@@ -78,17 +79,26 @@ TEST(CjkLatinNumbers, AreWrittenBackInDigits) {
         {"zh", "section wu 节", "section wu 节"},
         {"zh", "san shi er", "san shi er"},
         {"zh", "x_yi 和 yi-er 中", "x_yi 和 yi-er 中"},
+        {"hi", "कुल do hazaar paanch sau फ़ाइलें", "कुल 2500 फ़ाइलें"},
+        {"hi", "painsath hazaar paanch sau paintees बाइट", "65535 बाइट"},
+        {"hi", "संस्करण paanch dashmlav ek है", "संस्करण 5.1 है"},
+        {"hi", "तापमान rhin paanch, लंबाई pachahattar pratishat", "तापमान -5, लंबाई 75%"},
+        {"hi", "कुल baarah lakh लोग", "कुल 1200000 लोग"},
+        {"hi", "मान shunya या ek", "मान 0 या 1"},
+        {"hi", "do not करें, ek sau sau", "do not करें, ek sau sau"},
+        {"hi", "plural=n != ek", "plural=n != ek"},
     };
     for (const auto& [lang, spoken, written] : cases)
         EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, lang)), written) << lang << " " << spoken;
 }
 
-TEST(CjkLatinNumbers, ComeBackFromTheSentenceRoute) {
+TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
     const std::pair<const char*, const char*> cases[] = {
         {"zh", "剩余 12 个任务，已下载3个文件"}, {"zh", "最多允许 8 个连接"}, {"zh", "请在5分钟内完成"},
         {"zh", "版本 2.5 已发布"},            {"zh", "共有123456789个"},  {"zh", "第10层和第 3 层"},
         {"ja", "残り 12 件のタスク"},          {"ja", "1024件のレコード"}, {"ja", "ディスクの75%を使用中"},
         {"ja", "バージョン 2.5 を公開"},        {"ja", "100件ごとに確認"},
+        {"hi", "कुल 2500 फ़ाइलें मिलीं"},      {"hi", "संस्करण 5.1 उपलब्ध है"}, {"hi", "कुल 1200000 उपयोगकर्ता"},
     };
     for (const auto& [lang, written] : cases) {
         const std::string spoken = take(roro_tn_normalize_sentence_lang(written, lang));
