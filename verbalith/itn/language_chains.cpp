@@ -69,6 +69,7 @@
 #include "verbalith/itn/hi/measure.hpp"
 #include "verbalith/itn/hi/money.hpp"
 #include "verbalith/itn/hi/nukta.hpp"
+#include "verbalith/itn/hi/romanised_numbers.hpp"
 #include "verbalith/itn/hi/ordinal.hpp"
 #include "verbalith/itn/hi/scaled_number.hpp"
 #include "verbalith/itn/hi/telephone.hpp"
@@ -76,6 +77,7 @@
 #include "verbalith/itn/hi/whitelist.hpp"
 #include "verbalith/itn/shared/digit_groups.hpp"
 #include "verbalith/itn/shared/number_compound.hpp"
+#include "verbalith/itn/zh/pinyin_numbers.hpp"
 #include "verbalith/itn/zh/cardinal.hpp"
 #include "verbalith/itn/zh/date.hpp"
 #include "verbalith/itn/zh/decimal.hpp"
@@ -85,6 +87,7 @@
 #include "verbalith/itn/zh/time.hpp"
 #include "verbalith/itn/zh/whitelist.hpp"
 #include "verbalith/itn/ja/cardinal.hpp"
+#include "verbalith/itn/ja/romaji_numbers.hpp"
 #include "verbalith/itn/ja/date.hpp"
 #include "verbalith/itn/ja/decimal.hpp"
 #include "verbalith/itn/ja/fraction.hpp"
@@ -193,6 +196,7 @@ struct PassLink {
 // Letters with a nukta are read in their decomposed form.
 constexpr PassLink hiItnPasses[] = {
     {"itn::hi::decompose_nukta", &itn::hi::decompose_nukta},
+    {"itn::hi::romanised_numbers", &itn::hi::write_romanised_numbers},
     {"itn::hi::scaled_number", &itn::hi::scaled_number::process},
     {"itn::hi::whitelist", &itn::hi::whitelist::process}, {"itn::hi::money", &itn::hi::money::process},    {"itn::hi::date", &itn::hi::date::process},
     {"itn::hi::time", &itn::hi::time::process},      {"itn::hi::measure", &itn::hi::measure::process},  {"itn::hi::fraction", &itn::hi::fraction::process},
@@ -200,13 +204,16 @@ constexpr PassLink hiItnPasses[] = {
     {"itn::hi::cardinal", &itn::hi::cardinal::process},
     {"itn::hi::telephone", &itn::hi::telephone::process}, {"itn::hi::address", &itn::hi::address::process},
 };
+// Numbers that the other direction said in Latin letters come back first.
 constexpr PassLink jaItnPasses[] = {
+    {"itn::ja::romaji_numbers", &itn::ja::write_romaji_numbers},
     {"itn::ja::fraction", &itn::ja::fraction::process}, {"itn::ja::decimal", &itn::ja::decimal::process},
     {"itn::ja::date", &itn::ja::date::process},         {"itn::ja::time", &itn::ja::time::process},
     {"itn::ja::ordinal", &itn::ja::ordinal::process},
     {"itn::ja::cardinal::replace_kanji_numbers", &itn::ja::cardinal::replace_kanji_numbers},
 };
 constexpr PassLink zhItnPasses[] = {
+    {"itn::zh::pinyin_numbers", &itn::zh::write_pinyin_numbers},
     {"itn::zh::cardinal::spell_ascii_before_units", &itn::zh::cardinal::spell_ascii_before_units},
     {"itn::zh::whitelist", &itn::zh::whitelist::process}, {"itn::zh::money", &itn::zh::money::process},
     {"itn::zh::fraction", &itn::zh::fraction::process},   {"itn::zh::time", &itn::zh::time::process},
@@ -531,13 +538,16 @@ std::string normalize_lang_hi_passes(std::string_view text) {
     // The passes join their words by single spaces: the spaces between a piece and an
     // idiom are kept here.
     const char* const end = text.data() + text.size();
-    return itn::hi::cardinal::idioms().rewriteAround(text, &itn::hi::cardinal::continues_word, [&](std::string_view piece) {
+    std::string written = itn::hi::cardinal::idioms().rewriteAround(text, &itn::hi::cardinal::continues_word, [&](std::string_view piece) {
         const std::string_view core = trim(piece);
         if (core.empty()) return std::string(piece);
         const std::string_view before = piece.data() == text.data() ? "" : piece.substr(0, core.data() - piece.data());
         const std::string_view after = piece.data() + piece.size() == end ? "" : piece.substr(core.data() + core.size() - piece.data());
         return std::string(before) + runPasses(hiItnPasses, core) + std::string(after);
     });
+    // The words the passes copy come back spelled as the text spelled its nukta letters.
+    if (itn::hi::spells_nukta_precomposed(text)) return itn::hi::compose_nukta(written);
+    return written;
 }
 
 std::string normalize_lang_ja(std::string_view text) {

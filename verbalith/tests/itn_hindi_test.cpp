@@ -55,8 +55,12 @@ TEST(HindiNumberReader, ReadsCompoundsAndModifiers) {
         {"दो सवा सौ", std::nullopt},
         {"दो किताब", std::nullopt},
         {"", std::nullopt},
-        // Repeated scale words add up; a product past the signed 64-bit range does not read.
-        {"अरब अरब अरब", 3'000'000'000},
+        // A scale word comes back only after a larger one; a product past the signed 64-bit
+        // range does not read.
+        {"अरब अरब अरब", std::nullopt},
+        {"सौ सौ", std::nullopt},
+        {"हजार सौ हजार", std::nullopt},
+        {"हजार सौ", 1'100},
         {"नौ सौ करोड़ अरब", 9'000'000'000'000'000'000},
         {"दस सौ करोड़ अरब", std::nullopt},
     };
@@ -106,7 +110,12 @@ TEST(HindiNumberPasses, RewriteRunsAndLeaveTheRest) {
         {&ordinal::process, "वां", "वां"},
         {&ordinal::process, "वह   पाँचवां", "वह ५वां"},
         // Only the last ten number words can join the ordinal word.
-        {&ordinal::process, "सौ सौ सौ सौ सौ सौ सौ सौ सौ सौ सौ सौवां", "सौ ११००वां"},
+        {&ordinal::process, "छह सौ एक अरब दो करोड़ तीन लाख चार हजार पाँच सौ पाँचवां", "छह सौ १०२०३०४५०५वां"},
+        // A scale word comes back only after a larger one: "सौ सौ" is no number.
+        {&ordinal::process, "सौ सौ सौ सौ सौ सौ सौ सौ सौ सौ सौ सौवां", "सौ सौ सौ सौ सौ सौ सौ सौ सौ सौ सौ १००वां"},
+        {&cardinal::process, "सौ सौ", "१०० १००"},
+        {&cardinal::process, "दो हजार तीन सौ हजार", "२३०० १०००"},
+        {&cardinal::process, "एक लाख सौ सौ", "१००१०० १००"},
         {&decimal::process, "दो दशमलव पाँच", "२.५"},
         {&decimal::process, "एक सौ बीस दशमलव शून्य पाँच", "१२०.०५"},
         {&decimal::process, "तीन दशमलव एक चार", "३.१४"},
@@ -221,6 +230,7 @@ TEST(HindiDateAndTimePasses, WriteDatesRangesErasAndClockTimes) {
         {&date::process, "पंद्रह अगस्त", "१५ अगस्त"},
         {&date::process, "पंद्रह अगस्त उन्नीस सौ सैंतालीस", "१५ अगस्त, १९४७"},
         {&date::process, "मार्च पांच दो हज़ार बीस", "मार्च ५, २०२०"},
+        {&date::process, "सौ सौ सौ मार्च", "सौ सौ १०० मार्च"},
         {&date::process, "जनवरी दो हज़ार बीस", "जनवरी २०२०"},
         {&date::process, "मार्च की पंद्रह", "मार्च १५"},
         {&date::process, "सन उन्नीस सौ सैंतालीस", "सन १९४७"},
@@ -311,6 +321,12 @@ TEST(HindiItnSequence, RunsOrdinalDecimalAndCardinalThroughTheCInterface) {
         {"पाँचवां", "५वां"},
         {"दो लाख पचास हजार", "२५००००"},
         {"दो ह\xE0\xA5\x9B" "ार", "२०००"},  // the precomposed nukta letter U+095B
+        // Words the passes copy keep the spelling of their nukta letters: precomposed
+        // (U+095E, U+095C) where the text writes them so, decomposed where it does.
+        {"\xE0\xA5\x9E" "ाइल खोलें", "\xE0\xA5\x9E" "ाइल खोलें"},
+        {"ब\xE0\xA5\x9C" "ा बदलाव, दो ह\xE0\xA5\x9B" "ार \xE0\xA5\x9E" "ाइलें",
+         "ब\xE0\xA5\x9C" "ा बदलाव, २००० \xE0\xA5\x9E" "ाइलें"},
+        {"\xE0\xA4\xAB\xE0\xA4\xBC" "ाइल खोलें", "\xE0\xA4\xAB\xE0\xA4\xBC" "ाइल खोलें"},
         {"  मैं   दो सौ पचास  ", "मैं २५०"},
         {"एक सौ पाँचवीं और दो दशमलव पाँच", "१०५वीं और २.५"},
         {"पाँच डॉलर", "$५"},

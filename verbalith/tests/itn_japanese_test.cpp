@@ -112,6 +112,9 @@ TEST(JapaneseItnPasses, RunInTheirOrderThroughTheCInterface) {
         // Fixed words keep their numerals, and so does a weekday that stands alone.
         {"一緒に行きます", "一緒に行きます"}, {"一番好きです", "一番好きです"}, {"一番線", "1番線"}, {"一部屋", "1部屋"}, {"一部の人", "一部の人"},
         {"今日は月曜日です", "今日は月曜日です"}, {"唯一の方法", "唯一の方法"}, {"一万一千", "11,000"},
+        // Once more and a third party are no numbers; the third chapter is.
+        {"もう一度試してください", "もう一度試してください"}, {"第三者の証明書", "第三者の証明書"},
+        {"一度に二つ", "一度に2つ"},
     };
     for (const auto& [spoken, written] : cases) {
         EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "ja")), written) << spoken;

@@ -86,6 +86,7 @@
 #include "verbalith/tn/ja/telephone.hpp"
 #include "verbalith/tn/ja/time.hpp"
 #include "verbalith/tn/ja/whitelist.hpp"
+#include "verbalith/tn/shared/cjk_digits.hpp"
 
 namespace verbalith {
 
@@ -208,9 +209,16 @@ constexpr TnLanguage english{"en", &try_en_tn_taggers, &tn_parse_span, tnScanner
 constexpr TnLanguage german = chainLanguage<deTn>("de", tnGermanScanner, &germanText);
 constexpr TnLanguage spanish = chainLanguage<esTn>("es", tnScanner, &spanishText);
 constexpr TnLanguage french = chainLanguage<frTn>("fr", tnScanner, &frenchText);
-constexpr TnLanguage chinese = chainLanguage<zhTn>("zh");
+// Chinese and Japanese write numbers into the text without spaces: those the windows
+// did not hold alone are read after the scan.
+template <const auto& Chain>
+std::string digitsBesideCjk(std::string_view sentence, const TnLanguage::PieceReader& read) {
+    return tn::speak_digits_beside_cjk(read(sentence), &wholeSpanOf<Chain>);
+}
+
+constexpr TnLanguage chinese{"zh", &wholeSpanOf<zhTn>, &windowOf<zhTn>, tnScanner, nullptr, &digitsBesideCjk<zhTn>};
 constexpr TnLanguage hindi = chainLanguage<hiTn>("hi");
-constexpr TnLanguage japanese = chainLanguage<jaTn>("ja");
+constexpr TnLanguage japanese{"ja", &wholeSpanOf<jaTn>, &windowOf<jaTn>, tnScanner, nullptr, &digitsBesideCjk<jaTn>};
 
 }  // namespace
 

@@ -94,8 +94,42 @@ bool is_numeric_word(std::string_view word) {
     return is_hi_number_word(word) || is_modifier(word);
 }
 
+namespace {
+
+// The scale words of one number fall as it goes on, and a scale comes back only after a
+// larger one: "सौ सौ" and "हजार सौ हजार" are no number, and neither are two number words
+// side by side ("बीस पाँच"). Read left to right, a list fails at its first such word, so a
+// long run of them costs no more than its first words.
+bool hasNumberShape(std::span<const std::string_view> words) {
+    std::int64_t open[8];  // scales since the last larger one, largest first
+    std::size_t depth = 0;
+    bool afterNumberWord = false;
+    for (const std::string_view word : words) {
+        if (const std::optional<std::int64_t> scale = scale_value(word)) {
+            while (depth > 0 && open[depth - 1] < *scale) --depth;
+            if (depth > 0 && open[depth - 1] == *scale) return false;
+            open[depth++] = *scale;
+            afterNumberWord = false;
+        } else {
+            if (afterNumberWord || !word_to_value(word)) return false;
+            afterNumberWord = true;
+        }
+    }
+    return true;
+}
+
+std::optional<std::int64_t> readCompound(std::span<const std::string_view> words);
+
+}  // namespace
+
 std::optional<std::int64_t> parse_compound_number(std::span<const std::string_view> words) {
-    if (words.empty()) return std::nullopt;
+    if (words.empty() || !hasNumberShape(words)) return std::nullopt;
+    return readCompound(words);
+}
+
+namespace {
+
+std::optional<std::int64_t> readCompound(std::span<const std::string_view> words) {
     if (words.size() == 1) {
         if (const std::optional<std::int64_t> value = word_to_value(words[0])) return value;
         return scale_value(words[0]);
@@ -109,13 +143,13 @@ std::optional<std::int64_t> parse_compound_number(std::span<const std::string_vi
         const std::span<const std::string_view> right(split + 1, words.end());
         std::int64_t multiplier = 1;
         if (!left.empty()) {
-            const std::optional<std::int64_t> value = parse_compound_number(left);
+            const std::optional<std::int64_t> value = readCompound(left);
             if (!value) return std::nullopt;
             multiplier = *value;
         }
         std::int64_t rest = 0;
         if (!right.empty()) {
-            const std::optional<std::int64_t> value = parse_compound_number(right);
+            const std::optional<std::int64_t> value = readCompound(right);
             if (!value) return std::nullopt;
             rest = *value;
         }
@@ -125,6 +159,8 @@ std::optional<std::int64_t> parse_compound_number(std::span<const std::string_vi
     }
     return std::nullopt;
 }
+
+}  // namespace
 
 std::int64_t find_lowest_scale(std::span<const std::string_view> words) {
     std::optional<std::int64_t> lowest;

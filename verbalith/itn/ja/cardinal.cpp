@@ -206,12 +206,18 @@ bool qualifiedByTemporary(std::string_view rest) {
     return nouns.find(next) != std::u32string_view::npos;
 }
 
+bool afterMou(char32_t previous) {
+    return previous == U'う';
+}
+
 // Fixed words that the date and time passes would read before the kanji numbers are:
 // "一日二日" a day or two, 一時 "temporary" before what it qualifies, 十分 "enough".
 const FixedWords& wordsOfEveryPass() {
     static const FixedWords table = {
         {"一日二日"}, {"三日坊主"}, {"一時", {}, &qualifiedByTemporary}, {"不十分"}, {"十分な"}, {"十分に"},
         {"五分五分"}, {"一日千秋"}, {"十年一昔"}, {"九分九厘"},
+        // A third party; once more (もう一度, looked up at the numeral).
+        {"第三者"}, {"一度", {}, nullptr, &afterMou},
     };
     return table;
 }

@@ -257,6 +257,18 @@ bool afterAnyOrAnother(char32_t previous) {
     return previous == U'任' || previous == U'另';
 }
 
+// 上一 the previous, 下一 the next (上一次, 下一行, 下一步), unless a number goes on
+// (向下一百米, down a hundred metres).
+bool afterUpOrDown(char32_t previous) {
+    return previous == U'上' || previous == U'下';
+}
+
+bool beforeNoNumeral(std::string_view rest) {
+    if (rest.empty()) return true;
+    std::size_t end = 0;
+    return !is_zh_numeral_char(platform::unicode::decodeNext(rest, end));
+}
+
 // Day names and words that hold a numeral without naming a number.
 const FixedWords& fixedWords() {
     static const FixedWords table = {
@@ -303,6 +315,9 @@ const FixedWords& fixedWords() {
         {"零钱"},     {"零食"},     {"零散"},   {"零星"},   {"百分比"}, {"一系列"}, {"四处", "理"},
         {"四處", "理"}, {"二分法"}, {"二分查找"}, {"二分搜索"}, {"百分号"}, {"一并"},
         {"一步", {}, nullptr, &afterAdvance}, {"一", {}, nullptr, &afterAnyOrAnother},
+        {"一", {}, &beforeNoNumeral, &afterUpOrDown},
+        // Zero-width, zero-length, reset to zero, all zeros; a list (一览表).
+        {"零宽"}, {"零寬"}, {"零长"}, {"零長"}, {"清零"}, {"归零"}, {"歸零"}, {"全零"}, {"一览"}, {"一覽"},
     };
     return table;
 }

@@ -1,0 +1,26 @@
+#include "verbalith/itn/ja/romaji_numbers.hpp"
+
+#include "verbalith/itn/shared/latin_numbers.hpp"
+#include "verbalith/tn/shared/cjk_digits.hpp"
+#include "verbalith/tn/ja/number_words.hpp"
+
+namespace verbalith::itn::ja {
+
+namespace {
+
+constexpr LatinNumberWord digits[] = {{"zero", 0}, {"ichi", 1}, {"ni", 2},   {"san", 3},   {"yon", 4},
+                                      {"go", 5},   {"roku", 6}, {"nana", 7}, {"hachi", 8}, {"kyuu", 9}};
+constexpr LatinNumberWord places[] = {{"juu", 10},      {"hyaku", 100},   {"sanbyaku", 300}, {"roppyaku", 600},
+                                      {"happyaku", 800}, {"sen", 1000},    {"sanzen", 3000},  {"hassen", 8000}};
+constexpr LatinNumberWord scales[] = {{"man", 10'000}, {"oku", 100'000'000}};
+
+const LatinNumberWords romaji{digits, places, scales, "mainasu", "ten", "dai", "", "paasento", &tn::ja::number_to_words,
+                                &tn::is_cjk_character};
+
+}  // namespace
+
+std::string write_romaji_numbers(std::string_view text) {
+    return write_latin_numbers(text, romaji);
+}
+
+}  // namespace verbalith::itn::ja

@@ -1,0 +1,263 @@
+#include "verbalith/itn/shared/latin_numbers.hpp"
+
+#include <cstdint>
+#include <iterator>
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "platform/unicode/utf8.hpp"
+
+namespace verbalith::itn {
+
+namespace {
+
+// The longest number said with more words than this is far below 2^63.
+constexpr std::size_t longestNumber = 48;
+
+struct Word {
+    std::size_t begin, end;
+    std::string_view text;
+};
+
+std::optional<std::int64_t> valueIn(std::span<const LatinNumberWord> table, std::string_view word) {
+    for (const LatinNumberWord& entry : table) {
+        if (entry.word == word) return entry.value;
+    }
+    return std::nullopt;
+}
+
+bool inPhrase(std::string_view phrase, std::string_view w) {
+    for (std::size_t at = 0; at < phrase.size();) {
+        std::size_t end = phrase.find(' ', at);
+        if (end == std::string_view::npos) end = phrase.size();
+        if (phrase.substr(at, end - at) == w) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+bool isNumberWord(const LatinNumberWords& l, std::string_view w) {
+    return valueIn(l.digits, w) || valueIn(l.places, w) || valueIn(l.scales, w) || w == l.minus || w == l.point ||
+           w == l.ordinal || (!l.percentAfter.empty() && w == l.percentAfter) || inPhrase(l.percentBefore, w);
+}
+
+// A reading of the words by their values; whether it is how the language says the
+// number is checked after. A word that is both a digit and a scale (pinyin "yi") is the
+// scale after a count, unless it ends the tens or a place follows it.
+std::optional<std::int64_t> readValue(const LatinNumberWords& l, std::span<const Word> words) {
+    // Groups said so far, by their scales falling ("ichi man oku": the man group is
+    // counted by the oku after it).
+    struct Said {
+        std::int64_t scale;
+        __int128 value;
+    };
+    Said said[8];
+    std::size_t depth = 0;
+    __int128 group = 0;
+    std::int64_t pending = -1;
+    std::optional<std::int64_t> previousPlace;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        const std::string_view w = words[k].text;
+        const std::optional<std::int64_t> digit = valueIn(l.digits, w);
+        const std::optional<std::int64_t> place = valueIn(l.places, w);
+        std::optional<std::int64_t> scale = valueIn(l.scales, w);
+        if (digit && scale) {
+            const bool counted = group > 0 || pending >= 0;
+            const bool placeNext = k + 1 < words.size() && valueIn(l.places, words[k + 1].text);
+            const bool afterTens = previousPlace == 10 || (k > 0 && valueIn(l.digits, words[k - 1].text) == 0);
+            if (!counted || placeNext || afterTens) scale.reset();
+        }
+        if (scale) {
+            __int128 count = group + std::max<std::int64_t>(pending, 0);
+            while (depth > 0 && said[depth - 1].scale < *scale) count += said[--depth].value;
+            if (count == 0 || depth == std::size(said) || count > INT64_MAX) return std::nullopt;
+            said[depth++] = {*scale, count * *scale};
+            group = 0;
+            pending = -1;
+        } else if (digit == 0 && (group > 0 || depth > 0)) {
+            // A zero inside a number stands for the places it skips ("yi qian ling wu").
+            if (pending >= 0) return std::nullopt;
+        } else if (digit) {
+            if (pending >= 0) return std::nullopt;
+            pending = *digit;
+        } else if (place) {
+            // A place said with its count ("sanbyaku") takes none before it.
+            if (*place != 10 && *place != 100 && *place != 1000) {
+                if (pending >= 0) return std::nullopt;
+                group += *place;
+            } else {
+                group += static_cast<__int128>(pending >= 0 ? pending : 1) * *place;
+            }
+            pending = -1;
+        } else {
+            return std::nullopt;
+        }
+        previousPlace = place;
+    }
+    __int128 total = group + std::max<std::int64_t>(pending, 0);
+    for (std::size_t d = 0; d < depth; ++d) total += said[d].value;
+    if (total > INT64_MAX) return std::nullopt;
+    return static_cast<std::int64_t>(total);
+}
+
+bool saysExactly(const LatinNumberWords& l, std::span<const Word> words, std::int64_t value) {
+    const std::string said = l.speak(value);
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        if (k > 0) {
+            if (at >= said.size() || said[at] != ' ') return false;
+            ++at;
+        }
+        if (said.compare(at, words[k].text.size(), words[k].text) != 0) return false;
+        at += words[k].text.size();
+    }
+    return at == said.size();
+}
+
+// The longest whole number at the start of the words: (value, words taken).
+std::optional<std::pair<std::int64_t, std::size_t>> wholeNumber(const LatinNumberWords& l, std::span<const Word> words) {
+    for (std::size_t n = std::min(words.size(), longestNumber); n > 0; --n) {
+        const std::span<const Word> part = words.first(n);
+        if (const std::optional<std::int64_t> value = readValue(l, part); value && saysExactly(l, part, *value))
+            return std::pair{*value, n};
+    }
+    return std::nullopt;
+}
+
+// A number at the start of the words as its written form and the words taken: a whole
+// number, with a minus, a fraction, an ordinal mark or a percentage around it.
+std::optional<std::pair<std::string, std::size_t>> numberAt(const LatinNumberWords& l, std::span<const Word> words) {
+    if (words.empty()) return std::nullopt;
+    std::size_t k = 0;
+    std::string written;
+    bool percent = false;
+    if (!l.percentBefore.empty()) {
+        std::size_t at = 0, taken = 0;
+        while (taken < words.size() && l.percentBefore.compare(at, words[taken].text.size(), words[taken].text) == 0) {
+            at += words[taken].text.size();
+            ++taken;
+            if (at == l.percentBefore.size()) break;
+            if (l.percentBefore[at] != ' ') break;
+            ++at;
+        }
+        if (at == l.percentBefore.size()) {
+            k = taken;
+            percent = true;
+        }
+    }
+    const bool ordinal = !percent && words[k].text == l.ordinal;
+    if (ordinal) ++k;
+    if (!ordinal && k < words.size() && words[k].text == l.minus) {
+        written = "-";
+        ++k;
+    }
+    const auto whole = wholeNumber(l, words.subspan(k));
+    if (!whole) return std::nullopt;
+    if (ordinal) {
+        if (whole->first < 1) return std::nullopt;
+        return std::pair{"\xe7\xac\xac" + std::to_string(whole->first), k + whole->second};
+    }
+    written += std::to_string(whole->first);
+    k += whole->second;
+    const auto firstDigit = k + 1 < words.size() ? valueIn(l.digits, words[k + 1].text) : std::nullopt;
+    if (firstDigit && *firstDigit <= 9 && words[k].text == l.point) {
+        written += '.';
+        ++k;
+        while (k < words.size()) {
+            const std::optional<std::int64_t> d = valueIn(l.digits, words[k].text);
+            if (!d || *d > 9) break;
+            written += static_cast<char>('0' + *d);
+            ++k;
+        }
+    }
+    if (!percent && !l.percentAfter.empty() && k < words.size() && words[k].text == l.percentAfter) {
+        percent = true;
+        ++k;
+    }
+    if (percent) written += '%';
+    return std::pair{std::move(written), k};
+}
+
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// What joins a word to a name, a path or a code ("x86", "foo_bar", "a-b", "a.b").
+bool joinsWord(char c) {
+    return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' || c == '/' ||
+           c == '\\' || c == '@' || c == '%' || c == '$' || c == '&' || c == '=' || c == '+' || c == '\'';
+}
+
+bool hasScript(std::string_view text, bool (*ofScript)(char32_t)) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        if (ofScript(platform::unicode::decodeNext(text, at))) return true;
+    }
+    return false;
+}
+
+// The nearest word before `begin` and after `end`, past spaces and a comma: an English
+// word there makes a lone number word English too ("small, zero and tiny").
+bool besideEnglishWord(const LatinNumberWords& l, std::string_view text, std::size_t begin, std::size_t end) {
+    const auto skippable = [](char c) { return c == ' ' || c == ',' || c == ';'; };
+    std::size_t b = begin;
+    while (b > 0 && skippable(text[b - 1])) --b;
+    std::size_t wordBegin = b;
+    while (wordBegin > 0 && isAsciiLetter(text[wordBegin - 1])) --wordBegin;
+    if (wordBegin < b && !isNumberWord(l, text.substr(wordBegin, b - wordBegin))) return true;
+    std::size_t e = end;
+    while (e < text.size() && skippable(text[e])) ++e;
+    std::size_t wordEnd = e;
+    while (wordEnd < text.size() && isAsciiLetter(text[wordEnd])) ++wordEnd;
+    return wordEnd > e && !isNumberWord(l, text.substr(e, wordEnd - e));
+}
+
+}  // namespace
+
+std::string write_latin_numbers(std::string_view text, const LatinNumberWords& l) {
+    if (!hasScript(text, l.ofScript)) return std::string(text);
+    // The words of lower-case letters that stand apart and are number words, in order.
+    std::vector<Word> words;
+    for (std::size_t i = 0; i < text.size();) {
+        if (!(text[i] >= 'a' && text[i] <= 'z')) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && text[end] >= 'a' && text[end] <= 'z') ++end;
+        const bool apart = (i == 0 || !joinsWord(text[i - 1])) && (end == text.size() || !joinsWord(text[end]));
+        if (apart && isNumberWord(l, text.substr(i, end - i))) words.push_back({i, end, text.substr(i, end - i)});
+        i = end;
+        while (i < text.size() && isAsciiLetter(text[i])) ++i;
+    }
+    if (words.empty()) return std::string(text);
+    std::string out;
+    std::size_t copied = 0;
+    std::size_t k = 0;
+    while (k < words.size()) {
+        // The run of number words from k on, one space apart.
+        std::size_t runEnd = k + 1;
+        while (runEnd < words.size() && words[runEnd].begin == words[runEnd - 1].end + 1 &&
+               text[words[runEnd - 1].end] == ' ')
+            ++runEnd;
+        const std::span<const Word> run(words.data() + k, runEnd - k);
+        // The other direction sets a number apart from the next: a run that is not one
+        // number whole ("yi shi") is no number it said.
+        if (const auto number = numberAt(l, run); number && number->second == run.size() &&
+                                                  (run.size() > 1 || !besideEnglishWord(l, text, run[0].begin, run[0].end))) {
+            out.append(text, copied, run[0].begin - copied);
+            out += number->first;
+            copied = run.back().end;
+        }
+        k = runEnd;
+    }
+    out.append(text, copied);
+    return out;
+}
+
+}  // namespace verbalith::itn

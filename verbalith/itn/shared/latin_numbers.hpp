@@ -1,0 +1,38 @@
+// Numbers that Chinese, Japanese and Hindi written-to-spoken normalization says in
+// Latin letters (pinyin "san shi er", romaji "san juu ni", "battees"), written back in
+// digits. A run of
+// such words is written back only as far as the language says that very number so,
+// which the language's own number words decide; a word of them that stands alone beside
+// an English word ("go to", "section wu") stays a word.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace verbalith::itn {
+
+struct LatinNumberWord {
+    std::string_view word;
+    std::int64_t value;
+};
+
+struct LatinNumberWords {
+    std::span<const LatinNumberWord> digits;  // 0 to 9
+    std::span<const LatinNumberWord> places;  // within a group: tens, hundreds, thousands
+    std::span<const LatinNumberWord> scales;  // groups: 10^4 and up
+    std::string_view minus;                   // before a negative number
+    std::string_view point;                   // before the digits of a fraction
+    std::string_view ordinal;                 // before an ordinal, written "第"
+    std::string_view percentBefore;           // words before a percentage ("" for none)
+    std::string_view percentAfter;            // word after a percentage ("" for none)
+    std::string (*speak)(std::int64_t n);     // how the language says n
+    bool (*ofScript)(char32_t c);             // a character of the language's own script
+};
+
+// The text with every such number in digits; a text without a character of the
+// language's script or without a run of these words comes back unchanged.
+std::string write_latin_numbers(std::string_view text, const LatinNumberWords& language);
+
+}  // namespace verbalith::itn

@@ -1,0 +1,26 @@
+#include "verbalith/itn/zh/pinyin_numbers.hpp"
+
+#include "verbalith/itn/shared/latin_numbers.hpp"
+#include "verbalith/tn/shared/cjk_digits.hpp"
+#include "verbalith/tn/zh/number_words.hpp"
+
+namespace verbalith::itn::zh {
+
+namespace {
+
+constexpr LatinNumberWord digits[] = {{"ling", 0}, {"yi", 1}, {"er", 2}, {"san", 3}, {"si", 4},
+                                      {"wu", 5},   {"liu", 6}, {"qi", 7}, {"ba", 8},  {"jiu", 9}};
+constexpr LatinNumberWord places[] = {{"shi", 10}, {"bai", 100}, {"qian", 1000}};
+constexpr LatinNumberWord scales[] = {{"wan", 10'000}, {"yi", 100'000'000}, {"zhao", 1'000'000'000'000},
+                                      {"jing", 10'000'000'000'000'000}};
+
+const LatinNumberWords pinyin{digits, places, scales, "fu", "dian", "di", "bai fen zhi", "", &tn::zh::number_to_words,
+                                &tn::is_cjk_character};
+
+}  // namespace
+
+std::string write_pinyin_numbers(std::string_view text) {
+    return write_latin_numbers(text, pinyin);
+}
+
+}  // namespace verbalith::itn::zh

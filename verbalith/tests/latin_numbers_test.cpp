@@ -1,0 +1,112 @@
+// Chinese, Japanese and Hindi sentences say their numbers in Latin letters (pinyin,
+// romaji, romanised Hindi), Chinese and Japanese also where the digits are written into
+// the characters, and the spoken-to-written side writes those words back in digits: the
+// number survives the round trip.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "verbalith/capi/roro.h"
+#include "verbalith/tests/roro_result.hpp"
+
+namespace verbalith {
+namespace {
+
+using tests::take;
+
+struct Case {
+    const char* lang;
+    const char* in;
+    const char* out;
+};
+
+std::string withoutSpaces(std::string s) {
+    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+    return s;
+}
+
+TEST(CjkDigitsInSentences, AreSaidInTheLanguagesLatinWords) {
+    const Case cases[] = {
+        {"zh", "已下载3个文件", "已下载 san 个文件"},
+        {"zh", "第2章介绍安装步骤", "di er 章介绍安装步骤"},
+        {"zh", "共有1024条记录", "共有 yi qian ling er shi si 条记录"},
+        {"zh", "硬盘使用了75%的空间", "硬盘使用了 bai fen zhi qi shi wu 的空间"},
+        {"zh", "精度为0.5毫米", "精度为 ling dian wu 毫米"},
+        {"ja", "ファイルが3つあります", "ファイルが san つあります"},
+        {"ja", "第2章", "dai ni 章"},
+        {"ja", "3.14を入力", "san ten ichi yon を入力"},
+        // Names, versions, paths and clock times keep their digits.
+        {"zh", "x86架构和UTF-8编码", "x86架构和UTF-8编码"},
+        {"zh", "Kerberos 5认证失败", "Kerberos 5认证失败"},
+        {"zh", "[版本2 EABI]", "[版本2 EABI]"},
+        {"zh", "请输入007号", "请输入007号"},
+        {"zh", "1.8.6版", "1.8.6版"},
+        {"zh", "10:30开始", "10:30开始"},
+        {"ja", "IPv4アドレス", "IPv4アドレス"},
+    };
+    for (const auto& [lang, written, spoken] : cases)
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, lang)), spoken) << lang << " " << written;
+}
+
+TEST(LatinNumbers, AreWrittenBackInDigits) {
+    const Case cases[] = {
+        {"zh", "剩余 shi er 个任务", "剩余 12 个任务"},
+        {"zh", "共有 yi qian ling er shi si 条", "共有 1024 条"},
+        {"zh", "共 yi yi er qian san bai si shi wu wan liu qian qi bai ba shi jiu 个", "共 123456789 个"},
+        {"zh", "和 yi qian yi bai 个和 yi bai yi shi 个和 shi yi 个", "和 1100 个和 110 个和 11 个"},
+        {"zh", "di san 层", "第3 层"},
+        {"zh", "温度 fu wu 度", "温度 -5 度"},
+        {"zh", "版本 er dian wu 已发布", "版本 2.5 已发布"},
+        {"zh", "用了 bai fen zhi qi shi wu 的空间", "用了 75% 的空间"},
+        {"zh", "必须为 ling 或 yi", "必须为 0 或 1"},
+        {"ja", "残り juu ni 件", "残り 12 件"},
+        {"ja", "sen ni hyaku san juu yon 個", "1234 個"},
+        {"ja", "sanbyaku roku juu go 日", "365 日"},
+        {"ja", "ichi man oku 円", "1000000000000 円"},
+        {"ja", "dai ni 章", "第2 章"},
+        {"ja", "nana juu go paasento を使用", "75% を使用"},
+        {"ja", "mainasu san ten ichi 度", "-3.1 度"},
+        // Words said otherwise than the language says a number stay words.
+        {"zh", "有 bai 个", "有 bai 个"},
+        {"zh", "有 yi shi 个", "有 yi shi 个"},
+        {"ja", "ichi juu 件", "ichi juu 件"},
+        // A lone number word beside an English word is English; text without CJK
+        // characters is left alone.
+        {"ja", "small, zero 及び tiny", "small, zero 及び tiny"},
+        {"ja", "go to ページ", "go to ページ"},
+        {"zh", "section wu 节", "section wu 节"},
+        {"zh", "san shi er", "san shi er"},
+        {"zh", "x_yi 和 yi-er 中", "x_yi 和 yi-er 中"},
+        {"hi", "कुल do hazaar paanch sau फ़ाइलें", "कुल 2500 फ़ाइलें"},
+        {"hi", "painsath hazaar paanch sau paintees बाइट", "65535 बाइट"},
+        {"hi", "संस्करण paanch dashmlav ek है", "संस्करण 5.1 है"},
+        {"hi", "तापमान rhin paanch, लंबाई pachahattar pratishat", "तापमान -5, लंबाई 75%"},
+        {"hi", "कुल baarah lakh लोग", "कुल 1200000 लोग"},
+        {"hi", "मान shunya या ek", "मान 0 या 1"},
+        {"hi", "do not करें, ek sau sau", "do not करें, ek sau sau"},
+        {"hi", "plural=n != ek", "plural=n != ek"},
+    };
+    for (const auto& [lang, spoken, written] : cases)
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, lang)), written) << lang << " " << spoken;
+}
+
+TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"zh", "剩余 12 个任务，已下载3个文件"}, {"zh", "最多允许 8 个连接"}, {"zh", "请在5分钟内完成"},
+        {"zh", "版本 2.5 已发布"},            {"zh", "共有123456789个"},  {"zh", "第10层和第 3 层"},
+        {"ja", "残り 12 件のタスク"},          {"ja", "1024件のレコード"}, {"ja", "ディスクの75%を使用中"},
+        {"ja", "バージョン 2.5 を公開"},        {"ja", "100件ごとに確認"},
+        {"hi", "कुल 2500 फ़ाइलें मिलीं"},      {"hi", "संस्करण 5.1 उपलब्ध है"}, {"hi", "कुल 1200000 उपयोगकर्ता"},
+    };
+    for (const auto& [lang, written] : cases) {
+        const std::string spoken = take(roro_tn_normalize_sentence_lang(written, lang));
+        EXPECT_FALSE(tests::hasAsciiDigit(spoken)) << spoken;
+        EXPECT_EQ(withoutSpaces(take(roro_normalize_sentence_lang(spoken.c_str(), lang))), withoutSpaces(written))
+            << lang << " " << written << " said " << spoken;
+    }
+}
+
+}  // namespace
+}  // namespace verbalith

@@ -1,0 +1,22 @@
+// Digits written into Chinese or Japanese text with no space around them ("共有3个文件",
+// "3つ"): no window of the sentence scanner holds them alone, so they are read after the
+// scan, each by the language's chain, and set off by spaces from the characters around.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace verbalith::tn {
+
+// Han characters, kana, and the punctuation and full-width forms of CJK text.
+bool is_cjk_character(char32_t c);
+
+// Every number left in digits that touches a CJK character, said by `speak` (the
+// language's chain on the number alone). A number joined to Latin letters ("x86"), to a
+// hyphen, slash, colon or point ("UTF-8", "1.8.6", "10:30"), with a leading zero, or that
+// `speak` declines stays as written.
+std::string speak_digits_beside_cjk(std::string_view sentence,
+                                    std::optional<std::string> (*speak)(std::string_view number));
+
+}  // namespace verbalith::tn
