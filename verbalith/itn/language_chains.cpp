@@ -464,7 +464,16 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
         return answer;
     };
     if (code == "de") return read(de, itn::de::cardinal::number_rules(), deGroups, &itn::de::cardinal::parse);
-    if (code == "es") return read(es, itn::es::cardinal::number_rules(), esGroups, &itn::es::cardinal::parse);
+    if (code == "es") {
+        // Spanish leaves no word open for a compound: a number before a hyphen that closes
+        // it is an open range ("(mil novecientos veintinueve-)", a year of birth).
+        if (leftOpen) {
+            std::optional<std::string> answer = answerOfWindow(code, window.substr(0, window.size() - 1));
+            if (answer && answer->find_first_of("0123456789") != std::string::npos) return *answer + '-';
+            return std::nullopt;
+        }
+        return read(es, itn::es::cardinal::number_rules(), esGroups, &itn::es::cardinal::parse);
+    }
     if (code == "fr") return read(fr, itn::fr::cardinal::number_rules(), frGroups);
     return std::nullopt;
 }
