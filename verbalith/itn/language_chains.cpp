@@ -444,7 +444,8 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
     static const auto es = windowChain(esItn, {{&itn::es::whitelist::parse, &itn::es::whitelist::parse_phrase},
                                                {&itn::es::electronic::parse, &itn::es::electronic::Addresses::parse_whole_address},
                                                {&itn::es::money::parse, &itn::es::money::parse_in_sentence},
-                                               {&itn::es::telephone::parse, &itn::es::telephone::parse_in_sentence}});
+                                               {&itn::es::telephone::parse, &itn::es::telephone::parse_in_sentence},
+                                               {&itn::es::time::parse, &itn::es::time::parse_in_sentence}});
     static const auto fr = windowChain(frItn, {{&itn::fr::word::parse, &itn::fr::word::parse_in_sentence},
                                                {&itn::fr::electronic::parse, &itn::fr::electronic::Addresses::parse_whole_address}});
     // An article or joiner at the window's edge is the sentence's: no tagger reads it.
