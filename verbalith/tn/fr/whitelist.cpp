@@ -49,8 +49,11 @@ std::optional<std::string> parse(std::string_view span) {
 }
 
 std::optional<std::string> parse_in_sentence(std::string_view span) {
-    const std::string_view key = trim(span);
-    if (key == "M" || key == "no" || key == "No") return std::nullopt;
+    // Every window of a sentence comes here: only a short one can be such a key.
+    if (span.size() <= 4) {
+        const std::string_view key = trim(span);
+        if (key == "M" || key == "no" || key == "No") return std::nullopt;
+    }
     return parse(span);
 }
 
