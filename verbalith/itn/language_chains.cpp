@@ -469,7 +469,11 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
         // Spanish leaves no word open for a compound: a number before a hyphen that closes
         // it is an open range ("(mil novecientos veintinueve-)", a year of birth).
         if (leftOpen) {
-            std::optional<std::string> answer = answerOfWindow(code, window.substr(0, window.size() - 1));
+            const std::string_view open = window.substr(0, window.size() - 1);
+            const std::size_t space = open.rfind(' ');
+            const std::string last = lowercase(open.substr(space == std::string_view::npos ? 0 : space + 1));
+            if (!itn::es::cardinal::number_rules().isNumberWord(last)) return std::nullopt;
+            std::optional<std::string> answer = answerOfWindow(code, open);
             if (answer && answer->find_first_of("0123456789") != std::string::npos) return *answer + '-';
             return std::nullopt;
         }
