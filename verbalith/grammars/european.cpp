@@ -340,7 +340,7 @@ Transducer spanishOrdinal(const Transducer& numberWords) {
 }
 
 // A capital and lower-case letters ("Carlos", "Ramón"), but no article or preposition
-// that starts a sentence ("La V República").
+// that starts a sentence ("La V República") and no noun of an action ("Posición X").
 Transducer spanishName() {
     std::vector<int> upper, lower, continuation;
     for (int b = 'A'; b <= 'Z'; ++b) upper.push_back(b);
@@ -354,6 +354,13 @@ Transducer spanishName() {
     Transducer name = optimize(concat({unionOf({anyOf(upper), unionOf(std::move(accentedUpper))}), plus(lowerLetter)}));
     std::vector<Transducer> stops;
     for (const std::string_view word : tn::es::roman::function_words()) stops.push_back(accept(std::string(word)));
+    std::vector<int> letterBytes = upper;
+    letterBytes.insert(letterBytes.end(), lower.begin(), lower.end());
+    letterBytes.insert(letterBytes.end(), continuation.begin(), continuation.end());
+    letterBytes.push_back(0xC3);
+    for (const std::string_view ending : tn::es::roman::noun_endings()) {
+        stops.push_back(concat({plus(anyOf(letterBytes)), accept(std::string(ending))}));
+    }
     Transducer stop = optimize(unionOf(std::move(stops)));
     ::fst::ArcSort(&name, ::fst::OLabelCompare<Arc>());
     ::fst::ArcSort(&stop, ::fst::ILabelCompare<Arc>());

@@ -452,7 +452,8 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
     static const auto es = windowChain(esItn, {{&itn::es::whitelist::parse, &itn::es::whitelist::parse_phrase},
                                                {&itn::es::electronic::parse, &itn::es::electronic::Addresses::parse_whole_address},
                                                {&itn::es::money::parse, &itn::es::money::parse_in_sentence},
-                                               {&itn::es::telephone::parse, &itn::es::telephone::parse_in_sentence}});
+                                               {&itn::es::telephone::parse, &itn::es::telephone::parse_in_sentence},
+                                               {&itn::es::time::parse, &itn::es::time::parse_in_sentence}});
     static const auto fr = windowChain(frItn, {{&itn::fr::word::parse, &itn::fr::word::parse_in_sentence},
                                                {&itn::fr::electronic::parse, &itn::fr::electronic::Addresses::parse_whole_address}});
     // An article or joiner at the window's edge is the sentence's: no tagger reads it.
@@ -472,7 +473,20 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
         return answer;
     };
     if (code == "de") return read(de, itn::de::cardinal::number_rules(), deGroups, &itn::de::cardinal::parse);
-    if (code == "es") return read(es, itn::es::cardinal::number_rules(), esGroups, &itn::es::cardinal::parse);
+    if (code == "es") {
+        // Spanish leaves no word open for a compound: a number before a hyphen that closes
+        // it is an open range ("(mil novecientos veintinueve-)", a year of birth).
+        if (leftOpen) {
+            const std::string_view open = window.substr(0, window.size() - 1);
+            const std::size_t space = open.rfind(' ');
+            const std::string last = lowercase(open.substr(space == std::string_view::npos ? 0 : space + 1));
+            if (!itn::es::cardinal::number_rules().isNumberWord(last)) return std::nullopt;
+            std::optional<std::string> answer = answerOfWindow(code, open);
+            if (answer && answer->find_first_of("0123456789") != std::string::npos) return *answer + '-';
+            return std::nullopt;
+        }
+        return read(es, itn::es::cardinal::number_rules(), esGroups, &itn::es::cardinal::parse);
+    }
     if (code == "fr") return read(fr, itn::fr::cardinal::number_rules(), frGroups);
     return std::nullopt;
 }

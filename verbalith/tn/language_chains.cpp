@@ -134,6 +134,13 @@ constexpr ChainLink frTn[] = {
     {"tn::fr::telephone", &tn::fr::telephone::parse, 78},  {"tn::fr::ordinal", &tn::fr::ordinal::parse, 75},   {"tn::fr::decimal", &tn::fr::decimal::parse, 73},
     {"tn::fr::cardinal", &tn::fr::cardinal::parse, 70},
 };
+// The sentence's French windows leave "M" and "no" to the context step, which reads them by their neighbour.
+constexpr ChainLink frTnWindow[] = {
+    {"tn::fr::whitelist", &tn::fr::whitelist::parse_in_sentence, 100}, {"tn::fr::money", &tn::fr::money::parse, 95},     {"tn::fr::measure", &tn::fr::measure::parse, 90},
+    {"tn::fr::date", &tn::fr::date::parse, 88},       {"tn::fr::time", &tn::fr::time::parse, 85},      {"tn::fr::electronic", &tn::fr::electronic::parse, 82},
+    {"tn::fr::telephone", &tn::fr::telephone::parse, 78},  {"tn::fr::ordinal", &tn::fr::ordinal::parse, 75},   {"tn::fr::decimal", &tn::fr::decimal::parse, 73},
+    {"tn::fr::cardinal", &tn::fr::cardinal::parse, 70},
+};
 constexpr ChainLink zhTn[] = {
     {"tn::zh::whitelist", &tn::zh::whitelist::parse, 100}, {"tn::zh::money", &tn::zh::money::parse, 95},
     {"tn::zh::measure", &tn::zh::measure::parse, 90},      {"tn::zh::date", &tn::zh::date::parse, 88},
@@ -208,7 +215,7 @@ constexpr TnLanguage chainLanguage(std::string_view code, ScannerKind scanner = 
 constexpr TnLanguage english{"en", &try_en_tn_taggers, &tn_parse_span, tnScanner, nullptr, &tn::en::context::read_in_context};
 constexpr TnLanguage german = chainLanguage<deTn>("de", tnGermanScanner, &germanText);
 constexpr TnLanguage spanish = chainLanguage<esTn>("es", tnScanner, &spanishText);
-constexpr TnLanguage french = chainLanguage<frTn>("fr", tnScanner, &frenchText);
+constexpr TnLanguage french{"fr", &wholeSpanOf<frTn>, &windowOf<frTnWindow>, tnScanner, &frenchText, nullptr};
 // Chinese and Japanese write numbers into the text without spaces: those the windows
 // did not hold alone are read after the scan.
 template <const auto& Chain>

@@ -52,6 +52,7 @@ const AddressWords& address_words() {
     static constexpr std::string_view symbols[] = {"at", "punkt", "slash", "schr\xC3\xA4gstrich", "schraegstrich", "doppelpunkt", "bindestrich", "unterstrich",
                                                    "tilde", "fragezeichen", "gleichheitszeichen"};
     static constexpr std::string_view ats[] = {"at"};
+    static constexpr std::string_view slashes[] = {"slash", "schr\xC3\xA4gstrich", "schraegstrich"};
     // Not "es", "in" or "am": in a German sentence those are words ("ein Punkt in der Mitte").
     static constexpr std::string_view endings[] = {"de", "at", "ch", "li", "lu", "nl", "be", "fr", "it", "pl",
                                                    "cz", "dk", "se", "fi", "uk", "us", "ru"};
@@ -64,7 +65,8 @@ const AddressWords& address_words() {
                                      return symbol.size() == 1 && symbol[0] >= '0' && symbol[0] <= '9';
                                  },
                              .countryEndings = endings,
-                             .atsAlsoWords = ats};
+                             .atsAlsoWords = ats,
+                             .slashes = slashes};
     return words;
 }
 

@@ -24,8 +24,8 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         "ihren",   "ihrem",  "unser",   "unseren", "welcher",  "welchen", "welchem", "zum",     "im",
         "am",      "vom",    "beim",    "um",      "erste",    "ersten",  "letzte",  "letzten", "n\xC3\xA4" "chste",
         "n\xC3\xA4" "chsten", "gewissen", "kleinen", "kleiner", "wichtiger", "wichtigen", "springende", "springenden",
-        // "in Anführungszeichen setzen", "mit Komma trennen", "das schließende Anführungszeichen"
-        "in", "mit", "ohne", "von", "doppelte", "doppelten", "einfache", "einfachen", "fehlende", "fehlendes",
+        // "in Anführungszeichen setzen", "mit Komma trennen", "durch Komma getrennt", "das schließende Anführungszeichen"
+        "in", "mit", "ohne", "von", "durch", "doppelte", "doppelten", "einfache", "einfachen", "fehlende", "fehlendes",
         "fehlenden", "schlie\xC3\x9F" "ende", "schlie\xC3\x9F" "endes", "schlie\xC3\x9F" "enden", "\xC3\xB6" "ffnende",
         "\xC3\xB6" "ffnendes", "\xC3\xB6" "ffnenden", "geschlossene", "geschlossenen"};
     return itn::is_noun_after(PUNCTUATION(), determiners, previous, word);

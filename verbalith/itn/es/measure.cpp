@@ -47,6 +47,19 @@ std::string_view withoutEnding(std::string_view text, std::string_view ending) {
     return trim(text.substr(0, text.size() - ending.size()));
 }
 
+// Whether the text ends with the three parts one after the other; the parts are looked
+// at in place, as every unit form is tried on every window.
+bool endsWithParts(std::string_view text, std::string_view a, std::string_view b, std::string_view c = {}) {
+    if (text.size() < a.size() + b.size() + c.size()) return false;
+    const std::string_view tail = text.substr(text.size() - a.size() - b.size() - c.size());
+    return tail.starts_with(a) && tail.substr(a.size()).starts_with(b) && tail.ends_with(c);
+}
+
+// The text before an ending of `size` bytes, trimmed.
+std::string_view withoutEnding(std::string_view text, std::size_t size) {
+    return trim(text.substr(0, text.size() - size));
+}
+
 // "a + b = r" or "a - b = r"; the sum itself is not checked.
 std::optional<std::string> sum(std::string_view text) {
     constexpr std::string_view equals = " es igual a ";
@@ -80,9 +93,8 @@ std::optional<std::string> halves(std::string_view text) {
         for (const std::string_view w : unit.spoken) {
             if (w.empty()) continue;
             std::optional<std::string_view> number;
-            const std::string spokenUnit = " " + std::string(w);
-            for (const char* half : {" y medio", " y media"}) {
-                if (!number && rest.ends_with(spokenUnit + half)) number = withoutEnding(rest, spokenUnit + half);
+            for (const std::string_view half : {std::string_view(" y medio"), std::string_view(" y media")}) {
+                if (!number && endsWithParts(rest, " ", w, half)) number = withoutEnding(rest, 1 + w.size() + half.size());
             }
             if (!number && rest.ends_with(w)) {
                 const std::string_view head = withoutEnding(rest, w);
@@ -101,9 +113,8 @@ std::optional<std::string> fractionOfUnit(std::string_view text) {
     for (const Unit& unit : units) {
         for (const std::string_view w : unit.spoken) {
             if (w.empty()) continue;
-            const std::string ending = " de " + std::string(w);
-            if (!text.ends_with(ending)) continue;
-            if (const std::optional<std::string> f = fraction::parse(withoutEnding(text, ending))) {
+            if (!endsWithParts(text, " de ", w)) continue;
+            if (const std::optional<std::string> f = fraction::parse(withoutEnding(text, 4 + w.size()))) {
                 return *f + " " + std::string(unit.symbol);
             }
         }

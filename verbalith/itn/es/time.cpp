@@ -172,4 +172,15 @@ std::optional<std::string> parse(std::string_view span) {
     return format_time(articleFor(*hour, article), *hour, *minutes, period, offset);
 }
 
+std::optional<std::string> parse_in_sentence(std::string_view span) {
+    std::optional<std::string> written = parse(span);
+    if (!written) return std::nullopt;
+    const std::size_t digits = written->find_first_of("0123456789");
+    if (digits == std::string::npos) return written;
+    const std::size_t end = written->find_first_not_of("0123456789", digits);
+    const std::string_view hour = std::string_view(*written).substr(digits, end == std::string::npos ? std::string::npos : end - digits);
+    if (hour.size() > 2 || (hour.size() == 2 && hour > "24")) return std::nullopt;
+    return written;
+}
+
 }  // namespace verbalith::itn::es::time

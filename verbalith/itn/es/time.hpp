@@ -22,4 +22,7 @@ std::string format_time(std::string_view article, std::int64_t hour, std::int64_
 
 std::optional<std::string> parse(std::string_view span);
 
+// As `parse`, but in a sentence an hour above 24 is no clock ("las mil y una noches").
+std::optional<std::string> parse_in_sentence(std::string_view span);
+
 }  // namespace verbalith::itn::es::time

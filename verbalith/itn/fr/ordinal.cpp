@@ -54,9 +54,10 @@ bool isCapitalsName(std::string_view word) {
 }
 
 // A count before the unit: a counting word, a printf conversion ("%d", "%.2f", "%s"),
-// or a name in capitals that stands for a number ("N", "SECS", "TIMEOUT").
+// or a name in capitals that stands for a number ("N", "SECS", "TIMEOUT"); "par" and
+// "chaque" take the unit too ("octets par seconde", "chaque seconde").
 bool isCount(std::string_view word) {
-    static constexpr std::string_view counting[] = {"en", "de", "des", "une", "quelques", "plusieurs"};
+    static constexpr std::string_view counting[] = {"en", "de", "des", "une", "quelques", "plusieurs", "par", "chaque"};
     if (word.starts_with('%') || isCapitalsName(word)) return true;
     return std::find(std::begin(counting), std::end(counting), lowercase(word)) != std::end(counting);
 }

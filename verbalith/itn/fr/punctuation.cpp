@@ -34,7 +34,9 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         "le",    "la",    "les",    "un",     "une",    "des",    "du",     "au",    "aux",   "ce",
         "cet",   "cette", "ces",    "mon",    "ma",     "mes",    "ton",    "ta",    "tes",   "son",
         "sa",    "ses",   "notre",  "nos",    "votre",  "vos",    "leur",   "leurs", "chaque", "aucun",
-        "aucune", "quel", "quelle", "premier", "dernier", "m\xC3\xAAme", "bon", "seul"};
+        "aucune", "quel", "quelle", "premier", "dernier", "m\xC3\xAAme", "bon", "seul",
+        // "avec virgule", "par barre oblique", "pas de virgule": a preposition takes the noun
+        "avec", "sans", "par", "de", "en"};
     // "un crochet fermant": the first word of a two-word name, with the determiner, keeps
     // the name a noun.
     static constexpr std::string_view nameOpeners[] = {"crochet", "parenth\xC3\xA8se", "guillemet", "accolade", "barre", "trait"};
@@ -48,10 +50,23 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
 bool is_noun_before(std::string_view word, std::string_view next) {
     // "virgule flottante", "point de montage", "point d'entrée": the noun of a compound
     // ("point d'interrogation", a longer name, is still read whole).
+    // "barre oblique inverse" is the backslash's name.
     static constexpr std::pair<std::string_view, std::string_view> compounds[] = {
         {"virgule", "flottante"}, {"virgule", "fixe"}, {"point", "de"}, {"point", "d"}, {"point", "fixe"},
+        {"oblique", "inverse"},
     };
-    return std::find(std::begin(compounds), std::end(compounds), std::pair{word, next}) != std::end(compounds);
+    if (std::find(std::begin(compounds), std::end(compounds), std::pair{word, next}) != std::end(compounds)) return true;
+    // "virgule attendue", "accolade ouvrante superflue": an adjective that agrees with the
+    // mark makes its name the noun.
+    static constexpr std::string_view adjectives[] = {
+        "attendu", "attendue", "attendus", "attendues", "manquant", "manquante", "manquants", "manquantes",
+        "superflu", "superflue", "superflus", "superflues", "suppl\xC3\xA9mentaire", "suppl\xC3\xA9mentaires",
+        "inattendu", "inattendue", "inattendus", "inattendues", "obligatoire", "obligatoires"};
+    if (std::find(std::begin(adjectives), std::end(adjectives), next) == std::end(adjectives)) return false;
+    return std::any_of(PUNCTUATION().begin(), PUNCTUATION().end(), [word](const auto& entry) {
+        const std::string_view name = entry.first;
+        return name == word || (name.ends_with(word) && name.size() > word.size() && name[name.size() - word.size() - 1] == ' ');
+    });
 }
 
 std::span<const std::string_view> everyday_words() {

@@ -33,6 +33,9 @@ bool isName(std::string_view word) {
         if (first ? !upper : !lower) return false;
         first = false;
     }
+    for (const std::string_view ending : noun_endings()) {
+        if (word.ends_with(ending)) return false;
+    }
     return word.size() >= 2 && !first &&
            std::find(functionWords.begin(), functionWords.end(), word) == functionWords.end();
 }
@@ -45,6 +48,12 @@ std::string roman_numeral(int value) {
 
 const std::vector<std::string_view>& function_words() {
     return functionWords;
+}
+
+const std::vector<std::string_view>& noun_endings() {
+    // Nouns of an action or a quality ("Posición X", "Desplazamiento X") are no names.
+    static const std::vector<std::string_view> endings = {"ci\xC3\xB3n", "si\xC3\xB3n", "miento", "dad"};
+    return endings;
 }
 
 const std::vector<std::string_view>& feminine_names() {

@@ -24,6 +24,9 @@ bool is_feminine_name(std::string_view name);
 // The capitalised words that start a sentence and are no name ("La", "En").
 const std::vector<std::string_view>& function_words();
 
+// Endings of nouns that a roman numeral after them never makes a name ("Posición X").
+const std::vector<std::string_view>& noun_endings();
+
 // The words of a numeral after a name: ordinals to ten, cardinals above.
 std::string after_name(int value, bool feminine);
 

@@ -63,6 +63,24 @@ std::string run(std::string_view text) {
             }
             break;
         }
+        // "M Dupont" is "monsieur Dupont" and "no 12" "numero douze"; elsewhere "M" is a
+        // unit or a letter and "no" an English word, which the sentence's whitelist leaves.
+        // Alone the word is the whitelist's span.
+        if ((core == "M" || core == "no" || core == "No") && words.size() == 1) {
+            rewrites.replace(w.coreBegin, w.coreEnd, core == "M" ? "monsieur" : "numero");
+            continue;
+        }
+        if (const MarkedWord* next = rewrites.at(i + 1); next && w.trail.empty() && next->lead.empty() && !next->core.empty()) {
+            const char first = next->core.front();
+            if (core == "M" && first >= 'A' && first <= 'Z') {
+                rewrites.replace(w.coreBegin, w.coreEnd, "monsieur");
+                continue;
+            }
+            if ((core == "no" || core == "No") && first >= '0' && first <= '9') {
+                rewrites.replace(w.coreBegin, w.coreEnd, "numero");
+                continue;
+            }
+        }
         if (i == 0 || !words[i - 1].trail.empty()) continue;
         // A hyphenated name goes by its last part (Jean-Paul II).
         std::string_view name = words[i - 1].core;

@@ -1,5 +1,7 @@
 #include "verbalith/tn/fr/whitelist.hpp"
 
+#include "verbalith/core/text.hpp"
+
 namespace verbalith::tn::fr::whitelist {
 
 const WhitelistTable& WHITELIST() {
@@ -44,6 +46,15 @@ const WhitelistTable& WHITELIST() {
 
 std::optional<std::string> parse(std::string_view span) {
     return lookup_trimmed(WHITELIST(), span);
+}
+
+std::optional<std::string> parse_in_sentence(std::string_view span) {
+    // Every window of a sentence comes here: only a short one can be such a key.
+    if (span.size() <= 4) {
+        const std::string_view key = trim(span);
+        if (key == "M" || key == "no" || key == "No") return std::nullopt;
+    }
+    return parse(span);
 }
 
 }  // namespace verbalith::tn::fr::whitelist

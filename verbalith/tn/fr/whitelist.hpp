@@ -15,4 +15,9 @@ const WhitelistTable& WHITELIST();
 
 std::optional<std::string> parse(std::string_view span);
 
+// As `parse`, but for the keys that only a neighbour explains: "M" (a unit or a letter
+// unless a name follows) and "no" (an English word unless a number follows). The
+// sentence's context step reads those where their neighbour says so.
+std::optional<std::string> parse_in_sentence(std::string_view span);
+
 }  // namespace verbalith::tn::fr::whitelist
