@@ -150,6 +150,22 @@ TEST(FrenchG2PAccents, SaysAWordWrittenWithoutItsAccents) {
 namespace kestrune::tts {
 namespace {
 
+// The lexicon's eSpeak NG readings of -tième with an s (centième as "sɑ̃sjɛm") say their t; a t
+// before -ion or -ience stays s.
+TEST(FrenchG2PAccents, OrdinalsInTiemeSayTheirT) {
+    KokoroAneLexicon lexicon;
+    lexicon.lower = {{"huitième", "yisjˈɛm"},          {"centièmes", "sɑ̃sjˈɛm"}, {"dix-huitième", "dˈizyisjˈɛm"},
+                     {"huitièmement", "yisjɛmmˈɑ̃"},    {"nation", "nasjˈɔ̃"},     {"patience", "pasjˈɑ̃s"},
+                     {"septième", "sɛtjˈɛm"},           {"le", "lə"},             {"dix", "dˈis"}};
+    FrenchG2P g2p(lexicon, [](const std::string&) { return std::optional<std::string>(); });
+    const std::pair<const char*, const char*> cases[] = {
+        {"le huitième", "lə yitjˈɛm"},   {"centiemes", "sɑ̃tjˈɛm"}, {"le dix-huitieme", "lə dˈizyitjˈɛm"},
+        {"huitièmement", "yitjɛmmˈɑ̃"},   {"nation", "nasjˈɔ̃"},     {"patience", "pasjˈɑ̃s"},
+        {"septième", "sɛtjˈɛm"},
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
 // The parts of a hyphenated name keep their spelling: they go to the fallback as written and are
 // never respelled through the accented lexicon words ("Rose" is no "rosé"). A lower-case word
 // and a name with one capital part still are.
