@@ -47,7 +47,8 @@ const std::map<std::string, std::string, std::less<>>& numberWordAccents() {
         {"numero", "número"},       {"telefono", "teléfono"},   {"capitulo", "capítulo"},
         {"despues", "después"},     {"mediodia", "mediodía"},   {"etcetera", "etcétera"},
         {"compania", "compañía"},   {"anonima", "anónima"},     {"senor", "señor"},
-        {"senora", "señora"},       {"senorita", "señorita"}};
+        {"senora", "señora"},       {"senorita", "señorita"},   {"cubico", "cúbico"},
+        {"cubicos", "cúbicos"}};
     return table;
 }
 

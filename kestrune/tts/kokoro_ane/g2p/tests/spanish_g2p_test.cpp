@@ -111,6 +111,7 @@ TEST(SpanishG2PTest, NumberWordsWrittenWithoutAccentsAreStressedAsTheyAreSpelled
         {"la centesima", "la θentˈesima"}, {"el milesimo", "el milˈesimo"}, {"buenisimo", "bwenˈisimo"},
         {"la pagina doce", "la pˈaxina ðˈoθe"}, {"el numero", "el nˈumeɾo"}, {"el senor Ruiz", "el seɲˈoɾ rwˈiθ"},
         {"el telefono", "el telˈefono"},      {"el capitulo", "el kapˈitulo"}, {"despues", "despwˈes"},
+        {"tres metros cubicos", "tɾˈes mˈetɾos kˈuβikos"},
     };
     for (const auto& [text, phonemes] : cases)
         EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;
