@@ -159,6 +159,12 @@ TEST(JapaneseRomanizerTest, ReadsCountersByTheirContext) {
         {{tenMinutes, {"後", "ご", 6}}, "[十 じゅっ][分 ぷん][後 ご]"},
         {{{"二", "に", 6}, tenMinutes}, "[二十 にじゅっ][分 ぷん]"},
         {{{"準備", "じゅんび", 6}, tenMinutes, {"だ", "だ", 6}}, "[準備 じゅんび][十分 じゅーぶん][だ だ]"},
+        // After a way of travel, and before a distance.
+        {{{"徒歩", "とほ", 6}, tenMinutes}, "[徒歩 とほ][十 じゅっ][分 ぷん]"},
+        {{{"歩い", "あるい", 6}, {"て", "て", 6}, tenMinutes, {"で", "で", 6}}, "[歩い あるい][て て][十 じゅっ][分 ぷん][で で]"},
+        {{{"電車", "でんしゃ", 6}, {"で", "で", 6}, tenMinutes}, "[電車 でんしゃ][で で][十 じゅっ][分 ぷん]"},
+        {{tenMinutes, {"の", "の", 6}, {"距離", "きょり", 6}}, "[十 じゅっ][分 ぷん][の の][距離 きょり]"},
+        {{{"これ", "これ", 6}, {"で", "で", 6}, tenMinutes}, "[これ これ][で で][十分 じゅーぶん]"},
         // 分 before の and a number is a fraction.
         {{{"三", "さん", 6}, minute, {"の", "の", 6}, {"一", "いち", 6}}, "[三 さん][分 ぶん][の の][一 いち]"},
         // The first of a month, and one whole day.
