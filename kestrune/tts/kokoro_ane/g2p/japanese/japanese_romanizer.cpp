@@ -451,8 +451,16 @@ std::vector<JapaneseRomanizer::Token> JapaneseRomanizer::romajiTokens(const std:
             group.surface += words[k].surface;
             group.hira += words[k].hira;
         }
-        merged.push_back(std::move(group));
         i = groupEnd;
+        // A small ゃ, ゅ or ょ that the tokenizer leaves at the start of a word (きょ of romaji
+        // Tokyo cut as とき and ょ) belongs to the kana before it.
+        if (!merged.empty() && group.charType == hiraganaType && merged.back().charType == hiraganaType &&
+            !group.hira.empty() && isSutegana(characters(group.hira).front())) {
+            merged.back().surface += group.surface;
+            merged.back().hira += group.hira;
+            continue;
+        }
+        merged.push_back(std::move(group));
     }
 
     std::vector<Token> tokens;

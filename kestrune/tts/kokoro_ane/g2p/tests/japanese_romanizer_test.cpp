@@ -198,6 +198,9 @@ TEST(JapaneseRomanizerTest, GroupsDictionaryWordsAndPlacesPunctuation) {
     EXPECT_EQ(joinedTokens({{"あ", "あ", 6}, {"「", "「", 3}, {"い", "い", 6}, {"」", "」", 3}, {"う", "う", 6}}),
               "a “i” ɯ ");
     EXPECT_EQ(joinedTokens({{"あ", "あ", 6}, {"《", "《", 3}, {"い", "い", 6}, {"》", "》", 3}}), "a (i) ");
+    // A small ゃ, ゅ or ょ cut from the kana before it (romaji Tokyo, Kyoto) is read with that kana.
+    EXPECT_EQ(joinedTokens({{"とき", "とき", 6}, {"ょ", "ょ", 6}, {"に", "に", 6}}), "tokʲo ɲi ");
+    EXPECT_EQ(joinedTokens({{"き", "き", 6}, {"ょと", "ょと", 6}}), "kʲoto ");
 }
 
 TEST(JapaneseRomanizerTest, GroupsALongRunOfWords) {
