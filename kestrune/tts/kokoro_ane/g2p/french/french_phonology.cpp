@@ -430,8 +430,12 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
         const Item& item = items[i];
         std::string phonemes = item.phonemes;
         if (item.isWord && i + 1 < items.size() && items[i + 1].isWord && !items[i + 1].phonemes.empty()) {
+            // No plural s is heard before et or ou (des fleurs et des arbres), where French forbids it.
+            const bool zBeforeConjunction =
+                (items[i + 1].word == "et" || items[i + 1].word == "ou") &&
+                (item.word.ends_with('s') || item.word.ends_with('x'));
             if (!items[i + 1].hAspire && startsWithVowel(items[i + 1].phonemes)) {
-                if (!item.compoundName) phonemes = applyLiaison(item.word, phonemes);
+                if (!item.compoundName && !zBeforeConjunction) phonemes = applyLiaison(item.word, phonemes);
             }
             else
                 phonemes = numeralBeforeConsonant(item.word, phonemes);

@@ -18,6 +18,7 @@ KokoroAneLexicon fixtureLexicon() {
         {"aujourd'hui", "oʒuʁdɥi"},             {"d'abord", "dabɔʁ"}, {"abord", "abɔʁ"},
         {"minutes", "minyt"}, {"ans", "ɑ̃"},     {"huit", "ɥit"},    {"dix-huit", "dizɥˈit"}, {"heures", "œʁ"},
         {"vingt", "vɛ̃"},      {"deux", "dø"},   {"quatre", "katʁ"}, {"six", "sis"},
+        {"et", "e"},          {"ou", "u"},      {"anciens", "ɑ̃sjɛ̃"},
     };
     lexicon.hAspireWords = {"hibou", "huit"};
     return lexicon;
@@ -71,6 +72,10 @@ TEST_F(FrenchG2PTest, PhonemizesTextThroughLexiconPhrasesElisionAndLiaison) {
         {"quatre-vingt-deux", "kˈatʁvˈɛ̃dˈø"},
         {"vingt-six ans", "vˈɛ̃tsˈiz ˈɑ̃"},
         {"vingt-six minutes", "vˈɛ̃tsˈi minˈyt"},
+        {"les anciens amis", "lez ɑ̃sjˈɛ̃z amˈi"},
+        {"les amis et les chats", "lez amˈi e le ʃˈa"},  // no liaison before et or ou
+        {"deux chats ou deux amis", "dˈø ʃˈa u dˈøz amˈi"},
+        {"six et deux", "sˈis e dˈø"},
         {"zorglub", "zɔʁɡlˈyb"},            // a fallback answer passes the adjustments
         {"inconnu", ""},
         {"  \n", ""},
