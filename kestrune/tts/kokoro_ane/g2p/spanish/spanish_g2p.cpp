@@ -250,8 +250,8 @@ bool isVowelLetter(const std::vector<std::string>& letters, std::size_t k) {
 
 // Whether the consonant letters before a word's first vowel can begin a Spanish syllable as read:
 // one consonant or digraph, a consonant and a liquid (tr, fl, chr), the learned pairs (psico-,
-// gnomo, mnemo-, pterodáctilo, tsunami), a glide after one (tweet, Nyasa, Kyoto), or s before any
-// of these (stream, snapshot), which a Spanish reader says with an e in front.
+// gnomo, mnemo-, pterodáctilo, tsunami, English write), a glide after one (tweet, Nyasa, Kyoto),
+// or s before any of these (stream, snapshot), which a Spanish reader says with an e in front.
 bool isSayableOnset(const std::vector<std::string>& letters, std::size_t from) {
     static const StringSet digraphs = {"ch", "ll", "rr", "sh", "th", "ph", "kh", "wh", "gh", "rh"};
     std::vector<std::string> units;
@@ -265,7 +265,7 @@ bool isSayableOnset(const std::vector<std::string>& letters, std::size_t from) {
         }
     }
     static const StringSet beforeLiquid = {"p", "b", "v", "f", "c", "k", "g", "t", "d", "ch", "ph", "th", "kh"};
-    static const StringSet learned = {"ps", "pn", "pt", "gn", "mn", "kn", "ts", "tz", "tl"};
+    static const StringSet learned = {"ps", "pn", "pt", "gn", "mn", "kn", "ts", "tz", "tl", "wr"};
     const auto pairIsSayable = [&](const std::string& first, const std::string& second) {
         return ((second == "l" || second == "r") && beforeLiquid.contains(first)) || second == "w" || second == "y" ||
                learned.contains(first + second);

@@ -127,6 +127,7 @@ TEST(SpanishG2PTest, UnsayableStartsAreSpelled) {
         // pairs, a glide after a consonant; interjections and elisions as written.
         {"stream", "stɾeˈam"},     {"Khronos", "kɾˈonos"},   {"PSOE", "psˈoe"},      {"Kyoto", "kʝˈoto"},
         {"psst", "psst"},          {"hmm", "mm"},            {"l'agua", "l ˈaɣwa"},  {"trabajo", "tɾaβˈaxo"},
+        {"write", "wɾˈite"},       {"GStreamer", "xˌestɾˌeamˈeɾ"},
     };
     for (const auto& [text, phonemes] : cases)
         EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;
