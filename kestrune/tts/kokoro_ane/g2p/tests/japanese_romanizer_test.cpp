@@ -66,7 +66,10 @@ TEST(JapaneseRomanizerTest, ReadsLatinLettersInKana) {
         {"Bookを読む", "ブックを読む"},
         {"Coffeeを飲む", "コフィーを飲む"},
         {"Deskの上", "デスクの上"},
-        {"Windowsの更新", "ウィンダウスの更新"},
+        {"Windowsの更新", "ウィンドースの更新"},  // a last ow after a vowel is a long o
+        {"Showを見る", "ショーを見る"},
+        {"Howを問う", "ハウを問う"},
+        {"Excelの表", "エクセルの表"},  // xc before e says ks once
         {"Cloudに置く", "クラウドに置く"},
         {"Yogaをする", "よがをする"},  // romaji first
         {"phoneを買う", "phoneを買う"},  // a small-letter word stays
