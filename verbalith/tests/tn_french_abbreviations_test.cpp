@@ -23,6 +23,7 @@ TEST(FrenchAbbreviationsByNumbers, AreSaidInFull) {
         {"Voir les pp. 10-12.", "Voir les pages dix-douze."},
         {"J'habite au n° 9.", "J'habite au numero neuf."},
         {"Lisez le chap. 4.", "Lisez le chapitre quatre."},
+        {"Il pèse env. 20 kg.", "Il pèse environ vingt kilogrammes."},
         {"Le 5 déc. 2024.", "Le cinq decembre deux mille vingt-quatre."},
         {"Le 3 janv. il neige.", "Le trois janvier il neige."},
         {"Rendez-vous le 2 sept.", "Rendez-vous le deux septembre."},
@@ -33,7 +34,7 @@ TEST(FrenchAbbreviationsByNumbers, AreSaidInFull) {
 
 TEST(FrenchAbbreviationsByNumbers, StayWithoutTheirNumber) {
     for (const char* text : {"Voir p. suivante.", "Le n° de série.", "Il en a sept.", "Les m² restent.",
-                             "Un ha ! Il rit.", "Le déc. est loin."})
+                             "Un ha ! Il rit.", "Le déc. est loin.", "Voir env. ci-dessous."})
         EXPECT_EQ(tn::fr::abbreviations_by_numbers(text), text) << text;
 }
 

@@ -194,6 +194,7 @@ TEST(LanguageWhitelists, LookUpTheTrimmedSpanExactly) {
         {&es::whitelist::parse, "Avda.", "avenida"},
         {&es::whitelist::parse, "Sta", none},
         {&es::whitelist::parse, "adj", none},
+        {&es::whitelist::parse, "Cía.", "compania"},
         {&de::whitelist::parse, "3/4", "drei viertel"},
         {&de::whitelist::parse, "9/95", none},
         {&es::whitelist::parse, "\xC2\xBD", "un medio"},
@@ -208,7 +209,7 @@ TEST(LanguageWhitelists, LookUpTheTrimmedSpanExactly) {
     };
     for (const auto& [tagger, written, spoken] : cases) EXPECT_EQ(tagger(written), spoken) << written;
     EXPECT_EQ(de::whitelist::WHITELIST().size(), 35u);
-    EXPECT_EQ(es::whitelist::WHITELIST().size(), 79u);
+    EXPECT_EQ(es::whitelist::WHITELIST().size(), 81u);
     EXPECT_EQ(fr::whitelist::WHITELIST().size(), 33u);
 }
 

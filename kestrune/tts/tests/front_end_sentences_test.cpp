@@ -446,7 +446,7 @@ TEST(FrontEndSentences, French) {
         {"Il fait -3 °C ce matin.", "il fˈɛ mwˈɛ̃ tʁwˈa dəɡʁˈe sɛlsjˈys sə matˈɛ̃."},
         {"Le 9e étage est fermé.", "lə nøvjˈɛm etˈaʒ ɛ fɛʁmˈe."},
         {"La piscine fait 50 m de long.", "la pisˈin fˈɛ sɛ̃kˈɑ̃t mˈɛtʁ də lˈɔ̃."},
-        {"Il a gagné la 8e course.", "il a ɡanjˈe la yisjˈɛm kˈuʁs."},
+        {"Il a gagné la 8e course.", "il a ɡanjˈe la yitjˈɛm kˈuʁs."},
         {"Le disque contient 4 GB.", "lə dˈisk kɔ̃tjˈɛ̃ kˈatʁ ʒiɡaɔktˈɛ."},
         {"Il reste 2 MB.", "il ʁˈɛst dˈø meɡaɔktˈɛ."},
         // Shortenings beside a number.

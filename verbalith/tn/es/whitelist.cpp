@@ -34,6 +34,8 @@ const WhitelistTable& WHITELIST() {
         // No bare "No": it is the word "no" at the start of a sentence.
         {"Cia.", "compania"},
         {"Cia", "compania"},
+        {"Cía.", "compania"},
+        {"Cía", "compania"},
         {"Ltda.", "limitada"},
         {"Ltda", "limitada"},
         {"S.A.", "sociedad anonima"},

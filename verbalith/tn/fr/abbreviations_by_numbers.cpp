@@ -52,7 +52,8 @@ std::optional<std::string_view> monthAfterDay(std::string_view word) {
 
 std::optional<std::string_view> beforeNumber(std::string_view word) {
     static constexpr std::pair<std::string_view, std::string_view> words[] = {
-        {"p.", "page"}, {"pp.", "pages"}, {"n°", "numero"}, {"N°", "numero"}, {"nº", "numero"}, {"chap.", "chapitre"}};
+        {"p.", "page"}, {"pp.", "pages"}, {"n°", "numero"}, {"N°", "numero"}, {"nº", "numero"}, {"chap.", "chapitre"},
+        {"env.", "environ"}};
     for (const auto& [written, spoken] : words)
         if (word == written) return spoken;
     return std::nullopt;

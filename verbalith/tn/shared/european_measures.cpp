@@ -42,6 +42,12 @@ UnitTable unit_table(UnitLanguage language) {
         {"cm", {{"zentimeter", "zentimeter"}, {"centimetro", "centimetros"}, {"centimetre", "centimetres"}}},
         {"m", {{"meter", "meter"}, {"metro", "metros"}, {"metre", "metres"}}},
         {"km", {{"kilometer", "kilometer"}, {"kilometro", "kilometros"}, {"kilometre", "kilometres"}}},
+        // Spanish only: French reads areas and volumes among its shortenings after a number.
+        {"m\xC2\xB2", {{}, {"metro cuadrado", "metros cuadrados"}, {}}},
+        {"m2", {{}, {"metro cuadrado", "metros cuadrados"}, {}}},
+        {"km\xC2\xB2", {{}, {"kilometro cuadrado", "kilometros cuadrados"}, {}}},
+        {"cm\xC2\xB2", {{}, {"centimetro cuadrado", "centimetros cuadrados"}, {}}},
+        {"m\xC2\xB3", {{}, {"metro cubico", "metros cubicos"}, {}}},
         // German "in" is the preposition ("790 in Rom"): no unit there.
         {"in", {{}, {"pulgada", "pulgadas"}, {"pouce", "pouces"}}},
         {"ft", {{"fuss", "fuss"}, {"pie", "pies"}, {"pied", "pieds"}}},

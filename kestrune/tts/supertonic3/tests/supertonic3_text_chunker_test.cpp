@@ -119,6 +119,26 @@ INSTANTIATE_TEST_SUITE_P(
                             "toseewhatthechunkerdoeswithsomethingthislongandunbrokenuntiltheveryendofthetext"},
         WholeTextCase{"zh", "今天早上我们一起去公园散步，看到很多人在跑步和打太极拳。中午我们在附近的小饭馆吃了午饭，下午又去博物馆参观了一个关于古代文明的展览，大家都觉得很有意思。"}));
 
+// Korean is cut where a speaker pauses: after a verb ending that ends a sentence written without
+// a full stop, then after a connective ending, not between a word and the noun it qualifies.
+TEST(Supertonic3WholeText, KoreanIsCutAtSentenceAndClauseEnds) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"오늘은 날씨가 정말 좋습니다 그래서 친구들과 함께 한강 공원에 가서 자전거를 타고 맛있는 치킨도 먹기로 했어요 "
+         "내일은 비가 온다고 하니까 우산을 꼭 챙기세요",
+         {"오늘은 날씨가 정말 좋습니다", "그래서 친구들과 함께 한강 공원에 가서 자전거를 타고 맛있는 치킨도 먹기로 했어요",
+          "내일은 비가 온다고 하니까 우산을 꼭 챙기세요"}},
+        {"우리 팀은 다음 달 전시회를 위해 새로운 제품의 시제품을 세 가지 준비하고 각각의 특징과 가격을 비교한 자료를 "
+         "만들었어요.",
+         {"우리 팀은 다음 달 전시회를 위해 새로운 제품의 시제품을 세 가지 준비하고",
+          "각각의 특징과 가격을 비교한 자료를 만들었어요."}},
+        {"저는 작년 봄부터 서울에 있는 작은 출판사에서 일하고 있는데 요즘은 새로 나올 소설책의 표지와 본문 디자인을 "
+         "맡아서 매일 늦게까지 일하고 있습니다.",
+         {"저는 작년 봄부터 서울에 있는 작은 출판사에서 일하고 있는데",
+          "요즘은 새로 나올 소설책의 표지와 본문 디자인을 맡아서 매일 늦게까지 일하고 있습니다."}},
+    };
+    for (const auto& [text, chunks] : cases) EXPECT_EQ(Supertonic3Manager::chunks(text, "ko"), chunks) << text;
+}
+
 TEST(Supertonic3WholeText, ACharacterTooLongForTheEncoderIsRefused) {
     std::string letter = "a";
     for (int k = 0; k < 200; ++k) letter += "\u0301";

@@ -1,5 +1,6 @@
 #include "kestrune/tts/supertonic3/text/supertonic3_text_chunker.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "kestrune/tts/supertonic3/supertonic3_constants.hpp"
@@ -71,6 +72,44 @@ std::vector<std::string> splitSentences(std::string_view text) {
     }
     if (start < text.size()) out.emplace_back(text.substr(start));
     if (out.empty()) out.emplace_back(text);
+    return out;
+}
+
+// Korean written without full stops (as speech is transcribed) still ends a sentence with its
+// verb ending: a word that ends in -니다, -요 after a vowel of speech, -죠 or a plain past or
+// present -다, before white space (좋습니다 그래서, 했어요 내일은).
+bool endsWithOneOf(std::string_view word, std::initializer_list<std::string_view> endings) {
+    for (const std::string_view ending : endings)
+        if (word.size() > ending.size() && word.ends_with(ending)) return true;
+    return false;
+}
+
+bool endsKoreanSentence(std::string_view word) {
+    return endsWithOneOf(word, {"니다", "니까", "어요", "아요", "에요", "예요", "해요", "세요", "네요", "지요", "데요",
+                                "까요", "나요", "래요", "대요", "군요", "죠", "았다", "었다", "였다", "했다", "겠다",
+                                "한다", "는다", "된다"});
+}
+
+// A Korean clause ends with a connective ending (준비하고, 와서, 보냈는데, 했지만), where a
+// speaker may pause as at a comma.
+bool endsKoreanClause(std::string_view word) {
+    return endsWithOneOf(word, {"하고", "었고", "았고", "였고", "했고", "서", "며", "는데", "은데", "지만", "니까", "으니", "면"});
+}
+
+// The text cut after each word that `ends`; the white space after it goes.
+std::vector<std::string> splitAfterWords(std::string_view sentence, bool (*ends)(std::string_view)) {
+    std::vector<std::string> out;
+    std::size_t start = 0, wordStart = 0;
+    for (std::size_t position = 0; position < sentence.size();) {
+        const std::size_t at = position;
+        if (!platform::unicode::isWhiteSpace(platform::unicode::decodeNext(sentence, position))) continue;
+        if (at > wordStart && ends(sentence.substr(wordStart, at - wordStart))) {
+            out.emplace_back(sentence.substr(start, at - start));
+            start = position;
+        }
+        wordStart = position;
+    }
+    if (start < sentence.size()) out.emplace_back(sentence.substr(start));
     return out;
 }
 
@@ -177,8 +216,11 @@ void packCommas(const std::string& sentence, int64_t maxLen, std::vector<std::st
     std::vector<Piece> parts;
     size_t start = 0;
     const auto addClauses = [&](std::string_view part, std::string_view joiner) {
-        for (auto& clause : splitAfterIdeographicMarks(part, true)) {
-            parts.push_back({std::move(clause), joiner});
+        for (auto& marked : splitAfterIdeographicMarks(part, true)) {
+            for (auto& clause : splitAfterWords(marked, endsKoreanClause)) {
+                parts.push_back({std::move(clause), joiner});
+                joiner = " ";
+            }
             joiner = "";
         }
         if (part.empty()) parts.push_back({"", joiner});
@@ -192,11 +234,13 @@ void packCommas(const std::string& sentence, int64_t maxLen, std::vector<std::st
 
 void packSentences(std::string_view paragraph, int64_t maxLen, std::vector<std::string>& chunks) {
     std::vector<Piece> sentences;
-    for (const auto& sentence : splitSentences(paragraph)) {
-        std::string_view joiner = " ";
-        for (auto& part : splitAfterIdeographicMarks(sentence, false)) {
-            sentences.push_back({std::move(part), joiner});
-            joiner = "";
+    for (const auto& marked : splitSentences(paragraph)) {
+        for (const auto& sentence : splitAfterWords(marked, endsKoreanSentence)) {
+            std::string_view joiner = " ";
+            for (auto& part : splitAfterIdeographicMarks(sentence, false)) {
+                sentences.push_back({std::move(part), joiner});
+                joiner = "";
+            }
         }
     }
     pack(sentences, maxLen, chunks, packCommas);
@@ -250,7 +294,26 @@ std::vector<std::string> chunk(std::string_view text, int64_t maxLen) {
 
 std::vector<std::string> chunk(std::string_view text, int64_t maxLen, const Fits& fits) {
     std::vector<std::string> chunks;
-    for (const auto& piece : chunk(text, maxLen)) fitting(piece, maxLen, fits, chunks);
+    for (const auto& raw : splitParagraphs(trim(text))) {
+        const std::string paragraph = trim(raw);
+        auto pieces = chunk(paragraph, maxLen);
+        // Where a chunk holds more symbols than its characters suggest (Hangul, marks), the
+        // paragraph is cut again at the longest shorter limit at which every chunk fits, so that
+        // the cuts stay few and at the best boundaries (a sentence end, then a comma, then a word)
+        // and no chunk is left of a word or two; else each chunk that does not fit is cut alone,
+        // as is a run without any boundary, which no limit shortens.
+        const auto unbroken = [&](const std::string& piece) { return length(piece) > maxLen; };
+        if (std::none_of(pieces.begin(), pieces.end(), unbroken) && !std::all_of(pieces.begin(), pieces.end(), fits)) {
+            for (int64_t limit = maxLen - 1; limit > maxLen / 2; limit -= std::max<int64_t>(1, limit / 16)) {
+                auto shorter = chunk(paragraph, limit);
+                if (std::all_of(shorter.begin(), shorter.end(), fits)) {
+                    pieces = std::move(shorter);
+                    break;
+                }
+            }
+        }
+        for (const auto& piece : pieces) fitting(piece, maxLen, fits, chunks);
+    }
     return chunks;
 }
 

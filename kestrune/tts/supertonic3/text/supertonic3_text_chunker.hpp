@@ -1,5 +1,6 @@
 // Cuts text into pieces the synthesizer takes at once, at blank lines, then
-// sentence ends (. ! ? before a space; 。！？), then commas (, 、 ，), and only
+// sentence ends (. ! ? before a space; 。！？; a Korean sentence-final verb ending
+// before a space), then commas (, 、 ，; a Korean connective ending), and only
 // then between words; small pieces are packed back together up to the limit.
 // Lengths count user-perceived characters (grapheme clusters).
 #pragma once

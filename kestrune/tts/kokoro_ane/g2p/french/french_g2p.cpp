@@ -114,8 +114,12 @@ std::optional<FrenchPhonology::Pronunciation> FrenchG2P::lookup(const std::strin
     return FrenchPhonology::lookup(accented->second, lexicon_);
 }
 
+// A compound written without its accents (dix-huitieme, as Verbalith writes ordinals) is the
+// lexicon's whole compound, not its parts: dix says its z before huitième only in the compound.
 bool FrenchG2P::isLexiconEntry(const std::string& word) const {
-    return lexicon_.caseSensitive.contains(word) || lexicon_.lower.contains(platform::unicode::lowercased(word));
+    const std::string lower = platform::unicode::lowercased(word);
+    return lexicon_.caseSensitive.contains(word) || lexicon_.lower.contains(lower) ||
+           accentedSpellings().contains(lower);
 }
 
 std::string FrenchG2P::phonemize(std::string_view text, const std::stop_token& stop) {

@@ -40,6 +40,21 @@ const StringMap& citationOverrides() {
     return table;
 }
 
+// The t of -tième is always said t (huitième, centième, quarantième, pénultième), but the
+// lexicon, made by eSpeak NG, writes it s as in nation; the t before the last "sjɛm" is put back.
+std::string withOrdinalT(std::string_view lowerWord, std::string phonemes) {
+    std::string_view stem = lowerWord;
+    for (const std::string_view ending : {"ment", "s"})
+        if (stem.ends_with(ending)) stem.remove_suffix(ending.size());
+    if (!stem.ends_with("tième")) return phonemes;
+    for (const std::string_view said : {"sjˈɛm", "sjɛm"})
+        if (const std::size_t at = phonemes.rfind(said); at != std::string::npos) {
+            phonemes[at] = 't';
+            break;
+        }
+    return phonemes;
+}
+
 const StringMap& elisionPrefixes() {
     static const StringMap table = {
         {"jusqu", "ʒysk"}, {"lorsqu", "lɔʁsk"}, {"puisqu", "pɥisk"}, {"quoiqu", "kwak"}, {"qu", "k"},
@@ -214,9 +229,9 @@ std::optional<FrenchPhonology::Pronunciation> FrenchPhonology::lookup(const std:
     if (const auto found = citationOverrides().find(word); found != citationOverrides().end())
         return Pronunciation::raw(found->second);
     if (const auto found = lexicon.caseSensitive.find(word); found != lexicon.caseSensitive.end())
-        return Pronunciation::entry(found->second, hAspire);
+        return Pronunciation::entry(withOrdinalT(lower, found->second), hAspire);
     if (const auto found = lexicon.lower.find(lower); found != lexicon.lower.end())
-        return Pronunciation::entry(found->second, hAspire);
+        return Pronunciation::entry(withOrdinalT(lower, found->second), hAspire);
     return std::nullopt;
 }
 
@@ -415,8 +430,12 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
         const Item& item = items[i];
         std::string phonemes = item.phonemes;
         if (item.isWord && i + 1 < items.size() && items[i + 1].isWord && !items[i + 1].phonemes.empty()) {
+            // No plural s is heard before et or ou (des fleurs et des arbres), where French forbids it.
+            const bool zBeforeConjunction =
+                (items[i + 1].word == "et" || items[i + 1].word == "ou") &&
+                (item.word.ends_with('s') || item.word.ends_with('x'));
             if (!items[i + 1].hAspire && startsWithVowel(items[i + 1].phonemes)) {
-                if (!item.compoundName) phonemes = applyLiaison(item.word, phonemes);
+                if (!item.compoundName && !zBeforeConjunction) phonemes = applyLiaison(item.word, phonemes);
             }
             else
                 phonemes = numeralBeforeConsonant(item.word, phonemes);

@@ -1,5 +1,6 @@
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_english_kana.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -92,6 +93,17 @@ std::optional<std::string> inKatakana(std::string_view word) {
             if (!rest.starts_with(spelled) || (rColoured && isVowelLetter(next(2)))) continue;
             // A short oo before a last k: book, look.
             const bool shortOo = spelled == "oo" && at + 3 == w.size() && w[at + 2] == 'k';
+            // A last ow (or ows) after another vowel or two consonants is a long o: window,
+            // follow, show, snow, Windows (how, now and cow keep au).
+            const bool lastOw = spelled == "ow" && (at + 2 == w.size() || (at + 3 == w.size() && w[at + 2] == 's'));
+            const bool vowelBefore = std::any_of(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(at), isVowelLetter);
+            const bool twoConsonantsBefore = at >= 2 && !isVowelLetter(w[at - 1]) && !isVowelLetter(w[at - 2]);
+            if (lastOw && (vowelBefore || twoConsonantsBefore)) {
+                sounds.push_back({"", 'o', true, {}});
+                at += spelled.size();
+                matched = true;
+                break;
+            }
             sounds.push_back({"", vowel.first, vowel.second && !shortOo, spelled});
             at += spelled.size();
             matched = true;
@@ -125,7 +137,12 @@ std::optional<std::string> inKatakana(std::string_view word) {
             break;
         }
         if (matched) continue;
-        if (c == 'c') sounds.push_back({(next(1) == 'e' || next(1) == 'i' || next(1) == 'y') ? "s" : "k", 0, false, {}});
+        const bool soft = next(1) == 'e' || next(1) == 'i' || next(1) == 'y';
+        if (c == 'c' && soft && at > 0 && w[at - 1] == 'x') {  // the x already says it: excel, except
+            ++at;
+            continue;
+        }
+        if (c == 'c') sounds.push_back({soft ? "s" : "k", 0, false, {}});
         else if (c == 'x') {
             sounds.push_back({"k", 0, false, {}});
             sounds.push_back({"s", 0, false, {}});

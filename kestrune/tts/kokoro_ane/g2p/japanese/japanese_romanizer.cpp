@@ -281,6 +281,13 @@ std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingCounters(const st
         return k < words.size() && !words[k].surface.empty() && isNumeral(characters(words[k].surface).front());
     };
 
+    // Walking, running or riding just before: 歩いて, 走って, 車で, バスで, 電車で.
+    const auto byWayOfTravel = [&](std::size_t k) {
+        if (k < 2) return false;
+        return (words[k - 1].surface == "て" && endsWith(k - 2, {"歩い", "走っ"})) ||
+               (words[k - 1].surface == "で" &&
+                endsWith(k - 2, {"車", "バス", "タクシー", "地下鉄", "新幹線", "飛行機", "船", "バイク"}));
+    };
     std::vector<Word> out;
     for (std::size_t i = 0; i < words.size();) {
         const auto copy = [&] { out.push_back(words[i++]); };
@@ -326,10 +333,13 @@ std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingCounters(const st
             // A fraction: 三分の一 is さんぶんのいち.
             reading = {JapaneseCounterReader::withLongVowelMarks(JapaneseNumberReader::hiragana(*digits)), "ぶん"};
         } else if (counter == "分" && numerals == "十" &&
-                   !(endsWith(i - 1, {"時", "時間", "約", "あと", "残り", "毎", "各"}) ||
+                   !(endsWith(i - 1, {"時", "時間", "約", "あと", "残り", "毎", "各", "徒歩"}) || byWayOfTravel(i) ||
                      startsWith(counterEnd, {"間", "後", "前", "以内", "おき", "ごと", "ほど", "くらい", "ぐらい", "程",
-                                             "近く", "遅れ", "待", "かか", "経", "過ぎ"}))) {
-            // Ten minutes only after a time or before a span of time; else 十分 is enough.
+                                             "近く", "遅れ", "待", "かか", "経", "過ぎ"}) ||
+                     (startsWith(counterEnd, {"の"}) &&
+                      startsWith(counterEnd + 1, {"距離", "道のり", "所", "ところ", "場所"})))) {
+            // Ten minutes only after a time, a way of travel (徒歩十分, 車で十分) or before a span
+            // of time or a distance; else 十分 is enough.
             reading = {"じゅーぶん", ""};
         } else {
             reading = JapaneseCounterReader::reading(*digits, counter, i > 0 && endsWith(i - 1, {"月"}));
@@ -441,8 +451,16 @@ std::vector<JapaneseRomanizer::Token> JapaneseRomanizer::romajiTokens(const std:
             group.surface += words[k].surface;
             group.hira += words[k].hira;
         }
-        merged.push_back(std::move(group));
         i = groupEnd;
+        // A small ゃ, ゅ or ょ that the tokenizer leaves at the start of a word (きょ of romaji
+        // Tokyo cut as とき and ょ) belongs to the kana before it.
+        if (!merged.empty() && group.charType == hiraganaType && merged.back().charType == hiraganaType &&
+            !group.hira.empty() && isSutegana(characters(group.hira).front())) {
+            merged.back().surface += group.surface;
+            merged.back().hira += group.hira;
+            continue;
+        }
+        merged.push_back(std::move(group));
     }
 
     std::vector<Token> tokens;

@@ -46,6 +46,19 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
         // Return (huán) before money or a debt (还钱, 还款), or before a person and what is given
         // back or nothing (我还你钱, 还我！); still (hái) elsewhere (还是, 还好, 比你还高).
         if (isOneOf(chars, at + 1, U"钱款债")) return "huán";
+        // 还给 is to give back (把书还给我, 还给他一本书), but still (hái) where 给 brings a person
+        // for whom something more is done (他还给我买了书, 妈妈还给我们做饭), unless 把 or 被
+        // set out what is given back.
+        if (isOneOf(chars, at + 1, U"给") && isOneOf(chars, at + 2, U"我你他她它")) {
+            for (std::size_t before = at; before > 0 && !isOneOf(chars, before - 1, U"。！？，；"); --before)
+                if (isOneOf(chars, before - 1, U"把被")) return std::nullopt;
+            std::size_t after = at + 3;
+            if (isOneOf(chars, after, U"们")) ++after;
+            const char32_t next = scalarAt(chars, after);
+            if (next >= 0x4E00 && !isOneOf(chars, after, U"钱书东的了吧呢啊吗嘛这那一二两三四五六七八九十百千几每个本些"))
+                return "hái";
+            return std::nullopt;
+        }
         if (!isOneOf(chars, at + 1, U"我你他她它")) return std::nullopt;
         std::size_t after = at + 2;
         if (isOneOf(chars, after, U"们")) ++after;

@@ -31,9 +31,10 @@ const StringSet& secondaryWords() {
     return set;
 }
 
-// The number, unit and money words Verbalith's Spanish writes without their accents, as they
-// are spelled and stressed (veintidós, un millón, kilómetros, dólares): by the rules of the
-// written accent, "veintidos" would be stressed on its "ti" and "kilometros" on its "me".
+// The number, unit, money and abbreviation words Verbalith's Spanish writes without their
+// accents or tildes, as they are spelled and stressed (veintidós, un millón, kilómetros, dólares,
+// página, señor): by the rules of the written accent, "veintidos" would be stressed on its "ti",
+// "kilometros" on its "me" and "pagina" on its "gi", and "senor" has no ñ.
 const std::map<std::string, std::string, std::less<>>& numberWordAccents() {
     static const std::map<std::string, std::string, std::less<>> table = {
         {"dieciseis", "dieciséis"}, {"veintidos", "veintidós"}, {"veintitres", "veintitrés"},
@@ -42,7 +43,12 @@ const std::map<std::string, std::string, std::less<>>& numberWordAccents() {
         {"kilometro", "kilómetro"}, {"kilometros", "kilómetros"}, {"centimetro", "centímetro"},
         {"centimetros", "centímetros"}, {"milimetro", "milímetro"}, {"milimetros", "milímetros"},
         {"centimo", "céntimo"},     {"centimos", "céntimos"},   {"dolar", "dólar"},
-        {"dolares", "dólares"}};
+        {"dolares", "dólares"},     {"pagina", "página"},       {"paginas", "páginas"},
+        {"numero", "número"},       {"telefono", "teléfono"},   {"capitulo", "capítulo"},
+        {"despues", "después"},     {"mediodia", "mediodía"},   {"etcetera", "etcétera"},
+        {"compania", "compañía"},   {"anonima", "anónima"},     {"senor", "señor"},
+        {"senora", "señora"},       {"senorita", "señorita"},   {"cubico", "cúbico"},
+        {"cubicos", "cúbicos"}};
     return table;
 }
 
@@ -233,6 +239,74 @@ std::string SpanishG2P::applyAllophones(std::string_view phonemes, char32_t prev
     return utf8(out);
 }
 
+namespace {
+
+bool isVowelLetter(const std::vector<std::string>& letters, std::size_t k) {
+    static const StringSet vowels = {"a", "e", "i", "o", "u", "á", "é", "í", "ó", "ú", "ü"};
+    if (vowels.contains(letters[k])) return true;
+    // A y before a consonant or at the end is the vowel i (Yzarn, tty).
+    return letters[k] == "y" && (k + 1 == letters.size() || !vowels.contains(letters[k + 1]));
+}
+
+// Whether the consonant letters before a word's first vowel can begin a Spanish syllable as read:
+// one consonant or digraph, a consonant and a liquid (tr, fl, chr), the learned pairs (psico-,
+// gnomo, mnemo-, pterodáctilo, tsunami, English write), a glide after one (tweet, Nyasa, Kyoto),
+// or s before any of these (stream, snapshot), which a Spanish reader says with an e in front.
+bool isSayableOnset(const std::vector<std::string>& letters, std::size_t from) {
+    static const StringSet digraphs = {"ch", "ll", "rr", "sh", "th", "ph", "kh", "wh", "gh", "rh"};
+    std::vector<std::string> units;
+    for (std::size_t k = from; k < letters.size() && !isVowelLetter(letters, k); ++k) {
+        if (k == from && letters[k] == "h") continue;  // silent
+        if (k + 1 < letters.size() && digraphs.contains(letters[k] + letters[k + 1])) {
+            units.push_back(letters[k] + letters[k + 1]);
+            ++k;
+        } else {
+            units.push_back(letters[k]);
+        }
+    }
+    static const StringSet beforeLiquid = {"p", "b", "v", "f", "c", "k", "g", "t", "d", "ch", "ph", "th", "kh"};
+    static const StringSet learned = {"ps", "pn", "pt", "gn", "mn", "kn", "ts", "tz", "tl", "wr"};
+    const auto pairIsSayable = [&](const std::string& first, const std::string& second) {
+        return ((second == "l" || second == "r") && beforeLiquid.contains(first)) || second == "w" || second == "y" ||
+               learned.contains(first + second);
+    };
+    if (!units.empty() && units.front() == "s") units.erase(units.begin());
+    if (units.size() <= 1) return units.empty() || units.front() != "s";
+    return units.size() == 2 && pairIsSayable(units[0], units[1]);
+}
+
+// A word whose first letters no Spanish syllable can begin with (gzip, mkdir, LZMA, Dvorak) is
+// said with those letters by their names, as far as the rest can begin one ("ge zip", "eme ka
+// dir"), and a word without a vowel by the names of all its letters (dpkg, gc), as a reader
+// says them. Interjections without a vowel (mmm, pst, shh, brr) are said as written, and so is a
+// lone consonant, which is mostly one elided before an apostrophe (l'Hospitalet).
+std::optional<std::string> withUnsayableStartSpelled(std::string_view word) {
+    const auto letters = characters(platform::unicode::lowercased(word));
+    if (letters.size() < 2) return std::nullopt;
+    for (const auto& letter : letters)
+        if (!letterNames().contains(letter) && letter != "á" && letter != "é" && letter != "í" && letter != "ó" &&
+            letter != "ú" && letter != "ü")
+            return std::nullopt;
+    bool hasVowel = false;
+    for (std::size_t k = 0; k < letters.size(); ++k) hasVowel = hasVowel || isVowelLetter(letters, k);
+    if (!hasVowel) {
+        for (const std::string_view sounds : {"mh", "sht", "pst", "br", "gr", "z"})
+            if (std::all_of(letters.begin(), letters.end(),
+                            [&](const std::string& letter) { return sounds.find(letter) != std::string_view::npos; }))
+                return std::nullopt;
+        return SpanishG2P::spell(word);
+    }
+    std::size_t spelled = 0;
+    while (!isSayableOnset(letters, spelled)) ++spelled;
+    if (spelled == 0) return std::nullopt;
+    std::string prefix, rest;
+    for (std::size_t k = 0; k < letters.size(); ++k) (k < spelled ? prefix : rest) += letters[k];
+    return platform::unicode::replacingBytes(SpanishG2P::spell(prefix), "ˈ", "ˌ") +
+           SpanishG2P::phonemizeWord(rest, SpanishG2P::Stress::primary);
+}
+
+}  // namespace
+
 std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon& lexicon) {
     using platform::unicode::replacingBytes;
     std::string normalized = platform::unicode::normalize(text, platform::unicode::NormalizationForm::nfc);
@@ -277,6 +351,7 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
                 raw = lower->second;
             fromLexicon = raw.has_value();
         }
+        if (!raw && item.stress == Stress::primary) raw = withUnsayableStartSpelled(item.text);
         if (!raw) raw = item.text == "y" ? "i" : phonemizeWord(item.text, item.stress);
 
         std::string out = applyAllophones(*raw, previous, fromLexicon);

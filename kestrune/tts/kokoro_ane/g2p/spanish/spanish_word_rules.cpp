@@ -278,8 +278,10 @@ std::size_t SpanishG2P::stressedSyllable(std::string_view word, const std::vecto
     // A y that ends a word after a consonant is its vowel (Murphy, penalty), as an i would be.
     const bool vowelY = !letters.empty() && letters.back() == "y" && !segments.empty() &&
                         segments.back().kind == Kind::vowel;
-    const bool penultimate =
-        vowelY || (!letters.empty() && isOneOf(letters.back(), {"a", "e", "i", "o", "u", "n", "s"}));
+    // English -ing and Latin -um are never stressed where Spanish reads them (camping, mitin-like
+    // binding; álbum, quórum, Pentium), though they end in a consonant.
+    const bool penultimate = vowelY || endsWith(word, "ing") || endsWith(word, "um") ||
+                             (!letters.empty() && isOneOf(letters.back(), {"a", "e", "i", "o", "u", "n", "s"}));
     return penultimate ? syllables.size() - 2 : syllables.size() - 1;
 }
 

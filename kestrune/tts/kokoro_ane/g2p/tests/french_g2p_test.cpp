@@ -18,6 +18,7 @@ KokoroAneLexicon fixtureLexicon() {
         {"aujourd'hui", "oʒuʁdɥi"},             {"d'abord", "dabɔʁ"}, {"abord", "abɔʁ"},
         {"minutes", "minyt"}, {"ans", "ɑ̃"},     {"huit", "ɥit"},    {"dix-huit", "dizɥˈit"}, {"heures", "œʁ"},
         {"vingt", "vɛ̃"},      {"deux", "dø"},   {"quatre", "katʁ"}, {"six", "sis"},
+        {"et", "e"},          {"ou", "u"},      {"anciens", "ɑ̃sjɛ̃"},
     };
     lexicon.hAspireWords = {"hibou", "huit"};
     return lexicon;
@@ -71,6 +72,10 @@ TEST_F(FrenchG2PTest, PhonemizesTextThroughLexiconPhrasesElisionAndLiaison) {
         {"quatre-vingt-deux", "kˈatʁvˈɛ̃dˈø"},
         {"vingt-six ans", "vˈɛ̃tsˈiz ˈɑ̃"},
         {"vingt-six minutes", "vˈɛ̃tsˈi minˈyt"},
+        {"les anciens amis", "lez ɑ̃sjˈɛ̃z amˈi"},
+        {"les amis et les chats", "lez amˈi e le ʃˈa"},  // no liaison before et or ou
+        {"deux chats ou deux amis", "dˈø ʃˈa u dˈøz amˈi"},
+        {"six et deux", "sˈis e dˈø"},
         {"zorglub", "zɔʁɡlˈyb"},            // a fallback answer passes the adjustments
         {"inconnu", ""},
         {"  \n", ""},
@@ -149,6 +154,22 @@ TEST(FrenchG2PAccents, SaysAWordWrittenWithoutItsAccents) {
 
 namespace kestrune::tts {
 namespace {
+
+// The lexicon's eSpeak NG readings of -tième with an s (centième as "sɑ̃sjɛm") say their t; a t
+// before -ion or -ience stays s.
+TEST(FrenchG2PAccents, OrdinalsInTiemeSayTheirT) {
+    KokoroAneLexicon lexicon;
+    lexicon.lower = {{"huitième", "yisjˈɛm"},          {"centièmes", "sɑ̃sjˈɛm"}, {"dix-huitième", "dˈizyisjˈɛm"},
+                     {"huitièmement", "yisjɛmmˈɑ̃"},    {"nation", "nasjˈɔ̃"},     {"patience", "pasjˈɑ̃s"},
+                     {"septième", "sɛtjˈɛm"},           {"le", "lə"},             {"dix", "dˈis"}};
+    FrenchG2P g2p(lexicon, [](const std::string&) { return std::optional<std::string>(); });
+    const std::pair<const char*, const char*> cases[] = {
+        {"le huitième", "lə yitjˈɛm"},   {"centiemes", "sɑ̃tjˈɛm"}, {"le dix-huitieme", "lə dˈizyitjˈɛm"},
+        {"huitièmement", "yitjɛmmˈɑ̃"},   {"nation", "nasjˈɔ̃"},     {"patience", "pasjˈɑ̃s"},
+        {"septième", "sɛtjˈɛm"},
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
 
 // The parts of a hyphenated name keep their spelling: they go to the fallback as written and are
 // never respelled through the accented lexicon words ("Rose" is no "rosé"). A lower-case word

@@ -66,7 +66,10 @@ TEST(JapaneseRomanizerTest, ReadsLatinLettersInKana) {
         {"Bookを読む", "ブックを読む"},
         {"Coffeeを飲む", "コフィーを飲む"},
         {"Deskの上", "デスクの上"},
-        {"Windowsの更新", "ウィンダウスの更新"},
+        {"Windowsの更新", "ウィンドースの更新"},  // a last ow after a vowel is a long o
+        {"Showを見る", "ショーを見る"},
+        {"Howを問う", "ハウを問う"},
+        {"Excelの表", "エクセルの表"},  // xc before e says ks once
         {"Cloudに置く", "クラウドに置く"},
         {"Yogaをする", "よがをする"},  // romaji first
         {"phoneを買う", "phoneを買う"},  // a small-letter word stays
@@ -159,6 +162,12 @@ TEST(JapaneseRomanizerTest, ReadsCountersByTheirContext) {
         {{tenMinutes, {"後", "ご", 6}}, "[十 じゅっ][分 ぷん][後 ご]"},
         {{{"二", "に", 6}, tenMinutes}, "[二十 にじゅっ][分 ぷん]"},
         {{{"準備", "じゅんび", 6}, tenMinutes, {"だ", "だ", 6}}, "[準備 じゅんび][十分 じゅーぶん][だ だ]"},
+        // After a way of travel, and before a distance.
+        {{{"徒歩", "とほ", 6}, tenMinutes}, "[徒歩 とほ][十 じゅっ][分 ぷん]"},
+        {{{"歩い", "あるい", 6}, {"て", "て", 6}, tenMinutes, {"で", "で", 6}}, "[歩い あるい][て て][十 じゅっ][分 ぷん][で で]"},
+        {{{"電車", "でんしゃ", 6}, {"で", "で", 6}, tenMinutes}, "[電車 でんしゃ][で で][十 じゅっ][分 ぷん]"},
+        {{tenMinutes, {"の", "の", 6}, {"距離", "きょり", 6}}, "[十 じゅっ][分 ぷん][の の][距離 きょり]"},
+        {{{"これ", "これ", 6}, {"で", "で", 6}, tenMinutes}, "[これ これ][で で][十分 じゅーぶん]"},
         // 分 before の and a number is a fraction.
         {{{"三", "さん", 6}, minute, {"の", "の", 6}, {"一", "いち", 6}}, "[三 さん][分 ぶん][の の][一 いち]"},
         // The first of a month, and one whole day.
@@ -192,6 +201,9 @@ TEST(JapaneseRomanizerTest, GroupsDictionaryWordsAndPlacesPunctuation) {
     EXPECT_EQ(joinedTokens({{"あ", "あ", 6}, {"「", "「", 3}, {"い", "い", 6}, {"」", "」", 3}, {"う", "う", 6}}),
               "a “i” ɯ ");
     EXPECT_EQ(joinedTokens({{"あ", "あ", 6}, {"《", "《", 3}, {"い", "い", 6}, {"》", "》", 3}}), "a (i) ");
+    // A small ゃ, ゅ or ょ cut from the kana before it (romaji Tokyo, Kyoto) is read with that kana.
+    EXPECT_EQ(joinedTokens({{"とき", "とき", 6}, {"ょ", "ょ", 6}, {"に", "に", 6}}), "tokʲo ɲi ");
+    EXPECT_EQ(joinedTokens({{"き", "き", 6}, {"ょと", "ょと", 6}}), "kʲoto ");
 }
 
 TEST(JapaneseRomanizerTest, GroupsALongRunOfWords) {

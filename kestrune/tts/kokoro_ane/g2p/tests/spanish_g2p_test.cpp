@@ -92,12 +92,16 @@ TEST(SpanishG2PTest, UnaccentedWordsAreStressedByTheirWrittenSyllables) {
         // Written accents and two strong vowels are as before.
         {"río", "rˈio"},           {"poeta", "poˈeta"},      {"criar", "kɾiˈaɾ"},    {"muy", "mˈuj"},
         {"estoy", "estˈoɪ"},
+        // English -ing and Latin -um, though after a consonant, are not the stressed syllable.
+        {"binding", "bˈindiŋ"},   {"camping", "kˈampiŋ"},   {"pentium", "pˈɛntjum"}, {"quorum", "kˈoɾum"},
+        {"album", "ˈalβum"},      {"ring", "rˈiŋ"},
     };
     for (const auto& [word, phonemes] : cases)
         EXPECT_EQ(SpanishG2P::phonemize(word, KokoroAneLexicon::empty()), phonemes) << word;
 }
 
-// The number words Verbalith writes without their accents are said as spelled with them.
+// The number words and abbreviations Verbalith writes without their accents or tildes are said as
+// spelled with them.
 TEST(SpanishG2PTest, NumberWordsWrittenWithoutAccentsAreStressedAsTheyAreSpelled) {
     const TextCase cases[] = {
         {"veintidos", "bˌAntiðˈos"},     {"dieciseis", "djˌeθisˈAs"},  {"veintitres", "bˌAntitɾˈes"},
@@ -105,6 +109,25 @@ TEST(SpanishG2PTest, NumberWordsWrittenWithoutAccentsAreStressedAsTheyAreSpelled
         {"dos billones", "dˈos βiʎˈones"}, {"un billon", "ˈum biʎˈon"},
         {"el vigesimo", "el βixˈesimo"}, {"la decima", "la ðˈeθima"}, {"el septimo", "el sˈepːtimo"},
         {"la centesima", "la θentˈesima"}, {"el milesimo", "el milˈesimo"}, {"buenisimo", "bwenˈisimo"},
+        {"la pagina doce", "la pˈaxina ðˈoθe"}, {"el numero", "el nˈumeɾo"}, {"el senor Ruiz", "el seɲˈoɾ rwˈiθ"},
+        {"el telefono", "el telˈefono"},      {"el capitulo", "el kapˈitulo"}, {"despues", "despwˈes"},
+        {"tres metros cubicos", "tɾˈes mˈetɾos kˈuβikos"},
+    };
+    for (const auto& [text, phonemes] : cases)
+        EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;
+}
+
+// Letters no Spanish syllable begins with are said by their names as far as the rest can begin
+// one; a word without a vowel is spelled, but for the interjections and a lone consonant.
+TEST(SpanishG2PTest, UnsayableStartsAreSpelled) {
+    const TextCase cases[] = {
+        {"gzip", "xˌeθˈip"},       {"mkdir", "ˌemekˌaðˈiɾ"}, {"fstat", "ˌefestˈat"}, {"LZMA", "ˌeleθˌetamˈa"},
+        {"Dvorak", "dˌeβoɾˈak"},   {"dpkg", "dˌepˌekˌaxˈe"}, {"zlib", "θˌetalˈiβ"},
+        // Onsets a Spanish reader says: s before a consonant, consonant and liquid, the learned
+        // pairs, a glide after a consonant; interjections and elisions as written.
+        {"stream", "stɾeˈam"},     {"Khronos", "kɾˈonos"},   {"PSOE", "psˈoe"},      {"Kyoto", "kʝˈoto"},
+        {"psst", "psst"},          {"hmm", "mm"},            {"l'agua", "l ˈaɣwa"},  {"trabajo", "tɾaβˈaxo"},
+        {"write", "wɾˈite"},       {"GStreamer", "xˌestɾˌeamˈeɾ"},
     };
     for (const auto& [text, phonemes] : cases)
         EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;

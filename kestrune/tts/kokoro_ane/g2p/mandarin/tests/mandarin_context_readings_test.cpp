@@ -30,6 +30,10 @@ TEST(MandarinContextReadings, ThePolyphoneTheNeighboursDecide) {
         {"我还没吃", 1, std::nullopt}, {"你还好吗", 1, std::nullopt}, {"比你还高", 2, std::nullopt},
         {"还是你去", 0, std::nullopt}, {"还有我", 0, std::nullopt},   {"还他妈的贵", 0, std::nullopt},
         {"他还要钱", 1, std::nullopt},
+        // 还给: still, where something more is done for the person after 给.
+        {"他还给我买了书", 1, "hái"},  {"妈妈还给我们做饭", 2, "hái"}, {"还给他打个电话", 0, "hái"},
+        {"把书还给我", 2, std::nullopt}, {"还给我。", 0, std::nullopt},   {"还给他一本书", 0, std::nullopt},
+        {"还给你们的钱", 0, std::nullopt}, {"钱被他还给我们家", 3, std::nullopt}, {"还给图书馆", 0, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MandarinContextReadings::reading(characters(c.text), c.at), c.reading) << c.text << " at " << c.at;
