@@ -109,6 +109,12 @@ void BlobFile::checkUnchanged() const {
     if (guard_->faulted() || !now || now->differsFrom(identity_, seen)) {
         throw ModelError(displayName_ + ": weight file changed on disk after the model was loaded (load the model again)");
     }
+    // Writes through a shared mapping raise no event and need not move the
+    // file's times: while such a writer holds the file, no weight read is sure.
+    if (seen.heldForWriting) {
+        throw ModelError(displayName_ + ": weight file is held open for writing, so the loaded weights may be "
+                                        "changing (close the writer and load the model again)");
+    }
 }
 
 std::shared_ptr<BlobFile> BlobFile::fromBytes(std::string bytes, std::string displayName) {

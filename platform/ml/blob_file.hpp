@@ -48,7 +48,9 @@ public:
     // then not the ones loaded. A file renamed into its place leaves this one
     // as it was, so that is no change. A prediction checks before it starts
     // and again before it returns (the file may change while it runs). One
-    // fstat of the open file each time.
+    // fstat and a moment's read lease of the open file each time; the file
+    // held open for writing is refused too (a writer through a shared mapping
+    // is seen no other way).
     void checkUnchanged() const;
 
 private:

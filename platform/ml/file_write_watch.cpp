@@ -1,5 +1,7 @@
 #include "platform/ml/file_write_watch.hpp"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -47,9 +49,23 @@ Events& events() {
     return *all;
 }
 
+// Whether the file is open for writing anywhere: the kernel grants no read
+// lease then. The lease is given back at once; a writer opening the file in
+// between waits for that, told by a signal whose default is to be ignored
+// (the lease's own default would end the process). Where no lease can be had
+// (not the user's file, a file system without leases) nothing is known.
+bool heldForWriting(int fd) {
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+        return false;
+    }
+    return errno == EAGAIN;
+}
+
 }  // namespace
 
-FileWriteWatch::FileWriteWatch(int fd) {
+FileWriteWatch::FileWriteWatch(int fd) : fd_(fd) {
+    ::fcntl(fd, F_SETSIG, SIGURG);
     Events& all = events();
     std::lock_guard lock(all.mutex);
     if (all.fd == -2) all.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -79,6 +95,7 @@ FileWriteWatch::~FileWriteWatch() {
 
 FileWriteWatch::Seen FileWriteWatch::seen() const {
     Seen seen;
+    seen.heldForWriting = heldForWriting(fd_);
     if (watch_ < 0) return seen;
     Events& all = events();
     std::lock_guard lock(all.mutex);

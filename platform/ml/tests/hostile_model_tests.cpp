@@ -241,6 +241,56 @@ TEST(ChangedWeights, AWriteThroughAMappingOfASecondNameIsRefused) {
     }
 }
 
+// A writer that made its shared mapping's pages writable before the load
+// changes them after it with no write fault, so no time moves and no event
+// comes while it holds the file: the prediction is refused, not served the
+// changed weights.
+TEST(ChangedWeights, AWriterHoldingASharedMappingIsRefused) {
+    TempDir dir;
+    const fs::path folder = writeMappedModel(dir.path(), "Mapped", 6);
+    const std::string path = (folder / weightFile).string();
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        // Only async-signal-safe calls in the child of a threaded process.
+        struct stat st {};
+        const int fd = ::open(path.c_str(), O_RDWR);
+        if (fd < 0 || fstat(fd, &st) != 0) _exit(1);
+        auto* bytes = static_cast<volatile char*>(mmap(nullptr, size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+        if (bytes == MAP_FAILED) _exit(1);
+        ::close(fd);  // the mapping keeps the file open for writing
+        for (off_t at = 0; at < st.st_size; at += 4096) bytes[at] = bytes[at];  // writable, the same bytes
+        char c = 0;
+        if (::write(ready[1], "r", 1) != 1 || ::read(go[0], &c, 1) != 1) _exit(1);
+        for (off_t at = 4096; at < st.st_size; at += 4096) bytes[at] = char(bytes[at] ^ 0x40);
+        if (::write(ready[1], "w", 1) != 1 || ::read(go[0], &c, 1) != 1) _exit(1);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    const auto model = Model::load(folder);
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    std::string what;
+    try {
+        predicted(*model);
+    } catch (const ModelError& e) {
+        what = e.what();
+    }
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+    EXPECT_NE(what.find("weights/weight.bin"), std::string::npos) << "predicted while a writer held the weights: " << what;
+    EXPECT_NE(what.find("open for writing"), std::string::npos) << what;
+    // Once the writer is gone, its close tells the file was written.
+    EXPECT_THROW(predicted(*model), ModelError);
+}
+
 // The file cut while its mapping is read (a prediction running): the read
 // past the new end gives zeros instead of killing the process, and the file
 // then reports the change.
