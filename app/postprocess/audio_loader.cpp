@@ -97,6 +97,8 @@ std::vector<float> AudioLoader::load16k(const std::filesystem::path& path, std::
         std::uint32_t frames = 0;
         try {
             frames = file.read(*input, stepFrames);
+        } catch (const platform::audio::AudioFileChangedError&) {
+            throw;  // what was read is part of a file that is no longer there
         } catch (const platform::audio::AudioFileError&) {
             // A damaged stream ends the samples here; one that gives none is no audio.
             if (file.framePosition() == 0) throw;

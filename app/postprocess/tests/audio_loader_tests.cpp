@@ -12,6 +12,7 @@
 #include "platform/audio/audio_file.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/audio/cut_on_first_read.hpp"
 #include "test_support/audio/hostile_audio_files.hpp"
 
 namespace quorvane::postprocess {
@@ -157,6 +158,20 @@ TEST_F(AudioLoaderTest, AStreamLongerThanItsHeaderStatesIsBoundedWhileDecoded) {
         } catch (const platform::audio::AudioFileError& error) {
             EXPECT_EQ(std::string(error.what()), path.string() + ": " + c.error) << c.name;
         }
+    }
+}
+
+// Another program cutting the file while it is loaded: the samples read before the cut are no
+// shorter recording, unlike those before a damaged packet, and the load is refused naming it.
+TEST_F(AudioLoaderTest, AFileCutShortWhileLoadedIsRefusedNamingIt) {
+    const auto path = folder.path() / "mic.wav";
+    platform::writeFileAtomically(path, test_support::audio::wav({.rate = 48000, .payload = std::string(2 * 48000 * 60, '\x01')}));
+    const test_support::audio::CutOnFirstRead cut(path, 2044);
+    try {
+        const auto samples = AudioLoader::load16k(path);
+        ADD_FAILURE() << "loaded " << samples.size() << " samples of a file cut while it was read";
+    } catch (const platform::audio::AudioFileError& error) {
+        EXPECT_EQ(std::string(error.what()), path.string() + ": it was cut short while it was read, from 5760044 to 2044 bytes");
     }
 }
 
