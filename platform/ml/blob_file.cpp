@@ -102,7 +102,7 @@ bool BlobFile::Identity::differsFrom(const Identity& loaded, const FileWriteWatc
     return seen.lost;
 }
 
-void BlobFile::checkUnchanged() const {
+void BlobFile::checkUnchanged(bool afterUse) const {
     if (!fd_) return;
     const std::optional<Identity> now = identityOf(fd_->get());
     const FileWriteWatch::Seen seen = watch_ ? watch_->seen() : FileWriteWatch::Seen{};
@@ -111,7 +111,7 @@ void BlobFile::checkUnchanged() const {
     }
     // Writes through a shared mapping raise no event and need not move the
     // file's times: while such a writer holds the file, no weight read is sure.
-    if (seen.heldForWriting) {
+    if (afterUse && watch_ && watch_->heldForWriting()) {
         throw ModelError(displayName_ + ": weight file is held open for writing, so the loaded weights may be "
                                         "changing (close the writer and load the model again)");
     }

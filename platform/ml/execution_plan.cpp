@@ -424,8 +424,8 @@ size_t ExecutionPlan::weightBytes() const {
     return bytes;
 }
 
-void ExecutionPlan::checkWeightFiles() const {
-    for (const auto& [name, file] : files_) file->checkUnchanged();
+void ExecutionPlan::checkWeightFiles(bool afterRun) const {
+    for (const auto& [name, file] : files_) file->checkUnchanged(afterRun);
 }
 
 ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::path& folder)

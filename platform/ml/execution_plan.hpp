@@ -56,8 +56,9 @@ public:
     // Bytes of the packed weights its products read (PackedWeight::storedBytes).
     size_t packedBytes() const { return packedBytes_; }
     void prefetch() const;
-    // Throws ModelError naming the weight file that changed on disk since it was mapped.
-    void checkWeightFiles() const;
+    // Throws ModelError naming the weight file that changed on disk since it was
+    // mapped; after a run, also one held open for writing (BlobFile::checkUnchanged).
+    void checkWeightFiles(bool afterRun) const;
 
 private:
     struct Value {

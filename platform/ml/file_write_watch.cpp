@@ -49,19 +49,6 @@ Events& events() {
     return *all;
 }
 
-// Whether the file is open for writing anywhere: the kernel grants no read
-// lease then. The lease is given back at once; a writer opening the file in
-// between waits for that, told by a signal whose default is to be ignored
-// (the lease's own default would end the process). Where no lease can be had
-// (not the user's file, a file system without leases) nothing is known.
-bool heldForWriting(int fd) {
-    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
-        ::fcntl(fd, F_SETLEASE, F_UNLCK);
-        return false;
-    }
-    return errno == EAGAIN;
-}
-
 }  // namespace
 
 FileWriteWatch::FileWriteWatch(int fd) : fd_(fd) {
@@ -95,7 +82,6 @@ FileWriteWatch::~FileWriteWatch() {
 
 FileWriteWatch::Seen FileWriteWatch::seen() const {
     Seen seen;
-    seen.heldForWriting = heldForWriting(fd_);
     if (watch_ < 0) return seen;
     Events& all = events();
     std::lock_guard lock(all.mutex);
@@ -104,6 +90,19 @@ FileWriteWatch::Seen FileWriteWatch::seen() const {
     seen.written = counts.writes != writesAtStart_;
     seen.lost = all.overflows != overflowsAtStart_;
     return seen;
+}
+
+// The kernel grants no read lease while the file is open for writing
+// anywhere. The lease is given back at once; a writer opening the file in
+// between waits for that, told by a signal whose default is to be ignored
+// (the lease's own default would end the process). Where no lease can be had
+// (not the user's file, a file system without leases) nothing is known.
+bool FileWriteWatch::heldForWriting() const {
+    if (::fcntl(fd_, F_SETLEASE, F_RDLCK) == 0) {
+        ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+        return false;
+    }
+    return errno == EAGAIN;
 }
 
 }  // namespace platform::ml

@@ -29,10 +29,12 @@ public:
     struct Seen {
         bool written = false;   // written to, cut, or closed after being opened for writing
         bool lost = false;      // the event queue overflowed: some events are unknown
-        bool heldForWriting = false;  // open for writing right now, by any process
     };
     // What happened to the file since the watch began.
     Seen seen() const;
+    // Whether the file is open for writing right now, by any process; false
+    // where no lease can be had. Two system calls.
+    bool heldForWriting() const;
 
 private:
     int fd_ = -1;

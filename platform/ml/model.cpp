@@ -280,10 +280,10 @@ std::shared_ptr<FeatureProvider> Model::run(const FeatureProvider& input, State*
     try {
         // Weights from a file changed under the loaded model are not its weights: what
         // they gave is refused, also when the change came while the prediction ran.
-        plan_->checkWeightFiles();
+        plan_->checkWeightFiles(false);
         KeptValuesHold::touched(kept_);
         auto [out, reused] = plan_->run(input, state, outputTypes, options.outputBackings, kept_.get());
-        plan_->checkWeightFiles();
+        plan_->checkWeightFiles(true);
         if (reused) reusedRegionCount_.fetch_add(reused, std::memory_order_relaxed);
         ReuseTally::count(kept_.get(), reused);
         return out;
