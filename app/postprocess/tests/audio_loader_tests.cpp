@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <stop_token>
 
@@ -164,14 +165,36 @@ TEST_F(AudioLoaderTest, AStreamLongerThanItsHeaderStatesIsBoundedWhileDecoded) {
 // Another program cutting the file while it is loaded: the samples read before the cut are no
 // shorter recording, unlike those before a damaged packet, and the load is refused naming it.
 TEST_F(AudioLoaderTest, AFileCutShortWhileLoadedIsRefusedNamingIt) {
-    const auto path = folder.path() / "mic.wav";
-    platform::writeFileAtomically(path, test_support::audio::wav({.rate = 48000, .payload = std::string(2 * 48000 * 60, '\x01')}));
-    const test_support::audio::CutOnFirstRead cut(path, 2044);
-    try {
-        const auto samples = AudioLoader::load16k(path);
-        ADD_FAILURE() << "loaded " << samples.size() << " samples of a file cut while it was read";
-    } catch (const platform::audio::AudioFileError& error) {
-        EXPECT_EQ(std::string(error.what()), path.string() + ": it was cut short while it was read, from 5760044 to 2044 bytes");
+    const auto minute = fixtures::sine(440, 48000, 48000 * 60);
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> write;
+    };
+    const Case cases[] = {
+        {"mic.wav", [](const auto& path) {
+             platform::writeFileAtomically(path, test_support::audio::wav({.rate = 48000, .payload = std::string(2 * 48000 * 60, '\x01')}));
+         }},
+        {"mic.caf", [&](const auto& path) { fixtures::writeCaf(path, minute, 48000, 1, fixtures::CafSamples::int16); }},
+        {"mic.flac", [](const auto& path) { platform::writeFileAtomically(path, test_support::audio::flac(48000, 1, 4096, 700)); }},
+        {"mic.m4a", [&](const auto& path) { fixtures::writeM4a(path, minute, 48000, 1); }},
+    };
+    for (const auto& c : cases) {
+        const auto path = folder.path() / c.name;
+        c.write(path);
+        const auto size = std::filesystem::file_size(path);
+        const test_support::audio::CutOnFirstRead cut(path, 8192);
+        try {
+            const auto samples = AudioLoader::load16k(path);
+            ADD_FAILURE() << c.name << ": loaded " << samples.size() << " samples of a file cut while it was read";
+        } catch (const platform::audio::AudioFileError& error) {
+            // A cut that comes while the container is still being opened is met as damage there.
+            const std::string what = error.what();
+            if (what.find("cut short") != std::string::npos)
+                EXPECT_EQ(what, path.string() + ": it was cut short while it was read, from " + std::to_string(size) +
+                                    " to 8192 bytes");
+            else
+                EXPECT_EQ(what.rfind(path.string() + ": ", 0), 0u) << what;
+        }
     }
 }
 
