@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include "platform/ml/blob_file.hpp"
 #include "platform/ml/feature_provider.hpp"
@@ -289,6 +291,62 @@ TEST(ChangedWeights, AWriterHoldingASharedMappingIsRefused) {
     EXPECT_NE(what.find("open for writing"), std::string::npos) << what;
     // Once the writer is gone, its close tells the file was written.
     EXPECT_THROW(predicted(*model), ModelError);
+}
+
+// y = (relu applied `steps` times to x + w) * scale: a program long enough that reading it
+// takes a while, its weights in the weight file, its scale inline in the program.
+fs::path writeLongModel(const fs::path& dir, float scale, uint32_t seed) {
+    ModelBuilder b("Long");
+    auto& f = b.function();
+    f.input("x", {"fp32", {1, 64}});
+    f.weight("w", {"fp32", {64}}, randomValues(64, seed));
+    const std::string s = f.constant("s", {"fp32", {1}}, {scale});
+    std::string last = "x";
+    for (int k = 0; k < 3000; ++k) last = f.op("relu", {{"x", var(last)}}, {"fp32", {1, 64}}, "r" + std::to_string(k));
+    f.op("add", {{"x", var(last)}, {"y", var("w")}}, {"fp32", {1, 64}}, "t");
+    f.op("mul", {{"x", var("t")}, {"y", var(s)}}, {"fp32", {1, 64}}, "y");
+    f.output("y");
+    return b.write(dir);
+}
+
+std::vector<float> predictedLong(const fs::path& folder) {
+    const MultiArray x({1, 64}, MultiArrayDataType::Float32);
+    const auto out = Model::load(folder)->prediction(DictionaryFeatureProvider{{"x", x}});
+    return out->featureValue("y")->multiArrayValue()->toFloats();
+}
+
+// An update replacing the model folder while it loads, as a download moves one into place:
+// the folder is deleted and another renamed to its name once its program has been read. The
+// load gives the model it began with or fails naming a file, never the program of one with
+// the weights of the other.
+TEST(ChangedWeights, AFolderReplacedWhileItLoadsIsNeverReadHalfFromEach) {
+    TempDir dir;
+    const fs::path live = writeLongModel(dir.path() / "live", 2, 1);
+    const fs::path next = writeLongModel(dir.path() / "next", 3, 2);
+    const std::vector<float> before = predictedLong(live);
+    const int events = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(events, 0);
+    ASSERT_GE(inotify_add_watch(events, (live / "model.mil").c_str(), IN_CLOSE_NOWRITE), 0);
+    std::thread update([&] {
+        alignas(inotify_event) char buffer[4096];
+        if (::read(events, buffer, sizeof buffer) <= 0) return;
+        fs::remove_all(live);
+        fs::rename(next, live);
+    });
+    std::string what;
+    std::vector<float> after;
+    try {
+        after = predictedLong(live);
+    } catch (const ModelError& e) {
+        what = e.what();
+    }
+    update.join();
+    ::close(events);
+    if (what.empty()) {
+        EXPECT_EQ(after, before) << "a model read half from each folder";
+    } else {
+        EXPECT_NE(what.find("weights/weight.bin"), std::string::npos) << what;
+    }
 }
 
 // The file cut while its mapping is read (a prediction running): the read
