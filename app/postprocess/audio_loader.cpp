@@ -113,6 +113,7 @@ std::vector<float> AudioLoader::load16k(const std::filesystem::path& path, std::
             const float* in = mono.data();
             made = converter->process(&in, frames, &out, room);
         } else {
+            platform::audio::requireDecodedFrames(file, file.framePosition());
             made = converter->flush(&out, room);
             finished = true;
         }

@@ -193,6 +193,7 @@ std::vector<float> AudioConverter::resampleAudioFile(const std::filesystem::path
         const std::vector<float> mono = extractMonoFloat32(piece);
         collected.insert(collected.end(), mono.begin(), mono.end());
     }
+    platform::audio::requireDecodedFrames(file, file.framePosition());
     if (collected.empty()) return {};
     if (format.sampleRate == targetFormat_.sampleRate) return collected;
     return resampleWithAVAudio(collected, format.sampleRate, targetFormat_.sampleRate);

@@ -149,6 +149,9 @@ TEST(AudioConverter, AFileWhoseHeaderLiesIsRefusedOrReadAsWhatItHolds) {
          hostile::wav({.formatTag = 3, .bitsPerSample = 32,
                        .payload = hostile::floats(40000, 0.125f) + hostile::floats(500, nan) + hostile::floats(9500, 0.125f)}),
          "", 39000, 1000, " failed after "},
+        // MP3 frames stated in a WAV, none of them there: a damaged file, not a recording of nothing.
+        {"a WAV of MP3 frames that holds none", hostile::wav({.formatTag = 0x55, .payload = std::string(4000, '\x01')}),
+         "none of the 2000 frames it states could be decoded"},
     };
     for (const auto& c : cases) {
         const auto file = folder.path() / "hostile.audio";
