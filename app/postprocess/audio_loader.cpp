@@ -97,6 +97,8 @@ std::vector<float> AudioLoader::load16k(const std::filesystem::path& path, std::
         std::uint32_t frames = 0;
         try {
             frames = file.read(*input, stepFrames);
+        } catch (const platform::audio::AudioFileChangedError&) {
+            throw;  // what was read is part of a file that is no longer there
         } catch (const platform::audio::AudioFileError&) {
             // A damaged stream ends the samples here; one that gives none is no audio.
             if (file.framePosition() == 0) throw;
@@ -111,6 +113,7 @@ std::vector<float> AudioLoader::load16k(const std::filesystem::path& path, std::
             const float* in = mono.data();
             made = converter->process(&in, frames, &out, room);
         } else {
+            platform::audio::requireDecodedFrames(file, file.framePosition());
             made = converter->flush(&out, room);
             finished = true;
         }

@@ -21,7 +21,8 @@ public:
     // transcription::TranscriptionError "Can't convert <name> to 16 kHz."
     // when its rate can't be converted, "Can't allocate audio buffers." when memory runs out;
     // CancellationError when `stop` was requested (checked before every step). A read error
-    // after the first frames ends the samples there, without error.
+    // after the first frames ends the samples there, without error, but a file cut short while
+    // it is read throws platform::audio::AudioFileChangedError.
     static std::vector<float> load16k(const std::filesystem::path& path, std::stop_token stop = {},
                                       double maxSeconds = platform::audio::maxLoadedSeconds);
 };

@@ -180,6 +180,8 @@ std::vector<float> AudioConverter::resampleAudioFile(const std::filesystem::path
         PcmBuffer piece(format, n);
         try {
             if (file.read(piece, n) == 0) break;
+        } catch (const platform::audio::AudioFileChangedError&) {
+            throw;  // what was read is part of a file that is no longer there
         } catch (const platform::audio::AudioFileError& error) {
             if (collected.empty()) throw;
             // Keep what was read, as if the file ended here, but say so: a damaged file must
@@ -191,6 +193,7 @@ std::vector<float> AudioConverter::resampleAudioFile(const std::filesystem::path
         const std::vector<float> mono = extractMonoFloat32(piece);
         collected.insert(collected.end(), mono.begin(), mono.end());
     }
+    platform::audio::requireDecodedFrames(file, file.framePosition());
     if (collected.empty()) return {};
     if (format.sampleRate == targetFormat_.sampleRate) return collected;
     return resampleWithAVAudio(collected, format.sampleRate, targetFormat_.sampleRate);

@@ -63,7 +63,8 @@ public:
     std::vector<float> resample(std::span<const float> samples, double sampleRate) const;
     // Also throws the decoder's platform::audio::AudioFileError for a file that cannot be
     // opened, whose first read fails or that holds more audio than a file is loaded whole for
-    // (platform::audio::maxLoadedSeconds). A later read error keeps what was read (with a warning).
+    // (platform::audio::maxLoadedSeconds), or that is cut short while it is read. A later read
+    // error keeps what was read (with a warning).
     std::vector<float> resampleAudioFile(const std::filesystem::path& path) const;
     std::vector<float> resampleSampleBuffer(const platform::audio::SampleBuffer& sampleBuffer) const;
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -153,7 +154,7 @@ struct AudioFile::Impl {
     bool inputDone = false;
     bool drained = false;
     // A read that failed after it had frames hands them out and leaves its error for the next.
-    std::optional<AudioFileError> pending;
+    std::exception_ptr pending;
 
     // Converter input shape, so that a mid-stream format change rebuilds it.
     int converterFormat = -1;
@@ -172,8 +173,8 @@ struct AudioFile::Impl {
         const int fd = corrected.fd;
         struct stat now {};
         if (fd < 0 || ::fstat(fd, &now) != 0 || now.st_size >= openedSize) return;
-        fail("it was cut short while it was read, from " + std::to_string(openedSize) + " to " +
-             std::to_string(now.st_size) + " bytes");
+        throw AudioFileChangedError(path + ": it was cut short while it was read, from " + std::to_string(openedSize) +
+                                    " to " + std::to_string(now.st_size) + " bytes");
     }
 
     ~Impl() {
@@ -473,7 +474,7 @@ std::int64_t AudioFile::length() const { return impl_->length; }
 std::int64_t AudioFile::framePosition() const { return impl_->position; }
 void AudioFile::setFramePosition(std::int64_t frame) {
     impl_->position = std::max<std::int64_t>(frame, 0);
-    impl_->pending.reset();  // it was met on the way to another frame
+    impl_->pending = nullptr;  // it was met on the way to another frame
 }
 
 std::uint32_t AudioFile::read(PcmBuffer& buffer, std::uint32_t frames) {
@@ -482,9 +483,9 @@ std::uint32_t AudioFile::read(PcmBuffer& buffer, std::uint32_t frames) {
         throw AudioFileError("Buffer channel count does not match the file");
     if (d.pending) {
         buffer.setFrameLength(0);
-        const AudioFileError error = *d.pending;
-        d.pending.reset();
-        throw error;
+        std::exception_ptr error = nullptr;
+        std::swap(error, d.pending);
+        std::rethrow_exception(error);
     }
     frames = std::min(frames, buffer.frameCapacity());
     // Short hops forward are decoded through; anything else seeks.
@@ -513,10 +514,10 @@ std::uint32_t AudioFile::read(PcmBuffer& buffer, std::uint32_t frames) {
             got += take;
             d.position += take;
         }
-    } catch (const AudioFileError& error) {
+    } catch (const AudioFileError&) {
         buffer.setFrameLength(got);
         if (got == 0) throw;
-        d.pending = error;
+        d.pending = std::current_exception();
     }
     buffer.setFrameLength(got);
     return got;

@@ -22,6 +22,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The file was cut short while it was read (another program rewriting it): what was read is
+// no shorter recording, unlike a damaged packet's end of the audio.
+class AudioFileChangedError : public AudioFileError {
+public:
+    using AudioFileError::AudioFileError;
+};
+
 class AudioFile {
 public:
     // The formats a reader takes: outside them a header states what no recording holds, and
@@ -59,9 +66,9 @@ public:
     // position, sets the buffer's frame length to the frames read and advances the position.
     // Returns 0 at the end of the file. The buffer must have the file's channel count.
     // Throws AudioFileError "<path>: <what is wrong>" when decoding fails, a decoded sample is
-    // NaN or infinite or the stream ends on a file that was cut short since it was opened; a
-    // read that had frames before the failure returns them, and the next
-    // read throws (unless the position is set again first).
+    // NaN or infinite, and AudioFileChangedError when the stream ends on a file that was cut
+    // short since it was opened; a read that had frames before the failure returns them, and
+    // the next read throws (unless the position is set again first).
     std::uint32_t read(PcmBuffer& buffer, std::uint32_t frames);
     std::uint32_t read(PcmBuffer& buffer) { return read(buffer, buffer.frameCapacity()); }
 

@@ -17,4 +17,10 @@ void requireLoadableFrames(const AudioFile& file, std::int64_t frames, double ma
                          " hours a file is loaded whole for");
 }
 
+void requireDecodedFrames(const AudioFile& file, std::int64_t decoded) {
+    if (decoded > 0 || file.length() <= 0) return;
+    throw AudioFileError(file.path() + ": none of the " + std::to_string(file.length()) +
+                         " frames it states could be decoded");
+}
+
 }  // namespace platform::audio

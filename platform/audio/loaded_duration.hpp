@@ -19,4 +19,9 @@ inline constexpr double maxLoadedSeconds = 24.0 * 3600.0;
 // the stream, the frames decoded so far.
 void requireLoadableFrames(const AudioFile& file, std::int64_t frames, double maxSeconds = maxLoadedSeconds);
 
+// Throws AudioFileError "<path>: none of the <n> frames it states could be decoded" when a read
+// to the end of the stream gave no frames (`decoded` is 0) from a file whose header states some:
+// that file is damaged, not empty, and would otherwise pass for a recording of nothing.
+void requireDecodedFrames(const AudioFile& file, std::int64_t decoded);
+
 }  // namespace platform::audio

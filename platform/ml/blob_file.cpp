@@ -102,12 +102,18 @@ bool BlobFile::Identity::differsFrom(const Identity& loaded, const FileWriteWatc
     return seen.lost;
 }
 
-void BlobFile::checkUnchanged() const {
+void BlobFile::checkUnchanged(bool afterUse) const {
     if (!fd_) return;
     const std::optional<Identity> now = identityOf(fd_->get());
     const FileWriteWatch::Seen seen = watch_ ? watch_->seen() : FileWriteWatch::Seen{};
     if (guard_->faulted() || !now || now->differsFrom(identity_, seen)) {
         throw ModelError(displayName_ + ": weight file changed on disk after the model was loaded (load the model again)");
+    }
+    // Writes through a shared mapping raise no event and need not move the
+    // file's times: while such a writer holds the file, no weight read is sure.
+    if (afterUse && watch_ && watch_->heldForWriting()) {
+        throw ModelError(displayName_ + ": weight file is held open for writing, so the loaded weights may be "
+                                        "changing (close the writer and load the model again)");
     }
 }
 

@@ -48,8 +48,12 @@ public:
     // then not the ones loaded. A file renamed into its place leaves this one
     // as it was, so that is no change. A prediction checks before it starts
     // and again before it returns (the file may change while it runs). One
-    // fstat of the open file each time.
-    void checkUnchanged() const;
+    // fstat of the open file each time. `afterUse` (the check after the
+    // weights were read) also refuses the file held open for writing, by a
+    // moment's read lease: a writer through a shared mapping is seen no other
+    // way until it closes, and one still there at the check before is met at
+    // this one or, gone by then, by its close.
+    void checkUnchanged(bool afterUse = true) const;
 
 private:
     BlobFile() = default;

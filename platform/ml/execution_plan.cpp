@@ -150,7 +150,7 @@ std::shared_ptr<BlobFile> ExecutionPlan::blobFile(const std::string& path, int l
     std::filesystem::path full = folder_ / relative;
     const auto resolved = FolderPath::resolve(full, folder_);
     if (resolved.place == FolderPath::Place::unresolved) {
-        throw ModelError(at(line) + ": weight file " + full.string() + " cannot be resolved: " + resolved.unresolvedReason());
+        throw ModelError(at(line) + ": weight file " + rel + " cannot be resolved: " + resolved.unresolvedReason());
     }
     if (resolved.place == FolderPath::Place::outside) {
         throw ModelError(at(line) + ": weight path '" + path + "' leaves the model folder");
@@ -424,8 +424,8 @@ size_t ExecutionPlan::weightBytes() const {
     return bytes;
 }
 
-void ExecutionPlan::checkWeightFiles() const {
-    for (const auto& [name, file] : files_) file->checkUnchanged();
+void ExecutionPlan::checkWeightFiles(bool afterRun) const {
+    for (const auto& [name, file] : files_) file->checkUnchanged(afterRun);
 }
 
 ExecutionPlan::ExecutionPlan(const Function& function, const std::filesystem::path& folder)

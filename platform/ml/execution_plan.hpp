@@ -31,7 +31,8 @@ class ExecutionPlan {
 public:
     using Port = PlanPort;
 
-    // Throws ModelError "<place>: <what>" (the caller adds the model's name).
+    // Throws ModelError "<place>: <what>" (the caller adds the model's name). The weight
+    // files are opened from `folder` here and never again: it need not outlive the constructor.
     ExecutionPlan(const Function& function, const std::filesystem::path& folder);
 
     // What one prediction gave: its outputs, and the regions it took from
@@ -56,8 +57,9 @@ public:
     // Bytes of the packed weights its products read (PackedWeight::storedBytes).
     size_t packedBytes() const { return packedBytes_; }
     void prefetch() const;
-    // Throws ModelError naming the weight file that changed on disk since it was mapped.
-    void checkWeightFiles() const;
+    // Throws ModelError naming the weight file that changed on disk since it was
+    // mapped; after a run, also one held open for writing (BlobFile::checkUnchanged).
+    void checkWeightFiles(bool afterRun) const;
 
 private:
     struct Value {
@@ -116,7 +118,7 @@ private:
                                                             const std::map<std::string, MultiArrayDataType>& outputTypes,
                                                             const std::map<std::string, MultiArray>& backings) const;
 
-    std::filesystem::path folder_;
+    std::filesystem::path folder_;  // while the constructor runs
     int opset_ = 0;
     std::map<std::string, Value> names_;
     std::vector<Port> inputs_, states_, outputs_;

@@ -1,5 +1,7 @@
 #include "platform/ml/file_write_watch.hpp"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -49,7 +51,8 @@ Events& events() {
 
 }  // namespace
 
-FileWriteWatch::FileWriteWatch(int fd) {
+FileWriteWatch::FileWriteWatch(int fd) : fd_(fd) {
+    ::fcntl(fd, F_SETSIG, SIGURG);
     Events& all = events();
     std::lock_guard lock(all.mutex);
     if (all.fd == -2) all.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -87,6 +90,19 @@ FileWriteWatch::Seen FileWriteWatch::seen() const {
     seen.written = counts.writes != writesAtStart_;
     seen.lost = all.overflows != overflowsAtStart_;
     return seen;
+}
+
+// The kernel grants no read lease while the file is open for writing
+// anywhere. The lease is given back at once; a writer opening the file in
+// between waits for that, told by a signal whose default is to be ignored
+// (the lease's own default would end the process). Where no lease can be had
+// (not the user's file, a file system without leases) nothing is known.
+bool FileWriteWatch::heldForWriting() const {
+    if (::fcntl(fd_, F_SETLEASE, F_RDLCK) == 0) {
+        ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+        return false;
+    }
+    return errno == EAGAIN;
 }
 
 }  // namespace platform::ml

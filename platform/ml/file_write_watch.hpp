@@ -7,9 +7,13 @@
 // link count. The kernel's file events are tied to the file itself, not to a
 // name, so they can: a write or a cut through any name, or the close of a
 // writer (one that wrote through a shared mapping, which raises no event of
-// its own; while that writer holds it open, only fstat answers). One inotify
-// instance serves the process (instances per user are few); where there is
-// none, the watch sees nothing and fstat alone answers.
+// its own, until then). A writer that holds it open, through a descriptor or
+// a shared writable mapping, is seen by asking the kernel for a read lease for
+// a moment: none is granted while the file is open for writing anywhere. That
+// needs the file to be the user's own (or the right to lease), on a file
+// system that grants leases; elsewhere the writer is seen at its close. One
+// inotify instance serves the process (instances per user are few); where
+// there is none, the watch sees nothing and fstat alone answers.
 #include <cstdint>
 
 namespace platform::ml {
@@ -28,8 +32,12 @@ public:
     };
     // What happened to the file since the watch began.
     Seen seen() const;
+    // Whether the file is open for writing right now, by any process; false
+    // where no lease can be had. Two system calls.
+    bool heldForWriting() const;
 
 private:
+    int fd_ = -1;
     int watch_ = -1;
     uint64_t writesAtStart_ = 0, overflowsAtStart_ = 0;
 };

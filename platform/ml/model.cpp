@@ -1,8 +1,12 @@
 #include "platform/ml/model.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "platform/base/file_descriptor.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_tree.hpp"
 #include "platform/ml/array_conversion.hpp"
@@ -152,11 +156,16 @@ std::shared_ptr<Model> Model::load(const std::filesystem::path& folder, const Mo
     model->name_ = name;
     const std::string prefix = "Failed to load model '" + name + "': ";
     try {
-        std::error_code ec;
-        if (!std::filesystem::is_directory(folder, ec)) throw ModelError("no compiled model folder at " + folder.string());
+        // Every file is read through one open handle of the folder, so a folder replaced while it
+        // loads (deleted and another renamed to its name, as an update moves a model into place)
+        // is met as missing files, never read half from each. Without /proc, by its path.
+        const platform::FileDescriptor handle(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (handle.get() < 0) throw ModelError("no compiled model folder at " + folder.string());
+        const std::filesystem::path pinned = "/proc/self/fd/" + std::to_string(handle.get());
+        const std::filesystem::path& from = ::access(pinned.c_str(), F_OK) == 0 ? pinned : folder;
 
         // metadata.json: one object in an array.
-        std::string metadataText = readModelText(folder / "metadata.json");
+        std::string metadataText = readModelText(from / "metadata.json");
         if (metadataText.empty()) throw ModelError("metadata.json is missing or empty");
         json metadata;
         try {
@@ -190,7 +199,7 @@ std::shared_ptr<Model> Model::load(const std::filesystem::path& folder, const Mo
         d.outputs = features(*schemaSource, "outputSchema");
         d.states = features(*schemaSource, "stateSchema");
 
-        std::string programText = readModelText(folder / "model.mil");
+        std::string programText = readModelText(from / "model.mil");
         if (programText.empty()) throw ModelError("model.mil is missing or empty");
         Program program = parseProgram(programText);
         for (const auto& f : program.functions) d.functionNames.push_back(f.name);
@@ -200,7 +209,7 @@ std::shared_ptr<Model> Model::load(const std::filesystem::path& folder, const Mo
             for (const auto& f : d.functionNames) known += (known.empty() ? "" : ", ") + f;
             throw ModelError("model.mil has no function named '" + model->functionName_ + "' (it has: " + known + ")");
         }
-        model->plan_ = std::make_unique<ExecutionPlan>(*function, folder);
+        model->plan_ = std::make_unique<ExecutionPlan>(*function, from);
         if (configuration.reuseAcrossPredictions && !model->plan_->regions().empty()) {
             model->kept_ = std::make_shared<KeptValues>(keptAllowance(*model->plan_), model->plan_->regions().all().size());
         }
@@ -280,10 +289,10 @@ std::shared_ptr<FeatureProvider> Model::run(const FeatureProvider& input, State*
     try {
         // Weights from a file changed under the loaded model are not its weights: what
         // they gave is refused, also when the change came while the prediction ran.
-        plan_->checkWeightFiles();
+        plan_->checkWeightFiles(false);
         KeptValuesHold::touched(kept_);
         auto [out, reused] = plan_->run(input, state, outputTypes, options.outputBackings, kept_.get());
-        plan_->checkWeightFiles();
+        plan_->checkWeightFiles(true);
         if (reused) reusedRegionCount_.fetch_add(reused, std::memory_order_relaxed);
         ReuseTally::count(kept_.get(), reused);
         return out;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <stop_token>
 
@@ -12,6 +13,7 @@
 #include "platform/audio/audio_file.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/audio/cut_on_first_read.hpp"
 #include "test_support/audio/hostile_audio_files.hpp"
 
 namespace quorvane::postprocess {
@@ -115,6 +117,9 @@ TEST_F(AudioLoaderTest, AFileWhoseHeaderLiesIsRefusedNamingItOrLoadedAsWhatItHol
          hostile::wav({.formatTag = 3, .bitsPerSample = 32,
                        .payload = hostile::floats(40000, 0.125f) + hostile::floats(500, nan) + hostile::floats(9500, 0.125f)}),
          "", 39000, 1100},
+        // MP3 frames stated in a WAV, none of them there: a damaged file, not a recording of nothing.
+        {"a WAV of MP3 frames that holds none", hostile::wav({.formatTag = 0x55, .payload = std::string(4000, '\x01')}),
+         "none of the 2000 frames it states could be decoded"},
     };
     for (const auto& c : cases) {
         const auto path = folder.path() / "track.audio";
@@ -156,6 +161,42 @@ TEST_F(AudioLoaderTest, AStreamLongerThanItsHeaderStatesIsBoundedWhileDecoded) {
             EXPECT_NEAR(static_cast<double>(samples.size()), c.blocks * 60000.0 * 16, 64) << c.name;
         } catch (const platform::audio::AudioFileError& error) {
             EXPECT_EQ(std::string(error.what()), path.string() + ": " + c.error) << c.name;
+        }
+    }
+}
+
+// Another program cutting the file while it is loaded: the samples read before the cut are no
+// shorter recording, unlike those before a damaged packet, and the load is refused naming it.
+TEST_F(AudioLoaderTest, AFileCutShortWhileLoadedIsRefusedNamingIt) {
+    const auto minute = fixtures::sine(440, 48000, 48000 * 60);
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> write;
+    };
+    const Case cases[] = {
+        {"mic.wav", [](const auto& path) {
+             platform::writeFileAtomically(path, test_support::audio::wav({.rate = 48000, .payload = std::string(2 * 48000 * 60, '\x01')}));
+         }},
+        {"mic.caf", [&](const auto& path) { fixtures::writeCaf(path, minute, 48000, 1, fixtures::CafSamples::int16); }},
+        {"mic.flac", [](const auto& path) { platform::writeFileAtomically(path, test_support::audio::flac(48000, 1, 4096, 700)); }},
+        {"mic.m4a", [&](const auto& path) { fixtures::writeM4a(path, minute, 48000, 1); }},
+    };
+    for (const auto& c : cases) {
+        const auto path = folder.path() / c.name;
+        c.write(path);
+        const auto size = std::filesystem::file_size(path);
+        const test_support::audio::CutOnFirstRead cut(path, 8192);
+        try {
+            const auto samples = AudioLoader::load16k(path);
+            ADD_FAILURE() << c.name << ": loaded " << samples.size() << " samples of a file cut while it was read";
+        } catch (const platform::audio::AudioFileError& error) {
+            // A cut that comes while the container is still being opened is met as damage there.
+            const std::string what = error.what();
+            if (what.find("cut short") != std::string::npos)
+                EXPECT_EQ(what, path.string() + ": it was cut short while it was read, from " + std::to_string(size) +
+                                    " to 8192 bytes");
+            else
+                EXPECT_EQ(what.rfind(path.string() + ": ", 0), 0u) << what;
         }
     }
 }

@@ -1,13 +1,16 @@
 // Reads arbitrary bytes as an audio file, through the platform's decoder and through the speech
 // package's reader: whatever a header states, a file opens within the rate and channel bounds or
 // fails with an error that names it, gives only finite samples, and never has room reserved for
-// more frames than a reader can be asked to hold.
+// more frames than a reader can be asked to hold. A file that opens and is then cut to half its
+// bytes is never read to a quiet end: the reader says it was cut.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include <unistd.h>
 
 #include "kestrune/shared/audio_converter.hpp"
 #include "platform/audio/audio_file.hpp"
@@ -71,6 +74,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const platform::audio::AudioFileError& error) {
         requireNamed(error.what(), path);
         return 0;
+    }
+
+    if (size >= 2) {
+        try {
+            AudioFile file(path);
+            ::truncate(path.c_str(), off_t(size / 2));
+            platform::audio::PcmBuffer piece(file.format(), 4096);
+            std::int64_t total = 0;
+            bool told = false;
+            for (int errors = 0; !told && total < framesRead && errors < 64;) {
+                try {
+                    const std::uint32_t got = file.read(piece);
+                    if (got == 0) std::abort();  // a quiet end of a file cut under its reader
+                    total += got;
+                } catch (const platform::audio::AudioFileChangedError& error) {
+                    requireNamed(error.what(), path);
+                    told = true;
+                } catch (const platform::audio::AudioFileError& error) {
+                    requireNamed(error.what(), path);
+                    ++errors;
+                }
+            }
+        } catch (const platform::audio::AudioFileError& error) {
+            requireNamed(error.what(), path);
+        }
+        platform::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data), size));
     }
 
     if (seconds * 16000 > convertedFrames) return 0;

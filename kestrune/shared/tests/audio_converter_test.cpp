@@ -14,6 +14,7 @@
 #include "platform/audio/wav_file.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/audio/cut_on_first_read.hpp"
 #include "test_support/audio/hostile_audio_files.hpp"
 
 namespace kestrune {
@@ -148,6 +149,9 @@ TEST(AudioConverter, AFileWhoseHeaderLiesIsRefusedOrReadAsWhatItHolds) {
          hostile::wav({.formatTag = 3, .bitsPerSample = 32,
                        .payload = hostile::floats(40000, 0.125f) + hostile::floats(500, nan) + hostile::floats(9500, 0.125f)}),
          "", 39000, 1000, " failed after "},
+        // MP3 frames stated in a WAV, none of them there: a damaged file, not a recording of nothing.
+        {"a WAV of MP3 frames that holds none", hostile::wav({.formatTag = 0x55, .payload = std::string(4000, '\x01')}),
+         "none of the 2000 frames it states could be decoded"},
     };
     for (const auto& c : cases) {
         const auto file = folder.path() / "hostile.audio";
@@ -166,6 +170,21 @@ TEST(AudioConverter, AFileWhoseHeaderLiesIsRefusedOrReadAsWhatItHolds) {
         } catch (const platform::audio::AudioFileError& error) {
             EXPECT_EQ(std::string(error.what()), file.string() + ": " + c.error) << c.name;
         }
+    }
+}
+
+// Another program cutting the file while it is read: the samples read before the cut are no
+// shorter recording, unlike those before a damaged packet, and are refused naming the file.
+TEST(AudioConverter, AFileCutShortWhileReadIsRefusedNamingIt) {
+    platform::TemporaryFolder folder;
+    const auto file = folder.path() / "mic.wav";
+    platform::writeFileAtomically(file, test_support::audio::wav({.rate = 48000, .payload = std::string(2 * 48000 * 60, '\x01')}));
+    const test_support::audio::CutOnFirstRead cut(file, 2044);
+    try {
+        const std::vector<float> samples = AudioConverter().resampleAudioFile(file);
+        ADD_FAILURE() << "read " << samples.size() << " samples of a file cut while it was read";
+    } catch (const platform::audio::AudioFileError& error) {
+        EXPECT_EQ(std::string(error.what()), file.string() + ": it was cut short while it was read, from 5760044 to 2044 bytes");
     }
 }
 

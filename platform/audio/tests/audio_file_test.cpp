@@ -247,11 +247,14 @@ TEST_F(AudioFileTest, AFileCutShortWhileReadSaysSoAndOneThatGrowsReadsItsStatedL
         std::int64_t frames = audio.read(piece);
         c.change(file);
         std::string error;
+        bool changed = false;  // told apart from a damaged stream, also after the buffered frames
         try {
             while (const std::uint32_t got = audio.read(piece)) frames += got;
         } catch (const AudioFileError& e) {
             error = e.what();
+            changed = dynamic_cast<const AudioFileChangedError*>(&e) != nullptr;
         }
+        EXPECT_EQ(changed, !c.error.empty()) << c.name;
         if (c.error.empty()) {
             EXPECT_EQ(error, "") << c.name;
             EXPECT_EQ(frames, 160000) << c.name;

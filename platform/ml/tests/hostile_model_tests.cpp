@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include "platform/ml/blob_file.hpp"
 #include "platform/ml/feature_provider.hpp"
@@ -238,6 +240,112 @@ TEST(ChangedWeights, AWriteThroughAMappingOfASecondNameIsRefused) {
         FAIL() << "predicted from a changed weight file; the same values: " << (after == before);
     } catch (const ModelError& e) {
         EXPECT_NE(std::string(e.what()).find("changed on disk"), std::string::npos) << e.what();
+    }
+}
+
+// A writer that made its shared mapping's pages writable before the load
+// changes them after it with no write fault, so no time moves and no event
+// comes while it holds the file: the prediction is refused, not served the
+// changed weights.
+TEST(ChangedWeights, AWriterHoldingASharedMappingIsRefused) {
+    TempDir dir;
+    const fs::path folder = writeMappedModel(dir.path(), "Mapped", 6);
+    const std::string path = (folder / weightFile).string();
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        // Only async-signal-safe calls in the child of a threaded process.
+        struct stat st {};
+        const int fd = ::open(path.c_str(), O_RDWR);
+        if (fd < 0 || fstat(fd, &st) != 0) _exit(1);
+        auto* bytes = static_cast<volatile char*>(mmap(nullptr, size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+        if (bytes == MAP_FAILED) _exit(1);
+        ::close(fd);  // the mapping keeps the file open for writing
+        for (off_t at = 0; at < st.st_size; at += 4096) bytes[at] = bytes[at];  // writable, the same bytes
+        char c = 0;
+        if (::write(ready[1], "r", 1) != 1 || ::read(go[0], &c, 1) != 1) _exit(1);
+        for (off_t at = 4096; at < st.st_size; at += 4096) bytes[at] = char(bytes[at] ^ 0x40);
+        if (::write(ready[1], "w", 1) != 1 || ::read(go[0], &c, 1) != 1) _exit(1);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    const auto model = Model::load(folder);
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    std::string what;
+    try {
+        predicted(*model);
+    } catch (const ModelError& e) {
+        what = e.what();
+    }
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+    EXPECT_NE(what.find("weights/weight.bin"), std::string::npos) << "predicted while a writer held the weights: " << what;
+    EXPECT_NE(what.find("open for writing"), std::string::npos) << what;
+    // Once the writer is gone, its close tells the file was written.
+    EXPECT_THROW(predicted(*model), ModelError);
+}
+
+// y = (relu applied `steps` times to x + w) * scale: a program long enough that reading it
+// takes a while, its weights in the weight file, its scale inline in the program.
+fs::path writeLongModel(const fs::path& dir, float scale, uint32_t seed) {
+    ModelBuilder b("Long");
+    auto& f = b.function();
+    f.input("x", {"fp32", {1, 64}});
+    f.weight("w", {"fp32", {64}}, randomValues(64, seed));
+    const std::string s = f.constant("s", {"fp32", {1}}, {scale});
+    std::string last = "x";
+    for (int k = 0; k < 3000; ++k) last = f.op("relu", {{"x", var(last)}}, {"fp32", {1, 64}}, "r" + std::to_string(k));
+    f.op("add", {{"x", var(last)}, {"y", var("w")}}, {"fp32", {1, 64}}, "t");
+    f.op("mul", {{"x", var("t")}, {"y", var(s)}}, {"fp32", {1, 64}}, "y");
+    f.output("y");
+    return b.write(dir);
+}
+
+std::vector<float> predictedLong(const fs::path& folder) {
+    const MultiArray x({1, 64}, MultiArrayDataType::Float32);
+    const auto out = Model::load(folder)->prediction(DictionaryFeatureProvider{{"x", x}});
+    return out->featureValue("y")->multiArrayValue()->toFloats();
+}
+
+// An update replacing the model folder while it loads, as a download moves one into place:
+// the folder is deleted and another renamed to its name once its program has been read. The
+// load gives the model it began with or fails naming a file, never the program of one with
+// the weights of the other.
+TEST(ChangedWeights, AFolderReplacedWhileItLoadsIsNeverReadHalfFromEach) {
+    TempDir dir;
+    const fs::path live = writeLongModel(dir.path() / "live", 2, 1);
+    const fs::path next = writeLongModel(dir.path() / "next", 3, 2);
+    const std::vector<float> before = predictedLong(live);
+    const int events = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(events, 0);
+    ASSERT_GE(inotify_add_watch(events, (live / "model.mil").c_str(), IN_CLOSE_NOWRITE), 0);
+    std::thread update([&] {
+        alignas(inotify_event) char buffer[4096];
+        if (::read(events, buffer, sizeof buffer) <= 0) return;
+        fs::remove_all(live);
+        fs::rename(next, live);
+    });
+    std::string what;
+    std::vector<float> after;
+    try {
+        after = predictedLong(live);
+    } catch (const ModelError& e) {
+        what = e.what();
+    }
+    update.join();
+    ::close(events);
+    if (what.empty()) {
+        EXPECT_EQ(after, before) << "a model read half from each folder";
+    } else {
+        EXPECT_NE(what.find("weights/weight.bin"), std::string::npos) << what;
     }
 }
 
