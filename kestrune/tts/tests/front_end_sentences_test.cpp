@@ -325,6 +325,16 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"Reject malformed packets early.", "ɹɪʤˈɛkt"},
         {"The reject pile grew.", "ɹˈiʤɛkt"},
         {"They sold every reject at a discount.", "ɹˈiʤɛkt"},
+        // Produce that nothing beside it tells is the verb; at a clause's end, or beside a word
+        // of the market, the noun.
+        {"Factories produce cars.", "pɹədˈus"},
+        {"Adults produce children.", "pɹədˈus"},
+        {"Cows produce milk.", "pɹədˈus"},
+        {"Such tools produce warnings.", "pɹədˈus"},
+        {"Produce more energy.", "pɹədˈus"},
+        {"Buy fresh produce.", "pɹˈOdus"},
+        {"Local produce sells well.", "pɹˈOdus"},
+        {"Farms sell produce and meat.", "pɹˈOdus"},
     };
     const auto groups = [](const std::string& phonemes) {
         std::vector<std::string> out;
@@ -374,6 +384,11 @@ TEST(FrontEndSentences, EnglishCapitalsAmongLowerCaseWordsAreSpelled) {
         // ... and an initialism that is also a word stays letters beside one.
         {"Call IT SUPPORT if the printer jams.", "kˈɔl ˈI tˈi səpˈɔɹt ˈɪf ðə pɹˈɪntəɹ ʤˈæmz"},
         {"The WHO WARNING came late.", "ðə dˈʌbəlju ˈAʧ ˈO wˈɔɹnɪŋ kˈAm lˈAt"},
+        // Degrees written with a small letter are their letters too.
+        {"She has a PhD in physics.", "ʃˈi hˈæz ə pˈi ˈAʧ dˈi ɪn fˈɪzɪks"},
+        {"He got his PhD.", "hˈi ɡˈɑt hˈɪz pˈi ˈAʧ dˈi"},
+        {"He holds a BSc and an MSc.", "hˈi hˈOldz ə bˈi ˈɛs sˈi ˈænd ˈæn ˈɛm ˈɛs sˈi"},
+        {"My PhD thesis is done.", "mˈI pˈi ˈAʧ dˈi θˈisəs ˈɪz dˈʌn"},
     };
     for (const auto& [text, phonemes] : sentences) {
         EXPECT_EQ(kokoro.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), none), phonemes) << text;

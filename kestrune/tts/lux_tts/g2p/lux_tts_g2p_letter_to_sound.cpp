@@ -178,9 +178,20 @@ std::vector<SpellingUnit> spellingUnits(const std::string& w) {
         case 'y': sound = "j"; break;
         case 'r': sound = "ɹ"; break;
         case 'h': sound = k > 0 && !isVowelLetterOrY(at(k + 1)) ? "" : "h"; break;  // Sarah
+        // n before a k, and before a final c (of a plural too), is said with the back of the
+        // tongue (async, asyncs, bunk), but not the n of un- (unkept).
+        case 'n':
+            sound = (at(k + 1) == 'k' && !(k == 1 && w[0] == 'u')) ||
+                            (at(k + 1) == 'c' && (k + 2 == n || (k + 3 == n && at(k + 2) == 's')))
+                        ? "ŋ"
+                        : "n";
+            break;
         case 's':
-            // Between vowels, and at the end after a voiced sound, s is z.
-            sound = (k > 0 && isVowelLetterOrY(w[k - 1]) && isVowelLetterOrY(at(k + 1))) ? "z" : "s";
+            // Between vowels, and at the end after a voiced sound, s is z; not the s of a word
+            // that opens with asy- (async, asymptote, asylum).
+            sound = (k > 0 && isVowelLetterOrY(w[k - 1]) && isVowelLetterOrY(at(k + 1)) && !(k == 1 && w.starts_with("asy")))
+                        ? "z"
+                        : "s";
             if (k + 1 == n && k > 0 && std::string_view("aeiouybdglmnrvw").find(w[k - 1]) != std::string_view::npos)
                 sound = "z";
             break;

@@ -39,9 +39,12 @@ std::string LuxTtsG2p::selectWord(std::string_view word, const std::optional<std
     const std::string lower = platform::unicode::lowercased(word);
     if (characters.size() >= 2 && isAllUppercase(word) && allLetters && !inAllcapsWords(lower)) {
         // Six capitals or more are a word written in capitals (FORTRAN, README), not letters; so
-        // are fewer whose letters make a word (COBOL, FEMA), but not HTML or JPEG.
-        if (characters.size() < 6 && !EnglishPronounceableCapitals::saidAsWord(word)) return spellLetters(word);
+        // are fewer whose letters make a word (COBOL, FEMA), but not HTML or JPEG, and four or
+        // five that the lexicon holds as a word, shouted (the NEWS, an ARCH), as the other front
+        // ends read them.
         const auto row = lookup(lower);
+        const bool shoutedWord = characters.size() >= 4 && row;
+        if (characters.size() < 6 && !shoutedWord && !EnglishPronounceableCapitals::saidAsWord(word)) return spellLetters(word);
         return row ? row->mid : oovPron(lower);
     }
     if (flag) {

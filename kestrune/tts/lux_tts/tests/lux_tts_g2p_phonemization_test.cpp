@@ -242,6 +242,14 @@ TEST(LuxTtsG2pGeneratedData, ReadsHeteronymsByTheWordsBesideThem) {
         {"One must look after oneself.", "wˈʌn mˈʌst lˈʊk ˈæftəɹ wˌʌnsˈɛlf."},
         {"They did it themselves.", "ðˈeɪ dˈɪd ˈɪt ðɛmsˈɛlvz."},
         {"The book sat on the bookshelf.", "ðə bˈʊk sˈæt ˈɑːn ðə bˈʊkʃˌɛlf."},
+        // Produce that nothing beside it tells is the verb; at a clause's end, or beside a word
+        // of the market, the noun.
+        {"Factories produce cars.", "fˈæktəɹiːz pɹədˈuːs kˈɑːɹz."},
+        {"Bees produce honey.", "bˈiːz pɹədˈuːs hˈʌniː."},
+        {"Produce more energy.", "pɹədˈuːs mˈɔːɹ ˈɛnəɹʤiː."},
+        {"Buy fresh produce.", "bˈaɪ fɹˈɛʃ pɹˈoʊduːs."},
+        {"Local produce sells well.", "lˈoʊkəl pɹˈoʊduːs sˈɛlz wˈɛl."},
+        {"Farms sell produce and meat.", "fˈɑːɹmz sˈɛl pɹˈoʊduːs ˈænd mˈiːt."},
     };
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
 }
@@ -262,6 +270,11 @@ TEST(LuxTtsG2pGeneratedData, SpellsCapitalsUnlessSaidAsWordsOrShouted) {
         {"I can't GET in there.", "ˈaɪ kˈænt ɡˈɛt ɪn ðˈɛɹ."},
         {"Call IT SUPPORT if the printer jams.", "kˈɔːl ˌaɪtˈiː səpˈɔːɹt ˈɪf ðə pɹˈɪntəɹ ʤˈæmz."},
         {"The WHO WARNING came late.", "ðə dˌʌbəljuːˌeɪʧˈoʊ wˈɔːɹnɪŋ kˈeɪm lˈeɪt."},
+        // Four or five capitals the lexicon holds are the word shouted; others are letters.
+        {"Did you read the NEWS today?", "dˈɪd jˈuː ɹˈiːd ðə nˈuːz tədˈeɪ?"},
+        {"The ARCH is old.", "ðə ˈɑːɹʧ ˈɪz ˈoʊld."},
+        {"Check the LOGS first.", "ʧˈɛk ðə lˈɔːɡz fˈɜːɹst."},
+        {"Open the HTML file.", "ˈoʊpən ðə ˌeɪʧtˌiːˌɛmˈɛl fˈaɪl."},
     };
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
 }
@@ -281,6 +294,10 @@ TEST(LuxTtsG2pGeneratedData, SpellsLowerCaseWordsNoEnglishWordCouldBe) {
         {"Fix the misc tools first.", "fˈɪks ðə mˈɪsk tˈuːlz fˈɜːɹst."},
         {"The xanthic dye faded.", "ðə zˈænθɪk dˈaɪ fˈeɪdəd."},
         {"The splendid view amazed us.", "ðə splˈɛndəd vjˈuː əmˈeɪzd ˈʌs."},
+        // n before k or a final c is the n of sink; asy- opens with s.
+        {"The async call returns.", "ðə ˈeɪsɪŋk kˈɔːl ɹɪtˈɜːɹnz."},
+        {"The asyncs pile up.", "ðə ˈeɪsɪŋks pˈaɪl ˈʌp."},
+        {"Run unkink on it.", "ɹˈʌn ˈʌnkɪŋk ˈɑːn ˈɪt."},
     };
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
 }

@@ -49,7 +49,14 @@ INSTANTIATE_TEST_SUITE_P(
                       // Dates, readings by the words beside them, addresses and equations as
                       // the other English front ends say them, before "/" and "@" are lost.
                       TextCase{"Due 07/09 at 9", "en", "<en>Due July ninth at 9.</en>"},
-                      TextCase{"BP 130/85, call 911", "en", "<en>BP 130 over 85, call 9 1 1.</en>"},
+                      TextCase{"BP 130/85, call 911", "en", "<en>BP 130 over 85, call nine one one.</en>"},
+                      // An emergency number in words; another number of three digits stays.
+                      TextCase{"Dial 999 or 112", "en", "<en>Dial nine nine nine or one one two.</en>"},
+                      TextCase{"In Sydney ring 000", "en", "<en>In Sydney ring zero zero zero.</en>"},
+                      TextCase{"A 911 operator answered", "en", "<en>A nine one one operator answered.</en>"},
+                      TextCase{"the emergency number 112", "en", "<en>the emergency number one one two.</en>"},
+                      TextCase{"He phoned 911.", "en", "<en>He phoned nine one one.</en>"},
+                      TextCase{"Route 911 and 1 1 2.5", "en", "<en>Route 911 and 1 1 2.5.</en>"},
                       TextCase{"Mail jo@lwn.net", "en", "<en>Mail jo at lwn dot net.</en>"},
                       TextCase{"so 2y - 5 = 3", "en", "<en>so two y minus five equals three.</en>"},
                       TextCase{"km/h, and/or #1", "en", "<en>km h, and or 1.</en>"},

@@ -174,7 +174,7 @@ std::optional<std::string> KokoroAneEnglishPhonemizer::resolveWord(const std::st
         if (const auto found = customLexicon.find(key); found != customLexicon.end()) return found->second;
     }
     if (EnglishInitialisms::letterNameOverrides().contains(word)) {
-        if (auto spelled = spellAsLetterNames(word)) return spelled;
+        if (auto spelled = spellAsLetterNames(platform::unicode::uppercased(word))) return spelled;
         kokoroAneEnglishPhonemizerLogger().warning("Letter-name override '" + word +
                          "' unspellable (missing per-letter lexicon entries); falling back to the bundled pronunciation");
     }

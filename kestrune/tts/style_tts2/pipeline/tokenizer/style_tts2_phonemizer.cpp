@@ -170,7 +170,7 @@ std::string StyleTTS2Phonemizer::phonemize(std::string_view text) const {
             continue;
         }
         if (EnglishInitialisms::letterNameOverrides().contains(token)) {
-            if (auto spelled = spellAsLetterNames(token)) {
+            if (auto spelled = spellAsLetterNames(platform::unicode::uppercased(token))) {
                 output.push_back(std::move(*spelled));
                 ++lexiconHits;
                 resolved = true;
