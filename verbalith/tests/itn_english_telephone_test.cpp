@@ -190,11 +190,23 @@ TEST(ItnEnglishTelephone, CodeNumbersBesideASlash) {
         {"the seventy four-year-old captain", "the 74-year-old captain"},
         {"thirty two-round clips of one hundred twenty five-grain ammunition", "32-round clips of 125-grain ammunition"},
         {"drop zero zero zero four-MODSIGN-Import.patch", "drop 0004-MODSIGN-Import.patch"},
+        {"twenty one-year-old twins", "21-year-old twins"},
+        // "one-time" and its like are words: twenty of them, not a 21-time.
+        {"twenty one-time fees", "20 one-time fees"},
+        {"three one-way tickets and forty one-off jobs", "3 one-way tickets and 40 one-off jobs"},
+        {"seventy one-liners", "70 one-liners"},
+        // A lone number word after a table's label and colon, before a mark or at the end.
+        {"│dpkg │V:zero, │ thirty six │", "│dpkg │V:0, │ 36 │"},
+        {"│V:seven, │ two thousand │", "│V:7, │ 2000 │"},
+        {"│ifupdown │I:one │ one hundred │", "│ifupdown │I:1 │ 100 │"},
+        {"I:eight", "I:8"},
         // No number after the glued word, or no number word glued.
         {"a two-bit player", "a two-bit player"},
         {"at ten:thirty", "at ten:thirty"},
         {"and/or five dollars", "and/or $5"},
         {"OS/two users", "OS/two users"},
+        {"Note:one of them", "Note:one of them"},
+        {"Romans thirteen:eight,", "Romans thirteen:eight,"},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
 }

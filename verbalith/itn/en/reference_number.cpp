@@ -1,6 +1,7 @@
 #include "verbalith/itn/en/reference_number.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/number_runs.hpp"
@@ -140,6 +141,28 @@ void join_bug_closers(const std::vector<Pretoken>& pretokens, std::vector<WholeR
     }
 }
 
+namespace {
+
+// The name of a table's column before a colon: letters only ("V", "I"), no number word.
+// A table's cell may open with its bar ("│V:zero,").
+bool isLabel(std::string_view head) {
+    std::size_t begin = head.size();
+    while (begin > 0 && std::isalpha(static_cast<unsigned char>(head[begin - 1]))) --begin;
+    if (begin == head.size() || (begin > 0 && std::isdigit(static_cast<unsigned char>(head[begin - 1])))) return false;
+    return !spoken_numbers::number_rules().isNumberWord(asciiLowercase(head.substr(begin)));
+}
+
+// The compounds in which "one" means "single" rather than counting.
+bool isOneWordCompound(std::string_view after) {
+    for (const std::string_view word : {"time", "off", "offs", "way", "liner", "liners", "shot", "stop", "sided", "size",
+                                        "piece", "on-one", "to-one", "of-a-kind", "man", "woman", "person", "handed"}) {
+        if (after == word) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::optional<std::pair<std::string, std::string>> split_after_slash(std::string_view run) {
     const std::string_view trimmed = trim(run);
     const std::size_t space = trimmed.find(' ');
@@ -168,6 +191,9 @@ std::optional<std::pair<std::string, std::string>> split_before_slash(std::strin
         const std::string_view after = last.substr(slash + 1);
         const std::string_view word = after.substr(0, after.find_first_of("-/"));
         if (word.empty() || spoken_numbers::number_rules().isNumberWord(asciiLowercase(word))) return std::nullopt;
+        // "one-time", "one-way" are words of their own: "twenty one-time fees" are 20
+        // such fees far more often than "21-time" ones.
+        if (asciiLowercase(head) == "one" && isOneWordCompound(asciiLowercase(after))) return std::nullopt;
     }
     return std::pair{std::string(trimmed.substr(0, space + 1)) + std::string(head), std::string(last.substr(slash))};
 }
@@ -187,6 +213,38 @@ void join_after_slash(const std::vector<Pretoken>& pretokens, std::vector<WholeR
         if (k == 0 || pretokens[k].prefix.empty() || (r > 0 && runs[r - 1].end >= k)) continue;
         if (pretokens[k - 1].text.find_first_of("/:") == std::string::npos) continue;
         if (split_after_slash(pretokens[k - 1].text + " " + pretokens[k].text)) runs[r].begin = k - 1;
+    }
+}
+
+std::optional<std::string> parse_lone_after_colon(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    const std::size_t colon = trimmed.rfind(':');
+    if (colon == std::string_view::npos || trimmed.find(' ') != std::string_view::npos || !isLabel(trimmed.substr(0, colon))) {
+        return std::nullopt;
+    }
+    const std::string tail = asciiLowercase(trimmed.substr(colon + 1));
+    if (!spoken_numbers::number_rules().isNumberWord(tail)) return std::nullopt;
+    // A lone "zero" is a word in prose, but a cell's value here.
+    const std::optional<std::string> value = tail == "zero" ? std::optional<std::string>("0") : cardinal::parse(tail);
+    if (!value) return std::nullopt;
+    return std::string(trimmed.substr(0, colon + 1)) + *value;
+}
+
+void join_lone_after_colon(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    std::size_t r = 0;
+    for (std::size_t k = 0; k < pretokens.size(); ++k) {
+        while (r < runs.size() && runs[r].end <= k) ++r;
+        if (r < runs.size() && runs[r].begin <= k) continue;
+        const std::string& text = pretokens[k].text;
+        if (text.find(':') == std::string::npos) continue;
+        // Only before a mark or at the end: "Note:one of them" keeps its word.
+        if (k + 1 < pretokens.size() && pretokens[k + 1].prefix.empty()) {
+            const char next = pretokens[k + 1].text.front();
+            if (next != ',' && next != ';' && next != ')') continue;
+        } else if (k + 1 < pretokens.size() && std::isalnum(static_cast<unsigned char>(pretokens[k + 1].text.front()))) {
+            continue;
+        }
+        if (parse_lone_after_colon(text)) runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(r), WholeRun{k, k + 1});
     }
 }
 

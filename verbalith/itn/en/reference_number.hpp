@@ -31,6 +31,13 @@ std::optional<std::pair<std::string, std::string>> split_after_slash(std::string
 // Each number run right after such a word (the glued number word) takes it in.
 void join_after_slash(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
+// A lone number word after a table's label and colon ("V:zero", as "V:0" is read):
+// the label and colon with the number written; or nothing.
+std::optional<std::string> parse_lone_after_colon(std::string_view span);
+
+// Such a word before a mark or at the end ("V:zero,") becomes a run of its own.
+void join_lone_after_colon(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
 // The same before a slash ("x eighty six/speculation", as "x86/speculation" is read):
 // the number's words up to the glued one, and the slash with what follows it; or
 // nothing; a hyphen glues the word as a slash does ("thirty two-bit", as "32-bit" is
