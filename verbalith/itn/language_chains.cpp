@@ -342,7 +342,7 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
     for (const Tagger reader : {&itn::en::electronic::parse_web_address, &itn::en::word::parse_doubled_plus, &itn::en::time::parse_clock_after_at, &itn::en::time::parse_year_and_clock,
                                 &itn::en::time::parse_date_and_clock, &itn::en::time::parse_clock_and_zone,
                                 &itn::en::time::parse_hours_of_duration, &itn::en::house_number::parse,
-                                &itn::en::reference_number::parse_bug_closer, &itn::en::reference_number::parse_lone_after_colon,
+                                &itn::en::reference_number::parse_bug_closer, &itn::en::reference_number::parse_lone_after_mark,
                                 &itn::en::reference_number::parse, &itn::en::telephone::parse_in_sentence,
                                 &itn::en::ordinal::parse_count_and_second}) {
         if (std::optional<std::string> answer = reader(trimmed)) return RankedResult{std::move(*answer), standardCardinalRank};
@@ -370,7 +370,7 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     itn::en::reference_number::join_reference_words(pretokens, runs);
     itn::en::reference_number::join_bug_closers(pretokens, runs);
     itn::en::reference_number::join_after_slash(pretokens, runs);
-    itn::en::reference_number::join_lone_after_colon(pretokens, runs);
+    itn::en::reference_number::join_lone_after_mark(pretokens, runs);
     itn::en::reference_number::join_before_slash(pretokens, runs);
     itn::en::time::join_year_and_clock(pretokens, runs);
     itn::en::time::join_date_and_clock(pretokens, runs);

@@ -188,12 +188,13 @@ TEST(ItnEnglishDate, WritesTheClockTimeAfterAMonthAndDayOrBeforeAZone) {
         // After "at", hours no year is said in.
         {"we met at twenty one thirty nine", "we met at 21:39"},
         {"At twenty three fifteen we left", "At 23:15 we left"},
-        {"at eleven fifty nine.", "at 11:59."},
-        {"at ten thirty, then", "at 10:30, then"},
+        {"at twenty two forty, then", "at 22:40, then"},
+        {"at ten thirty, then", "at ten thirty, then"},
         {"look at nineteen eighty four", "look at 1984"},
         {"at twenty twenty five", "at 2025"},
         {"at twenty one", "at 21"},
-        {"at twelve thirty two kilograms", "at 1232 kilograms"},
+        {"aimed at twenty two thirty two people", "aimed at 2232 people"},
+        {"at twenty two oh five", "at 22:05"},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
     // Read aloud on both routes and written back (the month comes back as its name).
@@ -209,7 +210,7 @@ TEST(ItnEnglishDate, WritesTheClockTimeAfterAMonthAndDayOrBeforeAZone) {
         {"Oct 16 2019", "october 16 2019"},
         {"Mar 3 20:00 and Apr 1 00:15", "march 3 20:00 and april 1 00:15"},
         {"The backup runs at 21:39 daily.", "The backup runs at 21:39 daily."},
-        {"at 23:15 or at 11:45", "at 23:15 or at 11:45"},
+        {"at 23:15 or at 22:05", "at 23:15 or at 22:05"},
     };
     for (const auto& [written, back] : trips) {
         for (const std::string& spoken : {take(roro_tn_normalize_sentence_lang(written, "en")), take(roro_tn_fst(written, "en"))}) {

@@ -200,6 +200,13 @@ TEST(ItnEnglishTelephone, CodeNumbersBesideASlash) {
         {"│V:seven, │ two thousand │", "│V:7, │ 2000 │"},
         {"│ifupdown │I:one │ one hundred │", "│ifupdown │I:1 │ 100 │"},
         {"I:eight", "I:8"},
+        // A plus glues its number as a colon does: a sum's, an offset's.
+        {"loop until k+one", "loop until k+1"},
+        {"N+one: the next", "N+1: the next"},
+        {"changes from +zero three to +zero two on", "changes from +03 to +02 on"},
+        {"+five points", "+5 points"},
+        {"`_n+one'", "`_n+1'"},
+        {"C++ and C plus plus", "C++ and C++"},
         // No number after the glued word, or no number word glued.
         {"a two-bit player", "a two-bit player"},
         {"at ten:thirty", "at ten:thirty"},

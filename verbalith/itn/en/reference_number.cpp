@@ -152,6 +152,14 @@ bool isLabel(std::string_view head) {
     return !spoken_numbers::number_rules().isNumberWord(asciiLowercase(head.substr(begin)));
 }
 
+// What a "+" glued to a number word follows: nothing ("+zero three", an offset) or a
+// name or number ("k+one", "gtk+three"), not another mark ("C++").
+bool gluesPlus(std::string_view head) {
+    if (head.empty()) return true;
+    const char last = head.back();
+    return std::isalnum(static_cast<unsigned char>(last)) || last == '_';
+}
+
 // The compounds in which "one" means "single" rather than counting.
 bool isOneWordCompound(std::string_view after) {
     for (const std::string_view word : {"time", "off", "offs", "way", "liner", "liners", "shot", "stop", "sided", "size",
@@ -168,9 +176,11 @@ std::optional<std::pair<std::string, std::string>> split_after_slash(std::string
     const std::size_t space = trimmed.find(' ');
     if (space == std::string_view::npos) return std::nullopt;
     const std::string_view first = trimmed.substr(0, space);
-    // A colon glues a number word as a slash does: a table's "I:four hundred", "I:400".
-    const std::size_t slash = first.find_last_of("/:");
-    if (slash == std::string_view::npos || slash == 0 || slash + 1 == first.size()) return std::nullopt;
+    // A colon glues a number word as a slash does (a table's "I:four hundred", "I:400"),
+    // and so does a plus after a name or alone ("+zero three", "+03").
+    const std::size_t slash = first.find_last_of("/:+");
+    if (slash == std::string_view::npos || slash + 1 == first.size()) return std::nullopt;
+    if (first[slash] == '+' ? !gluesPlus(first.substr(0, slash)) : slash == 0) return std::nullopt;
     const std::string_view tail = first.substr(slash + 1);
     if (!spoken_numbers::number_rules().isNumberWord(asciiLowercase(tail))) return std::nullopt;
     return std::pair{std::string(first.substr(0, slash + 1)), std::string(tail) + std::string(trimmed.substr(space))};
@@ -211,40 +221,45 @@ void join_after_slash(const std::vector<Pretoken>& pretokens, std::vector<WholeR
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const std::size_t k = runs[r].begin;
         if (k == 0 || pretokens[k].prefix.empty() || (r > 0 && runs[r - 1].end >= k)) continue;
-        if (pretokens[k - 1].text.find_first_of("/:") == std::string::npos) continue;
+        if (pretokens[k - 1].text.find_first_of("/:+") == std::string::npos) continue;
         if (split_after_slash(pretokens[k - 1].text + " " + pretokens[k].text)) runs[r].begin = k - 1;
     }
 }
 
-std::optional<std::string> parse_lone_after_colon(std::string_view span) {
+std::optional<std::string> parse_lone_after_mark(std::string_view span) {
     const std::string_view trimmed = trim(span);
-    const std::size_t colon = trimmed.rfind(':');
-    if (colon == std::string_view::npos || trimmed.find(' ') != std::string_view::npos || !isLabel(trimmed.substr(0, colon))) {
-        return std::nullopt;
-    }
-    const std::string tail = asciiLowercase(trimmed.substr(colon + 1));
+    const std::size_t mark = trimmed.find_last_of(":+");
+    if (mark == std::string_view::npos || trimmed.find(' ') != std::string_view::npos) return std::nullopt;
+    const std::string_view head = trimmed.substr(0, mark);
+    // A plus glues the number of a sum or offset ("k+one", "+zero"); a colon only a
+    // table's value after its label.
+    if (trimmed[mark] == ':' ? (mark == 0 || !isLabel(head)) : !gluesPlus(head)) return std::nullopt;
+    const std::string tail = asciiLowercase(trimmed.substr(mark + 1));
     if (!spoken_numbers::number_rules().isNumberWord(tail)) return std::nullopt;
-    // A lone "zero" is a word in prose, but a cell's value here.
+    // A lone "zero" is a word in prose, but a value here.
     const std::optional<std::string> value = tail == "zero" ? std::optional<std::string>("0") : cardinal::parse(tail);
     if (!value) return std::nullopt;
-    return std::string(trimmed.substr(0, colon + 1)) + *value;
+    return std::string(trimmed.substr(0, mark + 1)) + *value;
 }
 
-void join_lone_after_colon(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+void join_lone_after_mark(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     std::size_t r = 0;
     for (std::size_t k = 0; k < pretokens.size(); ++k) {
         while (r < runs.size() && runs[r].end <= k) ++r;
         if (r < runs.size() && runs[r].begin <= k) continue;
         const std::string& text = pretokens[k].text;
-        if (text.find(':') == std::string::npos) continue;
-        // Only before a mark or at the end: "Note:one of them" keeps its word.
-        if (k + 1 < pretokens.size() && pretokens[k + 1].prefix.empty()) {
-            const char next = pretokens[k + 1].text.front();
-            if (next != ',' && next != ';' && next != ')') continue;
-        } else if (k + 1 < pretokens.size() && std::isalnum(static_cast<unsigned char>(pretokens[k + 1].text.front()))) {
-            continue;
+        const std::size_t mark = text.find_last_of(":+");
+        if (mark == std::string::npos) continue;
+        // After a colon only before a mark or at the end: "Note:one of them" keeps its word.
+        if (text[mark] == ':') {
+            if (k + 1 < pretokens.size() && pretokens[k + 1].prefix.empty()) {
+                const char next = pretokens[k + 1].text.front();
+                if (next != ',' && next != ';' && next != ')') continue;
+            } else if (k + 1 < pretokens.size() && std::isalnum(static_cast<unsigned char>(pretokens[k + 1].text.front()))) {
+                continue;
+            }
         }
-        if (parse_lone_after_colon(text)) runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(r), WholeRun{k, k + 1});
+        if (parse_lone_after_mark(text)) runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(r), WholeRun{k, k + 1});
     }
 }
 

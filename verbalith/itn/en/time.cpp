@@ -469,9 +469,12 @@ std::optional<std::string> parse_clock_after_at(std::string_view span) {
     const std::vector<std::string_view> words = splitWords(text);
     for (std::size_t hourWords = 1; hourWords <= 2 && hourWords < words.size(); ++hourWords) {
         const std::optional<std::int64_t> hour = clockHour(words, 0, hourWords);
-        if (!hour || *hour < 10 || (*hour > 12 && *hour < 21)) continue;
+        if (!hour || *hour < 21) continue;
+        const std::vector<std::string_view> minuteWords(words.begin() + static_cast<std::ptrdiff_t>(hourWords), words.end());
+        // "twenty two oh five" is 22:05.
+        const bool oh = minuteWords.size() == 2 && (minuteWords[0] == "oh" || minuteWords[0] == "o");
         const std::optional<std::int64_t> minute =
-            minutesOfTen(std::vector<std::string_view>(words.begin() + static_cast<std::ptrdiff_t>(hourWords), words.end()));
+            oh ? smallNumber({minuteWords[1]}, 9) : minutesOfTen(minuteWords);
         if (minute) return std::string(trimmed.substr(0, space + 1)) + twoDigits(*hour) + ":" + twoDigits(*minute);
     }
     return std::nullopt;
