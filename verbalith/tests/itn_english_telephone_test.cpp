@@ -207,6 +207,13 @@ TEST(ItnEnglishTelephone, CodeNumbersBesideASlash) {
         {"+five points", "+5 points"},
         {"`_n+one'", "`_n+1'"},
         {"C++ and C plus plus", "C++ and C++"},
+        // A hyphen glues a package's number to its name.
+        {"llvm-toolchain-fifteen (1:15.0.7-1) unstable; urgency=medium", "llvm-toolchain-15 (1:15.0.7-1) unstable; urgency=medium"},
+        {"build with gcc-eleven and policykit-one", "build with gcc-11 and policykit-1"},
+        {"in utf-eight", "in utf-8"},
+        {"gcc-twenty one", "gcc-21"},
+        {"an off-by-one error", "an off-by-one error"},
+        {"no-one gave a high-five", "no-one gave a high-five"},
         // No number after the glued word, or no number word glued.
         {"a two-bit player", "a two-bit player"},
         {"at ten:thirty", "at ten:thirty"},
