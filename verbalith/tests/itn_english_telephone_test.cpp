@@ -151,6 +151,7 @@ TEST(ItnEnglishTelephone, BugListsAfterTheirTagKeepTheirHashes) {
         {"* Fix crash on startup (Closes: number one zero zero one five zero nine).", "* Fix crash on startup (Closes: #1001509)."},
         {"Closes: number one two three four five six, number two three four five six seven", "Closes: #123456, #234567"},
         {"* Fix build (LP: number one nine eight seven six five four)", "* Fix build (LP: #1987654)"},
+        {"* mktemp manpage corrections. fixes: number two zero two two four, number two zero two two five.", "* mktemp manpage corrections. fixes: #20224, #20225."},
         {"* Fix typo. (closes: number forty two)", "* Fix typo. (closes: #42)"},
         {"drop it, closes: number nine nine eight eight seven seven, number one one two two three three, number seven.",
          "drop it, closes: #998877, #112233, #7."},

@@ -51,7 +51,7 @@ bool namesVulnerability(std::string_view word) {
 
 // The tags before a list of bugs an upload closes: Debian's and Launchpad's.
 bool tagsBugList(std::string_view word) {
-    return equalsIgnoringAsciiCase(word, "closes") || equalsIgnoringAsciiCase(word, "lp");
+    return equalsIgnoringAsciiCase(word, "closes") || equalsIgnoringAsciiCase(word, "fixes") || equalsIgnoringAsciiCase(word, "lp");
 }
 
 // A bug's number: digits said one by one as they stand, or one number said in order.
