@@ -321,7 +321,7 @@ std::optional<std::string> try_en_aviation_taggers(std::string_view span) {
 
 std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviation_numbers, bool keep_second_as_word) {
     const std::string_view trimmed = trim(run);
-    if (const std::optional<std::string> plain = itn::en::spoken_numbers::unhyphenated_tens(trimmed)) {
+    if (const std::optional<std::string> plain = itn::en::cardinal::unhyphenated_tens(trimmed)) {
         return read_en_number_run(*plain, aviation_numbers, keep_second_as_word);
     }
     if (const auto glued = itn::en::reference_number::split_after_slash(trimmed)) {
@@ -362,7 +362,7 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
 
 std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens) {
     std::vector<WholeRun> runs = find_number_runs(pretokens, itn::en::spoken_numbers::number_rules());
-    itn::en::spoken_numbers::join_hyphenated_tens(pretokens, runs);
+    itn::en::cardinal::join_hyphenated_tens(pretokens, runs);
     itn::en::date::split_year_and_number(pretokens, runs);
     itn::join_digits_before_scale(pretokens, runs, itn::en::spoken_numbers::digit_speller());
     itn::en::telephone::join_digit_groups(pretokens, runs);
@@ -397,7 +397,7 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
 std::optional<RankedResult> try_en_window_taggers(std::string_view window, bool keep_second_as_word) {
     // A number that ends in "ninety-nine" reads as one that ends in "ninety nine"; a
     // window that opens with the compound is prose ("twenty-first century").
-    if (const std::optional<std::string> plain = itn::en::spoken_numbers::unhyphenated_tens(window)) {
+    if (const std::optional<std::string> plain = itn::en::cardinal::unhyphenated_tens(window)) {
         const std::string_view first = trim(window).substr(0, trim(window).find(' '));
         if (first.find('-') == std::string_view::npos) return try_en_window_taggers(*plain, keep_second_as_word);
     }

@@ -11,9 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "verbalith/core/sentence_scanner.hpp"
 
 #include "verbalith/itn/shared/spelled_digits.hpp"
 #include "verbalith/itn/shared/spoken_number_rules.hpp"
@@ -46,15 +43,5 @@ std::optional<std::string> write_count_before_word(std::string_view span);
 // English words for a number written in digits before "hundred", "thousand",
 // "million" and the larger scale words ("2.5 million" is "two point five million").
 const DigitSpeller& digit_speller();
-
-// The run with the hyphen of each tens word joined to a unit ("twenty-one") or its
-// ordinal ("twenty-first") made a space; nothing when the run holds no such compound.
-std::optional<std::string> unhyphenated_tens(std::string_view run);
-
-// Such a compound said as the end of a number ("three hundred twenty-one", "three
-// hundred and twenty-one", "nineteen eighty-four") or before its scale word
-// ("twenty-one hundred") joins that number's run; alone it stays a word ("twenty-one
-// cats"), as prose writes it.
-void join_hyphenated_tens(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::en::spoken_numbers
