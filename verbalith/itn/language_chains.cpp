@@ -328,6 +328,9 @@ std::optional<std::string> try_en_aviation_taggers(std::string_view span) {
 
 std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviation_numbers, bool keep_second_as_word) {
     const std::string_view trimmed = trim(run);
+    if (const std::optional<std::string> plain = itn::en::cardinal::unhyphenated_tens(trimmed)) {
+        return read_en_number_run(*plain, aviation_numbers, keep_second_as_word);
+    }
     if (const auto glued = itn::en::reference_number::split_after_slash(trimmed)) {
         std::optional<RankedResult> answer = read_en_number_run(glued->second, aviation_numbers, keep_second_as_word);
         if (answer) answer->text = glued->first + answer->text;
@@ -343,10 +346,11 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
             return RankedResult{std::move(*answer), aviationCardinalRank};
         }
     }
-    for (const Tagger reader : {&itn::en::electronic::parse_web_address, &itn::en::word::parse_doubled_plus, &itn::en::time::parse_year_and_clock,
+    for (const Tagger reader : {&itn::en::electronic::parse_web_address, &itn::en::word::parse_doubled_plus, &itn::en::time::parse_clock_after_at, &itn::en::time::parse_year_and_clock,
                                 &itn::en::time::parse_date_and_clock, &itn::en::time::parse_clock_and_zone,
                                 &itn::en::time::parse_hours_of_duration, &itn::en::house_number::parse,
-                                &itn::en::reference_number::parse_bug_closer, &itn::en::reference_number::parse, &itn::en::telephone::parse_in_sentence,
+                                &itn::en::reference_number::parse_bug_closer, &itn::en::reference_number::parse_lone_after_mark,
+                                &itn::en::reference_number::parse, &itn::en::telephone::parse_in_sentence,
                                 &itn::en::ordinal::parse_count_and_second}) {
         if (std::optional<std::string> answer = reader(trimmed)) return RankedResult{std::move(*answer), standardCardinalRank};
     }
@@ -365,6 +369,7 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
 
 std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens) {
     std::vector<WholeRun> runs = find_number_runs(pretokens, itn::en::spoken_numbers::number_rules());
+    itn::en::cardinal::join_hyphenated_tens(pretokens, runs);
     itn::en::date::split_year_and_number(pretokens, runs);
     itn::join_digits_before_scale(pretokens, runs, itn::en::spoken_numbers::digit_speller());
     itn::en::telephone::join_digit_groups(pretokens, runs);
@@ -372,12 +377,14 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     itn::en::reference_number::join_reference_words(pretokens, runs);
     itn::en::reference_number::join_bug_closers(pretokens, runs);
     itn::en::reference_number::join_after_slash(pretokens, runs);
+    itn::en::reference_number::join_lone_after_mark(pretokens, runs);
     itn::en::reference_number::join_before_slash(pretokens, runs);
     itn::en::time::join_year_and_clock(pretokens, runs);
     itn::en::time::join_date_and_clock(pretokens, runs);
     itn::en::ordinal::join_count_and_second(pretokens, runs);
     itn::en::time::join_hours_of_duration(pretokens, runs);
     itn::en::time::join_count_said_in_pairs(pretokens, runs);
+    itn::en::time::join_clock_after_at(pretokens, runs);
     itn::en::telephone::join_zone_offsets(pretokens, runs);
     // "plus" opens a telephone number ("plus forty four two zero ..."); before a short
     // number it is the sign or the word ("plus five degrees", "plus one").
@@ -395,6 +402,12 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
 }
 
 std::optional<RankedResult> try_en_window_taggers(std::string_view window, bool keep_second_as_word) {
+    // A number that ends in "ninety-nine" reads as one that ends in "ninety nine"; a
+    // window that opens with the compound is prose ("twenty-first century").
+    if (const std::optional<std::string> plain = itn::en::cardinal::unhyphenated_tens(window)) {
+        const std::string_view first = trim(window).substr(0, trim(window).find(' '));
+        if (first.find('-') == std::string_view::npos) return try_en_window_taggers(*plain, keep_second_as_word);
+    }
     const std::size_t words = countWords(window);
     const bool filler = startsWithFiller(window) || itn::en::spoken_numbers::joins_two_numbers(window);
     for (const WindowLink& entry : enItnWindow) {

@@ -185,6 +185,16 @@ TEST(ItnEnglishDate, WritesTheClockTimeAfterAMonthAndDayOrBeforeAZone) {
         {"on june twenty first nine oh five hours it broke", "on june 21 09:05 it broke"},
         {"march third twenty hundred hours", "march 3 20:00"},
         {"it took twenty one thirty nine hours", "it took 2139 hours"},
+        // After "at", hours no year is said in.
+        {"we met at twenty one thirty nine", "we met at 21:39"},
+        {"At twenty three fifteen we left", "At 23:15 we left"},
+        {"at twenty two forty, then", "at 22:40, then"},
+        {"at ten thirty, then", "at ten thirty, then"},
+        {"look at nineteen eighty four", "look at 1984"},
+        {"at twenty twenty five", "at 2025"},
+        {"at twenty one", "at 21"},
+        {"aimed at twenty two thirty two people", "aimed at 2232 people"},
+        {"at twenty two oh five", "at 22:05"},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
     // Read aloud on both routes and written back (the month comes back as its name).
@@ -199,6 +209,8 @@ TEST(ItnEnglishDate, WritesTheClockTimeAfterAMonthAndDayOrBeforeAZone) {
         {"-rw-r--r-- 1 root root 220 May 1 01:01 .profile", "-rw-r--r-- 1 root root 220 may 1 01:01 .profile"},
         {"Oct 16 2019", "october 16 2019"},
         {"Mar 3 20:00 and Apr 1 00:15", "march 3 20:00 and april 1 00:15"},
+        {"The backup runs at 21:39 daily.", "The backup runs at 21:39 daily."},
+        {"at 23:15 or at 22:05", "at 23:15 or at 22:05"},
     };
     for (const auto& [written, back] : trips) {
         for (const std::string& spoken : {take(roro_tn_normalize_sentence_lang(written, "en")), take(roro_tn_fst(written, "en"))}) {

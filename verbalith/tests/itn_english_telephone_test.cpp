@@ -151,6 +151,7 @@ TEST(ItnEnglishTelephone, BugListsAfterTheirTagKeepTheirHashes) {
         {"* Fix crash on startup (Closes: number one zero zero one five zero nine).", "* Fix crash on startup (Closes: #1001509)."},
         {"Closes: number one two three four five six, number two three four five six seven", "Closes: #123456, #234567"},
         {"* Fix build (LP: number one nine eight seven six five four)", "* Fix build (LP: #1987654)"},
+        {"* mktemp manpage corrections. fixes: number two zero two two four, number two zero two two five.", "* mktemp manpage corrections. fixes: #20224, #20225."},
         {"* Fix typo. (closes: number forty two)", "* Fix typo. (closes: #42)"},
         {"drop it, closes: number nine nine eight eight seven seven, number one one two two three three, number seven.",
          "drop it, closes: #998877, #112233, #7."},
@@ -190,11 +191,37 @@ TEST(ItnEnglishTelephone, CodeNumbersBesideASlash) {
         {"the seventy four-year-old captain", "the 74-year-old captain"},
         {"thirty two-round clips of one hundred twenty five-grain ammunition", "32-round clips of 125-grain ammunition"},
         {"drop zero zero zero four-MODSIGN-Import.patch", "drop 0004-MODSIGN-Import.patch"},
+        {"twenty one-year-old twins", "21-year-old twins"},
+        // "one-time" and its like are words: twenty of them, not a 21-time.
+        {"twenty one-time fees", "20 one-time fees"},
+        {"three one-way tickets and forty one-off jobs", "3 one-way tickets and 40 one-off jobs"},
+        {"seventy one-liners", "70 one-liners"},
+        // A lone number word after a table's label and colon, before a mark or at the end.
+        {"│dpkg │V:zero, │ thirty six │", "│dpkg │V:0, │ 36 │"},
+        {"│V:seven, │ two thousand │", "│V:7, │ 2000 │"},
+        {"│ifupdown │I:one │ one hundred │", "│ifupdown │I:1 │ 100 │"},
+        {"I:eight", "I:8"},
+        // A plus glues its number as a colon does: a sum's, an offset's.
+        {"loop until k+one", "loop until k+1"},
+        {"N+one: the next", "N+1: the next"},
+        {"changes from +zero three to +zero two on", "changes from +03 to +02 on"},
+        {"+five points", "+5 points"},
+        {"`_n+one'", "`_n+1'"},
+        {"C++ and C plus plus", "C++ and C++"},
+        // A hyphen glues a package's number to its name.
+        {"llvm-toolchain-fifteen (1:15.0.7-1) unstable; urgency=medium", "llvm-toolchain-15 (1:15.0.7-1) unstable; urgency=medium"},
+        {"build with gcc-eleven and policykit-one", "build with gcc-11 and policykit-1"},
+        {"in utf-eight", "in utf-8"},
+        {"gcc-twenty one", "gcc-21"},
+        {"an off-by-one error", "an off-by-one error"},
+        {"no-one gave a high-five", "no-one gave a high-five"},
         // No number after the glued word, or no number word glued.
         {"a two-bit player", "a two-bit player"},
         {"at ten:thirty", "at ten:thirty"},
         {"and/or five dollars", "and/or $5"},
         {"OS/two users", "OS/two users"},
+        {"Note:one of them", "Note:one of them"},
+        {"Romans thirteen:eight,", "Romans thirteen:eight,"},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
 }

@@ -191,6 +191,26 @@ TEST(EnglishSpokenNumbers, AYearAndTheNumberAfterItStayTwo) {
     for (const auto& [spoken, written] : cases) EXPECT_EQ(normalize_sentence(spoken), written) << spoken;
 }
 
+TEST(EnglishSpokenNumbers, AHyphenatedTensWordEndsTheNumberSaidBeforeIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"three hundred twenty-one", "321"},
+        {"three hundred and twenty-one people", "321 people"},
+        {"two thousand three hundred forty-five", "2345"},
+        {"one hundred twenty-first", "121st"},
+        {"nineteen eighty-four", "1984"},
+        {"Twenty-one hundred people", "2100 people"},
+        {"forty-two thousand three hundred twenty-one", "42321"},
+        {"nine hundred ninety-nine dollars", "$999"},
+        {"four hundred twenty-two kilograms", "422 kg"},
+        // Alone, or after a number it does not end, it is prose.
+        {"I have twenty-one cats", "I have twenty-one cats"},
+        {"the twenty-first century", "the twenty-first century"},
+        {"seven and twenty-one", "7 and twenty-one"},
+        {"sixty four-bit", "64-bit"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(normalize_sentence(spoken), written) << spoken;
+}
+
 TEST(LanguageNumberRuns, ReadersReadOneNumberNeverASum) {
     using Reader = std::optional<Int128> (*)(std::string_view);
     struct Case {

@@ -1,6 +1,9 @@
 #include "verbalith/itn/en/cardinal.hpp"
 
+#include <algorithm>
+
 #include "platform/unicode/character_properties.hpp"
+#include "verbalith/core/number_runs.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/en/number_words.hpp"
 #include "verbalith/itn/en/spoken_numbers.hpp"
@@ -166,6 +169,81 @@ std::optional<std::string> parse(std::string_view span) {
 
 std::optional<std::string> parse_aviation(std::string_view span) {
     return parse_with_reading(span, &words_to_number_aviation);
+}
+
+namespace {
+
+constexpr std::string_view unitOrdinals[] = {"first", "second", "third", "fourth", "fifth",
+                                             "sixth", "seventh", "eighth", "ninth"};
+
+std::optional<NumberWordKind> kindOf(std::string_view word) {
+    const NumberWord* entry = find_number_word(word);
+    if (!entry) return std::nullopt;
+    return entry->kind;
+}
+
+bool isLargeWord(std::string_view word) {
+    const std::optional<NumberWordKind> kind = kindOf(word);
+    return kind == NumberWordKind::hundred || kind == NumberWordKind::scale;
+}
+
+bool isHyphenatedTens(std::string_view word) {
+    const std::size_t hyphen = word.find('-');
+    if (hyphen == std::string_view::npos || kindOf(word.substr(0, hyphen)) != NumberWordKind::tens) return false;
+    const std::string_view unit = word.substr(hyphen + 1);
+    return kindOf(unit) == NumberWordKind::unit || std::find(std::begin(unitOrdinals), std::end(unitOrdinals), unit) != std::end(unitOrdinals);
+}
+
+// The last word of a number that a tens word may follow: "hundred", "thousand", a teen
+// or tens word of a year said in pairs ("nineteen", "twenty").
+bool endsBeforeTens(std::string_view word) {
+    const std::optional<NumberWordKind> kind = kindOf(word);
+    return kind == NumberWordKind::hundred || kind == NumberWordKind::scale || kind == NumberWordKind::teen ||
+           kind == NumberWordKind::tens;
+}
+
+}  // namespace
+
+std::optional<std::string> unhyphenated_tens(std::string_view run) {
+    if (run.find('-') == std::string_view::npos) return std::nullopt;
+    std::string out;
+    bool found = false;
+    forEachWord(run, [&](std::string_view word) {
+        if (!out.empty()) out += ' ';
+        if (isHyphenatedTens(asciiLowercase(word))) {
+            const std::size_t hyphen = word.find('-');
+            out += std::string(word.substr(0, hyphen)) + " " + std::string(word.substr(hyphen + 1));
+            found = true;
+        } else {
+            out += word;
+        }
+    });
+    if (!found) return std::nullopt;
+    return out;
+}
+
+void join_hyphenated_tens(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    const auto word = [&](std::size_t k) { return asciiLowercase(pretokens[k].text); };
+    const auto spaced = [&](std::size_t k) { return k < pretokens.size() && (k == 0 || !pretokens[k].prefix.empty()); };
+    for (std::size_t c = 0; c < pretokens.size(); ++c) {
+        if (!spaced(c) || !isHyphenatedTens(word(c))) continue;
+        std::optional<WholeRun> left;
+        std::optional<WholeRun> right;
+        for (const WholeRun& run : runs) {
+            if (run.begin <= c && c < run.end) {
+                left.reset();
+                right.reset();
+                break;
+            }
+            // "three hundred twenty-one", "three hundred and twenty-one", "nineteen eighty-four".
+            if (run.end == c && endsBeforeTens(word(c - 1))) left = run;
+            if (run.end + 1 == c && word(c - 1) == "and" && spaced(c - 1) && isLargeWord(word(c - 2))) left = run;
+            // "twenty-one hundred".
+            if (run.begin == c + 1 && spaced(c + 1) && isLargeWord(word(c + 1))) right = run;
+        }
+        if (!left && !right) continue;
+        claim_run(runs, left ? left->begin : c, right ? right->end : c + 1);
+    }
 }
 
 }  // namespace verbalith::itn::en::cardinal

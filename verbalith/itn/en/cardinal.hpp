@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/sentence_scanner.hpp"
 
 namespace verbalith::itn::en::cardinal {
 
@@ -31,5 +32,15 @@ std::optional<std::string> parse_with_reading(std::string_view span, Reader read
 
 std::optional<std::string> parse(std::string_view span);
 std::optional<std::string> parse_aviation(std::string_view span);
+
+// The run with the hyphen of each tens word joined to a unit ("twenty-one") or its
+// ordinal ("twenty-first") made a space; nothing when the run holds no such compound.
+std::optional<std::string> unhyphenated_tens(std::string_view run);
+
+// Such a compound said as the end of a number ("three hundred twenty-one", "three
+// hundred and twenty-one", "nineteen eighty-four") or before its scale word
+// ("twenty-one hundred") joins that number's run; alone it stays a word ("twenty-one
+// cats"), as prose writes it.
+void join_hyphenated_tens(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::en::cardinal

@@ -42,6 +42,8 @@ std::optional<std::string> scaledForeign(const std::string& text) {
         const char* sign;
     };
     for (const Currency currency : {Currency{"won", "\xE2\x82\xA9"}, Currency{"yen", "\xC2\xA5"}, Currency{"yuan", ""}}) {
+        // Most spans name no currency: no suffix is built for them.
+        if (!endsWith(text, currency.name)) continue;
         for (int power = largestWrittenScalePower; power > 1; --power) {
             const std::string_view scale = short_scale_word(power);
             const std::string suffix = " " + std::string(scale) + " " + currency.name;
@@ -67,6 +69,7 @@ std::optional<std::string> scaledForeign(const std::string& text) {
 }
 
 std::optional<std::string> scaledDollars(std::string_view trimmed, const std::string& text) {
+    if (!endsWith(text, " dollars")) return std::nullopt;
     for (int power = largestWrittenScalePower; power > 1; --power) {
         const std::string_view scale = short_scale_word(power);
         const std::string suffix = " " + std::string(scale) + " dollars";

@@ -1,6 +1,7 @@
 #include "verbalith/itn/en/reference_number.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/number_runs.hpp"
@@ -50,7 +51,7 @@ bool namesVulnerability(std::string_view word) {
 
 // The tags before a list of bugs an upload closes: Debian's and Launchpad's.
 bool tagsBugList(std::string_view word) {
-    return equalsIgnoringAsciiCase(word, "closes") || equalsIgnoringAsciiCase(word, "lp");
+    return equalsIgnoringAsciiCase(word, "closes") || equalsIgnoringAsciiCase(word, "fixes") || equalsIgnoringAsciiCase(word, "lp");
 }
 
 // A bug's number: digits said one by one as they stand, or one number said in order.
@@ -140,14 +141,71 @@ void join_bug_closers(const std::vector<Pretoken>& pretokens, std::vector<WholeR
     }
 }
 
+namespace {
+
+// The name of a table's column before a colon: letters only ("V", "I"), no number word.
+// A table's cell may open with its bar ("│V:zero,").
+bool isLabel(std::string_view head) {
+    std::size_t begin = head.size();
+    while (begin > 0 && std::isalpha(static_cast<unsigned char>(head[begin - 1]))) --begin;
+    if (begin == head.size() || (begin > 0 && std::isdigit(static_cast<unsigned char>(head[begin - 1])))) return false;
+    return !spoken_numbers::number_rules().isNumberWord(asciiLowercase(head.substr(begin)));
+}
+
+// What a "+" glued to a number word follows: nothing ("+zero three", an offset) or a
+// name or number ("k+one", "gtk+three"), not another mark ("C++").
+bool gluesPlus(std::string_view head) {
+    if (head.empty()) return true;
+    const char last = head.back();
+    return std::isalnum(static_cast<unsigned char>(last)) || last == '_';
+}
+
+// What a hyphen glued to a number word follows in a package's or a program's name
+// ("gcc-eleven", "llvm-toolchain-fifteen", as "gcc-11" is read): a word of two letters
+// or more that is no number word, nor one of the words prose glues a number to
+// ("off-by-one", "no-one", "high-five", "top-ten").
+bool gluesHyphen(std::string_view head) {
+    const std::string word = asciiLowercase(head.substr(head.find_last_of("-/") == std::string_view::npos ? 0 : head.find_last_of("-/") + 1));
+    if (word.size() < 2 || !std::all_of(word.begin(), word.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }) ||
+        !std::any_of(word.begin(), word.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })) {
+        return false;
+    }
+    if (spoken_numbers::number_rules().isNumberWord(word)) return false;
+    for (const std::string_view prose : {"by", "of", "no", "to", "in", "on", "at", "or", "and", "an", "the", "for", "high", "low",
+                                         "top", "big", "all", "any", "every", "some", "each", "catch", "formula", "number",
+                                         "day", "face", "square", "first", "last", "page", "chapter", "part", "type", "class"}) {
+        if (word == prose) return false;
+    }
+    return true;
+}
+
+bool gluesNumberAfter(std::string_view head, char mark) {
+    if (mark == '+') return gluesPlus(head);
+    if (mark == '-') return gluesHyphen(head);
+    return !head.empty();
+}
+
+// The compounds in which "one" means "single" rather than counting.
+bool isOneWordCompound(std::string_view after) {
+    for (const std::string_view word : {"time", "off", "offs", "way", "liner", "liners", "shot", "stop", "sided", "size",
+                                        "piece", "on-one", "to-one", "of-a-kind", "man", "woman", "person", "handed"}) {
+        if (after == word) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::optional<std::pair<std::string, std::string>> split_after_slash(std::string_view run) {
     const std::string_view trimmed = trim(run);
     const std::size_t space = trimmed.find(' ');
     if (space == std::string_view::npos) return std::nullopt;
     const std::string_view first = trimmed.substr(0, space);
-    // A colon glues a number word as a slash does: a table's "I:four hundred", "I:400".
-    const std::size_t slash = first.find_last_of("/:");
-    if (slash == std::string_view::npos || slash == 0 || slash + 1 == first.size()) return std::nullopt;
+    // A colon glues a number word as a slash does (a table's "I:four hundred", "I:400"),
+    // and so does a plus after a name or alone ("+zero three", "+03").
+    const std::size_t slash = first.find_last_of("/:+-");
+    if (slash == std::string_view::npos || slash + 1 == first.size()) return std::nullopt;
+    if (!gluesNumberAfter(first.substr(0, slash), first[slash])) return std::nullopt;
     const std::string_view tail = first.substr(slash + 1);
     if (!spoken_numbers::number_rules().isNumberWord(asciiLowercase(tail))) return std::nullopt;
     return std::pair{std::string(first.substr(0, slash + 1)), std::string(tail) + std::string(trimmed.substr(space))};
@@ -168,6 +226,9 @@ std::optional<std::pair<std::string, std::string>> split_before_slash(std::strin
         const std::string_view after = last.substr(slash + 1);
         const std::string_view word = after.substr(0, after.find_first_of("-/"));
         if (word.empty() || spoken_numbers::number_rules().isNumberWord(asciiLowercase(word))) return std::nullopt;
+        // "one-time", "one-way" are words of their own: "twenty one-time fees" are 20
+        // such fees far more often than "21-time" ones.
+        if (asciiLowercase(head) == "one" && isOneWordCompound(asciiLowercase(after))) return std::nullopt;
     }
     return std::pair{std::string(trimmed.substr(0, space + 1)) + std::string(head), std::string(last.substr(slash))};
 }
@@ -185,8 +246,45 @@ void join_after_slash(const std::vector<Pretoken>& pretokens, std::vector<WholeR
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const std::size_t k = runs[r].begin;
         if (k == 0 || pretokens[k].prefix.empty() || (r > 0 && runs[r - 1].end >= k)) continue;
-        if (pretokens[k - 1].text.find_first_of("/:") == std::string::npos) continue;
+        if (pretokens[k - 1].text.find_first_of("/:+-") == std::string::npos) continue;
         if (split_after_slash(pretokens[k - 1].text + " " + pretokens[k].text)) runs[r].begin = k - 1;
+    }
+}
+
+std::optional<std::string> parse_lone_after_mark(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    const std::size_t mark = trimmed.find_last_of(":+-");
+    if (mark == std::string_view::npos || trimmed.find(' ') != std::string_view::npos) return std::nullopt;
+    const std::string_view head = trimmed.substr(0, mark);
+    // A plus glues the number of a sum or offset ("k+one", "+zero"), a hyphen a name's
+    // ("gcc-eleven"); a colon only a table's value after its label.
+    if (trimmed[mark] == ':' ? (mark == 0 || !isLabel(head)) : !gluesNumberAfter(head, trimmed[mark])) return std::nullopt;
+    const std::string tail = asciiLowercase(trimmed.substr(mark + 1));
+    if (!spoken_numbers::number_rules().isNumberWord(tail)) return std::nullopt;
+    // A lone "zero" is a word in prose, but a value here.
+    const std::optional<std::string> value = tail == "zero" ? std::optional<std::string>("0") : cardinal::parse(tail);
+    if (!value) return std::nullopt;
+    return std::string(trimmed.substr(0, mark + 1)) + *value;
+}
+
+void join_lone_after_mark(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    std::size_t r = 0;
+    for (std::size_t k = 0; k < pretokens.size(); ++k) {
+        while (r < runs.size() && runs[r].end <= k) ++r;
+        if (r < runs.size() && runs[r].begin <= k) continue;
+        const std::string& text = pretokens[k].text;
+        const std::size_t mark = text.find_last_of(":+-");
+        if (mark == std::string::npos) continue;
+        // After a colon only before a mark or at the end: "Note:one of them" keeps its word.
+        if (text[mark] == ':') {
+            if (k + 1 < pretokens.size() && pretokens[k + 1].prefix.empty()) {
+                const char next = pretokens[k + 1].text.front();
+                if (next != ',' && next != ';' && next != ')') continue;
+            } else if (k + 1 < pretokens.size() && std::isalnum(static_cast<unsigned char>(pretokens[k + 1].text.front()))) {
+                continue;
+            }
+        }
+        if (parse_lone_after_mark(text)) runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(r), WholeRun{k, k + 1});
     }
 }
 

@@ -25,11 +25,19 @@ std::optional<std::string> parse(std::string_view span);
 // A code's number read aloud after a slash keeps its first word glued to the slash
 // ("target/nine one two eight nine", as "target/91289" is read): the word before the
 // slash and the slash itself, and the number's words from the glued one on; or
-// nothing. A colon glues the word as a slash does ("I:four hundred", as "I:400" is read).
+// nothing. A colon glues the word as a slash does ("I:four hundred", as "I:400" is read),
+// and so does a plus after a name or alone ("gtk+three point zero", "+zero three").
 std::optional<std::pair<std::string, std::string>> split_after_slash(std::string_view run);
 
 // Each number run right after such a word (the glued number word) takes it in.
 void join_after_slash(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
+// A lone number word after a table's label and colon ("V:zero", as "V:0" is read) or
+// after a plus ("k+one", "+zero"): what comes before it with the number written; or nothing.
+std::optional<std::string> parse_lone_after_mark(std::string_view span);
+
+// Such a word becomes a run of its own; after a colon only before a mark or at the end ("V:zero,").
+void join_lone_after_mark(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 // The same before a slash ("x eighty six/speculation", as "x86/speculation" is read):
 // the number's words up to the glued one, and the slash with what follows it; or

@@ -234,6 +234,14 @@ std::optional<std::string> clockWithSeconds(const std::vector<std::string_view>&
     return twoDigits(*hour) + *rest;
 }
 
+// Minutes of a clock said after its hour, ten to fifty nine: "thirty nine".
+std::optional<std::int64_t> minutesOfTen(const std::vector<std::string_view>& minuteWords) {
+    if (!spoken_numbers::is_well_formed(joined(minuteWords, 0, minuteWords.size()))) return std::nullopt;
+    const std::optional<std::int64_t> minute = smallNumber(minuteWords, 59);
+    if (!minute || *minute < 10) return std::nullopt;
+    return minute;
+}
+
 // "twenty one thirty nine hours", "nine oh five hours", "twenty hundred hours": a clock
 // time said in pairs before "hours", as the day's time after a month and its day is said
 // (a year's words alone would read as 2139); the whole of `words` from `begin`.
@@ -250,9 +258,8 @@ std::optional<std::string> clockSaidInPairs(const std::vector<std::string_view>&
             minute = 0;
         } else if (minuteWords.size() == 2 && (minuteWords[0] == "oh" || minuteWords[0] == "o")) {
             minute = number_value(minuteWords[1], {NumberWordKind::unit});
-        } else if (spoken_numbers::is_well_formed(joined(minuteWords, 0, minuteWords.size()))) {
-            minute = smallNumber(minuteWords, 59);
-            if (minute && *minute < 10) minute.reset();
+        } else {
+            minute = minutesOfTen(minuteWords);
         }
         if (minute) return twoDigits(*hour) + ":" + twoDigits(*minute);
     }
@@ -451,6 +458,39 @@ void join_count_said_in_pairs(const std::vector<Pretoken>& pretokens, std::vecto
         std::string span;
         for (std::size_t k = runs[r].begin; k <= noun; ++k) span += (k > runs[r].begin ? " " : "") + pretokens[k].text;
         if (parse_count_said_in_pairs(span)) runs[r].end = noun + 1;
+    }
+}
+
+std::optional<std::string> parse_clock_after_at(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    const std::size_t space = trimmed.find(' ');
+    if (space == std::string_view::npos || !equalsIgnoringAsciiCase(trimmed.substr(0, space), "at")) return std::nullopt;
+    const std::string text = lowercase(trimmed.substr(space + 1));
+    const std::vector<std::string_view> words = splitWords(text);
+    for (std::size_t hourWords = 1; hourWords <= 2 && hourWords < words.size(); ++hourWords) {
+        const std::optional<std::int64_t> hour = clockHour(words, 0, hourWords);
+        if (!hour || *hour < 21) continue;
+        const std::vector<std::string_view> minuteWords(words.begin() + static_cast<std::ptrdiff_t>(hourWords), words.end());
+        // "twenty two oh five" is 22:05.
+        const bool oh = minuteWords.size() == 2 && (minuteWords[0] == "oh" || minuteWords[0] == "o");
+        const std::optional<std::int64_t> minute =
+            oh ? smallNumber({minuteWords[1]}, 9) : minutesOfTen(minuteWords);
+        if (minute) return std::string(trimmed.substr(0, space + 1)) + twoDigits(*hour) + ":" + twoDigits(*minute);
+    }
+    return std::nullopt;
+}
+
+void join_clock_after_at(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const std::size_t at = runs[r].begin - 1;
+        if (runs[r].begin == 0 || pretokens[runs[r].begin].prefix.empty() || (r > 0 && runs[r - 1].end > at)) continue;
+        if (!equalsIgnoringAsciiCase(pretokens[at].text, "at")) continue;
+        // "at twelve thirty two kilograms" counts.
+        const std::size_t next = runs[r].end;
+        if (next < pretokens.size() && !pretokens[next].prefix.empty() && isCountedNoun(lowercase(pretokens[next].text))) continue;
+        std::string span = pretokens[at].text;
+        for (std::size_t k = runs[r].begin; k < runs[r].end; ++k) span += " " + pretokens[k].text;
+        if (parse_clock_after_at(span)) runs[r].begin = at;
     }
 }
 

@@ -37,6 +37,15 @@ std::optional<std::string> parse_clock_and_zone(std::string_view span);
 // Each of them as one run.
 void join_date_and_clock(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
+// "at twenty one thirty nine": after "at", an hour of 21 to 23 and its minutes (10 to
+// 59) as a clock time, "at 21:39"; or nothing. No year is said after "at" in those
+// hours; the hours 13 to 20 are said as years are ("look at nineteen forty five") and
+// "at ten thirty" may be a number, so they stay as the number reads them.
+std::optional<std::string> parse_clock_after_at(std::string_view span);
+
+// Such a clock time takes its "at" into its run.
+void join_clock_after_at(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
 // The hours of a duration that goes on in minutes, "two hours" of "two hours and thirty
 // minutes", written in the minutes' form: "2 hours" (so "2 hours and 30 minutes", where
 // the hours alone are a measure, "2 h"); or nothing.
