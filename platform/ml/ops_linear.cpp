@@ -603,12 +603,11 @@ void opConv(OpContext& c) {
             const float* weights = w.f() + gr * coutG * depth;
             if (byPieces) {
                 parallelFor((ocount + pieces.piece - 1) / pieces.piece, 1, [&](int64_t p0, int64_t p1) {
-                    thread_local std::vector<float> piece;
-                    piece.resize(size_t(depth * pieces.piece));
+                    const Tensor piece = Tensor::make(ElementType::Float32, {depth, pieces.piece});
                     for (int64_t p = p0; p < p1; ++p) {
                         const int64_t from = p * pieces.piece, to = std::min(ocount, from + pieces.piece);
-                        im2colRows(img, g, 0, depth, from, to, piece.data());
-                        gemm(false, false, coutG, to - from, depth, 1.f, weights, depth, piece.data(), to - from, beta, dst + from, ocount, false);
+                        im2colRows(img, g, 0, depth, from, to, piece.f());
+                        gemm(false, false, coutG, to - from, depth, 1.f, weights, depth, piece.f(), to - from, beta, dst + from, ocount, false);
                     }
                 });
                 continue;

@@ -908,12 +908,13 @@ void packedProduct(const PackedWeight& w, const float* x, int64_t m, float* c, b
     const int64_t panel = std::clamp<int64_t>((int64_t(1) << 18) / std::max<int64_t>(k, 1), 16, std::max<int64_t>(rows, 16));
     const int64_t panels = (rows + panel - 1) / panel;
     parallelFor(panels, 1, [&](int64_t b, int64_t e) {
-        thread_local std::vector<float> decoded;
-        decoded.resize(size_t(panel * k));
+        // A recycled working block, not a worker's own: the blocks go back when the
+        // product ends, and do not stay resident beside every worker for the process's life.
+        const Tensor decoded = Tensor::make(ElementType::Float32, {panel, k});
         for (int64_t p = b; p < e; ++p) {
             const int64_t r0 = p * panel, r1 = std::min(rows, r0 + panel);
-            w.decodeRows(r0, r1, decoded.data());
-            gemm(false, true, m, r1 - r0, k, 1.f, x, k, decoded.data(), k, accumulate ? 1.f : 0.f, c + r0, rows, false);
+            w.decodeRows(r0, r1, decoded.f());
+            gemm(false, true, m, r1 - r0, k, 1.f, x, k, decoded.f(), k, accumulate ? 1.f : 0.f, c + r0, rows, false);
         }
     });
 }
