@@ -362,6 +362,32 @@ bool avx512Vbmi() {
     return has;
 }
 
+// A table of 32 or 64 fp16 values as the byte planes of halfPaletteRowsVbmi's
+// lookups: byte i of the low plane (out's first 64) is the low byte of entry
+// i % entries, of the high plane its high byte. Made when a row group's table
+// comes, out of line: inline, GCC 12 spills the kernel's fp16 values.
+struct PlaneBytes {
+    alignas(64) uint8_t low[64];
+    alignas(64) uint8_t high[64];
+};
+constexpr PlaneBytes planeBytes(int entries) {
+    PlaneBytes p{};
+    for (int i = 0; i < 64; ++i) {
+        p.low[i] = uint8_t(2 * (i % entries));
+        p.high[i] = uint8_t(2 * (i % entries) + 1);
+    }
+    return p;
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"), noinline)) void halfPlanes64(const uint16_t* values, int entries, uint8_t* out) {
+    static constexpr PlaneBytes of32 = planeBytes(32), of64 = planeBytes(64);
+    const PlaneBytes& of = entries == 64 ? of64 : of32;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(values);
+    const __m512i first = _mm512_loadu_si512(bytes), second = entries == 64 ? _mm512_loadu_si512(bytes + 64) : first;
+    _mm512_storeu_si512(out, _mm512_maskz_permutex2var_epi8(~uint64_t(0), first, _mm512_load_si512(of.low), second));
+    _mm512_storeu_si512(out + 64, _mm512_maskz_permutex2var_epi8(~uint64_t(0), first, _mm512_load_si512(of.high), second));
+}
+
 // paletteRowsAvx512 for tables of fp16 values and codes of five or six bits
 // (where the permutes of a 32- or 64-entry table cost most), 64 codes at a
 // time: one load takes their bytes, a byte permute gives each block of eight
@@ -387,16 +413,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void halfPaletteRowsVbmi(
     const __m512i arranged = _mm512_load_si512(arrange), shifts = _mm512_load_si512(shift);
     const uint64_t rowBytes = uint64_t(cols) * Bits / 8, end = std::min(w.codes.size, uint64_t(r1) * rowBytes);
     const uint8_t* const last = w.codes.bytes + w.codes.size;
-    // A table's planes for the byte lookups, taken from its fp16 values when
-    // its group comes: byte i of the low plane is the low byte of entry
-    // i % entries, of the high plane its high byte.
-    alignas(64) uint8_t lowOf[64], highOf[64];
-    for (int i = 0; i < 64; ++i) {
-        lowOf[i] = uint8_t(2 * (i % (1 << Bits)));
-        highOf[i] = uint8_t(lowOf[i] + 1);
-    }
-    const __m512i lowIndex = _mm512_load_si512(lowOf), highIndex = _mm512_load_si512(highOf);
-    __m512i planeLow = _mm512_setzero_si512(), planeHigh = planeLow;
+    alignas(64) uint8_t planes[128];
     int64_t planesOf = -1;
     for (int64_t r = r0; r < r1; ++r) {
         askAhead(w.codes.bytes, uint64_t(r) * rowBytes, rowBytes, end);
@@ -405,12 +422,10 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void halfPaletteRowsVbmi(
         for (int i = 0; i < M; ++i) acc[i][0] = acc[i][1] = acc[i][2] = acc[i][3] = _mm512_setzero_ps();
         for (int64_t j = 0; j < across; ++j) {
             if (const int64_t g = (r / rowsPerGroup) * across + j; g != planesOf) {
-                const uint8_t* half = reinterpret_cast<const uint8_t*>(w.halfTableOf(g));
-                const __m512i first = _mm512_loadu_si512(half), second = Bits == 6 ? _mm512_loadu_si512(half + 64) : first;
-                planeLow = _mm512_maskz_permutex2var_epi8(~uint64_t(0), first, lowIndex, second);
-                planeHigh = _mm512_maskz_permutex2var_epi8(~uint64_t(0), first, highIndex, second);
+                halfPlanes64(w.halfTableOf(g), int(w.entries), planes);
                 planesOf = g;
             }
+            const __m512i planeLow = _mm512_load_si512(planes), planeHigh = _mm512_load_si512(planes + 64);
             const float* xs = x + j * run;
             const uint8_t* codes = w.codes.bytes + uint64_t(r * cols + j * run) / 8 * Bits;
             for (int64_t k = 0; k < run; k += 64, codes += 8 * Bits) {
