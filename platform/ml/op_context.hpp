@@ -202,6 +202,13 @@ using KernelTable = std::vector<std::pair<std::string_view, Kernel>>;
 // the rows (or columns) of C are split across the pool instead.
 void gemm(bool transA, bool transB, int64_t m, int64_t n, int64_t k, float alpha, const float* a, int64_t lda,
           const float* b, int64_t ldb, float beta, float* c, int64_t ldc, bool parallel = true);
+// How gemm splits C: by pieces of `piece` rows (byRows) or columns, from the
+// shapes alone; piece 0 where it runs whole.
+struct GemmPieces {
+    bool byRows = false;
+    int64_t piece = 0;
+};
+GemmPieces gemmPieces(int64_t m, int64_t n, int64_t k, bool parallel);
 Tensor matmulTensors(const Tensor& a, const Tensor& b, bool transposeA, bool transposeB, ElementType outType);
 // Runs a step's linear parts, each giving what it would alone, the fp16
 // matrix-vector products in one parallel loop; their results in order.

@@ -12,6 +12,17 @@
 
 namespace platform::ml {
 
+GemmPieces gemmPieces(int64_t m, int64_t n, int64_t k, bool parallel) {
+    // Split only products of a couple of million multiply-adds or more; each
+    // piece keeps about a million and at least 16 rows (or columns) so the
+    // packed kernels stay efficient. The pieces follow from the shapes alone
+    // (a piece's sums may depend on its size): any pool gives the same bits.
+    const int64_t work = std::max<int64_t>(k, 1);
+    if (!parallel || m <= 0 || n <= 0 || m * n * work < (int64_t(1) << 21)) return {};
+    const bool byRows = m >= n;
+    return {byRows, std::max<int64_t>(16, (int64_t(1) << 20) / ((byRows ? n : m) * work) + 1)};
+}
+
 void gemm(bool transA, bool transB, int64_t m, int64_t n, int64_t k, float alpha, const float* a, int64_t lda,
           const float* b, int64_t ldb, float beta, float* c, int64_t ldc, bool parallel) {
     static const int64_t workers = parallelWorkers();  // the pool, which makes OpenBLAS single-threaded, exists
@@ -21,18 +32,13 @@ void gemm(bool transA, bool transB, int64_t m, int64_t n, int64_t k, float alpha
         cblas_sgemm(CblasRowMajor, transA ? CblasTrans : CblasNoTrans, transB ? CblasTrans : CblasNoTrans, int(rows),
                     int(cols), int(k), alpha, ap, int(lda), bp, int(ldb), beta, cp, int(ldc));
     };
-    // Split only products of a couple of million multiply-adds or more; each
-    // piece keeps about a million and at least 16 rows (or columns) so the
-    // packed kernels stay efficient. The pieces follow from the shapes alone
-    // (a piece's sums may depend on its size): any pool gives the same bits.
-    int64_t work = std::max<int64_t>(k, 1);
-    if (!parallel || m * n * work < (int64_t(1) << 21)) {
+    const GemmPieces pieces = gemmPieces(m, n, k, parallel);
+    if (pieces.piece == 0) {
         run(m, n, a, b, c);
         return;
     }
-    const bool byRows = m >= n;
-    const int64_t along = byRows ? m : n;
-    const int64_t piece = std::max<int64_t>(16, (int64_t(1) << 20) / ((byRows ? n : m) * work) + 1);
+    const bool byRows = pieces.byRows;
+    const int64_t along = byRows ? m : n, piece = pieces.piece;
     parallelFor((along + piece - 1) / piece, 1, [&](int64_t p0, int64_t p1) {
         for (int64_t p = p0; p < p1; ++p) {
             const int64_t from = p * piece, to = std::min(along, from + piece);
@@ -505,34 +511,36 @@ void resolvePadding(OpContext& c, ConvGeometry& g, bool transpose, std::vector<i
 }
 
 // im2col for one image: cols [Cin*K, outSpatial].
-void im2col(const float* img, int64_t channels, const ConvGeometry& g, float* cols) {
-    int64_t kcount = elementCount(g.kernel), ocount = elementCount(g.out);
-    int64_t icount = elementCount(g.in);
-    size_t s = size_t(g.spatial);
-    parallelFor(channels * kcount, 8, [&](int64_t b, int64_t e) {
-        std::vector<int64_t> kidx(s), oidx(s);
-        for (int64_t row = b; row < e; ++row) {
-            int64_t ch = row / kcount;
-            indexOfElement(row % kcount, g.kernel, kidx);
-            float* dst = cols + row * ocount;
-            const float* src = img + ch * icount;
-            std::fill(oidx.begin(), oidx.end(), 0);
-            for (int64_t o = 0; o < ocount; ++o) {
-                int64_t off = 0;
-                bool inside = true;
-                for (size_t d = 0; d < s; ++d) {
-                    int64_t pos = oidx[d] * g.stride[d] - g.padBefore[d] + kidx[d] * g.dilation[d];
-                    if (pos < 0 || pos >= g.in[d]) {
-                        inside = false;
-                        break;
-                    }
-                    off = off * g.in[d] + pos;
+// Rows [row0, row1) of the im2col matrix [channels x kernel taps, outputs],
+// their output columns [o0, o1) only, into dst (o1 - o0 a row).
+void im2colRows(const float* img, const ConvGeometry& g, int64_t row0, int64_t row1, int64_t o0, int64_t o1, float* dst) {
+    const int64_t kcount = elementCount(g.kernel), icount = elementCount(g.in);
+    const size_t s = size_t(g.spatial);
+    std::vector<int64_t> kidx(s), oidx(s);
+    for (int64_t row = row0; row < row1; ++row, dst += o1 - o0) {
+        const float* src = img + row / kcount * icount;
+        indexOfElement(row % kcount, g.kernel, kidx);
+        indexOfElement(o0, g.out, oidx);
+        for (int64_t o = o0; o < o1; ++o) {
+            int64_t off = 0;
+            bool inside = true;
+            for (size_t d = 0; d < s; ++d) {
+                int64_t pos = oidx[d] * g.stride[d] - g.padBefore[d] + kidx[d] * g.dilation[d];
+                if (pos < 0 || pos >= g.in[d]) {
+                    inside = false;
+                    break;
                 }
-                dst[o] = inside ? src[off] : 0.f;
-                nextIndex(oidx, g.out);
+                off = off * g.in[d] + pos;
             }
+            dst[o - o0] = inside ? src[off] : 0.f;
+            nextIndex(oidx, g.out);
         }
-    });
+    }
+}
+
+void im2col(const float* img, int64_t channels, const ConvGeometry& g, float* cols) {
+    const int64_t kcount = elementCount(g.kernel), ocount = elementCount(g.out);
+    parallelFor(channels * kcount, 8, [&](int64_t b, int64_t e) { im2colRows(img, g, b, e, 0, ocount, cols + b * ocount); });
 }
 
 void opConv(OpContext& c) {
@@ -570,25 +578,43 @@ void opConv(OpContext& c) {
     bool pointwise = kcount == 1 && std::all_of(g.stride.begin(), g.stride.end(), [](int64_t s) { return s == 1; }) &&
                      std::all_of(g.padBefore.begin(), g.padBefore.end(), [](int64_t p) { return p == 0; }) &&
                      std::all_of(padAfter.begin(), padAfter.end(), [](int64_t p) { return p == 0; });
-    // A working tensor rather than the C library's: its block is recycled for the layers
-    // after the convolution (an encoder's input stage), where a freed heap block of tens
-    // of megabytes would stay with the C library's arenas.
+    // Where the product goes by pieces of output columns, each piece's columns
+    // are made where it runs (the same values as a piece of the whole matrix,
+    // summed alike): an encoder's input stage then holds a worker's piece, not
+    // tens of megabytes. Else a working tensor rather than the C library's: its
+    // block is recycled for the layers after the convolution, where a freed
+    // heap block that large would stay with the C library's arenas.
+    const int64_t depth = cinG * kcount;
+    const GemmPieces pieces = pointwise ? GemmPieces{} : gemmPieces(coutG, ocount, depth, true);
+    const bool byPieces = pieces.piece > 0 && !pieces.byRows;
     Tensor cols;
-    if (!pointwise) cols = Tensor::make(ElementType::Float32, {cinG * kcount, ocount});
+    if (!pointwise && !byPieces) cols = Tensor::make(ElementType::Float32, {depth, ocount});
     int64_t icount = elementCount(g.in);
     for (int64_t b = 0; b < n; ++b) {
         for (int64_t gr = 0; gr < groups; ++gr) {
             const float* img = x.f() + (b * cin + gr * cinG) * icount;
             const float* src = img;
-            if (!pointwise) {
-                im2col(img, cinG, g, cols.f());
-                src = cols.f();
-            }
             float* dst = out.f() + (b * cout + gr * coutG) * ocount;
             float beta = 0;
             if (biasArg) {
                 for (int64_t oc = 0; oc < coutG; ++oc) std::fill(dst + oc * ocount, dst + (oc + 1) * ocount, bias.f()[gr * coutG + oc]);
                 beta = 1;
+            }
+            const float* weights = w.f() + gr * coutG * depth;
+            if (byPieces) {
+                parallelFor((ocount + pieces.piece - 1) / pieces.piece, 1, [&](int64_t p0, int64_t p1) {
+                    const Tensor piece = Tensor::make(ElementType::Float32, {depth, pieces.piece});
+                    for (int64_t p = p0; p < p1; ++p) {
+                        const int64_t from = p * pieces.piece, to = std::min(ocount, from + pieces.piece);
+                        im2colRows(img, g, 0, depth, from, to, piece.f());
+                        gemm(false, false, coutG, to - from, depth, 1.f, weights, depth, piece.f(), to - from, beta, dst + from, ocount, false);
+                    }
+                });
+                continue;
+            }
+            if (!pointwise) {
+                im2col(img, cinG, g, cols.f());
+                src = cols.f();
             }
             if (ocount > 0 && coutG > 0) {
                 gemm(false, false, coutG, ocount, cinG * kcount, 1.f, w.f() + gr * coutG * cinG * kcount, cinG * kcount, src,

@@ -66,6 +66,33 @@ void lookUp(const float* table, int64_t entries, const int32_t* codes, int64_t n
     for (int64_t i = 0; i < n; ++i) out[i] = table[codes[i]];
 }
 
+// The fp32 entries of a weight's table g, widened again only where g
+// changes (an fp16 table's widening then comes once for a group's rows).
+class TableOf {
+public:
+    explicit TableOf(const PackedWeight& w) : w_(w) {}
+    const float* operator()(int64_t g) {
+        if (g != g_) {
+            values_ = w_.tableOf(g, scratch_);
+            g_ = g;
+        }
+        return values_;
+    }
+
+private:
+    const PackedWeight& w_;
+    int64_t g_ = -1;
+    const float* values_ = nullptr;
+    alignas(64) float scratch_[256];
+};
+
+// The bytes of a weight's tables in the form they are held, and of one group's.
+inline const void* heldTables(const PackedWeight& w) { return w.halfTable ? static_cast<const void*>(w.halfValues.bytes) : w.table.data(); }
+inline size_t heldTableBytes(const PackedWeight& w) { return w.halfTable ? size_t(w.halfValues.size) : w.table.size() * sizeof(float); }
+inline size_t heldGroupBytes(const PackedWeight& w, int64_t across) {
+    return size_t(across * w.entries * w.vector) * (w.halfTable ? sizeof(uint16_t) : sizeof(float));
+}
+
 // Lanes whose index has bit k set, as blendv's sign bits.
 __attribute__((target("avx2"))) inline __m256 selectBit(__m256i id, int k) { return _mm256_castsi256_ps(_mm256_slli_epi32(id, 31 - k)); }
 
@@ -162,11 +189,12 @@ __attribute__((target("avx2,fma"))) void paletteRowsAvx2(const PackedWeight& w, 
                                                          float* y, const float* bias) {
     const int64_t cols = w.columns(), across = w.groups.size() >= 2 ? w.groups[1] : 1, run = cols / across;
     const int64_t rowsPerGroup = w.shape[0] / w.groups[0];
+    TableOf tableOf(w);
     for (int64_t r = r0; r < r1; ++r) {
         __m256 acc[M][2];
         for (int i = 0; i < M; ++i) acc[i][0] = acc[i][1] = _mm256_setzero_ps();
         for (int64_t j = 0; j < across; ++j) {
-            const float* table = w.table.data() + ((r / rowsPerGroup) * across + j) * w.entries;
+            const float* table = tableOf((r / rowsPerGroup) * across + j);
             const Lookup8<Bits> look(table);
             const float* xs = x + j * run;
             uint64_t at = uint64_t(r * cols + j * run) / 8 * Bits;
@@ -288,13 +316,14 @@ __attribute__((target("avx512f,avx512bw"))) void paletteRowsAvx512(const PackedW
     const int64_t rowsPerGroup = w.shape[0] / w.groups[0];
     const Spread16 spread = spread16(Bits);
     const uint64_t rowBytes = uint64_t(cols) * Bits / 8, end = std::min(w.codes.size, uint64_t(r1) * rowBytes);
+    TableOf tableOf(w);
     for (int64_t r = r0; r < r1; ++r) {
         askAhead(w.codes.bytes, uint64_t(r) * rowBytes, rowBytes, end);
-        askForNextTables(w.table.data(), w.table.size() * sizeof(float), size_t(across * w.entries) * sizeof(float), r, rowsPerGroup);
+        askForNextTables(heldTables(w), heldTableBytes(w), heldGroupBytes(w, across), r, rowsPerGroup);
         __m512 acc[M][2];
         for (int i = 0; i < M; ++i) acc[i][0] = acc[i][1] = _mm512_setzero_ps();
         for (int64_t j = 0; j < across; ++j) {
-            const float* table = w.table.data() + ((r / rowsPerGroup) * across + j) * w.entries;
+            const float* table = tableOf((r / rowsPerGroup) * across + j);
             const Lookup16<Bits> look(table);
             const float* xs = x + j * run;
             uint64_t at = uint64_t(r * cols + j * run) / 8 * Bits;
@@ -333,6 +362,32 @@ bool avx512Vbmi() {
     return has;
 }
 
+// A table of 32 or 64 fp16 values as the byte planes of halfPaletteRowsVbmi's
+// lookups: byte i of the low plane (out's first 64) is the low byte of entry
+// i % entries, of the high plane its high byte. Made when a row group's table
+// comes, out of line: inline, GCC 12 spills the kernel's fp16 values.
+struct PlaneBytes {
+    alignas(64) uint8_t low[64];
+    alignas(64) uint8_t high[64];
+};
+constexpr PlaneBytes planeBytes(int entries) {
+    PlaneBytes p{};
+    for (int i = 0; i < 64; ++i) {
+        p.low[i] = uint8_t(2 * (i % entries));
+        p.high[i] = uint8_t(2 * (i % entries) + 1);
+    }
+    return p;
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"), noinline)) void halfPlanes64(const uint16_t* values, int entries, uint8_t* out) {
+    static constexpr PlaneBytes of32 = planeBytes(32), of64 = planeBytes(64);
+    const PlaneBytes& of = entries == 64 ? of64 : of32;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(values);
+    const __m512i first = _mm512_loadu_si512(bytes), second = entries == 64 ? _mm512_loadu_si512(bytes + 64) : first;
+    _mm512_storeu_si512(out, _mm512_maskz_permutex2var_epi8(~uint64_t(0), first, _mm512_load_si512(of.low), second));
+    _mm512_storeu_si512(out + 64, _mm512_maskz_permutex2var_epi8(~uint64_t(0), first, _mm512_load_si512(of.high), second));
+}
+
 // paletteRowsAvx512 for tables of fp16 values and codes of five or six bits
 // (where the permutes of a 32- or 64-entry table cost most), 64 codes at a
 // time: one load takes their bytes, a byte permute gives each block of eight
@@ -358,15 +413,19 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void halfPaletteRowsVbmi(
     const __m512i arranged = _mm512_load_si512(arrange), shifts = _mm512_load_si512(shift);
     const uint64_t rowBytes = uint64_t(cols) * Bits / 8, end = std::min(w.codes.size, uint64_t(r1) * rowBytes);
     const uint8_t* const last = w.codes.bytes + w.codes.size;
-    const std::vector<uint8_t>& halfBytes = w.halfPlanes();
+    alignas(64) uint8_t planes[128];
+    int64_t planesOf = -1;
     for (int64_t r = r0; r < r1; ++r) {
         askAhead(w.codes.bytes, uint64_t(r) * rowBytes, rowBytes, end);
-        askForNextTables(halfBytes.data(), halfBytes.size(), size_t(across) * 128, r, rowsPerGroup);
+        askForNextTables(w.halfValues.bytes, w.halfValues.size, heldGroupBytes(w, across), r, rowsPerGroup);
         __m512 acc[M][4];
         for (int i = 0; i < M; ++i) acc[i][0] = acc[i][1] = acc[i][2] = acc[i][3] = _mm512_setzero_ps();
         for (int64_t j = 0; j < across; ++j) {
-            const uint8_t* tableBytes = halfBytes.data() + ((r / rowsPerGroup) * across + j) * 128;
-            const __m512i planeLow = _mm512_loadu_si512(tableBytes), planeHigh = _mm512_loadu_si512(tableBytes + 64);
+            if (const int64_t g = (r / rowsPerGroup) * across + j; g != planesOf) {
+                halfPlanes64(w.halfTableOf(g), int(w.entries), planes);
+                planesOf = g;
+            }
+            const __m512i planeLow = _mm512_load_si512(planes), planeHigh = _mm512_load_si512(planes + 64);
             const float* xs = x + j * run;
             const uint8_t* codes = w.codes.bytes + uint64_t(r * cols + j * run) / 8 * Bits;
             for (int64_t k = 0; k < run; k += 64, codes += 8 * Bits) {
@@ -408,17 +467,20 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void halfPaletteRowsVbmi(
     }
 }
 
-// A table's fp16 bytes (PackedWeight::halfPlanes) sixteen entries to each
-// 128-bit part, repeated in both lanes: a byte shuffle looks up sixteen codes
-// of each lane in one part.
+// A table's fp16 values as byte planes, the low bytes of sixteen entries to
+// each 128-bit part and their high bytes to another, repeated in both lanes:
+// a byte shuffle looks up sixteen codes of each lane in one part.
 template <int Bits>
 struct HalfPlanes16 {
     static constexpr int parts = (1 << Bits) / 16;
     __m256i low[parts], high[parts];
-    __attribute__((target("avx2"))) explicit HalfPlanes16(const uint8_t* bytes) {
+    __attribute__((target("avx2"))) explicit HalfPlanes16(const uint16_t* values) {
+        // Each lane's eight values into their low bytes, then their high bytes.
+        const __m256i apart = _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15, 0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
         for (int p = 0; p < parts; ++p) {
-            low[p] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * p)));
-            high[p] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 64 + 16 * p)));
+            const __m256i v = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + 16 * p)), apart);
+            low[p] = _mm256_permute4x64_epi64(v, _MM_SHUFFLE(2, 0, 2, 0));
+            high[p] = _mm256_permute4x64_epi64(v, _MM_SHUFFLE(3, 1, 3, 1));
         }
     }
     // The bytes for 32 codes of a byte each; a part is picked by the code's
@@ -449,20 +511,19 @@ __attribute__((target("avx2,fma,f16c"))) void halfPaletteRowsAvx2(const PackedWe
     // Packing four blocks of eight leaves dword q of the bytes holding codes
     // 4(2(q % 4) + q / 4) onwards; this puts them back in order.
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    const std::vector<uint8_t>& halfBytes = w.halfPlanes();
-    HalfPlanes16<Bits> planes(halfBytes.data());
-    const uint8_t* planesOf = halfBytes.data();
+    HalfPlanes16<Bits> planes(w.halfTableOf(0));
+    int64_t planesOf = 0;
+    TableOf tableOf(w);
     for (int64_t r = r0; r < r1; ++r) {
         askAhead(w.codes.bytes, uint64_t(r) * rowBytes, rowBytes, end);
-        askForNextTables(halfBytes.data(), halfBytes.size(), size_t(across) * 128, r, rowsPerGroup);
+        askForNextTables(w.halfValues.bytes, w.halfValues.size, heldGroupBytes(w, across), r, rowsPerGroup);
         __m256 acc[M][2];
         for (int i = 0; i < M; ++i) acc[i][0] = acc[i][1] = _mm256_setzero_ps();
         for (int64_t j = 0; j < across; ++j) {
-            const float* table = w.table.data() + ((r / rowsPerGroup) * across + j) * w.entries;
-            const uint8_t* tableBytes = halfBytes.data() + ((r / rowsPerGroup) * across + j) * 128;
-            if (tableBytes != planesOf) {
-                planes = HalfPlanes16<Bits>(tableBytes);
-                planesOf = tableBytes;
+            const int64_t g = (r / rowsPerGroup) * across + j;
+            if (g != planesOf) {
+                planes = HalfPlanes16<Bits>(w.halfTableOf(g));
+                planesOf = g;
             }
             const float* xs = x + j * run;
             uint64_t at = uint64_t(r * cols + j * run) / 8 * Bits;
@@ -487,6 +548,7 @@ __attribute__((target("avx2,fma,f16c"))) void halfPaletteRowsAvx2(const PackedWe
                 }
             }
             if (k < run) {
+                const float* table = tableOf(g);
                 const Lookup8<Bits> look(table);
                 for (; k < run; k += 8, at += Bits) {
                     const __m256 v = look(codes8<Bits>(w.codes, at), table);
@@ -658,14 +720,26 @@ CodeStream packCodes(const std::vector<int64_t>& values, int bits, bool isSigned
 int64_t PackedWeight::columns() const { return shape.empty() || shape[0] == 0 ? 1 : elementCount(shape) / shape[0]; }
 
 size_t PackedWeight::storedBytes() const {
-    return size_t(codes.size + mask.size) + table.size() * sizeof(float) + (scale.size() + offset.size()) * sizeof(float) +
+    return size_t(codes.size + mask.size + halfValues.size) + table.size() * sizeof(float) + (scale.size() + offset.size()) * sizeof(float) +
            setBefore.size() * sizeof(uint32_t);
 }
 
 void PackedWeight::finish() {
-    halfTable = kind == Kind::Palette && std::all_of(table.begin(), table.end(), [](float v) { return roundToHalf(v) == v; });
+    halfTable = kind == Kind::Palette &&
+                (halfValues.bytes || std::all_of(table.begin(), table.end(), [](float v) { return roundToHalf(v) == v; }));
+    if (halfTable && !halfValues.bytes) {
+        auto bits = std::make_shared<std::vector<uint16_t>>(table.size());
+        for (size_t k = 0; k < table.size(); ++k) (*bits)[k] = floatToHalfBits(table[k]);
+        halfValues = CodeStream{};
+        halfValues.bytes = reinterpret_cast<const uint8_t*>(bits->data());
+        halfValues.size = bits->size() * sizeof(uint16_t);
+        halfValues.hold = bits;
+        halfValues.bits = 16;
+        halfValues.isFloat = true;
+        halfValues.count = int64_t(bits->size());
+        table = {};
+    }
     halfPlanesFit = halfTable && (codes.bits == 5 || codes.bits == 6) && entries == int64_t(1) << codes.bits;
-    planes_ = std::make_shared<LazyPlanes>();
     if (!sparse) return;
     const int64_t n = elementCount(codeShape);
     setBefore.assign(size_t(n / 512 + 1), 0);
@@ -677,21 +751,15 @@ void PackedWeight::finish() {
     if (n % 512 == 0) setBefore[size_t(n / 512)] = set;
 }
 
-const std::vector<uint8_t>& PackedWeight::halfPlanes() const {
-    std::call_once(planes_->made, [&] {
-        if (!halfPlanesFit) return;
-        std::vector<uint8_t>& bytes = planes_->bytes;
-        const size_t tables = table.size() / size_t(entries);
-        bytes.resize(tables * 128);
-        for (size_t t = 0; t < tables; ++t) {
-            for (size_t i = 0; i < 64; ++i) {
-                const uint16_t h = floatToHalfBits(table[t * size_t(entries) + i % size_t(entries)]);
-                bytes[t * 128 + i] = uint8_t(h);
-                bytes[t * 128 + 64 + i] = uint8_t(h >> 8);
-            }
-        }
-    });
-    return planes_->bytes;
+const float* PackedWeight::tableOf(int64_t g, float* scratch) const {
+    const int64_t n = entries * vector;
+    if (!halfTable) return table.data() + g * n;
+    convertHalfToFloat(halfTableOf(g), scratch, size_t(n));
+    return scratch;
+}
+
+float PackedWeight::tableValue(int64_t at) const {
+    return halfTable ? halfBitsToFloat(reinterpret_cast<const uint16_t*>(halfValues.bytes)[at]) : table[size_t(at)];
 }
 
 int64_t PackedWeight::setRank(int64_t position) const {
@@ -735,18 +803,19 @@ void PackedWeight::decodeRows(int64_t r0, int64_t r1, float* out) const {
     thread_local std::vector<int32_t> ids;
     ids.resize(size_t(run));
     const bool simd = simdRuns();
+    TableOf tableOf(*this);
     for (int64_t r = r0; r < r1; ++r) {
         for (int64_t j = 0; j < across; ++j) {
             float* o = out + (r - r0) * cols + j * run;
             if (simd) {
                 const int64_t g = (r / rowsPerGroup) * across + j;
-                decodeRunAvx2(codes, r * cols + j * run, run, table.data() + g * entries, o);
+                decodeRunAvx2(codes, r * cols + j * run, run, tableOf(g), o);
                 continue;
             }
             codes.unpack(r * cols + j * run, run, ids.data());
             const int64_t g = (r / rowsPerGroup) * across + j;
             if (kind == Kind::Palette) {
-                lookUp(table.data() + g * entries, entries, ids.data(), run, o);
+                lookUp(tableOf(g), entries, ids.data(), run, o);
                 continue;
             }
             const double s = scale[size_t(g)], z = offset.empty() ? 0.0 : offset[size_t(g)];
@@ -789,7 +858,7 @@ void PackedWeight::decodeRowGeneric(int64_t r, float* out) const {
             int32_t code;
             codes.unpack(at, 1, &code);
             if (kind == Kind::Palette) {
-                value = table[size_t((group * entries + code) * vector + v)];
+                value = tableValue((group * entries + code) * vector + v);
             } else {
                 const double z = offset.empty() ? 0.0 : offset[size_t(group)];
                 value = float(scale[size_t(group)] * (double(code) - z));
@@ -854,12 +923,13 @@ void packedProduct(const PackedWeight& w, const float* x, int64_t m, float* c, b
     const int64_t panel = std::clamp<int64_t>((int64_t(1) << 18) / std::max<int64_t>(k, 1), 16, std::max<int64_t>(rows, 16));
     const int64_t panels = (rows + panel - 1) / panel;
     parallelFor(panels, 1, [&](int64_t b, int64_t e) {
-        thread_local std::vector<float> decoded;
-        decoded.resize(size_t(panel * k));
+        // A recycled working block, not a worker's own: the blocks go back when the
+        // product ends, and do not stay resident beside every worker for the process's life.
+        const Tensor decoded = Tensor::make(ElementType::Float32, {panel, k});
         for (int64_t p = b; p < e; ++p) {
             const int64_t r0 = p * panel, r1 = std::min(rows, r0 + panel);
-            w.decodeRows(r0, r1, decoded.data());
-            gemm(false, true, m, r1 - r0, k, 1.f, x, k, decoded.data(), k, accumulate ? 1.f : 0.f, c + r0, rows, false);
+            w.decodeRows(r0, r1, decoded.f());
+            gemm(false, true, m, r1 - r0, k, 1.f, x, k, decoded.f(), k, accumulate ? 1.f : 0.f, c + r0, rows, false);
         }
     });
 }
@@ -875,15 +945,34 @@ const Binding* argumentOf(const Statement& s, std::string_view name) {
 
 bool isFloatResult(const NamedValue& r) { return r.type.element == ElementType::Float16 || r.type.element == ElementType::Float32; }
 
+// A palette's tables: fp16 ones as the weight file stores them, mapped, where
+// none is NaN (a NaN is no fp16 value a table may be held as); else their
+// values widened and rounded as declared.
+bool readTables(PackedWeight& w, const Binding& lut, const Shape& shape, const PackedSource& source) {
+    if (const std::optional<CodeStream> stored = source.codes(lut); stored && stored->isFloat && stored->bits == 16 && stored->hold) {
+        const uint16_t* v = reinterpret_cast<const uint16_t*>(stored->bytes);
+        if (stored->count == elementCount(shape) && std::none_of(v, v + stored->count, [](uint16_t h) { return (h & 0x7fff) > 0x7c00; })) {
+            w.halfValues = *stored;
+            return true;
+        }
+    }
+    const Tensor values = source.tensor(lut);
+    if (values.shape != shape) return false;
+    w.table = values.toFloats();
+    if (w.roundsToHalf) roundToHalfInPlace(w.table.data(), w.table.size());
+    return true;
+}
+
 // The palette of the newer form: lut [groups of idShape..., entries, vector].
-bool readPalette(PackedWeight& w, const Shape& idShape, const Tensor& lut, const Statement& s, const PackedSource& source) {
+bool readPalette(PackedWeight& w, const Shape& idShape, const Binding& lutArg, const Statement& s, const PackedSource& source) {
     const int64_t r = int64_t(idShape.size());
-    if (r == 0 || lut.rank() != r + 2) return false;
-    w.entries = lut.shape[size_t(r)];
-    w.vector = lut.shape[size_t(r + 1)];
+    const Shape lut = source.shapeOf(lutArg);
+    if (r == 0 || int64_t(lut.size()) != r + 2) return false;
+    w.entries = lut[size_t(r)];
+    w.vector = lut[size_t(r + 1)];
     if (w.entries != (int64_t(1) << w.codes.bits) || w.vector < 1) return false;
     w.codeShape = idShape;
-    w.groups.assign(lut.shape.begin(), lut.shape.begin() + r);
+    w.groups.assign(lut.begin(), lut.begin() + r);
     for (int64_t d = 0; d < r; ++d) {
         if (w.groups[size_t(d)] <= 0 || idShape[size_t(d)] % w.groups[size_t(d)] != 0) return false;
     }
@@ -897,9 +986,7 @@ bool readPalette(PackedWeight& w, const Shape& idShape, const Tensor& lut, const
         w.vectorAxis = a;
         w.shape[size_t(a)] *= w.vector;
     }
-    w.table = lut.toFloats();
-    if (w.roundsToHalf) roundToHalfInPlace(w.table.data(), w.table.size());
-    return true;
+    return readTables(w, lutArg, lut, source);
 }
 
 // Scales and offsets of one shape tiling the data's.
@@ -940,27 +1027,26 @@ std::shared_ptr<const PackedWeight> packWeight(const Statement& s, const PackedS
         const Binding* lutArg = argumentOf(s, "lut");
         auto codes = codesOf("indices");
         if (!lutArg || !codes) return nullptr;
-        const Tensor lut = source.tensor(*lutArg);
         if (const Binding* shapeArg = argumentOf(s, "shape")) {
             // Older form: bytes of packed indices, a flat palette, the shape.
-            if (codes->bits != 8 || codes->isSigned || codes->isFloat || lut.rank() != 1) return nullptr;
+            const Shape lut = source.shapeOf(*lutArg);
+            if (codes->bits != 8 || codes->isSigned || codes->isFloat || lut.size() != 1) return nullptr;
             int bits = 0;
-            while (bits < 9 && (int64_t(1) << bits) < lut.count()) ++bits;
-            if (bits < 1 || bits > 8 || (int64_t(1) << bits) != lut.count()) return nullptr;
+            while (bits < 9 && (int64_t(1) << bits) < lut[0]) ++bits;
+            if (bits < 1 || bits > 8 || (int64_t(1) << bits) != lut[0]) return nullptr;
             w->shape = w->codeShape = source.tensor(*shapeArg).toInts();
             const int64_t n = elementCount(w->shape);
             if (w->shape.empty() || codes->size * 8 < uint64_t(n) * uint64_t(bits)) return nullptr;
             codes->bits = bits;
             codes->count = n;
             w->codes = *codes;
-            w->entries = lut.count();
+            w->entries = lut[0];
             w->groups.assign(w->shape.size(), 1);
-            w->table = lut.toFloats();
-            if (w->roundsToHalf) roundToHalfInPlace(w->table.data(), w->table.size());
+            if (!readTables(*w, *lutArg, lut, source)) return nullptr;
         } else {
             if (!integerCodes(*codes) || codes->isSigned) return nullptr;
             w->codes = *codes;
-            if (!readPalette(*w, source.shapeOf(*argumentOf(s, "indices")), lut, s, source)) return nullptr;
+            if (!readPalette(*w, source.shapeOf(*argumentOf(s, "indices")), *lutArg, s, source)) return nullptr;
         }
     } else if (s.op == "constexpr_blockwise_shift_scale") {
         auto codes = codesOf("data");
@@ -989,7 +1075,7 @@ std::shared_ptr<const PackedWeight> packWeight(const Statement& s, const PackedS
             w->mask = *mask;
             const Shape maskShape = source.shapeOf(*m);
             if (palette) {
-                if (codes->isSigned || !readPalette(*w, maskShape, source.tensor(*lutArg), *p, source)) return nullptr;
+                if (codes->isSigned || !readPalette(*w, maskShape, *lutArg, *p, source)) return nullptr;
             } else if (codes->bits != 4 && codes->bits != 8) {
                 return nullptr;
             } else if (!readShiftScale(*w, maskShape, *p, source)) {

@@ -8,7 +8,6 @@
 // the op that made the weight gives at that position.
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,10 +50,15 @@ struct PackedWeight {
     Shape codeShape;
     int64_t vectorAxis = -1, vector = 1, entries = 0;
     std::vector<int64_t> groups;  // per dimension of codeShape
-    std::vector<float> table;     // rounded as declared
-    bool halfTable = false;       // every entry an fp16 value
-    // Five- and six-bit codes with a full fp16 table: the byte lookups of
-    // matrix-vector products take each table as two planes (halfPlanes).
+    // The tables, rounded as declared, in one form: where every entry is an
+    // fp16 value, their fp16 bits (halfValues: as the weight file stores
+    // them, mapped, where it does), else fp32 (table). A builder may set
+    // table alone: finish() moves an fp16-valued one to halfValues.
+    std::vector<float> table;
+    CodeStream halfValues;
+    bool halfTable = false;  // every entry an fp16 value
+    // Five- and six-bit codes with a full fp16 table: matrix-vector products
+    // look its values up by bytes.
     bool halfPlanesFit = false;
     // ShiftScale: scale and offset of shape `groups` tiling the dense shape.
     std::vector<float> scale, offset;  // offset empty: none (both held exactly in fp32)
@@ -77,19 +81,15 @@ struct PackedWeight {
     int64_t setRank(int64_t position) const;
     // Palette runs of whole groups of eight codes, decoded eight at a time.
     bool simdRuns() const;
-    // Where halfPlanesFit: each table's 64 low bytes, then its 64 high bytes,
-    // of its entries repeated to fill 64, made at the first call (by the
-    // first matrix-vector product: a weight only matrix products read, as an
-    // encoder's, never holds them).
-    const std::vector<uint8_t>& halfPlanes() const;
+    // The fp32 entries of table g (entries x vector of them): where the
+    // tables are fp16, widened into `scratch`.
+    const float* tableOf(int64_t g, float* scratch) const;
+    // Entry `at` of the tables, counted across them.
+    float tableValue(int64_t at) const;
+    // The fp16 bits of table g, where halfTable.
+    const uint16_t* halfTableOf(int64_t g) const { return reinterpret_cast<const uint16_t*>(halfValues.bytes) + g * entries * vector; }
 
 private:
-    struct LazyPlanes {
-        std::once_flag made;
-        std::vector<uint8_t> bytes;
-    };
-    std::shared_ptr<LazyPlanes> planes_ = std::make_shared<LazyPlanes>();
-
     void decodeRowGeneric(int64_t r, float* out) const;
     bool runsAlongRows() const;
 };

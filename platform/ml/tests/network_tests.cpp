@@ -255,6 +255,28 @@ TEST(Convolution, ConvStackMatchesNaiveLoops) {
     expectNearAbsolute(out->featureValue("y")->multiArrayValue()->toFloats(), ref3, 1e-5, "transposed");
 }
 
+// Convolutions large enough that the product goes by pieces of output
+// columns, each piece's columns made where it runs: a last piece shorter than
+// the others, strides, dilations, groups and a batch.
+TEST(Convolution, ConvolutionsByPiecesOfOutputsMatchNaiveLoops) {
+    struct Case {
+        int N, Cin, L, Cout, K, stride, padL, padR, dilation, groups;
+    };
+    const Case cases[] = {{1, 64, 2003, 48, 3, 1, 1, 1, 1, 1}, {2, 48, 4001, 24, 5, 2, 2, 1, 2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Cin) + " x " + std::to_string(c.L) + " to " + std::to_string(c.Cout));
+        auto x = randomValues(c.N * c.Cin * c.L, 71), w = randomValues(c.Cout * (c.Cin / c.groups) * c.K, 72), b = randomValues(c.Cout, 73);
+        int outL = 0;
+        const auto want = conv1dReference(x, c.N, c.Cin, c.L, w, c.Cout, c.K, b, c.stride, c.padL, c.padR, c.dilation, c.groups, outL);
+        auto r = runOp1("conv", {{"x", {"fp32", {c.N, c.Cin, c.L}}, x}},
+                        {{"weight", tensor({"fp32", {c.Cout, c.Cin / c.groups, c.K}}, w)}, {"bias", tensor({"fp32", {c.Cout}}, b)},
+                         {"strides", i32s({c.stride})}, {"pad_type", str("custom")}, {"pad", i32s({c.padL, c.padR})},
+                         {"dilations", i32s({c.dilation})}, {"groups", i32(c.groups)}},
+                        {"fp32", {c.N, c.Cout, outL}});
+        expectNearAbsolute(r.values, want, 2e-4, "conv");
+    }
+}
+
 TEST(Convolution, Conv2dGroupsAndSamePaddingMatchNaive) {
     const int N = 2, C = 4, H = 5, W = 4, Cout = 6, G = 2, KH = 2, KW = 3;
     auto x = randomValues(N * C * H * W, 51), w = randomValues(Cout * (C / G) * KH * KW, 52);
