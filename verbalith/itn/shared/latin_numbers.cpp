@@ -201,17 +201,43 @@ bool hasScript(std::string_view text, bool (*ofScript)(char32_t)) {
     return false;
 }
 
-// The nearest word before `begin` and after `end`, past spaces and a comma: an English
-// word there makes a lone number word English too ("small, zero and tiny").
+// The words that join two alternatives or items of a list ("er 或 e2", "x と y").
+constexpr std::string_view connectors[] = {
+    "\xe6\x88\x96\xe8\x80\x85", "\xe6\x88\x96", "\xe5\x92\x8c", "\xe4\xb8\x8e", "\xe5\x8f\x8a",  // 或者 或 和 与 及
+    "\xe3\x81\xbe\xe3\x81\x9f\xe3\x81\xaf", "\xe3\x82\x84", "\xe3\x81\xa8",                    // または や と
+    "\xe0\xa4\xaf\xe0\xa4\xbe", "\xe0\xa4\x94\xe0\xa4\xb0",                                      // या और
+};
+
+// The nearest word before `begin` and after `end`, past spaces, a comma and a word that
+// joins alternatives: an English word there makes a lone number word English too
+// ("small, zero and tiny", "er 或 e2").
 bool besideEnglishWord(const LatinNumberWords& l, std::string_view text, std::size_t begin, std::size_t end) {
     const auto skippable = [](char c) { return c == ' ' || c == ',' || c == ';'; };
-    std::size_t b = begin;
-    while (b > 0 && skippable(text[b - 1])) --b;
+    const auto skipBack = [&](std::size_t b) {
+        while (b > 0 && skippable(text[b - 1])) --b;
+        return b;
+    };
+    const auto skipOn = [&](std::size_t e) {
+        while (e < text.size() && skippable(text[e])) ++e;
+        return e;
+    };
+    std::size_t b = skipBack(begin);
+    for (const std::string_view c : connectors) {
+        if (b >= c.size() && b < begin && text.substr(b - c.size(), c.size()) == c) {
+            b = skipBack(b - c.size());
+            break;
+        }
+    }
     std::size_t wordBegin = b;
     while (wordBegin > 0 && isAsciiLetter(text[wordBegin - 1])) --wordBegin;
     if (wordBegin < b && !isNumberWord(l, text.substr(wordBegin, b - wordBegin))) return true;
-    std::size_t e = end;
-    while (e < text.size() && skippable(text[e])) ++e;
+    std::size_t e = skipOn(end);
+    for (const std::string_view c : connectors) {
+        if (e > end && text.substr(e, c.size()) == c) {
+            e = skipOn(e + c.size());
+            break;
+        }
+    }
     std::size_t wordEnd = e;
     while (wordEnd < text.size() && isAsciiLetter(text[wordEnd])) ++wordEnd;
     return wordEnd > e && !isNumberWord(l, text.substr(e, wordEnd - e));
