@@ -1,6 +1,8 @@
 #include "verbalith/tn/shared/cjk_digits.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/unicode/utf8.hpp"
 
@@ -40,6 +42,30 @@ bool besideLatinWord(std::string_view text, std::size_t begin, std::size_t end) 
     while (end < text.size() && skippable(text[end])) ++end;
     return (begin > 0 && isLatinLetter(static_cast<unsigned char>(text[begin - 1]))) ||
            (end < text.size() && isLatinLetter(static_cast<unsigned char>(text[end])));
+}
+
+// A word set apart by spaces (or the ends of the text) that starts with a hyphen.
+struct Option {
+    std::size_t begin, end;
+    bool digits;  // "-" and digits only
+};
+
+std::vector<Option> optionWords(std::string_view text) {
+    std::vector<Option> out;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t begin = at;
+        while (at < text.size() && text[at] != ' ') ++at;
+        if (at - begin >= 2 && text[begin] == '-') {
+            const std::string_view word = text.substr(begin, at - begin);
+            const std::size_t body = word.find_first_not_of('-');
+            const bool digits = word.size() <= 6 && word[1] != '-' &&
+                                word.find_first_not_of("0123456789", 1) == std::string_view::npos;
+            if (digits || (body != std::string_view::npos && body <= 2 && isLatinLetter(static_cast<unsigned char>(word[body]))))
+                out.push_back({begin, at, digits});
+        }
+        while (at < text.size() && text[at] == ' ') ++at;
+    }
+    return out;
 }
 
 constexpr std::string_view ordinalMark = "\xe7\xac\xac";  // 第
@@ -96,6 +122,40 @@ std::string speak_digits_beside_cjk(std::string_view sentence,
     }
     if (copied == 0) return std::string(sentence);
     out.append(sentence, copied);
+    return out;
+}
+
+std::string read_around_option_flags(std::string_view text, const std::function<std::string(std::string_view)>& read) {
+    const std::vector<Option> options = optionWords(text);
+    const auto isFlag = [&](const Option& o) {
+        if (!o.digits) return false;
+        if (options.size() > 1) return true;
+        // The word before: a command name or a placeholder for it ("ls", "%s").
+        std::size_t b = o.begin;
+        while (b > 0 && text[b - 1] == ' ') --b;
+        std::size_t wordBegin = b;
+        while (wordBegin > 0 && text[wordBegin - 1] != ' ') --wordBegin;
+        const std::string_view before = text.substr(wordBegin, b - wordBegin);
+        if (!before.empty() && std::all_of(before.begin(), before.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+            std::any_of(before.begin(), before.end(), [](char c) { return isLatinLetter(static_cast<unsigned char>(c)); }))
+            return true;
+        return o.begin == 0 && text.find("  ", o.end) != std::string_view::npos;
+    };
+    std::string out;
+    std::size_t copied = 0;
+    for (const Option& o : options) {
+        if (!isFlag(o)) continue;
+        if (o.begin > copied) {
+            out += read(text.substr(copied, o.begin - copied));
+            if (!out.empty() && out.back() != ' ') out += ' ';
+        }
+        out.append(text, o.begin, o.end - o.begin);
+        copied = o.end;
+        if (copied < text.size()) out += ' ';
+        while (copied < text.size() && text[copied] == ' ') ++copied;
+    }
+    if (copied == 0) return read(text);
+    if (copied < text.size()) out += read(text.substr(copied));
     return out;
 }
 
