@@ -318,15 +318,18 @@ std::string normalize(std::string_view text) {
 }  // namespace fr
 namespace hi { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, &POST, text, " "); } }
 // Chinese and Japanese: the option flags of a command line ("-1") stay as written, as
-// the grammars would say them as negative numbers.
+// the grammars would say them as negative numbers; degree and full-width yen signs
+// beside digits are given to the grammars as the words and signs they say.
 namespace ja {
 std::string normalize(std::string_view text) {
-    return tn::read_around_option_flags(text, [](std::string_view t) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, t, ""); });
+    return tn::read_around_option_flags(tn::say_signs_beside_digits(text, "\xe5\xba\xa6"),  // 度
+                                        [](std::string_view t) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, t, ""); });
 }
 }  // namespace ja
 namespace zh {
 std::string normalize(std::string_view text) {
-    return tn::read_around_option_flags(text, [](std::string_view t) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, t, ""); });
+    return tn::read_around_option_flags(tn::say_signs_beside_digits(text, "\xe6\x91\x84\xe6\xb0\x8f\xe5\xba\xa6"),  // 摄氏度
+                                        [](std::string_view t) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, t, ""); });
 }
 }  // namespace zh
 

@@ -49,6 +49,16 @@ TEST(ChineseGrammarRoute, KeepsTheOptionFlagsOfACommandLine) {
     for (const auto& [written, said] : cases) EXPECT_EQ(spoken(written), said) << written;
 }
 
+TEST(ChineseGrammarRoute, SaysTheSignsBesideDigits) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"温度为25°C", "温度为二十五摄氏度"},
+        {"室温保持在20℃左右", "室温保持在二十摄氏度左右"},
+        {"售价￥30起", "售价三十元起"},
+        {"°C 是单位", "°C 是单位"},
+    };
+    for (const auto& [written, said] : cases) EXPECT_EQ(spoken(written), said) << written;
+}
+
 TEST(ChineseGrammarRoute, SpeaksHanzi) {
     const std::pair<const char*, const char*> cases[] = {
         {"US$300", "三百美元"},

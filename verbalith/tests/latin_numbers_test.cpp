@@ -37,6 +37,14 @@ TEST(CjkDigitsInSentences, AreSaidInTheLanguagesLatinWords) {
         {"ja", "ファイルが3つあります", "ファイルが san つあります"},
         {"ja", "第2章", "dai ni 章"},
         {"ja", "3.14を入力", "san ten ichi yon を入力"},
+        // A yen sign before the number and a degree sign after it are said with it.
+        {"zh", "温度为25°C", "温度为 er shi wu sheshidu"},
+        {"zh", "室温保持在20℃左右", "室温保持在 er shi sheshidu 左右"},
+        {"zh", "共¥1200", "共 yi qian er bai yuan"},
+        {"zh", "售价￥30起", "售价 san shi yuan 起"},
+        {"ja", "気温25°C", "気温 ni juu go do"},
+        {"ja", "価格は¥100です", "価格は hyaku en です"},
+        {"ja", "水温は18℃です", "水温は juu hachi do です"},
         // Names, versions, paths and clock times keep their digits.
         {"zh", "x86架构和UTF-8编码", "x86架构和UTF-8编码"},
         {"zh", "Kerberos 5认证失败", "Kerberos 5认证失败"},
@@ -68,6 +76,13 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"ja", "dai ni 章", "第2 章"},
         {"ja", "nana juu go paasento を使用", "75% を使用"},
         {"ja", "mainasu san ten ichi 度", "-3.1 度"},
+        // A yen or degree sign said after the number is written back beside it.
+        {"zh", "共 yi qian er bai yuan", "共 ¥1200"},
+        {"zh", "温度为 er shi wu sheshidu", "温度为 25°C"},
+        {"zh", "零下 fu shi sheshidu 时", "零下 -10°C 时"},
+        {"ja", "価格は hyaku en です", "価格は ¥100 です"},
+        {"ja", "気温 ni juu go do", "気温 25°C"},
+        {"ja", "do と en の字", "do と en の字"},
         // Words said otherwise than the language says a number stay words.
         {"zh", "有 bai 个", "有 bai 个"},
         {"zh", "有 yi shi 个", "有 yi shi 个"},
@@ -104,6 +119,8 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"zh", "版本 2.5 已发布"},            {"zh", "共有123456789个"},  {"zh", "第10层和第 3 层"},
         {"ja", "残り 12 件のタスク"},          {"ja", "1024件のレコード"}, {"ja", "ディスクの75%を使用中"},
         {"ja", "バージョン 2.5 を公開"},        {"ja", "100件ごとに確認"},
+        {"zh", "气温是25°C。"},               {"zh", "我付了¥500。"},     {"ja", "¥500を払った。"},
+        {"ja", "気温は25°Cです。"},
         {"hi", "कुल 2500 फ़ाइलें मिलीं"},      {"hi", "संस्करण 5.1 उपलब्ध है"}, {"hi", "कुल 1200000 उपयोगकर्ता"},
     };
     for (const auto& [lang, written] : cases) {

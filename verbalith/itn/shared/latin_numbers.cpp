@@ -37,8 +37,15 @@ bool inPhrase(std::string_view phrase, std::string_view w) {
     return false;
 }
 
+const LatinSignWord* signWord(const LatinNumberWords& l, std::string_view w) {
+    for (const LatinSignWord& sign : l.signs) {
+        if (sign.word == w) return &sign;
+    }
+    return nullptr;
+}
+
 bool isNumberWord(const LatinNumberWords& l, std::string_view w) {
-    return valueIn(l.digits, w) || valueIn(l.places, w) || valueIn(l.scales, w) || w == l.minus || w == l.point ||
+    return signWord(l, w) || valueIn(l.digits, w) || valueIn(l.places, w) || valueIn(l.scales, w) || w == l.minus || w == l.point ||
            w == l.ordinal || (!l.percentAfter.empty() && w == l.percentAfter) || inPhrase(l.percentBefore, w);
 }
 
@@ -175,7 +182,14 @@ std::optional<std::pair<std::string, std::size_t>> numberAt(const LatinNumberWor
         percent = true;
         ++k;
     }
-    if (percent) written += '%';
+    if (percent) {
+        written += '%';
+    } else if (const LatinSignWord* sign = k < words.size() ? signWord(l, words[k].text) : nullptr) {
+        written = written.front() == '-' ? "-" + std::string(sign->before) + written.substr(1)
+                                         : std::string(sign->before) + written;
+        written += sign->after;
+        ++k;
+    }
     return std::pair{std::move(written), k};
 }
 

@@ -69,6 +69,8 @@ std::vector<Option> optionWords(std::string_view text) {
 }
 
 constexpr std::string_view ordinalMark = "\xe7\xac\xac";  // 第
+constexpr std::string_view currencySigns[] = {"\xc2\xa5", "\xef\xbf\xa5"};  // ¥ ￥
+constexpr std::string_view degreeSigns[] = {"\xc2\xb0" "C", "\xe2\x84\x83"};  // °C ℃
 
 }  // namespace
 
@@ -99,7 +101,23 @@ std::string speak_digits_beside_cjk(std::string_view sentence,
         std::size_t begin = i;
         if (begin >= ordinalMark.size() && sentence.substr(begin - ordinalMark.size(), ordinalMark.size()) == ordinalMark)
             begin -= ordinalMark.size();
-        const char32_t before = characterBefore(sentence, begin), after = characterAt(sentence, end);
+        // A currency sign before the number and a degree sign after it are said with it
+        // ("¥100", "25°C"), as the chain says them: no sign is left in the spoken text.
+        std::size_t signBegin = begin, signEnd = end;
+        for (const std::string_view sign : currencySigns) {
+            if (begin < i) break;
+            if (signBegin >= sign.size() && sentence.substr(signBegin - sign.size(), sign.size()) == sign) {
+                signBegin -= sign.size();
+                break;
+            }
+        }
+        for (const std::string_view sign : degreeSigns) {
+            if (sentence.substr(signEnd, sign.size()) == sign) {
+                signEnd += sign.size();
+                break;
+            }
+        }
+        const char32_t before = characterBefore(sentence, signBegin), after = characterAt(sentence, signEnd);
         // Only the number is said: what a unit, date or currency word after it would say
         // in Latin letters the other direction could not write back.
         // "30万元": a count before a place character is read with it by the other direction.
@@ -108,8 +126,20 @@ std::string speak_digits_beside_cjk(std::string_view sentence,
         std::optional<std::string> spoken;
         if (!leadingZero && !beforePlace && !bindsNumber(before) && !bindsNumber(after) && !besideLatinWord(sentence, begin, end) &&
             (begin < i || is_cjk_character(before) || is_cjk_character(after))) {
-            spoken = speak(sentence.substr(begin, end - begin));
-            if (spoken && spoken->find_first_of("0123456789") != std::string::npos) spoken.reset();
+            const auto sayWithout = [&](std::string_view text) {
+                std::optional<std::string> said = speak(text);
+                if (said && said->find_first_of("0123456789") != std::string::npos) said.reset();
+                return said;
+            };
+            if (signBegin < begin || signEnd > end) {
+                // The chain knows the signs in their usual width.
+                std::string withSigns(sentence.substr(begin, end - begin));
+                if (signBegin < begin) withSigns.insert(0, currencySigns[0]);
+                if (signEnd > end) withSigns += degreeSigns[0];
+                spoken = sayWithout(withSigns);
+                if (spoken) begin = signBegin, end = signEnd;
+            }
+            if (!spoken) spoken = sayWithout(sentence.substr(begin, end - begin));
         }
         if (spoken) {
             out.append(sentence, copied, begin - copied);
@@ -122,6 +152,30 @@ std::string speak_digits_beside_cjk(std::string_view sentence,
     }
     if (copied == 0) return std::string(sentence);
     out.append(sentence, copied);
+    return out;
+}
+
+std::string say_signs_beside_digits(std::string_view text, std::string_view degrees) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        const bool afterDigit = at > 0 && isAsciiDigit(text[at - 1]);
+        const bool beforeDigit = [&](std::size_t next) { return next < text.size() && isAsciiDigit(text[next]); }(at + 3);
+        if (afterDigit) {
+            if (const auto sign = std::find_if(std::begin(degreeSigns), std::end(degreeSigns),
+                                               [&](std::string_view d) { return text.substr(at, d.size()) == d; });
+                sign != std::end(degreeSigns)) {
+                out += degrees;
+                at += sign->size();
+                continue;
+            }
+        }
+        if (beforeDigit && text.substr(at, currencySigns[1].size()) == currencySigns[1]) {
+            out += currencySigns[0];
+            at += currencySigns[1].size();
+            continue;
+        }
+        out += text[at++];
+    }
     return out;
 }
 

@@ -20,6 +20,10 @@ bool is_cjk_character(char32_t c);
 std::string speak_digits_beside_cjk(std::string_view sentence,
                                     std::optional<std::string> (*speak)(std::string_view number));
 
+// The degree signs after digits ("25°C", "20℃") as the word `degrees`, and a full-width
+// yen sign before digits as "¥": what reads the text after says no sign as written.
+std::string say_signs_beside_digits(std::string_view text, std::string_view degrees);
+
 // The text read by `read` around the option flags of a command line ("-1", "-12"),
 // which stay as written: a hyphen glued to digits, set apart by spaces, in a text that
 // names another option ("-d", "--all"), after a Latin word or "%s" (the command), or at
