@@ -92,12 +92,15 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"ja", "small, zero 及び tiny", "small, zero 及び tiny"},
         {"ja", "go to ページ", "go to ページ"},
         {"zh", "section wu 节", "section wu 节"},
-        // Past a word that joins alternatives too: "er" is a suffix beside "e2", not 2.
+        // Past a word that joins alternatives, a name with digits too: "er" is a suffix
+        // beside "e2", not 2; a plain word there may be a variable.
         {"zh", "er 或 e2", "er 或 e2"},
-        {"zh", "后缀 er 或 est", "后缀 er 或 est"},
-        {"zh", "使用 er 和 ing 结尾", "使用 er 和 ing 结尾"},
-        {"zh", "san 或 UTF 编码", "san 或 UTF 编码"},
+        {"zh", "后缀 er 或 e2 都可以", "后缀 er 或 e2 都可以"},
+        {"zh", "使用 er 和 x86 结尾", "使用 er 和 x86 结尾"},
+        {"ja", "ni または v4 のアドレス", "ni または v4 のアドレス"},
         {"zh", "取 wu 和 er", "取 5 和 2"},
+        {"ja", "z = ichi または z = ni です", "z = 1 または z = 2 です"},
+        {"ja", "r または ni: 右側の版", "r または 2: 右側の版"},
         {"zh", "san shi er", "san shi er"},
         {"zh", "x_yi 和 yi-er 中", "x_yi 和 yi-er 中"},
         {"hi", "कुल do hazaar paanch sau फ़ाइलें", "कुल 2500 फ़ाइलें"},

@@ -222,39 +222,36 @@ constexpr std::string_view connectors[] = {
     "\xe0\xa4\xaf\xe0\xa4\xbe", "\xe0\xa4\x94\xe0\xa4\xb0",                                      // या और
 };
 
-// The nearest word before `begin` and after `end`, past spaces, a comma and a word that
-// joins alternatives: an English word there makes a lone number word English too
-// ("small, zero and tiny", "er 或 e2").
+// The nearest word before `begin` and after `end`, past spaces and a comma: an English
+// word there makes a lone number word English too ("small, zero and tiny"). Past a word
+// that joins alternatives, a name with digits does ("er 或 e2": two suffixes); a plain
+// word there may be a variable beside a number ("z = ni または z").
 bool besideEnglishWord(const LatinNumberWords& l, std::string_view text, std::size_t begin, std::size_t end) {
     const auto skippable = [](char c) { return c == ' ' || c == ',' || c == ';'; };
-    const auto skipBack = [&](std::size_t b) {
-        while (b > 0 && skippable(text[b - 1])) --b;
-        return b;
-    };
-    const auto skipOn = [&](std::size_t e) {
-        while (e < text.size() && skippable(text[e])) ++e;
-        return e;
-    };
-    std::size_t b = skipBack(begin);
-    for (const std::string_view c : connectors) {
-        if (b >= c.size() && b < begin && text.substr(b - c.size(), c.size()) == c) {
-            b = skipBack(b - c.size());
-            break;
-        }
-    }
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t b = begin;
+    while (b > 0 && skippable(text[b - 1])) --b;
     std::size_t wordBegin = b;
     while (wordBegin > 0 && isAsciiLetter(text[wordBegin - 1])) --wordBegin;
     if (wordBegin < b && !isNumberWord(l, text.substr(wordBegin, b - wordBegin))) return true;
-    std::size_t e = skipOn(end);
-    for (const std::string_view c : connectors) {
-        if (e > end && text.substr(e, c.size()) == c) {
-            e = skipOn(e + c.size());
-            break;
-        }
-    }
+    std::size_t e = end;
+    while (e < text.size() && skippable(text[e])) ++e;
     std::size_t wordEnd = e;
     while (wordEnd < text.size() && isAsciiLetter(text[wordEnd])) ++wordEnd;
-    return wordEnd > e && !isNumberWord(l, text.substr(e, wordEnd - e));
+    if (wordEnd > e) return !isNumberWord(l, text.substr(e, wordEnd - e));
+    // Past a word that joins alternatives.
+    if (e == end) return false;
+    for (const std::string_view c : connectors) {
+        if (text.substr(e, c.size()) != c) continue;
+        std::size_t at = e + c.size();
+        if (at >= text.size() || text[at] != ' ') return false;
+        while (at < text.size() && text[at] == ' ') ++at;
+        std::size_t nameEnd = at;
+        while (nameEnd < text.size() && isAsciiLetter(text[nameEnd])) ++nameEnd;
+        return nameEnd > at && nameEnd < text.size() && isDigit(text[nameEnd]) &&
+               !isNumberWord(l, text.substr(at, nameEnd - at));
+    }
+    return false;
 }
 
 }  // namespace
