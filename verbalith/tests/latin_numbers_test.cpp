@@ -92,6 +92,15 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"ja", "small, zero 及び tiny", "small, zero 及び tiny"},
         {"ja", "go to ページ", "go to ページ"},
         {"zh", "section wu 节", "section wu 节"},
+        // A name with a capital is numbered by the word beside it, unless that word is
+        // English as well.
+        {"zh", "Kerberos wu 认证", "Kerberos 5 认证"},
+        {"zh", "需要 Python san 环境", "需要 Python 3 环境"},
+        {"zh", "使用 GTK si 构建", "使用 GTK 4 构建"},
+        {"zh", "Windows shi 系统", "Windows 10 系统"},
+        {"ja", "Python san が必要です", "Python 3 が必要です"},
+        {"ja", "Let go の意味", "Let go の意味"},
+        {"zh", "请运行 man wu apt.conf 查看", "请运行 man wu apt.conf 查看"},
         // Past a word that joins alternatives, a name with digits too: "er" is a suffix
         // beside "e2", not 2; a plain word there may be a variable.
         {"zh", "er 或 e2", "er 或 e2"},

@@ -226,19 +226,30 @@ constexpr std::string_view connectors[] = {
 // word there makes a lone number word English too ("small, zero and tiny"). Past a word
 // that joins alternatives, a name with digits does ("er 或 e2": two suffixes); a plain
 // word there may be a variable beside a number ("z = ni または z").
+// A name with a capital ("Kerberos", "PostgreSQL", "LIMIT") is numbered by a number word
+// beside it ("Kerberos wu" said "Kerberos 5"), unless the word is English as well.
+bool namesANumber(std::string_view neighbour, std::string_view word) {
+    static constexpr std::string_view english[] = {"go", "ten", "man", "zero", "do", "en", "er", "di", "ba", "fu", "sen"};
+    return std::any_of(neighbour.begin(), neighbour.end(), [](char c) { return c >= 'A' && c <= 'Z'; }) &&
+           std::find(std::begin(english), std::end(english), word) == std::end(english);
+}
+
 bool besideEnglishWord(const LatinNumberWords& l, std::string_view text, std::size_t begin, std::size_t end) {
     const auto skippable = [](char c) { return c == ' ' || c == ',' || c == ';'; };
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const std::string_view self = text.substr(begin, end - begin);
     std::size_t b = begin;
     while (b > 0 && skippable(text[b - 1])) --b;
     std::size_t wordBegin = b;
     while (wordBegin > 0 && isAsciiLetter(text[wordBegin - 1])) --wordBegin;
-    if (wordBegin < b && !isNumberWord(l, text.substr(wordBegin, b - wordBegin))) return true;
+    const std::string_view before = text.substr(wordBegin, b - wordBegin);
+    if (!before.empty() && !isNumberWord(l, before) && !namesANumber(before, self)) return true;
     std::size_t e = end;
     while (e < text.size() && skippable(text[e])) ++e;
     std::size_t wordEnd = e;
     while (wordEnd < text.size() && isAsciiLetter(text[wordEnd])) ++wordEnd;
-    if (wordEnd > e) return !isNumberWord(l, text.substr(e, wordEnd - e));
+    const std::string_view after = text.substr(e, wordEnd - e);
+    if (!after.empty()) return !isNumberWord(l, after) && !namesANumber(after, self);
     // Past a word that joins alternatives.
     if (e == end) return false;
     for (const std::string_view c : connectors) {
