@@ -22,6 +22,7 @@
 #include "verbalith/tn/fr/electronic.hpp"
 #include "verbalith/tn/fr/number_words.hpp"
 #include "verbalith/tn/fr/sentence_context.hpp"
+#include "verbalith/tn/shared/cjk_digits.hpp"
 
 namespace verbalith::fst {
 
@@ -316,7 +317,20 @@ std::string normalize(std::string_view text) {
 }
 }  // namespace fr
 namespace hi { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, &POST, text, " "); } }
-namespace ja { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, text, ""); } }
-namespace zh { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, text, ""); } }
+// Chinese and Japanese: the option flags of a command line ("-1") stay as written, as
+// the grammars would say them as negative numbers; degree and full-width yen signs
+// beside digits are given to the grammars as the words and signs they say.
+namespace ja {
+std::string normalize(std::string_view text) {
+    return tn::read_around_option_flags(tn::say_signs_beside_digits(text, "\xe5\xba\xa6"),  // 度
+                                        [](std::string_view t) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, t, ""); });
+}
+}  // namespace ja
+namespace zh {
+std::string normalize(std::string_view text) {
+    return tn::read_around_option_flags(tn::say_signs_beside_digits(text, "\xe6\x91\x84\xe6\xb0\x8f\xe5\xba\xa6"),  // 摄氏度
+                                        [](std::string_view t) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, t, ""); });
+}
+}  // namespace zh
 
 }  // namespace verbalith::fst

@@ -34,6 +34,31 @@ std::string grouped(std::int64_t n) {
     return out;
 }
 
+TEST(ChineseGrammarRoute, KeepsTheOptionFlagsOfACommandLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ls -1 每行只列出一个文件", "ls -1 每行只列出一个文件"},
+        {"%s -12 文件", "%s -12 文件"},
+        {"若使用了 -0 或 -d 选项", "若使用了 -0 或 -d 选项"},
+        {"-2                 显示第二列", "-2 显示第二列"},
+        {"gzip -9 压缩", "gzip -9 压缩"},
+        // A value set to a negative number keeps its minus.
+        {"默认值为 -1 (关闭)", "默认值为 负一 (关闭)"},
+        {"设为 -1 以禁止", "设为 负一 以禁止"},
+        {"温度 -5 度", "温度 负五 度"},
+    };
+    for (const auto& [written, said] : cases) EXPECT_EQ(spoken(written), said) << written;
+}
+
+TEST(ChineseGrammarRoute, SaysTheSignsBesideDigits) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"温度为25°C", "温度为二十五摄氏度"},
+        {"室温保持在20℃左右", "室温保持在二十摄氏度左右"},
+        {"售价￥30起", "售价三十元起"},
+        {"°C 是单位", "°C 是单位"},
+    };
+    for (const auto& [written, said] : cases) EXPECT_EQ(spoken(written), said) << written;
+}
+
 TEST(ChineseGrammarRoute, SpeaksHanzi) {
     const std::pair<const char*, const char*> cases[] = {
         {"US$300", "三百美元"},

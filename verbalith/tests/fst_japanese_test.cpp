@@ -74,6 +74,14 @@ TEST(JapaneseGrammarRoute, SpeaksNumbersDatesTimesAndAmountsInKanji) {
         {"湿度 60% の部屋", "湿度六十パーセントの部屋"},
         {"割合は-2%", "割合はマイナス二パーセント"},
         {"進捗 %d%% 完了", "進捗 %d%% 完了"},
+        // The option flags of a command line stay as written.
+        {"%s -3 ファイル", "%s -3 ファイル"},
+        {"ls -1 で一覧", "ls -1 で一覧"},
+        {"値は -5 です", "値はマイナス五です"},
+        // Degree and full-width yen signs beside digits are said.
+        {"気温25°C", "気温二十五度"},
+        {"水温は18℃です", "水温は十八度です"},
+        {"送料￥500", "送料五百円"},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(take(roro_tn_fst(written, "ja")), spoken) << written;
 }

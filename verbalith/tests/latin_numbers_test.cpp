@@ -37,6 +37,14 @@ TEST(CjkDigitsInSentences, AreSaidInTheLanguagesLatinWords) {
         {"ja", "ファイルが3つあります", "ファイルが san つあります"},
         {"ja", "第2章", "dai ni 章"},
         {"ja", "3.14を入力", "san ten ichi yon を入力"},
+        // A yen sign before the number and a degree sign after it are said with it.
+        {"zh", "温度为25°C", "温度为 er shi wu sheshidu"},
+        {"zh", "室温保持在20℃左右", "室温保持在 er shi sheshidu 左右"},
+        {"zh", "共¥1200", "共 yi qian er bai yuan"},
+        {"zh", "售价￥30起", "售价 san shi yuan 起"},
+        {"ja", "気温25°C", "気温 ni juu go do"},
+        {"ja", "価格は¥100です", "価格は hyaku en です"},
+        {"ja", "水温は18℃です", "水温は juu hachi do です"},
         // Names, versions, paths and clock times keep their digits.
         {"zh", "x86架构和UTF-8编码", "x86架构和UTF-8编码"},
         {"zh", "Kerberos 5认证失败", "Kerberos 5认证失败"},
@@ -68,6 +76,13 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"ja", "dai ni 章", "第2 章"},
         {"ja", "nana juu go paasento を使用", "75% を使用"},
         {"ja", "mainasu san ten ichi 度", "-3.1 度"},
+        // A yen or degree sign said after the number is written back beside it.
+        {"zh", "共 yi qian er bai yuan", "共 ¥1200"},
+        {"zh", "温度为 er shi wu sheshidu", "温度为 25°C"},
+        {"zh", "零下 fu shi sheshidu 时", "零下 -10°C 时"},
+        {"ja", "価格は hyaku en です", "価格は ¥100 です"},
+        {"ja", "気温 ni juu go do", "気温 25°C"},
+        {"ja", "do と en の字", "do と en の字"},
         // Words said otherwise than the language says a number stay words.
         {"zh", "有 bai 个", "有 bai 个"},
         {"zh", "有 yi shi 个", "有 yi shi 个"},
@@ -77,6 +92,24 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"ja", "small, zero 及び tiny", "small, zero 及び tiny"},
         {"ja", "go to ページ", "go to ページ"},
         {"zh", "section wu 节", "section wu 节"},
+        // A name with a capital is numbered by the word beside it, unless that word is
+        // English as well.
+        {"zh", "Kerberos wu 认证", "Kerberos 5 认证"},
+        {"zh", "需要 Python san 环境", "需要 Python 3 环境"},
+        {"zh", "使用 GTK si 构建", "使用 GTK 4 构建"},
+        {"zh", "Windows shi 系统", "Windows 10 系统"},
+        {"ja", "Python san が必要です", "Python 3 が必要です"},
+        {"ja", "Let go の意味", "Let go の意味"},
+        {"zh", "请运行 man wu apt.conf 查看", "请运行 man wu apt.conf 查看"},
+        // Past a word that joins alternatives, a name with digits too: "er" is a suffix
+        // beside "e2", not 2; a plain word there may be a variable.
+        {"zh", "er 或 e2", "er 或 e2"},
+        {"zh", "后缀 er 或 e2 都可以", "后缀 er 或 e2 都可以"},
+        {"zh", "使用 er 和 x86 结尾", "使用 er 和 x86 结尾"},
+        {"ja", "ni または v4 のアドレス", "ni または v4 のアドレス"},
+        {"zh", "取 wu 和 er", "取 5 和 2"},
+        {"ja", "z = ichi または z = ni です", "z = 1 または z = 2 です"},
+        {"ja", "r または ni: 右側の版", "r または 2: 右側の版"},
         {"zh", "san shi er", "san shi er"},
         {"zh", "x_yi 和 yi-er 中", "x_yi 和 yi-er 中"},
         {"hi", "कुल do hazaar paanch sau फ़ाइलें", "कुल 2500 फ़ाइलें"},
@@ -98,6 +131,8 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"zh", "版本 2.5 已发布"},            {"zh", "共有123456789个"},  {"zh", "第10层和第 3 层"},
         {"ja", "残り 12 件のタスク"},          {"ja", "1024件のレコード"}, {"ja", "ディスクの75%を使用中"},
         {"ja", "バージョン 2.5 を公開"},        {"ja", "100件ごとに確認"},
+        {"zh", "气温是25°C。"},               {"zh", "我付了¥500。"},     {"ja", "¥500を払った。"},
+        {"ja", "気温は25°Cです。"},
         {"hi", "कुल 2500 फ़ाइलें मिलीं"},      {"hi", "संस्करण 5.1 उपलब्ध है"}, {"hi", "कुल 1200000 उपयोगकर्ता"},
     };
     for (const auto& [lang, written] : cases) {

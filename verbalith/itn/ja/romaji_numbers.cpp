@@ -14,8 +14,11 @@ constexpr LatinNumberWord places[] = {{"juu", 10},      {"hyaku", 100},   {"sanb
                                       {"happyaku", 800}, {"sen", 1000},    {"sanzen", 3000},  {"hassen", 8000}};
 constexpr LatinNumberWord scales[] = {{"man", 10'000}, {"oku", 100'000'000}};
 
+// What the written-to-spoken side says for a yen sign before a number and a degree sign after it.
+constexpr LatinSignWord signs[] = {{"en", "\xc2\xa5", ""}, {"do", "", "\xc2\xb0" "C"}};
+
 const LatinNumberWords romaji{digits, places, scales, "mainasu", "ten", "dai", "", "paasento", &tn::ja::number_to_words,
-                                &tn::is_cjk_character};
+                                &tn::is_cjk_character, signs};
 
 }  // namespace
 

@@ -37,8 +37,15 @@ bool inPhrase(std::string_view phrase, std::string_view w) {
     return false;
 }
 
+const LatinSignWord* signWord(const LatinNumberWords& l, std::string_view w) {
+    for (const LatinSignWord& sign : l.signs) {
+        if (sign.word == w) return &sign;
+    }
+    return nullptr;
+}
+
 bool isNumberWord(const LatinNumberWords& l, std::string_view w) {
-    return valueIn(l.digits, w) || valueIn(l.places, w) || valueIn(l.scales, w) || w == l.minus || w == l.point ||
+    return signWord(l, w) || valueIn(l.digits, w) || valueIn(l.places, w) || valueIn(l.scales, w) || w == l.minus || w == l.point ||
            w == l.ordinal || (!l.percentAfter.empty() && w == l.percentAfter) || inPhrase(l.percentBefore, w);
 }
 
@@ -175,7 +182,14 @@ std::optional<std::pair<std::string, std::size_t>> numberAt(const LatinNumberWor
         percent = true;
         ++k;
     }
-    if (percent) written += '%';
+    if (percent) {
+        written += '%';
+    } else if (const LatinSignWord* sign = k < words.size() ? signWord(l, words[k].text) : nullptr) {
+        written = written.front() == '-' ? "-" + std::string(sign->before) + written.substr(1)
+                                         : std::string(sign->before) + written;
+        written += sign->after;
+        ++k;
+    }
     return std::pair{std::move(written), k};
 }
 
@@ -201,20 +215,54 @@ bool hasScript(std::string_view text, bool (*ofScript)(char32_t)) {
     return false;
 }
 
+// The words that join two alternatives or items of a list ("er 或 e2", "x と y").
+constexpr std::string_view connectors[] = {
+    "\xe6\x88\x96\xe8\x80\x85", "\xe6\x88\x96", "\xe5\x92\x8c", "\xe4\xb8\x8e", "\xe5\x8f\x8a",  // 或者 或 和 与 及
+    "\xe3\x81\xbe\xe3\x81\x9f\xe3\x81\xaf", "\xe3\x82\x84", "\xe3\x81\xa8",                    // または や と
+    "\xe0\xa4\xaf\xe0\xa4\xbe", "\xe0\xa4\x94\xe0\xa4\xb0",                                      // या और
+};
+
 // The nearest word before `begin` and after `end`, past spaces and a comma: an English
-// word there makes a lone number word English too ("small, zero and tiny").
+// word there makes a lone number word English too ("small, zero and tiny"). Past a word
+// that joins alternatives, a name with digits does ("er 或 e2": two suffixes); a plain
+// word there may be a variable beside a number ("z = ni または z").
+// A name with a capital ("Kerberos", "PostgreSQL", "LIMIT") is numbered by a number word
+// beside it ("Kerberos wu" said "Kerberos 5"), unless the word is English as well.
+bool namesANumber(std::string_view neighbour, std::string_view word) {
+    static constexpr std::string_view english[] = {"go", "ten", "man", "zero", "do", "en", "er", "di", "ba", "fu", "sen"};
+    return std::any_of(neighbour.begin(), neighbour.end(), [](char c) { return c >= 'A' && c <= 'Z'; }) &&
+           std::find(std::begin(english), std::end(english), word) == std::end(english);
+}
+
 bool besideEnglishWord(const LatinNumberWords& l, std::string_view text, std::size_t begin, std::size_t end) {
     const auto skippable = [](char c) { return c == ' ' || c == ',' || c == ';'; };
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const std::string_view self = text.substr(begin, end - begin);
     std::size_t b = begin;
     while (b > 0 && skippable(text[b - 1])) --b;
     std::size_t wordBegin = b;
     while (wordBegin > 0 && isAsciiLetter(text[wordBegin - 1])) --wordBegin;
-    if (wordBegin < b && !isNumberWord(l, text.substr(wordBegin, b - wordBegin))) return true;
+    const std::string_view before = text.substr(wordBegin, b - wordBegin);
+    if (!before.empty() && !isNumberWord(l, before) && !namesANumber(before, self)) return true;
     std::size_t e = end;
     while (e < text.size() && skippable(text[e])) ++e;
     std::size_t wordEnd = e;
     while (wordEnd < text.size() && isAsciiLetter(text[wordEnd])) ++wordEnd;
-    return wordEnd > e && !isNumberWord(l, text.substr(e, wordEnd - e));
+    const std::string_view after = text.substr(e, wordEnd - e);
+    if (!after.empty()) return !isNumberWord(l, after) && !namesANumber(after, self);
+    // Past a word that joins alternatives.
+    if (e == end) return false;
+    for (const std::string_view c : connectors) {
+        if (text.substr(e, c.size()) != c) continue;
+        std::size_t at = e + c.size();
+        if (at >= text.size() || text[at] != ' ') return false;
+        while (at < text.size() && text[at] == ' ') ++at;
+        std::size_t nameEnd = at;
+        while (nameEnd < text.size() && isAsciiLetter(text[nameEnd])) ++nameEnd;
+        return nameEnd > at && nameEnd < text.size() && isDigit(text[nameEnd]) &&
+               !isNumberWord(l, text.substr(at, nameEnd - at));
+    }
+    return false;
 }
 
 }  // namespace

@@ -18,6 +18,12 @@ struct LatinNumberWord {
     std::int64_t value;
 };
 
+// A word said after a number for a sign written beside it ("wu bai yuan", "¥500").
+struct LatinSignWord {
+    std::string_view word;
+    std::string_view before, after;  // the sign written before or after the digits
+};
+
 struct LatinNumberWords {
     std::span<const LatinNumberWord> digits;  // 0 to 9
     std::span<const LatinNumberWord> places;  // within a group: tens, hundreds, thousands
@@ -29,6 +35,7 @@ struct LatinNumberWords {
     std::string_view percentAfter;            // word after a percentage ("" for none)
     std::string (*speak)(std::int64_t n);     // how the language says n
     bool (*ofScript)(char32_t c);             // a character of the language's own script
+    std::span<const LatinSignWord> signs;     // words after a number that are a sign
 };
 
 // The text with every such number in digits; a text without a character of the

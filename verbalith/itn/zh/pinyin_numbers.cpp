@@ -14,8 +14,11 @@ constexpr LatinNumberWord places[] = {{"shi", 10}, {"bai", 100}, {"qian", 1000}}
 constexpr LatinNumberWord scales[] = {{"wan", 10'000}, {"yi", 100'000'000}, {"zhao", 1'000'000'000'000},
                                       {"jing", 10'000'000'000'000'000}};
 
+// What the written-to-spoken side says for a yen sign before a number and a degree sign after it.
+constexpr LatinSignWord signs[] = {{"yuan", "\xc2\xa5", ""}, {"sheshidu", "", "\xc2\xb0" "C"}};
+
 const LatinNumberWords pinyin{digits, places, scales, "fu", "dian", "di", "bai fen zhi", "", &tn::zh::number_to_words,
-                                &tn::is_cjk_character};
+                                &tn::is_cjk_character, signs};
 
 }  // namespace
 

@@ -52,5 +52,22 @@ TEST(LinearWordLookups, HindiNumberRunsAreReadInOnePass) {
     testing::expectLinearGrowth(hashedKeys, cases, 1'000);
 }
 
+TEST(LinearWordLookups, HindiScaleWordRunsFailWhereAScaleComesBack) {
+    // "एक सौ एक सौ" is no number: a scale word comes back only after a larger one, so a run
+    // of such words before a date word fails at its fourth word from each start, and one
+    // that no number of it can end (a product past the 64-bit range) is not read whole
+    // from each start.
+    static constexpr std::string_view tooLarge = "दस सौ करोड़ अरब ";
+    const GrowthCase cases[] = {
+        {"repeated scale before a month, date pass",
+         [](std::size_t n) { return repeated("एक सौ ", n) + std::string(tooLarge) + "मार्च"; },
+         [](const std::string& t) { return itn::hi::date::process(t); }},
+        {"repeated scale before a month, in a sentence",
+         [](std::size_t n) { return "कुल " + repeated("एक सौ ", n) + std::string(tooLarge) + "मार्च"; },
+         [](const std::string& t) { return normalize_sentence_lang(t, "hi"); }},
+    };
+    testing::expectLinearGrowth(hashedKeys, cases, 400);
+}
+
 }  // namespace
 }  // namespace verbalith

@@ -1,6 +1,8 @@
 #include "verbalith/tn/shared/cjk_digits.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/unicode/utf8.hpp"
 
@@ -42,7 +44,33 @@ bool besideLatinWord(std::string_view text, std::size_t begin, std::size_t end) 
            (end < text.size() && isLatinLetter(static_cast<unsigned char>(text[end])));
 }
 
+// A word set apart by spaces (or the ends of the text) that starts with a hyphen.
+struct Option {
+    std::size_t begin, end;
+    bool digits;  // "-" and digits only
+};
+
+std::vector<Option> optionWords(std::string_view text) {
+    std::vector<Option> out;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t begin = at;
+        while (at < text.size() && text[at] != ' ') ++at;
+        if (at - begin >= 2 && text[begin] == '-') {
+            const std::string_view word = text.substr(begin, at - begin);
+            const std::size_t body = word.find_first_not_of('-');
+            const bool digits = word.size() <= 6 && word[1] != '-' &&
+                                word.find_first_not_of("0123456789", 1) == std::string_view::npos;
+            if (digits || (body != std::string_view::npos && body <= 2 && isLatinLetter(static_cast<unsigned char>(word[body]))))
+                out.push_back({begin, at, digits});
+        }
+        while (at < text.size() && text[at] == ' ') ++at;
+    }
+    return out;
+}
+
 constexpr std::string_view ordinalMark = "\xe7\xac\xac";  // 第
+constexpr std::string_view currencySigns[] = {"\xc2\xa5", "\xef\xbf\xa5"};  // ¥ ￥
+constexpr std::string_view degreeSigns[] = {"\xc2\xb0" "C", "\xe2\x84\x83"};  // °C ℃
 
 }  // namespace
 
@@ -73,7 +101,23 @@ std::string speak_digits_beside_cjk(std::string_view sentence,
         std::size_t begin = i;
         if (begin >= ordinalMark.size() && sentence.substr(begin - ordinalMark.size(), ordinalMark.size()) == ordinalMark)
             begin -= ordinalMark.size();
-        const char32_t before = characterBefore(sentence, begin), after = characterAt(sentence, end);
+        // A currency sign before the number and a degree sign after it are said with it
+        // ("¥100", "25°C"), as the chain says them: no sign is left in the spoken text.
+        std::size_t signBegin = begin, signEnd = end;
+        for (const std::string_view sign : currencySigns) {
+            if (begin < i) break;
+            if (signBegin >= sign.size() && sentence.substr(signBegin - sign.size(), sign.size()) == sign) {
+                signBegin -= sign.size();
+                break;
+            }
+        }
+        for (const std::string_view sign : degreeSigns) {
+            if (sentence.substr(signEnd, sign.size()) == sign) {
+                signEnd += sign.size();
+                break;
+            }
+        }
+        const char32_t before = characterBefore(sentence, signBegin), after = characterAt(sentence, signEnd);
         // Only the number is said: what a unit, date or currency word after it would say
         // in Latin letters the other direction could not write back.
         // "30万元": a count before a place character is read with it by the other direction.
@@ -82,8 +126,20 @@ std::string speak_digits_beside_cjk(std::string_view sentence,
         std::optional<std::string> spoken;
         if (!leadingZero && !beforePlace && !bindsNumber(before) && !bindsNumber(after) && !besideLatinWord(sentence, begin, end) &&
             (begin < i || is_cjk_character(before) || is_cjk_character(after))) {
-            spoken = speak(sentence.substr(begin, end - begin));
-            if (spoken && spoken->find_first_of("0123456789") != std::string::npos) spoken.reset();
+            const auto sayWithout = [&](std::string_view text) {
+                std::optional<std::string> said = speak(text);
+                if (said && said->find_first_of("0123456789") != std::string::npos) said.reset();
+                return said;
+            };
+            if (signBegin < begin || signEnd > end) {
+                // The chain knows the signs in their usual width.
+                std::string withSigns(sentence.substr(begin, end - begin));
+                if (signBegin < begin) withSigns.insert(0, currencySigns[0]);
+                if (signEnd > end) withSigns += degreeSigns[0];
+                spoken = sayWithout(withSigns);
+                if (spoken) begin = signBegin, end = signEnd;
+            }
+            if (!spoken) spoken = sayWithout(sentence.substr(begin, end - begin));
         }
         if (spoken) {
             out.append(sentence, copied, begin - copied);
@@ -96,6 +152,64 @@ std::string speak_digits_beside_cjk(std::string_view sentence,
     }
     if (copied == 0) return std::string(sentence);
     out.append(sentence, copied);
+    return out;
+}
+
+std::string say_signs_beside_digits(std::string_view text, std::string_view degrees) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        const bool afterDigit = at > 0 && isAsciiDigit(text[at - 1]);
+        const bool beforeDigit = [&](std::size_t next) { return next < text.size() && isAsciiDigit(text[next]); }(at + 3);
+        if (afterDigit) {
+            if (const auto sign = std::find_if(std::begin(degreeSigns), std::end(degreeSigns),
+                                               [&](std::string_view d) { return text.substr(at, d.size()) == d; });
+                sign != std::end(degreeSigns)) {
+                out += degrees;
+                at += sign->size();
+                continue;
+            }
+        }
+        if (beforeDigit && text.substr(at, currencySigns[1].size()) == currencySigns[1]) {
+            out += currencySigns[0];
+            at += currencySigns[1].size();
+            continue;
+        }
+        out += text[at++];
+    }
+    return out;
+}
+
+std::string read_around_option_flags(std::string_view text, const std::function<std::string(std::string_view)>& read) {
+    const std::vector<Option> options = optionWords(text);
+    const auto isFlag = [&](const Option& o) {
+        if (!o.digits) return false;
+        if (options.size() > 1) return true;
+        // The word before: a command name or a placeholder for it ("ls", "%s").
+        std::size_t b = o.begin;
+        while (b > 0 && text[b - 1] == ' ') --b;
+        std::size_t wordBegin = b;
+        while (wordBegin > 0 && text[wordBegin - 1] != ' ') --wordBegin;
+        const std::string_view before = text.substr(wordBegin, b - wordBegin);
+        if (!before.empty() && std::all_of(before.begin(), before.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+            std::any_of(before.begin(), before.end(), [](char c) { return isLatinLetter(static_cast<unsigned char>(c)); }))
+            return true;
+        return o.begin == 0 && text.find("  ", o.end) != std::string_view::npos;
+    };
+    std::string out;
+    std::size_t copied = 0;
+    for (const Option& o : options) {
+        if (!isFlag(o)) continue;
+        if (o.begin > copied) {
+            out += read(text.substr(copied, o.begin - copied));
+            if (!out.empty() && out.back() != ' ') out += ' ';
+        }
+        out.append(text, o.begin, o.end - o.begin);
+        copied = o.end;
+        if (copied < text.size()) out += ' ';
+        while (copied < text.size() && text[copied] == ' ') ++copied;
+    }
+    if (copied == 0) return read(text);
+    if (copied < text.size()) out += read(text.substr(copied));
     return out;
 }
 

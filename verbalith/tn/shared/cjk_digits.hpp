@@ -3,6 +3,7 @@
 // scan, each by the language's chain, and set off by spaces from the characters around.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,5 +19,16 @@ bool is_cjk_character(char32_t c);
 // `speak` declines stays as written.
 std::string speak_digits_beside_cjk(std::string_view sentence,
                                     std::optional<std::string> (*speak)(std::string_view number));
+
+// The degree signs after digits ("25°C", "20℃") as the word `degrees`, and a full-width
+// yen sign before digits as "¥": what reads the text after says no sign as written.
+std::string say_signs_beside_digits(std::string_view text, std::string_view degrees);
+
+// The text read by `read` around the option flags of a command line ("-1", "-12"),
+// which stay as written: a hyphen glued to digits, set apart by spaces, in a text that
+// names another option ("-d", "--all"), after a Latin word or "%s" (the command), or at
+// the head of a help line whose description follows after two spaces or more.
+// Elsewhere ("默认值为 -1") the hyphen is a minus.
+std::string read_around_option_flags(std::string_view text, const std::function<std::string(std::string_view)>& read);
 
 }  // namespace verbalith::tn
