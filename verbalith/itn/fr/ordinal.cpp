@@ -62,14 +62,17 @@ bool isCount(std::string_view word) {
     return std::find(std::begin(counting), std::end(counting), lowercase(word)) != std::end(counting);
 }
 
+bool startsWithLetter(std::string_view word) {
+    const auto first = static_cast<unsigned char>(word.front());
+    return (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') || first >= 0xC3;
+}
+
 // What may follow "secondes" when no noun of the ordinal does.
 bool endsTheNoun(std::string_view next) {
     static constexpr std::string_view prepositions[] = {
         "\xC3\xA0", "au", "aux", "dans", "de", "d", "des", "du", "en", "entre", "depuis", "par", "pour",
         "sur", "avant", "apr\xC3\xA8s", "avec", "sans", "jusqu"};
-    const auto first = static_cast<unsigned char>(next.front());
-    const bool letter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') || first >= 0xC3;
-    if (!letter) return next != "%" && !(first >= '0' && first <= '9');
+    if (!startsWithLetter(next)) return next != "%" && !(next.front() >= '0' && next.front() <= '9');
     return std::find(std::begin(prepositions), std::end(prepositions), lowercase(next)) != std::end(prepositions);
 }
 
@@ -79,9 +82,7 @@ bool endsTheNoun(std::string_view next) {
 bool isAdjectiveAfterOne(std::string_view next) {
     static constexpr std::string_view afterDuration[] = {"et", "ou", "plus", "puis", "environ", "pile", "seulement", "exactement"};
     if (endsTheNoun(next)) return false;
-    const auto first = static_cast<unsigned char>(next.front());
-    const bool letter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') || first >= 0xC3;
-    return letter && std::find(std::begin(afterDuration), std::end(afterDuration), lowercase(next)) == std::end(afterDuration);
+    return startsWithLetter(next) && std::find(std::begin(afterDuration), std::end(afterDuration), lowercase(next)) == std::end(afterDuration);
 }
 
 }  // namespace
