@@ -1,5 +1,7 @@
 #include "verbalith/tn/language_chains.hpp"
 
+#include <array>
+
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/de/cardinal.hpp"
 #include "verbalith/tn/de/date.hpp"
@@ -128,19 +130,19 @@ constexpr ChainLink esTn[] = {
     {"tn::es::ordinal", &tn::es::ordinal::parse, 75},   {"tn::es::decimal", &tn::es::decimal::parse, 73},
     {"tn::es::cardinal", &tn::es::cardinal::parse, 70},
 };
-constexpr ChainLink frTn[] = {
-    {"tn::fr::whitelist", &tn::fr::whitelist::parse, 100}, {"tn::fr::money", &tn::fr::money::parse, 95},     {"tn::fr::measure", &tn::fr::measure::parse, 90},
-    {"tn::fr::date", &tn::fr::date::parse, 88},       {"tn::fr::time", &tn::fr::time::parse, 85},      {"tn::fr::electronic", &tn::fr::electronic::parse, 82},
-    {"tn::fr::telephone", &tn::fr::telephone::parse, 78},  {"tn::fr::ordinal", &tn::fr::ordinal::parse, 75},   {"tn::fr::decimal", &tn::fr::decimal::parse, 73},
-    {"tn::fr::cardinal", &tn::fr::cardinal::parse, 70},
-};
-// The sentence's French windows leave "M" and "no" to the context step, which reads them by their neighbour.
-constexpr ChainLink frTnWindow[] = {
-    {"tn::fr::whitelist", &tn::fr::whitelist::parse_in_sentence, 100}, {"tn::fr::money", &tn::fr::money::parse, 95},     {"tn::fr::measure", &tn::fr::measure::parse, 90},
-    {"tn::fr::date", &tn::fr::date::parse, 88},       {"tn::fr::time", &tn::fr::time::parse, 85},      {"tn::fr::electronic", &tn::fr::electronic::parse, 82},
-    {"tn::fr::telephone", &tn::fr::telephone::parse, 78},  {"tn::fr::ordinal", &tn::fr::ordinal::parse, 75},   {"tn::fr::decimal", &tn::fr::decimal::parse, 73},
-    {"tn::fr::cardinal", &tn::fr::cardinal::parse, 70},
-};
+// The French chain; the sentence's windows take another whitelist, which leaves "M" and
+// "no" to the context step (it reads them by their neighbour).
+constexpr std::array<ChainLink, 10> frenchChain(Tagger whitelist) {
+    return {{
+        {"tn::fr::whitelist", whitelist, 100},                {"tn::fr::money", &tn::fr::money::parse, 95},
+        {"tn::fr::measure", &tn::fr::measure::parse, 90},     {"tn::fr::date", &tn::fr::date::parse, 88},
+        {"tn::fr::time", &tn::fr::time::parse, 85},           {"tn::fr::electronic", &tn::fr::electronic::parse, 82},
+        {"tn::fr::telephone", &tn::fr::telephone::parse, 78}, {"tn::fr::ordinal", &tn::fr::ordinal::parse, 75},
+        {"tn::fr::decimal", &tn::fr::decimal::parse, 73},     {"tn::fr::cardinal", &tn::fr::cardinal::parse, 70},
+    }};
+}
+constexpr auto frTn = frenchChain(&tn::fr::whitelist::parse);
+constexpr auto frTnWindow = frenchChain(&tn::fr::whitelist::parse_in_sentence);
 constexpr ChainLink zhTn[] = {
     {"tn::zh::whitelist", &tn::zh::whitelist::parse, 100}, {"tn::zh::money", &tn::zh::money::parse, 95},
     {"tn::zh::measure", &tn::zh::measure::parse, 90},      {"tn::zh::date", &tn::zh::date::parse, 88},

@@ -1,5 +1,7 @@
 #include "verbalith/itn/de/punctuation.hpp"
 
+#include <algorithm>
+
 namespace verbalith::itn::de::punctuation {
 
 const SpokenTable& PUNCTUATION() {
@@ -28,7 +30,20 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         "in", "mit", "ohne", "von", "durch", "doppelte", "doppelten", "einfache", "einfachen", "fehlende", "fehlendes",
         "fehlenden", "schlie\xC3\x9F" "ende", "schlie\xC3\x9F" "endes", "schlie\xC3\x9F" "enden", "\xC3\xB6" "ffnende",
         "\xC3\xB6" "ffnendes", "\xC3\xB6" "ffnenden", "geschlossene", "geschlossenen"};
-    return itn::is_noun_after(PUNCTUATION(), determiners, previous, word);
+    if (itn::is_noun_after(PUNCTUATION(), determiners, previous, word)) return true;
+    // "einen festen Punkt", "der tote Punkt", "ein dicker Strich": an adjective with its
+    // ending is attributive, so the name after it is its noun.
+    static constexpr std::string_view adjectiveStems[] = {
+        "fest", "tot", "blind", "wund", "heikl", "strittig", "zentral", "entscheidend", "kritisch", "schwach",
+        "wichtig", "klein", "gro\xC3\x9F", "einzig", "neu", "weiter", "ander", "gemeinsam", "rot", "schwarz",
+        "dick", "gr\xC3\xBCn", "letzt", "erst", "h\xC3\xB6" "chst", "tiefst", "sp\xC3\xA4ter", "fr\xC3\xBCher"};
+    static constexpr std::string_view endings[] = {"e", "en", "er", "es", "em"};
+    const bool attributive = std::any_of(std::begin(endings), std::end(endings), [previous](std::string_view ending) {
+        if (!previous.ends_with(ending)) return false;
+        const std::string_view stem = previous.substr(0, previous.size() - ending.size());
+        return std::find(std::begin(adjectiveStems), std::end(adjectiveStems), stem) != std::end(adjectiveStems);
+    });
+    return attributive && std::any_of(PUNCTUATION().begin(), PUNCTUATION().end(), [word](const auto& entry) { return entry.first == word; });
 }
 
 std::span<const std::string_view> everyday_words() {

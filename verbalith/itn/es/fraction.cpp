@@ -64,7 +64,8 @@ std::optional<std::string> parse_simple_fraction(std::string_view text) {
     std::vector<std::string_view> words = splitWords(text);
     if (words.size() < 2) return std::nullopt;
     const std::optional<Int128> denominator = denominatorOf(words.back());
-    if (!denominator) return std::nullopt;
+    // "mil y cuarto", "cien y media": a count and a half or a quarter, not its fraction.
+    if (!denominator || words[words.size() - 2] == "y") return std::nullopt;
     std::string top;
     for (std::size_t i = 0; i + 1 < words.size(); ++i) top += (top.empty() ? "" : " ") + std::string(words[i]);
     const std::optional<Int128> numerator =

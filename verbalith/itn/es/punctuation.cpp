@@ -17,6 +17,36 @@ std::optional<std::string> parse(std::string_view span) {
     return whole_span_lookup(span, PUNCTUATION());
 }
 
+namespace {
+
+// "dos puntos distintos", "una coma innecesaria", "el punto medio": an adjective that
+// agrees with the mark's name in gender and number makes the name a noun. "puntos"
+// closes "dos puntos".
+bool agrees(std::string_view word, std::string_view adjective) {
+    // Adjectives that end in -o, -a, -os, -as, and those that keep one form per number.
+    static constexpr std::string_view changing[] = {
+        "distint", "medi", "muert", "exact", "cieg", "negr", "roj", "blanc", "cr\xC3\xADtic", "innecesari", "superflu",
+        "obligatori", "nuev", "\xC3\xBAnic", "concret", "ciert"};
+    static constexpr std::string_view singular[] = {
+        "diferente", "importante", "clave", "principal", "central", "extra", "adicional", "fuerte", "cardinal",
+        "opcional", "faltante", "culminante", "com\xC3\xBAn", "d\xC3\xA9" "bil", "anterior", "siguiente"};
+    static constexpr std::string_view plural[] = {
+        "diferentes", "importantes", "clave", "principales", "centrales", "extra", "adicionales", "fuertes", "cardinales",
+        "opcionales", "faltantes", "culminantes", "comunes", "d\xC3\xA9" "biles", "anteriores", "siguientes"};
+    const auto in = [](std::span<const std::string_view> list, std::string_view w) {
+        return std::find(list.begin(), list.end(), w) != list.end();
+    };
+    const auto changes = [&](std::string_view ending) {
+        return adjective.ends_with(ending) && in(changing, adjective.substr(0, adjective.size() - ending.size()));
+    };
+    if (word == "coma") return changes("a") || in(singular, adjective);
+    if (word == "punto" || word == "gui\xC3\xB3n") return changes("o") || in(singular, adjective);
+    if (word == "puntos") return changes("os") || in(plural, adjective);
+    return false;
+}
+
+}  // namespace
+
 bool is_noun_after(std::string_view previous, std::string_view word) {
     static constexpr std::string_view determiners[] = {
         "el",    "la",    "los",    "las",    "un",     "una",    "unos",   "unas",  "este",  "esta",
@@ -25,6 +55,9 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         "cierto", "cierta", "mismo", "misma", "primer", "\xC3\xBAltimo", "buen", "del", "al", "en",
         "qu\xC3\xA9"};  // "hasta qué punto"
     if (itn::is_noun_after(PUNCTUATION(), determiners, previous, word)) return true;
+    // "que coma", "se coma": after "que" or a pronoun "coma" is the verb.
+    static constexpr std::string_view beforeVerb[] = {"que", "se", "me", "te", "le", "nos", "les", "lo"};
+    if (word == "coma" && std::find(std::begin(beforeVerb), std::end(beforeVerb), previous) != std::end(beforeVerb)) return true;
     // "separador de coma", "separados por coma"; "punto" may open "punto y coma", which
     // the preposition takes whole ("separados por punto y coma").
     static constexpr std::string_view prepositions[] = {"de", "por"};
@@ -37,7 +70,8 @@ bool is_noun_before(std::string_view word, std::string_view next) {
         {"coma", "flotante"}, {"coma", "fija"},    {"coma", "decimal"}, {"punto", "de"},
         {"punto", "flotante"}, {"punto", "fijo"}, {"punto", "decimal"}, {"gui\xC3\xB3n", "de"},
     };
-    return std::find(std::begin(compounds), std::end(compounds), std::pair{word, next}) != std::end(compounds);
+    if (std::find(std::begin(compounds), std::end(compounds), std::pair{word, next}) != std::end(compounds)) return true;
+    return agrees(word, next);
 }
 
 std::span<const std::string_view> everyday_words() {

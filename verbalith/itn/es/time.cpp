@@ -81,14 +81,19 @@ std::string format_time(std::string_view article, std::int64_t hour, std::int64_
     return out;
 }
 
-std::optional<std::string> parse(std::string_view span) {
+namespace {
+
+// In a sentence an hour above 24 is no clock ("las treinta menos cuarto"), also before
+// it is folded.
+std::optional<std::string> read(std::string_view span, bool inSentence) {
+    const auto onDial = [inSentence](std::int64_t hour) { return !inSentence || hour <= 24; };
     const std::string lowered = lowercase(span);
     const std::string_view text = trim(std::string_view(lowered));
 
     if (const std::size_t para = text.find(" para las "); para != std::string_view::npos) {
         const std::optional<std::int64_t> hour = parse_hour_word(text.substr(para + 10));
         const std::optional<std::int64_t> minutes = parse_minutes_before(text.substr(0, para));
-        if (hour && minutes) {
+        if (hour && minutes && onDial(*hour)) {
             const Clock c = fold(*hour, *minutes);
             return std::string(articleFor(c.hour, "las")) + " " + std::to_string(c.hour) + ":" + twoDigits(c.minute);
         }
@@ -140,7 +145,7 @@ std::optional<std::string> parse(std::string_view span) {
     if (const std::size_t menos = core.find(" menos "); menos != std::string_view::npos) {
         const std::optional<std::int64_t> hour = hourAlone(core.substr(0, menos));
         const std::optional<std::int64_t> minutes = parse_minutes_before(core.substr(menos + 7));
-        if (hour && minutes) {
+        if (hour && minutes && onDial(*hour)) {
             const Clock c = fold(*hour, *minutes);
             return format_time(articleFor(c.hour, "las"), c.hour, c.minute, period, offset);
         }
@@ -172,8 +177,14 @@ std::optional<std::string> parse(std::string_view span) {
     return format_time(articleFor(*hour, article), *hour, *minutes, period, offset);
 }
 
+}  // namespace
+
+std::optional<std::string> parse(std::string_view span) {
+    return read(span, false);
+}
+
 std::optional<std::string> parse_in_sentence(std::string_view span) {
-    std::optional<std::string> written = parse(span);
+    std::optional<std::string> written = read(span, true);
     if (!written) return std::nullopt;
     const std::size_t digits = written->find_first_of("0123456789");
     if (digits == std::string::npos) return written;

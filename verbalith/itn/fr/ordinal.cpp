@@ -62,15 +62,27 @@ bool isCount(std::string_view word) {
     return std::find(std::begin(counting), std::end(counting), lowercase(word)) != std::end(counting);
 }
 
+bool startsWithLetter(std::string_view word) {
+    const auto first = static_cast<unsigned char>(word.front());
+    return (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') || first >= 0xC3;
+}
+
 // What may follow "secondes" when no noun of the ordinal does.
 bool endsTheNoun(std::string_view next) {
     static constexpr std::string_view prepositions[] = {
-        "Ã ", "au", "aux", "dans", "de", "d", "des", "du", "en", "entre", "depuis", "par", "pour",
-        "sur", "avant", "aprÃ¨s", "avec", "sans", "jusqu"};
-    const auto first = static_cast<unsigned char>(next.front());
-    const bool letter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') || first >= 0xC3;
-    if (!letter) return next != "%" && !(first >= '0' && first <= '9');
+        "\xC3\xA0", "au", "aux", "dans", "de", "d", "des", "du", "en", "entre", "depuis", "par", "pour",
+        "sur", "avant", "apr\xC3\xA8s", "avec", "sans", "jusqu"};
+    if (!startsWithLetter(next)) return next != "%" && !(next.front() >= '0' && next.front() <= '9');
     return std::find(std::begin(prepositions), std::end(prepositions), lowercase(next)) != std::end(prepositions);
+}
+
+// "une seconde chance", "une seconde fois": after "une", "seconde" before a noun is the
+// adjective; the unit is followed by a mark, a preposition or a word that goes on from
+// a duration ("une seconde et demie", "une seconde plus tard").
+bool isAdjectiveAfterOne(std::string_view next) {
+    static constexpr std::string_view afterDuration[] = {"et", "ou", "plus", "puis", "environ", "pile", "seulement", "exactement"};
+    if (endsTheNoun(next)) return false;
+    return startsWithLetter(next) && std::find(std::begin(afterDuration), std::end(afterDuration), lowercase(next)) == std::end(afterDuration);
 }
 
 }  // namespace
@@ -88,6 +100,12 @@ void keep_seconds_of_time(const std::vector<Pretoken>& pretokens, std::vector<Wh
         const bool afterCount = k > 0 && !pretokens[k].prefix.empty() && !inRun(k - 1) && isCount(pretokens[k - 1].text);
         const bool noNoun = word == "secondes" && (k + 1 == n || endsTheNoun(pretokens[k + 1].text));
         if (!afterCount && !noNoun) continue;
+        // The adjective and its noun are read whole, which keeps all three words.
+        if (afterCount && word == "seconde" && k + 1 < n && lowercase(pretokens[k - 1].text) == "une" &&
+            isAdjectiveAfterOne(pretokens[k + 1].text)) {
+            if (!inRun(k - 1) && !inRun(k + 1)) runs.push_back({k - 1, k + 2});
+            continue;
+        }
         if (k > 0 && !inRun(k - 1)) {
             runs.push_back({k - 1, k + 1});
         } else if (k == 0 && k + 1 < n && !inRun(k + 1)) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/tn/de/date.hpp"
 #include "verbalith/tn/de/measure.hpp"
 #include "verbalith/tn/de/number_words.hpp"
 #include "verbalith/tn/de/ordinal.hpp"
@@ -123,6 +124,7 @@ private:
             rewrites_.replace(w.coreBegin, w.coreEnd, std::string(number));
             return;
         }
+        if (readDayAndMonth(i)) return;
         const std::optional<std::int64_t> value = parse_int64_digits(number);
         if (!value || number.size() > 6) return;
         if (rest == "x" && !(next && startsWithDigit(next->core))) {
@@ -136,6 +138,31 @@ private:
             // "4-jährige", "3-fach": one word.
             rewrites_.replace(w.coreBegin, w.coreEnd, number_to_words(*value) + std::string(rest.substr(1)));
         }
+    }
+
+    // "am 12.03.": a day and a month with the month's full stop and no year, read as the
+    // date tagger reads "12.03.2024"; the stop that ends the text is the sentence's too.
+    bool readDayAndMonth(std::size_t i) {
+        const MarkedWord& w = word(i);
+        if (!w.trail.starts_with('.')) return false;
+        // "Version 1.10.", "Abschnitt 4.2.": a number of parts.
+        if (i > 0) {
+            const std::string before = lowercase(word(i - 1).core);
+            if (before == "version" || before == "v" || std::find(std::begin(numberingWords), std::end(numberingWords), before) != std::end(numberingWords))
+                return false;
+        }
+        const std::string_view core = w.core;
+        const std::size_t dot = core.find('.');
+        if (dot == std::string_view::npos || dot == 0 || dot > 2 || core.size() - dot - 1 < 1 || core.size() - dot - 1 > 2) return false;
+        const std::string_view dayDigits = core.substr(0, dot), monthDigits = core.substr(dot + 1);
+        if (!isDigits(dayDigits) || !isDigits(monthDigits)) return false;
+        const std::optional<std::int64_t> day = parse_int64_digits(dayDigits), month = parse_int64_digits(monthDigits);
+        if (!day || !month || *day < 1 || *day > 31 || *month < 1 || *month > 12) return false;
+        std::string spoken = ordinal::ordinal_word_ter(static_cast<std::uint32_t>(*day)) + " " +
+                             std::string(date::date_language().months[static_cast<std::size_t>(*month - 1)]);
+        if (rewrites_.fullStopEnds(i)) spoken += '.';
+        rewrites_.replace(w.coreBegin, w.coreEnd + 1, std::move(spoken));
+        return true;
     }
 
     // "(842-ca. 900)", "731-etwa 790": a word that qualifies the number after it is no
