@@ -234,7 +234,7 @@ private:
     std::vector<PendingRename> pendingRenames_;
     // The number of the latest search; the searches before it are superseded.
     std::atomic<std::uint64_t> latestSearch_{0};
-    std::atomic<bool> quitting_{false};
+    std::stop_source quitting_;
 
     // Declared last: destroyed first, so no job outlives the state it reports to.
     BackgroundQueue searchQueue_{"app.quorvane.search"};
