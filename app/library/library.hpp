@@ -173,6 +173,7 @@ private:
     struct ExportOutcome {
         std::optional<postprocess::AudioExporter::Summary> summary;
         std::exception_ptr error;
+        bool keptCompressedFiles = false;  // nothing to export again; the files there stand
     };
     // A person rename whose transcript file could not be rewritten: kept and
     // tried again at the next reload and rename, so the files catch up with the database.
