@@ -110,7 +110,9 @@ public:
 
     // ---- Titles, groups, trash and the recordings folder ----
 
-    void rename(const Entry& entry, std::string_view title);
+    // Stores the trimmed title in the recording's meta.json. Returns why it could
+    // not be stored (logged too); none when it was, or when there was nothing to change.
+    std::optional<std::string> rename(const Entry& entry, std::string_view title);
     std::optional<std::string> existingGroup(std::string_view name) const;
     std::optional<std::string> createGroup(std::string_view name);
     std::optional<std::string> renameGroup(std::string_view old, std::string_view name);
