@@ -6,6 +6,7 @@
 #include "app/storage/recording_store.hpp"
 #include "app/storage/space_reserve.hpp"
 #include "app/test_support/app_log/app_log_lines.hpp"
+#include "platform/base/temporary_folder.hpp"
 #include "test_support/paths/small_tmpfs.hpp"
 #include "test_support/pulse/pulse_daemon.hpp"
 
@@ -68,6 +69,51 @@ TEST(AppStateFullDiskTest, AFullDiskStopsTheRecordingAtOnceAndItsDocumentSaysWha
         EXPECT_TRUE(fs::exists(folder / track->segmentInfo->front().file));
     }
     EXPECT_GT(*meta.durationSec, 1.0);
+}
+
+// The recording's folder deleted while the call runs (its files go on taking audio that nothing
+// can read back): the call stops at the next checkpoint, or at Stop if that comes first, and says
+// the audio went with the folder, never that it was saved; nothing makes the folder again.
+TEST(AppStateDeletedFolderTest, AFolderDeletedWhileRecordingStopsTheCallAndSaysTheAudioWentWithIt) {
+    for (const bool pressStop : {false, true}) {
+        platform::TemporaryFolder data;
+        PulseDaemon pulse{{{{"qv_out", 48000, 2}}, {{"qv_mic", 44100, 2, SourceSpec::Kind::fed}}}};
+        auto other = pulse.playTone("qv_out", ToneOptions(440, 60));
+        auto voice = pulse.playIntoSource("qv_mic", ToneOptions(300, 60, 44100, 2));
+        StateHarness harness;
+        ScopedEnvironment testHost{"XCTestConfigurationFilePath", ""};
+        harness.preferences->set(storage::RecordingStore::recordingsFolderKey, (data.path() / "Recordings").string());
+        auto environment = harness.environment();
+        environment.makeCapture = &AppState::Environment::sessionCapture;
+        test_support::AppLogLines log{"app"};
+        AppState state(environment);
+
+        state.toggle();
+        ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::recording; }))
+            << state.phase().message();
+        const fs::path folder = *state.folder();
+        ASSERT_TRUE(processEventsUntil([&] {
+            return fs::exists(folder / "system.caf") && fs::file_size(folder / "system.caf") > 4096;
+        })) << "audio reaches the folder";
+        fs::remove_all(data.path() / "Recordings");
+        if (pressStop) {
+            state.toggle();
+        } else {
+            harness.clock->advance(AppState::checkpointInterval);
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::error; }, std::chrono::seconds(20)))
+            << pressStop << ": " << static_cast<int>(state.phase().kind());
+
+        EXPECT_EQ(state.phase().message(), std::string(AppState::folderDeletedText) + folder.string() +
+                                               std::string(AppState::folderDeletedEndText))
+            << pressStop;
+        EXPECT_EQ(harness.activity.lock(), nullptr) << pressStop;
+        EXPECT_FALSE(fs::exists(folder)) << pressStop;
+        if (!pressStop) {
+            EXPECT_EQ(log.countStartingWith("error: recording stopped: its folder "), 1u)
+                << test_support::joined(log.lines());
+        }
+    }
 }
 
 }  // namespace
