@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "app/app/tests/app_state_test_support.hpp"
 #include "app/storage/recording_store.hpp"
@@ -23,20 +24,33 @@ using test_support::pulse::ToneOptions;
 using state_testing::ScopedEnvironment;
 using state_testing::StateHarness;
 
+// A call from a private sound server, a tone on each track, recorded by the real capture into
+// the recordings folder `recordings`.
+struct RecordedCall {
+    explicit RecordedCall(const fs::path& recordings) {
+        harness.preferences->set(storage::RecordingStore::recordingsFolderKey, recordings.string());
+        auto environment = harness.environment();
+        environment.makeCapture = &AppState::Environment::sessionCapture;
+        state = std::make_unique<AppState>(environment);
+    }
+
+    PulseDaemon pulse{{{{"qv_out", 48000, 2}}, {{"qv_mic", 44100, 2, SourceSpec::Kind::fed}}}};
+    test_support::pulse::Player other = pulse.playTone("qv_out", ToneOptions(440, 60));
+    test_support::pulse::Player voice = pulse.playIntoSource("qv_mic", ToneOptions(300, 60, 44100, 2));
+    StateHarness harness;
+    ScopedEnvironment testHost{"XCTestConfigurationFilePath", ""};
+    test_support::AppLogLines log{"app"};
+    std::unique_ptr<AppState> state;
+};
+
 // A recordings folder on a disk that the call fills after about three seconds.
 TEST(AppStateFullDiskTest, AFullDiskStopsTheRecordingAtOnceAndItsDocumentSaysWhatEachTrackKept) {
     test_support::SmallTmpfs disk(1024 * 1024);
     if (!disk.mounted()) GTEST_SKIP() << disk.why();
-    PulseDaemon pulse{{{{"qv_out", 48000, 2}}, {{"qv_mic", 44100, 2, SourceSpec::Kind::fed}}}};
-    auto other = pulse.playTone("qv_out", ToneOptions(440, 60));
-    auto voice = pulse.playIntoSource("qv_mic", ToneOptions(300, 60, 44100, 2));
-    StateHarness harness;
-    ScopedEnvironment testHost{"XCTestConfigurationFilePath", ""};
-    harness.preferences->set(storage::RecordingStore::recordingsFolderKey, disk.path().string());
-    auto environment = harness.environment();
-    environment.makeCapture = &AppState::Environment::sessionCapture;
-    test_support::AppLogLines log{"app"};
-    AppState state(environment);
+    RecordedCall call(disk.path());
+    auto& state = *call.state;
+    auto& harness = call.harness;
+    auto& log = call.log;
 
     state.toggle();
     ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::recording; }))
@@ -77,16 +91,10 @@ TEST(AppStateFullDiskTest, AFullDiskStopsTheRecordingAtOnceAndItsDocumentSaysWha
 TEST(AppStateDeletedFolderTest, AFolderDeletedWhileRecordingStopsTheCallAndSaysTheAudioWentWithIt) {
     for (const bool pressStop : {false, true}) {
         platform::TemporaryFolder data;
-        PulseDaemon pulse{{{{"qv_out", 48000, 2}}, {{"qv_mic", 44100, 2, SourceSpec::Kind::fed}}}};
-        auto other = pulse.playTone("qv_out", ToneOptions(440, 60));
-        auto voice = pulse.playIntoSource("qv_mic", ToneOptions(300, 60, 44100, 2));
-        StateHarness harness;
-        ScopedEnvironment testHost{"XCTestConfigurationFilePath", ""};
-        harness.preferences->set(storage::RecordingStore::recordingsFolderKey, (data.path() / "Recordings").string());
-        auto environment = harness.environment();
-        environment.makeCapture = &AppState::Environment::sessionCapture;
-        test_support::AppLogLines log{"app"};
-        AppState state(environment);
+        RecordedCall call(data.path() / "Recordings");
+        auto& state = *call.state;
+        auto& harness = call.harness;
+        auto& log = call.log;
 
         state.toggle();
         ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::recording; }))
