@@ -92,6 +92,12 @@ std::string writeFailureText(const CaptureSession::Finished& capture, const fs::
     return text;
 }
 
+// Known to be missing, not only unreadable.
+bool isGone(const fs::path& folder) {
+    std::error_code unknown;
+    return !fs::exists(folder, unknown) && !unknown;
+}
+
 void noteWriteFailures(RecordingMeta& meta, const CaptureSession::Finished& capture) {
     if (capture.systemWriteFailure) meta.systemWriteError = capture.systemWriteFailure->description();
     if (capture.micWriteFailure) meta.micWriteError = capture.micWriteFailure->description();
@@ -559,6 +565,12 @@ void AppState::scheduleCheckpoint(std::shared_ptr<Capture> capture, fs::path fol
 
 // In one turn of the event loop: no stop() comes between the test above and the write.
 void AppState::checkpoint(std::shared_ptr<Capture> capture, fs::path folder, const CaptureSession::Finished& snapshot) {
+    // The open files go on taking the audio of a deleted folder, which nothing could read back.
+    if (isGone(folder)) {
+        appLog().error({"recording stopped: its folder ", publicValue(folder.filename().string()), " was deleted"});
+        stop();
+        return;
+    }
     meta_->micOffsetSeconds = snapshot.micOffsetSeconds;
     meta_->system = snapshot.system;
     meta_->mic = snapshot.mic;
@@ -623,9 +635,13 @@ void AppState::stopped(const CaptureSession::Finished& finished) {
         // A disk the tracks filled may have no room for the document either: the
         // tracks' failure comes first, and nothing was saved beyond their files.
         const std::string why = describeCurrent();
-        setPhase(Phase::error(finished.writeFailure()
+        if (isGone(folder)) {
+            setPhase(Phase::error(std::string(folderDeletedText) + folder.string() + std::string(folderDeletedEndText)));
+        } else {
+            setPhase(Phase::error(finished.writeFailure()
                                   ? writeFailureText(finished, folder, true) + std::string(metaNotWrittenEitherText) + why
                                   : std::string(metaNotWrittenText) + why));
+        }
     }
     if (written) {
         // Lists the recording as processing before it returns.

@@ -143,6 +143,10 @@ public:
     static constexpr std::string_view writeFailedText = "Recording stopped: couldn't write to the disk: ";
     static constexpr std::string_view keptText = " What was recorded until then is kept.";
     static constexpr std::string_view metaNotWrittenEitherText = " Its meta.json couldn't be written either: ";
+    // Followed by the folder and folderDeletedEndText.
+    static constexpr std::string_view folderDeletedText = "Recording stopped: its folder ";
+    static constexpr std::string_view folderDeletedEndText =
+        " was deleted while recording, and the audio with it.";
     static constexpr std::string_view nothingRecordedText =
         "Nothing was recorded: no sound came from your microphone or from the other side.";
     static constexpr std::string_view activityReason = "Recording a call";

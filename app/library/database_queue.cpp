@@ -23,6 +23,60 @@ void DatabaseQueue::requireConnection() const {
     }
 }
 
+DatabaseQueue::WriteTurn::WriteTurn(Shared& shared) : shared_(shared) {
+    std::unique_lock lock(shared_.gate);
+    ++shared_.writers;
+    if (shared_.longRead) sqlite3_interrupt(shared_.longRead);
+    shared_.gateChanged.wait(lock, [this] { return !shared_.longRead; });
+}
+
+DatabaseQueue::WriteTurn::~WriteTurn() {
+    std::lock_guard lock(shared_.gate);
+    if (--shared_.writers == 0) shared_.gateChanged.notify_all();
+}
+
+bool DatabaseQueue::runYieldingToWrites(const std::function<void(Database&)>& body,
+                                        const std::stop_token& stop) const {
+    enter();
+    auto& shared = *shared_;
+    Database own(shared.path);
+    const std::stop_callback interruptAtStop(stop, [&shared] {
+        std::lock_guard lock(shared.gate);
+        if (shared.longRead) sqlite3_interrupt(shared.longRead);
+        shared.gateChanged.notify_all();
+    });
+    for (;;) {
+        std::optional<SqlStatement> holding;
+        {
+            std::unique_lock lock(shared.gate);
+            shared.gateChanged.wait(lock, [&] { return shared.writers == 0 || stop.stop_requested(); });
+            if (stop.stop_requested()) return false;
+            // A statement left open holds the read transaction and keeps an interruption
+            // that comes before body's first step: SQLite clears it when none is running.
+            holding.emplace(own.prepare("SELECT count(*) FROM sqlite_master"));
+            holding->step();
+            shared.longRead = own.handle();
+        }
+        struct Yield {
+            Shared& shared;
+            std::optional<SqlStatement>& holding;
+            ~Yield() {
+                holding.reset();
+                std::lock_guard lock(shared.gate);
+                shared.longRead = nullptr;
+                shared.gateChanged.notify_all();
+            }
+        };
+        try {
+            const Yield yield{shared, holding};
+            body(own);
+            return true;
+        } catch (const DatabaseError& error) {
+            if (error.primaryResultCode() != SQLITE_INTERRUPT) throw;
+        }
+    }
+}
+
 void DatabaseQueue::reopen(const std::function<void(const std::filesystem::path&)>& whileClosed) const {
     enter();
     std::lock_guard lock(shared_->mutex);

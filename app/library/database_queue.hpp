@@ -1,12 +1,13 @@
 #pragma once
 
-#include <filesystem>
 #include <atomic>
+#include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <shared_mutex>
+#include <stop_token>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -50,15 +51,18 @@ public:
     const std::filesystem::path& path() const { return shared_->path; }
 
     // Runs body on a connection of its own, for a long read (a check of every
-    // page) that must not make the queue's writes fail: while it runs, the
-    // queue's reads go on and its writes wait for its end, however long,
-    // instead of running into the busy timeout at their commit.
+    // page) that must neither make the queue's writes fail nor hold them up:
+    // the queue's reads go on meanwhile, and a write, from any thread,
+    // interrupts it and runs at once; body then starts again once no write
+    // waits. Body lets SQLite's interruption (a DatabaseError) pass through.
+    // Once stop is requested, body is interrupted too and nothing returned.
     template <class F>
-    auto readHoldingWrites(F&& body) const -> std::invoke_result_t<F, Database&> {
-        enter();
-        std::unique_lock hold(shared_->writes);
-        Database own(shared_->path);
-        return std::forward<F>(body)(own);
+    auto readYieldingToWrites(F&& body, const std::stop_token& stop = {}) const
+        -> std::optional<std::invoke_result_t<F, Database&>> {
+        std::optional<std::invoke_result_t<F, Database&>> result;
+        const bool finished = runYieldingToWrites([&](Database& db) { result.emplace(body(db)); }, stop);
+        if (!finished) result.reset();
+        return result;
     }
 
     // Closes the connection once the transaction running has ended, calls
@@ -73,8 +77,11 @@ private:
     struct Shared {
         explicit Shared(const std::filesystem::path& file) : path(file) { database.emplace(path); }
         std::mutex mutex;
-        // Shared by each transaction that may write, taken whole by readHoldingWrites().
-        std::shared_mutex writes;
+        // Between the transactions that may write and the long read they interrupt.
+        std::mutex gate;
+        std::condition_variable gateChanged;
+        int writers = 0;              // running or waiting for the long read to yield
+        sqlite3* longRead = nullptr;  // the long read's connection while it reads
         std::atomic<std::thread::id> owner{};
         const std::filesystem::path path;
         std::optional<Database> database;
@@ -87,12 +94,25 @@ private:
     void rollback(Kind kind) const noexcept;
     void enter() const;
     void requireConnection() const;
+    bool runYieldingToWrites(const std::function<void(Database&)>& body, const std::stop_token& stop) const;
+
+    // A transaction that may write: counted, after the long read has yielded.
+    class WriteTurn {
+    public:
+        explicit WriteTurn(Shared& shared);
+        ~WriteTurn();
+        WriteTurn(const WriteTurn&) = delete;
+        WriteTurn& operator=(const WriteTurn&) = delete;
+
+    private:
+        Shared& shared_;
+    };
 
     template <class F>
     auto run(Kind kind, F&& body) const -> std::invoke_result_t<F, Database&> {
         enter();
-        std::shared_lock<std::shared_mutex> writing;
-        if (kind != Kind::read) writing = std::shared_lock(shared_->writes);
+        std::optional<WriteTurn> writing;
+        if (kind != Kind::read) writing.emplace(*shared_);
         std::unique_lock lock(shared_->mutex);
         shared_->owner = std::this_thread::get_id();
         struct OwnerReset {

@@ -28,8 +28,9 @@ Library::Library(storage::RecordingStore store, std::shared_ptr<platform::Prefer
 }
 
 Library::~Library() {
-    // A quit stops the index's synchronisation at its next batch; the next start goes on.
-    quitting_ = true;
+    // A quit stops the library check at once and the index's synchronisation at its
+    // next batch; the next start goes on.
+    quitting_.request_stop();
 }
 
 std::unique_ptr<Library> Library::makeDefault(storage::RecordingStore store,
@@ -72,17 +73,18 @@ void Library::syncIndex() {
     const bool check = !std::exchange(wholeFileChecked_, true);
     indexing_.async([this, database = *database_, snapshot = entries_, check] {
         if (check) {
-            if (auto kept = database.replaceIfDamaged()) {
+            if (auto kept = database.replaceIfDamaged(quitting_.get_token())) {
                 onMainThread([this, kept = std::move(*kept)] {
                     damagedDatabaseCopy_ = kept;
                     emit databaseReplaced();
                 });
             }
+            if (quitting_.stop_requested()) return;
         }
         try {
             const bool finished = database.sync(snapshot, [this](int done, int total) {
                 onMainThread([this, done, total] { setIndexProgress(IndexProgress{done, total}); });
-            }, [this] { return quitting_.load(); });
+            }, [this] { return quitting_.stop_requested(); });
             if (!finished) libraryLog().notice({"index sync stopped at quit; the next start carries on with it"});
         } catch (const std::exception& error) {
             libraryLog().error({"index sync failed: ", diagnostics::publicValue(error)});

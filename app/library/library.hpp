@@ -110,7 +110,9 @@ public:
 
     // ---- Titles, groups, trash and the recordings folder ----
 
-    void rename(const Entry& entry, std::string_view title);
+    // Stores the trimmed title in the recording's meta.json. Returns why it could
+    // not be stored (logged too); none when it was, or when there was nothing to change.
+    std::optional<std::string> rename(const Entry& entry, std::string_view title);
     std::optional<std::string> existingGroup(std::string_view name) const;
     std::optional<std::string> createGroup(std::string_view name);
     std::optional<std::string> renameGroup(std::string_view old, std::string_view name);
@@ -173,6 +175,7 @@ private:
     struct ExportOutcome {
         std::optional<postprocess::AudioExporter::Summary> summary;
         std::exception_ptr error;
+        bool keptCompressedFiles = false;  // nothing to export again; the files there stand
     };
     // A person rename whose transcript file could not be rewritten: kept and
     // tried again at the next reload and rename, so the files catch up with the database.
@@ -234,7 +237,7 @@ private:
     std::vector<PendingRename> pendingRenames_;
     // The number of the latest search; the searches before it are superseded.
     std::atomic<std::uint64_t> latestSearch_{0};
-    std::atomic<bool> quitting_{false};
+    std::stop_source quitting_;
 
     // Declared last: destroyed first, so no job outlives the state it reports to.
     BackgroundQueue searchQueue_{"app.quorvane.search"};

@@ -293,13 +293,17 @@ LibraryDatabase::OpenResult LibraryDatabase::openReplacingDamage(const std::file
     return openReplacing(file, true);
 }
 
-std::optional<std::filesystem::path> LibraryDatabase::replaceIfDamaged() const {
+std::optional<std::filesystem::path> LibraryDatabase::replaceIfDamaged(const std::stop_token& stop) const {
     std::string reason;
     try {
-        // The queue's readers go on meanwhile, its writers wait for the check's end.
-        const std::string verdict = queue.readHoldingWrites([](Database& db) { return wholeFileVerdict(db); });
-        if (verdict == "ok") return std::nullopt;
-        reason = malformed(queue.path(), verdict).what();
+        // The queue's readers go on meanwhile; a write interrupts the check, which then starts again.
+        const auto verdict = queue.readYieldingToWrites([](Database& db) { return wholeFileVerdict(db); }, stop);
+        if (!verdict) {
+            libraryLog().notice({"the check of Library.sqlite stopped at quit; the next start checks it again"});
+            return std::nullopt;
+        }
+        if (*verdict == "ok") return std::nullopt;
+        reason = malformed(queue.path(), *verdict).what();
     } catch (const DatabaseError& error) {
         if (error.primaryResultCode() != SQLITE_CORRUPT && error.primaryResultCode() != SQLITE_NOTADB) {
             libraryLog().error({"couldn't check Library.sqlite: ", diagnostics::publicValue(error)});

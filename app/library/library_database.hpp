@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -59,8 +60,10 @@ public:
     // megabytes). When SQLite finds damage, the file is moved aside as
     // openReplacingDamage() moves it and a new one opened in its place for every
     // copy of this database; returns where the damaged file was kept. Logs and
-    // returns nothing when the file is whole or cannot be checked.
-    std::optional<std::filesystem::path> replaceIfDamaged() const;
+    // returns nothing when the file is whole or cannot be checked. A write of
+    // the queue meanwhile does not wait for the check, which starts again after
+    // it; a stop requested (a quit) ends the check at once, logged.
+    std::optional<std::filesystem::path> replaceIfDamaged(const std::stop_token& stop = {}) const;
 
     DatabaseQueue queue;
 

@@ -35,19 +35,22 @@ bool sameGroup(const std::optional<std::string>& group, std::string_view name) {
 
 }  // namespace
 
-void Library::rename(const Entry& entry, std::string_view title) {
+std::optional<std::string> Library::rename(const Entry& entry, std::string_view title) {
     const std::string trimmed(platform::unicode::trimmingWhiteSpace(title));
-    if (trimmed.empty()) return;
+    if (trimmed.empty()) return std::nullopt;
     auto meta = editableDocument(entry.folder);
-    if (!meta || meta->title == trimmed) return;
+    if (!meta || meta->title == trimmed) return std::nullopt;
     meta->title = trimmed;
+    std::optional<std::string> failure;
     try {
         meta->write(entry.folder);
         emit recordingRenamed(meta->id, meta->title);
     } catch (const std::exception& error) {
         libraryLog().error({"rename failed: ", publicValue(error)});
+        failure = error.what();
     }
     reload();
+    return failure;
 }
 
 std::optional<std::string> Library::existingGroup(std::string_view name) const {

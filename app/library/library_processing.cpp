@@ -152,6 +152,21 @@ void Library::process(const fs::path& folder, std::function<void()> finished) {
         meta.system.segments = RecordingStore::segmentFiles("system", folder);
         meta.mic.segments = RecordingStore::segmentFiles("mic", folder);
     }
+    // With its raw files gone (after the retention period) there is nothing to
+    // export again: whole compressed files stand, whatever meta.json says.
+    if (RecordingStore::segmentFiles("system", folder).empty() && RecordingStore::segmentFiles("mic", folder).empty() &&
+        std::all_of(std::begin(compressedFiles), std::end(compressedFiles),
+                    [&](const char* name) { return isCompleteAudio(folder / name); })) {
+        libraryLog().notice({"kept the compressed files of ", publicValue(folder.filename().string()),
+                             ": its raw files are gone, nothing to export again"});
+        onMainThread([this, meta = std::move(meta), folder, finished = std::move(finished)] {
+            ExportOutcome kept;
+            kept.keptCompressedFiles = true;
+            finishProcessing(meta, folder, kept);
+            if (finished) finished();
+        });
+        return;
+    }
     meta.status = RecordingMeta::Status::processing;
     try {
         meta.write(folder);
@@ -183,9 +198,9 @@ void Library::finishProcessing(const RecordingMeta& written, const fs::path& fol
     }
     if (!document.newer) {
         RecordingMeta meta = document.meta ? std::move(*document.meta) : written;
-        if (outcome.summary) {
+        if (outcome.summary || outcome.keptCompressedFiles) {
             meta.status = RecordingMeta::Status::done;
-            if (!meta.durationSec) meta.durationSec = outcome.summary->durationSec;
+            if (!meta.durationSec && outcome.summary) meta.durationSec = outcome.summary->durationSec;
         } else {
             meta.status = RecordingMeta::Status::failed;
         }

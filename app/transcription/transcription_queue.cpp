@@ -11,6 +11,7 @@
 #include "app/diagnostics/app_log.hpp"
 #include "app/library/voice_matcher.hpp"
 #include "app/postprocess/cancellation_error.hpp"
+#include "app/storage/space_reserve.hpp"
 #include "app/transcription/transcript_merger.hpp"
 #include "app/transcription/transcription_error.hpp"
 #include "app/transcription/transcription_log.hpp"
@@ -128,6 +129,9 @@ void TranscriptionQueue::runNext() {
     }
     const Job job = jobs_.front();
     currentID_ = job.id;
+    // Room kept while the job runs, so that a disk filled meanwhile still takes
+    // its transcript, or at least meta.json's word of what happened to it.
+    storage::SpaceReserve::claim(job.folder);
     current_ = std::jthread([this, job](std::stop_token stop) {
         Outcome outcome;
         const auto start = services_.now();
@@ -146,6 +150,7 @@ void TranscriptionQueue::runNext() {
 void TranscriptionQueue::finished(const Job& job, Outcome outcome) {
     if (current_.joinable()) current_.join();
     currentID_.reset();
+    storage::SpaceReserve::release(job.folder);
     auto jobs = jobs_;
     std::erase_if(jobs, [&](const Job& listed) { return listed.id == job.id; });
     setJobs(std::move(jobs));
@@ -232,6 +237,7 @@ Transcript TranscriptionQueue::run(const Job& job, std::stop_token stop) {
         transcript.participants = suggestNames(diarization->participants);
         transcript.turns = diarization->turns;
     }
+    storage::SpaceReserve::release(job.folder);
     transcript.write(job.folder);
     return transcript;
 }

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <thread>
 
+#include "app/library/tests/held_check.hpp"
 #include "app/library/tests/library_fixture.hpp"
 #include "app/library/tests/library_model_support.hpp"
 #include "app/library/tests/waits_on_a_lock.hpp"
@@ -256,6 +257,27 @@ TEST_F(BatchedSync, AQuitStopsTheSynchronisationBetweenBatchesAndTheNextStartCar
     // One line that says so, with nothing of the recordings in it.
     const std::vector<std::string> said{"notice: index sync stopped at quit; the next start carries on with it"};
     EXPECT_EQ(log.lines(), said);
+    Library next(large->store(), large->preferences, index.database, false);
+    ASSERT_TRUE(runUntil([&] { return next.indexVersion() >= 1; }));
+    EXPECT_EQ(LibraryFixture::rowCount(index.database, "transcript"), recordings);
+}
+
+// Quitting while the library check runs (as one of gigabytes keeps it going) stops the check at
+// once instead of waiting for its end, in one line that says so; the next start checks the
+// library and indexes it whole.
+TEST_F(BatchedSync, AQuitDuringTheLibraryCheckStopsItAtOnceAndTheNextStartCarriesOn) {
+    LibraryFixture index;
+    testing_support::HeldCheck held;
+    auto library = std::make_unique<Library>(large->store(), large->preferences, index.database, false);
+    held.waitUntilHeld();
+    test_support::AppLogLines log{"library"};
+
+    EXPECT_TRUE(held.returnsWhileHeld([&] { library.reset(); })) << "the quit waited for the check's end";
+
+    const std::vector<std::string> said{
+        "notice: the check of Library.sqlite stopped at quit; the next start checks it again"};
+    EXPECT_EQ(log.lines(), said);
+    EXPECT_EQ(LibraryFixture::rowCount(index.database, "transcript"), 0);
     Library next(large->store(), large->preferences, index.database, false);
     ASSERT_TRUE(runUntil([&] { return next.indexVersion() >= 1; }));
     EXPECT_EQ(LibraryFixture::rowCount(index.database, "transcript"), recordings);

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "app/library/database_error.hpp"
+#include "app/library/tests/held_check.hpp"
 #include "app/library/tests/library_fixture.hpp"
 #include "app/library/tests/waits_on_a_lock.hpp"
 #include "platform/base/file_io.hpp"
@@ -25,6 +26,7 @@
 namespace quorvane::library {
 namespace {
 
+using testing_support::HeldCheck;
 using testing_support::id;
 using testing_support::LibraryFixture;
 using testing_support::waitsOnALock;
@@ -392,46 +394,13 @@ TEST(LibraryDatabaseOpen, TheCheckOfEveryPageReplacesADamagedFileForEveryCopy) {
     }
 }
 
-// Holds the next connection opened in this process at its first step with its read lock taken,
-// until released: the check of every page, as a library of gigabytes keeps it going.
-class HeldConnection : public testing_support::HoldPoint {
-public:
-    HeldConnection() {
-        current = this;
-        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&install));
-    }
-    ~HeldConnection() {
-        release();
-        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&install));
-        current = nullptr;
-    }
-
-private:
-    static int install(sqlite3* db, const char**, const sqlite3_api_routines*) {
-        if (!std::exchange(current->installed_, true)) {
-            current->db_ = db;
-            sqlite3_progress_handler(db, 1, &step, current);
-        }
-        return SQLITE_OK;
-    }
-    static int step(void* self) {
-        auto& held = *static_cast<HeldConnection*>(self);
-        if (sqlite3_txn_state(held.db_, nullptr) == SQLITE_TXN_NONE) return 0;
-        held.holdHere();
-        return 0;
-    }
-    static inline HeldConnection* current = nullptr;
-    bool installed_ = false;
-    sqlite3* db_ = nullptr;
-};
-
-// A write made while the check of every page runs, however long it runs, waits for its end and
-// is kept, instead of failing as "database is locked" once the busy timeout has run out.
-TEST(LibraryDatabaseOpen, AWriteDuringTheCheckOfEveryPageWaitsForItAndIsKept) {
+// A write made while the check of every page runs, however long it runs, is kept, instead of
+// failing as "database is locked" once the busy timeout has run out.
+TEST(LibraryDatabaseOpen, AWriteDuringTheCheckOfEveryPageIsKept) {
     TemporaryFolder folder;
     const auto database = LibraryDatabase::open(folder / "Library.sqlite");
     std::optional<std::filesystem::path> kept;
-    HeldConnection held;
+    HeldCheck held;
     std::thread checking([&] { kept = database.replaceIfDamaged(); });
     held.waitUntilHeld();
 
@@ -454,6 +423,26 @@ TEST(LibraryDatabaseOpen, AWriteDuringTheCheckOfEveryPageWaitsForItAndIsKept) {
     checking.join();
 
     EXPECT_EQ(failure, "");
+    EXPECT_EQ(kept, std::nullopt);
+    EXPECT_EQ(LibraryFixture::rowCount(database, "recording"), 1);
+}
+
+// A write made on the main thread while the check of every page runs (as a library of
+// gigabytes keeps it going) returns without waiting for the check's end, and is kept; the
+// check starts again after it and finds the file whole.
+TEST(LibraryDatabaseOpen, AMainThreadWriteDuringTheCheckOfEveryPageDoesNotWaitForIt) {
+    TemporaryFolder folder;
+    const auto database = LibraryDatabase::open(folder / "Library.sqlite");
+    std::optional<std::filesystem::path> kept;
+    HeldCheck held;
+    std::thread checking([&] { kept = database.replaceIfDamaged(); });
+    held.waitUntilHeld();
+
+    EXPECT_TRUE(held.returnsWhileHeld(
+        [&] { database.queue.write([](Database& db) { db.executeScript(oneCall.c_str()); }); }))
+        << "the write waited for the check's end";
+    checking.join();
+
     EXPECT_EQ(kept, std::nullopt);
     EXPECT_EQ(LibraryFixture::rowCount(database, "recording"), 1);
 }

@@ -161,6 +161,49 @@ TEST(LibraryProcessing, AFailedExportIsLoggedAndMarksTheRecordingFailed) {
                                 "export failed for silent: The recording has no audio to export."}}));
 }
 
+// A recording whose raw files are gone (deleted after the retention period) and whose meta.json
+// says it is still recording or processing (edited by hand, or restored from a copy): its whole
+// compressed files stand and it is done; with a compressed file cut short, it failed.
+TEST(LibraryRecovery, ARecordingWithoutRawFilesKeepsItsWholeCompressedFilesWhateverItsDocumentSays) {
+    struct Case {
+        const char* name;
+        RecordingMeta::Status stated;
+        bool whole;
+        RecordingMeta::Status expected;
+    };
+    const Case cases[] = {
+        {"says recording", RecordingMeta::Status::recording, true, RecordingMeta::Status::done},
+        {"says processing", RecordingMeta::Status::processing, true, RecordingMeta::Status::done},
+        {"says processing, mix cut short", RecordingMeta::Status::processing, false, RecordingMeta::Status::failed},
+    };
+    for (const auto& c : cases) {
+        RecordingsFixture fixture;
+        auto meta = RecordingsFixture::document(id(1), daysAgo(now, 30), c.stated);
+        meta.system.segments = {"system-000.caf"};
+        meta.mic.segments = {"mic-000.caf"};
+        meta.durationSec = 0.1;
+        const auto folder = fixture.add("call", meta);
+        const auto audio = fixtures::sine(440, 48000, 4800);
+        for (const char* file : {"system.m4a", "mic.m4a", "mix.m4a"}) fixtures::writeM4a(folder / file, audio, 48000, 1);
+        if (!c.whole) {
+            const std::string bytes = platform::readFile(folder / "mix.m4a");
+            platform::writeFileAtomically(folder / "mix.m4a", bytes.substr(0, bytes.size() / 3));
+        }
+        const std::string mix = platform::readFile(folder / "mix.m4a");
+
+        Library library(fixture.store(), fixture.preferences, std::nullopt, false);
+        library.setClock(std::make_shared<diagnostics::VirtualClock>(now));
+        bool finished = false;
+        library.recoverOnLaunch([&] { finished = true; });
+        ASSERT_TRUE(runUntil([&] { return finished; })) << c.name;
+
+        EXPECT_EQ(RecordingStore::readMeta(folder).status, c.expected) << c.name;
+        EXPECT_EQ(RecordingStore::readMeta(folder).durationSec, 0.1) << c.name;
+        EXPECT_EQ(platform::readFile(folder / "mix.m4a"), mix) << c.name;
+        EXPECT_TRUE(library.processing().empty()) << c.name;
+    }
+}
+
 TEST(LibraryRecovery, ProcessesUnfinishedRecordingsNewestFirstAndNeverFailedOnes) {
     RecordingsFixture fixture;
     auto add = [&](const std::string& name, int hoursAgo, RecordingMeta::Status status, bool segment, bool mix) {

@@ -11,6 +11,7 @@
 
 #include "app/postprocess/audio_loader.hpp"
 #include "app/postprocess/cancellation_error.hpp"
+#include "app/storage/space_reserve.hpp"
 #include "app/transcription/apple_engine.hpp"
 #include "platform/audio/aac_encoder.hpp"
 #include "app/transcription/tests/transcription_test_support.hpp"
@@ -21,6 +22,7 @@
 #include "platform/base/json_reader.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "app/test_support/app_log/app_log_lines.hpp"
+#include "test_support/paths/small_tmpfs.hpp"
 #include "test_support/qt/event_loop.hpp"
 
 namespace quorvane::transcription {
@@ -617,6 +619,61 @@ TEST_F(TranscriptionQueueTest, AnUnreadableMetaJsonIsLoggedNotSilentlyOrphaned) 
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
         return line.starts_with("couldn't record the transcript of broken: ");
     }));
+}
+
+// A disk filled while the job runs (a tmpfs): the room kept since its start takes the
+// transcript and its reference; a transcript larger than that room fails, and meta.json
+// says why. The room is given back either way.
+TEST_F(TranscriptionQueueTest, ADiskFilledWhileTheJobRunsStillRecordsWhatBecameOfTheTranscript) {
+    const struct {
+        const char* name;
+        std::size_t phrases;
+        RecordingMeta::TranscriptRef::Status status;
+    } cases[] = {
+        {"small", 1, RecordingMeta::TranscriptRef::Status::done},
+        {"larger than the room kept", 4000, RecordingMeta::TranscriptRef::Status::failed},
+    };
+    for (const auto& c : cases) {
+        test_support::SmallTmpfs disk(1024 * 1024);
+        if (!disk.mounted()) GTEST_SKIP() << disk.why();
+        RecordingStore::Entry entry;
+        entry.folder = disk.path() / "call";
+        platform::createPrivateDirectories(entry.folder);
+        entry.meta.id = platform::Uuid::random();
+        entry.meta.title = "call";
+        entry.meta.status = RecordingMeta::Status::done;
+        entry.meta.write(entry.folder);
+        platform::writeFileAtomically(entry.folder / "mic.m4a", "");
+        platform::writeFileAtomically(entry.folder / "system.m4a", "");
+        othersSegments.clear();
+        for (std::size_t i = 0; i < c.phrases; ++i) {
+            const double start = static_cast<double>(i) * 2;
+            othersSegments.push_back(phrase(start, start + 1.5, {"hello", "from", "the", "other", "side"}));
+        }
+        diarizerGate = std::make_shared<Gate>();
+        auto queue = makeQueue();
+        queue->enqueue(entry, EngineKind::apple);
+        ASSERT_TRUE(pumpUntil([&] { return diarizerGate->reached(); })) << c.name;
+        {
+            std::ofstream filler(disk.path() / "filler", std::ios::binary);
+            const std::string block(4096, 'x');
+            while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+            }
+        }
+        diarizerGate->open();
+        ASSERT_TRUE(runToEnd(*queue)) << c.name;
+
+        const auto only = onlyTranscriptReference(entry.folder);
+        ASSERT_TRUE(only) << c.name;
+        EXPECT_EQ(only->status, c.status) << c.name << ": " << only->error.value_or("");
+        if (c.status == RecordingMeta::TranscriptRef::Status::done) {
+            EXPECT_EQ(Transcript::read(entry.folder, only->id).segments.size(), c.phrases + 1) << c.name;
+        } else {
+            EXPECT_TRUE(only->error && only->error->ends_with("No space left on device")) << c.name;
+            EXPECT_TRUE(transcriptFiles(entry.folder).empty()) << c.name;
+        }
+        EXPECT_FALSE(std::filesystem::exists(entry.folder / storage::SpaceReserve::fileName)) << c.name;
+    }
 }
 
 // Speech by espeak-ng in the given voice, written as a compressed track.

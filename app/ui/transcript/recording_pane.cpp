@@ -126,7 +126,8 @@ RecordingDetail::RecordingDetail(RecordingPane::Services& services, storage::Rec
     title_->setFrame(false);
     title_->setFont(textFont(TextStyle::title2, QFont::DemiBold));
     connect(title_, &QLineEdit::returnPressed, this, [this] {
-        services_.section.library.rename(entry_, title_->text().toStdString());
+        const auto failure = services_.section.library.rename(entry_, title_->text().toStdString());
+        if (failure) showFailureAlert(this, QStringLiteral("Couldn't Rename"), qstr(*failure));
     });
     column_->addWidget(title_);
     column_->addStretch();

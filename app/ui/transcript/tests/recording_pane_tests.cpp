@@ -22,6 +22,7 @@
 #include "platform/base/preferences.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/hub/hub_test_support.hpp"
+#include "test_support/paths/small_tmpfs.hpp"
 #include "app/test_support/player/fake_player.hpp"
 #include "test_support/qt/event_loop.hpp"
 #include "test_support/widgets/widget_input.hpp"
@@ -149,6 +150,31 @@ TEST_F(RecordingPaneTest, TheTitleIsSavedOnReturnTrimmed) {
     pane->showRecording(std::nullopt, std::nullopt);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(storedTitle(), "Later") << "saved when the detail goes away";
+}
+
+// The recordings' disk made read-only while the program runs (a real read-only mount, which
+// root cannot write past either): Return in the title says why the title was not stored.
+TEST_F(RecordingPaneTest, ATitleThatCannotBeStoredSaysWhy) {
+    fs::create_directories(root());
+    test_support::SmallTmpfs disk(1024 * 1024, root());
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    const auto id = add("a", RecordingMeta::Status::done, true);
+    ASSERT_TRUE(disk.makeReadOnly());
+    auto pane = makePane();
+    pane->showRecording(id, std::nullopt);
+    QLineEdit* title = pane->detail()->titleField();
+    title->selectAll();
+    type(*title, "Call");
+    press(*title, Qt::Key_Return);
+
+    ASSERT_TRUE(test_support::qt::processEventsUntil([&] { return topLevel("Couldn't Rename") != nullptr; }));
+    EXPECT_NE(findLabel(*topLevel("Couldn't Rename"),
+                        qstr("couldn't write " + (root() / "a" / "meta.json").string() + ": Read-only file system")),
+              nullptr);
+    EXPECT_EQ(storedTitle(), "Weekly sync");
+    ASSERT_TRUE(clickButton(*topLevel("Couldn't Rename"), "OK"));
+    pane.reset();
+    disk.unmount();
 }
 
 TEST_F(RecordingPaneTest, MoveToTrashAsksWithTheStoredTitle) {
