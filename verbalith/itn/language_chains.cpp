@@ -258,6 +258,10 @@ bool startsWithFiller(std::string_view window) {
     return !(count > 1 && itn::belongs_to_number(itn::en::spoken_numbers::number_rules(), "", "a", asciiLowercase(words[1])));
 }
 
+bool startsWithArticle(std::string_view span) {
+    return span.size() > 2 && (span[0] == 'a' || span[0] == 'A') && span[1] == ' ';
+}
+
 // What keeps a mark's name a word in a language's sentences.
 struct MarkWords {
     bool (*isNounAfter)(std::string_view previous, std::string_view word);
@@ -339,6 +343,13 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
             return RankedResult{std::move(*answer), aviationCardinalRank};
         }
     }
+    // "a hundred twenty five" is one number: the "a" is no spelled letter, nor the
+    // article of a count before a noun.
+    if (startsWithArticle(trimmed) && itn::en::spoken_numbers::is_well_formed(trimmed)) {
+        if (std::optional<std::string> answer = enItnCardinalStandard(trimmed)) {
+            return RankedResult{std::move(*answer), standardCardinalRank};
+        }
+    }
     for (const Tagger reader : {&itn::en::electronic::parse_web_address, &itn::en::word::parse_doubled_plus, &itn::en::time::parse_clock_after_at, &itn::en::time::parse_year_and_clock,
                                 &itn::en::time::parse_date_and_clock, &itn::en::time::parse_clock_and_zone,
                                 &itn::en::time::parse_hours_of_duration, &itn::en::house_number::parse,
@@ -384,6 +395,13 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     constexpr std::size_t shortestNumberAfterPlus = 3;
     for (WholeRun& run : runs) {
         if (asciiLowercase(pretokens[run.begin].text) == "plus" && run.end - run.begin - 1 < shortestNumberAfterPlus) ++run.begin;
+    }
+    // "half a million" says a fraction of the number, which no reader writes: the
+    // words stay together as said.
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        WholeRun& run = runs[r];
+        if (run.begin == 0 || pretokens[run.begin].prefix.empty() || (r > 0 && runs[r - 1].end == run.begin)) continue;
+        if (asciiLowercase(pretokens[run.begin].text) == "a" && asciiLowercase(pretokens[run.begin - 1].text) == "half") --run.begin;
     }
     keepMarkNouns(pretokens, runs,
                   {&itn::en::punctuation::is_noun_after, &itn::en::punctuation::everyday_words,
