@@ -396,12 +396,22 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     for (WholeRun& run : runs) {
         if (asciiLowercase(pretokens[run.begin].text) == "plus" && run.end - run.begin - 1 < shortestNumberAfterPlus) ++run.begin;
     }
-    // "half a million" says a fraction of the number, which no reader writes: the
-    // words stay together as said.
+    // "half a million", "a quarter of a million" say a fraction of the number, which no
+    // reader writes: the words stay together as said.
+    const auto word = [&](std::size_t k) { return asciiLowercase(pretokens[k].text); };
     for (std::size_t r = 0; r < runs.size(); ++r) {
         WholeRun& run = runs[r];
-        if (run.begin == 0 || pretokens[run.begin].prefix.empty() || (r > 0 && runs[r - 1].end == run.begin)) continue;
-        if (asciiLowercase(pretokens[run.begin].text) == "a" && asciiLowercase(pretokens[run.begin - 1].text) == "half") --run.begin;
+        if (run.begin == 0 || pretokens[run.begin].prefix.empty() || word(run.begin) != "a") continue;
+        const std::size_t previousEnd = r > 0 ? runs[r - 1].end : 0;
+        std::size_t opening = run.begin;
+        if (word(run.begin - 1) == "half") {
+            opening = run.begin - 1;
+        } else if (run.begin >= 2 && word(run.begin - 1) == "of" && (word(run.begin - 2) == "quarter" || word(run.begin - 2) == "quarters")) {
+            opening = run.begin - 2;
+        }
+        // "three quarters of a million": the fraction's reader takes the count's words.
+        const bool afterRun = r > 0 && previousEnd >= opening;
+        if (opening < run.begin && !afterRun) run.begin = opening;
     }
     keepMarkNouns(pretokens, runs,
                   {&itn::en::punctuation::is_noun_after, &itn::en::punctuation::everyday_words,

@@ -104,6 +104,8 @@ TEST(EnglishChains, SpokenToWrittenNumbersOpenedByA) {
         {"a million and one reasons", "1000001 reasons"},
         {"half a million", "half a million"},
         {"half a hundred", "half a hundred"},
+        {"a quarter of a million people", "a quarter of a million people"},
+        {"one of a hundred people", "one of 100 people"},
         {"a hundred people", "100 people"},
         {"a hundred twenty five dollars", "$125"},
         {"a third of the cake", "a third of the cake"},
