@@ -265,6 +265,10 @@ bool startsWithFiller(std::string_view window) {
     return !(count > 1 && itn::belongs_to_number(itn::en::spoken_numbers::number_rules(), "", "a", asciiLowercase(words[1])));
 }
 
+bool startsWithArticle(std::string_view span) {
+    return span.size() > 2 && (span[0] == 'a' || span[0] == 'A') && span[1] == ' ';
+}
+
 // What keeps a mark's name a word in a language's sentences.
 struct MarkWords {
     bool (*isNounAfter)(std::string_view previous, std::string_view word);
@@ -346,6 +350,13 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
             return RankedResult{std::move(*answer), aviationCardinalRank};
         }
     }
+    // "a hundred twenty five" is one number: the "a" is no spelled letter, nor the
+    // article of a count before a noun.
+    if (startsWithArticle(trimmed) && itn::en::spoken_numbers::is_well_formed(trimmed)) {
+        if (std::optional<std::string> answer = enItnCardinalStandard(trimmed)) {
+            return RankedResult{std::move(*answer), standardCardinalRank};
+        }
+    }
     for (const Tagger reader : {&itn::en::electronic::parse_web_address, &itn::en::word::parse_doubled_plus, &itn::en::time::parse_clock_after_at, &itn::en::time::parse_year_and_clock,
                                 &itn::en::time::parse_date_and_clock, &itn::en::time::parse_clock_and_zone,
                                 &itn::en::time::parse_hours_of_duration, &itn::en::house_number::parse,
@@ -391,6 +402,23 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     constexpr std::size_t shortestNumberAfterPlus = 3;
     for (WholeRun& run : runs) {
         if (asciiLowercase(pretokens[run.begin].text) == "plus" && run.end - run.begin - 1 < shortestNumberAfterPlus) ++run.begin;
+    }
+    // "half a million", "a quarter of a million" say a fraction of the number, which no
+    // reader writes: the words stay together as said.
+    const auto word = [&](std::size_t k) { return asciiLowercase(pretokens[k].text); };
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        WholeRun& run = runs[r];
+        if (run.begin == 0 || pretokens[run.begin].prefix.empty() || word(run.begin) != "a") continue;
+        const std::size_t previousEnd = r > 0 ? runs[r - 1].end : 0;
+        std::size_t opening = run.begin;
+        if (word(run.begin - 1) == "half") {
+            opening = run.begin - 1;
+        } else if (run.begin >= 2 && word(run.begin - 1) == "of" && (word(run.begin - 2) == "quarter" || word(run.begin - 2) == "quarters")) {
+            opening = run.begin - 2;
+        }
+        // "three quarters of a million": the fraction's reader takes the count's words.
+        const bool afterRun = r > 0 && previousEnd >= opening;
+        if (opening < run.begin && !afterRun) run.begin = opening;
     }
     keepMarkNouns(pretokens, runs,
                   {&itn::en::punctuation::is_noun_after, &itn::en::punctuation::everyday_words,

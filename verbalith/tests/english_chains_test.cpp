@@ -88,6 +88,33 @@ TEST(EnglishChains, SpokenToWrittenCountsOfSeconds) {
     for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
 }
 
+// "a" before a hundred or a scale word says "one" and is dropped; before any other word
+// it is the article.
+TEST(EnglishChains, SpokenToWrittenNumbersOpenedByA) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a hundred twenty five", "125"},
+        {"a thousand two hundred", "1200"},
+        {"a hundred and five", "105"},
+        {"a hundred fifty thousand", "150000"},
+        {"a million two hundred thousand", "1200000"},
+        {"a thousand and one nights", "1001 nights"},
+        {"a hundred thousand people", "100000 people"},
+        {"a thousand nine hundred ninety nine", "1999"},
+        {"about a hundred and ten", "about 110"},
+        {"a million and one reasons", "1000001 reasons"},
+        {"half a million", "half a million"},
+        {"half a hundred", "half a hundred"},
+        {"a quarter of a million people", "a quarter of a million people"},
+        {"one of a hundred people", "one of 100 people"},
+        {"a hundred people", "100 people"},
+        {"a hundred twenty five dollars", "$125"},
+        {"a third of the cake", "a third of the cake"},
+        {"a second chance", "a second chance"},
+        {"a dozen eggs", "a dozen eggs"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
+}
+
 // A duration in hours and minutes writes its hours as it writes its minutes; hours alone
 // are a measure.
 TEST(EnglishChains, SpokenToWrittenDurations) {

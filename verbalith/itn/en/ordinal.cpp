@@ -98,13 +98,13 @@ std::optional<std::string_view> afterArticle(std::string_view trimmed) {
 
 std::optional<std::string> parse_count_and_second(std::string_view span) {
     const std::string_view trimmed = trim(span);
+    const std::size_t space = trimmed.find_last_of(' ');
+    if (space == std::string_view::npos || !equalsIgnoringAsciiCase(trimmed.substr(space + 1), "second")) return std::nullopt;
     if (const std::optional<std::string_view> rest = afterArticle(trimmed)) {
         if (const std::optional<std::string> written = spoken_numbers::write_count_before_word(*rest)) {
             return std::string(trimmed.substr(0, trimmed.find(' '))) + " " + *written;
         }
     }
-    const std::size_t space = trimmed.find_last_of(' ');
-    if (space == std::string_view::npos || !equalsIgnoringAsciiCase(trimmed.substr(space + 1), "second")) return std::nullopt;
     // An ordinal's leading number is a multiple of ten from twenty on: "ten" and "one
     // hundred ten" make none with "second".
     const std::optional<Int128> value = cardinal::words_to_number(trim(trimmed.substr(0, space)));
