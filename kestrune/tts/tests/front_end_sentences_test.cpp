@@ -587,6 +587,8 @@ TEST(FrontEndSentences, Japanese) {
         return g2p.phonemize(normalized(JapaneseRomanizer::foldingHalfWidthForms(text), "ja"));
     };
     const Sentence sentences[] = {
+        {"LINEで連絡します。", "ɾaiɴ de ɾenɾakɯ ɕi masɨ."},  // a word in capitals, said
+        {"APIを使う。", "eːpʲiːai o ʦɨkaɯ."},  // an initialism, spelled
         {"300円です。", "sambʲakɯ eɴ desɨ."},
         {"三百円です。", "sambʲakɯ eɴ desɨ."},
         {"600円と800円。", "ɾoʔpʲakɯ eɴ to haʔpʲakɯ eɴ."},
