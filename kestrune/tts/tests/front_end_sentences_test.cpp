@@ -477,6 +477,9 @@ TEST(FrontEndSentences, FrenchHyphenatedNames) {
         {"Il habite à saint-Denis.", "il abˈit a sˈɛ̃dənˈi."},
         // A numeral after a hyphenated name goes by its last part.
         {"Jean-Paul II est venu.", "ʒˈɑ̃pˈɔl dˈøz ɛ vənˈy."},
+        // and stays whole beside a year, whose words have hyphens of their own
+        {"Jean-Paul II fut élu en 1978.", "ʒˈɑ̃pˈɔl dˈø fˈy elˈy ɑ̃ mˈil nˈœf sˈɑ̃ swasˈɑ̃tdˈisyˈit."},
+        {"Jean XXIII fut élu en 1958.", "ʒˈɑ̃ vˈɛ̃ttʁwˈa fˈy elˈy ɑ̃ mˈil nˈœf sˈɑ̃ sɛ̃kˈɑ̃tyˈit."},
         // A lower-case compound keeps its liaison; a place's name makes none into its "en".
         {"Dix-huit ans.", "dˈizyˈit ˈɑ̃."},
         {"Elle vit à Châlons-en-Champagne.", "ɛl vˈi a ʃalˈɔ̃ɑ̃ʃɑ̃pˈaɲ."},
