@@ -169,6 +169,10 @@ struct Language {
     std::string (*secondsWords)(std::uint32_t second) = nullptr;  // " und dreiundzwanzig sekunden"
     bool spanishDotTimes = false;  // "a las 9.30", "12.15 h", "1.00 a.m."
     bool spanishRomans = false;    // "Carlos V", "siglo XXI"
+    // Words joined by hyphens stay one word ("Jean-Pierre", "vingt-trois"): the number
+    // words the grammar writes have hyphens of their own, so a hyphen split off a word
+    // would not find its place again.
+    bool hyphenatedWords = false;
 };
 
 WhitelistEntries entriesOf(const tn::WhitelistTable& table) {
@@ -522,6 +526,13 @@ LanguageGrammars grammarsOf(const Language& language) {
         // Digits no cardinal takes (too large) stay as written.
         weighted(token(name(plus(anyOf(digitBytes())))), 2.0f),
     };
+    // Each further part costs a little less than a hyphen and a word apart, so a
+    // whitelist entry before a hyphen ("St-Denis") is still read.
+    if (language.hyphenatedWords) {
+        const Transducer letters = plus(anyOf(letterBytes()));
+        pieces.push_back(
+            weighted(token(name(concat({letters, plus(weighted(concat({accept("-"), letters}), 1.9f))}))), 1.0f));
+    }
     // The decimal tagger comes before the cardinal tagger: "1.000" and "-1,5" are
     // decimals, so one decimal costs less than a cardinal, but two cost more.
     if (!language.point.empty()) pieces.push_back(weighted(token(decimalNumber(language)), 0.6f));
@@ -644,6 +655,7 @@ LanguageGrammars frenchGrammars() {
     french.numberSpeller = &tn::fr::number_to_words;
     french.scoreWord = " a ";
     french.secondsWords = &tn::fr::time::seconds_words;
+    french.hyphenatedWords = true;
     return grammarsOf(french);
 }
 

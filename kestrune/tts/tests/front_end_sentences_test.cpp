@@ -506,6 +506,9 @@ TEST(FrontEndSentences, FrenchHyphenatedNames) {
         {"Il habite à saint-Denis.", "il abˈit a sˈɛ̃dənˈi."},
         // A numeral after a hyphenated name goes by its last part.
         {"Jean-Paul II est venu.", "ʒˈɑ̃pˈɔl dˈøz ɛ vənˈy."},
+        // and stays whole beside a year, whose words have hyphens of their own
+        {"Jean-Paul II fut élu en 1978.", "ʒˈɑ̃pˈɔl dˈø fˈy elˈy ɑ̃ mˈil nˈœf sˈɑ̃ swasˈɑ̃tdˈisyˈit."},
+        {"Jean XXIII fut élu en 1958.", "ʒˈɑ̃ vˈɛ̃ttʁwˈa fˈy elˈy ɑ̃ mˈil nˈœf sˈɑ̃ sɛ̃kˈɑ̃tyˈit."},
         // A lower-case compound keeps its liaison; a place's name makes none into its "en".
         {"Dix-huit ans.", "dˈizyˈit ˈɑ̃."},
         {"Elle vit à Châlons-en-Champagne.", "ɛl vˈi a ʃalˈɔ̃ɑ̃ʃɑ̃pˈaɲ."},
@@ -616,6 +619,8 @@ TEST(FrontEndSentences, Japanese) {
         return g2p.phonemize(normalized(JapaneseRomanizer::foldingHalfWidthForms(text), "ja"));
     };
     const Sentence sentences[] = {
+        {"LINEで連絡します。", "ɾaiɴ de ɾenɾakɯ ɕi masɨ."},  // a word in capitals, said
+        {"APIを使う。", "eːpʲiːai o ʦɨkaɯ."},  // an initialism, spelled
         {"300円です。", "sambʲakɯ eɴ desɨ."},
         {"三百円です。", "sambʲakɯ eɴ desɨ."},
         {"600円と800円。", "ɾoʔpʲakɯ eɴ to haʔpʲakɯ eɴ."},
@@ -818,7 +823,7 @@ TEST(FrontEndSentences, Mandarin) {
         {"他有点儿累。", "ㄊㄚ1又2ㄉ言ㄦ3ㄌㄟ4."},
         {"80%的学生通过了考试。", "ㄅㄞ3ㄈㄣ1ㄓ十1ㄅㄚ1ㄕ十2ㄉㄜ5ㄒ月2ㄕㄥ1ㄊ中1ㄍ我4ㄌㄜ5ㄎㄠ3ㄕ十4."},
         {"火车晚上9点到。", "ㄏ我3ㄔㄜ1万3ㄕㄤ5ㄐ又2ㄉ言3ㄉㄠ4."},
-        {"iPhone很好用。", "iPhoneㄏㄣ2ㄏㄠ3用4."},
+        {"iPhone很好用。", "ㄞ4ㄆㄧ4ㄞ4ㄑㄧ1ㄡ1ㄣ1ㄧ4ㄏㄣ2ㄏㄠ3用4."},
         {"他花了1050元。", "ㄊㄚ1ㄏ穵1ㄌㄜ5ㄧ4ㄑ言1ㄌ应2ㄨ3ㄕ十2元2."},
         {"2024年，我们一起去上海。", "ㄦ4ㄌ应2ㄦ4ㄙㄭ4ㄋ言2,我3ㄇㄣ5ㄧ4ㄑㄧ3ㄑㄩ4ㄕㄤ4ㄏㄞ3."},
         {"花儿开了。", "ㄏ穵ㄦ1ㄎㄞ1ㄌㄜ5."},
@@ -827,6 +832,11 @@ TEST(FrontEndSentences, Mandarin) {
         {"拍了一张X光片。", "ㄆㄞ1ㄌㄜ5ㄧ4ㄓㄤ1ㄞ4ㄎㄜ4ㄙㄭ1ㄍ王1ㄆ言4."},
         {"GDP增长了。", "ㄐㄧ4ㄉㄧ4ㄆㄧ4ㄗㄥ1ㄓㄤ3ㄌㄜ5."},
         {"这个App很好用。", "ㄓㄜ4ㄍㄜ5ㄟ1ㄆㄧ4ㄆㄧ4ㄏㄣ2ㄏㄠ3用4."},
+        // however long the word, and whatever its case
+        {"我用Google搜索。", "我3用4ㄐㄧ4ㄡ1ㄡ1ㄐㄧ4ㄞ4ㄌㄨ4ㄧ4ㄙㄡ1ㄙ我3."},
+        {"我在YouTube上看视频。", "我3ㄗㄞ4外1ㄡ1又1ㄊㄧ4又1ㄅㄧ4ㄧ4ㄕㄤ4ㄎㄢ4ㄕ十4ㄆ阴2."},
+        {"他在Microsoft工作。", "ㄊㄚ1ㄗㄞ4ㄞ4ㄇㄨ4ㄞ4ㄒㄧ1ㄚ4ㄡ1ㄞ4ㄙㄭ1ㄡ1ㄞ4ㄈㄨ1ㄊㄧ4ㄍ中1ㄗ我4."},
+        {"UNESCO发布了报告。", "又1ㄣ1ㄧ4ㄞ4ㄙㄭ1ㄒㄧ1ㄡ1ㄈㄚ1ㄅㄨ4ㄌㄜ5ㄅㄠ4ㄍㄠ4."},
         {"今晚睡个好觉。", "ㄐ阴1万3ㄕ为4ㄍㄜ4ㄏㄠ3ㄐ要4."},
         {"这条路很长。", "ㄓㄜ4ㄊ要2ㄌㄨ4ㄏㄣ3ㄔㄤ2."},
         {"时间很长。", "ㄕ十2ㄐ言1ㄏㄣ3ㄔㄤ2."},

@@ -8,6 +8,7 @@
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_english_kana.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_number_reader.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
+#include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
 
 namespace kestrune::tts::JapaneseLatinReader {
 namespace {
@@ -116,10 +117,19 @@ std::optional<std::string> mixedCaseInKana(std::string_view word) {
     return out;
 }
 
-// Letters in capitals or a lone letter: a word Japanese says (NASA ナサ), else each letter by its name.
-std::string spelledInKana(std::string_view part) {
+// Capitals said as a word: as Japanese borrowed them (NASA ナサ), else in katakana by their
+// spelling where English says them as a word (LINE ライン, SONY ソニー); none for an initialism
+// (API, AI, HTML).
+std::optional<std::string> capitalsAsWord(std::string_view part) {
     for (const auto& [word, kana] : capitalWords)
         if (part == word) return std::string(kana);
+    if (EnglishPronounceableCapitals::saidAsWord(part)) return JapaneseEnglishKana::inKatakana(part);
+    return std::nullopt;
+}
+
+// Letters in capitals or a lone letter: a word Japanese says, else each letter by its name.
+std::string spelledInKana(std::string_view part) {
+    if (auto word = capitalsAsWord(part)) return *std::move(word);
     std::string out;
     for (const char c : part) out += letterNames[static_cast<std::size_t>((isUpper(c) ? c - 'A' : c - 'a'))];
     return out;
@@ -245,6 +255,8 @@ std::string inKana(std::string_view text) {
         for (const char c : word) capitals = capitals && isUpper(c);
         if (capitals && word.size() <= 6) {
             out += spelledInKana(word);
+        } else if (auto said = capitals ? capitalsAsWord(word) : std::nullopt) {
+            out += *said;
         } else if (const auto mixed = mixedCaseInKana(word)) {
             out += *mixed;
         } else if (const auto kana = word.size() >= 2 && !capitals ? romajiInHiragana(word) : std::nullopt) {

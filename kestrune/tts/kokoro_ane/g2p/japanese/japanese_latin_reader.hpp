@@ -1,6 +1,7 @@
 // Latin letters in Japanese text written in kana, as a Japanese speaker reads them, before the
 // tokenizer sees them: a unit after a number (5kg, 100m, 5%, 30℃) by its name in katakana, a run
-// of capitals (AI, API, GDP) by the names of its letters, a word with a capital inside (iPhone,
+// of capitals by the names of its letters (AI, API, GDP) unless English says it as a word (LINE,
+// NASA), a word with a capital inside (iPhone,
 // YouTube) part by part in katakana, a word that is romaji (sushi, Tokyo) in hiragana, and a
 // capitalised word that is not (Phone, Apple) in katakana. Other Latin words stay as they are.
 //

@@ -76,7 +76,7 @@ std::optional<std::vector<std::string>> letterNames(std::string_view letters) {
         "ei1",       "bi4",      "xi1",      "di4",  "yi4",       "ai4 fu1", "ji4",  "ai4 qi1", "ai4",
         "jie4",      "kai4",     "ai4 lu4",  "ai4 mu4", "en1",    "ou1",     "pi4",  "qiu1",    "a4",
         "ai4 si1",   "ti4",      "you1",     "wei1", "da2 bu4 liu3", "ai4 ke4 si1", "wai1", "zei4"};
-    if (letters.empty() || letters.size() > 5) return std::nullopt;
+    if (letters.empty()) return std::nullopt;
     std::vector<std::string> syllables;
     for (const char c : letters) {
         const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;

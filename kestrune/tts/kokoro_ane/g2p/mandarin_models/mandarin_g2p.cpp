@@ -178,7 +178,7 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
 
     const auto flushLiteral = [&] {
         if (literal.empty()) return;
-        // A short word or initialism in Latin letters is said by the letters' names.
+        // A word in Latin letters is said by the letters' names, whatever its length.
         std::string text;
         for (std::size_t at = 0; at < literal.size();) {
             std::size_t end = at;

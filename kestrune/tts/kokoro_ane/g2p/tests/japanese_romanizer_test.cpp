@@ -86,6 +86,12 @@ TEST(JapaneseRomanizerTest, ReadsLatinLettersInKana) {
         {"NATO-Russia会議", "ナトーラシア会議"},
         {"NASDAQとIBM", "ナスダックとアイビーエム"},
         {"NHKのニュース", "エヌエイチケーのニュース"},
+        // Capitals English says as a word, in katakana by their spelling; initialisms stay spelled.
+        {"LINEで送る", "ラインで送る"},
+        {"SONYのテレビ", "ソニーのテレビ"},
+        {"HELPを押す", "ヘルプを押す"},
+        {"STOPボタン", "ストップボタン"},
+        {"JPEGとHTML", "ジェーピーイージーとエイチティーエムエル"},
         // Words joined by hyphens are one word, read without the hyphen: a clipped word in i
         // with the i's name (Wi-Fi, Hi-Fi, Sci-Fi), a single letter by its name.
         {"Wi-Fiに繋ぐ", "ワイファイに繋ぐ"},

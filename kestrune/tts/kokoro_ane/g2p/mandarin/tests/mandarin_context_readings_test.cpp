@@ -43,7 +43,9 @@ TEST(MandarinContextReadings, LatinLettersByTheirNames) {
     EXPECT_EQ(MandarinContextReadings::letterNames("GDP"), (std::vector<std::string>{"ji4", "di4", "pi4"}));
     EXPECT_EQ(MandarinContextReadings::letterNames("xW"),
               (std::vector<std::string>{"ai4", "ke4", "si1", "da2", "bu4", "liu3"}));
-    for (const char* text : {"", "iPhone", "A1", "é"}) EXPECT_EQ(MandarinContextReadings::letterNames(text), std::nullopt) << text;
+    EXPECT_EQ(MandarinContextReadings::letterNames("iPhone"),
+              (std::vector<std::string>{"ai4", "pi4", "ai4", "qi1", "ou1", "en1", "yi4"}));
+    for (const char* text : {"", "A1", "é", "Google!"}) EXPECT_EQ(MandarinContextReadings::letterNames(text), std::nullopt) << text;
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST(MandarinG2P, PhonemizesWithTheGeneratedTables) {
     // Breaks end the stretch: no sandhi across a comma or a space; white-space runs become one space.
     EXPECT_EQ(g2p.phonemize("你，好"), "ㄋㄧ3,ㄏㄠ3");
     EXPECT_EQ(g2p.phonemize("你 \n\t 好"), "ㄋㄧ3 ㄏㄠ3");
-    EXPECT_EQ(g2p.phonemize("iPhone很好"), "iPhoneㄏㄣ2ㄏㄠ3");
+    EXPECT_EQ(g2p.phonemize("iPhone很好"), "ㄞ4ㄆㄧ4ㄞ4ㄑㄧ1ㄡ1ㄣ1ㄧ4ㄏㄣ2ㄏㄠ3");  // Latin letters by their names
     EXPECT_EQ(g2p.phonemize("😀👍"), "😀👍");
     EXPECT_EQ(failure(g2p, "   "), "KokoroAne input processing failed: (empty input)");
     EXPECT_EQ(failure(g2p, ""), "KokoroAne input processing failed: (empty input)");
