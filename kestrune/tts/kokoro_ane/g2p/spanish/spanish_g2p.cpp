@@ -305,6 +305,35 @@ std::optional<std::string> withUnsayableStartSpelled(std::string_view word) {
            SpanishG2P::phonemizeWord(rest, SpanishG2P::Stress::primary);
 }
 
+// Whether most of the text's words hold a lower-case letter: then a word in capitals stands out
+// from its line as a name written in capitals, where in a line written in capitals it is a word.
+bool isMostlyLowerCase(const std::vector<SpanishG2P::Token>& tokens) {
+    int lower = 0, upper = 0;
+    for (const auto& token : tokens) {
+        if (!token.isWord || characters(token.text).size() < 2) continue;
+        if (token.text != platform::unicode::uppercased(token.text)) ++lower;
+        else if (token.text != platform::unicode::lowercased(token.text)) ++upper;
+    }
+    return lower > upper;
+}
+
+// Three capitals among lower-case words are an initialism read by its letters (el PID, la ABI,
+// una URI, SET, NOT), though a Spanish reader could say them: only the initialisms Spanish says
+// as words (ONU, IVA, ISO) and the function words written in capitals for emphasis (SIN, CON)
+// are not. Four capitals are said where they can be (OTAN, SIDA, UNIX), and two keep their own
+// rule.
+bool isInitialismAmongLowerCase(std::string_view word, std::string_view lower) {
+    static const StringSet saidAsWords = {"onu", "iva", "iso", "eta", "ave", "ere", "rae", "uci", "uvi", "opa"};
+    const auto letters = characters(lower);
+    if (letters.size() != 3 || word != platform::unicode::uppercased(word) || word == lower) return false;
+    for (const auto& letter : letters)
+        if (!letterNames().contains(letter)) return false;
+    static const StringSet roman = {"i", "v", "x", "l", "c", "d", "m"};
+    if (std::all_of(letters.begin(), letters.end(), [](const std::string& l) { return roman.contains(l); }))
+        return false;
+    return !saidAsWords.contains(lower) && !unstressedWords().contains(lower) && !secondaryWords().contains(lower);
+}
+
 }  // namespace
 
 std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon& lexicon) {
@@ -315,6 +344,7 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
     normalized = replacingBytes(normalized, "'", " ");
     const auto tokens = tokenize(normalized);
 
+    const bool mostlyLowerCase = isMostlyLowerCase(tokens);
     std::vector<Item> items;
     for (std::size_t k = 0; k < tokens.size(); ++k) {
         if (!tokens[k].isWord) {
@@ -330,7 +360,9 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
                                                         : Stress::primary;
         const std::string next = k + 1 < tokens.size() ? tokens[k + 1].text : ".";
         if (stress != Stress::primary && pauseMarks().contains(next)) stress = Stress::primary;
-        items.push_back({isAcronym(tokens[k].text) ? ItemKind::acronym : ItemKind::word, lw, stress});
+        const bool acronym = isAcronym(tokens[k].text) ||
+                             (mostlyLowerCase && isInitialismAmongLowerCase(tokens[k].text, lw));
+        items.push_back({acronym ? ItemKind::acronym : ItemKind::word, lw, stress});
     }
 
     std::vector<Piece> pieces;
