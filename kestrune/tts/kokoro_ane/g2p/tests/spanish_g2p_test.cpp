@@ -156,6 +156,17 @@ TEST(SpanishG2PTest, ThreeCapitalsAmongLowerCaseWordsAreSpelled) {
         EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;
 }
 
+// A plain -s after a consonant makes a borrowed plural, stressed as its singular is.
+TEST(SpanishG2PTest, BorrowedPluralsAreStressedAsTheirSingulars) {
+    const TextCase cases[] = {
+        {"commits", "kommˈits"},  {"buffers", "buffˈeɾs"}, {"settings", "sˈettiŋɡs"}, {"sockets", "sokkˈets"},
+        {"commands", "kommˈands"}, {"robots", "roβˈots"},  {"bíceps", "bˈiθeps"},   {"martes", "mˈaɾtes"},
+        {"tests", "tˈests"},    {"Rogers", "roxˈeɾs"}, {"Windows", "wˈindows"},
+    };
+    for (const auto& [word, phonemes] : cases)
+        EXPECT_EQ(SpanishG2P::phonemize(word, KokoroAneLexicon::empty()), phonemes) << word;
+}
+
 TEST(SpanishG2PTest, TokensAndAcronyms) {
     using Token = SpanishG2P::Token;
     EXPECT_EQ(SpanishG2P::tokenize("bien-estar 3 gatos_¿"),
