@@ -86,6 +86,12 @@ const StringSet& attachRight() {
     return set;
 }
 
+// Two-letter English keywords of code, said as words when written alone in capitals (IF, ON).
+const StringSet& englishKeywords() {
+    static const StringSet set = {"as", "at", "by", "do", "go", "if", "in", "is", "of", "on", "or", "to", "up"};
+    return set;
+}
+
 const std::map<std::string, std::string, std::less<>>& letterNames() {
     static const std::map<std::string, std::string, std::less<>> table = {
         {"a", "a"}, {"b", "be"}, {"c", "ce"}, {"d", "de"}, {"e", "e"}, {"f", "efe"}, {"g", "ge"},
@@ -176,9 +182,9 @@ bool SpanishG2P::isAcronym(std::string_view word) {
     // the identifier and the operating system, not ir and vosotros.
     static const StringSet twoLetterWords = {
         "ah", "al", "da", "de", "di", "el", "en", "es", "eh", "fe", "ha", "he", "ir", "la", "le", "lo", "me", "mi",
-        "ni", "no", "oh", "se", "si", "su", "te", "ti", "tu", "un", "uf", "va", "ve", "vi", "ya", "yo",
-        "as", "at", "by", "do", "go", "if", "in", "is", "of", "on", "or", "to", "up"};
-    if (letters.size() == 2 && !verbalith::tn::roman_value(word)) return !twoLetterWords.contains(lower);
+        "ni", "no", "oh", "se", "si", "su", "te", "ti", "tu", "un", "uf", "va", "ve", "vi", "ya", "yo"};
+    if (letters.size() == 2 && !verbalith::tn::roman_value(word))
+        return !twoLetterWords.contains(lower) && !englishKeywords().contains(lower);
     static const StringSet roman = {"i", "v", "x", "l", "c", "d", "m"};
     if (std::all_of(letters.begin(), letters.end(), [](const std::string& l) { return roman.contains(l); }))
         return false;
@@ -318,14 +324,16 @@ bool isMostlyLowerCase(const std::vector<SpanishG2P::Token>& tokens) {
 }
 
 // Three capitals among lower-case words are an initialism read by its letters (el PID, la ABI,
-// una URI, SET, NOT), though a Spanish reader could say them: only the initialisms Spanish says
-// as words (ONU, IVA, ISO) and the function words written in capitals for emphasis (SIN, CON)
-// are not. Four capitals are said where they can be (OTAN, SIDA, UNIX), and two keep their own
-// rule.
+// una URI, SET, NOT), though a Spanish reader could say them, and so are two that make an
+// English keyword (la opción ON): only the initialisms Spanish says as words (ONU, IVA, ISO) and
+// Spanish words written in capitals for emphasis (NO, SIN, CON) are not. Four capitals are said
+// where they can be (OTAN, SIDA, UNIX).
 bool isInitialismAmongLowerCase(std::string_view word, std::string_view lower) {
     static const StringSet saidAsWords = {"onu", "iva", "iso", "eta", "ave", "ere", "rae", "uci", "uvi", "opa"};
     const auto letters = characters(lower);
-    if (letters.size() != 3 || word != platform::unicode::uppercased(word) || word == lower) return false;
+    if (word != platform::unicode::uppercased(word) || word == lower) return false;
+    if (letters.size() == 2) return englishKeywords().contains(lower);
+    if (letters.size() != 3) return false;
     for (const auto& letter : letters)
         if (!letterNames().contains(letter)) return false;
     static const StringSet roman = {"i", "v", "x", "l", "c", "d", "m"};

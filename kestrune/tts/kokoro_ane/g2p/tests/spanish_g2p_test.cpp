@@ -133,9 +133,10 @@ TEST(SpanishG2PTest, UnsayableStartsAreSpelled) {
         EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;
 }
 
-// Three capitals among lower-case words are an initialism read by its letters, but for those
-// Spanish says as words and function words written for emphasis; in a line written in capitals,
-// and at four letters, they are words where they can be said.
+// Three capitals among lower-case words, or two that make an English keyword, are an initialism
+// read by its letters, but for those Spanish says as words and Spanish words written for
+// emphasis; in a line written in capitals, and at four letters, they are words where they can be
+// said.
 TEST(SpanishG2PTest, ThreeCapitalsAmongLowerCaseWordsAreSpelled) {
     const TextCase cases[] = {
         {"el proceso con PID cuatro", "el pɾoθˈeso kom pˌeˌiðˈe kwˈatɾo"},
@@ -143,6 +144,9 @@ TEST(SpanishG2PTest, ThreeCapitalsAmongLowerCaseWordsAreSpelled) {
         {"una URI completa", "ˈuna ˌuˌeɾeˈi komplˈeta"},
         {"la orden SET del sistema", "la ˈoɾðen ˌeseˌetˈe ðel sistˈema"},
         {"un bucle FOR sin fin", "ˈum bˈukle ˌefeˌoˈeɾe sin fˈin"},
+        {"la opción ON del menú", "la opθjˈon ˌoˈene ðel menˈu"},
+        {"si la orden IF falla", "si la ˈoɾðen ˌiˈefe fˈaʎa"},
+        {"NO se han aplicado", "nˈo se ˈan ˌaplikˈaðo"},
         {"la ONU y la OTAN", "la ˈonu i la ˈotan"},
         {"la UE y el PSOE", "la ˌuˈe i el psˈoe"},
         {"el IVA incluido", "el ˈiβa inklwˈiðo"},
