@@ -326,9 +326,9 @@ bool isMostlyLowerCase(const std::vector<SpanishG2P::Token>& tokens) {
 // Three capitals among lower-case words are an initialism read by its letters (el PID, la ABI,
 // una URI, SET, NOT), though a Spanish reader could say them, and so are two that make an
 // English keyword (la opción ON): only the initialisms Spanish says as words (ONU, IVA, ISO) and
-// Spanish words written in capitals for emphasis (NO, SIN, CON) are not. Four capitals are said
-// where they can be (OTAN, SIDA, UNIX).
-bool isInitialismAmongLowerCase(std::string_view word, std::string_view lower) {
+// Spanish words written in capitals for emphasis (NO, SIN, CON, and the lexicon's words: la tecla
+// FIN) are not. Four capitals are said where they can be (OTAN, SIDA, UNIX).
+bool isInitialismAmongLowerCase(std::string_view word, std::string_view lower, const KokoroAneLexicon& lexicon) {
     static const StringSet saidAsWords = {"onu", "iva", "iso", "eta", "ave", "ere", "rae", "uci", "uvi", "opa"};
     const auto letters = characters(lower);
     if (word != platform::unicode::uppercased(word) || word == lower) return false;
@@ -339,7 +339,8 @@ bool isInitialismAmongLowerCase(std::string_view word, std::string_view lower) {
     static const StringSet roman = {"i", "v", "x", "l", "c", "d", "m"};
     if (std::all_of(letters.begin(), letters.end(), [](const std::string& l) { return roman.contains(l); }))
         return false;
-    return !saidAsWords.contains(lower) && !unstressedWords().contains(lower) && !secondaryWords().contains(lower);
+    return !saidAsWords.contains(lower) && !unstressedWords().contains(lower) && !secondaryWords().contains(lower) &&
+           !lexicon.lower.contains(std::string(lower));
 }
 
 }  // namespace
@@ -369,7 +370,7 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
         const std::string next = k + 1 < tokens.size() ? tokens[k + 1].text : ".";
         if (stress != Stress::primary && pauseMarks().contains(next)) stress = Stress::primary;
         const bool acronym = isAcronym(tokens[k].text) ||
-                             (mostlyLowerCase && isInitialismAmongLowerCase(tokens[k].text, lw));
+                             (mostlyLowerCase && isInitialismAmongLowerCase(tokens[k].text, lw, lexicon));
         items.push_back({acronym ? ItemKind::acronym : ItemKind::word, lw, stress});
     }
 

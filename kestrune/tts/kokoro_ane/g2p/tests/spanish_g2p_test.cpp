@@ -158,6 +158,10 @@ TEST(SpanishG2PTest, ThreeCapitalsAmongLowerCaseWordsAreSpelled) {
     };
     for (const auto& [text, phonemes] : cases)
         EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;
+    // A word the lexicon holds is a word written in capitals, said as the lexicon has it.
+    KokoroAneLexicon lexicon;
+    lexicon.lower["fin"] = "fˈin";
+    EXPECT_EQ(SpanishG2P::phonemize("pulse la tecla FIN", lexicon), "pˈulse la tˈekla fˈin");
 }
 
 // A plain -s after a consonant makes a borrowed plural, stressed as its singular is.
