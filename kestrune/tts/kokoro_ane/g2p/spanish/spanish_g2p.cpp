@@ -86,6 +86,12 @@ const StringSet& attachRight() {
     return set;
 }
 
+// Two-letter English keywords of code, said as words when written alone in capitals (IF, ON).
+const StringSet& englishKeywords() {
+    static const StringSet set = {"as", "at", "by", "do", "go", "if", "in", "is", "of", "on", "or", "to", "up"};
+    return set;
+}
+
 const std::map<std::string, std::string, std::less<>>& letterNames() {
     static const std::map<std::string, std::string, std::less<>> table = {
         {"a", "a"}, {"b", "be"}, {"c", "ce"}, {"d", "de"}, {"e", "e"}, {"f", "efe"}, {"g", "ge"},
@@ -176,9 +182,9 @@ bool SpanishG2P::isAcronym(std::string_view word) {
     // the identifier and the operating system, not ir and vosotros.
     static const StringSet twoLetterWords = {
         "ah", "al", "da", "de", "di", "el", "en", "es", "eh", "fe", "ha", "he", "ir", "la", "le", "lo", "me", "mi",
-        "ni", "no", "oh", "se", "si", "su", "te", "ti", "tu", "un", "uf", "va", "ve", "vi", "ya", "yo",
-        "as", "at", "by", "do", "go", "if", "in", "is", "of", "on", "or", "to", "up"};
-    if (letters.size() == 2 && !verbalith::tn::roman_value(word)) return !twoLetterWords.contains(lower);
+        "ni", "no", "oh", "se", "si", "su", "te", "ti", "tu", "un", "uf", "va", "ve", "vi", "ya", "yo"};
+    if (letters.size() == 2 && !verbalith::tn::roman_value(word))
+        return !twoLetterWords.contains(lower) && !englishKeywords().contains(lower);
     static const StringSet roman = {"i", "v", "x", "l", "c", "d", "m"};
     if (std::all_of(letters.begin(), letters.end(), [](const std::string& l) { return roman.contains(l); }))
         return false;
@@ -305,6 +311,38 @@ std::optional<std::string> withUnsayableStartSpelled(std::string_view word) {
            SpanishG2P::phonemizeWord(rest, SpanishG2P::Stress::primary);
 }
 
+// Whether most of the text's words hold a lower-case letter: then a word in capitals stands out
+// from its line as a name written in capitals, where in a line written in capitals it is a word.
+bool isMostlyLowerCase(const std::vector<SpanishG2P::Token>& tokens) {
+    int lower = 0, upper = 0;
+    for (const auto& token : tokens) {
+        if (!token.isWord || characters(token.text).size() < 2) continue;
+        if (token.text != platform::unicode::uppercased(token.text)) ++lower;
+        else if (token.text != platform::unicode::lowercased(token.text)) ++upper;
+    }
+    return lower > upper;
+}
+
+// Three capitals among lower-case words are an initialism read by its letters (el PID, la ABI,
+// una URI, SET, NOT), though a Spanish reader could say them, and so are two that make an
+// English keyword (la opción ON): only the initialisms Spanish says as words (ONU, IVA, ISO) and
+// Spanish words written in capitals for emphasis (NO, SIN, CON, and the lexicon's words: la tecla
+// FIN) are not. Four capitals are said where they can be (OTAN, SIDA, UNIX).
+bool isInitialismAmongLowerCase(std::string_view word, std::string_view lower, const KokoroAneLexicon& lexicon) {
+    static const StringSet saidAsWords = {"onu", "iva", "iso", "eta", "ave", "ere", "rae", "uci", "uvi", "opa"};
+    const auto letters = characters(lower);
+    if (word != platform::unicode::uppercased(word) || word == lower) return false;
+    if (letters.size() == 2) return englishKeywords().contains(lower);
+    if (letters.size() != 3) return false;
+    for (const auto& letter : letters)
+        if (!letterNames().contains(letter)) return false;
+    static const StringSet roman = {"i", "v", "x", "l", "c", "d", "m"};
+    if (std::all_of(letters.begin(), letters.end(), [](const std::string& l) { return roman.contains(l); }))
+        return false;
+    return !saidAsWords.contains(lower) && !unstressedWords().contains(lower) && !secondaryWords().contains(lower) &&
+           !lexicon.lower.contains(std::string(lower));
+}
+
 }  // namespace
 
 std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon& lexicon) {
@@ -315,6 +353,7 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
     normalized = replacingBytes(normalized, "'", " ");
     const auto tokens = tokenize(normalized);
 
+    const bool mostlyLowerCase = isMostlyLowerCase(tokens);
     std::vector<Item> items;
     for (std::size_t k = 0; k < tokens.size(); ++k) {
         if (!tokens[k].isWord) {
@@ -330,7 +369,9 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
                                                         : Stress::primary;
         const std::string next = k + 1 < tokens.size() ? tokens[k + 1].text : ".";
         if (stress != Stress::primary && pauseMarks().contains(next)) stress = Stress::primary;
-        items.push_back({isAcronym(tokens[k].text) ? ItemKind::acronym : ItemKind::word, lw, stress});
+        const bool acronym = isAcronym(tokens[k].text) ||
+                             (mostlyLowerCase && isInitialismAmongLowerCase(tokens[k].text, lw, lexicon));
+        items.push_back({acronym ? ItemKind::acronym : ItemKind::word, lw, stress});
     }
 
     std::vector<Piece> pieces;

@@ -280,8 +280,17 @@ std::size_t SpanishG2P::stressedSyllable(std::string_view word, const std::vecto
                         segments.back().kind == Kind::vowel;
     // English -ing and Latin -um are never stressed where Spanish reads them (camping, mitin-like
     // binding; álbum, quórum, Pentium), though they end in a consonant.
-    const bool penultimate = vowelY || endsWith(word, "ing") || endsWith(word, "um") ||
-                             (!letters.empty() && isOneOf(letters.back(), {"a", "e", "i", "o", "u", "n", "s"}));
+    // A Spanish plural adds -es after a consonant, so a plain -s after one is a borrowed plural
+    // (commits, buffers, settings), stressed where its singular is (commit, buffer, setting). A w
+    // there ends a vowel (windows, news).
+    std::string_view stem = word;
+    std::string_view last = letters.empty() ? std::string_view() : std::string_view(letters.back());
+    if (letters.size() > 2 && last == "s" && !isOneOf(letters[letters.size() - 2], {"a", "e", "i", "o", "u", "y", "w", "s"})) {
+        stem.remove_suffix(1);
+        last = letters[letters.size() - 2];
+    }
+    const bool penultimate = vowelY || endsWith(stem, "ing") || endsWith(stem, "um") ||
+                             isOneOf(last, {"a", "e", "i", "o", "u", "n", "s"});
     return penultimate ? syllables.size() - 2 : syllables.size() - 1;
 }
 

@@ -133,6 +133,48 @@ TEST(SpanishG2PTest, UnsayableStartsAreSpelled) {
         EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;
 }
 
+// Three capitals among lower-case words, or two that make an English keyword, are an initialism
+// read by its letters, but for those Spanish says as words and Spanish words written for
+// emphasis; in a line written in capitals, and at four letters, they are words where they can be
+// said.
+TEST(SpanishG2PTest, ThreeCapitalsAmongLowerCaseWordsAreSpelled) {
+    const TextCase cases[] = {
+        {"el proceso con PID cuatro", "el pɾoθˈeso kom pˌeˌiðˈe kwˈatɾo"},
+        {"emplea la ABI de Linux", "emplˈea la ˌaβˌeˈi ðe linˈuks"},
+        {"una URI completa", "ˈuna ˌuˌeɾeˈi komplˈeta"},
+        {"la orden SET del sistema", "la ˈoɾðen ˌeseˌetˈe ðel sistˈema"},
+        {"un bucle FOR sin fin", "ˈum bˈukle ˌefeˌoˈeɾe sin fˈin"},
+        {"la opción ON del menú", "la opθjˈon ˌoˈene ðel menˈu"},
+        {"si la orden IF falla", "si la ˈoɾðen ˌiˈefe fˈaʎa"},
+        {"NO se han aplicado", "nˈo se ˈan ˌaplikˈaðo"},
+        {"la ONU y la OTAN", "la ˈonu i la ˈotan"},
+        {"la UE y el PSOE", "la ˌuˈe i el psˈoe"},
+        {"el IVA incluido", "el ˈiβa inklwˈiðo"},
+        {"la norma ISO vigente", "la nˈoɾma ˈiso βixˈɛnte"},
+        {"gratis y SIN coste", "ɡɾˈatis i sin kˈoste"},
+        {"EL PID DEL PROCESO", "el pˈid ðel pɾoθˈeso"},
+        {"PID", "pˈid"},
+        {"UNIX y también Linux", "unˈiks i tambjˈen linˈuks"},
+    };
+    for (const auto& [text, phonemes] : cases)
+        EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;
+    // A word the lexicon holds is a word written in capitals, said as the lexicon has it.
+    KokoroAneLexicon lexicon;
+    lexicon.lower["fin"] = "fˈin";
+    EXPECT_EQ(SpanishG2P::phonemize("pulse la tecla FIN", lexicon), "pˈulse la tˈekla fˈin");
+}
+
+// A plain -s after a consonant makes a borrowed plural, stressed as its singular is.
+TEST(SpanishG2PTest, BorrowedPluralsAreStressedAsTheirSingulars) {
+    const TextCase cases[] = {
+        {"commits", "kommˈits"},  {"buffers", "buffˈeɾs"}, {"settings", "sˈettiŋɡs"}, {"sockets", "sokkˈets"},
+        {"commands", "kommˈands"}, {"robots", "roβˈots"},  {"bíceps", "bˈiθeps"},   {"martes", "mˈaɾtes"},
+        {"tests", "tˈests"},    {"Rogers", "roxˈeɾs"}, {"Windows", "wˈindows"},
+    };
+    for (const auto& [word, phonemes] : cases)
+        EXPECT_EQ(SpanishG2P::phonemize(word, KokoroAneLexicon::empty()), phonemes) << word;
+}
+
 TEST(SpanishG2PTest, TokensAndAcronyms) {
     using Token = SpanishG2P::Token;
     EXPECT_EQ(SpanishG2P::tokenize("bien-estar 3 gatos_¿"),
