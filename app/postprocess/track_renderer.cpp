@@ -11,8 +11,11 @@ namespace quorvane::postprocess {
 using diagnostics::publicValue;
 
 TrackRenderer::TrackRenderer(const std::vector<ExportPlan::Placement>& placements, std::filesystem::path folder,
-                             platform::audio::AudioFormat format)
-    : pending_(placements.begin(), placements.end()), folder_(std::move(folder)), format_(format) {}
+                             platform::audio::AudioFormat format, std::map<std::string, std::uintmax_t> measuredBytes)
+    : pending_(placements.begin(), placements.end()),
+      folder_(std::move(folder)),
+      format_(format),
+      measuredBytes_(std::move(measuredBytes)) {}
 
 void TrackRenderer::render(float* destination, std::int64_t count) {
     std::int64_t written = 0;
@@ -52,7 +55,12 @@ void TrackRenderer::openSegment(const ExportPlan::Placement& placement) {
         auto path = segmentPath(folder_, placement.file);
         if (!path) throw std::runtime_error("the name leads outside the recording folder");
         reader = std::make_unique<SegmentReader>(*path, format_);
+        // Taken after the reader opened it: a cut from here on is the reader's to meet.
+        if (const auto measured = measuredBytes_.find(placement.file); measured != measuredBytes_.end())
+            requireMeasuredSize(*path, measured->second);
     } catch (const std::exception& error) {
+        // A file the plan measured was there: losing it now is no segment to skip.
+        if (measuredBytes_.contains(placement.file)) throw;
         exportLog().error({"export: skipping unreadable segment ", publicValue(placement.file), ": ",
                            publicValue(error)});
         return;
