@@ -39,7 +39,8 @@ TEST(CompressedAudioCheck, AFileDamagedInItsMiddleIsIncomplete) {
         {"cut short", [](std::string& bytes) { bytes.resize(bytes.size() / 3); }, false},
     };
     platform::TemporaryFolder folder;
-    const auto audio = fixtures::sine(440, 48000, 48000 * 10);
+    // Longer than a hop the reader decodes through, so that a check of both ends seeks past the middle.
+    const auto audio = fixtures::sine(440, 48000, 48000 * 30);
     for (const auto& c : cases) {
         const auto path = folder.path() / "mix.m4a";
         fixtures::writeM4a(path, audio, 48000, 1);
