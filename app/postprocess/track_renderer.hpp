@@ -19,8 +19,9 @@ namespace quorvane::postprocess {
 // overlaps (the earlier file wins).
 //
 // `measuredBytes` holds each file's size when the plan measured it: a file that is then gone,
-// of another size, or cut while it plays throws platform::audio::AudioFileChangedError (or the
-// error that names why it can no longer be opened) rather than playing as silence.
+// of another size, or cut while it plays throws platform::audio::AudioFileChangedError naming it
+// rather than playing as silence. A file that can't be read for other reasons is
+// skipped (logged).
 class TrackRenderer {
 public:
     TrackRenderer(const std::vector<ExportPlan::Placement>& placements, std::filesystem::path folder,
