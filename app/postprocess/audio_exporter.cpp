@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -36,14 +37,26 @@ namespace {
 
 constexpr std::array<const char*, 3> outputNames = {"system.m4a", "mic.m4a", "mix.m4a"};
 
-std::optional<double> fileDuration(const fs::path& folder, const std::string& file) {
+// Also notes the file's size, taken before it is opened: a file cut after that is met by the
+// renderer as one of another size, never as a shorter recording.
+std::optional<double> fileDuration(const fs::path& folder, const std::string& file,
+                                   std::map<std::string, std::uintmax_t>& measuredBytes) {
     auto path = segmentPath(folder, file);
     if (!path) return std::nullopt;
+    std::error_code sizeError;
+    const std::uintmax_t bytes = fs::file_size(*path, sizeError);
+    if (sizeError) return std::nullopt;
     try {
         platform::audio::AudioFile audio(path->string());
-        if (audio.length() <= 0) return std::nullopt;
+        if (audio.length() <= 0) {
+            requireMeasuredSize(*path, bytes);
+            return std::nullopt;
+        }
+        measuredBytes[file] = bytes;
         return static_cast<double>(audio.length()) / audio.format().sampleRate;
     } catch (const platform::audio::AudioFileError&) {
+        // Unreadable as it is now, but not as it was: a file cut while it was measured.
+        requireMeasuredSize(*path, bytes);
         return std::nullopt;
     }
 }
@@ -163,13 +176,14 @@ private:
 
 AudioExporter::Summary AudioExporter::export_(const storage::RecordingMeta& meta, const fs::path& folder) {
     const auto start = std::chrono::steady_clock::now();
-    const ExportPlan plan =
-        ExportPlan::make(meta, [&folder](const std::string& file) { return fileDuration(folder, file); });
+    std::map<std::string, std::uintmax_t> measuredBytes;
+    const ExportPlan plan = ExportPlan::make(
+        meta, [&](const std::string& file) { return fileDuration(folder, file, measuredBytes); });
     if (plan.totalFrames < 1) throw ExportError(ExportError::Kind::noAudio);
 
     const AudioFormat format{ExportPlan::sampleRate, 1};
-    TrackRenderer system(plan.system, folder, format);
-    TrackRenderer mic(plan.mic, folder, format);
+    TrackRenderer system(plan.system, folder, format, measuredBytes);
+    TrackRenderer mic(plan.mic, folder, format, measuredBytes);
     std::array<Limiter, 3> limiters;
 
     TemporaryFiles temporary;

@@ -23,7 +23,8 @@ public:
 
     // Synchronous. Throws ExportError(noAudio) before creating anything when no segment
     // could be placed; platform::audio::AudioFileError or std::filesystem::filesystem_error
-    // when an output can't be written or moved into place. Each output replaces its
+    // when an output can't be written or moved into place, or a segment file is cut, replaced
+    // by one of another size or removed while it is exported (AudioFileChangedError names it). Each output replaces its
     // earlier file in one rename, only once it is complete; the "partial-" files never
     // outlive the call. Segment files and meta.json are only read.
     static Summary export_(const storage::RecordingMeta& meta, const std::filesystem::path& folder);

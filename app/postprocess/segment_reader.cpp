@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <system_error>
 
 #include "app/postprocess/export_log.hpp"
 #include "app/postprocess/mono_mix.hpp"
@@ -19,6 +21,15 @@ std::optional<std::filesystem::path> segmentPath(const std::filesystem::path& fo
     return folder / file;
 }
 
+void requireMeasuredSize(const std::filesystem::path& path, std::uintmax_t measured) {
+    std::error_code error;
+    const std::uintmax_t now = std::filesystem::file_size(path, error);
+    if (!error && now == measured) return;
+    throw platform::audio::AudioFileChangedError(path.string() + ": it changed while it was exported, from " +
+                                                 std::to_string(measured) + " to " +
+                                                 (error ? std::string("no file") : std::to_string(now) + " bytes"));
+}
+
 SegmentReader::SegmentReader(const std::filesystem::path& path, AudioFormat output)
     : path_(path),
       file_(path.string()),
@@ -33,6 +44,8 @@ bool SegmentReader::readMono() {
     std::uint32_t frames = 0;
     try {
         frames = file_.read(input_, blockFrames);
+    } catch (const platform::audio::AudioFileChangedError&) {
+        throw;  // what follows the cut is not silence in the recording
     } catch (const platform::audio::AudioFileError& error) {
         if (file_.framePosition() < file_.length())
             exportLog().error({"export: read error at frame ", publicValue(file_.framePosition()), ": ",

@@ -17,6 +17,10 @@ namespace quorvane::postprocess {
 // the recording folder (a path separator or ".."): such a name is never opened.
 std::optional<std::filesystem::path> segmentPath(const std::filesystem::path& folder, std::string_view file);
 
+// Throws platform::audio::AudioFileChangedError "<path>: it changed while it was exported, from
+// <measured> to <now> bytes" (or "to no file") unless the file still has the size measured.
+void requireMeasuredSize(const std::filesystem::path& path, std::uintmax_t measured);
+
 // One segment file read as mono blocks of at most 8,192 frames in the output format:
 // channels averaged, other rates converted at the resampler's highest quality.
 class SegmentReader {
@@ -32,7 +36,8 @@ public:
     // the segment is over (`finished`).
     void refill();
     // Reads the next block of the file into the mono buffer; false at the end or on a
-    // read error (logged unless at the file's end).
+    // read error (logged unless at the file's end). Throws platform::audio::AudioFileChangedError
+    // when the file was cut since it was opened (so does `refill`).
     bool readMono();
 
     platform::audio::PcmBuffer& output() { return output_; }

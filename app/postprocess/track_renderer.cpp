@@ -5,14 +5,18 @@
 #include <limits>
 
 #include "app/postprocess/export_log.hpp"
+#include "platform/audio/audio_file.hpp"
 
 namespace quorvane::postprocess {
 
 using diagnostics::publicValue;
 
 TrackRenderer::TrackRenderer(const std::vector<ExportPlan::Placement>& placements, std::filesystem::path folder,
-                             platform::audio::AudioFormat format)
-    : pending_(placements.begin(), placements.end()), folder_(std::move(folder)), format_(format) {}
+                             platform::audio::AudioFormat format, std::map<std::string, std::uintmax_t> measuredBytes)
+    : pending_(placements.begin(), placements.end()),
+      folder_(std::move(folder)),
+      format_(format),
+      measuredBytes_(std::move(measuredBytes)) {}
 
 void TrackRenderer::render(float* destination, std::int64_t count) {
     std::int64_t written = 0;
@@ -48,11 +52,18 @@ void TrackRenderer::render(float* destination, std::int64_t count) {
 
 void TrackRenderer::openSegment(const ExportPlan::Placement& placement) {
     std::unique_ptr<SegmentReader> reader;
+    const auto path = segmentPath(folder_, placement.file);
+    const auto measured = measuredBytes_.find(placement.file);
     try {
-        auto path = segmentPath(folder_, placement.file);
         if (!path) throw std::runtime_error("the name leads outside the recording folder");
         reader = std::make_unique<SegmentReader>(*path, format_);
+        // Taken after the reader opened it: a cut from here on is the reader's to meet.
+        if (measured != measuredBytes_.end()) requireMeasuredSize(*path, measured->second);
+    } catch (const platform::audio::AudioFileChangedError&) {
+        throw;
     } catch (const std::exception& error) {
+        // A file the plan measured that is gone or another now is no segment to skip.
+        if (path && measured != measuredBytes_.end()) requireMeasuredSize(*path, measured->second);
         exportLog().error({"export: skipping unreadable segment ", publicValue(placement.file), ": ",
                            publicValue(error)});
         return;

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/postprocess/export_plan.hpp"
@@ -15,10 +17,15 @@ namespace quorvane::postprocess {
 // Plays one track's placements onto the timeline, block by block: silence before, between
 // and after them; a segment plays to its own end, and the next one loses the head that
 // overlaps (the earlier file wins).
+//
+// `measuredBytes` holds each file's size when the plan measured it: a file that is then gone,
+// of another size, or cut while it plays throws platform::audio::AudioFileChangedError naming it
+// rather than playing as silence. A file that can't be read for other reasons is
+// skipped (logged).
 class TrackRenderer {
 public:
     TrackRenderer(const std::vector<ExportPlan::Placement>& placements, std::filesystem::path folder,
-                  platform::audio::AudioFormat format);
+                  platform::audio::AudioFormat format, std::map<std::string, std::uintmax_t> measuredBytes = {});
 
     // Writes the track's next `count` timeline frames.
     void render(float* destination, std::int64_t count);
@@ -31,6 +38,7 @@ private:
     std::deque<ExportPlan::Placement> pending_;
     std::filesystem::path folder_;
     platform::audio::AudioFormat format_;
+    std::map<std::string, std::uintmax_t> measuredBytes_;
     std::unique_ptr<SegmentReader> source_;
     std::int64_t position_ = 0;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <map>
 #include <regex>
@@ -22,6 +23,7 @@ extern "C" {
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "app/test_support/app_log/app_log_lines.hpp"
+#include "test_support/audio/cut_on_first_read.hpp"
 
 namespace quorvane::postprocess {
 namespace {
@@ -239,6 +241,38 @@ TEST_F(AudioExporterTest, AnEncoderFailingPartWayFailsTheExportAndLeavesNoPartia
     for (const char* name : {"system.m4a", "mic.m4a", "mix.m4a"})
         EXPECT_EQ(platform::readFile(folder.path() / name), "earlier") << name;
     EXPECT_EQ(names(folder.path()), (std::vector<std::string>{"mic.m4a", "mix.m4a", "system.caf", "system.m4a"}));
+}
+
+// Another program cutting a segment while it is exported: what follows the cut is no silence
+// in the recording, so the export fails naming the file and keeps the earlier outputs.
+TEST_F(AudioExporterTest, ASegmentCutWhileExportedFailsTheExportNamingIt) {
+    const auto minute = fixtures::sine(440, 48000, 48000 * 60);
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> write;
+    };
+    const Case cases[] = {
+        {"system.caf", [&](const auto& path) { fixtures::writeCaf(path, minute, 48000, 1); }},
+        {"system-44k.caf", [](const auto& path) { fixtures::writeCaf(path, fixtures::sine(440, 44100, 44100 * 60), 44100, 1); }},
+        {"system.m4a", [&](const auto& path) { fixtures::writeM4a(path, minute, 48000, 1); }},
+    };
+    for (const auto& c : cases) {
+        platform::TemporaryFolder recording;
+        const auto path = recording.path() / c.name;
+        c.write(path);
+        for (const char* name : {"mic.m4a", "mix.m4a"}) platform::writeFileAtomically(recording.path() / name, "earlier");
+        const test_support::audio::CutOnFirstRead cut(path, 8192);
+        try {
+            AudioExporter::export_(fixtures::meta({c.name}, {}), recording.path());
+            ADD_FAILURE() << c.name << ": exported a file cut while it was read as done";
+        } catch (const platform::audio::AudioFileError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(path.string() + ": ", 0), 0u) << error.what();
+        }
+        for (const char* name : {"mic.m4a", "mix.m4a"})
+            EXPECT_EQ(platform::readFile(recording.path() / name), "earlier") << c.name << " " << name;
+        for (const char* name : {"partial-system.m4a", "partial-mic.m4a", "partial-mix.m4a"})
+            EXPECT_FALSE(fs::exists(recording.path() / name)) << c.name << " " << name;
+    }
 }
 
 TEST(AudioExporterNotice, ShowsTimesWithOneDecimalAndThePlacementCounts) {

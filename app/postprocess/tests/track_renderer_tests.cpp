@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
 #include <numbers>
 #include <vector>
 
@@ -11,6 +14,8 @@
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "app/test_support/app_log/app_log_lines.hpp"
+#include "platform/audio/audio_file.hpp"
+#include "test_support/audio/cut_on_first_read.hpp"
 
 namespace quorvane::postprocess {
 namespace {
@@ -130,6 +135,50 @@ TEST_F(TrackRendererTest, ATruncatedSegmentEndsWhereItsDataEndsAndSilenceFollows
             ASSERT_EQ(samples[static_cast<std::size_t>(i)], i < 12000 ? tagged(3, i) : 0.0f) << c.name << " frame " << i;
         auto messages = log.takeMessages();
         EXPECT_TRUE(messages.empty()) << c.name << ": " << messages.front();
+    }
+}
+
+// A segment measured by the plan that changes before or while it plays: no silence in its
+// place, but an error naming the file.
+TEST_F(TrackRendererTest, ASegmentChangedSinceItWasMeasuredFailsNamingIt) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> change;
+        std::string error;  // after "<path>: "; empty for a cut whose moment decides the text
+    };
+    const Case cases[] = {
+        {"replaced by a shorter file", [this](const auto&) { writeTagged("a.caf", 2, 4800); },
+         "it changed while it was exported, from 196096 to 23296 bytes"},
+        {"removed", [](const auto& path) { std::filesystem::remove(path); }, ""},
+    };
+    for (const auto& c : cases) {
+        writeTagged("a.caf", 1, 48000);
+        const auto path = folder.path() / "a.caf";
+        const auto bytes = std::filesystem::file_size(path);
+        c.change(path);
+        TrackRenderer renderer({{"a.caf", 0}}, folder.path(), output, {{"a.caf", bytes}});
+        try {
+            render(renderer, 48000, 4096);
+            ADD_FAILURE() << c.name << ": rendered as done";
+        } catch (const platform::audio::AudioFileError& error) {
+            const std::string what = error.what();
+            EXPECT_EQ(what.rfind(path.string() + ": ", 0), 0u) << c.name << ": " << what;
+            if (!c.error.empty()) {
+                EXPECT_EQ(what, path.string() + ": " + c.error) << c.name;
+            }
+        }
+    }
+
+    // Cut while it plays, after it was opened.
+    writeTagged("a.caf", 1, 48000 * 60);
+    const auto path = folder.path() / "a.caf";
+    TrackRenderer renderer({{"a.caf", 0}}, folder.path(), output);
+    const test_support::audio::CutOnFirstRead cut(path, 8192);
+    try {
+        render(renderer, 48000 * 60, 4096);
+        ADD_FAILURE() << "a file cut while it played was rendered as done";
+    } catch (const platform::audio::AudioFileError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind(path.string() + ": ", 0), 0u) << error.what();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "kestrune/asr/parakeet/streaming/nemotron/nemotron_streaming_config.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/streaming_nemotron_multilingual_asr_manager.hpp"
 #include "kestrune/shared/asr_error.hpp"
+#include "kestrune/shared/folder_identity.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
 #include "kestrune/shared/move_into_place.hpp"
 #include "platform/ml/feature_provider.hpp"
@@ -158,6 +159,7 @@ void StreamingNemotronMultilingualAsrManager::loadModels(const fs::path& directo
     std::lock_guard guard(lock_);
     logger_.info("Loading Nemotron multilingual CoreML models from " + directory.string() + "...");
     modelDirectory_ = directory;
+    const FolderIdentity folder(directory);
     const fs::path metadataPath = directory / "metadata.json";
     if (!pathExists(metadataPath))
         throw ASRError::processingFailed("metadata.json not found at " + metadataPath.string() +
@@ -224,8 +226,12 @@ void StreamingNemotronMultilingualAsrManager::loadModels(const fs::path& directo
                      std::to_string(models_.jointNoEncProjBatchedK) + ")");
     }
 
-    models_.tokenizer =
+    auto tokenizer =
         std::make_shared<const NemotronMultilingualTokenizer>(directory / "tokenizer.json", config_.langTagTokenIds);
+    // The last file read: had the folder been replaced since the first, what was read came half from each.
+    if (!folder.isStillNamed())
+        throw ASRError::processingFailed(directory.string() + " was replaced while its models loaded");
+    models_.tokenizer = std::move(tokenizer);
     models_.tokenizer->base().noteCoverage(config_.blankIdx);
     rebuildVocabularyBias();
     resetStates();

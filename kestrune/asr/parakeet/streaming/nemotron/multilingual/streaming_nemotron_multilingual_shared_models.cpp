@@ -4,6 +4,7 @@
 
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/multilingual_helpers.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/streaming_nemotron_multilingual_asr_manager.hpp"
+#include "kestrune/shared/folder_identity.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
@@ -51,6 +52,7 @@ SharedNemotronMultilingualModels StreamingNemotronMultilingualAsrManager::preloa
         shared.mlConfiguration.allowLowPrecisionAccumulationOnGPU = true;
     }
     logger.info("Preloading shared Nemotron multilingual models from " + directory.string() + "...");
+    const FolderIdentity folder(directory);
     const fs::path metadata = directory / "metadata.json";
     if (!pathExists(metadata)) throw ASRError::processingFailed("metadata.json not found at " + metadata.string() + ".");
     shared.config = NemotronMultilingualStreamingConfig::fromFile(metadata);
@@ -96,6 +98,9 @@ SharedNemotronMultilingualModels StreamingNemotronMultilingualAsrManager::preloa
     shared.tokenizer = std::make_shared<const NemotronMultilingualTokenizer>(directory / "tokenizer.json",
                                                                              shared.config.langTagTokenIds);
     shared.tokenizer->base().noteCoverage(shared.config.blankIdx);
+    // The last file read: had the folder been replaced since the first, what was read came half from each.
+    if (!folder.isStillNamed())
+        throw ASRError::processingFailed(directory.string() + " was replaced while its models loaded");
     logger.info("Shared models preload complete \u2014 ready for N consumers");
     return shared;
 }

@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/tests/multilingual_band_models.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/tests/multilingual_probe.hpp"
 #include "kestrune/shared/tests/error_text.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
+#include "platform/base/file_io.hpp"
 #include "test_support/files/without_file_rights.hpp"
 
 namespace kestrune::asr {
@@ -376,6 +384,72 @@ TEST_F(MultilingualLoading, TheEncoderVariableChangesOnlyTheEncoder) {
     EXPECT_EQ(manager.encoder()->configuration().computeUnits, platform::ml::ComputeUnits::cpuOnly);
     EXPECT_EQ(manager.decoderJoint()->configuration().computeUnits, platform::ml::ComputeUnits::cpuAndNeuralEngine);
     EXPECT_TRUE(logged(log, "KESTRUNE_ENCODER_CU=CPU_ONLY \u2192 MLComputeUnits.0"));
+}
+
+// An update replacing the folder while it loads, as a download moves one into place: another
+// folder takes its name once its metadata has been read. Each loader gives the configuration and
+// tokenizer of one folder or fails naming it, never the metadata of one with the models and
+// tokenizer of the other.
+TEST_F(MultilingualLoading, AFolderReplacedWhileItLoadsIsNeverReadHalfFromEach) {
+    struct Loaded {
+        std::optional<std::string> piece;  // of token 2
+        std::int64_t defaultPrompt = 0;
+    };
+    struct Case {
+        const char* name;
+        std::function<Loaded(const fs::path&)> load;
+    };
+    const Case cases[] = {
+        {"one manager's load",
+         [](const fs::path& live) {
+             ManagerProbe manager;
+             manager.loadModels(live);
+             return Loaded{ManagerProbe::tokenizerPieceOf(manager, 2), manager.config().defaultPromptId};
+         }},
+        {"the shared preload",
+         [](const fs::path& live) {
+             const auto shared = Manager::preloadShared(live);
+             return Loaded{shared.tokenizer->rawToken(2), shared.config.defaultPromptId};
+         }},
+    };
+    // Every step model, so that much is still read after the metadata.
+    const Options all{.steps = {Step::argmax, Step::noEncProj, Step::fused, Step::bare}, .batchedK = 2};
+    Options other = all;
+    other.metadataOverrides = {{"default_prompt_id", 1}};
+    for (const auto& c : cases) {
+        const test_support::ml::TempDir dir;
+        const fs::path live = testing::band::writeModels(dir.path() / "live", all);
+        const fs::path next = testing::band::writeModels(dir.path() / "next", other);
+        nlohmann::json vocab = nlohmann::json::parse(platform::readTextFile(next / "tokenizer.json"));
+        vocab["2"] = "\u2581HEL";
+        testing::band::writeText(next / "tokenizer.json", vocab.dump());
+
+        const int events = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(events, 0);
+        ASSERT_GE(inotify_add_watch(events, (live / "metadata.json").c_str(), IN_CLOSE_NOWRITE), 0);
+        std::thread update([&] {
+            alignas(inotify_event) char buffer[4096];
+            if (::read(events, buffer, sizeof buffer) <= 0) return;
+            // In one step, so that every read after the metadata meets the other folder whole.
+            (void)::renameat2(AT_FDCWD, next.c_str(), AT_FDCWD, live.c_str(), RENAME_EXCHANGE);
+        });
+        std::string what;
+        Loaded loaded;
+        try {
+            loaded = c.load(live);
+        } catch (const std::exception& error) {
+            what = error.what();
+        }
+        update.join();
+        ::close(events);
+        if (what.empty()) {
+            const bool nextTokenizer = loaded.piece && loaded.piece->find("HEL") != std::string::npos;
+            EXPECT_EQ(nextTokenizer, loaded.defaultPrompt == 1) << c.name << ": read half from each folder";
+        } else if (what.find("weights/weight.bin") == std::string::npos) {
+            // Met while a model loads, the change is that model's error about its files.
+            EXPECT_EQ(what, "ASR processing failed: " + live.string() + " was replaced while its models loaded") << c.name;
+        }
+    }
 }
 
 }  // namespace
