@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -67,6 +68,9 @@ public:
     // ---- Observed state ----
     const std::vector<Entry>& entries() const { return entries_; }
     const std::set<platform::Uuid>& processing() const { return processing_; }
+    // Why the last export of a recording failed, when it failed in this run (meta.json keeps
+    // only that it failed); none once it is processed again.
+    std::optional<std::string> exportFailure(const platform::Uuid& id) const;
     const storage::RecordingStore& store() const { return store_; }
     std::int64_t indexVersion() const { return indexVersion_; }
     std::int64_t forgottenPeople() const { return forgottenPeople_; }
@@ -227,6 +231,7 @@ private:
 
     std::vector<Entry> entries_;
     std::set<platform::Uuid> processing_;
+    std::map<platform::Uuid, std::string> exportFailures_;
     storage::RecordingStore store_;
     std::shared_ptr<platform::Preferences> preferences_;
     std::int64_t indexVersion_ = 0;
