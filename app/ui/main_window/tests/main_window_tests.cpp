@@ -488,6 +488,8 @@ QAction* listMenuItem(Window& window, int number, const QString& text) {
     return found;
 }
 
+void PrintTo(const UnwritableGroupCase& change, std::ostream* out) { *out << change.name; }
+
 class UnwritableGroups : public testing::TestWithParam<UnwritableGroupCase> {};
 
 TEST_P(UnwritableGroups, SayWhyNothingChanged) {
