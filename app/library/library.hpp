@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -67,6 +68,9 @@ public:
     // ---- Observed state ----
     const std::vector<Entry>& entries() const { return entries_; }
     const std::set<platform::Uuid>& processing() const { return processing_; }
+    // Why the last export of a recording failed, when it failed in this run (meta.json keeps
+    // only that it failed); none once it is processed again.
+    std::optional<std::string> exportFailure(const platform::Uuid& id) const;
     const storage::RecordingStore& store() const { return store_; }
     std::int64_t indexVersion() const { return indexVersion_; }
     std::int64_t forgottenPeople() const { return forgottenPeople_; }
@@ -114,10 +118,17 @@ public:
     // not be stored (logged too); none when it was, or when there was nothing to change.
     std::optional<std::string> rename(const Entry& entry, std::string_view title);
     std::optional<std::string> existingGroup(std::string_view name) const;
-    std::optional<std::string> createGroup(std::string_view name);
-    std::optional<std::string> renameGroup(std::string_view old, std::string_view name);
-    void deleteGroup(std::string_view name);
-    void setGroup(const std::optional<std::string>& group, const std::set<platform::Uuid>& ids);
+    // Where a group change ended: the group's name, none for a blank one, and why a file
+    // of the change could not be written (the first such failure, logged too).
+    struct GroupChange {
+        std::optional<std::string> group;
+        std::optional<std::string> failure;
+    };
+    GroupChange createGroup(std::string_view name);
+    GroupChange renameGroup(std::string_view old, std::string_view name);
+    // Both return why a file of the change could not be written; none when all were.
+    std::optional<std::string> deleteGroup(std::string_view name);
+    std::optional<std::string> setGroup(const std::optional<std::string>& group, const std::set<platform::Uuid>& ids);
     // Skips recordings being captured or processed; throws the first error of the Trash.
     void moveToTrash(const std::set<platform::Uuid>& ids);
     // Reveals "mix.m4a" when it exists, else the recording's folder.
@@ -199,9 +210,10 @@ private:
     void processInTurn(std::shared_ptr<std::vector<std::filesystem::path>> folders, std::size_t next,
                        std::function<void()> finished);
 
-    void saveGroups(const std::vector<std::string>& groups);
-    void updateMeta(const std::vector<Entry>& entries,
-                    const std::function<void(storage::RecordingMeta&)>& change) const;
+    // Both return why the first file could not be written; none when all were.
+    std::optional<std::string> saveGroups(const std::vector<std::string>& groups);
+    std::optional<std::string> updateMeta(const std::vector<Entry>& entries,
+                                          const std::function<void(storage::RecordingMeta&)>& change) const;
 
     // The transcript walk of rename and forget: the first error, if any.
     using TranscriptEdit = std::function<bool(storage::Transcript&, const std::set<std::int64_t>&)>;
@@ -219,6 +231,7 @@ private:
 
     std::vector<Entry> entries_;
     std::set<platform::Uuid> processing_;
+    std::map<platform::Uuid, std::string> exportFailures_;
     storage::RecordingStore store_;
     std::shared_ptr<platform::Preferences> preferences_;
     std::int64_t indexVersion_ = 0;

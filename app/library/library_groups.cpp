@@ -60,19 +60,19 @@ std::optional<std::string> Library::existingGroup(std::string_view name) const {
     return std::nullopt;
 }
 
-std::optional<std::string> Library::createGroup(std::string_view name) {
+Library::GroupChange Library::createGroup(std::string_view name) {
     const std::string trimmed(platform::unicode::trimmingWhiteSpace(name));
-    if (trimmed.empty()) return std::nullopt;
-    if (auto existing = existingGroup(trimmed)) return existing;
+    if (trimmed.empty()) return {};
+    if (auto existing = existingGroup(trimmed)) return {existing, std::nullopt};
     auto groups = groups_;
     groups.push_back(trimmed);
-    saveGroups(groups);
-    return trimmed;
+    if (auto failure = saveGroups(groups)) return {std::nullopt, failure};
+    return {trimmed, std::nullopt};
 }
 
-std::optional<std::string> Library::renameGroup(std::string_view old, std::string_view name) {
+Library::GroupChange Library::renameGroup(std::string_view old, std::string_view name) {
     const std::string trimmed(platform::unicode::trimmingWhiteSpace(name));
-    if (trimmed.empty()) return std::nullopt;
+    if (trimmed.empty()) return {};
     std::string target = trimmed;
     bool merges = false;
     if (auto existing = existingGroup(trimmed); existing && !platform::caseInsensitiveEquals(*existing, old)) {
@@ -83,7 +83,7 @@ std::optional<std::string> Library::renameGroup(std::string_view old, std::strin
     for (const auto& entry : entries_) {
         if (sameGroup(entry.meta.group, old)) members.push_back(entry);
     }
-    updateMeta(members, [&](RecordingMeta& meta) { meta.group = target; });
+    auto failure = updateMeta(members, [&](RecordingMeta& meta) { meta.group = target; });
 
     std::vector<std::string> groups;
     for (const auto& group : groups_) {
@@ -93,22 +93,24 @@ std::optional<std::string> Library::renameGroup(std::string_view old, std::strin
             groups.push_back(target);
         }
     }
-    saveGroups(groups);
-    return target;
+    auto saved = saveGroups(groups);
+    return {target, failure ? failure : saved};
 }
 
-void Library::deleteGroup(std::string_view name) {
+std::optional<std::string> Library::deleteGroup(std::string_view name) {
     std::vector<Entry> members;
     for (const auto& entry : entries_) {
         if (sameGroup(entry.meta.group, name)) members.push_back(entry);
     }
-    updateMeta(members, [](RecordingMeta& meta) { meta.group.reset(); });
+    auto failure = updateMeta(members, [](RecordingMeta& meta) { meta.group.reset(); });
     auto groups = groups_;
     std::erase(groups, std::string(name));
-    saveGroups(groups);
+    auto saved = saveGroups(groups);
+    return failure ? failure : saved;
 }
 
-void Library::setGroup(const std::optional<std::string>& group, const std::set<platform::Uuid>& ids) {
+std::optional<std::string> Library::setGroup(const std::optional<std::string>& group,
+                                             const std::set<platform::Uuid>& ids) {
     std::optional<std::string> target;
     if (group) target = existingGroup(*group).value_or(*group);
     std::vector<Entry> selected;
@@ -118,18 +120,20 @@ void Library::setGroup(const std::optional<std::string>& group, const std::set<p
             selected.push_back(entry);
         }
     }
-    updateMeta(selected, [&](RecordingMeta& meta) { meta.group = target; });
+    auto failure = updateMeta(selected, [&](RecordingMeta& meta) { meta.group = target; });
     if (target && !existingGroup(*target)) {
         auto groups = groups_;
         groups.push_back(*target);
-        saveGroups(groups);
-    } else {
-        reload();
+        auto saved = saveGroups(groups);
+        return failure ? failure : saved;
     }
+    reload();
+    return failure;
 }
 
-void Library::updateMeta(const std::vector<Entry>& entries,
-                         const std::function<void(RecordingMeta&)>& change) const {
+std::optional<std::string> Library::updateMeta(const std::vector<Entry>& entries,
+                                               const std::function<void(RecordingMeta&)>& change) const {
+    std::optional<std::string> failure;
     for (const auto& entry : entries) {
         auto meta = editableDocument(entry.folder);
         if (!meta) continue;
@@ -139,17 +143,22 @@ void Library::updateMeta(const std::vector<Entry>& entries,
         } catch (const std::exception& error) {
             libraryLog().error({"couldn't write meta.json for ", publicValue(entry.folder.filename().string()), ": ",
                                 publicValue(error)});
+            if (!failure) failure = error.what();
         }
     }
+    return failure;
 }
 
-void Library::saveGroups(const std::vector<std::string>& groups) {
+std::optional<std::string> Library::saveGroups(const std::vector<std::string>& groups) {
+    std::optional<std::string> failure;
     try {
         store_.writeGroups(groups);
     } catch (const std::exception& error) {
         libraryLog().error({"couldn't write groups.json: ", publicValue(error)});
+        failure = error.what();
     }
     reload();
+    return failure;
 }
 
 void Library::moveToTrash(const std::set<platform::Uuid>& ids) {

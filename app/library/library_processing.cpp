@@ -143,6 +143,7 @@ void Library::process(const fs::path& folder, std::function<void()> finished) {
     }
     auto processing = processing_;
     processing.insert(meta.id);
+    exportFailures_.erase(meta.id);
     setProcessing(std::move(processing));
 
     if (meta.status == RecordingMeta::Status::recording) {
@@ -189,12 +190,19 @@ void Library::process(const fs::path& folder, std::function<void()> finished) {
     });
 }
 
+std::optional<std::string> Library::exportFailure(const platform::Uuid& id) const {
+    const auto found = exportFailures_.find(id);
+    if (found == exportFailures_.end()) return std::nullopt;
+    return found->second;
+}
+
 void Library::finishProcessing(const RecordingMeta& written, const fs::path& folder, const ExportOutcome& outcome) {
     const std::string folderName = folder.filename().string();
     // Read again: a title or group written while the export ran is kept.
     auto document = readDocument(folder);
     if (outcome.error) {
-        libraryLog().error({"export failed for ", publicValue(folderName), ": ", publicValue(describe(outcome.error))});
+        exportFailures_[written.id] = describe(outcome.error);
+        libraryLog().error({"export failed for ", publicValue(folderName), ": ", publicValue(exportFailures_[written.id])});
     }
     if (!document.newer) {
         RecordingMeta meta = document.meta ? std::move(*document.meta) : written;

@@ -151,6 +151,23 @@ PulseDaemon::PulseDaemon(DaemonOptions options) {
     const auto socketPath = (runtime / "pulse" / "native").string();
     server_ = "unix:" + socketPath;
 
+    try {
+        start();
+    } catch (...) {
+        std::filesystem::remove_all(folder_);
+        throw;
+    }
+
+    if (const char* previous = std::getenv("PULSE_SERVER")) {
+        hadPreviousServer_ = true;
+        previousServer_ = previous;
+    }
+    setenv("PULSE_SERVER", server_.c_str(), 1);
+}
+
+void PulseDaemon::start() {
+    const auto runtime = folder_ / "runtime";
+    const auto socketPath = (runtime / "pulse" / "native").string();
     const auto logPath = folder_ / "daemon.log";
     int logFd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     pid_ = spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
@@ -170,22 +187,32 @@ PulseDaemon::PulseDaemon(DaemonOptions options) {
             std::chrono::steady_clock::now() > deadline) {
             const auto log = readFile(logPath);
             stopProcess(pid_);
-            std::filesystem::remove_all(folder_);
+            pid_ = -1;
             throw std::runtime_error("pulseaudio did not start:\n" + log);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-
-    if (const char* previous = std::getenv("PULSE_SERVER")) {
-        hadPreviousServer_ = true;
-        previousServer_ = previous;
-    }
-    setenv("PULSE_SERVER", server_.c_str(), 1);
 }
 
-void PulseDaemon::pause() { kill(pid_, SIGSTOP); }
+void PulseDaemon::restart() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(folder_ / "runtime" / "pulse" / "native", ignored);
+    start();
+}
 
-void PulseDaemon::resume() { kill(pid_, SIGCONT); }
+void PulseDaemon::pause() {
+    if (pid_ > 0) kill(pid_, SIGSTOP);
+}
+
+void PulseDaemon::resume() {
+    if (pid_ > 0) kill(pid_, SIGCONT);
+}
 
 PulseDaemon::~PulseDaemon() {
     resume();  // a paused daemon would not take its SIGTERM

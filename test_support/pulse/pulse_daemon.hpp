@@ -114,12 +114,17 @@ public:
     // answer, as from a server that hangs, until resume() (or the destructor).
     void pause();
     void resume();
+    // Kills the daemon (SIGKILL, as a crash) and starts a new one with the same devices on
+    // the same socket, as a restarted sound server: clients lose their streams and players.
+    void restart();
 
     // Record streams that clients hold open (those of the daemon's own modules, such
     // as the fed sources, are left out): 0 once a capture has let go of every device.
     int clientRecordStreams();
 
 private:
+    void start();
+
     std::filesystem::path folder_;
     std::string server_;
     std::string previousServer_;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <tuple>
 
 #include "app/app/tests/app_state_test_support.hpp"
 #include "app/storage/recording_store.hpp"
@@ -122,6 +123,44 @@ TEST(AppStateDeletedFolderTest, AFolderDeletedWhileRecordingStopsTheCallAndSaysT
                 << test_support::joined(log.lines());
         }
     }
+}
+
+// The sound server killed and started again on its socket while the call runs: the call goes on
+// in new files for both tracks, and at Stop every file is listed and the mix made of them all.
+TEST(AppStateSoundServerTest, ARestartedSoundServerKeepsTheCallGoingInNewFiles) {
+    platform::TemporaryFolder data;
+    RecordedCall call(data.path() / "Recordings");
+    auto& state = *call.state;
+    state.toggle();
+    ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::recording; }))
+        << state.phase().message();
+    const fs::path folder = *state.folder();
+    const auto holds = [&](const char* file) { return fs::exists(folder / file) && fs::file_size(folder / file) > 100000; };
+    ASSERT_TRUE(processEventsUntil([&] { return holds("system.caf") && holds("mic.caf"); })) << "audio reaches the folder";
+
+    call.pulse.restart();
+    call.other = call.pulse.playTone("qv_out", ToneOptions(440, 60));
+    call.voice = call.pulse.playIntoSource("qv_mic", ToneOptions(300, 60, 44100, 2));
+    ASSERT_TRUE(processEventsUntil([&] { return holds("system-002.caf") && holds("mic-002.caf"); },
+                                   std::chrono::seconds(20)));
+    EXPECT_EQ(state.phase().kind(), Kind::recording);
+    state.toggle();
+    ASSERT_TRUE(processEventsUntil([&] {
+        return state.phase().kind() == Kind::idle && state.library().processing().empty();
+    }, std::chrono::seconds(20))) << state.phase().message();
+
+    const auto meta = RecordingStore::readMeta(folder);
+    EXPECT_EQ(meta.status, storage::RecordingMeta::Status::done);
+    for (const auto& [track, first, second] : {std::tuple{&meta.system, "system.caf", "system-002.caf"},
+                                               std::tuple{&meta.mic, "mic.caf", "mic-002.caf"}}) {
+        ASSERT_TRUE(track->segmentInfo);
+        ASSERT_EQ(track->segmentInfo->size(), 2u) << first;
+        EXPECT_EQ(track->segmentInfo->at(0).file, first);
+        EXPECT_EQ(track->segmentInfo->at(1).file, second);
+        EXPECT_GT(track->segmentInfo->at(1).startSec, track->segmentInfo->at(0).startSec);
+    }
+    EXPECT_TRUE(fs::exists(folder / "mix.m4a"));
+    EXPECT_EQ(state.lostAudioWarning(), std::nullopt) << "no frame the server delivered went unwritten";
 }
 
 }  // namespace

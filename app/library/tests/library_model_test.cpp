@@ -120,11 +120,11 @@ TEST(LibraryGroups, CreatingAnExistingNameInOtherCaseWritesNothing) {
     GroupsFixture fixture;
     Library library(fixture.store(), fixture.preferences, std::nullopt, false);
     const std::string before = platform::readFile(fixture.root() / "groups.json");
-    EXPECT_EQ(library.createGroup(" work "), "Work");
-    EXPECT_EQ(library.createGroup("  \n"), std::nullopt);
+    EXPECT_EQ(library.createGroup(" work ").group, "Work");
+    EXPECT_EQ(library.createGroup("  \n").group, std::nullopt);
     EXPECT_EQ(platform::readFile(fixture.root() / "groups.json"), before);
 
-    EXPECT_EQ(library.createGroup(" Team 9 "), "Team 9");
+    EXPECT_EQ(library.createGroup(" Team 9 ").group, "Team 9");
     EXPECT_EQ(library.groups(), (std::vector<std::string>{"Work", "Home", "Team 9"}));
     EXPECT_EQ(fixture.store().readGroups(), library.groups());
 }
@@ -132,7 +132,7 @@ TEST(LibraryGroups, CreatingAnExistingNameInOtherCaseWritesNothing) {
 TEST(LibraryGroups, RenamingToOtherCaseKeepsThePlaceAndRelabelsTheRecordings) {
     GroupsFixture fixture;
     Library library(fixture.store(), fixture.preferences, std::nullopt, false);
-    EXPECT_EQ(library.renameGroup("Work", "WORK"), "WORK");
+    EXPECT_EQ(library.renameGroup("Work", "WORK").group, "WORK");
     EXPECT_EQ(library.groups(), (std::vector<std::string>{"WORK", "Home"}));
     EXPECT_EQ(GroupsFixture::groupOf(fixture.work), "WORK");
 }
@@ -140,10 +140,10 @@ TEST(LibraryGroups, RenamingToOtherCaseKeepsThePlaceAndRelabelsTheRecordings) {
 TEST(LibraryGroups, RenamingOntoAnotherGroupMergesIntoItsSpelling) {
     GroupsFixture fixture;
     Library library(fixture.store(), fixture.preferences, std::nullopt, false);
-    EXPECT_EQ(library.renameGroup("Work", "home"), "Home");
+    EXPECT_EQ(library.renameGroup("Work", "home").group, "Home");
     EXPECT_EQ(library.groups(), std::vector<std::string>{"Home"});
     EXPECT_EQ(GroupsFixture::groupOf(fixture.work), "Home");
-    EXPECT_EQ(library.renameGroup("Home", ""), std::nullopt);
+    EXPECT_EQ(library.renameGroup("Home", "").group, std::nullopt);
 }
 
 TEST(LibraryGroups, DeletingClearsTheGroupOfItsRecordingsAndDropsTheName) {

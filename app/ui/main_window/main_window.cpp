@@ -60,7 +60,9 @@ MainWindow::MainWindow(app::AppState& state, Options options, QWidget* parent)
         Sidebar::Actions{
             [this](const MainSection& section) { state_.setMainSection(section); },
             [this](const std::optional<std::string>& group, const std::set<platform::Uuid>& ids) {
-                state_.library().setGroup(group, ids);
+                if (const auto failure = state_.library().setGroup(group, ids)) {
+                    showFailureAlert(this, QStringLiteral("Couldn't Move to Group"), qstr(*failure));
+                }
             },
             [this](const QPoint& global, const MainSection& row) { openSidebarMenu(global, row); },
             [this](bool expanded) { state_.preferences()->set(groupsExpandedKey, expanded); }},
@@ -324,18 +326,29 @@ void MainWindow::commitGroupPrompt() {
     if (prompt.isRename()) {
         const auto& old = std::get<std::string>(prompt.kind);
         const auto renamed = library.renameGroup(old, prompt.name);
-        if (!renamed) return;
+        if (renamed.failure) {
+            showFailureAlert(this, QStringLiteral("Couldn't Rename the Group"), qstr(*renamed.failure));
+            return;
+        }
+        if (!renamed.group) return;
         // A selected group stays selected under its new name, also after a merge.
         const auto& section = state_.mainSection();
         if (section.kind() == SectionKind::group && section.groupName() == old) {
-            state_.setMainSection(MainSection::group(*renamed));
+            state_.setMainSection(MainSection::group(*renamed.group));
         }
         return;
     }
     const auto created = library.createGroup(prompt.name);
-    if (!created) return;
+    if (created.failure) {
+        showFailureAlert(this, QStringLiteral("Couldn't Create the Group"), qstr(*created.failure));
+        return;
+    }
+    if (!created.group) return;
     const auto& ids = std::get<std::set<platform::Uuid>>(prompt.kind);
-    if (!ids.empty()) library.setGroup(*created, ids);
+    if (ids.empty()) return;
+    if (const auto failure = library.setGroup(*created.group, ids)) {
+        showFailureAlert(this, QStringLiteral("Couldn't Move to Group"), qstr(*failure));
+    }
 }
 
 void MainWindow::openDeleteGroup(const std::string& name) {
@@ -344,7 +357,11 @@ void MainWindow::openDeleteGroup(const std::string& name) {
     const QString title = QStringLiteral("Delete the group \u201C") + qstr(name) + QStringLiteral("\u201D?");
     auto* box = showDestructiveConfirmation(this, title, QStringLiteral("Its calls stay in Recordings, without a group."),
                                             QStringLiteral("Delete Group"), [this] {
-                                                if (deletingGroup_) state_.library().deleteGroup(*deletingGroup_);
+                                                if (!deletingGroup_) return;
+                                                if (const auto failure = state_.library().deleteGroup(*deletingGroup_)) {
+                                                    showFailureAlert(this, QStringLiteral("Couldn't Delete the Group"),
+                                                                     qstr(*failure));
+                                                }
                                             });
     connect(box, &QMessageBox::finished, this, [this] { deletingGroup_.reset(); });
     deleteDialog_ = box;

@@ -173,6 +173,12 @@ void RecordingsList::showPlaceholder() {
     }
 }
 
+void RecordingsList::moveToGroup(const std::optional<std::string>& group, const std::set<platform::Uuid>& ids) {
+    if (const auto failure = library_.setGroup(group, ids)) {
+        showFailureAlert(this, QStringLiteral("Couldn't Move to Group"), qstr(*failure));
+    }
+}
+
 void RecordingsList::openMenu(const QPoint& at) {
     const QModelIndex index = view_->indexAt(at);
     if (!index.isValid()) return;
@@ -190,7 +196,7 @@ void RecordingsList::openMenu(const QPoint& at) {
         action->setCheckable(true);
         action->setChecked(item.checked);
         // A checked item still assigns: it leaves the recordings where they are.
-        connect(action, &QAction::triggered, this, [this, name = item.name, ids] { library_.setGroup(name, ids); });
+        connect(action, &QAction::triggered, this, [this, name = item.name, ids] { moveToGroup(name, ids); });
     }
     if (!contents->groups.empty()) groups->addSeparator();
     connect(groups->addAction(QStringLiteral("New Group\u2026")), &QAction::triggered, this, [this, ids] {
@@ -199,7 +205,7 @@ void RecordingsList::openMenu(const QPoint& at) {
     if (contents->offersRemove) {
         groups->addSeparator();
         connect(groups->addAction(QStringLiteral("Remove from Group")), &QAction::triggered, this,
-                [this, ids] { library_.setGroup(std::nullopt, ids); });
+                [this, ids] { moveToGroup(std::nullopt, ids); });
     }
     menu_->addSeparator();
     QAction* trash = menu_->addAction(QStringLiteral("Move to Trash\u2026"));

@@ -78,6 +78,8 @@ private:
     void takeSelection();
     void showPlaceholder();
     void openMenu(const QPoint& at);
+    // Regroups the recordings, saying why when a file of theirs cannot be written.
+    void moveToGroup(const std::optional<std::string>& group, const std::set<platform::Uuid>& ids);
     void showTrashConfirmation();
     void showTrashError();
     // Turns the spinners while a shown row has one.

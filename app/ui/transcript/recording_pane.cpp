@@ -228,9 +228,15 @@ void RecordingDetail::refresh() {
         const bool failed = meta.status == RecordingMeta::Status::failed;
         auto* line = new QHBoxLayout();
         line->addWidget(symbolLabel("exclamationmark.triangle", systemColour(SystemColour::secondary), playback));
-        line->addWidget(secondaryLabel(failed ? QStringLiteral("Couldn't prepare the audio for this recording.")
-                                              : QStringLiteral("This recording hasn't been processed yet."),
-                                       playback));
+        QString problem = QStringLiteral("This recording hasn't been processed yet.");
+        if (failed) {
+            const auto why = services_.section.library.exportFailure(meta.id);
+            problem = why ? QStringLiteral("Couldn't prepare the audio for this recording: ") + qstr(*why)
+                          : QStringLiteral("Couldn't prepare the audio for this recording.");
+        }
+        QLabel* problemLabel = secondaryLabel(problem, playback);
+        problemLabel->setWordWrap(true);  // the reason can be long
+        line->addWidget(problemLabel, 1);
         line->addStretch();
         column->addLayout(line);
         auto* again = new QPushButton(failed ? QStringLiteral("Try Again") : QStringLiteral("Process Now"), playback);

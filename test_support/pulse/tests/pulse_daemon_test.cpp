@@ -53,5 +53,25 @@ TEST(PulseDaemon, PlayersShowUpAsSinkInputsUntilStopped) {
     EXPECT_TRUE(inputs.empty()) << inputs;
 }
 
+// A restart is a new server on the same socket: state set on the old one (a changed default)
+// is gone, the devices asked for are back, and the players of the old one were dropped.
+TEST(PulseDaemon, ARestartServesTheSameDevicesAfreshOnTheSameSocket) {
+    PulseDaemon pulse({{{"qv_out", 48000, 2}, {"qv_alt", 44100, 1}}, {{"qv_mic", 44100, 2, SourceSpec::Kind::fed}}});
+    const std::string server = pulse.server();
+    pulse.pactl({"set-default-sink", "qv_alt"});
+    auto player = pulse.playZeros("qv_out");
+    std::string inputs;
+    for (int i = 0; i < 200 && inputs.empty(); ++i) inputs = pulse.pactlOutput({"list", "short", "sink-inputs"});
+    ASSERT_FALSE(inputs.empty());
+
+    pulse.restart();
+    EXPECT_EQ(pulse.server(), server);
+    EXPECT_EQ(std::getenv("PULSE_SERVER"), server);
+    const auto info = pulse.pactlOutput({"info"});
+    EXPECT_NE(info.find("Default Sink: qv_out"), std::string::npos) << info;
+    EXPECT_NE(pulse.pactlOutput({"list", "short", "sources"}).find("qv_mic\t"), std::string::npos);
+    EXPECT_EQ(pulse.pactlOutput({"list", "short", "sink-inputs"}), "");
+}
+
 }  // namespace
 }  // namespace test_support::pulse

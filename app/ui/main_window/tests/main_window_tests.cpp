@@ -461,6 +461,130 @@ TEST(RecordButton, AFailedStartSaysWhyUnderTheToolbar) {
     EXPECT_FALSE(problem->isVisible());
 }
 
+// Each way of changing groups, on a recordings disk made read-only while the program runs (a real
+// read-only mount, which root cannot write past either): the user is told why, naming the file.
+struct UnwritableGroupCase {
+    std::string name;
+    std::function<void(Window&)> act;
+    QString alert;
+    std::string file;  // under the recordings folder
+};
+
+// An item of the list's context menu for one recording, or of its "Move to Group" submenu.
+QAction* listMenuItem(Window& window, int number, const QString& text) {
+    window.window->recordings().setSelection({id(number)});
+    auto& list = window.window->recordingsList();
+    const QPoint at = list.view().visualRect(list.model().index(list.model().row(id(number)))).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list.view().viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list.view().viewport(), &event);
+    if (!list.contextMenu()) return nullptr;
+    QAction* found = nullptr;
+    for (QAction* action : list.contextMenu()->actions()) {
+        if (action->text() != "Move to Group") continue;
+        for (QAction* item : action->menu()->actions())
+            if (item->text() == text) found = item;
+    }
+    list.contextMenu()->close();
+    return found;
+}
+
+void PrintTo(const UnwritableGroupCase& change, std::ostream* out) { *out << change.name; }
+
+class UnwritableGroups : public testing::TestWithParam<UnwritableGroupCase> {};
+
+TEST_P(UnwritableGroups, SayWhyNothingChanged) {
+    Window window;
+    std::filesystem::create_directories(window.harness.recordings());
+    test_support::SmallTmpfs disk(1024 * 1024, window.harness.recordings());
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    window.add(1, "Work");
+    window.add(2, std::nullopt);
+    window.state->library().reload();
+    ASSERT_TRUE(settle([&] { return window.sidebar().rowTitles().contains("Work") &&
+                                    window.state->library().entries().size() == 2; }));
+    ASSERT_TRUE(disk.makeReadOnly());
+
+    GetParam().act(window);
+    ASSERT_TRUE(settle([&] { return topLevel(GetParam().alert) != nullptr; })) << GetParam().name;
+    const auto expected = "couldn't write " + (window.harness.recordings() / GetParam().file).string() +
+                          ": Read-only file system";
+    EXPECT_TRUE(visibleTexts(*topLevel(GetParam().alert)).contains(QString::fromStdString(expected)))
+        << visibleTexts(*topLevel(GetParam().alert)).join("|").toStdString();
+    EXPECT_EQ(window.groupOf(1), "Work");
+    EXPECT_EQ(window.groupOf(2), std::nullopt);
+    EXPECT_EQ(window.state->library().groups(), std::vector<std::string>{"Work"});
+    ASSERT_TRUE(clickButton(*topLevel(GetParam().alert), "OK"));
+    window.window.reset();
+    window.state.reset();
+    disk.unmount();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, UnwritableGroups,
+    testing::Values(
+        UnwritableGroupCase{"MoveToGroup",
+                            [](Window& window) {
+                                QAction* item = listMenuItem(window, 2, "Work");
+                                ASSERT_NE(item, nullptr);
+                                item->trigger();
+                            },
+                            "Couldn't Move to Group", "call-2/meta.json"},
+        UnwritableGroupCase{"RemoveFromGroup",
+                            [](Window& window) {
+                                QAction* item = listMenuItem(window, 1, "Remove from Group");
+                                ASSERT_NE(item, nullptr);
+                                item->trigger();
+                            },
+                            "Couldn't Move to Group", "call-1/meta.json"},
+        UnwritableGroupCase{"DropOnGroup",
+                            [](Window& window) {
+                                auto& list = window.window->recordingsList();
+                                std::unique_ptr<QMimeData> dragged(
+                                    list.model().mimeData({list.model().index(list.model().row(id(2)))}));
+                                drop(*window.sidebar().viewport(), *dragged,
+                                     window.sidebar().rowRect(MainSection::group("Work")).center());
+                            },
+                            "Couldn't Move to Group", "call-2/meta.json"},
+        UnwritableGroupCase{"NewGroup",
+                            [](Window& window) {
+                                DialogAnswerer answer([](QWidget& dialog) {
+                                    auto* field = dialog.findChild<QLineEdit*>();
+                                    if (dialog.windowTitle() != "New Group" || !field) return false;
+                                    type(*field, "Home");
+                                    return clickButton(dialog, "Create");
+                                });
+                                Window::choose(*window.rightClick(MainSection::recordings()),
+                                               QStringLiteral("New Group\u2026"));
+                                ASSERT_TRUE(settle([&] { return answer.answered() == 1; }));
+                            },
+                            "Couldn't Create the Group", "groups.json"},
+        UnwritableGroupCase{"RenameGroup",
+                            [](Window& window) {
+                                DialogAnswerer answer([](QWidget& dialog) {
+                                    auto* field = dialog.findChild<QLineEdit*>();
+                                    if (dialog.windowTitle() != "Rename Group" || !field) return false;
+                                    field->selectAll();
+                                    type(*field, "Team");
+                                    return clickButton(dialog, "Rename");
+                                });
+                                Window::choose(*window.rightClick(MainSection::group("Work")),
+                                               QStringLiteral("Rename\u2026"));
+                                ASSERT_TRUE(settle([&] { return answer.answered() == 1; }));
+                            },
+                            "Couldn't Rename the Group", "call-1/meta.json"},
+        UnwritableGroupCase{"DeleteGroup",
+                            [](Window& window) {
+                                DialogAnswerer answer([](QWidget& dialog) {
+                                    if (!findLabel(dialog, QStringLiteral("Delete the group \u201CWork\u201D?"))) return false;
+                                    return clickButton(dialog, QStringLiteral("Delete Group"));
+                                });
+                                Window::choose(*window.rightClick(MainSection::group("Work")),
+                                               QStringLiteral("Delete Group\u2026"));
+                                ASSERT_TRUE(settle([&] { return answer.answered() == 1; }));
+                            },
+                            "Couldn't Delete the Group", "call-1/meta.json"}),
+    [](const testing::TestParamInfo<UnwritableGroupCase>& info) { return info.param.name; });
+
 // A group named like markup is asked about by that name.
 class MainWindowMarkupGroups : public testing::TestWithParam<QString> {};
 

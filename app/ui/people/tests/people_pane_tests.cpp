@@ -301,7 +301,7 @@ class PersonPaneMarkupTexts : public testing::TestWithParam<QString> {};
 TEST_P(PersonPaneMarkupTexts, ShowNamesGroupsAndErrorsAsTheyAre) {
     const QString text = GetParam();
     PeopleWindow window;
-    ASSERT_TRUE(window.library->renameGroup("Work", text.toStdString()));
+    ASSERT_TRUE(window.library->renameGroup("Work", text.toStdString()).group);
     ASSERT_TRUE(runUntil([&] { return window.library->groups() == std::vector<std::string>{text.toStdString()}; }));
     window.library->database()->rememberVoice(text.toStdString(), {1, 1}, 10, id(101), 3);
     window.browser.reload(window.library->database());

@@ -21,6 +21,7 @@
 #include "platform/base/file_io.hpp"
 #include "app/test_support/app_log/app_log_lines.hpp"
 #include "test_support/hub/fake_model_hub.hpp"
+#include "test_support/paths/small_tmpfs.hpp"
 #include "test_support/widgets/widget_input.hpp"
 
 namespace quorvane::ui {
@@ -177,6 +178,38 @@ TEST_F(SettingsViewTest, GeneralPageStoresAtOnceAndFollowsThePhaseAndTheMuteFeat
     harness.preferences->set(app::SettingsView::recordingIndicatorKey, "monochrome");  // from another window
     EXPECT_TRUE(processEventsUntil([&] { return indicator->currentText() == "Monochrome"; }));
     test_support::widgets::saveGrab(window, "settings-general");
+}
+
+// The preferences' disk made read-only while the program runs (a real read-only mount, which root
+// cannot write past either): a change made in Settings says it cannot be stored and holds for this
+// run, told once for the same reason.
+TEST_F(SettingsViewTest, AChangeThatCannotBeStoredSaysWhyOnce) {
+    test_support::SmallTmpfs disk(64 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    harness.preferences = std::make_shared<platform::Preferences>(disk.path() / "preferences.json");
+    harness.preferences->set(storage::RecordingStore::recordingsFolderKey, harness.recordings().string());
+    QWidget& window = open();
+    ASSERT_TRUE(disk.makeReadOnly());
+    auto* days = window.findChild<QSpinBox*>("retentionDays");
+    days->selectAll();
+    test_support::widgets::type(*days, "3");
+    ASSERT_TRUE(processEventsUntil([] { return test_support::widgets::topLevel("Couldn't Save the Settings"); }));
+    QWidget* alert = test_support::widgets::topLevel("Couldn't Save the Settings");
+    const QString why = QString::fromStdString(*harness.preferences->lastWriteError());
+    EXPECT_TRUE(why.contains(QString::fromStdString((disk.path() / "preferences.json").string()))) << why.toStdString();
+    EXPECT_TRUE(why.endsWith("Read-only file system")) << why.toStdString();
+    EXPECT_TRUE(test_support::widgets::visibleTexts(*alert).contains(why + "\n\nThe change holds until Quorvane quits."))
+        << test_support::widgets::visibleTexts(*alert).join("|").toStdString();
+    EXPECT_EQ(harness.preferences->integer(library::Library::retentionDaysKey), 3) << "for this run";
+    ASSERT_TRUE(clickButton(*alert, "OK"));
+    ASSERT_TRUE(processEventsUntil([] { return !test_support::widgets::topLevel("Couldn't Save the Settings"); }));
+
+    QTest::keyClick(days, Qt::Key_Up);
+    EXPECT_EQ(harness.preferences->integer(library::Library::retentionDaysKey), 4);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(test_support::widgets::topLevel("Couldn't Save the Settings"), nullptr) << "the same reason, told once";
+    state_.reset();
+    disk.unmount();
 }
 
 TEST_F(SettingsViewTest, OpenAtLoginShowsTheStateReadBackAndAFailureInYellow) {

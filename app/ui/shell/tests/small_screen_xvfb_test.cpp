@@ -232,7 +232,7 @@ QWidget* shownTopLevel(const QString& title) {
 
 // The main window's group dialogs, opened from the sidebar as a user opens them.
 TEST_F(SmallScreen, TheGroupDialogsFit) {
-    ASSERT_TRUE(state.library().createGroup("Work"));
+    ASSERT_TRUE(state.library().createGroup("Work").group);
     MainWindow window(state, MainWindow::Options{harness.clock, {}});
     window.resize(640, 400);
     window.show();

@@ -177,6 +177,27 @@ TEST_F(RecordingPaneTest, ATitleThatCannotBeStoredSaysWhy) {
     disk.unmount();
 }
 
+// An export that fails (a recording whose meta.json lists no audio, through the real exporter)
+// says why, and meta.json keeps only that it failed.
+TEST_F(RecordingPaneTest, AFailedExportSaysWhy) {
+    const auto id = add("a", RecordingMeta::Status::done, false, std::nullopt);
+    const std::string before = platform::readFile(root() / "a" / "meta.json");
+    auto pane = makePane();
+    pane->showRecording(id, std::nullopt);
+    ASSERT_TRUE(clickButton(*pane, "Process Now"));
+    ASSERT_TRUE(test_support::qt::processEventsUntil([&] {
+        return findLabel(*pane, "Couldn't prepare the audio for this recording: The recording has no audio to export.");
+    })) << visibleTexts(*pane).join("|").toStdString();
+    const auto stored = platform::parseJson(platform::readFile(root() / "a" / "meta.json"));
+    EXPECT_EQ(stored.member("status").asString(), "failed");
+    const auto keys = [](const platform::JsonValue& document) {
+        std::vector<std::string> names;
+        for (const auto& member : document.asObject()) names.push_back(member.first);
+        return names;
+    };
+    EXPECT_EQ(keys(stored), keys(platform::parseJson(before))) << "no key of its own";
+}
+
 TEST_F(RecordingPaneTest, MoveToTrashAsksWithTheStoredTitle) {
     const auto id = add("a", RecordingMeta::Status::done, true);
     auto pane = makePane();
