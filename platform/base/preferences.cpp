@@ -1,6 +1,7 @@
 #include "platform/base/preferences.hpp"
 
 #include <cmath>
+#include <cstdio>
 
 #include "platform/base/base64.hpp"
 #include "platform/base/file_io.hpp"
@@ -103,32 +104,14 @@ std::shared_ptr<Preferences> standardStore;
 
 PreferenceValue::PreferenceValue(const std::vector<std::string>& strings) : storage_(Array(strings.begin(), strings.end())) {}
 
-Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) {
-    std::string text;
-    try {
-        // Bounded: a file this store wrote is kilobytes, and one of a terabyte would be read whole.
-        text = readTextFile(file_);
-    } catch (const FileError& error) {
-        if (error.code() != std::errc::no_such_file_or_directory) damage_ = Damage{error.what(), {}, {}, true};
-        return;
-    }
-    try {
-        const JsonValue root = parseJson(text);
-        for (const auto& [key, tagged] : root.asObject()) {
-            // A value of a type this build does not know is skipped, not fatal.
-            if (auto value = decode(tagged)) values_.insert_or_assign(key, std::move(*value));
-        }
-    } catch (const JsonError& error) {
-        values_.clear();
-        salvage(text, error.what());
-    }
-}
+namespace {
+
+using Values = std::map<std::string, PreferenceValue, std::less<>>;
 
 // Our writer puts each top-level member on lines of its own, the first starting
 // with two spaces and a quote: each such piece is read on its own, so damage in
 // one member (or a file cut short) costs only what it touches.
-void Preferences::salvage(const std::string& text, std::string reason) {
-    Damage damage{std::move(reason), {}, {}, false};
+void salvage(const std::string& text, Values& values, Preferences::Damage& damage) {
     std::vector<std::size_t> starts;
     for (std::size_t at = text.find("\n  \""); at != std::string::npos; at = text.find("\n  \"", at + 1)) {
         starts.push_back(at + 3);
@@ -156,7 +139,7 @@ void Preferences::salvage(const std::string& text, std::string reason) {
             if (member.asObject().size() != 1) throw JsonError("not one member");
             const auto& [key, tagged] = member.asObject().front();
             if (auto value = decode(tagged)) {
-                values_.insert_or_assign(key, std::move(*value));
+                values.insert_or_assign(key, std::move(*value));
             } else {
                 damage.lostKeys.push_back(key);
             }
@@ -179,15 +162,56 @@ void Preferences::salvage(const std::string& text, std::string reason) {
             }
         }
     }
+}
+
+// The values of the file's text; when it is damaged, what can be read of it, and
+// `damage` says what could not.
+Values parse(const std::string& text, std::optional<Preferences::Damage>& damage) {
+    Values values;
     try {
-        damage.keptCopy = damagedCopyName(file_, Date::clock::now());
-        writeFileAtomically(damage.keptCopy, text);
-    } catch (const std::exception&) {
-        damage.keptCopy.clear();
+        const JsonValue root = parseJson(text);
+        for (const auto& [key, tagged] : root.asObject()) {
+            // A value of a type this build does not know is skipped, not fatal.
+            if (auto value = decode(tagged)) values.insert_or_assign(key, std::move(*value));
+        }
+    } catch (const JsonError& error) {
+        values.clear();
+        damage = Preferences::Damage{error.what(), {}, {}, false};
+        salvage(text, values, *damage);
     }
+    return values;
+}
+
+// Empty when no copy could be written.
+std::filesystem::path keepDamagedCopy(const std::filesystem::path& file, const std::string& text) {
+    try {
+        const auto copy = damagedCopyName(file, Date::clock::now());
+        writeFileAtomically(copy, text);
+        return copy;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) {
+    std::string text;
+    try {
+        // Bounded: a file this store wrote is kilobytes, and one of a terabyte would be read whole.
+        text = readTextFile(file_);
+    } catch (const FileError& error) {
+        if (error.code() != std::errc::no_such_file_or_directory) damage_ = Damage{error.what(), {}, {}, true};
+        return;
+    }
+    seen_ = text;
+    std::optional<Damage> damage;
+    values_ = parse(text, damage);
+    if (!damage) return;
+    damage->keptCopy = keepDamagedCopy(file_, text);
     // With the damaged text safe in its copy, the file holds what was kept, so the
     // next start finds it whole and the damage is told once.
-    if (!damage.keptCopy.empty()) {
+    if (!damage->keptCopy.empty()) {
         std::lock_guard lock(mutex_);
         save();
     }
@@ -260,6 +284,7 @@ void Preferences::set(std::string_view key, PreferenceValue value) {
         std::lock_guard lock(mutex_);
         const auto it = values_.find(key);
         const bool changed = it == values_.end() || !(it->second == value);
+        pending_.insert_or_assign(std::string(key), value);
         values_.insert_or_assign(std::string(key), std::move(value));
         save();
         if (changed) hook = hook_;
@@ -275,6 +300,7 @@ void Preferences::remove(std::string_view key) {
         const auto it = values_.find(key);
         if (it == values_.end()) return;
         values_.erase(it);
+        pending_.insert_or_assign(std::string(key), std::nullopt);
         save();
         hook = hook_;
     }
@@ -291,12 +317,50 @@ std::optional<std::string> Preferences::lastWriteError() const {
     return lastWriteError_;
 }
 
+// Another program (a restored backup, a sync, an editor) may have replaced the
+// file since this store last read or wrote it: then its values are taken as they
+// are now, and only the changes this store has not yet written go on top.
+bool Preferences::takeChangesOnDisk() {
+    std::optional<std::string> now;
+    try {
+        now = readTextFile(file_);
+    } catch (const FileError& error) {
+        // Unreadable: nothing to take, and the write tells whether the place can be written.
+        if (error.code() != std::errc::no_such_file_or_directory) return true;
+    }
+    if (now == seen_) return true;
+    std::optional<Damage> damage;
+    Values disk = now ? parse(*now, damage) : Values{};
+    if (damage) {
+        const auto copy = keepDamagedCopy(file_, *now);
+        if (copy.empty()) {
+            lastWriteError_ = "couldn't keep a copy of " + file_.string() + ", which cannot be read (" +
+                              damage->reason + "); it is left as it is";
+            std::fprintf(stderr, "preferences: %s\n", lastWriteError_->c_str());
+            return false;
+        }
+        std::fprintf(stderr, "preferences: %s was replaced by a file that cannot be read (%s); it is kept as %s\n",
+                     file_.c_str(), damage->reason.c_str(), copy.c_str());
+    }
+    for (auto& [key, value] : pending_) {
+        if (value) disk.insert_or_assign(key, *value);
+        else disk.erase(key);
+    }
+    values_ = std::move(disk);
+    seen_ = std::move(now);
+    return true;
+}
+
 void Preferences::save() {
+    if (!takeChangesOnDisk()) return;
     JsonValue root = JsonValue::object();
     for (const auto& [key, value] : values_) root.asObject().emplace_back(key, encode(value));
     try {
+        const std::string text = writeJson(root, JsonWriteOptions::documents()) + "\n";
         createPrivateDirectories(file_.parent_path());
-        writeFileAtomically(file_, writeJson(root, JsonWriteOptions::documents()) + "\n");
+        writeFileAtomically(file_, text);
+        seen_ = text;
+        pending_.clear();
         lastWriteError_.reset();
     } catch (const std::exception& error) {
         lastWriteError_ = error.what();

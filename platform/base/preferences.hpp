@@ -64,6 +64,11 @@ private:
 // replaced: a copy is kept beside it (damagedCopyName), the values that can
 // still be read are kept and written back in its place, and damage() says what
 // was lost, for the program to tell the user.
+//
+// Another program may replace the file while this one runs: a change is then
+// written on top of what the file holds now, so the keys this store did not
+// change keep the file's values (a file gone counts as empty). One that cannot
+// be read is first kept aside, as at loading, and a line on stderr tells so.
 class Preferences {
 public:
     // What loading found wrong with the file.
@@ -115,12 +120,19 @@ public:
     const std::optional<Damage>& damage() const { return damage_; }
 
 private:
-    void salvage(const std::string& text, std::string reason);
-    void save();  // with mutex_ held
+    // Both with mutex_ held. save() writes values_; before, takeChangesOnDisk()
+    // takes the file's values when another program changed it, and says false
+    // when it must not be written over.
+    void save();
+    bool takeChangesOnDisk();
 
     std::filesystem::path file_;
     mutable std::mutex mutex_;
     std::map<std::string, PreferenceValue, std::less<>> values_;
+    // Changes not yet written (nullopt: removed), and the file's text as last
+    // read or written (nullopt: none, or unreadable).
+    std::map<std::string, std::optional<PreferenceValue>, std::less<>> pending_;
+    std::optional<std::string> seen_;
     std::optional<std::string> lastWriteError_;
     std::shared_ptr<const ChangeHook> hook_;
     std::optional<Damage> damage_;

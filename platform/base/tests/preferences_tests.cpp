@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -212,6 +214,84 @@ TEST_F(PreferencesTest, ASpecialOrVastFileInItsPlaceIsDamageNotAHangOrACrash) {
         EXPECT_NE(prefs.damage()->reason.find(c.reason), std::string::npos) << c.name << ": " << prefs.damage()->reason;
         EXPECT_FALSE(prefs.contains("QVNDefaultEngine")) << c.name;
     }
+}
+
+// Another program replaces the file while the store runs (a restored backup, a sync): the
+// next change goes on top of what the file holds then, and what the other wrote stays.
+TEST_F(PreferencesTest, AChangeAfterTheFileWasReplacedKeepsWhatTheReplacementHolds) {
+    struct Case {
+        const char* name;
+        std::function<void()> replace;
+        std::map<std::string, std::int64_t> after;  // the file's integers after the store sets c=3
+        bool keptAside;                             // the replacement is kept as a damaged copy
+    };
+    const auto replaceWith = [&](std::map<std::string, std::int64_t> values) {
+        Preferences other(folder.path() / "elsewhere.json");
+        for (const auto& [key, value] : values) other.set(key, value);
+        std::filesystem::rename(other.file(), file);
+    };
+    const Case cases[] = {
+        {"replaced, with another key", [&] { replaceWith({{"b", 20}}); }, {{"b", 20}, {"c", 3}}, false},
+        {"replaced, the same key changed", [&] { replaceWith({{"a", 10}}); }, {{"a", 10}, {"c", 3}}, false},
+        // Written in place, as a copy over it does: same file, same size.
+        {"rewritten in place, same size",
+         [&] {
+             std::string text = readFile(file);
+             text.replace(text.find("\"integer\" : 1"), 13, "\"integer\" : 9");
+             std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+         },
+         {{"a", 9}, {"c", 3}}, false},
+        {"deleted", [&] { std::filesystem::remove(file); }, {{"c", 3}}, false},
+        {"replaced by unreadable text", [&] { writeFileAtomically(file, "a=10\nb=20\n"); }, {{"c", 3}}, true},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(folder.path());
+        std::filesystem::create_directories(folder.path());
+        Preferences prefs(file);
+        prefs.set("a", 1);
+        c.replace();
+        const std::string replacement = std::filesystem::exists(file) ? readFile(file) : "";
+
+        prefs.set("c", 3);
+        EXPECT_EQ(prefs.lastWriteError(), std::nullopt) << c.name;
+        const Preferences reread(file);
+        ASSERT_EQ(reread.damage(), std::nullopt) << c.name;
+        std::map<std::string, std::int64_t> stored;
+        for (const char* key : {"a", "b", "c"}) {
+            if (const auto value = reread.integer(key)) stored[key] = *value;
+        }
+        EXPECT_EQ(stored, c.after) << c.name;
+        // The store reads as what it wrote.
+        for (const char* key : {"a", "b", "c"}) EXPECT_EQ(prefs.integer(key), reread.integer(key)) << c.name << ": " << key;
+
+        std::vector<std::string> copies;
+        for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+            if (entry.path().filename().string().starts_with("preferences (damaged ")) copies.push_back(readFile(entry.path()));
+        }
+        EXPECT_EQ(copies, c.keptAside ? std::vector<std::string>{replacement} : std::vector<std::string>{}) << c.name;
+    }
+}
+
+// A change that could not be written, then a replaced file: the change still goes on top.
+TEST_F(PreferencesTest, AChangeNotYetWrittenGoesOnTopOfAReplacedFile) {
+    Preferences prefs(file);
+    prefs.set("a", 1);
+    // A folder in the file's place: the write fails.
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    prefs.set("c", 3);
+    ASSERT_TRUE(prefs.lastWriteError());
+    std::filesystem::remove(file);
+    Preferences other(folder.path() / "elsewhere.json");
+    other.set("b", 20);
+    std::filesystem::rename(other.file(), file);
+
+    prefs.set("d", 4);
+    const Preferences reread(file);
+    EXPECT_FALSE(reread.contains("a"));
+    EXPECT_EQ(reread.integer("b"), 20);
+    EXPECT_EQ(reread.integer("c"), 3);
+    EXPECT_EQ(reread.integer("d"), 4);
 }
 
 TEST_F(PreferencesTest, AFailedWriteIsReportedAndTheValueKeptForTheRun) {
