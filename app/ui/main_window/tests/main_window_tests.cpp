@@ -657,7 +657,8 @@ TEST(IndexProgressLine, FollowsTheIndexUnderTheToolbarAndGoesWhenItIsBuilt) {
                      [&] { shown.emplace_back(line->isVisible(), line->text()); });
     const auto version = library.indexVersion();
     library.reload();
-    ASSERT_TRUE(settle([&] { return library.indexVersion() > version; }));
+    // Other index work can move the version first: wait for the line to go.
+    ASSERT_TRUE(settle([&] { return library.indexVersion() > version && !shown.empty() && !shown.back().first; }));
 
     std::vector<std::pair<bool, QString>> expected{{true, IndexProgressLine::text({0, count})}};
     constexpr int batch = library::LibraryDatabase::syncBatchRecordings;
