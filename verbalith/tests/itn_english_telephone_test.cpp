@@ -196,6 +196,10 @@ TEST(ItnEnglishTelephone, CodeNumbersBesideASlash) {
         {"twenty one-time fees", "20 one-time fees"},
         {"three one-way tickets and forty one-off jobs", "3 one-way tickets and 40 one-off jobs"},
         {"seventy one-liners", "70 one-liners"},
+        // After a scale word a ones word glued to a noun starts a word of its own.
+        {"nine million six-packs have been sold", "9 million six-packs have been sold"},
+        {"two hundred five-year plans", "200 five-year plans"},
+        {"a hundred three-legged races", "100 three-legged races"},
         // A lone number word after a table's label and colon, before a mark or at the end.
         {"│dpkg │V:zero, │ thirty six │", "│dpkg │V:0, │ 36 │"},
         {"│V:seven, │ two thousand │", "│V:7, │ 2000 │"},
@@ -215,6 +219,8 @@ TEST(ItnEnglishTelephone, CodeNumbersBesideASlash) {
         {"gcc-twenty one", "gcc-21"},
         {"an off-by-one error", "an off-by-one error"},
         {"no-one gave a high-five", "no-one gave a high-five"},
+        {"exits non-zero when it fails", "exits non-zero when it fails"},
+        {"a near-zero value and sub-zero weather", "a near-zero value and sub-zero weather"},
         // No number after the glued word, or no number word glued.
         {"a two-bit player", "a two-bit player"},
         {"at ten:thirty", "at ten:thirty"},

@@ -90,6 +90,10 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         // A lone number word beside an English word is English; text without CJK
         // characters is left alone.
         {"ja", "small, zero 及び tiny", "small, zero 及び tiny"},
+        // So is one beside an English word past a word that joins items.
+        {"ja", "変数は zero と tiny データ領域へ", "変数は zero と tiny データ領域へ"},
+        {"ja", "変数 `%s' はzeroとtinyデータ領域へ", "変数 `%s' はzeroとtinyデータ領域へ"},
+        {"ja", "small と zero データ領域", "small と zero データ領域"},
         {"ja", "go to ページ", "go to ページ"},
         {"zh", "section wu 节", "section wu 节"},
         // A name with a capital is numbered by the word beside it, unless that word is

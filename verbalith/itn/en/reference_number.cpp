@@ -173,7 +173,8 @@ bool gluesHyphen(std::string_view head) {
     if (spoken_numbers::number_rules().isNumberWord(word)) return false;
     for (const std::string_view prose : {"by", "of", "no", "to", "in", "on", "at", "or", "and", "an", "the", "for", "high", "low",
                                          "top", "big", "all", "any", "every", "some", "each", "catch", "formula", "number",
-                                         "day", "face", "square", "first", "last", "page", "chapter", "part", "type", "class"}) {
+                                         "day", "face", "square", "first", "last", "page", "chapter", "part", "type", "class",
+                                         "non", "near", "sub", "semi", "multi", "mid"}) {
         if (word == prose) return false;
     }
     return true;
@@ -183,6 +184,25 @@ bool gluesNumberAfter(std::string_view head, char mark) {
     if (mark == '+') return gluesPlus(head);
     if (mark == '-') return gluesHyphen(head);
     return !head.empty();
+}
+
+bool isOnesWord(std::string_view word) {
+    for (const std::string_view ones : {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine"}) {
+        if (word == ones) return true;
+    }
+    return false;
+}
+
+bool isScaleWord(std::string_view word) {
+    for (const std::string_view scale : {"hundred", "thousand", "million", "billion", "trillion"}) {
+        if (word == scale) return true;
+    }
+    return false;
+}
+
+std::string_view lastWordOf(std::string_view text) {
+    const std::size_t space = text.rfind(' ');
+    return space == std::string_view::npos ? text : text.substr(space + 1);
 }
 
 // The compounds in which "one" means "single" rather than counting.
@@ -222,6 +242,11 @@ std::optional<std::pair<std::string, std::string>> split_before_slash(std::strin
     if (slash == std::string_view::npos || slash == 0 || slash + 1 == last.size()) return std::nullopt;
     const std::string_view head = last.substr(0, slash);
     if (!spoken_numbers::number_rules().isNumberWord(asciiLowercase(head))) return std::nullopt;
+    if (last[slash] == '-' && isOnesWord(asciiLowercase(head)) && isScaleWord(asciiLowercase(lastWordOf(trimmed.substr(0, space))))) {
+        // After a scale word a ones word glued to a noun starts a word of its own:
+        // "nine million six-packs" are 9 million six-packs, not 9000006-packs.
+        return std::nullopt;
+    }
     if (last[slash] == '-') {
         const std::string_view after = last.substr(slash + 1);
         const std::string_view word = after.substr(0, after.find_first_of("-/"));

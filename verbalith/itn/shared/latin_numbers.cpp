@@ -228,10 +228,46 @@ constexpr std::string_view connectors[] = {
 // word there may be a variable beside a number ("z = ni または z").
 // A name with a capital ("Kerberos", "PostgreSQL", "LIMIT") is numbered by a number word
 // beside it ("Kerberos wu" said "Kerberos 5"), unless the word is English as well.
-bool namesANumber(std::string_view neighbour, std::string_view word) {
+bool isAlsoEnglish(std::string_view word) {
     static constexpr std::string_view english[] = {"go", "ten", "man", "zero", "do", "en", "er", "di", "ba", "fu", "sen"};
+    return std::find(std::begin(english), std::end(english), word) != std::end(english);
+}
+
+bool namesANumber(std::string_view neighbour, std::string_view word) {
     return std::any_of(neighbour.begin(), neighbour.end(), [](char c) { return c >= 'A' && c <= 'Z'; }) &&
-           std::find(std::begin(english), std::end(english), word) == std::end(english);
+           !isAlsoEnglish(word);
+}
+
+// A lone word that is English as well beside an English word past a word that joins
+// items ("zero と tiny", "small と zero") is that English word.
+bool englishInItsPlace(const LatinNumberWords& l, std::string_view text, std::size_t begin, std::size_t end) {
+    if (!isAlsoEnglish(text.substr(begin, end - begin))) return false;
+    const auto plainWord = [&](std::string_view word) {
+        return word.size() >= 2 && std::all_of(word.begin(), word.end(), isAsciiLetter) && !isNumberWord(l, word);
+    };
+    for (const std::string_view c : connectors) {
+        // After: "<self> <connector> <word>", spaces or none.
+        std::size_t at = end;
+        while (at < text.size() && text[at] == ' ') ++at;
+        if (text.substr(at, c.size()) == c) {
+            at += c.size();
+            while (at < text.size() && text[at] == ' ') ++at;
+            std::size_t wordEnd = at;
+            while (wordEnd < text.size() && isAsciiLetter(text[wordEnd])) ++wordEnd;
+            if (plainWord(text.substr(at, wordEnd - at))) return true;
+        }
+        // Before: "<word> <connector> <self>".
+        std::size_t back = begin;
+        while (back > 0 && text[back - 1] == ' ') --back;
+        if (back >= c.size() && text.substr(back - c.size(), c.size()) == c) {
+            std::size_t wordEnd = back - c.size();
+            while (wordEnd > 0 && text[wordEnd - 1] == ' ') --wordEnd;
+            std::size_t wordBegin = wordEnd;
+            while (wordBegin > 0 && isAsciiLetter(text[wordBegin - 1])) --wordBegin;
+            if (plainWord(text.substr(wordBegin, wordEnd - wordBegin))) return true;
+        }
+    }
+    return false;
 }
 
 bool besideEnglishWord(const LatinNumberWords& l, std::string_view text, std::size_t begin, std::size_t end) {
@@ -297,7 +333,8 @@ std::string write_latin_numbers(std::string_view text, const LatinNumberWords& l
         // The other direction sets a number apart from the next: a run that is not one
         // number whole ("yi shi") is no number it said.
         if (const auto number = numberAt(l, run); number && number->second == run.size() &&
-                                                  (run.size() > 1 || !besideEnglishWord(l, text, run[0].begin, run[0].end))) {
+                                                  (run.size() > 1 || (!besideEnglishWord(l, text, run[0].begin, run[0].end) &&
+                                                                     !englishInItsPlace(l, text, run[0].begin, run[0].end)))) {
             out.append(text, copied, run[0].begin - copied);
             out += number->first;
             copied = run.back().end;
