@@ -96,7 +96,7 @@ TEST_F(PocketTtsModelStoreTest, LoadsTheGpuPackOnceAndCachesVoices) {
 }
 
 // An update replacing the language folder while it loads, as a download moves one into place:
-// another, its models marked, takes its name once the first model's metadata has been read. The
+// another, its models marked, takes its name once the second model's metadata has been read. The
 // store holds the models of one folder, or fails naming it.
 TEST_F(PocketTtsModelStoreTest, AFolderReplacedWhileItLoadsIsNeverReadHalfFromEach) {
     servePack("english");
@@ -114,7 +114,7 @@ TEST_F(PocketTtsModelStoreTest, AFolderReplacedWhileItLoadsIsNeverReadHalfFromEa
     auto english = store();
     std::string what;
     {
-        const test_support::files::OnFirstRead update(live / bundles[0] / "metadata.json",
+        const test_support::files::OnFirstRead update(live / bundles[1] / "metadata.json",
                                                       [&] { test_support::files::exchangeFolders(next, live); });
         try {
             english.loadIfNeeded();
