@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/custom_vocabulary_context.hpp"
 #include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/word_spotting/ctc_models.hpp"
 #include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/word_spotting/ctc_tokenizer.hpp"
 #include "kestrune/asr/parakeet/sliding_window/tdt/asr_models_error.hpp"
+#include "kestrune/asr/tests/ctc_test_models.hpp"
 #include "kestrune/asr/tests/tiny_model.hpp"
 #include "kestrune/shared/download/hub_client.hpp"
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "kestrune/shared/tests/error_text.hpp"
 #include "platform/base/file_io.hpp"
+#include "test_support/files/on_first_read.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -170,6 +173,35 @@ TEST_F(CtcModelsTest, DirectLoadCompilesAPackage) {
     EXPECT_TRUE(logged("Direct load failed, attempting compilation..."));
     EXPECT_TRUE(logged("Loaded AudioEncoder directly from: " + (folder / "AudioEncoder.mlmodelc").string()));
     EXPECT_TRUE(logged("CTC models loaded with computeUnits: cpuAndNeuralEngine"));
+}
+
+// An update replacing the folder while it loads, as a download moves one into place: another
+// set (the alternative layout, its vocabulary in capitals) takes its name once the mel model has
+// been read. The direct load gives both models and the vocabulary of one folder, or fails naming it.
+TEST_F(CtcModelsTest, AFolderReplacedWhileItLoadsIsNeverReadHalfFromEach) {
+    const fs::path live = temp.path() / "live", next = temp.path() / "next";
+    testing::writeCtcModels(live);
+    testing::writeCtcModels(next, true);
+    platform::writeFileAtomically(next / "vocab.json", R"({"0": "<unk>", "1": "\u2581JOHN"})");
+    std::string what;
+    std::optional<CtcModels> models;
+    {
+        const test_support::files::OnFirstRead update(live / "MelSpectrogram.mlmodelc" / "model.mil",
+                                                      [&] { test_support::files::exchangeFolders(next, live); });
+        try {
+            models = CtcModels::loadDirect(live, CtcVariant::ctc110m);
+        } catch (const std::exception& error) {
+            what = error.what();
+        }
+    }
+    if (models) {
+        const bool nextMel = models->melSpectrogram->modelDescription().outputs.size() == 1;
+        const bool nextEncoder = models->encoder->modelDescription().input("input_1") != nullptr;
+        const bool nextVocabulary = models->vocabulary.at(1) == "\u2581JOHN";
+        EXPECT_TRUE(nextMel == nextEncoder && nextEncoder == nextVocabulary) << "read half from each folder";
+    } else if (what.find("weights/weight.bin") == std::string::npos) {
+        EXPECT_EQ(what, "Failed to load ASR models: " + live.string() + " was replaced while its models loaded");
+    }
 }
 
 TEST_F(CtcModelsTest, Tokenizer) {

@@ -2,6 +2,9 @@
 // in the real format, and the streaming variants that make every streaming recognizer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "kestrune/asr/parakeet/streaming/eou/streaming_eou_asr_manager.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/streaming_nemotron_asr_manager.hpp"
 #include "kestrune/asr/parakeet/streaming/streaming_model_variant.hpp"
@@ -13,6 +16,7 @@
 #include "kestrune/shared/tests/error_text.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/files/on_first_read.hpp"
 #include "test_support/hub/hub_folder.hpp"
 #include "test_support/ml/band_models.hpp"
 
@@ -125,6 +129,45 @@ TEST_F(NemotronTest, TranscribesThroughTheVariantFactory) {
     fused.loadModelsFrom(fusedFolder);
     fused.appendSamples(band::speak(recipe, testing::bandScript));
     EXPECT_EQ(fused.finish(), testing::bandScriptText);
+}
+
+// An update replacing the folder while it loads, as a download moves one into place: another
+// folder, of 1,120 ms chunks and a tokenizer in capitals, takes its name once its metadata has
+// been read. The load gives one folder's geometry with that folder's tokenizer, or fails naming
+// the folder, never the metadata of one with the models and tokenizer of the other.
+TEST_F(NemotronTest, AFolderReplacedWhileItLoadsIsNeverReadHalfFromEach) {
+    const fs::path live = models(224, band::JointVariant::normal, band::NemotronEncoderVariant::bands, true);
+    const fs::path next = models(112, band::JointVariant::normal, band::NemotronEncoderVariant::bands, true);
+    nlohmann::json vocabulary = nlohmann::json::parse(platform::readTextFile(next / "tokenizer.json"));
+    for (auto& piece : vocabulary) {
+        std::string text = piece.get<std::string>();
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        piece = text;
+    }
+    platform::writeFileAtomically(next / "tokenizer.json", vocabulary.dump());
+    std::string upper = testing::bandScriptText;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+
+    StreamingNemotronAsrManager manager;
+    std::string what;
+    {
+        const test_support::files::OnFirstRead update(live / "metadata.json",
+                                                      [&] { test_support::files::exchangeFolders(next, live); });
+        try {
+            manager.loadModelsFrom(live);
+        } catch (const std::exception& error) {
+            what = error.what();
+        }
+    }
+    if (what.empty()) {
+        manager.appendSamples(band::speak(recipe, testing::bandScript));
+        const std::string text = manager.finish();
+        const bool nextGeometry = manager.config().chunkMelFrames == 112;
+        EXPECT_EQ(text, nextGeometry ? upper : std::string(testing::bandScriptText)) << "read half from each folder";
+    } else if (what.find("weights/weight.bin") == std::string::npos) {
+        // Met while a model loads, the change is that model's error about its files.
+        EXPECT_EQ(what, "ASR processing failed: " + live.string() + " was replaced while its models loaded");
+    }
 }
 
 TEST_F(NemotronTest, EndOfUtteranceVariantTranscribes) {

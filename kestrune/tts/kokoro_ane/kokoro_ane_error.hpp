@@ -25,6 +25,10 @@ public:
     static KokoroAneError modelNotLoaded(const std::string& name) {
         return {Kind::modelNotLoaded, "KokoroAne model '" + name + "' not loaded. Call initialize() first."};
     }
+    static KokoroAneError folderReplaced(const std::filesystem::path& folder) {
+        return {Kind::modelNotLoaded,
+                "KokoroAne models not loaded: " + folder.string() + " was replaced while its models loaded"};
+    }
     static KokoroAneError downloadFailed(const std::string& detail) {
         return {Kind::downloadFailed, "KokoroAne download failed: " + detail};
     }

@@ -6,6 +6,8 @@
 #include <functional>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "kestrune/shared/domain_error.hpp"
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
@@ -15,6 +17,7 @@
 #include "kestrune/tts/tests/tiny_kokoro_models.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/system_version.hpp"
+#include "test_support/files/on_first_read.hpp"
 #include "test_support/hub/hub_folder.hpp"
 #include "test_support/hub/hub_test_support.hpp"
 #include "test_support/ml/special_files.hpp"
@@ -78,6 +81,45 @@ protected:
     }
     int folders = 0;
 };
+
+// An update replacing the repository folder while it loads, as a download moves one into
+// place: another (its models marked, its vocabulary one symbol longer) takes its name once the
+// first stage's metadata has been read. The store holds the seven models and the vocabulary of one folder,
+// or fails naming it.
+TEST_F(KokoroAnePipelineTest, AFolderReplacedWhileItLoadsIsNeverReadHalfFromEach) {
+    const fs::path live = repository(), next = temp.path() / "next";
+    const std::string vocabulary = R"({"h": 1, "ɛ": 2, "ˈ": 3, "l": 4, "o": 5, "ʊ": 6})";
+    testing::writeKokoroRepository(live, {}, vocabulary);
+    testing::writeKokoroRepository(next, {}, R"({"h": 1, "ɛ": 2, "ˈ": 3, "l": 4, "o": 5, "ʊ": 6, "z": 7})");
+    for (KokoroAneStage::Value value : KokoroAneStage::allCases) {
+        const fs::path metadata = next / std::string(KokoroAneStage(value).bundleName()) / "metadata.json";
+        nlohmann::json document = nlohmann::json::parse(platform::readTextFile(metadata));
+        (document.is_array() ? document[0] : document)["userDefinedMetadata"]["folder"] = "next";
+        platform::writeFileAtomically(metadata, document.dump());
+    }
+    const std::string first(KokoroAneStage(KokoroAneStage::allCases[0]).bundleName());
+    KokoroAneModelStore store = makeStore();
+    std::string what;
+    {
+        const test_support::files::OnFirstRead update(live / first / "metadata.json",
+                                                      [&] { test_support::files::exchangeFolders(next, live); });
+        try {
+            store.loadIfNeeded();
+        } catch (const std::exception& error) {
+            what = error.what();
+        }
+    }
+    if (what.empty()) {
+        const bool nextVocabulary = store.vocabulary().map().contains("z");
+        for (KokoroAneStage::Value value : KokoroAneStage::allCases) {
+            const auto& metadata = store.model(KokoroAneStage(value))->modelDescription().metadata;
+            EXPECT_EQ(metadata.contains("folder"), nextVocabulary)
+                << KokoroAneStage(value).bundleName() << ": read half from each folder";
+        }
+    } else if (what.find("weights/weight.bin") == std::string::npos) {
+        EXPECT_EQ(what, "KokoroAne models not loaded: " + live.string() + " was replaced while its models loaded");
+    }
+}
 
 TEST_F(KokoroAnePipelineTest, SynthesizesPhonemesEndToEndThroughTheStore) {
     testing::writeKokoroRepository(repository());

@@ -3,6 +3,7 @@
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/compiled_model_package.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
+#include "kestrune/shared/folder_identity.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
 
 namespace kestrune {
@@ -43,8 +44,12 @@ std::pair<std::shared_ptr<platform::ml::Model>, std::shared_ptr<platform::ml::Mo
     platform::ml::ModelConfiguration first, second;
     first.computeUnits = firstComputeUnits;
     second.computeUnits = secondComputeUnits;
+    const FolderIdentity identity(folder);
     auto firstLoaded = loadModel(firstModel, folder, first);
     auto secondLoaded = loadModel(secondModel, folder, second);
+    // Each model is read through its own handles: both came from one folder only if it still has the name.
+    if (!identity.isStillNamed())
+        throw ASRError::processingFailed(folder.string() + " was replaced while its models loaded");
     logger.info(loadedMessage);
     return {std::move(firstLoaded), std::move(secondLoaded)};
 }

@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,13 +16,13 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <thread>
 
 #include "platform/ml/blob_file.hpp"
 #include "platform/ml/feature_provider.hpp"
 #include "platform/ml/model.hpp"
 #include "platform/ml/model_package.hpp"
 #include "platform/ml/multi_array.hpp"
+#include "test_support/files/on_first_read.hpp"
 #include "test_support/hostile/nested_text.hpp"
 #include "test_support/ml/model_builder.hpp"
 
@@ -324,24 +323,19 @@ TEST(ChangedWeights, AFolderReplacedWhileItLoadsIsNeverReadHalfFromEach) {
     const fs::path live = writeLongModel(dir.path() / "live", 2, 1);
     const fs::path next = writeLongModel(dir.path() / "next", 3, 2);
     const std::vector<float> before = predictedLong(live);
-    const int events = inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(events, 0);
-    ASSERT_GE(inotify_add_watch(events, (live / "model.mil").c_str(), IN_CLOSE_NOWRITE), 0);
-    std::thread update([&] {
-        alignas(inotify_event) char buffer[4096];
-        if (::read(events, buffer, sizeof buffer) <= 0) return;
-        fs::remove_all(live);
-        fs::rename(next, live);
-    });
     std::string what;
     std::vector<float> after;
-    try {
-        after = predictedLong(live);
-    } catch (const ModelError& e) {
-        what = e.what();
+    {
+        const test_support::files::OnFirstRead update(live / "model.mil", [&] {
+            fs::remove_all(live);
+            fs::rename(next, live);
+        });
+        try {
+            after = predictedLong(live);
+        } catch (const ModelError& e) {
+            what = e.what();
+        }
     }
-    update.join();
-    ::close(events);
     if (what.empty()) {
         EXPECT_EQ(after, before) << "a model read half from each folder";
     } else {

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "kestrune/shared/elapsed_time.hpp"
+#include "kestrune/shared/folder_identity.hpp"
 #include "kestrune/shared/item_exists.hpp"
 #include "kestrune/tts/g2p/multilingual_g2p_model.hpp"
 #include "kestrune/tts/kokoro_ane/assets/kokoro_ane_resource_downloader.hpp"
@@ -48,11 +49,13 @@ void KokoroAneModelStore::loadIfNeeded() {
     }
     const fs::path repository = KokoroAneResourceDownloader::ensureModels(variant_, directory_);
     logger_.info("Loading 7 KokoroAne CoreML models from " + repository.string() + "...");
+    const FolderIdentity identity(repository);
     const auto start = Clock::now();
     ModelMap loaded = loadModels(repository);
     logger_.info("All 7 KokoroAne models loaded in " + platform::fixedText(secondsSince(start), 2) + "s");
     KokoroAneVocab vocab = KokoroAneVocab::load(repository / "vocab.json");
     logger_.info("Loaded vocab (" + std::to_string(vocab.map().size()) + " entries)");
+    if (!identity.isStillNamed()) throw KokoroAneError::folderReplaced(repository);
     {
         std::lock_guard guard(lock_);
         models_ = std::move(loaded);

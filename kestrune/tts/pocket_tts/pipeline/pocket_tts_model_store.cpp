@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kestrune/shared/elapsed_time.hpp"
+#include "kestrune/shared/folder_identity.hpp"
 #include "kestrune/shared/item_exists.hpp"
 #include "kestrune/shared/synthesis_model_names.hpp"
 #include "kestrune/tts/pocket_tts/assets/pocket_tts_constants_loader.hpp"
@@ -53,6 +54,7 @@ void PocketTtsModelStore::loadIfNeeded(std::stop_token stop) {
     std::lock_guard guard(lock_);
     if (condStepModel_ || stateModelsStore_) return;
     const fs::path root = PocketTtsResourceDownloader::ensureModels(language_, directory_, precision_, placement_, {}, stop);
+    const FolderIdentity identity(root);
     languageRootDirectory_ = root;
     logger_.info("Loading PocketTTS CoreML models (language=" + std::string(rawValue(language_)) +
                  ", precision=" + std::string(caseName(precision_)) + ")...");
@@ -94,7 +96,14 @@ void PocketTtsModelStore::loadIfNeeded(std::stop_token stop) {
         mimiDecoderKeysCache_ = PocketTtsMimiKeys::discover(*mimiDecoderModel_);
         logger_.info("All PocketTTS models loaded in " + secondsTextSince(start));
     }
-    constantsBundle_ = std::make_shared<const PocketTtsConstantsBundle>(PocketTtsConstantsLoader::load(root));
+    auto constants = std::make_shared<const PocketTtsConstantsBundle>(PocketTtsConstantsLoader::load(root));
+    // The models are read through handles of their own, the constants and tokenizer by path.
+    if (!identity.isStillNamed()) {
+        condStepModel_ = condPrefillModel_ = flowlmStepModel_ = flowDecoderModel_ = mimiDecoderModel_ = nullptr;
+        stateModelsStore_.reset();
+        throw PocketTTSError::processingFailed(root.string() + " was replaced while its models loaded");
+    }
+    constantsBundle_ = std::move(constants);
     logger_.info("PocketTTS constants loaded");
 }
 

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "kestrune/tts/pocket_tts/pipeline/pocket_tts_model_store.hpp"
 #include "kestrune/tts/pocket_tts/tests/pocket_tts_hub_fixture.hpp"
 #include "kestrune/tts/pocket_tts_error.hpp"
+#include "platform/base/file_io.hpp"
 #include "platform/base/system_version.hpp"
+#include "test_support/files/on_first_read.hpp"
 #include "test_support/hub/hub_test_support.hpp"
 
 namespace kestrune::tts {
@@ -89,6 +93,44 @@ TEST_F(PocketTtsModelStoreTest, LoadsTheGpuPackOnceAndCachesVoices) {
     fs::remove(languageRoot("english") / "constants_bin" / "alba.safetensors");
     EXPECT_EQ(english.voiceData("alba").cacheSnapshot->cacheSeqLen, 4);
     EXPECT_TRUE(hub.requests().empty());
+}
+
+// An update replacing the language folder while it loads, as a download moves one into place:
+// another, its models marked, takes its name once the second model's metadata has been read. The
+// store holds the models of one folder, or fails naming it.
+TEST_F(PocketTtsModelStoreTest, AFolderReplacedWhileItLoadsIsNeverReadHalfFromEach) {
+    servePack("english");
+    store().loadIfNeeded();
+    const fs::path live = languageRoot("english"), next = temp.path() / "next";
+    fs::copy(live, next, fs::copy_options::recursive);
+    const char* const bundles[] = {"cond_prefill.mlmodelc", "flowlm_step.mlmodelc", "flow_decoder_fused.mlmodelc",
+                                   "mimi_decoder.mlmodelc"};
+    for (const char* bundle : bundles) {
+        const fs::path metadata = next / bundle / "metadata.json";
+        nlohmann::json document = nlohmann::json::parse(platform::readTextFile(metadata));
+        (document.is_array() ? document[0] : document)["userDefinedMetadata"]["folder"] = "next";
+        platform::writeFileAtomically(metadata, document.dump());
+    }
+    auto english = store();
+    std::string what;
+    {
+        const test_support::files::OnFirstRead update(live / bundles[1] / "metadata.json",
+                                                      [&] { test_support::files::exchangeFolders(next, live); });
+        try {
+            english.loadIfNeeded();
+        } catch (const std::exception& error) {
+            what = error.what();
+        }
+    }
+    if (what.empty()) {
+        const auto marked = [](const auto& model) { return model->modelDescription().metadata.contains("folder"); };
+        const bool first = marked(english.condPrefill());
+        EXPECT_EQ(marked(english.flowlmStep()), first) << "read half from each folder";
+        EXPECT_EQ(marked(english.flowDecoder()), first) << "read half from each folder";
+        EXPECT_EQ(marked(english.mimiDecoder()), first) << "read half from each folder";
+    } else if (what.find("weights/weight.bin") == std::string::npos) {
+        EXPECT_EQ(what, "Processing failed: " + live.string() + " was replaced while its models loaded");
+    }
 }
 
 TEST_F(PocketTtsModelStoreTest, PicksTheFilesOfPrecisionAndPlacement) {

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+
+#include <nlohmann/json.hpp>
 
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "kestrune/vad/fsmn/fsmn_vad_manager.hpp"
 #include "kestrune/vad/fsmn/tests/fsmn_test_models.hpp"
 #include "platform/audio/wav_file.hpp"
+#include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/files/on_first_read.hpp"
 #include "test_support/hub/hub_test_support.hpp"
 
 namespace kestrune {
@@ -77,6 +82,51 @@ TEST_F(FsmnVadTest, OneWindowUpTo488320SamplesAndOverlappingWindowsBeyond) {
 
     EXPECT_TRUE(vad.detect(std::vector<float>{}).empty());
     EXPECT_EQ(models.preprocessor->predictionCount(), 3);
+}
+
+// An update replacing the folder while the pair loads, as a download moves one into place:
+// another pair, its models marked, takes its name once the preprocessor's metadata has been
+// read. The load gives both models of one folder or fails naming it.
+TEST_F(FsmnVadTest, AFolderReplacedWhileItLoadsIsNeverReadHalfFromEach) {
+    const fs::path live = temp.path() / "live", next = temp.path() / "next";
+    for (const fs::path& folder : {live, next}) {
+        // A long second function keeps the preprocessor's load going after its metadata.
+        test_support::ml::ModelBuilder preprocessor("FsmnVadPreprocessor");
+        auto& pad = testing::fsmnPreprocessor(preprocessor).function("pad");
+        pad.input("x", {"fp32", {1, 4}});
+        std::string last = "x";
+        for (int k = 0; k < 3000; ++k) {
+            pad.op("relu", {{"x", test_support::ml::var(last)}}, {"fp32", {1, 4}}, "r" + std::to_string(k));
+            last = "r" + std::to_string(k);
+        }
+        pad.output(last);
+        preprocessor.write(folder);
+        testing::writeFsmnScorer(folder);
+    }
+    for (const char* bundle : {"FsmnVadPreprocessor.mlmodelc", "FsmnVad.mlmodelc"}) {
+        const fs::path metadata = next / bundle / "metadata.json";
+        nlohmann::json document = nlohmann::json::parse(platform::readTextFile(metadata));
+        (document.is_array() ? document[0] : document)["userDefinedMetadata"]["folder"] = "next";
+        platform::writeFileAtomically(metadata, document.dump());
+    }
+    std::string what;
+    std::optional<FsmnVadModels> models;
+    {
+        const test_support::files::OnFirstRead update(live / "FsmnVadPreprocessor.mlmodelc" / "metadata.json",
+                                                      [&] { test_support::files::exchangeFolders(next, live); });
+        try {
+            models = FsmnVadModels::load(live);
+        } catch (const std::exception& error) {
+            what = error.what();
+        }
+    }
+    if (models) {
+        EXPECT_EQ(models->preprocessor->modelDescription().metadata.contains("folder"),
+                  models->scorer->modelDescription().metadata.contains("folder"))
+            << "read half from each folder";
+    } else if (what.find("weights/weight.bin") == std::string::npos) {
+        EXPECT_EQ(what, "ASR processing failed: " + live.string() + " was replaced while its models loaded");
+    }
 }
 
 TEST_F(FsmnVadTest, FindsSpeechBetweenSilences) {

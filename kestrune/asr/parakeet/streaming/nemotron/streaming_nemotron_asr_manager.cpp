@@ -10,6 +10,7 @@
 #include "kestrune/asr/shared/model_lookup.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
+#include "kestrune/shared/folder_identity.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "platform/base/locked_field.hpp"
 #include "platform/ml/finite_values.hpp"
@@ -99,6 +100,7 @@ void StreamingNemotronAsrManager::loadModels(const std::optional<fs::path>& to,
 void StreamingNemotronAsrManager::loadModelsFrom(const fs::path& folder) {
     const Lock lock(lock_);
     logger_.info("Loading Nemotron CoreML models from " + folder.string() + "...");
+    const FolderIdentity identity(folder);
     if (fs::exists(folder / NemotronNames::metadata)) {
         config_ = NemotronStreamingConfig::read(folder / NemotronNames::metadata);
         logger_.info("Loaded config: " + std::to_string(config_.chunkMs) + "ms chunks, " +
@@ -125,6 +127,8 @@ void StreamingNemotronAsrManager::loadModelsFrom(const fs::path& folder) {
             "Nemotron int8 encoder returned all-zero output on a load-time probe \u2014 the ANE program did not "
             "instantiate (see CoreML ANEProgramProcessRequestDirect status=0x12). This is the known cold-start "
             "failure; re-download or update the encoder model.");
+    if (!identity.isStillNamed())
+        throw ASRError::processingFailed(folder.string() + " was replaced while its models loaded");
     stream_.carried = initialCarried();
     models_ = std::move(models);
     logger_.info("Nemotron models loaded successfully (" + std::to_string(config_.chunkMs) + "ms chunks).");

@@ -9,6 +9,7 @@
 #include "kestrune/asr/shared/id_vocabulary.hpp"
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
+#include "kestrune/shared/folder_identity.hpp"
 #include "kestrune/shared/json_file.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
 #include "kestrune/shared/model_names.hpp"
@@ -34,6 +35,12 @@ platform::ml::ModelConfiguration loadConfiguration() {
     auto configuration = MLModelConfigurationUtils::defaultConfiguration(ComputeUnits::cpuAndNeuralEngine);
     configuration.allowLowPrecisionAccumulationOnGPU = true;
     return configuration;
+}
+
+// The vocabulary is read by path after both models: the folder must still be the one they came from.
+void requireSameFolder(const FolderIdentity& identity, const fs::path& folder) {
+    if (!identity.isStillNamed())
+        throw AsrModelsError::loadingFailed(folder.string() + " was replaced while its models loaded");
 }
 
 // A stored model that will not load as it is (a package under the compiled name) is compiled
@@ -139,11 +146,13 @@ CtcModels CtcModels::downloadAndLoad(const std::optional<fs::path>& to, CtcModel
 
 CtcModels CtcModels::loadDirect(const fs::path& folder, CtcModelVariant variant) {
     ctcModelsLogger().info("Loading CTC models directly from: " + folder.string());
+    const FolderIdentity identity(folder);
     const auto configuration = loadConfiguration();
     auto mel = loadDirectly(folder, melFile, std::string(ModelNames::CTC::melSpectrogram), configuration);
     auto encoder = loadDirectly(folder, encoderFile, std::string(ModelNames::CTC::audioEncoder), configuration);
     ctcModelsLogger().info("CTC models loaded with computeUnits: " + computeUnitsName(configuration.computeUnits));
     CtcModels models{std::move(mel), std::move(encoder), configuration, loadVocabulary(folder), variant};
+    requireSameFolder(identity, folder);
     ctcModelsLogger().info("Successfully loaded CTC models directly (" + std::to_string(models.vocabulary.size()) +
                   " vocab tokens)");
     return models;

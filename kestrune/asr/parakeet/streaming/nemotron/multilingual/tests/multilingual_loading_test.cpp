@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
-#include <thread>
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/tests/multilingual_band_models.hpp"
@@ -15,6 +11,7 @@
 #include "kestrune/shared/tests/error_text.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "platform/base/file_io.hpp"
+#include "test_support/files/on_first_read.hpp"
 #include "test_support/files/without_file_rights.hpp"
 
 namespace kestrune::asr {
@@ -424,24 +421,17 @@ TEST_F(MultilingualLoading, AFolderReplacedWhileItLoadsIsNeverReadHalfFromEach) 
         vocab["2"] = "\u2581HEL";
         testing::band::writeText(next / "tokenizer.json", vocab.dump());
 
-        const int events = inotify_init1(IN_CLOEXEC);
-        ASSERT_GE(events, 0);
-        ASSERT_GE(inotify_add_watch(events, (live / "metadata.json").c_str(), IN_CLOSE_NOWRITE), 0);
-        std::thread update([&] {
-            alignas(inotify_event) char buffer[4096];
-            if (::read(events, buffer, sizeof buffer) <= 0) return;
-            // In one step, so that every read after the metadata meets the other folder whole.
-            (void)::renameat2(AT_FDCWD, next.c_str(), AT_FDCWD, live.c_str(), RENAME_EXCHANGE);
-        });
         std::string what;
         Loaded loaded;
-        try {
-            loaded = c.load(live);
-        } catch (const std::exception& error) {
-            what = error.what();
+        {
+            const test_support::files::OnFirstRead update(live / "metadata.json",
+                                                          [&] { test_support::files::exchangeFolders(next, live); });
+            try {
+                loaded = c.load(live);
+            } catch (const std::exception& error) {
+                what = error.what();
+            }
         }
-        update.join();
-        ::close(events);
         if (what.empty()) {
             const bool nextTokenizer = loaded.piece && loaded.piece->find("HEL") != std::string::npos;
             EXPECT_EQ(nextTokenizer, loaded.defaultPrompt == 1) << c.name << ": read half from each folder";
