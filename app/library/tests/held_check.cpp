@@ -9,11 +9,12 @@
 #include <utility>
 
 // Every interrupt of this process passes here on its way to SQLite's, so that a
-// held check can see it asked for.
+// held check can see it asked for. SQLite is told first: a check let go before
+// its interruption lands could finish a small file unseen by it.
 extern "C" void sqlite3_interrupt(sqlite3* db) {
     static const auto sqliteInterrupt = reinterpret_cast<void (*)(sqlite3*)>(::dlsym(RTLD_NEXT, "sqlite3_interrupt"));
-    quorvane::library::testing_support::HeldCheck::interrupting(db);
     sqliteInterrupt(db);
+    quorvane::library::testing_support::HeldCheck::interrupting(db);
 }
 
 namespace quorvane::library::testing_support {
