@@ -1,6 +1,7 @@
 // Another program changing a model folder while it loads: once `watched` has been read and
 // closed, `change` runs on a thread of its own, while the reader goes on to its next file. An
-// update that moves a folder into place is such a change.
+// update that moves a folder into place is such a change. With `event` IN_ACCESS the change
+// runs at the first read instead, while the reader is still inside the file.
 //
 //   {
 //       const test_support::files::OnFirstRead update(live / "metadata.json", [&] { exchangeFolders(next, live); });
@@ -25,9 +26,9 @@ namespace test_support::files {
 
 class OnFirstRead {
 public:
-    OnFirstRead(const std::filesystem::path& watched, std::function<void()> change)
+    OnFirstRead(const std::filesystem::path& watched, std::function<void()> change, std::uint32_t event = IN_CLOSE_NOWRITE)
         : events_(inotify_init1(IN_CLOEXEC)), stop_(eventfd(0, EFD_CLOEXEC)) {
-        if (events_ < 0 || stop_ < 0 || inotify_add_watch(events_, watched.c_str(), IN_CLOSE_NOWRITE) < 0)
+        if (events_ < 0 || stop_ < 0 || inotify_add_watch(events_, watched.c_str(), event) < 0)
             throw std::runtime_error("cannot watch " + watched.string());
         changer_ = std::thread([this, change = std::move(change)] {
             pollfd fds[2] = {{events_, POLLIN, 0}, {stop_, POLLIN, 0}};
