@@ -8,6 +8,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -255,6 +256,10 @@ void AppState::setLostAudioWarning(std::optional<std::string> value) {
     if (replaced(lostAudioWarning_, std::move(value))) emit lostAudioWarningChanged();
 }
 
+void AppState::setMissingAudioWarning(std::optional<std::string> value) {
+    if (replaced(missingAudioWarning_, std::move(value))) emit missingAudioWarningChanged();
+}
+
 void AppState::setWindowRequest(std::optional<std::string> value) {
     if (replaced(windowRequest_, std::move(value))) emit windowRequestChanged();
 }
@@ -387,7 +392,11 @@ bool AppState::openRecordingsFolder(diagnostics::OpenFailed failed) {
     return environment_.openFolder(folder, std::move(failed));
 }
 
-std::optional<std::string> AppState::lostAudio(double systemSec, double micSec) {
+namespace {
+
+// "12 seconds of the other side's audio and 7 seconds of your microphone", naming
+// each track with at least `least` seconds.
+std::optional<std::string> audioOfTracks(double systemSec, double micSec, double least) {
     struct Candidate {
         double seconds;
         const char* label;
@@ -395,12 +404,56 @@ std::optional<std::string> AppState::lostAudio(double systemSec, double micSec) 
     const Candidate candidates[] = {{systemSec, "the other side's audio"}, {micSec, "your microphone"}};
     std::string joined;
     for (const auto& candidate : candidates) {
-        if (!(candidate.seconds >= 5.0)) continue;
+        if (!(candidate.seconds >= least)) continue;
         if (!joined.empty()) joined += " and ";
         joined += durationText(candidate.seconds) + " of " + candidate.label;
     }
     if (joined.empty()) return std::nullopt;
     return joined;
+}
+
+constexpr double shortestGap = 0.5;
+
+const char* trackLabel(const std::string& track) { return track == "system" ? "the other side's audio" : "your microphone"; }
+
+}  // namespace
+
+std::optional<std::string> AppState::lostAudio(double systemSec, double micSec) {
+    return audioOfTracks(systemSec, micSec, 5.0);
+}
+
+std::optional<std::string> AppState::missingAudio(double systemSec, double micSec) {
+    return audioOfTracks(systemSec, micSec, shortestGap);
+}
+
+double AppState::missingSeconds(const RecordingMeta::Track& track) {
+    if (!track.segmentInfo) return 0;
+    double missing = 0;
+    const auto& segments = *track.segmentInfo;
+    for (size_t i = 1; i < segments.size(); ++i) {
+        const double gap = segments[i].startSec - (segments[i - 1].startSec + segments[i - 1].durationSec);
+        if (gap >= shortestGap) missing += gap;
+    }
+    return missing;
+}
+
+// Logs each new gap of the running recording once and shows what both tracks miss.
+void AppState::noteMissingAudio(const CaptureSession::Finished& capture) {
+    for (const auto& [name, track] : {std::pair{std::string("system"), &capture.system}, std::pair{std::string("mic"), &capture.mic}}) {
+        if (!track->segmentInfo) continue;
+        const auto& segments = *track->segmentInfo;
+        for (size_t i = 1; i < segments.size(); ++i) {
+            const double gap = segments[i].startSec - (segments[i - 1].startSec + segments[i - 1].durationSec);
+            if (gap < shortestGap) continue;
+            if (std::find(loggedGaps_.begin(), loggedGaps_.end(), segments[i - 1].file) != loggedGaps_.end()) continue;
+            loggedGaps_.push_back(segments[i - 1].file);
+            appLog().error({"recording: ", publicValue(std::to_string(static_cast<std::int64_t>(std::round(gap * 1000)))),
+                            " ms of ", publicValue(std::string(trackLabel(name))), " missing between ",
+                            publicValue(segments[i - 1].file), " and ", publicValue(segments[i].file),
+                            ": the capture received nothing and went on in a new file"});
+        }
+    }
+    setMissingAudioWarning(missingAudio(missingSeconds(capture.system), missingSeconds(capture.mic)));
 }
 
 // ---- Recording ----
@@ -419,6 +472,8 @@ void AppState::start() {
     if (phase_.kind() != Phase::Kind::idle && phase_.kind() != Phase::Kind::error) return;
     setNoSystemAudioWarning(false);
     setLostAudioWarning(std::nullopt);
+    setMissingAudioWarning(std::nullopt);
+    loggedGaps_.clear();
     setPhase(Phase::starting());
     struct Answer {
         bool granted = false;
@@ -575,6 +630,7 @@ void AppState::checkpoint(std::shared_ptr<Capture> capture, fs::path folder, con
     meta_->system = snapshot.system;
     meta_->mic = snapshot.mic;
     noteWriteFailures(*meta_, snapshot);
+    noteMissingAudio(snapshot);
     if (snapshot.systemSilentRebuilds >= 3 && snapshot.systemPeak == 0 && !noSystemAudioWarning_) {
         setNoSystemAudioWarning(true);
         notifier_->notifyNoSystemAudio();
@@ -623,6 +679,7 @@ void AppState::stopped(const CaptureSession::Finished& finished) {
     noteWriteFailures(meta, finished);
     setNoSystemAudioWarning(finished.durationSec >= 30.0 && finished.systemPeak == 0);
     setLostAudioWarning(lostAudio(finished.systemLostSec, finished.micLostSec));
+    noteMissingAudio(finished);
     meta.status = RecordingMeta::Status::processing;
     session_.reset();
     meta_.reset();

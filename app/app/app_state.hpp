@@ -149,6 +149,10 @@ public:
         " was deleted while recording, and the audio with it.";
     static constexpr std::string_view nothingRecordedText =
         "Nothing was recorded: no sound came from your microphone or from the other side.";
+    // Follows missingAudioWarning() wherever the recording's state shows it.
+    static constexpr std::string_view missingAudioEndText =
+        " couldn't be recorded: the sound server or the audio device stopped answering for a while. "
+        "Recording went on when it came back.";
     static constexpr std::string_view activityReason = "Recording a call";
     static constexpr std::chrono::milliseconds checkpointInterval{5000};
     static constexpr std::chrono::milliseconds checkpointTolerance{500};
@@ -166,6 +170,11 @@ public:
     void setNoSystemAudioWarning(bool value);
     const std::optional<std::string>& lostAudioWarning() const { return lostAudioWarning_; }
     void setLostAudioWarning(std::optional<std::string> value);
+    // Which audio of the running or last recording the capture never received (the
+    // sound server or the device was gone and the track went on in a new file), as
+    // made by missingAudio(); set by the checkpoints and Stop, cleared by Start.
+    const std::optional<std::string>& missingAudioWarning() const { return missingAudioWarning_; }
+    void setMissingAudioWarning(std::optional<std::string> value);
     const std::optional<std::string>& windowRequest() const { return windowRequest_; }
     void setWindowRequest(std::optional<std::string> value);
     const MainSection& mainSection() const { return mainSection_; }
@@ -212,6 +221,12 @@ public:
     // "1 minute, 5 seconds of the other side's audio and 7 seconds of your
     // microphone"; none when neither track lost 5 seconds.
     static std::optional<std::string> lostAudio(double systemSec, double micSec);
+    // The same words for the audio between a track's files; none when neither
+    // track misses half a second.
+    static std::optional<std::string> missingAudio(double systemSec, double micSec);
+    // The seconds between one file's end and the next one's start, over the gaps of
+    // half a second or more (shorter ones are a restart's own latency).
+    static double missingSeconds(const storage::RecordingMeta::Track& track);
 
     // Installs the crash handler for the whole process, unless it runs as a
     // test host. The program calls it first thing, before the state exists:
@@ -227,6 +242,7 @@ signals:
     void phaseChanged();
     void noSystemAudioWarningChanged();
     void lostAudioWarningChanged();
+    void missingAudioWarningChanged();
     void windowRequestChanged();
     void mainSectionChanged();
     void settingsTabChanged();
@@ -250,6 +266,7 @@ private:
     void writeFailed(const Capture* capture, const capture::WriteFailure& failure);
     void stop();
     void stopped(const capture::CaptureSession::Finished& finished);
+    void noteMissingAudio(const capture::CaptureSession::Finished& capture);
     static bool recordedNothing(const capture::CaptureSession::Finished& finished);
     void discardEmpty(const storage::RecordingMeta& meta, const std::filesystem::path& folder,
                       const capture::CaptureSession::Finished& finished);
@@ -267,6 +284,9 @@ private:
     Phase phase_ = Phase::idle();
     bool noSystemAudioWarning_ = false;
     std::optional<std::string> lostAudioWarning_;
+    std::optional<std::string> missingAudioWarning_;
+    // The files of the running recording after which a gap was logged.
+    std::vector<std::string> loggedGaps_;
     std::unique_ptr<library::Library> library_;
     std::unique_ptr<transcription::WhisperModelStore> models_;
     std::unique_ptr<mute::MicMute> micMute_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <tuple>
@@ -144,6 +145,23 @@ TEST(AppStateSoundServerTest, ARestartedSoundServerKeepsTheCallGoingInNewFiles) 
     ASSERT_TRUE(processEventsUntil([&] { return holds("system-002.caf") && holds("mic-002.caf"); },
                                    std::chrono::seconds(20)));
     EXPECT_EQ(state.phase().kind(), Kind::recording);
+    const auto linesWith = [&](const std::string& text) {
+        const auto lines = call.log.lines();
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.starts_with("error: recording: ") && line.find(text) != std::string::npos;
+        });
+    };
+    // The seconds the server was gone are told at the next checkpoint, while the call runs.
+    call.harness.clock->advance(AppState::checkpointInterval);
+    ASSERT_TRUE(processEventsUntil([&] { return state.missingAudioWarning().has_value(); }))
+        << test_support::joined(call.log.lines());
+    const std::string told = *state.missingAudioWarning();
+    EXPECT_TRUE(told.find(" of the other side's audio and ") != std::string::npos && told.ends_with(" of your microphone"))
+        << told;
+    for (const auto& [first, second] : {std::pair{"system.caf", "system-002.caf"}, std::pair{"mic.caf", "mic-002.caf"}}) {
+        EXPECT_EQ(linesWith(std::string(" missing between ") + first + " and " + second + ":"), 1)
+            << test_support::joined(call.log.lines());
+    }
     state.toggle();
     ASSERT_TRUE(processEventsUntil([&] {
         return state.phase().kind() == Kind::idle && state.library().processing().empty();
@@ -158,6 +176,11 @@ TEST(AppStateSoundServerTest, ARestartedSoundServerKeepsTheCallGoingInNewFiles) 
         EXPECT_EQ(track->segmentInfo->at(0).file, first);
         EXPECT_EQ(track->segmentInfo->at(1).file, second);
         EXPECT_GT(track->segmentInfo->at(1).startSec, track->segmentInfo->at(0).startSec);
+        EXPECT_GE(AppState::missingSeconds(*track), 0.5) << first << ": the document keeps where the gap is";
+    }
+    EXPECT_EQ(state.missingAudioWarning(), told) << "still told after Stop";
+    for (const auto* first : {"system.caf", "mic.caf"}) {
+        EXPECT_EQ(linesWith(std::string(" missing between ") + first), 1) << "logged once";
     }
     EXPECT_TRUE(fs::exists(folder / "mix.m4a"));
     EXPECT_EQ(state.lostAudioWarning(), std::nullopt) << "no frame the server delivered went unwritten";

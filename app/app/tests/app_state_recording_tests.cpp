@@ -375,6 +375,77 @@ TEST(AppStateLostAudio, NamesEachTrackThatLostFiveSecondsOrMore) {
     icu::Locale::setDefault(previous, status);
 }
 
+// A track's files with the seconds between them: gaps of half a second or more are what it misses.
+TEST(AppStateMissingAudio, NamesTheSecondsBetweenEachTracksFiles) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale previous = icu::Locale::getDefault();
+    icu::Locale::setDefault(icu::Locale("en_US"), status);
+    using Placement = std::vector<std::pair<double, double>>;  // start, length
+    const auto track = [](const Placement& placement) {
+        RecordingMeta::Track value{48000, 1, {}, std::vector<RecordingMeta::Segment>{}};
+        for (size_t i = 0; i < placement.size(); ++i) {
+            const std::string file = "system-00" + std::to_string(i + 1) + ".caf";
+            value.segments.push_back(file);
+            value.segmentInfo->push_back({file, placement[i].first, placement[i].second, 48000, 1});
+        }
+        return value;
+    };
+    struct Case {
+        std::string name;
+        Placement system;
+        Placement mic;
+        std::optional<std::string> text;
+    };
+    const Case cases[] = {
+        {"one file each", {{1.8, 30}}, {{1.9, 30}}, std::nullopt},
+        {"a restart's own latency", {{0, 10}, {10.4, 5}}, {{0, 10}, {10.1, 5}}, std::nullopt},
+        {"a server gone for two seconds", {{1.8, 1}, {5.1, 4}}, {{1.9, 1}, {4.7, 4}},
+         "2 seconds of the other side's audio and 2 seconds of your microphone"},
+        {"half a second", {{0, 10}, {10.5, 5}}, {{0, 15}}, "1 second of the other side's audio"},
+        {"two gaps add up", {{0, 10}, {13, 5}, {80, 1}}, {{0, 80}}, "1 minute, 5 seconds of the other side's audio"},
+        {"overlapping files", {{0, 10}, {9, 5}}, {{0, 10}, {12, 3}}, "2 seconds of your microphone"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AppState::missingAudio(AppState::missingSeconds(track(c.system)), AppState::missingSeconds(track(c.mic))),
+                  c.text)
+            << c.name;
+    }
+    EXPECT_EQ(AppState::missingSeconds({48000, 1, {"system.caf"}, std::nullopt}), 0) << "placement not known";
+    icu::Locale::setDefault(previous, status);
+}
+
+// A track that went on in a new file after a gap is told at the checkpoint, while the call
+// runs, logged once, kept after Stop and cleared by the next Start.
+TEST_F(AppStateRecordingTest, AGapBetweenATracksFilesIsToldWhileRecordingAndAfter) {
+    test_support::AppLogLines log{"app"};
+    startRecording();
+    harness.script->snapshot.system = {48000, 1, {"system.caf", "system-002.caf"},
+                                       std::vector<RecordingMeta::Segment>{{"system.caf", 0.5, 3, 48000, 1},
+                                                                           {"system-002.caf", 6, 1, 48000, 1}}};
+    advanceToSnapshot(std::chrono::seconds(5), 1);
+    EXPECT_EQ(state->missingAudioWarning(), "3 seconds of the other side's audio");
+    const std::string line =
+        "error: recording: 2500 ms of the other side's audio missing between system.caf and system-002.caf: "
+        "the capture received nothing and went on in a new file";
+    EXPECT_TRUE(log.contains(line)) << test_support::joined(log.lines());
+    advanceToSnapshot(std::chrono::seconds(5), 2);
+    EXPECT_EQ(log.countStartingWith("error: recording: "), 1u) << "each gap is logged once";
+
+    harness.script->finished.durationSec = 12;
+    harness.script->finished.system = harness.script->snapshot.system;
+    harness.script->finished.mic = {44100, 2, {"mic.caf", "mic-002.caf"},
+                                    std::vector<RecordingMeta::Segment>{{"mic.caf", 0.5, 2, 44100, 2},
+                                                                        {"mic-002.caf", 4, 8, 44100, 2}}};
+    stopRecording();
+    EXPECT_EQ(state->missingAudioWarning(), "3 seconds of the other side's audio and 2 seconds of your microphone");
+    EXPECT_EQ(log.countStartingWith("error: recording: "), 2u) << test_support::joined(log.lines());
+    EXPECT_EQ(AppState::missingSeconds(onDisk().mic), 1.5) << "the document keeps where the gap is";
+
+    harness.script->snapshot = {};
+    startRecording();
+    EXPECT_EQ(state->missingAudioWarning(), std::nullopt);
+}
+
 // A stop before either track wrote a single buffer (the second click of a double click) leaves
 // no failed empty recording behind; one that ran a while without any sound says so.
 TEST_F(AppStateRecordingTest, AStopBeforeAnySoundLeavesNoRecordingBehind) {

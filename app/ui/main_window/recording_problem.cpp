@@ -15,18 +15,26 @@ RecordingProblem::RecordingProblem(app::AppState& state, QWidget* parent) : QLab
     setForegroundRole(QPalette::BrightText);
     setAutoFillBackground(true);
     QPalette tinted = palette();
-    tinted.setColor(QPalette::Window, systemColour(SystemColour::red));
     tinted.setColor(QPalette::BrightText, Qt::white);
     setPalette(tinted);
     connect(&state_, &app::AppState::phaseChanged, this, [this] { refresh(); });
+    connect(&state_, &app::AppState::missingAudioWarningChanged, this, [this] { refresh(); });
     refresh();
 }
 
 void RecordingProblem::refresh() {
     const auto& phase = state_.phase();
     const bool failed = phase.kind() == app::AppState::Phase::Kind::error;
-    setText(failed ? qstr(phase.message()) : QString());
-    setVisible(failed);
+    QStringList lines;
+    if (failed) lines << qstr(phase.message());
+    if (const auto& missing = state_.missingAudioWarning()) {
+        lines << qstr(*missing + std::string(app::AppState::missingAudioEndText));
+    }
+    QPalette tinted = palette();
+    tinted.setColor(QPalette::Window, systemColour(failed ? SystemColour::red : SystemColour::orange));
+    setPalette(tinted);
+    setText(lines.join(QLatin1Char('\n')));
+    setVisible(!lines.isEmpty());
 }
 
 }  // namespace quorvane::ui

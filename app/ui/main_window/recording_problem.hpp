@@ -8,7 +8,8 @@ namespace quorvane::ui {
 
 // The line under the main window's toolbar that says why the last recording did
 // not start or stopped early (the state's error phase), so that a Record pressed
-// here is answered here and not only in the tray. Hidden in every other phase.
+// here is answered here and not only in the tray; also what audio the running or
+// last recording misses (in orange when nothing failed). Hidden otherwise.
 class RecordingProblem : public QLabel {
     Q_OBJECT
 

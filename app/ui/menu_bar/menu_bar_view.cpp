@@ -91,6 +91,7 @@ MenuBarView::MenuBarView(app::AppState& state, std::shared_ptr<platform::Prefere
     connect(&state_, &app::AppState::phaseChanged, this, later);
     connect(&state_, &app::AppState::noSystemAudioWarningChanged, this, later);
     connect(&state_, &app::AppState::lostAudioWarningChanged, this, later);
+    connect(&state_, &app::AppState::missingAudioWarningChanged, this, later);
     auto& mute = state_.micMute();
     connect(&mute, &mute::MicMute::unsupportedWarningChanged, this, later);
     connect(&mute, &mute::MicMute::isEnabledChanged, this, later);
@@ -346,6 +347,14 @@ void MenuBarView::addWarnings(QVBoxLayout& layout) {
         card("exclamationmark.triangle.fill", QStringLiteral("Part of the last recording wasn't saved"),
              qstr(*lost) + QStringLiteral(" couldn't be written to disk. The rest of the recording is there."),
              {{QStringLiteral("Dismiss"), false, [this] { state_.setLostAudioWarning(std::nullopt); }}});
+    }
+    if (const auto& missing = state_.missingAudioWarning()) {
+        const bool recording = state_.phase().kind() == Kind::recording;
+        card("exclamationmark.triangle.fill",
+             recording ? QStringLiteral("Part of this recording is missing")
+                       : QStringLiteral("Part of the last recording is missing"),
+             qstr(*missing + std::string(app::AppState::missingAudioEndText)),
+             {{QStringLiteral("Dismiss"), false, [this] { state_.setMissingAudioWarning(std::nullopt); }}});
     }
     if (const auto& devices = state_.micMute().unsupportedWarning(); !devices.empty()) {
         std::vector<QString> names;

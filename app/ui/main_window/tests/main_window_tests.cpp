@@ -461,6 +461,33 @@ TEST(RecordButton, AFailedStartSaysWhyUnderTheToolbar) {
     EXPECT_FALSE(problem->isVisible());
 }
 
+// Audio a recording missed between its files is told under the toolbar while it runs and after Stop.
+TEST(RecordButton, MissingAudioShowsUnderTheToolbarWhileRecordingAndAfter) {
+    Window window;
+    auto* problem = window.window->findChild<QLabel*>(QStringLiteral("recordingProblem"));
+    ASSERT_NE(problem, nullptr);
+    click(window.window->recordButton());
+    ASSERT_TRUE(settle([&] { return window.state->phase().kind() == app::AppState::Phase::Kind::recording; }));
+    EXPECT_FALSE(problem->isVisible());
+    window.harness.script->snapshot.mic = {44100, 2, {"mic.caf", "mic-002.caf"},
+                                           std::vector<RecordingMeta::Segment>{{"mic.caf", 0, 2, 44100, 2},
+                                                                               {"mic-002.caf", 4, 2, 44100, 2}}};
+    window.harness.clock->advance(app::AppState::checkpointInterval);
+    ASSERT_TRUE(settle([&] { return problem->isVisible(); }));
+    const QString told = QStringLiteral("2 seconds of your microphone") +
+                         QString::fromUtf8(app::AppState::missingAudioEndText.data(),
+                                           static_cast<qsizetype>(app::AppState::missingAudioEndText.size()));
+    EXPECT_EQ(problem->text(), told);
+    EXPECT_EQ(window.state->phase().kind(), app::AppState::Phase::Kind::recording) << "the call goes on";
+
+    window.harness.script->finished = window.harness.script->snapshot;
+    window.harness.script->finished.durationSec = 6;
+    click(window.window->recordButton());
+    ASSERT_TRUE(settle([&] { return window.state->phase().kind() == app::AppState::Phase::Kind::idle; }));
+    EXPECT_EQ(problem->text(), told);
+    EXPECT_TRUE(problem->isVisible());
+}
+
 // Each way of changing groups, on a recordings disk made read-only while the program runs (a real
 // read-only mount, which root cannot write past either): the user is told why, naming the file.
 struct UnwritableGroupCase {

@@ -203,6 +203,34 @@ TEST_F(MenuBarViewTest, AFailedStartShowsTheMessageAndTheButtonTriesAgain) {
     ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::recording; }));
 }
 
+// Audio the recording missed between its files is told in the panel while the call runs, and
+// after it as the last recording's.
+TEST_F(MenuBarViewTest, MissingAudioIsToldWhileRecordingAndAfter) {
+    record();
+    harness.script->snapshot.system = {48000, 1, {"system.caf", "system-002.caf"},
+                                       std::vector<storage::RecordingMeta::Segment>{{"system.caf", 0, 2, 48000, 1},
+                                                                                    {"system-002.caf", 4, 2, 48000, 1}}};
+    harness.clock->advance(AppState::checkpointInterval);
+    ASSERT_TRUE(processEventsUntil([&] { return state.missingAudioWarning().has_value(); }));
+    const QString told = QStringLiteral("2 seconds of the other side's audio") +
+                         QString::fromUtf8(AppState::missingAudioEndText.data(),
+                                           static_cast<qsizetype>(AppState::missingAudioEndText.size()));
+    QStringList shown = texts();
+    EXPECT_TRUE(shown.contains("Part of this recording is missing")) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown.contains(told)) << shown.join(" | ").toStdString();
+
+    harness.script->finished = harness.script->snapshot;
+    harness.script->finished.durationSec = 6;
+    clickButton(panel, "Stop Recording");
+    ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::idle; }));
+    shown = texts();
+    EXPECT_TRUE(shown.contains("Part of the last recording is missing")) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown.contains(told));
+    clickButton(panel, "Dismiss");
+    EXPECT_EQ(state.missingAudioWarning(), std::nullopt);
+    EXPECT_FALSE(texts().contains(told));
+}
+
 TEST_F(MenuBarViewTest, WarningCardsShowInOrderAndTheirButtonsAct) {
     state.setNoSystemAudioWarning(true);
     state.setLostAudioWarning("5 seconds of your microphone");
