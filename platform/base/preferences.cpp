@@ -1,7 +1,9 @@
 #include "platform/base/preferences.hpp"
 
+
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "platform/base/base64.hpp"
 #include "platform/base/file_io.hpp"
@@ -280,21 +282,29 @@ std::optional<std::vector<std::string>> Preferences::stringArray(std::string_vie
 
 void Preferences::set(std::string_view key, PreferenceValue value) {
     std::shared_ptr<const ChangeHook> hook;
+    std::vector<std::string> taken;
+    bool changed = false;
     {
         std::lock_guard lock(mutex_);
         const auto it = values_.find(key);
-        const bool changed = it == values_.end() || !(it->second == value);
+        changed = it == values_.end() || !(it->second == value);
         pending_.insert_or_assign(std::string(key), value);
         values_.insert_or_assign(std::string(key), std::move(value));
         save();
-        if (changed) hook = hook_;
+        taken = std::exchange(takenFromDisk_, {});
+        if (changed || !taken.empty()) hook = hook_;
     }
     // Outside the lock: the hook may read the store.
-    if (hook && *hook) (*hook)(std::string(key));
+    if (!hook || !*hook) return;
+    if (changed) (*hook)(std::string(key));
+    for (const auto& other : taken) {
+        if (other != key) (*hook)(other);
+    }
 }
 
 void Preferences::remove(std::string_view key) {
     std::shared_ptr<const ChangeHook> hook;
+    std::vector<std::string> taken;
     {
         std::lock_guard lock(mutex_);
         const auto it = values_.find(key);
@@ -302,9 +312,14 @@ void Preferences::remove(std::string_view key) {
         values_.erase(it);
         pending_.insert_or_assign(std::string(key), std::nullopt);
         save();
+        taken = std::exchange(takenFromDisk_, {});
         hook = hook_;
     }
-    if (hook && *hook) (*hook)(std::string(key));
+    if (!hook || !*hook) return;
+    (*hook)(std::string(key));
+    for (const auto& other : taken) {
+        if (other != key) (*hook)(other);
+    }
 }
 
 void Preferences::setChangeHook(ChangeHook hook) {
@@ -345,6 +360,14 @@ bool Preferences::takeChangesOnDisk() {
     for (auto& [key, value] : pending_) {
         if (value) disk.insert_or_assign(key, *value);
         else disk.erase(key);
+    }
+    // The keys whose values the other program changed, for the hook.
+    for (const auto& [key, value] : disk) {
+        const auto old = values_.find(key);
+        if (old == values_.end() || !(old->second == value)) takenFromDisk_.push_back(key);
+    }
+    for (const auto& [key, value] : values_) {
+        if (!disk.contains(key)) takenFromDisk_.push_back(key);
     }
     values_ = std::move(disk);
     seen_ = std::move(now);

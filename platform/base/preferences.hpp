@@ -110,8 +110,9 @@ public:
     std::optional<std::string> lastWriteError() const;
 
     // Called with the key after a set() or remove() that changed a value, on
-    // the writer's thread, once the value is stored; one hook per store (the
-    // user interface's; a new one replaces it, none removes it).
+    // the writer's thread, once the value is stored, and then with each key whose
+    // value that write took from a file another program replaced; one hook per
+    // store (the user interface's; a new one replaces it, none removes it).
     using ChangeHook = std::function<void(const std::string& key)>;
     void setChangeHook(ChangeHook hook);
 
@@ -135,6 +136,8 @@ private:
     std::optional<std::string> seen_;
     std::optional<std::string> lastWriteError_;
     std::shared_ptr<const ChangeHook> hook_;
+    // Keys whose values came from another program's file at the last save().
+    std::vector<std::string> takenFromDisk_;
     std::optional<Damage> damage_;
 };
 

@@ -224,6 +224,7 @@ TEST_F(PreferencesTest, AChangeAfterTheFileWasReplacedKeepsWhatTheReplacementHol
         std::function<void()> replace;
         std::map<std::string, std::int64_t> after;  // the file's integers after the store sets c=3
         bool keptAside;                             // the replacement is kept as a damaged copy
+        std::vector<std::string> heard;             // by the change hook: the key set, then those the file changed
     };
     const auto replaceWith = [&](std::map<std::string, std::int64_t> values) {
         Preferences other(folder.path() / "elsewhere.json");
@@ -231,8 +232,8 @@ TEST_F(PreferencesTest, AChangeAfterTheFileWasReplacedKeepsWhatTheReplacementHol
         std::filesystem::rename(other.file(), file);
     };
     const Case cases[] = {
-        {"replaced, with another key", [&] { replaceWith({{"b", 20}}); }, {{"b", 20}, {"c", 3}}, false},
-        {"replaced, the same key changed", [&] { replaceWith({{"a", 10}}); }, {{"a", 10}, {"c", 3}}, false},
+        {"replaced, with another key", [&] { replaceWith({{"b", 20}}); }, {{"b", 20}, {"c", 3}}, false, {"c", "b", "a"}},
+        {"replaced, the same key changed", [&] { replaceWith({{"a", 10}}); }, {{"a", 10}, {"c", 3}}, false, {"c", "a"}},
         // Written in place, as a copy over it does: same file, same size.
         {"rewritten in place, same size",
          [&] {
@@ -240,9 +241,9 @@ TEST_F(PreferencesTest, AChangeAfterTheFileWasReplacedKeepsWhatTheReplacementHol
              text.replace(text.find("\"integer\" : 1"), 13, "\"integer\" : 9");
              std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
          },
-         {{"a", 9}, {"c", 3}}, false},
-        {"deleted", [&] { std::filesystem::remove(file); }, {{"c", 3}}, false},
-        {"replaced by unreadable text", [&] { writeFileAtomically(file, "a=10\nb=20\n"); }, {{"c", 3}}, true},
+         {{"a", 9}, {"c", 3}}, false, {"c", "a"}},
+        {"deleted", [&] { std::filesystem::remove(file); }, {{"c", 3}}, false, {"c", "a"}},
+        {"replaced by unreadable text", [&] { writeFileAtomically(file, "a=10\nb=20\n"); }, {{"c", 3}}, true, {"c", "a"}},
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(folder.path());
@@ -251,9 +252,12 @@ TEST_F(PreferencesTest, AChangeAfterTheFileWasReplacedKeepsWhatTheReplacementHol
         prefs.set("a", 1);
         c.replace();
         const std::string replacement = std::filesystem::exists(file) ? readFile(file) : "";
+        std::vector<std::string> heard;
+        prefs.setChangeHook([&](const std::string& key) { heard.push_back(key); });
 
         prefs.set("c", 3);
         EXPECT_EQ(prefs.lastWriteError(), std::nullopt) << c.name;
+        EXPECT_EQ(heard, c.heard) << c.name;
         const Preferences reread(file);
         ASSERT_EQ(reread.damage(), std::nullopt) << c.name;
         std::map<std::string, std::int64_t> stored;

@@ -13,6 +13,7 @@
 
 #include <cmath>
 
+#include "app/app/dock_presence.hpp"
 #include "app/app/tests/app_state_test_support.hpp"
 #include "app/storage/recording_store.hpp"
 #include "app/ui/settings/settings_view.hpp"
@@ -210,6 +211,30 @@ TEST_F(SettingsViewTest, AChangeThatCannotBeStoredSaysWhyOnce) {
     EXPECT_EQ(test_support::widgets::topLevel("Couldn't Save the Settings"), nullptr) << "the same reason, told once";
     state_.reset();
     disk.unmount();
+}
+
+// Another program replaces the preferences file while Settings is open (a restored backup, a
+// sync): the next change made in the window takes the file's values, and the window shows them.
+TEST_F(SettingsViewTest, ValuesTakenFromAReplacedFileShowInTheOpenWindow) {
+    QWidget& window = open();
+    auto* days = window.findChild<QSpinBox*>("retentionDays");
+    auto* indicator = window.findChild<QComboBox*>("recordingIndicator");
+    ASSERT_EQ(days->value(), 7);
+    platform::Preferences other(harness.folder.path() / "restored.json");
+    other.set(storage::RecordingStore::recordingsFolderKey, harness.recordings().string());
+    other.set(library::Library::retentionDaysKey, std::int64_t{30});
+    other.set(app::SettingsView::recordingIndicatorKey, "outline");
+    fs::rename(other.file(), harness.preferences->file());
+
+    QCheckBox* taskbar = nullptr;
+    for (auto* box : window.findChildren<QCheckBox*>()) {
+        if (box->text() == "Show in Taskbar") taskbar = box;
+    }
+    ASSERT_NE(taskbar, nullptr);
+    test_support::widgets::click(*taskbar);
+    ASSERT_TRUE(processEventsUntil([&] { return days->value() == 30; })) << days->value();
+    EXPECT_EQ(indicator->currentData().toString(), "outline");
+    EXPECT_EQ(harness.preferences->boolean(app::DockPresence::showInDockKey), taskbar->isChecked());
 }
 
 TEST_F(SettingsViewTest, OpenAtLoginShowsTheStateReadBackAndAFailureInYellow) {
