@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QWidget>
+
+#include "app/ui/common/failure_alert.hpp"
 
 namespace quorvane::ui {
 namespace {
@@ -24,12 +27,19 @@ PreferenceSignals& PreferenceSignals::of(const std::shared_ptr<platform::Prefere
     object->setParent(QCoreApplication::instance());
     entry = {store, object};
     QPointer<PreferenceSignals> target(object);
+    std::weak_ptr<platform::Preferences> weak = store;
     // The writer may be any thread: the signal is sent from the object's own.
-    store->setChangeHook([target](const std::string& key) {
+    store->setChangeHook([target, weak](const std::string& key) {
         if (!target) return;
         const QString name = QString::fromStdString(key);
-        QMetaObject::invokeMethod(target.data(), [target, name] { if (target) emit target->changed(name); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            target.data(),
+            [target, weak, name] {
+                if (!target) return;
+                if (const auto store = weak.lock(); store && !store->lastWriteError()) target->toldWriteError_.reset();
+                emit target->changed(name);
+            },
+            Qt::QueuedConnection);
     });
     return *object;
 }
@@ -41,6 +51,31 @@ QMetaObject::Connection PreferenceSignals::follow(const std::shared_ptr<platform
     return connect(&of(store), &PreferenceSignals::changed, context, [name, reaction = std::move(reaction)](const QString& changed) {
         if (changed == name) reaction();
     });
+}
+
+void PreferenceSignals::tellUnstored(const std::shared_ptr<platform::Preferences>& store, QObject* context,
+                                     std::function<bool()> askedHere, std::function<void(const QString& text)> tell) {
+    auto& hub = of(store);
+    std::weak_ptr<platform::Preferences> weak = store;
+    connect(&hub, &PreferenceSignals::changed, context,
+            [&hub, weak, askedHere = std::move(askedHere), tell = std::move(tell)] {
+                const auto store = weak.lock();
+                if (!store || !askedHere()) return;
+                const auto failure = store->lastWriteError();
+                if (!failure || failure == hub.toldWriteError_) return;
+                hub.toldWriteError_ = failure;
+                tell(unstoredText(*failure));
+            });
+}
+
+void PreferenceSignals::alertUnstored(const std::shared_ptr<platform::Preferences>& store, QWidget* window) {
+    tellUnstored(
+        store, window, [window] { return window->isVisible() && window->isActiveWindow(); },
+        [window](const QString& text) { showFailureAlert(window, unstoredTitle(), text); });
+}
+
+QString PreferenceSignals::unstoredText(const std::string& reason) {
+    return QString::fromStdString(reason) + QStringLiteral("\n\nThe change holds until Quorvane quits.");
 }
 
 }  // namespace quorvane::ui

@@ -20,6 +20,7 @@
 #include "app/ui/common/destructive_confirmation.hpp"
 #include "app/ui/common/failure_alert.hpp"
 #include "app/ui/common/fitting_scroll_area.hpp"
+#include "app/ui/common/preference_signals.hpp"
 #include "app/ui/common/view_text.hpp"
 #include "app/ui/main_window/index_progress_line.hpp"
 #include "app/ui/main_window/record_button.hpp"
@@ -50,6 +51,8 @@ MainWindow::MainWindow(app::AppState& state, Options options, QWidget* parent)
     if (!options_.clock) options_.clock = std::make_shared<diagnostics::EventLoopClock>();
     auto& library = state_.library();
     setMinimumSize(smallestSize);
+    // The choices made here (groups shown, transcript page, language) are preferences too.
+    PreferenceSignals::alertUnstored(state_.preferences(), this);
 
     auto* toolbar = new QToolBar(this);
     recordButton_ = new RecordButton(state_, options_.clock, toolbar);

@@ -106,6 +106,12 @@ MenuBarView::MenuBarView(app::AppState& state, std::shared_ptr<platform::Prefere
     connect(&updater, &app::Updater::installsWhenIdleChanged, this, later);
     connect(&updater, &app::Updater::canCheckForUpdatesChanged, this, later);
     PreferenceSignals::follow(preferences_, std::string(app::SettingsView::recordingIndicatorKey), this, later);
+    PreferenceSignals::tellUnstored(
+        preferences_, this, [this] { return isVisible(); },
+        [this](const QString& text) {
+            unstored_ = text;
+            scheduleRebuild();
+        });
 
     ticks_.setInterval(1000);
     connect(&ticks_, &QTimer::timeout, this, &MenuBarView::tick);
@@ -355,6 +361,13 @@ void MenuBarView::addWarnings(QVBoxLayout& layout) {
                        : QStringLiteral("Part of the last recording is missing"),
              qstr(*missing + std::string(app::AppState::missingAudioEndText)),
              {{QStringLiteral("Dismiss"), false, [this] { state_.setMissingAudioWarning(std::nullopt); }}});
+    }
+    if (unstored_) {
+        card("exclamationmark.triangle.fill", PreferenceSignals::unstoredTitle(), *unstored_,
+             {{QStringLiteral("Dismiss"), false, [this] {
+                   unstored_.reset();
+                   scheduleRebuild();
+               }}});
     }
     if (const auto& devices = state_.micMute().unsupportedWarning(); !devices.empty()) {
         std::vector<QString> names;

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QPointer>
@@ -74,6 +75,8 @@ private:
     QPointer<QLabel> timer_;
     QTimer ticks_;
     bool rebuildPending_ = false;
+    // Why a change made from the panel was not stored; shown until dismissed.
+    std::optional<QString> unstored_;
 };
 
 }  // namespace quorvane::ui

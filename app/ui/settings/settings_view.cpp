@@ -20,7 +20,6 @@
 #include "app/library/library.hpp"
 #include "app/transcription/engine_kind.hpp"
 #include "app/transcription/whisper_language.hpp"
-#include "app/ui/common/failure_alert.hpp"
 #include "app/ui/common/fitting_scroll_area.hpp"
 #include "app/ui/common/form_widgets.hpp"
 #include "app/ui/common/plain_text.hpp"
@@ -431,14 +430,7 @@ SettingsView::SettingsView(app::AppState& state, std::shared_ptr<platform::Prefe
     addTab(new FittingScrollArea(new AboutSettings(services.openUrl)), symbolIcon("info.circle"),
            QStringLiteral("About"));
     // A change that cannot be stored holds for this run only: told once for each reason.
-    connect(&PreferenceSignals::of(preferences), &PreferenceSignals::changed, this, [this, preferences] {
-        const auto failure = preferences->lastWriteError();
-        if (failure == toldWriteError_) return;
-        toldWriteError_ = failure;
-        if (!failure) return;
-        showFailureAlert(this, QStringLiteral("Couldn't Save the Settings"),
-                         qstr(*failure) + QStringLiteral("\n\nThe change holds until Quorvane quits."));
-    });
+    PreferenceSignals::alertUnstored(preferences, this);
     setCurrentIndex(static_cast<int>(state_.settingsTab()));
     connect(this, &QTabWidget::currentChanged, this, [this](int index) {
         state_.setSettingsTab(static_cast<Page>(index));

@@ -49,7 +49,6 @@ private:
     void fitWindow();
 
     app::AppState& state_;
-    std::optional<std::string> toldWriteError_;  // the last reason told of a change not stored
 };
 
 }  // namespace quorvane::ui

@@ -17,6 +17,7 @@
 #include "app/ui/common/form_widgets.hpp"
 #include "app/ui/common/link_button.hpp"
 #include "app/ui/common/plain_text.hpp"
+#include "app/ui/common/preference_signals.hpp"
 #include "app/ui/common/symbols.hpp"
 #include "app/ui/common/tab_order.hpp"
 #include "app/ui/common/view_style.hpp"
@@ -49,6 +50,7 @@ QLabel* wrapped(const QString& text, QWidget* parent) {
 SetupView::SetupView(app::AppState& state, std::shared_ptr<platform::Preferences> preferences, Services services,
                      QWidget* parent)
     : QWidget(parent), state_(state), preferences_(std::move(preferences)), services_(std::move(services)) {
+    PreferenceSignals::alertUnstored(preferences_, this);
     // The whole form, Done included, scrolls as one: on a screen too small for it
     // Tab still walks it top to bottom and brings each control into view.
     content_ = new QWidget;

@@ -21,6 +21,7 @@
 #include "app/storage/transcript.hpp"
 #include "app/app/tests/app_state_test_support.hpp"
 #include "app/ui/main_window/index_progress_line.hpp"
+#include "app/ui/common/preference_signals.hpp"
 #include "app/ui/main_window/main_window.hpp"
 #include "app/ui/main_window/record_button.hpp"
 #include "app/ui/main_window/sidebar.hpp"
@@ -50,7 +51,13 @@ bool settle(const std::function<bool()>& done) { return test_support::qt::proces
 // The application state over private folders (its library with a database)
 // and the main window over it, shown.
 struct Window {
-    explicit Window(std::vector<std::pair<int, std::optional<std::string>>> recordings = {}) {
+    // `preferences`: a store of the test's own in place of the harness's.
+    explicit Window(std::vector<std::pair<int, std::optional<std::string>>> recordings = {},
+                    std::shared_ptr<platform::Preferences> preferences = nullptr) {
+        if (preferences) {
+            harness.preferences = std::move(preferences);
+            harness.preferences->set(storage::RecordingStore::recordingsFolderKey, harness.recordings().string());
+        }
         for (const auto& [number, group] : recordings) add(number, group);
         state = std::make_unique<app::AppState>(harness.environment());
         window = std::make_unique<MainWindow>(*state, MainWindow::Options{harness.clock, {}});
@@ -349,6 +356,40 @@ TEST(MainWindow, CollapsingTheGroupsIsRememberedInThePreferences) {
     EXPECT_EQ(window.sidebar().rowTitles(), (QStringList{"Recordings", "People"}));
     window.sidebar().expand(window.sidebar().indexAt(window.sidebar().rowRect(MainSection::recordings()).center()));
     EXPECT_EQ(window.harness.preferences->boolean(MainWindow::groupsExpandedKey), true);
+}
+
+// The preferences' disk made read-only while the program runs: a choice made in the main window
+// says, in the main window, that it holds for this run only, once for the same reason.
+TEST(MainWindow, AChoiceThatCannotBeStoredSaysWhyOnceHere) {
+    test_support::SmallTmpfs disk(64 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    Window window({{1, "Work"}}, std::make_shared<platform::Preferences>(disk.path() / "preferences.json"));
+    window.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.window.get()));
+    ASSERT_TRUE(disk.makeReadOnly());
+    const auto recordingsRow = [&] {
+        return window.sidebar().indexAt(window.sidebar().rowRect(MainSection::recordings()).center());
+    };
+    window.sidebar().collapse(recordingsRow());
+    const QString title = PreferenceSignals::unstoredTitle();
+    ASSERT_TRUE(settle([&] { return test_support::widgets::topLevel(title) != nullptr; }));
+    QWidget* alert = test_support::widgets::topLevel(title);
+    EXPECT_EQ(alert->parentWidget(), window.window.get()) << "told where it was asked for";
+    const auto why = window.harness.preferences->lastWriteError();
+    ASSERT_TRUE(why);
+    EXPECT_TRUE(test_support::widgets::visibleTexts(*alert).contains(PreferenceSignals::unstoredText(*why)))
+        << test_support::widgets::visibleTexts(*alert).join("|").toStdString();
+    EXPECT_EQ(window.harness.preferences->boolean(MainWindow::groupsExpandedKey), false) << "for this run";
+    ASSERT_TRUE(test_support::widgets::clickButton(*alert, "OK"));
+    ASSERT_TRUE(settle([&] { return test_support::widgets::topLevel(title) == nullptr; }));
+
+    window.sidebar().expand(recordingsRow());
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(test_support::widgets::topLevel(title), nullptr) << "the same reason, told once";
+    window.window.reset();
+    window.state.reset();
+    disk.unmount();
 }
 
 TEST(MainWindow, ClickingEmptySidebarSpaceKeepsTheSection) {

@@ -10,9 +10,11 @@
 #include <thread>
 
 #include "app/app/tests/app_state_test_support.hpp"
+#include "app/ui/common/preference_signals.hpp"
 #include "app/ui/common/view_style.hpp"
 #include "app/ui/menu_bar/menu_bar_view.hpp"
 #include "app/ui/menu_bar/menu_buttons.hpp"
+#include "test_support/paths/small_tmpfs.hpp"
 #include "test_support/widgets/widget_input.hpp"
 
 namespace quorvane::ui {
@@ -229,6 +231,44 @@ TEST_F(MenuBarViewTest, MissingAudioIsToldWhileRecordingAndAfter) {
     clickButton(panel, "Dismiss");
     EXPECT_EQ(state.missingAudioWarning(), std::nullopt);
     EXPECT_FALSE(texts().contains(told));
+}
+
+// The preferences' disk made read-only while the program runs: turning the microphone off from
+// the panel, which records the devices it muted, says in the panel that the record holds for this
+// run only, once for the same reason.
+TEST(MenuBarViewUnstored, AChangeFromThePanelThatCannotBeStoredSaysWhyThere) {
+    test_support::SmallTmpfs disk(64 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    StateHarness harness;
+    harness.preferences = std::make_shared<platform::Preferences>(disk.path() / "preferences.json");
+    harness.muteBackend->devices.push_back({"qv_mic", "Microphone", mute::InputDevice::Control::mute, false, std::nullopt});
+    auto state = std::make_unique<AppState>(harness.environment());
+    state->micMute().reconcile();
+    MenuBarView panel(*state, harness.preferences, {[](const std::string&) {}, [] {}, [&] { return harness.clock->now(); }});
+    panel.popUp({});
+    QApplication::processEvents();
+    ASSERT_TRUE(disk.makeReadOnly());
+    const auto texts = [&] {
+        QApplication::processEvents();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        return visibleTexts(panel);
+    };
+
+    clickButton(panel, "Turn Microphone Off");
+    ASSERT_TRUE(harness.muteBackend->device("qv_mic").muted);
+    const auto why = harness.preferences->lastWriteError();
+    ASSERT_TRUE(why);
+    QStringList shown = texts();
+    EXPECT_TRUE(shown.contains(PreferenceSignals::unstoredTitle())) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown.contains(PreferenceSignals::unstoredText(*why))) << shown.join(" | ").toStdString();
+    clickButton(panel, "Dismiss");
+    EXPECT_FALSE(texts().contains(PreferenceSignals::unstoredTitle()));
+
+    clickButton(panel, "Turn Microphone On");
+    EXPECT_FALSE(texts().contains(PreferenceSignals::unstoredTitle())) << "the same reason, told once";
+    state.reset();
+    disk.unmount();
 }
 
 TEST_F(MenuBarViewTest, WarningCardsShowInOrderAndTheirButtonsAct) {

@@ -13,12 +13,14 @@
 #include "app/app/setup_view.hpp"
 #include "app/app/tests/app_state_test_support.hpp"
 #include "app/storage/recording_store.hpp"
+#include "app/ui/common/preference_signals.hpp"
 #include "app/ui/setup/about_settings.hpp"
 #include "app/ui/setup/setup_view.hpp"
 #include "app/ui/setup/shortcut_recorder.hpp"
 #include "app/ui/setup/step_row.hpp"
 #include "app/ui/shell/scene_registry.hpp"
 #include "app/ui/shell/tests/shown_scene.hpp"
+#include "test_support/paths/small_tmpfs.hpp"
 #include "test_support/pulse/silent_sound_server.hpp"
 #include "test_support/widgets/widget_input.hpp"
 
@@ -108,6 +110,31 @@ TEST_F(SetupViewTest, DoneNeedsConsentAndTermsAndRecordsSetUpOnce) {
     EXPECT_TRUE(checkBox(window, "I agree to the Terms of Use and Privacy Policy")->isChecked());
     clickButton(window, "Done");
     EXPECT_EQ(harness.preferences->date(app::SetupView::termsDateKey), first);
+}
+
+// The preferences' disk made read-only while the program runs: the consent given in the set-up
+// window says there that it holds for this run only.
+TEST_F(SetupViewTest, AChangeThatCannotBeStoredSaysWhyInTheSetUpWindow) {
+    test_support::SmallTmpfs disk(64 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    harness.preferences = std::make_shared<platform::Preferences>(disk.path() / "preferences.json");
+    QWidget& window = open();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(disk.makeReadOnly());
+    test_support::widgets::click(*checkBox(window, "I understand"));
+    const QString title = PreferenceSignals::unstoredTitle();
+    ASSERT_TRUE(processEventsUntil([&] { return test_support::widgets::topLevel(title) != nullptr; }));
+    QWidget* alert = test_support::widgets::topLevel(title);
+    EXPECT_EQ(alert->parentWidget()->window(), &window) << "told where it was asked for";
+    const auto why = harness.preferences->lastWriteError();
+    ASSERT_TRUE(why);
+    EXPECT_TRUE(QString::fromStdString(*why).endsWith("Read-only file system")) << *why;
+    EXPECT_TRUE(test_support::widgets::visibleTexts(*alert).contains(PreferenceSignals::unstoredText(*why)));
+    EXPECT_EQ(harness.preferences->boolean(app::SetupView::consentKey), true) << "for this run";
+    ASSERT_TRUE(clickButton(*alert, "OK"));
+    window.close();
+    disk.unmount();
 }
 
 // Tab goes from the terms box to each of its links; Return or Space there opens the
