@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -166,13 +167,26 @@ MainWindow::MainWindow(app::AppState& state, Options options, QWidget* parent)
 
 MainWindow::~MainWindow() = default;
 
+namespace {
+
+// The smallest size is the window's, with what the window adds around this view
+// (the shell's menu bar): on top of this view's own it would not fit. Made so as
+// soon as the view is put in its window, before the window first lays it out.
+void moveSmallestSizeToWindow(QWidget& view) {
+    if (view.window() == &view) return;
+    view.setMinimumSize(0, 0);
+    view.window()->setMinimumSize(MainWindow::smallestSize);
+}
+
+}  // namespace
+
+void MainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) moveSmallestSizeToWindow(*this);
+    QWidget::changeEvent(event);
+}
+
 void MainWindow::showEvent(QShowEvent* event) {
-    // The smallest size is the window's, with what the window adds around this
-    // view (the shell's menu bar): on top of this view's own it would not fit.
-    if (window() != this) {
-        setMinimumSize(0, 0);
-        window()->setMinimumSize(smallestSize);
-    }
+    moveSmallestSizeToWindow(*this);
     QWidget::showEvent(event);
     if (shownOnce_) return;
     shownOnce_ = true;

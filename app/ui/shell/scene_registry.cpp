@@ -1,6 +1,7 @@
 #include "app/ui/shell/scene_registry.hpp"
 
 #include <QEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "app/app/core_log.hpp"
@@ -67,7 +68,12 @@ void SceneRegistry::open(const std::string& id) {
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         build(id, *window);
-        if (!scene->second.defaultSize.isEmpty()) window->resize(scene->second.defaultSize);
+        if (!scene->second.defaultSize.isEmpty()) {
+            // A screen smaller than the default (a laptop at twice the density) takes the window whole.
+            QSize size = scene->second.defaultSize;
+            if (const QScreen* screen = window->screen()) size = size.boundedTo(screen->availableGeometry().size());
+            window->resize(size);
+        }
         if (scene->second.tracked) {
             shown_[window] = false;
             window->installEventFilter(this);

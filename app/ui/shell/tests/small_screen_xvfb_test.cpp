@@ -99,6 +99,24 @@ TEST_F(SmallScreen, TheMainWindowOfTheProgramFitsWithItsMenuBar) {
     EXPECT_TRUE(reachableAtTheSmallestSize(window, window.findChild<RecordingsList*>()->searchField()));
 }
 
+// The main window and Settings as the program first opens them, before anyone resizes them:
+// within the screen, the main window at the screen's size when its own is larger.
+TEST_F(SmallScreen, TheProgramOpensTheMainWindowAndSettingsWithinTheScreen) {
+    platform::Preferences::setStandard(harness.preferences);
+    harness.preferences->set("QVNSetupCompleted", true);
+    QuorvaneApp quorvane(
+        QuorvaneApp::Options{{"quorvane", "--login-item"}, harness.environment(), harness.folder.path() / "socket"});
+    ASSERT_FALSE(quorvane.isSecondInstance());
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget& main = testing_support::openShown(quorvane.scenes(), "main");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main.size(), room.size()) << main.width() << "x" << main.height();
+    QWidget& settings = testing_support::openShown(quorvane.scenes(), "settings");
+    QCoreApplication::processEvents();
+    EXPECT_LE(settings.width(), room.width());
+    EXPECT_LE(settings.height(), room.height());
+}
+
 // The first window a new user sees, as the program opens it at its first start:
 // every control of it, down to Done, can be brought into view.
 TEST_F(SmallScreen, TheSetUpWindowOfTheProgramFitsAndEachOfItsControlsScrollsIntoView) {
