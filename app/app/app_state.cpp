@@ -414,7 +414,7 @@ std::optional<std::string> audioOfTracks(double systemSec, double micSec, double
 
 constexpr double shortestGap = 0.5;
 
-const char* trackLabel(const std::string& track) { return track == "system" ? "the other side's audio" : "your microphone"; }
+const char* trackLabel(std::string_view track) { return track == "system" ? "the other side's audio" : "your microphone"; }
 
 }  // namespace
 
@@ -426,30 +426,43 @@ std::optional<std::string> AppState::missingAudio(double systemSec, double micSe
     return audioOfTracks(systemSec, micSec, shortestGap);
 }
 
-double AppState::missingSeconds(const RecordingMeta::Track& track) {
-    if (!track.segmentInfo) return 0;
-    double missing = 0;
+namespace {
+
+struct Gap {
+    const RecordingMeta::Segment* before;
+    const RecordingMeta::Segment* after;
+    double seconds;
+};
+
+// The gaps of half a second or more between a track's files, in playing order.
+std::vector<Gap> gapsOf(const RecordingMeta::Track& track) {
+    std::vector<Gap> gaps;
+    if (!track.segmentInfo) return gaps;
     const auto& segments = *track.segmentInfo;
     for (size_t i = 1; i < segments.size(); ++i) {
         const double gap = segments[i].startSec - (segments[i - 1].startSec + segments[i - 1].durationSec);
-        if (gap >= shortestGap) missing += gap;
+        if (gap >= shortestGap) gaps.push_back({&segments[i - 1], &segments[i], gap});
     }
+    return gaps;
+}
+
+}  // namespace
+
+double AppState::missingSeconds(const RecordingMeta::Track& track) {
+    double missing = 0;
+    for (const auto& gap : gapsOf(track)) missing += gap.seconds;
     return missing;
 }
 
 // Logs each new gap of the running recording once and shows what both tracks miss.
 void AppState::noteMissingAudio(const CaptureSession::Finished& capture) {
-    for (const auto& [name, track] : {std::pair{std::string("system"), &capture.system}, std::pair{std::string("mic"), &capture.mic}}) {
-        if (!track->segmentInfo) continue;
-        const auto& segments = *track->segmentInfo;
-        for (size_t i = 1; i < segments.size(); ++i) {
-            const double gap = segments[i].startSec - (segments[i - 1].startSec + segments[i - 1].durationSec);
-            if (gap < shortestGap) continue;
-            if (std::find(loggedGaps_.begin(), loggedGaps_.end(), segments[i - 1].file) != loggedGaps_.end()) continue;
-            loggedGaps_.push_back(segments[i - 1].file);
-            appLog().error({"recording: ", publicValue(std::to_string(static_cast<std::int64_t>(std::round(gap * 1000)))),
-                            " ms of ", publicValue(std::string(trackLabel(name))), " missing between ",
-                            publicValue(segments[i - 1].file), " and ", publicValue(segments[i].file),
+    for (const auto& [name, track] : {std::pair{"system", &capture.system}, std::pair{"mic", &capture.mic}}) {
+        for (const auto& gap : gapsOf(*track)) {
+            if (std::find(loggedGaps_.begin(), loggedGaps_.end(), gap.before->file) != loggedGaps_.end()) continue;
+            loggedGaps_.push_back(gap.before->file);
+            appLog().error({"recording: ", publicValue(static_cast<std::int64_t>(std::round(gap.seconds * 1000))), " ms of ",
+                            publicValue(std::string(trackLabel(name))), " missing between ", publicValue(gap.before->file),
+                            " and ", publicValue(gap.after->file),
                             ": the capture received nothing and went on in a new file"});
         }
     }
