@@ -10,8 +10,10 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -445,13 +447,34 @@ SettingsView::SettingsView(app::AppState& state, std::shared_ptr<platform::Prefe
     }
 }
 
+// Shown in its window: the window was sized as Qt sizes a new window, up to two
+// thirds of the screen; it takes the page's size instead, up to all of the screen.
+void SettingsView::showEvent(QShowEvent* event) {
+    QTabWidget::showEvent(event);
+    if (fitted_) return;
+    fitted_ = true;
+    fitWindow();
+}
+
 // The window takes the size of the page shown.
 void SettingsView::fitWindow() {
     for (int i = 0; i < count(); ++i) {
         widget(i)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     }
     currentWidget()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    if (window() != this) window()->adjustSize();
+    if (window() == this) return;
+    // Up to the whole screen's room, not the two thirds adjustSize() stops at: a small
+    // screen then scrolls the page one way only.
+    QWidget& shown = *window();
+    const QSize wanted = shown.sizeHint();
+    QSize size = wanted;
+    if (const QScreen* screen = shown.screen()) {
+        const QSize room = screen->availableGeometry().size();
+        // A page cut in height scrolls, and its scroll bar takes from the width.
+        if (wanted.height() > room.height()) size.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        size = size.boundedTo(room);
+    }
+    shown.resize(size);
 }
 
 }  // namespace quorvane::ui

@@ -45,10 +45,14 @@ public:
     // "Keep original audio for 1 day", "… for 7 days".
     static QString retentionTitle(std::int64_t days);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void fitWindow();
 
     app::AppState& state_;
+    bool fitted_ = false;  // the window took the first page's size
 };
 
 }  // namespace quorvane::ui

@@ -115,6 +115,12 @@ TEST_F(SmallScreen, TheProgramOpensTheMainWindowAndSettingsWithinTheScreen) {
     QCoreApplication::processEvents();
     EXPECT_LE(settings.width(), room.width());
     EXPECT_LE(settings.height(), room.height());
+    // The room the screen has is used: the page shown scrolls only up and down.
+    auto* page = settings.findChild<SettingsView*>()->currentWidget();
+    auto* area = qobject_cast<QScrollArea*>(page);
+    ASSERT_NE(area, nullptr);
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << settings.width() << "x" << settings.height() ;
+    EXPECT_EQ(settings.height(), room.height()) << "a page taller than the screen takes all of it";
 }
 
 // The first window a new user sees, as the program opens it at its first start:
