@@ -61,6 +61,13 @@ public:
     // input that reached the server before this call is included).
     void dispatchPendingEvents();
 
+    // The store the combinations live in (the views follow their keys there).
+    const std::shared_ptr<platform::Preferences>& preferences() const { return defaults_; }
+    // Grabs the combination the store holds now (another program may have changed it).
+    void reload(const ShortcutName& name) {
+        if (find(name) != nullptr) update(entry(name));
+    }
+
 private:
     struct Entry;
 

@@ -123,6 +123,11 @@ QWidget* generalPage(app::AppState& state, const std::shared_ptr<platform::Prefe
     followMute();
     QObject::connect(mute, &QCheckBox::toggled, owner, [&state](bool on) { state.setMuteEnabled(on); });
     QObject::connect(&state.micMute(), &mute::MicMute::isEnabledChanged, owner, followMute);
+    // A preferences file replaced by another program may turn the feature on or off.
+    PreferenceSignals::follow(preferences, mute::MicMute::enabledKey, mute, [&state, preferences] {
+        const bool stored = preferences->boolean(mute::MicMute::enabledKey).value_or(true);
+        if (stored != state.micMute().isEnabled()) state.setMuteEnabled(stored);
+    });
 
     // Launch at login: the state as read back, and the failure of the last change.
     auto* login = new QCheckBox(QStringLiteral("Open at login"));

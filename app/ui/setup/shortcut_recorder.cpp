@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "app/hotkey/keyboard_shortcuts.hpp"
+#include "app/ui/common/preference_signals.hpp"
 #include "app/ui/common/symbols.hpp"
 
 namespace quorvane::ui {
@@ -109,6 +110,11 @@ ShortcutRecorder::ShortcutRecorder(hotkey::KeyboardShortcuts& shortcuts, hotkey:
     clear->setAccessibleName(QStringLiteral("Remove Shortcut"));
     layout->addWidget(clear);
     display(shortcuts_.shortcut(name_));
+    // A combination another program's preferences file brings shows, and is the one grabbed.
+    PreferenceSignals::follow(shortcuts_.preferences(), hotkey::KeyboardShortcuts::preferenceKey(name_), this, [this] {
+        shortcuts_.reload(name_);
+        if (!editor_->hasFocus()) display(shortcuts_.shortcut(name_));
+    });
 
     connect(editor_, &QKeySequenceEdit::editingFinished, this, [this] {
         const QKeySequence keys = editor_->keySequence();

@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeySequenceEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
@@ -14,6 +16,9 @@
 #include <cmath>
 
 #include "app/app/dock_presence.hpp"
+#include "app/hotkey/keyboard_shortcuts.hpp"
+#include "app/hotkey/shortcut_name.hpp"
+#include "app/mute/mic_mute.hpp"
 #include "app/app/tests/app_state_test_support.hpp"
 #include "app/storage/recording_store.hpp"
 #include "app/ui/settings/settings_view.hpp"
@@ -224,6 +229,8 @@ TEST_F(SettingsViewTest, ValuesTakenFromAReplacedFileShowInTheOpenWindow) {
     other.set(storage::RecordingStore::recordingsFolderKey, harness.recordings().string());
     other.set(library::Library::retentionDaysKey, std::int64_t{30});
     other.set(app::SettingsView::recordingIndicatorKey, "outline");
+    other.set(mute::MicMute::enabledKey, false);
+    other.set(hotkey::KeyboardShortcuts::preferenceKey(hotkey::ShortcutName::toggleRecording()), "ctrl+alt+k");
     fs::rename(other.file(), harness.preferences->file());
 
     QCheckBox* taskbar = nullptr;
@@ -235,6 +242,18 @@ TEST_F(SettingsViewTest, ValuesTakenFromAReplacedFileShowInTheOpenWindow) {
     ASSERT_TRUE(processEventsUntil([&] { return days->value() == 30; })) << days->value();
     EXPECT_EQ(indicator->currentData().toString(), "outline");
     EXPECT_EQ(harness.preferences->boolean(app::DockPresence::showInDockKey), taskbar->isChecked());
+    QCheckBox* mute = nullptr;
+    for (auto* box : window.findChildren<QCheckBox*>()) {
+        if (box->text() == "Microphone mute") mute = box;
+    }
+    ASSERT_NE(mute, nullptr);
+    EXPECT_FALSE(mute->isChecked());
+    EXPECT_FALSE(state().micMute().isEnabled()) << "the feature follows the file";
+    QStringList fields;
+    for (auto* field : window.findChildren<QKeySequenceEdit*>()) {
+        if (field->isVisibleTo(&window)) fields << field->findChild<QLineEdit*>()->text();
+    }
+    EXPECT_EQ(fields, QStringList{"Ctrl+Alt+K"}) << "the recording shortcut as the file has it; the mute one hidden";
 }
 
 TEST_F(SettingsViewTest, OpenAtLoginShowsTheStateReadBackAndAFailureInYellow) {
