@@ -321,9 +321,40 @@ namespace hi { std::string normalize(std::string_view text) { return normalize_w
 // the grammars would say them as negative numbers; degree and full-width yen signs
 // beside digits are given to the grammars as the words and signs they say.
 namespace ja {
+namespace {
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The grammars join their tokens without a space, as Japanese is written, which also glued
+// the Latin words of a phrase ("Ed Wang", "a user namespace") into one. Such a phrase is cut
+// at the blanks between its words, a word before the blank beginning with a letter ("IPv6
+// lookups"; not "5 kg", whose unit the grammars read with its number), and read piece by piece.
+template <typename Read>
+std::string keepingBlanksBetweenLatinWords(std::string_view text, Read read) {
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != ' ' || at == 0) continue;
+        std::size_t after = at;
+        while (after < text.size() && text[after] == ' ') ++after;
+        if (after == text.size() || !isAsciiLetter(text[after])) continue;
+        std::size_t wordStart = at;
+        while (wordStart > from && std::isalnum(static_cast<unsigned char>(text[wordStart - 1])) != 0) --wordStart;
+        if (wordStart == at || !isAsciiLetter(text[wordStart])) continue;
+        out += read(text.substr(from, at - from));
+        out += ' ';
+        from = after;
+        at = after - 1;
+    }
+    out += read(text.substr(from));
+    return out;
+}
+}  // namespace
+
 std::string normalize(std::string_view text) {
-    return tn::read_around_option_flags(tn::say_signs_beside_digits(text, "\xe5\xba\xa6"),  // 度
-                                        [](std::string_view t) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, t, ""); });
+    return keepingBlanksBetweenLatinWords(text, [](std::string_view piece) {
+        return tn::read_around_option_flags(tn::say_signs_beside_digits(piece, "\xe5\xba\xa6"),  // 度
+                                            [](std::string_view t) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, t, ""); });
+    });
 }
 }  // namespace ja
 namespace zh {

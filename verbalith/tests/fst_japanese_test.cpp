@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "verbalith/capi/roro.h"
@@ -84,6 +85,22 @@ TEST(JapaneseGrammarRoute, SpeaksNumbersDatesTimesAndAmountsInKanji) {
         {"送料￥500", "送料五百円"},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(take(roro_tn_fst(written, "ja")), spoken) << written;
+}
+
+// Latin words keep the blanks between them, as the Japanese around them loses its own; a number
+// keeps its unit, and a flag its blank.
+TEST(JapaneseGrammarRoute, KeepsTheBlanksBetweenLatinWords) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Ed Wang は、", "Ed Wangは、"},
+        {"デフォルトは nfs NFS proc です。", "デフォルトはnfs NFS procです。"},
+        {"a call to unshare(2) or clone(2)", "a call to unshare(二) or clone(二)"},
+        {"reverse IPv6 lookups are made", "reverse IPv六 lookups are made"},
+        {"System V メッセージキュー", "System Vメッセージキュー"},
+        {"重さ 5 kg の荷物", "重さ五kgの荷物"},
+        {"ls -1 で一覧", "ls -1 で一覧"},
+        {"ver 2 の設定", "ver二の設定"},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(take(roro_tn_fst(written.c_str(), "ja")), spoken) << written;
 }
 
 // Rows that read back another way, each with its reason.
