@@ -333,9 +333,9 @@ std::string keepingBlanksBetweenLatinWords(std::string_view text, Read read) {
     std::string out;
     std::size_t from = 0;
     for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] != ' ' || at == 0) continue;
+        if ((text[at] != ' ' && text[at] != '\t') || at == 0) continue;
         std::size_t after = at;
-        while (after < text.size() && text[after] == ' ') ++after;
+        while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) ++after;
         if (after == text.size() || !isAsciiLetter(text[after])) continue;
         std::size_t wordStart = at;
         while (wordStart > from && std::isalnum(static_cast<unsigned char>(text[wordStart - 1])) != 0) --wordStart;
