@@ -168,11 +168,11 @@ std::optional<std::string> inKatakana(std::string_view word) {
         if (sound.vowel == 0) {
             const bool beforeVowel = k + 1 < sounds.size() && sounds[k + 1].vowel != 0;
             if (beforeVowel) continue;  // said with its vowel
-            // A short vowel before a last k, t, p, d or g doubles it: Mac, Git, Pad.
+            // A short vowel before a last k, t, p, d, g or ch doubles it: Mac, Git, Pad, patch.
             const bool last = k + 1 == sounds.size();
             if (last && k > 0 && sounds[k - 1].vowel != 0 && !sounds[k - 1].longVowel &&
                 (sound.consonant == "k" || sound.consonant == "t" || sound.consonant == "p" || sound.consonant == "d" ||
-                 sound.consonant == "g"))
+                 sound.consonant == "g" || sound.consonant == "ch"))
                 out += "ッ";
             out += bare(sound.consonant);
             continue;

@@ -177,6 +177,20 @@ std::optional<std::string> hyphenatedInKana(const std::vector<std::string_view>&
     return out;
 }
 
+// A word in small letters that is no romaji (a command, a name in a manual: patch, diff, nfds):
+// without a vowel, or a lone letter, by its letters' names (nfds, xz, -p); else in katakana by its
+// spelling, as a capitalised word. Left in Latin letters, the voice reads them as phonemes.
+std::optional<std::string> smallLettersInKana(std::string_view word) {
+    if (!std::all_of(word.begin(), word.end(), [](char c) { return isLower(c); })) return std::nullopt;
+    const bool vowel = word.find_first_of("aeiouy") != std::string_view::npos;
+    if (word.size() == 1 || !vowel) {
+        std::string out;
+        for (const char c : word) out += letterNames[static_cast<std::size_t>(c - 'a')];
+        return out;
+    }
+    return JapaneseEnglishKana::inKatakana(word);
+}
+
 }  // namespace
 
 std::optional<std::string> romajiInHiragana(std::string_view word) {
@@ -263,6 +277,8 @@ std::string inKana(std::string_view text) {
             out += *kana;
         } else if (const auto borrowed = isCapitalised(word) ? JapaneseEnglishKana::inKatakana(word) : std::nullopt) {
             out += *borrowed;  // Phone フォーン, Apple アップル: as the parts of iPhone are read
+        } else if (const auto small = smallLettersInKana(word)) {
+            out += *small;
         } else {
             out += word;
         }

@@ -39,7 +39,7 @@ TEST(JapaneseRomanizerTest, ReadsKanaByKana) {
 }
 
 // Latin letters are read as a Japanese speaker reads them: a unit after a number by its name, a
-// run of capitals by its letters' names, romaji in hiragana; any other word stays.
+// run of capitals by its letters' names, romaji in hiragana, other words by their spelling.
 TEST(JapaneseRomanizerTest, ReadsLatinLettersInKana) {
     const std::pair<const char*, const char*> cases[] = {
         {"五kgの米", "五キログラムの米"},
@@ -72,8 +72,19 @@ TEST(JapaneseRomanizerTest, ReadsLatinLettersInKana) {
         {"Excelの表", "エクセルの表"},  // xc before e says ks once
         {"Cloudに置く", "クラウドに置く"},
         {"Yogaをする", "よがをする"},  // romaji first
-        {"phoneを買う", "phoneを買う"},  // a small-letter word stays
-        {"5kgsとmを", "5kgsとmを"},  // no unit before a letter, none without a number
+        // A small-letter word that is no romaji: in katakana by its spelling, by its letters'
+        // names without a vowel or alone.
+        {"phoneを買う", "フォーンを買う"},
+        {"5kgsとmを", "5ケージーエスとエムを"},  // no unit before a letter, none without a number
+        {"patchを当てる", "パッチを当てる"},
+        {"差分 (diff) を取る", "差分 (ディフ) を取る"},
+        {"rootの権限", "ルートの権限"},
+        {"fontの名前", "フォントの名前"},
+        {"nfdsの値", "エヌエフディーエスの値"},
+        {"xzで圧縮", "エックスゼットで圧縮"},
+        {"kbdの版", "ケービーディーの版"},
+        {"-pオプション", "-ピーオプション"},
+        {"3.xの配布", "3.エックスの配布"},
         {"HELLOWORLD", "HELLOWORLD"},  // seven capitals or more are no letters to spell
         // Capitals Japanese borrowed as a word are said so; others keep their letters.
         {"COVIDの流行", "コビッドの流行"},
