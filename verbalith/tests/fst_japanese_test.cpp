@@ -104,6 +104,22 @@ TEST(JapaneseGrammarRoute, KeepsTheBlanksBetweenLatinWords) {
     for (const auto& [written, spoken] : cases) EXPECT_EQ(take(roro_tn_fst(written.c_str(), "ja")), spoken) << written;
 }
 
+// Numbers joined by two points or more (versions, addresses) are said group by group; one point
+// is a decimal.
+TEST(JapaneseGrammarRoute, SaysDottedNumbersGroupByGroup) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"バージョン 1.0.1 の時点で", "バージョン一点〇点一の時点で"},
+        {"127.0.0.1", "百二十七点〇点〇点一"},
+        {"(Linux 2.6.25 以降)", "(Linux二点六点二十五以降)"},
+        {"1.3.6.1.4.1 が整数値", "一点三点六点一点四点一が整数値"},
+        {"IPアドレスが 1.2.3.4 ではない", "IPアドレスが一点二点三点四ではない"},
+        {"第1.2.3節", "第一点二点三節"},
+        {"OpenSSH 3.5 が", "OpenSSH三点五が"},
+        {"kbd-0.94 である", "kbd-〇点九四である"},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(take(roro_tn_fst(written.c_str(), "ja")), spoken) << written;
+}
+
 // Rows that read back another way, each with its reason.
 const std::set<std::string>& readsBackOtherwise() {
     static const std::set<std::string> rows = {
