@@ -123,6 +123,7 @@ std::optional<std::string> mixedCaseInKana(std::string_view word) {
 std::optional<std::string> capitalsAsWord(std::string_view part) {
     for (const auto& [word, kana] : capitalWords)
         if (part == word) return std::string(kana);
+    if (const auto borrowed = JapaneseEnglishKana::borrowedForm(part)) return std::string(*borrowed);  // OPEN オープン
     if (EnglishPronounceableCapitals::saidAsWord(part)) return JapaneseEnglishKana::inKatakana(part);
     return std::nullopt;
 }
@@ -273,6 +274,8 @@ std::string inKana(std::string_view text) {
             out += *said;
         } else if (const auto mixed = mixedCaseInKana(word)) {
             out += *mixed;
+        } else if (const auto borrowed = JapaneseEnglishKana::borrowedForm(word)) {
+            out += *borrowed;  // before romaji: name is ネーム, not なめ
         } else if (const auto kana = word.size() >= 2 && !capitals ? romajiInHiragana(word) : std::nullopt) {
             out += *kana;
         } else if (const auto borrowed = isCapitalised(word) ? JapaneseEnglishKana::inKatakana(word) : std::nullopt) {

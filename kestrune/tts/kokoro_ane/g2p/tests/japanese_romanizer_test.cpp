@@ -85,6 +85,16 @@ TEST(JapaneseRomanizerTest, ReadsLatinLettersInKana) {
         {"kbdの版", "ケービーディーの版"},
         {"-pオプション", "-ピーオプション"},
         {"3.xの配布", "3.エックスの配布"},
+        // Words Japanese has borrowed are written as it writes them, in any case.
+        {"OPENの店", "オープンの店"},
+        {"SALE中", "セール中"},
+        {"NEWSを見る", "ニュースを見る"},
+        {"MENUを開く", "メニューを開く"},
+        {"nameの値", "ネームの値"},  // not the romaji なめ
+        {"Fileを開く", "ファイルを開く"},
+        {"userの設定", "ユーザーの設定"},
+        {"Versionの表示", "バージョンの表示"},
+        {"errorが出る", "エラーが出る"},
         {"HELLOWORLD", "HELLOWORLD"},  // seven capitals or more are no letters to spell
         // Capitals Japanese borrowed as a word are said so; others keep their letters.
         {"COVIDの流行", "コビッドの流行"},
@@ -109,7 +119,7 @@ TEST(JapaneseRomanizerTest, ReadsLatinLettersInKana) {
         {"Hi-Fiのスピーカー", "ハイファイのスピーカー"},
         {"Sci-Fi映画", "サイファイ映画"},
         {"T-Shirtを買う", "ティーシャートを買う"},
-        {"e-mailを送る", "イーメイルを送る"},
+        {"e-mailを送る", "イーメールを送る"},  // mail as Japanese borrowed it
         {"K-popが好き", "ケーポップが好き"},
         {"Tokyo-Osaka間", "ときょ-おさか間"},  // romaji on both sides: a route, hyphen kept
         {"A-Zの順", "エー-ゼットの順"},  // letters on both sides: a span
