@@ -94,6 +94,12 @@ std::string normalize_with(const EmbeddedGrammar& classify, const EmbeddedGramma
                                             : driver::normalize(*tagging, *speaking, finishing, piece, separator, fullStopEndsSentence);
         if (spoken.empty()) continue;
         if (!out.empty()) out += separator;
+        // Joined without a separator (Japanese, Chinese), two Latin words keep the blank the cut
+        // between them took.
+        const auto latin = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+        if (separator.empty() && !out.empty() && piece.data() > text.data() && isBlank(piece.data()[-1]) &&
+            latin(out.back()) && latin(spoken.front()))
+            out += ' ';
         out += spoken;
     }
     return out;
