@@ -401,9 +401,8 @@ std::string keepingBlanksBetweenLatinWords(std::string_view text, Read read) {
 
 std::string normalize(std::string_view text) {
     const auto read = [](std::string_view t) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, t, ""); };
-    return keepingBlanksBetweenLatinWords(sayingDottedNumbers(text, read), [&](std::string_view piece) {
-        return tn::read_around_option_flags(tn::say_signs_beside_digits(piece, "\xe5\xba\xa6"), read);  // 度
-    });
+    return tn::read_around_option_flags(tn::say_signs_beside_digits(sayingDottedNumbers(text, read), "\xe5\xba\xa6"),  // 度
+                                        [&](std::string_view t) { return keepingBlanksBetweenLatinWords(t, read); });
 }
 }  // namespace ja
 namespace zh {

@@ -100,6 +100,7 @@ TEST(JapaneseGrammarRoute, KeepsTheBlanksBetweenLatinWords) {
         {"重さ 5 kg の荷物", "重さ五kgの荷物"},
         {"ls -1 で一覧", "ls -1 で一覧"},
         {"ver 2 の設定", "ver二の設定"},
+        {"LZMA Utils では -7 ですが、XZ Utils では -6 です。", "LZMA Utilsでは -7 ですが、XZ Utilsでは -6 です。"},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(take(roro_tn_fst(written.c_str(), "ja")), spoken) << written;
 }

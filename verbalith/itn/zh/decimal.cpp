@@ -100,19 +100,32 @@ std::string process(std::string_view text) {
                 continue;
             }
             const std::size_t start = t.offsets[from];
-            if (const auto dotted = minus ? std::nullopt : parse_dotted_at(text.substr(start))) {
-                out += text.substr(copied, t.offsets[i] - copied);
-                out += dotted->first;
-                copied = start + dotted->second;
-                while (i < t.size() && t.offsets[i] < copied) ++i;
-                runEnd = i;
-                continue;
-            }
             if (const auto decimal = parse_decimal_at(text.substr(start))) {
                 out += text.substr(copied, t.offsets[i] - copied);
                 if (minus) out += '-';
                 out += decimal->first;
                 copied = start + decimal->second;
+                while (i < t.size() && t.offsets[i] < copied) ++i;
+                continue;
+            }
+        }
+        ++i;
+    }
+    out += text.substr(copied);
+    return out;
+}
+
+std::string process_dotted(std::string_view text) {
+    const CharText t(text);
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < t.size();) {
+        const bool starts = cardinal::is_zh_numeral_char(t.chars[i]) && (i == 0 || !cardinal::is_zh_numeral_char(t.chars[i - 1]));
+        if (starts && t.offsets[i] >= copied) {
+            if (const auto dotted = parse_dotted_at(text.substr(t.offsets[i]))) {
+                out += text.substr(copied, t.offsets[i] - copied);
+                out += dotted->first;
+                copied = t.offsets[i] + dotted->second;
                 while (i < t.size() && t.offsets[i] < copied) ++i;
                 continue;
             }
