@@ -96,11 +96,20 @@ void sayingUnitsAfterNumbers(std::vector<std::string>& chars) {
     };
     for (std::size_t i = 1; i < chars.size(); ++i) {
         if (!isAsciiLetter(chars[i]) || isAsciiLetter(chars[i - 1])) continue;
-        const std::size_t before = chars[i - 1] == " " && i >= 2 ? i - 2 : i - 1;
+        const bool spaced = chars[i - 1] == " ";
+        const std::size_t before = spaced && i >= 2 ? i - 2 : i - 1;
         if (!isNumeral(chars[before])) continue;
+        // A number inside a name (enp3s0, x86), a format (%.1g) or a manual's section (zip(1L)) has
+        // no unit.
+        std::size_t first = before;
+        while (first > 0 && (isNumeral(chars[first - 1]) || chars[first - 1] == "." || chars[first - 1] == "点")) --first;
+        if (first > 0 && (isAsciiLetter(chars[first - 1]) || chars[first - 1] == "%" || chars[first - 1] == "." ||
+                          (chars[first - 1] == "(" && first > 1 && isAsciiLetter(chars[first - 2]))))
+            continue;
         for (const auto& [unit, said] : units) {
             const std::size_t end = i + unit.size();
-            if (end > chars.size() || (end < chars.size() && isAsciiLetter(chars[end]))) continue;
+            if (end > chars.size() || (end < chars.size() && (isAsciiLetter(chars[end]) || isNumeral(chars[end])))) continue;
+            if (spaced && unit.size() == 1) continue;  // 7 h: a letter apart from the number is no unit
             std::string written;
             for (std::size_t k = i; k < end; ++k) written += chars[k];
             if (written != unit) continue;

@@ -170,6 +170,10 @@ TEST(MandarinG2P, SaysUnitsAfterNumbers) {
     EXPECT_EQ(g2p.phonemize("四GB"), "ㄙㄭ4ㄐㄧ4ㄅㄧ4");
     EXPECT_EQ(g2p.phonemize("五kgs"), "ㄨ3ㄎㄞ4ㄐㄧ4ㄞ4ㄙㄭ1");
     EXPECT_EQ(g2p.phonemize("用m"), "用4ㄞ4ㄇㄨ4");
+    // A number inside a name, a letter apart from its number or one before a digit is no unit.
+    EXPECT_EQ(g2p.phonemize("网卡enp三s零"), g2p.phonemize("网卡enp") + g2p.phonemize("三") + "ㄞ4ㄙㄭ1" + g2p.phonemize("零"));
+    EXPECT_EQ(g2p.phonemize("按七 h"), g2p.phonemize("按七") + " ㄞ4ㄑㄧ1");
+    EXPECT_EQ(g2p.phonemize("见zip(一L)"), g2p.phonemize("见zip(一") + "ㄞ4ㄌㄨ4)");
 }
 
 TEST(MandarinG2P, ClassifierReadingsReplaceDictionaryReadings) {
