@@ -18,9 +18,11 @@ constexpr std::string_view regnalNames[] = {
     "Grégoire",  "Guillaume", "Henri",  "Hugues",  "Innocent", "Jacques", "Jean",     "Jeanne",    "Léon",
     "Louis",     "Marie",  "Napoléon",  "Nicolas", "Paul",     "Philippe", "Pie",     "Pierre",    "Richard",
     "Robert",    "Rodolphe"};
-constexpr std::string_view numberingWords[] = {"chapitre", "tome", "acte", "livre", "partie", "article", "titre",
-                                               "volume",   "scène", "saison", "épisode", "section", "annexe",
-                                               "psaume",   "planche", "classe"};
+constexpr std::string_view numberingWords[] = {"chapitre", "tome",   "acte",  "livre",  "partie",    "article", "titre",
+                                               "volume",   "scène",  "saison", "épisode", "section", "annexe",
+                                               "psaume",   "planche", "classe", "type",   "niveau",  "phase",
+                                               "étape",    "groupe", "catégorie", "stade", "degré",   "série",
+                                               "figure",   "tableau", "leçon"};
 
 std::string cardinal(int value) {
     return number_to_words(value);
