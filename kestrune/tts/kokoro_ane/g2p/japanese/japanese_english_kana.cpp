@@ -83,7 +83,8 @@ constexpr std::pair<std::string_view, std::string_view> borrowedWords[] = {
     {"process", "プロセス"}, {"sale", "セール"},       {"save", "セーブ"},      {"server", "サーバー"},
     {"service", "サービス"}, {"size", "サイズ"},       {"source", "ソース"},    {"space", "スペース"},
     {"start", "スタート"},   {"style", "スタイル"},    {"system", "システム"},  {"table", "テーブル"},
-    {"text", "テキスト"},    {"time", "タイム"},       {"true", "トゥルー"},    {"type", "タイプ"},
+    {"text", "テキスト"},    {"time", "タイム"},       {"timeout", "タイムアウト"},
+    {"true", "トゥルー"},    {"type", "タイプ"},
     {"update", "アップデート"}, {"user", "ユーザー"},  {"value", "バリュー"},   {"version", "バージョン"},
     {"video", "ビデオ"},     {"window", "ウィンドウ"}, {"yes", "イエス"},
 };

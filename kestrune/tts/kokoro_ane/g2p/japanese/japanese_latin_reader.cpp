@@ -272,6 +272,9 @@ std::string inKana(std::string_view text) {
             out += spelledInKana(word);
         } else if (auto said = capitals ? capitalsAsWord(word) : std::nullopt) {
             out += *said;
+        } else if (const auto spelledOut = capitals ? JapaneseEnglishKana::inKatakana(word) : std::nullopt;
+                   spelledOut && word.find_first_of("AEIOUY") != std::string_view::npos) {
+            out += *spelledOut;  // a long word in capitals (PRODUCTNAME, TIMEOUT) by its spelling
         } else if (const auto mixed = mixedCaseInKana(word)) {
             out += *mixed;
         } else if (const auto borrowed = JapaneseEnglishKana::borrowedForm(word)) {

@@ -95,7 +95,11 @@ TEST(JapaneseRomanizerTest, ReadsLatinLettersInKana) {
         {"userの設定", "ユーザーの設定"},
         {"Versionの表示", "バージョンの表示"},
         {"errorが出る", "エラーが出る"},
-        {"HELLOWORLD", "HELLOWORLD"},  // seven capitals or more are no letters to spell
+        // Seven capitals or more are no letters to spell: a word, by its spelling.
+        {"HELLOWORLD", "ヘラウオールド"},
+        {"%PRODUCTNAMEの設定", "%プロダクトネイムの設定"},
+        {"TIMEOUTの値", "タイムアウトの値"},
+        {"SENDMAILの設定", "センドメイルの設定"},
         // Capitals Japanese borrowed as a word are said so; others keep their letters.
         {"COVIDの流行", "コビッドの流行"},
         {"NASAとJAXA", "ナサとジャクサ"},
