@@ -268,7 +268,7 @@ std::string inKana(std::string_view text) {
         const std::string_view word = text.substr(at, end - at);
         bool capitals = true;
         for (const char c : word) capitals = capitals && isUpper(c);
-        if (capitals && word.size() <= 6) {
+        if (capitals && (word.size() <= 6 || word.find_first_of("AEIOUY") == std::string_view::npos)) {
             out += spelledInKana(word);
         } else if (auto said = capitals ? capitalsAsWord(word) : std::nullopt) {
             out += *said;

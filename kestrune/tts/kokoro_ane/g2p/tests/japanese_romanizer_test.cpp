@@ -100,6 +100,7 @@ TEST(JapaneseRomanizerTest, ReadsLatinLettersInKana) {
         {"%PRODUCTNAMEの設定", "%プロダクトネイムの設定"},
         {"TIMEOUTの値", "タイムアウトの値"},
         {"SENDMAILの設定", "センドメイルの設定"},
+        {"CRTSCTSの設定", "シーアールティーエスシーティーエスの設定"},  // without a vowel, by its letters
         // Capitals Japanese borrowed as a word are said so; others keep their letters.
         {"COVIDの流行", "コビッドの流行"},
         {"NASAとJAXA", "ナサとジャクサ"},
