@@ -94,6 +94,12 @@ std::string normalize_with(const EmbeddedGrammar& classify, const EmbeddedGramma
                                             : driver::normalize(*tagging, *speaking, finishing, piece, separator, fullStopEndsSentence);
         if (spoken.empty()) continue;
         if (!out.empty()) out += separator;
+        // Joined without a separator (Japanese, Chinese), two Latin words keep the blank the cut
+        // between them took.
+        const auto latin = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+        if (separator.empty() && !out.empty() && piece.data() > text.data() && isBlank(piece.data()[-1]) &&
+            latin(out.back()) && latin(spoken.front()))
+            out += ' ';
         out += spoken;
     }
     return out;
@@ -320,16 +326,90 @@ namespace hi { std::string normalize(std::string_view text) { return normalize_w
 // Chinese and Japanese: the option flags of a command line ("-1") stay as written, as
 // the grammars would say them as negative numbers; degree and full-width yen signs
 // beside digits are given to the grammars as the words and signs they say.
+namespace {
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Numbers joined by two points or more (a version 2.6.25, an address 127.0.0.1, an object
+// identifier) said group by group with 点 between, before the grammars see them: they read the
+// first two groups as a decimal and the rest as another ("〇点二五") or leave the point.
+template <typename Read>
+std::string sayingDottedNumbers(std::string_view text, Read readGroup) {
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        if (!isAsciiDigit(text[at]) || (at > 0 && (isAsciiDigit(text[at - 1]) || text[at - 1] == '.'))) {
+            ++at;
+            continue;
+        }
+        std::vector<std::string_view> groups;
+        std::size_t end = at;
+        for (;;) {
+            const std::size_t from = end;
+            while (end < text.size() && isAsciiDigit(text[end])) ++end;
+            groups.push_back(text.substr(from, end - from));
+            if (end + 1 < text.size() && text[end] == '.' && isAsciiDigit(text[end + 1])) {
+                ++end;
+                continue;
+            }
+            break;
+        }
+        if (groups.size() < 3) {
+            at = end;
+            continue;
+        }
+        out.append(text, copied, at - copied);
+        for (std::size_t k = 0; k < groups.size(); ++k) {
+            if (k > 0) out += "\xe7\x82\xb9";  // 点
+            out += readGroup(groups[k]);
+        }
+        copied = at = end;
+    }
+    out.append(text, copied, std::string_view::npos);
+    return out;
+}
+}  // namespace
+
 namespace ja {
+namespace {
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The grammars join their tokens without a space, as Japanese is written, which also glued
+// the Latin words of a phrase ("Ed Wang", "a user namespace") into one. Such a phrase is cut
+// at the blanks between its words, a word before the blank beginning with a letter ("IPv6
+// lookups"; not "5 kg", whose unit the grammars read with its number), and read piece by piece.
+template <typename Read>
+std::string keepingBlanksBetweenLatinWords(std::string_view text, Read read) {
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if ((text[at] != ' ' && text[at] != '\t') || at == 0) continue;
+        std::size_t after = at;
+        while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) ++after;
+        if (after == text.size() || !isAsciiLetter(text[after])) continue;
+        std::size_t wordStart = at;
+        while (wordStart > from && std::isalnum(static_cast<unsigned char>(text[wordStart - 1])) != 0) --wordStart;
+        if (wordStart == at || !isAsciiLetter(text[wordStart])) continue;
+        out += read(text.substr(from, at - from));
+        out += ' ';
+        from = after;
+        at = after - 1;
+    }
+    out += read(text.substr(from));
+    return out;
+}
+}  // namespace
+
 std::string normalize(std::string_view text) {
-    return tn::read_around_option_flags(tn::say_signs_beside_digits(text, "\xe5\xba\xa6"),  // 度
-                                        [](std::string_view t) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, t, ""); });
+    const auto read = [](std::string_view t) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, t, ""); };
+    return tn::read_around_option_flags(tn::say_signs_beside_digits(sayingDottedNumbers(text, read), "\xe5\xba\xa6"),  // 度
+                                        [&](std::string_view t) { return keepingBlanksBetweenLatinWords(t, read); });
 }
 }  // namespace ja
 namespace zh {
 std::string normalize(std::string_view text) {
-    return tn::read_around_option_flags(tn::say_signs_beside_digits(text, "\xe6\x91\x84\xe6\xb0\x8f\xe5\xba\xa6"),  // 摄氏度
-                                        [](std::string_view t) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, t, ""); });
+    const auto read = [](std::string_view t) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, t, ""); };
+    return tn::read_around_option_flags(
+        tn::say_signs_beside_digits(sayingDottedNumbers(text, read), "\xe6\x91\x84\xe6\xb0\x8f\xe5\xba\xa6"), read);  // 摄氏度
 }
 }  // namespace zh
 

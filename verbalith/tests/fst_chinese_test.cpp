@@ -59,6 +59,22 @@ TEST(ChineseGrammarRoute, SaysTheSignsBesideDigits) {
     for (const auto& [written, said] : cases) EXPECT_EQ(spoken(written), said) << written;
 }
 
+// Numbers joined by two points or more (versions, addresses) are said group by group; one point
+// is a decimal.
+TEST(ChineseGrammarRoute, SaysDottedNumbersGroupByGroup) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"版本 2.0.1", "版本 二点零点一"},
+        {"除了127.0.0.1 之外", "除了一百二十七点零点零点一 之外"},
+        {"从 2.0.22 版本后", "从 二点零点二十二 版本后"},
+        {"Linux 2.6.25 以降", "Linux 二点六点二十五 以降"},
+        {"1.3.6.1.4.1", "一点三点六点一点四点一"},
+        {"第1.2.3节", "第一点二点三节"},
+        {"hosts allow = 150.203.5. 来", "hosts allow = 一百五十点二百零三点五. 来"},
+        {"圆周率3.14", "圆周率三点一四"},
+    };
+    for (const auto& [written, said] : cases) EXPECT_EQ(spoken(written), said) << written;
+}
+
 TEST(ChineseGrammarRoute, SpeaksHanzi) {
     const std::pair<const char*, const char*> cases[] = {
         {"US$300", "三百美元"},

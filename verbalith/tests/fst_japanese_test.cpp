@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "verbalith/capi/roro.h"
@@ -84,6 +85,40 @@ TEST(JapaneseGrammarRoute, SpeaksNumbersDatesTimesAndAmountsInKanji) {
         {"送料￥500", "送料五百円"},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(take(roro_tn_fst(written, "ja")), spoken) << written;
+}
+
+// Latin words keep the blanks between them, as the Japanese around them loses its own; a number
+// keeps its unit, and a flag its blank.
+TEST(JapaneseGrammarRoute, KeepsTheBlanksBetweenLatinWords) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Ed Wang は、", "Ed Wangは、"},
+        {"デフォルトは nfs NFS proc です。", "デフォルトはnfs NFS procです。"},
+        {"a call to unshare(2) or clone(2)", "a call to unshare(二) or clone(二)"},
+        {"reverse IPv6 lookups are made", "reverse IPv六 lookups are made"},
+        {"System V メッセージキュー", "System Vメッセージキュー"},
+        {"SIGILL\tP1990\tCore\t不正な命令", "SIGILL P千九百九十 Core不正な命令"},
+        {"重さ 5 kg の荷物", "重さ五kgの荷物"},
+        {"ls -1 で一覧", "ls -1 で一覧"},
+        {"ver 2 の設定", "ver二の設定"},
+        {"LZMA Utils では -7 ですが、XZ Utils では -6 です。", "LZMA Utilsでは -7 ですが、XZ Utilsでは -6 です。"},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(take(roro_tn_fst(written.c_str(), "ja")), spoken) << written;
+}
+
+// Numbers joined by two points or more (versions, addresses) are said group by group; one point
+// is a decimal.
+TEST(JapaneseGrammarRoute, SaysDottedNumbersGroupByGroup) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"バージョン 1.0.1 の時点で", "バージョン一点〇点一の時点で"},
+        {"127.0.0.1", "百二十七点〇点〇点一"},
+        {"(Linux 2.6.25 以降)", "(Linux二点六点二十五以降)"},
+        {"1.3.6.1.4.1 が整数値", "一点三点六点一点四点一が整数値"},
+        {"IPアドレスが 1.2.3.4 ではない", "IPアドレスが一点二点三点四ではない"},
+        {"第1.2.3節", "第一点二点三節"},
+        {"OpenSSH 3.5 が", "OpenSSH三点五が"},
+        {"kbd-0.94 である", "kbd-〇点九四である"},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(take(roro_tn_fst(written.c_str(), "ja")), spoken) << written;
 }
 
 // Rows that read back another way, each with its reason.

@@ -71,6 +71,12 @@ TEST(GrammarRoute, ReadsALongTextAsItsPieces) {
     }
     text.pop_back();
     EXPECT_EQ(take(roro_tn_fst(text.c_str(), "en")), expected);
+
+    // Japanese and Chinese join their pieces without a blank, but not two Latin words at a cut.
+    std::string latin;
+    while (latin.size() < 3000) latin += "the quick brown fox jumps over the lazy dog ";
+    latin.pop_back();
+    for (const char* code : {"zh", "ja"}) EXPECT_EQ(take(roro_tn_fst(latin.c_str(), code)), latin) << code;
 }
 
 }  // namespace

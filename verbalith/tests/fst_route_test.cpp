@@ -32,7 +32,8 @@ TEST(GrammarRoute, TakesExactlyTheSevenTwoByteCodes) {
     EXPECT_EQ(roro_tn_fst("12", nullptr), nullptr);
     EXPECT_EQ(roro_tn_fst("1\xFF", "en"), nullptr);
     EXPECT_EQ(take(roro_tn_fst("Hallo   Welt", "de")), "Hallo Welt");
-    EXPECT_EQ(take(roro_tn_fst("a b", "ja")), "ab");
+    EXPECT_EQ(take(roro_tn_fst("あ い", "ja")), "あい");  // Japanese joins its words without a blank
+    EXPECT_EQ(take(roro_tn_fst("a b", "ja")), "a b");    // but not Latin ones
 }
 
 TEST(GrammarRoute, SpeaksCardinalsAndWhitelistEntriesAsTheTaggersDo) {

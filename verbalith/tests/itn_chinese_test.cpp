@@ -249,6 +249,14 @@ TEST(ChineseItnSequence, RunsThePassesInOrderThroughTheCInterface) {
         {"他想喝一点儿水", "他想喝一点儿水"},
         {"收入3亿美元", "收入US$300000000"},
         {"赚了3.5亿元", "赚了¥3.5亿"},
+        // Integers joined by two points or more: a version, an address.
+        {"版本二点零点一", "版本2.0.1"},
+        {"一百二十七点零点零点一", "127.0.0.1"},
+        {"Linux 二点六点二十五 以降", "Linux 2.6.25 以降"},
+        {"一点三点六点一点四点一", "1.3.6.1.4.1"},
+        {"Linux 一点三点十一", "Linux 1.3.11"},  // not a clock time at its second point
+        {"二点零点十版", "2.0.10版"},
+        {"一点点", "一点点"},
     };
     for (const auto& [spoken, written] : cases) {
         EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "zh")), written) << spoken;

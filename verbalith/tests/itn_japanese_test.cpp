@@ -115,6 +115,9 @@ TEST(JapaneseItnPasses, RunInTheirOrderThroughTheCInterface) {
         // Once more and a third party are no numbers; the third chapter is.
         {"もう一度試してください", "もう一度試してください"}, {"第三者の証明書", "第三者の証明書"},
         {"一度に二つ", "一度に2つ"},
+        // Integers joined by two points or more: a version, an address.
+        {"バージョン一点〇点一の時点で", "バージョン1.0.1の時点で"}, {"百二十七点〇点〇点一", "127.0.0.1"},
+        {"Linux二点六点二十五以降", "Linux2.6.25以降"},
     };
     for (const auto& [spoken, written] : cases) {
         EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "ja")), written) << spoken;

@@ -32,6 +32,15 @@ int main(int argc, char** argv) {
         {"hobby", "xˈobi"},     {"hockey", "xˈokei"},   {"iceberg", "ˈIsbeɾɡ"}, {"jazz", "ʝˈas"},
         {"jeans", "ʝˈins"},     {"pizza", "pˈitsa"},    {"sándwich", "sˈanwiʧ"}, {"show", "ʧˈow"},
         {"software", "sˈofweɾ"}, {"whisky", "ɡwˈiski"}, {"wifi", "wˈifi"},
+        // The English words of computing as Spanish says them, not by its spelling rules.
+        {"hardware", "xˈaɾweɾ"},  {"firmware", "fˈiɾmweɾ"}, {"microsoft", "mˈikɾosof"}, {"linux", "lˈinuks"},
+        {"upstream", "ˈapstɾim"}, {"stream", "estɾˈim"},    {"snapshot", "esnˈapʧot"},  {"snapshots", "esnˈapʧots"},
+        {"script", "eskɾˈipt"},   {"scripts", "eskɾˈipts"}, {"shell", "ʧˈel"},          {"checkout", "ʧekˈWt"},
+        {"merge", "mˈeɾʧ"},       {"push", "pˈuʧ"},         {"pull", "pˈul"},           {"widget", "wˈiʝet"},
+        {"widgets", "wˈiʝets"},   {"default", "defˈolt"},   {"update", "apdˈAt"},       {"email", "ˈimAl"},
+        {"password", "pˈaswoɾd"}, {"backup", "bakˈap"},     {"rebase", "ribˈAs"},       {"debug", "dˈibaɡ"},
+        {"plugin", "plˈaɡin"},    {"host", "xˈost"},        {"login", "lˈoɡin"},        {"online", "onlˈIn"},
+        {"copyright", "kˈopiɾIt"}, {"william", "wˈiljam"},  {"google", "ɡˈuɡel"},       {"cluster", "klˈasteɾ"},
     };
     nlohmann::json lower = nlohmann::json::object();
     for (const auto& [word, phonemes] : exceptions) lower[word] = scalarTokens(phonemes);

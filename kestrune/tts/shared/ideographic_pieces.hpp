@@ -1,10 +1,13 @@
 // Japanese and Chinese text cut into bounded pieces for work whose cost grows with the piece
 // (the lattice tokenizer, the normalizer): a paragraph without 。 would otherwise be one piece,
 // however long. A piece that has reached the limit ends after its next clause or sentence mark
-// or line break; one that has reached twice the limit without any ends between the next two
-// kana or Han characters. Marks and cuts beside a numeral are passed over, so that a number, a
-// telephone number (〇三、一二三四) and a numeral's counter stay in one piece. Text up to the
-// limit is one piece; the pieces, in order, are the whole text.
+// or line break; one that has reached one and a half times the limit without any ends where a
+// word does, after a blank or where kana gives way to a kanji or a katakana word; one that has
+// reached twice the limit without either ends between the next two kana or Han characters,
+// though never inside a syllable (before a small kana or an iteration mark, after a small tsu). Marks and cuts beside
+// a numeral are passed over, so that a number, a telephone number (〇三、一二三四) and a numeral's
+// counter stay in one piece. Text up to the limit is one piece; the pieces, in order, are the
+// whole text.
 #pragma once
 
 #include <cstddef>
@@ -34,11 +37,23 @@ inline bool isKanaOrHan(char32_t c) {
            (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3134F);
 }
 
+inline bool isHiragana(char32_t c) { return c >= 0x3041 && c <= 0x309F; }
+inline bool isKatakana(char32_t c) { return c >= 0x30A1 && c <= 0x30FA; }
+inline bool isHan(char32_t c) { return isKanaOrHan(c) && !isHiragana(c) && !isKatakana(c); }
+inline bool isBlank(char32_t c) { return c == U' ' || c == U'\t' || c == U'\u3000'; }
+
+// Kana that end the syllable of the kana before them (ゃ, ッ, ァ) and the iteration marks (ゝ).
+inline bool endsASyllable(char32_t c) {
+    return std::u32string_view(U"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶゝゞ").find(c) != std::u32string_view::npos;
+}
+
 }  // namespace ideographic_pieces
 
 inline std::vector<std::string_view> ideographicPieces(std::string_view text,
                                                        std::size_t limit = ideographic_pieces::defaultLimit) {
-    using ideographic_pieces::isKanaOrHan, ideographic_pieces::isMark, ideographic_pieces::isNumeral;
+    using ideographic_pieces::isKanaOrHan, ideographic_pieces::isMark, ideographic_pieces::isNumeral,
+        ideographic_pieces::isHiragana, ideographic_pieces::isKatakana, ideographic_pieces::isHan,
+        ideographic_pieces::isBlank, ideographic_pieces::endsASyllable;
     std::vector<std::string_view> pieces;
     std::size_t start = 0;
     char32_t previous = 0, beforePrevious = 0;
@@ -47,8 +62,11 @@ inline std::vector<std::string_view> ideographicPieces(std::string_view text,
         const char32_t c = platform::unicode::decodeNext(text, position);
         const std::size_t length = at - start;
         const bool afterMark = isMark(previous) && !isMark(c) && !isNumeral(beforePrevious);
-        const bool betweenPlain = length >= 2 * limit && isKanaOrHan(previous) && isKanaOrHan(c) && !isNumeral(previous);
-        if (length >= limit && !isNumeral(c) && (afterMark || betweenPlain)) {
+        const bool betweenWords = 2 * length >= 3 * limit && !isNumeral(previous) &&
+                                  ((isBlank(previous) && !isBlank(c)) || (isHiragana(previous) && (isHan(c) || isKatakana(c))));
+        const bool betweenPlain = length >= 2 * limit && isKanaOrHan(previous) && isKanaOrHan(c) && !isNumeral(previous) &&
+                                  !endsASyllable(c) && previous != U'っ' && previous != U'ッ';
+        if (length >= limit && !isNumeral(c) && (afterMark || betweenWords || betweenPlain)) {
             pieces.push_back(text.substr(start, length));
             start = at;
         }

@@ -195,8 +195,13 @@ std::string normalizePieceByPiece(std::string_view text, std::string_view langua
     // of a quarter of the tokenizer's keep the wait for a stop short.
     constexpr std::size_t normalizerPiece = ideographic_pieces::defaultLimit / 4;
     std::string out;
-    for (const std::string_view piece : ideographicPieces(text, normalizerPiece))
+    bool blankBefore = false;
+    for (const std::string_view piece : ideographicPieces(text, normalizerPiece)) {
+        // A piece cut at a blank (between Latin words) keeps it: the library trims its pieces.
+        if (blankBefore && !out.empty() && out.back() != ' ') out += ' ';
         out += normalizeBetweenSentences(piece, languageCode, stop, normalize);
+        blankBefore = !piece.empty() && (piece.back() == ' ' || piece.back() == '\t' || piece.ends_with("\u3000"));
+    }
     return out;
 }
 

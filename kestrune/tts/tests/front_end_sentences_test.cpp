@@ -675,7 +675,7 @@ TEST(FrontEndSentences, Japanese) {
         {"Wi-Fiに繋がらない。", "βaiɸai ɲi ʦɨnaɡaɾa nai."},
         {"Hi-Fiのスピーカー。", "haiɸai no sɨpʲiːkaː."},
         {"T-Shirtを買った。", "tʲiːɕaːto o kaʔta."},
-        {"e-mailで送ります。", "iːmeiɾɯ de okɯɾʲi masɨ."},
+        {"e-mailで送ります。", "iːmeːɾɯ de okɯɾʲi masɨ."},  // mail as Japanese borrowed it, メール
         {"K-popが好きです。", "keːpoʔpɯ ɡa sɨkʲi desɨ."},
         {"東京-大阪間の新幹線。", "toːkʲoː - oːsaka kaɴ no ɕiŋkaɴseɴ."},
         {"sushiが好き。", "sɨɕi ɡa sɨkʲi."},

@@ -35,6 +35,17 @@ INSTANTIATE_TEST_SUITE_P(
         PiecesCase{"今日は晴れ\n明日は雨", 9, {"今日は晴れ\n", "明日は雨"}},
         // Without a mark, between two kana or Han characters once the piece has reached twice the limit.
         PiecesCase{"あいうえおかきくけこ", 6, {"あいうえ", "おかきく", "けこ"}},
+        // Without a mark, where a word ends once the piece has reached one and a half times the
+        // limit: after a blank, where kana gives way to kanji or katakana (not inside 東京).
+        PiecesCase{"あああ東京都庁", 6, {"あああ", "東京都庁"}},
+        PiecesCase{"あいう えおか", 6, {"あいう ", "えおか"}},
+        PiecesCase{"我们走吧\u3000好的马", 6, {"我们走吧\u3000", "好的马"}},
+        PiecesCase{"あいうカタカナ", 6, {"あいう", "カタカナ"}},
+        // Never inside a syllable: not before a small kana or an iteration mark, nor after a small tsu.
+        PiecesCase{"あきゃきゃきゃ", 6, {"あきゃきゃ", "きゃ"}},
+        PiecesCase{"あいうっかり", 6, {"あいうっか", "り"}},
+        PiecesCase{"あいうえゝかり", 6, {"あいうえゝ", "かり"}},
+        PiecesCase{"アイウォッチ", 6, {"アイウォッチ"}},
         // Never beside a numeral: a telephone number's separator and a number's counter stay.
         PiecesCase{"番号は〇三、一二三四、五六七八", 9, {"番号は〇三、一二三四、五六七八"}},
         PiecesCase{"十二本三百円二千人", 3, {"十二本三百円二千人"}},

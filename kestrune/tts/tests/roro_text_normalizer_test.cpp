@@ -119,6 +119,9 @@ TEST(RoroTextNormalizer, StopsALongJapaneseOrChineseParagraphWithoutFullStops) {
         {"ja", "駅まで3分歩いて、電車に乗り、", true},
         {"zh", "我们去公园散步了2个小时，然后一起吃饭，", true},
         {"ja", "あいうえおかきくけこさしすせそ", false},
+        // Latin words without a mark: cut at their blanks, which stay.
+        {"ja", "the quick brown fox jumps over the lazy dog ", true},
+        {"zh", "the quick brown fox jumps over the lazy dog ", true},
     };
     for (const auto& c : cases) {
         std::string paragraph;

@@ -14,6 +14,34 @@ constexpr std::string_view minus = "マイナス";
 // and three large units.
 constexpr std::size_t longestInteger = 31;
 
+// Integers joined by two points or more ("二点六点二十五": a version, an address), written group
+// by group with points; none for fewer groups, which are a decimal.
+std::optional<std::pair<std::string, std::size_t>> parse_dotted_at(std::string_view text) {
+    std::string written;
+    std::size_t position = 0, end = 0, groups = 0;
+    for (;;) {
+        std::size_t after = position, count = 0;
+        while (after < text.size() && count <= longestInteger) {
+            std::size_t next = after;
+            if (!cardinal::is_kanji_numeral(platform::unicode::decodeNext(text, next))) break;
+            after = next;
+            ++count;
+        }
+        const std::optional<std::uint64_t> value =
+            count == 0 ? std::nullopt : cardinal::kanji_to_number(text.substr(position, after - position));
+        if (!value) break;
+        if (groups++ > 0) written += '.';
+        written += std::to_string(*value);
+        end = after;
+        if (after >= text.size()) break;
+        std::size_t next = after;
+        if (platform::unicode::decodeNext(text, next) != U'点') break;
+        position = next;
+    }
+    if (groups < 3) return std::nullopt;
+    return std::pair{written, end};
+}
+
 }  // namespace
 
 std::optional<std::pair<std::string, std::size_t>> parse_decimal_at(std::string_view text) {
@@ -54,6 +82,14 @@ std::string process(std::string_view text) {
         if (c == U'マ' && text.substr(position).starts_with(minus)) {
             start = position + minus.size();
             sign = "-";
+        }
+        if (cardinal::is_kanji_numeral(c) && sign.empty()) {
+            if (const auto dotted = parse_dotted_at(text.substr(start))) {
+                out += text.substr(cursor, position - cursor);
+                out += dotted->first;
+                position = cursor = start + dotted->second;
+                continue;
+            }
         }
         if (cardinal::is_kanji_numeral(c) || !sign.empty()) {
             if (const auto decimal = parse_decimal_at(text.substr(start))) {

@@ -21,6 +21,35 @@ bool isMinus(char32_t c) {
 // 亿, with 万 and 零): a longer run is no decimal's integer part.
 constexpr std::size_t longestInteger = 64;
 
+// Integers joined by two points or more ("二点六点二十五": a version, an address), written group
+// by group with points; none for fewer groups, which are a decimal or a time.
+std::optional<std::pair<std::string, std::size_t>> parse_dotted_at(std::string_view text) {
+    std::string written;
+    std::size_t position = 0, end = 0, groups = 0;
+    for (;;) {
+        std::u32string chars;
+        std::size_t after = position;
+        while (after < text.size() && chars.size() <= longestInteger) {
+            std::size_t next = after;
+            const char32_t c = platform::unicode::decodeNext(text, next);
+            if (!cardinal::is_zh_numeral_char(c)) break;
+            chars.push_back(c);
+            after = next;
+        }
+        const std::optional<std::int64_t> value = chars.empty() ? std::nullopt : cardinal::zh_to_number(chars);
+        if (!value) break;
+        if (groups++ > 0) written += '.';
+        written += std::to_string(*value);
+        end = after;
+        if (after >= text.size()) break;
+        std::size_t next = after;
+        if (!isPoint(platform::unicode::decodeNext(text, next))) break;
+        position = next;
+    }
+    if (groups < 3) return std::nullopt;
+    return std::pair{written, end};
+}
+
 }  // namespace
 
 std::optional<std::pair<std::string, std::size_t>> parse_decimal_at(std::string_view text) {
@@ -76,6 +105,27 @@ std::string process(std::string_view text) {
                 if (minus) out += '-';
                 out += decimal->first;
                 copied = start + decimal->second;
+                while (i < t.size() && t.offsets[i] < copied) ++i;
+                continue;
+            }
+        }
+        ++i;
+    }
+    out += text.substr(copied);
+    return out;
+}
+
+std::string process_dotted(std::string_view text) {
+    const CharText t(text);
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < t.size();) {
+        const bool starts = cardinal::is_zh_numeral_char(t.chars[i]) && (i == 0 || !cardinal::is_zh_numeral_char(t.chars[i - 1]));
+        if (starts && t.offsets[i] >= copied) {
+            if (const auto dotted = parse_dotted_at(text.substr(t.offsets[i]))) {
+                out += text.substr(copied, t.offsets[i] - copied);
+                out += dotted->first;
+                copied = t.offsets[i] + dotted->second;
                 while (i < t.size() && t.offsets[i] < copied) ++i;
                 continue;
             }

@@ -17,4 +17,8 @@ std::optional<std::pair<std::string, std::size_t>> parse_decimal_at(std::string_
 
 std::string process(std::string_view text);
 
+// Integers joined by two points or more (二点六点二十五, a version or an address) written with
+// points (2.6.25), before the clock times take a point and a numeral as a time.
+std::string process_dotted(std::string_view text);
+
 }  // namespace verbalith::itn::zh::decimal

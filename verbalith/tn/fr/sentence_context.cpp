@@ -18,9 +18,22 @@ constexpr std::string_view regnalNames[] = {
     "Grégoire",  "Guillaume", "Henri",  "Hugues",  "Innocent", "Jacques", "Jean",     "Jeanne",    "Léon",
     "Louis",     "Marie",  "Napoléon",  "Nicolas", "Paul",     "Philippe", "Pie",     "Pierre",    "Richard",
     "Robert",    "Rodolphe"};
-constexpr std::string_view numberingWords[] = {"chapitre", "tome", "acte", "livre", "partie", "article", "titre",
-                                               "volume",   "scène", "saison", "épisode", "section", "annexe",
-                                               "psaume",   "planche", "classe"};
+constexpr std::string_view numberingWords[] = {"chapitre", "tome",   "acte",  "livre",  "partie",    "article", "titre",
+                                               "volume",   "scène",  "saison", "épisode", "section", "annexe",
+                                               "psaume",   "planche", "classe", "type",   "niveau",  "phase",
+                                               "étape",    "groupe", "catégorie", "stade", "degré",   "série",
+                                               "figure",   "tableau", "leçon"};
+// Words that are also followed by a letter (type C, groupe A, série B): a numeral there is I or
+// one of two letters or more without L, C, D or M.
+constexpr std::string_view lettersToo[] = {"type", "niveau", "phase", "étape", "groupe", "catégorie", "stade",
+                                           "degré", "série", "figure", "tableau", "leçon"};
+
+bool mayBeALetter(std::string_view word, std::string_view numeral) {
+    std::string lower(word);
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (std::find(std::begin(lettersToo), std::end(lettersToo), lower) == std::end(lettersToo)) return false;
+    return (numeral.size() < 2 && numeral != "I") || numeral.find_first_of("LCDM") != std::string_view::npos;
+}
 
 std::string cardinal(int value) {
     return number_to_words(value);
@@ -98,7 +111,7 @@ std::string run(std::string_view text) {
             rewrites.replace(w.coreBegin, w.coreEnd, core == "Ire" ? "premiere" : "premier");
             continue;
         }
-        if (!isRomanLetters(core)) continue;
+        if (!isRomanLetters(core) || mayBeALetter(name, core)) continue;
         if (const std::optional<std::string> spoken = read_numeral_after(name, core, romanReading)) {
             rewrites.replace(w.coreBegin, w.coreEnd, *spoken);
         }

@@ -133,6 +133,17 @@ const StringSet& nasalLiaisonWords() {
 
 bool contains(const StringSet& set, std::string_view key) { return set.find(key) != set.end(); }
 
+// Words that begin with a vowel sound but take no liaison, as an h aspiré: onze and its ordinal,
+// oui, and words whose w or y is a consonant (les week-ends, les yaourts; not les yeux).
+bool takesNoLiaison(std::string_view word) {
+    if (word == "onze" || word.starts_with("onzième") || word == "oui" || word == "ouistiti") return true;
+    if (word.starts_with("w")) return true;
+    static const std::u32string_view vowelLetters = U"aeiouéèêàâîôû";
+    const std::u32string letters = scalars(word);
+    return letters.size() >= 2 && letters[0] == U'y' && vowelLetters.find(letters[1]) != std::u32string_view::npos &&
+           !word.starts_with("yeu");
+}
+
 bool matches(const Regex& regex, std::string_view text) { return regex.firstMatch(text, 0, text.size()).has_value(); }
 
 bool isLetter(std::string_view character) { return platform::unicode::isAlphabetic(firstScalar(character)); }
@@ -430,11 +441,11 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
         const Item& item = items[i];
         std::string phonemes = item.phonemes;
         if (item.isWord && i + 1 < items.size() && items[i + 1].isWord && !items[i + 1].phonemes.empty()) {
-            // No plural s is heard before et or ou (des fleurs et des arbres), where French forbids it.
+            // No liaison is heard before et or ou (des fleurs et des arbres, un et deux, petit et
+            // grand), where French forbids it, but vingt et un says its t.
             const bool zBeforeConjunction =
-                (items[i + 1].word == "et" || items[i + 1].word == "ou") &&
-                (item.word.ends_with('s') || item.word.ends_with('x'));
-            if (!items[i + 1].hAspire && startsWithVowel(items[i + 1].phonemes)) {
+                (items[i + 1].word == "et" || items[i + 1].word == "ou") && item.word != "vingt";
+            if (!items[i + 1].hAspire && !takesNoLiaison(items[i + 1].word) && startsWithVowel(items[i + 1].phonemes)) {
                 if (!item.compoundName && !zBeforeConjunction) phonemes = applyLiaison(item.word, phonemes);
             }
             else

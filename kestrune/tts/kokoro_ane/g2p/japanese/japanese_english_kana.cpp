@@ -65,9 +65,42 @@ struct Sound {
     std::string_view spelledVowel;  // a vowel written with two letters or more: "ay", "oo"
 };
 
+// Borrowed words of signs, menus and manuals, as Japanese writes them.
+constexpr std::pair<std::string_view, std::string_view> borrowedWords[] = {
+    {"address", "アドレス"}, {"buffer", "バッファ"},   {"cache", "キャッシュ"}, {"cancel", "キャンセル"},
+    {"close", "クローズ"},   {"code", "コード"},       {"color", "カラー"},     {"command", "コマンド"},
+    {"data", "データ"},      {"default", "デフォルト"}, {"delete", "デリート"}, {"device", "デバイス"},
+    {"driver", "ドライバ"},  {"enter", "エンター"},    {"error", "エラー"},     {"false", "フォルス"},
+    {"file", "ファイル"},    {"format", "フォーマット"}, {"free", "フリー"},   {"game", "ゲーム"},
+    {"group", "グループ"},   {"home", "ホーム"},       {"image", "イメージ"},   {"kernel", "カーネル"},
+    {"key", "キー"},         {"level", "レベル"},      {"library", "ライブラリ"}, {"line", "ライン"},
+    {"link", "リンク"},      {"list", "リスト"},       {"login", "ログイン"},   {"mail", "メール"},
+    {"memory", "メモリ"},    {"menu", "メニュー"},     {"message", "メッセージ"}, {"mode", "モード"},
+    {"module", "モジュール"}, {"name", "ネーム"},      {"network", "ネットワーク"}, {"new", "ニュー"},
+    {"news", "ニュース"},    {"null", "ヌル"},         {"number", "ナンバー"},  {"off", "オフ"},
+    {"on", "オン"},          {"open", "オープン"},     {"option", "オプション"}, {"package", "パッケージ"},
+    {"page", "ページ"},      {"password", "パスワード"}, {"point", "ポイント"}, {"print", "プリント"},
+    {"process", "プロセス"}, {"sale", "セール"},       {"save", "セーブ"},      {"server", "サーバー"},
+    {"service", "サービス"}, {"size", "サイズ"},       {"source", "ソース"},    {"space", "スペース"},
+    {"start", "スタート"},   {"style", "スタイル"},    {"system", "システム"},  {"table", "テーブル"},
+    {"text", "テキスト"},    {"time", "タイム"},       {"timeout", "タイムアウト"},
+    {"true", "トゥルー"},    {"type", "タイプ"},
+    {"update", "アップデート"}, {"user", "ユーザー"},  {"value", "バリュー"},   {"version", "バージョン"},
+    {"video", "ビデオ"},     {"window", "ウィンドウ"}, {"yes", "イエス"},
+};
+
 }  // namespace
 
+std::optional<std::string_view> borrowedForm(std::string_view word) {
+    std::string w;
+    for (const char c : word) w += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    for (const auto& [english, kana] : borrowedWords)
+        if (w == english) return kana;
+    return std::nullopt;
+}
+
 std::optional<std::string> inKatakana(std::string_view word) {
+    if (const auto borrowed = borrowedForm(word)) return std::string(*borrowed);
     std::string w;
     for (const char c : word) {
         if (c >= 'A' && c <= 'Z') w += static_cast<char>(c - 'A' + 'a');
@@ -168,11 +201,11 @@ std::optional<std::string> inKatakana(std::string_view word) {
         if (sound.vowel == 0) {
             const bool beforeVowel = k + 1 < sounds.size() && sounds[k + 1].vowel != 0;
             if (beforeVowel) continue;  // said with its vowel
-            // A short vowel before a last k, t, p, d or g doubles it: Mac, Git, Pad.
+            // A short vowel before a last k, t, p, d, g or ch doubles it: Mac, Git, Pad, patch.
             const bool last = k + 1 == sounds.size();
             if (last && k > 0 && sounds[k - 1].vowel != 0 && !sounds[k - 1].longVowel &&
                 (sound.consonant == "k" || sound.consonant == "t" || sound.consonant == "p" || sound.consonant == "d" ||
-                 sound.consonant == "g"))
+                 sound.consonant == "g" || sound.consonant == "ch"))
                 out += "ッ";
             out += bare(sound.consonant);
             continue;

@@ -123,6 +123,7 @@ std::optional<std::string> mixedCaseInKana(std::string_view word) {
 std::optional<std::string> capitalsAsWord(std::string_view part) {
     for (const auto& [word, kana] : capitalWords)
         if (part == word) return std::string(kana);
+    if (const auto borrowed = JapaneseEnglishKana::borrowedForm(part)) return std::string(*borrowed);  // OPEN オープン
     if (EnglishPronounceableCapitals::saidAsWord(part)) return JapaneseEnglishKana::inKatakana(part);
     return std::nullopt;
 }
@@ -175,6 +176,20 @@ std::optional<std::string> hyphenatedInKana(const std::vector<std::string_view>&
         }
     }
     return out;
+}
+
+// A word in small letters that is no romaji (a command, a name in a manual: patch, diff, nfds):
+// without a vowel, or a lone letter, by its letters' names (nfds, xz, -p); else in katakana by its
+// spelling, as a capitalised word. Left in Latin letters, the voice reads them as phonemes.
+std::optional<std::string> smallLettersInKana(std::string_view word) {
+    if (!std::all_of(word.begin(), word.end(), [](char c) { return isLower(c); })) return std::nullopt;
+    const bool vowel = word.find_first_of("aeiouy") != std::string_view::npos;
+    if (word.size() == 1 || !vowel) {
+        std::string out;
+        for (const char c : word) out += letterNames[static_cast<std::size_t>(c - 'a')];
+        return out;
+    }
+    return JapaneseEnglishKana::inKatakana(word);
 }
 
 }  // namespace
@@ -253,16 +268,23 @@ std::string inKana(std::string_view text) {
         const std::string_view word = text.substr(at, end - at);
         bool capitals = true;
         for (const char c : word) capitals = capitals && isUpper(c);
-        if (capitals && word.size() <= 6) {
+        if (capitals && (word.size() <= 6 || word.find_first_of("AEIOUY") == std::string_view::npos)) {
             out += spelledInKana(word);
         } else if (auto said = capitals ? capitalsAsWord(word) : std::nullopt) {
             out += *said;
+        } else if (const auto spelledOut = capitals ? JapaneseEnglishKana::inKatakana(word) : std::nullopt;
+                   spelledOut && word.find_first_of("AEIOUY") != std::string_view::npos) {
+            out += *spelledOut;  // a long word in capitals (PRODUCTNAME, TIMEOUT) by its spelling
         } else if (const auto mixed = mixedCaseInKana(word)) {
             out += *mixed;
+        } else if (const auto borrowed = JapaneseEnglishKana::borrowedForm(word)) {
+            out += *borrowed;  // before romaji: name is ネーム, not なめ
         } else if (const auto kana = word.size() >= 2 && !capitals ? romajiInHiragana(word) : std::nullopt) {
             out += *kana;
         } else if (const auto borrowed = isCapitalised(word) ? JapaneseEnglishKana::inKatakana(word) : std::nullopt) {
             out += *borrowed;  // Phone フォーン, Apple アップル: as the parts of iPhone are read
+        } else if (const auto small = smallLettersInKana(word)) {
+            out += *small;
         } else {
             out += word;
         }

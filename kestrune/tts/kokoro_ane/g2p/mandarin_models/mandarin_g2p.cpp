@@ -74,6 +74,54 @@ bool isNumberUnit(std::string_view character) {
     return std::u32string_view(U"十百千万亿两").find(firstScalar(character)) != std::u32string_view::npos;
 }
 
+bool isAsciiLetter(std::string_view character) {
+    return character.size() == 1 && std::isalpha(static_cast<unsigned char>(character[0])) != 0;
+}
+
+// A unit in Latin letters after a number (5kg, 一百 km, 30s) in the characters Chinese says it
+// with; the letters' names (ㄎㄞ4ㄐㄧ4) are no reading of a measure. Data sizes stay letters, as
+// they are said (G B). Longest first where one unit begins another.
+void sayingUnitsAfterNumbers(std::vector<std::string>& chars) {
+    static constexpr std::pair<std::string_view, std::string_view> units[] = {
+        {"km/h", "公里每小时"}, {"kWh", "千瓦时"}, {"mAh", "毫安时"}, {"kHz", "千赫"}, {"MHz", "兆赫"},
+        {"GHz", "吉赫"},       {"Hz", "赫兹"},    {"km", "公里"},     {"cm", "厘米"}, {"mm", "毫米"},
+        {"nm", "纳米"},        {"kg", "公斤"},    {"mg", "毫克"},     {"ml", "毫升"}, {"mL", "毫升"},
+        {"ms", "毫秒"},        {"min", "分钟"},   {"kW", "千瓦"},     {"mA", "毫安"}, {"m", "米"},
+        {"g", "克"},           {"L", "升"},       {"l", "升"},        {"t", "吨"},    {"s", "秒"},
+        {"h", "小时"},         {"W", "瓦"},       {"V", "伏"},
+    };
+    const auto isNumeral = [&](std::string_view character) {
+        return (character.size() == 1 && std::isdigit(static_cast<unsigned char>(character[0])) != 0) ||
+               isDigitCharacter(character) || isNumberUnit(character);
+    };
+    for (std::size_t i = 1; i < chars.size(); ++i) {
+        if (!isAsciiLetter(chars[i]) || isAsciiLetter(chars[i - 1])) continue;
+        const bool spaced = chars[i - 1] == " ";
+        const std::size_t before = spaced && i >= 2 ? i - 2 : i - 1;
+        if (!isNumeral(chars[before])) continue;
+        // A number inside a name (enp3s0, x86), a format (%.1g) or a manual's section (zip(1L)) has
+        // no unit.
+        std::size_t first = before;
+        while (first > 0 && (isNumeral(chars[first - 1]) || chars[first - 1] == "." || chars[first - 1] == "点")) --first;
+        if (first > 0 && (isAsciiLetter(chars[first - 1]) || chars[first - 1] == "%" || chars[first - 1] == "." ||
+                          (chars[first - 1] == "(" && first > 1 && isAsciiLetter(chars[first - 2]))))
+            continue;
+        for (const auto& [unit, said] : units) {
+            const std::size_t end = i + unit.size();
+            if (end > chars.size() || (end < chars.size() && (isAsciiLetter(chars[end]) || isNumeral(chars[end])))) continue;
+            if (spaced && unit.size() == 1) continue;  // 7 h: a letter apart from the number is no unit
+            std::string written;
+            for (std::size_t k = i; k < end; ++k) written += chars[k];
+            if (written != unit) continue;
+            std::vector<std::string> hanzi;
+            for (std::string_view character : platform::unicode::graphemes(said)) hanzi.emplace_back(character);
+            chars.erase(chars.begin() + static_cast<std::ptrdiff_t>(before + 1), chars.begin() + static_cast<std::ptrdiff_t>(end));
+            chars.insert(chars.begin() + static_cast<std::ptrdiff_t>(before + 1), hanzi.begin(), hanzi.end());
+            break;
+        }
+    }
+}
+
 // The length of the string of digits read one by one that starts at `at`, 0 when none does: three
 // or more digits outside a number (a telephone number, a year), or two or more after a decimal
 // point. Their 一 keeps its tone, and is yāo except in a year or after the point.
@@ -334,6 +382,7 @@ std::string MandarinG2P::phonemize(std::string_view text, const std::stop_token&
 std::string MandarinG2P::phonemizePiece(const std::string& normalized, const std::stop_token& stop) const {
     std::vector<std::string> chars;
     for (std::string_view character : platform::unicode::graphemes(normalized)) chars.emplace_back(character);
+    sayingUnitsAfterNumbers(chars);
     auto [segments, targets] = segment(chars, stop);
 
     if (g2pw_ && !targets.empty()) {

@@ -296,8 +296,10 @@ std::optional<std::string> withUnsayableStartSpelled(std::string_view word) {
     bool hasVowel = false;
     for (std::size_t k = 0; k < letters.size(); ++k) hasVowel = hasVowel || isVowelLetter(letters, k);
     if (!hasVowel) {
+        // A doubled first letter is an interjection only in mmm and zzz: ssh is letters.
+        const bool doubledStart = letters[0] == letters[1] && letters[0] != "m" && letters[0] != "z";
         for (const std::string_view sounds : {"mh", "sht", "pst", "br", "gr", "z"})
-            if (std::all_of(letters.begin(), letters.end(),
+            if (!doubledStart && std::all_of(letters.begin(), letters.end(),
                             [&](const std::string& letter) { return sounds.find(letter) != std::string_view::npos; }))
                 return std::nullopt;
         return SpanishG2P::spell(word);
@@ -369,7 +371,11 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
                                                         : Stress::primary;
         const std::string next = k + 1 < tokens.size() ? tokens[k + 1].text : ".";
         if (stress != Stress::primary && pauseMarks().contains(next)) stress = Stress::primary;
-        const bool acronym = isAcronym(tokens[k].text) ||
+        // A lone consonant before a hyphen is a letter (k-mode, x-ray), not one elided.
+        const bool letterBeforeHyphen = characters(lw).size() == 1 && !unstressedWords().contains(lw) &&
+                                        !secondaryWords().contains(lw) && lw != "y" && lw != "o" && lw != "a" &&
+                                        lw != "e" && lw != "u" && k + 1 < tokens.size() && tokens[k + 1].text == "-";
+        const bool acronym = isAcronym(tokens[k].text) || letterBeforeHyphen ||
                              (mostlyLowerCase && isInitialismAmongLowerCase(tokens[k].text, lw, lexicon));
         items.push_back({acronym ? ItemKind::acronym : ItemKind::word, lw, stress});
     }

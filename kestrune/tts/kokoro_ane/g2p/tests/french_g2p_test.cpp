@@ -19,6 +19,9 @@ KokoroAneLexicon fixtureLexicon() {
         {"minutes", "minyt"}, {"ans", "ɑ̃"},     {"huit", "ɥit"},    {"dix-huit", "dizɥˈit"}, {"heures", "œʁ"},
         {"vingt", "vɛ̃"},      {"deux", "dø"},   {"quatre", "katʁ"}, {"six", "sis"},
         {"et", "e"},          {"ou", "u"},      {"anciens", "ɑ̃sjɛ̃"},
+        {"onze", "ɔ̃z"},       {"onzièmes", "ɔ̃zjɛm"}, {"oui", "wi"},   {"yaourts", "jauʁ"}, {"yeux", "jø"},
+        {"whiskys", "wiski"}, {"un", "œ̃"},      {"petit", "pəti"},  {"grand", "ɡʁɑ̃"},  {"tout", "tu"},
+        {"rien", "ʁjɛ̃"},      {"bien", "bjɛ̃"},  {"mes", "me"},
     };
     lexicon.hAspireWords = {"hibou", "huit"};
     return lexicon;
@@ -76,6 +79,19 @@ TEST_F(FrenchG2PTest, PhonemizesTextThroughLexiconPhrasesElisionAndLiaison) {
         {"les amis et les chats", "lez amˈi e le ʃˈa"},  // no liaison before et or ou
         {"deux chats ou deux amis", "dˈø ʃˈa u dˈøz amˈi"},
         {"six et deux", "sˈis e dˈø"},
+        // Nor of any other ending, but vingt et un says its t.
+        {"un et deux", "œ̃ e dˈø"},
+        {"petit et grand", "pətˈi e ɡʁˈɑ̃"},
+        {"tout ou rien", "tu u ʁjˈɛ̃"},
+        {"bien et mal", "bjˈɛ̃ e"},
+        {"vingt et un", "vˈɛ̃t e ˈœ̃"},
+        // No liaison into onze, oui, or a word whose w or y is a consonant; les yeux has one.
+        {"les onze chats", "le ˈɔ̃z ʃˈa"},
+        {"les onzièmes", "le ɔ̃zjˈɛm"},
+        {"mes oui", "me wˈi"},
+        {"les yaourts", "le jaˈuʁ"},
+        {"les whiskys", "le wiskˈi"},
+        {"les yeux", "lez jˈø"},
         {"zorglub", "zɔʁɡlˈyb"},            // a fallback answer passes the adjustments
         {"inconnu", ""},
         {"  \n", ""},

@@ -39,7 +39,7 @@ TEST(JapaneseRomanizerTest, ReadsKanaByKana) {
 }
 
 // Latin letters are read as a Japanese speaker reads them: a unit after a number by its name, a
-// run of capitals by its letters' names, romaji in hiragana; any other word stays.
+// run of capitals by its letters' names, romaji in hiragana, other words by their spelling.
 TEST(JapaneseRomanizerTest, ReadsLatinLettersInKana) {
     const std::pair<const char*, const char*> cases[] = {
         {"五kgの米", "五キログラムの米"},
@@ -72,9 +72,35 @@ TEST(JapaneseRomanizerTest, ReadsLatinLettersInKana) {
         {"Excelの表", "エクセルの表"},  // xc before e says ks once
         {"Cloudに置く", "クラウドに置く"},
         {"Yogaをする", "よがをする"},  // romaji first
-        {"phoneを買う", "phoneを買う"},  // a small-letter word stays
-        {"5kgsとmを", "5kgsとmを"},  // no unit before a letter, none without a number
-        {"HELLOWORLD", "HELLOWORLD"},  // seven capitals or more are no letters to spell
+        // A small-letter word that is no romaji: in katakana by its spelling, by its letters'
+        // names without a vowel or alone.
+        {"phoneを買う", "フォーンを買う"},
+        {"5kgsとmを", "5ケージーエスとエムを"},  // no unit before a letter, none without a number
+        {"patchを当てる", "パッチを当てる"},
+        {"差分 (diff) を取る", "差分 (ディフ) を取る"},
+        {"rootの権限", "ルートの権限"},
+        {"fontの名前", "フォントの名前"},
+        {"nfdsの値", "エヌエフディーエスの値"},
+        {"xzで圧縮", "エックスゼットで圧縮"},
+        {"kbdの版", "ケービーディーの版"},
+        {"-pオプション", "-ピーオプション"},
+        {"3.xの配布", "3.エックスの配布"},
+        // Words Japanese has borrowed are written as it writes them, in any case.
+        {"OPENの店", "オープンの店"},
+        {"SALE中", "セール中"},
+        {"NEWSを見る", "ニュースを見る"},
+        {"MENUを開く", "メニューを開く"},
+        {"nameの値", "ネームの値"},  // not the romaji なめ
+        {"Fileを開く", "ファイルを開く"},
+        {"userの設定", "ユーザーの設定"},
+        {"Versionの表示", "バージョンの表示"},
+        {"errorが出る", "エラーが出る"},
+        // Seven capitals or more are no letters to spell: a word, by its spelling.
+        {"HELLOWORLD", "ヘラウオールド"},
+        {"%PRODUCTNAMEの設定", "%プロダクトネイムの設定"},
+        {"TIMEOUTの値", "タイムアウトの値"},
+        {"SENDMAILの設定", "センドメイルの設定"},
+        {"CRTSCTSの設定", "シーアールティーエスシーティーエスの設定"},  // without a vowel, by its letters
         // Capitals Japanese borrowed as a word are said so; others keep their letters.
         {"COVIDの流行", "コビッドの流行"},
         {"NASAとJAXA", "ナサとジャクサ"},
@@ -98,7 +124,7 @@ TEST(JapaneseRomanizerTest, ReadsLatinLettersInKana) {
         {"Hi-Fiのスピーカー", "ハイファイのスピーカー"},
         {"Sci-Fi映画", "サイファイ映画"},
         {"T-Shirtを買う", "ティーシャートを買う"},
-        {"e-mailを送る", "イーメイルを送る"},
+        {"e-mailを送る", "イーメールを送る"},  // mail as Japanese borrowed it
         {"K-popが好き", "ケーポップが好き"},
         {"Tokyo-Osaka間", "ときょ-おさか間"},  // romaji on both sides: a route, hyphen kept
         {"A-Zの順", "エー-ゼットの順"},  // letters on both sides: a span

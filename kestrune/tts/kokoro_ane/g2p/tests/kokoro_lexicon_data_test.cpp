@@ -71,6 +71,20 @@ TEST(KokoroLexiconDataTest, GeneratedSpanishExceptionsFeedTheFrontEnd) {
     const KokoroAneLexicon lexicon = KokoroAneLexicon::load(repository / "es_lexicon_cache.json");
     EXPECT_EQ(SpanishG2P::phonemize("una pizza", lexicon), "ˈuna pˈitsa");
     EXPECT_EQ(SpanishG2P::phonemize("un whisky", lexicon), "ˈuŋ ɡwˈiski");
+    // English words of computing, as Spanish says them.
+    const std::pair<const char*, const char*> borrowed[] = {
+        {"el hardware", "el xˈaɾweɾ"},
+        {"de Microsoft", "de mˈikɾosof"},
+        {"usa Linux", "ˈusa lˈinuks"},
+        {"en upstream", "en ˈapstɾim"},
+        {"un snapshot", "ˈun esnˈapʧot"},
+        {"el script de shell", "el eskɾˈipt ðe ʧˈel"},
+        {"hace checkout", "ˈaθe ʧekˈWt"},
+        {"el password", "el pˈaswoɾd"},
+        {"un widget", "ˈun wˈiʝet"},
+        {"Copyright de William", "kˈopiɾIt ðe wˈiljam"},
+    };
+    for (const auto& [text, phonemes] : borrowed) EXPECT_EQ(SpanishG2P::phonemize(text, lexicon), phonemes) << text;
 }
 
 }  // namespace

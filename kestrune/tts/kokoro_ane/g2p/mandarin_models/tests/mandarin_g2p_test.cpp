@@ -151,6 +151,31 @@ TEST(MandarinG2P, ReadsDigitStringsDigitByDigit) {
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }
 
+// A unit in Latin letters after a number is said as the Chinese unit, not by its letters' names;
+// data sizes, letters after no number and longer words keep the letters.
+TEST(MandarinG2P, SaysUnitsAfterNumbers) {
+    const auto g2p = frontEnd();
+    const std::pair<const char*, const char*> cases[] = {
+        {"五kg的米", "五公斤的米"},
+        {"速度一百km/h", "速度一百公里每小时"},
+        {"重 三 kg", "重 三公斤"},
+        {"等待三十s后", "等待三十秒后"},
+        {"频率二点四GHz", "频率二点四吉赫"},
+        {"二十mA的电流", "二十毫安的电流"},
+        {"三m长", "三米长"},
+        {"五mg", "五毫克"},
+        {"八W", "八瓦"},
+    };
+    for (const auto& [text, said] : cases) EXPECT_EQ(g2p.phonemize(text), g2p.phonemize(said)) << text;
+    EXPECT_EQ(g2p.phonemize("四GB"), "ㄙㄭ4ㄐㄧ4ㄅㄧ4");
+    EXPECT_EQ(g2p.phonemize("五kgs"), "ㄨ3ㄎㄞ4ㄐㄧ4ㄞ4ㄙㄭ1");
+    EXPECT_EQ(g2p.phonemize("用m"), "用4ㄞ4ㄇㄨ4");
+    // A number inside a name, a letter apart from its number or one before a digit is no unit.
+    EXPECT_EQ(g2p.phonemize("网卡enp三s零"), g2p.phonemize("网卡enp") + g2p.phonemize("三") + "ㄞ4ㄙㄭ1" + g2p.phonemize("零"));
+    EXPECT_EQ(g2p.phonemize("按七 h"), g2p.phonemize("按七") + " ㄞ4ㄑㄧ1");
+    EXPECT_EQ(g2p.phonemize("见zip(一L)"), g2p.phonemize("见zip(一") + "ㄞ4ㄌㄨ4)");
+}
+
 TEST(MandarinG2P, ClassifierReadingsReplaceDictionaryReadings) {
     platform::TemporaryFolder folder;
     const auto classifier = [&](const g2pw_test::ClassifierOptions& options) {
