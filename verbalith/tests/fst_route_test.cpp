@@ -544,6 +544,36 @@ TEST(GrammarRoute, ReadsLongVersionsWithARevisionOnBothRoutesAndTheyComeBack) {
               "4.19.249-2 and 5.1.0-1");
 }
 
+// A version or a section's number of three or more groups without a revision is said as
+// one on both routes ("2.6.32" is no February 6, "4.0.1" no digits left), while a date
+// written with dots keeps its reading.
+TEST(GrammarRoute, ReadsVersionsWithoutARevisionOnBothRoutesAndTheyComeBack) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Linux 2.6.32 is old", "Linux two point six point three two is old"},
+        {"New upstream version 4.0.1", "New upstream version four point zero point one"},
+        {"see section 3.5.10, then", "see section three point five point one zero, then"},
+        {"version (1.2.33) x", "version (one point two point three three) x"},
+        {"between 1.6.12 and 1.6.13.", "between one point six point one two and one point six point one three."},
+        {"Upgrade to 10.2.1 now", "Upgrade to ten point two point one now"},
+        {"release 0.9.12 was fine", "release zero point nine point one two was fine"},
+        {"version 2.13.90.0.18 here", "version two point one three point nine zero point zero point one eight here"},
+    };
+    for (const auto& [written, spoken] : cases) {
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    }
+    const std::pair<const char*, const char*> dates[] = {
+        {"on 25.12.2020 we", "on the twenty fifth of december twenty twenty we"},
+        {"on 1.2.2020 we", "on january second twenty twenty we"},
+        {"on 01.02.33 we", "on january second thirty three we"},
+    };
+    for (const auto& [written, spoken] : dates) {
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
+    }
+}
+
 // A time zone's offset after a clock time, a year or the zone's name is said sign and
 // digits ("plus zero two zero zero"), and the year or time before it stays itself.
 TEST(GrammarRoute, ReadsTimeZoneOffsetsAsTheSentenceRouteDoesAndTheyComeBack) {

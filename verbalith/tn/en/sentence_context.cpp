@@ -142,10 +142,13 @@ std::optional<std::string> heightWords(std::string_view feet, std::string_view i
 // A package version and its revision ("1.2.13-1", "2.39.50.20221010-1"): three or more
 // groups of digits a dot apart, said as a decimal whose further groups go digit by digit
 // ("one point two point one three-one"), never as a date or a telephone number's groups.
-std::optional<std::string> versionWithRevision(std::string_view version, std::string_view revision) {
-    constexpr std::size_t fewestGroups = 3, longestLeading = 4;
-    const auto plainNumber = [](std::string_view digits) { return allDigits(digits) && (digits.size() == 1 || digits[0] != '0'); };
-    if (revision.size() > longestLeading || !plainNumber(revision)) return std::nullopt;
+constexpr std::size_t longestVersionLeading = 4;
+
+bool plainNumber(std::string_view digits) {
+    return allDigits(digits) && (digits.size() == 1 || digits[0] != '0');
+}
+
+std::vector<std::string_view> dottedGroups(std::string_view version) {
     std::vector<std::string_view> groups;
     for (std::size_t begin = 0;;) {
         const std::size_t dot = version.find('.', begin);
@@ -153,11 +156,43 @@ std::optional<std::string> versionWithRevision(std::string_view version, std::st
         if (dot == std::string_view::npos) break;
         begin = dot + 1;
     }
-    if (groups.size() < fewestGroups || groups[0].size() > longestLeading || !plainNumber(groups[0])) return std::nullopt;
+    return groups;
+}
+
+// Three or more groups of digits a dot apart, said as a decimal whose further groups go
+// digit by digit.
+std::optional<std::string> versionWords(const std::vector<std::string_view>& groups) {
+    constexpr std::size_t fewestGroups = 3;
+    if (groups.size() < fewestGroups || groups[0].size() > longestVersionLeading || !plainNumber(groups[0])) return std::nullopt;
     if (!std::all_of(groups.begin() + 1, groups.end(), [](std::string_view g) { return allDigits(g); })) return std::nullopt;
     std::string out = number_to_words(std::stoll(std::string(groups[0])));
     for (std::size_t g = 1; g < groups.size(); ++g) out += " point " + spell_digits(groups[g]);
-    return out + "-" + number_to_words(std::stoll(std::string(revision)));
+    return out;
+}
+
+std::optional<std::string> versionWithRevision(std::string_view version, std::string_view revision) {
+    if (revision.size() > longestVersionLeading || !plainNumber(revision)) return std::nullopt;
+    const std::optional<std::string> words = versionWords(dottedGroups(version));
+    if (!words) return std::nullopt;
+    return *words + "-" + number_to_words(std::stoll(std::string(revision)));
+}
+
+// A version or a section's number without a revision ("1.2.33", "2.6.32", "4.0.1"). Dots
+// also part a date, written with a year of four digits ("25.12.2020", "1.2.2020") or with
+// every field of two ("01.02.33"); four groups of up to three digits are an IPv4 address.
+std::optional<std::string> plainVersion(std::string_view core) {
+    if (core.empty() || !isDigit(core.front()) || !isDigit(core.back())) return std::nullopt;
+    const std::vector<std::string_view> groups = dottedGroups(core);
+    const auto shortGroup = [](std::string_view g) { return g.size() <= 2; };
+    if (groups.size() == 3 && shortGroup(groups[0]) && shortGroup(groups[1]) &&
+        ((groups[2].size() == 4 && groups[2][0] != '0') ||
+         (groups[0].size() == 2 && groups[1].size() == 2 && groups[2].size() == 2))) {
+        return std::nullopt;
+    }
+    if (groups.size() == 4 && std::all_of(groups.begin(), groups.end(), [](std::string_view g) { return g.size() <= 3; })) {
+        return std::nullopt;
+    }
+    return versionWords(groups);
 }
 
 // "1914" to "18" or "2010": a year, and an end that is two digits or a later year.
@@ -397,6 +432,10 @@ private:
             if (isWrittenNumber(left) && isWrittenNumber(right)) {
                 replace(t.coreBegin, t.coreEnd, std::string(left) + " to " + std::string(right));
             }
+            return;
+        }
+        if (const auto spoken = plainVersion(core)) {
+            replace(t.coreBegin, t.coreEnd, *spoken);
             return;
         }
         if (const std::size_t hyphen = core.find('-'); hyphen != std::string_view::npos && hyphen > 0) {
