@@ -178,7 +178,7 @@ TEST(ItnEnglishTelephone, CodeNumbersBesideASlash) {
         {"see bug sparc/seven zero four one five for the crash", "see bug sparc/70415 for the crash"},
         {"PR tree-ssa/six two zero one eight, PR c/three one one zero seven.", "PR tree-ssa/62018, PR c/31107."},
         {"the fix for ipa/four zero four one seven", "the fix for ipa/40417"},
-        {"- x eighty six/mce: fix the handler", "- x 86/mce: fix the handler"},
+        {"- x eighty six/mce: fix the handler", "- x86/mce: fix the handler"},
         {"see drm/i nine six five/gvt: for details", "see drm/i 965/gvt: for details"},
         {"the JMB five eight two/JMB five eight five bridges", "the JMB 582/JMB 585 bridges"},
         // A colon glues the word as a slash does, as a table's "I:439" is read.

@@ -6,6 +6,7 @@
 #include "verbalith/capi/roro.h"
 #include "verbalith/tests/roro_result.hpp"
 
+#include "verbalith/itn/en/architecture.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/ordinal.hpp"
 #include "verbalith/itn/en/punctuation.hpp"
@@ -167,6 +168,31 @@ TEST(ItnWord, WritesTheDoubledPlusAfterAName) {
     EXPECT_EQ(word::parse_doubled_plus("C plus plus"), "C++");
     EXPECT_EQ(word::parse_doubled_plus("three plus plus"), std::nullopt);
     EXPECT_EQ(word::parse_doubled_plus("C plus"), std::nullopt);
+}
+
+// A processor architecture said with its number is written as its one word, on both
+// routes' spoken forms; a name off the list keeps its space before the number.
+TEST(ItnArchitecture, WritesAListedNameAndItsNumberAsOneWord) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"- [x eighty six] foo: bar", "- [x86] foo: bar"},
+        {"- [arm sixty four] dts: fix", "- [arm64] dts: fix"},
+        {"build on i three eight six and amd sixty four", "build on i386 and amd64"},
+        {"the ppc sixty four el port", "the ppc64el port"},
+        {"for s three nine zero x too", "for s390x too"},
+        {"mips sixty four el, riscv sixty four and aarch sixty four", "mips64el, riscv64 and aarch64"},
+        {"AArch sixty four fix", "AArch64 fix"},
+        {"on x thirty two too", "on x32 too"},
+        {"arm sixty four/dts: x", "arm64/dts: x"},
+        {"i six eight six build", "i686 build"},
+        // No name of the list, or no number it takes.
+        {"I have x twenty apples", "I have x 20 apples"},
+        {"the i five processor", "the i 5 processor"},
+        {"arm five times", "arm 5 times"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(tests::take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    EXPECT_EQ(architecture::parse("s three nine zero x"), "s390x");
+    EXPECT_EQ(architecture::parse("s three nine zero el"), std::nullopt);
+    EXPECT_EQ(architecture::parse("x"), std::nullopt);
 }
 
 TEST(ItnPunctuation, NamesWholeSpanMarks) {
