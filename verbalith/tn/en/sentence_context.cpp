@@ -177,6 +177,25 @@ std::optional<std::string> versionWithRevision(std::string_view version, std::st
     return *words + "-" + number_to_words(std::stoll(std::string(revision)));
 }
 
+// Words joined by slashes, one of them with a capital ("RDMA/hns", "I/O", "GNU/Linux"):
+// said with "slash" between them as written, so a name in capitals stays one.
+std::optional<std::string> slashedNames(std::string_view core) {
+    if (core.find('/') == std::string_view::npos || asciiLowercase(core) == "and/or") return std::nullopt;
+    std::string out;
+    bool capital = false;
+    for (std::size_t begin = 0;;) {
+        const std::size_t slash = core.find('/', begin);
+        const std::string_view piece = core.substr(begin, slash == std::string_view::npos ? std::string_view::npos : slash - begin);
+        if (!isWord(piece)) return std::nullopt;
+        capital = capital || std::any_of(piece.begin(), piece.end(), isUpper);
+        out += (out.empty() ? "" : " slash ") + std::string(piece);
+        if (slash == std::string_view::npos) break;
+        begin = slash + 1;
+    }
+    if (!capital) return std::nullopt;
+    return out;
+}
+
 // A version or a section's number without a revision ("1.2.33", "2.6.32", "4.0.1"). Dots
 // also part a date, written with a year of four digits ("25.12.2020", "1.2.2020") or with
 // every field of two ("01.02.33"); four groups of up to three digits are an IPv4 address.
@@ -432,6 +451,10 @@ private:
             if (isWrittenNumber(left) && isWrittenNumber(right)) {
                 replace(t.coreBegin, t.coreEnd, std::string(left) + " to " + std::string(right));
             }
+            return;
+        }
+        if (const auto spoken = slashedNames(core)) {
+            replace(t.coreBegin, t.coreEnd, *spoken);
             return;
         }
         if (const auto spoken = plainVersion(core)) {
