@@ -574,6 +574,27 @@ TEST(GrammarRoute, ReadsVersionsWithoutARevisionOnBothRoutesAndTheyComeBack) {
     }
 }
 
+// A name and its one number joined by a hyphen keep the hyphen on both routes, the
+// number said as it is alone, and come back as one word; a letter alone is said apart.
+TEST(GrammarRoute, ReadsANameHyphenedToItsNumberAsOneWordThatComesBack) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"files in UTF-8 only", "files in UTF-eight only"},
+        {"the old PDP-11 was", "the old PDP-eleven was"},
+        {"see JDK-8123456 for it", "see JDK-eight one two three four five six for it"},
+        {"an SHA-256 sum", "an SHA-two hundred and fifty six sum"},
+        {"read ChangeLog-2019 now", "read ChangeLog-twenty nineteen now"},
+        {"the Release-1 tag", "the Release-one tag"},
+        {"under GPL-3 only", "under GPL-three only"},
+        {"the DEP-8 tests", "the DEP-eight tests"},
+    };
+    for (const auto& [written, spoken] : cases) {
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    }
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("the F-16 jet", "en")), "the F sixteen jet");
+}
+
 // A time zone's offset after a clock time, a year or the zone's name is said sign and
 // digits ("plus zero two zero zero"), and the year or time before it stays itself.
 TEST(GrammarRoute, ReadsTimeZoneOffsetsAsTheSentenceRouteDoesAndTheyComeBack) {

@@ -6,6 +6,7 @@
 
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
+#include "verbalith/tn/en/cardinal.hpp"
 #include "verbalith/tn/en/date.hpp"
 #include "verbalith/tn/en/measure.hpp"
 #include "verbalith/tn/en/number_words.hpp"
@@ -700,6 +701,17 @@ private:
     // "PDP-11/24" is "PDP eleven slash twenty four", "F-16" "F sixteen".
     void readModelNumber(std::size_t i, std::string_view letters, std::string_view rest) {
         const Token& t = tokens_[i];
+        // A name and its one number keep their hyphen, the number said as it is alone
+        // ("UTF-eight", "PDP-eleven", "ChangeLog-twenty nineteen"): written back they are
+        // one word again. A letter alone ("F-16") is said apart from its number.
+        if (letters.size() > 1 && allDigits(rest)) {
+            std::optional<std::string> number = rest.size() == 4 ? date::parse(rest) : std::nullopt;
+            if (!number) number = cardinal::parse(rest);
+            if (number) {
+                replace(t.coreBegin, t.coreEnd, std::string(letters) + "-" + *number);
+                return;
+            }
+        }
         std::string spoken(letters);
         for (std::size_t k = 0; k < rest.size();) {
             std::size_t end = k;
