@@ -7,6 +7,7 @@
 #include "verbalith/core/custom_rules.hpp"
 #include "verbalith/core/number_runs.hpp"
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 #include "verbalith/itn/de/cardinal.hpp"
 #include "verbalith/itn/de/date.hpp"
 #include "verbalith/itn/de/decimal.hpp"
@@ -32,6 +33,7 @@
 #include "verbalith/itn/en/ordinal.hpp"
 #include "verbalith/itn/en/punctuation.hpp"
 #include "verbalith/itn/en/spoken_numbers.hpp"
+#include "verbalith/itn/en/spoken_text.hpp"
 #include "verbalith/itn/en/telephone.hpp"
 #include "verbalith/itn/en/time.hpp"
 #include "verbalith/itn/en/whitelist.hpp"
@@ -270,6 +272,18 @@ bool startsWithArticle(std::string_view span) {
     return span.size() > 2 && (span[0] == 'a' || span[0] == 'A') && span[1] == ' ';
 }
 
+// "three quarters of a million": a count of quarters of a scale word, said in words
+// as "a quarter of a million" is.
+bool saysQuartersOfAScale(std::string_view span) {
+    const std::vector<std::string_view> words = splitWords(span);
+    constexpr std::size_t tail = 4;  // "quarters of a million"
+    if (words.size() <= tail) return false;
+    const std::size_t q = words.size() - tail;
+    const std::string quarters = asciiLowercase(words[q]);
+    return (quarters == "quarter" || quarters == "quarters") && asciiLowercase(words[q + 1]) == "of" &&
+           asciiLowercase(words[q + 2]) == "a" && itn::en::writtenScalePower(asciiLowercase(words[q + 3])) > 1;
+}
+
 // What keeps a mark's name a word in a language's sentences.
 struct MarkWords {
     bool (*isNounAfter)(std::string_view previous, std::string_view word);
@@ -346,6 +360,7 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
         if (answer) answer->text += glued->second;
         return answer;
     }
+    if (saysQuartersOfAScale(trimmed)) return std::nullopt;
     if (aviation_numbers) {
         if (std::optional<std::string> answer = try_en_aviation_taggers(trimmed)) {
             return RankedResult{std::move(*answer), aviationCardinalRank};
@@ -418,8 +433,16 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
         } else if (run.begin >= 2 && word(run.begin - 1) == "of" && (word(run.begin - 2) == "quarter" || word(run.begin - 2) == "quarters")) {
             opening = run.begin - 2;
         }
-        // "three quarters of a million": the fraction's reader takes the count's words.
+        // "three quarters of a million": the count's run takes "of a million" in, and
+        // the words stay as said, as "a quarter of a million" does.
         const bool afterRun = r > 0 && previousEnd >= opening;
+        if (opening < run.begin && afterRun && previousEnd < run.begin && word(run.begin - 1) == "of" &&
+            run.end - run.begin == 2 && itn::en::writtenScalePower(word(run.begin + 1)) > 1) {
+            runs[r - 1].end = run.end;
+            runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(r));
+            --r;
+            continue;
+        }
         if (opening < run.begin && !afterRun) run.begin = opening;
     }
     keepMarkNouns(pretokens, runs,
