@@ -595,6 +595,30 @@ TEST(GrammarRoute, ReadsANameHyphenedToItsNumberAsOneWordThatComesBack) {
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("the F-16 jet", "en")), "the F sixteen jet");
 }
 
+// A book of the Bible's chapter and verse are said as a reader says them on both routes,
+// and come back with their colon; a ratio or a clock time elsewhere is read as before.
+TEST(GrammarRoute, ReadsChaptersAndVersesAfterABookAndTheyComeBack) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Read Romans 12:2 daily", "Read Romans twelve two daily"},
+        {"as Psalm 119:105 says", "as Psalm one hundred nineteen one hundred five says"},
+        {"see Genesis 1:1.", "see Genesis one one."},
+        {"John 11:35 is short", "John eleven thirty five is short"},
+        {"Proverbs, 16:18 warns", "Proverbs, sixteen eighteen warns"},
+        {"Ecclesiastes 3:1-8 lists", "Ecclesiastes three one to eight lists"},
+        {"in Isaiah 40:31 we", "in Isaiah forty thirty one we"},
+        {"Matthew 7:12 (the rule)", "Matthew seven twelve (the rule)"},
+    };
+    for (const auto& [written, spoken] : cases) {
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    }
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("the odds are 3:1 against", "en")), "the odds are three to one against");
+    // Two words that say one number after a name are no chapter and verse.
+    EXPECT_EQ(take(roro_normalize_sentence_lang("Peter twenty one", "en")), "Peter 21");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("see Psalm three one six", "en")), "see Psalm 316");
+}
+
 // A time zone's offset after a clock time, a year or the zone's name is said sign and
 // digits ("plus zero two zero zero"), and the year or time before it stays itself.
 TEST(GrammarRoute, ReadsTimeZoneOffsetsAsTheSentenceRouteDoesAndTheyComeBack) {

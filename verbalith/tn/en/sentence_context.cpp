@@ -11,6 +11,7 @@
 #include "verbalith/tn/en/measure.hpp"
 #include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/en/roman.hpp"
+#include "verbalith/tn/en/scripture.hpp"
 #include "verbalith/tn/shared/word_rewrites.hpp"
 
 namespace verbalith::tn::en::context {
@@ -431,6 +432,13 @@ private:
         if (core.size() > 1 && core[0] == '#' && allDigits(core.substr(1))) {
             replace(t.coreBegin, t.coreBegin + 1, "number ");
             return;
+        }
+        // "Romans 13:8", "Proverbs, 26:5": a book's chapter and verse.
+        if (previous && (previous->trail.empty() || previous->trail == ",") && scripture::is_book(previous->core)) {
+            if (const auto spoken = scripture::read_reference(core)) {
+                replace(t.coreBegin, t.coreEnd, *spoken);
+                return;
+            }
         }
         if (readEmphasis(i)) return;
         if (readZoneOffset(i)) return;
