@@ -232,5 +232,24 @@ TEST(ItnEnglishTelephone, CodeNumbersBesideASlash) {
     for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
 }
 
+// The "and" of a number said with a scale word belongs to it when the number's last word
+// is glued to a slash ("nine hundred and fifteen/gt", as "915/gt" is read).
+TEST(ItnEnglishTelephone, NumbersWithTheirAndBeforeASlash) {
+    const SpokenCase cases[] = {
+        {"fix drm/i nine hundred and fifteen/display now", "fix drm/i 915/display now"},
+        {"port two hundred and one/udp is open", "port 201/udp is open"},
+        {"the rtl eight hundred and twelve/usb driver", "the rtl 812/usb driver"},
+        {"use sm eight hundred and fifty/dts files", "use sm 850/dts files"},
+        {"four hundred and four/not found", "404/not found"},
+        {"see bug seven hundred and two/a here", "see bug 702/a here"},
+        {"in ext two hundred and six/inode", "in ext 206/inode"},
+        {"model six hundred and one/b works", "model 601/b works"},
+        // No scale word before the "and": two numbers.
+        {"one hundred and ten and twelve/x", "110 and twelve/x"},
+        {"three hundred and twenty one/foo", "321/foo"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
+}
+
 }  // namespace
 }  // namespace verbalith::itn::en

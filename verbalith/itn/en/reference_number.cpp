@@ -260,8 +260,13 @@ std::optional<std::pair<std::string, std::string>> split_before_slash(std::strin
 
 void join_before_slash(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     for (std::size_t r = 0; r < runs.size(); ++r) {
-        const std::size_t k = runs[r].end;
-        if (k >= pretokens.size() || pretokens[k].prefix.empty() || (r + 1 < runs.size() && runs[r + 1].begin <= k)) continue;
+        std::size_t k = runs[r].end;
+        if (k >= pretokens.size() || pretokens[k].prefix.empty()) continue;
+        // "nine hundred and fifteen/gt": the "and" before the glued word is the number's.
+        const bool joined = asciiLowercase(pretokens[k].text) == "and" && k + 1 < pretokens.size() &&
+                            !pretokens[k + 1].prefix.empty() && isScaleWord(asciiLowercase(pretokens[k - 1].text));
+        if (joined) ++k;
+        if (r + 1 < runs.size() && runs[r + 1].begin <= k) continue;
         if (pretokens[k].text.find_first_of("/-") == std::string::npos) continue;
         if (split_before_slash(pretokens[k - 1].text + " " + pretokens[k].text)) runs[r].end = k + 1;
     }
