@@ -544,6 +544,26 @@ TEST(GrammarRoute, ReadsLongVersionsWithARevisionOnBothRoutesAndTheyComeBack) {
               "4.19.249-2 and 5.1.0-1");
 }
 
+// A changelog's version of two groups with its revision in brackets is said on the
+// sentence route as the grammars say it, not kept in digits nor read as telephone groups.
+TEST(GrammarRoute, ReadsBracketedVersionsOfTwoGroupsOnBothRoutesAndTheyComeBack) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"libfoo (3.11-1) unstable", "libfoo (three point one one-one) unstable"},
+        {"libbar (0.17028-1) unstable", "libbar (zero point one seven zero two eight-one) unstable"},
+        {"libbaz-perl (4.10000-2) unstable", "libbaz-perl (four point one zero zero zero zero-two) unstable"},
+        {"mytool (8.28-1) unstable", "mytool (eight point two eight-one) unstable"},
+        {"pkg (7.0-1) experimental", "pkg (seven point zero-one) experimental"},
+        {"libqux (1.5-3) unstable", "libqux (one point five-three) unstable"},
+        {"zed (2.14-1) bookworm", "zed (two point one four-one) bookworm"},
+        {"tool (12.0-4) sid", "tool (twelve point zero-four) sid"},
+    };
+    for (const auto& [written, spoken] : cases) {
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    }
+}
+
 // A version or a section's number of three or more groups without a revision is said as
 // one on both routes ("2.6.32" is no February 6, "4.0.1" no digits left), while a date
 // written with dots keeps its reading.

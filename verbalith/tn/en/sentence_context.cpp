@@ -163,8 +163,7 @@ std::vector<std::string_view> dottedGroups(std::string_view version) {
 
 // Three or more groups of digits a dot apart, said as a decimal whose further groups go
 // digit by digit.
-std::optional<std::string> versionWords(const std::vector<std::string_view>& groups) {
-    constexpr std::size_t fewestGroups = 3;
+std::optional<std::string> versionWords(const std::vector<std::string_view>& groups, std::size_t fewestGroups = 3) {
     if (groups.size() < fewestGroups || groups[0].size() > longestVersionLeading || !plainNumber(groups[0])) return std::nullopt;
     if (!std::all_of(groups.begin() + 1, groups.end(), [](std::string_view g) { return allDigits(g); })) return std::nullopt;
     std::string out = number_to_words(std::stoll(std::string(groups[0])));
@@ -172,9 +171,9 @@ std::optional<std::string> versionWords(const std::vector<std::string_view>& gro
     return out;
 }
 
-std::optional<std::string> versionWithRevision(std::string_view version, std::string_view revision) {
+std::optional<std::string> versionWithRevision(std::string_view version, std::string_view revision, std::size_t fewestGroups = 3) {
     if (revision.size() > longestVersionLeading || !plainNumber(revision)) return std::nullopt;
-    const std::optional<std::string> words = versionWords(dottedGroups(version));
+    const std::optional<std::string> words = versionWords(dottedGroups(version), fewestGroups);
     if (!words) return std::nullopt;
     return *words + "-" + number_to_words(std::stoll(std::string(revision)));
 }
@@ -472,7 +471,9 @@ private:
         }
         if (const std::size_t hyphen = core.find('-'); hyphen != std::string_view::npos && hyphen > 0) {
             const std::string_view left = core.substr(0, hyphen), right = core.substr(hyphen + 1);
-            if (const auto spoken = versionWithRevision(left, right)) {
+            // Two groups are a version in a changelog's brackets ("(3.11-1)", "(0.17028-1)").
+            const bool bracketed = t.lead == "(" && t.trail.starts_with(')');
+            if (const auto spoken = versionWithRevision(left, right, bracketed ? 2 : 3)) {
                 replace(t.coreBegin, t.coreEnd, *spoken);
             } else if (isYearRange(left, right)) {
                 replace(t.coreBegin, t.coreEnd, std::string(left) + " to " + std::string(right));
