@@ -232,6 +232,26 @@ TEST(ItnEnglishTelephone, CodeNumbersBesideASlash) {
     for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
 }
 
+// A number word between two hyphens of a package's name is written in digits, as the
+// one at its end is; prose compounds keep theirs.
+TEST(ItnEnglishTelephone, NumberWordsInsideHyphenatedNames) {
+    const SpokenCase cases[] = {
+        {"from the gcc-nine-branch.", "from the gcc-9-branch."},
+        {"install llvm-fourteen-linker-tools now", "install llvm-14-linker-tools now"},
+        {"the llvm-nine-dev package", "the llvm-9-dev package"},
+        {"add libfoo-two-dev here", "add libfoo-2-dev here"},
+        {"see the gtk-three-examples", "see the gtk-3-examples"},
+        {"a postgresql-fifteen-client", "a postgresql-15-client"},
+        {"the python-three-yaml module", "the python-3-yaml module"},
+        {"qt-six-base-dev", "qt-6-base-dev"},
+        {"a one-two-three punch", "a one-two-three punch"},
+        {"a well-one-sided deal", "a well-one-sided deal"},
+        {"the off-by-one-error", "the off-by-one-error"},
+        {"a two-by-four-inch board", "a two-by-four-inch board"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
+}
+
 // The "and" of a number said with a scale word belongs to it when the number's last word
 // is glued to a slash ("nine hundred and fifteen/gt", as "915/gt" is read).
 TEST(ItnEnglishTelephone, NumbersWithTheirAndBeforeASlash) {

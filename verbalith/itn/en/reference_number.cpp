@@ -281,8 +281,34 @@ void join_after_slash(const std::vector<Pretoken>& pretokens, std::vector<WholeR
     }
 }
 
+namespace {
+
+// A number word between two hyphens of a package's name ("gcc-nine-branch",
+// "llvm-fourteen-dev", as "gcc-9-branch" is read): the name with the number written.
+std::optional<std::string> numberInsideName(std::string_view word) {
+    for (std::size_t open = word.find('-'); open != std::string_view::npos; open = word.find('-', open + 1)) {
+        const std::size_t close = word.find('-', open + 1);
+        if (close == std::string_view::npos) return std::nullopt;
+        const std::string number = asciiLowercase(word.substr(open + 1, close - open - 1));
+        if (number.empty() || !spoken_numbers::number_rules().isNumberWord(number) || !gluesHyphen(word.substr(0, open))) continue;
+        const std::string_view after = word.substr(close + 1);
+        const std::string_view next = after.substr(0, after.find('-'));
+        if (next.empty() || spoken_numbers::number_rules().isNumberWord(asciiLowercase(next))) return std::nullopt;
+        if (number == "one" && isOneWordCompound(asciiLowercase(after))) return std::nullopt;
+        const std::optional<std::string> value = number == "zero" ? std::optional<std::string>("0") : cardinal::parse(number);
+        if (!value) return std::nullopt;
+        return std::string(word.substr(0, open + 1)) + *value + std::string(word.substr(close));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> parse_lone_after_mark(std::string_view span) {
     const std::string_view trimmed = trim(span);
+    if (trimmed.find(' ') == std::string_view::npos) {
+        if (std::optional<std::string> inside = numberInsideName(trimmed)) return inside;
+    }
     const std::size_t mark = trimmed.find_last_of(":+-");
     if (mark == std::string_view::npos || trimmed.find(' ') != std::string_view::npos) return std::nullopt;
     const std::string_view head = trimmed.substr(0, mark);
