@@ -6,8 +6,8 @@
 #include "verbalith/capi/roro.h"
 #include "verbalith/tests/roro_result.hpp"
 
-#include "verbalith/itn/en/architecture.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/itn/en/machine_name.hpp"
 #include "verbalith/itn/en/ordinal.hpp"
 #include "verbalith/itn/en/punctuation.hpp"
 #include "verbalith/itn/en/whitelist.hpp"
@@ -170,9 +170,9 @@ TEST(ItnWord, WritesTheDoubledPlusAfterAName) {
     EXPECT_EQ(word::parse_doubled_plus("C plus"), std::nullopt);
 }
 
-// A processor architecture said with its number is written as its one word, on both
-// routes' spoken forms; a name off the list keeps its space before the number.
-TEST(ItnArchitecture, WritesAListedNameAndItsNumberAsOneWord) {
+// A processor architecture or a network interface said with its number is written as
+// its one word, on both routes' spoken forms; a name off the lists keeps its space.
+TEST(ItnMachineName, WritesAListedNameAndItsNumberAsOneWord) {
     const std::pair<const char*, const char*> cases[] = {
         {"- [x eighty six] foo: bar", "- [x86] foo: bar"},
         {"- [arm sixty four] dts: fix", "- [arm64] dts: fix"},
@@ -184,15 +184,25 @@ TEST(ItnArchitecture, WritesAListedNameAndItsNumberAsOneWord) {
         {"on x thirty two too", "on x32 too"},
         {"arm sixty four/dts: x", "arm64/dts: x"},
         {"i six eight six build", "i686 build"},
+        {"ifup eth zero now", "ifup eth0 now"},
+        {"on eth one and wlan zero", "on eth1 and wlan0"},
+        {"ppp zero link", "ppp0 link"},
+        {"bring eth two down", "bring eth2 down"},
+        {"the wlan one card", "the wlan1 card"},
+        {"use ppp three here", "use ppp3 here"},
+        {"then eth ten too", "then eth10 too"},
+        {"ETH zero is up", "ETH0 is up"},
         // No name of the list, or no number it takes.
         {"I have x twenty apples", "I have x 20 apples"},
         {"the i five processor", "the i 5 processor"},
         {"arm five times", "arm 5 times"},
+        {"eth one hundred", "eth 100"},
+        {"a Seth zero", "a Seth zero"},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(tests::take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
-    EXPECT_EQ(architecture::parse("s three nine zero x"), "s390x");
-    EXPECT_EQ(architecture::parse("s three nine zero el"), std::nullopt);
-    EXPECT_EQ(architecture::parse("x"), std::nullopt);
+    EXPECT_EQ(machine_name::parse("s three nine zero x"), "s390x");
+    EXPECT_EQ(machine_name::parse("s three nine zero el"), std::nullopt);
+    EXPECT_EQ(machine_name::parse("x"), std::nullopt);
 }
 
 TEST(ItnPunctuation, NamesWholeSpanMarks) {

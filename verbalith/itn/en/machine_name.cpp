@@ -1,4 +1,4 @@
-#include "verbalith/itn/en/architecture.hpp"
+#include "verbalith/itn/en/machine_name.hpp"
 
 #include <algorithm>
 
@@ -9,15 +9,17 @@
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/spoken_numbers.hpp"
 
-namespace verbalith::itn::en::architecture {
+namespace verbalith::itn::en::machine_name {
 
 namespace {
 
-// Stem, number and the letters after it, in lower case.
+// Stem, number and the letters after it, in lower case; an empty number stands for any
+// number of an interface (eth0, eth1 ...).
 struct Name {
     std::string_view stem, number, ending;
 };
 constexpr Name names[] = {
+    {"eth", "", ""}, {"wlan", "", ""}, {"ppp", "", ""},
     {"x", "86", ""},      {"x", "32", ""},      {"amd", "64", ""},    {"arm", "64", ""},     {"aarch", "64", ""},
     {"i", "386", ""},     {"i", "486", ""},     {"i", "586", ""},     {"i", "686", ""},      {"ppc", "64", ""},
     {"ppc", "64", "el"},  {"ppc", "64", "le"},  {"s", "390", ""},     {"s", "390", "x"},     {"mips", "64", ""},
@@ -69,31 +71,42 @@ std::optional<std::string> parse(std::string_view span) {
         if (!digits) continue;
         const std::string loweredEnding = asciiLowercase(ending);
         const bool listed = std::any_of(std::begin(names), std::end(names), [&](const Name& n) {
-            return n.stem == stem && n.number == *digits && n.ending == loweredEnding;
+            constexpr std::size_t longestInterfaceNumber = 2;
+            const bool number = n.number.empty() ? digits->size() <= longestInterfaceNumber : n.number == *digits;
+            return n.stem == stem && number && n.ending == loweredEnding;
         });
         if (listed) return std::string(words[0]) + *digits + std::string(ending) + std::string(path);
     }
     return std::nullopt;
 }
 
-void join_architectures(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-        const std::size_t k = runs[r].begin;
-        if (k == 0 || pretokens[k].prefix.empty() || (r > 0 && runs[r - 1].end >= k)) continue;
-        if (!isLetters(pretokens[k - 1].text) || !isStem(asciiLowercase(pretokens[k - 1].text))) continue;
-        std::string span = pretokens[k - 1].text;
-        for (std::size_t j = k; j < runs[r].end; ++j) span += pretokens[j].prefix + pretokens[j].text;
-        std::size_t end = runs[r].end;
+void join_machine_names(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    const auto isNumberWord = [&](std::size_t k) {
+        return spoken_numbers::number_rules().isNumberWord(asciiLowercase(pretokens[k].text));
+    };
+    std::size_t r = 0;
+    for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
+        while (r < runs.size() && runs[r].end <= k) ++r;
+        if (r < runs.size() && runs[r].begin <= k) continue;  // the stem inside a run
+        if (!isLetters(pretokens[k].text) || !isStem(asciiLowercase(pretokens[k].text))) continue;
+        if (pretokens[k + 1].prefix.empty() || !isNumberWord(k + 1)) continue;
+        // The number: the run that starts after the stem, or a lone number word ("eth zero").
+        const bool run = r < runs.size() && runs[r].begin == k + 1;
+        std::size_t end = run ? runs[r].end : k + 2;
+        if (!run && r < runs.size() && runs[r].begin < end) continue;
+        std::string span = pretokens[k].text;
+        for (std::size_t j = k + 1; j < end; ++j) span += pretokens[j].prefix + pretokens[j].text;
         const bool endingFollows = end < pretokens.size() && !pretokens[end].prefix.empty() &&
                                    isEnding(asciiLowercase(pretokens[end].text)) &&
-                                   (r + 1 == runs.size() || runs[r + 1].begin > end);
+                                   (r + (run ? 1 : 0) >= runs.size() || runs[r + (run ? 1 : 0)].begin > end);
         if (endingFollows && parse(span + " " + pretokens[end].text)) {
             ++end;
         } else if (!parse(span)) {
             continue;
         }
-        runs[r] = {k - 1, end};
+        claim_run(runs, k, end);
+        k = end - 1;
     }
 }
 
-}  // namespace verbalith::itn::en::architecture
+}  // namespace verbalith::itn::en::machine_name
