@@ -276,6 +276,7 @@ bool startsWithArticle(std::string_view span) {
 // "three quarters of a million": a count of quarters of a scale word, said in words
 // as "a quarter of a million" is.
 bool saysQuartersOfAScale(std::string_view span) {
+    if (span.find("quarter") == std::string_view::npos) return false;
     const std::vector<std::string_view> words = splitWords(span);
     constexpr std::size_t tail = 4;  // "quarters of a million"
     if (words.size() <= tail) return false;

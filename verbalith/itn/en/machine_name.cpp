@@ -26,6 +26,8 @@ constexpr Name names[] = {
     {"mips", "64", "el"}, {"riscv", "64", ""},  {"loong", "64", ""},
 };
 
+constexpr std::size_t longestStem = 5;  // "aarch", "riscv", "loong"
+
 bool isStem(std::string_view lowered) {
     return std::any_of(std::begin(names), std::end(names), [&](const Name& n) { return n.stem == lowered; });
 }
@@ -36,6 +38,15 @@ bool isEnding(std::string_view lowered) {
 
 bool isLetters(std::string_view word) {
     return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
+// A word that may be a stem, tested before it is lowered.
+bool mayBeStem(std::string_view word) {
+    if (word.empty() || word.size() > longestStem) return false;
+    const char first = word[0] >= 'A' && word[0] <= 'Z' ? static_cast<char>(word[0] - 'A' + 'a') : word[0];
+    return std::any_of(std::begin(names), std::end(names), [&](const Name& n) {
+        return n.stem.size() == word.size() && n.stem[0] == first && equalsIgnoringAsciiCase(word, n.stem);
+    });
 }
 
 // The number as said: digit by digit ("three eight six") or whole ("sixty four").
@@ -49,7 +60,9 @@ std::optional<std::string> digitsOf(std::string_view said) {
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
-    std::vector<std::string_view> words = splitWords(trim(span));
+    const std::string_view trimmed = trim(span);
+    if (!mayBeStem(trimmed.substr(0, trimmed.find(' ')))) return std::nullopt;
+    std::vector<std::string_view> words = splitWords(trimmed);
     // A path goes on after the name: "x eighty six/speculation" is "x86/speculation".
     std::string_view path;
     if (!words.empty()) {
@@ -88,7 +101,7 @@ void join_machine_names(const std::vector<Pretoken>& pretokens, std::vector<Whol
     for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
         while (r < runs.size() && runs[r].end <= k) ++r;
         if (r < runs.size() && runs[r].begin <= k) continue;  // the stem inside a run
-        if (!isLetters(pretokens[k].text) || !isStem(asciiLowercase(pretokens[k].text))) continue;
+        if (!mayBeStem(pretokens[k].text)) continue;
         if (pretokens[k + 1].prefix.empty() || !isNumberWord(k + 1)) continue;
         // The number: the run that starts after the stem, or a lone number word ("eth zero").
         const bool run = r < runs.size() && runs[r].begin == k + 1;

@@ -27,7 +27,11 @@ std::optional<Int128> verseNumber(std::span<const std::string_view> words, std::
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::vector<std::string_view> words = splitWords(trim(span));
+    const std::string_view trimmed = trim(span);
+    std::string_view first = trimmed.substr(0, trimmed.find(' '));
+    if (first.ends_with(',')) first.remove_suffix(1);
+    if (!tn::en::scripture::is_book(first)) return std::nullopt;
+    const std::vector<std::string_view> words = splitWords(trimmed);
     if (words.size() < 3) return std::nullopt;
     std::string_view book = words[0];
     const bool comma = book.ends_with(',');

@@ -28,6 +28,7 @@ std::optional<int> verseNumber(std::string_view digits) {
 }  // namespace
 
 bool is_book(std::string_view word) {
+    if (word.size() < 3 || word[0] < 'A' || word[0] > 'Z') return false;
     return std::find(std::begin(books), std::end(books), word) != std::end(books);
 }
 
