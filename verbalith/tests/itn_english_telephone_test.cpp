@@ -248,6 +248,9 @@ TEST(ItnEnglishTelephone, NumberWordsInsideHyphenatedNames) {
         {"a well-one-sided deal", "a well-one-sided deal"},
         {"the off-by-one-error", "the off-by-one-error"},
         {"a two-by-four-inch board", "a two-by-four-inch board"},
+        // A lone "zero" names a model; a number said before is read whole.
+        {"the rpi-zero-w board", "the rpi-zero-w board"},
+        {"dts: bcm two eight three five-rpi-zero-w: Fix", "dts: bcm 2835-rpi-zero-w: Fix"},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
 }

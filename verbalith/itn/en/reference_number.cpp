@@ -289,13 +289,17 @@ std::optional<std::string> numberInsideName(std::string_view word) {
     for (std::size_t open = word.find('-'); open != std::string_view::npos; open = word.find('-', open + 1)) {
         const std::size_t close = word.find('-', open + 1);
         if (close == std::string_view::npos) return std::nullopt;
+        // A number word before it belongs to a number said before ("five-rpi-zero-w"); a
+        // lone "zero" is a name's word ("rpi-zero-w").
+        const std::string head = asciiLowercase(word.substr(0, open));
+        if (spoken_numbers::number_rules().isNumberWord(head.substr(0, head.find('-')))) return std::nullopt;
         const std::string number = asciiLowercase(word.substr(open + 1, close - open - 1));
-        if (number.empty() || !spoken_numbers::number_rules().isNumberWord(number) || !gluesHyphen(word.substr(0, open))) continue;
+        if (number.empty() || number == "zero" || !spoken_numbers::number_rules().isNumberWord(number) || !gluesHyphen(word.substr(0, open))) continue;
         const std::string_view after = word.substr(close + 1);
         const std::string_view next = after.substr(0, after.find('-'));
         if (next.empty() || spoken_numbers::number_rules().isNumberWord(asciiLowercase(next))) return std::nullopt;
         if (number == "one" && isOneWordCompound(asciiLowercase(after))) return std::nullopt;
-        const std::optional<std::string> value = number == "zero" ? std::optional<std::string>("0") : cardinal::parse(number);
+        const std::optional<std::string> value = cardinal::parse(number);
         if (!value) return std::nullopt;
         return std::string(word.substr(0, open + 1)) + *value + std::string(word.substr(close));
     }
