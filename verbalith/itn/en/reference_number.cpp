@@ -286,18 +286,24 @@ namespace {
 // A number word between two hyphens of a package's name ("gcc-nine-branch",
 // "llvm-fourteen-dev", as "gcc-9-branch" is read): the name with the number written.
 std::optional<std::string> numberInsideName(std::string_view word) {
-    for (std::size_t open = word.find('-'); open != std::string_view::npos; open = word.find('-', open + 1)) {
+    const std::size_t firstHyphen = word.find('-');
+    if (firstHyphen == std::string_view::npos || word.find('-', firstHyphen + 1) == std::string_view::npos) return std::nullopt;
+    const auto isNumberWord = [](std::string_view piece) {
+        constexpr std::size_t longestNumberWord = 9;  // "seventeen"
+        return !piece.empty() && piece.size() <= longestNumberWord && spoken_numbers::number_rules().isNumberWord(asciiLowercase(piece));
+    };
+    // A number word before it belongs to a number said before ("five-rpi-zero-w").
+    if (isNumberWord(word.substr(0, firstHyphen))) return std::nullopt;
+    for (std::size_t open = firstHyphen; open != std::string_view::npos; open = word.find('-', open + 1)) {
         const std::size_t close = word.find('-', open + 1);
         if (close == std::string_view::npos) return std::nullopt;
-        // A number word before it belongs to a number said before ("five-rpi-zero-w"); a
-        // lone "zero" is a name's word ("rpi-zero-w").
-        const std::string head = asciiLowercase(word.substr(0, open));
-        if (spoken_numbers::number_rules().isNumberWord(head.substr(0, head.find('-')))) return std::nullopt;
-        const std::string number = asciiLowercase(word.substr(open + 1, close - open - 1));
-        if (number.empty() || number == "zero" || !spoken_numbers::number_rules().isNumberWord(number) || !gluesHyphen(word.substr(0, open))) continue;
+        const std::string_view piece = word.substr(open + 1, close - open - 1);
+        // A lone "zero" is a name's word ("rpi-zero-w").
+        if (!isNumberWord(piece) || equalsIgnoringAsciiCase(piece, "zero") || !gluesHyphen(word.substr(0, open))) continue;
         const std::string_view after = word.substr(close + 1);
         const std::string_view next = after.substr(0, after.find('-'));
-        if (next.empty() || spoken_numbers::number_rules().isNumberWord(asciiLowercase(next))) return std::nullopt;
+        if (next.empty() || isNumberWord(next)) return std::nullopt;
+        const std::string number = asciiLowercase(piece);
         if (number == "one" && isOneWordCompound(asciiLowercase(after))) return std::nullopt;
         const std::optional<std::string> value = cardinal::parse(number);
         if (!value) return std::nullopt;
