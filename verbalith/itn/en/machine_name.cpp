@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/number_runs.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
-#include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/spoken_numbers.hpp"
 
 namespace verbalith::itn::en::machine_name {
@@ -49,14 +47,6 @@ bool mayBeStem(std::string_view word) {
     });
 }
 
-// The number as said: digit by digit ("three eight six") or whole ("sixty four").
-std::optional<std::string> digitsOf(std::string_view said) {
-    if (!spoken_numbers::is_well_formed(said)) return std::nullopt;
-    const std::optional<Int128> value = cardinal::words_to_number(said);
-    if (!value || *value < 0) return std::nullopt;
-    return decimalString(*value);
-}
-
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
@@ -80,7 +70,8 @@ std::optional<std::string> parse(std::string_view span) {
         const std::string_view ending = ended ? words.back() : std::string_view();
         if (ended && !isLetters(ending)) continue;
         const std::string number = joinWords(words, 1, 1 + numberWords);
-        const std::optional<std::string> digits = digitsOf(number);
+        // The number as said: digit by digit ("three eight six") or whole ("sixty four").
+        const std::optional<std::string> digits = spoken_numbers::write_whole_number(number);
         if (!digits) continue;
         const std::string loweredEnding = asciiLowercase(ending);
         const bool listed = std::any_of(std::begin(names), std::end(names), [&](const Name& n) {

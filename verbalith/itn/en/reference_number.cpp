@@ -65,10 +65,7 @@ std::optional<std::string> bugNumber(std::string_view said) {
         digits += *digit;
     }
     if (digits.size() == words.size()) return digits;
-    if (!spoken_numbers::is_well_formed(said)) return std::nullopt;
-    const std::optional<Int128> value = cardinal::words_to_number(said);
-    if (!value || *value < 0) return std::nullopt;
-    return decimalString(*value);
+    return spoken_numbers::write_whole_number(said);
 }
 
 }  // namespace
