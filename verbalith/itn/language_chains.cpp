@@ -7,6 +7,7 @@
 #include "verbalith/core/custom_rules.hpp"
 #include "verbalith/core/number_runs.hpp"
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 #include "verbalith/itn/de/cardinal.hpp"
 #include "verbalith/itn/de/date.hpp"
 #include "verbalith/itn/de/decimal.hpp"
@@ -25,12 +26,15 @@
 #include "verbalith/itn/en/electronic.hpp"
 #include "verbalith/itn/en/fraction.hpp"
 #include "verbalith/itn/en/house_number.hpp"
+#include "verbalith/itn/en/machine_name.hpp"
 #include "verbalith/itn/en/reference_number.hpp"
+#include "verbalith/itn/en/scripture.hpp"
 #include "verbalith/itn/en/measure.hpp"
 #include "verbalith/itn/en/money.hpp"
 #include "verbalith/itn/en/ordinal.hpp"
 #include "verbalith/itn/en/punctuation.hpp"
 #include "verbalith/itn/en/spoken_numbers.hpp"
+#include "verbalith/itn/en/spoken_text.hpp"
 #include "verbalith/itn/en/telephone.hpp"
 #include "verbalith/itn/en/time.hpp"
 #include "verbalith/itn/en/whitelist.hpp"
@@ -270,6 +274,19 @@ bool startsWithArticle(std::string_view span) {
     return span.size() > 2 && (span[0] == 'a' || span[0] == 'A') && span[1] == ' ';
 }
 
+// "three quarters of a million": a count of quarters of a scale word, said in words
+// as "a quarter of a million" is.
+bool saysQuartersOfAScale(std::string_view span) {
+    if (span.find("quarter") == std::string_view::npos) return false;
+    const std::vector<std::string_view> words = splitWords(span);
+    constexpr std::size_t tail = 4;  // "quarters of a million"
+    if (words.size() <= tail) return false;
+    const std::size_t q = words.size() - tail;
+    const std::string quarters = asciiLowercase(words[q]);
+    return (quarters == "quarter" || quarters == "quarters") && asciiLowercase(words[q + 1]) == "of" &&
+           asciiLowercase(words[q + 2]) == "a" && itn::en::writtenScalePower(asciiLowercase(words[q + 3])) > 1;
+}
+
 // What keeps a mark's name a word in a language's sentences.
 struct MarkWords {
     bool (*isNounAfter)(std::string_view previous, std::string_view word);
@@ -346,6 +363,7 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
         if (answer) answer->text += glued->second;
         return answer;
     }
+    if (saysQuartersOfAScale(trimmed)) return std::nullopt;
     if (aviation_numbers) {
         if (std::optional<std::string> answer = try_en_aviation_taggers(trimmed)) {
             return RankedResult{std::move(*answer), aviationCardinalRank};
@@ -358,7 +376,7 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
             return RankedResult{std::move(*answer), standardCardinalRank};
         }
     }
-    for (const Tagger reader : {&itn::en::electronic::parse_web_address, &itn::en::word::parse_doubled_plus, &itn::en::time::parse_clock_after_at, &itn::en::time::parse_year_and_clock,
+    for (const Tagger reader : {&itn::en::machine_name::parse, &itn::en::date::parse_bracketed_range, &itn::en::scripture::parse, &itn::en::electronic::parse_web_address, &itn::en::word::parse_doubled_plus, &itn::en::time::parse_clock_after_at, &itn::en::time::parse_year_and_clock,
                                 &itn::en::time::parse_date_and_clock, &itn::en::time::parse_clock_and_zone,
                                 &itn::en::time::parse_hours_of_duration, &itn::en::house_number::parse,
                                 &itn::en::reference_number::parse_bug_closer, &itn::en::reference_number::parse_lone_after_mark,
@@ -391,6 +409,7 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     itn::en::reference_number::join_after_slash(pretokens, runs);
     itn::en::reference_number::join_lone_after_mark(pretokens, runs);
     itn::en::reference_number::join_before_slash(pretokens, runs);
+    itn::en::machine_name::join_machine_names(pretokens, runs);
     itn::en::time::join_year_and_clock(pretokens, runs);
     itn::en::time::join_date_and_clock(pretokens, runs);
     itn::en::ordinal::join_count_and_second(pretokens, runs);
@@ -398,6 +417,8 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     itn::en::time::join_count_said_in_pairs(pretokens, runs);
     itn::en::time::join_clock_after_at(pretokens, runs);
     itn::en::telephone::join_zone_offsets(pretokens, runs);
+    itn::en::date::join_bracketed_ranges(pretokens, runs);
+    itn::en::scripture::join_references(pretokens, runs);
     // "plus" opens a telephone number ("plus forty four two zero ..."); before a short
     // number it is the sign or the word ("plus five degrees", "plus one").
     constexpr std::size_t shortestNumberAfterPlus = 3;
@@ -417,8 +438,16 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
         } else if (run.begin >= 2 && word(run.begin - 1) == "of" && (word(run.begin - 2) == "quarter" || word(run.begin - 2) == "quarters")) {
             opening = run.begin - 2;
         }
-        // "three quarters of a million": the fraction's reader takes the count's words.
+        // "three quarters of a million": the count's run takes "of a million" in, and
+        // the words stay as said, as "a quarter of a million" does.
         const bool afterRun = r > 0 && previousEnd >= opening;
+        if (opening < run.begin && afterRun && previousEnd < run.begin && word(run.begin - 1) == "of" &&
+            run.end - run.begin == 2 && itn::en::writtenScalePower(word(run.begin + 1)) > 1) {
+            runs[r - 1].end = run.end;
+            runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(r));
+            --r;
+            continue;
+        }
         if (opening < run.begin && !afterRun) run.begin = opening;
     }
     keepMarkNouns(pretokens, runs,

@@ -115,6 +115,28 @@ TEST(EnglishChains, SpokenToWrittenNumbersOpenedByA) {
     for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
 }
 
+// A count of quarters of a scale word stays in words, as "a quarter of a million" does;
+// quarters of anything else are a fraction.
+TEST(EnglishChains, SpokenToWrittenQuartersOfAScaleWordStayWords) {
+    const char* const kept[] = {
+        "three quarters of a million",
+        "about three quarters of a million people",
+        "two quarters of a billion",
+        "some three quarters of a million dollars",
+        "nearly three quarters of a million votes",
+        "twenty three quarters of a million",
+        "three quarters of a trillion",
+        "Three quarters of a million",
+    };
+    for (const char* spoken : kept) EXPECT_EQ(take(roro_normalize_sentence(spoken)), spoken);
+    const std::pair<const char*, const char*> read[] = {
+        {"three quarters of a hundred", "3/4 of 100"},
+        {"three quarters of a mile", "3/4 of a mile"},
+        {"three quarters of the cake", "3/4 of the cake"},
+    };
+    for (const auto& [spoken, written] : read) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
+}
+
 // A duration in hours and minutes writes its hours as it writes its minutes; hours alone
 // are a measure.
 TEST(EnglishChains, SpokenToWrittenDurations) {

@@ -545,6 +545,101 @@ TEST(GrammarRoute, ReadsLongVersionsWithARevisionOnBothRoutesAndTheyComeBack) {
               "4.19.249-2 and 5.1.0-1");
 }
 
+// A changelog's version of two groups with its revision in brackets is said on the
+// sentence route as the grammars say it, not kept in digits nor read as telephone groups.
+TEST(GrammarRoute, ReadsBracketedVersionsOfTwoGroupsOnBothRoutesAndTheyComeBack) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"libfoo (3.11-1) unstable", "libfoo (three point one one-one) unstable"},
+        {"libbar (0.17028-1) unstable", "libbar (zero point one seven zero two eight-one) unstable"},
+        {"libbaz-perl (4.10000-2) unstable", "libbaz-perl (four point one zero zero zero zero-two) unstable"},
+        {"mytool (8.28-1) unstable", "mytool (eight point two eight-one) unstable"},
+        {"pkg (7.0-1) experimental", "pkg (seven point zero-one) experimental"},
+        {"libqux (1.5-3) unstable", "libqux (one point five-three) unstable"},
+        {"zed (2.14-1) bookworm", "zed (two point one four-one) bookworm"},
+        {"tool (12.0-4) sid", "tool (twelve point zero-four) sid"},
+    };
+    for (const auto& [written, spoken] : cases) {
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    }
+}
+
+// A version or a section's number of three or more groups without a revision is said as
+// one on both routes ("2.6.32" is no February 6, "4.0.1" no digits left), while a date
+// written with dots keeps its reading.
+TEST(GrammarRoute, ReadsVersionsWithoutARevisionOnBothRoutesAndTheyComeBack) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Linux 2.6.32 is old", "Linux two point six point three two is old"},
+        {"New upstream version 4.0.1", "New upstream version four point zero point one"},
+        {"see section 3.5.10, then", "see section three point five point one zero, then"},
+        {"version (1.2.33) x", "version (one point two point three three) x"},
+        {"between 1.6.12 and 1.6.13.", "between one point six point one two and one point six point one three."},
+        {"Upgrade to 10.2.1 now", "Upgrade to ten point two point one now"},
+        {"release 0.9.12 was fine", "release zero point nine point one two was fine"},
+        {"version 2.13.90.0.18 here", "version two point one three point nine zero point zero point one eight here"},
+    };
+    for (const auto& [written, spoken] : cases) {
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    }
+    const std::pair<const char*, const char*> dates[] = {
+        {"on 25.12.2020 we", "on the twenty fifth of december twenty twenty we"},
+        {"on 1.2.2020 we", "on january second twenty twenty we"},
+        {"on 01.02.33 we", "on january second thirty three we"},
+    };
+    for (const auto& [written, spoken] : dates) {
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
+    }
+}
+
+// A name and its one number joined by a hyphen keep the hyphen on both routes, the
+// number said as it is alone, and come back as one word; a letter alone is said apart.
+TEST(GrammarRoute, ReadsANameHyphenedToItsNumberAsOneWordThatComesBack) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"files in UTF-8 only", "files in UTF-eight only"},
+        {"the old PDP-11 was", "the old PDP-eleven was"},
+        {"see JDK-8123456 for it", "see JDK-eight one two three four five six for it"},
+        {"an SHA-256 sum", "an SHA-two hundred and fifty six sum"},
+        {"read ChangeLog-2019 now", "read ChangeLog-twenty nineteen now"},
+        {"the Release-1 tag", "the Release-one tag"},
+        {"under GPL-3 only", "under GPL-three only"},
+        {"the DEP-8 tests", "the DEP-eight tests"},
+    };
+    for (const auto& [written, spoken] : cases) {
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    }
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("the F-16 jet", "en")), "the F sixteen jet");
+}
+
+// A book of the Bible's chapter and verse are said as a reader says them on both routes,
+// and come back with their colon; a ratio or a clock time elsewhere is read as before.
+TEST(GrammarRoute, ReadsChaptersAndVersesAfterABookAndTheyComeBack) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Read Romans 12:2 daily", "Read Romans twelve two daily"},
+        {"as Psalm 119:105 says", "as Psalm one hundred nineteen one hundred five says"},
+        {"see Genesis 1:1.", "see Genesis one one."},
+        {"John 11:35 is short", "John eleven thirty five is short"},
+        {"Proverbs, 16:18 warns", "Proverbs, sixteen eighteen warns"},
+        {"Ecclesiastes 3:1-8 lists", "Ecclesiastes three one to eight lists"},
+        {"in Isaiah 40:31 we", "in Isaiah forty thirty one we"},
+        {"Matthew 7:12 (the rule)", "Matthew seven twelve (the rule)"},
+    };
+    for (const auto& [written, spoken] : cases) {
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    }
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("the odds are 3:1 against", "en")), "the odds are three to one against");
+    // Two words that say one number after a name are no chapter and verse.
+    EXPECT_EQ(take(roro_normalize_sentence_lang("Peter twenty one", "en")), "Peter 21");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("see Psalm three one six", "en")), "see Psalm 316");
+}
+
 // A time zone's offset after a clock time, a year or the zone's name is said sign and
 // digits ("plus zero two zero zero"), and the year or time before it stays itself.
 TEST(GrammarRoute, ReadsTimeZoneOffsetsAsTheSentenceRouteDoesAndTheyComeBack) {

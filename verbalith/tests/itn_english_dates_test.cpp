@@ -164,6 +164,29 @@ TEST(ItnEnglishDate, WritesTheYearAndTheClockTimeAfterIt) {
 }
 
 // A version's or a telephone number's digits said in pairs are no clock times.
+// Two years joined by "to" that are all a bracket holds are written as a range; elsewhere
+// the "to" stays.
+TEST(ItnEnglishDate, WritesTheYearsABracketHoldsAsARange) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"-- Ada Lovelace (eighteen fifteen to eighteen fifty two)", "-- Ada Lovelace (1815-1852)"},
+        {"Mozart (seventeen fifty six to ninety one) wrote", "Mozart (1756-91) wrote"},
+        {"the war (nineteen thirty nine to nineteen forty five) ended", "the war (1939-1945) ended"},
+        {"Second Edition (two thousand one to two thousand nine),", "2nd Edition (2001-2009),"},
+        {"the reign (fifteen fifty eight to sixteen oh three)", "the reign (1558-1603)"},
+        {"Turing (nineteen twelve to fifty four).", "Turing (1912-54)."},
+        {"the project (twenty ten to twenty twenty) was", "the project (2010-2020) was"},
+        {"(nineteen ninety to two thousand)", "(1990-2000)"},
+        // Not a bracket of two years, or no later second year.
+        {"from nineteen ninety to two thousand", "from 1990 to 2000"},
+        {"(nineteen ninety to nineteen eighty)", "(1990 to 1980)"},
+        {"(see nineteen ninety to two thousand)", "(see 1990 to 2000)"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    EXPECT_EQ(date::parse_bracketed_range("(eighteen thirty three to seventy)"), "(1833-70)");
+    EXPECT_EQ(date::parse_bracketed_range("(eighteen thirty three to twenty)"), std::nullopt);
+    EXPECT_EQ(date::parse_bracketed_range("nineteen ninety to two thousand"), std::nullopt);
+}
+
 TEST(ItnEnglishTime, DigitsSaidInPairsStayDigits) {
     const std::pair<const char*, const char*> cases[] = {
         {"version two, three nine, five zero", "version 2, 39, 50"},

@@ -88,6 +88,10 @@ TEST(ItnEnglishDecimal, WritesDecimalsAndScaledNumbers) {
         {"ten point twenty point one", "10.20.1"},
         {"four point two point one", "4.2.1"},
         {"two point twenty one point three", "2.21.3"},
+        // A name's number said before the version is written apart from it.
+        {"eighty six four point three point zero", "86 4.3.0"},
+        {"twelve two point three point zero", "12 2.3.0"},
+        {"eighty six four point three point zero-one", "86 4.3.0-1"},
     });
     expectWritings(&decimal::parse, {{"five", declines}, {"million", declines}, {"point", declines},
                                      {"one point", declines}, {"one point apple", declines}});

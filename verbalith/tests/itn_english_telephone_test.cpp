@@ -178,7 +178,7 @@ TEST(ItnEnglishTelephone, CodeNumbersBesideASlash) {
         {"see bug sparc/seven zero four one five for the crash", "see bug sparc/70415 for the crash"},
         {"PR tree-ssa/six two zero one eight, PR c/three one one zero seven.", "PR tree-ssa/62018, PR c/31107."},
         {"the fix for ipa/four zero four one seven", "the fix for ipa/40417"},
-        {"- x eighty six/mce: fix the handler", "- x 86/mce: fix the handler"},
+        {"- x eighty six/mce: fix the handler", "- x86/mce: fix the handler"},
         {"see drm/i nine six five/gvt: for details", "see drm/i 965/gvt: for details"},
         {"the JMB five eight two/JMB five eight five bridges", "the JMB 582/JMB 585 bridges"},
         // A colon glues the word as a slash does, as a table's "I:439" is read.
@@ -228,6 +228,48 @@ TEST(ItnEnglishTelephone, CodeNumbersBesideASlash) {
         {"OS/two users", "OS/two users"},
         {"Note:one of them", "Note:one of them"},
         {"Romans thirteen:eight,", "Romans thirteen:eight,"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
+}
+
+// A number word between two hyphens of a package's name is written in digits, as the
+// one at its end is; prose compounds keep theirs.
+TEST(ItnEnglishTelephone, NumberWordsInsideHyphenatedNames) {
+    const SpokenCase cases[] = {
+        {"from the gcc-nine-branch.", "from the gcc-9-branch."},
+        {"install llvm-fourteen-linker-tools now", "install llvm-14-linker-tools now"},
+        {"the llvm-nine-dev package", "the llvm-9-dev package"},
+        {"add libfoo-two-dev here", "add libfoo-2-dev here"},
+        {"see the gtk-three-examples", "see the gtk-3-examples"},
+        {"a postgresql-fifteen-client", "a postgresql-15-client"},
+        {"the python-three-yaml module", "the python-3-yaml module"},
+        {"qt-six-base-dev", "qt-6-base-dev"},
+        {"a one-two-three punch", "a one-two-three punch"},
+        {"a well-one-sided deal", "a well-one-sided deal"},
+        {"the off-by-one-error", "the off-by-one-error"},
+        {"a two-by-four-inch board", "a two-by-four-inch board"},
+        // A lone "zero" names a model; a number said before is read whole.
+        {"the rpi-zero-w board", "the rpi-zero-w board"},
+        {"dts: bcm two eight three five-rpi-zero-w: Fix", "dts: bcm 2835-rpi-zero-w: Fix"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
+}
+
+// The "and" of a number said with a scale word belongs to it when the number's last word
+// is glued to a slash ("nine hundred and fifteen/gt", as "915/gt" is read).
+TEST(ItnEnglishTelephone, NumbersWithTheirAndBeforeASlash) {
+    const SpokenCase cases[] = {
+        {"fix drm/i nine hundred and fifteen/display now", "fix drm/i 915/display now"},
+        {"port two hundred and one/udp is open", "port 201/udp is open"},
+        {"the rtl eight hundred and twelve/usb driver", "the rtl 812/usb driver"},
+        {"use sm eight hundred and fifty/dts files", "use sm 850/dts files"},
+        {"four hundred and four/not found", "404/not found"},
+        {"see bug seven hundred and two/a here", "see bug 702/a here"},
+        {"in ext two hundred and six/inode", "in ext 206/inode"},
+        {"model six hundred and one/b works", "model 601/b works"},
+        // No scale word before the "and": two numbers.
+        {"one hundred and ten and twelve/x", "110 and twelve/x"},
+        {"three hundred and twenty one/foo", "321/foo"},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
 }

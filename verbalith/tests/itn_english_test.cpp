@@ -7,6 +7,7 @@
 #include "verbalith/tests/roro_result.hpp"
 
 #include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/itn/en/machine_name.hpp"
 #include "verbalith/itn/en/ordinal.hpp"
 #include "verbalith/itn/en/punctuation.hpp"
 #include "verbalith/itn/en/whitelist.hpp"
@@ -167,6 +168,41 @@ TEST(ItnWord, WritesTheDoubledPlusAfterAName) {
     EXPECT_EQ(word::parse_doubled_plus("C plus plus"), "C++");
     EXPECT_EQ(word::parse_doubled_plus("three plus plus"), std::nullopt);
     EXPECT_EQ(word::parse_doubled_plus("C plus"), std::nullopt);
+}
+
+// A processor architecture or a network interface said with its number is written as
+// its one word, on both routes' spoken forms; a name off the lists keeps its space.
+TEST(ItnMachineName, WritesAListedNameAndItsNumberAsOneWord) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"- [x eighty six] foo: bar", "- [x86] foo: bar"},
+        {"- [arm sixty four] dts: fix", "- [arm64] dts: fix"},
+        {"build on i three eight six and amd sixty four", "build on i386 and amd64"},
+        {"the ppc sixty four el port", "the ppc64el port"},
+        {"for s three nine zero x too", "for s390x too"},
+        {"mips sixty four el, riscv sixty four and aarch sixty four", "mips64el, riscv64 and aarch64"},
+        {"AArch sixty four fix", "AArch64 fix"},
+        {"on x thirty two too", "on x32 too"},
+        {"arm sixty four/dts: x", "arm64/dts: x"},
+        {"i six eight six build", "i686 build"},
+        {"ifup eth zero now", "ifup eth0 now"},
+        {"on eth one and wlan zero", "on eth1 and wlan0"},
+        {"ppp zero link", "ppp0 link"},
+        {"bring eth two down", "bring eth2 down"},
+        {"the wlan one card", "the wlan1 card"},
+        {"use ppp three here", "use ppp3 here"},
+        {"then eth ten too", "then eth10 too"},
+        {"ETH zero is up", "ETH0 is up"},
+        // No name of the list, or no number it takes.
+        {"I have x twenty apples", "I have x 20 apples"},
+        {"the i five processor", "the i 5 processor"},
+        {"arm five times", "arm 5 times"},
+        {"eth one hundred", "eth 100"},
+        {"a Seth zero", "a Seth zero"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(tests::take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    EXPECT_EQ(machine_name::parse("s three nine zero x"), "s390x");
+    EXPECT_EQ(machine_name::parse("s three nine zero el"), std::nullopt);
+    EXPECT_EQ(machine_name::parse("x"), std::nullopt);
 }
 
 TEST(ItnPunctuation, NamesWholeSpanMarks) {

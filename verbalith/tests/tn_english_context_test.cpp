@@ -2,6 +2,8 @@
 // the taggers and the grammar see the text.
 #include <gtest/gtest.h>
 
+#include "verbalith/capi/roro.h"
+#include "verbalith/tests/roro_result.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
 
 namespace verbalith::tn::en::context {
@@ -54,6 +56,27 @@ TEST(TnEnglishContext, RewritesWhatTheWordsAroundDecide) {
         EXPECT_EQ(out.text, prepared) << written;
         EXPECT_TRUE(out.cuts.empty()) << written;
     }
+}
+
+// Words joined by slashes keep their capitals on both routes ("RDMA slash hns", not
+// "rdma slash hns"), and come back; words in lower case only are left to the taggers.
+TEST(TnEnglishContext, SaysSlashedNamesWithTheirCapitals) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"- RDMA/hns: Fix missing", "- RDMA slash hns: Fix missing"},
+        {"handle a post-direct I/O invalidate", "handle a post-direct I slash O invalidate"},
+        {"The Debian GNU/Linux FAQ", "The Debian GNU slash Linux FAQ"},
+        {"Bump Breaks/Replaces on", "Bump Breaks slash Replaces on"},
+        {"- PCI/PM: Increase wait time", "- PCI slash PM: Increase wait time"},
+        {"[x86] CPU/AMD: Check vendor", "[x eighty six] CPU slash AMD: Check vendor"},
+        {"a Yes/No question", "a Yes slash No question"},
+        {"see KVM/VMX/SVM.", "see KVM slash VMX slash SVM."},
+    };
+    for (const auto& [written, spoken] : cases) {
+        EXPECT_EQ(tests::take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
+        EXPECT_EQ(tests::take(roro_tn_fst(written, "en")), spoken) << written;
+    }
+    EXPECT_EQ(tests::take(roro_normalize_sentence_lang("- RDMA slash hns: Fix missing", "en")), "- RDMA / hns: Fix missing");
+    EXPECT_EQ(tests::take(roro_tn_normalize_sentence_lang("yes/no and And/Or", "en")), "yes slash no and And/Or");
 }
 
 TEST(TnEnglishContext, CutsBeforeInWhereNoUnitStands) {

@@ -179,8 +179,29 @@ TEST(TnEnglishMeasure, ReadsUnitsDimensionsAndRates) {
         {"5. km", declines},
         {"1000000000000000000000 km", declines},
         {"5\tkm", declines},
+        {"1963, in", declines},
+        {"5, g", declines},
+        {"1,000, km", declines},
     });
     EXPECT_EQ(measure::UNITS().size(), 66u);
+}
+
+// A comma after a number parts it from a word after it that is also a unit's key.
+TEST(TnEnglishMeasure, ACommaAfterTheNumberLeavesTheWordAfterItAWord) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"-- Alfred North Whitehead, 1963, in \"The History\"", "-- Alfred North Whitehead, nineteen sixty three, in \"The History\""},
+        {"-- Signal 11, in a slashdot comment", "-- Signal eleven, in a slashdot comment"},
+        {"The list: 12, in order", "The list: twelve, in order"},
+        {"It weighs 5, g", "It weighs five, g"},
+        {"We saw 3, m and more", "We saw three, m and more"},
+        {"Count 1,000, in all", "Count one thousand, in all"},
+        {"Each 40, s apart", "Each forty, s apart"},
+        {"Item 7, in stock", "Item seven, in stock"},
+    };
+    for (const auto& [written, spoken] : cases) {
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
+    }
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("The pipe is 2 in wide.", "en")), "The pipe is two inches wide.");
 }
 
 TEST(UnitCandidates, NeedASpaceBeforeMostOneLetterKeysAndTryTheLongestFirst) {

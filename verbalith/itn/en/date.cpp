@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/number_runs.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
+#include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/number_words.hpp"
 #include "verbalith/itn/en/ordinal.hpp"
 #include "verbalith/itn/en/spoken_numbers.hpp"
@@ -280,6 +283,49 @@ void split_year_and_number(const std::vector<Pretoken>& pretokens, std::vector<W
         out.push_back({run.begin + cut, run.end});
     }
     runs = std::move(out);
+}
+
+std::optional<std::string> parse_bracketed_range(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    if (trimmed.size() < 2 || trimmed.front() != '(' || trimmed.back() != ')') return std::nullopt;
+    const std::string inner = lowercase(trim(trimmed.substr(1, trimmed.size() - 2)));
+    const std::size_t to = inner.find(" to ");
+    if (to == std::string::npos || inner.find(" to ", to + 1) != std::string::npos) return std::nullopt;
+    constexpr std::int64_t firstYear = 1000, lastYear = 2099;
+    const std::optional<std::int64_t> from = parse_year_number(inner.substr(0, to));
+    if (!from || *from < firstYear || *from > lastYear) return std::nullopt;
+    const std::string_view last = trim(std::string_view(inner).substr(to + 4));
+    std::optional<std::int64_t> until = parse_year_number(last);
+    std::string written;
+    if (until && *until > *from && *until <= lastYear) {
+        written = std::to_string(*until);
+    } else if (spoken_numbers::is_well_formed(last)) {
+        // The end in its last two digits, later in the same century: "(1833-70)".
+        const std::optional<Int128> tail = cardinal::words_to_number(last);
+        if (!tail || *tail < 10 || *tail > 99 || *tail <= *from % 100) return std::nullopt;
+        written = decimalString(*tail);
+    } else {
+        return std::nullopt;
+    }
+    return "(" + std::to_string(*from) + "-" + written + ")";
+}
+
+void join_bracketed_ranges(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    constexpr std::size_t longestRange = 12;  // pretokens between the brackets
+    for (std::size_t open = 0; open < pretokens.size(); ++open) {
+        if (pretokens[open].text != "(") continue;
+        for (std::size_t close = open + 1; close < pretokens.size() && close <= open + longestRange + 1; ++close) {
+            if (pretokens[close].text == "(") break;
+            if (pretokens[close].text != ")") continue;
+            std::string span;
+            for (std::size_t k = open; k <= close; ++k) span += (k == open ? "" : pretokens[k].prefix) + pretokens[k].text;
+            if (parse_bracketed_range(span)) {
+                claim_run(runs, open, close + 1);
+                open = close;
+            }
+            break;
+        }
+    }
 }
 
 }  // namespace verbalith::itn::en::date

@@ -26,4 +26,13 @@ std::optional<std::string> parse(std::string_view span);
 // ten") and goes on with one number said in order is cut after the year.
 void split_year_and_number(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
+// Two years joined by "to" that are all a bracket holds ("(seventeen seventy one to
+// eighteen forty five)", a life's or an edition's years): the range as it is written,
+// "(1771-1845)", the second year also in its last two digits ("(1833-70)"); or nothing.
+// Outside brackets "from 1990 to 2000" keeps its "to".
+std::optional<std::string> parse_bracketed_range(std::string_view span);
+
+// Each such bracket, from its opening to its closing mark, becomes one run.
+void join_bracketed_ranges(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
 }  // namespace verbalith::itn::en::date

@@ -111,7 +111,18 @@ std::optional<std::string> parse_version(std::string_view text) {
     for (std::size_t begin = 0; begin <= text.size();) {
         std::size_t end = text.find(point, begin);
         if (end == std::string_view::npos) end = text.size();
-        const std::optional<std::string> digits = versionPart(text.substr(begin, end - begin));
+        std::optional<std::string> digits = versionPart(text.substr(begin, end - begin));
+        if (!digits && parts == 0) {
+            // A name's number before the version ("XFree eighty six four point three point
+            // zero"): the words before the first point are two numbers, written apart.
+            const std::string_view head = text.substr(0, end);
+            const std::size_t space = head.rfind(' ');
+            if (space != std::string_view::npos && spoken_numbers::is_well_formed(head.substr(0, space))) {
+                const std::optional<std::string> before = versionPart(head.substr(0, space));
+                const std::optional<std::string> whole = versionPart(head.substr(space + 1));
+                if (before && whole) digits = *before + " " + *whole;
+            }
+        }
         if (!digits) return std::nullopt;
         out += (parts++ == 0 ? "" : ".") + *digits;
         begin = end + point.size();

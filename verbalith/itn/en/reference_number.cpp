@@ -65,10 +65,7 @@ std::optional<std::string> bugNumber(std::string_view said) {
         digits += *digit;
     }
     if (digits.size() == words.size()) return digits;
-    if (!spoken_numbers::is_well_formed(said)) return std::nullopt;
-    const std::optional<Int128> value = cardinal::words_to_number(said);
-    if (!value || *value < 0) return std::nullopt;
-    return decimalString(*value);
+    return spoken_numbers::write_whole_number(said);
 }
 
 }  // namespace
@@ -260,8 +257,13 @@ std::optional<std::pair<std::string, std::string>> split_before_slash(std::strin
 
 void join_before_slash(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     for (std::size_t r = 0; r < runs.size(); ++r) {
-        const std::size_t k = runs[r].end;
-        if (k >= pretokens.size() || pretokens[k].prefix.empty() || (r + 1 < runs.size() && runs[r + 1].begin <= k)) continue;
+        std::size_t k = runs[r].end;
+        if (k >= pretokens.size() || pretokens[k].prefix.empty()) continue;
+        // "nine hundred and fifteen/gt": the "and" before the glued word is the number's.
+        const bool joined = asciiLowercase(pretokens[k].text) == "and" && k + 1 < pretokens.size() &&
+                            !pretokens[k + 1].prefix.empty() && isScaleWord(asciiLowercase(pretokens[k - 1].text));
+        if (joined) ++k;
+        if (r + 1 < runs.size() && runs[r + 1].begin <= k) continue;
         if (pretokens[k].text.find_first_of("/-") == std::string::npos) continue;
         if (split_before_slash(pretokens[k - 1].text + " " + pretokens[k].text)) runs[r].end = k + 1;
     }
@@ -276,8 +278,44 @@ void join_after_slash(const std::vector<Pretoken>& pretokens, std::vector<WholeR
     }
 }
 
+namespace {
+
+// A number word between two hyphens of a package's name ("gcc-nine-branch",
+// "llvm-fourteen-dev", as "gcc-9-branch" is read): the name with the number written.
+std::optional<std::string> numberInsideName(std::string_view word) {
+    const std::size_t firstHyphen = word.find('-');
+    if (firstHyphen == std::string_view::npos || word.find('-', firstHyphen + 1) == std::string_view::npos) return std::nullopt;
+    const auto isNumberWord = [](std::string_view piece) {
+        constexpr std::size_t longestNumberWord = 9;  // "seventeen"
+        return !piece.empty() && piece.size() <= longestNumberWord && spoken_numbers::number_rules().isNumberWord(asciiLowercase(piece));
+    };
+    // A number word before it belongs to a number said before ("five-rpi-zero-w").
+    if (isNumberWord(word.substr(0, firstHyphen))) return std::nullopt;
+    for (std::size_t open = firstHyphen; open != std::string_view::npos; open = word.find('-', open + 1)) {
+        const std::size_t close = word.find('-', open + 1);
+        if (close == std::string_view::npos) return std::nullopt;
+        const std::string_view piece = word.substr(open + 1, close - open - 1);
+        // A lone "zero" is a name's word ("rpi-zero-w").
+        if (!isNumberWord(piece) || equalsIgnoringAsciiCase(piece, "zero") || !gluesHyphen(word.substr(0, open))) continue;
+        const std::string_view after = word.substr(close + 1);
+        const std::string_view next = after.substr(0, after.find('-'));
+        if (next.empty() || isNumberWord(next)) return std::nullopt;
+        const std::string number = asciiLowercase(piece);
+        if (number == "one" && isOneWordCompound(asciiLowercase(after))) return std::nullopt;
+        const std::optional<std::string> value = cardinal::parse(number);
+        if (!value) return std::nullopt;
+        return std::string(word.substr(0, open + 1)) + *value + std::string(word.substr(close));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> parse_lone_after_mark(std::string_view span) {
     const std::string_view trimmed = trim(span);
+    if (trimmed.find(' ') == std::string_view::npos) {
+        if (std::optional<std::string> inside = numberInsideName(trimmed)) return inside;
+    }
     const std::size_t mark = trimmed.find_last_of(":+-");
     if (mark == std::string_view::npos || trimmed.find(' ') != std::string_view::npos) return std::nullopt;
     const std::string_view head = trimmed.substr(0, mark);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
@@ -176,6 +177,13 @@ bool is_well_formed(std::string_view text) {
     if (!words.empty() && (words[0] == "minus" || words[0] == "negative")) words.erase(words.begin());
     if (words.empty()) return false;
     return isDigitString(words) || isGrammatical(words);
+}
+
+std::optional<std::string> write_whole_number(std::string_view text) {
+    if (!is_well_formed(text)) return std::nullopt;
+    const std::optional<Int128> value = cardinal::words_to_number(text);
+    if (!value || *value < 0) return std::nullopt;
+    return decimalString(*value);
 }
 
 std::optional<std::int64_t> hundreds_said_in_pairs(std::string_view text) {

@@ -28,6 +28,10 @@ const SpokenNumberRules& number_rules();
 // optional "minus" or "negative".
 bool is_well_formed(std::string_view text);
 
+// A well-formed number that is not negative, in digits ("three eight six" is 386, "sixty
+// four" 64); nothing for other words.
+std::optional<std::string> write_whole_number(std::string_view text);
+
 // A number of hundreds said as a digit and a well-formed two-digit number: "one twenty
 // five" is 125, "three fifty" 350; nothing for other words.
 std::optional<std::int64_t> hundreds_said_in_pairs(std::string_view text);

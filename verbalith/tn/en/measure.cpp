@@ -59,7 +59,9 @@ std::optional<std::string> hyphenOrFactor(std::string_view span) {
 
 std::optional<std::string> withUnit(std::string_view span, std::string_view key, const UnitInfo& unit) {
     std::string_view number = trim(span.substr(0, span.size() - key.size()));
-    if (number.empty()) return std::nullopt;
+    // A comma after the number parts it from the word after it: "1963, in" is a year and
+    // the preposition, "17, a girl" no amperes.
+    if (number.empty() || number.ends_with(',')) return std::nullopt;
     // "1990 s" is a decade, not seconds.
     if (key == "s" && number.size() == 4 && isAsciiDigits(number) && (number[3] == '0')) return std::nullopt;
     const std::string plural(unit.plural);

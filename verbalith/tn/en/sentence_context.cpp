@@ -6,10 +6,12 @@
 
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
+#include "verbalith/tn/en/cardinal.hpp"
 #include "verbalith/tn/en/date.hpp"
 #include "verbalith/tn/en/measure.hpp"
 #include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/en/roman.hpp"
+#include "verbalith/tn/en/scripture.hpp"
 #include "verbalith/tn/shared/word_rewrites.hpp"
 
 namespace verbalith::tn::en::context {
@@ -142,10 +144,13 @@ std::optional<std::string> heightWords(std::string_view feet, std::string_view i
 // A package version and its revision ("1.2.13-1", "2.39.50.20221010-1"): three or more
 // groups of digits a dot apart, said as a decimal whose further groups go digit by digit
 // ("one point two point one three-one"), never as a date or a telephone number's groups.
-std::optional<std::string> versionWithRevision(std::string_view version, std::string_view revision) {
-    constexpr std::size_t fewestGroups = 3, longestLeading = 4;
-    const auto plainNumber = [](std::string_view digits) { return allDigits(digits) && (digits.size() == 1 || digits[0] != '0'); };
-    if (revision.size() > longestLeading || !plainNumber(revision)) return std::nullopt;
+constexpr std::size_t longestVersionLeading = 4;
+
+bool plainNumber(std::string_view digits) {
+    return allDigits(digits) && (digits.size() == 1 || digits[0] != '0');
+}
+
+std::vector<std::string_view> dottedGroups(std::string_view version) {
     std::vector<std::string_view> groups;
     for (std::size_t begin = 0;;) {
         const std::size_t dot = version.find('.', begin);
@@ -153,11 +158,61 @@ std::optional<std::string> versionWithRevision(std::string_view version, std::st
         if (dot == std::string_view::npos) break;
         begin = dot + 1;
     }
-    if (groups.size() < fewestGroups || groups[0].size() > longestLeading || !plainNumber(groups[0])) return std::nullopt;
+    return groups;
+}
+
+// Three or more groups of digits a dot apart, said as a decimal whose further groups go
+// digit by digit.
+std::optional<std::string> versionWords(const std::vector<std::string_view>& groups, std::size_t fewestGroups = 3) {
+    if (groups.size() < fewestGroups || groups[0].size() > longestVersionLeading || !plainNumber(groups[0])) return std::nullopt;
     if (!std::all_of(groups.begin() + 1, groups.end(), [](std::string_view g) { return allDigits(g); })) return std::nullopt;
     std::string out = number_to_words(std::stoll(std::string(groups[0])));
     for (std::size_t g = 1; g < groups.size(); ++g) out += " point " + spell_digits(groups[g]);
-    return out + "-" + number_to_words(std::stoll(std::string(revision)));
+    return out;
+}
+
+std::optional<std::string> versionWithRevision(std::string_view version, std::string_view revision, std::size_t fewestGroups = 3) {
+    if (revision.size() > longestVersionLeading || !plainNumber(revision)) return std::nullopt;
+    const std::optional<std::string> words = versionWords(dottedGroups(version), fewestGroups);
+    if (!words) return std::nullopt;
+    return *words + "-" + number_to_words(std::stoll(std::string(revision)));
+}
+
+// Words joined by slashes, one of them with a capital ("RDMA/hns", "I/O", "GNU/Linux"):
+// said with "slash" between them as written, so a name in capitals stays one.
+std::optional<std::string> slashedNames(std::string_view core) {
+    if (core.find('/') == std::string_view::npos || asciiLowercase(core) == "and/or") return std::nullopt;
+    std::string out;
+    bool capital = false;
+    for (std::size_t begin = 0;;) {
+        const std::size_t slash = core.find('/', begin);
+        const std::string_view piece = core.substr(begin, slash == std::string_view::npos ? std::string_view::npos : slash - begin);
+        if (!isWord(piece)) return std::nullopt;
+        capital = capital || std::any_of(piece.begin(), piece.end(), isUpper);
+        out += (out.empty() ? "" : " slash ") + std::string(piece);
+        if (slash == std::string_view::npos) break;
+        begin = slash + 1;
+    }
+    if (!capital) return std::nullopt;
+    return out;
+}
+
+// A version or a section's number without a revision ("1.2.33", "2.6.32", "4.0.1"). Dots
+// also part a date, written with a year of four digits ("25.12.2020", "1.2.2020") or with
+// every field of two ("01.02.33"); four groups of up to three digits are an IPv4 address.
+std::optional<std::string> plainVersion(std::string_view core) {
+    if (core.empty() || !isDigit(core.front()) || !isDigit(core.back())) return std::nullopt;
+    const std::vector<std::string_view> groups = dottedGroups(core);
+    const auto shortGroup = [](std::string_view g) { return g.size() <= 2; };
+    if (groups.size() == 3 && shortGroup(groups[0]) && shortGroup(groups[1]) &&
+        ((groups[2].size() == 4 && groups[2][0] != '0') ||
+         (groups[0].size() == 2 && groups[1].size() == 2 && groups[2].size() == 2))) {
+        return std::nullopt;
+    }
+    if (groups.size() == 4 && std::all_of(groups.begin(), groups.end(), [](std::string_view g) { return g.size() <= 3; })) {
+        return std::nullopt;
+    }
+    return versionWords(groups);
 }
 
 // "1914" to "18" or "2010": a year, and an end that is two digits or a later year.
@@ -377,6 +432,13 @@ private:
             replace(t.coreBegin, t.coreBegin + 1, "number ");
             return;
         }
+        // "Romans 13:8", "Proverbs, 26:5": a book's chapter and verse.
+        if (previous && (previous->trail.empty() || previous->trail == ",") && scripture::is_book(previous->core)) {
+            if (const auto spoken = scripture::read_reference(core)) {
+                replace(t.coreBegin, t.coreEnd, *spoken);
+                return;
+            }
+        }
         if (readEmphasis(i)) return;
         if (readZoneOffset(i)) return;
         if (readNumberBesideWords(i)) return;
@@ -399,9 +461,19 @@ private:
             }
             return;
         }
+        if (const auto spoken = slashedNames(core)) {
+            replace(t.coreBegin, t.coreEnd, *spoken);
+            return;
+        }
+        if (const auto spoken = plainVersion(core)) {
+            replace(t.coreBegin, t.coreEnd, *spoken);
+            return;
+        }
         if (const std::size_t hyphen = core.find('-'); hyphen != std::string_view::npos && hyphen > 0) {
             const std::string_view left = core.substr(0, hyphen), right = core.substr(hyphen + 1);
-            if (const auto spoken = versionWithRevision(left, right)) {
+            // Two groups are a version in a changelog's brackets ("(3.11-1)", "(0.17028-1)").
+            const bool bracketed = t.lead == "(" && t.trail.starts_with(')');
+            if (const auto spoken = versionWithRevision(left, right, bracketed ? 2 : 3)) {
                 replace(t.coreBegin, t.coreEnd, *spoken);
             } else if (isYearRange(left, right)) {
                 replace(t.coreBegin, t.coreEnd, std::string(left) + " to " + std::string(right));
@@ -638,6 +710,17 @@ private:
     // "PDP-11/24" is "PDP eleven slash twenty four", "F-16" "F sixteen".
     void readModelNumber(std::size_t i, std::string_view letters, std::string_view rest) {
         const Token& t = tokens_[i];
+        // A name and its one number keep their hyphen, the number said as it is alone
+        // ("UTF-eight", "PDP-eleven", "ChangeLog-twenty nineteen"): written back they are
+        // one word again. A letter alone ("F-16") is said apart from its number.
+        if (letters.size() > 1 && allDigits(rest)) {
+            std::optional<std::string> number = rest.size() == 4 ? date::parse(rest) : std::nullopt;
+            if (!number) number = cardinal::parse(rest);
+            if (number) {
+                replace(t.coreBegin, t.coreEnd, std::string(letters) + "-" + *number);
+                return;
+            }
+        }
         std::string spoken(letters);
         for (std::size_t k = 0; k < rest.size();) {
             std::size_t end = k;

@@ -1,0 +1,116 @@
+#include "verbalith/itn/en/machine_name.hpp"
+
+#include <algorithm>
+
+#include "verbalith/core/number_runs.hpp"
+#include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
+#include "verbalith/itn/en/spoken_numbers.hpp"
+
+namespace verbalith::itn::en::machine_name {
+
+namespace {
+
+// Stem, number and the letters after it, in lower case; an empty number stands for any
+// number of an interface (eth0, eth1 ...).
+struct Name {
+    std::string_view stem, number, ending;
+};
+constexpr Name names[] = {
+    {"eth", "", ""}, {"wlan", "", ""}, {"ppp", "", ""},
+    {"x", "86", ""},      {"x", "32", ""},      {"amd", "64", ""},    {"arm", "64", ""},     {"aarch", "64", ""},
+    {"i", "386", ""},     {"i", "486", ""},     {"i", "586", ""},     {"i", "686", ""},      {"ppc", "64", ""},
+    {"ppc", "64", "el"},  {"ppc", "64", "le"},  {"s", "390", ""},     {"s", "390", "x"},     {"mips", "64", ""},
+    {"mips", "64", "el"}, {"riscv", "64", ""},  {"loong", "64", ""},
+};
+
+constexpr std::size_t longestStem = 5;  // "aarch", "riscv", "loong"
+
+bool isStem(std::string_view lowered) {
+    return std::any_of(std::begin(names), std::end(names), [&](const Name& n) { return n.stem == lowered; });
+}
+
+bool isEnding(std::string_view lowered) {
+    return std::any_of(std::begin(names), std::end(names), [&](const Name& n) { return !n.ending.empty() && n.ending == lowered; });
+}
+
+bool isLetters(std::string_view word) {
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
+// A word that may be a stem, tested before it is lowered.
+bool mayBeStem(std::string_view word) {
+    if (word.empty() || word.size() > longestStem) return false;
+    const char first = word[0] >= 'A' && word[0] <= 'Z' ? static_cast<char>(word[0] - 'A' + 'a') : word[0];
+    return std::any_of(std::begin(names), std::end(names), [&](const Name& n) {
+        return n.stem.size() == word.size() && n.stem[0] == first && equalsIgnoringAsciiCase(word, n.stem);
+    });
+}
+
+}  // namespace
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    if (!mayBeStem(trimmed.substr(0, trimmed.find(' ')))) return std::nullopt;
+    std::vector<std::string_view> words = splitWords(trimmed);
+    // A path goes on after the name: "x eighty six/speculation" is "x86/speculation".
+    std::string_view path;
+    if (!words.empty()) {
+        if (const std::size_t slash = words.back().find('/'); slash != std::string_view::npos && slash > 0) {
+            path = words.back().substr(slash);
+            words.back() = words.back().substr(0, slash);
+        }
+    }
+    if (words.size() < 2 || !isLetters(words[0])) return std::nullopt;
+    const std::string stem = asciiLowercase(words[0]);
+    if (!isStem(stem)) return std::nullopt;
+    for (const bool ended : {true, false}) {
+        const std::size_t numberWords = words.size() - 1 - (ended ? 1 : 0);
+        if (numberWords == 0) continue;
+        const std::string_view ending = ended ? words.back() : std::string_view();
+        if (ended && !isLetters(ending)) continue;
+        const std::string number = joinWords(words, 1, 1 + numberWords);
+        // The number as said: digit by digit ("three eight six") or whole ("sixty four").
+        const std::optional<std::string> digits = spoken_numbers::write_whole_number(number);
+        if (!digits) continue;
+        const std::string loweredEnding = asciiLowercase(ending);
+        const bool listed = std::any_of(std::begin(names), std::end(names), [&](const Name& n) {
+            constexpr std::size_t longestInterfaceNumber = 2;
+            const bool number = n.number.empty() ? digits->size() <= longestInterfaceNumber : n.number == *digits;
+            return n.stem == stem && number && n.ending == loweredEnding;
+        });
+        if (listed) return std::string(words[0]) + *digits + std::string(ending) + std::string(path);
+    }
+    return std::nullopt;
+}
+
+void join_machine_names(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    const auto isNumberWord = [&](std::size_t k) {
+        return spoken_numbers::number_rules().isNumberWord(asciiLowercase(pretokens[k].text));
+    };
+    std::size_t r = 0;
+    for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
+        while (r < runs.size() && runs[r].end <= k) ++r;
+        if (r < runs.size() && runs[r].begin <= k) continue;  // the stem inside a run
+        if (!mayBeStem(pretokens[k].text)) continue;
+        if (pretokens[k + 1].prefix.empty() || !isNumberWord(k + 1)) continue;
+        // The number: the run that starts after the stem, or a lone number word ("eth zero").
+        const bool run = r < runs.size() && runs[r].begin == k + 1;
+        std::size_t end = run ? runs[r].end : k + 2;
+        if (!run && r < runs.size() && runs[r].begin < end) continue;
+        std::string span = pretokens[k].text;
+        for (std::size_t j = k + 1; j < end; ++j) span += pretokens[j].prefix + pretokens[j].text;
+        const bool endingFollows = end < pretokens.size() && !pretokens[end].prefix.empty() &&
+                                   isEnding(asciiLowercase(pretokens[end].text)) &&
+                                   (r + (run ? 1 : 0) >= runs.size() || runs[r + (run ? 1 : 0)].begin > end);
+        if (endingFollows && parse(span + " " + pretokens[end].text)) {
+            ++end;
+        } else if (!parse(span)) {
+            continue;
+        }
+        claim_run(runs, k, end);
+        k = end - 1;
+    }
+}
+
+}  // namespace verbalith::itn::en::machine_name

@@ -1,0 +1,26 @@
+// The name of a processor architecture or a network interface said with its number ("x
+// eighty six", "arm sixty four", "s three nine zero x", "eth zero"): written as the one
+// word it is ("x86", "arm64", "s390x", "eth0"), not as a name and a count. Only the
+// names of fixed lists are joined; any other word before a number keeps its space.
+//
+// Pure functions over constant lists; any thread.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "verbalith/core/sentence_scanner.hpp"
+
+namespace verbalith::itn::en::machine_name {
+
+// The name, its stem written as said ("AArch sixty four" is "AArch64"), or nothing when
+// the span is no name of the lists.
+std::optional<std::string> parse(std::string_view span);
+
+// Each number after such a stem (a run, or a lone number word), with the letters that end
+// the name after it ("el" of "mips sixty four el"), becomes one run from the stem on.
+void join_machine_names(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
+}  // namespace verbalith::itn::en::machine_name
