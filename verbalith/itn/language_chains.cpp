@@ -465,9 +465,9 @@ std::optional<char> frenchDigit(std::string_view word) {
 
 // How each language reads a telephone number's groups back: the Spanish and French
 // digit words of their telephone readers, "fuenf" as German's spoken side writes it.
-constexpr itn::DigitGroupWords deGroups{&itn::de::telephone::digit_of, {"plus", "plus"}, "-"};
-constexpr itn::DigitGroupWords esGroups{&spanishDigit, {"m\xC3\xA1s", "mas"}, " "};
-constexpr itn::DigitGroupWords frGroups{&frenchDigit, {"plus", "plus"}, " "};
+constexpr itn::DigitGroupWords deGroups{&itn::de::telephone::digit_of, {"plus", "plus"}, "-", {"komma", "komma"}};
+constexpr itn::DigitGroupWords esGroups{&spanishDigit, {"m\xC3\xA1s", "mas"}, " ", {"coma", "punto"}};
+constexpr itn::DigitGroupWords frGroups{&frenchDigit, {"plus", "plus"}, " ", {"virgule", "virgule"}};
 
 // A language chain for the windows of a sentence: its whitelist answers only for a
 // whole phrase and its address tagger only for a window that holds nothing else, so
