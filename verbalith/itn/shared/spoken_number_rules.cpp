@@ -12,6 +12,25 @@ bool isIn(std::span<const std::string_view> list, std::string_view word) {
     return std::find(list.begin(), list.end(), word) != list.end();
 }
 
+// A zero beside the joiner ("entre zero et cent", "null und hundert"): the readers add
+// the zero into the number after it, and the zero with the joiner is lost.
+bool zeroBesideJoiner(const SpokenNumberRules& rules, std::string_view window) {
+    if (!rules.read || rules.joiner.empty()) return false;
+    const auto isZero = [&rules](std::string_view word) {
+        const std::string lowered = lowercase(word);
+        return rules.isNumberWord(lowered) && !rules.read(lowered);
+    };
+    for (std::size_t at = window.find(rules.joiner); at != std::string_view::npos; at = window.find(rules.joiner, at + 1)) {
+        const std::size_t end = at + rules.joiner.size();
+        if (at < 2 || window[at - 1] != ' ' || end + 1 >= window.size() || window[end] != ' ') continue;
+        const std::size_t previous = window.rfind(' ', at - 2);
+        const std::size_t from = previous == std::string_view::npos ? 0 : previous + 1;
+        const std::size_t next = window.find(' ', end + 1);
+        if (isZero(window.substr(from, at - 1 - from)) || isZero(window.substr(end + 1, next - end - 1))) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool belongs_to_number(const SpokenNumberRules& rules, std::string_view previous, std::string_view word,
@@ -36,6 +55,7 @@ bool strays_into_number(const SpokenNumberRules& rules, std::string_view window)
     // Every window is asked: the words are cut at the single spaces the scanner joins them
     // with, and only an opening article or joiner (ASCII words all) is lower-cased.
     if (window.starts_with(", ")) window.remove_prefix(2);
+    if (zeroBesideJoiner(rules, window)) return true;
     const auto isArticle = [&rules](std::string_view word) {
         return std::any_of(rules.articles.begin(), rules.articles.end(),
                            [word](std::string_view article) { return equalsIgnoringAsciiCase(word, article); });
