@@ -496,6 +496,7 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
                                                {&itn::es::telephone::parse, &itn::es::telephone::parse_in_sentence},
                                                {&itn::es::time::parse, &itn::es::time::parse_in_sentence}});
     static const auto fr = windowChain(frItn, {{&itn::fr::word::parse, &itn::fr::word::parse_in_sentence},
+                                               {&itn::fr::ordinal::parse, &itn::fr::ordinal::parse_in_sentence},
                                                {&itn::fr::electronic::parse, &itn::fr::electronic::Addresses::parse_whole_address}});
     // An article or joiner at the window's edge is the sentence's: no tagger reads it.
     // A word left open for the compound after it ("ein- und ausschalten", "zehn- bis
@@ -574,7 +575,7 @@ constexpr NumberRunFinder germanRuns = &languageRuns<&itn::de::cardinal::number_
                                                      nullptr, &itn::de::cardinal::keep_words_in_capitals>;
 constexpr NumberRunFinder frenchRuns = &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller, frGroups, &itn::fr::electronic::Addresses::join_long_addresses,
                                                      &itn::fr::punctuation::is_noun_after, &itn::fr::punctuation::everyday_words,
-                                                     &itn::fr::punctuation::is_noun_before, &itn::fr::ordinal::keep_seconds_of_time>;
+                                                     &itn::fr::punctuation::is_noun_before, &itn::fr::ordinal::keep_words_of_their_own>;
 
 }  // namespace
 

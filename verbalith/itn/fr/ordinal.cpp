@@ -85,7 +85,50 @@ bool isAdjectiveAfterOne(std::string_view next) {
     return startsWithLetter(next) && std::find(std::begin(afterDuration), std::end(afterDuration), lowercase(next)) == std::end(afterDuration);
 }
 
+// The words of the first and the second, which have no stem.
+constexpr std::string_view firstsAndSeconds[] = {
+    "premiers", "premier", "premi\xC3\xA8res", "premi\xC3\xA8re", "seconds", "second", "secondes", "seconde"};
+
+bool isFirstOrSecond(std::string_view lowered) {
+    return std::find(std::begin(firstsAndSeconds), std::end(firstsAndSeconds), lowered) != std::end(firstsAndSeconds);
+}
+
+// What counts the things a "premier" or "second" after it ranks: a number word, a printf
+// conversion or a name in capitals ("les deux premières lignes", "les %d premiers",
+// "les NUM premières").
+bool countsRanked(std::string_view word) {
+    return word.starts_with('%') || isCapitalsName(word) || cardinal::number_rules().isNumberWord(lowercase(word));
+}
+
 }  // namespace
+
+void keep_counted_firsts(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    const std::size_t before = runs.size();
+    for (std::size_t k = 1; k < pretokens.size(); ++k) {
+        const std::string& text = pretokens[k].text;
+        if (text.size() < 6 || text.size() > 10 || pretokens[k].prefix.empty()) continue;
+        const std::string word = lowercase(text);
+        if (word.starts_with("seconde") || !isFirstOrSecond(word) || !countsRanked(pretokens[k - 1].text)) continue;
+        const auto holding = [&runs](std::size_t at) {
+            return std::find_if(runs.begin(), runs.end(), [at](const WholeRun& r) { return at >= r.begin && at < r.end; });
+        };
+        if (holding(k) != runs.end()) continue;
+        // A number said in several words keeps its run, which now takes the rank too.
+        if (const auto count = holding(k - 1); count != runs.end()) {
+            if (count->end == k) count->end = k + 1;
+            continue;
+        }
+        runs.push_back({k - 1, k + 1});
+    }
+    if (runs.size() != before) {
+        std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });
+    }
+}
+
+void keep_words_of_their_own(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    keep_seconds_of_time(pretokens, runs);
+    keep_counted_firsts(pretokens, runs);
+}
 
 void keep_seconds_of_time(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     const auto inRun = [&runs](std::size_t k) {
@@ -189,6 +232,18 @@ std::optional<std::string> parse(std::string_view span) {
         return decimalString(*value) + ending.suffix;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> parse_in_sentence(std::string_view span) {
+    const std::string lowered = lowercase(span);
+    const std::string_view text = trim(std::string_view(lowered));
+    for (const std::string_view word : firstsAndSeconds) {
+        if (endsWith(text, word)) {
+            if (!before(text, word.size()).empty()) return std::nullopt;
+            break;
+        }
+    }
+    return parse(span);
 }
 
 }  // namespace verbalith::itn::fr::ordinal
