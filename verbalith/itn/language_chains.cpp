@@ -508,7 +508,9 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
     const auto read = [window, leftOpen](std::span<const ChainLink> chain, const itn::SpokenNumberRules& rules,
                                          const itn::DigitGroupWords& groups,
                                          Tagger compoundNumber = nullptr) -> std::optional<std::string> {
-        if (leftOpen || itn::strays_into_number(rules, window)) return std::nullopt;
+        if (leftOpen) return std::nullopt;
+        // "un" that opens a number read digit by digit is its first digit, no article.
+        if (itn::strays_into_number(rules, window)) return itn::read_digit_groups(window, groups);
         std::optional<std::string> answer = answer_of_chain(chain, window);
         if (!answer) answer = itn::read_digit_groups(window, groups);
         if (!answer && compoundNumber) answer = itn::read_number_compound(window, rules, compoundNumber);
