@@ -15,18 +15,16 @@ bool isIn(std::span<const std::string_view> list, std::string_view word) {
 // A zero beside the joiner ("entre zero et cent", "null und hundert"): the readers add
 // the zero into the number after it, and the zero with the joiner is lost.
 bool zeroBesideJoiner(const SpokenNumberRules& rules, std::string_view window) {
-    if (!rules.read || rules.joiner.empty()) return false;
-    const auto isZero = [&rules](std::string_view word) {
-        const std::string lowered = lowercase(word);
-        return rules.isNumberWord(lowered) && !rules.read(lowered);
-    };
-    for (std::size_t at = window.find(rules.joiner); at != std::string_view::npos; at = window.find(rules.joiner, at + 1)) {
-        const std::size_t end = at + rules.joiner.size();
-        if (at < 2 || window[at - 1] != ' ' || end + 1 >= window.size() || window[end] != ' ') continue;
-        const std::size_t previous = window.rfind(' ', at - 2);
-        const std::size_t from = previous == std::string_view::npos ? 0 : previous + 1;
-        const std::size_t next = window.find(' ', end + 1);
-        if (isZero(window.substr(from, at - 1 - from)) || isZero(window.substr(end + 1, next - end - 1))) return true;
+    for (const std::string_view zero : rules.zeros) {
+        for (std::size_t at = window.find(zero); at != std::string_view::npos; at = window.find(zero, at + 1)) {
+            const std::size_t end = at + zero.size();
+            if ((at > 0 && window[at - 1] != ' ') || (end < window.size() && window[end] != ' ')) continue;
+            const std::string_view before = at > 0 ? window.substr(0, at - 1) : std::string_view();
+            const std::string_view after = end < window.size() ? window.substr(end + 1) : std::string_view();
+            const std::string_view previous = before.substr(before.rfind(' ') + 1);
+            const std::string_view next = after.substr(0, after.find(' '));
+            if (equalsIgnoringAsciiCase(previous, rules.joiner) || equalsIgnoringAsciiCase(next, rules.joiner)) return true;
+        }
     }
     return false;
 }

@@ -43,6 +43,8 @@ struct SpokenNumberRules {
     // is 200 and 300, not 203 and 100.
     std::optional<Int128> (*read)(std::string_view words) = nullptr;
     bool (*multiplies)(std::string_view word) = nullptr;
+    // The words of zero, which no number of several words holds.
+    std::span<const std::string_view> zeros = {};
 };
 
 // One piece of a spoken number as a language's reader cuts it: a count ("treinta",
