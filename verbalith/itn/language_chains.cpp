@@ -529,7 +529,14 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
             if (answer && answer->find_first_of("0123456789") != std::string::npos) return *answer + '-';
             return std::nullopt;
         }
-        return read(es, itn::es::cardinal::number_rules(), esGroups, &itn::es::cardinal::parse);
+        std::optional<std::string> answer = read(es, itn::es::cardinal::number_rules(), esGroups, &itn::es::cardinal::parse);
+        if (answer) return answer;
+        // A number glued to a mark after it ("sesenta y cuatro>") is read without the mark.
+        const std::optional<std::size_t> mark = itn::es::cardinal::number_before_glued_mark(window);
+        if (!mark) return std::nullopt;
+        answer = answerOfWindow(code, window.substr(0, *mark));
+        if (!answer || answer->empty() || answer->back() < '0' || answer->back() > '9') return std::nullopt;
+        return *answer + std::string(window.substr(*mark));
     }
     if (code == "fr") return read(fr, itn::fr::cardinal::number_rules(), frGroups);
     return std::nullopt;

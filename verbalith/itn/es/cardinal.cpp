@@ -1,6 +1,7 @@
 #include "verbalith/itn/es/cardinal.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/shared/spoken_range.hpp"
@@ -244,6 +245,23 @@ bool isScaleWord(std::string_view word) {
 const DigitSpeller& digit_speller() {
     static constexpr DigitSpeller speller{&isScaleWord, &belowThousand, "punto", "coma"};
     return speller;
+}
+
+std::optional<std::size_t> number_before_glued_mark(std::string_view window) {
+    static constexpr std::string_view units[] = {"uno", "una", "un", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"};
+    const std::size_t lastSpace = window.rfind(' ');
+    if (lastSpace == std::string_view::npos || lastSpace < 2) return std::nullopt;
+    const std::string_view last = window.substr(lastSpace + 1);
+    for (const std::string_view unit : units) {
+        if (last.size() <= unit.size() || !last.starts_with(unit)) continue;
+        const auto mark = static_cast<unsigned char>(last[unit.size()]);
+        if (mark >= 0x80 || std::isalnum(mark) || mark == '-') return std::nullopt;
+        const std::size_t previousSpace = window.rfind(' ', lastSpace - 1);
+        const std::size_t from = previousSpace == std::string_view::npos ? 0 : previousSpace + 1;
+        if (!equalsIgnoringAsciiCase(window.substr(from, lastSpace - from), number_rules().joiner)) return std::nullopt;
+        return lastSpace + 1 + unit.size();
+    }
+    return std::nullopt;
 }
 
 }  // namespace verbalith::itn::es::cardinal
