@@ -89,8 +89,19 @@ bool isAdjectiveAfterOne(std::string_view next) {
 constexpr std::string_view firstsAndSeconds[] = {
     "premiers", "premier", "premi\xC3\xA8res", "premi\xC3\xA8re", "seconds", "second", "secondes", "seconde"};
 
-bool isFirstOrSecond(std::string_view lowered) {
-    return std::find(std::begin(firstsAndSeconds), std::end(firstsAndSeconds), lowered) != std::end(firstsAndSeconds);
+// The form a word ends with, in any letter case ("Premières", "PREMIÈRES"); nothing for
+// a word that ends with none. Only the ASCII letters and "È" need lowering.
+std::optional<std::string_view> firstOrSecondEnding(std::string_view word) {
+    if (word.size() < 6) return std::nullopt;
+    const std::string_view tail = word.substr(word.size() - std::min<std::size_t>(word.size(), 10));
+    std::string lowered = asciiLowercase(tail);
+    for (std::size_t at = lowered.find("\xC3\x88"); at != std::string::npos; at = lowered.find("\xC3\x88", at + 2)) {
+        lowered[at + 1] = '\xA8';
+    }
+    for (const std::string_view form : firstsAndSeconds) {
+        if (std::string_view(lowered).ends_with(form)) return form;
+    }
+    return std::nullopt;
 }
 
 // What counts the things a "premier" or "second" after it ranks: a number word, a printf
@@ -107,8 +118,10 @@ void keep_counted_firsts(const std::vector<Pretoken>& pretokens, std::vector<Who
     for (std::size_t k = 1; k < pretokens.size(); ++k) {
         const std::string& text = pretokens[k].text;
         if (text.size() < 6 || text.size() > 10 || pretokens[k].prefix.empty()) continue;
-        const std::string word = lowercase(text);
-        if (word.starts_with("seconde") || !isFirstOrSecond(word) || !countsRanked(pretokens[k - 1].text)) continue;
+        const std::optional<std::string_view> form = firstOrSecondEnding(text);
+        if (!form || form->size() != text.size() || form->starts_with("seconde") || !countsRanked(pretokens[k - 1].text)) {
+            continue;
+        }
         const auto holding = [&runs](std::size_t at) {
             return std::find_if(runs.begin(), runs.end(), [at](const WholeRun& r) { return at >= r.begin && at < r.end; });
         };
@@ -235,13 +248,9 @@ std::optional<std::string> parse(std::string_view span) {
 }
 
 std::optional<std::string> parse_in_sentence(std::string_view span) {
-    const std::string lowered = lowercase(span);
-    const std::string_view text = trim(std::string_view(lowered));
-    for (const std::string_view word : firstsAndSeconds) {
-        if (endsWith(text, word)) {
-            if (!before(text, word.size()).empty()) return std::nullopt;
-            break;
-        }
+    const std::string_view text = trim(span);
+    if (const std::optional<std::string_view> form = firstOrSecondEnding(text)) {
+        if (!before(text, form->size()).empty()) return std::nullopt;
     }
     return parse(span);
 }

@@ -12,21 +12,26 @@ bool isIn(std::span<const std::string_view> list, std::string_view word) {
     return std::find(list.begin(), list.end(), word) != list.end();
 }
 
-// A zero beside the joiner ("entre zero et cent", "null und hundert"): the readers add
-// the zero into the number after it, and the zero with the joiner is lost.
+// A zero beside the joiner at the window's edge ("zero et cent", "cent et zero"): the
+// readers add the zero into the number beside it, and the zero and the joiner are lost.
 bool zeroBesideJoiner(const SpokenNumberRules& rules, std::string_view window) {
-    for (const std::string_view zero : rules.zeros) {
-        for (std::size_t at = window.find(zero); at != std::string_view::npos; at = window.find(zero, at + 1)) {
-            const std::size_t end = at + zero.size();
-            if ((at > 0 && window[at - 1] != ' ') || (end < window.size() && window[end] != ' ')) continue;
-            const std::string_view before = at > 0 ? window.substr(0, at - 1) : std::string_view();
-            const std::string_view after = end < window.size() ? window.substr(end + 1) : std::string_view();
-            const std::string_view previous = before.substr(before.rfind(' ') + 1);
-            const std::string_view next = after.substr(0, after.find(' '));
-            if (equalsIgnoringAsciiCase(previous, rules.joiner) || equalsIgnoringAsciiCase(next, rules.joiner)) return true;
-        }
+    if (rules.zeros.empty()) return false;
+    const std::size_t firstEnd = window.find(' ');
+    if (firstEnd == std::string_view::npos) return false;
+    const std::size_t lastBegin = window.rfind(' ') + 1;
+    const auto isZero = [&rules](std::string_view word) {
+        return std::any_of(rules.zeros.begin(), rules.zeros.end(),
+                           [word](std::string_view zero) { return equalsIgnoringAsciiCase(word, zero); });
+    };
+    const auto joinerAt = [&](std::size_t begin) {
+        return window.size() > begin + rules.joiner.size() && window.compare(begin, rules.joiner.size(), rules.joiner) == 0;
+    };
+    if (isZero(window.substr(0, firstEnd)) && joinerAt(firstEnd + 1) && window[firstEnd + 1 + rules.joiner.size()] == ' ') {
+        return true;
     }
-    return false;
+    return isZero(window.substr(lastBegin)) && lastBegin >= rules.joiner.size() + 2 &&
+           window.compare(lastBegin - rules.joiner.size() - 1, rules.joiner.size(), rules.joiner) == 0 &&
+           window[lastBegin - rules.joiner.size() - 2] == ' ';
 }
 
 }  // namespace
