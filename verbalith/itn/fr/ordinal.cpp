@@ -89,17 +89,27 @@ bool isAdjectiveAfterOne(std::string_view next) {
 constexpr std::string_view firstsAndSeconds[] = {
     "premiers", "premier", "premi\xC3\xA8res", "premi\xC3\xA8re", "seconds", "second", "secondes", "seconde"};
 
-// The form a word ends with, in any letter case ("Premières", "PREMIÈRES"); nothing for
-// a word that ends with none. Only the ASCII letters and "È" need lowering.
-std::optional<std::string_view> firstOrSecondEnding(std::string_view word) {
-    if (word.size() < 6) return std::nullopt;
-    const std::string_view tail = word.substr(word.size() - std::min<std::size_t>(word.size(), 10));
-    std::string lowered = asciiLowercase(tail);
-    for (std::size_t at = lowered.find("\xC3\x88"); at != std::string::npos; at = lowered.find("\xC3\x88", at + 2)) {
-        lowered[at + 1] = '\xA8';
+// Whether `text` ends with the lower-case `form` in any letter case ("Premières",
+// "PREMIÈRES"): the forms' letters are ASCII but for "è", whose capital is "È".
+bool endsWithInAnyCase(std::string_view text, std::string_view form) {
+    if (text.size() < form.size()) return false;
+    const std::string_view tail = text.substr(text.size() - form.size());
+    for (std::size_t i = 0; i < form.size(); ++i) {
+        const char c = tail[i];
+        const char lowered = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c == '\x88' ? '\xA8' : c;
+        if (lowered != form[i]) return false;
     }
+    return true;
+}
+
+// The form a word ends with, in any letter case; nothing for a word that ends with none.
+std::optional<std::string_view> firstOrSecondEnding(std::string_view word) {
+    // Every form ends in "r", "s", "e" or "d": most windows are turned away by their last letter.
+    if (word.size() < 6) return std::nullopt;
+    const char last = static_cast<char>(word.back() | 0x20);
+    if (last != 'r' && last != 's' && last != 'e' && last != 'd') return std::nullopt;
     for (const std::string_view form : firstsAndSeconds) {
-        if (std::string_view(lowered).ends_with(form)) return form;
+        if (endsWithInAnyCase(word, form)) return form;
     }
     return std::nullopt;
 }
@@ -248,9 +258,9 @@ std::optional<std::string> parse(std::string_view span) {
 }
 
 std::optional<std::string> parse_in_sentence(std::string_view span) {
-    const std::string_view text = trim(span);
-    if (const std::optional<std::string_view> form = firstOrSecondEnding(text)) {
-        if (!before(text, form->size()).empty()) return std::nullopt;
+    // The scanner's windows have no white space at their ends.
+    if (const std::optional<std::string_view> form = firstOrSecondEnding(span)) {
+        if (!before(span, form->size()).empty()) return std::nullopt;
     }
     return parse(span);
 }

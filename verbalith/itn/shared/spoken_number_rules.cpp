@@ -26,12 +26,12 @@ bool zeroBesideJoiner(const SpokenNumberRules& rules, std::string_view window) {
     const auto joinerAt = [&](std::size_t begin) {
         return window.size() > begin + rules.joiner.size() && window.compare(begin, rules.joiner.size(), rules.joiner) == 0;
     };
-    if (isZero(window.substr(0, firstEnd)) && joinerAt(firstEnd + 1) && window[firstEnd + 1 + rules.joiner.size()] == ' ') {
+    if (joinerAt(firstEnd + 1) && window[firstEnd + 1 + rules.joiner.size()] == ' ' && isZero(window.substr(0, firstEnd))) {
         return true;
     }
-    return isZero(window.substr(lastBegin)) && lastBegin >= rules.joiner.size() + 2 &&
+    return lastBegin >= rules.joiner.size() + 2 && window[lastBegin - rules.joiner.size() - 2] == ' ' &&
            window.compare(lastBegin - rules.joiner.size() - 1, rules.joiner.size(), rules.joiner) == 0 &&
-           window[lastBegin - rules.joiner.size() - 2] == ' ';
+           isZero(window.substr(lastBegin));
 }
 
 }  // namespace
