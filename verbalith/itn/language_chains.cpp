@@ -495,9 +495,9 @@ std::optional<char> frenchDigit(std::string_view word) {
 
 // How each language reads a telephone number's groups back: the Spanish and French
 // digit words of their telephone readers, "fuenf" as German's spoken side writes it.
-constexpr itn::DigitGroupWords deGroups{&itn::de::telephone::digit_of, {"plus", "plus"}, "-"};
-constexpr itn::DigitGroupWords esGroups{&spanishDigit, {"m\xC3\xA1s", "mas"}, " "};
-constexpr itn::DigitGroupWords frGroups{&frenchDigit, {"plus", "plus"}, " "};
+constexpr itn::DigitGroupWords deGroups{&itn::de::telephone::digit_of, {"plus", "plus"}, "-", {"komma", "komma"}};
+constexpr itn::DigitGroupWords esGroups{&spanishDigit, {"m\xC3\xA1s", "mas"}, " ", {"coma", "punto"}};
+constexpr itn::DigitGroupWords frGroups{&frenchDigit, {"plus", "plus"}, " ", {"virgule", "virgule"}};
 
 // A language chain for the windows of a sentence: its whitelist answers only for a
 // whole phrase and its address tagger only for a window that holds nothing else, so
@@ -526,6 +526,7 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
                                                {&itn::es::telephone::parse, &itn::es::telephone::parse_in_sentence},
                                                {&itn::es::time::parse, &itn::es::time::parse_in_sentence}});
     static const auto fr = windowChain(frItn, {{&itn::fr::word::parse, &itn::fr::word::parse_in_sentence},
+                                               {&itn::fr::ordinal::parse, &itn::fr::ordinal::parse_in_sentence},
                                                {&itn::fr::electronic::parse, &itn::fr::electronic::Addresses::parse_whole_address}});
     // An article or joiner at the window's edge is the sentence's: no tagger reads it.
     // A word left open for the compound after it ("ein- und ausschalten", "zehn- bis
@@ -537,7 +538,9 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
     const auto read = [window, leftOpen](std::span<const ChainLink> chain, const itn::SpokenNumberRules& rules,
                                          const itn::DigitGroupWords& groups,
                                          Tagger compoundNumber = nullptr) -> std::optional<std::string> {
-        if (leftOpen || itn::strays_into_number(rules, window)) return std::nullopt;
+        if (leftOpen) return std::nullopt;
+        // "un" that opens a number read digit by digit is its first digit, no article.
+        if (itn::strays_into_number(rules, window)) return itn::read_digit_groups(window, groups);
         std::optional<std::string> answer = answer_of_chain(chain, window);
         if (!answer) answer = itn::read_digit_groups(window, groups);
         if (!answer && compoundNumber) answer = itn::read_number_compound(window, rules, compoundNumber);
@@ -556,7 +559,14 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
             if (answer && answer->find_first_of("0123456789") != std::string::npos) return *answer + '-';
             return std::nullopt;
         }
-        return read(es, itn::es::cardinal::number_rules(), esGroups, &itn::es::cardinal::parse);
+        std::optional<std::string> answer = read(es, itn::es::cardinal::number_rules(), esGroups, &itn::es::cardinal::parse);
+        if (answer) return answer;
+        // A number glued to a mark after it ("sesenta y cuatro>") is read without the mark.
+        const std::optional<std::size_t> mark = itn::es::cardinal::number_before_glued_mark(window);
+        if (!mark) return std::nullopt;
+        answer = answerOfWindow(code, window.substr(0, *mark));
+        if (!answer || answer->empty() || answer->back() < '0' || answer->back() > '9') return std::nullopt;
+        return *answer + std::string(window.substr(*mark));
     }
     if (code == "fr") return read(fr, itn::fr::cardinal::number_rules(), frGroups);
     return std::nullopt;
@@ -604,7 +614,7 @@ constexpr NumberRunFinder germanRuns = &languageRuns<&itn::de::cardinal::number_
                                                      nullptr, &itn::de::cardinal::keep_words_in_capitals>;
 constexpr NumberRunFinder frenchRuns = &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller, frGroups, &itn::fr::electronic::Addresses::join_long_addresses,
                                                      &itn::fr::punctuation::is_noun_after, &itn::fr::punctuation::everyday_words,
-                                                     &itn::fr::punctuation::is_noun_before, &itn::fr::ordinal::keep_seconds_of_time>;
+                                                     &itn::fr::punctuation::is_noun_before, &itn::fr::ordinal::keep_words_of_their_own>;
 
 }  // namespace
 

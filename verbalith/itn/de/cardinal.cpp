@@ -220,6 +220,8 @@ bool countsScale(std::string_view article, std::string_view next) {
     return article == "ein" ? scale->second < 1'000'000 : scale->second >= 1'000'000;
 }
 
+constexpr std::string_view zeroWords[] = {"null"};
+
 }  // namespace
 
 const SpokenNumberRules& number_rules() {
@@ -238,6 +240,7 @@ const SpokenNumberRules& number_rules() {
         .articleInsideNumber = true,
         .read = &words_to_number,
         .multiplies = [](std::string_view word) { return SCALES().count(word) > 0; },
+        .zeros = zeroWords,
     };
     return rules;
 }

@@ -43,9 +43,22 @@ std::string dayAndMonth(Int128 day, const Month& month) {
     return decimalString(day) + ". " + std::string(month.written);
 }
 
+// Whether the first word of a text is made of number words only, as every reading of a
+// year needs: most windows of a sentence fail here, before the whole window is taken apart.
+bool opensWithNumberWords(std::string_view text) {
+    const std::string first = cardinal::decompose_compound(text.substr(0, text.find(' ')));
+    bool numbers = true;
+    forEachWord(first, [&numbers](std::string_view word) {
+        numbers = numbers && (word == "und" || cardinal::ONES().count(word) || cardinal::TENS().count(word) ||
+                              cardinal::SCALES().count(word));
+    });
+    return numbers;
+}
+
 }  // namespace
 
 std::optional<Int128> parse_year(std::string_view text) {
+    if (!opensWithNumberWords(text)) return std::nullopt;
     if (const std::optional<Int128> n = cardinal::words_to_number(text); n && *n >= 1000 && *n <= 9999) return n;
     std::vector<std::string_view> pieces = splitWords(text);
     std::string decomposed;

@@ -8,6 +8,7 @@
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/de/cardinal.hpp"
+#include "verbalith/itn/de/telephone.hpp"
 
 namespace verbalith::itn::de::time {
 
@@ -184,9 +185,28 @@ std::optional<std::string> parse(std::string_view span) {
     return spacedUhr(text);
 }
 
+namespace {
+
+// A score as the written-to-spoken side reads "2:1", "zwei zu eins": a count up to 99,
+// "zu" and one digit.
+std::optional<std::string> score(std::string_view lowered) {
+    const std::size_t zu = lowered.find(' ');
+    if (zu == std::string_view::npos || lowered.compare(zu, 4, " zu ") != 0) return std::nullopt;
+    const std::string_view first = lowered.substr(0, zu), second = lowered.substr(zu + 4);
+    if (second.find(' ') != std::string_view::npos) return std::nullopt;
+    const std::optional<std::int64_t> goals = parse_time_number(first);
+    const std::optional<char> digit = telephone::digit_of(second);
+    if (!goals || *goals < 0 || *goals > 99 || !digit) return std::nullopt;
+    return std::to_string(*goals) + ':' + *digit;
+}
+
+}  // namespace
+
 std::optional<std::string> parse_in_sentence(std::string_view span) {
-    // The three words are ASCII: the span needs no full lower-casing.
+    // The words looked for are ASCII, but for the umlaut of "fünf": the span needs no full
+    // lower-casing.
     const std::string lowered = asciiLowercase(span);
+    if (std::optional<std::string> written = score(lowered)) return written;
     if (lowered.find("uhr") != std::string::npos) {
         std::string_view previous;
         bool clock = false;

@@ -23,8 +23,9 @@ std::pair<std::string_view, std::optional<std::string_view>> extract_time_modifi
 
 std::optional<std::string> parse(std::string_view span);
 
-// `parse` for a window of a sentence, where "eine Uhr" and "einer Uhr" are a clock: one
-// o'clock is "ein Uhr".
+// `parse` for a window of a sentence, where "eine Uhr" and "einer Uhr" are a clock (one
+// o'clock is "ein Uhr"), and a score is written as the written-to-spoken side reads it:
+// "zwei zu eins" is "2:1".
 std::optional<std::string> parse_in_sentence(std::string_view span);
 
 }  // namespace verbalith::itn::de::time

@@ -1,6 +1,7 @@
 #include "verbalith/itn/es/cardinal.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/shared/spoken_range.hpp"
@@ -244,6 +245,24 @@ bool isScaleWord(std::string_view word) {
 const DigitSpeller& digit_speller() {
     static constexpr DigitSpeller speller{&isScaleWord, &belowThousand, "punto", "coma"};
     return speller;
+}
+
+std::optional<std::size_t> number_before_glued_mark(std::string_view window) {
+    static constexpr std::string_view units[] = {"uno", "una", "un", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"};
+    const std::size_t lastSpace = window.rfind(' ');
+    // The word before the last is the joiner "y": most windows are turned away here.
+    if (lastSpace == std::string_view::npos || lastSpace < 2 || (window[lastSpace - 1] | 0x20) != 'y' ||
+        window[lastSpace - 2] != ' ') {
+        return std::nullopt;
+    }
+    const std::string_view last = window.substr(lastSpace + 1);
+    for (const std::string_view unit : units) {
+        if (last.size() <= unit.size() || !last.starts_with(unit)) continue;
+        const auto mark = static_cast<unsigned char>(last[unit.size()]);
+        if (mark >= 0x80 || std::isalnum(mark) || mark == '-') return std::nullopt;
+        return lastSpace + 1 + unit.size();
+    }
+    return std::nullopt;
 }
 
 }  // namespace verbalith::itn::es::cardinal

@@ -49,6 +49,12 @@ std::optional<std::string> parse(std::string_view span);
 // as two numbers and the hyphen ("12-18"); nothing for any other span.
 std::optional<std::string> parse_range(std::string_view span);
 
+// The length of a window up to a mark glued to its last word, where that word is the unit
+// of a number said with "y": 16 for "sesenta y cuatro>" and "sesenta y cuatro_bits"
+// (the written-to-spoken grammar reads "PRIx64>" as "PRIx sesenta y cuatro>"); nothing
+// for any other window.
+std::optional<std::size_t> number_before_glued_mark(std::string_view window);
+
 // Spanish words for a number written in digits before "mil", "millón" and the larger
 // scale words ("2,5 millones" is "dos coma cinco millones", "21 mil" "veintiún mil").
 const DigitSpeller& digit_speller();

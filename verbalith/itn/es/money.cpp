@@ -1,6 +1,7 @@
 #include "verbalith/itn/es/money.hpp"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "verbalith/core/integer_text.hpp"
@@ -34,6 +35,32 @@ const std::vector<Currency>& currencies() {
     return table;
 }
 
+// The patterns each currency name is looked for in, built once: every window of a
+// sentence is asked.
+struct NamePatterns {
+    std::string andMore;               // " euros y "
+    std::string ofName;                // "de euros"
+    std::string between;               // " euros "
+    std::string withCents;             // " euros con "
+    std::array<std::string, 3> joints; // "euros y ", "euros con ", "euros "
+};
+
+const std::vector<std::vector<NamePatterns>>& namePatterns() {
+    static const std::vector<std::vector<NamePatterns>> table = [] {
+        std::vector<std::vector<NamePatterns>> out;
+        for (const Currency& c : currencies()) {
+            std::vector<NamePatterns> names;
+            for (const std::string_view name : c.names) {
+                const std::string n(name);
+                names.push_back({" " + n + " y ", "de " + n, " " + n + " ", " " + n + " con ", {n + " y ", n + " con ", n + " "}});
+            }
+            out.push_back(std::move(names));
+        }
+        return out;
+    }();
+    return table;
+}
+
 // The scale words an amount is said before ("tres millones de euros").
 constexpr Int128 leastScale = 1'000'000;
 constexpr Int128 mostScale = leastScale * leastScale;
@@ -49,9 +76,11 @@ std::optional<std::string> withCents(std::string_view symbol, Int128 amount, Int
 }
 
 std::optional<std::string> twoAmounts(std::string_view text) {
-    for (const Currency& c : currencies()) {
-        for (const std::string_view name : c.names) {
-            const std::string pattern = " " + std::string(name) + " y ";
+    for (std::size_t k = 0; k < currencies().size(); ++k) {
+        const Currency& c = currencies()[k];
+        for (std::size_t m = 0; m < c.names.size(); ++m) {
+            const std::string_view name = c.names[m];
+            const std::string& pattern = namePatterns()[k][m].andMore;
             const std::size_t at = text.find(pattern);
             if (at == std::string_view::npos || !ends_with_word(text, name) || at + pattern.size() > text.size() - name.size()) {
                 continue;
@@ -66,9 +95,10 @@ std::optional<std::string> twoAmounts(std::string_view text) {
 }
 
 std::optional<std::string> scaleOfCurrency(std::string_view text) {
-    for (const Currency& c : currencies()) {
-        for (const std::string_view name : c.names) {
-            const std::string suffix = "de " + std::string(name);
+    for (std::size_t k = 0; k < currencies().size(); ++k) {
+        const Currency& c = currencies()[k];
+        for (std::size_t m = 0; m < c.names.size(); ++m) {
+            const std::string& suffix = namePatterns()[k][m].ofName;
             if (!ends_with_word(text, suffix)) continue;
             const std::string_view amount = before_ending(text, suffix);
             if (const std::optional<std::string_view> found = ending_scale(cardinal::scale_words(), amount, leastScale, mostScale)) {
@@ -121,13 +151,13 @@ std::optional<std::string> largeAmount(std::string_view text) {
 }
 
 std::optional<std::string> centsNamed(std::string_view text) {
-    for (const Currency& c : currencies()) {
+    for (std::size_t k = 0; k < currencies().size(); ++k) {
+        const Currency& c = currencies()[k];
         for (const std::string_view subunit : c.subunits) {
             if (!ends_with_word(text, subunit)) continue;
             const std::string_view head = before_ending(text, subunit);
-            for (const std::string_view name : c.names) {
-                for (const char* joint : {" y ", " con ", " "}) {
-                    const std::string pattern = std::string(name) + joint;
+            for (std::size_t m = 0; m < c.names.size(); ++m) {
+                for (const std::string& pattern : namePatterns()[k][m].joints) {
                     const std::size_t at = head.find(pattern);
                     if (at == std::string_view::npos) continue;
                     const std::optional<Int128> amount = number(head.substr(0, at));
@@ -142,9 +172,10 @@ std::optional<std::string> centsNamed(std::string_view text) {
 }
 
 std::optional<std::string> currencyBetween(std::string_view text) {
-    for (const Currency& c : currencies()) {
-        for (const std::string_view name : c.names) {
-            const std::string pattern = " " + std::string(name) + " ";
+    for (std::size_t k = 0; k < currencies().size(); ++k) {
+        const Currency& c = currencies()[k];
+        for (std::size_t m = 0; m < c.names.size(); ++m) {
+            const std::string& pattern = namePatterns()[k][m].between;
             const std::size_t at = text.find(pattern);
             if (at == std::string_view::npos) continue;
             const std::string_view cents = text.substr(at + pattern.size());
@@ -162,9 +193,10 @@ std::optional<std::string> currencyBetween(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> parse_con_amount(std::string_view text) {
-    for (const Currency& c : currencies()) {
-        for (const std::string_view name : c.names) {
-            const std::string pattern = " " + std::string(name) + " con ";
+    for (std::size_t k = 0; k < currencies().size(); ++k) {
+        const Currency& c = currencies()[k];
+        for (std::size_t m = 0; m < c.names.size(); ++m) {
+            const std::string& pattern = namePatterns()[k][m].withCents;
             const std::size_t at = text.find(pattern);
             if (at == std::string_view::npos) continue;
             const std::optional<Int128> amount = number(text.substr(0, at));

@@ -164,6 +164,8 @@ constexpr std::string_view signs[] = {"moins"};
 constexpr std::string_view signIsAdverbAfter[] = {"au", "du"};  // "au moins un"
 constexpr std::string_view articles[] = {"un", "une"};
 
+constexpr std::string_view zeroWords[] = {"zero", "z\xC3\xA9ro"};
+
 }  // namespace
 
 const SpokenNumberRules& number_rules() {
@@ -187,6 +189,7 @@ const SpokenNumberRules& number_rules() {
         .articleInsideNumber = true,
         .read = &words_to_number,
         .multiplies = [](std::string_view word) { return SCALES().count(word) > 0; },
+        .zeros = zeroWords,
     };
     return rules;
 }

@@ -1,5 +1,7 @@
 #include "verbalith/itn/fr/money.hpp"
 
+#include <array>
+#include <utility>
 #include <vector>
 
 #include "platform/unicode/text_search.hpp"
@@ -63,19 +65,58 @@ std::optional<std::string> parse_money_number(std::string_view text) {
     return (*value < 0 ? "-" : "") + out;
 }
 
+namespace {
+
+// What `parse` looks for, built once: every window of a sentence is asked.
+struct Needles {
+    std::vector<std::pair<std::string, std::string>> scaleHyphens;  // "-millions" read as " millions"
+    std::vector<std::array<std::string, 3>> scaleOf;                // " millions de ", " millions d'", " millions d’"
+    struct Word {
+        std::string_view word;
+        std::string et, spaced, ending;  // " euros et ", " euros ", " euros"
+    };
+    std::vector<std::vector<Word>> words;            // per currency
+    std::vector<std::vector<std::string>> subunits;  // per currency: " centimes"
+};
+
+const Needles& needles() {
+    static const Needles built = [] {
+        Needles n;
+        for (const ScaleWord& scale : cardinal::scale_words()) {
+            if (scale.value < leastScale) continue;
+            const std::string word(scale.word);
+            n.scaleHyphens.emplace_back("-" + word, " " + word);
+            n.scaleOf.push_back({" " + word + " de ", " " + word + " d'", " " + word + " d\xE2\x80\x99"});
+        }
+        for (const Currency& currency : currencies()) {
+            std::vector<Needles::Word> words;
+            for (const std::string_view word : currency.words) {
+                const std::string w(word);
+                words.push_back({word, " " + w + " et ", " " + w + " ", " " + w});
+            }
+            n.words.push_back(std::move(words));
+            std::vector<std::string> subunits;
+            for (const std::string_view subunit : currency.subunits) subunits.push_back(" " + std::string(subunit));
+            n.subunits.push_back(std::move(subunits));
+        }
+        return n;
+    }();
+    return built;
+}
+
+}  // namespace
+
 std::optional<std::string> parse(std::string_view span) {
+    const Needles& needle = needles();
     std::string text = lowercase(trim(span));
-    for (const ScaleWord& scale : cardinal::scale_words()) {
-        if (scale.value < leastScale) continue;
-        text = platform::unicode::replacingBytes(text, "-" + std::string(scale.word), " " + std::string(scale.word));
+    if (text.find('-') != std::string::npos) {
+        for (const auto& [hyphened, spaced] : needle.scaleHyphens) text = platform::unicode::replacingBytes(text, hyphened, spaced);
     }
     const std::string_view t = text;
-    for (const ScaleWord& large : cardinal::scale_words()) {
-        if (large.value < leastScale) continue;
-        const std::string_view scale = large.word;
+    for (const std::array<std::string, 3>& tails : needle.scaleOf) {
         std::size_t at = std::string_view::npos;
-        for (const char* tail : {" de ", " d'", " d\xE2\x80\x99"}) {
-            at = t.find(" " + std::string(scale) + tail);
+        for (const std::string& tail : tails) {
+            at = t.find(tail);
             if (at != std::string_view::npos) break;
         }
         if (at == std::string_view::npos) continue;
@@ -83,10 +124,12 @@ std::optional<std::string> parse(std::string_view span) {
         if (number) return *number + " " + std::string(t.substr(at + 1));
         break;
     }
-    for (const Currency& currency : currencies()) {
+    for (std::size_t c = 0; c < currencies().size(); ++c) {
+        const Currency& currency = currencies()[c];
         bool applied = false;
-        for (const std::string_view word : currency.words) {
-            const std::string et = " " + std::string(word) + " et ";
+        for (const Needles::Word& said : needle.words[c]) {
+            const std::string_view word = said.word;
+            const std::string& et = said.et;
             if (const std::size_t at = t.find(et); at != std::string_view::npos) {
                 const std::string_view rest = t.substr(at + et.size());
                 std::optional<std::string_view> subunitWord;
@@ -108,13 +151,13 @@ std::optional<std::string> parse(std::string_view span) {
                     break;
                 }
             }
-            const std::string spaced = " " + std::string(word) + " ";
+            const std::string& spaced = said.spaced;
             if (const std::size_t at = t.find(spaced); at != std::string_view::npos) {
                 const auto out = withSubunits(parse_money_number(t.substr(0, at)),
                                               parse_money_number(t.substr(at + spaced.size())), currency.symbol);
                 if (out) return out;
             }
-            if (endsWith(t, " " + std::string(word))) {
+            if (endsWith(t, said.ending)) {
                 const std::string_view count = trim(t.substr(0, t.size() - word.size() - 1));
                 // "un livre" is a book: the pound is "une livre".
                 if (currency.symbol == "\xC2\xA3" && word == "livre" && count.ends_with("un") &&
@@ -128,8 +171,9 @@ std::optional<std::string> parse(std::string_view span) {
             }
         }
         if (applied || !currency.subunitsAlone) continue;
-        for (const std::string_view subunit : currency.subunits) {
-            if (!endsWith(t, " " + std::string(subunit))) continue;
+        for (std::size_t u = 0; u < currency.subunits.size(); ++u) {
+            const std::string_view subunit = currency.subunits[u];
+            if (!endsWith(t, needle.subunits[c][u])) continue;
             const std::optional<Int128> count = cardinal::words_to_number(trim(t.substr(0, t.size() - subunit.size() - 1)));
             if (!count || *count >= 100) continue;
             return "0," + std::string(*count < 10 ? "0" : "") + decimalString(*count) + " " + std::string(currency.symbol);

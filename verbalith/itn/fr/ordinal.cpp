@@ -85,7 +85,73 @@ bool isAdjectiveAfterOne(std::string_view next) {
     return startsWithLetter(next) && std::find(std::begin(afterDuration), std::end(afterDuration), lowercase(next)) == std::end(afterDuration);
 }
 
+// The words of the first and the second, which have no stem.
+constexpr std::string_view firstsAndSeconds[] = {
+    "premiers", "premier", "premi\xC3\xA8res", "premi\xC3\xA8re", "seconds", "second", "secondes", "seconde"};
+
+// Whether `text` ends with the lower-case `form` in any letter case ("Premières",
+// "PREMIÈRES"): the forms' letters are ASCII but for "è", whose capital is "È".
+bool endsWithInAnyCase(std::string_view text, std::string_view form) {
+    if (text.size() < form.size()) return false;
+    const std::string_view tail = text.substr(text.size() - form.size());
+    for (std::size_t i = 0; i < form.size(); ++i) {
+        const char c = tail[i];
+        const char lowered = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c == '\x88' ? '\xA8' : c;
+        if (lowered != form[i]) return false;
+    }
+    return true;
+}
+
+// The form a word ends with, in any letter case; nothing for a word that ends with none.
+std::optional<std::string_view> firstOrSecondEnding(std::string_view word) {
+    // Every form ends in "r", "s", "e" or "d": most windows are turned away by their last letter.
+    if (word.size() < 6) return std::nullopt;
+    const char last = static_cast<char>(word.back() | 0x20);
+    if (last != 'r' && last != 's' && last != 'e' && last != 'd') return std::nullopt;
+    for (const std::string_view form : firstsAndSeconds) {
+        if (endsWithInAnyCase(word, form)) return form;
+    }
+    return std::nullopt;
+}
+
+// What counts the things a "premier" or "second" after it ranks: a number word, a printf
+// conversion or a name in capitals ("les deux premières lignes", "les %d premiers",
+// "les NUM premières").
+bool countsRanked(std::string_view word) {
+    return word.starts_with('%') || isCapitalsName(word) || cardinal::number_rules().isNumberWord(lowercase(word));
+}
+
 }  // namespace
+
+void keep_counted_firsts(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    const std::size_t before = runs.size();
+    for (std::size_t k = 1; k < pretokens.size(); ++k) {
+        const std::string& text = pretokens[k].text;
+        if (text.size() < 6 || text.size() > 10 || pretokens[k].prefix.empty()) continue;
+        const std::optional<std::string_view> form = firstOrSecondEnding(text);
+        if (!form || form->size() != text.size() || form->starts_with("seconde") || !countsRanked(pretokens[k - 1].text)) {
+            continue;
+        }
+        const auto holding = [&runs](std::size_t at) {
+            return std::find_if(runs.begin(), runs.end(), [at](const WholeRun& r) { return at >= r.begin && at < r.end; });
+        };
+        if (holding(k) != runs.end()) continue;
+        // A number said in several words keeps its run, which now takes the rank too.
+        if (const auto count = holding(k - 1); count != runs.end()) {
+            if (count->end == k) count->end = k + 1;
+            continue;
+        }
+        runs.push_back({k - 1, k + 1});
+    }
+    if (runs.size() != before) {
+        std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });
+    }
+}
+
+void keep_words_of_their_own(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    keep_seconds_of_time(pretokens, runs);
+    keep_counted_firsts(pretokens, runs);
+}
 
 void keep_seconds_of_time(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     const auto inRun = [&runs](std::size_t k) {
@@ -189,6 +255,14 @@ std::optional<std::string> parse(std::string_view span) {
         return decimalString(*value) + ending.suffix;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> parse_in_sentence(std::string_view span) {
+    // The scanner's windows have no white space at their ends.
+    if (const std::optional<std::string_view> form = firstOrSecondEnding(span)) {
+        if (!before(span, form->size()).empty()) return std::nullopt;
+    }
+    return parse(span);
 }
 
 }  // namespace verbalith::itn::fr::ordinal

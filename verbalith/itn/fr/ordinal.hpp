@@ -17,6 +17,20 @@ std::optional<std::string> reconstruct_cardinal(std::string_view text);
 
 std::optional<std::string> parse(std::string_view span);
 
+// `parse` for the windows of a sentence, where a "premier" or "second" form after other
+// words is ranked by them, not numbered with them: "les deux premières" are the first
+// two, never "2ʳᵉˢ".
+std::optional<std::string> parse_in_sentence(std::string_view span);
+
+// A "premier" or "second" form after what counts the things it ranks (a number word, a
+// printf conversion, a name in capitals) goes into one run with it, which keeps both
+// words: "les deux premières lignes", "un second bouton", "les NUM premières lignes".
+void keep_counted_firsts(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
+// The French words a sentence keeps out of the taggers' reach: `keep_seconds_of_time`,
+// then `keep_counted_firsts`.
+void keep_words_of_their_own(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
 // "seconde" and "secondes" of a sentence that are the unit of time, not the ordinal, go
 // into a run of two with a word beside them, which no tagger reads: after a count ("en",
 // "une", "quelques" ..., a printf conversion such as "%d", a name in capitals such as

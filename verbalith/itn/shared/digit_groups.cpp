@@ -75,6 +75,11 @@ void join_digit_groups(const std::vector<Pretoken>& pretokens, std::vector<Whole
         between = pretokens[k].text == "," && isDigit(k - 1) && isDigit(k + 1);
     }
     if (!between) return;
+    const auto isDecimalPoint = [&](std::string_view word) {
+        if (word.size() > longestDigitWord + 1) return false;
+        const std::string lowered = lowercase(word);
+        return !lowered.empty() && (lowered == words.decimal[0] || lowered == words.decimal[1]);
+    };
     const auto isPlus = [&](std::size_t k) { return !isDigit(k) && spellsDigitOrPlus(pretokens[k].text, words); };
     std::vector<std::pair<std::size_t, std::size_t>> found;
     for (std::size_t k = 0; k < pretokens.size(); ++k) {
@@ -92,7 +97,8 @@ void join_digit_groups(const std::vector<Pretoken>& pretokens, std::vector<Whole
                 break;
             }
         }
-        if (commas) {
+        const bool fraction = k > 0 && isDecimalPoint(pretokens[k - 1].text);
+        if (commas && !fraction) {
             std::string text = pretokens[k].text;
             for (std::size_t j = k + 1; j < end; ++j) text += pretokens[j].prefix + pretokens[j].text;
             if (read_digit_groups(text, words)) found.emplace_back(k, end);

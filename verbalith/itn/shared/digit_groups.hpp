@@ -18,6 +18,7 @@ struct DigitGroupWords {
     std::optional<char> (*digitOf)(std::string_view lowered);  // '0' to '9' for a digit word
     std::string_view plus[2];                                  // the words of a leading "+"
     std::string_view joint;                                    // written between two groups
+    std::string_view decimal[2] = {};                          // the words of a decimal point
 };
 
 // Whether digit groups a comma apart make one number: not when they are all single
@@ -34,7 +35,9 @@ bool groups_make_one_number(const std::vector<std::string>& groups, bool plus);
 std::optional<std::string> read_digit_groups(std::string_view window, const DigitGroupWords& words);
 
 // Such groups become one run of their own, so the scanner reads the whole number even
-// where it is longer than a window ("plus trois trois, un, deux trois, …").
+// where it is longer than a window ("plus trois trois, un, deux trois, …"). Digits
+// after a decimal point word are its fraction, the comma after them the list's ("null
+// komma fuenf null null null null null, eins komma null").
 void join_digit_groups(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs, const DigitGroupWords& words);
 
 }  // namespace verbalith::itn

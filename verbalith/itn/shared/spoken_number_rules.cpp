@@ -12,6 +12,28 @@ bool isIn(std::span<const std::string_view> list, std::string_view word) {
     return std::find(list.begin(), list.end(), word) != list.end();
 }
 
+// A zero beside the joiner at the window's edge ("zero et cent", "cent et zero"): the
+// readers add the zero into the number beside it, and the zero and the joiner are lost.
+bool zeroBesideJoiner(const SpokenNumberRules& rules, std::string_view window) {
+    if (rules.zeros.empty()) return false;
+    const std::size_t firstEnd = window.find(' ');
+    if (firstEnd == std::string_view::npos) return false;
+    const std::size_t lastBegin = window.rfind(' ') + 1;
+    const auto isZero = [&rules](std::string_view word) {
+        return std::any_of(rules.zeros.begin(), rules.zeros.end(),
+                           [word](std::string_view zero) { return equalsIgnoringAsciiCase(word, zero); });
+    };
+    const auto joinerAt = [&](std::size_t begin) {
+        return window.size() > begin + rules.joiner.size() && window.compare(begin, rules.joiner.size(), rules.joiner) == 0;
+    };
+    if (joinerAt(firstEnd + 1) && window[firstEnd + 1 + rules.joiner.size()] == ' ' && isZero(window.substr(0, firstEnd))) {
+        return true;
+    }
+    return lastBegin >= rules.joiner.size() + 2 && window[lastBegin - rules.joiner.size() - 2] == ' ' &&
+           window.compare(lastBegin - rules.joiner.size() - 1, rules.joiner.size(), rules.joiner) == 0 &&
+           isZero(window.substr(lastBegin));
+}
+
 }  // namespace
 
 bool belongs_to_number(const SpokenNumberRules& rules, std::string_view previous, std::string_view word,
@@ -36,6 +58,7 @@ bool strays_into_number(const SpokenNumberRules& rules, std::string_view window)
     // Every window is asked: the words are cut at the single spaces the scanner joins them
     // with, and only an opening article or joiner (ASCII words all) is lower-cased.
     if (window.starts_with(", ")) window.remove_prefix(2);
+    if (zeroBesideJoiner(rules, window)) return true;
     const auto isArticle = [&rules](std::string_view word) {
         return std::any_of(rules.articles.begin(), rules.articles.end(),
                            [word](std::string_view article) { return equalsIgnoringAsciiCase(word, article); });

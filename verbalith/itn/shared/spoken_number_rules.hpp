@@ -43,6 +43,8 @@ struct SpokenNumberRules {
     // is 200 and 300, not 203 and 100.
     std::optional<Int128> (*read)(std::string_view words) = nullptr;
     bool (*multiplies)(std::string_view word) = nullptr;
+    // The words of zero, which no number of several words holds.
+    std::span<const std::string_view> zeros = {};
 };
 
 // One piece of a spoken number as a language's reader cuts it: a count ("treinta",
@@ -73,8 +75,9 @@ bool belongs_to_number(const SpokenNumberRules& rules, std::string_view previous
 // Whether a window of a sentence opens or ends with a word the number readers would take
 // into a number it is no part of: an article alone or before a number it does not count
 // ("un doce por ciento", but "un millón"), the joiner before a number ("un libro y dos
-// lápices") or at the end ("doce y"); the words after an opening comma count. Words
-// are separated by single spaces, as the sentence scanner joins a window.
+// lápices") or at the end ("doce y"), or a zero beside the joiner ("zero et cent"); the
+// words after an opening comma count. Words are separated by single spaces, as the
+// sentence scanner joins a window.
 bool strays_into_number(const SpokenNumberRules& rules, std::string_view window);
 
 // The reader's number for a lower-case `text` after an optional sign word and a space

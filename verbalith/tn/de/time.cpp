@@ -24,6 +24,11 @@ std::optional<std::string> parse(std::string_view span) {
     const auto spoken = [](const ClockTime& time) { return format_time(time.hour, time.minute) + seconds_words(time.second); };
     if (const std::optional<ClockTime> time = colon_time_with_seconds(text)) return spoken(*time);
     if (const auto result = score(text)) return number_to_words(result->first) + " zu " + number_to_words(result->second);
+    // Only "uhr" is left to read, and only ASCII letters lower-case to its "hr": a text
+    // without them needs no lower-cased copy.
+    bool hr = false;
+    for (std::size_t i = 0; !hr && i + 1 < text.size(); ++i) hr = (text[i] | 0x20) == 'h' && (text[i + 1] | 0x20) == 'r';
+    if (!hr) return std::nullopt;
     const std::string lowered = lowercase(text);
     const std::size_t uhr = lowered.find(" uhr");
     if (uhr == std::string::npos) return std::nullopt;
