@@ -114,6 +114,18 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"zh", "取 wu 和 er", "取 5 和 2"},
         {"ja", "z = ichi または z = ni です", "z = 1 または z = 2 です"},
         {"ja", "r または ni: 右側の版", "r または 2: 右側の版"},
+        // The grammar route says the name's digits in characters.
+        {"zh", "er 或 e二：编辑然后使用右边的版本。", "er 或 e2：编辑然后使用右边的版本。"},
+        {"zh", "后缀 wu 或 mp三 都可以", "后缀 wu 或 mp3 都可以"},
+        // A word that is English as well stays English by its place: at the head of a
+        // help text's column, "zero" before a loanword, alone in brackets after a name
+        // when no particle follows.
+        {"zh", "si         接受可选的单字符后缀：", "si         接受可选的单字符后缀："},
+        {"ja", "ni      右側の版を使う", "ni      右側の版を使う"},
+        {"ja", "新しい zero セクションを取得できません: %s", "新しい zero セクションを取得できません: %s"},
+        {"ja", "各行のオフセットを MARGIN (zero) 個のスペースとする。", "各行のオフセットを MARGIN (zero) 個のスペースとする。"},
+        {"ja", "もし SIGNAL_SPEC が EXIT (zero) の場合", "もし SIGNAL_SPEC が EXIT (0) の場合"},
+        {"ja", "全部で go ページあります", "全部で 5 ページあります"},
         {"zh", "san shi er", "san shi er"},
         {"zh", "x_yi 和 yi-er 中", "x_yi 和 yi-er 中"},
         {"hi", "कुल do hazaar paanch sau फ़ाइलें", "कुल 2500 फ़ाइलें"},

@@ -1,6 +1,7 @@
 #include "verbalith/itn/ja/romaji_numbers.hpp"
 
 #include "verbalith/itn/shared/latin_numbers.hpp"
+#include "verbalith/itn/ja/cardinal.hpp"
 #include "verbalith/tn/shared/cjk_digits.hpp"
 #include "verbalith/tn/ja/number_words.hpp"
 
@@ -18,7 +19,7 @@ constexpr LatinNumberWord scales[] = {{"man", 10'000}, {"oku", 100'000'000}};
 constexpr LatinSignWord signs[] = {{"en", "\xc2\xa5", ""}, {"do", "", "\xc2\xb0" "C"}};
 
 const LatinNumberWords romaji{digits, places, scales, "mainasu", "ten", "dai", "", "paasento", &tn::ja::number_to_words,
-                                &tn::is_cjk_character, signs};
+                                &tn::is_cjk_character, signs, &cardinal::is_kanji_numeral};
 
 }  // namespace
 

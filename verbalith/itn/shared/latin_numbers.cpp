@@ -295,10 +295,46 @@ bool besideEnglishWord(const LatinNumberWords& l, std::string_view text, std::si
         while (at < text.size() && text[at] == ' ') ++at;
         std::size_t nameEnd = at;
         while (nameEnd < text.size() && isAsciiLetter(text[nameEnd])) ++nameEnd;
-        return nameEnd > at && nameEnd < text.size() && isDigit(text[nameEnd]) &&
-               !isNumberWord(l, text.substr(at, nameEnd - at));
+        if (nameEnd == at || nameEnd == text.size() || isNumberWord(l, text.substr(at, nameEnd - at))) return false;
+        if (isDigit(text[nameEnd])) return true;
+        // The grammar route says a name's digits in the script ("e二").
+        std::size_t next = nameEnd;
+        return l.numeral != nullptr && static_cast<unsigned char>(text[nameEnd]) >= 0x80 &&
+               l.numeral(platform::unicode::decodeNext(text, next));
     }
     return false;
+}
+
+bool isKatakana(char32_t c) {
+    return c >= 0x30A1 && c <= 0x30FA;
+}
+
+bool isHiragana(char32_t c) {
+    return c >= 0x3041 && c <= 0x309F;
+}
+
+// Where a lone word that is English as well is that English word by its place:
+// - set apart by two spaces or more, as the head of a column of a help text ("si
+//   接受可选的单字符后缀"), which the other direction never writes;
+// - "zero" before a loanword in katakana, which it qualifies ("新しい zero セクション");
+// - alone in brackets after a Latin word, with a character that is no kana after the
+//   brackets: the word tells the name's value ("MARGIN (zero) 個のスペース"), while a
+//   number there goes on with a particle ("EXIT (0) の場合").
+bool englishByItsPlace(const LatinNumberWords& l, std::string_view text, std::size_t begin, std::size_t end) {
+    if (text.substr(end, 2) == "  " || (begin >= 2 && text.substr(begin - 2, 2) == "  ")) return true;
+    const std::string_view self = text.substr(begin, end - begin);
+    if (!isAlsoEnglish(self)) return false;
+    const auto nextCharacter = [&](std::size_t at) -> char32_t {
+        while (at < text.size() && text[at] == ' ') ++at;
+        return at < text.size() ? platform::unicode::decodeNext(text, at) : 0;
+    };
+    if (self == "zero" && isKatakana(nextCharacter(end))) return true;
+    if (begin == 0 || end == text.size() || text[begin - 1] != '(' || text[end] != ')') return false;
+    std::size_t b = begin - 1;
+    while (b > 0 && text[b - 1] == ' ') --b;
+    if (b == 0 || !isAsciiLetter(text[b - 1])) return false;
+    const char32_t after = nextCharacter(end + 1);
+    return l.ofScript(after) && !isHiragana(after) && !isKatakana(after);
 }
 
 }  // namespace
@@ -334,7 +370,8 @@ std::string write_latin_numbers(std::string_view text, const LatinNumberWords& l
         // number whole ("yi shi") is no number it said.
         if (const auto number = numberAt(l, run); number && number->second == run.size() &&
                                                   (run.size() > 1 || (!besideEnglishWord(l, text, run[0].begin, run[0].end) &&
-                                                                     !englishInItsPlace(l, text, run[0].begin, run[0].end)))) {
+                                                                     !englishInItsPlace(l, text, run[0].begin, run[0].end) &&
+                                                                     !englishByItsPlace(l, text, run[0].begin, run[0].end)))) {
             out.append(text, copied, run[0].begin - copied);
             out += number->first;
             copied = run.back().end;

@@ -36,6 +36,7 @@ struct LatinNumberWords {
     std::string (*speak)(std::int64_t n);     // how the language says n
     bool (*ofScript)(char32_t c);             // a character of the language's own script
     std::span<const LatinSignWord> signs;     // words after a number that are a sign
+    bool (*numeral)(char32_t c) = nullptr;    // a digit in the script, as a name's digits may be written
 };
 
 // The text with every such number in digits; a text without a character of the

@@ -1,6 +1,7 @@
 #include "verbalith/itn/zh/pinyin_numbers.hpp"
 
 #include "verbalith/itn/shared/latin_numbers.hpp"
+#include "verbalith/itn/zh/cardinal.hpp"
 #include "verbalith/tn/shared/cjk_digits.hpp"
 #include "verbalith/tn/zh/number_words.hpp"
 
@@ -18,7 +19,7 @@ constexpr LatinNumberWord scales[] = {{"wan", 10'000}, {"yi", 100'000'000}, {"zh
 constexpr LatinSignWord signs[] = {{"yuan", "\xc2\xa5", ""}, {"sheshidu", "", "\xc2\xb0" "C"}};
 
 const LatinNumberWords pinyin{digits, places, scales, "fu", "dian", "di", "bai fen zhi", "", &tn::zh::number_to_words,
-                                &tn::is_cjk_character, signs};
+                                &tn::is_cjk_character, signs, &cardinal::is_zh_numeral_char};
 
 }  // namespace
 
