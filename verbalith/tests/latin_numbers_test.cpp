@@ -45,6 +45,14 @@ TEST(CjkDigitsInSentences, AreSaidInTheLanguagesLatinWords) {
         {"ja", "気温25°C", "気温 ni juu go do"},
         {"ja", "価格は¥100です", "価格は hyaku en です"},
         {"ja", "水温は18℃です", "水温は juu hachi do です"},
+        // A date written into the text is said as a date, its year digit by digit in
+        // Chinese, not number by number.
+        {"zh", "本版本于2019年3月8日发布", "本版本于 er ling yi jiu nian san yue ba ri 发布"},
+        {"zh", "更新日期：2021-11-30", "更新日期： er ling er yi nian shi yi yue san shi ri"},
+        {"zh", "会议定于5月20日召开", "会议定于 wu yue er shi ri 召开"},
+        {"ja", "2018年4月14日に修正", "ni sen juu hachi nen yon gatsu juu yokka に修正"},
+        {"ja", "締切は2020/6/1です", "締切は ni sen ni juu nen roku gatsu tsuitachi です"},
+        {"zh", "第3个月", "di san 个月"},
         // Names, versions, paths and clock times keep their digits.
         {"zh", "x86架构和UTF-8编码", "x86架构和UTF-8编码"},
         {"zh", "Kerberos 5认证失败", "Kerberos 5认证失败"},
@@ -83,6 +91,12 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"ja", "価格は hyaku en です", "価格は ¥100 です"},
         {"ja", "気温 ni juu go do", "気温 25°C"},
         {"ja", "do と en の字", "do と en の字"},
+        // Dates said as dates are written back as dates.
+        {"zh", "于 er ling yi jiu nian san yue ba ri 发布", "于 2019年3月8日 发布"},
+        {"zh", "自 yi jiu jiu jiu nian 起", "自 1999年 起"},
+        {"ja", "ni sen juu hachi nen yon gatsu juu yokka に修正", "2018年4月14日 に修正"},
+        {"ja", "締切は ni sen ni juu nen roku gatsu tsuitachi です", "締切は 2020年6月1日 です"},
+        {"ja", "残り juu ni 件、 ni sen nen 以降", "残り 12 件、 2000年 以降"},
         // Words said otherwise than the language says a number stay words.
         {"zh", "有 bai 个", "有 bai 个"},
         {"zh", "有 yi shi 个", "有 yi shi 个"},
@@ -148,7 +162,8 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"ja", "残り 12 件のタスク"},          {"ja", "1024件のレコード"}, {"ja", "ディスクの75%を使用中"},
         {"ja", "バージョン 2.5 を公開"},        {"ja", "100件ごとに確認"},
         {"zh", "气温是25°C。"},               {"zh", "我付了¥500。"},     {"ja", "¥500を払った。"},
-        {"ja", "気温は25°Cです。"},
+        {"ja", "気温は25°Cです。"},             {"zh", "本版本于2019年3月8日发布"}, {"ja", "2005年1月1日から有効"},
+        {"zh", "最后修改于2015年12月"},
         {"hi", "कुल 2500 फ़ाइलें मिलीं"},      {"hi", "संस्करण 5.1 उपलब्ध है"}, {"hi", "कुल 1200000 उपयोगकर्ता"},
     };
     for (const auto& [lang, written] : cases) {

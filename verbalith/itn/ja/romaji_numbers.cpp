@@ -18,8 +18,13 @@ constexpr LatinNumberWord scales[] = {{"man", 10'000}, {"oku", 100'000'000}};
 // What the written-to-spoken side says for a yen sign before a number and a degree sign after it.
 constexpr LatinSignWord signs[] = {{"en", "\xc2\xa5", ""}, {"do", "", "\xc2\xb0" "C"}};
 
+constexpr LatinNumberWord days[] = {{"tsuitachi", 1}, {"futsuka", 2},  {"mikka", 3},      {"yokka", 4},    {"itsuka", 5},
+                                    {"muika", 6},     {"nanoka", 7},   {"youka", 8},      {"kokonoka", 9}, {"tooka", 10},
+                                    {"juu yokka", 14}, {"hatsuka", 20}, {"ni juu yokka", 24}};
+constexpr LatinDateWords dates{"nen", "gatsu", "nichi", "dai", false, days};
+
 const LatinNumberWords romaji{digits, places, scales, "mainasu", "ten", "dai", "", "paasento", &tn::ja::number_to_words,
-                                &tn::is_cjk_character, signs, &cardinal::is_kanji_numeral};
+                                &tn::is_cjk_character, signs, &cardinal::is_kanji_numeral, &dates};
 
 }  // namespace
 

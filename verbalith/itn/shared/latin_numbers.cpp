@@ -44,8 +44,20 @@ const LatinSignWord* signWord(const LatinNumberWords& l, std::string_view w) {
     return nullptr;
 }
 
+bool isDateWord(const LatinNumberWords& l, std::string_view w) {
+    if (l.dates == nullptr || w.empty()) return false;
+    const LatinDateWords& d = *l.dates;
+    if (w == d.year || w == d.month || w == d.day) return true;
+    // The last word of a day's own reading ("yokka" of "juu yokka"); the words before it
+    // are number words anyway.
+    return std::any_of(d.days.begin(), d.days.end(), [&](const LatinNumberWord& day) {
+        return day.word.ends_with(w) && (day.word.size() == w.size() || day.word[day.word.size() - w.size() - 1] == ' ');
+    });
+}
+
 bool isNumberWord(const LatinNumberWords& l, std::string_view w) {
-    return signWord(l, w) || valueIn(l.digits, w) || valueIn(l.places, w) || valueIn(l.scales, w) || w == l.minus || w == l.point ||
+    // The decade's word counts only after a year ("nian dai"); Japanese says ordinals with it.
+    return signWord(l, w) || isDateWord(l, w) || (l.dates != nullptr && w == l.dates->decade) || valueIn(l.digits, w) || valueIn(l.places, w) || valueIn(l.scales, w) || w == l.minus || w == l.point ||
            w == l.ordinal || (!l.percentAfter.empty() && w == l.percentAfter) || inPhrase(l.percentBefore, w);
 }
 
@@ -191,6 +203,66 @@ std::optional<std::pair<std::string, std::size_t>> numberAt(const LatinNumberWor
         ++k;
     }
     return std::pair{std::move(written), k};
+}
+
+// The words [from, the first `marker` after) read as one whole number: (value, index
+// of the marker).
+std::optional<std::pair<std::int64_t, std::size_t>> numberBefore(const LatinNumberWords& l, std::span<const Word> words,
+                                                                 std::size_t from, std::string_view marker) {
+    std::size_t at = from;
+    while (at < words.size() && words[at].text != marker) ++at;
+    if (at == from || at == words.size()) return std::nullopt;
+    const auto whole = wholeNumber(l, words.subspan(from, at - from));
+    if (!whole || whole->second != at - from) return std::nullopt;
+    return std::pair{whole->first, at};
+}
+
+// A date at the start of the words, as written ("2018年4月17日", "1990年代", "4月1日") and
+// the words taken: a year, a month, a day after a month.
+std::optional<std::pair<std::string, std::size_t>> dateAt(const LatinNumberWords& l, std::span<const Word> words) {
+    if (l.dates == nullptr) return std::nullopt;
+    const LatinDateWords& d = *l.dates;
+    std::string written;
+    std::size_t k = 0;
+    if (d.yearDigitByDigit) {
+        std::string digits;
+        while (k < words.size() && digits.size() < 4) {
+            const std::optional<std::int64_t> v = valueIn(l.digits, words[k].text);
+            if (!v || *v > 9) break;
+            digits += static_cast<char>('0' + *v);
+            ++k;
+        }
+        if (!digits.empty() && k < words.size() && words[k].text == d.year) {
+            written = std::to_string(std::stoll(digits)) + "\xe5\xb9\xb4";  // 年
+            ++k;
+        } else {
+            k = 0;
+        }
+    } else if (const auto year = numberBefore(l, words, 0, d.year); year && year->first > 0) {
+        written = std::to_string(year->first) + "\xe5\xb9\xb4";
+        k = year->second + 1;
+    }
+    if (!written.empty() && k < words.size() && words[k].text == d.decade) return std::pair{written + "\xe4\xbb\xa3", k + 1};  // 代
+    const auto month = numberBefore(l, words, k, d.month);
+    if (!month || month->first < 1 || month->first > 12) {
+        if (written.empty()) return std::nullopt;
+        return std::pair{written, k};
+    }
+    written += std::to_string(month->first) + "\xe6\x9c\x88";  // 月
+    k = month->second + 1;
+    for (const LatinNumberWord& day : d.days) {
+        std::size_t at = 0, taken = 0;
+        while (k + taken < words.size() && day.word.compare(at, words[k + taken].text.size(), words[k + taken].text) == 0) {
+            at += words[k + taken].text.size();
+            ++taken;
+            if (at == day.word.size() || day.word[at] != ' ') break;
+            ++at;
+        }
+        if (at == day.word.size()) return std::pair{written + std::to_string(day.value) + "\xe6\x97\xa5", k + taken};  // 日
+    }
+    if (const auto day = numberBefore(l, words, k, d.day); day && day->first >= 1 && day->first <= 31)
+        return std::pair{written + std::to_string(day->first) + "\xe6\x97\xa5", day->second + 1};
+    return std::pair{written, k};
 }
 
 bool isAsciiLetter(char c) {
@@ -365,16 +437,37 @@ std::string write_latin_numbers(std::string_view text, const LatinNumberWords& l
         while (runEnd < words.size() && words[runEnd].begin == words[runEnd - 1].end + 1 &&
                text[words[runEnd - 1].end] == ' ')
             ++runEnd;
-        const std::span<const Word> run(words.data() + k, runEnd - k);
+        const auto write = [&](std::span<const Word> part, const std::string& written) {
+            out.append(text, copied, part[0].begin - copied);
+            out += written;
+            copied = part.back().end;
+        };
         // The other direction sets a number apart from the next: a run that is not one
         // number whole ("yi shi") is no number it said.
-        if (const auto number = numberAt(l, run); number && number->second == run.size() &&
-                                                  (run.size() > 1 || (!besideEnglishWord(l, text, run[0].begin, run[0].end) &&
-                                                                     !englishInItsPlace(l, text, run[0].begin, run[0].end) &&
-                                                                     !englishByItsPlace(l, text, run[0].begin, run[0].end)))) {
-            out.append(text, copied, run[0].begin - copied);
-            out += number->first;
-            copied = run.back().end;
+        const auto readNumber = [&](std::span<const Word> run) {
+            if (const auto number = numberAt(l, run); number && number->second == run.size() &&
+                                                      (run.size() > 1 || (!besideEnglishWord(l, text, run[0].begin, run[0].end) &&
+                                                                         !englishInItsPlace(l, text, run[0].begin, run[0].end) &&
+                                                                         !englishByItsPlace(l, text, run[0].begin, run[0].end))))
+                write(run, number->first);
+        };
+        const std::span<const Word> run(words.data() + k, runEnd - k);
+        if (std::none_of(run.begin(), run.end(), [&](const Word& w) { return isDateWord(l, w.text); })) {
+            readNumber(run);
+        } else {
+            // Dates, and the numbers between the words of a date that are none.
+            std::size_t j = 0;
+            while (j < run.size()) {
+                if (const auto date = dateAt(l, run.subspan(j))) {
+                    write(run.subspan(j, date->second), date->first);
+                    j += date->second;
+                    continue;
+                }
+                std::size_t partEnd = j;
+                while (partEnd < run.size() && !isDateWord(l, run[partEnd].text)) ++partEnd;
+                if (partEnd > j) readNumber(run.subspan(j, partEnd - j));
+                j = std::max(partEnd, j + 1);
+            }
         }
         k = runEnd;
     }

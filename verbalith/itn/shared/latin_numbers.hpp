@@ -24,6 +24,14 @@ struct LatinSignWord {
     std::string_view before, after;  // the sign written before or after the digits
 };
 
+// How the language's dates are said: "er ling yi ba nian si yue shi qi ri" (the year's
+// digits one by one), "ni sen juu hachi nen yon gatsu tsuitachi" (days of their own).
+struct LatinDateWords {
+    std::string_view year, month, day, decade;  // after the year, month, day, decade's year
+    bool yearDigitByDigit;
+    std::span<const LatinNumberWord> days;     // readings of their own ("juu yokka" 14)
+};
+
 struct LatinNumberWords {
     std::span<const LatinNumberWord> digits;  // 0 to 9
     std::span<const LatinNumberWord> places;  // within a group: tens, hundreds, thousands
@@ -37,6 +45,7 @@ struct LatinNumberWords {
     bool (*ofScript)(char32_t c);             // a character of the language's own script
     std::span<const LatinSignWord> signs;     // words after a number that are a sign
     bool (*numeral)(char32_t c) = nullptr;    // a digit in the script, as a name's digits may be written
+    const LatinDateWords* dates = nullptr;    // dates written back as 2018年4月17日
 };
 
 // The text with every such number in digits; a text without a character of the

@@ -18,8 +18,10 @@ constexpr LatinNumberWord scales[] = {{"wan", 10'000}, {"yi", 100'000'000}, {"zh
 // What the written-to-spoken side says for a yen sign before a number and a degree sign after it.
 constexpr LatinSignWord signs[] = {{"yuan", "\xc2\xa5", ""}, {"sheshidu", "", "\xc2\xb0" "C"}};
 
+constexpr LatinDateWords dates{"nian", "yue", "ri", "dai", true, {}};
+
 const LatinNumberWords pinyin{digits, places, scales, "fu", "dian", "di", "bai fen zhi", "", &tn::zh::number_to_words,
-                                &tn::is_cjk_character, signs, &cardinal::is_zh_numeral_char};
+                                &tn::is_cjk_character, signs, &cardinal::is_zh_numeral_char, &dates};
 
 }  // namespace
 
