@@ -257,10 +257,11 @@ bool afterAnyOrAnother(char32_t previous) {
     return previous == U'任' || previous == U'另';
 }
 
-// 上一 the previous, 下一 the next (上一次, 下一行, 下一步), unless a number goes on
-// (向下一百米, down a hundred metres).
+// 上一 the previous, 下一 the next (上一次, 下一行, 下一步), and after a word that points
+// at one (这一点 this point, 那一天, 每一行 every line, 某一 a certain, 哪一), unless a
+// number goes on (向下一百米, down a hundred metres; 每一百米).
 bool afterUpOrDown(char32_t previous) {
-    return previous == U'上' || previous == U'下';
+    return std::u32string_view(U"上下这這那每某哪").find(previous) != std::u32string_view::npos;
 }
 
 bool beforeNoNumeral(std::string_view rest) {
@@ -356,11 +357,12 @@ bool qualifiedByLittle(char32_t previous) {
 const FixedWords& fixed_words_of_every_pass() {
     // The ordinal, money and time passes would read these before the last pass could keep
     // them: a third party (but 第三方面, the third aspect), the yuan of a math term, "a
-    // little" after the word it qualifies (快一点 a bit faster, not 下午一点 one o'clock).
+    // little" after the word it qualifies (快一点 a bit faster, not 下午一点 one o'clock), "this
+    // point" (这一点).
     static const FixedWords table = {
         {"一年之计"}, {"三方", "面", nullptr, &afterOrdinalPrefix}, {"一元", {}, &beforeMathNoun},
         {"二元", {}, &beforeMathNoun}, {"三元", {}, &beforeMathNoun},
-        {"一点", {}, &littleAfter, &qualifiedByLittle},
+        {"一点", {}, &littleAfter, &qualifiedByLittle}, {"一点", {}, &littleAfter, &afterUpOrDown},
     };
     return table;
 }
