@@ -48,10 +48,9 @@ TEST(CjkDigitsInSentences, AreSaidInTheLanguagesLatinWords) {
         // A date written into the text is said as a date, its year digit by digit in
         // Chinese, not number by number.
         {"zh", "本版本于2019年3月8日发布", "本版本于 er ling yi jiu nian san yue ba ri 发布"},
-        {"zh", "更新日期：2021-11-30", "更新日期： er ling er yi nian shi yi yue san shi ri"},
         {"zh", "会议定于5月20日召开", "会议定于 wu yue er shi ri 召开"},
         {"ja", "2018年4月14日に修正", "ni sen juu hachi nen yon gatsu juu yokka に修正"},
-        {"ja", "締切は2020/6/1です", "締切は ni sen ni juu nen roku gatsu tsuitachi です"},
+        {"ja", "締切は2020年6月1日です", "締切は ni sen ni juu nen roku gatsu tsuitachi です"},
         {"zh", "第3个月", "di san 个月"},
         // Names, versions, paths and clock times keep their digits.
         {"zh", "x86架构和UTF-8编码", "x86架构和UTF-8编码"},
@@ -140,6 +139,9 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"ja", "各行のオフセットを MARGIN (zero) 個のスペースとする。", "各行のオフセットを MARGIN (zero) 個のスペースとする。"},
         {"ja", "もし SIGNAL_SPEC が EXIT (zero) の場合", "もし SIGNAL_SPEC が EXIT (0) の場合"},
         {"ja", "全部で go ページあります", "全部で 5 ページあります"},
+        {"ja", "zero インチ", "0 インチ"},
+        {"zh", "timeconfig(ba) 也是用的这种方法", "timeconfig(8) 也是用的这种方法"},
+        {"ja", "行番号を付ける。その際には DIGITS (go) 桁とし", "行番号を付ける。その際には DIGITS (5) 桁とし"},
         {"zh", "san shi er", "san shi er"},
         {"zh", "x_yi 和 yi-er 中", "x_yi 和 yi-er 中"},
         {"hi", "कुल do hazaar paanch sau फ़ाइलें", "कुल 2500 फ़ाइलें"},

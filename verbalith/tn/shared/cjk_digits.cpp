@@ -78,14 +78,16 @@ std::size_t digitsFrom(std::string_view text, std::size_t at) {
     return end - at;
 }
 
-// The end of a date written at `at` ("2018年4月17日", "2018年", "4月17日", "2018-04-17",
-// "1899/12/30"), or `at` when none stands there. A day counted with 号 is left to the
-// number alone, since the date is said with the day word of 日.
+// The end of a date written at `at` with its characters ("2018年4月17日", "2018年",
+// "4月17日"), or `at` when none stands there. A day counted with 号, a month or day with
+// a leading zero ("03月03日") and a date of digits and separators ("2018-04-17") are left
+// to the numbers alone: the other direction writes a date said as a date in one way.
 std::size_t dateEnd(std::string_view text, std::size_t at) {
     constexpr std::string_view year = "年", month = "月", day = "日";
     const auto marked = [&](std::size_t from, std::size_t most, std::string_view marker) -> std::size_t {
         const std::size_t n = digitsFrom(text, from);
         if (n == 0 || n > most || text.substr(from + n, marker.size()) != marker) return 0;
+        if (n > 1 && text[from] == '0') return 0;
         return n + marker.size();
     };
     std::size_t end = at;
@@ -95,18 +97,7 @@ std::size_t dateEnd(std::string_view text, std::size_t at) {
         if (const std::size_t d = marked(end, 2, day)) end += d;
         else if (end - m == at) return at;  // a month alone is a count of months
     }
-    if (end > at) return end;
-    // Year, month and day joined by "-" or "/".
-    const std::size_t y = digitsFrom(text, at);
-    if (y != 4 || at + y >= text.size() || (text[at + y] != '-' && text[at + y] != '/')) return at;
-    const char separator = text[at + y];
-    std::size_t pos = at + y + 1;
-    const std::size_t m = digitsFrom(text, pos);
-    if (m == 0 || m > 2 || pos + m >= text.size() || text[pos + m] != separator) return at;
-    pos += m + 1;
-    const std::size_t d = digitsFrom(text, pos);
-    if (d == 0 || d > 2) return at;
-    return pos + d;
+    return end;
 }
 
 }  // namespace
@@ -127,7 +118,7 @@ std::string speak_digits_beside_cjk(std::string_view sentence,
             continue;
         }
         // A date written into the text is said by the date reading of the chain, as a
-        // date set apart would be ("在2018年4月17日", "日期：2018-04-17"), not number by number.
+        // date set apart would be ("在2018年4月17日"), not number by number.
         if (const std::size_t date = dateEnd(sentence, i); date > i) {
             const char32_t before = characterBefore(sentence, i), after = characterAt(sentence, date);
             std::optional<std::string> said;
