@@ -91,7 +91,11 @@ std::size_t dateEnd(std::string_view text, std::size_t at) {
         return n + marker.size();
     };
     std::size_t end = at;
-    if (const std::size_t y = marked(end, 4, year)) end += y;
+    if (const std::size_t y = marked(end, 4, year)) {
+        // "90年代" names a decade, said as its number.
+        if (text.substr(end + y, 3) == "代") return at;
+        end += y;
+    }
     if (const std::size_t m = marked(end, 2, month)) {
         end += m;
         if (const std::size_t d = marked(end, 2, day)) end += d;
