@@ -48,11 +48,9 @@ bool isDateWord(const LatinNumberWords& l, std::string_view w) {
     if (l.dates == nullptr || w.empty()) return false;
     const LatinDateWords& d = *l.dates;
     if (w == d.year || w == d.month || w == d.day) return true;
-    // The last word of a day's own reading ("yokka" of "juu yokka"); the words before it
-    // are number words anyway.
-    return std::any_of(d.days.begin(), d.days.end(), [&](const LatinNumberWord& day) {
-        return day.word.ends_with(w) && (day.word.size() == w.size() || day.word[day.word.size() - w.size() - 1] == ' ');
-    });
+    // A day's own reading of one word; one of more words ends in such a word ("juu yokka"),
+    // and the words before it are number words anyway.
+    return std::any_of(d.days.begin(), d.days.end(), [&](const LatinNumberWord& day) { return day.word == w; });
 }
 
 bool isNumberWord(const LatinNumberWords& l, std::string_view w) {

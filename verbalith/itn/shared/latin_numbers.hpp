@@ -29,7 +29,9 @@ struct LatinSignWord {
 struct LatinDateWords {
     std::string_view year, month, day, decade;  // after the year, month, day, decade's year
     bool yearDigitByDigit;
-    std::span<const LatinNumberWord> days;     // readings of their own ("juu yokka" 14)
+    // Readings of their own ("yokka" 4, "juu yokka" 14); the last word of each reading of
+    // more words is itself the reading of a day.
+    std::span<const LatinNumberWord> days;
 };
 
 struct LatinNumberWords {

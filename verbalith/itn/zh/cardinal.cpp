@@ -147,6 +147,8 @@ std::optional<int> zh_digit_value(char32_t c) {
 }
 
 bool is_zh_numeral_char(char32_t c) {
+    // Every numeral but 〇 is a CJK ideograph: Latin letters, kana and marks are none, at once.
+    if (c < U'一' && c != U'〇') return false;
     if (zh_digit_value(c) || isLargeUnit(c)) return true;
     return std::any_of(std::begin(places), std::end(places),
                        [c](const Place& p) { return c == p.ordinary || c == p.financial; });
