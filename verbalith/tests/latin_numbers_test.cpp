@@ -52,6 +52,10 @@ TEST(CjkDigitsInSentences, AreSaidInTheLanguagesLatinWords) {
         {"ja", "2018年4月14日に修正", "ni sen juu hachi nen yon gatsu juu yokka に修正"},
         {"ja", "締切は2020年6月1日です", "締切は ni sen ni juu nen roku gatsu tsuitachi です"},
         {"zh", "第3个月", "di san 个月"},
+        // A version or address set apart says its groups one by one, not as one number.
+        {"zh", "需要 Linux 2.6.32 或更高版本", "需要 Linux er dian liu dian san shi er 或更高版本"},
+        {"zh", "服务器地址为 10.0.0.1 时", "服务器地址为 shi dian ling dian ling dian yi 时"},
+        {"ja", "カーネル 4.19.0 以降で有効", "カーネル yon ten juu kyuu ten zero 以降で有効"},
         // Names, versions, paths and clock times keep their digits.
         {"zh", "x86架构和UTF-8编码", "x86架构和UTF-8编码"},
         {"zh", "Kerberos 5认证失败", "Kerberos 5认证失败"},
@@ -90,6 +94,10 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"ja", "価格は hyaku en です", "価格は ¥100 です"},
         {"ja", "気温 ni juu go do", "気温 25°C"},
         {"ja", "do と en の字", "do と en の字"},
+        // Groups joined by the point word, three or more, are a version or address.
+        {"zh", "需要 Linux er dian liu dian san shi er 或更高版本", "需要 Linux 2.6.32 或更高版本"},
+        {"ja", "カーネル yon ten juu kyuu ten zero 以降で有効", "カーネル 4.19.0 以降で有効"},
+        {"ja", "バージョン san ten ichi yon の時点で", "バージョン 3.14 の時点で"},
         // Dates said as dates are written back as dates.
         {"zh", "于 er ling yi jiu nian san yue ba ri 发布", "于 2019年3月8日 发布"},
         {"zh", "自 yi jiu jiu jiu nian 起", "自 1999年 起"},
@@ -165,7 +173,8 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"ja", "バージョン 2.5 を公開"},        {"ja", "100件ごとに確認"},
         {"zh", "气温是25°C。"},               {"zh", "我付了¥500。"},     {"ja", "¥500を払った。"},
         {"ja", "気温は25°Cです。"},             {"zh", "本版本于2019年3月8日发布"}, {"ja", "2005年1月1日から有効"},
-        {"zh", "最后修改于2015年12月"},
+        {"zh", "最后修改于2015年12月"},        {"zh", "升级到 3.10.1 之后"},   {"ja", "Python 3.11.4 が必要です"},
+        {"ja", "IP アドレス 172.16.0.1 を使う"},
         {"hi", "कुल 2500 फ़ाइलें मिलीं"},      {"hi", "संस्करण 5.1 उपलब्ध है"}, {"hi", "कुल 1200000 उपयोगकर्ता"},
     };
     for (const auto& [lang, written] : cases) {

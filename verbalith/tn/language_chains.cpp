@@ -150,6 +150,16 @@ constexpr ChainLink zhTn[] = {
     {"tn::zh::telephone", &tn::zh::telephone::parse, 78},  {"tn::zh::ordinal", &tn::zh::ordinal::parse, 75},
     {"tn::zh::decimal", &tn::zh::decimal::parse, 73},      {"tn::zh::cardinal", &tn::zh::cardinal::parse, 70},
 };
+// A sentence's windows read a version or address by its groups first ("2.6.25"), where
+// the cardinal tagger would join their digits into one number.
+constexpr ChainLink zhTnWindow[] = {
+    {"tn::zh::whitelist", &tn::zh::whitelist::parse, 100}, {"tn::zh::money", &tn::zh::money::parse, 95},
+    {"tn::zh::measure", &tn::zh::measure::parse, 90},      {"tn::zh::date", &tn::zh::date::parse, 88},
+    {"tn::zh::time", &tn::zh::time::parse, 85},            {"tn::zh::dotted_groups", &tn::zh::decimal::parse_dotted_groups, 83},
+    {"tn::zh::electronic", &tn::zh::electronic::parse, 82}, {"tn::zh::telephone", &tn::zh::telephone::parse, 78},
+    {"tn::zh::ordinal", &tn::zh::ordinal::parse, 75},      {"tn::zh::decimal", &tn::zh::decimal::parse, 73},
+    {"tn::zh::cardinal", &tn::zh::cardinal::parse, 70},
+};
 constexpr ChainLink hiTn[] = {
     {"tn::hi::whitelist", &tn::hi::whitelist::parse, 100}, {"tn::hi::money", &tn::hi::money::parse, 95},
     {"tn::hi::measure", &tn::hi::measure::parse, 90},      {"tn::hi::date", &tn::hi::date::parse, 88},
@@ -163,6 +173,14 @@ constexpr ChainLink jaTn[] = {
     {"tn::ja::time", &tn::ja::time::parse, 85},            {"tn::ja::electronic", &tn::ja::electronic::parse, 82},
     {"tn::ja::telephone", &tn::ja::telephone::parse, 78},  {"tn::ja::ordinal", &tn::ja::ordinal::parse, 75},
     {"tn::ja::decimal", &tn::ja::decimal::parse, 73},      {"tn::ja::cardinal", &tn::ja::cardinal::parse, 70},
+};
+constexpr ChainLink jaTnWindow[] = {
+    {"tn::ja::whitelist", &tn::ja::whitelist::parse, 100}, {"tn::ja::money", &tn::ja::money::parse, 95},
+    {"tn::ja::measure", &tn::ja::measure::parse, 90},      {"tn::ja::date", &tn::ja::date::parse, 88},
+    {"tn::ja::time", &tn::ja::time::parse, 85},            {"tn::ja::dotted_groups", &tn::ja::decimal::parse_dotted_groups, 83},
+    {"tn::ja::electronic", &tn::ja::electronic::parse, 82}, {"tn::ja::telephone", &tn::ja::telephone::parse, 78},
+    {"tn::ja::ordinal", &tn::ja::ordinal::parse, 75},      {"tn::ja::decimal", &tn::ja::decimal::parse, 73},
+    {"tn::ja::cardinal", &tn::ja::cardinal::parse, 70},
 };
 
 }  // namespace
@@ -225,9 +243,9 @@ std::string digitsBesideCjk(std::string_view sentence, const TnLanguage::PieceRe
     return tn::speak_digits_beside_cjk(read(sentence), &wholeSpanOf<Chain>);
 }
 
-constexpr TnLanguage chinese{"zh", &wholeSpanOf<zhTn>, &windowOf<zhTn>, tnScanner, nullptr, &digitsBesideCjk<zhTn>};
+constexpr TnLanguage chinese{"zh", &wholeSpanOf<zhTn>, &windowOf<zhTnWindow>, tnScanner, nullptr, &digitsBesideCjk<zhTn>};
 constexpr TnLanguage hindi = chainLanguage<hiTn>("hi");
-constexpr TnLanguage japanese{"ja", &wholeSpanOf<jaTn>, &windowOf<jaTn>, tnScanner, nullptr, &digitsBesideCjk<jaTn>};
+constexpr TnLanguage japanese{"ja", &wholeSpanOf<jaTn>, &windowOf<jaTnWindow>, tnScanner, nullptr, &digitsBesideCjk<jaTn>};
 
 }  // namespace
 

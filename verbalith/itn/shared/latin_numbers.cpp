@@ -203,6 +203,24 @@ std::optional<std::pair<std::string, std::size_t>> numberAt(const LatinNumberWor
     return std::pair{std::move(written), k};
 }
 
+// Three whole numbers or more joined by the point word, each said whole ("er dian liu
+// dian er shi wu"): a version or address, "2.6.25"; nothing for anything else.
+std::optional<std::string> dottedGroups(const LatinNumberWords& l, std::span<const Word> words) {
+    std::string written;
+    std::size_t groups = 0;
+    for (std::size_t at = 0; at <= words.size();) {
+        std::size_t end = at;
+        while (end < words.size() && words[end].text != l.point) ++end;
+        const auto whole = wholeNumber(l, words.subspan(at, end - at));
+        if (end == at || !whole || whole->second != end - at) return std::nullopt;
+        if (groups++ > 0) written += '.';
+        written += std::to_string(whole->first);
+        at = end + 1;
+    }
+    if (groups < 3) return std::nullopt;
+    return written;
+}
+
 // The words [from, the first `marker` after) read as one whole number: (value, index
 // of the marker).
 std::optional<std::pair<std::int64_t, std::size_t>> numberBefore(const LatinNumberWords& l, std::span<const Word> words,
@@ -450,6 +468,7 @@ std::string write_latin_numbers(std::string_view text, const LatinNumberWords& l
         // The other direction sets a number apart from the next: a run that is not one
         // number whole ("yi shi") is no number it said.
         const auto readNumber = [&](std::span<const Word> run) {
+            if (const auto dotted = run.size() >= 5 ? dottedGroups(l, run) : std::nullopt) return write(run, *dotted);
             if (const auto number = numberAt(l, run); number && number->second == run.size() &&
                                                       (run.size() > 1 || (!besideEnglishWord(l, text, run[0].begin, run[0].end) &&
                                                                          !englishInItsPlace(l, text, run[0].begin, run[0].end) &&
