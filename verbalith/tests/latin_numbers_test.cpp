@@ -165,6 +165,23 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, lang)), written) << lang << " " << spoken;
 }
 
+TEST(SpelledAddresses, AreWrittenBackAsOneWord) {
+    const Case cases[] = {
+        {"zh", "请发送到 b u g s at e x a m p l e dian o r g 谢谢", "请发送到 bugs@example.org 谢谢"},
+        {"zh", "作者 (l i xia hua xian w e i at c o r p gang m a i l dian n e t)", "作者 (li_wei@corp-mail.net)"},
+        {"zh", "镜像 h t t p mao hao xie gang xie gang f t p dian d e b i a n dian o r g xie gang",
+         "镜像 http://ftp.debian.org/"},
+        {"ja", "t a r o atto h o s t ni dotto e x a m p l e dotto c o m まで", "taro@host2.example.com まで"},
+        {"ja", "u s e r chiruda ichi atto a haifen b dotto n e t へ", "user~1@a-b.net へ"},
+        // Letters that spell no address stay apart, and so do their digits' words.
+        {"zh", "选项 a 或 b 都可以", "选项 a 或 b 都可以"},
+        {"zh", "x dian y 不是地址", "x dian y 不是地址"},
+        {"ja", "a atto 記号", "a atto 記号"},
+    };
+    for (const auto& [lang, spoken, written] : cases)
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, lang)), written) << lang << " " << spoken;
+}
+
 TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
     const std::pair<const char*, const char*> cases[] = {
         {"zh", "剩余 12 个任务，已下载3个文件"}, {"zh", "最多允许 8 个连接"}, {"zh", "请在5分钟内完成"},
@@ -174,7 +191,8 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"zh", "气温是25°C。"},               {"zh", "我付了¥500。"},     {"ja", "¥500を払った。"},
         {"ja", "気温は25°Cです。"},             {"zh", "本版本于2019年3月8日发布"}, {"ja", "2005年1月1日から有効"},
         {"zh", "最后修改于2015年12月"},        {"zh", "升级到 3.10.1 之后"},   {"ja", "Python 3.11.4 が必要です"},
-        {"ja", "IP アドレス 172.16.0.1 を使う"},
+        {"ja", "IP アドレス 172.16.0.1 を使う"}, {"zh", "联系 (admin@mail.host.cn) 获取帮助"},
+        {"ja", "問い合わせは support@example.jp までお願いします"},
         {"hi", "कुल 2500 फ़ाइलें मिलीं"},      {"hi", "संस्करण 5.1 उपलब्ध है"}, {"hi", "कुल 1200000 उपयोगकर्ता"},
     };
     for (const auto& [lang, written] : cases) {

@@ -1,8 +1,10 @@
 #include "verbalith/itn/ja/romaji_numbers.hpp"
 
 #include "verbalith/itn/shared/latin_numbers.hpp"
+#include "verbalith/itn/shared/spelled_addresses.hpp"
 #include "verbalith/itn/ja/cardinal.hpp"
 #include "verbalith/tn/shared/cjk_digits.hpp"
+#include "verbalith/tn/ja/electronic.hpp"
 #include "verbalith/tn/ja/number_words.hpp"
 
 namespace verbalith::itn::ja {
@@ -29,7 +31,8 @@ const LatinNumberWords romaji{digits, places, scales, "mainasu", "ten", "dai", "
 }  // namespace
 
 std::string write_romaji_numbers(std::string_view text) {
-    return write_latin_numbers(text, romaji);
+    // Addresses first: the digits spelled in them are no numbers of their own.
+    return write_latin_numbers(write_spelled_addresses(text, tn::ja::electronic::words(), " atto "), romaji);
 }
 
 }  // namespace verbalith::itn::ja

@@ -1,8 +1,10 @@
 #include "verbalith/itn/zh/pinyin_numbers.hpp"
 
 #include "verbalith/itn/shared/latin_numbers.hpp"
+#include "verbalith/itn/shared/spelled_addresses.hpp"
 #include "verbalith/itn/zh/cardinal.hpp"
 #include "verbalith/tn/shared/cjk_digits.hpp"
+#include "verbalith/tn/zh/electronic.hpp"
 #include "verbalith/tn/zh/number_words.hpp"
 
 namespace verbalith::itn::zh {
@@ -26,7 +28,8 @@ const LatinNumberWords pinyin{digits, places, scales, "fu", "dian", "di", "bai f
 }  // namespace
 
 std::string write_pinyin_numbers(std::string_view text) {
-    return write_latin_numbers(text, pinyin);
+    // Addresses first: the digits spelled in them are no numbers of their own.
+    return write_latin_numbers(write_spelled_addresses(text, tn::zh::electronic::words(), " at "), pinyin);
 }
 
 }  // namespace verbalith::itn::zh
