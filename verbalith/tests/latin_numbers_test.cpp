@@ -151,6 +151,11 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"zh", "timeconfig(ba) 也是用的这种方法", "timeconfig(8) 也是用的这种方法"},
         {"ja", "行番号を付ける。その際には DIGITS (go) 桁とし", "行番号を付ける。その際には DIGITS (5) 桁とし"},
         {"zh", "san shi er", "san shi er"},
+        // Without the script, only a manual page's section glued to its name is a digit.
+        {"zh", "See also crontab(wu) and cron(ba).", "See also crontab(5) and cron(8)."},
+        {"ja", "See open(ni), read(ni) and write(ni).", "See open(2), read(2) and write(2)."},
+        {"zh", "the value (yi) is ignored", "the value (yi) is ignored"},
+        {"ja", "call foo(zero) first", "call foo(zero) first"},
         {"zh", "x_yi 和 yi-er 中", "x_yi 和 yi-er 中"},
         {"hi", "कुल do hazaar paanch sau फ़ाइलें", "कुल 2500 फ़ाइलें"},
         {"hi", "painsath hazaar paanch sau paintees बाइट", "65535 बाइट"},

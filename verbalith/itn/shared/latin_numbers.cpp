@@ -432,10 +432,31 @@ bool englishByItsPlace(const LatinNumberWords& l, std::string_view text, std::si
     return l.ofScript(after) && !isHiragana(after) && !isKatakana(after);
 }
 
+// A text without a character of the language's script is English or code, whose words
+// stay; only the section of a manual page glued to its name ("fork(er)", "boot(qi)") is
+// a digit word there: no English word stands alone in that place.
+std::string writeManualSections(std::string_view text, const LatinNumberWords& l) {
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t open = text.find('('); open != std::string_view::npos; open = text.find('(', open + 1)) {
+        if (open == 0 || !(joinsWord(text[open - 1]) && text[open - 1] != '\'' && text[open - 1] != '=')) continue;
+        const std::size_t close = text.find(')', open + 1);
+        if (close == std::string_view::npos) break;
+        const std::optional<std::int64_t> section = valueIn(l.digits, text.substr(open + 1, close - open - 1));
+        if (!section || *section < 1 || *section > 9) continue;
+        out.append(text, copied, open + 1 - copied);
+        out += static_cast<char>('0' + *section);
+        copied = close;
+    }
+    if (copied == 0) return std::string(text);
+    out.append(text, copied);
+    return out;
+}
+
 }  // namespace
 
 std::string write_latin_numbers(std::string_view text, const LatinNumberWords& l) {
-    if (!hasScript(text, l.ofScript)) return std::string(text);
+    if (!hasScript(text, l.ofScript)) return writeManualSections(text, l);
     // The words of lower-case letters that stand apart and are number words, in order.
     std::vector<Word> words;
     for (std::size_t i = 0; i < text.size();) {
