@@ -321,6 +321,9 @@ const FixedWords& fixedWords() {
         {"一", {}, &beforeNoNumeral, &afterUpOrDown},
         // Zero-width, zero-length, reset to zero, all zeros; a list (一览表).
         {"零宽"}, {"零寬"}, {"零长"}, {"零長"}, {"清零"}, {"归零"}, {"歸零"}, {"全零"}, {"一览"}, {"一覽"},
+        // A verb said twice around 一, "give it a try": no one of anything.
+        {"试一试"}, {"試一試"}, {"看一看"}, {"想一想"}, {"等一等"}, {"听一听"}, {"聽一聽"}, {"说一说"}, {"說一說"},
+        {"问一问"}, {"找一找"}, {"查一查"}, {"比一比"}, {"动一动"}, {"走一走"}, {"谈一谈"}, {"读一读"}, {"算一算"},
     };
     return table;
 }
@@ -329,9 +332,9 @@ const FixedWords& fixedWords() {
 
 namespace {
 
-// "二元运算符" a binary operator, "三元组" a triple: no amount of yuan.
+// "二元运算符" a binary operator, "三元组" a triple, "一元素" one element: no amount of yuan.
 bool beforeMathNoun(std::string_view rest) {
-    static constexpr std::string_view nouns[] = {"组", "組", "运算", "運算", "函数", "函數", "操作", "关系", "關係", "方程"};
+    static constexpr std::string_view nouns[] = {"组", "組", "运算", "運算", "函数", "函數", "操作", "关系", "關係", "方程", "素"};
     return std::any_of(std::begin(nouns), std::end(nouns), [&](std::string_view noun) { return rest.starts_with(noun); });
 }
 
@@ -358,12 +361,12 @@ bool qualifiedByLittle(char32_t previous) {
 
 const FixedWords& fixed_words_of_every_pass() {
     // The ordinal, money and time passes would read these before the last pass could keep
-    // them: a third party (but 第三方面, the third aspect), the yuan of a math term, "a
-    // little" after the word it qualifies (快一点 a bit faster, not 下午一点 one o'clock), "this
-    // point" (这一点).
+    // them: a third party (but 第三方面, the third aspect), the yuan of a math term, nonzero
+    // (非零元素, no zero yuan), "a little" after the word it qualifies (快一点 a bit faster,
+    // not 下午一点 one o'clock), "this point" (这一点).
     static const FixedWords table = {
         {"一年之计"}, {"三方", "面", nullptr, &afterOrdinalPrefix}, {"一元", {}, &beforeMathNoun},
-        {"二元", {}, &beforeMathNoun}, {"三元", {}, &beforeMathNoun},
+        {"二元", {}, &beforeMathNoun}, {"三元", {}, &beforeMathNoun}, {"非零"},
         {"一点", {}, &littleAfter, &qualifiedByLittle}, {"一点", {}, &littleAfter, &afterUpOrDown},
     };
     return table;
