@@ -94,6 +94,11 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"ja", "価格は hyaku en です", "価格は ¥100 です"},
         {"ja", "気温 ni juu go do", "気温 25°C"},
         {"ja", "do と en の字", "do と en の字"},
+        // So are the dollar, euro and pound, each amount ending at its sign's word.
+        {"zh", "重命名书签: yi meiyuan er meiyuan san meiyuan", "重命名书签: $1 $2 $3"},
+        {"zh", "费用 san shi ouyuan 起，售价 shi er yingbang", "费用 €30 起，售价 £12"},
+        {"ja", "価格は ni juu go doru です", "価格は $25 です"},
+        {"ja", "料金 san juu yuuro から", "料金 €30 から"},
         // Groups joined by the point word, three or more, are a version or address.
         {"zh", "需要 Linux er dian liu dian san shi er 或更高版本", "需要 Linux 2.6.32 或更高版本"},
         {"ja", "カーネル yon ten juu kyuu ten zero 以降で有効", "カーネル 4.19.0 以降で有効"},
@@ -198,6 +203,7 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"zh", "最后修改于2015年12月"},        {"zh", "升级到 3.10.1 之后"},   {"ja", "Python 3.11.4 が必要です"},
         {"ja", "IP アドレス 172.16.0.1 を使う"}, {"zh", "联系 (admin@mail.host.cn) 获取帮助"},
         {"ja", "問い合わせは support@example.jp までお願いします"},
+        {"zh", "拒绝变更: $1"},                 {"zh", "总计 $5.50 元"},          {"ja", "値段 £12"},
         {"hi", "कुल 2500 फ़ाइलें मिलीं"},      {"hi", "संस्करण 5.1 उपलब्ध है"}, {"hi", "कुल 1200000 उपयोगकर्ता"},
     };
     for (const auto& [lang, written] : cases) {

@@ -18,7 +18,8 @@ constexpr LatinNumberWord places[] = {{"juu", 10},      {"hyaku", 100},   {"sanb
 constexpr LatinNumberWord scales[] = {{"man", 10'000}, {"oku", 100'000'000}};
 
 // What the written-to-spoken side says for a yen sign before a number and a degree sign after it.
-constexpr LatinSignWord signs[] = {{"en", "\xc2\xa5", ""}, {"do", "", "\xc2\xb0" "C"}};
+constexpr LatinSignWord signs[] = {{"en", "\xc2\xa5", ""}, {"doru", "$", ""}, {"yuuro", "\xe2\x82\xac", ""},
+                                   {"pondo", "\xc2\xa3", ""}, {"do", "", "\xc2\xb0" "C"}};
 
 constexpr LatinNumberWord days[] = {{"tsuitachi", 1}, {"futsuka", 2},  {"mikka", 3},      {"yokka", 4},    {"itsuka", 5},
                                     {"muika", 6},     {"nanoka", 7},   {"youka", 8},      {"kokonoka", 9}, {"tooka", 10},

@@ -488,13 +488,25 @@ std::string write_latin_numbers(std::string_view text, const LatinNumberWords& l
         };
         // The other direction sets a number apart from the next: a run that is not one
         // number whole ("yi shi") is no number it said.
+        // An amount ends at its sign word ("yi meiyuan er meiyuan": $1 $2); any other number
+        // takes the run whole.
         const auto readNumber = [&](std::span<const Word> run) {
             if (const auto dotted = run.size() >= 5 ? dottedGroups(l, run) : std::nullopt) return write(run, *dotted);
-            if (const auto number = numberAt(l, run); number && number->second == run.size() &&
-                                                      (run.size() > 1 || (!besideEnglishWord(l, text, run[0].begin, run[0].end) &&
-                                                                         !englishInItsPlace(l, text, run[0].begin, run[0].end) &&
-                                                                         !englishByItsPlace(l, text, run[0].begin, run[0].end))))
-                write(run, number->first);
+            while (!run.empty()) {
+                const auto number = numberAt(l, run);
+                if (!number) return;
+                if (number->second < run.size() && signWord(l, run[number->second - 1].text)) {
+                    write(run.first(number->second), number->first);
+                    run = run.subspan(number->second);
+                    continue;
+                }
+                if (number->second == run.size() &&
+                    (run.size() > 1 || (!besideEnglishWord(l, text, run[0].begin, run[0].end) &&
+                                        !englishInItsPlace(l, text, run[0].begin, run[0].end) &&
+                                        !englishByItsPlace(l, text, run[0].begin, run[0].end))))
+                    write(run, number->first);
+                return;
+            }
         };
         const std::span<const Word> run(words.data() + k, runEnd - k);
         if (std::none_of(run.begin(), run.end(), [&](const Word& w) { return isDateWord(l, w.text); })) {

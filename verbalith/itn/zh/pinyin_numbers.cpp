@@ -18,7 +18,8 @@ constexpr LatinNumberWord scales[] = {{"wan", 10'000}, {"yi", 100'000'000}, {"zh
                                       {"jing", 10'000'000'000'000'000}};
 
 // What the written-to-spoken side says for a yen sign before a number and a degree sign after it.
-constexpr LatinSignWord signs[] = {{"yuan", "\xc2\xa5", ""}, {"sheshidu", "", "\xc2\xb0" "C"}};
+constexpr LatinSignWord signs[] = {{"yuan", "\xc2\xa5", ""},   {"meiyuan", "$", ""}, {"ouyuan", "\xe2\x82\xac", ""},
+                                   {"yingbang", "\xc2\xa3", ""}, {"sheshidu", "", "\xc2\xb0" "C"}};
 
 constexpr LatinDateWords dates{"nian", "yue", "ri", "dai", true, {}};
 
