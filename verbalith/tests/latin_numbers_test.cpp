@@ -155,6 +155,17 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"ja", "zero インチ", "0 インチ"},
         {"zh", "timeconfig(ba) 也是用的这种方法", "timeconfig(8) 也是用的这种方法"},
         {"ja", "行番号を付ける。その際には DIGITS (go) 桁とし", "行番号を付ける。その際には DIGITS (5) 桁とし"},
+        // An address spelled character by character is written back as one word.
+        {"zh", "请发送到 b u g s at e x a m p l e dian o r g 谢谢", "请发送到 bugs@example.org 谢谢"},
+        {"zh", "作者 (l i xia hua xian w e i at c o r p gang m a i l dian n e t)", "作者 (li_wei@corp-mail.net)"},
+        {"zh", "镜像 h t t p mao hao xie gang xie gang f t p dian d e b i a n dian o r g xie gang",
+         "镜像 http://ftp.debian.org/"},
+        {"ja", "t a r o atto h o s t ni dotto e x a m p l e dotto c o m まで", "taro@host2.example.com まで"},
+        {"ja", "u s e r chiruda ichi atto a haifen b dotto n e t へ", "user~1@a-b.net へ"},
+        // Letters that spell no address stay apart, and so do their digits' words.
+        {"zh", "选项 a 或 b 都可以", "选项 a 或 b 都可以"},
+        {"zh", "x dian y 不是地址", "x dian y 不是地址"},
+        {"ja", "a atto 記号", "a atto 記号"},
         {"zh", "san shi er", "san shi er"},
         // Without the script, only a manual page's section glued to its name is a digit.
         {"zh", "See also crontab(wu) and cron(ba).", "See also crontab(5) and cron(8)."},
@@ -170,23 +181,6 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"hi", "मान shunya या ek", "मान 0 या 1"},
         {"hi", "do not करें, ek sau sau", "do not करें, ek sau sau"},
         {"hi", "plural=n != ek", "plural=n != ek"},
-    };
-    for (const auto& [lang, spoken, written] : cases)
-        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, lang)), written) << lang << " " << spoken;
-}
-
-TEST(SpelledAddresses, AreWrittenBackAsOneWord) {
-    const Case cases[] = {
-        {"zh", "请发送到 b u g s at e x a m p l e dian o r g 谢谢", "请发送到 bugs@example.org 谢谢"},
-        {"zh", "作者 (l i xia hua xian w e i at c o r p gang m a i l dian n e t)", "作者 (li_wei@corp-mail.net)"},
-        {"zh", "镜像 h t t p mao hao xie gang xie gang f t p dian d e b i a n dian o r g xie gang",
-         "镜像 http://ftp.debian.org/"},
-        {"ja", "t a r o atto h o s t ni dotto e x a m p l e dotto c o m まで", "taro@host2.example.com まで"},
-        {"ja", "u s e r chiruda ichi atto a haifen b dotto n e t へ", "user~1@a-b.net へ"},
-        // Letters that spell no address stay apart, and so do their digits' words.
-        {"zh", "选项 a 或 b 都可以", "选项 a 或 b 都可以"},
-        {"zh", "x dian y 不是地址", "x dian y 不是地址"},
-        {"ja", "a atto 記号", "a atto 記号"},
     };
     for (const auto& [lang, spoken, written] : cases)
         EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, lang)), written) << lang << " " << spoken;

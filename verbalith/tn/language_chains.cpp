@@ -150,16 +150,6 @@ constexpr ChainLink zhTn[] = {
     {"tn::zh::telephone", &tn::zh::telephone::parse, 78},  {"tn::zh::ordinal", &tn::zh::ordinal::parse, 75},
     {"tn::zh::decimal", &tn::zh::decimal::parse, 73},      {"tn::zh::cardinal", &tn::zh::cardinal::parse, 70},
 };
-// A sentence's windows read a version or address by its groups first ("2.6.25"), where
-// the cardinal tagger would join their digits into one number.
-constexpr ChainLink zhTnWindow[] = {
-    {"tn::zh::whitelist", &tn::zh::whitelist::parse, 100}, {"tn::zh::money", &tn::zh::money::parse, 95},
-    {"tn::zh::measure", &tn::zh::measure::parse, 90},      {"tn::zh::date", &tn::zh::date::parse, 88},
-    {"tn::zh::time", &tn::zh::time::parse, 85},            {"tn::zh::dotted_groups", &tn::zh::decimal::parse_dotted_groups, 83},
-    {"tn::zh::electronic", &tn::zh::electronic::parse, 82}, {"tn::zh::telephone", &tn::zh::telephone::parse, 78},
-    {"tn::zh::ordinal", &tn::zh::ordinal::parse, 75},      {"tn::zh::decimal", &tn::zh::decimal::parse, 73},
-    {"tn::zh::cardinal", &tn::zh::cardinal::parse, 70},
-};
 constexpr ChainLink hiTn[] = {
     {"tn::hi::whitelist", &tn::hi::whitelist::parse, 100}, {"tn::hi::money", &tn::hi::money::parse, 95},
     {"tn::hi::measure", &tn::hi::measure::parse, 90},      {"tn::hi::date", &tn::hi::date::parse, 88},
@@ -174,14 +164,19 @@ constexpr ChainLink jaTn[] = {
     {"tn::ja::telephone", &tn::ja::telephone::parse, 78},  {"tn::ja::ordinal", &tn::ja::ordinal::parse, 75},
     {"tn::ja::decimal", &tn::ja::decimal::parse, 73},      {"tn::ja::cardinal", &tn::ja::cardinal::parse, 70},
 };
-constexpr ChainLink jaTnWindow[] = {
-    {"tn::ja::whitelist", &tn::ja::whitelist::parse, 100}, {"tn::ja::money", &tn::ja::money::parse, 95},
-    {"tn::ja::measure", &tn::ja::measure::parse, 90},      {"tn::ja::date", &tn::ja::date::parse, 88},
-    {"tn::ja::time", &tn::ja::time::parse, 85},            {"tn::ja::dotted_groups", &tn::ja::decimal::parse_dotted_groups, 83},
-    {"tn::ja::electronic", &tn::ja::electronic::parse, 82}, {"tn::ja::telephone", &tn::ja::telephone::parse, 78},
-    {"tn::ja::ordinal", &tn::ja::ordinal::parse, 75},      {"tn::ja::decimal", &tn::ja::decimal::parse, 73},
-    {"tn::ja::cardinal", &tn::ja::cardinal::parse, 70},
-};
+// A sentence's windows read a version or address by its groups first ("2.6.25"), where
+// the cardinal tagger would join their digits into one number; the whitelist, money,
+// measure, date and time taggers still read their own forms before it.
+constexpr std::array<ChainLink, 11> withDottedGroups(const ChainLink (&chain)[10], ChainLink dotted) {
+    std::array<ChainLink, 11> out{};
+    for (std::size_t i = 0, o = 0; i < 10; ++i) {
+        out[o++] = chain[i];
+        if (i == 4) out[o++] = dotted;
+    }
+    return out;
+}
+constexpr auto zhTnWindow = withDottedGroups(zhTn, {"tn::zh::dotted_groups", &tn::zh::decimal::parse_dotted_groups, 83});
+constexpr auto jaTnWindow = withDottedGroups(jaTn, {"tn::ja::dotted_groups", &tn::ja::decimal::parse_dotted_groups, 83});
 
 }  // namespace
 
