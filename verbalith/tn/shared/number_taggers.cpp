@@ -100,6 +100,8 @@ std::optional<std::string> parse_cardinal(std::string_view span, const CardinalS
 }
 
 std::optional<std::string> parse_dotted_groups(std::string_view span, NumberSpeller speak, std::string_view point) {
+    // Asked of every window of a sentence: most begin with no digit at all.
+    if (span.empty() || !((span[0] >= '0' && span[0] <= '9') || span[0] == ' ')) return std::nullopt;
     const std::string_view t = trim(span);
     std::string out;
     std::size_t groups = 0;
