@@ -401,14 +401,6 @@ bool isHiragana(char32_t c) {
     return c >= 0x3041 && c <= 0x309F;
 }
 
-// Where a lone word that is English as well is that English word by its place:
-// - set apart by two spaces or more, as the head of a column of a help text ("si
-//   接受可选的单字符后缀"), which the other direction never writes;
-// - "zero" before a loanword in katakana, which it qualifies ("新しい zero セクション"),
-//   unless the loanword is a unit that counts ("0 インチ");
-// - "zero" alone in brackets after a Latin word, with a character that is no kana after
-//   the brackets: the word tells the name's value ("MARGIN (zero) 個のスペース"), while a
-//   number there goes on with a particle ("EXIT (0) の場合").
 bool beforeKatakanaUnit(std::string_view text, std::size_t at) {
     static constexpr std::string_view units[] = {"ページ", "バイト", "ビット", "インチ", "センチ", "ミリ", "メートル",
                                                  "キロ",   "グラム", "ドット", "ポイント", "ピクセル", "パーセント"};
@@ -416,6 +408,14 @@ bool beforeKatakanaUnit(std::string_view text, std::size_t at) {
     return std::any_of(std::begin(units), std::end(units), [&](std::string_view u) { return text.substr(at, u.size()) == u; });
 }
 
+// Where a lone number word is a word of the text by its place:
+// - set apart by two spaces or more, as the head of a column of a help text ("si
+//   接受可选的单字符后缀"), which the other direction never writes;
+// - "zero" before a loanword in katakana, which it qualifies ("新しい zero セクション"),
+//   unless the loanword is a unit that counts ("0 インチ");
+// - "zero" alone in brackets after a Latin word, with a character that is no kana after
+//   the brackets: the word tells the name's value ("MARGIN (zero) 個のスペース"), while a
+//   number there goes on with a particle ("EXIT (0) の場合").
 bool englishByItsPlace(const LatinNumberWords& l, std::string_view text, std::size_t begin, std::size_t end) {
     if (text.substr(end, 2) == "  " || (begin >= 2 && text.substr(begin - 2, 2) == "  ")) return true;
     if (text.substr(begin, end - begin) != "zero") return false;
