@@ -42,6 +42,10 @@ GeneralCategory generalCategory(char32_t codePoint) {
 bool isWhiteSpace(char32_t codePoint) {
     // Splitting and trimming ask this of every character: ASCII, the common case, needs no table.
     if (codePoint < 0x80) return codePoint == ' ' || (codePoint >= 0x09 && codePoint <= 0x0D);
+    // Nor for the scripts below U+1680 (Devanagari among them) and above U+3000 (Han, kana):
+    // the only white space there is U+0085 and U+00A0.
+    if (codePoint < 0x1680) return codePoint == 0x85 || codePoint == 0xA0;
+    if (codePoint > 0x3000) return false;
     return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_WHITE_SPACE);
 }
 

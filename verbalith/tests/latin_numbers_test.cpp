@@ -45,6 +45,17 @@ TEST(CjkDigitsInSentences, AreSaidInTheLanguagesLatinWords) {
         {"ja", "気温25°C", "気温 ni juu go do"},
         {"ja", "価格は¥100です", "価格は hyaku en です"},
         {"ja", "水温は18℃です", "水温は juu hachi do です"},
+        // A date written into the text is said as a date, its year digit by digit in
+        // Chinese, not number by number.
+        {"zh", "本版本于2019年3月8日发布", "本版本于 er ling yi jiu nian san yue ba ri 发布"},
+        {"zh", "会议定于5月20日召开", "会议定于 wu yue er shi ri 召开"},
+        {"ja", "2018年4月14日に修正", "ni sen juu hachi nen yon gatsu juu yokka に修正"},
+        {"ja", "締切は2020年6月1日です", "締切は ni sen ni juu nen roku gatsu tsuitachi です"},
+        {"zh", "第3个月", "di san 个月"},
+        // A version or address set apart says its groups one by one, not as one number.
+        {"zh", "需要 Linux 2.6.32 或更高版本", "需要 Linux er dian liu dian san shi er 或更高版本"},
+        {"zh", "服务器地址为 10.0.0.1 时", "服务器地址为 shi dian ling dian ling dian yi 时"},
+        {"ja", "カーネル 4.19.0 以降で有効", "カーネル yon ten juu kyuu ten zero 以降で有効"},
         // Names, versions, paths and clock times keep their digits.
         {"zh", "x86架构和UTF-8编码", "x86架构和UTF-8编码"},
         {"zh", "Kerberos 5认证失败", "Kerberos 5认证失败"},
@@ -83,6 +94,21 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"ja", "価格は hyaku en です", "価格は ¥100 です"},
         {"ja", "気温 ni juu go do", "気温 25°C"},
         {"ja", "do と en の字", "do と en の字"},
+        // So are the dollar, euro and pound, each amount ending at its sign's word.
+        {"zh", "重命名书签: yi meiyuan er meiyuan san meiyuan", "重命名书签: $1 $2 $3"},
+        {"zh", "费用 san shi ouyuan 起，售价 shi er yingbang", "费用 €30 起，售价 £12"},
+        {"ja", "価格は ni juu go doru です", "価格は $25 です"},
+        {"ja", "料金 san juu yuuro から", "料金 €30 から"},
+        // Groups joined by the point word, three or more, are a version or address.
+        {"zh", "需要 Linux er dian liu dian san shi er 或更高版本", "需要 Linux 2.6.32 或更高版本"},
+        {"ja", "カーネル yon ten juu kyuu ten zero 以降で有効", "カーネル 4.19.0 以降で有効"},
+        {"ja", "バージョン san ten ichi yon の時点で", "バージョン 3.14 の時点で"},
+        // Dates said as dates are written back as dates.
+        {"zh", "于 er ling yi jiu nian san yue ba ri 发布", "于 2019年3月8日 发布"},
+        {"zh", "自 yi jiu jiu jiu nian 起", "自 1999年 起"},
+        {"ja", "ni sen juu hachi nen yon gatsu juu yokka に修正", "2018年4月14日 に修正"},
+        {"ja", "締切は ni sen ni juu nen roku gatsu tsuitachi です", "締切は 2020年6月1日 です"},
+        {"ja", "残り juu ni 件、 ni sen nen 以降", "残り 12 件、 2000年 以降"},
         // Words said otherwise than the language says a number stay words.
         {"zh", "有 bai 个", "有 bai 个"},
         {"zh", "有 yi shi 个", "有 yi shi 个"},
@@ -114,7 +140,38 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"zh", "取 wu 和 er", "取 5 和 2"},
         {"ja", "z = ichi または z = ni です", "z = 1 または z = 2 です"},
         {"ja", "r または ni: 右側の版", "r または 2: 右側の版"},
+        // The grammar route says the name's digits in characters.
+        {"zh", "er 或 e二：编辑然后使用右边的版本。", "er 或 e2：编辑然后使用右边的版本。"},
+        {"zh", "后缀 wu 或 mp三 都可以", "后缀 wu 或 mp3 都可以"},
+        // A word that is English as well stays English by its place: at the head of a
+        // help text's column, "zero" before a loanword, alone in brackets after a name
+        // when no particle follows.
+        {"zh", "si         接受可选的单字符后缀：", "si         接受可选的单字符后缀："},
+        {"ja", "ni      右側の版を使う", "ni      右側の版を使う"},
+        {"ja", "新しい zero セクションを取得できません: %s", "新しい zero セクションを取得できません: %s"},
+        {"ja", "各行のオフセットを MARGIN (zero) 個のスペースとする。", "各行のオフセットを MARGIN (zero) 個のスペースとする。"},
+        {"ja", "もし SIGNAL_SPEC が EXIT (zero) の場合", "もし SIGNAL_SPEC が EXIT (0) の場合"},
+        {"ja", "全部で go ページあります", "全部で 5 ページあります"},
+        {"ja", "zero インチ", "0 インチ"},
+        {"zh", "timeconfig(ba) 也是用的这种方法", "timeconfig(8) 也是用的这种方法"},
+        {"ja", "行番号を付ける。その際には DIGITS (go) 桁とし", "行番号を付ける。その際には DIGITS (5) 桁とし"},
+        // An address spelled character by character is written back as one word.
+        {"zh", "请发送到 b u g s at e x a m p l e dian o r g 谢谢", "请发送到 bugs@example.org 谢谢"},
+        {"zh", "作者 (l i xia hua xian w e i at c o r p gang m a i l dian n e t)", "作者 (li_wei@corp-mail.net)"},
+        {"zh", "镜像 h t t p mao hao xie gang xie gang f t p dian d e b i a n dian o r g xie gang",
+         "镜像 http://ftp.debian.org/"},
+        {"ja", "t a r o atto h o s t ni dotto e x a m p l e dotto c o m まで", "taro@host2.example.com まで"},
+        {"ja", "u s e r chiruda ichi atto a haifen b dotto n e t へ", "user~1@a-b.net へ"},
+        // Letters that spell no address stay apart, and so do their digits' words.
+        {"zh", "选项 a 或 b 都可以", "选项 a 或 b 都可以"},
+        {"zh", "x dian y 不是地址", "x dian y 不是地址"},
+        {"ja", "a atto 記号", "a atto 記号"},
         {"zh", "san shi er", "san shi er"},
+        // Without the script, only a manual page's section glued to its name is a digit.
+        {"zh", "See also crontab(wu) and cron(ba).", "See also crontab(5) and cron(8)."},
+        {"ja", "See open(ni), read(ni) and write(ni).", "See open(2), read(2) and write(2)."},
+        {"zh", "the value (yi) is ignored", "the value (yi) is ignored"},
+        {"ja", "call foo(zero) first", "call foo(zero) first"},
         {"zh", "x_yi 和 yi-er 中", "x_yi 和 yi-er 中"},
         {"hi", "कुल do hazaar paanch sau फ़ाइलें", "कुल 2500 फ़ाइलें"},
         {"hi", "painsath hazaar paanch sau paintees बाइट", "65535 बाइट"},
@@ -136,7 +193,11 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"ja", "残り 12 件のタスク"},          {"ja", "1024件のレコード"}, {"ja", "ディスクの75%を使用中"},
         {"ja", "バージョン 2.5 を公開"},        {"ja", "100件ごとに確認"},
         {"zh", "气温是25°C。"},               {"zh", "我付了¥500。"},     {"ja", "¥500を払った。"},
-        {"ja", "気温は25°Cです。"},
+        {"ja", "気温は25°Cです。"},             {"zh", "本版本于2019年3月8日发布"}, {"ja", "2005年1月1日から有効"},
+        {"zh", "最后修改于2015年12月"},        {"zh", "升级到 3.10.1 之后"},   {"ja", "Python 3.11.4 が必要です"},
+        {"ja", "IP アドレス 172.16.0.1 を使う"}, {"zh", "联系 (admin@mail.host.cn) 获取帮助"},
+        {"ja", "問い合わせは support@example.jp までお願いします"},
+        {"zh", "拒绝变更: $1"},                 {"zh", "总计 $5.50 元"},          {"ja", "値段 £12"},
         {"hi", "कुल 2500 फ़ाइलें मिलीं"},      {"hi", "संस्करण 5.1 उपलब्ध है"}, {"hi", "कुल 1200000 उपयोगकर्ता"},
     };
     for (const auto& [lang, written] : cases) {

@@ -164,6 +164,19 @@ constexpr ChainLink jaTn[] = {
     {"tn::ja::telephone", &tn::ja::telephone::parse, 78},  {"tn::ja::ordinal", &tn::ja::ordinal::parse, 75},
     {"tn::ja::decimal", &tn::ja::decimal::parse, 73},      {"tn::ja::cardinal", &tn::ja::cardinal::parse, 70},
 };
+// A sentence's windows read a version or address by its groups first ("2.6.25"), where
+// the cardinal tagger would join their digits into one number; the whitelist, money,
+// measure, date and time taggers still read their own forms before it.
+constexpr std::array<ChainLink, 11> withDottedGroups(const ChainLink (&chain)[10], ChainLink dotted) {
+    std::array<ChainLink, 11> out{};
+    for (std::size_t i = 0, o = 0; i < 10; ++i) {
+        out[o++] = chain[i];
+        if (i == 4) out[o++] = dotted;
+    }
+    return out;
+}
+constexpr auto zhTnWindow = withDottedGroups(zhTn, {"tn::zh::dotted_groups", &tn::zh::decimal::parse_dotted_groups, 83});
+constexpr auto jaTnWindow = withDottedGroups(jaTn, {"tn::ja::dotted_groups", &tn::ja::decimal::parse_dotted_groups, 83});
 
 }  // namespace
 
@@ -225,9 +238,9 @@ std::string digitsBesideCjk(std::string_view sentence, const TnLanguage::PieceRe
     return tn::speak_digits_beside_cjk(read(sentence), &wholeSpanOf<Chain>);
 }
 
-constexpr TnLanguage chinese{"zh", &wholeSpanOf<zhTn>, &windowOf<zhTn>, tnScanner, nullptr, &digitsBesideCjk<zhTn>};
+constexpr TnLanguage chinese{"zh", &wholeSpanOf<zhTn>, &windowOf<zhTnWindow>, tnScanner, nullptr, &digitsBesideCjk<zhTn>};
 constexpr TnLanguage hindi = chainLanguage<hiTn>("hi");
-constexpr TnLanguage japanese{"ja", &wholeSpanOf<jaTn>, &windowOf<jaTn>, tnScanner, nullptr, &digitsBesideCjk<jaTn>};
+constexpr TnLanguage japanese{"ja", &wholeSpanOf<jaTn>, &windowOf<jaTnWindow>, tnScanner, nullptr, &digitsBesideCjk<jaTn>};
 
 }  // namespace
 

@@ -31,7 +31,7 @@ constexpr LatinNumberWord scales[] = {
 
 std::string write_romanised_numbers(std::string_view text) {
     static const LatinNumberWords romanised{wordsBelowHundred(), places, scales, "rhin", "dashmlav", "", "", "pratishat",
-                                            &tn::hi::number_to_words, &isDevanagari, {}};
+                                            &tn::hi::number_to_words, &isDevanagari, {}, nullptr};
     return write_latin_numbers(text, romanised);
 }
 

@@ -29,6 +29,8 @@ std::size_t find(std::span<const char32_t> text, char32_t c, std::size_t from) {
 }  // namespace
 
 bool is_kanji_numeral(char32_t c) {
+    // Every numeral but 〇 is a CJK ideograph: Latin letters and kana are none, at once.
+    if (c < U'一' && c != U'〇') return false;
     switch (c) {
     case U'十': case U'百': case U'千': case U'万': case U'億': case U'兆':
         return true;

@@ -1,7 +1,10 @@
 #include "verbalith/itn/ja/romaji_numbers.hpp"
 
 #include "verbalith/itn/shared/latin_numbers.hpp"
+#include "verbalith/itn/shared/spelled_addresses.hpp"
+#include "verbalith/itn/ja/cardinal.hpp"
 #include "verbalith/tn/shared/cjk_digits.hpp"
+#include "verbalith/tn/ja/electronic.hpp"
 #include "verbalith/tn/ja/number_words.hpp"
 
 namespace verbalith::itn::ja {
@@ -15,15 +18,22 @@ constexpr LatinNumberWord places[] = {{"juu", 10},      {"hyaku", 100},   {"sanb
 constexpr LatinNumberWord scales[] = {{"man", 10'000}, {"oku", 100'000'000}};
 
 // What the written-to-spoken side says for a yen sign before a number and a degree sign after it.
-constexpr LatinSignWord signs[] = {{"en", "\xc2\xa5", ""}, {"do", "", "\xc2\xb0" "C"}};
+constexpr LatinSignWord signs[] = {{"en", "\xc2\xa5", ""}, {"doru", "$", ""}, {"yuuro", "\xe2\x82\xac", ""},
+                                   {"pondo", "\xc2\xa3", ""}, {"do", "", "\xc2\xb0" "C"}};
+
+constexpr LatinNumberWord days[] = {{"tsuitachi", 1}, {"futsuka", 2},  {"mikka", 3},      {"yokka", 4},    {"itsuka", 5},
+                                    {"muika", 6},     {"nanoka", 7},   {"youka", 8},      {"kokonoka", 9}, {"tooka", 10},
+                                    {"juu yokka", 14}, {"hatsuka", 20}, {"ni juu yokka", 24}};
+constexpr LatinDateWords dates{"nen", "gatsu", "nichi", "dai", false, days};
 
 const LatinNumberWords romaji{digits, places, scales, "mainasu", "ten", "dai", "", "paasento", &tn::ja::number_to_words,
-                                &tn::is_cjk_character, signs};
+                                &tn::is_cjk_character, signs, &cardinal::is_kanji_numeral, &dates};
 
 }  // namespace
 
 std::string write_romaji_numbers(std::string_view text) {
-    return write_latin_numbers(text, romaji);
+    // Addresses first: the digits spelled in them are no numbers of their own.
+    return write_latin_numbers(write_spelled_addresses(text, tn::ja::electronic::words(), " atto "), romaji);
 }
 
 }  // namespace verbalith::itn::ja

@@ -44,8 +44,18 @@ const LatinSignWord* signWord(const LatinNumberWords& l, std::string_view w) {
     return nullptr;
 }
 
+bool isDateWord(const LatinNumberWords& l, std::string_view w) {
+    if (l.dates == nullptr || w.empty()) return false;
+    const LatinDateWords& d = *l.dates;
+    if (w == d.year || w == d.month || w == d.day) return true;
+    // A day's own reading of one word; one of more words ends in such a word ("juu yokka"),
+    // and the words before it are number words anyway.
+    return std::any_of(d.days.begin(), d.days.end(), [&](const LatinNumberWord& day) { return day.word == w; });
+}
+
 bool isNumberWord(const LatinNumberWords& l, std::string_view w) {
-    return signWord(l, w) || valueIn(l.digits, w) || valueIn(l.places, w) || valueIn(l.scales, w) || w == l.minus || w == l.point ||
+    // The decade's word counts only after a year ("nian dai"); Japanese says ordinals with it.
+    return signWord(l, w) || isDateWord(l, w) || (l.dates != nullptr && w == l.dates->decade) || valueIn(l.digits, w) || valueIn(l.places, w) || valueIn(l.scales, w) || w == l.minus || w == l.point ||
            w == l.ordinal || (!l.percentAfter.empty() && w == l.percentAfter) || inPhrase(l.percentBefore, w);
 }
 
@@ -193,6 +203,84 @@ std::optional<std::pair<std::string, std::size_t>> numberAt(const LatinNumberWor
     return std::pair{std::move(written), k};
 }
 
+// Three whole numbers or more joined by the point word, each said whole ("er dian liu
+// dian er shi wu"): a version or address, "2.6.25"; nothing for anything else.
+std::optional<std::string> dottedGroups(const LatinNumberWords& l, std::span<const Word> words) {
+    std::string written;
+    std::size_t groups = 0;
+    for (std::size_t at = 0; at <= words.size();) {
+        std::size_t end = at;
+        while (end < words.size() && words[end].text != l.point) ++end;
+        const auto whole = wholeNumber(l, words.subspan(at, end - at));
+        if (end == at || !whole || whole->second != end - at) return std::nullopt;
+        if (groups++ > 0) written += '.';
+        written += std::to_string(whole->first);
+        at = end + 1;
+    }
+    if (groups < 3) return std::nullopt;
+    return written;
+}
+
+// The words [from, the first `marker` after) read as one whole number: (value, index
+// of the marker).
+std::optional<std::pair<std::int64_t, std::size_t>> numberBefore(const LatinNumberWords& l, std::span<const Word> words,
+                                                                 std::size_t from, std::string_view marker) {
+    std::size_t at = from;
+    while (at < words.size() && words[at].text != marker) ++at;
+    if (at == from || at == words.size()) return std::nullopt;
+    const auto whole = wholeNumber(l, words.subspan(from, at - from));
+    if (!whole || whole->second != at - from) return std::nullopt;
+    return std::pair{whole->first, at};
+}
+
+// A date at the start of the words, as written ("2018年4月17日", "1990年代", "4月1日") and
+// the words taken: a year, a month, a day after a month.
+std::optional<std::pair<std::string, std::size_t>> dateAt(const LatinNumberWords& l, std::span<const Word> words) {
+    if (l.dates == nullptr) return std::nullopt;
+    const LatinDateWords& d = *l.dates;
+    std::string written;
+    std::size_t k = 0;
+    if (d.yearDigitByDigit) {
+        std::string digits;
+        while (k < words.size() && digits.size() < 4) {
+            const std::optional<std::int64_t> v = valueIn(l.digits, words[k].text);
+            if (!v || *v > 9) break;
+            digits += static_cast<char>('0' + *v);
+            ++k;
+        }
+        if (!digits.empty() && k < words.size() && words[k].text == d.year) {
+            written = std::to_string(std::stoll(digits)) + "\xe5\xb9\xb4";  // 年
+            ++k;
+        } else {
+            k = 0;
+        }
+    } else if (const auto year = numberBefore(l, words, 0, d.year); year && year->first > 0) {
+        written = std::to_string(year->first) + "\xe5\xb9\xb4";
+        k = year->second + 1;
+    }
+    if (!written.empty() && k < words.size() && words[k].text == d.decade) return std::pair{written + "\xe4\xbb\xa3", k + 1};  // 代
+    const auto month = numberBefore(l, words, k, d.month);
+    if (!month || month->first < 1 || month->first > 12) {
+        if (written.empty()) return std::nullopt;
+        return std::pair{written, k};
+    }
+    written += std::to_string(month->first) + "\xe6\x9c\x88";  // 月
+    k = month->second + 1;
+    for (const LatinNumberWord& day : d.days) {
+        std::size_t at = 0, taken = 0;
+        while (k + taken < words.size() && day.word.compare(at, words[k + taken].text.size(), words[k + taken].text) == 0) {
+            at += words[k + taken].text.size();
+            ++taken;
+            if (at == day.word.size() || day.word[at] != ' ') break;
+            ++at;
+        }
+        if (at == day.word.size()) return std::pair{written + std::to_string(day.value) + "\xe6\x97\xa5", k + taken};  // 日
+    }
+    if (const auto day = numberBefore(l, words, k, d.day); day && day->first >= 1 && day->first <= 31)
+        return std::pair{written + std::to_string(day->first) + "\xe6\x97\xa5", day->second + 1};
+    return std::pair{written, k};
+}
+
 bool isAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -295,16 +383,80 @@ bool besideEnglishWord(const LatinNumberWords& l, std::string_view text, std::si
         while (at < text.size() && text[at] == ' ') ++at;
         std::size_t nameEnd = at;
         while (nameEnd < text.size() && isAsciiLetter(text[nameEnd])) ++nameEnd;
-        return nameEnd > at && nameEnd < text.size() && isDigit(text[nameEnd]) &&
-               !isNumberWord(l, text.substr(at, nameEnd - at));
+        if (nameEnd == at || nameEnd == text.size() || isNumberWord(l, text.substr(at, nameEnd - at))) return false;
+        if (isDigit(text[nameEnd])) return true;
+        // The grammar route says a name's digits in the script ("e二").
+        std::size_t next = nameEnd;
+        return l.numeral != nullptr && static_cast<unsigned char>(text[nameEnd]) >= 0x80 &&
+               l.numeral(platform::unicode::decodeNext(text, next));
     }
     return false;
+}
+
+bool isKatakana(char32_t c) {
+    return c >= 0x30A1 && c <= 0x30FA;
+}
+
+bool isHiragana(char32_t c) {
+    return c >= 0x3041 && c <= 0x309F;
+}
+
+bool beforeKatakanaUnit(std::string_view text, std::size_t at) {
+    static constexpr std::string_view units[] = {"ページ", "バイト", "ビット", "インチ", "センチ", "ミリ", "メートル",
+                                                 "キロ",   "グラム", "ドット", "ポイント", "ピクセル", "パーセント"};
+    while (at < text.size() && text[at] == ' ') ++at;
+    return std::any_of(std::begin(units), std::end(units), [&](std::string_view u) { return text.substr(at, u.size()) == u; });
+}
+
+// Where a lone number word is a word of the text by its place:
+// - set apart by two spaces or more, as the head of a column of a help text ("si
+//   接受可选的单字符后缀"), which the other direction never writes;
+// - "zero" before a loanword in katakana, which it qualifies ("新しい zero セクション"),
+//   unless the loanword is a unit that counts ("0 インチ");
+// - "zero" alone in brackets after a Latin word, with a character that is no kana after
+//   the brackets: the word tells the name's value ("MARGIN (zero) 個のスペース"), while a
+//   number there goes on with a particle ("EXIT (0) の場合").
+bool englishByItsPlace(const LatinNumberWords& l, std::string_view text, std::size_t begin, std::size_t end) {
+    if (text.substr(end, 2) == "  " || (begin >= 2 && text.substr(begin - 2, 2) == "  ")) return true;
+    if (text.substr(begin, end - begin) != "zero") return false;
+    const auto nextCharacter = [&](std::size_t at) -> char32_t {
+        while (at < text.size() && text[at] == ' ') ++at;
+        return at < text.size() ? platform::unicode::decodeNext(text, at) : 0;
+    };
+    if (isKatakana(nextCharacter(end)) && !beforeKatakanaUnit(text, end)) return true;
+    if (begin == 0 || end == text.size() || text[begin - 1] != '(' || text[end] != ')') return false;
+    std::size_t b = begin - 1;
+    while (b > 0 && text[b - 1] == ' ') --b;
+    if (b == 0 || !isAsciiLetter(text[b - 1])) return false;
+    const char32_t after = nextCharacter(end + 1);
+    return l.ofScript(after) && !isHiragana(after) && !isKatakana(after);
+}
+
+// A text without a character of the language's script is English or code, whose words
+// stay; only the section of a manual page glued to its name ("fork(er)", "boot(qi)") is
+// a digit word there: no English word stands alone in that place.
+std::string writeManualSections(std::string_view text, const LatinNumberWords& l) {
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t open = text.find('('); open != std::string_view::npos; open = text.find('(', open + 1)) {
+        if (open == 0 || !(joinsWord(text[open - 1]) && text[open - 1] != '\'' && text[open - 1] != '=')) continue;
+        const std::size_t close = text.find(')', open + 1);
+        if (close == std::string_view::npos) break;
+        const std::optional<std::int64_t> section = valueIn(l.digits, text.substr(open + 1, close - open - 1));
+        if (!section || *section < 1 || *section > 9) continue;
+        out.append(text, copied, open + 1 - copied);
+        out += static_cast<char>('0' + *section);
+        copied = close;
+    }
+    if (copied == 0) return std::string(text);
+    out.append(text, copied);
+    return out;
 }
 
 }  // namespace
 
 std::string write_latin_numbers(std::string_view text, const LatinNumberWords& l) {
-    if (!hasScript(text, l.ofScript)) return std::string(text);
+    if (!hasScript(text, l.ofScript)) return writeManualSections(text, l);
     // The words of lower-case letters that stand apart and are number words, in order.
     std::vector<Word> words;
     for (std::size_t i = 0; i < text.size();) {
@@ -329,15 +481,50 @@ std::string write_latin_numbers(std::string_view text, const LatinNumberWords& l
         while (runEnd < words.size() && words[runEnd].begin == words[runEnd - 1].end + 1 &&
                text[words[runEnd - 1].end] == ' ')
             ++runEnd;
-        const std::span<const Word> run(words.data() + k, runEnd - k);
+        const auto write = [&](std::span<const Word> part, const std::string& written) {
+            out.append(text, copied, part[0].begin - copied);
+            out += written;
+            copied = part.back().end;
+        };
         // The other direction sets a number apart from the next: a run that is not one
         // number whole ("yi shi") is no number it said.
-        if (const auto number = numberAt(l, run); number && number->second == run.size() &&
-                                                  (run.size() > 1 || (!besideEnglishWord(l, text, run[0].begin, run[0].end) &&
-                                                                     !englishInItsPlace(l, text, run[0].begin, run[0].end)))) {
-            out.append(text, copied, run[0].begin - copied);
-            out += number->first;
-            copied = run.back().end;
+        // An amount ends at its sign word ("yi meiyuan er meiyuan": $1 $2); any other number
+        // takes the run whole.
+        const auto readNumber = [&](std::span<const Word> run) {
+            if (const auto dotted = run.size() >= 5 ? dottedGroups(l, run) : std::nullopt) return write(run, *dotted);
+            while (!run.empty()) {
+                const auto number = numberAt(l, run);
+                if (!number) return;
+                if (number->second < run.size() && signWord(l, run[number->second - 1].text)) {
+                    write(run.first(number->second), number->first);
+                    run = run.subspan(number->second);
+                    continue;
+                }
+                if (number->second == run.size() &&
+                    (run.size() > 1 || (!besideEnglishWord(l, text, run[0].begin, run[0].end) &&
+                                        !englishInItsPlace(l, text, run[0].begin, run[0].end) &&
+                                        !englishByItsPlace(l, text, run[0].begin, run[0].end))))
+                    write(run, number->first);
+                return;
+            }
+        };
+        const std::span<const Word> run(words.data() + k, runEnd - k);
+        if (std::none_of(run.begin(), run.end(), [&](const Word& w) { return isDateWord(l, w.text); })) {
+            readNumber(run);
+        } else {
+            // Dates, and the numbers between the words of a date that are none.
+            std::size_t j = 0;
+            while (j < run.size()) {
+                if (const auto date = dateAt(l, run.subspan(j))) {
+                    write(run.subspan(j, date->second), date->first);
+                    j += date->second;
+                    continue;
+                }
+                std::size_t partEnd = j;
+                while (partEnd < run.size() && !isDateWord(l, run[partEnd].text)) ++partEnd;
+                if (partEnd > j) readNumber(run.subspan(j, partEnd - j));
+                j = std::max(partEnd, j + 1);
+            }
         }
         k = runEnd;
     }

@@ -24,6 +24,16 @@ struct LatinSignWord {
     std::string_view before, after;  // the sign written before or after the digits
 };
 
+// How the language's dates are said: "er ling yi ba nian si yue shi qi ri" (the year's
+// digits one by one), "ni sen juu hachi nen yon gatsu tsuitachi" (days of their own).
+struct LatinDateWords {
+    std::string_view year, month, day, decade;  // after the year, month, day, decade's year
+    bool yearDigitByDigit;
+    // Readings of their own ("yokka" 4, "juu yokka" 14); the last word of each reading of
+    // more words is itself the reading of a day.
+    std::span<const LatinNumberWord> days;
+};
+
 struct LatinNumberWords {
     std::span<const LatinNumberWord> digits;  // 0 to 9
     std::span<const LatinNumberWord> places;  // within a group: tens, hundreds, thousands
@@ -36,6 +46,8 @@ struct LatinNumberWords {
     std::string (*speak)(std::int64_t n);     // how the language says n
     bool (*ofScript)(char32_t c);             // a character of the language's own script
     std::span<const LatinSignWord> signs;     // words after a number that are a sign
+    bool (*numeral)(char32_t c) = nullptr;    // a digit in the script, as a name's digits may be written
+    const LatinDateWords* dates = nullptr;    // dates written back as 2018年4月17日
 };
 
 // The text with every such number in digits; a text without a character of the

@@ -147,6 +147,8 @@ std::optional<int> zh_digit_value(char32_t c) {
 }
 
 bool is_zh_numeral_char(char32_t c) {
+    // Every numeral but 〇 is a CJK ideograph: Latin letters, kana and marks are none, at once.
+    if (c < U'一' && c != U'〇') return false;
     if (zh_digit_value(c) || isLargeUnit(c)) return true;
     return std::any_of(std::begin(places), std::end(places),
                        [c](const Place& p) { return c == p.ordinary || c == p.financial; });
@@ -257,10 +259,11 @@ bool afterAnyOrAnother(char32_t previous) {
     return previous == U'任' || previous == U'另';
 }
 
-// 上一 the previous, 下一 the next (上一次, 下一行, 下一步), unless a number goes on
-// (向下一百米, down a hundred metres).
+// 上一 the previous, 下一 the next (上一次, 下一行, 下一步), and after a word that points
+// at one (这一点 this point, 那一天, 每一行 every line, 某一 a certain, 哪一), unless a
+// number goes on (向下一百米, down a hundred metres; 每一百米).
 bool afterUpOrDown(char32_t previous) {
-    return previous == U'上' || previous == U'下';
+    return std::u32string_view(U"上下这這那每某哪").find(previous) != std::u32string_view::npos;
 }
 
 bool beforeNoNumeral(std::string_view rest) {
@@ -318,6 +321,9 @@ const FixedWords& fixedWords() {
         {"一", {}, &beforeNoNumeral, &afterUpOrDown},
         // Zero-width, zero-length, reset to zero, all zeros; a list (一览表).
         {"零宽"}, {"零寬"}, {"零长"}, {"零長"}, {"清零"}, {"归零"}, {"歸零"}, {"全零"}, {"一览"}, {"一覽"},
+        // A verb said twice around 一, "give it a try": no one of anything.
+        {"试一试"}, {"試一試"}, {"看一看"}, {"想一想"}, {"等一等"}, {"听一听"}, {"聽一聽"}, {"说一说"}, {"說一說"},
+        {"问一问"}, {"找一找"}, {"查一查"}, {"比一比"}, {"动一动"}, {"走一走"}, {"谈一谈"}, {"读一读"}, {"算一算"},
     };
     return table;
 }
@@ -326,9 +332,9 @@ const FixedWords& fixedWords() {
 
 namespace {
 
-// "二元运算符" a binary operator, "三元组" a triple: no amount of yuan.
+// "二元运算符" a binary operator, "三元组" a triple, "一元素" one element: no amount of yuan.
 bool beforeMathNoun(std::string_view rest) {
-    static constexpr std::string_view nouns[] = {"组", "組", "运算", "運算", "函数", "函數", "操作", "关系", "關係", "方程"};
+    static constexpr std::string_view nouns[] = {"组", "組", "运算", "運算", "函数", "函數", "操作", "关系", "關係", "方程", "素"};
     return std::any_of(std::begin(nouns), std::end(nouns), [&](std::string_view noun) { return rest.starts_with(noun); });
 }
 
@@ -355,12 +361,13 @@ bool qualifiedByLittle(char32_t previous) {
 
 const FixedWords& fixed_words_of_every_pass() {
     // The ordinal, money and time passes would read these before the last pass could keep
-    // them: a third party (but 第三方面, the third aspect), the yuan of a math term, "a
-    // little" after the word it qualifies (快一点 a bit faster, not 下午一点 one o'clock).
+    // them: a third party (but 第三方面, the third aspect), the yuan of a math term, nonzero
+    // (非零元素, no zero yuan), "a little" after the word it qualifies (快一点 a bit faster,
+    // not 下午一点 one o'clock), "this point" (这一点).
     static const FixedWords table = {
         {"一年之计"}, {"三方", "面", nullptr, &afterOrdinalPrefix}, {"一元", {}, &beforeMathNoun},
-        {"二元", {}, &beforeMathNoun}, {"三元", {}, &beforeMathNoun},
-        {"一点", {}, &littleAfter, &qualifiedByLittle},
+        {"二元", {}, &beforeMathNoun}, {"三元", {}, &beforeMathNoun}, {"非零"},
+        {"一点", {}, &littleAfter, &qualifiedByLittle}, {"一点", {}, &littleAfter, &afterUpOrDown},
     };
     return table;
 }

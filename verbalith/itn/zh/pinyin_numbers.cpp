@@ -1,7 +1,10 @@
 #include "verbalith/itn/zh/pinyin_numbers.hpp"
 
 #include "verbalith/itn/shared/latin_numbers.hpp"
+#include "verbalith/itn/shared/spelled_addresses.hpp"
+#include "verbalith/itn/zh/cardinal.hpp"
 #include "verbalith/tn/shared/cjk_digits.hpp"
+#include "verbalith/tn/zh/electronic.hpp"
 #include "verbalith/tn/zh/number_words.hpp"
 
 namespace verbalith::itn::zh {
@@ -15,15 +18,19 @@ constexpr LatinNumberWord scales[] = {{"wan", 10'000}, {"yi", 100'000'000}, {"zh
                                       {"jing", 10'000'000'000'000'000}};
 
 // What the written-to-spoken side says for a yen sign before a number and a degree sign after it.
-constexpr LatinSignWord signs[] = {{"yuan", "\xc2\xa5", ""}, {"sheshidu", "", "\xc2\xb0" "C"}};
+constexpr LatinSignWord signs[] = {{"yuan", "\xc2\xa5", ""},   {"meiyuan", "$", ""}, {"ouyuan", "\xe2\x82\xac", ""},
+                                   {"yingbang", "\xc2\xa3", ""}, {"sheshidu", "", "\xc2\xb0" "C"}};
+
+constexpr LatinDateWords dates{"nian", "yue", "ri", "dai", true, {}};
 
 const LatinNumberWords pinyin{digits, places, scales, "fu", "dian", "di", "bai fen zhi", "", &tn::zh::number_to_words,
-                                &tn::is_cjk_character, signs};
+                                &tn::is_cjk_character, signs, &cardinal::is_zh_numeral_char, &dates};
 
 }  // namespace
 
 std::string write_pinyin_numbers(std::string_view text) {
-    return write_latin_numbers(text, pinyin);
+    // Addresses first: the digits spelled in them are no numbers of their own.
+    return write_latin_numbers(write_spelled_addresses(text, tn::zh::electronic::words(), " at "), pinyin);
 }
 
 }  // namespace verbalith::itn::zh

@@ -72,6 +72,38 @@ constexpr std::string_view ordinalMark = "\xe7\xac\xac";  // 第
 constexpr std::string_view currencySigns[] = {"\xc2\xa5", "\xef\xbf\xa5"};  // ¥ ￥
 constexpr std::string_view degreeSigns[] = {"\xc2\xb0" "C", "\xe2\x84\x83"};  // °C ℃
 
+std::size_t digitsFrom(std::string_view text, std::size_t at) {
+    std::size_t end = at;
+    while (end < text.size() && isAsciiDigit(text[end])) ++end;
+    return end - at;
+}
+
+// The end of a date written at `at` with its characters ("2018年4月17日", "2018年",
+// "4月17日"), or `at` when none stands there. A day counted with 号, a month or day with
+// a leading zero ("03月03日") and a date of digits and separators ("2018-04-17") are left
+// to the numbers alone: the other direction writes a date said as a date in one way.
+std::size_t dateEnd(std::string_view text, std::size_t at) {
+    constexpr std::string_view year = "年", month = "月", day = "日";
+    const auto marked = [&](std::size_t from, std::size_t most, std::string_view marker) -> std::size_t {
+        const std::size_t n = digitsFrom(text, from);
+        if (n == 0 || n > most || text.substr(from + n, marker.size()) != marker) return 0;
+        if (n > 1 && text[from] == '0') return 0;
+        return n + marker.size();
+    };
+    std::size_t end = at;
+    if (const std::size_t y = marked(end, 4, year)) {
+        // "90年代" names a decade, said as its number.
+        if (text.substr(end + y, 3) == "代") return at;
+        end += y;
+    }
+    if (const std::size_t m = marked(end, 2, month)) {
+        end += m;
+        if (const std::size_t d = marked(end, 2, day)) end += d;
+        else if (end - m == at) return at;  // a month alone is a count of months
+    }
+    return end;
+}
+
 }  // namespace
 
 bool is_cjk_character(char32_t c) {
@@ -88,6 +120,26 @@ std::string speak_digits_beside_cjk(std::string_view sentence,
         if (!isAsciiDigit(sentence[i])) {
             ++i;
             continue;
+        }
+        // A date written into the text is said by the date reading of the chain, as a
+        // date set apart would be ("在2018年4月17日"), not number by number.
+        if (const std::size_t date = dateEnd(sentence, i); date > i) {
+            const char32_t before = characterBefore(sentence, i), after = characterAt(sentence, date);
+            std::optional<std::string> said;
+            if (!bindsNumber(before) && !bindsNumber(after) && (is_cjk_character(before) || is_cjk_character(after)))
+                said = speak(sentence.substr(i, date - i));
+            // Only a reading wholly in words: one that kept a character or a digit did not
+            // read the date.
+            if (said && std::all_of(said->begin(), said->end(), [](char c) {
+                    return (c >= 'a' && c <= 'z') || c == ' ';
+                })) {
+                out.append(sentence, copied, i - copied);
+                if (!out.empty() && out.back() != ' ') out += ' ';
+                out += *said;
+                if (date < sentence.size() && sentence[date] != ' ') out += ' ';
+                copied = i = date;
+                continue;
+            }
         }
         std::size_t end = i;
         while (end < sentence.size() && isAsciiDigit(sentence[end])) ++end;

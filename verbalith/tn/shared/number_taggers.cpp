@@ -99,6 +99,27 @@ std::optional<std::string> parse_cardinal(std::string_view span, const CardinalS
     return negative ? std::string(style.negative) + words : words;
 }
 
+std::optional<std::string> parse_dotted_groups(std::string_view span, NumberSpeller speak, std::string_view point) {
+    // Asked of every window of a sentence: most begin with no digit at all.
+    if (span.empty() || !((span[0] >= '0' && span[0] <= '9') || span[0] == ' ')) return std::nullopt;
+    const std::string_view t = trim(span);
+    std::string out;
+    std::size_t groups = 0;
+    for (std::size_t at = 0;;) {
+        std::size_t end = at;
+        while (end < t.size() && t[end] >= '0' && t[end] <= '9') ++end;
+        constexpr std::size_t longestGroup = 9;
+        if (end == at || end - at > longestGroup || (t[at] == '0' && end - at > 1)) return std::nullopt;
+        if (groups++ > 0) out += point;
+        out += speak(*parse_int64_digits(t.substr(at, end - at)));
+        if (end == t.size()) break;
+        if (t[end] != '.') return std::nullopt;
+        at = end + 1;
+    }
+    if (groups < 3) return std::nullopt;
+    return out;
+}
+
 std::optional<std::string> parse_decimal(std::string_view span, const DecimalStyle& style) {
     const std::string_view trimmed = trim(span);
     if (trimmed.empty()) return std::nullopt;

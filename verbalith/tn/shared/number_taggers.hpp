@@ -57,6 +57,11 @@ std::optional<std::string> parse_cardinal(std::string_view span, const CardinalS
 // part may be grouped ("1.234,5").
 std::optional<std::string> parse_decimal(std::string_view span, const DecimalStyle& style);
 
+// A version or address of three groups of digits or more joined by single "." ("2.6.25",
+// "192.168.1.1"), each group said as a number with `point` between them (" dian "), so
+// no group runs into the next; a group with a leading zero is not taken.
+std::optional<std::string> parse_dotted_groups(std::string_view span, NumberSpeller speak, std::string_view point);
+
 using WhitelistTable = std::unordered_map<std::string_view, std::string_view>;
 
 // The value of the trimmed span in the table, exact and case-sensitive.

@@ -19,4 +19,8 @@ std::optional<std::string> parse(std::string_view span) {
     return parse_decimal(span, style);
 }
 
+std::optional<std::string> parse_dotted_groups(std::string_view span) {
+    return tn::parse_dotted_groups(span, &number_to_words, " dian ");
+}
+
 }  // namespace verbalith::tn::zh::decimal
