@@ -33,7 +33,7 @@ bool isEdgeMark(char c) {
            c == ';';
 }
 
-struct Token {
+struct SpelledToken {
     std::size_t begin, end;  // the word without its edge marks
     std::size_t outerBegin, outerEnd;
 };
@@ -53,7 +53,7 @@ std::string write_spelled_addresses(std::string_view text, const tn::ElectronicW
     // The longest spelling first: "xie gang" is "/" before "gang" is "-".
     std::stable_sort(symbols.begin(), symbols.end(), [](const Symbol& a, const Symbol& b) { return a.words.size() > b.words.size(); });
 
-    std::vector<Token> tokens;
+    std::vector<SpelledToken> tokens;
     for (std::size_t i = 0; i < text.size();) {
         if (text[i] == ' ') {
             ++i;
@@ -61,7 +61,7 @@ std::string write_spelled_addresses(std::string_view text, const tn::ElectronicW
         }
         std::size_t end = i;
         while (end < text.size() && text[end] != ' ') ++end;
-        Token t{i, end, i, end};
+        SpelledToken t{i, end, i, end};
         while (t.begin < t.end && isEdgeMark(text[t.begin])) ++t.begin;
         while (t.end > t.begin && isEdgeMark(text[t.end - 1])) --t.end;
         tokens.push_back(t);
