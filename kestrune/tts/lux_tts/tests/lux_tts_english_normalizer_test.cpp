@@ -40,6 +40,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, LuxTtsNormalize, testing::Values(
     NormalizeCase{"7/32", " seven thirty-seconds "},
     NormalizeCase{"3.14", " three  point one four "},
     NormalizeCase{"stardate 2715.2", "stardate  twenty-seven fifteen  point two "},
+    // A version, a section or an address says "point" at each point, not a pause.
+    NormalizeCase{"Python 3.11.4", "Python  three  point one one point four "},
+    NormalizeCase{"gateway 192.168.1.254", "gateway  one hundred ninety-two  point one six eight point one point two five four "},
+    NormalizeCase{"Debian 12.4.0.", "Debian  twelve  point four point oh ."},
+    // Its revision after a hyphen is no range's end; a patch's number no date's year.
+    NormalizeCase{"1.2.5-1", "  one  point two point five  dash  one  "},
+    NormalizeCase{"8.2.0374:", "eight point two point zero three seven four:"},
     NormalizeCase{"12.5%", " twelve point five percent "},
     NormalizeCase{"21st", " twenty-first "},
     NormalizeCase{"2nd", " second "},
