@@ -1,5 +1,6 @@
 #include "kestrune/tts/shared/english_number_ranges.hpp"
 
+#include <algorithm>
 #include <optional>
 
 #include "kestrune/tts/shared/match_rewrite.hpp"
@@ -13,7 +14,12 @@ std::string EnglishNumberRanges::spell(std::string_view text, bool spaced) {
     return rewritingMatches(range, text, [spaced](const MatchGroups& groups) -> std::optional<std::string> {
         const bool hyphen = groups[2].empty();
         if (hyphen && groups[1].size() == 3 && groups[3].size() == 4) return std::nullopt;
-        const std::string range = std::string(groups[1]) + " to " + std::string(groups[3]);
+        // A hyphen after a version of two points or more is no range but the written dash
+        // before its revision (1.2.5-1, 2.4.19-1, 1.0.0-0.1); the readers after would take it
+        // for a minus or a date's.
+        const auto points = [](std::string_view side) { return std::count(side.begin(), side.end(), '.'); };
+        const bool revision = hyphen && (points(groups[1]) > 1 || points(groups[3]) > 1);
+        const std::string range = std::string(groups[1]) + (revision ? " dash " : " to ") + std::string(groups[3]);
         return spaced ? " " + range + " " : range;
     });
 }

@@ -125,9 +125,24 @@ std::string EnglishNumericDates::spell(std::string_view input, EnglishDialect di
         return std::string(text);
     // Day, month and year with one separator twice: 11/05/2026, 11.05.26, 11-05-2026; the word
     // before it, and a version's "v" (v1.10.12), say whether it is a date.
+    // Points between numbers whose last is four digits no year has (8.2.0374, 8.2.3402: an
+    // editor's patches, numbered on from its version), also before a colon, or before a hyphen
+    // and a revision (1.3.12-7, a package's version): a version's parts, the hyphen its dash.
+    static const Regex versionParts(
+        R"((?<![\p{L}\p{N}./:-])([0-9]{1,2})\.([0-9]{1,2})\.([0-9]{4}|[0-9]{2})(?:(-)(?=[0-9])|(?![\p{L}\p{N}]|[.,:-][0-9])))");
+    std::string patched;
+    if (text.find('.') != std::string_view::npos) {
+        patched = rewritingMatches(versionParts, text, [](const MatchGroups& g) -> std::optional<std::string> {
+            const bool revision = !g[4].empty();
+            const bool year = g[3].size() == 2 || (g[3][0] != '0' && parseStrictInteger(g[3]).value_or(0) <= 2099);
+            if (!revision && year) return std::nullopt;
+            return numberedParts(".", {g[1], g[2], g[3]}) + (revision ? " dash " : "");
+        });
+    }
+    const std::string_view dotted = patched.empty() ? text : std::string_view(patched);
     static const Regex full(
         R"((?:(?<![\p{L}\p{N}])(\p{L}+),?[ ]+)?(?<![\p{L}\p{N}./:-])([vV](?=[0-9]))?([0-9]{1,2})([/.-])([0-9]{1,2})\4([0-9]{4}|[0-9]{2})(?![\p{L}\p{N}/:-]|[.,][0-9]))");
-    std::string out = rewritingMatches(full, text, [&](const MatchGroups& g) -> std::optional<std::string> {
+    std::string out = rewritingMatches(full, dotted, [&](const MatchGroups& g) -> std::optional<std::string> {
         const std::string_view whole = g[0], word = g[1], version = g[2], separator = g[4];
         const std::size_t numberSize = version.size() + g[3].size() + g[5].size() + g[6].size() + 2;
         const std::string before(whole.substr(0, whole.size() - numberSize));

@@ -87,6 +87,33 @@ TEST(EnglishTextNormalizer, ReadsANumberRangeWithTo) {
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }
 
+// A hyphen after a version of two points is the dash before its revision, and four digits after
+// two points that no year has are a patch's number: neither a range nor a date.
+TEST(EnglishTextNormalizer, ReadsAVersionsRevisionAndPatchNumberAsParts) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"We shipped 3.2.1-4 to the archive.", "We shipped three point two point one dash four to the archive."},
+        {"The kernel 6.5.13-1 boots fine.", "The kernel six point five point thirteen dash one boots fine."},
+        {"It broke in 1.0.0-0.1 again.", "It broke in one point zero point zero dash zero point one again."},
+        {"- 9.1.0123: the cursor jumps", "- nine point one point zero one two three: the cursor jumps"},
+        {"They fixed it in 8.2.3795 today.", "They fixed it in eight point two point three thousand seven hundred ninety five today."},
+        // A year of four digits after two points stays a date, a range of decimals a range.
+        {"Released on 3.4.2021 at noon.", "Released on March fourth twenty twenty one at noon."},
+        {"Take 1.5-3 tablets.", "Take one point five to three tablets."},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
+// A number sign glued to the word it numbers is "number", as one after a space; the grammar reads
+// it as a name's "hash".
+TEST(EnglishTextNormalizer, ReadsANumberSignGluedToAWordAsNumber) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"This closes Bug#998877 at last.", "This closes Bug number nine nine eight eight seven seven at last."},
+        {"See issue#12 first.", "See issue number twelve first."},
+        {"(closes:Bug#62496)", "(closes:Bug number six two four nine six)"},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
 TEST(EnglishTextNormalizer, SpellsRomanListMarkers) {
     const NormalizeCase cases[] = {
         {"(iv)", "(four)"},
