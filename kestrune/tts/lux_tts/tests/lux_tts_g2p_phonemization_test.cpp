@@ -414,7 +414,7 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         {"The dept is closed.", "ðə dˈɛpt ˈɪz klˈoʊzd."},
         {"The doxygen documentation needs it.", "ðə dˈoʊksɪʤən dˌɑːkjəmɛntˈeɪʃən nˈiːdz ˈɪt."},
         {"The department replied.", "ðə dɪpˈɑːɹtmənt ɹɪplˈaɪd."},
-        {"The proverbs were nothin' special.", "ðə pɹˈoʊvəɹbz wəɹ nˈʌθɪn spˈɛʃəl."},
+        {"The proverbs were nothin' special.", "ðə pɹˈɑːvəɹbz wəɹ nˈʌθɪn spˈɛʃəl."},
         {"She said 'hello' and left.", "ʃˈiː sˈɛd həlˈoʊ ˈænd lˈɛft."},
         {"Rock 'n' roll never died.", "ɹˈɑːk ən ɹˈoʊl nˈɛvəɹ dˈaɪd."},
         {"Let 'em in, ma'am.", "lˈɛt əm ɪn, mˈæm."},
