@@ -360,6 +360,10 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         {"An individual guarantee from California.", "ˈæn ˌɪndəvˈɪʤəwəl ɡˌɛɹəntˈiː fɹˈʌm kˌæləfˈɔːɹnjə."},
         {"The coefficient for Europeans and soybean yields.",
          "ðə kˌoʊəfˈɪʃənt fˈɔːɹ jˌʊɹəpˈiːənz ˈænd sˈɔɪbˌiːn jˈiːldz."},
+        // Without such an ending, two unstressed syllables after the last stressed one, or a last
+        // vowel after it as in names from other languages, give it the main stress.
+        {"A rudimentary documentary on Yokohama and Nicaragua.",
+         "ə ɹˌuːdəmˈɛntəɹiː dˌɑːkjəmˈɛntəɹiː ˈɑːn jˌoʊkəhˈɑːmə ˈænd nˌɪkəɹˈɑːɡwə."},
         {"Although the picnic was overcrowded, it was fantastic.", "ˌɔːlðˈoʊ ðə pˈɪknˌɪk wˈɑːz ˌoʊvəɹkɹˈaʊdɪd, ˈɪt wˈɑːz fæntˈæstɪk."},
         {"Hello, world!", "həlˈoʊ, wˈɜːɹld!"},
         {"What's the weather like in Boston?", "wˈʌts ðə wˈɛðəɹ lˈaɪk ɪn bˈɑːstən?"},
