@@ -384,6 +384,9 @@ TEST(FrontEndSentences, EnglishCapitalsAmongLowerCaseWordsAreSpelled) {
         // ... and an initialism that is also a word stays letters beside one.
         {"Call IT SUPPORT if the printer jams.", "kˈɔl ˈI tˈi səpˈɔɹt ˈɪf ðə pɹˈɪntəɹ ʤˈæmz"},
         {"The WHO WARNING came late.", "ðə dˈʌbəlju ˈAʧ ˈO wˈɔɹnɪŋ kˈAm lˈAt"},
+        // An ID among other initialisms is still its letters, not the id.
+        {"Add the PCI ID of this USB board.", "ˈæd ðə pˈi sˈi ˈI ˈI dˈi ˈʌv ðˈɪs jˈu ˈɛs bˈi bˈɔɹd"},
+        {"Use the GPU ID and the PCI ID.", "jˈuz ðə ʤˈi pˈi jˈu ˈI dˈi ˈænd ðə pˈi sˈi ˈI ˈI dˈi"},
         // Degrees written with a small letter are their letters too.
         {"She has a PhD in physics.", "ʃˈi hˈæz ə pˈi ˈAʧ dˈi ɪn fˈɪzɪks"},
         {"He got his PhD.", "hˈi ɡˈɑt hˈɪz pˈi ˈAʧ dˈi"},
