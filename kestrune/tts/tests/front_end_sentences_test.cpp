@@ -173,6 +173,8 @@ TEST(FrontEndSentences, English) {
          "ðə ɪmˈɜɹʤənsi nˈʌmbəɹ wˈʌn wˈʌn tˈu wˈɜɹks ɪn ˈɛvəɹi ˈi jˈu kˈʌntɹi."},
         {"Debian ships thousands of packages.", "dˈɛbiən ʃˈɪps θˈWzəndz ˈʌv pˈækəʤəz."},
         {"Pour in 7/12 of the stock.", "pˈɔɹ ɪn sˈɛvən twˈɛlfθs ˈʌv ðə stˈɑk."},
+        // MS is spelled in a compound too, not the title Ms.
+        {"The old PC still runs MS-DOS.", "ðə ˈOld pˈi sˈi stˈɪl ɹˈʌnz ˈɛm ˈɛs dˈɔs."},
     };
     for (const auto& [text, phonemes] : sentences) {
         EXPECT_EQ(phonemizer.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), fallback), phonemes) << text;
