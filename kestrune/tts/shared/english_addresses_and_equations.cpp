@@ -4,8 +4,10 @@
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/regex.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "verbalith/tn/en/address.hpp"
 #include "verbalith/tn/en/electronic.hpp"
 #include "verbalith/tn/en/math.hpp"
+#include "verbalith/tn/en/number_words.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -38,7 +40,18 @@ std::string EnglishAddressesAndEquations::spell(std::string_view text) {
     // operators, one of them "=".
     static const Regex equation{
         R"((?<![\p{L}0-9^.])([0-9A-Za-z]+(?:\^[0-9]+|[²³])?(?:[ ]*[-+−×÷*/=][ ]*[0-9A-Za-z]+(?:\^[0-9]+|[²³])?)+)(?![\p{L}0-9]))"};
+    // A ZIP code after a city, a comma and its state's two capitals (Austin, TX 78701-1234): its
+    // digits one by one, as Verbalith's address reader says them, the four after a hyphen
+    // after a dash; no number, nor a range.
+    static const Regex zipCode{R"((?<=, )([A-Z]{2})[ ]+([0-9]{5})(?:-([0-9]{4}))?(?![0-9]|[-.,][0-9]))"};
     std::string out(text);
+    if (out.find(", ") != std::string::npos)
+        out = rewritingMatches(zipCode, out, [](const MatchGroups& g) -> std::optional<std::string> {
+            if (!verbalith::tn::en::address::STATE().contains(g[1])) return std::nullopt;
+            std::string spoken = std::string(g[1]) + " " + verbalith::tn::en::spell_digits(g[2]);
+            if (!g[3].empty()) spoken += " dash " + verbalith::tn::en::spell_digits(g[3]);
+            return spoken;
+        });
     if (out.find('@') != std::string::npos || out.find("://") != std::string::npos || out.find("www.") != std::string::npos)
         out = rewritingMatches(address, out, [](const MatchGroups& g) { return verbalith::tn::en::electronic::parse(g[1]); });
     if (out.find('=') == std::string::npos) return out;

@@ -60,6 +60,11 @@ TEST(EnglishTextNormalizer, SaysAddressesAndEquationsBeforeTheGrammar) {
         {"then x\u00B2 \u2212 9 = 0.", "then x squared minus nine equals zero."},
         // Letters alone as the terms, with "=" between spaces: algebra.
         {"so a + b = c holds", "so a plus b equals c holds"},
+        // A ZIP code after a state is its digits, the four after a hyphen no range's end.
+        {"Austin, TX 78701-1234", "Austin, TX seven eight seven zero one dash one two three four"},
+        {"in Newark, NJ 07102.", "in Newark, NJ zero seven one zero two."},
+        // Not after a word that is no state, nor without the comma of a city before it.
+        {"Dial 555, NO 12345 or TX 78701.", "Dial 555, NO 12345 or TX 78701."},
         // Nothing to say here: a setting, no address; words are no algebra's terms.
         {"then total = price + tax", "then total = price + tax"},
         {"a=b and a well-known @ sign", "a=b and a well-known @ sign"},

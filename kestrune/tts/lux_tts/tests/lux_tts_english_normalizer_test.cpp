@@ -47,6 +47,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, LuxTtsNormalize, testing::Values(
     // Its revision after a hyphen is no range's end; a patch's number no date's year.
     NormalizeCase{"1.2.5-1", "  one  point two point five  dash  one  "},
     NormalizeCase{"8.2.0374:", "eight point two point zero three seven four:"},
+    // A ZIP code after a city and its state is its digits, not a number.
+    NormalizeCase{"Reno, NV 89501, then", "Reno, NV eight nine five zero one, then"},
+    NormalizeCase{"Boise, ID 83702-0035.", "Boise, ID eight three seven zero two dash zero zero three five."},
     NormalizeCase{"12.5%", " twelve point five percent "},
     NormalizeCase{"21st", " twenty-first "},
     NormalizeCase{"2nd", " second "},
