@@ -119,6 +119,16 @@ TEST(EnglishTextNormalizer, ReadsANumberSignGluedToAWordAsNumber) {
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }
 
+// A pressure in millimeters of mercury, which no reader after knows, glued to the reading or not.
+TEST(EnglishTextNormalizer, SaysAPressureInMillimetersOfMercury) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"It came back at 118/76mmHg.", "It came back at one hundred and eighteen over seventy six millimeters of mercury."},
+        {"Keep it under 85 mm Hg.", "Keep it under eighty five millimeters of mercury."},
+        {"The cuff inflates to 200 mmHg.", "The cuff inflates to two hundred millimeters of mercury."},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
 TEST(EnglishTextNormalizer, SpellsRomanListMarkers) {
     const NormalizeCase cases[] = {
         {"(iv)", "(four)"},

@@ -102,10 +102,9 @@ std::string LuxTtsEnglishNormalizer::normalize(std::string_view text) {
     // Then the numbers that the words beside them read (an emergency number beside "call", 120/80
     // as one reading over another), by the rule the other front ends read them with.
     // Addresses and equations as the other front ends read them, once the dates are words.
-    const std::string dated = EnglishAddressesAndEquations::spell(EnglishUnitWords::spellPowers(
-        verbalith::tn::en::context::read_numbers_beside_words(
-            EnglishNumericDates::spell(mapPunctuations(text), EnglishDialect::american)),
-        EnglishDialect::american));
+    const std::string dated = EnglishAddressesAndEquations::spell(verbalith::tn::en::context::read_numbers_beside_words(
+        EnglishUnitWords::spellPowers(EnglishNumericDates::spell(mapPunctuations(text), EnglishDialect::american),
+                                      EnglishDialect::american)));
     const std::string words = expandCalendarAbbreviations(expandAbbreviations(spellUnits(dated)));
     // The article "A" by the rule the other front ends read it with, once the numbers are words
     // (A 5-star hotel); an "A" left in capitals is the letter.

@@ -50,6 +50,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, LuxTtsNormalize, testing::Values(
     // A ZIP code after a city and its state is its digits, not a number.
     NormalizeCase{"Reno, NV 89501, then", "Reno, NV eight nine five zero one, then"},
     NormalizeCase{"Boise, ID 83702-0035.", "Boise, ID eight three seven zero two dash zero zero three five."},
+    // A pressure's unit in words, glued to the reading or not.
+    NormalizeCase{"BP 118/76mmHg", "BP  one hundred eighteen  over  seventy-six  millimeters of mercury"},
+    NormalizeCase{"at 85 mm Hg", "at  eighty-five  millimeters of mercury"},
     NormalizeCase{"12.5%", " twelve point five percent "},
     NormalizeCase{"21st", " twenty-first "},
     NormalizeCase{"2nd", " second "},
