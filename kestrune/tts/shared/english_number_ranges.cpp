@@ -9,6 +9,20 @@
 namespace kestrune::tts {
 
 std::string EnglishNumberRanges::spell(std::string_view text, bool spaced) {
+    // A package's version in the brackets of a change log's heading, between the package's name
+    // opening the line and its distributions and urgency (nettle (1.15-3) unstable; urgency=low):
+    // the hyphen before the revision is its dash, an epoch's colon a colon, where the version
+    // would read as a range or a time.
+    static const platform::unicode::Regex heading(
+        R"((?m)^([a-z0-9][a-z0-9+.-]* \()(?:([0-9]+):)?([0-9][0-9A-Za-z.+~]*)-([0-9A-Za-z.+~]+)(?=\) [a-z][a-z-]*(?: [a-z][a-z-]*)*; urgency=))");
+    std::string headed;
+    if (text.find("; urgency=") != std::string_view::npos) {
+        headed = rewritingMatches(heading, text, [](const MatchGroups& g) -> std::optional<std::string> {
+            return std::string(g[1]) + (g[2].empty() ? std::string() : std::string(g[2]) + " colon ") + std::string(g[3]) +
+                   " dash " + std::string(g[4]);
+        });
+        text = headed;
+    }
     static const platform::unicode::Regex range(
         R"((?<![0-9.,:/-])([0-9](?:[0-9,.]*[0-9])?(?::[0-5][0-9])?)(?:([ ]?[–—][ ]?)|-(?![0-9]+-))([0-9](?:[0-9,.]*[0-9])?(?::[0-5][0-9])?)(?![0-9]|[-–/:][0-9]|[ ]*[=+×÷*/^]))");
     return rewritingMatches(range, text, [spaced](const MatchGroups& groups) -> std::optional<std::string> {

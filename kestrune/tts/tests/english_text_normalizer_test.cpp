@@ -101,6 +101,11 @@ TEST(EnglishTextNormalizer, ReadsAVersionsRevisionAndPatchNumberAsParts) {
         {"It broke in 1.0.0-0.1 again.", "It broke in one point zero point zero dash zero point one again."},
         {"- 9.1.0123: the cursor jumps", "- nine point one point zero one two three: the cursor jumps"},
         {"They fixed it in 8.2.3795 today.", "They fixed it in eight point two point three thousand seven hundred ninety five today."},
+        // In a change log's heading a version of one point has its revision after a dash too,
+        // and an epoch is said with its colon.
+        {"nettle (1.15-3) unstable; urgency=low", "nettle (one point one five dash three) unstable; urgency=low"},
+        {"pyfoo (12:3.4-1) sid; urgency=medium", "pyfoo (twelve colon three point four dash one) sid; urgency=medium"},
+        {"Take (1.5-3) daily; then stop.", "Take (one point five to three) daily; then stop."},
         // A year of four digits after two points stays a date, a range of decimals a range.
         {"Released on 3.4.2021 at noon.", "Released on March fourth twenty twenty one at noon."},
         {"Take 1.5-3 tablets.", "Take one point five to three tablets."},

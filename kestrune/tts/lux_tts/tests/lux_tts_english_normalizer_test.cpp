@@ -47,6 +47,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, LuxTtsNormalize, testing::Values(
     // Its revision after a hyphen is no range's end; a patch's number no date's year.
     NormalizeCase{"1.2.5-1", "  one  point two point five  dash  one  "},
     NormalizeCase{"8.2.0374:", "eight point two point zero three seven four:"},
+    NormalizeCase{"zlib-ng (2.1-5) trixie; urgency=low", "zlib-ng ( two  point one  dash  five ) trixie; urgency equals low"},
+    NormalizeCase{"libquux (1:4.2.0-3) sid; urgency=low",
+                  "libquux ( one  colon  four  point two point oh  dash  three ) sid; urgency equals low"},
     // A ZIP code after a city and its state is its digits, not a number.
     NormalizeCase{"Reno, NV 89501, then", "Reno, NV eight nine five zero one, then"},
     NormalizeCase{"Boise, ID 83702-0035.", "Boise, ID eight three seven zero two dash zero zero three five."},
