@@ -364,6 +364,11 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         // vowel after it as in names from other languages, give it the main stress.
         {"A rudimentary documentary on Yokohama and Nicaragua.",
          "ə ɹˌuːdəmˈɛntəɹiː dˌɑːkjəmˈɛntəɹiː ˈɑːn jˌoʊkəhˈɑːmə ˈænd nˌɪkəɹˈɑːɡwə."},
+        // Accented Latin letters as their plain letters, not words cut at them.
+        {"We met Zo\u00EB in Z\u00FCrich at the caf\u00E9.", "wˈiː mˈɛt zˈoʊiː ɪn zˈʊɹɪk ˈæt ðə kəfˈeɪ."},
+        {"S\u00F8ren and H\u00E9ctor were na\u00EFve.", "sˈoʊɹən ˈænd hˈɛktəɹ wəɹ nˈaɪˌiːv."},
+        // Onsets of borrowed words are no letters to spell.
+        {"This kludge works.", "ðˈɪs klˈʌʤ wˈɜːɹks."},
         {"Although the picnic was overcrowded, it was fantastic.", "ˌɔːlðˈoʊ ðə pˈɪknˌɪk wˈɑːz ˌoʊvəɹkɹˈaʊdɪd, ˈɪt wˈɑːz fæntˈæstɪk."},
         {"Hello, world!", "həlˈoʊ, wˈɜːɹld!"},
         {"What's the weather like in Boston?", "wˈʌts ðə wˈɛðəɹ lˈaɪk ɪn bˈɑːstən?"},
