@@ -254,6 +254,8 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"The shop is close to the station.", "klˈOs"},
         {"They produce cheese.", "pɹədˈus"},
         {"Fresh produce is cheap.", "pɹˈOdus"},
+        {"The farm can produce more produce this year.", "pɹˈOdus"},
+        {"There is much produce left over.", "pɹˈOdus"},
         {"He lives in Leeds.", "lˈɪvz"},
         {"Their lives changed.", "lˈIvz"},
         {"What does it cost?", "dˈʌz"},
