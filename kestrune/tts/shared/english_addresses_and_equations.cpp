@@ -30,6 +30,16 @@ bool lettersStandAlone(std::string_view text) {
     return true;
 }
 
+// Whether ", " and two capitals stand before a space and a digit anywhere (", TX 7"): the search
+// for a ZIP code is skipped in the text that has none.
+bool hasStateBeforeDigits(std::string_view text) {
+    const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+    for (std::size_t at = text.find(", "); at != std::string_view::npos && at + 6 < text.size(); at = text.find(", ", at + 1))
+        if (capital(text[at + 2]) && capital(text[at + 3]) && text[at + 4] == ' ' && text[at + 5] >= '0' && text[at + 5] <= '9')
+            return true;
+    return false;
+}
+
 }  // namespace
 
 std::string EnglishAddressesAndEquations::spell(std::string_view text) {
@@ -45,7 +55,7 @@ std::string EnglishAddressesAndEquations::spell(std::string_view text) {
     // after a dash; no number, nor a range.
     static const Regex zipCode{R"((?<=, )([A-Z]{2})[ ]+([0-9]{5})(?:-([0-9]{4}))?(?![0-9]|[-.,][0-9]))"};
     std::string out(text);
-    if (out.find(", ") != std::string::npos)
+    if (hasStateBeforeDigits(out))
         out = rewritingMatches(zipCode, out, [](const MatchGroups& g) -> std::optional<std::string> {
             if (!verbalith::tn::en::address::STATE().contains(g[1])) return std::nullopt;
             std::string spoken = std::string(g[1]) + " " + verbalith::tn::en::spell_digits(g[2]);

@@ -103,6 +103,19 @@ std::string numberedParts(std::string_view separator, const std::array<std::stri
     return partWords(parts[0]) + joint + partWords(parts[1]) + joint + partWords(parts[2]);
 }
 
+// Whether a number with two points stands in the text (1.2.3): the searches for one are skipped
+// in the text that has none.
+bool hasTwoPointNumber(std::string_view text) {
+    const auto digit = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+    for (std::size_t at = text.find('.'); at != std::string_view::npos; at = text.find('.', at + 1)) {
+        if (at == 0 || !digit(at - 1) || !digit(at + 1)) continue;
+        std::size_t k = at + 1;
+        while (digit(k)) ++k;
+        if (k < text.size() && text[k] == '.' && digit(k + 1)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string EnglishNumericDates::spell(std::string_view input, EnglishDialect dialect) {
@@ -131,7 +144,7 @@ std::string EnglishNumericDates::spell(std::string_view input, EnglishDialect di
     static const Regex versionParts(
         R"((?<![\p{L}\p{N}./:-])([0-9]{1,2})\.([0-9]{1,2})\.([0-9]{4}|[0-9]{2})(?:(-)(?=[0-9])|(?![\p{L}\p{N}]|[.,:-][0-9])))");
     std::string patched;
-    if (text.find('.') != std::string_view::npos) {
+    if (hasTwoPointNumber(text)) {
         patched = rewritingMatches(versionParts, text, [](const MatchGroups& g) -> std::optional<std::string> {
             const bool revision = !g[4].empty();
             const bool year = g[3].size() == 2 || (g[3][0] != '0' && parseStrictInteger(g[3]).value_or(0) <= 2099);

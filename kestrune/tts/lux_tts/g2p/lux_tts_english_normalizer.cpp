@@ -82,8 +82,7 @@ struct NumberPatterns {
     Regex pounds{"£([0-9\\,]*[0-9]+)"};
     Regex dollars{"\\$([0-9\\.\\,]*[0-9]+)"};
     Regex fraction{"([0-9]+)/([0-9]+)"};
-    Regex decimal{"([0-9]+\\.[0-9]+)"};
-    Regex dotted{"(?<![0-9.])[0-9]+(?:\\.[0-9]+){2,}(?![0-9])"};
+    Regex decimal{"([0-9]+(?:\\.[0-9]+)+)"};  // and a version's or an address's points
     Regex percent{"([0-9\\.\\,]*[0-9]+%)"};
     Regex ordinal{"[0-9]+(st|nd|rd|th)"};
     Regex number{"[0-9]+"};
@@ -167,7 +166,6 @@ std::string LuxTtsEnglishNormalizer::normalizeNumbers(std::string_view text) {
             spoken += c == '.' ? std::string(" point") : c == '0' ? std::string(" oh") : " " + cardinalWords(c - '0');
         return spoken + " ";
     };
-    out = replace(re.dotted, out, [&](const Groups& g) { return pointed(g[0]); });
     out = replace(re.decimal, out, [&](const Groups& g) { return pointed(g[1]); });
     out = replace(re.percent, out, [](const Groups& g) {
         std::string spoken(g[1]);
