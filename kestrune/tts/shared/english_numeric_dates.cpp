@@ -141,16 +141,36 @@ std::string EnglishNumericDates::spell(std::string_view input, EnglishDialect di
     // Points between numbers whose last is four digits no year has (8.2.0374, 8.2.3402: an
     // editor's patches, numbered on from its version), also before a colon, or before a hyphen
     // and a revision (1.3.12-7, a package's version): a version's parts, the hyphen its dash.
+    // (The pattern opens with its digits, which the search looks for fast; the character before
+    // is checked after.)
     static const Regex versionParts(
-        R"((?<![\p{L}\p{N}./:-])([0-9]{1,2})\.([0-9]{1,2})\.([0-9]{4}|[0-9]{2})(?:(-)(?=[0-9])|(?![\p{L}\p{N}]|[.,:-][0-9])))");
-    std::string patched;
-    if (hasTwoPointNumber(text)) {
-        patched = rewritingMatches(versionParts, text, [](const MatchGroups& g) -> std::optional<std::string> {
+        R"(([0-9]{1,2})\.([0-9]{1,2})\.([0-9]{4}|[0-9]{2})(?:(-)(?=[0-9])|(?![\p{L}\p{N}]|[.,:-][0-9])))");
+    // Only the lines that hold a number with two points are searched.
+    const auto versionsRead = [&](std::string_view line) {
+        return rewritingMatches(versionParts, line, [line](const MatchGroups& g) -> std::optional<std::string> {
+            const std::size_t start = static_cast<std::size_t>(g[0].data() - line.data());
+            if (start > 0) {
+                const char before = line[start - 1];
+                const bool joined = (before >= '0' && before <= '9') || before == '.' || before == '/' || before == ':' ||
+                                    before == '-' || (before >= 'A' && before <= 'Z') || (before >= 'a' && before <= 'z') ||
+                                    static_cast<unsigned char>(before) >= 0x80;
+                if (joined) return std::nullopt;
+            }
             const bool revision = !g[4].empty();
             const bool year = g[3].size() == 2 || (g[3][0] != '0' && parseStrictInteger(g[3]).value_or(0) <= 2099);
             if (!revision && year) return std::nullopt;
             return numberedParts(".", {g[1], g[2], g[3]}) + (revision ? " dash " : "");
         });
+    };
+    std::string patched;
+    if (hasTwoPointNumber(text)) {
+        for (std::size_t from = 0; from <= text.size();) {
+            const std::size_t end = std::min(text.find('\n', from), text.size());
+            const std::string_view line = text.substr(from, end - from);
+            patched += hasTwoPointNumber(line) ? versionsRead(line) : std::string(line);
+            if (end < text.size()) patched += '\n';
+            from = end + 1;
+        }
     }
     const std::string_view dotted = patched.empty() ? text : std::string_view(patched);
     static const Regex full(

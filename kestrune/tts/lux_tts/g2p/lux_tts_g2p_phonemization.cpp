@@ -208,9 +208,12 @@ std::optional<std::string> plainLatinLetter(char32_t c) {
 // José, Zürich, Søren): the words are cut at letters outside ASCII, and the lexicon and the
 // letter-to-sound rules know no others.
 std::string withPlainLatinLetters(const LuxTtsG2p& g2p, std::string_view text) {
-    bool ascii = true;
-    for (const char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) return std::string(text);
+    // The letters U+00C0 to U+024F open with the bytes C3 to C9 in UTF-8: text without them has
+    // none of these letters.
+    const bool latin = std::any_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0xC3 && static_cast<unsigned char>(c) <= 0xC9;
+    });
+    if (!latin) return std::string(text);
     std::string out;
     for (std::size_t at = 0; at < text.size();) {
         // One word: letters and the apostrophes inside it.
