@@ -128,7 +128,8 @@ const std::vector<CmuLexiconConverter::Entry>& CmuLexiconConverter::letterNames(
 
 std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::entries(std::istream& dictionary) {
     // Entries the dictionary stresses wrongly: sometimes and forbidden on the wrong syllable,
-    // email as "emale", certificate with two stresses.
+    // email as "emale", certificate with two stresses; or reads with another vowel: putting
+    // first as the golfer's, mic as "mick", proverb as "pro-verb".
     static const std::map<std::pair<std::string_view, std::string_view>, std::vector<std::string>> misread = {
         {{"sometimes", "nil"}, {"s", "ˈ", "ʌ", "m", "t", "I", "m", "z"}},
         {{"forbidden", "nil"}, {"f", "ə", "ɹ", "b", "ˈ", "ɪ", "d", "ə", "n"}},
@@ -138,6 +139,9 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::entries(std::istrea
         {{"emailing", "nil"}, {"ˈ", "i", "m", "A", "l", "ɪ", "ŋ"}},
         {{"certificate", "n"}, {"s", "ə", "ɹ", "t", "ˈ", "ɪ", "f", "ɪ", "k", "ə", "t"}},
         {{"certificate", "v"}, {"s", "ə", "ɹ", "t", "ˈ", "ɪ", "f", "ɪ", "k", "A", "t"}},
+        {{"putting", "nil"}, {"p", "ˈ", "ʊ", "t", "ɪ", "ŋ"}},
+        {{"mic", "nil"}, {"m", "ˈ", "I", "k"}},
+        {{"proverb", "nil"}, {"p", "ɹ", "ˈ", "ɑ", "v", "ə", "ɹ", "b"}},
     };
     std::vector<Entry> out;
     std::string line;

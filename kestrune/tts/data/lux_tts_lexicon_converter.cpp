@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "kestrune/tts/data/cmu_lexicon_converter.hpp"
@@ -55,11 +56,39 @@ const std::vector<std::string>& phraseKeys() {
     return keys;
 }
 
+// Where no ending or beginning takes the main stress, the word's shape gives it to the last
+// stressed syllable: two unstressed syllables or more after it when the first syllable is
+// stressed (documentary, rudimentary), or one after it in a word ending in a, i, o or u, as
+// names borrowed from other languages end (Yokohama, Nicaragua, cappuccino). Of the
+// dictionary's 19,585 words stressed alike twice or more that eSpeak NG reads with one of those
+// stresses as its main, the first is that main stress in 13,766; the endings with this shape
+// pick it in 17,337.
+bool shapeMakesLastMain(std::string_view word, const std::vector<std::string>& tokens) {
+    static const std::set<std::string_view> vowels = {"ɑ", "æ", "ə", "ʌ", "ɔ", "W", "I", "ɛ",
+                                                      "ɜ", "A", "ɪ", "i", "O", "Y", "ʊ", "u"};
+    std::size_t before = 0, after = 0;  // vowels before the first stress, after the last stressed one
+    bool stressSeen = false, afterLast = false;
+    for (const std::string& token : tokens) {
+        if (token == "ˈ") {
+            stressSeen = true;
+            after = 0;
+            afterLast = false;
+        } else if (vowels.contains(token)) {
+            if (!stressSeen) ++before;
+            else if (afterLast) ++after;
+            else afterLast = true;  // the stressed vowel itself
+        }
+    }
+    if (after >= 2 && before == 0) return true;
+    return after == 1 && !word.empty() && std::string_view("aiou").find(word.back()) != std::string_view::npos;
+}
+
 // The dictionary marks every stressed syllable alike. The first is the word's main stress, but
 // the last where an ending or a beginning takes it (informAtion, pUblic, engineEr,
 // understAnd, introdUce, howEver, fundamEntal, necessArily, CalifOrnia, guaranteE): so English stresses them, and so espeak-ng reads nineteen in twenty
 // of such words.
-bool mainStressIsLast(std::string_view word) {
+bool mainStressIsLast(std::string_view word, const std::vector<std::string>& tokens) {
+    if (word.empty()) return false;
     static constexpr std::string_view endings[] = {"tion", "tions", "sion", "sions", "ic",     "ics",  "ical",
                                                    "ity",  "ities", "ial",  "ian",   "ians",   "ette", "ettes",
                                                    "eer",  "eers",  "ous",  "ever",  "though", "ental", "entals",
@@ -84,7 +113,7 @@ bool mainStressIsLast(std::string_view word) {
     }
     for (const std::string_view beginning : beginnings)
         if (word.size() > beginning.size() + 2 && word.starts_with(beginning)) return true;
-    return false;
+    return shapeMakesLastMain(word, tokens);
 }
 
 std::string withMainStress(const std::vector<std::string>& tokens, bool lastIsMain) {
@@ -106,7 +135,7 @@ std::string withMainStress(const std::vector<std::string>& tokens, bool lastIsMa
 }  // namespace
 
 std::string LuxTtsLexiconConverter::pronunciation(std::string_view word, const std::vector<std::string>& tokens) {
-    return withMainStress(tokens, mainStressIsLast(word));
+    return withMainStress(tokens, mainStressIsLast(word, tokens));
 }
 
 LuxTtsLexiconConverter::Output LuxTtsLexiconConverter::convert(std::istream& dictionary) {

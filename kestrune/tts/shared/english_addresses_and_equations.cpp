@@ -4,8 +4,10 @@
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/regex.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "verbalith/tn/en/address.hpp"
 #include "verbalith/tn/en/electronic.hpp"
 #include "verbalith/tn/en/math.hpp"
+#include "verbalith/tn/en/number_words.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -28,6 +30,16 @@ bool lettersStandAlone(std::string_view text) {
     return true;
 }
 
+// Whether ", " and two capitals stand before a space and a digit anywhere (", TX 7"): the search
+// for a ZIP code is skipped in the text that has none.
+bool hasStateBeforeDigits(std::string_view text) {
+    const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+    for (std::size_t at = text.find(", "); at != std::string_view::npos && at + 6 < text.size(); at = text.find(", ", at + 1))
+        if (capital(text[at + 2]) && capital(text[at + 3]) && text[at + 4] == ' ' && text[at + 5] >= '0' && text[at + 5] <= '9')
+            return true;
+    return false;
+}
+
 }  // namespace
 
 std::string EnglishAddressesAndEquations::spell(std::string_view text) {
@@ -38,7 +50,18 @@ std::string EnglishAddressesAndEquations::spell(std::string_view text) {
     // operators, one of them "=".
     static const Regex equation{
         R"((?<![\p{L}0-9^.])([0-9A-Za-z]+(?:\^[0-9]+|[²³])?(?:[ ]*[-+−×÷*/=][ ]*[0-9A-Za-z]+(?:\^[0-9]+|[²³])?)+)(?![\p{L}0-9]))"};
+    // A ZIP code after a city, a comma and its state's two capitals (Austin, TX 78701-1234): its
+    // digits one by one, as Verbalith's address reader says them, the four after a hyphen
+    // after a dash; no number, nor a range.
+    static const Regex zipCode{R"((?<=, )([A-Z]{2})[ ]+([0-9]{5})(?:-([0-9]{4}))?(?![0-9]|[-.,][0-9]))"};
     std::string out(text);
+    if (hasStateBeforeDigits(out))
+        out = rewritingMatches(zipCode, out, [](const MatchGroups& g) -> std::optional<std::string> {
+            if (!verbalith::tn::en::address::STATE().contains(g[1])) return std::nullopt;
+            std::string spoken = std::string(g[1]) + " " + verbalith::tn::en::spell_digits(g[2]);
+            if (!g[3].empty()) spoken += " dash " + verbalith::tn::en::spell_digits(g[3]);
+            return spoken;
+        });
     if (out.find('@') != std::string::npos || out.find("://") != std::string::npos || out.find("www.") != std::string::npos)
         out = rewritingMatches(address, out, [](const MatchGroups& g) { return verbalith::tn::en::electronic::parse(g[1]); });
     if (out.find('=') == std::string::npos) return out;

@@ -150,10 +150,11 @@ struct EnglishHeteronyms {
         // documentation updates); their derivations keep the verb's stress (updatable).
         if (updating.contains(word) && !before.empty()) return {"n"};
         // Produce told by nothing else is the verb (coke produce hallucinations, Produce a list),
-        // but the noun at the clause's end or beside a word of the market (fresh produce, the
-        // produce aisle).
+        // but the noun at the clause's end, after a word of quantity or beside a word of the
+        // market (fresh produce, more produce, the produce aisle).
         if (word == "produce") {
-            static const Words grown = {"fresh", "local", "organic", "seasonal", "farm", "wholesale"};
+            static const Words grown = {"fresh", "local", "organic", "seasonal", "farm", "wholesale",
+                                        "more", "less", "much", "enough"};
             static const Words market = {"aisle", "section", "stand", "stands", "stall", "stalls", "market", "markets",
                                          "department", "prices", "and"};
             return {after.empty() || grown.contains(before) || market.contains(after) ? "n" : "v"};

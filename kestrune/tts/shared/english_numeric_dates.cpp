@@ -103,6 +103,19 @@ std::string numberedParts(std::string_view separator, const std::array<std::stri
     return partWords(parts[0]) + joint + partWords(parts[1]) + joint + partWords(parts[2]);
 }
 
+// Whether a number with two points stands in the text (1.2.3): the searches for one are skipped
+// in the text that has none.
+bool hasTwoPointNumber(std::string_view text) {
+    const auto digit = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+    for (std::size_t at = text.find('.'); at != std::string_view::npos; at = text.find('.', at + 1)) {
+        if (at == 0 || !digit(at - 1) || !digit(at + 1)) continue;
+        std::size_t k = at + 1;
+        while (digit(k)) ++k;
+        if (k < text.size() && text[k] == '.' && digit(k + 1)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string EnglishNumericDates::spell(std::string_view input, EnglishDialect dialect) {
@@ -125,9 +138,44 @@ std::string EnglishNumericDates::spell(std::string_view input, EnglishDialect di
         return std::string(text);
     // Day, month and year with one separator twice: 11/05/2026, 11.05.26, 11-05-2026; the word
     // before it, and a version's "v" (v1.10.12), say whether it is a date.
+    // Points between numbers whose last is four digits no year has (8.2.0374, 8.2.3402: an
+    // editor's patches, numbered on from its version), also before a colon, or before a hyphen
+    // and a revision (1.3.12-7, a package's version): a version's parts, the hyphen its dash.
+    // (The pattern opens with its digits, which the search looks for fast; the character before
+    // is checked after.)
+    static const Regex versionParts(
+        R"(([0-9]{1,2})\.([0-9]{1,2})\.([0-9]{4}|[0-9]{2})(?:(-)(?=[0-9])|(?![\p{L}\p{N}]|[.,:-][0-9])))");
+    // Only the lines that hold a number with two points are searched.
+    const auto versionsRead = [&](std::string_view line) {
+        return rewritingMatches(versionParts, line, [line](const MatchGroups& g) -> std::optional<std::string> {
+            const std::size_t start = static_cast<std::size_t>(g[0].data() - line.data());
+            if (start > 0) {
+                const char before = line[start - 1];
+                const bool joined = (before >= '0' && before <= '9') || before == '.' || before == '/' || before == ':' ||
+                                    before == '-' || (before >= 'A' && before <= 'Z') || (before >= 'a' && before <= 'z') ||
+                                    static_cast<unsigned char>(before) >= 0x80;
+                if (joined) return std::nullopt;
+            }
+            const bool revision = !g[4].empty();
+            const bool year = g[3].size() == 2 || (g[3][0] != '0' && parseStrictInteger(g[3]).value_or(0) <= 2099);
+            if (!revision && year) return std::nullopt;
+            return numberedParts(".", {g[1], g[2], g[3]}) + (revision ? " dash " : "");
+        });
+    };
+    std::string patched;
+    if (hasTwoPointNumber(text)) {
+        for (std::size_t from = 0; from <= text.size();) {
+            const std::size_t end = std::min(text.find('\n', from), text.size());
+            const std::string_view line = text.substr(from, end - from);
+            patched += hasTwoPointNumber(line) ? versionsRead(line) : std::string(line);
+            if (end < text.size()) patched += '\n';
+            from = end + 1;
+        }
+    }
+    const std::string_view dotted = patched.empty() ? text : std::string_view(patched);
     static const Regex full(
         R"((?:(?<![\p{L}\p{N}])(\p{L}+),?[ ]+)?(?<![\p{L}\p{N}./:-])([vV](?=[0-9]))?([0-9]{1,2})([/.-])([0-9]{1,2})\4([0-9]{4}|[0-9]{2})(?![\p{L}\p{N}/:-]|[.,][0-9]))");
-    std::string out = rewritingMatches(full, text, [&](const MatchGroups& g) -> std::optional<std::string> {
+    std::string out = rewritingMatches(full, dotted, [&](const MatchGroups& g) -> std::optional<std::string> {
         const std::string_view whole = g[0], word = g[1], version = g[2], separator = g[4];
         const std::size_t numberSize = version.size() + g[3].size() + g[5].size() + g[6].size() + 2;
         const std::string before(whole.substr(0, whole.size() - numberSize));

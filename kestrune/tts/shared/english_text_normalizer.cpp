@@ -43,6 +43,9 @@ struct Patterns {
     Regex cardinal{R"((?<![A-Za-z0-9.,:])([0-9]+)(?![A-Za-z0-9])(?![.,:][0-9]))"};
     // The grammar's day half after a spoken time ("nine AM"); the lexicon reads "AM" as the verb.
     Regex spokenDayHalf{R"((?<=\p{Ll}) ([AP])M(?![\p{L}0-9]))"};
+    // A number sign glued to the word it numbers (Bug#42, issue#7), which the grammar reads as a
+    // name's "hash".
+    Regex gluedNumberSign{R"((?<=\p{L}\p{L})#(?=[0-9]))"};
 };
 
 const Patterns& patterns() {
@@ -208,9 +211,10 @@ std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text, c
     const std::string dated = EnglishUnitWords::spellPowers(EnglishNumericDates::spell(text, dialect), dialect);
     // Ranges after the equations, whose minus signs they are not: the grammar reads "5-12" as
     // "five - twelve" and "5-12 may" as a date.
-    const std::string spelled = spellRomanEnumerators(EnglishTitleAbbreviation::spell(
+    std::string spelled = spellRomanEnumerators(EnglishTitleAbbreviation::spell(
         EnglishStreetAbbreviation::spell(EnglishNumberRanges::spell(spellAddressesAndEquations(dated)))));
     // A change by the grammar is final, digits left in it or not.
+    if (spelled.find('#') != std::string::npos) spelled = patterns().gluedNumberSign.replacingMatches(spelled, " #");
     std::optional<std::string> spoken = finiteState(spelled);
     if (!spoken || *spoken == spelled) spoken = spellNumericForms(spelled);
     const std::string lettered = apply(patterns().spokenDayHalf, *spoken, [](const Groups& groups) {

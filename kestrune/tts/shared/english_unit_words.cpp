@@ -27,6 +27,13 @@ bool isCountingWord(std::string_view word) {
 }  // namespace
 
 std::string EnglishUnitWords::spellPowers(std::string_view text, EnglishDialect dialect) {
+    // A pressure in millimeters of mercury (120/80 mmHg), a unit no reader after knows.
+    static const Regex mercury(R"((?<=[0-9])[ ]?mm ?Hg(?![\p{L}\p{N}]))");
+    std::string pressures;
+    if (text.find("Hg") != std::string_view::npos) {
+        pressures = mercury.replacingMatches(text, " millimeters of mercury");
+        text = pressures;
+    }
     if (text.find("²") == std::string_view::npos && text.find("³") == std::string_view::npos) return std::string(text);
     static const Regex power(R"((?<![\p{L}\p{N}.,])([0-9][0-9,]*(?:\.[0-9]+)?)[ ]?(mm|cm|km|m|ft|in|mi|yd)(²|³)(?![\p{L}\p{N}]))");
     const std::string out = rewritingMatches(power, text, [](const MatchGroups& g) -> std::optional<std::string> {

@@ -1,5 +1,6 @@
 // English units the front ends write out themselves: a length with a power after a number
-// ("45 m²" is "45 square meters", "2 m³" "2 cubic meters"; the number left for the reader after),
+// ("45 m²" is "45 square meters", "2 m³" "2 cubic meters"; the number left for the reader after)
+// and a pressure in mmHg ("120/80 mmHg" is "120/80 millimeters of mercury"),
 // and, in British English, the metric unit words spelled the British way after a number or
 // "square", "cubic" or "per" ("five kilometers" is "five kilometres"). Pure; any thread.
 //

@@ -175,6 +175,9 @@ TEST(EnglishLexiconData, TheGeneratedLexiconHoldsTheApostropheForms) {
         {"forbidden", {"f", "ə", "ɹ", "b", "ˈ", "ɪ", "d", "ə", "n"}},
         {"email", {"ˈ", "i", "m", "A", "l"}},
         {"certificate", {"s", "ə", "ɹ", "t", "ˈ", "ɪ", "f", "ɪ", "k", "ə", "t"}},
+        {"putting", {"p", "ˈ", "ʊ", "t", "ɪ", "ŋ"}},
+        {"mic", {"m", "ˈ", "I", "k"}},
+        {"proverb", {"p", "ɹ", "ˈ", "ɑ", "v", "ə", "ɹ", "b"}},
         // Nouns the dictionary has only as verbs.
         {"offset|n", {"ˈ", "ɔ", "f", "s", "ɛ", "t"}},
         {"upgrades|n", {"ˈ", "ʌ", "p", "ɡ", "ɹ", "A", "d", "z"}},

@@ -60,6 +60,11 @@ TEST(EnglishTextNormalizer, SaysAddressesAndEquationsBeforeTheGrammar) {
         {"then x\u00B2 \u2212 9 = 0.", "then x squared minus nine equals zero."},
         // Letters alone as the terms, with "=" between spaces: algebra.
         {"so a + b = c holds", "so a plus b equals c holds"},
+        // A ZIP code after a state is its digits, the four after a hyphen no range's end.
+        {"Austin, TX 78701-1234", "Austin, TX seven eight seven zero one dash one two three four"},
+        {"in Newark, NJ 07102.", "in Newark, NJ zero seven one zero two."},
+        // Not after a word that is no state, nor without the comma of a city before it.
+        {"Dial 555, NO 12345 or TX 78701.", "Dial 555, NO 12345 or TX 78701."},
         // Nothing to say here: a setting, no address; words are no algebra's terms.
         {"then total = price + tax", "then total = price + tax"},
         {"a=b and a well-known @ sign", "a=b and a well-known @ sign"},
@@ -83,6 +88,48 @@ TEST(EnglishTextNormalizer, ReadsANumberRangeWithTo) {
         {"Solve 10-3=7 quickly.", "Solve ten minus three equals seven quickly."},
         {"It runs from 9:00-17:00 daily.", "It runs from nine o'clock to seventeen o'clock daily."},
         {"Office hours are 10:30–12:00 on Fridays.", "Office hours are ten thirty to twelve o'clock on Fridays."},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
+// A hyphen after a version of two points is the dash before its revision, and four digits after
+// two points that no year has are a patch's number: neither a range nor a date.
+TEST(EnglishTextNormalizer, ReadsAVersionsRevisionAndPatchNumberAsParts) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"We shipped 3.2.1-4 to the archive.", "We shipped three point two point one dash four to the archive."},
+        {"The kernel 6.5.13-1 boots fine.", "The kernel six point five point thirteen dash one boots fine."},
+        {"It broke in 1.0.0-0.1 again.", "It broke in one point zero point zero dash zero point one again."},
+        {"- 9.1.0123: the cursor jumps", "- nine point one point zero one two three: the cursor jumps"},
+        {"They fixed it in 8.2.3795 today.", "They fixed it in eight point two point three thousand seven hundred ninety five today."},
+        // In a change log's heading a version of one point has its revision after a dash too,
+        // and an epoch is said with its colon.
+        {"nettle (1.15-3) unstable; urgency=low", "nettle (one point one five dash three) unstable; urgency=low"},
+        {"pyfoo (12:3.4-1) sid; urgency=medium", "pyfoo (twelve colon three point four dash one) sid; urgency=medium"},
+        {"Take (1.5-3) daily; then stop.", "Take (one point five to three) daily; then stop."},
+        // A year of four digits after two points stays a date, a range of decimals a range.
+        {"Released on 3.4.2021 at noon.", "Released on March fourth twenty twenty one at noon."},
+        {"Take 1.5-3 tablets.", "Take one point five to three tablets."},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
+// A number sign glued to the word it numbers is "number", as one after a space; the grammar reads
+// it as a name's "hash".
+TEST(EnglishTextNormalizer, ReadsANumberSignGluedToAWordAsNumber) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"This closes Bug#998877 at last.", "This closes Bug number nine nine eight eight seven seven at last."},
+        {"See issue#12 first.", "See issue number twelve first."},
+        {"(closes:Bug#62496)", "(closes:Bug number six two four nine six)"},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
+// A pressure in millimeters of mercury, which no reader after knows, glued to the reading or not.
+TEST(EnglishTextNormalizer, SaysAPressureInMillimetersOfMercury) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"It came back at 118/76mmHg.", "It came back at one hundred and eighteen over seventy six millimeters of mercury."},
+        {"Keep it under 85 mm Hg.", "Keep it under eighty five millimeters of mercury."},
+        {"The cuff inflates to 200 mmHg.", "The cuff inflates to two hundred millimeters of mercury."},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }

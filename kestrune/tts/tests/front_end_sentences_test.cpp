@@ -173,6 +173,8 @@ TEST(FrontEndSentences, English) {
          "ðə ɪmˈɜɹʤənsi nˈʌmbəɹ wˈʌn wˈʌn tˈu wˈɜɹks ɪn ˈɛvəɹi ˈi jˈu kˈʌntɹi."},
         {"Debian ships thousands of packages.", "dˈɛbiən ʃˈɪps θˈWzəndz ˈʌv pˈækəʤəz."},
         {"Pour in 7/12 of the stock.", "pˈɔɹ ɪn sˈɛvən twˈɛlfθs ˈʌv ðə stˈɑk."},
+        // MS is spelled in a compound too, not the title Ms.
+        {"The old PC still runs MS-DOS.", "ðə ˈOld pˈi sˈi stˈɪl ɹˈʌnz ˈɛm ˈɛs dˈɔs."},
     };
     for (const auto& [text, phonemes] : sentences) {
         EXPECT_EQ(phonemizer.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), fallback), phonemes) << text;
@@ -252,6 +254,8 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"The shop is close to the station.", "klˈOs"},
         {"They produce cheese.", "pɹədˈus"},
         {"Fresh produce is cheap.", "pɹˈOdus"},
+        {"The farm can produce more produce this year.", "pɹˈOdus"},
+        {"There is much produce left over.", "pɹˈOdus"},
         {"He lives in Leeds.", "lˈɪvz"},
         {"Their lives changed.", "lˈIvz"},
         {"What does it cost?", "dˈʌz"},
@@ -384,6 +388,9 @@ TEST(FrontEndSentences, EnglishCapitalsAmongLowerCaseWordsAreSpelled) {
         // ... and an initialism that is also a word stays letters beside one.
         {"Call IT SUPPORT if the printer jams.", "kˈɔl ˈI tˈi səpˈɔɹt ˈɪf ðə pɹˈɪntəɹ ʤˈæmz"},
         {"The WHO WARNING came late.", "ðə dˈʌbəlju ˈAʧ ˈO wˈɔɹnɪŋ kˈAm lˈAt"},
+        // An ID among other initialisms is still its letters, not the id.
+        {"Add the PCI ID of this USB board.", "ˈæd ðə pˈi sˈi ˈI ˈI dˈi ˈʌv ðˈɪs jˈu ˈɛs bˈi bˈɔɹd"},
+        {"Use the GPU ID and the PCI ID.", "jˈuz ðə ʤˈi pˈi jˈu ˈI dˈi ˈænd ðə pˈi sˈi ˈI ˈI dˈi"},
         // Degrees written with a small letter are their letters too.
         {"She has a PhD in physics.", "ʃˈi hˈæz ə pˈi ˈAʧ dˈi ɪn fˈɪzɪks"},
         {"He got his PhD.", "hˈi ɡˈɑt hˈɪz pˈi ˈAʧ dˈi"},

@@ -82,7 +82,7 @@ struct NumberPatterns {
     Regex pounds{"£([0-9\\,]*[0-9]+)"};
     Regex dollars{"\\$([0-9\\.\\,]*[0-9]+)"};
     Regex fraction{"([0-9]+)/([0-9]+)"};
-    Regex decimal{"([0-9]+\\.[0-9]+)"};
+    Regex decimal{"([0-9]+(?:\\.[0-9]+)+)"};  // and a version's or an address's points
     Regex percent{"([0-9\\.\\,]*[0-9]+%)"};
     Regex ordinal{"[0-9]+(st|nd|rd|th)"};
     Regex number{"[0-9]+"};
@@ -101,10 +101,9 @@ std::string LuxTtsEnglishNormalizer::normalize(std::string_view text) {
     // Then the numbers that the words beside them read (an emergency number beside "call", 120/80
     // as one reading over another), by the rule the other front ends read them with.
     // Addresses and equations as the other front ends read them, once the dates are words.
-    const std::string dated = EnglishAddressesAndEquations::spell(EnglishUnitWords::spellPowers(
-        verbalith::tn::en::context::read_numbers_beside_words(
-            EnglishNumericDates::spell(mapPunctuations(text), EnglishDialect::american)),
-        EnglishDialect::american));
+    const std::string dated = EnglishAddressesAndEquations::spell(verbalith::tn::en::context::read_numbers_beside_words(
+        EnglishUnitWords::spellPowers(EnglishNumericDates::spell(mapPunctuations(text), EnglishDialect::american),
+                                      EnglishDialect::american)));
     const std::string words = expandCalendarAbbreviations(expandAbbreviations(spellUnits(dated)));
     // The article "A" by the rule the other front ends read it with, once the numbers are words
     // (A 5-star hotel); an "A" left in capitals is the letter.
@@ -158,14 +157,16 @@ std::string LuxTtsEnglishNormalizer::normalizeNumbers(std::string_view text) {
     });
     // The digits after the point one by one: 3.14 is "three point one four". The whole part
     // stays for the number pass (stardate 2715.2 is "twenty-seven fifteen point two").
-    out = replace(re.decimal, out, [](const Groups& g) {
-        const std::string_view number = g[1];
+    // A version or a section (1.2.3, 192.168.0.1) says "point" at each of its points, the
+    // digits after each as after a decimal's.
+    const auto pointed = [](std::string_view number) {
         const auto dot = number.find('.');
-        std::string spoken = std::string(number.substr(0, dot)) + " point";
-        for (const char digit : number.substr(dot + 1))
-            spoken += digit == '0' ? std::string(" oh") : " " + cardinalWords(digit - '0');
+        std::string spoken = std::string(number.substr(0, dot));
+        for (const char c : number.substr(dot))
+            spoken += c == '.' ? std::string(" point") : c == '0' ? std::string(" oh") : " " + cardinalWords(c - '0');
         return spoken + " ";
-    });
+    };
+    out = replace(re.decimal, out, [&](const Groups& g) { return pointed(g[1]); });
     out = replace(re.percent, out, [](const Groups& g) {
         std::string spoken(g[1]);
         replaceAll(spoken, "%", " percent");

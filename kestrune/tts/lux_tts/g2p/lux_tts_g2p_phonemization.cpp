@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 
 #include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
 #include "kestrune/tts/shared/english_heteronyms.hpp"
@@ -7,6 +8,7 @@
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p_word_rules.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/normalization.hpp"
+#include "platform/unicode/utf8.hpp"
 #include "platform/unicode/whitespace.hpp"
 
 namespace kestrune::tts {
@@ -175,6 +177,75 @@ void joinLeadingApostrophes(const LuxTtsG2p& g2p, std::vector<Element>& parts) {
     }
 }
 
+// A Latin letter with an accent or a stroke as the plain letters it is said as (é e, ü u, ø o,
+// æ ae, ß ss, ł l, ð d, þ th); none for any other character.
+std::optional<std::string> plainLatinLetter(char32_t c) {
+    if (c < 0xC0 || c > 0x24F || !isLetter(c)) return std::nullopt;
+    switch (c) {
+    case U'ø': return "o";
+    case U'Ø': return "O";
+    case U'æ': return "ae";
+    case U'Æ': return "Ae";
+    case U'œ': return "oe";
+    case U'Œ': return "Oe";
+    case U'ß': return "ss";
+    case U'ł': return "l";
+    case U'Ł': return "L";
+    case U'đ': case U'ð': return "d";
+    case U'Đ': case U'Ð': return "D";
+    case U'þ': return "th";
+    case U'Þ': return "Th";
+    default: break;
+    }
+    std::string letter;
+    platform::unicode::appendUtf8(letter, c);
+    const std::string folded = platform::unicode::foldDiacritics(letter);
+    if (folded.size() != 1) return std::nullopt;
+    return folded;
+}
+
+// Words with accented Latin letters that the lexicon lacks, said with their plain letters (café,
+// José, Zürich, Søren): the words are cut at letters outside ASCII, and the lexicon and the
+// letter-to-sound rules know no others.
+std::string withPlainLatinLetters(const LuxTtsG2p& g2p, std::string_view text) {
+    // The letters U+00C0 to U+024F open with the bytes C3 to C9 in UTF-8: text without them has
+    // none of these letters.
+    const bool latin = std::any_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0xC3 && static_cast<unsigned char>(c) <= 0xC9;
+    });
+    if (!latin) return std::string(text);
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        // One word: letters and the apostrophes inside it.
+        std::size_t end = at;
+        bool accented = false;
+        std::string plain;
+        while (end < text.size()) {
+            std::size_t next = end;
+            const char32_t c = platform::unicode::decodeNext(text, next);
+            if (!isLetter(c) && c != U'\'') break;
+            if (const auto letter = plainLatinLetter(c)) {
+                accented = true;
+                plain += *letter;
+            } else {
+                plain.append(text.substr(end, next - end));
+            }
+            end = next;
+        }
+        if (end == at) {
+            std::size_t next = at;
+            platform::unicode::decodeNext(text, next);
+            out.append(text.substr(at, next - at));
+            at = next;
+            continue;
+        }
+        const std::string_view word = text.substr(at, end - at);
+        out += accented && !g2p.lookup(word) ? plain : std::string(word);
+        at = end;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string LuxTtsG2p::phonemize(std::string_view text) const {
@@ -182,7 +253,7 @@ std::string LuxTtsG2p::phonemize(std::string_view text) const {
 }
 
 std::string LuxTtsG2p::phonemizeNormalized(std::string_view text) const {
-    auto parts = elements(rawTokens(text));
+    auto parts = elements(rawTokens(withPlainLatinLetters(*this, text)));
     lowercaseShoutedWords(*this, parts);
     joinLeadingApostrophes(*this, parts);
     std::string pieces;

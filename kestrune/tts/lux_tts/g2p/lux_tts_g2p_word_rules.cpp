@@ -173,11 +173,11 @@ std::optional<std::string> LuxTtsG2p::unsayableLetters(std::string_view lowerWor
     // one are letters, the rest a word (cgroup as c group, kprobe, vmbus, xlib). A short word
     // that begins as words do but makes no syllables is an initialism (usb, amd, icmp).
     // Beside the clusters that begin English words, those that begin loanwords and names
-    // (schtick, xanthic, rhapsody, psalm, gnome).
+    // (schtick, xanthic, rhapsody, psalm, gnome, kludge, fjord).
     const auto begins = [](std::string_view consonants) {
         static const std::set<std::string, std::less<>> borrowed = {
             "X", "SCH", "SCHL", "SCHM", "SCHN", "SCHR", "SCHT", "SCHW", "SHL", "SHM", "SHN", "SHW", "THW",
-            "RH", "PS", "PN", "GN", "MN", "PT", "TS", "ZH", "KH", "DW", "GW", "SV"};
+            "RH", "PS", "PN", "GN", "MN", "PT", "TS", "ZH", "KH", "DW", "GW", "SV", "KL", "FJ"};
         return EnglishPronounceableCapitals::beginsWords(consonants) || borrowed.contains(consonants);
     };
     const std::size_t vowel = lowerWord.find_first_of("aeiouy");

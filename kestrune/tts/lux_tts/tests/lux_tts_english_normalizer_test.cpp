@@ -40,6 +40,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, LuxTtsNormalize, testing::Values(
     NormalizeCase{"7/32", " seven thirty-seconds "},
     NormalizeCase{"3.14", " three  point one four "},
     NormalizeCase{"stardate 2715.2", "stardate  twenty-seven fifteen  point two "},
+    // A version, a section or an address says "point" at each point, not a pause.
+    NormalizeCase{"Python 3.11.4", "Python  three  point one one point four "},
+    NormalizeCase{"gateway 192.168.1.254", "gateway  one hundred ninety-two  point one six eight point one point two five four "},
+    NormalizeCase{"Debian 12.4.0.", "Debian  twelve  point four point oh ."},
+    // Its revision after a hyphen is no range's end; a patch's number no date's year.
+    NormalizeCase{"1.2.5-1", "  one  point two point five  dash  one  "},
+    NormalizeCase{"8.2.0374:", "eight point two point zero three seven four:"},
+    NormalizeCase{"zlib-ng (2.1-5) trixie; urgency=low", "zlib-ng ( two  point one  dash  five ) trixie; urgency equals low"},
+    NormalizeCase{"libquux (1:4.2.0-3) sid; urgency=low",
+                  "libquux ( one  colon  four  point two point oh  dash  three ) sid; urgency equals low"},
+    // A ZIP code after a city and its state is its digits, not a number.
+    NormalizeCase{"Reno, NV 89501, then", "Reno, NV eight nine five zero one, then"},
+    NormalizeCase{"Boise, ID 83702-0035.", "Boise, ID eight three seven zero two dash zero zero three five."},
+    // A pressure's unit in words, glued to the reading or not.
+    NormalizeCase{"BP 118/76mmHg", "BP  one hundred eighteen  over  seventy-six  millimeters of mercury"},
+    NormalizeCase{"at 85 mm Hg", "at  eighty-five  millimeters of mercury"},
     NormalizeCase{"12.5%", " twelve point five percent "},
     NormalizeCase{"21st", " twenty-first "},
     NormalizeCase{"2nd", " second "},

@@ -360,6 +360,15 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         {"An individual guarantee from California.", "ˈæn ˌɪndəvˈɪʤəwəl ɡˌɛɹəntˈiː fɹˈʌm kˌæləfˈɔːɹnjə."},
         {"The coefficient for Europeans and soybean yields.",
          "ðə kˌoʊəfˈɪʃənt fˈɔːɹ jˌʊɹəpˈiːənz ˈænd sˈɔɪbˌiːn jˈiːldz."},
+        // Without such an ending, two unstressed syllables after the last stressed one, or a last
+        // vowel after it as in names from other languages, give it the main stress.
+        {"A rudimentary documentary on Yokohama and Nicaragua.",
+         "ə ɹˌuːdəmˈɛntəɹiː dˌɑːkjəmˈɛntəɹiː ˈɑːn jˌoʊkəhˈɑːmə ˈænd nˌɪkəɹˈɑːɡwə."},
+        // Accented Latin letters as their plain letters, not words cut at them.
+        {"We met Zo\u00EB in Z\u00FCrich at the caf\u00E9.", "wˈiː mˈɛt zˈoʊiː ɪn zˈʊɹɪk ˈæt ðə kəfˈeɪ."},
+        {"S\u00F8ren and H\u00E9ctor were na\u00EFve.", "sˈoʊɹən ˈænd hˈɛktəɹ wəɹ nˈaɪˌiːv."},
+        // Onsets of borrowed words are no letters to spell.
+        {"This kludge works.", "ðˈɪs klˈʌʤ wˈɜːɹks."},
         {"Although the picnic was overcrowded, it was fantastic.", "ˌɔːlðˈoʊ ðə pˈɪknˌɪk wˈɑːz ˌoʊvəɹkɹˈaʊdɪd, ˈɪt wˈɑːz fæntˈæstɪk."},
         {"Hello, world!", "həlˈoʊ, wˈɜːɹld!"},
         {"What's the weather like in Boston?", "wˈʌts ðə wˈɛðəɹ lˈaɪk ɪn bˈɑːstən?"},
@@ -414,7 +423,7 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         {"The dept is closed.", "ðə dˈɛpt ˈɪz klˈoʊzd."},
         {"The doxygen documentation needs it.", "ðə dˈoʊksɪʤən dˌɑːkjəmɛntˈeɪʃən nˈiːdz ˈɪt."},
         {"The department replied.", "ðə dɪpˈɑːɹtmənt ɹɪplˈaɪd."},
-        {"The proverbs were nothin' special.", "ðə pɹˈoʊvəɹbz wəɹ nˈʌθɪn spˈɛʃəl."},
+        {"The proverbs were nothin' special.", "ðə pɹˈɑːvəɹbz wəɹ nˈʌθɪn spˈɛʃəl."},
         {"She said 'hello' and left.", "ʃˈiː sˈɛd həlˈoʊ ˈænd lˈɛft."},
         {"Rock 'n' roll never died.", "ɹˈɑːk ən ɹˈoʊl nˈɛvəɹ dˈaɪd."},
         {"Let 'em in, ma'am.", "lˈɛt əm ɪn, mˈæm."},

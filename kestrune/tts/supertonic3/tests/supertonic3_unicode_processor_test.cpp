@@ -50,6 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // the other English front ends say them, before "/" and "@" are lost.
                       TextCase{"Due 07/09 at 9", "en", "<en>Due July ninth at 9.</en>"},
                       TextCase{"BP 130/85, call 911", "en", "<en>BP 130 over 85, call nine one one.</en>"},
+                      // A pressure's unit in words, glued to the reading or not.
+                      TextCase{"BP 118/76mmHg today", "en", "<en>BP 118 over 76 millimeters of mercury today.</en>"},
+                      TextCase{"Keep it under 85 mm Hg", "en", "<en>Keep it under 85 millimeters of mercury.</en>"},
+                      // A ZIP code after a city and its state in words.
+                      TextCase{"Reno, NV 89501", "en", "<en>Reno, NV eight nine five zero one.</en>"},
                       // An emergency number in words; another number of three digits stays.
                       TextCase{"Dial 999 or 112", "en", "<en>Dial nine nine nine or one one two.</en>"},
                       TextCase{"In Sydney ring 000", "en", "<en>In Sydney ring zero zero zero.</en>"},

@@ -90,9 +90,8 @@ static std::string englishSigns(std::string_view input) {
     static const platform::unicode::Regex spacedDigits(R"((?<![0-9.,])([0-9]) ([0-9]) ([0-9])(?![0-9]|[.,][0-9]))");
     static const platform::unicode::Regex rateAfterNumber(R"((?<=[0-9%])/(?=\p{L}))");
     static const platform::unicode::Regex sharp(R"((?<![\p{L}0-9])([A-G])#(?![\p{L}0-9#]))");
-    std::string text = EnglishAddressesAndEquations::spell(EnglishUnitWords::spellPowers(
-        verbalith::tn::en::context::read_numbers_beside_words(EnglishNumericDates::spell(input, EnglishDialect::american)),
-        EnglishDialect::american));
+    std::string text = EnglishAddressesAndEquations::spell(verbalith::tn::en::context::read_numbers_beside_words(
+        EnglishUnitWords::spellPowers(EnglishNumericDates::spell(input, EnglishDialect::american), EnglishDialect::american)));
     text = rewritingMatches(spacedDigits, text, [](const MatchGroups& g) -> std::optional<std::string> {
         const std::string digits = std::string(g[1]) + std::string(g[2]) + std::string(g[3]);
         if (!verbalith::tn::en::context::isEmergencyNumber(digits)) return std::nullopt;
