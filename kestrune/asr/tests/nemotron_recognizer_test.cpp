@@ -170,6 +170,38 @@ TEST_F(NemotronTest, AFolderReplacedWhileItLoadsIsNeverReadHalfFromEach) {
     }
 }
 
+// A load that meets its folder replaced keeps no models: neither the ones it read nor those of
+// an earlier load beside the metadata it read. The other folder takes the name once the tokenizer
+// has been read, before the encoder's probe; the manager then refuses audio until a load succeeds.
+TEST_F(NemotronTest, AFolderReplacedWhileItLoadsLeavesNoModels) {
+    StreamingNemotronAsrManager manager;
+    manager.loadModelsFrom(models(224));
+    const std::string replaced = " was replaced while its models loaded";
+    std::string what;
+    for (int attempt = 0; attempt < 10 && what.find(replaced) == std::string::npos; ++attempt) {
+        const fs::path live = models(224), next = models(112);
+        what.clear();
+        {
+            const test_support::files::OnFirstRead update(live / "tokenizer.json",
+                                                          [&] { test_support::files::exchangeFolders(next, live); });
+            try {
+                manager.loadModelsFrom(live);
+            } catch (const std::exception& error) {
+                what = error.what();
+            }
+        }
+        if (what.find(replaced) != std::string::npos) {
+            EXPECT_EQ(what, "ASR processing failed: " + live.string() + replaced);
+        }
+    }
+    ASSERT_NE(what.find(replaced), std::string::npos) << "the change never landed inside the load: " << what;
+    EXPECT_EQ(errorOf([&] {
+                  manager.appendSamples(band::speak(recipe, testing::bandScript));
+                  manager.finish();
+              }),
+              "AsrManager not initialized. Call initialize() first.");
+}
+
 TEST_F(NemotronTest, EndOfUtteranceVariantTranscribes) {
     const auto folder = temp.path() / "eou";
     const auto eou = band::eouRecipe();

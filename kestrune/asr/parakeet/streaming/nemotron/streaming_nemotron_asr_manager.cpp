@@ -127,8 +127,12 @@ void StreamingNemotronAsrManager::loadModelsFrom(const fs::path& folder) {
             "Nemotron int8 encoder returned all-zero output on a load-time probe \u2014 the ANE program did not "
             "instantiate (see CoreML ANEProgramProcessRequestDirect status=0x12). This is the known cold-start "
             "failure; re-download or update the encoder model.");
-    if (!identity.isStillNamed())
+    // The configuration read above went with the models it replaced: no earlier set is kept
+    // beside it, and the manager refuses audio until a load succeeds.
+    if (!identity.isStillNamed()) {
+        models_.reset();
         throw ASRError::processingFailed(folder.string() + " was replaced while its models loaded");
+    }
     stream_.carried = initialCarried();
     models_ = std::move(models);
     logger_.info("Nemotron models loaded successfully (" + std::to_string(config_.chunkMs) + "ms chunks).");

@@ -229,8 +229,13 @@ void StreamingNemotronMultilingualAsrManager::loadModels(const fs::path& directo
     auto tokenizer =
         std::make_shared<const NemotronMultilingualTokenizer>(directory / "tokenizer.json", config_.langTagTokenIds);
     // The last file read: had the folder been replaced since the first, what was read came half from each.
-    if (!folder.isStillNamed())
+    // Unlike what another failure leaves, the models assigned so far are then no set of one folder:
+    // none is kept, and the manager refuses audio until a load succeeds.
+    if (!folder.isStillNamed()) {
+        models_ = Models{};
+        stream_.carried.encoderState.reset();
         throw ASRError::processingFailed(directory.string() + " was replaced while its models loaded");
+    }
     models_.tokenizer = std::move(tokenizer);
     models_.tokenizer->base().noteCoverage(config_.blankIdx);
     rebuildVocabularyBias();

@@ -442,5 +442,39 @@ TEST_F(MultilingualLoading, AFolderReplacedWhileItLoadsIsNeverReadHalfFromEach) 
     }
 }
 
+// A load that meets its folder replaced keeps none of the models it assigned, nor the tokenizer
+// of an earlier load beside them: the manager refuses audio until a load succeeds.
+TEST_F(MultilingualLoading, AFolderReplacedWhileItLoadsLeavesNoModels) {
+    const Options all{.steps = {Step::argmax, Step::noEncProj, Step::fused, Step::bare}, .batchedK = 2};
+    Options other = all;
+    other.metadataOverrides = {{"default_prompt_id", 1}};
+    ManagerProbe manager;
+    manager.loadModels(testing::band::writeModels(folder.path() / "first", all));
+    const std::string replaced = " was replaced while its models loaded";
+    std::string what;
+    for (int attempt = 0; attempt < 10 && what.find(replaced) == std::string::npos; ++attempt) {
+        const fs::path live = testing::band::writeModels(folder.path() / ("live" + std::to_string(attempt)), all);
+        const fs::path next = testing::band::writeModels(folder.path() / ("next" + std::to_string(attempt)), other);
+        what.clear();
+        {
+            const test_support::files::OnFirstRead update(live / "metadata.json",
+                                                          [&] { test_support::files::exchangeFolders(next, live); });
+            try {
+                manager.loadModels(live);
+            } catch (const std::exception& error) {
+                what = error.what();
+            }
+        }
+        if (what.find(replaced) != std::string::npos) {
+            EXPECT_EQ(what, "ASR processing failed: " + live.string() + replaced);
+        }
+    }
+    ASSERT_NE(what.find(replaced), std::string::npos) << "the change never landed inside the load: " << what;
+    EXPECT_FALSE(manager.encoder());
+    EXPECT_FALSE(manager.hasTokenizer());
+    EXPECT_EQ(kestrune::testing::errorOf([&] { manager.process(testing::band::speak({{2, 14}})); }),
+              "AsrManager not initialized. Call initialize() first.");
+}
+
 }  // namespace
 }  // namespace kestrune::asr
