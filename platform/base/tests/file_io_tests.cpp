@@ -134,8 +134,16 @@ INSTANTIATE_TEST_SUITE_P(
                             ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
                             ::close(fd);
                         },
-                        // A socket cannot be opened at all.
-                        "No such device or address"}));
+                        // A socket cannot be opened at all; its error says what it is.
+                        "it is a socket, not a regular file"},
+        SpecialFileCase{"link to /dev/urandom", [](const fs::path& p) { fs::create_symlink("/dev/urandom", p); },
+                        "it is a character device, not a regular file"},
+        SpecialFileCase{"loop of links",
+                        [](const fs::path& p) {
+                            fs::create_symlink(p.string() + ".other", p);
+                            fs::create_symlink(p, p.string() + ".other");
+                        },
+                        "Too many levels of symbolic links"}));
 
 TEST(ReadFile, RefusesAFileLargerThanItsBoundWithoutReadingIt) {
     TemporaryFolder folder;
