@@ -167,6 +167,17 @@ TEST(ReadFile, RefusesAFileLargerThanItsBoundWithoutReadingIt) {
     } catch (const FileError& error) {
         EXPECT_EQ(error.code(), std::errc::file_too_large);
     }
+    // So is any file read whole without a bound of its own, past the bound of all of them.
+    const fs::path table = folder.path() / "table.bin";
+    writeFileAtomically(table, "");
+    fs::resize_file(table, wholeFileLimit + 1);
+    try {
+        readRegularFile(table);
+        FAIL() << "expected FileError";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.code(), std::errc::file_too_large);
+        EXPECT_EQ(std::string(error.what()), "couldn't read " + table.string() + ": it holds 2147483649 bytes, more than the 2147483648 it may");
+    }
 }
 
 TEST(ReadFile, ReadsFilesWhoseSizeSaysNothing) {
