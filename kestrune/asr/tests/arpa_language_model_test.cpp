@@ -98,6 +98,23 @@ TEST_F(ARPALanguageModelTest, MalformedLinesAreSkippedWithAWarningAndReadingGoes
     EXPECT_EQ(messages[1], "Skipping malformed ARPA line: -1 caf\xEF\xBF\xBD");
 }
 
+// A line longer than any a model holds (a file without line feeds) is skipped with its length,
+// never held whole; the lines around it still read.
+TEST_F(ARPALanguageModelTest, AnOverlongLineIsSkippedWithoutBeingKept) {
+    auto log = std::make_shared<kestrune::testing::RecordingSystemLog>();
+    const auto previous = AppLogger::setSystemLog(log);
+    const std::string vast(std::size_t(3) << 20, 'x');
+    const auto lm = loadText("\\1-grams:\n-1 a\n-1 " + vast + "\n-1 b\n-2 " + vast);
+    AppLogger::setSystemLog(previous);
+    EXPECT_NE(lm.unigram("a"), nullptr);
+    EXPECT_NE(lm.unigram("b"), nullptr);
+    EXPECT_EQ(lm.unigrams.size(), 2u);
+    const auto messages = log->messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "Skipping an ARPA line of 3145731 bytes, more than the 1048576 a line may hold");
+    EXPECT_EQ(messages[1], "Skipping an ARPA line of 3145731 bytes, more than the 1048576 a line may hold");
+}
+
 TEST_F(ARPALanguageModelTest, AFileThatCannotBeOpenedIsAnError) {
     try {
         ARPALanguageModel::load("/nonexistent/words.arpa");
