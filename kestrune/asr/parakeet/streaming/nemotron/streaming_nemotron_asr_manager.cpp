@@ -41,6 +41,39 @@ void copyFrames(const MultiArray& source, std::int64_t from, std::int64_t count,
             destination.setValueAt({0, b, at + t}, source.valueAt({0, b, from + t}));
 }
 
+std::string shapeText(const std::vector<std::int64_t>& shape) {
+    std::string text = "[";
+    for (std::size_t k = 0; k < shape.size(); ++k) text += (k > 0 ? ", " : "") + std::to_string(shape[k]);
+    return text + "]";
+}
+
+// The sizes metadata.json states make the stream's mel buffers, caches and decoder states: each
+// must be one the models take. A value that lies would otherwise allocate what no model needs
+// (a mel filter bank of a billion bands) or feed the models arrays they refuse.
+void requireSizesTheModelsTake(const NemotronStreamingConfig& config, const platform::ml::Model& encoder,
+                               const platform::ml::Model& decoder, const fs::path& metadata) {
+    const auto require = [&](const platform::ml::Model& model, const char* modelName, const char* input,
+                             const std::vector<std::int64_t>& shape, const std::string& stated) {
+        const auto* feature = model.modelDescription().input(input);
+        if (!feature || !feature->multiArrayConstraint || feature->multiArrayConstraint->accepts(shape)) return;
+        throw ASRError::processingFailed(metadata.string() + ": " + stated + " gives " + shapeText(shape) +
+                                         ", which the " + modelName + "'s \"" + input + "\" input does not take");
+    };
+    if (config.chunkMelFrames > config.totalMelFrames - config.preEncodeCache)
+        throw ASRError::processingFailed(metadata.string() + ": \"chunk_mel_frames\" " +
+                                         std::to_string(config.chunkMelFrames) + " does not fit in \"total_mel_frames\" " +
+                                         std::to_string(config.totalMelFrames) + " after \"pre_encode_cache\" " +
+                                         std::to_string(config.preEncodeCache));
+    require(encoder, "encoder", "mel", {1, config.melFeatures, config.totalMelFrames},
+            "\"mel_features\" " + std::to_string(config.melFeatures) + " with \"total_mel_frames\" " +
+                std::to_string(config.totalMelFrames));
+    require(encoder, "encoder", "cache_channel", config.cacheChannelShape, "\"cache_channel_shape\"");
+    require(encoder, "encoder", "cache_time", config.cacheTimeShape, "\"cache_time_shape\"");
+    require(decoder, "decoder", "h_in", {config.decoderLayers, 1, config.decoderHidden},
+            "\"decoder_layers\" " + std::to_string(config.decoderLayers) + " with \"decoder_hidden\" " +
+                std::to_string(config.decoderHidden));
+}
+
 }  // namespace
 
 StreamingNemotronAsrManager::StreamingNemotronAsrManager(std::optional<platform::ml::ModelConfiguration> configuration,
@@ -106,12 +139,12 @@ void StreamingNemotronAsrManager::loadModelsFrom(const fs::path& folder) {
         logger_.info("Loaded config: " + std::to_string(config_.chunkMs) + "ms chunks, " +
                      std::to_string(config_.chunkMelFrames) + " mel frames");
     }
-    Models models{NemotronMelExtractor(config_.melFeatures),
-                  platform::ml::Model::load(folder / NemotronNames::encoderInt8File, mlConfiguration_),
-                  platform::ml::Model::load(folder / NemotronNames::decoderFile, mlConfiguration_),
-                  platform::ml::Model::load(folder / NemotronNames::jointFile, mlConfiguration_),
-                  nullptr,
-                  nullptr};
+    auto encoder = platform::ml::Model::load(folder / NemotronNames::encoderInt8File, mlConfiguration_);
+    auto decoder = platform::ml::Model::load(folder / NemotronNames::decoderFile, mlConfiguration_);
+    auto joint = platform::ml::Model::load(folder / NemotronNames::jointFile, mlConfiguration_);
+    requireSizesTheModelsTake(config_, *encoder, *decoder, folder / NemotronNames::metadata);
+    Models models{NemotronMelExtractor(config_.melFeatures), std::move(encoder), std::move(decoder), std::move(joint),
+                  nullptr, nullptr};
     if (fs::exists(folder / NemotronNames::decoderJointFile)) {
         models.decoderJoint = platform::ml::Model::load(folder / NemotronNames::decoderJointFile, mlConfiguration_);
         logger_.info("Loaded fused decoder_joint (B1) \u2014 merged inner-loop path enabled");
