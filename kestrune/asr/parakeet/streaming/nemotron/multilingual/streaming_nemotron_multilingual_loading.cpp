@@ -8,6 +8,7 @@
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/multilingual_helpers.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/nemotron_streaming_config.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/streaming_nemotron_multilingual_asr_manager.hpp"
+#include "kestrune/asr/shared/transducer_mel_front_end.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/folder_identity.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
@@ -132,6 +133,12 @@ void StreamingNemotronMultilingualAsrManager::requireUsableConfiguration(const N
                                          " is not a token id of the vocabulary (\"vocab_size\" " +
                                          std::to_string(config.vocabSize) + ": ids 0 to " +
                                          std::to_string(config.vocabSize) + " with the blank)");
+    // The mel front end is made from the band count before any model is read: a count past the
+    // transform's bins is no front end at all, and a vast one a filter bank of that many bands.
+    if (config.melFeatures > transducerMelBins)
+        throw ASRError::processingFailed(metadataPath.string() + ": \"mel_features\" " + std::to_string(config.melFeatures) +
+                                         " is more bands than the " + std::to_string(transducerMelBins) +
+                                         " frequency bins of the mel front end");
     // The sizes the mel cache, the encoder input and the step inputs are made with.
     requireUsableNemotronSizes("Invalid multilingual metadata.json format", config.melFeatures, config.chunkMelFrames,
                                config.totalMelFrames, config.preEncodeCache, config.encoderDim, config.decoderHidden,

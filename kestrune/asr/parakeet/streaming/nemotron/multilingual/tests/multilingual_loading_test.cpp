@@ -313,6 +313,21 @@ TEST_F(MultilingualLoading, RefusesABlankOutsideTheVocabulary) {
     }
 }
 
+// The mel front end is made from "mel_features" before the encoder is read: a count past the
+// transform's bins is refused naming the file, before a filter bank of that many bands is made.
+TEST_F(MultilingualLoading, RefusesMoreMelBandsThanTheFrontEndHasBins) {
+    const std::string metadata = (folder.path() / "metadata.json").string();
+    for (const std::int64_t bands : {258LL, 1000000000LL}) {
+        testing::band::writeModels(folder.path(), {.steps = {Step::fused}, .metadataOverrides = {{"mel_features", bands}}});
+        const std::string what = "ASR processing failed: " + metadata + ": \"mel_features\" " + std::to_string(bands) +
+                                 " is more bands than the 257 frequency bins of the mel front end";
+        ManagerProbe manager;
+        EXPECT_EQ(kestrune::testing::errorOf([&] { manager.loadModels(folder.path()); }), what) << bands;
+        EXPECT_FALSE(manager.hasMelExtractors()) << bands;
+        EXPECT_EQ(kestrune::testing::errorOf([&] { Manager::preloadShared(folder.path()); }), what) << bands;
+    }
+}
+
 TEST_F(MultilingualLoading, AFolderWithoutStepModelsLoadsButRefusesAudio) {
     testing::band::writeModels(folder.path(), {.steps = {}, .decoder = true, .batchedK = 8});
     ManagerProbe manager;
