@@ -1,6 +1,9 @@
 #include "kestrune/asr/parakeet/sliding_window/ctc/arpa_language_model.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -38,7 +41,12 @@ public:
     // must not be held whole as one line.
     static constexpr std::size_t maxLineBytes = std::size_t(1) << 20;
 
-    explicit ARPALineReader(const std::filesystem::path& path) : file_(open(path), &std::fclose) {}
+    // The file is read as large as it was when opened: one that another program keeps writing to
+    // would otherwise be read for as long as it writes.
+    explicit ARPALineReader(const std::filesystem::path& path) : file_(open(path), &std::fclose) {
+        struct stat facts {};
+        if (file_ && ::fstat(::fileno(file_.get()), &facts) == 0) remaining_ = std::uint64_t(facts.st_size);
+    }
     bool isOpen() const { return file_ != nullptr; }
 
     // Lines are taken by offset: the consumed front of the buffer is dropped only when more of
@@ -65,7 +73,9 @@ public:
             start_ = 0;
             const std::size_t before = buffer_.size();
             buffer_.resize(before + chunkSize);
-            const std::size_t read = std::fread(buffer_.data() + before, 1, chunkSize, file_.get());
+            const std::size_t wanted = std::size_t(std::min<std::uint64_t>(chunkSize, remaining_));
+            const std::size_t read = wanted == 0 ? 0 : std::fread(buffer_.data() + before, 1, wanted, file_.get());
+            remaining_ -= read;
             buffer_.resize(before + read);
             if (read == 0) eof_ = true;
         }
@@ -109,6 +119,7 @@ private:
     std::size_t start_ = 0;    // the next line's first byte in buffer_
     std::size_t scanned_ = 0;  // bytes of buffer_ known to hold no line feed
     std::size_t dropped_ = 0;  // bytes of an overlong line read and not kept
+    std::uint64_t remaining_ = 0;  // bytes of the file as opened not read yet
     bool eof_ = false;
 };
 
