@@ -14,6 +14,7 @@
 #include "kestrune/shared/model_names.hpp"
 #include "platform/base/locked_field.hpp"
 #include "platform/ml/finite_values.hpp"
+#include "platform/ml/tensor.hpp"
 #include "platform/ml/vocabulary_gaps.hpp"
 
 namespace kestrune::asr {
@@ -41,12 +42,6 @@ void copyFrames(const MultiArray& source, std::int64_t from, std::int64_t count,
             destination.setValueAt({0, b, at + t}, source.valueAt({0, b, from + t}));
 }
 
-std::string shapeText(const std::vector<std::int64_t>& shape) {
-    std::string text = "[";
-    for (std::size_t k = 0; k < shape.size(); ++k) text += (k > 0 ? ", " : "") + std::to_string(shape[k]);
-    return text + "]";
-}
-
 // The sizes metadata.json states make the stream's mel buffers, caches and decoder states: each
 // must be one the models take. A value that lies would otherwise allocate what no model needs
 // (a mel filter bank of a billion bands) or feed the models arrays they refuse.
@@ -56,7 +51,7 @@ void requireSizesTheModelsTake(const NemotronStreamingConfig& config, const plat
                              const std::vector<std::int64_t>& shape, const std::string& stated) {
         const auto* feature = model.modelDescription().input(input);
         if (!feature || !feature->multiArrayConstraint || feature->multiArrayConstraint->accepts(shape)) return;
-        throw ASRError::processingFailed(metadata.string() + ": " + stated + " gives " + shapeText(shape) +
+        throw ASRError::processingFailed(metadata.string() + ": " + stated + " gives " + platform::ml::shapeText(shape) +
                                          ", which the " + modelName + "'s \"" + input + "\" input does not take");
     };
     if (config.chunkMelFrames > config.totalMelFrames - config.preEncodeCache)
