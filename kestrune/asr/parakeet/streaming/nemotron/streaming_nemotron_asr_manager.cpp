@@ -14,7 +14,6 @@
 #include "kestrune/shared/model_names.hpp"
 #include "platform/base/locked_field.hpp"
 #include "platform/ml/finite_values.hpp"
-#include "platform/ml/tensor.hpp"
 #include "platform/ml/vocabulary_gaps.hpp"
 
 namespace kestrune::asr {
@@ -47,26 +46,18 @@ void copyFrames(const MultiArray& source, std::int64_t from, std::int64_t count,
 // (a mel filter bank of a billion bands) or feed the models arrays they refuse.
 void requireSizesTheModelsTake(const NemotronStreamingConfig& config, const platform::ml::Model& encoder,
                                const platform::ml::Model& decoder, const fs::path& metadata) {
-    const auto require = [&](const platform::ml::Model& model, const char* modelName, const char* input,
-                             const std::vector<std::int64_t>& shape, const std::string& stated) {
-        const auto* feature = model.modelDescription().input(input);
-        if (!feature || !feature->multiArrayConstraint || feature->multiArrayConstraint->accepts(shape)) return;
-        throw ASRError::processingFailed(metadata.string() + ": " + stated + " gives " + platform::ml::shapeText(shape) +
-                                         ", which the " + modelName + "'s \"" + input + "\" input does not take");
-    };
-    if (config.chunkMelFrames > config.totalMelFrames - config.preEncodeCache)
-        throw ASRError::processingFailed(metadata.string() + ": \"chunk_mel_frames\" " +
-                                         std::to_string(config.chunkMelFrames) + " does not fit in \"total_mel_frames\" " +
-                                         std::to_string(config.totalMelFrames) + " after \"pre_encode_cache\" " +
-                                         std::to_string(config.preEncodeCache));
-    require(encoder, "encoder", "mel", {1, config.melFeatures, config.totalMelFrames},
-            "\"mel_features\" " + std::to_string(config.melFeatures) + " with \"total_mel_frames\" " +
-                std::to_string(config.totalMelFrames));
-    require(encoder, "encoder", "cache_channel", config.cacheChannelShape, "\"cache_channel_shape\"");
-    require(encoder, "encoder", "cache_time", config.cacheTimeShape, "\"cache_time_shape\"");
-    require(decoder, "decoder", "h_in", {config.decoderLayers, 1, config.decoderHidden},
-            "\"decoder_layers\" " + std::to_string(config.decoderLayers) + " with \"decoder_hidden\" " +
-                std::to_string(config.decoderHidden));
+    requireNemotronChunkFits(config.chunkMelFrames, config.totalMelFrames, config.preEncodeCache, metadata);
+    requireNemotronInputShape(encoder, "encoder", "mel", {1, config.melFeatures, config.totalMelFrames},
+                              "\"mel_features\" " + std::to_string(config.melFeatures) + " with \"total_mel_frames\" " +
+                                  std::to_string(config.totalMelFrames),
+                              metadata);
+    requireNemotronInputShape(encoder, "encoder", "cache_channel", config.cacheChannelShape, "\"cache_channel_shape\"",
+                              metadata);
+    requireNemotronInputShape(encoder, "encoder", "cache_time", config.cacheTimeShape, "\"cache_time_shape\"", metadata);
+    requireNemotronInputShape(decoder, "decoder", "h_in", {config.decoderLayers, 1, config.decoderHidden},
+                              "\"decoder_layers\" " + std::to_string(config.decoderLayers) + " with \"decoder_hidden\" " +
+                                  std::to_string(config.decoderHidden),
+                              metadata);
 }
 
 }  // namespace

@@ -217,6 +217,30 @@ void StreamingNemotronMultilingualAsrManager::loadModels(const fs::path& directo
         logger_.info("Smart-spec K = " + std::to_string(*k) + " (from joint_noencproj_batched encoder_proj input shape)");
     }
 
+    // The sizes metadata.json states make the stream's mel input, caches and decoder states: each
+    // must be one the models take, or a lie there makes arrays of any size it states.
+    requireNemotronChunkFits(config_.chunkMelFrames, config_.totalMelFrames, config_.preEncodeCache, metadataPath);
+    requireNemotronInputShape(*models_.encoder, "encoder", "mel", {1, config_.melFeatures, config_.totalMelFrames},
+                              "\"mel_features\" " + std::to_string(config_.melFeatures) + " with \"total_mel_frames\" " +
+                                  std::to_string(config_.totalMelFrames),
+                              metadataPath);
+    requireNemotronInputShape(*models_.encoder, "encoder", "cache_channel", config_.cacheChannelShape,
+                              "\"cache_channel_shape\"", metadataPath);
+    requireNemotronInputShape(*models_.encoder, "encoder", "cache_time", config_.cacheTimeShape, "\"cache_time_shape\"",
+                              metadataPath);
+    const std::pair<const char*, const ModelPointer*> stepModels[] = {
+        {"decoder", &models_.decoder},
+        {"decoder_joint", &models_.decoderJoint},
+        {"decoder_joint_argmax", &models_.decoderJointArgmax},
+        {"decoder_joint_noencproj", &models_.decoderJointNoEncProj}};
+    for (const auto& [name, model] : stepModels) {
+        if (*model)
+            requireNemotronInputShape(**model, name, "h_in", {config_.decoderLayers, 1, config_.decoderHidden},
+                                      "\"decoder_layers\" " + std::to_string(config_.decoderLayers) +
+                                          " with \"decoder_hidden\" " + std::to_string(config_.decoderHidden),
+                                      metadataPath);
+    }
+
     const char* speculative = std::getenv("KESTRUNE_ENABLE_SMART_SPECULATIVE");
     if (!smartSpeculativeEnabled()) {
         logger_.info(std::string("Smart-spec: explicitly disabled via KESTRUNE_ENABLE_SMART_SPECULATIVE=") +

@@ -328,6 +328,41 @@ TEST_F(MultilingualLoading, RefusesMoreMelBandsThanTheFrontEndHasBins) {
     }
 }
 
+// Sizes in metadata.json that no model of the folder takes would each make arrays of that size
+// (caches and states of tens of gigabytes, a chunk no buffer holds) before any model ran.
+TEST_F(MultilingualLoading, RefusesSizesTheModelsDoNotTake) {
+    const std::string metadata = (folder.path() / "metadata.json").string();
+    const std::vector<std::tuple<std::string, nlohmann::json, std::string>> cases = {
+        {"cache_channel_shape", {100000, 100000, 100000, 100000},
+         "\"cache_channel_shape\" gives [100000, 100000, 100000, 100000], which the encoder's \"cache_channel\" input "
+         "does not take"},
+        {"cache_time_shape", {1, 2, 4, 2000000000},
+         "\"cache_time_shape\" gives [1, 2, 4, 2000000000], which the encoder's \"cache_time\" input does not take"},
+        {"decoder_hidden", 10000000000LL,
+         "\"decoder_layers\" 2 with \"decoder_hidden\" 10000000000 gives [2, 1, 10000000000], which the "
+         "decoder_joint's \"h_in\" input does not take"},
+        {"total_mel_frames", 1000000000000LL,
+         "\"mel_features\" 16 with \"total_mel_frames\" 1000000000000 gives [1, 16, 1000000000000], which the "
+         "encoder's \"mel\" input does not take"},
+        // Without "total_mel_frames", the chunk's frames after the cached ones make the encoder's input.
+        {"chunk_mel_frames", 50000000000000000LL,
+         "\"mel_features\" 16 with \"total_mel_frames\" 50000000000000009 gives [1, 16, 50000000000000009], which the "
+         "encoder's \"mel\" input does not take"},
+        {"pre_encode_cache", 100,
+         "\"chunk_mel_frames\" 112 does not fit in \"total_mel_frames\" 121 after \"pre_encode_cache\" 100"},
+    };
+    for (const auto& [key, value, what] : cases) {
+        testing::band::writeModels(folder.path(), {.steps = {Step::fused}, .metadataOverrides = {{key, value}}});
+        ManagerProbe manager;
+        EXPECT_EQ(kestrune::testing::errorOf([&] {
+                      manager.loadModels(folder.path());
+                      manager.process(testing::band::speak({{2, 14}}));
+                  }),
+                  "ASR processing failed: " + metadata + ": " + what)
+            << key;
+    }
+}
+
 TEST_F(MultilingualLoading, AFolderWithoutStepModelsLoadsButRefusesAudio) {
     testing::band::writeModels(folder.path(), {.steps = {}, .decoder = true, .batchedK = 8});
     ManagerProbe manager;
