@@ -37,26 +37,26 @@ namespace {
 
 constexpr std::array<const char*, 3> outputNames = {"system.m4a", "mic.m4a", "mix.m4a"};
 
-// Also notes the file's size, taken before it is opened: a file cut after that is met by the
-// renderer as one of another size, never as a shorter recording.
+// Also notes the file as it is (size, identity, last modification), taken before it is opened: a
+// file cut, replaced or written over after that is met by the renderer as changed, never as a
+// shorter or another recording.
 std::optional<double> fileDuration(const fs::path& folder, const std::string& file,
-                                   std::map<std::string, std::uintmax_t>& measuredBytes) {
+                                   std::map<std::string, MeasuredFile>& measuredFiles) {
     auto path = segmentPath(folder, file);
     if (!path) return std::nullopt;
-    std::error_code sizeError;
-    const std::uintmax_t bytes = fs::file_size(*path, sizeError);
-    if (sizeError) return std::nullopt;
+    const auto measured = measureFile(*path);
+    if (!measured) return std::nullopt;
     try {
         platform::audio::AudioFile audio(path->string());
         if (audio.length() <= 0) {
-            requireMeasuredSize(*path, bytes);
+            requireMeasured(*path, *measured);
             return std::nullopt;
         }
-        measuredBytes[file] = bytes;
+        measuredFiles[file] = *measured;
         return static_cast<double>(audio.length()) / audio.format().sampleRate;
     } catch (const platform::audio::AudioFileError&) {
         // Unreadable as it is now, but not as it was: a file cut while it was measured.
-        requireMeasuredSize(*path, bytes);
+        requireMeasured(*path, *measured);
         return std::nullopt;
     }
 }
@@ -176,14 +176,14 @@ private:
 
 AudioExporter::Summary AudioExporter::export_(const storage::RecordingMeta& meta, const fs::path& folder) {
     const auto start = std::chrono::steady_clock::now();
-    std::map<std::string, std::uintmax_t> measuredBytes;
+    std::map<std::string, MeasuredFile> measuredFiles;
     const ExportPlan plan = ExportPlan::make(
-        meta, [&](const std::string& file) { return fileDuration(folder, file, measuredBytes); });
+        meta, [&](const std::string& file) { return fileDuration(folder, file, measuredFiles); });
     if (plan.totalFrames < 1) throw ExportError(ExportError::Kind::noAudio);
 
     const AudioFormat format{ExportPlan::sampleRate, 1};
-    TrackRenderer system(plan.system, folder, format, measuredBytes);
-    TrackRenderer mic(plan.mic, folder, format, measuredBytes);
+    TrackRenderer system(plan.system, folder, format, measuredFiles);
+    TrackRenderer mic(plan.mic, folder, format, measuredFiles);
     std::array<Limiter, 3> limiters;
 
     TemporaryFiles temporary;

@@ -5,6 +5,8 @@
 #include <string>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "app/postprocess/export_log.hpp"
 #include "app/postprocess/mono_mix.hpp"
 
@@ -21,13 +23,25 @@ std::optional<std::filesystem::path> segmentPath(const std::filesystem::path& fo
     return folder / file;
 }
 
-void requireMeasuredSize(const std::filesystem::path& path, std::uintmax_t measured) {
-    std::error_code error;
-    const std::uintmax_t now = std::filesystem::file_size(path, error);
-    if (!error && now == measured) return;
-    throw platform::audio::AudioFileChangedError(path.string() + ": it changed while it was exported, from " +
-                                                 std::to_string(measured) + " to " +
-                                                 (error ? std::string("no file") : std::to_string(now) + " bytes"));
+std::optional<MeasuredFile> measureFile(const std::filesystem::path& path) {
+    struct stat facts {};
+    if (::stat(path.c_str(), &facts) != 0) return std::nullopt;
+    return MeasuredFile{std::uintmax_t(facts.st_size), facts.st_dev, facts.st_ino,
+                        std::int64_t(facts.st_mtim.tv_sec) * 1'000'000'000 + facts.st_mtim.tv_nsec};
+}
+
+void requireMeasured(const std::filesystem::path& path, const MeasuredFile& measured) {
+    const auto now = measureFile(path);
+    using platform::audio::AudioFileChangedError;
+    if (!now || now->bytes != measured.bytes)
+        throw AudioFileChangedError(path.string() + ": it changed while it was exported, from " +
+                                    std::to_string(measured.bytes) + " to " +
+                                    (now ? std::to_string(now->bytes) + " bytes" : std::string("no file")));
+    // The same size: another file renamed into its place, or the same file written over.
+    if (now->device != measured.device || now->inode != measured.inode)
+        throw AudioFileChangedError(path.string() + ": it was replaced while it was exported");
+    if (now->modifiedNanoseconds != measured.modifiedNanoseconds)
+        throw AudioFileChangedError(path.string() + ": it was rewritten while it was exported");
 }
 
 SegmentReader::SegmentReader(const std::filesystem::path& path, AudioFormat output)

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "platform/audio/audio_file.hpp"
 #include "platform/audio/pcm_buffer.hpp"
 #include "platform/audio/resampler.hpp"
@@ -17,9 +19,22 @@ namespace quorvane::postprocess {
 // the recording folder (a path separator or ".."): such a name is never opened.
 std::optional<std::filesystem::path> segmentPath(const std::filesystem::path& folder, std::string_view file);
 
+// A segment file as the export measured it: its size, and what tells a file rewritten in place
+// or replaced by another of the same size (its identity and last modification).
+struct MeasuredFile {
+    std::uintmax_t bytes = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::int64_t modifiedNanoseconds = 0;
+};
+
+// The file as it is now, or nothing when it can't be examined.
+std::optional<MeasuredFile> measureFile(const std::filesystem::path& path);
+
 // Throws platform::audio::AudioFileChangedError "<path>: it changed while it was exported, from
-// <measured> to <now> bytes" (or "to no file") unless the file still has the size measured.
-void requireMeasuredSize(const std::filesystem::path& path, std::uintmax_t measured);
+// <measured> to <now> bytes" (or "to no file"), "<path>: it was replaced while it was exported"
+// or "<path>: it was rewritten while it was exported" unless the file is still as measured.
+void requireMeasured(const std::filesystem::path& path, const MeasuredFile& measured);
 
 // One segment file read as mono blocks of at most 8,192 frames in the output format:
 // channels averaged, other rates converted at the resampler's highest quality.

@@ -12,11 +12,11 @@ namespace quorvane::postprocess {
 using diagnostics::publicValue;
 
 TrackRenderer::TrackRenderer(const std::vector<ExportPlan::Placement>& placements, std::filesystem::path folder,
-                             platform::audio::AudioFormat format, std::map<std::string, std::uintmax_t> measuredBytes)
+                             platform::audio::AudioFormat format, std::map<std::string, MeasuredFile> measuredFiles)
     : pending_(placements.begin(), placements.end()),
       folder_(std::move(folder)),
       format_(format),
-      measuredBytes_(std::move(measuredBytes)) {}
+      measuredFiles_(std::move(measuredFiles)) {}
 
 void TrackRenderer::render(float* destination, std::int64_t count) {
     std::int64_t written = 0;
@@ -39,6 +39,8 @@ void TrackRenderer::render(float* destination, std::int64_t count) {
         auto& output = source_->output();
         if (source_->offset >= output.frameLength()) {
             source_->refill();
+            // Each block read from a file still as measured: nothing played came from a rewrite.
+            if (sourceMeasured_) requireMeasured(sourcePath_, *sourceMeasured_);
             if (output.frameLength() == 0) source_.reset();
             continue;
         }
@@ -53,17 +55,17 @@ void TrackRenderer::render(float* destination, std::int64_t count) {
 void TrackRenderer::openSegment(const ExportPlan::Placement& placement) {
     std::unique_ptr<SegmentReader> reader;
     const auto path = segmentPath(folder_, placement.file);
-    const auto measured = measuredBytes_.find(placement.file);
+    const auto measured = measuredFiles_.find(placement.file);
     try {
         if (!path) throw std::runtime_error("the name leads outside the recording folder");
         reader = std::make_unique<SegmentReader>(*path, format_);
         // Taken after the reader opened it: a cut from here on is the reader's to meet.
-        if (measured != measuredBytes_.end()) requireMeasuredSize(*path, measured->second);
+        if (measured != measuredFiles_.end()) requireMeasured(*path, measured->second);
     } catch (const platform::audio::AudioFileChangedError&) {
         throw;
     } catch (const std::exception& error) {
         // A file the plan measured that is gone or another now is no segment to skip.
-        if (path && measured != measuredBytes_.end()) requireMeasuredSize(*path, measured->second);
+        if (path && measured != measuredFiles_.end()) requireMeasured(*path, measured->second);
         exportLog().error({"export: skipping unreadable segment ", publicValue(placement.file), ": ",
                            publicValue(error)});
         return;
@@ -82,6 +84,9 @@ void TrackRenderer::openSegment(const ExportPlan::Placement& placement) {
         skip -= frames;
     }
     source_ = std::move(reader);
+    sourcePath_ = *path;
+    sourceMeasured_.reset();
+    if (measured != measuredFiles_.end()) sourceMeasured_ = measured->second;
 }
 
 }  // namespace quorvane::postprocess

@@ -18,14 +18,14 @@ namespace quorvane::postprocess {
 // and after them; a segment plays to its own end, and the next one loses the head that
 // overlaps (the earlier file wins).
 //
-// `measuredBytes` holds each file's size when the plan measured it: a file that is then gone,
-// of another size, or cut while it plays throws platform::audio::AudioFileChangedError naming it
-// rather than playing as silence. A file that can't be read for other reasons is
+// `measuredFiles` holds each file as the plan measured it: a file that is then gone, of another
+// size, replaced, written over or cut while it plays throws platform::audio::AudioFileChangedError
+// naming it rather than playing as silence or as another recording. A file that can't be read for other reasons is
 // skipped (logged).
 class TrackRenderer {
 public:
     TrackRenderer(const std::vector<ExportPlan::Placement>& placements, std::filesystem::path folder,
-                  platform::audio::AudioFormat format, std::map<std::string, std::uintmax_t> measuredBytes = {});
+                  platform::audio::AudioFormat format, std::map<std::string, MeasuredFile> measuredFiles = {});
 
     // Writes the track's next `count` timeline frames.
     void render(float* destination, std::int64_t count);
@@ -38,8 +38,11 @@ private:
     std::deque<ExportPlan::Placement> pending_;
     std::filesystem::path folder_;
     platform::audio::AudioFormat format_;
-    std::map<std::string, std::uintmax_t> measuredBytes_;
+    std::map<std::string, MeasuredFile> measuredFiles_;
     std::unique_ptr<SegmentReader> source_;
+    // The playing segment's path and measure, when the plan measured it.
+    std::filesystem::path sourcePath_;
+    std::optional<MeasuredFile> sourceMeasured_;
     std::int64_t position_ = 0;
 };
 

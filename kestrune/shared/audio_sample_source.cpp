@@ -42,8 +42,9 @@ void BorrowedAudioSampleSource::copySamples(float* destination, std::int64_t off
 }
 
 DiskBackedAudioSampleSource::MappedData::MappedData(const std::filesystem::path& path) {
-    platform::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) throw platform::FileError("open", path, platform::lastError());
+    // Only a regular file: a named pipe in its place would hold the open forever, and a device
+    // would map as no samples at all.
+    const platform::FileDescriptor fd = platform::openRegularFile(path);
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) throw platform::FileError("read attributes of", path, platform::lastError());
     size_ = std::size_t(info.st_size);

@@ -369,8 +369,8 @@ void Osmilune::loadTokenizerIfNeeded() {
     }
     // A model folder is used as given: a tokenizer of its own comes before the hub copy of the
     // variant the decoder's vocabulary size suggests, and a damaged one is reported as damaged,
-    // never replaced by a download.
-    if (folder && tarvenic::itemExists(*folder / "tokenizer.json")) {
+    // never replaced by a download (nor one that cannot be examined, as a loop of links).
+    if (folder && tarvenic::itemMayExist(*folder / "tokenizer.json")) {
         setTokenizer(ModelUtilities::loadFolderTokenizer(*folder));
     } else {
         setTokenizer(ModelUtilities::loadTokenizer(modelVariant(), tokenizerFolder(), searchPaths,

@@ -39,7 +39,14 @@ FileError::FileError(std::string_view operation, const std::filesystem::path& pa
 FileDescriptor openRegularFile(const std::filesystem::path& path) {
     // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0) throw FileError("read", path, lastError());
+    if (fd.get() < 0) {
+        const std::error_code error = lastError();
+        // A socket cannot be opened at all ("No such device or address"): say what it is.
+        struct stat info {};
+        if (error.value() == ENXIO && ::stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode))
+            throw FileError("read", path, error, "it is a socket, not a regular file");
+        throw FileError("read", path, error);
+    }
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) throw FileError("read", path, lastError());
     if (S_ISREG(info.st_mode)) {

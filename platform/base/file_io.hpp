@@ -43,6 +43,11 @@ FileDescriptor openRegularFile(const std::filesystem::path& path);
 // The most a text file may hold: a program, a configuration, a vocabulary or a
 // tokenizer of a model is at most tens of megabytes.
 inline constexpr std::size_t textFileLimit = std::size_t(256) << 20;
+// The most any other file of a folder we did not write may hold when it is read whole:
+// weights are mapped, not read, and the tables, voices, constants and dictionaries read
+// into memory are at most hundreds of megabytes. A vast (sparse) file in one's place would
+// otherwise take the machine's memory.
+inline constexpr std::size_t wholeFileLimit = std::size_t(2) << 30;
 
 // The whole file, whatever its size (our own files: a recording's documents, the
 // preferences). It must still be a regular file, as for openRegularFile: a named
@@ -52,7 +57,7 @@ std::string readFile(const std::filesystem::path& path);
 // The whole file of a folder we did not write (a model, its configuration, a
 // download), which must be a regular file (as openRegularFile) of at most
 // maxBytes; a larger one is refused without being read. Throws FileError.
-std::string readRegularFile(const std::filesystem::path& path, std::size_t maxBytes = SIZE_MAX);
+std::string readRegularFile(const std::filesystem::path& path, std::size_t maxBytes = wholeFileLimit);
 // readRegularFile of a text file, bounded by textFileLimit.
 std::string readTextFile(const std::filesystem::path& path);
 

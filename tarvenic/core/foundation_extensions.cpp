@@ -103,6 +103,13 @@ bool itemExists(const std::filesystem::path& path) {
     return std::filesystem::exists(path, error);
 }
 
+bool itemMayExist(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (!error) return std::filesystem::exists(status);
+    return error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory;
+}
+
 std::string resolveAbsolutePath(std::string_view path) {
     std::string expanded(path);
     if (!expanded.empty() && expanded[0] == '~' && (expanded.size() == 1 || expanded[1] == '/')) {

@@ -48,6 +48,10 @@ std::string resolveAbsolutePath(std::string_view path);
 
 // Whether anything is at `path`; a path that cannot be examined counts as absent.
 bool itemExists(const std::filesystem::path& path);
+// Whether anything is at `path`, counting what cannot be examined (a loop of links, a folder
+// without search rights) as there: a reader then says what is wrong with it, where taking it for
+// absent would skip a file or fetch another in its place. A link to nothing is absent.
+bool itemMayExist(const std::filesystem::path& path);
 
 // The longest beginning of `text` that ends at a sentence, clause or word break and
 // whose trimmed form encodes to at least `minTokenCount` tokens.

@@ -93,12 +93,12 @@ LanguageModelConfigurationFromHub::Configurations LanguageModelConfigurationFrom
     Configurations configurations;
     configurations.folder = modelFolder;
     try {
-        if (itemExists(modelFolder / "config.json")) {
+        if (itemMayExist(modelFolder / "config.json")) {
             configurations.modelConfig = HubApi::configuration(modelFolder / "config.json");
         }
-        if (!itemExists(modelFolder / "tokenizer.json")) throw HubClientError::configurationMissing("tokenizer.json");
+        if (!itemMayExist(modelFolder / "tokenizer.json")) throw HubClientError::configurationMissing("tokenizer.json");
         configurations.tokenizerData = HubApi::configuration(modelFolder / "tokenizer.json");
-        if (itemExists(modelFolder / "tokenizer_config.json")) {
+        if (itemMayExist(modelFolder / "tokenizer_config.json")) {
             configurations.tokenizerConfig = HubApi::configuration(modelFolder / "tokenizer_config.json");
         }
     } catch (const HubClientError&) {

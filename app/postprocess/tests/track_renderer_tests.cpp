@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -138,8 +144,19 @@ TEST_F(TrackRendererTest, ATruncatedSegmentEndsWhereItsDataEndsAndSilenceFollows
     }
 }
 
-// A segment measured by the plan that changes before or while it plays: no silence in its
-// place, but an error naming the file.
+// Writes over the file's last bytes where it stands, keeping its size (another program's
+// editor saving in place, a capture that went on writing).
+void writeOverTheEnd(const std::filesystem::path& path) {
+    const std::string bytes(4096, '\x3f');
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::pwrite(fd, bytes.data(), bytes.size(), off_t(std::filesystem::file_size(path) - bytes.size())),
+              ssize_t(bytes.size()));
+    ::close(fd);
+}
+
+// A segment measured by the plan that changes before or while it plays: no silence or other
+// samples in its place, but an error naming the file.
 TEST_F(TrackRendererTest, ASegmentChangedSinceItWasMeasuredFailsNamingIt) {
     struct Case {
         const char* name;
@@ -150,13 +167,28 @@ TEST_F(TrackRendererTest, ASegmentChangedSinceItWasMeasuredFailsNamingIt) {
         {"replaced by a shorter file", [this](const auto&) { writeTagged("a.caf", 2, 4800); },
          "it changed while it was exported, from 196096 to 23296 bytes"},
         {"removed", [](const auto& path) { std::filesystem::remove(path); }, ""},
+        {"replaced by another file of its size",
+         [this](const auto& path) {
+             writeTagged("b.caf", 2, 48000);
+             std::filesystem::rename(path.parent_path() / "b.caf", path);
+         },
+         "it was replaced while it was exported"},
+        {"written over in place, keeping its size", writeOverTheEnd, "it was rewritten while it was exported"},
+    };
+    // Measured long after the capture wrote it, as an export at the next launch measures it.
+    const auto writeMeasured = [&](std::int64_t frames) {
+        writeTagged("a.caf", 1, frames);
+        const auto path = folder.path() / "a.caf";
+        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(1));
+        const auto measured = measureFile(path);
+        EXPECT_TRUE(measured);
+        return std::map<std::string, MeasuredFile>{{"a.caf", measured.value_or(MeasuredFile{})}};
     };
     for (const auto& c : cases) {
-        writeTagged("a.caf", 1, 48000);
+        const auto measured = writeMeasured(48000);
         const auto path = folder.path() / "a.caf";
-        const auto bytes = std::filesystem::file_size(path);
         c.change(path);
-        TrackRenderer renderer({{"a.caf", 0}}, folder.path(), output, {{"a.caf", bytes}});
+        TrackRenderer renderer({{"a.caf", 0}}, folder.path(), output, measured);
         try {
             render(renderer, 48000, 4096);
             ADD_FAILURE() << c.name << ": rendered as done";
@@ -172,13 +204,29 @@ TEST_F(TrackRendererTest, ASegmentChangedSinceItWasMeasuredFailsNamingIt) {
     // Cut while it plays, after it was opened.
     writeTagged("a.caf", 1, 48000 * 60);
     const auto path = folder.path() / "a.caf";
-    TrackRenderer renderer({{"a.caf", 0}}, folder.path(), output);
-    const test_support::audio::CutOnFirstRead cut(path, 8192);
-    try {
-        render(renderer, 48000 * 60, 4096);
-        ADD_FAILURE() << "a file cut while it played was rendered as done";
-    } catch (const platform::audio::AudioFileError& error) {
-        EXPECT_EQ(std::string(error.what()).rfind(path.string() + ": ", 0), 0u) << error.what();
+    {
+        TrackRenderer renderer({{"a.caf", 0}}, folder.path(), output);
+        const test_support::audio::CutOnFirstRead cut(path, 8192);
+        try {
+            render(renderer, 48000 * 60, 4096);
+            ADD_FAILURE() << "a file cut while it played was rendered as done";
+        } catch (const platform::audio::AudioFileError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(path.string() + ": ", 0), 0u) << error.what();
+        }
+    }
+
+    // Written over in place while it plays, its size kept: the samples after the change are
+    // not the recording's.
+    {
+        const auto measured = writeMeasured(48000 * 60);
+        TrackRenderer renderer({{"a.caf", 0}}, folder.path(), output, measured);
+        const test_support::files::OnFirstRead rewrite(path, [&] { writeOverTheEnd(path); }, IN_ACCESS);
+        try {
+            render(renderer, 48000 * 60, 4096);
+            ADD_FAILURE() << "a file written over while it played was rendered as done";
+        } catch (const platform::audio::AudioFileError& error) {
+            EXPECT_EQ(std::string(error.what()), path.string() + ": it was rewritten while it was exported");
+        }
     }
 }
 

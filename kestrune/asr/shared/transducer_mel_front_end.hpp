@@ -14,6 +14,8 @@
 namespace kestrune::asr {
 
 inline constexpr std::int64_t transducerMelHopLength = 160;
+// The frequency bins of the 512-point transform: no more mel bands than these can each take one.
+inline constexpr std::int64_t transducerMelBins = 512 / 2 + 1;
 
 std::shared_ptr<AudioMelSpectrogram> makeTransducerMelFrontEnd(std::int64_t nMels);
 

@@ -10,6 +10,7 @@
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/files/on_first_read.hpp"
 
 namespace kestrune::asr {
 namespace {
@@ -96,6 +97,45 @@ TEST_F(ARPALanguageModelTest, MalformedLinesAreSkippedWithAWarningAndReadingGoes
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], "Skipping malformed ARPA line: abc word");
     EXPECT_EQ(messages[1], "Skipping malformed ARPA line: -1 caf\xEF\xBF\xBD");
+}
+
+// A line longer than any a model holds (a file without line feeds) is skipped with its length,
+// never held whole; the lines around it still read.
+TEST_F(ARPALanguageModelTest, AnOverlongLineIsSkippedWithoutBeingKept) {
+    auto log = std::make_shared<kestrune::testing::RecordingSystemLog>();
+    const auto previous = AppLogger::setSystemLog(log);
+    const std::string vast(std::size_t(3) << 20, 'x');
+    const auto lm = loadText("\\1-grams:\n-1 a\n-1 " + vast + "\n-1 b\n-2 " + vast);
+    AppLogger::setSystemLog(previous);
+    EXPECT_NE(lm.unigram("a"), nullptr);
+    EXPECT_NE(lm.unigram("b"), nullptr);
+    EXPECT_EQ(lm.unigrams.size(), 2u);
+    const auto messages = log->messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "Skipping an ARPA line of 3145731 bytes, more than the 1048576 a line may hold");
+    EXPECT_EQ(messages[1], "Skipping an ARPA line of 3145731 bytes, more than the 1048576 a line may hold");
+}
+
+// Another program writing on at the end of the file while it is read: the model is the file as
+// it was opened, and the reading ends.
+TEST_F(ARPALanguageModelTest, AFileThatGrowsWhileItIsReadIsReadAsItWasOpened) {
+    std::string text = "\\1-grams:\n";
+    for (int i = 0; text.size() < (std::size_t(2) << 20); ++i) text += "-1.5 w" + std::to_string(i) + "\n";
+    const auto file = folder_.path() / "growing.arpa";
+    std::ofstream(file, std::ios::binary) << text;
+    std::string grown;
+    for (int i = 0; grown.size() < (std::size_t(8) << 20); ++i) grown += "-1 grown" + std::to_string(i) + "\n";
+    std::size_t unigrams = 0;
+    bool readGrowth = false;
+    {
+        const test_support::files::OnFirstRead append(
+            file, [&] { std::ofstream(file, std::ios::binary | std::ios::app) << grown; }, IN_ACCESS);
+        const auto lm = ARPALanguageModel::load(file);
+        unigrams = lm.unigrams.size();
+        readGrowth = lm.unigram("grown0") != nullptr;
+    }
+    EXPECT_FALSE(readGrowth) << "read what was written after the file was opened";
+    EXPECT_GT(unigrams, 100000u);
 }
 
 TEST_F(ARPALanguageModelTest, AFileThatCannotBeOpenedIsAnError) {

@@ -204,6 +204,27 @@ TEST_F(CtcModelsTest, AFolderReplacedWhileItLoadsIsNeverReadHalfFromEach) {
     }
 }
 
+// The same through the hub: the vocabulary of another set takes the folder's name once the mel
+// model has been read. The load that met the change fails, the recovery fetches the folder again
+// and loads it whole, so the set is the hub's in every part.
+TEST_F(CtcModelsTest, AFolderReplacedWhileTheHubLoadsItIsLoadedAgainWhole) {
+    publish();
+    CtcModels::download(target, CtcVariant::ctc110m);
+    const fs::path next = temp.path() / "next";
+    testing::writeCtcModels(next, true);
+    platform::writeFileAtomically(next / "vocab.json", R"({"0": "<unk>", "1": "\u2581JOHN"})");
+    std::optional<CtcModels> models;
+    {
+        const test_support::files::OnFirstRead update(target / "MelSpectrogram.mlmodelc" / "model.mil",
+                                                      [&] { test_support::files::exchangeFolders(next, target); });
+        models = CtcModels::load(target, CtcVariant::ctc110m);
+    }
+    const auto fromHub = [](const platform::ml::Model& model) { return model.modelDescription().input("x") != nullptr; };
+    EXPECT_TRUE(fromHub(*models->melSpectrogram));
+    EXPECT_TRUE(fromHub(*models->encoder)) << "one folder's mel model with the other's encoder";
+    EXPECT_EQ(models->vocabulary.at(1), "\u2581a") << "one folder's models with the other's vocabulary";
+}
+
 TEST_F(CtcModelsTest, Tokenizer) {
     const auto folder = temp.path() / "tokenizer";
     fs::create_directories(folder);

@@ -170,6 +170,76 @@ TEST_F(NemotronTest, AFolderReplacedWhileItLoadsIsNeverReadHalfFromEach) {
     }
 }
 
+// Sizes in metadata.json that no model of the folder takes: each would make buffers of that size
+// (a mel filter bank of a billion bands, a state of tens of gigabytes, a chunk no buffer holds)
+// before any model ran. The load refuses them naming the file, the key and the model.
+TEST_F(NemotronTest, SizesTheModelsDoNotTakeAreRefusedNamingTheFile) {
+    const struct {
+        const char* key;
+        nlohmann::json value;
+        std::string error;  // after "<metadata.json>: "
+    } cases[] = {
+        {"mel_features", 1000000000,
+         "\"mel_features\" 1000000000 with \"total_mel_frames\" 233 gives [1, 1000000000, 233], which the encoder's "
+         "\"mel\" input does not take"},
+        {"cache_time_shape", {1, 2, 4, 2000000000},
+         "\"cache_time_shape\" gives [1, 2, 4, 2000000000], which the encoder's \"cache_time\" input does not take"},
+        {"cache_channel_shape", {100000, 100000, 100000, 100000},
+         "\"cache_channel_shape\" gives [100000, 100000, 100000, 100000], which the encoder's \"cache_channel\" input "
+         "does not take"},
+        {"decoder_hidden", 10000000000,
+         "\"decoder_layers\" 2 with \"decoder_hidden\" 10000000000 gives [2, 1, 10000000000], which the decoder's "
+         "\"h_in\" input does not take"},
+        {"chunk_mel_frames", 50000000000000000,
+         "\"chunk_mel_frames\" 50000000000000000 does not fit in \"total_mel_frames\" 233 after \"pre_encode_cache\" 9"},
+    };
+    for (const auto& c : cases) {
+        const fs::path folder = models(224);
+        auto metadata = nlohmann::json::parse(platform::readTextFile(folder / "metadata.json"));
+        metadata[c.key] = c.value;
+        platform::writeFileAtomically(folder / "metadata.json", metadata.dump());
+        StreamingNemotronAsrManager manager;
+        EXPECT_EQ(errorOf([&] {
+                      manager.loadModelsFrom(folder);
+                      manager.appendSamples(band::speak(recipe, testing::bandScript));
+                  }),
+                  "ASR processing failed: " + (folder / "metadata.json").string() + ": " + c.error)
+            << c.key;
+    }
+}
+
+// A load that meets its folder replaced keeps no models: neither the ones it read nor those of
+// an earlier load beside the metadata it read. The other folder takes the name once the tokenizer
+// has been read, before the encoder's probe; the manager then refuses audio until a load succeeds.
+TEST_F(NemotronTest, AFolderReplacedWhileItLoadsLeavesNoModels) {
+    StreamingNemotronAsrManager manager;
+    manager.loadModelsFrom(models(224));
+    const std::string replaced = " was replaced while its models loaded";
+    std::string what;
+    for (int attempt = 0; attempt < 10 && what.find(replaced) == std::string::npos; ++attempt) {
+        const fs::path live = models(224), next = models(112);
+        what.clear();
+        {
+            const test_support::files::OnFirstRead update(live / "tokenizer.json",
+                                                          [&] { test_support::files::exchangeFolders(next, live); });
+            try {
+                manager.loadModelsFrom(live);
+            } catch (const std::exception& error) {
+                what = error.what();
+            }
+        }
+        if (what.find(replaced) != std::string::npos) {
+            EXPECT_EQ(what, "ASR processing failed: " + live.string() + replaced);
+        }
+    }
+    ASSERT_NE(what.find(replaced), std::string::npos) << "the change never landed inside the load: " << what;
+    EXPECT_EQ(errorOf([&] {
+                  manager.appendSamples(band::speak(recipe, testing::bandScript));
+                  manager.finish();
+              }),
+              "AsrManager not initialized. Call initialize() first.");
+}
+
 TEST_F(NemotronTest, EndOfUtteranceVariantTranscribes) {
     const auto folder = temp.path() / "eou";
     const auto eou = band::eouRecipe();

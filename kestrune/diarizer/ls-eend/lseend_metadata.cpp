@@ -1,5 +1,7 @@
 #include "kestrune/diarizer/ls-eend/lseend_metadata.hpp"
 
+#include <cstdint>
+
 #include <cctype>
 #include <nlohmann/json.hpp>
 
@@ -48,7 +50,7 @@ void eachField(Visit&& visit, auto& metadata) {
 
 std::int64_t LSEENDMetadata::nFFT() const {
     std::int64_t size = 1;
-    while (size < winLength) size <<= 1;
+    while (size < winLength && size <= INT64_MAX / 2) size <<= 1;
     return size;
 }
 

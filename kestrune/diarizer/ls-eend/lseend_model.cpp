@@ -1,6 +1,8 @@
 #include "kestrune/diarizer/ls-eend/lseend_model.hpp"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "kestrune/diarizer/ls-eend/lseend_error.hpp"
 #include "kestrune/shared/app_logger.hpp"
@@ -32,13 +34,49 @@ LSEENDMetadata metadataOf(const platform::ml::Model& model) {
     return LSEENDMetadata::fromJson(config->second);
 }
 
+// The geometry the "config" entry states makes every array the model is fed and writes into, and
+// the audio front end's framing: a value that lies would make arrays of any size, or frame audio
+// by nothing. Each array must be one the model takes, and the framing must advance.
+void requireGeometryTheModelTakes(const LSEENDMetadata& m, const platform::ml::Model& model) {
+    const std::string where = model.folder().string() + ": the \"config\" metadata";
+    const auto positive = [&](const char* key, std::int64_t value) {
+        if (value < 1) throw LSEENDError::initializationFailed(where + " states " + key + " " + std::to_string(value));
+    };
+    positive("sampleRate", m.sampleRate);
+    positive("hopLength", m.hopLength);
+    positive("winLength", m.winLength);
+    positive("subsampling", m.subsampling);
+    positive("chunkSize", m.chunkSize);
+    if (m.contextSize < 0 || m.convDelay < 0 || m.contextSize > INT32_MAX || m.convDelay > INT32_MAX ||
+        m.chunkSize > INT32_MAX || m.subsampling > INT32_MAX)
+        throw LSEENDError::initializationFailed(where + " states a context, delay or chunk out of range");
+    const auto require = [&](const char* name, const std::vector<std::int64_t>& shape, bool output) {
+        const auto& description = model.modelDescription();
+        const auto* feature = output ? description.output(name) : description.input(name);
+        if (!feature || !feature->multiArrayConstraint || feature->multiArrayConstraint->accepts(shape)) return;
+        throw LSEENDError::initializationFailed(where + " gives " + platform::ml::shapeText(shape) + " for \"" + name +
+                                                "\", which the model does not take");
+    };
+    require("features", {1, m.melFrames(), m.nMels}, false);
+    require("valid_mask", {m.chunkSize}, false);
+    require("enc_kv", {m.encNLayers, 1, m.nHeads, m.headDim(), m.headDim()}, false);
+    require("enc_scale", {m.encNLayers, 1}, false);
+    require("enc_conv_cache", {m.encNLayers, 1, m.convKernelSize, m.nUnits}, false);
+    require("cnn_window", {1, m.nUnits, 2 * m.convDelay}, false);
+    require("dec_kv", {m.decNLayers, m.maxNspks, m.nHeads, m.headDim(), m.headDim()}, false);
+    require("dec_scale", {m.decNLayers, 1}, false);
+    require("probs", {1, m.chunkSize, m.maxSpeakers}, true);
+}
+
 }  // namespace
 
 LSEENDModel::LSEENDModel(const std::filesystem::path& modelURL, platform::ml::ComputeUnits computeUnits)
     : LSEENDModel(loadModel(modelURL, computeUnits)) {}
 
 LSEENDModel::LSEENDModel(std::shared_ptr<platform::ml::Model> loaded)
-    : metadata(metadataOf(*loaded)), model(std::move(loaded)) {}
+    : metadata(metadataOf(*loaded)), model(std::move(loaded)) {
+    requireGeometryTheModelTakes(metadata, *model);
+}
 
 std::vector<float> LSEENDModel::predict(LSEENDInput& input) {
     std::lock_guard guard(lock_);

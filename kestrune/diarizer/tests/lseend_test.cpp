@@ -91,6 +91,35 @@ TEST_F(LSEENDModelRun, NeedsItsConfigEntry) {
     EXPECT_EQ(model()->metadata, lseendVoiceMetadata());
 }
 
+// A "config" entry whose geometry the model's own inputs and outputs deny: each array made from
+// it would be of any size the entry states, and framing by a hop of 0 never advances. The model
+// is refused at load, naming its folder, what the entry gives and where.
+TEST_F(LSEENDModelRun, RefusesAGeometryTheModelDoesNotTake) {
+    const struct {
+        const char* name;
+        void (*change)(LSEENDMetadata&);
+        std::string error;  // after "<folder>: the \"config\" metadata "
+    } cases[] = {
+        {"speakers", [](LSEENDMetadata& m) { m.maxSpeakers = 1000000; },
+         "gives [1, 10, 1000000] for \"probs\", which the model does not take"},
+        {"units", [](LSEENDMetadata& m) { m.nUnits = 1000000000; },
+         "gives [1, 1, 1, 1000000000, 1000000000] for \"enc_kv\", which the model does not take"},
+        {"chunk", [](LSEENDMetadata& m) { m.chunkSize = 100000000; },
+         "gives [1, 1000000009, 128] for \"features\", which the model does not take"},
+        {"layers", [](LSEENDMetadata& m) { m.decNLayers = 4000000; },
+         "gives [4000000, 6, 1, 4, 4] for \"dec_kv\", which the model does not take"},
+        {"hop", [](LSEENDMetadata& m) { m.hopLength = 0; }, "states hopLength 0"},
+        {"delay", [](LSEENDMetadata& m) { m.convDelay = -3; }, "states a context, delay or chunk out of range"},
+    };
+    for (const auto& c : cases) {
+        auto metadata = lseendVoiceMetadata();
+        c.change(metadata);
+        const auto folder = writeLSEENDVoiceModel(scratch.path(), std::string("Lying") + c.name, metadata.toJson());
+        expectLSEENDError([&] { LSEENDModel(folder, ComputeUnits::cpuOnly); }, LSEENDError::Kind::initializationFailed,
+                          folder.string() + ": the \"config\" metadata " + c.error);
+    }
+}
+
 TEST_F(LSEENDModelRun, KeepsTheFramesAfterTheWarmUpAndTheStateInPlace) {
     const auto lseend = model();
     const auto m = lseend->metadata;

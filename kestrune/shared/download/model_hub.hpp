@@ -21,6 +21,7 @@
 #include "kestrune/shared/download/hub_client.hpp"
 #include "kestrune/shared/download/hub_tree_lister.hpp"
 #include "kestrune/shared/download_types.hpp"
+#include "kestrune/shared/folder_identity.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/shared/repo.hpp"
 #include "kestrune/shared/retry_policy.hpp"
@@ -34,6 +35,9 @@ public:
     using Names = std::set<std::string>;
     using ShouldSkip = std::function<bool(const std::string& path)>;
     using Models = std::map<std::string, std::shared_ptr<platform::ml::Model>>;
+    // Run by each load attempt once its models are loaded, to read the folder's other files; the
+    // identity was taken before the attempt's first read of the repository folder.
+    using AfterModels = std::function<void(const Models&, const FolderIdentity&)>;
 
     static bool offlineMode() { return HubClient::offlineMode(); }
     static void setOfflineMode(bool offline) { HubClient::setOfflineMode(offline); }
@@ -82,7 +86,8 @@ public:
                              const std::filesystem::path& directory, platform::ml::ComputeUnits computeUnits,
                              const std::optional<std::string>& variant = std::nullopt,
                              const DownloadConfig& config = DownloadConfig::defaultConfig(),
-                             const DownloadProgressHandler& progressHandler = {}, std::stop_token stop = {});
+                             const DownloadProgressHandler& progressHandler = {}, std::stop_token stop = {},
+                             const AfterModels& afterModels = {});
 
     static void logLoadFailureSizeDiagnosis(Repo repo, const std::filesystem::path& directory,
                                             const Names& requiredFiles, std::stop_token stop = {});
@@ -104,7 +109,8 @@ private:
     static Models loadModelsOnce(Repo repo, const std::vector<std::string>& modelNames,
                                  const std::filesystem::path& directory, platform::ml::ComputeUnits computeUnits,
                                  const std::optional<std::string>& variant, const DownloadConfig& config,
-                                 const DownloadProgressHandler& progressHandler, std::stop_token stop);
+                                 const DownloadProgressHandler& progressHandler, std::stop_token stop,
+                                 const AfterModels& afterModels);
 };
 
 template <typename Load>

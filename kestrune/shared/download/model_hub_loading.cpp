@@ -74,15 +74,18 @@ void ModelHub::examineFirstFailure(Repo repo, const fs::path& directory, const s
 ModelHub::Models ModelHub::loadModels(Repo repo, const std::vector<std::string>& modelNames,
                                       const fs::path& directory, platform::ml::ComputeUnits computeUnits,
                                       const std::optional<std::string>& variant, const DownloadConfig& config,
-                                      const DownloadProgressHandler& progressHandler, std::stop_token stop) {
+                                      const DownloadProgressHandler& progressHandler, std::stop_token stop,
+                                      const AfterModels& afterModels) {
     SystemInfo::logOnce(logger());
     try {
-        return loadModelsOnce(repo, modelNames, directory, computeUnits, variant, config, progressHandler, stop);
+        return loadModelsOnce(repo, modelNames, directory, computeUnits, variant, config, progressHandler, stop,
+                              afterModels);
     } catch (...) {
         examineFirstFailure(repo, directory, std::current_exception());
     }
     try {
-        return loadModelsOnce(repo, modelNames, directory, computeUnits, variant, config, progressHandler, stop);
+        return loadModelsOnce(repo, modelNames, directory, computeUnits, variant, config, progressHandler, stop,
+                              afterModels);
     } catch (...) {
         const auto second = std::current_exception();
         if (!RetryPolicy::isCancellation(second)) {
@@ -97,7 +100,8 @@ ModelHub::Models ModelHub::loadModels(Repo repo, const std::vector<std::string>&
 ModelHub::Models ModelHub::loadModelsOnce(Repo repo, const std::vector<std::string>& modelNames,
                                           const fs::path& directory, platform::ml::ComputeUnits computeUnits,
                                           const std::optional<std::string>& variant, const DownloadConfig& config,
-                                          const DownloadProgressHandler& progressHandler, std::stop_token stop) {
+                                          const DownloadProgressHandler& progressHandler, std::stop_token stop,
+                                          const AfterModels& afterModels) {
     SystemInfo::logOnce(logger());
     fs::create_directories(directory);
     const Names required = ModelNames::getRequiredModelNames(repo, variant);
@@ -121,6 +125,8 @@ ModelHub::Models ModelHub::loadModelsOnce(Repo repo, const std::vector<std::stri
         if (progressHandler) progressHandler({0.5, DownloadPhase::downloading(0, 0)});
     }
 
+    // Taken after the download, which may put a new folder in place, and before the first read.
+    const FolderIdentity identity(folder);
     auto configuration = MLModelConfigurationUtils::defaultConfiguration(computeUnits);
     configuration.allowLowPrecisionAccumulationOnGPU = true;
     Models models;
@@ -143,6 +149,7 @@ ModelHub::Models ModelHub::loadModelsOnce(Repo repo, const std::vector<std::stri
         std::snprintf(elapsed, sizeof elapsed, "%.2f", milliseconds);
         logger().info("Compiled model " + name + " in " + elapsed + " ms :: " + SystemInfo::summary());
     }
+    if (afterModels) afterModels(models, identity);
     if (progressHandler) progressHandler({1.0, DownloadPhase::compiling("")});
     return models;
 }

@@ -1,5 +1,6 @@
 #include "kestrune/shared/audio_sample_source.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/ml/special_files.hpp"
 
 namespace kestrune {
 namespace {
@@ -88,6 +90,25 @@ TEST(DiskBackedAudioSampleSource, IgnoresTrailingBytesOfAPartialSample) {
     float last = 0;
     source.copySamples(&last, 999, 1);
     EXPECT_EQ(last, 0.25f);
+}
+
+// Something else in the sample file's place: a named pipe would hold the constructor forever,
+// a device would map as a source of no samples.
+TEST(DiskBackedAudioSampleSource, RefusesAnythingButARegularFileNamingIt) {
+    for (const auto kind : test_support::ml::specialFiles) {
+        platform::TemporaryFolder folder;
+        const auto file = folder.path() / "s.raw";
+        writeRaw(file, tenSamples());
+        test_support::ml::replaceWithSpecialFile(file, kind);
+        try {
+            const DiskBackedAudioSampleSource source(file);
+            ADD_FAILURE() << test_support::ml::name(kind) << ": " << source.sampleCount() << " samples";
+        } catch (const platform::FileError& error) {
+            EXPECT_EQ(error.path(), file) << test_support::ml::name(kind);
+            EXPECT_THAT(error.what(), ::testing::HasSubstr(test_support::ml::refusal(file, kind)))
+                << test_support::ml::name(kind);
+        }
+    }
 }
 
 TEST(DiskBackedAudioSampleSource, CleanupRemovesTheFileAndIsQuietWhenItIsGone) {

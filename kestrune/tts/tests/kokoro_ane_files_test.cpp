@@ -10,6 +10,7 @@
 #include "kestrune/tts/kokoro_ane/kokoro_ane_vocab.hpp"
 #include "kestrune/tts/kokoro_ane/pipeline/kokoro_ane_voice_pack.hpp"
 #include "kestrune/tts/tests/error_text.hpp"
+#include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 
 namespace kestrune::tts {
@@ -121,6 +122,11 @@ TEST_F(KokoroAneFilesTest, VoicePacksLoadFromBothFormsAndSliceByPhonemeCount) {
     }
     EXPECT_EQ(failure<KokoroAneError>([&] { KokoroAneVoicePack::load(temp.path() / "none.bin"); }),
               "KokoroAne voice pack not found at " + (temp.path() / "none.bin").string() + ".");
+    // A vast sparse file in a pack's place is refused before it is read into memory.
+    const auto vast = write("vast.bin", "");
+    std::filesystem::resize_file(vast, platform::wholeFileLimit + 4);
+    EXPECT_EQ(failure<platform::FileError>([&] { KokoroAneVoicePack::load(vast); }),
+              "couldn't read " + vast.string() + ": it holds 2147483652 bytes, more than the 2147483648 it may");
 
     nlohmann::json document = jsonPack();
     document["0"] = 1;

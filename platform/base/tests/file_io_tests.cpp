@@ -134,8 +134,16 @@ INSTANTIATE_TEST_SUITE_P(
                             ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
                             ::close(fd);
                         },
-                        // A socket cannot be opened at all.
-                        "No such device or address"}));
+                        // A socket cannot be opened at all; its error says what it is.
+                        "it is a socket, not a regular file"},
+        SpecialFileCase{"link to /dev/urandom", [](const fs::path& p) { fs::create_symlink("/dev/urandom", p); },
+                        "it is a character device, not a regular file"},
+        SpecialFileCase{"loop of links",
+                        [](const fs::path& p) {
+                            fs::create_symlink(p.string() + ".other", p);
+                            fs::create_symlink(p, p.string() + ".other");
+                        },
+                        "Too many levels of symbolic links"}));
 
 TEST(ReadFile, RefusesAFileLargerThanItsBoundWithoutReadingIt) {
     TemporaryFolder folder;
@@ -158,6 +166,17 @@ TEST(ReadFile, RefusesAFileLargerThanItsBoundWithoutReadingIt) {
         FAIL() << "expected FileError";
     } catch (const FileError& error) {
         EXPECT_EQ(error.code(), std::errc::file_too_large);
+    }
+    // So is any file read whole without a bound of its own, past the bound of all of them.
+    const fs::path table = folder.path() / "table.bin";
+    writeFileAtomically(table, "");
+    fs::resize_file(table, wholeFileLimit + 1);
+    try {
+        readRegularFile(table);
+        FAIL() << "expected FileError";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.code(), std::errc::file_too_large);
+        EXPECT_EQ(std::string(error.what()), "couldn't read " + table.string() + ": it holds 2147483649 bytes, more than the 2147483648 it may");
     }
 }
 

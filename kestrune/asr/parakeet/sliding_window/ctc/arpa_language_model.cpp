@@ -1,6 +1,9 @@
 #include "kestrune/asr/parakeet/sliding_window/ctc/arpa_language_model.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -31,9 +34,19 @@ public:
     struct Line {
         std::string text;
         bool validUtf8 = true;
+        std::size_t overlongBytes = 0;  // a line longer than maxLineBytes: its length, its text dropped
     };
 
-    explicit ARPALineReader(const std::filesystem::path& path) : file_(open(path), &std::fclose) {}
+    // No line of a language model comes near this; a file without line feeds (a vast sparse one)
+    // must not be held whole as one line.
+    static constexpr std::size_t maxLineBytes = std::size_t(1) << 20;
+
+    // The file is read as large as it was when opened: one that another program keeps writing to
+    // would otherwise be read for as long as it writes.
+    explicit ARPALineReader(const std::filesystem::path& path) : file_(open(path), &std::fclose) {
+        struct stat facts {};
+        if (file_ && ::fstat(::fileno(file_.get()), &facts) == 0) remaining_ = std::uint64_t(facts.st_size);
+    }
     bool isOpen() const { return file_ != nullptr; }
 
     // Lines are taken by offset: the consumed front of the buffer is dropped only when more of
@@ -42,21 +55,31 @@ public:
         while (true) {
             const auto feed = buffer_.find('\n', std::max(start_, scanned_));
             if (feed != std::string::npos) {
+                if (dropped_ > 0) return overlong(feed - start_, feed + 1);
                 std::string bytes = buffer_.substr(start_, feed - start_);
                 start_ = feed + 1;
                 return finish(std::move(bytes));
             }
             scanned_ = buffer_.size();
+            if (dropped_ > 0 || buffer_.size() - start_ > maxLineBytes) {
+                // Read on to the line's end without keeping it.
+                dropped_ += buffer_.size() - start_;
+                buffer_.clear();
+                start_ = scanned_ = 0;
+            }
             if (eof_) break;
             buffer_.erase(0, start_);
             scanned_ -= start_;
             start_ = 0;
             const std::size_t before = buffer_.size();
             buffer_.resize(before + chunkSize);
-            const std::size_t read = std::fread(buffer_.data() + before, 1, chunkSize, file_.get());
+            const std::size_t wanted = std::size_t(std::min<std::uint64_t>(chunkSize, remaining_));
+            const std::size_t read = wanted == 0 ? 0 : std::fread(buffer_.data() + before, 1, wanted, file_.get());
+            remaining_ -= read;
             buffer_.resize(before + read);
             if (read == 0) eof_ = true;
         }
+        if (dropped_ > 0) return overlong(buffer_.size() - start_, buffer_.size());
         if (start_ >= buffer_.size()) return std::nullopt;
         std::string bytes = buffer_.substr(start_);
         buffer_.clear();
@@ -79,6 +102,13 @@ private:
         }
     }
 
+    Line overlong(std::size_t rest, std::size_t next) {
+        Line line{"", true, dropped_ + rest};
+        dropped_ = 0;
+        start_ = next;
+        return line;
+    }
+
     static Line finish(std::string bytes) {
         if (!platform::unicode::isValidUtf8(bytes)) return {std::move(bytes), false};
         return {std::string(platform::unicode::trimmingWhiteSpace(bytes)), true};
@@ -88,6 +118,8 @@ private:
     std::string buffer_;
     std::size_t start_ = 0;    // the next line's first byte in buffer_
     std::size_t scanned_ = 0;  // bytes of buffer_ known to hold no line feed
+    std::size_t dropped_ = 0;  // bytes of an overlong line read and not kept
+    std::uint64_t remaining_ = 0;  // bytes of the file as opened not read yet
     bool eof_ = false;
 };
 
@@ -117,6 +149,12 @@ ARPALanguageModel ARPALanguageModel::load(const std::filesystem::path& path) {
     ARPALanguageModel model;
     std::string section;
     while (auto line = reader.readLine()) {
+        if (line->overlongBytes > 0) {
+            arpaLanguageModelLogger().warning("Skipping an ARPA line of " + std::to_string(line->overlongBytes) +
+                                              " bytes, more than the " + std::to_string(ARPALineReader::maxLineBytes) +
+                                              " a line may hold");
+            continue;
+        }
         if (!line->validUtf8) {
             // One damaged line must not cost the rest of the model.
             arpaLanguageModelLogger().warning("Skipping malformed ARPA line: " +

@@ -8,6 +8,7 @@
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/json_file.hpp"
 #include "platform/base/file_io.hpp"
+#include "platform/ml/tensor.hpp"
 
 namespace kestrune::asr {
 
@@ -69,6 +70,23 @@ NemotronStreamingConfig NemotronStreamingConfig::read(const std::filesystem::pat
                                config.totalMelFrames, config.preEncodeCache, config.encoderDim, config.decoderHidden,
                                config.decoderLayers);
     return config;
+}
+
+void requireNemotronInputShape(const platform::ml::Model& model, const std::string& modelName, const std::string& input,
+                               const std::vector<std::int64_t>& shape, const std::string& stated,
+                               const std::filesystem::path& metadata) {
+    const auto* feature = model.modelDescription().input(input);
+    if (!feature || !feature->multiArrayConstraint || feature->multiArrayConstraint->accepts(shape)) return;
+    throw ASRError::processingFailed(metadata.string() + ": " + stated + " gives " + platform::ml::shapeText(shape) +
+                                     ", which the " + modelName + "'s \"" + input + "\" input does not take");
+}
+
+void requireNemotronChunkFits(std::int64_t chunkMelFrames, std::int64_t totalMelFrames, std::int64_t preEncodeCache,
+                              const std::filesystem::path& metadata) {
+    if (chunkMelFrames <= totalMelFrames - preEncodeCache) return;
+    throw ASRError::processingFailed(metadata.string() + ": \"chunk_mel_frames\" " + std::to_string(chunkMelFrames) +
+                                     " does not fit in \"total_mel_frames\" " + std::to_string(totalMelFrames) +
+                                     " after \"pre_encode_cache\" " + std::to_string(preEncodeCache));
 }
 
 void requireUsableNemotronSizes(const std::string& format, std::int64_t melFeatures, std::int64_t chunkMelFrames,

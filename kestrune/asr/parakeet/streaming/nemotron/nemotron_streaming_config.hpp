@@ -6,6 +6,8 @@
 //   config.chunkSamples();   // 17,920 for 112 mel frames
 #pragma once
 
+#include "platform/ml/model.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -42,6 +44,17 @@ struct NemotronStreamingConfig {
 // least 1, and the pre-encode cache within the encoder's mel frames (a cache past them would leave
 // no frame of the chunk). Throws ASRError "<format>: \"<key>\" <value> is out of range" for the
 // first that is not.
+// Throws ASRError.processingFailed "<metadata>: <stated> gives <shape>, which the <model>'s
+// "<input>" input does not take" when the model states a shape for the input that `shape` is
+// not: the metadata's sizes make the arrays the models are fed, before any model runs.
+void requireNemotronInputShape(const platform::ml::Model& model, const std::string& modelName, const std::string& input,
+                               const std::vector<std::int64_t>& shape, const std::string& stated,
+                               const std::filesystem::path& metadata);
+// Throws ASRError.processingFailed naming the file unless a chunk's frames fit in the encoder's
+// input after the cached ones.
+void requireNemotronChunkFits(std::int64_t chunkMelFrames, std::int64_t totalMelFrames, std::int64_t preEncodeCache,
+                              const std::filesystem::path& metadata);
+
 void requireUsableNemotronSizes(const std::string& format, std::int64_t melFeatures, std::int64_t chunkMelFrames,
                                 std::int64_t totalMelFrames, std::int64_t preEncodeCache, std::int64_t encoderDim,
                                 std::int64_t decoderHidden, std::int64_t decoderLayers);

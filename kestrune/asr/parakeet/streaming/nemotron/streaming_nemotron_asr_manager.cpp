@@ -41,6 +41,25 @@ void copyFrames(const MultiArray& source, std::int64_t from, std::int64_t count,
             destination.setValueAt({0, b, at + t}, source.valueAt({0, b, from + t}));
 }
 
+// The sizes metadata.json states make the stream's mel buffers, caches and decoder states: each
+// must be one the models take. A value that lies would otherwise allocate what no model needs
+// (a mel filter bank of a billion bands) or feed the models arrays they refuse.
+void requireSizesTheModelsTake(const NemotronStreamingConfig& config, const platform::ml::Model& encoder,
+                               const platform::ml::Model& decoder, const fs::path& metadata) {
+    requireNemotronChunkFits(config.chunkMelFrames, config.totalMelFrames, config.preEncodeCache, metadata);
+    requireNemotronInputShape(encoder, "encoder", "mel", {1, config.melFeatures, config.totalMelFrames},
+                              "\"mel_features\" " + std::to_string(config.melFeatures) + " with \"total_mel_frames\" " +
+                                  std::to_string(config.totalMelFrames),
+                              metadata);
+    requireNemotronInputShape(encoder, "encoder", "cache_channel", config.cacheChannelShape, "\"cache_channel_shape\"",
+                              metadata);
+    requireNemotronInputShape(encoder, "encoder", "cache_time", config.cacheTimeShape, "\"cache_time_shape\"", metadata);
+    requireNemotronInputShape(decoder, "decoder", "h_in", {config.decoderLayers, 1, config.decoderHidden},
+                              "\"decoder_layers\" " + std::to_string(config.decoderLayers) + " with \"decoder_hidden\" " +
+                                  std::to_string(config.decoderHidden),
+                              metadata);
+}
+
 }  // namespace
 
 StreamingNemotronAsrManager::StreamingNemotronAsrManager(std::optional<platform::ml::ModelConfiguration> configuration,
@@ -106,12 +125,12 @@ void StreamingNemotronAsrManager::loadModelsFrom(const fs::path& folder) {
         logger_.info("Loaded config: " + std::to_string(config_.chunkMs) + "ms chunks, " +
                      std::to_string(config_.chunkMelFrames) + " mel frames");
     }
-    Models models{NemotronMelExtractor(config_.melFeatures),
-                  platform::ml::Model::load(folder / NemotronNames::encoderInt8File, mlConfiguration_),
-                  platform::ml::Model::load(folder / NemotronNames::decoderFile, mlConfiguration_),
-                  platform::ml::Model::load(folder / NemotronNames::jointFile, mlConfiguration_),
-                  nullptr,
-                  nullptr};
+    auto encoder = platform::ml::Model::load(folder / NemotronNames::encoderInt8File, mlConfiguration_);
+    auto decoder = platform::ml::Model::load(folder / NemotronNames::decoderFile, mlConfiguration_);
+    auto joint = platform::ml::Model::load(folder / NemotronNames::jointFile, mlConfiguration_);
+    requireSizesTheModelsTake(config_, *encoder, *decoder, folder / NemotronNames::metadata);
+    Models models{NemotronMelExtractor(config_.melFeatures), std::move(encoder), std::move(decoder), std::move(joint),
+                  nullptr, nullptr};
     if (fs::exists(folder / NemotronNames::decoderJointFile)) {
         models.decoderJoint = platform::ml::Model::load(folder / NemotronNames::decoderJointFile, mlConfiguration_);
         logger_.info("Loaded fused decoder_joint (B1) \u2014 merged inner-loop path enabled");
@@ -127,8 +146,12 @@ void StreamingNemotronAsrManager::loadModelsFrom(const fs::path& folder) {
             "Nemotron int8 encoder returned all-zero output on a load-time probe \u2014 the ANE program did not "
             "instantiate (see CoreML ANEProgramProcessRequestDirect status=0x12). This is the known cold-start "
             "failure; re-download or update the encoder model.");
-    if (!identity.isStillNamed())
+    // The configuration read above went with the models it replaced: no earlier set is kept
+    // beside it, and the manager refuses audio until a load succeeds.
+    if (!identity.isStillNamed()) {
+        models_.reset();
         throw ASRError::processingFailed(folder.string() + " was replaced while its models loaded");
+    }
     stream_.carried = initialCarried();
     models_ = std::move(models);
     logger_.info("Nemotron models loaded successfully (" + std::to_string(config_.chunkMs) + "ms chunks).");

@@ -25,9 +25,14 @@ JapaneseRomanizer::WordSet loadWordList(const std::filesystem::path& file) {
 
 }  // namespace
 
-JapaneseG2P::JapaneseG2P(const std::filesystem::path& directory)
+JapaneseG2P::JapaneseG2P(const std::filesystem::path& directory) : JapaneseG2P(directory, FolderIdentity(directory)) {}
+
+// The dictionary's files and the word list are each opened by path.
+JapaneseG2P::JapaneseG2P(const std::filesystem::path& directory, const FolderIdentity& identity)
     : tokenizer_(std::make_shared<const JapaneseMecabDictionary>(directory)),
-      dictionaryWords_(loadWordList(directory / "ja_words.txt")) {}
+      dictionaryWords_(loadWordList(directory / "ja_words.txt")) {
+    if (!identity.isStillNamed()) throw KokoroAneError::folderReplaced(directory);
+}
 
 JapaneseRomanizer::WordSet JapaneseG2P::readWordList(std::string_view text) {
     JapaneseRomanizer::WordSet words;

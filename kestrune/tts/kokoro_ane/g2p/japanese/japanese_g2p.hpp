@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "kestrune/shared/folder_identity.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_romanizer.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_tokenizer.hpp"
 
@@ -22,7 +23,9 @@ namespace kestrune::tts {
 class JapaneseG2P {
 public:
     // Dictionary errors (KokoroAneError) and file errors (platform::FileError, also for a word
-    // list that is not UTF-8) pass through unchanged.
+    // list that is not UTF-8) pass through unchanged. A folder replaced while it loads is
+    // KokoroAneError::folderReplaced: the dictionary of one with the word list of the other
+    // would be read as one.
     explicit JapaneseG2P(const std::filesystem::path& directory);
 
     // KokoroAneError::inputProcessingFailed for blank text or text that romanizes to nothing;
@@ -34,6 +37,8 @@ public:
     static JapaneseRomanizer::WordSet readWordList(std::string_view text);
 
 private:
+    JapaneseG2P(const std::filesystem::path& directory, const FolderIdentity& identity);
+
     std::mutex lock_;
     const JapaneseTokenizer tokenizer_;
     const JapaneseRomanizer::WordSet dictionaryWords_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
 #include "kestrune/shared/domain_error.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_g2p.hpp"
@@ -9,6 +10,7 @@
 #include "kestrune/tts/tests/error_text.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/files/on_first_read.hpp"
 #include "test_support/paths/beside_program.hpp"
 
 namespace kestrune::tts {
@@ -33,6 +35,36 @@ TEST(JapaneseG2PTest, RejectsBlankTextAndTextWithoutPhonemes) {
             << blank;
     EXPECT_EQ(failure<KokoroAneError>([&] { g2p.phonemize(" 漢\n"); }),
               "KokoroAne input processing failed: Japanese G2P produced no phonemes for ' 漢\n'.");
+}
+
+// An update replacing the folder while it loads, as a download moves one into place: another
+// dictionary (another reading of 学校) with another word list takes its name as the system
+// dictionary is opened. The G2P reads with one folder's dictionary and words, or fails naming it.
+TEST(JapaneseG2PTest, AFolderReplacedWhileItLoadsIsNeverReadHalfFromEach) {
+    platform::TemporaryFolder temp("kestrune-japanese-g2p-");
+    const fs::path live = temp.path() / "live", next = temp.path() / "next";
+    testing::buildTinyMecabDictionary(live, "学校,1,1,100,名詞,ガッコー,ガッコウ\n");
+    testing::buildTinyMecabDictionary(next, "学校,1,1,100,名詞,ガクコー,ガクコウ\n");
+    std::ofstream(live / "ja_words.txt") << "学校\n";
+    std::ofstream(next / "ja_words.txt") << "本部\n";
+    std::optional<JapaneseG2P> g2p;
+    std::string what;
+    {
+        const test_support::files::OnFirstRead update(
+            live / "sys.dic", [&] { test_support::files::exchangeFolders(next, live); }, IN_OPEN);
+        try {
+            g2p.emplace(live);
+        } catch (const std::exception& error) {
+            what = error.what();
+        }
+    }
+    if (g2p) {
+        const bool nextWords = g2p->dictionaryWords().contains("本部");
+        const bool nextDictionary = g2p->phonemize("学校") != "ɡaʔkoː";
+        EXPECT_EQ(nextWords, nextDictionary) << "read half from each folder";
+    } else {
+        EXPECT_EQ(what, "KokoroAne models not loaded: " + live.string() + " was replaced while its models loaded");
+    }
 }
 
 TEST(JapaneseG2PTest, WordListLinesAreTrimmedAndDeduplicated) {

@@ -1,5 +1,6 @@
 #include "kestrune/asr/parakeet/sliding_window/custom_vocabulary/word_spotting/ctc_models.hpp"
 
+#include <exception>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -131,11 +132,28 @@ fs::path CtcModels::download(const std::optional<fs::path>& to, CtcModelVariant 
 CtcModels CtcModels::load(const fs::path& folder, CtcModelVariant variant) {
     ctcModelsLogger().info("Loading CTC models (" + std::string(displayName(variant)) + ") from: " + folder.string());
     const auto configuration = loadConfiguration();
-    auto loaded = ModelHub::loadModels(repo(variant), {melFile, encoderFile}, folder.parent_path(), configuration.computeUnits);
+    // The vocabulary is read within each load attempt: the recovery's download puts a new folder in
+    // place, and the models of one attempt go only with a vocabulary read while that folder stood.
+    // A folder replaced meanwhile fails the attempt; the vocabulary's own errors are passed on as
+    // they are, after the load.
+    std::map<std::int64_t, std::string> vocabulary;
+    std::exception_ptr vocabularyError;
+    auto loaded = ModelHub::loadModels(repo(variant), {melFile, encoderFile}, folder.parent_path(), configuration.computeUnits,
+                                       std::nullopt, DownloadConfig::defaultConfig(), {}, {},
+                                       [&](const ModelHub::Models&, const FolderIdentity& identity) {
+                                           vocabularyError = nullptr;
+                                           try {
+                                               vocabulary = loadVocabulary(folder);
+                                           } catch (...) {
+                                               vocabularyError = std::current_exception();
+                                           }
+                                           requireSameFolder(identity, folder);
+                                       });
+    if (vocabularyError) std::rethrow_exception(vocabularyError);
     const auto mel = loaded.find(melFile), encoder = loaded.find(encoderFile);
     if (mel == loaded.end() || encoder == loaded.end())
         throw AsrModelsError::loadingFailed("Failed to load CTC MelSpectrogram or AudioEncoder models");
-    CtcModels models{mel->second, encoder->second, configuration, loadVocabulary(folder), variant};
+    CtcModels models{mel->second, encoder->second, configuration, std::move(vocabulary), variant};
     ctcModelsLogger().info("Successfully loaded CTC models (" + std::string(displayName(variant)) + ") and vocabulary");
     return models;
 }

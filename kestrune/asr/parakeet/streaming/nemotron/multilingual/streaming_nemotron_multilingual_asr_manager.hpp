@@ -89,7 +89,8 @@ public:
     // Reads metadata.json, the encoder, whichever step models the folder holds (fused models by
     // precedence: decoder_joint_argmax, decoder_joint_noencproj, decoder_joint) and tokenizer.json,
     // then resets the stream, makes prediction options and step buffers and warms the models up.
-    // Never empties a model field. Errors pass on; what was assigned before stays.
+    // Never empties a model field. Errors pass on; what was assigned before stays, but for a
+    // folder replaced while it loaded: then every model field is emptied.
     void loadModels(const std::filesystem::path& directory);
 
     // Terms to steer the step decoder towards; an empty list turns biasing off. May be set before

@@ -8,6 +8,7 @@
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/multilingual_helpers.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/nemotron_streaming_config.hpp"
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/streaming_nemotron_multilingual_asr_manager.hpp"
+#include "kestrune/asr/shared/transducer_mel_front_end.hpp"
 #include "kestrune/shared/asr_error.hpp"
 #include "kestrune/shared/folder_identity.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
@@ -132,6 +133,12 @@ void StreamingNemotronMultilingualAsrManager::requireUsableConfiguration(const N
                                          " is not a token id of the vocabulary (\"vocab_size\" " +
                                          std::to_string(config.vocabSize) + ": ids 0 to " +
                                          std::to_string(config.vocabSize) + " with the blank)");
+    // The mel front end is made from the band count before any model is read: a count past the
+    // transform's bins is no front end at all, and a vast one a filter bank of that many bands.
+    if (config.melFeatures > transducerMelBins)
+        throw ASRError::processingFailed(metadataPath.string() + ": \"mel_features\" " + std::to_string(config.melFeatures) +
+                                         " is more bands than the " + std::to_string(transducerMelBins) +
+                                         " frequency bins of the mel front end");
     // The sizes the mel cache, the encoder input and the step inputs are made with.
     requireUsableNemotronSizes("Invalid multilingual metadata.json format", config.melFeatures, config.chunkMelFrames,
                                config.totalMelFrames, config.preEncodeCache, config.encoderDim, config.decoderHidden,
@@ -210,6 +217,30 @@ void StreamingNemotronMultilingualAsrManager::loadModels(const fs::path& directo
         logger_.info("Smart-spec K = " + std::to_string(*k) + " (from joint_noencproj_batched encoder_proj input shape)");
     }
 
+    // The sizes metadata.json states make the stream's mel input, caches and decoder states: each
+    // must be one the models take, or a lie there makes arrays of any size it states.
+    requireNemotronChunkFits(config_.chunkMelFrames, config_.totalMelFrames, config_.preEncodeCache, metadataPath);
+    requireNemotronInputShape(*models_.encoder, "encoder", "mel", {1, config_.melFeatures, config_.totalMelFrames},
+                              "\"mel_features\" " + std::to_string(config_.melFeatures) + " with \"total_mel_frames\" " +
+                                  std::to_string(config_.totalMelFrames),
+                              metadataPath);
+    requireNemotronInputShape(*models_.encoder, "encoder", "cache_channel", config_.cacheChannelShape,
+                              "\"cache_channel_shape\"", metadataPath);
+    requireNemotronInputShape(*models_.encoder, "encoder", "cache_time", config_.cacheTimeShape, "\"cache_time_shape\"",
+                              metadataPath);
+    const std::pair<const char*, const ModelPointer*> stepModels[] = {
+        {"decoder", &models_.decoder},
+        {"decoder_joint", &models_.decoderJoint},
+        {"decoder_joint_argmax", &models_.decoderJointArgmax},
+        {"decoder_joint_noencproj", &models_.decoderJointNoEncProj}};
+    for (const auto& [name, model] : stepModels) {
+        if (*model)
+            requireNemotronInputShape(**model, name, "h_in", {config_.decoderLayers, 1, config_.decoderHidden},
+                                      "\"decoder_layers\" " + std::to_string(config_.decoderLayers) +
+                                          " with \"decoder_hidden\" " + std::to_string(config_.decoderHidden),
+                                      metadataPath);
+    }
+
     const char* speculative = std::getenv("KESTRUNE_ENABLE_SMART_SPECULATIVE");
     if (!smartSpeculativeEnabled()) {
         logger_.info(std::string("Smart-spec: explicitly disabled via KESTRUNE_ENABLE_SMART_SPECULATIVE=") +
@@ -229,8 +260,13 @@ void StreamingNemotronMultilingualAsrManager::loadModels(const fs::path& directo
     auto tokenizer =
         std::make_shared<const NemotronMultilingualTokenizer>(directory / "tokenizer.json", config_.langTagTokenIds);
     // The last file read: had the folder been replaced since the first, what was read came half from each.
-    if (!folder.isStillNamed())
+    // Unlike what another failure leaves, the models assigned so far are then no set of one folder:
+    // none is kept, and the manager refuses audio until a load succeeds.
+    if (!folder.isStillNamed()) {
+        models_ = Models{};
+        stream_.carried.encoderState.reset();
         throw ASRError::processingFailed(directory.string() + " was replaced while its models loaded");
+    }
     models_.tokenizer = std::move(tokenizer);
     models_.tokenizer->base().noteCoverage(config_.blankIdx);
     rebuildVocabularyBias();

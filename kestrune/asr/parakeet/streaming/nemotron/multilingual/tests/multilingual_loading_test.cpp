@@ -313,6 +313,56 @@ TEST_F(MultilingualLoading, RefusesABlankOutsideTheVocabulary) {
     }
 }
 
+// The mel front end is made from "mel_features" before the encoder is read: a count past the
+// transform's bins is refused naming the file, before a filter bank of that many bands is made.
+TEST_F(MultilingualLoading, RefusesMoreMelBandsThanTheFrontEndHasBins) {
+    const std::string metadata = (folder.path() / "metadata.json").string();
+    for (const std::int64_t bands : {258LL, 1000000000LL}) {
+        testing::band::writeModels(folder.path(), {.steps = {Step::fused}, .metadataOverrides = {{"mel_features", bands}}});
+        const std::string what = "ASR processing failed: " + metadata + ": \"mel_features\" " + std::to_string(bands) +
+                                 " is more bands than the 257 frequency bins of the mel front end";
+        ManagerProbe manager;
+        EXPECT_EQ(kestrune::testing::errorOf([&] { manager.loadModels(folder.path()); }), what) << bands;
+        EXPECT_FALSE(manager.hasMelExtractors()) << bands;
+        EXPECT_EQ(kestrune::testing::errorOf([&] { Manager::preloadShared(folder.path()); }), what) << bands;
+    }
+}
+
+// Sizes in metadata.json that no model of the folder takes would each make arrays of that size
+// (caches and states of tens of gigabytes, a chunk no buffer holds) before any model ran.
+TEST_F(MultilingualLoading, RefusesSizesTheModelsDoNotTake) {
+    const std::string metadata = (folder.path() / "metadata.json").string();
+    const std::vector<std::tuple<std::string, nlohmann::json, std::string>> cases = {
+        {"cache_channel_shape", {100000, 100000, 100000, 100000},
+         "\"cache_channel_shape\" gives [100000, 100000, 100000, 100000], which the encoder's \"cache_channel\" input "
+         "does not take"},
+        {"cache_time_shape", {1, 2, 4, 2000000000},
+         "\"cache_time_shape\" gives [1, 2, 4, 2000000000], which the encoder's \"cache_time\" input does not take"},
+        {"decoder_hidden", 10000000000LL,
+         "\"decoder_layers\" 2 with \"decoder_hidden\" 10000000000 gives [2, 1, 10000000000], which the "
+         "decoder_joint's \"h_in\" input does not take"},
+        {"total_mel_frames", 1000000000000LL,
+         "\"mel_features\" 16 with \"total_mel_frames\" 1000000000000 gives [1, 16, 1000000000000], which the "
+         "encoder's \"mel\" input does not take"},
+        // Without "total_mel_frames", the chunk's frames after the cached ones make the encoder's input.
+        {"chunk_mel_frames", 50000000000000000LL,
+         "\"mel_features\" 16 with \"total_mel_frames\" 50000000000000009 gives [1, 16, 50000000000000009], which the "
+         "encoder's \"mel\" input does not take"},
+        {"pre_encode_cache", 100,
+         "\"chunk_mel_frames\" 112 does not fit in \"total_mel_frames\" 121 after \"pre_encode_cache\" 100"},
+    };
+    for (const auto& [key, value, what] : cases) {
+        testing::band::writeModels(folder.path(), {.steps = {Step::fused}, .metadataOverrides = {{key, value}}});
+        ManagerProbe manager;
+        EXPECT_EQ(kestrune::testing::errorOf([&] {
+                      manager.loadModels(folder.path());
+                      manager.process(testing::band::speak({{2, 14}}));
+                  }),
+                  "ASR processing failed: " + metadata + ": " + what)
+            << key;
+    }
+}
+
 TEST_F(MultilingualLoading, AFolderWithoutStepModelsLoadsButRefusesAudio) {
     testing::band::writeModels(folder.path(), {.steps = {}, .decoder = true, .batchedK = 8});
     ManagerProbe manager;
@@ -440,6 +490,40 @@ TEST_F(MultilingualLoading, AFolderReplacedWhileItLoadsIsNeverReadHalfFromEach) 
             EXPECT_EQ(what, "ASR processing failed: " + live.string() + " was replaced while its models loaded") << c.name;
         }
     }
+}
+
+// A load that meets its folder replaced keeps none of the models it assigned, nor the tokenizer
+// of an earlier load beside them: the manager refuses audio until a load succeeds.
+TEST_F(MultilingualLoading, AFolderReplacedWhileItLoadsLeavesNoModels) {
+    const Options all{.steps = {Step::argmax, Step::noEncProj, Step::fused, Step::bare}, .batchedK = 2};
+    Options other = all;
+    other.metadataOverrides = {{"default_prompt_id", 1}};
+    ManagerProbe manager;
+    manager.loadModels(testing::band::writeModels(folder.path() / "first", all));
+    const std::string replaced = " was replaced while its models loaded";
+    std::string what;
+    for (int attempt = 0; attempt < 10 && what.find(replaced) == std::string::npos; ++attempt) {
+        const fs::path live = testing::band::writeModels(folder.path() / ("live" + std::to_string(attempt)), all);
+        const fs::path next = testing::band::writeModels(folder.path() / ("next" + std::to_string(attempt)), other);
+        what.clear();
+        {
+            const test_support::files::OnFirstRead update(live / "metadata.json",
+                                                          [&] { test_support::files::exchangeFolders(next, live); });
+            try {
+                manager.loadModels(live);
+            } catch (const std::exception& error) {
+                what = error.what();
+            }
+        }
+        if (what.find(replaced) != std::string::npos) {
+            EXPECT_EQ(what, "ASR processing failed: " + live.string() + replaced);
+        }
+    }
+    ASSERT_NE(what.find(replaced), std::string::npos) << "the change never landed inside the load: " << what;
+    EXPECT_FALSE(manager.encoder());
+    EXPECT_FALSE(manager.hasTokenizer());
+    EXPECT_EQ(kestrune::testing::errorOf([&] { manager.process(testing::band::speak({{2, 14}})); }),
+              "AsrManager not initialized. Call initialize() first.");
 }
 
 }  // namespace
