@@ -362,80 +362,53 @@ bool avx512Vbmi() {
     return has;
 }
 
-// A table of 32 or 64 fp16 values as the byte planes of halfPaletteRowsVbmi's
-// lookups: byte i of the low plane (out's first 64) is the low byte of entry
-// i % entries, of the high plane its high byte. Made when a row group's table
-// comes, out of line: inline, GCC 12 spills the kernel's fp16 values.
-struct PlaneBytes {
-    alignas(64) uint8_t low[64];
-    alignas(64) uint8_t high[64];
-};
-constexpr PlaneBytes planeBytes(int entries) {
-    PlaneBytes p{};
-    for (int i = 0; i < 64; ++i) {
-        p.low[i] = uint8_t(2 * (i % entries));
-        p.high[i] = uint8_t(2 * (i % entries) + 1);
-    }
-    return p;
-}
-
-__attribute__((target("avx512f,avx512bw,avx512vbmi"), noinline)) void halfPlanes64(const uint16_t* values, int entries, uint8_t* out) {
-    static constexpr PlaneBytes of32 = planeBytes(32), of64 = planeBytes(64);
-    const PlaneBytes& of = entries == 64 ? of64 : of32;
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(values);
-    const __m512i first = _mm512_loadu_si512(bytes), second = entries == 64 ? _mm512_loadu_si512(bytes + 64) : first;
-    _mm512_storeu_si512(out, _mm512_maskz_permutex2var_epi8(~uint64_t(0), first, _mm512_load_si512(of.low), second));
-    _mm512_storeu_si512(out + 64, _mm512_maskz_permutex2var_epi8(~uint64_t(0), first, _mm512_load_si512(of.high), second));
-}
-
 // paletteRowsAvx512 for tables of fp16 values and codes of five or six bits
-// (where the permutes of a 32- or 64-entry table cost most), 64 codes at a
-// time: one load takes their bytes, a byte permute gives each block of eight
-// codes a 64-bit lane and a multishift each code a byte, two byte permutes
-// look up the bytes of their fp16 values, which are interleaved (in the
-// codes' order) and widened. Four sums of sixteen lanes for each vector, one
-// for each sixteen of the 64.
+// (where the permutes of a 32- or 64-entry fp32 table cost most), 64 codes at
+// a time: one load takes their bytes, a byte permute gives each group of four
+// codes a 64-bit lane of its own and a multishift each code a 16-bit lane,
+// and a word permute looks up 32 of them in the fp16 table itself, held in
+// two registers (a 32-entry one twice, so that the bit above a five-bit code,
+// which is the next code's, picks the same value). The values come in the
+// codes' order and are widened. Four sums of sixteen lanes for each vector,
+// one for each sixteen of the 64.
 template <int Bits, int M>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void halfPaletteRowsVbmi(const PackedWeight& w, const float* x, int64_t r0, int64_t r1,
                                                                                 int64_t rows, float* y, const float* bias) {
     const int64_t cols = w.columns(), across = w.groups.size() >= 2 ? w.groups[1] : 1, run = cols / across;
     const int64_t rowsPerGroup = w.shape[0] / w.groups[0];
-    // Unpacking by bytes 16L + i, i < 8, gives codes 8L + i, and 16L + 8 + i codes 32 + 8L + i:
-    // 64-bit lane 2L takes the Bits bytes of block L, lane 2L + 1 those of block 4 + L.
-    alignas(64) uint8_t arrange[64], shift[64];
-    for (int q = 0; q < 8; ++q) {
-        const int block = q % 2 == 0 ? q / 2 : 4 + q / 2;
-        for (int j = 0; j < 8; ++j) {
-            arrange[8 * q + j] = j < Bits ? uint8_t(block * Bits + j) : 0;
-            shift[8 * q + j] = uint8_t(j * Bits);
+    // Codes 4L to 4L + 3 of a half (L < 8) begin at bit 4·Bits·L of it: lane L
+    // takes the bytes from there, and its word j the bits from 4·Bits·L % 8 + j·Bits.
+    alignas(64) uint8_t arrange[2][64], shift[64];
+    for (int half = 0; half < 2; ++half) {
+        for (int lane = 0; lane < 8; ++lane) {
+            const int bit = 4 * Bits * (8 * half + lane);
+            for (int j = 0; j < 8; ++j) arrange[half][8 * lane + j] = uint8_t(std::min(bit / 8 + j, 63));
         }
     }
-    const __m512i arranged = _mm512_load_si512(arrange), shifts = _mm512_load_si512(shift);
+    for (int lane = 0; lane < 8; ++lane) {
+        for (int j = 0; j < 8; ++j) shift[8 * lane + j] = uint8_t((4 * Bits * lane) % 8 + j / 2 * Bits);
+    }
+    const __m512i firstHalf = _mm512_load_si512(arrange[0]), secondHalf = _mm512_load_si512(arrange[1]), shifts = _mm512_load_si512(shift);
     const uint64_t rowBytes = uint64_t(cols) * Bits / 8, end = std::min(w.codes.size, uint64_t(r1) * rowBytes);
     const uint8_t* const last = w.codes.bytes + w.codes.size;
-    alignas(64) uint8_t planes[128];
-    int64_t planesOf = -1;
+    const int64_t tableWords = int64_t(1) << Bits;
     for (int64_t r = r0; r < r1; ++r) {
         askAhead(w.codes.bytes, uint64_t(r) * rowBytes, rowBytes, end);
         askForNextTables(w.halfValues.bytes, w.halfValues.size, heldGroupBytes(w, across), r, rowsPerGroup);
         __m512 acc[M][4];
         for (int i = 0; i < M; ++i) acc[i][0] = acc[i][1] = acc[i][2] = acc[i][3] = _mm512_setzero_ps();
         for (int64_t j = 0; j < across; ++j) {
-            if (const int64_t g = (r / rowsPerGroup) * across + j; g != planesOf) {
-                halfPlanes64(w.halfTableOf(g), int(w.entries), planes);
-                planesOf = g;
-            }
-            const __m512i planeLow = _mm512_load_si512(planes), planeHigh = _mm512_load_si512(planes + 64);
+            const uint16_t* table = w.halfTableOf((r / rowsPerGroup) * across + j);
+            const __m512i low = _mm512_loadu_si512(table), high = tableWords == 64 ? _mm512_loadu_si512(table + 32) : low;
             const float* xs = x + j * run;
             const uint8_t* codes = w.codes.bytes + uint64_t(r * cols + j * run) / 8 * Bits;
             for (int64_t k = 0; k < run; k += 64, codes += 8 * Bits) {
                 const int64_t n = std::min<int64_t>(64, run - k);
                 // A masked load only near the stream's end: whole loads keep the prefetchers on.
                 const __m512i raw = codes + 64 <= last ? _mm512_loadu_si512(codes) : _mm512_maskz_loadu_epi8((uint64_t(1) << (n * Bits / 8)) - 1, codes);
-                const __m512i id = _mm512_maskz_multishift_epi64_epi8(~uint64_t(0), shifts, _mm512_maskz_permutexvar_epi8(~uint64_t(0), arranged, raw));
-                const __m512i low = _mm512_maskz_permutexvar_epi8(~uint64_t(0), id, planeLow),
-                              high = _mm512_maskz_permutexvar_epi8(~uint64_t(0), id, planeHigh);
-                const __m512i a = _mm512_unpacklo_epi8(low, high), b = _mm512_unpackhi_epi8(low, high);
+                const __m512i ids[2] = {_mm512_maskz_multishift_epi64_epi8(~uint64_t(0), shifts, _mm512_maskz_permutexvar_epi8(~uint64_t(0), firstHalf, raw)),
+                                        _mm512_maskz_multishift_epi64_epi8(~uint64_t(0), shifts, _mm512_maskz_permutexvar_epi8(~uint64_t(0), secondHalf, raw))};
+                const __m512i a = _mm512_permutex2var_epi16(low, ids[0], high), b = _mm512_permutex2var_epi16(low, ids[1], high);
                 const __m512 v[4] = {_mm512_maskz_cvtph_ps(0xffff, _mm512_maskz_extracti64x4_epi64(0xff, a, 0)),
                                      _mm512_maskz_cvtph_ps(0xffff, _mm512_maskz_extracti64x4_epi64(0xff, a, 1)),
                                      _mm512_maskz_cvtph_ps(0xffff, _mm512_maskz_extracti64x4_epi64(0xff, b, 0)),

@@ -58,7 +58,7 @@ struct PackedWeight {
     CodeStream halfValues;
     bool halfTable = false;  // every entry an fp16 value
     // Five- and six-bit codes with a full fp16 table: matrix-vector products
-    // look its values up by bytes.
+    // look its values up in registers, as fp16 words or by their bytes.
     bool halfPlanesFit = false;
     // ShiftScale: scale and offset of shape `groups` tiling the dense shape.
     std::vector<float> scale, offset;  // offset empty: none (both held exactly in fp32)
@@ -101,9 +101,9 @@ Tensor expandPacked(const PackedWeight& w, ElementType type);
 void packedRows(const PackedWeight& w, const float* x, int64_t m, int64_t r0, int64_t r1, int64_t rows, float* y, const float* bias);
 // The kernels packedRows has for palettes whose codes run along the rows (it
 // takes the widest the host runs; tests and benches ask for each): the codes
-// decoded in registers where they are multiplied (by byte permutes where the
-// table holds fp16 values and the codes have up to six bits, else 16 or 8
-// wide), or each row decoded and then summed. Other weights always take the last.
+// decoded in registers where they are multiplied (by permutes of the fp16
+// table itself where it holds fp16 values and the codes have five or six
+// bits, else 16 or 8 wide), or each row decoded and then summed. Other weights always take the last.
 enum class PaletteRows { Avx512Vbmi, Avx512, Avx2, Decoded };
 bool hostRuns(PaletteRows kernel);
 void packedRows(const PackedWeight& w, const float* x, int64_t m, int64_t r0, int64_t r1, int64_t rows, float* y, const float* bias,

@@ -358,7 +358,7 @@ BENCHMARK(WhisperTurboDecoderStepCompressed)->Unit(benchmark::kMillisecond)->Min
 
 // A palette's matrix-vector product alone, over [51840, 1280] codes of
 // range(0) bits with a table per 16 rows (the vocabulary projection's
-// shape) and fp16 values, by the kernel range(1) names (0 byte permutes, 1
+// shape) and fp16 values, by the kernel range(1) names (0 word permutes of the fp16 table, 1
 // sixteen wide, 2 AVX2: byte shuffles of the fp16 table for six bits, permutes eight wide for four, 3 each row decoded and then summed), its rows spread over the workers as the
 // interpreter spreads them; against reading the codes at the memory's bandwidth.
 void PaletteMatrixVector(benchmark::State& state) {
