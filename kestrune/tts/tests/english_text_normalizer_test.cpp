@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "kestrune/tts/shared/english_street_abbreviation.hpp"
 #include "kestrune/tts/shared/english_text_normalizer.hpp"
 #include "kestrune/tts/shared/english_title_abbreviation.hpp"
@@ -107,10 +109,25 @@ TEST(EnglishTextNormalizer, ReadsAVersionsRevisionAndPatchNumberAsParts) {
         {"pyfoo (12:3.4-1) sid; urgency=medium", "pyfoo (twelve colon three point four dash one) sid; urgency=medium"},
         {"Take (1.5-3) daily; then stop.", "Take (one point five to three) daily; then stop."},
         // A year of four digits after two points stays a date, a range of decimals a range.
-        {"Released on 3.4.2021 at noon.", "Released on March fourth twenty twenty one at noon."},
+        {"Released on 3.4.2021 at noon.", "Released on April third twenty twenty one at noon."},
         {"Take 1.5-3 tablets.", "Take one point five to three tablets."},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
+// A date written with points is day first, in either dialect; with slashes American English
+// reads the month first.
+TEST(EnglishTextNormalizer, ReadsADateWithPointsDayFirst) {
+    const std::tuple<const char*, EnglishDialect, const char*> cases[] = {
+        {"On 1.2.2024 we met.", EnglishDialect::american, "On February first twenty twenty four we met."},
+        {"Due by 10.3.2024.", EnglishDialect::american, "Due by March tenth twenty twenty four."},
+        {"On 1.2.2024 we met.", EnglishDialect::british, "On the first of February twenty twenty four we met."},
+        // Only the other order makes a date.
+        {"It was 25.12.2023 then.", EnglishDialect::american, "It was December twenty fifth twenty twenty three then."},
+        {"On 1/2/2024 we met.", EnglishDialect::american, "On January second twenty twenty four we met."},
+    };
+    for (const auto& [written, dialect, spoken] : cases)
+        EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written, dialect), spoken) << written;
 }
 
 // A number sign glued to the word it numbers is "number", as one after a space; the grammar reads

@@ -133,6 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, LuxTtsNormalize, testing::Values(
     NormalizeCase{"on 2024-05-17", "on  May seventeenth,  twenty twenty-four  "},
     NormalizeCase{"R&D", "R and D"},
     NormalizeCase{"C++", "C plus plus "},
+    // A date with points is day first.
+    NormalizeCase{"on 1.2.2024", "on February first twenty twenty four"},
     NormalizeCase{"#3", " number  three "},
     // Days, months (Jan may be a name, the Sun the sun) and roman numerals (Malcolm X, a CD).
     NormalizeCase{"Tue–Thu", " Tuesday to Thursday "},
