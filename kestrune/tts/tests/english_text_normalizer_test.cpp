@@ -67,6 +67,10 @@ TEST(EnglishTextNormalizer, SaysAddressesAndEquationsBeforeTheGrammar) {
         {"in Newark, NJ 07102.", "in Newark, NJ zero seven one zero two."},
         // Not after a word that is no state, nor without the comma of a city before it.
         {"Dial 555, NO 12345 or TX 78701.", "Dial 555, NO 12345 or TX 78701."},
+        // A note or a language named after one is said with its sharp; a hash after more letters
+        // or before a digit is none.
+        {"Port it to C# or F#, in C# minor.", "Port it to C sharp or F sharp, in C sharp minor."},
+        {"Tag AB# and C#5 stay.", "Tag AB# and C#5 stay."},
         // Nothing to say here: a setting, no address; words are no algebra's terms.
         {"then total = price + tax", "then total = price + tax"},
         {"a=b and a well-known @ sign", "a=b and a well-known @ sign"},

@@ -133,6 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, LuxTtsNormalize, testing::Values(
     NormalizeCase{"on 2024-05-17", "on  May seventeenth,  twenty twenty-four  "},
     NormalizeCase{"R&D", "R and D"},
     NormalizeCase{"C++", "C plus plus "},
+    NormalizeCase{"in C# or F#", "in C sharp or F sharp"},
     // A date with points is day first.
     NormalizeCase{"on 1.2.2024", "on February first twenty twenty four"},
     NormalizeCase{"#3", " number  three "},
