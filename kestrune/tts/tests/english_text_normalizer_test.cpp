@@ -119,6 +119,22 @@ TEST(EnglishTextNormalizer, ReadsAVersionsRevisionAndPatchNumberAsParts) {
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }
 
+// A package's relation to a version, as its dependencies write it: the sign in words and the
+// version by its parts, none of them a range, a date or a time.
+TEST(EnglishTextNormalizer, ReadsAPackagesRelationToAVersion) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Depends: libc6 (>= 2.34)", "Depends: libc six (at least two point three four)"},
+        {"Breaks: python3 (<< 3.7.7-1+b1)", "Breaks: python three (earlier than three point seven point seven dash one plus b one)"},
+        {"Conflicts: foo (<= 1.2-3), bar (>> 2.0)", "Conflicts: foo (at most one point two dash three), bar (later than two point zero)"},
+        {"Depends: zlib1g (>= 1:1.2.0), dpkg (>= 1.15.6~)",
+         "Depends: zlib one g (at least one colon one point two point zero), dpkg (at least one point fifteen point six tilde)"},
+        {"Recommends: ca-certificates (= 20230311)", "Recommends: ca-certificates (exactly two zero two three zero three one one)"},
+        // Brackets with no sign are no relation.
+        {"Take (1.5-3) daily; then stop.", "Take (one point five to three) daily; then stop."},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
 // A date written with points is day first, in either dialect; with slashes American English
 // reads the month first.
 TEST(EnglishTextNormalizer, ReadsADateWithPointsDayFirst) {
