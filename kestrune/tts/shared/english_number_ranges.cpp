@@ -34,7 +34,7 @@ std::string versionPartWords(std::string_view part) {
             while (end < part.size() && letter(part[end])) ++end;
             add(part.substr(k, end - k));
         } else {
-            add(part[k] == '.' ? "point" : part[k] == '+' ? "plus" : "tilde");
+            add(part[k] == '.' ? "point" : part[k] == '+' ? "plus" : part[k] == '-' ? "dash" : "tilde");
         }
         k = end;
     }
@@ -47,8 +47,9 @@ std::string EnglishNumberRanges::spellVersionRelations(std::string_view text) {
     if (text.find("(<") == std::string_view::npos && text.find("(>") == std::string_view::npos &&
         text.find("(=") == std::string_view::npos)
         return std::string(text);
+    // The revision follows the last hyphen; the upstream version may hold others (13-2.1.2-2).
     static const platform::unicode::Regex relation(
-        R"(\((<<|<=|>=|>>|=)[ ]*(?:([0-9]+):)?([0-9][0-9A-Za-z.+~]*)(?:-([0-9A-Za-z.+~]+))?\))");
+        R"(\((<<|<=|>=|>>|=)[ ]*(?:([0-9]+):)?([0-9][0-9A-Za-z.+~-]*?)(?:-([0-9A-Za-z.+~]+))?\))");
     return rewritingMatches(relation, text, [](const MatchGroups& g) -> std::optional<std::string> {
         const std::string_view sign = g[1];
         const char* words = sign == ">=" ? "at least" : sign == "<=" ? "at most" : sign == "<<" ? "earlier than"

@@ -128,6 +128,7 @@ TEST(EnglishTextNormalizer, ReadsAPackagesRelationToAVersion) {
         {"Conflicts: foo (<= 1.2-3), bar (>> 2.0)", "Conflicts: foo (at most one point two dash three), bar (later than two point zero)"},
         {"Depends: zlib1g (>= 1:1.2.0), dpkg (>= 1.15.6~)",
          "Depends: zlib one g (at least one colon one point two point zero), dpkg (at least one point fifteen point six tilde)"},
+        {"- libpg-query-dev (<= 13-2.1.2-2)", "- libpg-query-dev (at most thirteen dash two point one point two dash two)"},
         {"Recommends: ca-certificates (= 20230311)", "Recommends: ca-certificates (exactly two zero two three zero three one one)"},
         // Brackets with no sign are no relation.
         {"Take (1.5-3) daily; then stop.", "Take (one point five to three) daily; then stop."},
