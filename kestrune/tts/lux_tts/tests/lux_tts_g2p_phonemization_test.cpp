@@ -374,6 +374,7 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         // Words the dictionary holds only in other forms (configured, fjords).
         {"Configure it, then edit the config.", "kənfˈɪɡjəɹ ˈɪt, ðˈɛn ˈɛdət ðə kənfˈɪɡ."},
         {"We are configuring a fjord map.", "wˈiː ˈɑːɹ kənfˈɪɡjəɹɪŋ ə fjˈɔːɹd mˈæp."},
+        {"We hiked the fjell with Fjalar.", "wˈiː hˈaɪkt ðə fjˈɛl wˈɪð fjˈeɪləɹ."},
         {"Although the picnic was overcrowded, it was fantastic.", "ˌɔːlðˈoʊ ðə pˈɪknˌɪk wˈɑːz ˌoʊvəɹkɹˈaʊdɪd, ˈɪt wˈɑːz fæntˈæstɪk."},
         {"Hello, world!", "həlˈoʊ, wˈɜːɹld!"},
         {"What's the weather like in Boston?", "wˈʌts ðə wˈɛðəɹ lˈaɪk ɪn bˈɑːstən?"},
