@@ -266,6 +266,18 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::addedForms(const st
         dropped.back() = "n";
         forms.try_emplace(word.substr(0, word.size() - 1) + "'", std::move(dropped));
     }
+    // Common words the dictionary lacks, which it holds only in other forms (configured, fjords):
+    // said as those forms say them.
+    static const std::pair<const char*, std::vector<std::string>> missing[] = {
+        {"configure", {"k", "ə", "n", "f", "ˈ", "ɪ", "ɡ", "j", "ə", "ɹ"}},
+        {"configures", {"k", "ə", "n", "f", "ˈ", "ɪ", "ɡ", "j", "ə", "ɹ", "z"}},
+        {"configuring", {"k", "ə", "n", "f", "ˈ", "ɪ", "ɡ", "j", "ə", "ɹ", "ɪ", "ŋ"}},
+        {"config", {"k", "ə", "n", "f", "ˈ", "ɪ", "ɡ"}},
+        {"configs", {"k", "ə", "n", "f", "ˈ", "ɪ", "ɡ", "z"}},
+        {"fjord", {"f", "j", "ˈ", "ɔ", "ɹ", "d"}},
+    };
+    for (const auto& [spelling, tokens] : missing)
+        if (!first.contains(spelling)) forms.try_emplace(spelling, tokens);
     // Words the normalizers write that the dictionary lacks: plurals of its words, the units
     // with a metric prefix, and the Korean and Indian subunits.
     const auto plural = [](std::vector<std::string> tokens) {

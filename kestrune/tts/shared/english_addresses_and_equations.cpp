@@ -54,7 +54,12 @@ std::string EnglishAddressesAndEquations::spell(std::string_view text) {
     // digits one by one, as Verbalith's address reader says them, the four after a hyphen
     // after a dash; no number, nor a range.
     static const Regex zipCode{R"((?<=, )([A-Z]{2})[ ]+([0-9]{5})(?:-([0-9]{4}))?(?![0-9]|[-.,][0-9]))"};
+    // A letter from A to G with a number sign is a note or a language named after one (C#, F#):
+    // its sharp, which the readers after drop or say as a hash.
+    static const Regex sharp{R"((?<![\p{L}0-9])([A-G])#(?![\p{L}0-9#]))"};
     std::string out(text);
+    if (out.find('#') != std::string::npos)
+        out = rewritingMatches(sharp, out, [](const MatchGroups& g) { return std::optional<std::string>(std::string(g[1]) + " sharp"); });
     if (hasStateBeforeDigits(out))
         out = rewritingMatches(zipCode, out, [](const MatchGroups& g) -> std::optional<std::string> {
             if (!verbalith::tn::en::address::STATE().contains(g[1])) return std::nullopt;

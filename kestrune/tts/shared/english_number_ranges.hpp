@@ -15,6 +15,12 @@ namespace kestrune::tts {
 struct EnglishNumberRanges {
     // `spaced`: a space on each side of the range, as LuxTts's normalizer writes its readings.
     static std::string spell(std::string_view text, bool spaced = false);
+
+    // A package's relation to a version in brackets, as a package's dependencies write it
+    // ("libc6 (>= 2.34)", "python3 (<< 3.7.7-1+b1)"): the sign in words (at least, earlier than)
+    // and the version by its parts, its points, dash, plus and epoch's colon, all in words. Runs
+    // before the readers of dates, ranges and decimals, which would take its parts for theirs.
+    static std::string spellVersionRelations(std::string_view text);
 };
 
 }  // namespace kestrune::tts

@@ -189,7 +189,10 @@ std::string EnglishNumericDates::spell(std::string_view input, EnglishDialect di
         }
         const auto first = number(g[3]), second = number(g[5]);
         if (!first || !second) return std::nullopt;
-        const auto date = dayAndMonth(*first, *second, dialect);
+        // Points between a day, a month and a year are the day-first form of the countries that
+        // write them (1.2.2024 is the first of February) in either dialect: American dates are
+        // written with slashes.
+        const auto date = dayAndMonth(*first, *second, separator == "." ? EnglishDialect::british : dialect);
         if (!date) return std::nullopt;
         if (g[6].size() == 4) {
             const auto words = dateWords(date->first, date->second, g[6], dialect);

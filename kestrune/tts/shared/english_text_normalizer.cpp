@@ -207,8 +207,10 @@ std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text, c
     // Streets and titles first: the grammar reads every "St." as saint and drops "Col.". The
     // grammar reads roman numerals after names and numbering words itself, but no address or
     // equation: Verbalith's readers of those say them first. Dates and powers of units before
-    // all: the grammar reads every date month first and leaves m² as it is.
-    const std::string dated = EnglishUnitWords::spellPowers(EnglishNumericDates::spell(text, dialect), dialect);
+    // all: the grammar reads every date month first and leaves m² as it is. A package's relation
+    // to a version before those, which would read its parts as theirs.
+    const std::string dated = EnglishUnitWords::spellPowers(
+        EnglishNumericDates::spell(EnglishNumberRanges::spellVersionRelations(text), dialect), dialect);
     // Ranges after the equations, whose minus signs they are not: the grammar reads "5-12" as
     // "five - twelve" and "5-12 may" as a date.
     std::string spelled = spellRomanEnumerators(EnglishTitleAbbreviation::spell(

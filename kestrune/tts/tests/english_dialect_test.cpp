@@ -96,7 +96,7 @@ TEST(EnglishDialect, VersionsAndRangesAreNotReadAsDates) {
         {"It shipped as 4.1.09 last week.", "four point one point zero nine", "four point one point zero nine"},
         {"Read pages 11-12-13 again.", "pages eleven-twelve-thirteen", "pages eleven-twelve-thirteen"},
         {"The score was 6-10-11 at the end.", "six-ten-eleven", "six-ten-eleven"},
-        {"It opened on 5.06.21 in town.", "on May sixth twenty one", "on the fifth of June twenty one"},
+        {"It opened on 5.06.21 in town.", "on June fifth twenty one", "on the fifth of June twenty one"},  // points: day first
         {"Dated 07-03-19 in ink.", "July third nineteen", "the seventh of March nineteen"},
         {"We moved 11-05-2026 at last.", "November fifth twenty twenty six", "the eleventh of May twenty twenty six"},
     };

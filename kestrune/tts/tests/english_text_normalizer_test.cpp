@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "kestrune/tts/shared/english_street_abbreviation.hpp"
 #include "kestrune/tts/shared/english_text_normalizer.hpp"
 #include "kestrune/tts/shared/english_title_abbreviation.hpp"
@@ -65,6 +67,10 @@ TEST(EnglishTextNormalizer, SaysAddressesAndEquationsBeforeTheGrammar) {
         {"in Newark, NJ 07102.", "in Newark, NJ zero seven one zero two."},
         // Not after a word that is no state, nor without the comma of a city before it.
         {"Dial 555, NO 12345 or TX 78701.", "Dial 555, NO 12345 or TX 78701."},
+        // A note or a language named after one is said with its sharp; a hash after more letters
+        // or before a digit is none.
+        {"Port it to C# or F#, in C# minor.", "Port it to C sharp or F sharp, in C sharp minor."},
+        {"Tag AB# and C#5 stay.", "Tag AB# and C#5 stay."},
         // Nothing to say here: a setting, no address; words are no algebra's terms.
         {"then total = price + tax", "then total = price + tax"},
         {"a=b and a well-known @ sign", "a=b and a well-known @ sign"},
@@ -107,10 +113,42 @@ TEST(EnglishTextNormalizer, ReadsAVersionsRevisionAndPatchNumberAsParts) {
         {"pyfoo (12:3.4-1) sid; urgency=medium", "pyfoo (twelve colon three point four dash one) sid; urgency=medium"},
         {"Take (1.5-3) daily; then stop.", "Take (one point five to three) daily; then stop."},
         // A year of four digits after two points stays a date, a range of decimals a range.
-        {"Released on 3.4.2021 at noon.", "Released on March fourth twenty twenty one at noon."},
+        {"Released on 3.4.2021 at noon.", "Released on April third twenty twenty one at noon."},
         {"Take 1.5-3 tablets.", "Take one point five to three tablets."},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
+// A package's relation to a version, as its dependencies write it: the sign in words and the
+// version by its parts, none of them a range, a date or a time.
+TEST(EnglishTextNormalizer, ReadsAPackagesRelationToAVersion) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Depends: libc6 (>= 2.34)", "Depends: libc six (at least two point three four)"},
+        {"Breaks: python3 (<< 3.7.7-1+b1)", "Breaks: python three (earlier than three point seven point seven dash one plus b one)"},
+        {"Conflicts: foo (<= 1.2-3), bar (>> 2.0)", "Conflicts: foo (at most one point two dash three), bar (later than two point zero)"},
+        {"Depends: zlib1g (>= 1:1.2.0), dpkg (>= 1.15.6~)",
+         "Depends: zlib one g (at least one colon one point two point zero), dpkg (at least one point fifteen point six tilde)"},
+        {"- libpg-query-dev (<= 13-2.1.2-2)", "- libpg-query-dev (at most thirteen dash two point one point two dash two)"},
+        {"Recommends: ca-certificates (= 20230311)", "Recommends: ca-certificates (exactly two zero two three zero three one one)"},
+        // Brackets with no sign are no relation.
+        {"Take (1.5-3) daily; then stop.", "Take (one point five to three) daily; then stop."},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
+// A date written with points is day first, in either dialect; with slashes American English
+// reads the month first.
+TEST(EnglishTextNormalizer, ReadsADateWithPointsDayFirst) {
+    const std::tuple<const char*, EnglishDialect, const char*> cases[] = {
+        {"On 1.2.2024 we met.", EnglishDialect::american, "On February first twenty twenty four we met."},
+        {"Due by 10.3.2024.", EnglishDialect::american, "Due by March tenth twenty twenty four."},
+        {"On 1.2.2024 we met.", EnglishDialect::british, "On the first of February twenty twenty four we met."},
+        // Only the other order makes a date.
+        {"It was 25.12.2023 then.", EnglishDialect::american, "It was December twenty fifth twenty twenty three then."},
+        {"On 1/2/2024 we met.", EnglishDialect::american, "On January second twenty twenty four we met."},
+    };
+    for (const auto& [written, dialect, spoken] : cases)
+        EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written, dialect), spoken) << written;
 }
 
 // A number sign glued to the word it numbers is "number", as one after a space; the grammar reads

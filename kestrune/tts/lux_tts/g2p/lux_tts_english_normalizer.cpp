@@ -7,6 +7,7 @@
 #include "kestrune/shared/strict_integer.hpp"
 #include "kestrune/tts/shared/english_addresses_and_equations.hpp"
 #include "kestrune/tts/shared/english_capital_article.hpp"
+#include "kestrune/tts/shared/english_number_ranges.hpp"
 #include "kestrune/tts/shared/english_number_words.hpp"
 #include "kestrune/tts/shared/english_numeric_dates.hpp"
 #include "kestrune/tts/shared/english_roman_numerals.hpp"
@@ -100,10 +101,12 @@ std::string LuxTtsEnglishNormalizer::normalize(std::string_view text) {
     // Numeric dates and powers of units before the passes that would read their digits apart.
     // Then the numbers that the words beside them read (an emergency number beside "call", 120/80
     // as one reading over another), by the rule the other front ends read them with.
-    // Addresses and equations as the other front ends read them, once the dates are words.
+    // Addresses and equations as the other front ends read them, once the dates are words; a
+    // package's relation to a version before the dates, as they read it.
     const std::string dated = EnglishAddressesAndEquations::spell(verbalith::tn::en::context::read_numbers_beside_words(
-        EnglishUnitWords::spellPowers(EnglishNumericDates::spell(mapPunctuations(text), EnglishDialect::american),
-                                      EnglishDialect::american)));
+        EnglishUnitWords::spellPowers(
+            EnglishNumericDates::spell(EnglishNumberRanges::spellVersionRelations(mapPunctuations(text)), EnglishDialect::american),
+            EnglishDialect::american)));
     const std::string words = expandCalendarAbbreviations(expandAbbreviations(spellUnits(dated)));
     // The article "A" by the rule the other front ends read it with, once the numbers are words
     // (A 5-star hotel); an "A" left in capitals is the letter.

@@ -172,7 +172,7 @@ std::vector<SpellingUnit> spellingUnits(const std::string& w) {
         switch (c) {
         case 'c': sound = isFrontVowel(at(k + 1)) ? "s" : "k"; break;
         case 'g': sound = isFrontVowel(at(k + 1)) && at(k + 1) != '\0' ? "ʤ" : "ɡ"; break;
-        case 'j': sound = "ʤ"; break;
+        case 'j': sound = k == 1 && w[0] == 'f' ? "j" : "ʤ"; break;  // an opening fj is Norse: fjell
         case 'q': sound = "k"; break;
         case 'x': sound = k == 0 ? "z" : "ks"; break;
         case 'y': sound = "j"; break;

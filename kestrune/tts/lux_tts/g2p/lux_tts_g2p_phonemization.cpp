@@ -108,7 +108,7 @@ bool isCapitalWord(const Element& element, std::size_t shortest = 2) {
 
 // Capitals in a run of at least three words (I and A count), or two of four letters or more, are
 // shouted words (ALL USERS PLEASE NOTE, I AM HERE, NEWS FLASH), not initialisms: the lexicon's
-// words among them are read as words.
+// words among them are read as words, but for the initialisms always spelled (SHOW YOUR ID NOW).
 void lowercaseShoutedWords(const LuxTtsG2p& g2p, std::vector<Element>& parts) {
     std::vector<std::size_t> run;
     const auto close = [&] {
@@ -117,7 +117,8 @@ void lowercaseShoutedWords(const LuxTtsG2p& g2p, std::vector<Element>& parts) {
         if (run.size() >= 3 || longPair) {
             for (const std::size_t k : run) {
                 std::string& word = parts[k].item->texts[0];
-                if (word.size() < 2) continue;
+                // The initialisms spelled wherever they stand (ID, OS) among shouted words too.
+                if (word.size() < 2 || EnglishInitialisms::letterNameOverrides().contains(word)) continue;
                 const std::string lower = platform::unicode::lowercased(word);
                 if (g2p.lookup(lower) && !g2p.inAllcapsWords(lower)) word = lower;
             }

@@ -133,6 +133,10 @@ INSTANTIATE_TEST_SUITE_P(Forms, LuxTtsNormalize, testing::Values(
     NormalizeCase{"on 2024-05-17", "on  May seventeenth,  twenty twenty-four  "},
     NormalizeCase{"R&D", "R and D"},
     NormalizeCase{"C++", "C plus plus "},
+    NormalizeCase{"in C# or F#", "in C sharp or F sharp"},
+    // A package's relation to a version, and a date with points (day first).
+    NormalizeCase{"libc6 (>= 2.34), foo (= 1.15-3)", "libc six  (at least two point three four), foo (exactly one point one five dash three)"},
+    NormalizeCase{"on 1.2.2024", "on February first twenty twenty four"},
     NormalizeCase{"#3", " number  three "},
     // Days, months (Jan may be a name, the Sun the sun) and roman numerals (Malcolm X, a CD).
     NormalizeCase{"Tue–Thu", " Tuesday to Thursday "},

@@ -270,6 +270,8 @@ TEST(LuxTtsG2pGeneratedData, SpellsCapitalsUnlessSaidAsWordsOrShouted) {
         {"I can't GET in there.", "ˈaɪ kˈænt ɡˈɛt ɪn ðˈɛɹ."},
         {"Call IT SUPPORT if the printer jams.", "kˈɔːl ˌaɪtˈiː səpˈɔːɹt ˈɪf ðə pɹˈɪntəɹ ʤˈæmz."},
         {"The WHO WARNING came late.", "ðə dˌʌbəljuːˌeɪʧˈoʊ wˈɔːɹnɪŋ kˈeɪm lˈeɪt."},
+        // An initialism spelled wherever it stands is letters among shouted words too.
+        {"PLEASE BRING YOUR ID TO THE DESK.", "plˈiːz bɹˈɪŋ jˈɔːɹ ˌaɪdˈiː tˈuː ðə dˈɛsk."},
         // Four or five capitals the lexicon holds are the word shouted; others are letters.
         {"Did you read the NEWS today?", "dˈɪd jˈuː ɹˈiːd ðə nˈuːz tədˈeɪ?"},
         {"The ARCH is old.", "ðə ˈɑːɹʧ ˈɪz ˈoʊld."},
@@ -369,6 +371,10 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         {"S\u00F8ren and H\u00E9ctor were na\u00EFve.", "sˈoʊɹən ˈænd hˈɛktəɹ wəɹ nˈaɪˌiːv."},
         // Onsets of borrowed words are no letters to spell.
         {"This kludge works.", "ðˈɪs klˈʌʤ wˈɜːɹks."},
+        // Words the dictionary holds only in other forms (configured, fjords).
+        {"Configure it, then edit the config.", "kənfˈɪɡjəɹ ˈɪt, ðˈɛn ˈɛdət ðə kənfˈɪɡ."},
+        {"We are configuring a fjord map.", "wˈiː ˈɑːɹ kənfˈɪɡjəɹɪŋ ə fjˈɔːɹd mˈæp."},
+        {"We hiked the fjell with Fjalar.", "wˈiː hˈaɪkt ðə fjˈɛl wˈɪð fjˈeɪləɹ."},
         {"Although the picnic was overcrowded, it was fantastic.", "ˌɔːlðˈoʊ ðə pˈɪknˌɪk wˈɑːz ˌoʊvəɹkɹˈaʊdɪd, ˈɪt wˈɑːz fæntˈæstɪk."},
         {"Hello, world!", "həlˈoʊ, wˈɜːɹld!"},
         {"What's the weather like in Boston?", "wˈʌts ðə wˈɛðəɹ lˈaɪk ɪn bˈɑːstən?"},

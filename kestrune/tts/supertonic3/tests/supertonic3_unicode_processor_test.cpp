@@ -49,6 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // Dates, readings by the words beside them, addresses and equations as
                       // the other English front ends say them, before "/" and "@" are lost.
                       TextCase{"Due 07/09 at 9", "en", "<en>Due July ninth at 9.</en>"},
+                      TextCase{"Needs bash (>= 5.2-1), not (<< 4.4)", "en",
+                               "<en>Needs bash (at least five point two dash one), not (earlier than four point four)</en>"},
+                      TextCase{"Due 1.2.2024 at 9", "en", "<en>Due February first twenty twenty four at 9.</en>"},
                       TextCase{"BP 130/85, call 911", "en", "<en>BP 130 over 85, call nine one one.</en>"},
                       // A pressure's unit in words, glued to the reading or not.
                       TextCase{"BP 118/76mmHg today", "en", "<en>BP 118 over 76 millimeters of mercury today.</en>"},

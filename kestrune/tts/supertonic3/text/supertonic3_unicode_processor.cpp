@@ -8,6 +8,7 @@
 #include "kestrune/tts/supertonic3/supertonic3_constants.hpp"
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"
 #include "kestrune/tts/shared/english_addresses_and_equations.hpp"
+#include "kestrune/tts/shared/english_number_ranges.hpp"
 #include "kestrune/tts/shared/english_number_words.hpp"
 #include "kestrune/tts/shared/english_numeric_dates.hpp"
 #include "kestrune/tts/shared/english_unit_words.hpp"
@@ -80,18 +81,20 @@ std::vector<char32_t> scalars(std::string_view text) {
 }  // namespace
 
 // English signs the later steps would lose: decomposition makes "m²" "m2", "/" and "#" become
-// spaces. Dates in digits, the numbers the words beside them read (120/80, call 911), addresses
-// and equations as the other English front ends read them; a length with a power after a number
-// as its square or cubic unit, another power after a letter, "per" for a slash after a number, a
-// note's sharp. An emergency number said digit by digit gets the digits' words: the model reads
-// "9 1 1" as it reads any number, not as a call.
+// spaces. A package's relation to a version, dates in digits, the numbers the words beside them
+// read (120/80, call 911), addresses and equations (and a note's or language's sharp) as the
+// other English front ends read them; a length with a power after a number as its square or
+// cubic unit, another power after a letter, "per" for a slash after a number. An emergency
+// number said digit by digit gets the digits' words: the model reads "9 1 1" as it reads any
+// number, not as a call.
 static std::string englishSigns(std::string_view input) {
     static const platform::unicode::Regex power(R"((?<=\p{L})([²³])(?![\p{L}0-9]))");
     static const platform::unicode::Regex spacedDigits(R"((?<![0-9.,])([0-9]) ([0-9]) ([0-9])(?![0-9]|[.,][0-9]))");
     static const platform::unicode::Regex rateAfterNumber(R"((?<=[0-9%])/(?=\p{L}))");
-    static const platform::unicode::Regex sharp(R"((?<![\p{L}0-9])([A-G])#(?![\p{L}0-9#]))");
     std::string text = EnglishAddressesAndEquations::spell(verbalith::tn::en::context::read_numbers_beside_words(
-        EnglishUnitWords::spellPowers(EnglishNumericDates::spell(input, EnglishDialect::american), EnglishDialect::american)));
+        EnglishUnitWords::spellPowers(
+            EnglishNumericDates::spell(EnglishNumberRanges::spellVersionRelations(input), EnglishDialect::american),
+            EnglishDialect::american)));
     text = rewritingMatches(spacedDigits, text, [](const MatchGroups& g) -> std::optional<std::string> {
         const std::string digits = std::string(g[1]) + std::string(g[2]) + std::string(g[3]);
         if (!verbalith::tn::en::context::isEmergencyNumber(digits)) return std::nullopt;
@@ -104,8 +107,6 @@ static std::string englishSigns(std::string_view input) {
             return std::optional<std::string>(g[1] == "\u00B2" ? " squared" : " cubed");
         });
     if (text.find('/') != std::string::npos) text = rateAfterNumber.replacingMatches(text, " per ");
-    if (text.find('#') != std::string::npos)
-        text = rewritingMatches(sharp, text, [](const MatchGroups& g) { return std::optional<std::string>(std::string(g[1]) + " sharp"); });
     return text;
 }
 
