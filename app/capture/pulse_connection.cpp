@@ -38,6 +38,16 @@ PulseConnection::DeviceInfo sourceDetails(const pa_source_info& info) {
     return device;
 }
 
+PulseConnection::DeviceInfo sinkDetails(const pa_sink_info& info) {
+    PulseConnection::DeviceInfo device;
+    device.index = info.index;
+    device.name = info.name ? info.name : "";
+    device.rate = info.sample_spec.rate;
+    device.channels = info.sample_spec.channels;
+    device.monitorSourceName = info.monitor_source_name ? info.monitor_source_name : "";
+    return device;
+}
+
 // A time limit for a wait under the event-thread lock: the event thread marks the
 // time as up and wakes the waiter. The timer goes with the object.
 class Deadline {
@@ -188,46 +198,35 @@ PulseConnection::ServerInfo PulseConnection::serverInfo() {
     return query.server;
 }
 
-PulseConnection::DeviceInfo PulseConnection::sinkInfo(const std::string& name) {
+template <typename Info, PulseConnection::DeviceInfo (*details)(const Info&)>
+PulseConnection::DeviceInfo PulseConnection::deviceNamed(const std::string& name, DeviceLookup<Info> lookup,
+                                                         const char* call) {
     PulseLock lock(mainloop_);
     Query query(mainloop_);
-    auto* operation = pa_context_get_sink_info_by_name(
+    auto* operation = lookup(
         context_, name.c_str(),
-        [](pa_context*, const pa_sink_info* info, int eol, void* user) {
+        [](pa_context*, const Info* info, int eol, void* user) {
             auto* q = static_cast<Query*>(user);
             if (info && eol == 0) {
                 q->found = true;
-                q->device.index = info->index;
-                q->device.name = info->name ? info->name : "";
-                q->device.rate = info->sample_spec.rate;
-                q->device.channels = info->sample_spec.channels;
-                q->device.monitorSourceName = info->monitor_source_name ? info->monitor_source_name : "";
+                q->device = details(*info);
             }
             if (eol != 0) signal(q);
         },
         &query);
-    waitFor(operation, "pa_context_get_sink_info_by_name");
-    if (!query.found) throw CoreAudioError("pa_context_get_sink_info_by_name", PA_ERR_NOENTITY);
+    waitFor(operation, call);
+    if (!query.found) throw CoreAudioError(call, PA_ERR_NOENTITY);
     return query.device;
 }
 
+PulseConnection::DeviceInfo PulseConnection::sinkInfo(const std::string& name) {
+    return deviceNamed<pa_sink_info, sinkDetails>(name, pa_context_get_sink_info_by_name,
+                                                  "pa_context_get_sink_info_by_name");
+}
+
 PulseConnection::DeviceInfo PulseConnection::sourceInfo(const std::string& name) {
-    PulseLock lock(mainloop_);
-    Query query(mainloop_);
-    auto* operation = pa_context_get_source_info_by_name(
-        context_, name.c_str(),
-        [](pa_context*, const pa_source_info* info, int eol, void* user) {
-            auto* q = static_cast<Query*>(user);
-            if (info && eol == 0) {
-                q->found = true;
-                q->device = sourceDetails(*info);
-            }
-            if (eol != 0) signal(q);
-        },
-        &query);
-    waitFor(operation, "pa_context_get_source_info_by_name");
-    if (!query.found) throw CoreAudioError("pa_context_get_source_info_by_name", PA_ERR_NOENTITY);
-    return query.device;
+    return deviceNamed<pa_source_info, sourceDetails>(name, pa_context_get_source_info_by_name,
+                                                      "pa_context_get_source_info_by_name");
 }
 
 std::vector<PulseConnection::SinkInput> PulseConnection::sinkInputs() {
