@@ -19,8 +19,6 @@ struct Query {
     bool found = false;
     PulseConnection::ServerInfo server;
     PulseConnection::DeviceInfo device;
-    std::vector<PulseConnection::SinkInput> inputs;
-    std::vector<PulseConnection::DeviceInfo> devices;
     bool succeeded = false;
 };
 
@@ -46,6 +44,18 @@ PulseConnection::DeviceInfo sinkDetails(const pa_sink_info& info) {
     device.channels = info.sample_spec.channels;
     device.monitorSourceName = info.monitor_source_name ? info.monitor_source_name : "";
     return device;
+}
+
+PulseConnection::SinkInput sinkInputDetails(const pa_sink_input_info& info) {
+    PulseConnection::SinkInput input;
+    input.index = info.index;
+    input.corked = info.corked != 0;
+    if (const char* pid = pa_proplist_gets(info.proplist, PA_PROP_APPLICATION_PROCESS_ID)) {
+        char* end = nullptr;
+        const long value = std::strtol(pid, &end, 10);
+        if (end != pid && *end == '\0') input.processId = static_cast<pid_t>(value);
+    }
+    return input;
 }
 
 // A time limit for a wait under the event-thread lock: the event thread marks the
@@ -229,44 +239,33 @@ PulseConnection::DeviceInfo PulseConnection::sourceInfo(const std::string& name)
                                                       "pa_context_get_source_info_by_name");
 }
 
-std::vector<PulseConnection::SinkInput> PulseConnection::sinkInputs() {
+template <typename Info, typename Item, Item (*details)(const Info&)>
+std::vector<Item> PulseConnection::listed(ListLookup<Info> lookup, const char* call) {
+    struct Listing {
+        pa_threaded_mainloop* mainloop;
+        std::vector<Item> items;
+    } listing{mainloop_, {}};
     PulseLock lock(mainloop_);
-    Query query(mainloop_);
-    auto* operation = pa_context_get_sink_input_info_list(
+    auto* operation = lookup(
         context_,
-        [](pa_context*, const pa_sink_input_info* info, int eol, void* user) {
-            auto* q = static_cast<Query*>(user);
-            if (info && eol == 0) {
-                SinkInput input;
-                input.index = info->index;
-                input.corked = info->corked != 0;
-                if (const char* pid = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID)) {
-                    char* end = nullptr;
-                    const long value = std::strtol(pid, &end, 10);
-                    if (end != pid && *end == '\0') input.processId = static_cast<pid_t>(value);
-                }
-                q->inputs.push_back(input);
-            }
-            if (eol != 0) signal(q);
+        [](pa_context*, const Info* info, int eol, void* user) {
+            auto* l = static_cast<Listing*>(user);
+            if (info && eol == 0) l->items.push_back(details(*info));
+            if (eol != 0) pa_threaded_mainloop_signal(l->mainloop, 0);
         },
-        &query);
-    waitFor(operation, "pa_context_get_sink_input_info_list");
-    return query.inputs;
+        &listing);
+    waitFor(operation, call);
+    return std::move(listing.items);
+}
+
+std::vector<PulseConnection::SinkInput> PulseConnection::sinkInputs() {
+    return listed<pa_sink_input_info, SinkInput, sinkInputDetails>(pa_context_get_sink_input_info_list,
+                                                                   "pa_context_get_sink_input_info_list");
 }
 
 std::vector<PulseConnection::DeviceInfo> PulseConnection::sources() {
-    PulseLock lock(mainloop_);
-    Query query(mainloop_);
-    auto* operation = pa_context_get_source_info_list(
-        context_,
-        [](pa_context*, const pa_source_info* info, int eol, void* user) {
-            auto* q = static_cast<Query*>(user);
-            if (info && eol == 0) q->devices.push_back(sourceDetails(*info));
-            if (eol != 0) signal(q);
-        },
-        &query);
-    waitFor(operation, "pa_context_get_source_info_list");
-    return query.devices;
+    return listed<pa_source_info, DeviceInfo, sourceDetails>(pa_context_get_source_info_list,
+                                                             "pa_context_get_source_info_list");
 }
 
 namespace {

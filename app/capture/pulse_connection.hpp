@@ -99,6 +99,11 @@ private:
                                            void*);
     template <typename Info, DeviceInfo (*details)(const Info&)>
     DeviceInfo deviceNamed(const std::string& name, DeviceLookup<Info> lookup, const char* call);
+    // A listing, each item it reports read by `details`.
+    template <typename Info>
+    using ListLookup = pa_operation* (*)(pa_context*, void (*)(pa_context*, const Info*, int, void*), void*);
+    template <typename Info, typename Item, Item (*details)(const Info&)>
+    std::vector<Item> listed(ListLookup<Info> lookup, const char* call);
     static void stateChanged(pa_context* context, void* user);
 
     pa_threaded_mainloop* mainloop_ = nullptr;
