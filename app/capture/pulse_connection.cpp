@@ -24,12 +24,19 @@ struct Query {
 
 void signal(Query* query) { pa_threaded_mainloop_signal(query->mainloop, 0); }
 
-PulseConnection::DeviceInfo sourceDetails(const pa_source_info& info) {
+// What a sink and a source report alike.
+template <typename Info>
+PulseConnection::DeviceInfo deviceDetails(const Info& info) {
     PulseConnection::DeviceInfo device;
     device.index = info.index;
     device.name = info.name ? info.name : "";
     device.rate = info.sample_spec.rate;
     device.channels = info.sample_spec.channels;
+    return device;
+}
+
+PulseConnection::DeviceInfo sourceDetails(const pa_source_info& info) {
+    auto device = deviceDetails(info);
     device.isMonitor = info.monitor_of_sink != PA_INVALID_INDEX;
     device.description = info.description ? info.description : "";
     device.muted = info.mute != 0;
@@ -37,11 +44,7 @@ PulseConnection::DeviceInfo sourceDetails(const pa_source_info& info) {
 }
 
 PulseConnection::DeviceInfo sinkDetails(const pa_sink_info& info) {
-    PulseConnection::DeviceInfo device;
-    device.index = info.index;
-    device.name = info.name ? info.name : "";
-    device.rate = info.sample_spec.rate;
-    device.channels = info.sample_spec.channels;
+    auto device = deviceDetails(info);
     device.monitorSourceName = info.monitor_source_name ? info.monitor_source_name : "";
     return device;
 }
