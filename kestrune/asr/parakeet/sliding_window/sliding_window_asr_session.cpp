@@ -15,8 +15,17 @@ std::shared_ptr<Recognizer> registered(const std::map<AudioSource, std::shared_p
 }
 
 template <typename Recognizer>
-void unregister(std::map<AudioSource, std::shared_ptr<Recognizer>>& map, AudioSource source, const AppLogger& logger,
-                const std::string& kind) {
+std::shared_ptr<Recognizer> lockedRegistered(std::mutex& lock,
+                                             const std::map<AudioSource, std::shared_ptr<Recognizer>>& map,
+                                             AudioSource source) {
+    const std::lock_guard guard(lock);
+    return registered(map, source);
+}
+
+template <typename Recognizer>
+void unregister(std::mutex& lock, std::map<AudioSource, std::shared_ptr<Recognizer>>& map, AudioSource source,
+                const AppLogger& logger, const std::string& kind) {
+    const std::lock_guard guard(lock);
     if (map.erase(source)) logger.info("Removed " + kind + " for source: " + audioSourceName(source));
 }
 
@@ -86,13 +95,11 @@ std::shared_ptr<SlidingWindowAsrManager> SlidingWindowAsrSession::createStream(A
 }
 
 std::shared_ptr<SlidingWindowAsrManager> SlidingWindowAsrSession::getStream(AudioSource source) {
-    const std::lock_guard guard(lock_);
-    return registered(streams_, source);
+    return lockedRegistered(lock_, streams_, source);
 }
 
 void SlidingWindowAsrSession::removeStream(AudioSource source) {
-    const std::lock_guard guard(lock_);
-    unregister(streams_, source, logger_, "stream");
+    unregister(lock_, streams_, source, logger_, "stream");
 }
 
 std::map<AudioSource, std::shared_ptr<SlidingWindowAsrManager>> SlidingWindowAsrSession::activeStreams() {
@@ -110,13 +117,11 @@ std::shared_ptr<StreamingAsrManager> SlidingWindowAsrSession::createEngine(Strea
 }
 
 std::shared_ptr<StreamingAsrManager> SlidingWindowAsrSession::getEngine(AudioSource source) {
-    const std::lock_guard guard(lock_);
-    return registered(engines_, source);
+    return lockedRegistered(lock_, engines_, source);
 }
 
 void SlidingWindowAsrSession::removeEngine(AudioSource source) {
-    const std::lock_guard guard(lock_);
-    unregister(engines_, source, logger_, "engine");
+    unregister(lock_, engines_, source, logger_, "engine");
 }
 
 void SlidingWindowAsrSession::cleanup() {
