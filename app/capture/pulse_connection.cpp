@@ -19,23 +19,46 @@ struct Query {
     bool found = false;
     PulseConnection::ServerInfo server;
     PulseConnection::DeviceInfo device;
-    std::vector<PulseConnection::SinkInput> inputs;
-    std::vector<PulseConnection::DeviceInfo> devices;
     bool succeeded = false;
 };
 
 void signal(Query* query) { pa_threaded_mainloop_signal(query->mainloop, 0); }
 
-PulseConnection::DeviceInfo sourceDetails(const pa_source_info& info) {
+// What a sink and a source report alike.
+template <typename Info>
+PulseConnection::DeviceInfo deviceDetails(const Info& info) {
     PulseConnection::DeviceInfo device;
     device.index = info.index;
     device.name = info.name ? info.name : "";
     device.rate = info.sample_spec.rate;
     device.channels = info.sample_spec.channels;
+    return device;
+}
+
+PulseConnection::DeviceInfo sourceDetails(const pa_source_info& info) {
+    auto device = deviceDetails(info);
     device.isMonitor = info.monitor_of_sink != PA_INVALID_INDEX;
     device.description = info.description ? info.description : "";
     device.muted = info.mute != 0;
     return device;
+}
+
+PulseConnection::DeviceInfo sinkDetails(const pa_sink_info& info) {
+    auto device = deviceDetails(info);
+    device.monitorSourceName = info.monitor_source_name ? info.monitor_source_name : "";
+    return device;
+}
+
+PulseConnection::SinkInput sinkInputDetails(const pa_sink_input_info& info) {
+    PulseConnection::SinkInput input;
+    input.index = info.index;
+    input.corked = info.corked != 0;
+    if (const char* pid = pa_proplist_gets(info.proplist, PA_PROP_APPLICATION_PROCESS_ID)) {
+        char* end = nullptr;
+        const long value = std::strtol(pid, &end, 10);
+        if (end != pid && *end == '\0') input.processId = static_cast<pid_t>(value);
+    }
+    return input;
 }
 
 // A time limit for a wait under the event-thread lock: the event thread marks the
@@ -188,86 +211,64 @@ PulseConnection::ServerInfo PulseConnection::serverInfo() {
     return query.server;
 }
 
-PulseConnection::DeviceInfo PulseConnection::sinkInfo(const std::string& name) {
+template <typename Info, PulseConnection::DeviceInfo (*details)(const Info&)>
+PulseConnection::DeviceInfo PulseConnection::deviceNamed(const std::string& name, DeviceLookup<Info> lookup,
+                                                         const char* call) {
     PulseLock lock(mainloop_);
     Query query(mainloop_);
-    auto* operation = pa_context_get_sink_info_by_name(
+    auto* operation = lookup(
         context_, name.c_str(),
-        [](pa_context*, const pa_sink_info* info, int eol, void* user) {
+        [](pa_context*, const Info* info, int eol, void* user) {
             auto* q = static_cast<Query*>(user);
             if (info && eol == 0) {
                 q->found = true;
-                q->device.index = info->index;
-                q->device.name = info->name ? info->name : "";
-                q->device.rate = info->sample_spec.rate;
-                q->device.channels = info->sample_spec.channels;
-                q->device.monitorSourceName = info->monitor_source_name ? info->monitor_source_name : "";
+                q->device = details(*info);
             }
             if (eol != 0) signal(q);
         },
         &query);
-    waitFor(operation, "pa_context_get_sink_info_by_name");
-    if (!query.found) throw CoreAudioError("pa_context_get_sink_info_by_name", PA_ERR_NOENTITY);
+    waitFor(operation, call);
+    if (!query.found) throw CoreAudioError(call, PA_ERR_NOENTITY);
     return query.device;
+}
+
+PulseConnection::DeviceInfo PulseConnection::sinkInfo(const std::string& name) {
+    return deviceNamed<pa_sink_info, sinkDetails>(name, pa_context_get_sink_info_by_name,
+                                                  "pa_context_get_sink_info_by_name");
 }
 
 PulseConnection::DeviceInfo PulseConnection::sourceInfo(const std::string& name) {
+    return deviceNamed<pa_source_info, sourceDetails>(name, pa_context_get_source_info_by_name,
+                                                      "pa_context_get_source_info_by_name");
+}
+
+template <typename Info, typename Item, Item (*details)(const Info&)>
+std::vector<Item> PulseConnection::listed(ListLookup<Info> lookup, const char* call) {
+    struct Listing {
+        pa_threaded_mainloop* mainloop;
+        std::vector<Item> items;
+    } listing{mainloop_, {}};
     PulseLock lock(mainloop_);
-    Query query(mainloop_);
-    auto* operation = pa_context_get_source_info_by_name(
-        context_, name.c_str(),
-        [](pa_context*, const pa_source_info* info, int eol, void* user) {
-            auto* q = static_cast<Query*>(user);
-            if (info && eol == 0) {
-                q->found = true;
-                q->device = sourceDetails(*info);
-            }
-            if (eol != 0) signal(q);
+    auto* operation = lookup(
+        context_,
+        [](pa_context*, const Info* info, int eol, void* user) {
+            auto* l = static_cast<Listing*>(user);
+            if (info && eol == 0) l->items.push_back(details(*info));
+            if (eol != 0) pa_threaded_mainloop_signal(l->mainloop, 0);
         },
-        &query);
-    waitFor(operation, "pa_context_get_source_info_by_name");
-    if (!query.found) throw CoreAudioError("pa_context_get_source_info_by_name", PA_ERR_NOENTITY);
-    return query.device;
+        &listing);
+    waitFor(operation, call);
+    return std::move(listing.items);
 }
 
 std::vector<PulseConnection::SinkInput> PulseConnection::sinkInputs() {
-    PulseLock lock(mainloop_);
-    Query query(mainloop_);
-    auto* operation = pa_context_get_sink_input_info_list(
-        context_,
-        [](pa_context*, const pa_sink_input_info* info, int eol, void* user) {
-            auto* q = static_cast<Query*>(user);
-            if (info && eol == 0) {
-                SinkInput input;
-                input.index = info->index;
-                input.corked = info->corked != 0;
-                if (const char* pid = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID)) {
-                    char* end = nullptr;
-                    const long value = std::strtol(pid, &end, 10);
-                    if (end != pid && *end == '\0') input.processId = static_cast<pid_t>(value);
-                }
-                q->inputs.push_back(input);
-            }
-            if (eol != 0) signal(q);
-        },
-        &query);
-    waitFor(operation, "pa_context_get_sink_input_info_list");
-    return query.inputs;
+    return listed<pa_sink_input_info, SinkInput, sinkInputDetails>(pa_context_get_sink_input_info_list,
+                                                                   "pa_context_get_sink_input_info_list");
 }
 
 std::vector<PulseConnection::DeviceInfo> PulseConnection::sources() {
-    PulseLock lock(mainloop_);
-    Query query(mainloop_);
-    auto* operation = pa_context_get_source_info_list(
-        context_,
-        [](pa_context*, const pa_source_info* info, int eol, void* user) {
-            auto* q = static_cast<Query*>(user);
-            if (info && eol == 0) q->devices.push_back(sourceDetails(*info));
-            if (eol != 0) signal(q);
-        },
-        &query);
-    waitFor(operation, "pa_context_get_source_info_list");
-    return query.devices;
+    return listed<pa_source_info, DeviceInfo, sourceDetails>(pa_context_get_source_info_list,
+                                                             "pa_context_get_source_info_list");
 }
 
 namespace {

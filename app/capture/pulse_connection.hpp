@@ -92,6 +92,18 @@ public:
 
 private:
     void waitFor(pa_operation* operation, const char* call);
+    // A lookup by name, and the one device it reports (read by `details`), or CoreAudioError
+    // `call` when it reports none.
+    template <typename Info>
+    using DeviceLookup = pa_operation* (*)(pa_context*, const char*, void (*)(pa_context*, const Info*, int, void*),
+                                           void*);
+    template <typename Info, DeviceInfo (*details)(const Info&)>
+    DeviceInfo deviceNamed(const std::string& name, DeviceLookup<Info> lookup, const char* call);
+    // A listing, each item it reports read by `details`.
+    template <typename Info>
+    using ListLookup = pa_operation* (*)(pa_context*, void (*)(pa_context*, const Info*, int, void*), void*);
+    template <typename Info, typename Item, Item (*details)(const Info&)>
+    std::vector<Item> listed(ListLookup<Info> lookup, const char* call);
     static void stateChanged(pa_context* context, void* user);
 
     pa_threaded_mainloop* mainloop_ = nullptr;

@@ -1,5 +1,7 @@
 #include "kestrune/shared/model_options.hpp"
 
+#include "kestrune/shared/raw_value_lookup.hpp"
+
 namespace kestrune {
 
 std::string_view rawValue(ParakeetEncoderPrecision precision) {
@@ -12,10 +14,7 @@ std::string_view rawValue(ParakeetEncoderPrecision precision) {
 }
 
 std::optional<ParakeetEncoderPrecision> parakeetEncoderPrecision(std::string_view text) {
-    for (auto precision : allParakeetEncoderPrecisions) {
-        if (rawValue(precision) == text) return precision;
-    }
-    return std::nullopt;
+    return caseOfRawValue(allParakeetEncoderPrecisions, text);
 }
 
 std::string_view encoderFileName(ParakeetEncoderPrecision precision) {
@@ -36,17 +35,11 @@ std::string_view rawValue(LocalVqeVariant variant) { return variant == LocalVqeV
 std::string_view rawValue(LocalVqeChunk chunk) { return chunk == LocalVqeChunk::realtime16ms ? "16ms" : "256ms"; }
 
 std::optional<LocalVqeVariant> localVqeVariant(std::string_view text) {
-    for (auto variant : allLocalVqeVariants) {
-        if (rawValue(variant) == text) return variant;
-    }
-    return std::nullopt;
+    return caseOfRawValue(allLocalVqeVariants, text);
 }
 
 std::optional<LocalVqeChunk> localVqeChunk(std::string_view text) {
-    for (auto chunk : allLocalVqeChunks) {
-        if (rawValue(chunk) == text) return chunk;
-    }
-    return std::nullopt;
+    return caseOfRawValue(allLocalVqeChunks, text);
 }
 
 std::string_view caseName(PocketTtsPrecision precision) {
@@ -54,10 +47,7 @@ std::string_view caseName(PocketTtsPrecision precision) {
 }
 
 std::optional<PocketTtsModelPlacement> pocketTtsModelPlacement(std::string_view text) {
-    for (auto placement : allPocketTtsModelPlacements) {
-        if (rawValue(placement) == text) return placement;
-    }
-    return std::nullopt;
+    return caseOfRawValue(allPocketTtsModelPlacements, text);
 }
 
 std::string_view rawValue(PocketTtsModelPlacement placement) {

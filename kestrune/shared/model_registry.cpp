@@ -10,6 +10,7 @@
 
 #include "kestrune/shared/app_logger.hpp"
 #include "platform/base/environment_variable.hpp"
+#include "platform/base/locked_field.hpp"
 
 namespace kestrune {
 namespace {
@@ -94,28 +95,23 @@ std::string ModelRegistry::baseURL() {
 }
 
 void ModelRegistry::setBaseURL(std::string baseURL) {
-    std::lock_guard guard(state().lock);
-    state().explicitBaseURL = std::move(baseURL);
+    platform::lockedStore(state().lock, state().explicitBaseURL, std::move(baseURL));
 }
 
 ModelRegistry::Overrides ModelRegistry::repoOverrides() {
-    std::lock_guard guard(state().lock);
-    return state().repoOverrides;
+    return platform::lockedCopy(state().lock, state().repoOverrides);
 }
 
 void ModelRegistry::setRepoOverrides(Overrides overrides) {
-    std::lock_guard guard(state().lock);
-    state().repoOverrides = std::move(overrides);
+    platform::lockedStore(state().lock, state().repoOverrides, std::move(overrides));
 }
 
 ModelRegistry::Overrides ModelRegistry::revisionOverrides() {
-    std::lock_guard guard(state().lock);
-    return state().revisionOverrides;
+    return platform::lockedCopy(state().lock, state().revisionOverrides);
 }
 
 void ModelRegistry::setRevisionOverrides(Overrides overrides) {
-    std::lock_guard guard(state().lock);
-    state().revisionOverrides = std::move(overrides);
+    platform::lockedStore(state().lock, state().revisionOverrides, std::move(overrides));
 }
 
 std::string ModelRegistry::mapRepoPath(const std::string& repoPath) {

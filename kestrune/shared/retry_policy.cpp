@@ -20,6 +20,18 @@ double cappedHint(double hint) { return hint > RetryPolicy::maximumServerHint ? 
 
 using platform::describe;
 
+// What `predicate` says of the exception `error` holds; false for one that is no std::exception.
+template <typename Predicate>
+bool holdsFor(const std::exception_ptr& error, Predicate predicate) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return predicate(e);
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace
 
 RetryPolicy::Sleep RetryPolicy::threadSleep() {
@@ -92,13 +104,7 @@ bool RetryPolicy::isRetryable(const std::exception& error) {
 }
 
 bool RetryPolicy::isRetryable(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return isRetryable(e);
-    } catch (...) {
-        return false;
-    }
+    return holdsFor(error, [](const std::exception& e) { return isRetryable(e); });
 }
 
 bool RetryPolicy::isCancellation(const std::exception& error) {
@@ -119,13 +125,7 @@ bool RetryPolicy::isCancellation(const std::exception& error) {
 }
 
 bool RetryPolicy::isCancellation(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return isCancellation(e);
-    } catch (...) {
-        return false;
-    }
+    return holdsFor(error, [](const std::exception& e) { return isCancellation(e); });
 }
 
 }  // namespace kestrune

@@ -38,6 +38,20 @@ private:
     std::mutex lock_;
 };
 
+// Copies the owner's value out, changes it without the lock and stores it back, also when the
+// change throws: two critical sections.
+template <typename Owner, typename Mutation>
+void mutateCopy(Owner& owner, Mutation&& mutation) {
+    using Value = decltype(owner.wrappedValue());
+    Value copy = owner.wrappedValue();
+    struct StoreBack {
+        Owner& owner;
+        Value& copy;
+        ~StoreBack() { owner.setWrappedValue(std::move(copy)); }
+    } storeBack{owner, copy};
+    std::forward<Mutation>(mutation)(copy);
+}
+
 // A value behind a lock. A copy shares the lock but holds its own copy of the value.
 template <typename T>
 class PropertyLock {
@@ -63,13 +77,7 @@ public:
     // Copy out, change without the lock, store back: two critical sections.
     template <typename Mutation>
     void mutate(Mutation&& mutation) {
-        T copy = wrappedValue();
-        struct StoreBack {
-            PropertyLock& owner;
-            T& copy;
-            ~StoreBack() { owner.setWrappedValue(std::move(copy)); }
-        } storeBack{*this, copy};
-        std::forward<Mutation>(mutation)(copy);
+        mutateCopy(*this, std::forward<Mutation>(mutation));
     }
 
     // Encoded as the bare value, with nothing of the wrapper's own.
@@ -102,13 +110,7 @@ public:
     }
     template <typename Mutation>
     void mutate(Mutation&& mutation) {
-        T copy = wrappedValue();
-        struct StoreBack {
-            Protected& owner;
-            T& copy;
-            ~StoreBack() { owner.setWrappedValue(std::move(copy)); }
-        } storeBack{*this, copy};
-        std::forward<Mutation>(mutation)(copy);
+        mutateCopy(*this, std::forward<Mutation>(mutation));
     }
 
 private:

@@ -15,7 +15,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -185,29 +187,25 @@ std::string ProcessInfo::stringFromSysctl(std::string_view name) {
     return "";
 }
 
-const std::string& ProcessInfo::processor() {
-    static const std::string value = stringFromSysctl("machdep.cpu.brand_string");
-    return value;
+namespace {
+
+// Each name is read once per process; the values stay where they are as others are added.
+const std::string& sysctlOnce(const std::string& name) {
+    static std::mutex lock;
+    static std::map<std::string, std::string> values;
+    const std::lock_guard guard(lock);
+    auto found = values.find(name);
+    if (found == values.end()) found = values.emplace(name, ProcessInfo::stringFromSysctl(name)).first;
+    return found->second;
 }
-const std::string& ProcessInfo::cores() {
-    static const std::string value = stringFromSysctl("machdep.cpu.core_count");
-    return value;
-}
-const std::string& ProcessInfo::threads() {
-    static const std::string value = stringFromSysctl("machdep.cpu.thread_count");
-    return value;
-}
-const std::string& ProcessInfo::vendor() {
-    static const std::string value = stringFromSysctl("machdep.cpu.vendor");
-    return value;
-}
-const std::string& ProcessInfo::family() {
-    static const std::string value = stringFromSysctl("machdep.cpu.family");
-    return value;
-}
-const std::string& ProcessInfo::hwModel() {
-    static const std::string value = stringFromSysctl("hw.model");
-    return value;
-}
+
+}  // namespace
+
+const std::string& ProcessInfo::processor() { return sysctlOnce("machdep.cpu.brand_string"); }
+const std::string& ProcessInfo::cores() { return sysctlOnce("machdep.cpu.core_count"); }
+const std::string& ProcessInfo::threads() { return sysctlOnce("machdep.cpu.thread_count"); }
+const std::string& ProcessInfo::vendor() { return sysctlOnce("machdep.cpu.vendor"); }
+const std::string& ProcessInfo::family() { return sysctlOnce("machdep.cpu.family"); }
+const std::string& ProcessInfo::hwModel() { return sysctlOnce("hw.model"); }
 
 }  // namespace tarvenic

@@ -1,4 +1,5 @@
 #include "test_support/pulse/pulse_daemon.hpp"
+#include "test_support/process/stop_child.hpp"
 
 #include <cerrno>
 #include <chrono>
@@ -54,17 +55,7 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
     return pid;
 }
 
-void stopProcess(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 200; ++i) {
-        if (waitpid(pid, &status, WNOHANG) != 0) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-}
+void stopProcess(pid_t pid) { stopChild(pid, 200, std::chrono::milliseconds(10)); }
 
 bool socketAccepts(const std::string& path) {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -1,4 +1,5 @@
 #include "test_support/xvfb/xvfb_session.hpp"
+#include "test_support/process/stop_child.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -35,17 +36,7 @@ pid_t spawn(const std::vector<std::string>& args, int out) {
     return pid;
 }
 
-void stop(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 50; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-}
+void stop(pid_t pid) { stopChild(pid, 50, std::chrono::milliseconds(100)); }
 
 // Start-up of a daemon: a few short looks, not a timing of anything.
 template <typename Condition>

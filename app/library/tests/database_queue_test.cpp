@@ -21,6 +21,16 @@ namespace {
 
 using testing_support::TemporaryFolder;
 
+// A migration "tables": a parent with one row and a child row referring to it by `reference`.
+void registerParentAndChild(DatabaseMigrator& migrator, const std::string& reference) {
+    migrator.registerMigration("tables", [reference](Database& db) {
+        const auto script = "CREATE TABLE parent (id TEXT PRIMARY KEY);"
+                            "CREATE TABLE child (parentId TEXT " +
+                            reference + ");INSERT INTO parent VALUES ('p'); INSERT INTO child VALUES ('p');";
+        db.executeScript(script.c_str());
+    });
+}
+
 std::int64_t count(Database& db, const char* table) {
     auto statement = db.prepare(std::string("SELECT count(*) AS n FROM ") + table);
     statement.step();
@@ -236,12 +246,7 @@ TEST(DatabaseMigrator, TurnsForeignKeysOffDuringAMigrationAndChecksThemBeforeCom
     TemporaryFolder folder;
     auto queue = DatabaseQueue::open(folder / "t.sqlite");
     DatabaseMigrator migrator;
-    migrator.registerMigration("tables", [](Database& db) {
-        db.executeScript(
-            "CREATE TABLE parent (id TEXT PRIMARY KEY);"
-            "CREATE TABLE child (parentId TEXT REFERENCES parent(id) ON DELETE CASCADE);"
-            "INSERT INTO parent VALUES ('p'); INSERT INTO child VALUES ('p');");
-    });
+    registerParentAndChild(migrator, "REFERENCES parent(id) ON DELETE CASCADE");
     migrator.registerMigration("delete parents", [](Database& db) {
         // With enforcement off this does not cascade; the child is deleted by hand.
         db.executeScript("DELETE FROM parent; DELETE FROM child;");
@@ -275,12 +280,7 @@ TEST(DatabaseMigrator, LeavesTheTablesAMigrationSetAsideOutOfTheForeignKeyCheck)
     TemporaryFolder folder;
     auto queue = DatabaseQueue::open(folder / "t.sqlite");
     DatabaseMigrator migrator;
-    migrator.registerMigration("tables", [](Database& db) {
-        db.executeScript(
-            "CREATE TABLE parent (id TEXT PRIMARY KEY);"
-            "CREATE TABLE child (parentId TEXT REFERENCES parent(id));"
-            "INSERT INTO parent VALUES ('p'); INSERT INTO child VALUES ('p');");
-    });
+    registerParentAndChild(migrator, "REFERENCES parent(id)");
     migrator.migrate(queue);
     const auto setAside = [](bool orphanInKept) {
         return [orphanInKept](Database& db) {

@@ -394,15 +394,22 @@ TEST(LibraryDatabaseOpen, TheCheckOfEveryPageReplacesADamagedFileForEveryCopy) {
     }
 }
 
+// A library whose check of every page runs on its own thread, held in the middle once made.
+struct HeldCheckOfEveryPage {
+    TemporaryFolder folder;
+    const LibraryDatabase database = LibraryDatabase::open(folder / "Library.sqlite");
+    std::optional<std::filesystem::path> kept;
+    HeldCheck held;
+    std::thread checking{[this] { kept = database.replaceIfDamaged(); }};
+
+    HeldCheckOfEveryPage() { held.waitUntilHeld(); }
+};
+
 // A write made while the check of every page runs, however long it runs, is kept, instead of
 // failing as "database is locked" once the busy timeout has run out.
 TEST(LibraryDatabaseOpen, AWriteDuringTheCheckOfEveryPageIsKept) {
-    TemporaryFolder folder;
-    const auto database = LibraryDatabase::open(folder / "Library.sqlite");
-    std::optional<std::filesystem::path> kept;
-    HeldCheck held;
-    std::thread checking([&] { kept = database.replaceIfDamaged(); });
-    held.waitUntilHeld();
+    HeldCheckOfEveryPage check;
+    auto& [folder, database, kept, held, checking] = check;
 
     std::atomic<pid_t> writer{0};
     std::atomic<bool> written{false};
@@ -431,12 +438,8 @@ TEST(LibraryDatabaseOpen, AWriteDuringTheCheckOfEveryPageIsKept) {
 // gigabytes keeps it going) returns without waiting for the check's end, and is kept; the
 // check starts again after it and finds the file whole.
 TEST(LibraryDatabaseOpen, AMainThreadWriteDuringTheCheckOfEveryPageDoesNotWaitForIt) {
-    TemporaryFolder folder;
-    const auto database = LibraryDatabase::open(folder / "Library.sqlite");
-    std::optional<std::filesystem::path> kept;
-    HeldCheck held;
-    std::thread checking([&] { kept = database.replaceIfDamaged(); });
-    held.waitUntilHeld();
+    HeldCheckOfEveryPage check;
+    auto& [folder, database, kept, held, checking] = check;
 
     EXPECT_TRUE(held.returnsWhileHeld(
         [&] { database.queue.write([](Database& db) { db.executeScript(oneCall.c_str()); }); }))

@@ -32,6 +32,14 @@ void writeSegment(const fs::path& file, double seconds = 0.25) {
                        fixtures::CafSamples::int16);
 }
 
+// The recording of `meta` with its system audio in one segment, written in its folder.
+fs::path addWithSystemSegment(RecordingsFixture& fixture, const std::string& name, RecordingMeta meta) {
+    meta.system.segments = {"system.caf"};
+    const auto folder = fixture.add(name, meta);
+    writeSegment(folder / "system.caf");
+    return folder;
+}
+
 // Exports for real, but each export first waits until the test opens the gate,
 // so the test can act while it runs; every export's folder name is recorded.
 struct GatedExporter {
@@ -70,10 +78,8 @@ TEST(LibraryProcessing, LeavesADocumentOfANewerVersionUntouched) {
 
 TEST(LibraryProcessing, ARecordingLeftRunningIsExportedFromTheSegmentsItsFolderHolds) {
     RecordingsFixture fixture;
-    auto meta = RecordingsFixture::document(id(1), now, RecordingMeta::Status::recording);
-    meta.system.segments = {"system.caf"};
-    const auto folder = fixture.add("left", meta);
-    writeSegment(folder / "system.caf");
+    const auto folder =
+        addWithSystemSegment(fixture, "left", RecordingsFixture::document(id(1), now, RecordingMeta::Status::recording));
     writeSegment(folder / "system-002.caf");
     writeSegment(folder / "mic.caf");
     Library library(fixture.store(), fixture.preferences, std::nullopt, false);
@@ -102,10 +108,8 @@ TEST(LibraryProcessing, ARecordingLeftRunningIsExportedFromTheSegmentsItsFolderH
 TEST(LibraryProcessing, ExportsOnceAndKeepsARenameMadeWhileItRuns) {
     RecordingsFixture fixture;
     auto meta = RecordingsFixture::document(id(1), now, RecordingMeta::Status::processing);
-    meta.system.segments = {"system.caf"};
     meta.durationSec = 42.0;
-    const auto folder = fixture.add("call", meta);
-    writeSegment(folder / "system.caf");
+    const auto folder = addWithSystemSegment(fixture, "call", meta);
     Library library(fixture.store(), fixture.preferences, std::nullopt, false);
     GatedExporter gated;
     library.setExporter(gated.exporter());
@@ -129,10 +133,8 @@ TEST(LibraryProcessing, ExportsOnceAndKeepsARenameMadeWhileItRuns) {
 
 TEST(LibraryProcessing, TheTrashLeavesARecordingAloneWhileItIsProcessed) {
     RecordingsFixture fixture;
-    auto meta = RecordingsFixture::document(id(1), now, RecordingMeta::Status::done);
-    meta.system.segments = {"system.caf"};
-    const auto folder = fixture.add("call", meta);
-    writeSegment(folder / "system.caf");
+    const auto folder =
+        addWithSystemSegment(fixture, "call", RecordingsFixture::document(id(1), now, RecordingMeta::Status::done));
     Library library(fixture.store(), fixture.preferences, std::nullopt, false);
     GatedExporter gated;
     library.setExporter(gated.exporter());

@@ -19,12 +19,17 @@
 namespace kestrune::asr {
 namespace {
 
+void reportRealTime(benchmark::State& state, double audioSecondsPerIteration) {
+    state.counters["x_real_time"] =
+        benchmark::Counter(audioSecondsPerIteration * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void reportDecoderRuns(benchmark::State& state, const platform::ml::Model& decoder, std::int64_t before,
                        double audioSeconds) {
     const auto runs = double(decoder.predictionCount() - before);
     state.counters["decoder_runs_per_window"] = runs / double(state.iterations());
     state.counters["time_per_decoder_run"] = benchmark::Counter(runs, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["x_real_time"] = benchmark::Counter(audioSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
+    reportRealTime(state, audioSeconds);
 }
 
 void BM_CanaryWindow(benchmark::State& state) {
@@ -165,8 +170,7 @@ void BM_ParaformerTimestamps(benchmark::State& state) {
     ParaformerManager manager(ParaformerModels::load(folder.path(), ParaformerPrecision::int8));
     const auto audio = alternatingFrames(512);
     for (auto _ : state) benchmark::DoNotOptimize(manager.transcribeWithTimestamps(audio));
-    state.counters["x_real_time"] = benchmark::Counter(double(audio.size()) / 16000.0 * double(state.iterations()),
-                                                       benchmark::Counter::kIsRate);
+    reportRealTime(state, double(audio.size()) / 16000.0);
 }
 BENCHMARK(BM_ParaformerTimestamps)->Unit(benchmark::kMillisecond);
 
@@ -176,8 +180,7 @@ void BM_SenseVoiceDetailed(benchmark::State& state) {
     SenseVoiceManager manager(SenseVoiceModels::load(folder.path(), SenseVoiceEncoderPrecision::int8));
     const auto audio = alternatingFrames(1800);
     for (auto _ : state) benchmark::DoNotOptimize(manager.transcribeDetailed(audio));
-    state.counters["x_real_time"] = benchmark::Counter(double(audio.size()) / 16000.0 * double(state.iterations()),
-                                                       benchmark::Counter::kIsRate);
+    reportRealTime(state, double(audio.size()) / 16000.0);
 }
 BENCHMARK(BM_SenseVoiceDetailed)->Unit(benchmark::kMillisecond);
 

@@ -38,6 +38,19 @@ void reportRealTime(benchmark::State& state, double audioSecondsPerIteration) {
         benchmark::Counter(audioSecondsPerIteration * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// Each iteration appends the next `chunk` samples from `at` on, wrapping to the start at the end, and
+// decodes what is due.
+template <typename Manager>
+void streamChunks(benchmark::State& state, Manager& manager, const std::vector<float>& audio, std::size_t chunk,
+                  std::size_t at) {
+    for (auto _ : state) {
+        if (at + chunk > audio.size()) at = 0;
+        manager.appendSamples(std::vector<float>(audio.begin() + std::ptrdiff_t(at), audio.begin() + std::ptrdiff_t(at + chunk)));
+        manager.processBufferedAudio();
+        at += chunk;
+    }
+}
+
 void BM_UnifiedStreamingWindow1120ms(benchmark::State& state) {
     test_support::ml::TempDir folder;
     const auto recipe = band::BandRecipe::unified();
@@ -86,13 +99,7 @@ void BM_EouChunk160ms(benchmark::State& state) {
     manager.loadModelsFrom(folder.path());
     const auto audio = words(recipe, 1280 * 256);
     manager.appendSamples(std::vector<float>(audio.begin(), audio.begin() + 1280));
-    std::size_t at = 1280;
-    for (auto _ : state) {
-        if (at + 1280 > audio.size()) at = 0;
-        manager.appendSamples(std::vector<float>(audio.begin() + std::ptrdiff_t(at), audio.begin() + std::ptrdiff_t(at + 1280)));
-        manager.processBufferedAudio();
-        at += 1280;
-    }
+    streamChunks(state, manager, audio, 1280, 1280);
     reportRealTime(state, 0.08);
 }
 BENCHMARK(BM_EouChunk160ms)->Unit(benchmark::kMillisecond);
@@ -106,13 +113,7 @@ void BM_NemotronChunk1120ms(benchmark::State& state) {
     StreamingNemotronAsrManager manager(std::nullopt, NemotronChunkSize::ms1120);
     manager.loadModelsFrom(folder.path());
     const auto audio = words(recipe, 17920 * 32);
-    std::size_t at = 0;
-    for (auto _ : state) {
-        if (at + 17920 > audio.size()) at = 0;
-        manager.appendSamples(std::vector<float>(audio.begin() + std::ptrdiff_t(at), audio.begin() + std::ptrdiff_t(at + 17920)));
-        manager.processBufferedAudio();
-        at += 17920;
-    }
+    streamChunks(state, manager, audio, 17920, 0);
     reportRealTime(state, 1.12);
 }
 BENCHMARK(BM_NemotronChunk1120ms)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include "kestrune/asr/canary/canary_config.hpp"
 
+#include "kestrune/shared/raw_value_lookup.hpp"
+
 namespace kestrune {
 
 std::string_view rawValue(CanaryPrecision precision) {
@@ -12,9 +14,7 @@ std::string_view rawValue(CanaryPrecision precision) {
 }
 
 std::optional<CanaryPrecision> canaryPrecision(std::string_view raw) {
-    for (const auto precision : allCanaryPrecisions)
-        if (rawValue(precision) == raw) return precision;
-    return std::nullopt;
+    return caseOfRawValue(allCanaryPrecisions, raw);
 }
 
 const std::vector<std::int32_t>& CanaryConfig::promptEnTranscribePnc() {

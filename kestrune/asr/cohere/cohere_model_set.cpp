@@ -1,17 +1,11 @@
 // The static side of the Cohere pipeline: loading the model set from the caller's folders.
 #include "kestrune/asr/cohere/cohere_pipeline.hpp"
-#include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/model_names.hpp"
 
 namespace kestrune::asr {
 namespace {
 
 namespace fs = std::filesystem;
-
-const AppLogger& cohereModelSetLogger() {
-    static const AppLogger instance("CoherePipeline");
-    return instance;
-}
 
 }  // namespace
 
@@ -32,16 +26,16 @@ CoherePipeline::LoadedModels CoherePipeline::loadModels(const fs::path& encoderD
                                             std::string(variantName(decoderVariant)) + ").");
     LoadedModels models;
     models.decoderVariant = decoderVariant;
-    cohereModelSetLogger().info("Loading encoder from " + encoderPath.string());
+    logger().info("Loading encoder from " + encoderPath.string());
     models.encoder = platform::ml::Model::load(encoderPath, configuration);
-    cohereModelSetLogger().info("Loading decoder from " + decoderPath.string());
+    logger().info("Loading decoder from " + decoderPath.string());
     models.decoder = platform::ml::Model::load(decoderPath, configuration);
     if (!models.decoder->modelDescription().input("k_cache_0"))
         throw CohereAsrError::decodingFailed("Decoder at " + decoderPath.string() +
                                              " is not cache-external (missing k_cache_0).");
     models.vocabulary = loadVocabulary(vocabDir);
     models.vocabularyGaps = std::make_shared<const platform::ml::VocabularyGaps>(
-        std::string(ModelNames::CohereTranscribe::vocab), [](const std::string& text) { cohereModelSetLogger().warning(text); });
+        std::string(ModelNames::CohereTranscribe::vocab), [](const std::string& text) { logger().warning(text); });
     models.vocabularyGaps->noteCoverage(platform::ml::declaredTokenCount(*models.decoder, "logits"), models.vocabulary);
     return models;
 }

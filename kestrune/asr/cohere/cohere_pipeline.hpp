@@ -25,6 +25,7 @@
 
 #include "kestrune/asr/cohere/cohere_asr_config.hpp"
 #include "kestrune/asr/cohere/cohere_mel_spectrogram.hpp"
+#include "kestrune/shared/app_logger.hpp"
 #include "platform/ml/model.hpp"
 #include "platform/ml/vocabulary_gaps.hpp"
 
@@ -103,6 +104,9 @@ public:
     static void applyNoRepeatNgram(std::vector<float>& scores, const std::vector<std::int64_t>& history, int n);
 
 private:
+    // The one log category of the pipeline, whatever part of it writes.
+    static const AppLogger& logger();
+
     struct WindowResult {
         std::vector<std::int64_t> tokens;
         double encoderSeconds = 0, decoderSeconds = 0;

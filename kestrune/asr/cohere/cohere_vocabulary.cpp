@@ -7,7 +7,6 @@
 #include "kestrune/asr/cohere/cohere_pipeline.hpp"
 #include "kestrune/asr/shared/id_vocabulary.hpp"
 #include "kestrune/asr/shared/token_text.hpp"
-#include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/json_file.hpp"
 #include "kestrune/shared/model_names.hpp"
 #include "kestrune/shared/strict_integer.hpp"
@@ -19,11 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const AppLogger& cohereVocabularyLogger() {
-    static const AppLogger instance("CoherePipeline");
-    return instance;
-}
-
 std::optional<std::uint8_t> hexDigit(char c) {
     if (c >= '0' && c <= '9') return std::uint8_t(c - '0');
     if (c >= 'a' && c <= 'f') return std::uint8_t(c - 'a' + 10);
@@ -32,6 +26,12 @@ std::optional<std::uint8_t> hexDigit(char c) {
 }
 
 }  // namespace
+
+// Here, with the vocabulary, so that the parsers' library has it too.
+const AppLogger& CoherePipeline::logger() {
+    static const AppLogger instance("CoherePipeline");
+    return instance;
+}
 
 std::map<std::int64_t, std::string> CoherePipeline::loadVocabulary(const fs::path& vocabDir) {
     const auto document = readJsonFile(vocabDir / ModelNames::CohereTranscribe::vocab);
@@ -44,7 +44,7 @@ std::map<std::int64_t, std::string> CoherePipeline::loadVocabulary(const fs::pat
     } catch (const std::invalid_argument& error) {
         throw CohereAsrError::modelNotFound(std::string(ModelNames::CohereTranscribe::vocab) + ": " + error.what());
     }
-    cohereVocabularyLogger().info("Loaded vocabulary with " + std::to_string(vocabulary.size()) + " tokens");
+    logger().info("Loaded vocabulary with " + std::to_string(vocabulary.size()) + " tokens");
     return vocabulary;
 }
 

@@ -43,6 +43,14 @@ void writeFlatUnifiedEncoder(const fs::path& folder, const std::string& name) {
     builder.write(folder);
 }
 
+// The Unified band models of `suffix` with `encoder` in place of their encoder; their recipe.
+band::BandRecipe writeFlatUnifiedModels(const fs::path& folder, const std::string& suffix, const std::string& encoder) {
+    auto recipe = band::BandRecipe::unified();
+    band::writeUnifiedModels(folder, recipe, suffix);
+    writeFlatUnifiedEncoder(folder, encoder);
+    return recipe;
+}
+
 void writeFlatEouEncoder(const fs::path& folder, std::int64_t preCacheSize) {
     ModelBuilder builder("streaming_encoder");
     auto& f = builder.function("main");
@@ -118,9 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FlatOutputCase{"Unified offline",
                        [](const fs::path& folder) {
-                           const auto recipe = band::BandRecipe::unified();
-                           band::writeUnifiedModels(folder, recipe, "");
-                           writeFlatUnifiedEncoder(folder, "parakeet_unified_encoder_int8");
+                           const auto recipe = writeFlatUnifiedModels(folder, "", "parakeet_unified_encoder_int8");
                            UnifiedAsrManager manager(std::nullopt, UnifiedConfig::published(13, 13),
                                                      UnifiedEncoderPrecision::int8);
                            manager.loadModelsFrom(folder);
@@ -129,9 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "Unified encoder output of shape [1, 1501] is not [1, hidden, frames]"},
         FlatOutputCase{"Unified streaming",
                        [](const fs::path& folder) {
-                           const auto recipe = band::BandRecipe::unified();
-                           band::writeUnifiedModels(folder, recipe, "70_7_1");
-                           writeFlatUnifiedEncoder(folder, "parakeet_unified_encoder_streaming_70_7_1_int8");
+                           const auto recipe =
+                               writeFlatUnifiedModels(folder, "70_7_1", "parakeet_unified_encoder_streaming_70_7_1_int8");
                            StreamingUnifiedAsrManager manager(std::nullopt, UnifiedConfig::published(7, 1),
                                                               UnifiedEncoderPrecision::int8);
                            manager.loadModelsFrom(folder);

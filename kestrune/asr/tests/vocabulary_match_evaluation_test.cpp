@@ -47,10 +47,16 @@ Candidate candidate(std::string phrase, std::string term, std::int64_t span, dou
     return c;
 }
 
-TEST(VocabularyMatchEvaluationTest, AudioThatSaysTheTermReplacesTheWords) {
+// The comparison of a two-word span for the vocabulary of "John Smith" alone, over its audio.
+Rescorer::CTCMatchResult matchJohnSmith(const std::string& phrase, double start, double end, float cbw = 3.0f,
+                                        double frameDuration = encoderFrameSeconds) {
     RescorerFixture fixture({CustomVocabularyTerm("John Smith")});
-    const auto result =
-        fixture.rescorer->evaluateCTCMatch(candidate("jon smith", "John Smith", 2, 0.8, 1.6), johnSmithLogProbs(), encoderFrameSeconds, 3.0f, 0.5);
+    return fixture.rescorer->evaluateCTCMatch(candidate(phrase, "John Smith", 2, start, end), johnSmithLogProbs(),
+                                              frameDuration, cbw, 0.5);
+}
+
+TEST(VocabularyMatchEvaluationTest, AudioThatSaysTheTermReplacesTheWords) {
+    const auto result = matchJohnSmith("jon smith", 0.8, 1.6);
     EXPECT_TRUE(result.comparisonWasPerformed);
     EXPECT_TRUE(result.shouldReplace) << result.reason;
     EXPECT_EQ(result.replacement, "John Smith");
@@ -62,10 +68,8 @@ TEST(VocabularyMatchEvaluationTest, AudioThatSaysTheTermReplacesTheWords) {
 }
 
 TEST(VocabularyMatchEvaluationTest, EqualScoresKeepTheTranscribedWords) {
-    RescorerFixture fixture({CustomVocabularyTerm("John Smith")});
     // The words encode to the term's own tokens and no weight is added: a tie.
-    const auto result =
-        fixture.rescorer->evaluateCTCMatch(candidate("john smith", "John Smith", 2, 0.8, 1.6), johnSmithLogProbs(), encoderFrameSeconds, 0.0f, 0.5);
+    const auto result = matchJohnSmith("john smith", 0.8, 1.6, 0.0f);
     EXPECT_TRUE(result.comparisonWasPerformed);
     EXPECT_FALSE(result.shouldReplace);
     EXPECT_EQ(result.originalScore, result.boostedVocabScore);
@@ -97,10 +101,8 @@ TEST(VocabularyMatchEvaluationTest, WithoutTokenizerNothingIsCompared) {
 }
 
 TEST(VocabularyMatchEvaluationTest, EmptyWindowGivesAPerformedComparisonWithoutFiniteScores) {
-    RescorerFixture fixture({CustomVocabularyTerm("John Smith")});
     // The span lies past the last frame, so the window is empty.
-    const auto result =
-        fixture.rescorer->evaluateCTCMatch(candidate("jon smith", "John Smith", 2, 9.0, 9.5), johnSmithLogProbs(), encoderFrameSeconds, 3.0f, 0.5);
+    const auto result = matchJohnSmith("jon smith", 9.0, 9.5);
     EXPECT_TRUE(result.comparisonWasPerformed);
     EXPECT_FALSE(result.shouldReplace);
     EXPECT_FALSE(result.rawVocabularyCTCScore || result.rawOriginalCTCScore);
@@ -109,10 +111,8 @@ TEST(VocabularyMatchEvaluationTest, EmptyWindowGivesAPerformedComparisonWithoutF
 }
 
 TEST(VocabularyMatchEvaluationTest, TimesThatNameNoFrameAreNotCompared) {
-    RescorerFixture fixture({CustomVocabularyTerm("John Smith")});
     for (const auto& [duration, start] : {std::pair{0.0, 0.8}, {-0.08, 0.8}, {encoderFrameSeconds, double(NAN)}, {encoderFrameSeconds, INFINITY}}) {
-        const auto result =
-            fixture.rescorer->evaluateCTCMatch(candidate("jon smith", "John Smith", 2, start, 1.6), johnSmithLogProbs(), duration, 3.0f, 0.5);
+        const auto result = matchJohnSmith("jon smith", start, 1.6, 3.0f, duration);
         EXPECT_FALSE(result.comparisonWasPerformed) << duration << " " << start;
         EXPECT_FALSE(result.shouldReplace) << duration << " " << start;
     }

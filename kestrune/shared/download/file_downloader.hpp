@@ -30,6 +30,7 @@ public:
     using BytesCallback = std::function<void(std::int64_t written, std::int64_t expectedTotal)>;
     using ResponseCallback = std::function<void(const HttpResponse&)>;
 
+    // The one log category of the model downloads, whatever part of them writes.
     static const AppLogger& logger();
 
     // The wait between attempts; by default a sleep that the stop token cuts short. Tests

@@ -9,10 +9,7 @@ namespace kestrune {
 
 namespace fs = std::filesystem;
 
-const AppLogger& ModelHub::logger() {
-    static const AppLogger instance("DownloadUtils");
-    return instance;
-}
+const AppLogger& ModelHub::logger() { return FileDownloader::logger(); }
 
 HttpResponse ModelHub::fetchWithAuth(const std::string& url, std::stop_token stop) {
     if (offlineMode()) throw DownloadError::networkDisabled("fetchWithAuth(" + url + ")");

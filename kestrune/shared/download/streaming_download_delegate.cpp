@@ -16,11 +16,6 @@
 namespace kestrune {
 namespace {
 
-const AppLogger& streamLogger() {
-    static const AppLogger instance("DownloadUtils");
-    return instance;
-}
-
 // The state of one transfer; every field is read and written under `lock`.
 struct StreamingDownloadDelegate {
     std::filesystem::path destination;
@@ -137,7 +132,7 @@ struct StreamingDownloadDelegate {
             if (progress >= minStallBytes) return;
             stalled = true;
         }
-        streamLogger().warning("Download of " + path + " stalled (<" + std::to_string(minStallBytes) + " bytes in " +
+        FileDownloader::logger().warning("Download of " + path + " stalled (<" + std::to_string(minStallBytes) + " bytes in " +
                                std::to_string(static_cast<long long>(std::trunc(stallWindow))) +
                                "s); cancelling for retry.");
         transfer.request_stop();

@@ -254,24 +254,22 @@ TEST_F(ModelManagerTest, ConcurrentEnsureCallsShareOneJob) {
     };
     std::exception_ptr firstError;
     std::exception_ptr secondError;
-    std::thread first([&] {
-        try {
-            manager.ensureModelsLoaded();
-        } catch (...) {
-            firstError = std::current_exception();
-        }
-    });
+    // A call on a thread of its own, its error kept.
+    const auto ensureOnAThread = [&](std::exception_ptr& error) {
+        return std::thread([this, kept = &error] {
+            try {
+                manager.ensureModelsLoaded();
+            } catch (...) {
+                *kept = std::current_exception();
+            }
+        });
+    };
+    std::thread first = ensureOnAThread(firstError);
     {
         std::unique_lock guard(lock);
         changed.wait(guard, [&] { return entered; });
     }
-    std::thread second([&] {
-        try {
-            manager.ensureModelsLoaded();
-        } catch (...) {
-            secondError = std::current_exception();
-        }
-    });
+    std::thread second = ensureOnAThread(secondError);
     {
         std::lock_guard guard(lock);
         release = true;

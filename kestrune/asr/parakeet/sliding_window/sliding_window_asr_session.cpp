@@ -1,5 +1,7 @@
 #include "kestrune/asr/parakeet/sliding_window/sliding_window_asr_session.hpp"
 
+#include <cctype>
+
 #include "platform/base/locked_field.hpp"
 
 namespace kestrune::asr {
@@ -13,9 +15,39 @@ std::shared_ptr<Recognizer> registered(const std::map<AudioSource, std::shared_p
 }
 
 template <typename Recognizer>
-void unregister(std::map<AudioSource, std::shared_ptr<Recognizer>>& map, AudioSource source, const AppLogger& logger,
-                const std::string& kind) {
+std::shared_ptr<Recognizer> lockedRegistered(std::mutex& lock,
+                                             const std::map<AudioSource, std::shared_ptr<Recognizer>>& map,
+                                             AudioSource source) {
+    const std::lock_guard guard(lock);
+    return registered(map, source);
+}
+
+template <typename Recognizer>
+void unregister(std::mutex& lock, std::map<AudioSource, std::shared_ptr<Recognizer>>& map, AudioSource source,
+                const AppLogger& logger, const std::string& kind) {
+    const std::lock_guard guard(lock);
     if (map.erase(source)) logger.info("Removed " + kind + " for source: " + audioSourceName(source));
+}
+
+// The source's registered recognizer, else the one `make` builds with the lock released, then
+// registered for the source (a later build for the same source replaces it).
+template <typename Recognizer, typename Make>
+std::shared_ptr<Recognizer> findOrCreate(std::mutex& lock, std::map<AudioSource, std::shared_ptr<Recognizer>>& map,
+                                         AudioSource source, const AppLogger& logger, const std::string& kind,
+                                         const Make& make) {
+    {
+        const std::lock_guard guard(lock);
+        if (auto existing = registered(map, source)) {
+            const auto title = static_cast<char>(std::toupper(static_cast<unsigned char>(kind.front()))) + kind.substr(1);
+            logger.warning(title + " already exists for source: " + audioSourceName(source) + ". Returning existing " +
+                           kind + ".");
+            return existing;
+        }
+    }
+    std::shared_ptr<Recognizer> made = make();
+    const std::lock_guard guard(lock);
+    map[source] = made;
+    return made;
 }
 
 }  // namespace
@@ -47,38 +79,27 @@ void SlidingWindowAsrSession::loadModels() {
 
 std::shared_ptr<SlidingWindowAsrManager> SlidingWindowAsrSession::createStream(AudioSource source,
                                                                                const SlidingWindowAsrConfig& config) {
-    std::optional<AsrModels> models;
-    {
-        const std::lock_guard guard(lock_);
-        if (const auto found = streams_.find(source); found != streams_.end()) {
-            logger_.warning("Stream already exists for source: " + audioSourceName(source) + ". Returning existing stream.");
-            return found->second;
+    return findOrCreate(lock_, streams_, source, logger_, "stream", [&] {
+        auto models = platform::lockedCopy(lock_, loadedModels_);
+        if (!models) {
+            loadModels();
+            models = platform::lockedCopy(lock_, loadedModels_);
         }
-        models = loadedModels_;
-    }
-    if (!models) {
-        loadModels();
-        const std::lock_guard guard(lock_);
-        models = loadedModels_;
-    }
-    if (!models) throw SlidingWindowAsrError::modelsNotLoaded();
-    logger_.info("Creating new stream for source: " + audioSourceName(source));
-    auto manager = SlidingWindowAsrManager::make(config);
-    manager->loadModels(*models);
-    manager->startStreaming(source);
-    const std::lock_guard guard(lock_);
-    streams_[source] = manager;
-    return manager;
+        if (!models) throw SlidingWindowAsrError::modelsNotLoaded();
+        logger_.info("Creating new stream for source: " + audioSourceName(source));
+        auto manager = SlidingWindowAsrManager::make(config);
+        manager->loadModels(*models);
+        manager->startStreaming(source);
+        return manager;
+    });
 }
 
 std::shared_ptr<SlidingWindowAsrManager> SlidingWindowAsrSession::getStream(AudioSource source) {
-    const std::lock_guard guard(lock_);
-    return registered(streams_, source);
+    return lockedRegistered(lock_, streams_, source);
 }
 
 void SlidingWindowAsrSession::removeStream(AudioSource source) {
-    const std::lock_guard guard(lock_);
-    unregister(streams_, source, logger_, "stream");
+    unregister(lock_, streams_, source, logger_, "stream");
 }
 
 std::map<AudioSource, std::shared_ptr<SlidingWindowAsrManager>> SlidingWindowAsrSession::activeStreams() {
@@ -87,29 +108,20 @@ std::map<AudioSource, std::shared_ptr<SlidingWindowAsrManager>> SlidingWindowAsr
 
 std::shared_ptr<StreamingAsrManager> SlidingWindowAsrSession::createEngine(StreamingModelVariant variant,
                                                                            AudioSource source) {
-    {
-        const std::lock_guard guard(lock_);
-        if (const auto found = engines_.find(source); found != engines_.end()) {
-            logger_.warning("Engine already exists for source: " + audioSourceName(source) + ". Returning existing engine.");
-            return found->second;
-        }
-    }
-    logger_.info("Creating " + displayName(variant) + " engine for source: " + audioSourceName(source));
-    auto engine = engineFactory_(variant);
-    engine->loadModels();
-    const std::lock_guard guard(lock_);
-    engines_[source] = engine;
-    return engine;
+    return findOrCreate(lock_, engines_, source, logger_, "engine", [&] {
+        logger_.info("Creating " + displayName(variant) + " engine for source: " + audioSourceName(source));
+        auto engine = engineFactory_(variant);
+        engine->loadModels();
+        return engine;
+    });
 }
 
 std::shared_ptr<StreamingAsrManager> SlidingWindowAsrSession::getEngine(AudioSource source) {
-    const std::lock_guard guard(lock_);
-    return registered(engines_, source);
+    return lockedRegistered(lock_, engines_, source);
 }
 
 void SlidingWindowAsrSession::removeEngine(AudioSource source) {
-    const std::lock_guard guard(lock_);
-    unregister(engines_, source, logger_, "engine");
+    unregister(lock_, engines_, source, logger_, "engine");
 }
 
 void SlidingWindowAsrSession::cleanup() {

@@ -4,6 +4,7 @@
 #include "kestrune/asr/parakeet/streaming/nemotron/streaming_nemotron_asr_manager.hpp"
 #include "kestrune/asr/parakeet/unified/streaming_unified_asr_manager.hpp"
 #include "kestrune/asr/parakeet/unified/unified_asr_manager.hpp"
+#include "kestrune/shared/raw_value_lookup.hpp"
 
 namespace kestrune::asr {
 
@@ -27,9 +28,7 @@ std::string_view rawValue(Variant variant) {
 }
 
 std::optional<Variant> streamingModelVariant(std::string_view raw) {
-    for (const auto variant : allStreamingModelVariants)
-        if (rawValue(variant) == raw) return variant;
-    return std::nullopt;
+    return caseOfRawValue(allStreamingModelVariants, raw);
 }
 
 std::string_view rawValue(StreamingEngineFamily family) {
@@ -42,10 +41,9 @@ std::string_view rawValue(StreamingEngineFamily family) {
 }
 
 std::optional<StreamingEngineFamily> streamingEngineFamily(std::string_view raw) {
-    for (const auto family :
-         {StreamingEngineFamily::parakeetEou, StreamingEngineFamily::nemotron, StreamingEngineFamily::parakeetUnified})
-        if (rawValue(family) == raw) return family;
-    return std::nullopt;
+    return caseOfRawValue(std::array{StreamingEngineFamily::parakeetEou, StreamingEngineFamily::nemotron,
+                                     StreamingEngineFamily::parakeetUnified},
+                          raw);
 }
 
 std::optional<StreamingChunkSize> eouChunkSize(Variant variant) {

@@ -1,6 +1,7 @@
 #include "kestrune/asr/parakeet/unified/unified_config.hpp"
 
 #include "kestrune/shared/asr_constants.hpp"
+#include "kestrune/shared/raw_value_lookup.hpp"
 
 namespace kestrune::asr {
 
@@ -13,9 +14,7 @@ UnifiedConfig UnifiedConfig::published(std::int64_t chunkFrames, std::int64_t ri
 }
 
 std::optional<UnifiedEncoderPrecision> unifiedEncoderPrecision(std::string_view raw) {
-    for (const auto precision : allUnifiedEncoderPrecisions)
-        if (rawValue(precision) == raw) return precision;
-    return std::nullopt;
+    return caseOfRawValue(allUnifiedEncoderPrecisions, raw);
 }
 
 std::set<std::string> UnifiedEncoderFeatureProvider::featureNames() const {

@@ -1,11 +1,11 @@
 #include "kestrune/asr/parakeet/streaming/nemotron/nemotron_chunk_size.hpp"
 
+#include "kestrune/shared/raw_value_lookup.hpp"
+
 namespace kestrune::asr {
 
 std::optional<NemotronChunkSize> nemotronChunkSize(int raw) {
-    for (const auto size : allNemotronChunkSizes)
-        if (rawValue(size) == raw) return size;
-    return std::nullopt;
+    return caseOfRawValue(allNemotronChunkSizes, raw);
 }
 
 Repo repo(NemotronChunkSize size) {

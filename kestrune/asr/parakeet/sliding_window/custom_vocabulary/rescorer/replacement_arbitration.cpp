@@ -183,6 +183,20 @@ VocabularyRescorer::RescoreOutput VocabularyRescorer::finalizeReplacements(
     return output;
 }
 
+VocabularyRescorer::RescoreOutput VocabularyRescorer::rescorePass(const std::string& transcript,
+                                                                 const std::vector<WordTiming>& wordTimings,
+                                                                 const CtcKeywordSpotter::LogProbs& logProbs,
+                                                                 CandidateEvidenceCollector* candidateEvidence,
+                                                                 const CollectCandidates& collect) const {
+    if (wordTimings.empty() || logProbs.empty()) return {transcript, {}, false, {}};
+    auto modifiedWords = modifiedWordsOf(wordTimings);
+    std::set<std::int64_t> replacedIndices;
+    std::vector<RescoringResult> replacements;
+    std::vector<PendingReplacement> pending;
+    collect(normalizedWordsOf(wordTimings), buildVocabularyNormalizedSet(), pending);
+    return finalizeReplacements(pending, modifiedWords, replacedIndices, replacements, candidateEvidence);
+}
+
 void VocabularyRescorer::reconcileLegacyOutcomes(std::vector<CandidateEvidence>& candidates,
                                                  const std::set<std::int64_t>& appliedCandidateIDs) {
     for (auto& record : candidates)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -261,6 +262,14 @@ public:
                                        std::vector<ModifiedWord>& modifiedWords, std::set<std::int64_t>& replacedIndices,
                                        std::vector<RescoringResult>& replacements,
                                        CandidateEvidenceCollector* candidateEvidence) const;
+    // What every pass shares: it collects its candidates from the normalised words (and the
+    // normalised vocabulary), then they are arbitrated and applied to the transcript's words.
+    using CollectCandidates = std::function<void(const std::vector<std::string>& normalizedWords,
+                                                 const std::set<std::string>& vocabularyNormalizedSet,
+                                                 std::vector<PendingReplacement>& pendingReplacements)>;
+    RescoreOutput rescorePass(const std::string& transcript, const std::vector<WordTiming>& wordTimings,
+                              const CtcKeywordSpotter::LogProbs& logProbs, CandidateEvidenceCollector* candidateEvidence,
+                              const CollectCandidates& collect) const;
     // The words a pass rewrites (copies of the timings), and their normalised texts.
     static std::vector<ModifiedWord> modifiedWordsOf(const std::vector<WordTiming>& wordTimings);
     static std::vector<std::string> normalizedWordsOf(const std::vector<WordTiming>& wordTimings);

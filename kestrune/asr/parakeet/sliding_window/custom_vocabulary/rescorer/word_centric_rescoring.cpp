@@ -9,58 +9,53 @@ VocabularyRescorer::RescoreOutput VocabularyRescorer::rescoreWithConstrainedCTCW
     const std::string& transcript, const std::vector<WordTiming>& wordTimings, const CtcKeywordSpotter::LogProbs& logProbs,
     double frameDuration, float cbw, double marginSeconds, float minSimilarity,
     CandidateEvidenceCollector* candidateEvidence) const {
-    if (wordTimings.empty() || logProbs.empty()) return {transcript, {}, false, {}};
-    auto modifiedWords = modifiedWordsOf(wordTimings);
-    const auto normalizedWords = normalizedWordsOf(wordTimings);
-    const auto vocabularySet = buildVocabularyNormalizedSet();
     float searchFloor = minSimilarity;
     for (const auto& term : vocabulary_.terms) searchFloor = std::min(searchFloor, term.minSimilarity.value_or(minSimilarity));
-    std::set<std::int64_t> replacedIndices;
-    std::vector<RescoringResult> replacements;
-    std::vector<PendingReplacement> pending;
-
-    for (std::size_t i = 0; i < wordTimings.size(); ++i) {
-        if (normalizedWords[i].empty()) continue;
-        std::vector<std::string> context;
-        for (std::size_t j = i + 1; j < wordTimings.size() && j <= i + 3 && !normalizedWords[j].empty(); ++j)
-            context.push_back(normalizedWords[j]);
-        for (const auto& match : findCandidateTermsForWord(normalizedWords[i], context, minSimilarity, searchFloor)) {
-            const auto& term = match.term;
-            const auto* tokens = vocabulary_.spottingTokens(term);
-            if (!tokens) continue;
-            const auto span = static_cast<std::size_t>(match.spanLength);
-            std::vector<std::int64_t> indices;
-            std::vector<std::string> spanWords;
-            std::string phrase, normalizedPhrase;
-            for (std::size_t k = i; k < i + span; ++k) {
-                indices.push_back(static_cast<std::int64_t>(k));
-                spanWords.push_back(normalizedWords[k]);
-                phrase += (k == i ? "" : " ") + wordTimings[k].word;
-                normalizedPhrase += (k == i ? "" : " ") + normalizedWords[k];
+    const auto collect = [&](const std::vector<std::string>& normalizedWords,
+                             const std::set<std::string>& vocabularySet, std::vector<PendingReplacement>& pending) {
+        for (std::size_t i = 0; i < wordTimings.size(); ++i) {
+            if (normalizedWords[i].empty()) continue;
+            std::vector<std::string> context;
+            for (std::size_t j = i + 1; j < wordTimings.size() && j <= i + 3 && !normalizedWords[j].empty(); ++j)
+                context.push_back(normalizedWords[j]);
+            for (const auto& match : findCandidateTermsForWord(normalizedWords[i], context, minSimilarity, searchFloor)) {
+                const auto& term = match.term;
+                const auto* tokens = vocabulary_.spottingTokens(term);
+                if (!tokens) continue;
+                const auto span = static_cast<std::size_t>(match.spanLength);
+                std::vector<std::int64_t> indices;
+                std::vector<std::string> spanWords;
+                std::string phrase, normalizedPhrase;
+                for (std::size_t k = i; k < i + span; ++k) {
+                    indices.push_back(static_cast<std::int64_t>(k));
+                    spanWords.push_back(normalizedWords[k]);
+                    phrase += (k == i ? "" : " ") + wordTimings[k].word;
+                    normalizedPhrase += (k == i ? "" : " ") + normalizedWords[k];
+                }
+                if (normalizedPhrase == normalizeForSimilarity(term.text)) continue;
+                if (vocabularySet.contains(normalizedPhrase)) {
+                    const auto forms = buildNormalizedForms(term);
+                    if (std::none_of(forms.begin(), forms.end(),
+                                     [&](const NormalizedForm& f) { return f.normalized == normalizedPhrase; }))
+                        continue;
+                }
+                float minimum = term.minSimilarity.value_or(minSimilarity);
+                if (span >= 2) {
+                    minimum = std::max(minimum, multiWordSpanFloor);
+                    minimum = checkStopwordRules(normalizedWords[i], match.spanLength, spanWords, term.text, minimum)
+                                  .adjustedMinSimilarity;
+                } else {
+                    minimum = checkLengthRatioRules(normalizedWords[i], term.text, match.similarity, minimum);
+                    if (stopwords().contains(normalizedWords[i])) continue;
+                }
+                if (match.similarity < minimum) continue;
+                weighCandidate(CandidateOrigin::wordCentric, phrase, term.text, std::nullopt, *tokens, match.similarity,
+                               indices, wordTimings, logProbs, frameDuration, cbw, marginSeconds, pending,
+                               candidateEvidence);
             }
-            if (normalizedPhrase == normalizeForSimilarity(term.text)) continue;
-            if (vocabularySet.contains(normalizedPhrase)) {
-                const auto forms = buildNormalizedForms(term);
-                if (std::none_of(forms.begin(), forms.end(),
-                                 [&](const NormalizedForm& f) { return f.normalized == normalizedPhrase; }))
-                    continue;
-            }
-            float minimum = term.minSimilarity.value_or(minSimilarity);
-            if (span >= 2) {
-                minimum = std::max(minimum, multiWordSpanFloor);
-                minimum = checkStopwordRules(normalizedWords[i], match.spanLength, spanWords, term.text, minimum)
-                              .adjustedMinSimilarity;
-            } else {
-                minimum = checkLengthRatioRules(normalizedWords[i], term.text, match.similarity, minimum);
-                if (stopwords().contains(normalizedWords[i])) continue;
-            }
-            if (match.similarity < minimum) continue;
-            weighCandidate(CandidateOrigin::wordCentric, phrase, term.text, std::nullopt, *tokens, match.similarity,
-                           indices, wordTimings, logProbs, frameDuration, cbw, marginSeconds, pending,
-                           candidateEvidence);
         }
-    }
-    return finalizeReplacements(pending, modifiedWords, replacedIndices, replacements, candidateEvidence);
+    };
+    return rescorePass(transcript, wordTimings, logProbs, candidateEvidence, collect);
 }
 
 }  // namespace kestrune::asr
