@@ -475,6 +475,13 @@ TEST(FrontEndSentences, French) {
         {"C'est le dernier arrêt du bus.", "sɛ lə dɛʁnjˈɛʁ aʁˈɛ dy bˈys."},
         {"Elle a un léger accent du sud.", "ɛl a œ̃ leʒˈɛʁ aksˈɑ̃ dy sˈyd."},
         {"Le premier jour de classe.", "lə pʁəmjˈe ʒˈuʁ də klˈas."},
+        // Signs the voice has no sound for are said by their names; an underscore only inside a name.
+        {"Si a=b alors.", "sˈi a eɡˈal bˈe alˈɔʁ."},
+        {"Le format %s du fichier.", "lə fɔʁmˈa puʁ sˈɑ̃ ɛs dy fiʃjˈe."},
+        {"Le service R&D.", "lə sɛʁvˈis ˈɛʁ e dˈe."},
+        {"1+1=2", "œ̃ plˈys œ̃n eɡˈal dˈø"},
+        {"La variable nom_de_fichier.", "la vaʁjˈabl nˈɔ̃ tiʁˈɛ bˈa də tiʁˈɛ bˈa fiʃjˈe."},
+        {"Fichier (_F).", "fiʃjˈe (ˈɛf)."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "fr")), phonemes) << text;
     EXPECT_TRUE(missing.empty()) << missing.front();
@@ -608,6 +615,12 @@ TEST(FrontEndSentences, Spanish) {
         {"Llegamos al km 42.", "ʎeɣˈamos al kilˈometɾo kwaɾˈɛnta i ðˈos."},
         {"Hay 41 personas.", "ˈI kwaɾˈɛnta i ˈuna peɾsˈonas."},
         {"La UE aprobó la ley.", "la ˌuˈe ˌapɾoβˈo la lˈA."},
+        // Signs the voice has no sound for are said by their names; an underscore only inside a name.
+        {"El departamento de I+D.", "el ðˌepaɾtamˈɛnto ðe ˈi mˈas ðˈe."},
+        {"El formato %s del archivo.", "el foɾmˈato poɾ θjˈɛnto s ðel aɾʧˈiβo."},
+        {"1+1=2", "ˈuno mˈas ˈuno iɣwˈal a ðˈos"},
+        {"La variable nombre_de_archivo.", "la βaɾjˈaβle nˈombɾe ɣjˈom bˌaxo ðe ɣjˈom bˌaxo aɾʧˈiβo."},
+        {"Archivo (_F).", "aɾʧˈiβo (ˈefe)."},
     };
     for (const auto& [text, phonemes] : sentences)
         EXPECT_EQ(SpanishG2P::phonemize(normalized(text, "es"), lexicon), phonemes) << text;

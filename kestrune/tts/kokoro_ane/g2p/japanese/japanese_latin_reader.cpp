@@ -84,7 +84,11 @@ std::string symbolInKana(std::string_view text, std::size_t at) {
     switch (text[at]) {
     case '+': return "プラス";
     case '=': return "イコール";
-    case '%': return at + 2 < text.size() && isLetter(text[at + 1]) && isLetter(text[at + 2]) ? "%" : "パーセント";
+    case '%': {
+        std::size_t end = at + 1;
+        while (end < text.size() && isLetter(text[end])) ++end;
+        return end - at - 1 >= 4 ? "%" : "パーセント";  // %s, %ld, %08x: a format's sign is said
+    }
     case '&': return "アンド";
     case '_': return at > 0 && isWordCharacter(at - 1) && isWordCharacter(at + 1) ? "アンダーバー" : "_";
     default: return std::string(1, text[at]);

@@ -164,10 +164,13 @@ std::string signInBopomofo(std::string_view literal, std::size_t at) {
     switch (literal[at]) {
     case '+': said = {{"jia", 1}}; break;
     case '=': said = {{"deng", 3}, {"yu", 2}}; break;
-    case '%':
-        if (isLetter(at + 1) && isLetter(at + 2)) return "%";
+    case '%': {
+        std::size_t end = at + 1;
+        while (isLetter(end)) ++end;
+        if (end - at - 1 >= 4) return "%";  // %s, %ld, %08x: a format's sign is said
         said = {{"bai", 3}, {"fen", 1}, {"hao", 4}};
         break;
+    }
     case '&': said = {{"he", 2}}; break;
     case '_':
         if (!(at > 0 && isWordCharacter(at - 1) && isWordCharacter(at + 1))) return "_";
