@@ -475,6 +475,11 @@ TEST(FrontEndSentences, French) {
         {"C'est le dernier arrêt du bus.", "sɛ lə dɛʁnjˈɛʁ aʁˈɛ dy bˈys."},
         {"Elle a un léger accent du sud.", "ɛl a œ̃ leʒˈɛʁ aksˈɑ̃ dy sˈyd."},
         {"Le premier jour de classe.", "lə pʁəmjˈe ʒˈuʁ də klˈas."},
+        // Without its noun it keeps the r silent before a verb or a preposition.
+        {"Le premier est arrivé.", "lə pʁəmjˈe ɛt aʁivˈe."},
+        {"Le dernier a gagné.", "lə dɛʁnjˈe a ɡanjˈe."},
+        {"Le premier à partir.", "lə pʁəmjˈe a paʁtˈiʁ."},
+        {"Le dernier avion décolle.", "lə dɛʁnjˈɛʁ avjˈɔ̃ dekˈɔl."},
         // Signs the voice has no sound for are said by their names; an underscore only inside a name.
         {"Si a=b alors.", "sˈi a eɡˈal bˈe alˈɔʁ."},
         {"Le format %s du fichier.", "lə fɔʁmˈa puʁ sˈɑ̃ ɛs dy fiʃjˈe."},
