@@ -704,6 +704,10 @@ TEST(FrontEndSentences, Japanese) {
         {"R&D部門", "aːɾɯandodʲiː bɯmoɴ"},
         {"file_nameというファイル", "ɸaiɾɯandaːbaːneːmɯ tojɯɯ ɸaiɾɯ"},
         {"ファイル(_F)", "ɸaiɾɯ «_ eɸɯ»"},
+        // A zero among signs is said too.
+        {"argv[0]の値", "aːɡɯbɯ [ʣeɾo] no ne"},
+        {"x = 0;", "eʔkɯsɨ ikoːɾɯ ʣeɾo;"},
+        {"(0)を返す", "«ʣeɾo» o kaesɨ"},
         {"二〇二四年の夏。", "ɲiseɲɲiʥɨːjo neɴ no naʦɨ."},
         {"八百屋で六百円払った。", "jaoja de ɾoʔpʲakɯ eɴ haɾaʔta."},
     };
