@@ -482,6 +482,18 @@ TEST(FrontEndSentences, French) {
         {"C'est le dernier arrêt du bus.", "sɛ lə dɛʁnjˈɛʁ aʁˈɛ dy bˈys."},
         {"Elle a un léger accent du sud.", "ɛl a œ̃ leʒˈɛʁ aksˈɑ̃ dy sˈyd."},
         {"Le premier jour de classe.", "lə pʁəmjˈe ʒˈuʁ də klˈas."},
+        // Without its noun it keeps the r silent before a verb or a preposition.
+        {"Le premier est arrivé.", "lə pʁəmjˈe ɛt aʁivˈe."},
+        {"Le dernier a gagné.", "lə dɛʁnjˈe a ɡanjˈe."},
+        {"Le premier à partir.", "lə pʁəmjˈe a paʁtˈiʁ."},
+        {"Le dernier avion décolle.", "lə dɛʁnjˈɛʁ avjˈɔ̃ dekˈɔl."},
+        // Signs the voice has no sound for are said by their names; an underscore only inside a name.
+        {"Si a=b alors.", "sˈi a eɡˈal bˈe alˈɔʁ."},
+        {"Le format %s du fichier.", "lə fɔʁmˈa puʁ sˈɑ̃ ɛs dy fiʃjˈe."},
+        {"Le service R&D.", "lə sɛʁvˈis ˈɛʁ e dˈe."},
+        {"1+1=2", "œ̃ plˈys œ̃n eɡˈal dˈø"},
+        {"La variable nom_de_fichier.", "la vaʁjˈabl nˈɔ̃ tiʁˈɛ bˈa də tiʁˈɛ bˈa fiʃjˈe."},
+        {"Fichier (_F).", "fiʃjˈe (ˈɛf)."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "fr")), phonemes) << text;
     EXPECT_TRUE(missing.empty()) << missing.front();
@@ -615,6 +627,12 @@ TEST(FrontEndSentences, Spanish) {
         {"Llegamos al km 42.", "ʎeɣˈamos al kilˈometɾo kwaɾˈɛnta i ðˈos."},
         {"Hay 41 personas.", "ˈI kwaɾˈɛnta i ˈuna peɾsˈonas."},
         {"La UE aprobó la ley.", "la ˌuˈe ˌapɾoβˈo la lˈA."},
+        // Signs the voice has no sound for are said by their names; an underscore only inside a name.
+        {"El departamento de I+D.", "el ðˌepaɾtamˈɛnto ðe ˈi mˈas ðˈe."},
+        {"El formato %s del archivo.", "el foɾmˈato poɾ θjˈɛnto s ðel aɾʧˈiβo."},
+        {"1+1=2", "ˈuno mˈas ˈuno iɣwˈal a ðˈos"},
+        {"La variable nombre_de_archivo.", "la βaɾjˈaβle nˈombɾe ɣjˈom bˌaxo ðe ɣjˈom bˌaxo aɾʧˈiβo."},
+        {"Archivo (_F).", "aɾʧˈiβo (ˈefe)."},
     };
     for (const auto& [text, phonemes] : sentences)
         EXPECT_EQ(SpanishG2P::phonemize(normalized(text, "es"), lexicon), phonemes) << text;
@@ -686,6 +704,17 @@ TEST(FrontEndSentences, Japanese) {
         {"K-popが好きです。", "keːpoʔpɯ ɡa sɨkʲi desɨ."},
         {"東京-大阪間の新幹線。", "toːkʲoː - oːsaka kaɴ no ɕiŋkaɴseɴ."},
         {"sushiが好き。", "sɨɕi ɡa sɨkʲi."},
+        // Signs the voice has no sound for are said by their names; an underscore only inside a name.
+        {"Ctrl+Cで終了します。", "kɯtoɾɯɾɯpɯɾasɨɕiː de ɕɨːɾʲoː ɕi masɨ."},
+        {"1+1=2です。", "iʨi pɯɾasɨ iʨi ikoːɾɯ ɲi desɨ."},
+        {"%sというファイル", "paːsentoesɨ tojɯɯ ɸaiɾɯ"},
+        {"R&D部門", "aːɾɯandodʲiː bɯmoɴ"},
+        {"file_nameというファイル", "ɸaiɾɯandaːbaːneːmɯ tojɯɯ ɸaiɾɯ"},
+        {"ファイル(_F)", "ɸaiɾɯ «_ eɸɯ»"},
+        // A zero among signs is said too.
+        {"argv[0]の値", "aːɡɯbɯ [ʣeɾo] no ne"},
+        {"x = 0;", "eʔkɯsɨ ikoːɾɯ ʣeɾo;"},
+        {"(0)を返す", "«ʣeɾo» o kaesɨ"},
         {"二〇二四年の夏。", "ɲiseɲɲiʥɨːjo neɴ no naʦɨ."},
         {"八百屋で六百円払った。", "jaoja de ɾoʔpʲakɯ eɴ haɾaʔta."},
     };
@@ -844,6 +873,13 @@ TEST(FrontEndSentences, Mandarin) {
         {"我在YouTube上看视频。", "我3ㄗㄞ4外1ㄡ1又1ㄊㄧ4又1ㄅㄧ4ㄧ4ㄕㄤ4ㄎㄢ4ㄕ十4ㄆ阴2."},
         {"他在Microsoft工作。", "ㄊㄚ1ㄗㄞ4ㄞ4ㄇㄨ4ㄞ4ㄒㄧ1ㄚ4ㄡ1ㄞ4ㄙㄭ1ㄡ1ㄞ4ㄈㄨ1ㄊㄧ4ㄍ中1ㄗ我4."},
         {"UNESCO发布了报告。", "又1ㄣ1ㄧ4ㄞ4ㄙㄭ1ㄒㄧ1ㄡ1ㄈㄚ1ㄅㄨ4ㄌㄜ5ㄅㄠ4ㄍㄠ4."},
+        // Signs the voice has no sound for are said by their names; an underscore only inside a name.
+        {"按Ctrl+C退出。", "ㄢ4ㄒㄧ1ㄊㄧ4ㄚ4ㄞ4ㄌㄨ4ㄐ压1ㄒㄧ1ㄊ为4ㄔㄨ1."},
+        {"1+1=2", "ㄧ1ㄐ压1ㄧ1ㄉㄥ3ㄩ2ㄦ4"},
+        {"格式为%s的文件", "ㄍㄜ2ㄕ十4为4ㄅㄞ3ㄈㄣ1ㄏㄠ4ㄞ4ㄙㄭ1ㄉㄜ5文2ㄐ言4"},
+        {"R&D部门", "ㄚ4ㄏㄜ2ㄉㄧ4ㄅㄨ4ㄇㄣ2"},
+        {"是a_b的", "ㄕ十4ㄟ1ㄒ压4ㄏ穵2ㄒ言4ㄅㄧ4ㄉㄜ5"},
+        {"打开(_W)菜单", "ㄉㄚ3ㄎㄞ1(_ㄉㄚ2ㄅㄨ4ㄌ又3)ㄘㄞ4ㄉㄢ1"},
         {"今晚睡个好觉。", "ㄐ阴1万3ㄕ为4ㄍㄜ4ㄏㄠ3ㄐ要4."},
         {"这条路很长。", "ㄓㄜ4ㄊ要2ㄌㄨ4ㄏㄣ3ㄔㄤ2."},
         {"时间很长。", "ㄕ十2ㄐ言1ㄏㄣ3ㄔㄤ2."},

@@ -2,6 +2,7 @@
 // scalar, written text character by character (extended grapheme clusters).
 #pragma once
 
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,52 @@ inline std::string withoutStress(std::string_view text) {
 
 inline bool endsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// The words a language says a sign with that the voice has no sound for.
+struct SignWords {
+    std::string_view plus, equals, percent, ampersand, underscore;
+};
+
+// Text with those signs written as words, set apart by blanks: Ctrl+C, a=b, %s, R&D, file_name.
+// An underscore is said only inside a name; elsewhere it is markup (the accelerator of
+// Fichier (_F)) and stays, soundless, as does the sign of a named placeholder (%PRODUCTNAME).
+inline std::string sayingSigns(std::string_view text, const SignWords& words) {
+    const auto isAsciiWordCharacter = [&](std::size_t k, bool digits) {
+        if (k >= text.size()) return false;
+        const char c = text[k];
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (digits && c >= '0' && c <= '9');
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        std::string_view word;
+        switch (text[k]) {
+        case '+': word = words.plus; break;
+        case '=': word = words.equals; break;
+        case '&': word = words.ampersand; break;
+        case '%': {
+            std::size_t end = k + 1;
+            while (isAsciiWordCharacter(end, false)) ++end;
+            if (end - k - 1 < 4) word = words.percent;  // %s, %ld, %08x: a format's sign is said
+            break;
+        }
+        case '_':
+            if (k > 0 && isAsciiWordCharacter(k - 1, true) && isAsciiWordCharacter(k + 1, true)) word = words.underscore;
+            break;
+        default: break;
+        }
+        if (word.empty()) {
+            out += text[k];
+            continue;
+        }
+        // Apart from the words beside it, not from a bracket or a mark.
+        const auto wordy = [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0 || std::isalnum(static_cast<unsigned char>(c)) != 0; };
+        if (!out.empty() && wordy(out.back())) out += ' ';
+        out += word;
+        if (k + 1 < text.size() && wordy(text[k + 1])) out += ' ';
+    }
+    return out;
 }
 
 }  // namespace kestrune::tts::phoneme_text

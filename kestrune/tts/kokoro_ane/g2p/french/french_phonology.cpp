@@ -445,8 +445,17 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
             // grand), where French forbids it, but vingt et un says its t.
             const bool zBeforeConjunction =
                 (items[i + 1].word == "et" || items[i + 1].word == "ou") && item.word != "vingt";
+            // Premier, dernier and léger say their r before their noun only: le premier est
+            // arrivé, le dernier à partir keep it silent.
+            static const std::set<std::string, std::less<>> notNouns = {
+                "est", "était", "a", "avait", "aura", "ont", "avaient", "ira", "eut", "étaient",
+                "à", "au", "aux", "en", "avec", "il", "elle", "on", "y", "ici", "encore", "aussi",
+            };
+            const bool adjectiveWithoutNoun = (item.word == "premier" || item.word == "dernier" || item.word == "léger") &&
+                                              notNouns.contains(items[i + 1].word);
             if (!items[i + 1].hAspire && !takesNoLiaison(items[i + 1].word) && startsWithVowel(items[i + 1].phonemes)) {
-                if (!item.compoundName && !zBeforeConjunction) phonemes = applyLiaison(item.word, phonemes);
+                if (!item.compoundName && !zBeforeConjunction && !adjectiveWithoutNoun)
+                    phonemes = applyLiaison(item.word, phonemes);
             }
             else
                 phonemes = numeralBeforeConsonant(item.word, phonemes);

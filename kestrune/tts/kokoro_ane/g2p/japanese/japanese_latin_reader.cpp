@@ -74,6 +74,27 @@ bool isCapitalised(std::string_view word) {
 bool isVowel(char c) { return c == 'a' || c == 'i' || c == 'u' || c == 'e' || c == 'o'; }
 
 // After a numeral, in digits or in kanji: a unit, not a word.
+// A sign the voice has no sound for, said as Japanese names it; an underscore is said only inside
+// a name (file_name); elsewhere it is markup (the accelerator of ファイル(_F)) and stays, soundless,
+// as does the sign of a named placeholder (%PRODUCTNAME), unlike a format's (%s, %08x).
+std::string symbolInKana(std::string_view text, std::size_t at) {
+    const auto isWordCharacter = [&](std::size_t k) {
+        return k < text.size() && (isLetter(text[k]) || (text[k] >= '0' && text[k] <= '9'));
+    };
+    switch (text[at]) {
+    case '+': return "プラス";
+    case '=': return "イコール";
+    case '%': {
+        std::size_t end = at + 1;
+        while (end < text.size() && isLetter(text[end])) ++end;
+        return end - at - 1 >= 4 ? "%" : "パーセント";  // %s, %ld, %08x: a format's sign is said
+    }
+    case '&': return "アンド";
+    case '_': return at > 0 && isWordCharacter(at - 1) && isWordCharacter(at + 1) ? "アンダーバー" : "_";
+    default: return std::string(1, text[at]);
+    }
+}
+
 bool followsNumeral(std::string_view text, std::size_t at) {
     if (at == 0) return false;
     if (text[at - 1] >= '0' && text[at - 1] <= '9') return true;
@@ -242,7 +263,8 @@ std::string inKana(std::string_view text) {
             if (matched) continue;
         }
         if (!isLetter(text[at])) {
-            out += text[at++];
+            out += symbolInKana(text, at);
+            ++at;
             continue;
         }
         std::size_t end = at;

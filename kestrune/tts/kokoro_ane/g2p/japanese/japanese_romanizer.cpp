@@ -413,7 +413,8 @@ std::string JapaneseRomanizer::romajiWord(const Word& word) {
     if (std::all_of(surface.begin(), surface.end(), isAsciiCharacter)) return word.surface;
     if (word.charType == symbolType) {
         std::string out;
-        for (const auto& character : surface) out += readingOf(character).value_or(character);
+        // A zero the tokenizer leaves among signs (argv[〇]) is still said, as ゼロ.
+        for (const auto& character : surface) out += character == "〇" ? "ʣeɾo" : readingOf(character).value_or(character);
         return out;
     }
     if (word.charType != hiraganaType) return "";

@@ -150,6 +150,39 @@ std::string digitString(const std::vector<std::string>& chars, std::size_t at, s
     return out;
 }
 
+// A sign the voice has no sound for, said as Chinese names it; an underscore is said only inside
+// a name (file_name); elsewhere it is markup (the accelerator of 打开(_O)) and stays, soundless,
+// as does the sign of a named placeholder (%PRODUCTNAME), unlike a format's (%s, %08x).
+std::string signInBopomofo(std::string_view literal, std::size_t at) {
+    const auto isWordCharacter = [&](std::size_t k) {
+        return k < literal.size() && std::isalnum(static_cast<unsigned char>(literal[k])) != 0;
+    };
+    const auto isLetter = [&](std::size_t k) {
+        return k < literal.size() && std::isalpha(static_cast<unsigned char>(literal[k])) != 0;
+    };
+    std::vector<std::pair<const char*, int>> said;
+    switch (literal[at]) {
+    case '+': said = {{"jia", 1}}; break;
+    case '=': said = {{"deng", 3}, {"yu", 2}}; break;
+    case '%': {
+        std::size_t end = at + 1;
+        while (isLetter(end)) ++end;
+        if (end - at - 1 >= 4) return "%";  // %s, %ld, %08x: a format's sign is said
+        said = {{"bai", 3}, {"fen", 1}, {"hao", 4}};
+        break;
+    }
+    case '&': said = {{"he", 2}}; break;
+    case '_':
+        if (!(at > 0 && isWordCharacter(at - 1) && isWordCharacter(at + 1))) return "_";
+        said = {{"xia", 4}, {"hua", 2}, {"xian", 4}};
+        break;
+    default: return std::string(1, literal[at]);
+    }
+    std::string out;
+    for (const auto& [base, tone] : said) out += MandarinBopomofoMap::encode(base, tone, false).value_or("");
+    return out;
+}
+
 bool endsInSyllables(const std::vector<MandarinG2P::Segment>& segments) {
     return !segments.empty() && (std::holds_alternative<MandarinG2P::Pinyin>(segments.back()) ||
                                  std::holds_alternative<MandarinG2P::Syllables>(segments.back()));
@@ -232,7 +265,8 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
             std::size_t end = at;
             while (end < literal.size() && std::isalpha(static_cast<unsigned char>(literal[end]))) ++end;
             if (end == at) {
-                text += literal[at++];
+                text += signInBopomofo(literal, at);
+                ++at;
                 continue;
             }
             const auto names = MandarinContextReadings::letterNames(std::string_view(literal).substr(at, end - at));
