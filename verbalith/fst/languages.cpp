@@ -128,7 +128,8 @@ bool looksLikeAddress(std::string_view word) {
            startsWithFolded(word, "https://") || startsWithFolded(word, "www.") ||
            (word.find_first_of(":,_+~#") != std::string_view::npos &&
             (joinsNamesByScope(word) || listsNamesWithDigits(word) || isIdentifierWithDigits(word) ||
-             isMarkedPackageVersion(word) || numbersByHash(word)));
+             isMarkedPackageVersion(word) || numbersByHash(word))) ||
+           tn::en::serial::is_package_name(word);
 }
 
 }  // namespace
@@ -250,8 +251,8 @@ std::optional<std::string> readAddress(std::string_view word) {
     if (joinsNamesByScope(word) || listsNamesWithDigits(word)) return std::string(word);
     // A package version with an epoch or a "+" or "~" part ("1:2.3.4-1", "3.2.1+dfsg-2")
     // stays as written, as on the sentence route: the grammars read its groups as dates
-    // and glued words that do not come back.
-    if (isMarkedPackageVersion(word)) return std::string(word);
+    // and glued words that do not come back. So does a package's name ("python3-yaml").
+    if (isMarkedPackageVersion(word) || tn::en::serial::is_package_name(word)) return std::string(word);
     // A number after a name and "#" ("Bug#25228") is read as the sentence route reads
     // the code, the "#" said: the grammars keep it glued to the first digit's word.
     if (numbersByHash(word)) return tn::en::serial::parse(word);

@@ -615,6 +615,25 @@ TEST(GrammarRoute, ReadsANameHyphenedToItsNumberAsOneWordThatComesBack) {
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("the F-16 jet", "en")), "the F sixteen jet");
 }
 
+// A package's name, a name with digits glued to its letters joined by hyphens to a word,
+// stays as written on both routes and comes back; a glued name alone is still read.
+TEST(GrammarRoute, KeepsPackageNamesWholeOnBothRoutes) {
+    const char* const cases[] = {
+        "Depends on python3-yaml now",
+        "Build-Depends: libssl3-dev, zlib1g-dev",
+        "needs (libsdl2-mixer) too",
+        "drop at-spi2-core and libx11-dev.",
+        "the qt6-base package",
+    };
+    for (const char* written : cases) {
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), written);
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), written);
+        EXPECT_EQ(take(roro_normalize_sentence_lang(written, "en")), written);
+    }
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("use mp3 files", "en")), "use mp three files");
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("the gcc-9-branch", "en")), "the gcc-nine-branch");
+}
+
 // A book of the Bible's chapter and verse are said as a reader says them on both routes,
 // and come back with their colon; a ratio or a clock time elsewhere is read as before.
 TEST(GrammarRoute, ReadsChaptersAndVersesAfterABookAndTheyComeBack) {

@@ -79,9 +79,32 @@ bool render_segment(std::string_view segment, std::string& output) {
 
 }  // namespace
 
+bool is_package_name(std::string_view word) {
+    if (word.find('-') == std::string_view::npos) return false;
+    bool glued = false, plain = false;
+    for (std::size_t begin = 0; begin <= word.size();) {
+        std::size_t end = word.find('-', begin);
+        if (end == std::string_view::npos) end = word.size();
+        const std::string_view piece = word.substr(begin, end - begin);
+        if (piece.empty()) return false;
+        bool digits = false;
+        for (const char c : piece) {
+            if (isAsciiDigit(c)) {
+                digits = true;
+            } else if (c < 'a' || c > 'z') {
+                return false;
+            }
+        }
+        glued = glued || (digits && !isAsciiDigit(piece.front()));
+        plain = plain || (!digits && piece.size() > 1);
+        begin = end + 1;
+    }
+    return glued && plain;
+}
+
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view s = trim(span);
-    if (s.empty() || is_printf_conversion(s)) return std::nullopt;
+    if (s.empty() || is_printf_conversion(s) || is_package_name(s)) return std::nullopt;
     bool anyDigit = false;
     for (std::size_t i = 0; i < s.size();) {
         if (isLetter(s[i]) || isAsciiDigit(s[i]) || s[i] == '-' || s[i] == '/') {
