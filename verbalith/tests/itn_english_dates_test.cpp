@@ -218,6 +218,9 @@ TEST(ItnEnglishDate, WritesTheClockTimeAfterAMonthAndDayOrBeforeAZone) {
         {"at twenty one", "at 21"},
         {"aimed at twenty two thirty two people", "aimed at 2232 people"},
         {"at twenty two oh five", "at 22:05"},
+        {"at thirteen oh eight sharp", "at 13:08 sharp"},
+        {"landed at nineteen oh four local time", "landed at 19:04 local time"},
+        {"at twenty oh five", "at 2005"},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
     // Read aloud on both routes and written back (the month comes back as its name).
@@ -234,6 +237,7 @@ TEST(ItnEnglishDate, WritesTheClockTimeAfterAMonthAndDayOrBeforeAZone) {
         {"Mar 3 20:00 and Apr 1 00:15", "march 3 20:00 and april 1 00:15"},
         {"The backup runs at 21:39 daily.", "The backup runs at 21:39 daily."},
         {"at 23:15 or at 22:05", "at 23:15 or at 22:05"},
+        {"Call me at 17:02, please.", "Call me at 17:02, please."},
     };
     for (const auto& [written, back] : trips) {
         for (const std::string& spoken : {take(roro_tn_normalize_sentence_lang(written, "en")), take(roro_tn_fst(written, "en"))}) {

@@ -469,10 +469,12 @@ std::optional<std::string> parse_clock_after_at(std::string_view span) {
     const std::vector<std::string_view> words = splitWords(text);
     for (std::size_t hourWords = 1; hourWords <= 2 && hourWords < words.size(); ++hourWords) {
         const std::optional<std::int64_t> hour = clockHour(words, 0, hourWords);
-        if (!hour || *hour < 21) continue;
+        if (!hour) continue;
         const std::vector<std::string_view> minuteWords(words.begin() + static_cast<std::ptrdiff_t>(hourWords), words.end());
-        // "twenty two oh five" is 22:05.
+        // "twenty two oh five" is 22:05; "thirteen oh eight" 13:08, where a year of that
+        // shape is seldom said after "at" ("twenty oh five" is one).
         const bool oh = minuteWords.size() == 2 && (minuteWords[0] == "oh" || minuteWords[0] == "o");
+        if (*hour < 21 && !(oh && *hour >= 13 && *hour < 20)) continue;
         const std::optional<std::int64_t> minute =
             oh ? smallNumber({minuteWords[1]}, 9) : minutesOfTen(minuteWords);
         if (minute) return std::string(trimmed.substr(0, space + 1)) + twoDigits(*hour) + ":" + twoDigits(*minute);
