@@ -583,6 +583,17 @@ TEST(GrammarRoute, ReadsVersionsWithoutARevisionOnBothRoutesAndTheyComeBack) {
         EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
         EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
     }
+    // A no-break space parts the words as a space does.
+    const std::pair<const char*, const char*> parted[] = {
+        {"Linux\u00A02.6.32 is old", "Linux two point six point three two is old"},
+        {"see section\u00A03.5.10\u00A0first", "see section three point five point one zero first"},
+        {"version 1.2.3\u00A0released", "version one point two point three released"},
+        {"GNOME\u202F3.14.1 is out", "GNOME three point one four point one is out"},
+    };
+    for (const auto& [written, spoken] : parted) {
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
+    }
     const std::pair<const char*, const char*> dates[] = {
         {"on 25.12.2020 we", "on the twenty fifth of december twenty twenty we"},
         {"on 1.2.2020 we", "on january second twenty twenty we"},

@@ -780,7 +780,31 @@ Prepared prepare(std::string_view text) {
     return std::move(*prepared);
 }
 
+namespace {
+
+// A no-break or other wide space parts words as a space does: the readings by the words
+// beside a number see the words it parts ("2.6.32\u00A0kernel" is a version).
+std::optional<std::string> spacedWords(std::string_view text) {
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return std::nullopt;
+    std::string out;
+    bool changed = false;
+    forEachCharacter(text, [&](std::size_t begin, std::size_t end, char32_t c) {
+        const bool wide = c >= 0x80 && isWhiteSpace(c);
+        changed = changed || wide;
+        if (wide) {
+            out += ' ';
+        } else {
+            out.append(text.substr(begin, end - begin));
+        }
+    });
+    if (!changed) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
 std::string read_in_context(std::string_view text, const std::function<std::string(std::string_view)>& read) {
+    if (const std::optional<std::string> spaced = spacedWords(text)) return read_in_context(*spaced, read);
     // "+ Add a field": a "+" that opens the text before a word is a list's bullet, as "*"
     // and "-" are, and stays; before a number it is the sign ("+ 5").
     const std::string_view trimmed = trim(text);
