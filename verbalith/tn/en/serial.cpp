@@ -104,7 +104,7 @@ bool is_package_name(std::string_view word) {
 
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view s = trim(span);
-    if (s.empty() || is_printf_conversion(s) || is_package_name(s)) return std::nullopt;
+    if (s.empty() || is_printf_conversion(s)) return std::nullopt;
     bool anyDigit = false;
     for (std::size_t i = 0; i < s.size();) {
         if (isLetter(s[i]) || isAsciiDigit(s[i]) || s[i] == '-' || s[i] == '/') {
@@ -116,7 +116,7 @@ std::optional<std::string> parse(std::string_view span) {
             return std::nullopt;
         }
     }
-    if (!anyDigit) return std::nullopt;
+    if (!anyDigit || is_package_name(s)) return std::nullopt;
     // "A1", "AB2", "XYZ0" are no codes.
     if (s.size() > 1 && s.back() >= '0' && s.back() <= '2' &&
         s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == s.size() - 1) {
