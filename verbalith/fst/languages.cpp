@@ -124,12 +124,15 @@ bool startsWithFolded(std::string_view text, std::string_view prefix) {
 // it is a letter of a name ("CyBo@rd").
 bool looksLikeAddress(std::string_view word) {
     const std::size_t at = word.find('@');
-    return (at != std::string_view::npos && word.find('.', at) != std::string_view::npos) || startsWithFolded(word, "http://") ||
-           startsWithFolded(word, "https://") || startsWithFolded(word, "www.") ||
+    // Every scheme and "www." opens with an "h" or a "w": most words need no more tests.
+    const char first = word.empty() ? '\0' : static_cast<char>(word.front() | 0x20);
+    const bool web = first == 'h' || first == 'w';
+    return (at != std::string_view::npos && word.find('.', at) != std::string_view::npos) ||
+           (web && (startsWithFolded(word, "http://") || startsWithFolded(word, "https://") || startsWithFolded(word, "www."))) ||
            (word.find_first_of(":,_+~#") != std::string_view::npos &&
             (joinsNamesByScope(word) || listsNamesWithDigits(word) || isIdentifierWithDigits(word) ||
              isMarkedPackageVersion(word) || numbersByHash(word))) ||
-           tn::en::serial::is_package_name(word);
+           (word.find('-') != std::string_view::npos && tn::en::serial::is_package_name(word));
 }
 
 }  // namespace

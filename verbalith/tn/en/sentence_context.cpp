@@ -798,6 +798,11 @@ std::size_t wideSpaceAt(std::string_view text, std::size_t at) {
 // A no-break or other wide space parts words as a space does: the readings by the words
 // beside a number see the words it parts ("2.6.32\u00A0kernel" is a version).
 std::optional<std::string> spacedWords(std::string_view text) {
+    // Most texts hold none of their lead bytes, which a byte search rules out at once.
+    if (text.find('\xC2') == std::string_view::npos && text.find('\xE1') == std::string_view::npos &&
+        text.find('\xE2') == std::string_view::npos && text.find('\xE3') == std::string_view::npos) {
+        return std::nullopt;
+    }
     std::optional<std::string> out;
     std::size_t copied = 0;
     for (std::size_t at = 0; at < text.size(); ++at) {
