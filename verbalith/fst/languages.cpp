@@ -130,11 +130,15 @@ bool startsWithFolded(std::string_view text, std::string_view prefix) {
 // it is a letter of a name ("CyBo@rd").
 bool looksLikeAddress(std::string_view word) {
     const std::size_t at = word.find('@');
-    return (at != std::string_view::npos && word.find('.', at) != std::string_view::npos) || startsWithFolded(word, "http://") ||
-           startsWithFolded(word, "https://") || startsWithFolded(word, "www.") ||
+    // Every scheme and "www." opens with an "h" or a "w": most words need no more tests.
+    const char first = word.empty() ? '\0' : static_cast<char>(word.front() | 0x20);
+    const bool web = first == 'h' || first == 'w';
+    return (at != std::string_view::npos && word.find('.', at) != std::string_view::npos) ||
+           (web && (startsWithFolded(word, "http://") || startsWithFolded(word, "https://") || startsWithFolded(word, "www."))) ||
            (word.find_first_of(":,_+~#") != std::string_view::npos &&
             (joinsNamesByScope(word) || listsNamesWithDigits(word) || isIdentifierWithDigits(word) ||
-             isMarkedPackageVersion(word) || numbersByHash(word)));
+             isMarkedPackageVersion(word) || numbersByHash(word))) ||
+           (word.find('-') != std::string_view::npos && tn::en::serial::is_package_name(word));
 }
 
 }  // namespace
@@ -256,8 +260,8 @@ std::optional<std::string> readAddress(std::string_view word) {
     if (joinsNamesByScope(word) || listsNamesWithDigits(word)) return std::string(word);
     // A package version with an epoch or a "+" or "~" part ("1:2.3.4-1", "3.2.1+dfsg-2")
     // stays as written, as on the sentence route: the grammars read its groups as dates
-    // and glued words that do not come back.
-    if (isMarkedPackageVersion(word)) return std::string(word);
+    // and glued words that do not come back. So does a package's name ("python3-yaml").
+    if (isMarkedPackageVersion(word) || tn::en::serial::is_package_name(word)) return std::string(word);
     // A number after a name and "#" ("Bug#25228") is read as the sentence route reads
     // the code, the "#" said: the grammars keep it glued to the first digit's word.
     if (numbersByHash(word)) return tn::en::serial::parse(word);

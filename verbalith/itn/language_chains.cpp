@@ -381,7 +381,7 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
                                 &itn::en::time::parse_hours_of_duration, &itn::en::house_number::parse,
                                 &itn::en::reference_number::parse_bug_closer, &itn::en::reference_number::parse_lone_after_mark,
                                 &itn::en::reference_number::parse, &itn::en::telephone::parse_in_sentence,
-                                &itn::en::ordinal::parse_count_and_second}) {
+                                &itn::en::ordinal::parse_count_and_second, &itn::en::time::parse_range_before_noun}) {
         if (std::optional<std::string> answer = reader(trimmed)) return RankedResult{std::move(*answer), standardCardinalRank};
     }
     const bool cardinal = itn::en::spoken_numbers::is_well_formed(trimmed);
@@ -414,6 +414,7 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     itn::en::time::join_date_and_clock(pretokens, runs);
     itn::en::ordinal::join_count_and_second(pretokens, runs);
     itn::en::time::join_hours_of_duration(pretokens, runs);
+    itn::en::time::join_range_before_noun(pretokens, runs);
     itn::en::time::join_count_said_in_pairs(pretokens, runs);
     itn::en::time::join_clock_after_at(pretokens, runs);
     itn::en::telephone::join_zone_offsets(pretokens, runs);

@@ -584,6 +584,17 @@ TEST(GrammarRoute, ReadsVersionsWithoutARevisionOnBothRoutesAndTheyComeBack) {
         EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
         EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
     }
+    // A no-break space parts the words as a space does.
+    const std::pair<const char*, const char*> parted[] = {
+        {"Linux\u00A02.6.32 is old", "Linux two point six point three two is old"},
+        {"see section\u00A03.5.10\u00A0first", "see section three point five point one zero first"},
+        {"version 1.2.3\u00A0released", "version one point two point three released"},
+        {"GNOME\u202F3.14.1 is out", "GNOME three point one four point one is out"},
+    };
+    for (const auto& [written, spoken] : parted) {
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
+    }
     const std::pair<const char*, const char*> dates[] = {
         {"on 25.12.2020 we", "on the twenty fifth of december twenty twenty we"},
         {"on 1.2.2020 we", "on january second twenty twenty we"},
@@ -614,6 +625,25 @@ TEST(GrammarRoute, ReadsANameHyphenedToItsNumberAsOneWordThatComesBack) {
         EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
     }
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("the F-16 jet", "en")), "the F sixteen jet");
+}
+
+// A package's name, a name with digits glued to its letters joined by hyphens to a word,
+// stays as written on both routes and comes back; a glued name alone is still read.
+TEST(GrammarRoute, KeepsPackageNamesWholeOnBothRoutes) {
+    const char* const cases[] = {
+        "Depends on python3-yaml now",
+        "Build-Depends: libssl3-dev, zlib1g-dev",
+        "needs (libsdl2-mixer) too",
+        "drop at-spi2-core and libx11-dev.",
+        "the qt6-base package",
+    };
+    for (const char* written : cases) {
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), written);
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), written);
+        EXPECT_EQ(take(roro_normalize_sentence_lang(written, "en")), written);
+    }
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("use mp3 files", "en")), "use mp three files");
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("the gcc-9-branch", "en")), "the gcc-nine-branch");
 }
 
 // A book of the Bible's chapter and verse are said as a reader says them on both routes,

@@ -196,6 +196,26 @@ TEST(ItnEnglishTime, DigitsSaidInPairsStayDigits) {
     for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
 }
 
+// Minutes before an hour said before a plural noun count the noun: a range, no clock time.
+TEST(ItnEnglishTime, WritesARangeBeforeAPluralNounAsCounts) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a team of five to ten people", "a team of 5 to 10 people"},
+        {"(five to ten people)", "(5 to 10 people)"},
+        {"it takes five to ten minutes", "it takes 5 to 10 minutes"},
+        {"ten to twelve years ago", "10 to 12 years ago"},
+        {"twenty to one odds", "20 to 1 odds"},
+        {"it is five to ten now", "it is 09:55 now"},
+        {"five to ten is late", "09:55 is late"},
+        {"three to five people", "3 to 5 people"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    for (const char* written : {"We need 25 to 30 volunteers.", "Groups of 5 to 6 students work best."}) {
+        for (const std::string& spoken : {take(roro_tn_normalize_sentence_lang(written, "en")), take(roro_tn_fst(written, "en"))}) {
+            EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), "en")), written) << spoken;
+        }
+    }
+}
+
 // date(1) and old changelogs: the clock time with its seconds after the month and day,
 // or before the zone's name, and the year after it.
 TEST(ItnEnglishDate, WritesTheClockTimeAfterAMonthAndDayOrBeforeAZone) {
@@ -218,6 +238,9 @@ TEST(ItnEnglishDate, WritesTheClockTimeAfterAMonthAndDayOrBeforeAZone) {
         {"at twenty one", "at 21"},
         {"aimed at twenty two thirty two people", "aimed at 2232 people"},
         {"at twenty two oh five", "at 22:05"},
+        {"at thirteen oh eight sharp", "at 13:08 sharp"},
+        {"landed at nineteen oh four local time", "landed at 19:04 local time"},
+        {"at twenty oh five", "at 2005"},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
     // Read aloud on both routes and written back (the month comes back as its name).
@@ -234,6 +257,7 @@ TEST(ItnEnglishDate, WritesTheClockTimeAfterAMonthAndDayOrBeforeAZone) {
         {"Mar 3 20:00 and Apr 1 00:15", "march 3 20:00 and april 1 00:15"},
         {"The backup runs at 21:39 daily.", "The backup runs at 21:39 daily."},
         {"at 23:15 or at 22:05", "at 23:15 or at 22:05"},
+        {"Call me at 17:02, please.", "Call me at 17:02, please."},
     };
     for (const auto& [written, back] : trips) {
         for (const std::string& spoken : {take(roro_tn_normalize_sentence_lang(written, "en")), take(roro_tn_fst(written, "en"))}) {

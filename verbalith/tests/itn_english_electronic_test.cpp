@@ -56,6 +56,8 @@ TEST(ItnEnglishElectronic, AWindowIsAnAddressOnlyWhenItHoldsNothingElse) {
         {"alpha dot beta tomorrow", std::nullopt},
         {"alpha dot beta is great", std::nullopt},
         {"me at j o h n at alpha dot beta", std::nullopt},
+        // A bracket opens the address after the words before it.
+        {"Haugh two (jfh at example dot com", std::nullopt},
         // A spoken symbol at either end belongs to the sentence.
         {"a dot", std::nullopt},
         {"dot com", std::nullopt},
@@ -111,6 +113,8 @@ TEST(ItnEnglishElectronic, AddressesOfASentenceComeBackFromBothReadings) {
         "See https://www.kernel.org/pub/linux/kernel/v6.x/ChangeLog-6.1.164",
         "Homepage: http://plee-the-bear.sourceforge.net/",
         "Homepage: https://github.com/e2guardian/e2guardian",
+        "-- John Smith 3 (js@example.com), on mail",
+        "Mail room 12 (room@example.org) today.",
     };
     for (const char* written : cases) {
         for (const std::string& spoken : {take(roro_tn_normalize_sentence_lang(written, "en")), take(roro_tn_fst(written, "en"))}) {

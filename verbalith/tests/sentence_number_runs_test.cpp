@@ -64,10 +64,25 @@ TEST(EnglishSpokenNumbers, RunsHoldNumberWordsWithTheirJoinersOnly) {
         {"no one came but one of them", {}},
         {"he is one who knows, some one whose name", {}},
         {"the one hundred", {{1, 3}}},
+        // A verb after it where a clause opens makes it the subject.
+        {"when one had less, one must go", {}},
+        {"one can tell if one knows", {}},
+        {"chapter one was long", {{1, 2}}},
         // A mark's name after a determiner is kept with it as a word.
         {"a period of two weeks", {{0, 2}, {3, 4}}},
     };
     for (const Case& c : cases) EXPECT_EQ(find_en_whole_runs(pretokenize(c.text)), c.runs) << c.text;
+}
+
+TEST(EnglishSpokenNumbers, TheSubjectOneStaysAWord) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"When one has nothing, one has nothing to lose.", "When one has nothing, one has nothing to lose."},
+        {"One must always be careful.", "One must always be careful."},
+        {"The more one learns, the less one knows.", "The more one learns, the less one knows."},
+        {"step one is done", "step 1 is done"},
+        {"twenty one is old", "21 is old"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(normalize_sentence(spoken), written) << spoken;
 }
 
 TEST(EnglishSpokenNumbers, ARunReadsAsTheOneSpanChainReadsAWellFormedNumber) {

@@ -224,6 +224,9 @@ std::optional<std::string> parse_whole_address(std::string_view span) {
                        },
                        letterWords};
     words.companyWords = companyWords;
+    // No spoken address holds a bracket: one opens the address after the words before it
+    // ("Haugh two (jfh at ...").
+    if (span.find_first_of("()[]{}") != std::string_view::npos) return std::nullopt;
     if (std::optional<std::string> address = lone_address(span, words, &parse)) return address;
     // A web address may end in its own slash ("h t t p colon slash slash alpha dot org
     // slash"), which a symbol at the end of another window is not.

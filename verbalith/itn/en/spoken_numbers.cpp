@@ -51,10 +51,25 @@ constexpr std::string_view pronounOpeners[] = {"no",   "this", "that",  "which",
                                                "the",  "only", "last",  "next",  "same", "other", "right", "wrong",
                                                "new",  "old",  "big",   "little", "good", "bad",  "some"};
 
+// Verbs after a lone "one" that make it the subject where a clause opens before it:
+// "when one had less", "One must"; "chapter one was long" keeps its number.
+constexpr std::string_view clauseOpeners[] = {"",      ",",     ";",      ":",      "\"",    "(",      "when",  "if",     "unless", "because",
+                                              "that",  "as",    "so",     "and",    "but",   "or",     "than",   "where",
+                                              "whereby", "until", "while", "since", "once",  "though", "although", "whether",
+                                              "what",  "how",   "well",   "more",   "less",  "perhaps"};
+constexpr std::string_view verbsOfPronoun[] = {"is",    "was",   "has",   "had",   "can",    "cannot", "could", "must",
+                                               "should", "would", "will", "may",   "might",  "does",   "did",   "needs",
+                                               "gets",  "finds", "sees",  "says",  "said",   "thinks", "thought", "knows",
+                                               "knew",  "went",  "feels", "wants", "really", "learns", "becomes"};
+
 bool isPronounOne(std::string_view previous, std::string_view next) {
     if (isNumberWord(previous) || isNumberWord(next)) return false;
     // "one who knows", "one whose name", "one of them", "one another".
     if (next == "of" || next == "another" || next == "who" || next == "whom" || next == "whose") return true;
+    if (std::find(std::begin(verbsOfPronoun), std::end(verbsOfPronoun), next) != std::end(verbsOfPronoun) &&
+        std::find(std::begin(clauseOpeners), std::end(clauseOpeners), previous) != std::end(clauseOpeners)) {
+        return true;
+    }
     return std::find(std::begin(pronounOpeners), std::end(pronounOpeners), previous) != std::end(pronounOpeners);
 }
 

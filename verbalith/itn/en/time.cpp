@@ -461,6 +461,48 @@ void join_count_said_in_pairs(const std::vector<Pretoken>& pretokens, std::vecto
     }
 }
 
+namespace {
+
+// A plural noun a range counts, a measure of time too ("people", "years", "minutes").
+bool countedByRange(std::string_view word) {
+    for (const std::string_view unit : {"second", "minute", "hour", "day", "week", "month", "year"}) {
+        if (isOneOf(word, unit) && word != unit) return true;
+    }
+    return isCountedNoun(word);
+}
+
+}  // namespace
+
+std::optional<std::string> parse_range_before_noun(std::string_view span) {
+    const std::string_view written = trim(span);
+    const std::size_t space = written.find_last_of(' ');
+    if (space == std::string_view::npos || written.find(" to ") == std::string_view::npos) return std::nullopt;
+    const std::string text = lowercase(written);
+    if (!countedByRange(std::string_view(text).substr(space + 1))) return std::nullopt;
+    const std::string_view body = std::string_view(text).substr(0, space);
+    const std::size_t to = body.find(" to ");
+    // Only where the words would read as a clock time; other ranges read as they are.
+    if (!parse(body)) return std::nullopt;
+    const std::optional<std::int64_t> from = words_to_int64(body.substr(0, to)), until = words_to_int64(body.substr(to + 4));
+    if (!from || !until) return std::nullopt;
+    return std::to_string(*from) + " to " + std::to_string(*until) + std::string(written.substr(space));
+}
+
+void join_range_before_noun(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    for (std::size_t r = 0; r + 1 < runs.size(); ++r) {
+        const std::size_t to = runs[r].end, noun = runs[r + 1].end;
+        if (runs[r + 1].begin != to + 1 || noun >= pretokens.size() || pretokens[noun].prefix.empty() ||
+            pretokens[to].prefix.empty() || pretokens[to + 1].prefix.empty() || asciiLowercase(pretokens[to].text) != "to") {
+            continue;
+        }
+        std::string span;
+        for (std::size_t k = runs[r].begin; k <= noun; ++k) span += (k > runs[r].begin ? " " : "") + pretokens[k].text;
+        if (!parse_range_before_noun(span)) continue;
+        runs[r].end = noun + 1;
+        runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(r) + 1);
+    }
+}
+
 std::optional<std::string> parse_clock_after_at(std::string_view span) {
     const std::string_view trimmed = trim(span);
     const std::size_t space = trimmed.find(' ');
@@ -469,10 +511,12 @@ std::optional<std::string> parse_clock_after_at(std::string_view span) {
     const std::vector<std::string_view> words = splitWords(text);
     for (std::size_t hourWords = 1; hourWords <= 2 && hourWords < words.size(); ++hourWords) {
         const std::optional<std::int64_t> hour = clockHour(words, 0, hourWords);
-        if (!hour || *hour < 21) continue;
+        if (!hour) continue;
         const std::vector<std::string_view> minuteWords(words.begin() + static_cast<std::ptrdiff_t>(hourWords), words.end());
-        // "twenty two oh five" is 22:05.
+        // "twenty two oh five" is 22:05; "thirteen oh eight" 13:08, where a year of that
+        // shape is seldom said after "at" ("twenty oh five" is one).
         const bool oh = minuteWords.size() == 2 && (minuteWords[0] == "oh" || minuteWords[0] == "o");
+        if (*hour < 21 && !(oh && *hour >= 13 && *hour < 20)) continue;
         const std::optional<std::int64_t> minute =
             oh ? smallNumber({minuteWords[1]}, 9) : minutesOfTen(minuteWords);
         if (minute) return std::string(trimmed.substr(0, space + 1)) + twoDigits(*hour) + ":" + twoDigits(*minute);

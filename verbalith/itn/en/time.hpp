@@ -38,8 +38,9 @@ std::optional<std::string> parse_clock_and_zone(std::string_view span);
 void join_date_and_clock(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 // "at twenty one thirty nine": after "at", an hour of 21 to 23 and its minutes (10 to
-// 59) as a clock time, "at 21:39"; or nothing. No year is said after "at" in those
-// hours; the hours 13 to 20 are said as years are ("look at nineteen forty five") and
+// 59) as a clock time, "at 21:39", or an hour of 13 to 19, "oh" and a minute, "at
+// thirteen oh eight" at 13:08; or nothing. No year is said after "at" in those hours;
+// otherwise the hours 13 to 20 are said as years are ("look at nineteen forty five") and
 // "at ten thirty" may be a number, so they stay as the number reads them.
 std::optional<std::string> parse_clock_after_at(std::string_view span);
 
@@ -60,5 +61,12 @@ std::optional<std::string> parse_count_said_in_pairs(std::string_view span);
 
 // Such a count and its noun as one run.
 void join_count_said_in_pairs(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
+// "five to ten people", "ten to twelve years": two counts joined by "to" before a plural
+// noun are a range of the noun, "5 to 10 people", not minutes before an hour; or nothing.
+std::optional<std::string> parse_range_before_noun(std::string_view span);
+
+// Such a range, its two numbers, the "to" and the noun, as one run.
+void join_range_before_noun(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::en::time

@@ -780,7 +780,50 @@ Prepared prepare(std::string_view text) {
     return std::move(*prepared);
 }
 
+namespace {
+
+// The bytes of the White_Space character outside ASCII at `at`, or 0: U+0085, U+00A0,
+// U+1680, U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F, U+3000.
+std::size_t wideSpaceAt(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t k) { return at + k < text.size() ? static_cast<unsigned char>(text[at + k]) : 0u; };
+    const unsigned lead = byte(0), second = byte(1), third = byte(2);
+    if (lead == 0xC2) return second == 0x85 || second == 0xA0 ? 2 : 0;
+    if (lead == 0xE1) return second == 0x9A && third == 0x80 ? 3 : 0;
+    if (lead == 0xE2 && second == 0x80) return third <= 0x8A || third == 0xA8 || third == 0xA9 || third == 0xAF ? 3 : 0;
+    if (lead == 0xE2) return second == 0x81 && third == 0x9F ? 3 : 0;
+    if (lead == 0xE3) return second == 0x80 && third == 0x80 ? 3 : 0;
+    return 0;
+}
+
+// A no-break or other wide space parts words as a space does: the readings by the words
+// beside a number see the words it parts ("2.6.32\u00A0kernel" is a version).
+std::optional<std::string> spacedWords(std::string_view text) {
+    // Most texts hold none of their lead bytes, which a byte search rules out at once.
+    if (text.find('\xC2') == std::string_view::npos && text.find('\xE1') == std::string_view::npos &&
+        text.find('\xE2') == std::string_view::npos && text.find('\xE3') == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::optional<std::string> out;
+    std::size_t copied = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c < 0xC2 || c > 0xE3) continue;
+        const std::size_t width = wideSpaceAt(text, at);
+        if (width == 0) continue;
+        if (!out) out.emplace();
+        out->append(text.substr(copied, at - copied));
+        *out += ' ';
+        copied = at + width;
+        at = copied - 1;
+    }
+    if (out) out->append(text.substr(copied));
+    return out;
+}
+
+}  // namespace
+
 std::string read_in_context(std::string_view text, const std::function<std::string(std::string_view)>& read) {
+    if (const std::optional<std::string> spaced = spacedWords(text)) return read_in_context(*spaced, read);
     // "+ Add a field": a "+" that opens the text before a word is a list's bullet, as "*"
     // and "-" are, and stays; before a number it is the sign ("+ 5").
     const std::string_view trimmed = trim(text);

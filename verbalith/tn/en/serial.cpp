@@ -79,6 +79,29 @@ bool render_segment(std::string_view segment, std::string& output) {
 
 }  // namespace
 
+bool is_package_name(std::string_view word) {
+    if (word.find('-') == std::string_view::npos) return false;
+    bool glued = false, plain = false;
+    for (std::size_t begin = 0; begin <= word.size();) {
+        std::size_t end = word.find('-', begin);
+        if (end == std::string_view::npos) end = word.size();
+        const std::string_view piece = word.substr(begin, end - begin);
+        if (piece.empty()) return false;
+        bool digits = false;
+        for (const char c : piece) {
+            if (isAsciiDigit(c)) {
+                digits = true;
+            } else if (c < 'a' || c > 'z') {
+                return false;
+            }
+        }
+        glued = glued || (digits && !isAsciiDigit(piece.front()));
+        plain = plain || (!digits && piece.size() > 1);
+        begin = end + 1;
+    }
+    return glued && plain;
+}
+
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view s = trim(span);
     if (s.empty() || is_printf_conversion(s)) return std::nullopt;
@@ -93,7 +116,7 @@ std::optional<std::string> parse(std::string_view span) {
             return std::nullopt;
         }
     }
-    if (!anyDigit) return std::nullopt;
+    if (!anyDigit || is_package_name(s)) return std::nullopt;
     // "A1", "AB2", "XYZ0" are no codes.
     if (s.size() > 1 && s.back() >= '0' && s.back() <= '2' &&
         s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == s.size() - 1) {

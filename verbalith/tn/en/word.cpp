@@ -42,7 +42,9 @@ bool isDigit(char32_t c) {
 
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view s = trim(span);
-    if (s.empty() || countWords(s) != 1 || equalsIgnoringAsciiCase(s, "and/or") || is_printf_conversion(s)) {
+    // A space inside is a second word: most windows of a sentence end here, undecoded.
+    if (s.empty() || s.find(' ') != std::string_view::npos || countWords(s) != 1 || equalsIgnoringAsciiCase(s, "and/or") ||
+        is_printf_conversion(s)) {
         return std::nullopt;
     }
     std::vector<std::string> pieces;
