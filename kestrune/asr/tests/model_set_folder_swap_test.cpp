@@ -1,18 +1,13 @@
 // A recognizer's model folder replaced while it loads, as an update moves another set into place:
-// once the first model's program has been read, the folder's name passes to another set whose first model
-// and vocabulary are marked. Each model is read through a handle of its own and the vocabulary by
+// once the first model's program has been read, the folder's name passes to another set whose
+// first model and vocabulary are marked. Each model is read through a handle of its own and the vocabulary by
 // path, so the load must give the models and the words of one set, or fail naming the folder.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "kestrune/asr/canary/canary_models.hpp"
 #include "kestrune/asr/cohere/cohere_pipeline.hpp"
@@ -20,9 +15,9 @@
 #include "kestrune/asr/sense_voice/sense_voice_models.hpp"
 #include "kestrune/asr/tests/canary_test_models.hpp"
 #include "kestrune/asr/tests/cohere_test_models.hpp"
+#include "kestrune/asr/tests/marked_model_set.hpp"
 #include "kestrune/asr/tests/paraformer_test_models.hpp"
 #include "kestrune/asr/tests/sense_voice_test_models.hpp"
-#include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/files/on_first_read.hpp"
 
@@ -31,30 +26,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* mark = "next";
+using testing::nextSetMark;
+using testing::setMarkOf;
 
 // What a load took: the mark of its first model (empty when unmarked) and one piece of its vocabulary.
 struct Taken {
     std::string firstModelMark;
     std::string piece;
 };
-
-std::string markOf(const platform::ml::Model& model) {
-    const auto& metadata = model.modelDescription().metadata;
-    const auto found = metadata.find("set");
-    return found == metadata.end() ? "" : found->second;
-}
-
-// The compiled model's metadata says which set it is; the vocabulary's pieces start with the mark.
-void markSet(const fs::path& folder, const std::string& firstModel) {
-    const fs::path metadataFile = folder / firstModel / "metadata.json";
-    auto metadata = nlohmann::json::parse(platform::readFile(metadataFile));
-    metadata.at(0)["userDefinedMetadata"]["set"] = mark;
-    platform::writeFileAtomically(metadataFile, metadata.dump());
-    auto vocabulary = nlohmann::json::parse(platform::readFile(folder / "vocab.json"));
-    for (auto& piece : vocabulary) piece = mark + piece.get<std::string>();
-    platform::writeFileAtomically(folder / "vocab.json", vocabulary.dump());
-}
 
 struct SwapCase {
     const char* family;
@@ -74,7 +53,7 @@ TEST_P(ModelSetFolderSwap, GivesTheModelsAndTheVocabularyOfOneSet) {
     const fs::path live = temp.path() / "live", next = temp.path() / "next";
     row.write(live);
     row.write(next);
-    markSet(next, row.firstModel);
+    testing::markNextSet(next, row.firstModel);
     // Each attempt swaps the two sets back; one load that mixes them is enough to fail.
     for (int attempt = 0; attempt < 5; ++attempt) {
         std::optional<Taken> taken;
@@ -82,19 +61,16 @@ TEST_P(ModelSetFolderSwap, GivesTheModelsAndTheVocabularyOfOneSet) {
         {
             const test_support::files::OnFirstRead update(live / row.firstModel / "model.mil",
                                                           [&] { test_support::files::exchangeFolders(next, live); });
-            // The load runs at the lowest priority, so that on a busy machine the change is not
-            // kept waiting until the load has ended.
-            std::thread([&] {
-                (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+            testing::runAtLowestPriority([&] {
                 try {
                     taken = row.load(live);
                 } catch (const std::exception& error) {
                     what = error.what();
                 }
-            }).join();
+            });
         }
         if (taken) {
-            EXPECT_EQ(taken->firstModelMark == mark, taken->piece.starts_with(mark))
+            EXPECT_EQ(taken->firstModelMark == nextSetMark, taken->piece.starts_with(nextSetMark))
                 << row.family << ": one set's models with the other's vocabulary (" << taken->piece << ")";
         } else if (what.find("leaves the model folder") == std::string::npos) {
             // (A model whose folder moved as its weights were opened is refused by the model reader.)
@@ -110,20 +86,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "ParaformerPreprocessor.mlmodelc",
                  [](const fs::path& folder) {
                      const auto models = ParaformerModels::load(folder, ParaformerPrecision::int8);
-                     return Taken{markOf(*models.preprocessor), models.vocabulary.at(6)};
+                     return Taken{setMarkOf(*models.preprocessor), models.vocabulary.at(6)};
                  },
                  "ASR processing failed: "},
         SwapCase{"SenseVoice", [](const fs::path& folder) { testing::writeSenseVoiceModels(folder); },
                  "SenseVoicePreprocessor.mlmodelc",
                  [](const fs::path& folder) {
                      const auto models = SenseVoiceModels::load(folder, SenseVoiceEncoderPrecision::int8);
-                     return Taken{markOf(*models.preprocessor), models.vocabulary.at(6)};
+                     return Taken{setMarkOf(*models.preprocessor), models.vocabulary.at(6)};
                  },
                  "ASR processing failed: "},
         SwapCase{"Canary", [](const fs::path& folder) { testing::writeCanaryModels(folder); }, "Preprocessor.mlmodelc",
                  [](const fs::path& folder) {
                      const auto models = CanaryModels::load(folder, CanaryPrecision::int8);
-                     return Taken{markOf(*models.preprocessor), models.tokenizer->piece(14).value_or("")};
+                     return Taken{setMarkOf(*models.preprocessor), models.tokenizer->piece(14).value_or("")};
                  },
                  "ASR processing failed: "},
         SwapCase{"Cohere", [](const fs::path& folder) { testing::writeCohereModels(folder); }, "cohere_encoder.mlmodelc",
@@ -131,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                      const auto models = CoherePipeline::loadModels(folder, folder, folder,
                                                                     CoherePipeline::DecoderVariant::v2,
                                                                     platform::ml::ComputeUnits::cpuOnly);
-                     return Taken{markOf(*models.encoder), models.vocabulary.at(14)};
+                     return Taken{setMarkOf(*models.encoder), models.vocabulary.at(14)};
                  },
                  "Model not found: "}),
     [](const ::testing::TestParamInfo<SwapCase>& info) { return std::string(info.param.family); });
