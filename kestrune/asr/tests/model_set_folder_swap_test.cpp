@@ -12,13 +12,16 @@
 #include "kestrune/asr/canary/canary_models.hpp"
 #include "kestrune/asr/cohere/cohere_pipeline.hpp"
 #include "kestrune/asr/paraformer/paraformer_models.hpp"
+#include "kestrune/asr/parakeet/unified/unified_model_loading.hpp"
 #include "kestrune/asr/sense_voice/sense_voice_models.hpp"
 #include "kestrune/asr/tests/canary_test_models.hpp"
 #include "kestrune/asr/tests/cohere_test_models.hpp"
 #include "kestrune/asr/tests/marked_model_set.hpp"
 #include "kestrune/asr/tests/paraformer_test_models.hpp"
 #include "kestrune/asr/tests/sense_voice_test_models.hpp"
+#include "kestrune/shared/model_names.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/ml/band_models.hpp"
 #include "test_support/files/on_first_read.hpp"
 
 namespace kestrune::asr {
@@ -109,7 +112,20 @@ INSTANTIATE_TEST_SUITE_P(
                                                                     platform::ml::ComputeUnits::cpuOnly);
                      return Taken{setMarkOf(*models.encoder), models.vocabulary.at(14)};
                  },
-                 "Model not found: "}),
+                 "Model not found: "},
+        SwapCase{"ParakeetUnified",
+                 [](const fs::path& folder) {
+                     test_support::ml::band::writeUnifiedModels(folder, test_support::ml::band::BandRecipe::unified(), "");
+                 },
+                 "parakeet_unified_encoder_int8.mlmodelc",
+                 [](const fs::path& folder) {
+                     const auto config = UnifiedConfig::published(7, 7);
+                     const auto models = loadUnifiedModels(
+                         folder, ModelNames::ParakeetUnified::offlineEncoderFile(UnifiedEncoderPrecision::int8),
+                         UnifiedEncoderPrecision::int8, {}, config, config.windowSamples(), AppLogger("Unified"));
+                     return Taken{setMarkOf(*models.encoder), models.tokenizer->piece(11).value_or("")};
+                 },
+                 "ASR processing failed: "}),
     [](const ::testing::TestParamInfo<SwapCase>& info) { return std::string(info.param.family); });
 
 }  // namespace
