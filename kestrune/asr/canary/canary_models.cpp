@@ -61,12 +61,14 @@ CanaryModels CanaryModels::load(const fs::path& from, CanaryPrecision precision)
     const auto cpuOnly = MLModelConfigurationUtils::defaultConfiguration(ComputeUnits::cpuOnly);
     const auto neural = MLModelConfigurationUtils::defaultConfiguration(ComputeUnits::cpuAndNeuralEngine);
     const auto& encoderDecoder = precision == CanaryPrecision::int8 ? cpuOnly : neural;
+    const FolderIdentity identity(from);
     CanaryModels models;
     models.preprocessor = loadRequiredModel(from, std::string(ModelNames::Canary::preprocessor), cpuOnly, "Canary");
     models.encoder = loadRequiredModel(from, encoderName(precision), encoderDecoder, "Canary");
     models.decoder = loadRequiredModel(from, decoderName(precision), encoderDecoder, "Canary");
     models.projection = loadRequiredModel(from, std::string(ModelNames::Canary::projection), neural, "Canary");
     models.tokenizer = std::make_shared<const Tokenizer>(from / ModelNames::Canary::vocabularyFile);
+    requireFolderUnreplaced(identity, from);
     // Every id of the projection's logits is one the decoder may pick.
     models.tokenizer->noteCoverage(platform::ml::declaredTokenCount(*models.projection, "logits"));
     canaryModelsLogger().info("Loaded Canary (encoder/decoder: " + std::string(rawValue(precision)) + ")");

@@ -58,6 +58,7 @@ ParaformerModels ParaformerModels::load(const fs::path& from, ParaformerPrecisio
     const auto cpuOnly = MLModelConfigurationUtils::defaultConfiguration(ComputeUnits::cpuOnly);
     const auto neural = MLModelConfigurationUtils::defaultConfiguration(ComputeUnits::cpuAndNeuralEngine);
     const bool fp16 = precision == ParaformerPrecision::fp16;
+    const FolderIdentity identity(from);
     ParaformerModels models;
     models.preprocessor = loadRequiredModel(from, std::string(ParaformerNames::preprocessor), cpuOnly, "Paraformer");
     models.encoder =
@@ -66,6 +67,7 @@ ParaformerModels ParaformerModels::load(const fs::path& from, ParaformerPrecisio
     models.decoder =
         loadRequiredModel(from, std::string(fp16 ? ParaformerNames::decoder : ParaformerNames::decoderInt8), neural, "Paraformer");
     models.vocabulary = readIdVocabulary(from / ParaformerNames::vocabularyFile);
+    requireFolderUnreplaced(identity, from);
     models.vocabularyGaps = std::make_shared<const platform::ml::VocabularyGaps>(
         std::string(ParaformerNames::vocabularyFile), [](const std::string& text) { paraformerModelsLogger().warning(text); });
     models.vocabularyGaps->noteCoverage(platform::ml::declaredTokenCount(*models.decoder, "logits"), models.vocabulary);

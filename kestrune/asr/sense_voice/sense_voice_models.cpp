@@ -84,11 +84,13 @@ SenseVoiceModels SenseVoiceModels::load(const fs::path& from, SenseVoiceEncoderP
     const auto cpuOnly = MLModelConfigurationUtils::defaultConfiguration(ComputeUnits::cpuOnly);
     const auto encoderUnits =
         precision == SenseVoiceEncoderPrecision::fp32 ? ComputeUnits::all : ComputeUnits::cpuAndNeuralEngine;
+    const FolderIdentity identity(from);
     SenseVoiceModels models;
     models.preprocessor = loadRequiredModel(from, std::string(SenseVoiceNames::preprocessor), cpuOnly, "SenseVoice");
     models.encoder = loadRequiredModel(from, std::string(encoderName(precision)),
                                        MLModelConfigurationUtils::defaultConfiguration(encoderUnits), "SenseVoice");
     models.vocabulary = readIdVocabulary(from / SenseVoiceNames::vocabularyFile);
+    requireFolderUnreplaced(identity, from);
     models.vocabularyGaps = std::make_shared<const platform::ml::VocabularyGaps>(
         std::string(SenseVoiceNames::vocabularyFile), [](const std::string& text) { senseVoiceModelsLogger().warning(text); });
     models.vocabularyGaps->noteCoverage(platform::ml::declaredTokenCount(*models.encoder, "ctc_logits"), models.vocabulary);

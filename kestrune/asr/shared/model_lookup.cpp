@@ -26,6 +26,10 @@ std::shared_ptr<platform::ml::Model> loadRequiredModel(const fs::path& folder, c
     return model;
 }
 
+void requireFolderUnreplaced(const FolderIdentity& identity, const fs::path& folder) {
+    if (!identity.isStillNamed()) throw ASRError::processingFailed(folder.string() + " was replaced while its models loaded");
+}
+
 fs::path modelsRootDirectory() { return MLModelConfigurationUtils::defaultModelsDirectory(); }
 
 fs::path downloadModelSet(Repo repo, const std::optional<std::string>& variant, bool force,

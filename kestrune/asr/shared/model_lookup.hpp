@@ -12,6 +12,7 @@
 
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/download_types.hpp"
+#include "kestrune/shared/folder_identity.hpp"
 #include "kestrune/shared/repo.hpp"
 #include "platform/ml/model.hpp"
 
@@ -25,6 +26,11 @@ std::shared_ptr<platform::ml::Model> loadCompiledOrPackage(const std::filesystem
 std::shared_ptr<platform::ml::Model> loadRequiredModel(const std::filesystem::path& folder, const std::string& name,
                                                        const platform::ml::ModelConfiguration& configuration,
                                                        const std::string& family);
+
+// ASRError "<folder> was replaced while its models loaded" unless `identity`, taken before the
+// folder's first read, still names it. Each model is read through a handle of its own and the
+// vocabulary by path: asked after the last read, it keeps one folder's models from another's words.
+void requireFolderUnreplaced(const FolderIdentity& identity, const std::filesystem::path& folder);
 
 // The models root of the sets that live in the package's model cache: the data home's
 // "Kestrune/Models". Deliberately never the temporary folder, which other users can write into.

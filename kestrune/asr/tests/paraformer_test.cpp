@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "kestrune/asr/paraformer/paraformer_cif.hpp"
 #include "kestrune/asr/paraformer/paraformer_manager.hpp"
+#include "kestrune/asr/tests/marked_model_set.hpp"
 #include "kestrune/asr/tests/paraformer_test_models.hpp"
 #include "kestrune/asr/tests/tiny_model.hpp"
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "kestrune/shared/repo.hpp"
 #include "kestrune/shared/tests/error_text.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/files/on_first_read.hpp"
 #include "test_support/hub/hub_test_support.hpp"
 
 namespace kestrune::asr {
@@ -169,6 +172,34 @@ TEST_F(ParaformerDownloadTest, LoadsThroughTheHub) {
     hub.clearRequests();
     ParaformerModels::download(ParaformerPrecision::int8);
     EXPECT_TRUE(hub.requests().empty());
+}
+
+// The same set through the hub, replaced by a marked set once its preprocessor has been read:
+// the load that met the change fails, the recovery fetches the folder again and loads it whole,
+// so the preprocessor and the vocabulary are the hub's.
+TEST_F(ParaformerDownloadTest, AFolderReplacedWhileTheHubLoadsItIsLoadedAgainWhole) {
+    const tarvenic::hub::testing_support::ScopedEnvironment data("XDG_DATA_HOME", (temp.path() / "data").string());
+    const auto built = temp.path() / "built";
+    testing::writeParaformerModels(built);
+    testing::writeParaformerEncoder(built, "ParaformerEncoder");
+    testing::writeParaformerDecoder(built, "ParaformerDecoder");
+    const auto repo = Repo(Repo::paraformerLargeZh).remotePath();
+    for (const auto& entry : fs::directory_iterator(built)) {
+        const auto name = entry.path().filename().string();
+        if (entry.is_directory()) testing::publishModel(hub, repo, name, entry.path());
+        else hub.addFile(repo, name, platform::readFile(entry.path()));
+    }
+    const fs::path target = ParaformerModels::download(ParaformerPrecision::int8), next = temp.path() / "next";
+    testing::writeParaformerModels(next);
+    testing::markNextSet(next, "ParaformerPreprocessor.mlmodelc");
+    std::optional<ParaformerModels> models;
+    {
+        const test_support::files::OnFirstRead update(target / "ParaformerPreprocessor.mlmodelc" / "model.mil",
+                                                      [&] { test_support::files::exchangeFolders(next, target); });
+        testing::runAtLowestPriority([&] { models = ParaformerModels::downloadAndLoad(ParaformerPrecision::int8); });
+    }
+    EXPECT_EQ(testing::setMarkOf(*models->preprocessor), "");
+    EXPECT_EQ(models->vocabulary.at(6), "\u4f60") << "one folder's models with the other's vocabulary";
 }
 
 }  // namespace

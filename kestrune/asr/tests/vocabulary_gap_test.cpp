@@ -31,7 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace tdt = test_support::ml::tdt;
-namespace band = testing::band;
+namespace multilingualBand = testing::band;
 
 // Rewrites a vocabulary file, an object keyed by decimal ids, without the piece of `id`.
 void dropPiece(const fs::path& file, std::int64_t id) {
@@ -141,11 +141,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "parakeet_vocab.json has no piece for the decoded token id 522; the text leaves it out"},
         GapCase{"multilingual Nemotron",
                 [](const fs::path& folder) {
-                    band::writeModels(folder);
+                    multilingualBand::writeModels(folder);
                     dropPiece(folder / "tokenizer.json", 3);
                     StreamingNemotronMultilingualAsrManager manager;
                     manager.loadModels(folder);
-                    const auto audio = band::speak({{std::nullopt, 2}, {0, 4}, {std::nullopt, 2}, {2, 4},
+                    const auto audio = multilingualBand::speak({{std::nullopt, 2}, {0, 4}, {std::nullopt, 2}, {2, 4},
                                                     {std::nullopt, 2}, {3, 4}, {std::nullopt, 2}, {4, 4},
                                                     {std::nullopt, 4}});
                     std::vector<std::string> texts;

@@ -32,7 +32,7 @@ struct Transcript {
     }
 };
 
-CustomVocabularyTerm johnSmith() {
+CustomVocabularyTerm johnSmithTerm() {
     return CustomVocabularyTerm("John Smith", std::nullopt, std::nullopt, std::nullopt, std::vector<std::int64_t>{1, 2});
 }
 
@@ -45,7 +45,7 @@ Rescorer::CandidateEvidenceCollector collector(const Transcript& t) {
 }
 
 TEST(VocabularyRescoringPassesTest, TermCentricReplacesTheMisheardName) {
-    RescorerFixture fixture({johnSmith()});
+    RescorerFixture fixture({johnSmithTerm()});
     const Transcript t;
     auto evidence = collector(t);
     const auto output = fixture.rescorer->rescoreWithConstrainedCTCTermCentric(t.text, t.words, t.logProbs, encoderFrameSeconds,
@@ -74,9 +74,9 @@ TEST(VocabularyRescoringPassesTest, RescueOnlyForSmallVocabulariesWithRescueOn) 
     const Transcript t;
     auto config = Rescorer::Config::defaultConfig();
     config.spotterRescueEnabled = false;
-    std::vector<CustomVocabularyTerm> eleven = {johnSmith()};
+    std::vector<CustomVocabularyTerm> eleven = {johnSmithTerm()};
     for (int i = 0; i < 10; ++i) eleven.emplace_back("zzqv" + std::to_string(i));
-    for (const auto& [terms, rescueConfig] : {std::pair{std::vector{johnSmith()}, config},
+    for (const auto& [terms, rescueConfig] : {std::pair{std::vector{johnSmithTerm()}, config},
                                               std::pair{eleven, Rescorer::Config::defaultConfig()}}) {
         RescorerFixture fixture(terms, rescueConfig);
         auto evidence = collector(t);
@@ -89,7 +89,7 @@ TEST(VocabularyRescoringPassesTest, RescueOnlyForSmallVocabulariesWithRescueOn) 
 
 TEST(VocabularyRescoringPassesTest, SpotterRescueOncePerPlaceAndShortSpansOnly) {
     // Two spellings of one term are detected at the same place: one candidate.
-    RescorerFixture fixture({johnSmith(), CustomVocabularyTerm("john smith", std::nullopt, std::nullopt, std::nullopt,
+    RescorerFixture fixture({johnSmithTerm(), CustomVocabularyTerm("john smith", std::nullopt, std::nullopt, std::nullopt,
                                                                std::vector<std::int64_t>{1, 2})});
     const Transcript t;
     const auto vocabularySet = fixture.rescorer->buildVocabularyNormalizedSet();
@@ -163,7 +163,7 @@ TEST(VocabularyRescoringPassesTest, MultiWordSpanLengthsFollowTheForms) {
 
 TEST(VocabularyRescoringPassesTest, WordCentricWithAndWithoutTree) {
     for (bool indexed : {false, true}) {
-        RescorerFixture fixture({johnSmith()});
+        RescorerFixture fixture({johnSmithTerm()});
         auto rescorer = indexed ? std::move(*fixture.rescorer).withBKTree(3) : std::move(*fixture.rescorer);
         const Transcript t;
         auto evidence = collector(t);

@@ -46,6 +46,16 @@ void requireGeometryTheModelTakes(const LSEENDMetadata& m, const platform::ml::M
     positive("hopLength", m.hopLength);
     positive("winLength", m.winLength);
     positive("subsampling", m.subsampling);
+    // The front end resamples its audio to the stated rate and takes a transform of the window's
+    // size rounded up to a power of two: no audio is recorded above 384 kHz, and a window of more
+    // than a second would make each mel frame of the features span more audio than a whole call.
+    constexpr std::int64_t highestSampleRate = 384000;
+    if (m.sampleRate > highestSampleRate)
+        throw LSEENDError::initializationFailed(where + " states sampleRate " + std::to_string(m.sampleRate) + ", above " +
+                                                std::to_string(highestSampleRate));
+    if (m.winLength > m.sampleRate)
+        throw LSEENDError::initializationFailed(where + " states winLength " + std::to_string(m.winLength) +
+                                                ", more than a second at its sampleRate " + std::to_string(m.sampleRate));
     positive("chunkSize", m.chunkSize);
     if (m.contextSize < 0 || m.convDelay < 0 || m.contextSize > INT32_MAX || m.convDelay > INT32_MAX ||
         m.chunkSize > INT32_MAX || m.subsampling > INT32_MAX)

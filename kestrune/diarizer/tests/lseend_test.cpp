@@ -109,6 +109,9 @@ TEST_F(LSEENDModelRun, RefusesAGeometryTheModelDoesNotTake) {
         {"layers", [](LSEENDMetadata& m) { m.decNLayers = 4000000; },
          "gives [4000000, 6, 1, 4, 4] for \"dec_kv\", which the model does not take"},
         {"hop", [](LSEENDMetadata& m) { m.hopLength = 0; }, "states hopLength 0"},
+        {"rate", [](LSEENDMetadata& m) { m.sampleRate = 1000000000000; }, "states sampleRate 1000000000000, above 384000"},
+        {"window", [](LSEENDMetadata& m) { m.winLength = std::int64_t(1) << 40; },
+         "states winLength 1099511627776, more than a second at its sampleRate 16000"},
         {"delay", [](LSEENDMetadata& m) { m.convDelay = -3; }, "states a context, delay or chunk out of range"},
     };
     for (const auto& c : cases) {
@@ -118,6 +121,11 @@ TEST_F(LSEENDModelRun, RefusesAGeometryTheModelDoesNotTake) {
         expectLSEENDError([&] { LSEENDModel(folder, ComputeUnits::cpuOnly); }, LSEENDError::Kind::initializationFailed,
                           folder.string() + ": the \"config\" metadata " + c.error);
     }
+    // The fastest rate with a window of a whole second is a geometry the model takes.
+    auto fastest = lseendVoiceMetadata();
+    fastest.sampleRate = 384000;
+    fastest.winLength = 384000;
+    EXPECT_NO_THROW(LSEENDModel(writeLSEENDVoiceModel(scratch.path(), "Fastest", fastest.toJson()), ComputeUnits::cpuOnly));
 }
 
 TEST_F(LSEENDModelRun, KeepsTheFramesAfterTheWarmUpAndTheStateInPlace) {

@@ -65,6 +65,7 @@ UnifiedModels loadUnifiedModels(const fs::path& folder, const std::string& encod
         encoderConfiguration = ModelConfiguration{};
         encoderConfiguration.computeUnits = ComputeUnits::cpuAndNeuralEngine;
     }
+    const FolderIdentity identity(folder);
     std::shared_ptr<platform::ml::Model> encoder;
     try {
         encoder = loadModelFile(folder, encoderFile, encoderConfiguration);
@@ -79,6 +80,7 @@ UnifiedModels loadUnifiedModels(const fs::path& folder, const std::string& encod
     const auto decoder = loadModelFile(folder, UnifiedNames::decoderFile, cpuOnly);
     const auto jointDecision = loadModelFile(folder, UnifiedNames::jointDecisionFile, cpuOnly);
     auto tokenizer = std::make_shared<Tokenizer>(folder / UnifiedNames::vocab);
+    requireFolderUnreplaced(identity, folder);
     tokenizer->noteCoverage(config.blankIdx);
     return {std::move(encoder), std::make_unique<UnifiedRnntDecoder>(decoder, jointDecision, config),
             std::move(tokenizer),
