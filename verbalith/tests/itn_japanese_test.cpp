@@ -115,6 +115,8 @@ TEST(JapaneseItnPasses, RunInTheirOrderThroughTheCInterface) {
         // Once more and a third party are no numbers; the third chapter is.
         {"もう一度試してください", "もう一度試してください"}, {"第三者の証明書", "第三者の証明書"},
         {"一度に二つ", "一度に2つ"},
+        // Digit kanji led by 〇 are a digit string, zeros and all.
+        {"〇〇七", "007"}, {"権限を〇六四四に設定", "権限を0644に設定"}, {"〇x〇〇ff", "0x00ff"},
     };
     for (const auto& [spoken, written] : cases) {
         EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "ja")), written) << spoken;

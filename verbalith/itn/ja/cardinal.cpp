@@ -346,6 +346,25 @@ const FixedWords& fixed_words_of_every_pass() {
     return wordsOfEveryPass();
 }
 
+namespace {
+
+// Two digit kanji or more led by 〇 ("〇〇七", "〇六四四") are a digit string read
+// digit by digit, written back whole with its zeros.
+std::optional<std::string> zeroLedDigits(std::string_view run) {
+    if (!run.starts_with("〇")) return std::nullopt;
+    std::string out;
+    for (std::size_t at = 0; at < run.size();) {
+        const char32_t c = platform::unicode::decodeNext(run, at);
+        const std::optional<std::uint64_t> digit = kanji_digit(c);
+        if (!digit) return std::nullopt;
+        out.push_back(static_cast<char>('0' + *digit));
+    }
+    if (out.size() < 2) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
 std::string replace_kanji_numbers(std::string_view text) {
     std::string out;
     std::size_t position = 0;
@@ -372,6 +391,11 @@ std::string replace_kanji_numbers(std::string_view text) {
         }
         const std::size_t run = leading_numeral_run(text.substr(position));
         afterNumeral = run > 0;
+        if (const std::optional<std::string> digits = zeroLedDigits(text.substr(position, run))) {
+            out += *digits;
+            position += run;
+            continue;
+        }
         if (run > 0) {
             const std::optional<std::uint64_t> value = kanji_to_number(text.substr(position, run));
             if (value && !partOfWord(text, position, position + run)) {
