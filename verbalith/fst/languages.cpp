@@ -322,8 +322,9 @@ namespace hi { std::string normalize(std::string_view text) { return normalize_w
 // beside digits are given to the grammars as the words and signs they say.
 namespace ja {
 std::string normalize(std::string_view text) {
-    return tn::read_around_option_flags(tn::say_signs_beside_digits(text, "\xe5\xba\xa6"),  // 度
-                                        [](std::string_view t) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, t, ""); });
+    return tn::read_around_option_flags(tn::say_signs_beside_digits(text, "\xe5\xba\xa6"), [](std::string_view t) {  // 度
+        return tn::read_numbers_apart(t, [](std::string_view part) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, part, ""); });
+    });
 }
 }  // namespace ja
 namespace zh {

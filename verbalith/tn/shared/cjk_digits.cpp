@@ -265,4 +265,27 @@ std::string read_around_option_flags(std::string_view text, const std::function<
     return out;
 }
 
+std::string read_numbers_apart(std::string_view text, const std::function<std::string(std::string_view)>& read) {
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    std::string out;
+    std::size_t partBegin = 0;
+    for (std::size_t at = 1; at < text.size(); ++at) {
+        if (!isBlank(text[at]) || !isDigit(text[at - 1])) continue;
+        std::size_t next = at;
+        while (next < text.size() && isBlank(text[next])) ++next;
+        if (next == text.size() || !isDigit(text[next])) continue;
+        std::size_t wordEnd = next;
+        while (wordEnd < text.size() && isDigit(text[wordEnd])) ++wordEnd;
+        if (wordEnd < text.size() && text[wordEnd] == '/') continue;
+        out += read(text.substr(partBegin, at - partBegin));
+        out += ' ';
+        partBegin = next;
+        at = next;
+    }
+    if (partBegin == 0) return read(text);
+    out += read(text.substr(partBegin));
+    return out;
+}
+
 }  // namespace verbalith::tn

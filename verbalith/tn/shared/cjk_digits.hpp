@@ -31,4 +31,9 @@ std::string say_signs_beside_digits(std::string_view text, std::string_view degr
 // Elsewhere ("默认值为 -1") the hyphen is a minus.
 std::string read_around_option_flags(std::string_view text, const std::function<std::string(std::string_view)>& read);
 
+// The text read by `read` in parts cut at the blanks between two numbers ("315 205"),
+// joined by one space: a reading that joins its words with nothing would otherwise
+// glue the numbers into one. A whole part before a fraction ("2 1/3") is no cut.
+std::string read_numbers_apart(std::string_view text, const std::function<std::string(std::string_view)>& read);
+
 }  // namespace verbalith::tn
