@@ -116,6 +116,8 @@ TEST(JapaneseItnPasses, RunInTheirOrderThroughTheCInterface) {
         {"もう一度試してください", "もう一度試してください"}, {"第三者の証明書", "第三者の証明書"},
         {"一度に二つ", "一度に2つ"},
         // Digit kanji led by 〇 are a digit string, zeros and all.
+        // A bound after a number counts it; a vague count stays words.
+        {"三以上", "3以上"}, {"二十五以降", "25以降"}, {"十未満", "10未満"}, {"数百以上", "数百以上"},
         {"〇〇七", "007"}, {"権限を〇六四四に設定", "権限を0644に設定"}, {"〇x〇〇ff", "0x00ff"},
     };
     for (const auto& [spoken, written] : cases) {

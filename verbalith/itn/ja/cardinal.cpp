@@ -241,6 +241,12 @@ bool countsAfterNumber(char32_t c) {
     return std::binary_search(counters.begin(), counters.end(), c);
 }
 
+// A bound after a number ("三以上", "二十五以降", "十未満") counts it like a counter.
+bool boundsFollow(std::string_view after) {
+    static constexpr std::string_view bounds[] = {"以上", "以下", "以降", "以内", "以前", "以後", "以外", "未満"};
+    return std::any_of(std::begin(bounds), std::end(bounds), [&](std::string_view b) { return after.starts_with(b); });
+}
+
 // Kanji after which a lone numeral is still a number ("約三", "第一").
 bool opensNumber(char32_t c) {
     static constexpr std::u32string_view prefixes = U"第約計各全満総毎築翌初最延残合共昨去今来前後午";
@@ -265,7 +271,7 @@ bool partOfWord(std::string_view text, std::size_t position, std::size_t end) {
     // 〇 alone is zero in any word ("在庫〇", "〇以上"); only 一 to 九 make up words.
     if (text.substr(position, end - position) == "〇") return false;
     const char32_t next = characterAt(text, end);
-    if (isIdeograph(next) && !countsAfterNumber(next)) return true;
+    if (isIdeograph(next) && !countsAfterNumber(next) && !boundsFollow(text.substr(end))) return true;
     const char32_t previous = characterBefore(text, position);
     // "数百人", "何十回": a vague count, no number.
     if (previous == U'数' || previous == U'何' || previous == U'幾') return true;
