@@ -111,6 +111,21 @@ bool is_cjk_character(char32_t c) {
            (c >= 0x3000 && c <= 0x30FF) || (c >= 0xFF00 && c <= 0xFFEF);
 }
 
+bool reads_as_english(std::string_view text) {
+    int words = 0;
+    std::size_t letters = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const char32_t c = platform::unicode::decodeNext(text, at);
+        if (is_cjk_character(c)) return false;
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            if (++letters == 3) ++words;
+        } else {
+            letters = 0;
+        }
+    }
+    return words >= 3;
+}
+
 std::string speak_digits_beside_cjk(std::string_view sentence,
                                     std::optional<std::string> (*speak)(std::string_view number)) {
     std::string out;

@@ -13,6 +13,11 @@ namespace verbalith::tn {
 // Han characters, kana, and the punctuation and full-width forms of CJK text.
 bool is_cjk_character(char32_t c);
 
+// A text of English or code in a Chinese or Japanese catalogue: no CJK character, and
+// three Latin words of three letters or more. The other direction leaves such a text as
+// it stands, so its digits stay too.
+bool reads_as_english(std::string_view text);
+
 // Every number left in digits that touches a CJK character, said by `speak` (the
 // language's chain on the number alone). A number joined to Latin letters ("x86"), to a
 // hyphen, slash, colon or point ("UTF-8", "1.8.6", "10:30"), with a leading zero, or that
