@@ -271,7 +271,7 @@ bool partOfWord(std::string_view text, std::size_t position, std::size_t end) {
     // 〇 alone is zero in any word ("在庫〇", "〇以上"); only 一 to 九 make up words.
     if (text.substr(position, end - position) == "〇") return false;
     const char32_t next = characterAt(text, end);
-    if (isIdeograph(next) && !countsAfterNumber(next) && !boundsFollow(text.substr(end))) return true;
+    if (isIdeograph(next) && !countsAfterNumber(next) && !((next == U'以' || next == U'未') && boundsFollow(text.substr(end)))) return true;
     const char32_t previous = characterBefore(text, position);
     // "数百人", "何十回": a vague count, no number.
     if (previous == U'数' || previous == U'何' || previous == U'幾') return true;
@@ -356,17 +356,17 @@ namespace {
 
 // Two digit kanji or more led by 〇 ("〇〇七", "〇六四四") are a digit string read
 // digit by digit, written back whole with its zeros.
-std::optional<std::string> zeroLedDigits(std::string_view run) {
-    if (!run.starts_with("〇")) return std::nullopt;
-    std::string out;
+bool appendZeroLedDigits(std::string_view run, std::string& out) {
+    const std::size_t start = out.size();
     for (std::size_t at = 0; at < run.size();) {
-        const char32_t c = platform::unicode::decodeNext(run, at);
-        const std::optional<std::uint64_t> digit = kanji_digit(c);
-        if (!digit) return std::nullopt;
+        const std::optional<std::uint64_t> digit = kanji_digit(platform::unicode::decodeNext(run, at));
+        if (!digit) {
+            out.resize(start);
+            return false;
+        }
         out.push_back(static_cast<char>('0' + *digit));
     }
-    if (out.size() < 2) return std::nullopt;
-    return out;
+    return true;
 }
 
 }  // namespace
@@ -397,12 +397,12 @@ std::string replace_kanji_numbers(std::string_view text) {
         }
         const std::size_t run = leading_numeral_run(text.substr(position));
         afterNumeral = run > 0;
-        if (const std::optional<std::string> digits = zeroLedDigits(text.substr(position, run))) {
-            out += *digits;
-            position += run;
-            continue;
-        }
         if (run > 0) {
+            const std::string_view numeral = text.substr(position, run);
+            if (numeral.size() > 3 && numeral.starts_with("〇") && appendZeroLedDigits(numeral, out)) {
+                position += run;
+                continue;
+            }
             const std::optional<std::uint64_t> value = kanji_to_number(text.substr(position, run));
             if (value && !partOfWord(text, position, position + run)) {
                 out += format_with_commas(static_cast<std::int64_t>(*value));
