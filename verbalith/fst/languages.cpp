@@ -405,8 +405,9 @@ std::string keepingBlanksBetweenLatinWords(std::string_view text, Read read) {
 
 std::string normalize(std::string_view text) {
     const auto read = [](std::string_view t) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, t, ""); };
+    const auto readApart = [&](std::string_view t) { return tn::read_numbers_apart(t, read); };
     return tn::read_around_option_flags(tn::say_signs_beside_digits(sayingDottedNumbers(text, read), "\xe5\xba\xa6"),  // 度
-                                        [&](std::string_view t) { return keepingBlanksBetweenLatinWords(t, read); });
+                                        [&](std::string_view t) { return keepingBlanksBetweenLatinWords(t, readApart); });
 }
 }  // namespace ja
 namespace zh {

@@ -166,8 +166,11 @@ LanguageGrammars chineseGrammars() {
     Transducer upTo16 = digit;
     for (int i = 1; i < 16; ++i) upTo16 = unionOf({upTo16, repeat(digit, i + 1)});
     const Transducer significant16 = compose(significantUpTo18(), optimize(upTo16));
+    // A digit string led by a zero ("007", the "00" of "0x00aa") is no number: it is
+    // read digit by digit, so its zeros come back.
+    const Transducer noLeadingZero = unionOf({accept("0"), concat({anyOf(nonzeroDigitBytes()), star(digit)})});
     const Transducer number =
-        optimize(unionOf({compose(optimize(plus(digit)), significant16), compose(optimize(grouped), significant16)}));
+        optimize(unionOf({compose(optimize(noLeadingZero), significant16), compose(optimize(grouped), significant16)}));
     const Transducer decimal = concat({number, accept("."), plus(digit)});
     const Transducer largeUnit = unionOf({accept("万"), accept("亿")});
     const Transducer fourDigitYear = repeat(digit, 4);
@@ -218,7 +221,7 @@ LanguageGrammars chineseGrammars() {
         weighted(token(name(plus(anyOf(bytes(isOther))))), 1.0f),
         // A printf conversion ("%2$s", "0x%08x") keeps its digits.
         weighted(printfPiece(), 0.5f),
-        weighted(valueRecord("digits", plus(digit)), 1.5f),  // too long for a number
+        weighted(valueRecord("digits", plus(digit)), 1.5f),  // too long for a number, or led by a zero
         weighted(valueRecord("cardinal", number), 0.9f),
         weighted(valueRecord("decimal", decimal), 0.8f),
         weighted(valueRecord("percent", concat({unionOf({number, decimal}), accept("%")})), 0.75f),

@@ -130,7 +130,10 @@ LanguageGrammars japaneseGrammars() {
     const Transducer number = optimize(unionOf({plain, unionOf(std::move(groupedForms))}));
     const Transducer decimalValue = concat({unionOf({number, insert("0")}), accept("."), plus(digit)});
     const Transducer cardinal = record("cardinal", "integer", number);
-    const Transducer decimal = record("decimal", "value", decimalValue);
+    const Transducer decimal = record("decimal", "value", concat({number, accept("."), plus(digit)}));
+    // A decimal without its whole part (".5") only begins a word: after a name or a
+    // number the dot joins what follows ("POSIX.1", "2.6.25").
+    const Transducer bareDecimal = weighted(record("decimal", "value", concat({insert("0"), accept("."), plus(digit)})), 0.8f);
     const auto fraction = [&](bool negative) {
         return token(concat({insert("fraction { "), negative ? cross("-", "negative: \"-\" ") : accept(""),
                              optional(concat({insert("integer_part: \""), plain, insert("\" "), erase(" ")})),
@@ -220,9 +223,11 @@ LanguageGrammars japaneseGrammars() {
         weighted(token(name(anyOf(punctuationBytes()))), 1.0f),
     });
     const Transducer piece = unionOf({unionOf(numbers), letter, concat({beforeMinus, signedNumber})});
-    const Transducer written = unionOf({signedNumber, concat({optional(signedNumber), plus(inputFirst(piece))})});
+    const Transducer written = unionOf({signedNumber, bareDecimal,
+                                        concat({optional(unionOf({signedNumber, bareDecimal})), plus(inputFirst(piece))})});
 
     std::vector<Transducer> readings = letters;
+    readings.push_back(bareDecimal);
     readings.insert(readings.end(), numbers.begin(), numbers.end());
     readings.insert(readings.end(), signedNumbers.begin(), signedNumbers.end());
 

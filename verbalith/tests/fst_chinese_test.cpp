@@ -97,7 +97,10 @@ TEST(ChineseGrammarRoute, SpeaksHanzi) {
         {"10015", "一万零十五"},
         {"100010000", "一亿一万"},
         {"100000001", "一亿零一"},
-        {"007", "七"},
+        // A digit string led by a zero is read digit by digit.
+        {"007", "零零七"},
+        {"0x00aa", "零x零零aa"},
+        {"把权限设为0644即可", "把权限设为零六四四即可"},
         {"50%", "百分之五十"},
         {"12.5%", "百分之十二点五"},
         {"-3.5%", "负百分之三点五"},
@@ -135,7 +138,7 @@ TEST(ChineseGrammarRoute, ReadsBackThroughTheChinesePasses) {
         "-3.5", "1,234.56", "10,000.5", "1/3", "2又1/3", "50/100", "1/3000", "第2第3", "第1200", "03:15:20", "12:05",
         "11点半", "3点1刻", "5分钟", "30秒钟", "25:70", "2024年", "1998年", "2年", "12月25日", "公元前200年", "10",
         "12,000", "120,000,000", "1,000万", "10,005", "HR部", "DNA和RNA", "他是PhD", "POS机", "¥一二三",
-        "第3万", "3万", "3亿",
+        "第3万", "3万", "3亿", "007", "0x00ff", "序号000123已经存在", "请先阅读 00index.txt 文件",
     };
     // Read back another way, each for its reason.
     const std::pair<const char*, const char*> otherwise[] = {
@@ -146,7 +149,6 @@ TEST(ChineseGrammarRoute, ReadsBackThroughTheChinesePasses) {
         {"50%", "50%"},            // 百分之 alone is a percentage, not 50/100
         {"3rd", "第3"},            // ordinals are written with 第
         {"2024-03-15", "2024年3月15日"},
-        {"007", "7"},
         {"1/3,000", "1/3000"},
         {"刷卡机", "POS机"},       // the whitelist writes the abbreviation
     };

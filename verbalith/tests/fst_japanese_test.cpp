@@ -60,6 +60,14 @@ TEST(JapaneseGrammarRoute, SpeaksNumbersDatesTimesAndAmountsInKanji) {
         {"5月3日(月)", "五月三日月曜日"},
         {"2024/03/15", "二千二十四年三月十五日"},
         {"今日は 3 人", "今日は三人"},
+        // Numbers set apart by blanks stay apart, and so do zeros in front.
+        {"315 205 CD", "三百十五 二百五CD"},
+        {"座標 12 34 に移動", "座標十二 三十四に移動"},
+        {"001 1 01 SOH", "〇〇一 一 〇一SOH"},
+        // After a name or a number a dot joins what follows; only a word begins with ".5".
+        {"POSIX.1-2008", "POSIX.一-二千八"},
+        {"libdemo.so.1", "libdemo.so.一"},
+        {"Linux 2.6.25 以降", "Linux二点六点二十五以降"},
         // A "-" after a Latin letter joins a name to its number; after kana, kanji or a mark
         // it is a minus.
         {"規格はIEEE-1394です", "規格はIEEE-千三百九十四です"},
@@ -142,6 +150,8 @@ TEST(JapaneseGrammarRoute, ReadsBackThroughTheJapanesePasses) {
         "5月3日(月)", "3日から5日", "2,020から2024年", "3時15分", "12時間", "25時", "0時0分", "第3章", "第12回",
         "3番目", "第10000", "10000年", "1つ", "二〇二四", "十二三", "一万二億", "3点10", "5 3/4", "分の1", "3分の", "何時",
         "9,999,999,999,999,999", "-5", "10:30", "$5", "1990s", "21st", "2024/03/15", ".5",
+        "12 34", "80 443を開く", "番号007", "0x00ff",
+        "POSIX.2に準拠", "libfoo.so.3", "X.25", "1.2.3.4", "値は3以上", "10未満", "2.6.25以降",
     };
     std::mt19937_64 random(11);
     const auto number = [&](std::uint64_t limit) {

@@ -234,6 +234,8 @@ TEST(ChineseItnSequence, RunsThePassesInOrderThroughTheCInterface) {
         {"一万零五", "10,005"},
         {"万", "万"},
         {"一二三", "一二三"},
+        // Digit words led by a zero are a digit string, zeros and all.
+        {"零零七", "007"}, {"零x零零aa", "0x00aa"}, {"把权限设为零六四四", "把权限设为0644"},
         {"一万亿", "一万亿"},
         {"平均学分绩点三点五", "GPA3.5"},
         {"一心一意", "一心一意"},

@@ -118,6 +118,10 @@ TEST(JapaneseItnPasses, RunInTheirOrderThroughTheCInterface) {
         // Integers joined by two points or more: a version, an address.
         {"バージョン一点〇点一の時点で", "バージョン1.0.1の時点で"}, {"百二十七点〇点〇点一", "127.0.0.1"},
         {"Linux二点六点二十五以降", "Linux2.6.25以降"},
+        // Digit kanji led by 〇 are a digit string, zeros and all.
+        // A bound after a number counts it; a vague count stays words.
+        {"三以上", "3以上"}, {"二十五以降", "25以降"}, {"十未満", "10未満"}, {"数百以上", "数百以上"},
+        {"〇〇七", "007"}, {"権限を〇六四四に設定", "権限を0644に設定"}, {"〇x〇〇ff", "0x00ff"},
     };
     for (const auto& [spoken, written] : cases) {
         EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "ja")), written) << spoken;

@@ -64,6 +64,14 @@ TEST(CjkDigitsInSentences, AreSaidInTheLanguagesLatinWords) {
         {"zh", "1.8.6版", "1.8.6版"},
         {"zh", "10:30开始", "10:30开始"},
         {"ja", "IPv4アドレス", "IPv4アドレス"},
+        // An English sentence in a catalogue keeps its digits, as the other direction
+        // keeps a text without CJK characters; a number with a unit alone is still said.
+        {"zh", "Line 7 - the number of inodes", "Line 7 - the number of inodes"},
+        {"zh", "Use port 8080 by default", "Use port 8080 by default"},
+        {"ja", "Copyright 2019 the authors", "Copyright 2019 the authors"},
+        {"ja", "Retry after 30 seconds", "Retry after 30 seconds"},
+        {"zh", "Linux 2.6 内核", "Linux er dian liu 内核"},
+        {"ja", "100 km/h", "hyaku kiromeetoru mai ji"},
     };
     for (const auto& [lang, written, spoken] : cases)
         EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, lang)), spoken) << lang << " " << written;

@@ -232,9 +232,10 @@ constexpr TnLanguage german = chainLanguage<deTn>("de", tnGermanScanner, &german
 constexpr TnLanguage spanish = chainLanguage<esTn>("es", tnScanner, &spanishText);
 constexpr TnLanguage french{"fr", &wholeSpanOf<frTn>, &windowOf<frTnWindow>, tnScanner, &frenchText, nullptr};
 // Chinese and Japanese write numbers into the text without spaces: those the windows
-// did not hold alone are read after the scan.
+// did not hold alone are read after the scan. An English sentence keeps its digits.
 template <const auto& Chain>
 std::string digitsBesideCjk(std::string_view sentence, const TnLanguage::PieceReader& read) {
+    if (tn::reads_as_english(sentence)) return std::string(sentence);
     return tn::speak_digits_beside_cjk(read(sentence), &wholeSpanOf<Chain>);
 }
 

@@ -241,6 +241,12 @@ bool countsAfterNumber(char32_t c) {
     return std::binary_search(counters.begin(), counters.end(), c);
 }
 
+// A bound after a number ("三以上", "二十五以降", "十未満") counts it like a counter.
+bool boundsFollow(std::string_view after) {
+    static constexpr std::string_view bounds[] = {"以上", "以下", "以降", "以内", "以前", "以後", "以外", "未満"};
+    return std::any_of(std::begin(bounds), std::end(bounds), [&](std::string_view b) { return after.starts_with(b); });
+}
+
 // Kanji after which a lone numeral is still a number ("約三", "第一").
 bool opensNumber(char32_t c) {
     static constexpr std::u32string_view prefixes = U"第約計各全満総毎築翌初最延残合共昨去今来前後午";
@@ -265,7 +271,7 @@ bool partOfWord(std::string_view text, std::size_t position, std::size_t end) {
     // 〇 alone is zero in any word ("在庫〇", "〇以上"); only 一 to 九 make up words.
     if (text.substr(position, end - position) == "〇") return false;
     const char32_t next = characterAt(text, end);
-    if (isIdeograph(next) && !countsAfterNumber(next)) return true;
+    if (isIdeograph(next) && !countsAfterNumber(next) && !((next == U'以' || next == U'未') && boundsFollow(text.substr(end)))) return true;
     const char32_t previous = characterBefore(text, position);
     // "数百人", "何十回": a vague count, no number.
     if (previous == U'数' || previous == U'何' || previous == U'幾') return true;
@@ -346,6 +352,25 @@ const FixedWords& fixed_words_of_every_pass() {
     return wordsOfEveryPass();
 }
 
+namespace {
+
+// Two digit kanji or more led by 〇 ("〇〇七", "〇六四四") are a digit string read
+// digit by digit, written back whole with its zeros.
+bool appendZeroLedDigits(std::string_view run, std::string& out) {
+    const std::size_t start = out.size();
+    for (std::size_t at = 0; at < run.size();) {
+        const std::optional<std::uint64_t> digit = kanji_digit(platform::unicode::decodeNext(run, at));
+        if (!digit) {
+            out.resize(start);
+            return false;
+        }
+        out.push_back(static_cast<char>('0' + *digit));
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string replace_kanji_numbers(std::string_view text) {
     std::string out;
     std::size_t position = 0;
@@ -373,6 +398,11 @@ std::string replace_kanji_numbers(std::string_view text) {
         const std::size_t run = leading_numeral_run(text.substr(position));
         afterNumeral = run > 0;
         if (run > 0) {
+            const std::string_view numeral = text.substr(position, run);
+            if (numeral.size() > 3 && numeral.starts_with("〇") && appendZeroLedDigits(numeral, out)) {
+                position += run;
+                continue;
+            }
             const std::optional<std::uint64_t> value = kanji_to_number(text.substr(position, run));
             if (value && !partOfWord(text, position, position + run)) {
                 out += format_with_commas(static_cast<std::int64_t>(*value));

@@ -381,6 +381,20 @@ bool loneFinancialNumeral(std::u32string_view run) {
     return run.size() == 1 && financial.find(run[0]) != std::u32string_view::npos;
 }
 
+// Two digit words or more led by a zero ("零零七") are a digit string said digit by
+// digit, written back whole with its zeros.
+std::optional<std::string> zeroLedDigits(std::u32string_view run) {
+    static constexpr std::u32string_view plain = U"零一二三四五六七八九";
+    if (run.size() < 2 || (run[0] != U'零' && run[0] != U'〇')) return std::nullopt;
+    std::string out;
+    for (const char32_t c : run) {
+        const std::size_t digit = c == U'〇' ? 0 : plain.find(c);
+        if (digit == std::u32string_view::npos) return std::nullopt;
+        out.push_back(static_cast<char>('0' + digit));
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string replace_zh_numbers(std::string_view text) {
@@ -406,7 +420,8 @@ std::string replace_zh_numbers(std::string_view text) {
         std::size_t end = i;
         while (end < t.size() && is_zh_numeral_char(t.chars[end])) ++end;
         const std::u32string_view run = std::u32string_view(t.chars).substr(i, end - i);
-        const std::optional<std::string> written = loneFinancialNumeral(run) ? std::nullopt : formatCardinal(run);
+        std::optional<std::string> written = zeroLedDigits(run);
+        if (!written && !loneFinancialNumeral(run)) written = formatCardinal(run);
         out += written ? std::string_view(*written) : t.slice(i, end);
         i = end;
     }

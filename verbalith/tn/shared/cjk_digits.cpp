@@ -111,6 +111,21 @@ bool is_cjk_character(char32_t c) {
            (c >= 0x3000 && c <= 0x30FF) || (c >= 0xFF00 && c <= 0xFFEF);
 }
 
+bool reads_as_english(std::string_view text) {
+    int words = 0;
+    std::size_t letters = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const char32_t c = platform::unicode::decodeNext(text, at);
+        if (is_cjk_character(c)) return false;
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            if (++letters == 3) ++words;
+        } else {
+            letters = 0;
+        }
+    }
+    return words >= 3;
+}
+
 std::string speak_digits_beside_cjk(std::string_view sentence,
                                     std::optional<std::string> (*speak)(std::string_view number)) {
     std::string out;
@@ -262,6 +277,29 @@ std::string read_around_option_flags(std::string_view text, const std::function<
     }
     if (copied == 0) return read(text);
     if (copied < text.size()) out += read(text.substr(copied));
+    return out;
+}
+
+std::string read_numbers_apart(std::string_view text, const std::function<std::string(std::string_view)>& read) {
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    std::string out;
+    std::size_t partBegin = 0;
+    for (std::size_t at = 1; at < text.size(); ++at) {
+        if (!isBlank(text[at]) || !isDigit(text[at - 1])) continue;
+        std::size_t next = at;
+        while (next < text.size() && isBlank(text[next])) ++next;
+        if (next == text.size() || !isDigit(text[next])) continue;
+        std::size_t wordEnd = next;
+        while (wordEnd < text.size() && isDigit(text[wordEnd])) ++wordEnd;
+        if (wordEnd < text.size() && text[wordEnd] == '/') continue;
+        out += read(text.substr(partBegin, at - partBegin));
+        out += ' ';
+        partBegin = next;
+        at = next;
+    }
+    if (partBegin == 0) return read(text);
+    out += read(text.substr(partBegin));
     return out;
 }
 

@@ -13,6 +13,11 @@ namespace verbalith::tn {
 // Han characters, kana, and the punctuation and full-width forms of CJK text.
 bool is_cjk_character(char32_t c);
 
+// A text of English or code in a Chinese or Japanese catalogue: no CJK character, and
+// three Latin words of three letters or more. The other direction leaves such a text as
+// it stands, so its digits stay too.
+bool reads_as_english(std::string_view text);
+
 // Every number left in digits that touches a CJK character, said by `speak` (the
 // language's chain on the number alone). A number joined to Latin letters ("x86"), to a
 // hyphen, slash, colon or point ("UTF-8", "1.8.6", "10:30"), with a leading zero, or that
@@ -30,5 +35,10 @@ std::string say_signs_beside_digits(std::string_view text, std::string_view degr
 // the head of a help line whose description follows after two spaces or more.
 // Elsewhere ("默认值为 -1") the hyphen is a minus.
 std::string read_around_option_flags(std::string_view text, const std::function<std::string(std::string_view)>& read);
+
+// The text read by `read` in parts cut at the blanks between two numbers ("315 205"),
+// joined by one space: a reading that joins its words with nothing would otherwise
+// glue the numbers into one. A whole part before a fraction ("2 1/3") is no cut.
+std::string read_numbers_apart(std::string_view text, const std::function<std::string(std::string_view)>& read);
 
 }  // namespace verbalith::tn
