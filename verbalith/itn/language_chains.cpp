@@ -275,7 +275,35 @@ struct MarkWords {
     std::span<const std::string_view> (*everydayWords)();
     const itn::SpokenNumberRules& (*numbers)();
     bool (*isNounBefore)(std::string_view word, std::string_view next) = nullptr;  // nullptr: no compounds
+    Tagger mark = nullptr;  // the language's mark reader; nullptr: a sentence may open with any name
 };
+
+// No sentence opens with a mark that closes one: "Komma fehlt", "Punto y coma esperado"
+// name it. The words of the name at pretoken `k` (none when it is no such name).
+std::size_t closingMarkOpening(const std::vector<Pretoken>& pretokens, std::size_t k, Tagger mark) {
+    if (!mark) return 0;
+    if (k > 0) {
+        const std::string& previous = pretokens[k - 1].text;
+        if (pretokens[k].prefix.empty() || !(previous == "." || previous == "?" || previous == "!")) return 0;
+    }
+    std::string name;
+    std::size_t longest = 0;
+    for (std::size_t j = k; j < pretokens.size() && j < k + 3; ++j) {
+        const std::string& text = pretokens[j].text;
+        const char first = text.front();
+        if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'))) break;
+        if (j > k) {
+            if (pretokens[j].prefix.empty()) break;
+            name += ' ';
+        }
+        name += text;
+        const std::optional<std::string> written = mark(name);
+        if (written && written->size() == 1 && std::string_view(",.;:?!").find(written->front()) != std::string_view::npos) {
+            longest = j + 1 - k;
+        }
+    }
+    return longest;
+}
 
 // "a period", "ein Punkt": the name of a mark after a determiner stays a word, and so
 // does a name that is an everyday word first ("plus tard") where no number follows it;
@@ -297,6 +325,10 @@ void keepMarkNouns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>
         if (k > 0 && !pretokens[k].prefix.empty() && !inRun[k - 1] &&
             marks.isNounAfter(lowercase(pretokens[k - 1].text), word)) {
             runs.push_back({k - 1, k + 1});
+        } else if (const std::size_t name = closingMarkOpening(pretokens, k, marks.mark);
+                   name > 0 && k + name < pretokens.size() && !pretokens[k + name].prefix.empty() &&
+                   !inRun[k + name] && !isNumber(k + name)) {
+            runs.push_back({k, k + name + 1});
         } else if (marks.isNounBefore && k + 1 < pretokens.size() && !pretokens[k + 1].prefix.empty() && !inRun[k + 1] &&
                    marks.isNounBefore(word, lowercase(pretokens[k + 1].text))) {
             runs.push_back({k, k + 2});
@@ -565,26 +597,26 @@ using RunStep = void (*)(const std::vector<Pretoken>&, std::vector<WholeRun>&);
 template <const itn::SpokenNumberRules& (*Rules)(), const itn::DigitSpeller& (*Speller)(), const itn::DigitGroupWords& Groups,
           RunStep JoinAddresses, bool (*IsNounAfter)(std::string_view, std::string_view),
           std::span<const std::string_view> (*EverydayWords)(), bool (*IsNounBefore)(std::string_view, std::string_view),
-          RunStep Last>
+          RunStep Last, Tagger Mark>
 std::vector<WholeRun> languageRuns(const std::vector<Pretoken>& pretokens) {
     std::vector<WholeRun> runs = find_number_runs(pretokens, Rules());
     itn::join_digits_before_scale(pretokens, runs, Speller());
     itn::join_digit_groups(pretokens, runs, Groups);
     JoinAddresses(pretokens, runs);
-    keepMarkNouns(pretokens, runs, {IsNounAfter, EverydayWords, Rules, IsNounBefore});
+    keepMarkNouns(pretokens, runs, {IsNounAfter, EverydayWords, Rules, IsNounBefore, Mark});
     Last(pretokens, runs);
     return runs;
 }
 
 constexpr NumberRunFinder spanishRuns = &languageRuns<&itn::es::cardinal::number_rules, &itn::es::cardinal::digit_speller, esGroups, &itn::es::electronic::Addresses::join_long_addresses,
                                                       &itn::es::punctuation::is_noun_after, &itn::es::punctuation::everyday_words,
-                                                      &itn::es::punctuation::is_noun_before, &itn::es::money::keep_colon_organ>;
+                                                      &itn::es::punctuation::is_noun_before, &itn::es::money::keep_colon_organ, &itn::es::punctuation::parse>;
 constexpr NumberRunFinder germanRuns = &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller, deGroups, &itn::de::electronic::Addresses::join_long_addresses,
                                                      &itn::de::punctuation::is_noun_after, &itn::de::punctuation::everyday_words,
-                                                     nullptr, &itn::de::cardinal::keep_words_in_capitals>;
+                                                     nullptr, &itn::de::cardinal::keep_words_in_capitals, &itn::de::punctuation::parse>;
 constexpr NumberRunFinder frenchRuns = &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller, frGroups, &itn::fr::electronic::Addresses::join_long_addresses,
                                                      &itn::fr::punctuation::is_noun_after, &itn::fr::punctuation::everyday_words,
-                                                     &itn::fr::punctuation::is_noun_before, &itn::fr::ordinal::keep_words_of_their_own>;
+                                                     &itn::fr::punctuation::is_noun_before, &itn::fr::ordinal::keep_words_of_their_own, &itn::fr::punctuation::parse>;
 
 }  // namespace
 
