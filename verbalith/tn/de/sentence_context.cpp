@@ -255,7 +255,7 @@ private:
 }  // namespace
 
 std::string read_in_context(std::string_view text) {
-    return Pass(text).run();
+    return Pass(say_clock_offsets(text, {"plus", "minus", digit_words()})).run();
 }
 
 }  // namespace verbalith::tn::de

@@ -1,5 +1,7 @@
 #include "verbalith/tn/es/sentence_context.hpp"
 
+#include "verbalith/tn/es/number_words.hpp"
+
 #include "verbalith/tn/shared/european_context.hpp"
 #include "verbalith/tn/shared/word_rewrites.hpp"
 
@@ -28,11 +30,12 @@ const MonthShortForms& monthShortForms() {
 
 }  // namespace
 
-std::string read_in_context(std::string_view text) {
+std::string read_in_context(std::string_view written) {
+    const std::string text = say_clock_offsets(written, {"mas", "menos", digit_words()});
     // Most sentences hold no scale's short form and no month's: nothing to split for them.
     if (text.find(" M") == std::string_view::npos && text.find("mill") == std::string_view::npos &&
         text.find('.') == std::string_view::npos)
-        return std::string(text);
+        return text;
     WordRewrites rewrites(text);
     read_scaled_amounts(rewrites, scaledAmounts());
     read_month_short_forms(rewrites, monthShortForms());

@@ -110,7 +110,7 @@ std::string run(std::string_view text) {
 }  // namespace
 
 std::string read_in_context(std::string_view text) {
-    return run(text);
+    return run(say_clock_offsets(text, {"plus", "moins", digit_words()}));
 }
 
 }  // namespace verbalith::tn::fr
