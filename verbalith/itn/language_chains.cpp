@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "verbalith/core/custom_rules.hpp"
+#include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/number_runs.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/de/cardinal.hpp"
@@ -516,6 +517,21 @@ std::array<ChainLink, N> windowChain(const ChainLink (&chain)[N], std::initializ
     return out;
 }
 
+// "veintiocho menos diez", "zwanzig minus zehn": a sign word between two numbers is the
+// difference's, written as the sums are ("28 - 10"), not the sign of the second number.
+std::optional<std::string> readDifference(std::string_view window, const itn::SpokenNumberRules& rules) {
+    for (const std::string_view sign : rules.signs) {
+        const std::size_t at = window.find(sign);
+        if (at < 2 || window[at - 1] != ' ' || at + sign.size() + 1 >= window.size() || window[at + sign.size()] != ' ') continue;
+        const std::optional<Int128> left = rules.read(lowercase(window.substr(0, at - 1)));
+        if (!left) return std::nullopt;
+        const std::optional<Int128> right = rules.read(lowercase(window.substr(at + sign.size() + 1)));
+        if (!right) return std::nullopt;
+        return decimalString(*left) + " - " + decimalString(*right);
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> answerOfWindow(std::string_view code, std::string_view window) {
     static const auto de = windowChain(deItn, {{&itn::de::whitelist::parse, &itn::de::whitelist::parse_phrase},
                                                {&itn::de::electronic::parse, &itn::de::electronic::Addresses::parse_whole_address},
@@ -544,6 +560,7 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
         // "un" that opens a number read digit by digit is its first digit, no article.
         if (itn::strays_into_number(rules, window)) return itn::read_digit_groups(window, groups);
         std::optional<std::string> answer = answer_of_chain(chain, window);
+        if (!answer) answer = readDifference(window, rules);
         if (!answer) answer = itn::read_digit_groups(window, groups);
         if (!answer && compoundNumber) answer = itn::read_number_compound(window, rules, compoundNumber);
         return answer;
