@@ -277,6 +277,8 @@ struct MarkWords {
     const itn::SpokenNumberRules& (*numbers)();
     bool (*isNounBefore)(std::string_view word, std::string_view next) = nullptr;  // nullptr: no compounds
     Tagger mark = nullptr;  // the language's mark reader; nullptr: a sentence may open with any name
+    // nullptr: no attribute between a determiner and a mark's name keeps it a noun
+    bool (*isNounAfterAttribute)(std::string_view determiner, std::string_view attribute, std::string_view word) = nullptr;
 };
 
 // No sentence opens with a mark that closes one: "Komma fehlt", "Punto y coma esperado"
@@ -326,6 +328,10 @@ void keepMarkNouns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>
         if (k > 0 && !pretokens[k].prefix.empty() && !inRun[k - 1] &&
             marks.isNounAfter(lowercase(pretokens[k - 1].text), word)) {
             runs.push_back({k - 1, k + 1});
+        } else if (marks.isNounAfterAttribute && k > 1 && !pretokens[k].prefix.empty() && !pretokens[k - 1].prefix.empty() &&
+                   !inRun[k - 1] && !inRun[k - 2] &&
+                   marks.isNounAfterAttribute(lowercase(pretokens[k - 2].text), pretokens[k - 1].text, word)) {
+            runs.push_back({k - 2, k + 1});
         } else if (const std::size_t name = closingMarkOpening(pretokens, k, marks.mark);
                    name > 0 && k + name < pretokens.size() && !pretokens[k + name].prefix.empty() &&
                    !inRun[k + name] && !isNumber(k + name)) {
@@ -614,13 +620,14 @@ using RunStep = void (*)(const std::vector<Pretoken>&, std::vector<WholeRun>&);
 template <const itn::SpokenNumberRules& (*Rules)(), const itn::DigitSpeller& (*Speller)(), const itn::DigitGroupWords& Groups,
           RunStep JoinAddresses, bool (*IsNounAfter)(std::string_view, std::string_view),
           std::span<const std::string_view> (*EverydayWords)(), bool (*IsNounBefore)(std::string_view, std::string_view),
-          RunStep Last, Tagger Mark>
+          RunStep Last, Tagger Mark,
+          bool (*IsNounAfterAttribute)(std::string_view, std::string_view, std::string_view) = nullptr>
 std::vector<WholeRun> languageRuns(const std::vector<Pretoken>& pretokens) {
     std::vector<WholeRun> runs = find_number_runs(pretokens, Rules());
     itn::join_digits_before_scale(pretokens, runs, Speller());
     itn::join_digit_groups(pretokens, runs, Groups);
     JoinAddresses(pretokens, runs);
-    keepMarkNouns(pretokens, runs, {IsNounAfter, EverydayWords, Rules, IsNounBefore, Mark});
+    keepMarkNouns(pretokens, runs, {IsNounAfter, EverydayWords, Rules, IsNounBefore, Mark, IsNounAfterAttribute});
     Last(pretokens, runs);
     return runs;
 }
@@ -630,7 +637,8 @@ constexpr NumberRunFinder spanishRuns = &languageRuns<&itn::es::cardinal::number
                                                       &itn::es::punctuation::is_noun_before, &itn::es::money::keep_colon_organ, &itn::es::punctuation::parse>;
 constexpr NumberRunFinder germanRuns = &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller, deGroups, &itn::de::electronic::Addresses::join_long_addresses,
                                                      &itn::de::punctuation::is_noun_after, &itn::de::punctuation::everyday_words,
-                                                     nullptr, &itn::de::cardinal::keep_words_in_capitals, &itn::de::punctuation::parse>;
+                                                     nullptr, &itn::de::cardinal::keep_words_in_capitals, &itn::de::punctuation::parse,
+                                                     &itn::de::punctuation::is_noun_after_attribute>;
 constexpr NumberRunFinder frenchRuns = &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller, frGroups, &itn::fr::electronic::Addresses::join_long_addresses,
                                                      &itn::fr::punctuation::is_noun_after, &itn::fr::punctuation::everyday_words,
                                                      &itn::fr::punctuation::is_noun_before, &itn::fr::ordinal::keep_words_of_their_own, &itn::fr::punctuation::parse>;

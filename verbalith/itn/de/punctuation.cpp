@@ -46,6 +46,17 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
     return attributive && std::any_of(PUNCTUATION().begin(), PUNCTUATION().end(), [word](const auto& entry) { return entry.first == word; });
 }
 
+bool is_noun_after_attribute(std::string_view determiner, std::string_view attribute, std::string_view word) {
+    // A capital opens a noun ("den Wert Punkt"), and the mark's name after a noun is the mark.
+    if (attribute.size() < 5 || (attribute.front() >= 'A' && attribute.front() <= 'Z') || attribute.starts_with("\xC3\x84") ||
+        attribute.starts_with("\xC3\x96") || attribute.starts_with("\xC3\x9C")) {
+        return false;
+    }
+    static constexpr std::string_view endings[] = {"e", "en", "em", "er", "es"};
+    if (std::none_of(std::begin(endings), std::end(endings), [attribute](std::string_view e) { return attribute.ends_with(e); })) return false;
+    return is_noun_after(determiner, word);
+}
+
 std::span<const std::string_view> everyday_words() {
     return {};
 }
