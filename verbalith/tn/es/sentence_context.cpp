@@ -31,11 +31,12 @@ const MonthShortForms& monthShortForms() {
 }  // namespace
 
 std::string read_in_context(std::string_view written) {
-    const std::string text = say_clock_offsets(written, {"mas", "menos", digit_words()});
+    const std::optional<std::string> offsets = say_clock_offsets(written, {"mas", "menos", digit_words()});
+    const std::string_view text = offsets ? std::string_view(*offsets) : written;
     // Most sentences hold no scale's short form and no month's: nothing to split for them.
     if (text.find(" M") == std::string_view::npos && text.find("mill") == std::string_view::npos &&
         text.find('.') == std::string_view::npos)
-        return text;
+        return std::string(text);
     WordRewrites rewrites(text);
     read_scaled_amounts(rewrites, scaledAmounts());
     read_month_short_forms(rewrites, monthShortForms());

@@ -116,7 +116,7 @@ void read_month_short_forms(WordRewrites& rewrites, const MonthShortForms& month
     }
 }
 
-std::string say_clock_offsets(std::string_view text, const OffsetWords& words) {
+std::optional<std::string> say_clock_offsets(std::string_view text, const OffsetWords& words) {
     const auto digit = [text](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
     const auto letterOrDigit = [text, &digit](std::size_t at) {
         const char c = text[at];
@@ -143,7 +143,7 @@ std::string say_clock_offsets(std::string_view text, const OffsetWords& words) {
         }
         copied = sign + 5;
     }
-    if (copied == 0) return std::string(text);
+    if (copied == 0) return std::nullopt;
     out.append(text.substr(copied));
     return out;
 }

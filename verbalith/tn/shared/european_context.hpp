@@ -6,6 +6,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,11 +58,11 @@ void read_month_short_forms(WordRewrites& rewrites, const MonthShortForms& month
 // A clock time glued to its offset from UTC, as a file's header writes it
 // ("07:35+0000"): the time stands alone for the time readers and the offset is said
 // after it, its sign's word and its four digits one by one ("07:35 plus null eins null
-// null"). The text unchanged where it holds none.
+// null"). Nothing where the text holds none.
 struct OffsetWords {
     std::string_view plus, minus;
     const DigitWords& digits;
 };
-std::string say_clock_offsets(std::string_view text, const OffsetWords& words);
+std::optional<std::string> say_clock_offsets(std::string_view text, const OffsetWords& words);
 
 }  // namespace verbalith::tn
