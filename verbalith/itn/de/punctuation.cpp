@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "verbalith/core/text.hpp"
+
 namespace verbalith::itn::de::punctuation {
 
 const SpokenTable& PUNCTUATION() {
@@ -14,6 +16,8 @@ const SpokenTable& PUNCTUATION() {
 }
 
 std::optional<std::string> parse(std::string_view span) {
+    // Every name is one word: a window of several needs no lower-cased copy.
+    if (trim(span).find(' ') != std::string_view::npos) return std::nullopt;
     return whole_span_lookup(span, PUNCTUATION());
 }
 
