@@ -65,7 +65,13 @@ void pretokenizeWord(std::string_view word, std::string& pendingPrefix, std::vec
     std::size_t trailBegin = count;
     while (trailBegin > lead && isEdgeMark(characters[trailBegin - 1].codePoint)) --trailBegin;
 
-    for (std::size_t i = 0; i < lead; ++i) push(characters[i].begin, characters[i].end);
+    // An ellipsis before a number is no decimal point: "...3" holds no ".3".
+    for (std::size_t i = 0; i < lead; ++i) {
+        std::size_t last = i;
+        while (characters[i].codePoint == '.' && last + 1 < lead && characters[last + 1].codePoint == '.') ++last;
+        push(characters[i].begin, characters[last].end);
+        i = last;
+    }
     std::size_t runBegin = characters[lead].begin;
     for (std::size_t i = lead; i < trailBegin; ++i) {
         if (!isInnerMark(characters[i].codePoint)) continue;
@@ -219,6 +225,9 @@ std::string scan_sentence(std::string_view text, std::size_t longest, const Wind
                 output.push_back('.');
             }
             i = held->end;
+            // A reading that ends in its own full stop ("23.", "usw.") is written once
+            // before the sentence's: "der 23." ends the sentence, never "der 23..".
+            if (i < n && pretokens[i].text == "." && pretokens[i].prefix.empty() && trim(held->text).ends_with('.')) ++i;
         } else {
             push_detokenized(output, pretokens[i].prefix, pretokens[i].text);
             ++i;

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "verbalith/core/custom_rules.hpp"
+#include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/number_runs.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
@@ -293,7 +294,38 @@ struct MarkWords {
     std::span<const std::string_view> (*everydayWords)();
     const itn::SpokenNumberRules& (*numbers)();
     bool (*isNounBefore)(std::string_view word, std::string_view next) = nullptr;  // nullptr: no compounds
+    // The language's mark names; nullptr: a sentence may open with any name.
+    const itn::SpokenTable& (*names)() = nullptr;
+    // nullptr: no attribute between a determiner and a mark's name keeps it a noun
+    bool (*isNounAfterAttribute)(std::string_view determiner, std::string_view attribute, std::string_view word) = nullptr;
 };
+
+// No sentence opens with a mark that closes one: "Komma fehlt", "Punto y coma esperado"
+// name it. The words of the name at pretoken `k` (none when it is no such name).
+std::size_t closingMarkOpening(const std::vector<Pretoken>& pretokens, std::size_t k, const itn::SpokenTable& names) {
+    if (k > 0) {
+        const std::string& previous = pretokens[k - 1].text;
+        if (pretokens[k].prefix.empty() || previous.size() != 1 || (previous[0] != '.' && previous[0] != '?' && previous[0] != '!')) return 0;
+    }
+    std::string name;
+    std::size_t longest = 0;
+    for (std::size_t j = k; j < pretokens.size() && j < k + 3; ++j) {
+        const std::string& text = pretokens[j].text;
+        const char first = text.front();
+        if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'))) break;
+        if (j > k) {
+            if (pretokens[j].prefix.empty()) break;
+            name += ' ';
+        }
+        name += lowercase(text);
+        for (const auto& [spoken, written] : names) {
+            if (spoken == name && written.size() == 1 && std::string_view(",.;:?!").find(written.front()) != std::string_view::npos) {
+                longest = j + 1 - k;
+            }
+        }
+    }
+    return longest;
+}
 
 // "a period", "ein Punkt": the name of a mark after a determiner stays a word, and so
 // does a name that is an everyday word first ("plus tard") where no number follows it;
@@ -309,12 +341,27 @@ void keepMarkNouns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>
         return (text.front() >= '0' && text.front() <= '9') || marks.numbers().isNumberWord(lowercase(text));
     };
     const std::size_t numberRuns = runs.size();
+    const itn::SpokenTable* const names = marks.names ? &marks.names() : nullptr;
     for (std::size_t k = 0; k < pretokens.size(); ++k) {
         if (inRun[k]) continue;
         const std::string word = lowercase(pretokens[k].text);
-        if (k > 0 && !pretokens[k].prefix.empty() && !inRun[k - 1] &&
+        // Only a mark's name or its first word ("crochet fermant") is a noun after a
+        // determiner: most words need no look back.
+        const bool markName = !names || std::any_of(names->begin(), names->end(), [&word](const auto& entry) {
+            const std::string_view name = entry.first;
+            return name.starts_with(word) && (name.size() == word.size() || name[word.size()] == ' ');
+        });
+        if (markName && k > 0 && !pretokens[k].prefix.empty() && !inRun[k - 1] &&
             marks.isNounAfter(lowercase(pretokens[k - 1].text), word)) {
             runs.push_back({k - 1, k + 1});
+        } else if (markName && marks.isNounAfterAttribute && k > 1 && !pretokens[k].prefix.empty() && !pretokens[k - 1].prefix.empty() &&
+                   !inRun[k - 1] && !inRun[k - 2] &&
+                   marks.isNounAfterAttribute(lowercase(pretokens[k - 2].text), pretokens[k - 1].text, word)) {
+            runs.push_back({k - 2, k + 1});
+        } else if (const std::size_t name = names ? closingMarkOpening(pretokens, k, *names) : 0;
+                   name > 0 && k + name < pretokens.size() && !pretokens[k + name].prefix.empty() &&
+                   !inRun[k + name] && !isNumber(k + name)) {
+            runs.push_back({k, k + name + 1});
         } else if (marks.isNounBefore && k + 1 < pretokens.size() && !pretokens[k + 1].prefix.empty() && !inRun[k + 1] &&
                    marks.isNounBefore(word, lowercase(pretokens[k + 1].text))) {
             runs.push_back({k, k + 2});
@@ -515,6 +562,21 @@ std::array<ChainLink, N> windowChain(const ChainLink (&chain)[N], std::initializ
     return out;
 }
 
+// "veintiocho menos diez", "zwanzig minus zehn": a sign word between two numbers is the
+// difference's, written as the sums are ("28 - 10"), not the sign of the second number.
+std::optional<std::string> readDifference(std::string_view window, const itn::SpokenNumberRules& rules) {
+    for (const std::string_view sign : rules.signs) {
+        const std::size_t at = window.find(sign);
+        if (at < 2 || window[at - 1] != ' ' || at + sign.size() + 1 >= window.size() || window[at + sign.size()] != ' ') continue;
+        const std::optional<Int128> left = rules.read(lowercase(window.substr(0, at - 1)));
+        if (!left) return std::nullopt;
+        const std::optional<Int128> right = rules.read(lowercase(window.substr(at + sign.size() + 1)));
+        if (!right) return std::nullopt;
+        return decimalString(*left) + " - " + decimalString(*right);
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> answerOfWindow(std::string_view code, std::string_view window) {
     static const auto de = windowChain(deItn, {{&itn::de::whitelist::parse, &itn::de::whitelist::parse_phrase},
                                                {&itn::de::electronic::parse, &itn::de::electronic::Addresses::parse_whole_address},
@@ -543,6 +605,7 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
         // "un" that opens a number read digit by digit is its first digit, no article.
         if (itn::strays_into_number(rules, window)) return itn::read_digit_groups(window, groups);
         std::optional<std::string> answer = answer_of_chain(chain, window);
+        if (!answer) answer = readDifference(window, rules);
         if (!answer) answer = itn::read_digit_groups(window, groups);
         if (!answer && compoundNumber) answer = itn::read_number_compound(window, rules, compoundNumber);
         return answer;
@@ -596,26 +659,28 @@ using RunStep = void (*)(const std::vector<Pretoken>&, std::vector<WholeRun>&);
 template <const itn::SpokenNumberRules& (*Rules)(), const itn::DigitSpeller& (*Speller)(), const itn::DigitGroupWords& Groups,
           RunStep JoinAddresses, bool (*IsNounAfter)(std::string_view, std::string_view),
           std::span<const std::string_view> (*EverydayWords)(), bool (*IsNounBefore)(std::string_view, std::string_view),
-          RunStep Last>
+          RunStep Last, const itn::SpokenTable& (*Names)(),
+          bool (*IsNounAfterAttribute)(std::string_view, std::string_view, std::string_view) = nullptr>
 std::vector<WholeRun> languageRuns(const std::vector<Pretoken>& pretokens) {
     std::vector<WholeRun> runs = find_number_runs(pretokens, Rules());
     itn::join_digits_before_scale(pretokens, runs, Speller());
     itn::join_digit_groups(pretokens, runs, Groups);
     JoinAddresses(pretokens, runs);
-    keepMarkNouns(pretokens, runs, {IsNounAfter, EverydayWords, Rules, IsNounBefore});
+    keepMarkNouns(pretokens, runs, {IsNounAfter, EverydayWords, Rules, IsNounBefore, Names, IsNounAfterAttribute});
     Last(pretokens, runs);
     return runs;
 }
 
 constexpr NumberRunFinder spanishRuns = &languageRuns<&itn::es::cardinal::number_rules, &itn::es::cardinal::digit_speller, esGroups, &itn::es::electronic::Addresses::join_long_addresses,
                                                       &itn::es::punctuation::is_noun_after, &itn::es::punctuation::everyday_words,
-                                                      &itn::es::punctuation::is_noun_before, &itn::es::money::keep_colon_organ>;
+                                                      &itn::es::punctuation::is_noun_before, &itn::es::money::keep_colon_organ, &itn::es::punctuation::PUNCTUATION>;
 constexpr NumberRunFinder germanRuns = &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller, deGroups, &itn::de::electronic::Addresses::join_long_addresses,
                                                      &itn::de::punctuation::is_noun_after, &itn::de::punctuation::everyday_words,
-                                                     nullptr, &itn::de::cardinal::keep_words_in_capitals>;
+                                                     nullptr, &itn::de::cardinal::keep_words_in_capitals, &itn::de::punctuation::PUNCTUATION,
+                                                     &itn::de::punctuation::is_noun_after_attribute>;
 constexpr NumberRunFinder frenchRuns = &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller, frGroups, &itn::fr::electronic::Addresses::join_long_addresses,
                                                      &itn::fr::punctuation::is_noun_after, &itn::fr::punctuation::everyday_words,
-                                                     &itn::fr::punctuation::is_noun_before, &itn::fr::ordinal::keep_words_of_their_own>;
+                                                     &itn::fr::punctuation::is_noun_before, &itn::fr::ordinal::keep_words_of_their_own, &itn::fr::punctuation::PUNCTUATION>;
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "verbalith/core/text.hpp"
+
 namespace verbalith::itn::de::punctuation {
 
 const SpokenTable& PUNCTUATION() {
@@ -14,6 +16,8 @@ const SpokenTable& PUNCTUATION() {
 }
 
 std::optional<std::string> parse(std::string_view span) {
+    // Every name is one word: a window of several needs no lower-cased copy.
+    if (trim(span).find(' ') != std::string_view::npos) return std::nullopt;
     return whole_span_lookup(span, PUNCTUATION());
 }
 
@@ -44,6 +48,17 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         return std::find(std::begin(adjectiveStems), std::end(adjectiveStems), stem) != std::end(adjectiveStems);
     });
     return attributive && std::any_of(PUNCTUATION().begin(), PUNCTUATION().end(), [word](const auto& entry) { return entry.first == word; });
+}
+
+bool is_noun_after_attribute(std::string_view determiner, std::string_view attribute, std::string_view word) {
+    // A capital opens a noun ("den Wert Punkt"), and the mark's name after a noun is the mark.
+    if (attribute.size() < 5 || (attribute.front() >= 'A' && attribute.front() <= 'Z') || attribute.starts_with("\xC3\x84") ||
+        attribute.starts_with("\xC3\x96") || attribute.starts_with("\xC3\x9C")) {
+        return false;
+    }
+    static constexpr std::string_view endings[] = {"e", "en", "em", "er", "es"};
+    if (std::none_of(std::begin(endings), std::end(endings), [attribute](std::string_view e) { return attribute.ends_with(e); })) return false;
+    return is_noun_after(determiner, word);
 }
 
 std::span<const std::string_view> everyday_words() {

@@ -76,8 +76,9 @@ std::optional<std::string> withCents(std::string_view symbol, Int128 amount, Int
 }
 
 std::optional<std::string> twoAmounts(std::string_view text) {
-    for (std::size_t k = 0; k < currencies().size(); ++k) {
-        const Currency& c = currencies()[k];
+    const std::vector<Currency>& all = currencies();
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        const Currency& c = all[k];
         for (std::size_t m = 0; m < c.names.size(); ++m) {
             const std::string_view name = c.names[m];
             const std::string& pattern = namePatterns()[k][m].andMore;
@@ -95,8 +96,9 @@ std::optional<std::string> twoAmounts(std::string_view text) {
 }
 
 std::optional<std::string> scaleOfCurrency(std::string_view text) {
-    for (std::size_t k = 0; k < currencies().size(); ++k) {
-        const Currency& c = currencies()[k];
+    const std::vector<Currency>& all = currencies();
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        const Currency& c = all[k];
         for (std::size_t m = 0; m < c.names.size(); ++m) {
             const std::string& suffix = namePatterns()[k][m].ofName;
             if (!ends_with_word(text, suffix)) continue;
@@ -151,8 +153,9 @@ std::optional<std::string> largeAmount(std::string_view text) {
 }
 
 std::optional<std::string> centsNamed(std::string_view text) {
-    for (std::size_t k = 0; k < currencies().size(); ++k) {
-        const Currency& c = currencies()[k];
+    const std::vector<Currency>& all = currencies();
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        const Currency& c = all[k];
         for (const std::string_view subunit : c.subunits) {
             if (!ends_with_word(text, subunit)) continue;
             const std::string_view head = before_ending(text, subunit);
@@ -172,8 +175,9 @@ std::optional<std::string> centsNamed(std::string_view text) {
 }
 
 std::optional<std::string> currencyBetween(std::string_view text) {
-    for (std::size_t k = 0; k < currencies().size(); ++k) {
-        const Currency& c = currencies()[k];
+    const std::vector<Currency>& all = currencies();
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        const Currency& c = all[k];
         for (std::size_t m = 0; m < c.names.size(); ++m) {
             const std::string& pattern = namePatterns()[k][m].between;
             const std::size_t at = text.find(pattern);
@@ -193,8 +197,9 @@ std::optional<std::string> currencyBetween(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> parse_con_amount(std::string_view text) {
-    for (std::size_t k = 0; k < currencies().size(); ++k) {
-        const Currency& c = currencies()[k];
+    const std::vector<Currency>& all = currencies();
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        const Currency& c = all[k];
         for (std::size_t m = 0; m < c.names.size(); ++m) {
             const std::string& pattern = namePatterns()[k][m].withCents;
             const std::size_t at = text.find(pattern);

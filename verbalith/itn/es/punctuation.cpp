@@ -65,10 +65,12 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
 }
 
 bool is_noun_before(std::string_view word, std::string_view next) {
-    // "coma flotante", "punto de montaje", "a punto de", "guión de cine": the noun of a compound.
+    // "coma flotante", "punto de montaje", "a punto de", "guión de cine": the noun of a compound;
+    // "dos puntos más" counts points.
     static constexpr std::pair<std::string_view, std::string_view> compounds[] = {
         {"coma", "flotante"}, {"coma", "fija"},    {"coma", "decimal"}, {"punto", "de"},
         {"punto", "flotante"}, {"punto", "fijo"}, {"punto", "decimal"}, {"gui\xC3\xB3n", "de"},
+        {"puntos", "m\xC3\xA1s"}, {"puntos", "menos"},
     };
     if (std::find(std::begin(compounds), std::end(compounds), std::pair{word, next}) != std::end(compounds)) return true;
     return agrees(word, next);

@@ -124,8 +124,9 @@ std::optional<std::string> parse(std::string_view span) {
         if (number) return *number + " " + std::string(t.substr(at + 1));
         break;
     }
-    for (std::size_t c = 0; c < currencies().size(); ++c) {
-        const Currency& currency = currencies()[c];
+    const std::vector<Currency>& all = currencies();
+    for (std::size_t c = 0; c < all.size(); ++c) {
+        const Currency& currency = all[c];
         bool applied = false;
         for (const Needles::Word& said : needle.words[c]) {
             const std::string_view word = said.word;

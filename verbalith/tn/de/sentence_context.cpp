@@ -255,7 +255,8 @@ private:
 }  // namespace
 
 std::string read_in_context(std::string_view text) {
-    return Pass(text).run();
+    const std::optional<std::string> offsets = say_clock_offsets(text, {"plus", "minus", digit_words()});
+    return Pass(offsets ? std::string_view(*offsets) : text).run();
 }
 
 }  // namespace verbalith::tn::de

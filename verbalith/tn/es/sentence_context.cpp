@@ -1,5 +1,7 @@
 #include "verbalith/tn/es/sentence_context.hpp"
 
+#include "verbalith/tn/es/number_words.hpp"
+
 #include "verbalith/tn/shared/european_context.hpp"
 #include "verbalith/tn/shared/word_rewrites.hpp"
 
@@ -28,7 +30,9 @@ const MonthShortForms& monthShortForms() {
 
 }  // namespace
 
-std::string read_in_context(std::string_view text) {
+std::string read_in_context(std::string_view written) {
+    const std::optional<std::string> offsets = say_clock_offsets(written, {"mas", "menos", digit_words()});
+    const std::string_view text = offsets ? std::string_view(*offsets) : written;
     // Most sentences hold no scale's short form and no month's: nothing to split for them.
     if (text.find(" M") == std::string_view::npos && text.find("mill") == std::string_view::npos &&
         text.find('.') == std::string_view::npos)

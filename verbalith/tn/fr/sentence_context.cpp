@@ -123,7 +123,8 @@ std::string run(std::string_view text) {
 }  // namespace
 
 std::string read_in_context(std::string_view text) {
-    return run(text);
+    const std::optional<std::string> offsets = say_clock_offsets(text, {"plus", "moins", digit_words()});
+    return run(offsets ? std::string_view(*offsets) : text);
 }
 
 }  // namespace verbalith::tn::fr

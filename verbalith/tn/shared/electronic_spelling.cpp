@@ -54,7 +54,11 @@ std::optional<std::string> read_address(std::string_view span, const ElectronicW
     // A full stop after the address is the sentence's ("Siehe www.example.de."), which
     // the sentence keeps.
     if (trimmed.empty()) return std::nullopt;
-    if (trimmed.back() == '.' && trimmed.substr(0, trimmed.size() - 1).find('.') != std::string_view::npos) return std::nullopt;
+    // No e-mail address ends in a dot: "expr@l." is the address and the sentence's stop.
+    if (trimmed.back() == '.') {
+        const std::string_view body = trimmed.substr(0, trimmed.size() - 1);
+        if (body.find('.') != std::string_view::npos || body.find('@') != std::string_view::npos) return std::nullopt;
+    }
     if (const std::size_t sign = trimmed.find('@'); sign != std::string_view::npos) {
         const std::string_view user = trimmed.substr(0, sign);
         const std::string_view host = trimmed.substr(sign + 1);

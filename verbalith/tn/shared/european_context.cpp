@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "verbalith/tn/shared/clock_parts.hpp"
+
 namespace verbalith::tn {
 
 namespace {
@@ -112,6 +114,38 @@ void read_month_short_forms(WordRewrites& rewrites, const MonthShortForms& month
             break;
         }
     }
+}
+
+std::optional<std::string> say_clock_offsets(std::string_view text, const OffsetWords& words) {
+    const auto digit = [text](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    const auto letterOrDigit = [text, &digit](std::size_t at) {
+        const char c = text[at];
+        return digit(at) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    };
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t colon = text.find(':'); colon != std::string_view::npos; colon = text.find(':', colon + 1)) {
+        // h:mm or hh:mm, then the sign and four digits, nothing glued on either side.
+        if (colon == 0 || !digit(colon - 1)) continue;
+        const std::size_t hour = colon >= 2 && digit(colon - 2) ? colon - 2 : colon - 1;
+        if ((hour > 0 && (letterOrDigit(hour - 1) || text[hour - 1] == ':')) || !digit(colon + 1) || !digit(colon + 2)) continue;
+        const std::size_t sign = colon + 3;
+        if (sign >= text.size() || (text[sign] != '+' && text[sign] != '-')) continue;
+        if (!digit(sign + 1) || !digit(sign + 2) || !digit(sign + 3) || !digit(sign + 4)) continue;
+        if (sign + 5 < text.size() && letterOrDigit(sign + 5)) continue;
+        if (!clock_time(text.substr(hour, colon - hour), text.substr(colon + 1, 2), false)) continue;
+        out.append(text.substr(copied, sign - copied));
+        out += ' ';
+        out += text[sign] == '+' ? words.plus : words.minus;
+        for (std::size_t k = sign + 1; k < sign + 5; ++k) {
+            out += ' ';
+            out += words.digits[static_cast<std::size_t>(text[k] - '0')];
+        }
+        copied = sign + 5;
+    }
+    if (copied == 0) return std::nullopt;
+    out.append(text.substr(copied));
+    return out;
 }
 
 }  // namespace verbalith::tn

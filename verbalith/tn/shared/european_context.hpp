@@ -6,8 +6,12 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "verbalith/tn/shared/number_taggers.hpp"
 
 #include "verbalith/tn/shared/word_rewrites.hpp"
 
@@ -50,5 +54,15 @@ struct MonthShortForms {
     bool dayStop;
 };
 void read_month_short_forms(WordRewrites& rewrites, const MonthShortForms& months);
+
+// A clock time glued to its offset from UTC, as a file's header writes it
+// ("07:35+0000"): the time stands alone for the time readers and the offset is said
+// after it, its sign's word and its four digits one by one ("07:35 plus null eins null
+// null"). Nothing where the text holds none.
+struct OffsetWords {
+    std::string_view plus, minus;
+    const DigitWords& digits;
+};
+std::optional<std::string> say_clock_offsets(std::string_view text, const OffsetWords& words);
 
 }  // namespace verbalith::tn
