@@ -150,21 +150,28 @@ TEST_F(ParaformerModelsTest, NarrowEncoderOutputIsAnError) {
               "ASR processing failed: Paraformer encoder output must hold 512 values for each of 2 frames");
 }
 
-class ParaformerDownloadTest : public kestrune::testing::HubFixture {};
+class ParaformerDownloadTest : public kestrune::testing::HubFixture {
+protected:
+    // A whole int8 set published on the hub, with the data folder under the test's own.
+    void publishSet() {
+        data.emplace("XDG_DATA_HOME", (temp.path() / "data").string());
+        const auto built = temp.path() / "built";
+        testing::writeParaformerModels(built);
+        testing::writeParaformerEncoder(built, "ParaformerEncoder");
+        testing::writeParaformerDecoder(built, "ParaformerDecoder");
+        const auto repo = Repo(Repo::paraformerLargeZh).remotePath();
+        for (const auto& entry : fs::directory_iterator(built)) {
+            const auto name = entry.path().filename().string();
+            if (entry.is_directory()) testing::publishModel(hub, repo, name, entry.path());
+            else hub.addFile(repo, name, platform::readFile(entry.path()));
+        }
+    }
+    std::optional<tarvenic::hub::testing_support::ScopedEnvironment> data;
+};
 
 TEST_F(ParaformerDownloadTest, LoadsThroughTheHub) {
     pageSize(16);
-    const tarvenic::hub::testing_support::ScopedEnvironment data("XDG_DATA_HOME", (temp.path() / "data").string());
-    const auto built = temp.path() / "built";
-    testing::writeParaformerModels(built);
-    testing::writeParaformerEncoder(built, "ParaformerEncoder");
-    testing::writeParaformerDecoder(built, "ParaformerDecoder");
-    const auto repo = Repo(Repo::paraformerLargeZh).remotePath();
-    for (const auto& entry : fs::directory_iterator(built)) {
-        const auto name = entry.path().filename().string();
-        if (entry.is_directory()) testing::publishModel(hub, repo, name, entry.path());
-        else hub.addFile(repo, name, platform::readFile(entry.path()));
-    }
+    publishSet();
     auto manager = ParaformerManager::load(ParaformerPrecision::int8);
     EXPECT_EQ(manager->transcribe(testing::paraformerAudio({0.55f, 0.55f, 0.35f, 0.35f})), "\u597d\u4f60");
     EXPECT_TRUE(ParaformerModels::modelsExist(temp.path() / "data" / "Kestrune" / "Models" / "paraformer-large-zh",
@@ -178,17 +185,7 @@ TEST_F(ParaformerDownloadTest, LoadsThroughTheHub) {
 // the load that met the change fails, the recovery fetches the folder again and loads it whole,
 // so the preprocessor and the vocabulary are the hub's.
 TEST_F(ParaformerDownloadTest, AFolderReplacedWhileTheHubLoadsItIsLoadedAgainWhole) {
-    const tarvenic::hub::testing_support::ScopedEnvironment data("XDG_DATA_HOME", (temp.path() / "data").string());
-    const auto built = temp.path() / "built";
-    testing::writeParaformerModels(built);
-    testing::writeParaformerEncoder(built, "ParaformerEncoder");
-    testing::writeParaformerDecoder(built, "ParaformerDecoder");
-    const auto repo = Repo(Repo::paraformerLargeZh).remotePath();
-    for (const auto& entry : fs::directory_iterator(built)) {
-        const auto name = entry.path().filename().string();
-        if (entry.is_directory()) testing::publishModel(hub, repo, name, entry.path());
-        else hub.addFile(repo, name, platform::readFile(entry.path()));
-    }
+    publishSet();
     const fs::path target = ParaformerModels::download(ParaformerPrecision::int8), next = temp.path() / "next";
     testing::writeParaformerModels(next);
     testing::markNextSet(next, "ParaformerPreprocessor.mlmodelc");
