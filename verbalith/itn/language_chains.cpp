@@ -567,7 +567,7 @@ std::array<ChainLink, N> windowChain(const ChainLink (&chain)[N], std::initializ
 std::optional<std::string> readDifference(std::string_view window, const itn::SpokenNumberRules& rules) {
     for (const std::string_view sign : rules.signs) {
         const std::size_t at = window.find(sign);
-        if (at < 2 || window[at - 1] != ' ' || at + sign.size() + 1 >= window.size() || window[at + sign.size()] != ' ') continue;
+        if (at == std::string_view::npos || at < 2 || window[at - 1] != ' ' || at + sign.size() + 1 >= window.size() || window[at + sign.size()] != ' ') continue;
         const std::optional<Int128> left = rules.read(lowercase(window.substr(0, at - 1)));
         if (!left) return std::nullopt;
         const std::optional<Int128> right = rules.read(lowercase(window.substr(at + sign.size() + 1)));
