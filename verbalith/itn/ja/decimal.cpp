@@ -74,6 +74,11 @@ std::optional<std::pair<std::string, std::size_t>> parse_decimal_at(std::string_
 std::string process(std::string_view text) {
     std::string out;
     std::size_t cursor = 0, position = 0;
+    // Three dotted groups need two points: without them no place is tried as one.
+    const std::string_view point = "\xe7\x82\xb9";  // 点
+    const std::size_t firstPoint = text.find(point);
+    const bool mayBeDotted = firstPoint != std::string_view::npos &&
+                             text.find(point, firstPoint + point.size()) != std::string_view::npos;
     while (position < text.size()) {
         std::size_t next = position;
         const char32_t c = platform::unicode::decodeNext(text, next);
@@ -83,7 +88,7 @@ std::string process(std::string_view text) {
             start = position + minus.size();
             sign = "-";
         }
-        if (cardinal::is_kanji_numeral(c) && sign.empty()) {
+        if (mayBeDotted && cardinal::is_kanji_numeral(c) && sign.empty()) {
             if (const auto dotted = parse_dotted_at(text.substr(start))) {
                 out += text.substr(cursor, position - cursor);
                 out += dotted->first;

@@ -116,6 +116,12 @@ std::string process(std::string_view text) {
 }
 
 std::string process_dotted(std::string_view text) {
+    // Three groups need two points: most texts have fewer, and are not decoded at all.
+    std::size_t points = 0;
+    for (const std::string_view point : {std::string_view("\xe7\x82\xb9"), std::string_view("\xe9\xbb\x9e")})  // 点 點
+        for (std::size_t at = text.find(point); at != std::string_view::npos && points < 2; at = text.find(point, at + point.size()))
+            ++points;
+    if (points < 2) return std::string(text);
     const CharText t(text);
     std::string out;
     std::size_t copied = 0;
