@@ -193,8 +193,8 @@ bool spinUntil(Ready ready, std::chrono::microseconds limit) {
 //
 // Passing a cache line between cores costs about as much as a small chunk,
 // and cores asking for one line are served one after another, so each
-// worker finds the loop in a line of its own. Each thread owns a run of
-// consecutive chunks, the caller (thread 0) the first. Each thread claims its own chunks on
+// worker finds the loop in a line of its own. Chunk c belongs to thread
+// c % threads (the caller is thread 0). Each thread claims its own chunks on
 // a line of its own and counts them done on another; the caller polls the
 // done lines, whose loads overlap. A chunk still unclaimed is taken by
 // another thread: at once when its owner sleeps or is busy with an earlier
@@ -322,13 +322,6 @@ private:
 
     // How many chunks thread t owns in a loop of `chunks`.
     int64_t owned(int64_t t, int64_t chunks) const { return t < chunks ? (chunks - 1 - t) / threadCount_ + 1 : 0; }
-    // The first of them: a thread owns a run of consecutive chunks (the
-    // threads before it owning as many or one more), so that its chunks of a
-    // product follow each other in memory, one stream the prefetchers follow
-    // rather than a new one at every chunk.
-    int64_t firstOwned(int64_t t, int64_t chunks) const {
-        return t * (chunks / threadCount_) + std::min(t, chunks % threadCount_);
-    }
 
     // Claims the next unclaimed chunk of thread t, or -1. Another thread's
     // first chunk is left to it unless it sleeps or `anyChunk` is set.
@@ -344,7 +337,7 @@ private:
             if (!own && taken == 0 && !anyChunk && !c.asleep.load(std::memory_order_relaxed)) return -1;
             if (c.word.compare_exchange_weak(word, p.generation << 16 | uint64_t(taken + 1), std::memory_order_acquire,
                                              std::memory_order_relaxed)) {
-                return firstOwned(t, p.chunks) + taken;
+                return t + taken * threadCount_;
             }
         }
     }

@@ -158,8 +158,8 @@ void parallelFor(int64_t n, int64_t grain, const F& fn) {
     parallelFor(n, grain, LoopBody(fn));
 }
 // Runs body over [0, n) in chunks of `piece` indices (the last shorter), as
-// many as that makes, whatever the pool's size: each thread owns a run of
-// consecutive chunks (the caller the first), and one not started when its owner is held up (a
+// many as that makes, whatever the pool's size: chunk c is the caller's or a
+// worker's own in turn, and one not started when its owner is held up (a
 // busy CPU) is taken by a thread whose own are done, so the loop's end waits
 // for one small chunk at most rather than a worker's whole share.
 void parallelForPieces(int64_t n, int64_t piece, const LoopBody& body);
