@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/unicode/utf8.hpp"
+#include "verbalith/itn/shared/dotted_groups.hpp"
 #include "verbalith/itn/ja/cardinal.hpp"
 
 namespace verbalith::itn::ja::decimal {
@@ -17,29 +18,19 @@ constexpr std::size_t longestInteger = 31;
 // Integers joined by two points or more ("二点六点二十五": a version, an address), written group
 // by group with points; none for fewer groups, which are a decimal.
 std::optional<std::pair<std::string, std::size_t>> parse_dotted_at(std::string_view text) {
-    std::string written;
-    std::size_t position = 0, end = 0, groups = 0;
-    for (;;) {
-        std::size_t after = position, count = 0;
-        while (after < text.size() && count <= longestInteger) {
+    const auto readGroup = [](std::string_view at) -> std::optional<std::pair<std::uint64_t, std::size_t>> {
+        std::size_t after = 0, count = 0;
+        while (after < at.size() && count <= longestInteger) {
             std::size_t next = after;
-            if (!cardinal::is_kanji_numeral(platform::unicode::decodeNext(text, next))) break;
+            if (!cardinal::is_kanji_numeral(platform::unicode::decodeNext(at, next))) break;
             after = next;
             ++count;
         }
-        const std::optional<std::uint64_t> value =
-            count == 0 ? std::nullopt : cardinal::kanji_to_number(text.substr(position, after - position));
-        if (!value) break;
-        if (groups++ > 0) written += '.';
-        written += std::to_string(*value);
-        end = after;
-        if (after >= text.size()) break;
-        std::size_t next = after;
-        if (platform::unicode::decodeNext(text, next) != U'点') break;
-        position = next;
-    }
-    if (groups < 3) return std::nullopt;
-    return std::pair{written, end};
+        const std::optional<std::uint64_t> value = count == 0 ? std::nullopt : cardinal::kanji_to_number(at.substr(0, after));
+        if (!value) return std::nullopt;
+        return std::pair{*value, after};
+    };
+    return written_dotted_groups(text, readGroup, [](char32_t c) { return c == U'点'; });
 }
 
 }  // namespace

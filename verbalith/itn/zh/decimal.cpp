@@ -1,6 +1,7 @@
 #include "verbalith/itn/zh/decimal.hpp"
 
 #include "platform/unicode/utf8.hpp"
+#include "verbalith/itn/shared/dotted_groups.hpp"
 #include "verbalith/itn/zh/cardinal.hpp"
 
 namespace verbalith::itn::zh::decimal {
@@ -24,30 +25,21 @@ constexpr std::size_t longestInteger = 64;
 // Integers joined by two points or more ("二点六点二十五": a version, an address), written group
 // by group with points; none for fewer groups, which are a decimal or a time.
 std::optional<std::pair<std::string, std::size_t>> parse_dotted_at(std::string_view text) {
-    std::string written;
-    std::size_t position = 0, end = 0, groups = 0;
-    for (;;) {
+    const auto readGroup = [](std::string_view at) -> std::optional<std::pair<std::int64_t, std::size_t>> {
         std::u32string chars;
-        std::size_t after = position;
-        while (after < text.size() && chars.size() <= longestInteger) {
+        std::size_t after = 0;
+        while (after < at.size() && chars.size() <= longestInteger) {
             std::size_t next = after;
-            const char32_t c = platform::unicode::decodeNext(text, next);
+            const char32_t c = platform::unicode::decodeNext(at, next);
             if (!cardinal::is_zh_numeral_char(c)) break;
             chars.push_back(c);
             after = next;
         }
         const std::optional<std::int64_t> value = chars.empty() ? std::nullopt : cardinal::zh_to_number(chars);
-        if (!value) break;
-        if (groups++ > 0) written += '.';
-        written += std::to_string(*value);
-        end = after;
-        if (after >= text.size()) break;
-        std::size_t next = after;
-        if (!isPoint(platform::unicode::decodeNext(text, next))) break;
-        position = next;
-    }
-    if (groups < 3) return std::nullopt;
-    return std::pair{written, end};
+        if (!value) return std::nullopt;
+        return std::pair{*value, after};
+    };
+    return written_dotted_groups(text, readGroup, isPoint);
 }
 
 }  // namespace
