@@ -3,7 +3,7 @@
 #include "app/capture/capture_error.hpp"
 #include "app/capture/capture_log.hpp"
 #include "app/capture/core_audio_error.hpp"
-#include "app/capture/host_time.hpp"
+#include "app/capture/tap_counters.hpp"
 #include "app/storage/segment_file_name.hpp"
 
 #include <algorithm>
@@ -20,7 +20,7 @@ constexpr uint32_t tapFrames = 4096;
 }  // namespace
 
 MicCapture::MicCapture(Clock& clock)
-    : clock_(clock), queue_("app.quorvane.capture.mic", clock), engine_(std::make_unique<Engine>()) {}
+    : CaptureTrack(clock, "app.quorvane.capture.mic", "mic restart"), engine_(std::make_unique<Engine>()) {}
 
 MicCapture::~MicCapture() {
     stop();
@@ -38,14 +38,6 @@ std::optional<platform::audio::AudioFormat> MicCapture::format() {
         const auto& first = segmentList_.front();
         return first.writer->format().value_or(first.expectedFormat);
     });
-}
-
-void MicCapture::connectIfNeeded() {
-    capture::connectIfNeeded(
-        connection_, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SOURCE),
-        [this](pa_subscription_event_type_t type, uint32_t index) {
-            queue_.async([this, type, index] { onServerEvent(type, index); });
-        });
 }
 
 void MicCapture::start(const std::filesystem::path& folder) {
@@ -67,31 +59,14 @@ void MicCapture::start(const std::filesystem::path& folder) {
                 throw;
             }
         }
-        watchdog_ = std::make_unique<StallWatchdog>(
-            queue_,
+        watchdog_ = makeStallWatchdog(
             [this]() -> uint64_t {
                 if (segmentList_.empty()) return 0;
                 const auto& last = segmentList_.back();
                 return std::max(last.startedHostTime, last.stats->snapshot().lastHostTime);
             },
-            [this] { return segmentList_.empty() ? 0 : segmentList_.back().stats->snapshot().firstWriteError; },
-            [this] { triggerRestart("stalled"); },
-            [this](int32_t code) {
-                if (failsEveryNewFile(code)) {
-                    failWrites(code);
-                } else {
-                    triggerRestart("file writes failing (" + std::to_string(code) + ")");
-                }
-            });
+            [this] { return segmentList_.empty() ? 0 : segmentList_.back().stats->snapshot().firstWriteError; });
     });
-}
-
-void MicCapture::setWriteFailureHandler(std::function<void(const WriteFailure&)> handler) {
-    queue_.sync([&] { writeFailure_.setHandler(std::move(handler)); });
-}
-
-std::optional<WriteFailure> MicCapture::writeFailure() {
-    return queue_.sync([this] { return writeFailure_.failure(); });
 }
 
 void MicCapture::failWrites(int32_t status) {
@@ -116,7 +91,7 @@ void MicCapture::replaceEngine() {
 
 void MicCapture::startSegment() {
     if (!folder_) return;
-    connectIfNeeded();
+    connectIfNeeded(static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SOURCE));
     PulseConnection::DeviceInfo source;
     try {
         const auto server = connection_->serverInfo();
@@ -138,22 +113,13 @@ void MicCapture::startSegment() {
     options.rate = source.rate;
     options.channels = source.channels;
     options.fragmentFrames = tapFrames;
-    auto* segment = segmentStats.get();
-    auto* track = &stats_;
+    const TapCounters counters{segmentStats.get(), &stats_, &clock_};
     auto* output = writer.get();
-    auto* clock = &clock_;
     engine_->stream = std::make_unique<RecordStream>(
-        *connection_, options, [segment, track, output, clock, format](const float* samples, int64_t frames) {
-            segment->countCallback();
-            track->countCallback();
-            const float peak = peakOf(samples, static_cast<size_t>(std::max<int64_t>(frames, 0)) * format.channelCount);
-            const uint64_t hostTime = bufferStart(clock->now(), frames, format.sampleRate);
-            segment->record(hostTime, frames, peak);
-            track->record(hostTime, frames, peak);
-            if (const auto status = output->write(samples, frames, format)) {
-                segment->recordWrite(frames, *status);
-                track->recordWrite(frames, *status);
-            }
+        *connection_, options, [counters, output, format](const float* samples, int64_t frames) {
+            counters.countCallback();
+            counters.record(samples, frames, format.channelCount, format.sampleRate);
+            if (const auto status = output->write(samples, frames, format)) counters.recordWrite(frames, *status);
         });
     try {
         engine_->stream->start();
@@ -206,33 +172,17 @@ void MicCapture::onServerEvent(pa_subscription_event_type_t type, uint32_t index
     if (changed) triggerRestart("configuration change");
 }
 
-void MicCapture::triggerRestart(const std::string& reason) {
-    if (writeFailure_.failure()) return;  // the disk refused the last file: a new one would fail too
-    ++generation_;
-    captureLog().notice({"mic restart: ", publicValue(reason)});
-    restart(1, generation_);
-}
-
-void MicCapture::restart(int attempt, int generation) {
-    if (!running_ || generation != generation_) return;
+void MicCapture::closeForRestart() {
     closeSegment();
     replaceEngine();
-    try {
-        startSegment();
-        const auto& last = segmentList_.back();
-        const double rate = last.writer->format().value_or(last.expectedFormat).sampleRate;
-        captureLog().notice(
-            {"mic restarted: segment ", publicValue(segmentList_.size()), " at ", privateValue(rate), " Hz"});
-    } catch (const std::exception& error) {
-        captureLog().notice(
-            {"mic restart attempt ", publicValue(attempt), " failed: ", publicValue(std::string(error.what()))});
-        if (attempt > 29) {
-            captureLog().error({"mic restart failed after ", publicValue(attempt), " attempts: ",
-                                publicValue(std::string(error.what()))});
-            return;
-        }
-        queue_.asyncAfter(1.0, [this, attempt, generation] { restart(attempt + 1, generation); });
-    }
+}
+
+void MicCapture::openNextSegment() {
+    startSegment();
+    const auto& last = segmentList_.back();
+    const double rate = last.writer->format().value_or(last.expectedFormat).sampleRate;
+    captureLog().notice(
+        {"mic restarted: segment ", publicValue(segmentList_.size()), " at ", privateValue(rate), " Hz"});
 }
 
 }  // namespace quorvane::capture

@@ -1,13 +1,8 @@
 #pragma once
 
-#include "app/capture/clock.hpp"
-#include "app/capture/pulse_connection.hpp"
+#include "app/capture/capture_track.hpp"
 #include "app/capture/record_stream.hpp"
 #include "app/capture/segment_writer.hpp"
-#include "app/capture/serial_queue.hpp"
-#include "app/capture/stall_watchdog.hpp"
-#include "app/capture/track_stats.hpp"
-#include "app/capture/write_failure.hpp"
 #include "platform/audio/pcm_buffer.hpp"
 
 #include <filesystem>
@@ -27,7 +22,7 @@ namespace quorvane::capture {
 // A monitor of an output, or no input at all,
 // is "No microphone is available.": a machine without a microphone must not
 // silently record its speakers instead.
-class MicCapture {
+class MicCapture : public CaptureTrack {
 public:
     struct Segment {
         std::string file;
@@ -47,14 +42,8 @@ public:
     void start(const std::filesystem::path& folder);
     void stop();
 
-    // Called once, on the capture's queue, when the track stops because its file can
-    // no longer be written. Set before start().
-    void setWriteFailureHandler(std::function<void(const WriteFailure&)> handler);
-    std::optional<WriteFailure> writeFailure();
-
     std::vector<Segment> segments();
     std::optional<platform::audio::AudioFormat> format();
-    TrackStats& stats() { return stats_; }
 
 private:
     struct Engine {
@@ -64,29 +53,20 @@ private:
         platform::audio::AudioFormat format;
     };
 
-    void connectIfNeeded();
     void replaceEngine();
     void startSegment();
     void closeSegment();
     void stopLocked();
-    void onServerEvent(pa_subscription_event_type_t type, uint32_t index);
-    void triggerRestart(const std::string& reason);
-    void restart(int attempt, int generation);
-    void failWrites(int32_t status);
+    void onServerEvent(pa_subscription_event_type_t type, uint32_t index) override;
+    void closeForRestart() override;
+    void openNextSegment() override;
+    void failWrites(int32_t status) override;
 
-    TrackStats stats_;
-    Clock& clock_;
-    SerialQueue queue_;
     std::unique_ptr<Engine> engine_;
     std::vector<std::unique_ptr<Engine>> retiredEngines_;
-    std::optional<std::filesystem::path> folder_;
     std::vector<Segment> segmentList_;
     bool observer_ = false;  // configuration changes of the current engine are acted on
     std::unique_ptr<StallWatchdog> watchdog_;
-    int generation_ = 0;
-    bool running_ = false;
-    WriteFailureLatch writeFailure_;
-    std::unique_ptr<PulseConnection> connection_;
 };
 
 }  // namespace quorvane::capture

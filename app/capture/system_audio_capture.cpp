@@ -2,7 +2,7 @@
 
 #include "app/capture/capture_log.hpp"
 #include "app/capture/core_audio_error.hpp"
-#include "app/capture/host_time.hpp"
+#include "app/capture/tap_counters.hpp"
 #include "app/storage/segment_file_name.hpp"
 
 #include <pulse/error.h>
@@ -12,7 +12,7 @@ namespace quorvane::capture {
 using diagnostics::publicValue;
 
 SystemAudioCapture::SystemAudioCapture(Clock& clock)
-    : clock_(clock), queue_("app.quorvane.capture.system.control", clock) {}
+    : CaptureTrack(clock, "app.quorvane.capture.system.control", "system tap rebuild") {}
 
 SystemAudioCapture::~SystemAudioCapture() {
     stop();
@@ -44,14 +44,6 @@ int SystemAudioCapture::silentRebuilds() {
     return queue_.sync([this] { return silentRebuildCount_; });
 }
 
-void SystemAudioCapture::connectIfNeeded() {
-    capture::connectIfNeeded(
-        connection_, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK),
-        [this](pa_subscription_event_type_t type, uint32_t index) {
-            queue_.async([this, type, index] { onServerEvent(type, index); });
-        });
-}
-
 void SystemAudioCapture::start(const std::filesystem::path& folder) {
     queue_.sync([&] {
         folder_ = folder;
@@ -66,19 +58,10 @@ void SystemAudioCapture::start(const std::filesystem::path& folder) {
         listener_ = true;
         lastDefaultSink_ = segmentList_.empty() ? std::string() : segmentList_.back().outputDeviceUID;
 
-        watchdog_ = std::make_unique<StallWatchdog>(
-            queue_,
+        watchdog_ = makeStallWatchdog(
             [this] { return segmentList_.empty() ? 0 : segmentList_.back().stats->snapshot().lastHostTime; },
             [this] {
                 return segmentList_.empty() ? 0 : segmentList_.back().stats->snapshot().firstWriteError;
-            },
-            [this] { triggerRebuild("stalled"); },
-            [this](int32_t status) {
-                if (failsEveryNewFile(status)) {
-                    failWrites(status);
-                } else {
-                    triggerRebuild("file writes failing (" + std::to_string(status) + ")");
-                }
             });
         silenceWatchdog_ = std::make_unique<SilenceWatchdog>(
             queue_,
@@ -93,18 +76,10 @@ void SystemAudioCapture::start(const std::filesystem::path& folder) {
             },
             [this](int strikes) {
                 silentRebuildCount_ = strikes;
-                triggerRebuild("only zeros while another app plays (" + std::to_string(strikes) +
+                triggerRestart("only zeros while another app plays (" + std::to_string(strikes) +
                                " in a row)");
             });
     });
-}
-
-void SystemAudioCapture::setWriteFailureHandler(std::function<void(const WriteFailure&)> handler) {
-    queue_.sync([&] { writeFailure_.setHandler(std::move(handler)); });
-}
-
-std::optional<WriteFailure> SystemAudioCapture::writeFailure() {
-    return queue_.sync([this] { return writeFailure_.failure(); });
 }
 
 void SystemAudioCapture::failWrites(int32_t status) {
@@ -138,7 +113,7 @@ void SystemAudioCapture::startSegment() {
     const uint64_t startTime = clock_.now();
     const auto path = *folder_ / name;
     try {
-        connectIfNeeded();
+        connectIfNeeded(static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK));
         PulseConnection::DeviceInfo sink;
         const std::string outputUID = createAggregateDevice(sink);
         // The monitor is requested as one channel at the device's own rate (the server
@@ -184,24 +159,15 @@ void SystemAudioCapture::startIOProc(const StreamDescription& format,
     options.rate = static_cast<uint32_t>(format.sampleRate);
     options.channels = channels;
     options.fragmentFrames = static_cast<uint32_t>(format.sampleRate / 50);  // 20 ms buffers
-    // The handler works only on what it was bound to, never on the capture's fields.
     auto* file = file_.get();
-    auto* segment = segmentStats.get();
-    auto* track = &stats_;
-    auto* clock = &clock_;
+    const TapCounters counters{segmentStats.get(), &stats_, &clock_};
     const double rate = format.sampleRate;
     tap_ = std::make_unique<RecordStream>(
-        *connection_, options, [file, segment, track, clock, channels, rate](const float* samples, int64_t frames) {
-            segment->countCallback();
-            track->countCallback();
+        *connection_, options, [file, counters, channels, rate](const float* samples, int64_t frames) {
+            counters.countCallback();
             if (frames < 1) return;
-            const float peak = peakOf(samples, static_cast<size_t>(frames) * channels);
-            const uint64_t hostTime = bufferStart(clock->now(), frames, rate);
-            segment->record(hostTime, frames, peak);
-            track->record(hostTime, frames, peak);
-            const int32_t status = file->write(samples, frames);
-            segment->recordWrite(frames, status);
-            track->recordWrite(frames, status);
+            counters.record(samples, frames, channels, rate);
+            counters.recordWrite(frames, file->write(samples, frames));
         });
     tap_->start();
 }
@@ -233,7 +199,7 @@ void SystemAudioCapture::onServerEvent(pa_subscription_event_type_t type, uint32
         }
         if (defaultSink != lastDefaultSink_) {
             lastDefaultSink_ = defaultSink;
-            triggerRebuild("output device changed");
+            triggerRestart("output device changed");
         }
         return;
     }
@@ -247,35 +213,17 @@ void SystemAudioCapture::onServerEvent(pa_subscription_event_type_t type, uint32
         }
         if (rate != watchedRate_) {
             watchedRate_ = rate;
-            triggerRebuild("device sample rate changed");
+            triggerRestart("device sample rate changed");
         }
     }
 }
 
-void SystemAudioCapture::triggerRebuild(const std::string& reason) {
-    if (writeFailure_.failure()) return;  // the disk refused the last file: a new one would fail too
-    ++generation_;
-    captureLog().notice({"system tap rebuild: ", publicValue(reason)});
-    rebuild(1, generation_);
-}
+void SystemAudioCapture::closeForRestart() { teardown(); }
 
-void SystemAudioCapture::rebuild(int attempt, int generation) {
-    if (!running_ || generation != generation_) return;
-    teardown();
-    try {
-        startSegment();
-        captureLog().notice({"system tap rebuilt: segment ", publicValue(segmentList_.size()), ", output ",
-                             publicValue(segmentList_.back().outputDeviceUID)});
-    } catch (const std::exception& error) {
-        captureLog().notice({"system tap rebuild attempt ", publicValue(attempt), " failed: ",
-                             publicValue(std::string(error.what()))});
-        if (attempt > 29) {
-            captureLog().error({"system tap rebuild failed after ", publicValue(attempt), " attempts: ",
-                                publicValue(std::string(error.what()))});
-            return;
-        }
-        queue_.asyncAfter(1.0, [this, attempt, generation] { rebuild(attempt + 1, generation); });
-    }
+void SystemAudioCapture::openNextSegment() {
+    startSegment();
+    captureLog().notice({"system tap rebuilt: segment ", publicValue(segmentList_.size()), ", output ",
+                         publicValue(segmentList_.back().outputDeviceUID)});
 }
 
 }  // namespace quorvane::capture

@@ -1,15 +1,10 @@
 #pragma once
 
 #include "app/capture/async_segment_file.hpp"
-#include "app/capture/clock.hpp"
-#include "app/capture/pulse_connection.hpp"
+#include "app/capture/capture_track.hpp"
 #include "app/capture/record_stream.hpp"
-#include "app/capture/serial_queue.hpp"
 #include "app/capture/silence_watchdog.hpp"
-#include "app/capture/stall_watchdog.hpp"
 #include "app/capture/stream_description.hpp"
-#include "app/capture/track_stats.hpp"
-#include "app/capture/write_failure.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -28,7 +23,7 @@ namespace quorvane::capture {
 //
 // A monitor source carries everything the device plays, our own playback included:
 // unlike the tap this stands in for, it cannot leave out one process.
-class SystemAudioCapture {
+class SystemAudioCapture : public CaptureTrack {
 public:
     struct Segment {
         std::string file;
@@ -48,16 +43,10 @@ public:
     void start(const std::filesystem::path& folder);
     void stop();
 
-    // Called once, on the capture's queue, when the track stops because its file can
-    // no longer be written. Set before start().
-    void setWriteFailureHandler(std::function<void(const WriteFailure&)> handler);
-    std::optional<WriteFailure> writeFailure();
-
     std::vector<Segment> segments();
     StreamDescription format();
     std::string outputDeviceUID();
     int silentRebuilds();
-    TrackStats& stats() { return stats_; }
 
     // Whether another program is playing; the silence watchdog's question. Tests may
     // replace it before start().
@@ -65,7 +54,6 @@ public:
 
 private:
     void startSegment();
-    void connectIfNeeded();
     std::string createAggregateDevice(PulseConnection::DeviceInfo& sink);
     void openFile(const std::filesystem::path& path, const StreamDescription& format);
     void startIOProc(const StreamDescription& format, const std::shared_ptr<TrackStats>& segmentStats,
@@ -73,17 +61,12 @@ private:
     void addRateListener(const PulseConnection::DeviceInfo& sink);
     void teardown();
     void stopLocked();
-    void onServerEvent(pa_subscription_event_type_t type, uint32_t index);
-    void triggerRebuild(const std::string& reason);
-    void rebuild(int attempt, int generation);
-    void failWrites(int32_t status);
+    void onServerEvent(pa_subscription_event_type_t type, uint32_t index) override;
+    void closeForRestart() override;
+    void openNextSegment() override;
+    void failWrites(int32_t status) override;
 
-    TrackStats stats_;
-    Clock& clock_;
-    SerialQueue queue_;
-    std::optional<std::filesystem::path> folder_;
     std::vector<Segment> segmentList_;
-    bool running_ = false;
     bool listener_ = false;  // default-output events are being acted on
     std::string lastDefaultSink_;
     std::unique_ptr<StallWatchdog> watchdog_;
@@ -92,12 +75,9 @@ private:
     std::optional<uint32_t> rateListener_;  // the watched sink's index
     uint32_t watchedRate_ = 0;
     std::string watchedSink_;
-    int generation_ = 0;
-    std::unique_ptr<PulseConnection> connection_;
     std::unique_ptr<RecordStream> tap_;
     std::unique_ptr<AsyncSegmentFile> file_;
     std::function<bool()> someonePlaying_;
-    WriteFailureLatch writeFailure_;
 };
 
 }  // namespace quorvane::capture

@@ -1,0 +1,63 @@
+#include "app/capture/capture_track.hpp"
+
+#include "app/capture/capture_log.hpp"
+
+namespace quorvane::capture {
+
+using diagnostics::publicValue;
+
+CaptureTrack::CaptureTrack(Clock& clock, std::string queueLabel, const char* restartName)
+    : clock_(clock), queue_(std::move(queueLabel), clock), restartName_(restartName) {}
+
+void CaptureTrack::setWriteFailureHandler(std::function<void(const WriteFailure&)> handler) {
+    queue_.sync([&] { writeFailure_.setHandler(std::move(handler)); });
+}
+
+std::optional<WriteFailure> CaptureTrack::writeFailure() {
+    return queue_.sync([this] { return writeFailure_.failure(); });
+}
+
+void CaptureTrack::connectIfNeeded(pa_subscription_mask_t facilities) {
+    capture::connectIfNeeded(connection_, facilities, [this](pa_subscription_event_type_t type, uint32_t index) {
+        queue_.async([this, type, index] { onServerEvent(type, index); });
+    });
+}
+
+std::unique_ptr<StallWatchdog> CaptureTrack::makeStallWatchdog(std::function<uint64_t()> lastHostTime,
+                                                               std::function<int32_t()> writeError) {
+    return std::make_unique<StallWatchdog>(
+        queue_, std::move(lastHostTime), std::move(writeError), [this] { triggerRestart("stalled"); },
+        [this](int32_t status) {
+            if (failsEveryNewFile(status)) {
+                failWrites(status);
+            } else {
+                triggerRestart("file writes failing (" + std::to_string(status) + ")");
+            }
+        });
+}
+
+void CaptureTrack::triggerRestart(const std::string& reason) {
+    if (writeFailure_.failure()) return;
+    ++generation_;
+    captureLog().notice({restartName_, ": ", publicValue(reason)});
+    restart(1, generation_);
+}
+
+void CaptureTrack::restart(int attempt, int generation) {
+    if (!running_ || generation != generation_) return;
+    closeForRestart();
+    try {
+        openNextSegment();
+    } catch (const std::exception& error) {
+        captureLog().notice({restartName_, " attempt ", publicValue(attempt), " failed: ",
+                             publicValue(std::string(error.what()))});
+        if (attempt > 29) {
+            captureLog().error({restartName_, " failed after ", publicValue(attempt), " attempts: ",
+                                publicValue(std::string(error.what()))});
+            return;
+        }
+        queue_.asyncAfter(1.0, [this, attempt, generation] { restart(attempt + 1, generation); });
+    }
+}
+
+}  // namespace quorvane::capture

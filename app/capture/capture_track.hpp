@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/capture/clock.hpp"
+#include "app/capture/pulse_connection.hpp"
+#include "app/capture/serial_queue.hpp"
+#include "app/capture/stall_watchdog.hpp"
+#include "app/capture/track_stats.hpp"
+#include "app/capture/write_failure.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace quorvane::capture {
+
+// What the microphone and the system-audio tracks share: their control queue, the
+// sound-server connection, the track's counters, the write-failure latch and the
+// restart loop. A stall, a device change or failing writes open a new segment,
+// retried every second up to 30 times; a disk that takes no more stops the track
+// instead. Everything below the public calls runs on the control queue.
+class CaptureTrack {
+public:
+    CaptureTrack(const CaptureTrack&) = delete;
+    CaptureTrack& operator=(const CaptureTrack&) = delete;
+
+    // Called once, on the capture's queue, when the track stops because its file can
+    // no longer be written. Set before start().
+    void setWriteFailureHandler(std::function<void(const WriteFailure&)> handler);
+    std::optional<WriteFailure> writeFailure();
+    TrackStats& stats() { return stats_; }
+
+protected:
+    // `restartName` opens the restart loop's log lines ("mic restart: stalled").
+    CaptureTrack(Clock& clock, std::string queueLabel, const char* restartName);
+    ~CaptureTrack() = default;
+
+    // Connects once; the server's events for `facilities` reach onServerEvent on the queue.
+    void connectIfNeeded(pa_subscription_mask_t facilities);
+    // Restarts the track when `lastHostTime` stalls or the segment's writes fail
+    // (`writeError`); a failure that every new file would repeat goes to failWrites.
+    std::unique_ptr<StallWatchdog> makeStallWatchdog(std::function<uint64_t()> lastHostTime,
+                                                     std::function<int32_t()> writeError);
+    // Nothing once the disk refused the last file: a new one would fail too.
+    void triggerRestart(const std::string& reason);
+
+    virtual void onServerEvent(pa_subscription_event_type_t type, uint32_t index) = 0;
+    // A restart closes the current segment, then opens the next (which throws when it
+    // cannot, and is tried again a second later).
+    virtual void closeForRestart() = 0;
+    virtual void openNextSegment() = 0;
+    virtual void failWrites(int32_t status) = 0;
+
+    TrackStats stats_;
+    Clock& clock_;
+    SerialQueue queue_;
+    std::optional<std::filesystem::path> folder_;
+    bool running_ = false;
+    int generation_ = 0;  // a restart scheduled under an older one does not run
+    WriteFailureLatch writeFailure_;
+    std::unique_ptr<PulseConnection> connection_;
+
+private:
+    void restart(int attempt, int generation);
+
+    const char* restartName_;
+};
+
+}  // namespace quorvane::capture
