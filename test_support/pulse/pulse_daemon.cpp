@@ -1,4 +1,5 @@
 #include "test_support/pulse/pulse_daemon.hpp"
+#include "test_support/process/spawn_child.hpp"
 #include "test_support/process/stop_child.hpp"
 
 #include <cerrno>
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -21,38 +21,10 @@
 namespace test_support::pulse {
 namespace {
 
-struct Argv {
-    std::vector<std::string> strings;
-    std::vector<char*> pointers;
-    explicit Argv(std::vector<std::string> args) : strings(std::move(args)) {
-        for (auto& s : strings) pointers.push_back(s.data());
-        pointers.push_back(nullptr);
-    }
-};
-
-// Starts a child that dies with the test process (PR_SET_PDEATHSIG), so no daemon or
-// player outlives a crashed test. stdoutFd/stderrFd of -1 keep the parent's.
+// stdoutFd/stderrFd of -1 keep the test's own; stdin is /dev/null.
 pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
             int stdoutFd, int stderrFd) {
-    Argv argv(args);
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
-    for (const auto& e : extraEnv) envStrings.push_back(e);
-    Argv envp(envStrings);
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) _exit(127);
-        int devNull = open("/dev/null", O_RDWR);
-        dup2(devNull, 0);
-        if (stdoutFd >= 0) dup2(stdoutFd, 1);
-        if (stderrFd >= 0) dup2(stderrFd, 2);
-        execvpe(argv.pointers[0], argv.pointers.data(), envp.pointers.data());
-        _exit(127);
-    }
-    return pid;
+    return spawnChild(args, {ChildStreams::devNull, stdoutFd, stderrFd}, extraEnv);
 }
 
 void stopProcess(pid_t pid) { stopChild(pid, 200, std::chrono::milliseconds(10)); }
@@ -250,25 +222,15 @@ Player PulseDaemon::playIntoSource(const std::string& source, ToneOptions tone) 
 }
 
 std::string PulseDaemon::pactlOutput(const std::vector<std::string>& args) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     std::vector<std::string> argv{"pactl"};
     argv.insert(argv.end(), args.begin(), args.end());
-    const pid_t pid = spawn(argv, {}, fds[1], -1);
-    close(fds[1]);
-    std::string output;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof(buffer))) > 0) output.append(buffer, n);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    auto output = runChild(argv);
+    if (!output.succeeded) {
         std::string command = "pactl";
         for (const auto& a : args) command += " " + a;
         throw std::runtime_error(command + " failed");
     }
-    return output;
+    return std::move(output.text);
 }
 
 int PulseDaemon::clientRecordStreams() {

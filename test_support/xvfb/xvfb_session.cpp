@@ -1,9 +1,9 @@
 #include "test_support/xvfb/xvfb_session.hpp"
+#include "test_support/process/spawn_child.hpp"
 #include "test_support/process/stop_child.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,22 +18,9 @@
 namespace test_support::xvfb {
 namespace {
 
-// Starts a child that dies with the test process; its standard output goes to `out` (-1: /dev/null).
+// Its standard output goes to `out` (-1: /dev/null), its errors to /dev/null.
 pid_t spawn(const std::vector<std::string>& args, int out) {
-    const pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(out >= 0 ? out : null, 1);
-        dup2(null, 2);
-        std::vector<char*> argv;
-        for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
+    return spawnChild(args, {ChildStreams::inherited, out >= 0 ? out : ChildStreams::devNull, ChildStreams::devNull});
 }
 
 void stop(pid_t pid) { stopChild(pid, 50, std::chrono::milliseconds(100)); }
@@ -51,19 +38,9 @@ bool waitFor(Condition condition) {
 }  // namespace
 
 std::string run(const std::vector<std::string>& args) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
-    const pid_t pid = spawn(args, pipeFds[1]);
-    close(pipeFds[1]);
-    std::string output;
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = read(pipeFds[0], buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<std::size_t>(got));
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(args[0] + " failed");
-    return output;
+    auto output = runChild(args, ChildStreams::devNull);
+    if (!output.succeeded) throw std::runtime_error(args[0] + " failed");
+    return std::move(output.text);
 }
 
 XvfbSession::XvfbSession(bool withTray) {
