@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <string>
 
 #include "app/diagnostics/app_log.hpp"
 #include "app/library/database_error.hpp"
@@ -65,6 +66,27 @@ CREATE TABLE participant (
 );
 )sql";
 
+// The transcript and segment tables, each with its index by owner under the
+// name the version gave it.
+void createTranscriptAndSegmentTables(Database& db, const std::string& transcriptIndex,
+                                      const std::string& segmentIndex) {
+    db.executeScript(transcriptTable);
+    db.executeScript(("CREATE INDEX " + transcriptIndex + " ON transcript(recordingId)").c_str());
+    db.executeScript(segmentTable);
+    db.executeScript(("CREATE INDEX " + segmentIndex + " ON segment(transcriptId)").c_str());
+}
+
+// The full-text table over the segments and the triggers that keep it in step;
+// `options` follows the tokenizer (the sixth version adds its prefix index).
+void createSegmentFullText(Database& db, const std::string& options) {
+    const std::string table =
+        "CREATE VIRTUAL TABLE segment_fts USING fts5(\n"
+        "  text, content='segment', content_rowid='id', tokenize='unicode61 remove_diacritics 2'" +
+        options + "\n)";
+    db.executeScript(table.c_str());
+    db.executeScript(segmentFullTextTriggers);
+}
+
 void createRecordingsSchema(Database& db) {
     db.executeScript(R"sql(
 CREATE TABLE recording (
@@ -78,16 +100,8 @@ CREATE TABLE recording (
   status TEXT NOT NULL
 );
 )sql");
-    db.executeScript(transcriptTable);
-    db.executeScript("CREATE INDEX transcript_recordingId ON transcript(recordingId)");
-    db.executeScript(segmentTable);
-    db.executeScript(R"sql(
-CREATE INDEX segment_transcriptId ON segment(transcriptId);
-CREATE VIRTUAL TABLE segment_fts USING fts5(
-  text, content='segment', content_rowid='id', tokenize='unicode61 remove_diacritics 2'
-);
-)sql");
-    db.executeScript(segmentFullTextTriggers);
+    createTranscriptAndSegmentTables(db, "transcript_recordingId", "segment_transcriptId");
+    createSegmentFullText(db, "");
     db.executeScript("INSERT INTO segment_fts(segment_fts) VALUES ('rebuild')");
 }
 
@@ -158,20 +172,10 @@ ALTER TABLE participant RENAME TO replaced_participant;
 ALTER TABLE segment RENAME TO replaced_segment;
 ALTER TABLE transcript RENAME TO replaced_transcript;
 )sql");
-    db.executeScript(transcriptTable);
-    db.executeScript("CREATE INDEX transcript_byRecording ON transcript(recordingId)");
-    db.executeScript(segmentTable);
-    db.executeScript(R"sql(
-CREATE INDEX segment_byTranscript ON segment(transcriptId);
-CREATE INDEX segment_byTranscript_startSec ON segment(transcriptId, startSec);
-)sql");
+    createTranscriptAndSegmentTables(db, "transcript_byRecording", "segment_byTranscript");
+    db.executeScript("CREATE INDEX segment_byTranscript_startSec ON segment(transcriptId, startSec)");
     db.executeScript(participantTable);
-    db.executeScript(R"sql(
-CREATE VIRTUAL TABLE segment_fts USING fts5(
-  text, content='segment', content_rowid='id', tokenize='unicode61 remove_diacritics 2', prefix='1 2'
-);
-)sql");
-    db.executeScript(segmentFullTextTriggers);
+    createSegmentFullText(db, ", prefix='1 2'");
 }
 
 // The file and the journal files SQLite keeps beside it, under one kept name.
