@@ -6,8 +6,12 @@ namespace quorvane::capture {
 
 using diagnostics::publicValue;
 
-CaptureTrack::CaptureTrack(Clock& clock, std::string queueLabel, const char* restartName)
-    : clock_(clock), queue_(std::move(queueLabel), clock), restartName_(restartName) {}
+CaptureTrack::CaptureTrack(Clock& clock, std::string queueLabel, const char* trackName, const char* restartName)
+    : clock_(clock), queue_(std::move(queueLabel), clock), trackName_(trackName), restartName_(restartName) {}
+
+void CaptureTrack::stop() {
+    queue_.sync([this] { stopLocked(); });
+}
 
 void CaptureTrack::setWriteFailureHandler(std::function<void(const WriteFailure&)> handler) {
     queue_.sync([&] { writeFailure_.setHandler(std::move(handler)); });
@@ -23,9 +27,8 @@ void CaptureTrack::connectIfNeeded(pa_subscription_mask_t facilities) {
     });
 }
 
-std::unique_ptr<StallWatchdog> CaptureTrack::makeStallWatchdog(std::function<uint64_t()> lastHostTime,
-                                                               std::function<int32_t()> writeError) {
-    return std::make_unique<StallWatchdog>(
+void CaptureTrack::watchForStalls(std::function<uint64_t()> lastHostTime, std::function<int32_t()> writeError) {
+    watchdog_ = std::make_unique<StallWatchdog>(
         queue_, std::move(lastHostTime), std::move(writeError), [this] { triggerRestart("stalled"); },
         [this](int32_t status) {
             if (failsEveryNewFile(status)) {
@@ -34,6 +37,15 @@ std::unique_ptr<StallWatchdog> CaptureTrack::makeStallWatchdog(std::function<uin
                 triggerRestart("file writes failing (" + std::to_string(status) + ")");
             }
         });
+}
+
+void CaptureTrack::failWrites(int32_t status) {
+    const auto file = currentFile();
+    if (writeFailure_.failure() || !file) return;
+    ++generation_;  // no restart of an earlier trigger runs after this
+    if (watchdog_) watchdog_->cancel();  // it may run this call: cancelled, not destroyed
+    closeForFailure();
+    writeFailure_.latch({trackName_, *file, status});
 }
 
 void CaptureTrack::triggerRestart(const std::string& reason) {

@@ -26,6 +26,8 @@ public:
     CaptureTrack(const CaptureTrack&) = delete;
     CaptureTrack& operator=(const CaptureTrack&) = delete;
 
+    void stop();
+
     // Called once, on the capture's queue, when the track stops because its file can
     // no longer be written. Set before start().
     void setWriteFailureHandler(std::function<void(const WriteFailure&)> handler);
@@ -33,16 +35,16 @@ public:
     TrackStats& stats() { return stats_; }
 
 protected:
-    // `restartName` opens the restart loop's log lines ("mic restart: stalled").
-    CaptureTrack(Clock& clock, std::string queueLabel, const char* restartName);
+    // `trackName` names the track in its write failure ("mic"); `restartName` opens the
+    // restart loop's log lines ("mic restart: stalled").
+    CaptureTrack(Clock& clock, std::string queueLabel, const char* trackName, const char* restartName);
     ~CaptureTrack() = default;
 
     // Connects once; the server's events for `facilities` reach onServerEvent on the queue.
     void connectIfNeeded(pa_subscription_mask_t facilities);
     // Restarts the track when `lastHostTime` stalls or the segment's writes fail
     // (`writeError`); a failure that every new file would repeat goes to failWrites.
-    std::unique_ptr<StallWatchdog> makeStallWatchdog(std::function<uint64_t()> lastHostTime,
-                                                     std::function<int32_t()> writeError);
+    void watchForStalls(std::function<uint64_t()> lastHostTime, std::function<int32_t()> writeError);
     // Nothing once the disk refused the last file: a new one would fail too.
     void triggerRestart(const std::string& reason);
 
@@ -51,7 +53,14 @@ protected:
     // cannot, and is tried again a second later).
     virtual void closeForRestart() = 0;
     virtual void openNextSegment() = 0;
-    virtual void failWrites(int32_t status) = 0;
+    // The current segment's file stopped the track: latched once, nothing restarts after it.
+    void failWrites(int32_t status);
+
+    virtual void stopLocked() = 0;
+    // The current segment's file; nullopt before the first.
+    virtual std::optional<std::string> currentFile() const = 0;
+    // Stops what watches and closes the segment, after the stall watchdog was cancelled.
+    virtual void closeForFailure() = 0;
 
     TrackStats stats_;
     Clock& clock_;
@@ -61,10 +70,12 @@ protected:
     int generation_ = 0;  // a restart scheduled under an older one does not run
     WriteFailureLatch writeFailure_;
     std::unique_ptr<PulseConnection> connection_;
+    std::unique_ptr<StallWatchdog> watchdog_;
 
 private:
     void restart(int attempt, int generation);
 
+    const char* trackName_;
     const char* restartName_;
 };
 

@@ -20,7 +20,7 @@ constexpr uint32_t tapFrames = 4096;
 }  // namespace
 
 MicCapture::MicCapture(Clock& clock)
-    : CaptureTrack(clock, "app.quorvane.capture.mic", "mic restart"), engine_(std::make_unique<Engine>()) {}
+    : CaptureTrack(clock, "app.quorvane.capture.mic", "mic", "mic restart"), engine_(std::make_unique<Engine>()) {}
 
 MicCapture::~MicCapture() {
     stop();
@@ -59,7 +59,7 @@ void MicCapture::start(const std::filesystem::path& folder) {
                 throw;
             }
         }
-        watchdog_ = makeStallWatchdog(
+        watchForStalls(
             [this]() -> uint64_t {
                 if (segmentList_.empty()) return 0;
                 const auto& last = segmentList_.back();
@@ -69,17 +69,14 @@ void MicCapture::start(const std::filesystem::path& folder) {
     });
 }
 
-void MicCapture::failWrites(int32_t status) {
-    if (writeFailure_.failure() || segmentList_.empty()) return;
-    ++generation_;  // no restart of an earlier trigger runs after this
-    if (watchdog_) watchdog_->cancel();  // it runs this call: cancelled, not destroyed
-    observer_ = false;
-    closeSegment();
-    writeFailure_.latch({"mic", segmentList_.back().file, status});
+std::optional<std::string> MicCapture::currentFile() const {
+    if (segmentList_.empty()) return std::nullopt;
+    return segmentList_.back().file;
 }
 
-void MicCapture::stop() {
-    queue_.sync([this] { stopLocked(); });
+void MicCapture::closeForFailure() {
+    observer_ = false;
+    closeSegment();
 }
 
 void MicCapture::replaceEngine() {

@@ -35,12 +35,9 @@ public:
     explicit MicCapture(Clock& clock = Clock::host());
     // Stops the capture if it still runs: no callback outlives the object.
     ~MicCapture();
-    MicCapture(const MicCapture&) = delete;
-    MicCapture& operator=(const MicCapture&) = delete;
 
     // Throws CaptureError::noInputDevice or CoreAudioError after one retry 0.5 s later.
     void start(const std::filesystem::path& folder);
-    void stop();
 
     std::vector<Segment> segments();
     std::optional<platform::audio::AudioFormat> format();
@@ -56,17 +53,17 @@ private:
     void replaceEngine();
     void startSegment();
     void closeSegment();
-    void stopLocked();
+    void stopLocked() override;
     void onServerEvent(pa_subscription_event_type_t type, uint32_t index) override;
     void closeForRestart() override;
     void openNextSegment() override;
-    void failWrites(int32_t status) override;
+    std::optional<std::string> currentFile() const override;
+    void closeForFailure() override;
 
     std::unique_ptr<Engine> engine_;
     std::vector<std::unique_ptr<Engine>> retiredEngines_;
     std::vector<Segment> segmentList_;
     bool observer_ = false;  // configuration changes of the current engine are acted on
-    std::unique_ptr<StallWatchdog> watchdog_;
 };
 
 }  // namespace quorvane::capture

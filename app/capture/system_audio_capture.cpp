@@ -12,7 +12,7 @@ namespace quorvane::capture {
 using diagnostics::publicValue;
 
 SystemAudioCapture::SystemAudioCapture(Clock& clock)
-    : CaptureTrack(clock, "app.quorvane.capture.system.control", "system tap rebuild") {}
+    : CaptureTrack(clock, "app.quorvane.capture.system.control", "system", "system tap rebuild") {}
 
 SystemAudioCapture::~SystemAudioCapture() {
     stop();
@@ -58,7 +58,7 @@ void SystemAudioCapture::start(const std::filesystem::path& folder) {
         listener_ = true;
         lastDefaultSink_ = segmentList_.empty() ? std::string() : segmentList_.back().outputDeviceUID;
 
-        watchdog_ = makeStallWatchdog(
+        watchForStalls(
             [this] { return segmentList_.empty() ? 0 : segmentList_.back().stats->snapshot().lastHostTime; },
             [this] {
                 return segmentList_.empty() ? 0 : segmentList_.back().stats->snapshot().firstWriteError;
@@ -82,19 +82,15 @@ void SystemAudioCapture::start(const std::filesystem::path& folder) {
     });
 }
 
-void SystemAudioCapture::failWrites(int32_t status) {
-    if (writeFailure_.failure() || segmentList_.empty()) return;
-    ++generation_;  // no rebuild of an earlier trigger runs after this
-    // Both watchdogs are cancelled, not destroyed: one of them runs this call.
-    if (watchdog_) watchdog_->cancel();
-    if (silenceWatchdog_) silenceWatchdog_->cancel();
-    listener_ = false;
-    teardown();
-    writeFailure_.latch({"system", segmentList_.back().file, status});
+std::optional<std::string> SystemAudioCapture::currentFile() const {
+    if (segmentList_.empty()) return std::nullopt;
+    return segmentList_.back().file;
 }
 
-void SystemAudioCapture::stop() {
-    queue_.sync([this] { stopLocked(); });
+void SystemAudioCapture::closeForFailure() {
+    if (silenceWatchdog_) silenceWatchdog_->cancel();  // it may run this call: cancelled, not destroyed
+    listener_ = false;
+    teardown();
 }
 
 void SystemAudioCapture::stopLocked() {

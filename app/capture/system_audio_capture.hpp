@@ -36,12 +36,9 @@ public:
     explicit SystemAudioCapture(Clock& clock = Clock::host());
     // Stops the capture if it still runs: no callback outlives the object.
     ~SystemAudioCapture();
-    SystemAudioCapture(const SystemAudioCapture&) = delete;
-    SystemAudioCapture& operator=(const SystemAudioCapture&) = delete;
 
     // Throws CoreAudioError (or the file error) after undoing everything it built.
     void start(const std::filesystem::path& folder);
-    void stop();
 
     std::vector<Segment> segments();
     StreamDescription format();
@@ -60,16 +57,16 @@ private:
                      const std::string& monitorSource);
     void addRateListener(const PulseConnection::DeviceInfo& sink);
     void teardown();
-    void stopLocked();
+    void stopLocked() override;
     void onServerEvent(pa_subscription_event_type_t type, uint32_t index) override;
     void closeForRestart() override;
     void openNextSegment() override;
-    void failWrites(int32_t status) override;
+    std::optional<std::string> currentFile() const override;
+    void closeForFailure() override;
 
     std::vector<Segment> segmentList_;
     bool listener_ = false;  // default-output events are being acted on
     std::string lastDefaultSink_;
-    std::unique_ptr<StallWatchdog> watchdog_;
     std::unique_ptr<SilenceWatchdog> silenceWatchdog_;
     int silentRebuildCount_ = 0;
     std::optional<uint32_t> rateListener_;  // the watched sink's index
