@@ -36,6 +36,12 @@ struct RecordedCall {
         state = std::make_unique<AppState>(environment);
     }
 
+    // Presses Record; true once the call records.
+    bool startsRecording() {
+        state->toggle();
+        return processEventsUntil([&] { return state->phase().kind() == Kind::recording; });
+    }
+
     PulseDaemon pulse{{{{"qv_out", 48000, 2}}, {{"qv_mic", 44100, 2, SourceSpec::Kind::fed}}}};
     test_support::pulse::Player other = pulse.playTone("qv_out", ToneOptions(440, 60));
     test_support::pulse::Player voice = pulse.playIntoSource("qv_mic", ToneOptions(300, 60, 44100, 2));
@@ -54,9 +60,7 @@ TEST(AppStateFullDiskTest, AFullDiskStopsTheRecordingAtOnceAndItsDocumentSaysWha
     auto& harness = call.harness;
     auto& log = call.log;
 
-    state.toggle();
-    ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::recording; }))
-        << state.phase().message();
+    ASSERT_TRUE(call.startsRecording()) << state.phase().message();
     const fs::path folder = *state.folder();
     EXPECT_TRUE(fs::exists(folder / storage::SpaceReserve::fileName));
     // Nobody presses Stop: the failure itself ends the call.
@@ -98,9 +102,7 @@ TEST(AppStateDeletedFolderTest, AFolderDeletedWhileRecordingStopsTheCallAndSaysT
         auto& harness = call.harness;
         auto& log = call.log;
 
-        state.toggle();
-        ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::recording; }))
-            << state.phase().message();
+        ASSERT_TRUE(call.startsRecording()) << state.phase().message();
         const fs::path folder = *state.folder();
         ASSERT_TRUE(processEventsUntil([&] {
             return fs::exists(folder / "system.caf") && fs::file_size(folder / "system.caf") > 4096;
@@ -132,9 +134,7 @@ TEST(AppStateSoundServerTest, ARestartedSoundServerKeepsTheCallGoingInNewFiles) 
     platform::TemporaryFolder data;
     RecordedCall call(data.path() / "Recordings");
     auto& state = *call.state;
-    state.toggle();
-    ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::recording; }))
-        << state.phase().message();
+    ASSERT_TRUE(call.startsRecording()) << state.phase().message();
     const fs::path folder = *state.folder();
     const auto holds = [&](const char* file) { return fs::exists(folder / file) && fs::file_size(folder / file) > 100000; };
     ASSERT_TRUE(processEventsUntil([&] { return holds("system.caf") && holds("mic.caf"); })) << "audio reaches the folder";
