@@ -10,6 +10,7 @@
 #include <random>
 
 #include "app/library/library_database.hpp"
+#include "app/library/tests/library_fixture.hpp"
 #include "app/library/tests/temporary_folder.hpp"
 
 namespace quorvane::library {
@@ -44,18 +45,13 @@ struct GeneratedIndex {
         std::discrete_distribution<std::size_t> pick(weights.begin(), weights.end());
         std::mt19937 random(42);
         database.queue.write([&](Database& db) {
-            auto recording = db.prepare(
-                "INSERT INTO recording (id, title, startedAt, folderName, status) VALUES (?, ?, ?, ?, 'done')");
-            auto transcript = db.prepare(
-                "INSERT INTO transcript (id, recordingId, engine, createdAt, status) VALUES (?, ?, 'bench', ?, 'done')");
-            auto segment = db.prepare(
-                "INSERT INTO segment (transcriptId, speaker, startSec, endSec, text) VALUES (?, 'others', ?, ?, ?)");
+            testing_support::IndexRows rows(db);
             for (int r = 0; r < recordings; ++r) {
                 const auto recordingID = platform::Uuid::random().toString();
                 const auto transcriptID = platform::Uuid::random().toString();
                 const std::string date = "2026-01-01 10:00:00.000";
-                recording.execute(recordingID, "Call " + std::to_string(r), date, "folder" + std::to_string(r));
-                transcript.execute(transcriptID, recordingID, date);
+                rows.recording.execute(recordingID, "Call " + std::to_string(r), date, "folder" + std::to_string(r));
+                rows.transcript.execute(transcriptID, recordingID, "bench", date);
                 for (int p = 0; p < phrasesPerTranscript; ++p) {
                     std::string text;
                     const int length = 8 + static_cast<int>(random() % 13);
@@ -63,7 +59,7 @@ struct GeneratedIndex {
                         if (w) text += ' ';
                         text += words[pick(random)];
                     }
-                    segment.execute(transcriptID, p * 6.0, p * 6.0 + 5.5, text);
+                    rows.segment.execute(transcriptID, "others", p * 6.0, p * 6.0 + 5.5, text);
                 }
             }
         });

@@ -57,6 +57,23 @@ struct LibraryFixture {
     }
 };
 
+// Index rows written in bulk inside one write of the caller's, one prepared statement a table:
+//   rows.recording.execute(id, title, startedAt, folderName);
+//   rows.transcript.execute(id, recordingId, engine, createdAt);
+//   rows.segment.execute(transcriptId, speaker, startSec, endSec, text);
+struct IndexRows {
+    explicit IndexRows(Database& db)
+        : recording(db.prepare(
+              "INSERT INTO recording (id, title, startedAt, folderName, status) VALUES (?, ?, ?, ?, 'done')")),
+          transcript(db.prepare(
+              "INSERT INTO transcript (id, recordingId, engine, createdAt, status) VALUES (?, ?, ?, ?, 'done')")),
+          segment(db.prepare("INSERT INTO segment (transcriptId, speaker, startSec, endSec, text) VALUES (?, ?, ?, ?, ?)")) {}
+
+    SqlStatement recording;
+    SqlStatement transcript;
+    SqlStatement segment;
+};
+
 // A date as the index stores it: at("2026-03-01 10:00:00.000").
 inline platform::Date at(const char* text) { return *parseLibraryDate(text); }
 

@@ -97,9 +97,10 @@ TEST(Search, ACancelledSearchStopsEmptyAndTheNextOneRunsInFull) {
     fixture.addRecording(id(1), "Weekly", "2026-01-01 10:00:00.000");
     fixture.addTranscript(id(2), id(1), "2026-01-01 11:00:00.000");
     fixture.database.queue.write([&](Database& db) {
-        auto insert = db.prepare(
-            "INSERT INTO segment (transcriptId, speaker, startSec, endSec, text) VALUES (?, 'me', ?, ?, ?)");
-        for (int i = 0; i < 3000; ++i) insert.execute(id(2).toString(), i, i + 1, "budget number " + std::to_string(i));
+        testing_support::IndexRows rows(db);
+        for (int i = 0; i < 3000; ++i) {
+            rows.segment.execute(id(2).toString(), "me", i, i + 1, "budget number " + std::to_string(i));
+        }
     });
     const auto full = fixture.database.search("b", 3);
     ASSERT_EQ(full.at(id(1)).count, 3000);
@@ -139,23 +140,18 @@ void fillMixedLibrary(LibraryFixture& fixture) {
     };
     // One transaction: a write per phrase would make the test slow.
     fixture.database.queue.write([&](Database& db) {
-        auto addRecording = db.prepare(
-            "INSERT INTO recording (id, title, startedAt, folderName, status) VALUES (?, 'Call', ?, ?, 'done')");
-        auto addTranscript = db.prepare(
-            "INSERT INTO transcript (id, recordingId, engine, createdAt, status) VALUES (?, ?, 'test', ?, 'done')");
-        auto addSegment = db.prepare(
-            "INSERT INTO segment (transcriptId, speaker, startSec, endSec, text) VALUES (?, 'me', ?, ?, ?)");
+        testing_support::IndexRows rows(db);
         int next = 1;
         std::vector<std::string> interleaved;
         for (int r = 0; r < 12; ++r) {
             const auto recording = id(next++).toString();
-            addRecording.execute(recording, "2026-01-01 10:00:00.000", recording);
+            rows.recording.execute(recording, "Call", "2026-01-01 10:00:00.000", recording);
             const int transcripts = 1 + r % 3;
             for (int t = 0; t < transcripts; ++t) {
                 const auto transcript = id(next++).toString();
                 // transcripts 0 and 1 of every third recording share a createdAt
                 const int day = (r % 3 == 0 && t < 2) ? 1 : 1 + t;
-                addTranscript.execute(transcript, recording, "2026-01-0" + std::to_string(day) + " 11:00:00.000");
+                rows.transcript.execute(transcript, recording, "test", "2026-01-0" + std::to_string(day) + " 11:00:00.000");
                 if (r % 4 == 1) {
                     interleaved.push_back(transcript);
                     continue;
@@ -163,12 +159,12 @@ void fillMixedLibrary(LibraryFixture& fixture) {
                 const int phrases = (r == 5 && t == 0) ? 0 : 40 + static_cast<int>(random() % 40);
                 for (int p = 0; p < phrases; ++p) {
                     const double start = (p * 7) % 50;
-                    addSegment.execute(transcript, start, start + 1, phrase());
+                    rows.segment.execute(transcript, "me", start, start + 1, phrase());
                 }
             }
         }
         for (int p = 0; p < 60; ++p) {
-            for (const auto& transcript : interleaved) addSegment.execute(transcript, 60.0 - p, 61.0 - p, phrase());
+            for (const auto& transcript : interleaved) rows.segment.execute(transcript, "me", 60.0 - p, 61.0 - p, phrase());
         }
         db.execute("DELETE FROM segment WHERE id % 13 = 0");
     });
