@@ -108,34 +108,30 @@ std::string localDateTime(platform::Date date, const TranscriptExport::Presentat
     return platform::unicode::fromIcuText(text);
 }
 
+struct FormatNames {
+    std::string_view extension;
+    std::string_view contentType;
+    std::string_view nameFilter;  // the file dialog's
+};
+
+// A value outside the enumeration is named as plain text.
+FormatNames namesOf(TranscriptExport::Format format) {
+    using Format = TranscriptExport::Format;
+    switch (format) {
+    case Format::markdown: return {"md", "text/markdown", "Markdown (*.md)"};
+    case Format::srt: return {"srt", "application/x-subrip", "Subtitles (*.srt)"};
+    case Format::text: break;
+    }
+    return {"txt", "text/plain", "Plain Text (*.txt)"};
+}
+
 }  // namespace
 
-std::string_view TranscriptExport::fileExtension(Format format) {
-    switch (format) {
-    case Format::markdown: return "md";
-    case Format::text: return "txt";
-    case Format::srt: return "srt";
-    }
-    return "txt";
-}
+std::string_view TranscriptExport::fileExtension(Format format) { return namesOf(format).extension; }
 
-std::string_view TranscriptExport::contentType(Format format) {
-    switch (format) {
-    case Format::markdown: return "text/markdown";
-    case Format::text: return "text/plain";
-    case Format::srt: return "application/x-subrip";
-    }
-    return "text/plain";
-}
+std::string_view TranscriptExport::contentType(Format format) { return namesOf(format).contentType; }
 
-std::string_view TranscriptExport::nameFilter(Format format) {
-    switch (format) {
-    case Format::markdown: return "Markdown (*.md)";
-    case Format::text: return "Plain Text (*.txt)";
-    case Format::srt: return "Subtitles (*.srt)";
-    }
-    return "Plain Text (*.txt)";
-}
+std::string_view TranscriptExport::nameFilter(Format format) { return namesOf(format).nameFilter; }
 
 std::string TranscriptExport::fileName(std::string_view title, Format format) {
     std::string name(title);
