@@ -113,6 +113,15 @@ TEST(TnEnglishMath, ReadsEquationsInWrittenOrder) {
         {"1.5+1=2.5", declines},
         {"2+2", declines},
         {"99999999999999999999=1", declines},
+        {"x=-4", "x equals minus four"},
+        {"-2+x=1", "minus two plus x equals one"},
+        {"--prefix=/usr", declines},
+        {"-Werror=format", declines},
+        {"a=-b", declines},
+        {"x==5", declines},
+        {"=5", declines},
+        {"CFLAGS+=", declines},
+        {"key=", declines},
     });
 }
 

@@ -105,6 +105,9 @@ bool is_package_name(std::string_view word) {
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view s = trim(span);
     if (s.empty() || is_printf_conversion(s)) return std::nullopt;
+    // An option with its value ("--jobs=4", "-Wformat=2") is a command line, left as written.
+    if (s.size() > 1 && s[0] == '-' && (isLetter(s[1]) || s[1] == '-') && s.find('=') != std::string_view::npos)
+        return std::nullopt;
     bool anyDigit = false;
     for (std::size_t i = 0; i < s.size();) {
         if (isLetter(s[i]) || isAsciiDigit(s[i]) || s[i] == '-' || s[i] == '/') {
