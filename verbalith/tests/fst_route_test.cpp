@@ -636,6 +636,10 @@ TEST(GrammarRoute, KeepsPackageNamesWholeOnBothRoutes) {
         "needs (libsdl2-mixer) too",
         "drop at-spi2-core and libx11-dev.",
         "the qt6-base package",
+        "Drop the old libpng16-16 package.",
+        "Conflicts with libssh4-1 and libgnutls30-3.",
+        "(libuuid1-2) was merged",
+        "the libnl3-200 transition",
     };
     for (const char* written : cases) {
         EXPECT_EQ(take(roro_tn_fst(written, "en")), written);

@@ -119,9 +119,10 @@ TEST(TnEnglishMath, ReadsEquationsInWrittenOrder) {
         {"-Werror=format", declines},
         {"a=-b", declines},
         {"x==5", declines},
-        {"=5", declines},
+        {"=5", "equals five"},
         {"CFLAGS+=", declines},
-        {"key=", declines},
+        {"KeepAlive=", "KeepAlive equals"},
+        {"=", declines},
     });
 }
 

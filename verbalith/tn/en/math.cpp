@@ -85,7 +85,7 @@ std::optional<std::string> parse(std::string_view span) {
             const bool spaceBefore = i == 0 || trimmed[i - 1] == ' ' || trimmed[i - 1] == '\t';
             const bool spaceAfter = i + 1 == trimmed.size() || trimmed[i + 1] == ' ' || trimmed[i + 1] == '\t';
             lopsided.push_back(spaceBefore && !spaceAfter);
-            if (!spaceBefore && spaceAfter) return std::nullopt;
+            if (!spaceBefore && spaceAfter && i + 1 < trimmed.size()) return std::nullopt;
             spaced += ' ';
             spaced += c;
             spaced += ' ';
@@ -95,19 +95,22 @@ std::optional<std::string> parse(std::string_view span) {
     }
     std::string out;
     std::size_t operators = 0;
-    bool failed = false, termBefore = false, signBefore = false;
+    bool failed = false, termBefore = false, signBefore = false, equalsLast = false;
     forEachWord(spaced, [&](std::string_view token) {
         if (failed) return;
         std::string reading;
         if (token.size() == 1 && !operatorWord(token[0]).empty()) {
             const bool glued = lopsided[operators++];
-            const bool sign = !termBefore || glued;
+            // A setting's name or value alone ("KeepAlive=", "=value") is said with "equals".
+            const bool opening = out.empty() && token[0] == '=';
+            const bool sign = !opening && (!termBefore || glued);
             if (signBefore || (sign && token[0] != '-')) {
                 failed = true;
                 return;
             }
             signBefore = sign;
             termBefore = false;
+            equalsLast = token[0] == '=';
             reading = operatorWord(token[0]);
         } else if (const std::optional<std::string> term = termReading(token)) {
             if (termBefore || (signBefore && !(token[0] >= '0' && token[0] <= '9'))) {
@@ -116,6 +119,7 @@ std::optional<std::string> parse(std::string_view span) {
             }
             termBefore = true;
             signBefore = false;
+            equalsLast = false;
             reading = *term;
         } else {
             failed = true;
@@ -124,7 +128,7 @@ std::optional<std::string> parse(std::string_view span) {
         if (!out.empty()) out += ' ';
         out += reading;
     });
-    if (failed || !termBefore) return std::nullopt;
+    if (failed || (!termBefore && !equalsLast) || out == "equals") return std::nullopt;
     return out;
 }
 

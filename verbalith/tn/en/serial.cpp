@@ -99,7 +99,9 @@ bool is_package_name(std::string_view word) {
         plain = plain || (!digits && piece.size() > 1);
         begin = end + 1;
     }
-    return glued && plain;
+    // A library's package names its soname's number after a hyphen ("libx11-6", "libidn2-0").
+    const bool library = word.starts_with("lib") && word.find('-') > 3 && isAsciiDigit(word[word.find('-') - 1]);
+    return glued && (plain || library);
 }
 
 std::optional<std::string> parse(std::string_view span) {
