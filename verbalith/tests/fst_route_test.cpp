@@ -650,6 +650,21 @@ TEST(GrammarRoute, KeepsPackageNamesWholeOnBothRoutes) {
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("the gcc-9-branch", "en")), "the gcc-nine-branch");
 }
 
+// A standard named with its part after a dot stays as written on both routes and comes back.
+TEST(GrammarRoute, KeepsADottedStandardsNameAsWritten) {
+    const char* const cases[] = {
+        "conforming to POSIX.1-2008 here",
+        "See POSIX.1-2001.",
+        "(POSIX.1-2001)",
+        "as POSIX.1-2017 says",
+    };
+    for (const char* written : cases) {
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), written);
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), written);
+        EXPECT_EQ(take(roro_normalize_sentence_lang(written, "en")), written);
+    }
+}
+
 // A book of the Bible's chapter and verse are said as a reader says them on both routes,
 // and come back with their colon; a ratio or a clock time elsewhere is read as before.
 TEST(GrammarRoute, ReadsChaptersAndVersesAfterABookAndTheyComeBack) {
