@@ -215,6 +215,26 @@ std::optional<std::string> plainVersion(std::string_view core) {
     return versionWords(groups);
 }
 
+// A hexadecimal literal ("0x1f", "0xDEADBEEF"): "zero x" and its digits one by one, each
+// letter as written, never a count or a name glued to a number.
+std::optional<std::string> hexLiteral(std::string_view core) {
+    constexpr std::size_t longestLiteral = 16;
+    if (core.size() < 3 || core.size() > 2 + longestLiteral || core[0] != '0' || core[1] != 'x') return std::nullopt;
+    std::string out = "zero x";
+    for (const char c : core.substr(2)) {
+        if (isDigit(c)) {
+            out += ' ';
+            out += spell_digits(std::string_view(&c, 1));
+        } else if ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) {
+            out += ' ';
+            out += c;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
 // A standard's number after the body that issued it ("POSIX 1003.1-2001", "GOST 14289-88",
 // "ISO 8601-1"): its part and its year or issue a dash apart, each said as a number, never as
 // a telephone number's groups or a range of years.
@@ -459,6 +479,10 @@ private:
         // "No. 5" is a number; "No." before anything else the word.
         if (core == "No" && t.trail == "." && next && next->coreBegin == next->begin && isDigit(next->core.empty() ? ' ' : next->core[0])) {
             replace(t.coreBegin, t.coreEnd + 1, "number");
+            return;
+        }
+        if (const auto spoken = hexLiteral(core)) {
+            replace(t.coreBegin, t.coreEnd, *spoken);
             return;
         }
         if (core.size() > 1 && core[0] == '#' && allDigits(core.substr(1))) {
