@@ -496,7 +496,7 @@ private:
                 return;
             }
         }
-        if (previous && previous->trail.empty() && isStandardsBody(previous->core)) {
+        if (isDigit(core[0]) && previous && previous->trail.empty() && isStandardsBody(previous->core)) {
             if (const auto spoken = standardNumber(core)) {
                 replace(t.coreBegin, t.coreEnd, *spoken);
                 return;
