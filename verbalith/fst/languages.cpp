@@ -128,7 +128,7 @@ bool startsWithFolded(std::string_view text, std::string_view prefix) {
 // A standard named with its part after a dot ("POSIX.1-2008", "POSIX.1b"): the sentence
 // route keeps it as written, the grammars read its part and year into one number.
 bool isDottedStandard(std::string_view word) {
-    return word.size() > 6 && word.starts_with("POSIX.") && word[6] >= '0' && word[6] <= '9';
+    return word.size() > 6 && word[0] == 'P' && word.starts_with("POSIX.") && word[6] >= '0' && word[6] <= '9';
 }
 
 // Only words with the marks of an address go to the tagger: it also reads bare

@@ -481,10 +481,6 @@ private:
             replace(t.coreBegin, t.coreEnd + 1, "number");
             return;
         }
-        if (const auto spoken = hexLiteral(core)) {
-            replace(t.coreBegin, t.coreEnd, *spoken);
-            return;
-        }
         if (core.size() > 1 && core[0] == '#' && allDigits(core.substr(1))) {
             replace(t.coreBegin, t.coreBegin + 1, "number ");
             return;
@@ -496,8 +492,10 @@ private:
                 return;
             }
         }
-        if (isDigit(core[0]) && previous && previous->trail.empty() && isStandardsBody(previous->core)) {
-            if (const auto spoken = standardNumber(core)) {
+        if (isDigit(core[0])) {
+            std::optional<std::string> spoken = hexLiteral(core);
+            if (!spoken && previous && previous->trail.empty() && isStandardsBody(previous->core)) spoken = standardNumber(core);
+            if (spoken) {
                 replace(t.coreBegin, t.coreEnd, *spoken);
                 return;
             }
