@@ -25,6 +25,23 @@ TEST(TnEnglishCommandLines, KeepsOptionsAndPathsAsWrittenSoTheyComeBack) {
     }
 }
 
+// An option's digits are part of its name on both routes ("--ipv6-only" is no "ipv six").
+TEST(TnEnglishCommandLines, KeepsOptionsWithDigitsWholeOnBothRoutes) {
+    const char* const cases[] = {
+        "Pass --ipv6-only to bind.",
+        "It needs --utf8-names, see above.",
+        "(see --x11-forwarding)",
+        "Set -fstack-protector-strong -D_FORTIFY_SOURCE=2 too.",
+        "Compile with -O3 for speed.",
+    };
+    for (const char* written : cases) {
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), written) << written;
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), written) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(written, "en")), written) << written;
+    }
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("The -5 option", "en")), "The minus five option");
+}
+
 TEST(TnEnglishCommandLines, StillReadsAnEquationInASentence) {
     const std::pair<const char*, const char*> cases[] = {
         {"We know that 2+3=5 here.", "We know that two plus three equals five here."},

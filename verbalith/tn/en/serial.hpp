@@ -17,4 +17,8 @@ std::optional<std::string> parse(std::string_view span);
 // Its digits are part of the name, no number to read, so it stays as written.
 bool is_package_name(std::string_view word);
 
+// Whether a word is a command line's option: one or two hyphens and a letter ("-O3",
+// "--socks5-hostname", "--jobs=4"). Its digits are part of it, so it stays as written.
+bool is_option(std::string_view word);
+
 }  // namespace verbalith::tn::en::serial
