@@ -145,7 +145,7 @@ bool looksLikeAddress(std::string_view word) {
             (joinsNamesByScope(word) || listsNamesWithDigits(word) || isIdentifierWithDigits(word) ||
              isMarkedPackageVersion(word) || numbersByHash(word))) ||
            (word.find('-') != std::string_view::npos && tn::en::serial::is_package_name(word)) ||
-           isDottedStandard(word) || (first == '-' && tn::en::serial::is_option(word));
+           (first == 'p' && isDottedStandard(word)) || (first == '-' && tn::en::serial::is_option(word));
 }
 
 }  // namespace
