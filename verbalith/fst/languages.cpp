@@ -125,6 +125,12 @@ bool startsWithFolded(std::string_view text, std::string_view prefix) {
     return true;
 }
 
+// A standard named with its part after a dot ("POSIX.1-2008", "POSIX.1b"): the sentence
+// route keeps it as written, the grammars read its part and year into one number.
+bool isDottedStandard(std::string_view word) {
+    return word.size() > 6 && word[0] == 'P' && word.starts_with("POSIX.") && word[6] >= '0' && word[6] <= '9';
+}
+
 // Only words with the marks of an address go to the tagger: it also reads bare
 // domains and slash pairs, which the grammars read as words. An "@" with no dot after
 // it is a letter of a name ("CyBo@rd").
@@ -138,7 +144,8 @@ bool looksLikeAddress(std::string_view word) {
            (word.find_first_of(":,_+~#") != std::string_view::npos &&
             (joinsNamesByScope(word) || listsNamesWithDigits(word) || isIdentifierWithDigits(word) ||
              isMarkedPackageVersion(word) || numbersByHash(word))) ||
-           (word.find('-') != std::string_view::npos && tn::en::serial::is_package_name(word));
+           (word.find('-') != std::string_view::npos && tn::en::serial::is_package_name(word)) ||
+           (first == 'p' && isDottedStandard(word)) || (first == '-' && tn::en::serial::is_option(word));
 }
 
 }  // namespace
@@ -261,7 +268,9 @@ std::optional<std::string> readAddress(std::string_view word) {
     // A package version with an epoch or a "+" or "~" part ("1:2.3.4-1", "3.2.1+dfsg-2")
     // stays as written, as on the sentence route: the grammars read its groups as dates
     // and glued words that do not come back. So does a package's name ("python3-yaml").
-    if (isMarkedPackageVersion(word) || tn::en::serial::is_package_name(word)) return std::string(word);
+    if (isMarkedPackageVersion(word) || tn::en::serial::is_package_name(word) || isDottedStandard(word) ||
+        tn::en::serial::is_option(word))
+        return std::string(word);
     // A number after a name and "#" ("Bug#25228") is read as the sentence route reads
     // the code, the "#" said: the grammars keep it glued to the first digit's word.
     if (numbersByHash(word)) return tn::en::serial::parse(word);

@@ -636,6 +636,10 @@ TEST(GrammarRoute, KeepsPackageNamesWholeOnBothRoutes) {
         "needs (libsdl2-mixer) too",
         "drop at-spi2-core and libx11-dev.",
         "the qt6-base package",
+        "Drop the old libpng16-16 package.",
+        "Conflicts with libssh4-1 and libgnutls30-3.",
+        "(libuuid1-2) was merged",
+        "the libnl3-200 transition",
     };
     for (const char* written : cases) {
         EXPECT_EQ(take(roro_tn_fst(written, "en")), written);
@@ -644,6 +648,21 @@ TEST(GrammarRoute, KeepsPackageNamesWholeOnBothRoutes) {
     }
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("use mp3 files", "en")), "use mp three files");
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("the gcc-9-branch", "en")), "the gcc-nine-branch");
+}
+
+// A standard named with its part after a dot stays as written on both routes and comes back.
+TEST(GrammarRoute, KeepsADottedStandardsNameAsWritten) {
+    const char* const cases[] = {
+        "conforming to POSIX.1-2008 here",
+        "See POSIX.1-2001.",
+        "(POSIX.1-2001)",
+        "as POSIX.1-2017 says",
+    };
+    for (const char* written : cases) {
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), written);
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), written);
+        EXPECT_EQ(take(roro_normalize_sentence_lang(written, "en")), written);
+    }
 }
 
 // A book of the Bible's chapter and verse are said as a reader says them on both routes,

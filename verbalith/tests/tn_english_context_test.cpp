@@ -99,5 +99,26 @@ TEST(TnEnglishContext, CutsBeforeInWhereNoUnitStands) {
     }
 }
 
+// A standard's number after the body that issued it is said as its numbers a dash apart on
+// both routes, and comes back; without a body before it, nothing changes.
+TEST(TnEnglishContext, ReadsAStandardsNumberAfterItsBody) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"It follows POSIX 1003.1-2001 closely.", "It follows POSIX one thousand three point one - two thousand one closely."},
+        {"GOST 14289-88 is cited.", "GOST fourteen thousand two hundred eighty nine - eighty eight is cited."},
+        {"See ISO 8601-1 for dates.", "See ISO eight thousand six hundred one - one for dates."},
+        {"the ISO 3166-1 codes", "the ISO three thousand one hundred sixty six - one codes"},
+        {"DIN 476-1 paper", "DIN four hundred seventy six - one paper"},
+        {"IEEE 754-2008 floats", "IEEE seven hundred fifty four - two thousand eight floats"},
+    };
+    for (const auto& [written, spoken] : cases) {
+        EXPECT_EQ(tests::take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
+        EXPECT_EQ(tests::take(roro_tn_fst(written, "en")), spoken) << written;
+        std::string back = tests::take(roro_normalize_sentence_lang(spoken, "en"));
+        for (std::size_t at = back.find(" - "); at != std::string::npos; at = back.find(" - ")) back.replace(at, 3, "-");
+        EXPECT_EQ(back, written) << spoken;
+    }
+    EXPECT_EQ(tests::take(roro_tn_normalize_sentence_lang("ISO 9660 discs", "en")), "ISO nine thousand six hundred and sixty discs");
+}
+
 }  // namespace
 }  // namespace verbalith::tn::en::context

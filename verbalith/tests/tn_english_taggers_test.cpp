@@ -17,6 +17,7 @@
 #include "verbalith/tn/en/money.hpp"
 #include "verbalith/tn/en/ordinal.hpp"
 #include "verbalith/tn/en/roman.hpp"
+#include "verbalith/tn/en/telephone.hpp"
 #include "verbalith/tn/en/time.hpp"
 #include "verbalith/tn/language_chains.hpp"
 #include "verbalith/tn/shared/unit_candidates.hpp"
@@ -113,7 +114,28 @@ TEST(TnEnglishMath, ReadsEquationsInWrittenOrder) {
         {"1.5+1=2.5", declines},
         {"2+2", declines},
         {"99999999999999999999=1", declines},
+        {"x=-4", "x equals minus four"},
+        {"-2+x=1", "minus two plus x equals one"},
+        {"--prefix=/usr", declines},
+        {"-Werror=format", declines},
+        {"a=-b", declines},
+        {"x==5", declines},
+        {"=5", "equals five"},
+        {"CFLAGS+=", declines},
+        {"KeepAlive=", "KeepAlive equals"},
+        {"=", declines},
     });
+}
+
+TEST(TnEnglishTelephone, AnAreaCodeInBracketsIsDigitsAlone) {
+    expectReadings(&telephone::parse, {
+        {"(555) 123-4567", "five five five, one two three, four five six seven"},
+        {"+44 (0) 20 7946 0958", "plus four four, zero, two zero, seven nine four six, zero nine five eight"},
+        {"2017 (15.0)", declines},
+        {"4.9 (2014.1)", declines},
+        {"5036 (v5.36)", declines},
+    });
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("VS 2017 (15.0) build", "en")), "VS twenty seventeen (fifteen point zero) build");
 }
 
 TEST(TnEnglishMeasure, ReadsUnitsDimensionsAndRates) {

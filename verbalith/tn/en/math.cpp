@@ -1,5 +1,7 @@
 #include "verbalith/tn/en/math.hpp"
 
+#include <vector>
+
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/en/number_words.hpp"
@@ -72,9 +74,18 @@ std::optional<std::string> parse(std::string_view span) {
     const std::string ascii = asciiOperators(trim(span));
     const std::string_view trimmed = ascii;
     if (trimmed.find('=') == std::string_view::npos) return std::nullopt;
+    // An equation has a term on both sides of each operator, spaced alike on its two sides; a
+    // minus may also stand glued before a number ("3 - -2 = 5"). Anything else is a command
+    // line ("--libdir=/usr/lib", "gcc -Wformat=2").
     std::string spaced;
-    for (const char c : trimmed) {
+    std::vector<bool> lopsided;
+    for (std::size_t i = 0; i < trimmed.size(); ++i) {
+        const char c = trimmed[i];
         if (!operatorWord(c).empty()) {
+            const bool spaceBefore = i == 0 || trimmed[i - 1] == ' ' || trimmed[i - 1] == '\t';
+            const bool spaceAfter = i + 1 == trimmed.size() || trimmed[i + 1] == ' ' || trimmed[i + 1] == '\t';
+            lopsided.push_back(spaceBefore && !spaceAfter);
+            if (!spaceBefore && spaceAfter && i + 1 < trimmed.size()) return std::nullopt;
             spaced += ' ';
             spaced += c;
             spaced += ' ';
@@ -83,13 +94,32 @@ std::optional<std::string> parse(std::string_view span) {
         }
     }
     std::string out;
-    bool failed = false;
+    std::size_t operators = 0;
+    bool failed = false, termBefore = false, signBefore = false, equalsLast = false;
     forEachWord(spaced, [&](std::string_view token) {
         if (failed) return;
         std::string reading;
         if (token.size() == 1 && !operatorWord(token[0]).empty()) {
+            const bool glued = lopsided[operators++];
+            // A setting's name or value alone ("KeepAlive=", "=value") is said with "equals".
+            const bool opening = out.empty() && token[0] == '=';
+            const bool sign = !opening && (!termBefore || glued);
+            if (signBefore || (sign && token[0] != '-')) {
+                failed = true;
+                return;
+            }
+            signBefore = sign;
+            termBefore = false;
+            equalsLast = token[0] == '=';
             reading = operatorWord(token[0]);
         } else if (const std::optional<std::string> term = termReading(token)) {
+            if (termBefore || (signBefore && !(token[0] >= '0' && token[0] <= '9'))) {
+                failed = true;
+                return;
+            }
+            termBefore = true;
+            signBefore = false;
+            equalsLast = false;
             reading = *term;
         } else {
             failed = true;
@@ -98,7 +128,7 @@ std::optional<std::string> parse(std::string_view span) {
         if (!out.empty()) out += ' ';
         out += reading;
     });
-    if (failed || out.empty()) return std::nullopt;
+    if (failed || (!termBefore && !equalsLast) || out == "equals") return std::nullopt;
     return out;
 }
 

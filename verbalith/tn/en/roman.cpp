@@ -54,24 +54,25 @@ bool isOneOf(std::string_view word, const std::string_view (&list)[N]) {
 }  // namespace
 
 std::optional<std::string> read_after(std::string_view word, std::string_view numeral, bool open) {
-    const std::string lowered = asciiLowercase(word);
     const bool keyword = is_numbering_word(word);
     // A keyword takes its numeral in either case ("Section ix"); anything else in capitals.
-    const std::string upper = keyword ? [&] {
-        std::string out(numeral);
-        for (char& c : out) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-        return out;
-    }() : std::string(numeral);
+    std::string upperKeyword;
+    std::string_view upper = numeral;
+    if (keyword) {
+        upperKeyword = numeral;
+        for (char& c : upperKeyword) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        upper = upperKeyword;
+    }
     // After a keyword any run of the letters counts ("Chapter IIII").
     const std::optional<int> value = roman_value(upper, !keyword);
     if (!value) return std::nullopt;
     const bool regnal = is_regnal_name(word);
-    const bool hundreds = upper.find_first_of("LCDM") != std::string::npos;
+    const bool hundreds = upper.find_first_of("LCDM") != std::string_view::npos;
     const bool single = upper.size() == 1;
     // "Class C", "Medicare Part D", "the Beatles CD": letters, not numerals.
     if (hundreds && (!keyword || single)) return std::nullopt;
     // "Mark I think", "Henry I know": the pronoun.
-    if (upper == "I" && ((!open && !keyword) || lowered == "mark")) return std::nullopt;
+    if (upper == "I" && ((!open && !keyword) || equalsIgnoringAsciiCase(word, "mark"))) return std::nullopt;
     if (keyword) return number_to_words(*value);
     if (regnal) return "the " + number_to_ordinal_words(*value);
     // "Malcolm X", "Plan B": a letter.

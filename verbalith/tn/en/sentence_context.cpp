@@ -215,6 +215,59 @@ std::optional<std::string> plainVersion(std::string_view core) {
     return versionWords(groups);
 }
 
+// A hexadecimal literal ("0x1f", "0xDEADBEEF"): "zero x" and its digits one by one, each
+// letter as written, never a count or a name glued to a number.
+std::optional<std::string> hexLiteral(std::string_view core) {
+    constexpr std::size_t longestLiteral = 16;
+    if (core.size() < 3 || core.size() > 2 + longestLiteral || core[0] != '0' || core[1] != 'x') return std::nullopt;
+    std::string out = "zero x";
+    for (const char c : core.substr(2)) {
+        if (isDigit(c)) {
+            out += ' ';
+            out += spell_digits(std::string_view(&c, 1));
+        } else if ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) {
+            out += ' ';
+            out += c;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+// A standard's number after the body that issued it ("POSIX 1003.1-2001", "GOST 14289-88",
+// "ISO 8601-1"): its part and its year or issue a dash apart, each said as a number, never as
+// a telephone number's groups or a range of years.
+bool isStandardsBody(std::string_view word) {
+    static constexpr std::string_view bodies[] = {"ANSI", "DIN", "ECMA", "EN", "GOST", "IEC", "IEEE", "ISO", "POSIX"};
+    for (const std::string_view body : bodies) {
+        if (word == body) return true;
+    }
+    return false;
+}
+
+std::optional<std::string> standardNumber(std::string_view core) {
+    const std::size_t dash = core.find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    std::string_view number = core.substr(0, dash), fraction;
+    const std::string_view issue = core.substr(dash + 1);
+    if (const std::size_t point = number.find('.'); point != std::string_view::npos) {
+        fraction = number.substr(point + 1);
+        number = number.substr(0, point);
+        if (fraction.empty() || !allDigits(fraction)) return std::nullopt;
+    }
+    const auto words = [](std::string_view digits) -> std::optional<std::string> {
+        if (digits.empty() || digits.size() > 6 || !allDigits(digits)) return std::nullopt;
+        if (digits[0] == '0') return spell_digits(digits);
+        return number_to_words(std::stoll(std::string(digits)));
+    };
+    const std::optional<std::string> whole = words(number), after = words(issue);
+    if (!whole || !after) return std::nullopt;
+    std::string out = *whole;
+    if (!fraction.empty()) out += " point " + spell_digits(fraction);
+    return out + " - " + *after;
+}
+
 // "1914" to "18" or "2010": a year, and an end that is two digits or a later year.
 bool isYearRange(std::string_view left, std::string_view right) {
     if (left.size() != 4 || !allDigits(left) || !allDigits(right)) return false;
@@ -435,6 +488,14 @@ private:
         // "Romans 13:8", "Proverbs, 26:5": a book's chapter and verse.
         if (previous && (previous->trail.empty() || previous->trail == ",") && scripture::is_book(previous->core)) {
             if (const auto spoken = scripture::read_reference(core)) {
+                replace(t.coreBegin, t.coreEnd, *spoken);
+                return;
+            }
+        }
+        if (isDigit(core[0])) {
+            std::optional<std::string> spoken = hexLiteral(core);
+            if (!spoken && previous && previous->trail.empty() && isStandardsBody(previous->core)) spoken = standardNumber(core);
+            if (spoken) {
                 replace(t.coreBegin, t.coreEnd, *spoken);
                 return;
             }

@@ -99,12 +99,21 @@ bool is_package_name(std::string_view word) {
         plain = plain || (!digits && piece.size() > 1);
         begin = end + 1;
     }
-    return glued && plain;
+    // A library's package names its soname's number after a hyphen ("libx11-6", "libidn2-0").
+    const bool library = word.starts_with("lib") && word.find('-') > 3 && isAsciiDigit(word[word.find('-') - 1]);
+    return glued && (plain || library);
+}
+
+bool is_option(std::string_view word) {
+    const std::size_t dashes = word.starts_with("--") ? 2 : word.starts_with("-") ? 1 : 0;
+    return dashes > 0 && word.size() > dashes && isLetter(word[dashes]);
 }
 
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view s = trim(span);
     if (s.empty() || is_printf_conversion(s)) return std::nullopt;
+    // A command line's option ("--socks5-hostname", "-O3", "--jobs=4") is left as written.
+    if (is_option(s)) return std::nullopt;
     bool anyDigit = false;
     for (std::size_t i = 0; i < s.size();) {
         if (isLetter(s[i]) || isAsciiDigit(s[i]) || s[i] == '-' || s[i] == '/') {

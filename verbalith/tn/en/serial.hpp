@@ -13,8 +13,12 @@ std::optional<std::string> parse(std::string_view span);
 
 // Whether a word is a package's name: lower-case pieces joined by hyphens, one of them a
 // name with digits glued to its letters and one a plain word ("python3-yaml",
-// "libx11-dev", "at-spi2-core"). Its digits are part of the name, no number to read,
-// so it stays as written.
+// "libx11-dev", "at-spi2-core"), or a library's name and its soname's number ("libx11-6").
+// Its digits are part of the name, no number to read, so it stays as written.
 bool is_package_name(std::string_view word);
+
+// Whether a word is a command line's option: one or two hyphens and a letter ("-O3",
+// "--socks5-hostname", "--jobs=4"). Its digits are part of it, so it stays as written.
+bool is_option(std::string_view word);
 
 }  // namespace verbalith::tn::en::serial

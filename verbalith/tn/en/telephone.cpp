@@ -63,7 +63,15 @@ std::optional<std::string> parse(std::string_view span) {
     const std::string_view s = trim(span);
     if (s.empty()) return std::nullopt;
     if (std::optional<std::string> lettered = letteredNumber(s)) return lettered;
-    return read_phone_groups(s, digitWords);
+    std::optional<std::string> groups = read_phone_groups(s, digitWords);
+    if (!groups) return groups;
+    // An area code in brackets is digits alone: "2015 (14.0)" is a year and a version.
+    for (std::size_t open = s.find('('); open != std::string_view::npos; open = s.find('(', open + 1)) {
+        const std::size_t close = s.find(')', open);
+        const std::string_view inside = s.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
+        if (inside.find_first_not_of("0123456789 ") != std::string_view::npos) return std::nullopt;
+    }
+    return groups;
 }
 
 }  // namespace verbalith::tn::en::telephone

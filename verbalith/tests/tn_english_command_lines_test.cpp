@@ -1,0 +1,55 @@
+// Command lines inside English text: options, paths and settings are left as written on
+// the sentence route, so they come back; an equation beside them is still read.
+#include <gtest/gtest.h>
+
+#include "verbalith/capi/roro.h"
+#include "verbalith/tests/roro_result.hpp"
+
+namespace {
+
+using verbalith::tests::take;
+
+TEST(TnEnglishCommandLines, KeepsOptionsAndPathsAsWrittenSoTheyComeBack) {
+    const char* const cases[] = {
+        "Build it with --prefix=/opt/tools and run make.",
+        "Configure with --enable-shared=no --with-zlib=/usr/local now.",
+        "Pass -Wformat=2 -Werror=format-security to gcc.",
+        "Run it as ExecStart=-/usr/sbin/tool -d here.",
+        "The ports are --from=8000 --to=9000 by default.",
+        "Pack it with --exclude=build/* and --owner=root.",
+        "Start it with --jobs=4 --with-tls=gnu2 once.",
+    };
+    for (const char* written : cases) {
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), written) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(written, "en")), written) << written;
+    }
+}
+
+// An option's digits are part of its name on both routes ("--ipv6-only" is no "ipv six").
+TEST(TnEnglishCommandLines, KeepsOptionsWithDigitsWholeOnBothRoutes) {
+    const char* const cases[] = {
+        "Pass --ipv6-only to bind.",
+        "It needs --utf8-names, see above.",
+        "(see --x11-forwarding)",
+        "Set -fstack-protector-strong -D_FORTIFY_SOURCE=2 too.",
+        "Compile with -O3 for speed.",
+    };
+    for (const char* written : cases) {
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), written) << written;
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), written) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(written, "en")), written) << written;
+    }
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("The -5 option", "en")), "The minus five option");
+}
+
+TEST(TnEnglishCommandLines, StillReadsAnEquationInASentence) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"We know that 2+3=5 here.", "We know that two plus three equals five here."},
+        {"so x=-4 and y = 2", "so x equals minus four and y equals two"},
+        {"then a*b=c holds", "then a times b equals c holds"},
+    };
+    for (const auto& [written, spoken] : cases)
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
+}
+
+}  // namespace
