@@ -109,8 +109,9 @@ std::string normalize_sentence_with_max_span_lang(std::string_view text, std::st
             return unranked(std::move(answer));
         };
         const WindowChain spoken = [&](std::string_view window) { return itn::read_as_spoken(window, speller, taggers); };
-        return scan_sentence(text, max_span, hasAsciiDigit(text) ? spoken : taggers, itnLanguageScanner,
-                             {language->numberRuns, {}});
+        std::string written = scan_sentence(text, max_span, hasAsciiDigit(text) ? spoken : taggers, itnLanguageScanner,
+                                            {language->numberRuns, {}});
+        return language->afterSentence ? language->afterSentence(std::move(written)) : written;
     }
     return normalize_sentence_inner(text, max_span, false, false);
 }

@@ -104,7 +104,7 @@ Transducer conversionOnly() {
     const Transducer digits = plus(anyOf(digitBytes()));
     const Transducer width = unionOf({digits, accept("*")});
     std::vector<int> conversions;
-    for (const char c : std::string_view("diouxXeEfFgGaAcspn")) conversions.push_back(c);
+    for (const char c : std::string_view("diouxXeEfFgGaAcCspSn")) conversions.push_back(c);
     const Transducer conversion = concat({accept("%"), optional(concat({digits, accept("$")})), star(anyOf({'-', '+', '#', '0'})),
                                           optional(width), optional(concat({accept("."), width})),
                                           optional(unionOf({accept("hh"), accept("h"), accept("ll"), accept("l"), accept("L"),

@@ -82,6 +82,7 @@
 #include "verbalith/itn/hi/time.hpp"
 #include "verbalith/itn/hi/whitelist.hpp"
 #include "verbalith/itn/shared/digit_groups.hpp"
+#include "verbalith/itn/shared/manual_sections.hpp"
 #include "verbalith/itn/shared/number_compound.hpp"
 #include "verbalith/itn/zh/pinyin_numbers.hpp"
 #include "verbalith/itn/zh/cardinal.hpp"
@@ -729,10 +730,14 @@ std::optional<std::string> deWindow(std::string_view window) { return answerOfWi
 std::optional<std::string> esWindow(std::string_view window) { return answerOfWindow("es", window); }
 std::optional<std::string> frWindow(std::string_view window) { return answerOfWindow("fr", window); }
 
-constexpr ItnLanguage german{&try_de_taggers, &deWindow, germanRuns, &itn::de::cardinal::digit_speller, nullptr, nullptr};
-constexpr ItnLanguage spanish{&try_es_taggers, &esWindow, spanishRuns, &itn::es::cardinal::digit_speller, nullptr, nullptr};
+std::string deAfterSentence(std::string written) { return itn::write_manual_sections(std::move(written), deGroups.digitOf); }
+std::string esAfterSentence(std::string written) { return itn::write_manual_sections(std::move(written), esGroups.digitOf); }
+std::string frAfterSentence(std::string written) { return itn::write_manual_sections(std::move(written), frGroups.digitOf); }
+
+constexpr ItnLanguage german{&try_de_taggers, &deWindow, germanRuns, &itn::de::cardinal::digit_speller, nullptr, nullptr, &deAfterSentence};
+constexpr ItnLanguage spanish{&try_es_taggers, &esWindow, spanishRuns, &itn::es::cardinal::digit_speller, nullptr, nullptr, &esAfterSentence};
 constexpr ItnLanguage french{&try_fr_taggers, &frWindow, frenchRuns, &itn::fr::cardinal::digit_speller,
-                             &itn::fr::count_before_word, nullptr};
+                             &itn::fr::count_before_word, nullptr, &frAfterSentence};
 constexpr ItnLanguage hindi{nullptr, nullptr, nullptr, nullptr, nullptr, &normalize_lang_hi_passes};
 constexpr ItnLanguage japanese{nullptr, nullptr, nullptr, nullptr, nullptr, &normalize_lang_ja};
 constexpr ItnLanguage chinese{nullptr, nullptr, nullptr, nullptr, nullptr, &normalize_lang_zh};

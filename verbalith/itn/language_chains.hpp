@@ -63,6 +63,7 @@ struct ItnLanguage {
     const itn::DigitSpeller& (*speller)();
     std::optional<std::string> (*untagged)(std::string_view trimmed);  // nullptr: it stays as it is
     std::string (*passes)(std::string_view text);                     // nullptr: read by `chain`
+    std::string (*afterSentence)(std::string written) = nullptr;      // a last step over a sentence's written form
 };
 
 // The language of "de", "es", "fr", "hi", "ja" or "zh"; nullptr for English and any

@@ -234,6 +234,12 @@ TEST(GrammarRoute, KeepsPrintfConversionsInsideWordsAsWritten) {
         {"zh", "找不到 %2$s 软件包的 %1$s 版本", "找不到 %2$s 软件包的 %1$s 版本"},
         {"zh", "即使指定了 “%10s”，它依旧超出了 10 个", "即使指定了 “%10s”，它依旧超出了 十 个"},
         {"zh", "地址 0x%08lx 无效", "地址 0x%08lx 无效"},
+        // The wide string and character of Mozilla's catalogues ("%1$S", "%S", "%C").
+        {"de", "„%1$S“ und „%2$S“ stimmen nicht überein.", "„%1$S“ und „%2$S“ stimmen nicht überein."},
+        {"es", "%1$S de %2$S descargados", "%1$S de %2$S descargados"},
+        {"fr", "La valeur (%2$S) est invalide.", "La valeur (%2$S) est invalide."},
+        {"hi", "%1$S में से %2$S डाउनलोड हुए", "%1$S में से %2$S डाउनलोड हुए"},
+        {"de", "Zeichen %3$C nicht erlaubt", "Zeichen %3$C nicht erlaubt"},
         // A percent sign after a number is no conversion.
         {"de", "Es sind 3,5% mehr.", "Es sind drei komma fuenf prozent mehr."},
         {"zh", "增长了5%", "增长了百分之五"},

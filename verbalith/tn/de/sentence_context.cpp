@@ -38,6 +38,8 @@ constexpr std::string_view regnalNames[] = {
     "Joseph",   "Karl",      "Katharina", "Klemens",  "Konrad",  "Leo",      "Leopold",   "Ludwig",    "Maria",
     "Maximilian", "Napoleon", "Otto",    "Paul",      "Peter",   "Philipp",  "Pius",      "Richard",   "Rudolf",
     "Sigismund", "Wilhelm"};
+// The regnal names of queens and empresses, whose numeral takes "die".
+constexpr std::string_view feminineRegnalNames[] = {"Elisabeth", "Katharina", "Maria"};
 constexpr std::string_view numberingWords[] = {"kapitel", "teil",   "band",  "akt",    "artikel", "abschnitt",
                                                "buch",    "szene",  "klasse", "stufe", "staffel", "folge",
                                                "paragraph", "paragraf", "weltkrieg", "psalm", "tafel", "anhang"};
@@ -233,6 +235,9 @@ private:
             ++end;
             if (rewrites_.fullStopEnds(i)) *spoken += '.';
         }
+        if (spoken->starts_with("der ") && std::find(std::begin(feminineRegnalNames), std::end(feminineRegnalNames),
+                                                     word(i - 1).core) != std::end(feminineRegnalNames))
+            spoken->replace(0, 3, "die");
         rewrites_.replace(w.coreBegin, end, std::move(*spoken));
         return true;
     }

@@ -43,7 +43,7 @@ bool is_printf_conversion(std::string_view word) {
             break;
         }
     }
-    return at + 1 == word.size() && std::string_view("diouxXeEfFgGaAcspn").find(word[at]) != std::string_view::npos;
+    return at + 1 == word.size() && std::string_view("diouxXeEfFgGaAcCspSn").find(word[at]) != std::string_view::npos;
 }
 
 }  // namespace verbalith::tn

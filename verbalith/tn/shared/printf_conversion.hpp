@@ -1,4 +1,4 @@
-// A printf conversion of a message catalogue ("%d", "%5.2f", "%-8s", "%1$s", "%%"): a
+// A printf conversion of a message catalogue ("%d", "%5.2f", "%-8s", "%1$s", "%1$S", "%%"): a
 // placeholder the program fills in, kept as written, never read aloud as "percent".
 //
 // Pure function; any thread.

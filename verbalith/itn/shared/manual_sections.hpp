@@ -1,0 +1,19 @@
+// The section of a manual page glued to its name, "fchown(zwei)", "route(ocho)",
+// "execve(deux)", as German, Spanish and French written-to-spoken say "fchown(2)":
+// written back in its digit. No word of a sentence stands alone between brackets glued
+// to a name, so the digit word there is the section, while "(zwei)" set apart stays
+// the word the readers keep for zero to nine.
+//
+// Pure function; any thread.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace verbalith::itn {
+
+// `digitOf` gives '0' to '9' for a lower-case digit word; sections 1 to 9 are written.
+std::string write_manual_sections(std::string text, std::optional<char> (*digitOf)(std::string_view lowered));
+
+}  // namespace verbalith::itn
