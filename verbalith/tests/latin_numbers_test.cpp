@@ -174,9 +174,20 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"zh", "选项 a 或 b 都可以", "选项 a 或 b 都可以"},
         {"zh", "x dian y 不是地址", "x dian y 不是地址"},
         {"ja", "a atto 記号", "a atto 記号"},
-        {"zh", "san shi er", "san shi er"},
-        // Without the script, only a manual page's section glued to its name is a digit.
+        {"zh", "san shi er", "32"},
+        // Without the script, an English text keeps its words but for a manual page's
+        // section glued to its name.
         {"zh", "See also crontab(wu) and cron(ba).", "See also crontab(5) and cron(8)."},
+        {"zh", "the san shi er pieces are big", "the san shi er pieces are big"},
+        // A code or key-value line without the script, its digits said all the same:
+        // a run that says one number is that number, a lone word may be English.
+        {"zh", "syscr: liu shi san wan er qian liu bai ba shi qi", "syscr: 632687"},
+        {"zh", "Arabic_tah yi qian si bai jiu shi wu 0x05d7", "Arabic_tah 1495 0x05d7"},
+        {"zh", "yi meiyuan, er meiyuan", "$1, $2"},
+        {"zh", "x = er;", "x = er;"},
+        {"ja", "Break roku man go sen sanbyaku hachi juu nana 0xff6b", "Break 65387 0xff6b"},
+        {"ja", "set a yon juu yon", "set a 44"},
+        {"ja", "x = ni;", "x = ni;"},
         {"ja", "See open(ni), read(ni) and write(ni).", "See open(2), read(2) and write(2)."},
         {"zh", "the value (yi) is ignored", "the value (yi) is ignored"},
         {"ja", "call foo(zero) first", "call foo(zero) first"},
@@ -205,6 +216,8 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"zh", "最后修改于2015年12月"},        {"zh", "升级到 3.10.1 之后"},   {"ja", "Python 3.11.4 が必要です"},
         {"ja", "IP アドレス 172.16.0.1 を使う"}, {"zh", "联系 (admin@mail.host.cn) 获取帮助"},
         {"ja", "問い合わせは support@example.jp までお願いします"},
+        {"zh", "syscr: 632687"},               {"zh", "keycode 101 = Delete"},  {"ja", "read_bytes: 4096"},
+        {"ja", "port 8080"},                   {"ja", "$1, $2"},                {"zh", "150 DPI"},
         {"zh", "拒绝变更: $1"},                 {"zh", "总计 $5.50 元"},          {"ja", "値段 £12"},
         {"hi", "कुल 2500 फ़ाइलें मिलीं"},      {"hi", "संस्करण 5.1 उपलब्ध है"}, {"hi", "कुल 1200000 उपयोगकर्ता"},
     };

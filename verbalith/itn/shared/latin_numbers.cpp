@@ -453,10 +453,9 @@ std::string writeManualSections(std::string_view text, const LatinNumberWords& l
     return out;
 }
 
-}  // namespace
-
-std::string write_latin_numbers(std::string_view text, const LatinNumberWords& l) {
-    if (!hasScript(text, l.ofScript)) return writeManualSections(text, l);
+// `alone`: a lone number word may be a number too; without it only a run of two words
+// or more that says one number whole is.
+std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, bool alone) {
     // The words of lower-case letters that stand apart and are number words, in order.
     std::vector<Word> words;
     for (std::size_t i = 0; i < text.size();) {
@@ -501,7 +500,7 @@ std::string write_latin_numbers(std::string_view text, const LatinNumberWords& l
                     continue;
                 }
                 if (number->second == run.size() &&
-                    (run.size() > 1 || (!besideEnglishWord(l, text, run[0].begin, run[0].end) &&
+                    (run.size() > 1 || (alone && !besideEnglishWord(l, text, run[0].begin, run[0].end) &&
                                         !englishInItsPlace(l, text, run[0].begin, run[0].end) &&
                                         !englishByItsPlace(l, text, run[0].begin, run[0].end))))
                     write(run, number->first);
@@ -530,6 +529,32 @@ std::string write_latin_numbers(std::string_view text, const LatinNumberWords& l
     }
     out.append(text, copied);
     return out;
+}
+
+}  // namespace
+
+std::string write_latin_numbers(std::string_view text, const LatinNumberWords& l) {
+    if (hasScript(text, l.ofScript)) return writeNumberWords(text, l, true);
+    std::string sections = writeManualSections(text, l);
+    if (l.keptDigits == nullptr) return sections;
+    // The other direction saw the text without the words it said for the digits.
+    std::string bare = sections;
+    for (std::size_t i = 0; i < bare.size();) {
+        std::size_t end = i;
+        while (end < bare.size() && bare[end] >= 'a' && bare[end] <= 'z') ++end;
+        if (end == i) {
+            ++i;
+            continue;
+        }
+        const bool apart = (i == 0 || !joinsWord(bare[i - 1])) && (end == bare.size() || !joinsWord(bare[end]));
+        if (apart && isNumberWord(l, std::string_view(bare).substr(i, end - i))) bare.replace(i, end - i, end - i, ' ');
+        i = end;
+        while (i < bare.size() && isAsciiLetter(bare[i])) ++i;
+    }
+    if (l.keptDigits(bare)) return sections;
+    // Code and key-value lines ("syscr: liu shi san wan"): a lone word there is as likely
+    // English, a run that says one number whole is the number the other direction said.
+    return writeNumberWords(sections, l, false);
 }
 
 }  // namespace verbalith::itn

@@ -24,7 +24,7 @@ constexpr LatinSignWord signs[] = {{"yuan", "\xc2\xa5", ""},   {"meiyuan", "$", 
 constexpr LatinDateWords dates{"nian", "yue", "ri", "dai", true, {}};
 
 const LatinNumberWords pinyin{digits, places, scales, "fu", "dian", "di", "bai fen zhi", "", &tn::zh::number_to_words,
-                                &tn::is_cjk_character, signs, &cardinal::is_zh_numeral_char, &dates};
+                                &tn::is_cjk_character, signs, &cardinal::is_zh_numeral_char, &dates, &tn::reads_as_english};
 
 }  // namespace
 
