@@ -453,8 +453,10 @@ std::string writeManualSections(std::string_view text, const LatinNumberWords& l
     return out;
 }
 
-// `alone`: a lone number word may be a number too; without it only a run of two words
-// or more that says one number whole is.
+// `alone`: a lone number word may be a number too. Without it, in a text without the
+// script, only a run of two words or more that says one number whole is, and only where
+// the other direction said the text's digits in words: in code and key-value lines
+// ("syscr: liu shi san wan"), not in English.
 std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, bool alone) {
     // The words of lower-case letters that stand apart and are number words, in order.
     std::vector<Word> words;
@@ -471,15 +473,25 @@ std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, b
         while (i < text.size() && isAsciiLetter(text[i])) ++i;
     }
     if (words.empty()) return std::string(text);
+    const auto joined = [&](std::size_t k) {
+        return words[k].begin == words[k - 1].end + 1 && text[words[k - 1].end] == ' ';
+    };
+    if (!alone) {
+        bool run = false;
+        for (std::size_t k = 1; k < words.size() && !run; ++k) run = joined(k);
+        if (!run) return std::string(text);
+        // The other direction saw the text without the words it said for the digits.
+        std::string bare(text);
+        for (const Word& w : words) bare.replace(w.begin, w.end - w.begin, w.end - w.begin, ' ');
+        if (l.keptDigits(bare)) return std::string(text);
+    }
     std::string out;
     std::size_t copied = 0;
     std::size_t k = 0;
     while (k < words.size()) {
         // The run of number words from k on, one space apart.
         std::size_t runEnd = k + 1;
-        while (runEnd < words.size() && words[runEnd].begin == words[runEnd - 1].end + 1 &&
-               text[words[runEnd - 1].end] == ' ')
-            ++runEnd;
+        while (runEnd < words.size() && joined(runEnd)) ++runEnd;
         const auto write = [&](std::span<const Word> part, const std::string& written) {
             out.append(text, copied, part[0].begin - copied);
             out += written;
@@ -537,23 +549,6 @@ std::string write_latin_numbers(std::string_view text, const LatinNumberWords& l
     if (hasScript(text, l.ofScript)) return writeNumberWords(text, l, true);
     std::string sections = writeManualSections(text, l);
     if (l.keptDigits == nullptr) return sections;
-    // The other direction saw the text without the words it said for the digits.
-    std::string bare = sections;
-    for (std::size_t i = 0; i < bare.size();) {
-        std::size_t end = i;
-        while (end < bare.size() && bare[end] >= 'a' && bare[end] <= 'z') ++end;
-        if (end == i) {
-            ++i;
-            continue;
-        }
-        const bool apart = (i == 0 || !joinsWord(bare[i - 1])) && (end == bare.size() || !joinsWord(bare[end]));
-        if (apart && isNumberWord(l, std::string_view(bare).substr(i, end - i))) bare.replace(i, end - i, end - i, ' ');
-        i = end;
-        while (i < bare.size() && isAsciiLetter(bare[i])) ++i;
-    }
-    if (l.keptDigits(bare)) return sections;
-    // Code and key-value lines ("syscr: liu shi san wan"): a lone word there is as likely
-    // English, a run that says one number whole is the number the other direction said.
     return writeNumberWords(sections, l, false);
 }
 
