@@ -373,50 +373,62 @@ bool appendZeroLedDigits(std::string_view run, std::string& out) {
 
 std::string replace_kanji_numbers(std::string_view text) {
     std::string out;
+    // text[copied, position) is copied as it is when something else is written.
+    std::size_t copied = 0;
+    const auto write = [&](std::size_t position, std::string_view written) {
+        out.append(text, copied, position - copied);
+        out += written;
+    };
     std::size_t position = 0;
     bool afterNumeral = false;
     while (position < text.size()) {
         if (!afterNumeral) {
             if (const std::size_t fixed = fixedWords().at(text.substr(0, position), text.substr(position))) {
-                out += text.substr(position, fixed);
                 position += fixed;
                 continue;
             }
         }
+        const auto byte = static_cast<unsigned char>(text[position]);
         if (isAsciiDigit(text[position]) && (position == 0 || !(isAsciiDigit(text[position - 1]) || text[position - 1] == '.'))) {
             if (const std::optional<MixedNumber> mixed = mixedNumber(text, position)) {
                 if (mixed->value && !partOfWord(text, position, mixed->end)) {
-                    out += format_with_commas(static_cast<std::int64_t>(*mixed->value));
-                } else {
-                    out += text.substr(position, mixed->end - position);
+                    write(position, format_with_commas(static_cast<std::int64_t>(*mixed->value)));
+                    copied = mixed->end;
                 }
                 position = mixed->end;
                 afterNumeral = true;
                 continue;
             }
         }
-        const std::size_t run = leading_numeral_run(text.substr(position));
+        // No numeral begins with a byte below 0x80.
+        const std::size_t run = byte < 0x80 ? 0 : leading_numeral_run(text.substr(position));
         afterNumeral = run > 0;
         if (run > 0) {
             const std::string_view numeral = text.substr(position, run);
-            if (numeral.size() > 3 && numeral.starts_with("〇") && appendZeroLedDigits(numeral, out)) {
-                position += run;
-                continue;
+            if (numeral.size() > 3 && numeral.starts_with("〇")) {
+                out.append(text, copied, position - copied);
+                copied = position;
+                if (appendZeroLedDigits(numeral, out)) {
+                    position += run;
+                    copied = position;
+                    continue;
+                }
             }
-            const std::optional<std::uint64_t> value = kanji_to_number(text.substr(position, run));
+            const std::optional<std::uint64_t> value = kanji_to_number(numeral);
             if (value && !partOfWord(text, position, position + run)) {
-                out += format_with_commas(static_cast<std::int64_t>(*value));
-            } else {
-                out += text.substr(position, run);
+                write(position, format_with_commas(static_cast<std::int64_t>(*value)));
+                copied = position + run;
             }
             position += run;
             continue;
         }
-        std::size_t next = position;
-        platform::unicode::decodeNext(text, next);
-        out += text.substr(position, next - position);
-        position = next;
+        if (byte < 0x80) {
+            ++position;
+        } else {
+            platform::unicode::decodeNext(text, position);
+        }
     }
+    out.append(text, copied, text.size() - copied);
     return out;
 }
 
