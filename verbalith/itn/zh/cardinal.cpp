@@ -429,10 +429,16 @@ std::string replace_zh_numbers(std::string_view text) {
 }
 
 CharText::CharText(std::string_view text) : bytes(text) {
+    chars.reserve(text.size());
+    offsets.reserve(text.size() + 1);
     std::size_t position = 0;
     while (position < text.size()) {
         offsets.push_back(position);
-        chars.push_back(platform::unicode::decodeNext(text, position));
+        if (static_cast<unsigned char>(text[position]) < 0x80) {
+            chars.push_back(static_cast<char32_t>(text[position++]));
+        } else {
+            chars.push_back(platform::unicode::decodeNext(text, position));
+        }
     }
     offsets.push_back(text.size());
 }

@@ -86,6 +86,8 @@ std::optional<std::string> writtenAmount(std::u32string_view amount) {
 }
 
 std::string rewrite(std::string_view text, const CurrencyWord& currency) {
+    // Without the word's bytes the text holds no amount in it.
+    if (text.find(currency.word) == std::string_view::npos) return std::string(text);
     const CharText t(text);
     const CharText word(currency.word);
     const bool bareYuan = word.size() == 1;
