@@ -188,8 +188,8 @@ const FixedWords& fixedWords() {
         {"一心同体"}, {"一目瞭然"}, {"八方美人"}, {"七転八起"}, {"一人一人"}, {"一度も"},   {"一度に"},
         {"一貫"},     {"一か八か"}, {"二束三文"}, {"三人寄れば"}, {"二度あることは三度ある"}, {"一件落着"},
         {"二人三脚"}, {"百発百中"}, {"一目散"},   {"一人前"},   {"一人っ子"}, {"一面の"},
-        // Words: binary (二項演算子), a series (一連の), full (画面一杯に).
-        {"二項"},     {"一連"},     {"一杯に"},
+        // Words: binary (二項演算子), a series (一連の), full (画面一杯に), one by one.
+        {"二項"},     {"一連"},     {"一杯に"}, {"一つ一つ"}, {"一回一回"},
     };
     return table;
 }
@@ -212,6 +212,18 @@ bool afterMou(char32_t previous) {
     return previous == U'う';
 }
 
+// 十分 and 一杯 after a particle say how much: "メモリーが十分で" enough memory, "ディスクが
+// 一杯で" the disk is full ("十分後", "コーヒーを一杯" count minutes and cups).
+bool afterParticleOfMeasure(char32_t previous) {
+    return std::u32string_view(U"がはばくで").find(previous) != std::u32string_view::npos;
+}
+
+// 十分 before an adjective it raises: "十分大きい" large enough.
+bool beforeAdjective(std::string_view rest) {
+    static constexpr std::string_view adjectives[] = {"大き", "小さ", "早", "長", "高", "多", "低", "短"};
+    return std::any_of(std::begin(adjectives), std::end(adjectives), [&](std::string_view a) { return rest.starts_with(a); });
+}
+
 // Fixed words that the date and time passes would read before the kanji numbers are:
 // "一日二日" a day or two, 一時 "temporary" before what it qualifies, 十分 "enough".
 const FixedWords& wordsOfEveryPass() {
@@ -220,6 +232,10 @@ const FixedWords& wordsOfEveryPass() {
         {"五分五分"}, {"一日千秋"}, {"十年一昔"}, {"九分九厘"},
         // A third party; once more (もう一度, looked up at the numeral).
         {"第三者"}, {"一度", {}, nullptr, &afterMou},
+        {"十分", "間", nullptr, &afterParticleOfMeasure}, {"十分", {}, &beforeAdjective},
+        {"一杯", {}, nullptr, &afterParticleOfMeasure},
+        // A binary tree, the percentile and the dash-dot lines: no minutes, no points.
+        {"二分木"}, {"百分位"}, {"一点鎖線"}, {"二点鎖線"},
     };
     return table;
 }
