@@ -180,14 +180,19 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"zh", "See also crontab(wu) and cron(ba).", "See also crontab(5) and cron(8)."},
         {"zh", "the san shi er pieces are big", "the san shi er pieces are big"},
         // A code or key-value line without the script, its digits said all the same:
-        // a run that says one number is that number, a lone word may be English.
+        // a run that says one number is that number, and so is a word between the signs
+        // of code; another lone word may be English.
         {"zh", "syscr: liu shi san wan er qian liu bai ba shi qi", "syscr: 632687"},
         {"zh", "Arabic_tah yi qian si bai jiu shi wu 0x05d7", "Arabic_tah 1495 0x05d7"},
         {"zh", "yi meiyuan, er meiyuan", "$1, $2"},
-        {"zh", "x = er;", "x = er;"},
+        {"zh", "x = er;", "x = 2;"},
+        {"zh", "pathname = argv[yi];", "pathname = argv[1];"},
+        {"ja", "if (ret == zero) {", "if (ret == 0) {"},
+        {"ja", "ts.tv_sec += go;", "ts.tv_sec += 5;"},
+        {"ja", "Let go", "Let go"},
         {"ja", "Break roku man go sen sanbyaku hachi juu nana 0xff6b", "Break 65387 0xff6b"},
         {"ja", "set a yon juu yon", "set a 44"},
-        {"ja", "x = ni;", "x = ni;"},
+        {"ja", "x = ni;", "x = 2;"},
         {"ja", "See open(ni), read(ni) and write(ni).", "See open(2), read(2) and write(2)."},
         {"zh", "the value (yi) is ignored", "the value (yi) is ignored"},
         {"ja", "call foo(zero) first", "call foo(zero) first"},
@@ -218,6 +223,7 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"ja", "問い合わせは support@example.jp までお願いします"},
         {"zh", "syscr: 632687"},               {"zh", "keycode 101 = Delete"},  {"ja", "read_bytes: 4096"},
         {"ja", "port 8080"},                   {"ja", "$1, $2"},                {"zh", "150 DPI"},
+        {"zh", "cnt = 0;"},                    {"ja", "if (argc > 3)"},         {"zh", "setns(fd, 0);"},
         {"zh", "拒绝变更: $1"},                 {"zh", "总计 $5.50 元"},          {"ja", "値段 £12"},
         {"hi", "कुल 2500 फ़ाइलें मिलीं"},      {"hi", "संस्करण 5.1 उपलब्ध है"}, {"hi", "कुल 1200000 उपयोगकर्ता"},
     };

@@ -453,10 +453,20 @@ std::string writeManualSections(std::string_view text, const LatinNumberWords& l
     return out;
 }
 
+// A word between the signs of code ("x = zero;", "argv[ichi]", "(argc > san)"), where no
+// English word stands alone.
+bool betweenCodeSigns(std::string_view text, std::size_t begin, std::size_t end) {
+    while (begin > 0 && text[begin - 1] == ' ') --begin;
+    while (end < text.size() && text[end] == ' ') ++end;
+    if (begin == 0 || end == text.size()) return false;
+    return std::string_view("=<>[,").find(text[begin - 1]) != std::string_view::npos &&
+           std::string_view(";)]").find(text[end]) != std::string_view::npos;
+}
+
 // `alone`: a lone number word may be a number too. Without it, in a text without the
-// script, only a run of two words or more that says one number whole is, and only where
-// the other direction said the text's digits in words: in code and key-value lines
-// ("syscr: liu shi san wan"), not in English.
+// script, only a run of two words or more that says one number whole is, or a word between
+// the signs of code, and only where the other direction said the text's digits in words:
+// in code and key-value lines ("syscr: liu shi san wan"), not in English.
 std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, bool alone) {
     // The words of lower-case letters that stand apart and are number words, in order.
     std::vector<Word> words;
@@ -476,10 +486,11 @@ std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, b
     const auto joined = [&](std::size_t k) {
         return words[k].begin == words[k - 1].end + 1 && text[words[k - 1].end] == ' ';
     };
+    const auto inCode = [&](const Word& w) { return !alone && betweenCodeSigns(text, w.begin, w.end); };
     if (!alone) {
         bool run = false;
         for (std::size_t k = 1; k < words.size() && !run; ++k) run = joined(k);
-        if (!run) return std::string(text);
+        if (!run && std::none_of(words.begin(), words.end(), inCode)) return std::string(text);
         // The other direction saw the text without the words it said for the digits.
         std::string bare(text);
         for (const Word& w : words) bare.replace(w.begin, w.end - w.begin, w.end - w.begin, ' ');
@@ -512,9 +523,10 @@ std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, b
                     continue;
                 }
                 if (number->second == run.size() &&
-                    (run.size() > 1 || (alone && !besideEnglishWord(l, text, run[0].begin, run[0].end) &&
-                                        !englishInItsPlace(l, text, run[0].begin, run[0].end) &&
-                                        !englishByItsPlace(l, text, run[0].begin, run[0].end))))
+                    (run.size() > 1 || inCode(run[0]) ||
+                     (alone && !besideEnglishWord(l, text, run[0].begin, run[0].end) &&
+                      !englishInItsPlace(l, text, run[0].begin, run[0].end) &&
+                      !englishByItsPlace(l, text, run[0].begin, run[0].end))))
                     write(run, number->first);
                 return;
             }
