@@ -345,9 +345,11 @@ const FixedWords& fixedWords() {
 
 namespace {
 
-// "二元运算符" a binary operator, "三元组" a triple, "一元素" one element: no amount of yuan.
+// "二元运算符" a binary operator, "三元组" a triple, "一元素" one element, "一元表达式" a
+// unary expression: no amount of yuan.
 bool beforeMathNoun(std::string_view rest) {
-    static constexpr std::string_view nouns[] = {"组", "組", "运算", "運算", "函数", "函數", "操作", "关系", "關係", "方程", "素"};
+    static constexpr std::string_view nouns[] = {"组", "組", "运算", "運算", "函数", "函數", "操作", "关系", "關係",
+                                                 "方程", "素", "条件", "條件", "表达式", "表達式", "负号", "正号", "/二元"};
     return std::any_of(std::begin(nouns), std::end(nouns), [&](std::string_view noun) { return rest.starts_with(noun); });
 }
 
@@ -379,7 +381,7 @@ const FixedWords& fixed_words_of_every_pass() {
     // not 下午一点 one o'clock), "this point" (这一点).
     static const FixedWords table = {
         {"一年之计"}, {"三方", "面", nullptr, &afterOrdinalPrefix}, {"一元", {}, &beforeMathNoun},
-        {"二元", {}, &beforeMathNoun}, {"三元", {}, &beforeMathNoun}, {"非零"},
+        {"二元", {}, &beforeMathNoun}, {"三元", {}, &beforeMathNoun}, {"零元", {}, &beforeMathNoun}, {"非零"},
         {"一点", {}, &littleAfter, &qualifiedByLittle}, {"一点", {}, &littleAfter, &afterUpOrDown},
     };
     return table;
