@@ -453,14 +453,18 @@ std::string writeManualSections(std::string_view text, const LatinNumberWords& l
     return out;
 }
 
-// A word between the signs of code ("x = zero;", "argv[ichi]", "(argc > san)"), where no
-// English word stands alone.
+// A word between the signs of code ("x = zero;", "argv[ichi]", "(argc > san)", "vec(x,
+// san, ba)") or after the last "=", where no English word stands alone; but for a word
+// alone in brackets.
 bool betweenCodeSigns(std::string_view text, std::size_t begin, std::size_t end) {
     while (begin > 0 && text[begin - 1] == ' ') --begin;
     while (end < text.size() && text[end] == ' ') ++end;
-    if (begin == 0 || end == text.size()) return false;
-    return std::string_view("=<>[,").find(text[begin - 1]) != std::string_view::npos &&
-           std::string_view(";)]").find(text[end]) != std::string_view::npos;
+    if (begin == 0) return false;
+    const char before = text[begin - 1];
+    if (end == text.size()) return before == '=';  // "x = ba"
+    const char after = text[end];
+    return std::string_view("=<>[,(").find(before) != std::string_view::npos &&
+           std::string_view(";)],=<>|&").find(after) != std::string_view::npos && !(before == '(' && after == ')');
 }
 
 // `alone`: a lone number word may be a number too. Without it, in a text without the
