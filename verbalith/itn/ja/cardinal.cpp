@@ -218,9 +218,10 @@ bool afterParticleOfMeasure(char32_t previous) {
     return std::u32string_view(U"がはばくで").find(previous) != std::u32string_view::npos;
 }
 
-// 十分 before an adjective it raises: "十分大きい" large enough.
+// 十分 before an adjective it raises ("十分大きい" large enough) or denied ("十分ではない",
+// not enough).
 bool beforeAdjective(std::string_view rest) {
-    static constexpr std::string_view adjectives[] = {"大き", "小さ", "早", "長", "高", "多", "低", "短"};
+    static constexpr std::string_view adjectives[] = {"大き", "小さ", "早", "長", "高", "多", "低", "短", "ではな", "でな"};
     return std::any_of(std::begin(adjectives), std::end(adjectives), [&](std::string_view a) { return rest.starts_with(a); });
 }
 
@@ -234,8 +235,8 @@ const FixedWords& wordsOfEveryPass() {
         {"第三者"}, {"一度", {}, nullptr, &afterMou},
         {"十分", "間", nullptr, &afterParticleOfMeasure}, {"十分", {}, &beforeAdjective},
         {"一杯", {}, nullptr, &afterParticleOfMeasure},
-        // A binary tree, the percentile and the dash-dot lines: no minutes, no points.
-        {"二分木"}, {"百分位"}, {"一点鎖線"}, {"二点鎖線"},
+        // A binary tree, the percentile and quartile, the dash-dot lines: no minutes, no points.
+        {"二分木"}, {"百分位"}, {"四分位"}, {"一点鎖線"}, {"二点鎖線"},
     };
     return table;
 }
