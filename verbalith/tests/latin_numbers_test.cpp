@@ -117,6 +117,11 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"ja", "ni sen juu hachi nen yon gatsu juu yokka に修正", "2018年4月14日 に修正"},
         {"ja", "締切は ni sen ni juu nen roku gatsu tsuitachi です", "締切は 2020年6月1日 です"},
         {"ja", "残り juu ni 件、 ni sen nen 以降", "残り 12 件、 2000年 以降"},
+        // Clock times said as clock times are written back as clock times.
+        {"zh", "会议在 shi si dian er shi ba fen 开始", "会议在 14:28 开始"},
+        {"zh", "闹钟设在 qi dian zheng", "闹钟设在 7:00"},
+        {"zh", "Drama | jiu dian ling wu fen", "Drama | 9:05"},
+        {"zh", "在 jiu dian wu fen", "在 jiu dian wu fen"},
         // Words said otherwise than the language says a number stay words.
         {"zh", "有 bai 个", "有 bai 个"},
         {"zh", "有 yi shi 个", "有 yi shi 个"},
@@ -226,6 +231,7 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"ja", "問い合わせは support@example.jp までお願いします"},
         {"zh", "syscr: 632687"},               {"zh", "keycode 101 = Delete"},  {"ja", "read_bytes: 4096"},
         {"ja", "port 8080"},                   {"ja", "$1, $2"},                {"zh", "150 DPI"},
+        {"zh", "会议在 14:28 开始"},             {"zh", "在 0:30 之前"},
         {"zh", "cnt = 0;"},                    {"ja", "if (argc > 3)"},         {"zh", "setns(fd, 0);"},
         {"zh", "拒绝变更: $1"},                 {"zh", "总计 $5.50 元"},          {"ja", "値段 £12"},
         {"hi", "कुल 2500 फ़ाइलें मिलीं"},      {"hi", "संस्करण 5.1 उपलब्ध है"}, {"hi", "कुल 1200000 उपयोगकर्ता"},

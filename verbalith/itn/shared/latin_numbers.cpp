@@ -53,9 +53,13 @@ bool isDateWord(const LatinNumberWords& l, std::string_view w) {
     return std::any_of(d.days.begin(), d.days.end(), [&](const LatinNumberWord& day) { return day.word == w; });
 }
 
+bool isClockWord(const LatinNumberWords& l, std::string_view w) {
+    return l.clock != nullptr && !w.empty() && (w == l.clock->minute || w == l.clock->fullHour);
+}
+
 bool isNumberWord(const LatinNumberWords& l, std::string_view w) {
     // The decade's word counts only after a year ("nian dai"); Japanese says ordinals with it.
-    return signWord(l, w) || isDateWord(l, w) || (l.dates != nullptr && w == l.dates->decade) || valueIn(l.digits, w) || valueIn(l.places, w) || valueIn(l.scales, w) || w == l.minus || w == l.point ||
+    return signWord(l, w) || isDateWord(l, w) || isClockWord(l, w) || (l.dates != nullptr && w == l.dates->decade) || valueIn(l.digits, w) || valueIn(l.places, w) || valueIn(l.scales, w) || w == l.minus || w == l.point ||
            w == l.ordinal || (!l.percentAfter.empty() && w == l.percentAfter) || inPhrase(l.percentBefore, w);
 }
 
@@ -279,6 +283,22 @@ std::optional<std::pair<std::string, std::size_t>> dateAt(const LatinNumberWords
     if (const auto day = numberBefore(l, words, k, d.day); day && day->first >= 1 && day->first <= 31)
         return std::pair{written + std::to_string(day->first) + "\xe6\x97\xa5", day->second + 1};
     return std::pair{written, k};
+}
+
+// A clock time at the start of the words, as written ("14:28", "9:00"), and the words taken.
+std::optional<std::pair<std::string, std::size_t>> clockAt(const LatinNumberWords& l, std::span<const Word> words) {
+    if (l.clock == nullptr) return std::nullopt;
+    const LatinClockWords& c = *l.clock;
+    const auto hour = numberBefore(l, words, 0, c.hour);
+    if (!hour || hour->first > 23) return std::nullopt;
+    std::size_t k = hour->second + 1;
+    const std::string written = std::to_string(hour->first) + ":";
+    if (k < words.size() && words[k].text == c.fullHour) return std::pair{written + "00", k + 1};
+    const bool zero = k < words.size() && words[k].text == c.zero;
+    if (zero) ++k;
+    const auto minute = numberBefore(l, words, k, c.minute);
+    if (!minute || minute->first > 59 || zero != (minute->first < 10)) return std::nullopt;
+    return std::pair{written + (zero ? "0" : "") + std::to_string(minute->first), minute->second + 1};
 }
 
 bool isAsciiLetter(char c) {
@@ -536,19 +556,26 @@ std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, b
             }
         };
         const std::span<const Word> run(words.data() + k, runEnd - k);
-        if (std::none_of(run.begin(), run.end(), [&](const Word& w) { return isDateWord(l, w.text); })) {
+        const bool clocked = std::any_of(run.begin(), run.end(), [&](const Word& w) { return isClockWord(l, w.text); });
+        // A part of the run ends at a date's word or where a clock time begins.
+        const auto endsAPart = [&](std::size_t at) {
+            return isDateWord(l, run[at].text) || (clocked && clockAt(l, run.subspan(at)));
+        };
+        if (!clocked && std::none_of(run.begin(), run.end(), [&](const Word& w) { return isDateWord(l, w.text); })) {
             readNumber(run);
         } else {
-            // Dates, and the numbers between the words of a date that are none.
+            // Dates and clock times, and the numbers between their words that are none.
             std::size_t j = 0;
             while (j < run.size()) {
-                if (const auto date = dateAt(l, run.subspan(j))) {
-                    write(run.subspan(j, date->second), date->first);
-                    j += date->second;
+                auto special = dateAt(l, run.subspan(j));
+                if (!special && clocked) special = clockAt(l, run.subspan(j));
+                if (special) {
+                    write(run.subspan(j, special->second), special->first);
+                    j += special->second;
                     continue;
                 }
                 std::size_t partEnd = j;
-                while (partEnd < run.size() && !isDateWord(l, run[partEnd].text)) ++partEnd;
+                while (partEnd < run.size() && !endsAPart(partEnd)) ++partEnd;
                 if (partEnd > j) readNumber(run.subspan(j, partEnd - j));
                 j = std::max(partEnd, j + 1);
             }
