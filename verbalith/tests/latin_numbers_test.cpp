@@ -117,6 +117,11 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"ja", "ni sen juu hachi nen yon gatsu juu yokka に修正", "2018年4月14日 に修正"},
         {"ja", "締切は ni sen ni juu nen roku gatsu tsuitachi です", "締切は 2020年6月1日 です"},
         {"ja", "残り juu ni 件、 ni sen nen 以降", "残り 12 件、 2000年 以降"},
+        // Clock times said as clock times are written back as clock times.
+        {"zh", "会议在 shi si dian er shi ba fen 开始", "会议在 14:28 开始"},
+        {"zh", "闹钟设在 qi dian zheng", "闹钟设在 7:00"},
+        {"zh", "Drama | jiu dian ling wu fen", "Drama | 9:05"},
+        {"zh", "在 jiu dian wu fen", "在 jiu dian wu fen"},
         // Words said otherwise than the language says a number stay words.
         {"zh", "有 bai 个", "有 bai 个"},
         {"zh", "有 yi shi 个", "有 yi shi 个"},
@@ -174,9 +179,28 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"zh", "选项 a 或 b 都可以", "选项 a 或 b 都可以"},
         {"zh", "x dian y 不是地址", "x dian y 不是地址"},
         {"ja", "a atto 記号", "a atto 記号"},
-        {"zh", "san shi er", "san shi er"},
-        // Without the script, only a manual page's section glued to its name is a digit.
+        {"zh", "san shi er", "32"},
+        // Without the script, an English text keeps its words but for a manual page's
+        // section glued to its name.
         {"zh", "See also crontab(wu) and cron(ba).", "See also crontab(5) and cron(8)."},
+        {"zh", "the san shi er pieces are big", "the san shi er pieces are big"},
+        // A code or key-value line without the script, its digits said all the same:
+        // a run that says one number is that number, and so is a word between the signs
+        // of code; another lone word may be English.
+        {"zh", "syscr: liu shi san wan er qian liu bai ba shi qi", "syscr: 632687"},
+        {"zh", "Arabic_tah yi qian si bai jiu shi wu 0x05d7", "Arabic_tah 1495 0x05d7"},
+        {"zh", "yi meiyuan, er meiyuan", "$1, $2"},
+        {"zh", "x = er;", "x = 2;"},
+        {"zh", "pathname = argv[yi];", "pathname = argv[1];"},
+        {"ja", "if (ret == zero) {", "if (ret == 0) {"},
+        {"ja", "ts.tv_sec += go;", "ts.tv_sec += 5;"},
+        {"zh", "vec(x, san, ba) = ba", "vec(x, 3, 8) = 8"},
+        {"ja", "if (x == zero || y < go)", "if (x == 0 || y < 5)"},
+        {"ja", "Let go", "Let go"},
+        {"ja", "call (zero) now", "call (zero) now"},
+        {"ja", "Break roku man go sen sanbyaku hachi juu nana 0xff6b", "Break 65387 0xff6b"},
+        {"ja", "set a yon juu yon", "set a 44"},
+        {"ja", "x = ni;", "x = 2;"},
         {"ja", "See open(ni), read(ni) and write(ni).", "See open(2), read(2) and write(2)."},
         {"zh", "the value (yi) is ignored", "the value (yi) is ignored"},
         {"ja", "call foo(zero) first", "call foo(zero) first"},
@@ -205,6 +229,10 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"zh", "最后修改于2015年12月"},        {"zh", "升级到 3.10.1 之后"},   {"ja", "Python 3.11.4 が必要です"},
         {"ja", "IP アドレス 172.16.0.1 を使う"}, {"zh", "联系 (admin@mail.host.cn) 获取帮助"},
         {"ja", "問い合わせは support@example.jp までお願いします"},
+        {"zh", "syscr: 632687"},               {"zh", "keycode 101 = Delete"},  {"ja", "read_bytes: 4096"},
+        {"ja", "port 8080"},                   {"ja", "$1, $2"},                {"zh", "150 DPI"},
+        {"zh", "会议在 14:28 开始"},             {"zh", "在 0:30 之前"},
+        {"zh", "cnt = 0;"},                    {"ja", "if (argc > 3)"},         {"zh", "setns(fd, 0);"},
         {"zh", "拒绝变更: $1"},                 {"zh", "总计 $5.50 元"},          {"ja", "値段 £12"},
         {"hi", "कुल 2500 फ़ाइलें मिलीं"},      {"hi", "संस्करण 5.1 उपलब्ध है"}, {"hi", "कुल 1200000 उपयोगकर्ता"},
     };

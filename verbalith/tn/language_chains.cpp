@@ -220,6 +220,9 @@ constexpr ScannerKind tnScanner{true, KeepRule::lengthThenRank, NumberFullStop::
 // German writes ordinals with a full stop ("am 3. Mai"): only the text's last one is
 // surely the sentence's.
 constexpr ScannerKind tnGermanScanner{true, KeepRule::lengthThenRank, NumberFullStop::atTextEnd};
+// Chinese and Japanese text quotes with `` only in code and manual pages, where the
+// pair stays as written, as on the grammar route.
+constexpr ScannerKind tnCjkScanner{false, KeepRule::lengthThenRank, NumberFullStop::always};
 
 template <const auto& Chain>
 constexpr TnLanguage chainLanguage(std::string_view code, ScannerKind scanner = tnScanner,
@@ -239,9 +242,9 @@ std::string digitsBesideCjk(std::string_view sentence, const TnLanguage::PieceRe
     return tn::speak_digits_beside_cjk(read(sentence), &wholeSpanOf<Chain>);
 }
 
-constexpr TnLanguage chinese{"zh", &wholeSpanOf<zhTn>, &windowOf<zhTnWindow>, tnScanner, nullptr, &digitsBesideCjk<zhTn>};
+constexpr TnLanguage chinese{"zh", &wholeSpanOf<zhTn>, &windowOf<zhTnWindow>, tnCjkScanner, nullptr, &digitsBesideCjk<zhTn>};
 constexpr TnLanguage hindi = chainLanguage<hiTn>("hi");
-constexpr TnLanguage japanese{"ja", &wholeSpanOf<jaTn>, &windowOf<jaTnWindow>, tnScanner, nullptr, &digitsBesideCjk<jaTn>};
+constexpr TnLanguage japanese{"ja", &wholeSpanOf<jaTn>, &windowOf<jaTnWindow>, tnCjkScanner, nullptr, &digitsBesideCjk<jaTn>};
 
 }  // namespace
 

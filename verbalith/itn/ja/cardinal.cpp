@@ -188,8 +188,8 @@ const FixedWords& fixedWords() {
         {"一心同体"}, {"一目瞭然"}, {"八方美人"}, {"七転八起"}, {"一人一人"}, {"一度も"},   {"一度に"},
         {"一貫"},     {"一か八か"}, {"二束三文"}, {"三人寄れば"}, {"二度あることは三度ある"}, {"一件落着"},
         {"二人三脚"}, {"百発百中"}, {"一目散"},   {"一人前"},   {"一人っ子"}, {"一面の"},
-        // Words: binary (二項演算子), a series (一連の), full (画面一杯に).
-        {"二項"},     {"一連"},     {"一杯に"},
+        // Words: binary (二項演算子), a series (一連の), full (画面一杯に), one by one.
+        {"二項"},     {"一連"},     {"一杯に"}, {"一つ一つ"}, {"一回一回"},
     };
     return table;
 }
@@ -212,6 +212,19 @@ bool afterMou(char32_t previous) {
     return previous == U'う';
 }
 
+// 十分 and 一杯 after a particle say how much: "メモリーが十分で" enough memory, "ディスクが
+// 一杯で" the disk is full ("十分後", "コーヒーを一杯" count minutes and cups).
+bool afterParticleOfMeasure(char32_t previous) {
+    return std::u32string_view(U"がはばくで").find(previous) != std::u32string_view::npos;
+}
+
+// 十分 before an adjective it raises ("十分大きい" large enough) or denied ("十分ではない",
+// not enough).
+bool beforeAdjective(std::string_view rest) {
+    static constexpr std::string_view adjectives[] = {"大き", "小さ", "早", "長", "高", "多", "低", "短", "ではな", "でな"};
+    return std::any_of(std::begin(adjectives), std::end(adjectives), [&](std::string_view a) { return rest.starts_with(a); });
+}
+
 // Fixed words that the date and time passes would read before the kanji numbers are:
 // "一日二日" a day or two, 一時 "temporary" before what it qualifies, 十分 "enough".
 const FixedWords& wordsOfEveryPass() {
@@ -220,6 +233,10 @@ const FixedWords& wordsOfEveryPass() {
         {"五分五分"}, {"一日千秋"}, {"十年一昔"}, {"九分九厘"},
         // A third party; once more (もう一度, looked up at the numeral).
         {"第三者"}, {"一度", {}, nullptr, &afterMou},
+        {"十分", "間", nullptr, &afterParticleOfMeasure}, {"十分", {}, &beforeAdjective},
+        {"一杯", {}, nullptr, &afterParticleOfMeasure},
+        // A binary tree, the percentile and quartile, the dash-dot lines: no minutes, no points.
+        {"二分木"}, {"百分位"}, {"四分位"}, {"一点鎖線"}, {"二点鎖線"},
     };
     return table;
 }
@@ -373,50 +390,62 @@ bool appendZeroLedDigits(std::string_view run, std::string& out) {
 
 std::string replace_kanji_numbers(std::string_view text) {
     std::string out;
+    // text[copied, position) is copied as it is when something else is written.
+    std::size_t copied = 0;
+    const auto write = [&](std::size_t position, std::string_view written) {
+        out.append(text, copied, position - copied);
+        out += written;
+    };
     std::size_t position = 0;
     bool afterNumeral = false;
     while (position < text.size()) {
         if (!afterNumeral) {
             if (const std::size_t fixed = fixedWords().at(text.substr(0, position), text.substr(position))) {
-                out += text.substr(position, fixed);
                 position += fixed;
                 continue;
             }
         }
+        const auto byte = static_cast<unsigned char>(text[position]);
         if (isAsciiDigit(text[position]) && (position == 0 || !(isAsciiDigit(text[position - 1]) || text[position - 1] == '.'))) {
             if (const std::optional<MixedNumber> mixed = mixedNumber(text, position)) {
                 if (mixed->value && !partOfWord(text, position, mixed->end)) {
-                    out += format_with_commas(static_cast<std::int64_t>(*mixed->value));
-                } else {
-                    out += text.substr(position, mixed->end - position);
+                    write(position, format_with_commas(static_cast<std::int64_t>(*mixed->value)));
+                    copied = mixed->end;
                 }
                 position = mixed->end;
                 afterNumeral = true;
                 continue;
             }
         }
-        const std::size_t run = leading_numeral_run(text.substr(position));
+        // No numeral begins with a byte below 0x80.
+        const std::size_t run = byte < 0x80 ? 0 : leading_numeral_run(text.substr(position));
         afterNumeral = run > 0;
         if (run > 0) {
             const std::string_view numeral = text.substr(position, run);
-            if (numeral.size() > 3 && numeral.starts_with("〇") && appendZeroLedDigits(numeral, out)) {
-                position += run;
-                continue;
+            if (numeral.size() > 3 && numeral.starts_with("〇")) {
+                out.append(text, copied, position - copied);
+                copied = position;
+                if (appendZeroLedDigits(numeral, out)) {
+                    position += run;
+                    copied = position;
+                    continue;
+                }
             }
-            const std::optional<std::uint64_t> value = kanji_to_number(text.substr(position, run));
+            const std::optional<std::uint64_t> value = kanji_to_number(numeral);
             if (value && !partOfWord(text, position, position + run)) {
-                out += format_with_commas(static_cast<std::int64_t>(*value));
-            } else {
-                out += text.substr(position, run);
+                write(position, format_with_commas(static_cast<std::int64_t>(*value)));
+                copied = position + run;
             }
             position += run;
             continue;
         }
-        std::size_t next = position;
-        platform::unicode::decodeNext(text, next);
-        out += text.substr(position, next - position);
-        position = next;
+        if (byte < 0x80) {
+            ++position;
+        } else {
+            platform::unicode::decodeNext(text, position);
+        }
     }
+    out.append(text, copied, text.size() - copied);
     return out;
 }
 

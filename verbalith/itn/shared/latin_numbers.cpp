@@ -53,9 +53,13 @@ bool isDateWord(const LatinNumberWords& l, std::string_view w) {
     return std::any_of(d.days.begin(), d.days.end(), [&](const LatinNumberWord& day) { return day.word == w; });
 }
 
+bool isClockWord(const LatinNumberWords& l, std::string_view w) {
+    return l.clock != nullptr && !w.empty() && (w == l.clock->minute || w == l.clock->fullHour);
+}
+
 bool isNumberWord(const LatinNumberWords& l, std::string_view w) {
     // The decade's word counts only after a year ("nian dai"); Japanese says ordinals with it.
-    return signWord(l, w) || isDateWord(l, w) || (l.dates != nullptr && w == l.dates->decade) || valueIn(l.digits, w) || valueIn(l.places, w) || valueIn(l.scales, w) || w == l.minus || w == l.point ||
+    return signWord(l, w) || isDateWord(l, w) || isClockWord(l, w) || (l.dates != nullptr && w == l.dates->decade) || valueIn(l.digits, w) || valueIn(l.places, w) || valueIn(l.scales, w) || w == l.minus || w == l.point ||
            w == l.ordinal || (!l.percentAfter.empty() && w == l.percentAfter) || inPhrase(l.percentBefore, w);
 }
 
@@ -281,6 +285,22 @@ std::optional<std::pair<std::string, std::size_t>> dateAt(const LatinNumberWords
     return std::pair{written, k};
 }
 
+// A clock time at the start of the words, as written ("14:28", "9:00"), and the words taken.
+std::optional<std::pair<std::string, std::size_t>> clockAt(const LatinNumberWords& l, std::span<const Word> words) {
+    if (l.clock == nullptr) return std::nullopt;
+    const LatinClockWords& c = *l.clock;
+    const auto hour = numberBefore(l, words, 0, c.hour);
+    if (!hour || hour->first > 23) return std::nullopt;
+    std::size_t k = hour->second + 1;
+    const std::string written = std::to_string(hour->first) + ":";
+    if (k < words.size() && words[k].text == c.fullHour) return std::pair{written + "00", k + 1};
+    const bool zero = k < words.size() && words[k].text == c.zero;
+    if (zero) ++k;
+    const auto minute = numberBefore(l, words, k, c.minute);
+    if (!minute || minute->first > 59 || zero != (minute->first < 10)) return std::nullopt;
+    return std::pair{written + (zero ? "0" : "") + std::to_string(minute->first), minute->second + 1};
+}
+
 bool isAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -453,10 +473,25 @@ std::string writeManualSections(std::string_view text, const LatinNumberWords& l
     return out;
 }
 
-}  // namespace
+// A word between the signs of code ("x = zero;", "argv[ichi]", "(argc > san)", "vec(x,
+// san, ba)") or after the last "=", where no English word stands alone; but for a word
+// alone in brackets.
+bool betweenCodeSigns(std::string_view text, std::size_t begin, std::size_t end) {
+    while (begin > 0 && text[begin - 1] == ' ') --begin;
+    while (end < text.size() && text[end] == ' ') ++end;
+    if (begin == 0) return false;
+    const char before = text[begin - 1];
+    if (end == text.size()) return before == '=';  // "x = ba"
+    const char after = text[end];
+    return std::string_view("=<>[,(").find(before) != std::string_view::npos &&
+           std::string_view(";)],=<>|&").find(after) != std::string_view::npos && !(before == '(' && after == ')');
+}
 
-std::string write_latin_numbers(std::string_view text, const LatinNumberWords& l) {
-    if (!hasScript(text, l.ofScript)) return writeManualSections(text, l);
+// `alone`: a lone number word may be a number too. Without it, in a text without the
+// script, only a run of two words or more that says one number whole is, or a word between
+// the signs of code, and only where the other direction said the text's digits in words:
+// in code and key-value lines ("syscr: liu shi san wan"), not in English.
+std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, bool alone) {
     // The words of lower-case letters that stand apart and are number words, in order.
     std::vector<Word> words;
     for (std::size_t i = 0; i < text.size();) {
@@ -472,15 +507,26 @@ std::string write_latin_numbers(std::string_view text, const LatinNumberWords& l
         while (i < text.size() && isAsciiLetter(text[i])) ++i;
     }
     if (words.empty()) return std::string(text);
+    const auto joined = [&](std::size_t k) {
+        return words[k].begin == words[k - 1].end + 1 && text[words[k - 1].end] == ' ';
+    };
+    const auto inCode = [&](const Word& w) { return !alone && betweenCodeSigns(text, w.begin, w.end); };
+    if (!alone) {
+        bool run = false;
+        for (std::size_t k = 1; k < words.size() && !run; ++k) run = joined(k);
+        if (!run && std::none_of(words.begin(), words.end(), inCode)) return std::string(text);
+        // The other direction saw the text without the words it said for the digits.
+        std::string bare(text);
+        for (const Word& w : words) bare.replace(w.begin, w.end - w.begin, w.end - w.begin, ' ');
+        if (l.keptDigits(bare)) return std::string(text);
+    }
     std::string out;
     std::size_t copied = 0;
     std::size_t k = 0;
     while (k < words.size()) {
         // The run of number words from k on, one space apart.
         std::size_t runEnd = k + 1;
-        while (runEnd < words.size() && words[runEnd].begin == words[runEnd - 1].end + 1 &&
-               text[words[runEnd - 1].end] == ' ')
-            ++runEnd;
+        while (runEnd < words.size() && joined(runEnd)) ++runEnd;
         const auto write = [&](std::span<const Word> part, const std::string& written) {
             out.append(text, copied, part[0].begin - copied);
             out += written;
@@ -501,27 +547,35 @@ std::string write_latin_numbers(std::string_view text, const LatinNumberWords& l
                     continue;
                 }
                 if (number->second == run.size() &&
-                    (run.size() > 1 || (!besideEnglishWord(l, text, run[0].begin, run[0].end) &&
-                                        !englishInItsPlace(l, text, run[0].begin, run[0].end) &&
-                                        !englishByItsPlace(l, text, run[0].begin, run[0].end))))
+                    (run.size() > 1 || inCode(run[0]) ||
+                     (alone && !besideEnglishWord(l, text, run[0].begin, run[0].end) &&
+                      !englishInItsPlace(l, text, run[0].begin, run[0].end) &&
+                      !englishByItsPlace(l, text, run[0].begin, run[0].end))))
                     write(run, number->first);
                 return;
             }
         };
         const std::span<const Word> run(words.data() + k, runEnd - k);
-        if (std::none_of(run.begin(), run.end(), [&](const Word& w) { return isDateWord(l, w.text); })) {
+        const bool clocked = std::any_of(run.begin(), run.end(), [&](const Word& w) { return isClockWord(l, w.text); });
+        // A part of the run ends at a date's word or where a clock time begins.
+        const auto endsAPart = [&](std::size_t at) {
+            return isDateWord(l, run[at].text) || (clocked && clockAt(l, run.subspan(at)));
+        };
+        if (!clocked && std::none_of(run.begin(), run.end(), [&](const Word& w) { return isDateWord(l, w.text); })) {
             readNumber(run);
         } else {
-            // Dates, and the numbers between the words of a date that are none.
+            // Dates and clock times, and the numbers between their words that are none.
             std::size_t j = 0;
             while (j < run.size()) {
-                if (const auto date = dateAt(l, run.subspan(j))) {
-                    write(run.subspan(j, date->second), date->first);
-                    j += date->second;
+                auto special = dateAt(l, run.subspan(j));
+                if (!special && clocked) special = clockAt(l, run.subspan(j));
+                if (special) {
+                    write(run.subspan(j, special->second), special->first);
+                    j += special->second;
                     continue;
                 }
                 std::size_t partEnd = j;
-                while (partEnd < run.size() && !isDateWord(l, run[partEnd].text)) ++partEnd;
+                while (partEnd < run.size() && !endsAPart(partEnd)) ++partEnd;
                 if (partEnd > j) readNumber(run.subspan(j, partEnd - j));
                 j = std::max(partEnd, j + 1);
             }
@@ -530,6 +584,15 @@ std::string write_latin_numbers(std::string_view text, const LatinNumberWords& l
     }
     out.append(text, copied);
     return out;
+}
+
+}  // namespace
+
+std::string write_latin_numbers(std::string_view text, const LatinNumberWords& l) {
+    if (hasScript(text, l.ofScript)) return writeNumberWords(text, l, true);
+    std::string sections = writeManualSections(text, l);
+    if (l.keptDigits == nullptr) return sections;
+    return writeNumberWords(sections, l, false);
 }
 
 }  // namespace verbalith::itn

@@ -34,6 +34,12 @@ struct LatinDateWords {
     std::span<const LatinNumberWord> days;
 };
 
+// How clock times are said: "shi si dian er shi ba fen" (14:28), "jiu dian ling wu fen"
+// (9:05), "ba dian zheng" (8:00).
+struct LatinClockWords {
+    std::string_view hour, minute, fullHour, zero;  // after the hour, after the minutes, for :00, before 1 to 9
+};
+
 struct LatinNumberWords {
     std::span<const LatinNumberWord> digits;  // 0 to 9
     std::span<const LatinNumberWord> places;  // within a group: tens, hundreds, thousands
@@ -48,10 +54,15 @@ struct LatinNumberWords {
     std::span<const LatinSignWord> signs;     // words after a number that are a sign
     bool (*numeral)(char32_t c) = nullptr;    // a digit in the script, as a name's digits may be written
     const LatinDateWords* dates = nullptr;    // dates written back as 2018年4月17日
+    // Whether the other direction kept the digits of a text without the script, as
+    // English (nullptr: of every such text, which is English or code).
+    bool (*keptDigits)(std::string_view text) = nullptr;
+    const LatinClockWords* clock = nullptr;   // clock times written back as 14:28
 };
 
-// The text with every such number in digits; a text without a character of the
-// language's script or without a run of these words comes back unchanged.
+// The text with every such number in digits; a text without a run of these words comes
+// back unchanged, and so does one without a character of the language's script, but for
+// the sections of manual pages and, where the language says so, runs of two words or more.
 std::string write_latin_numbers(std::string_view text, const LatinNumberWords& language);
 
 }  // namespace verbalith::itn

@@ -266,6 +266,12 @@ bool afterUpOrDown(char32_t previous) {
     return std::u32string_view(U"上下这這那每某哪").find(previous) != std::u32string_view::npos;
 }
 
+// 千万 before a word that forbids or urges: "by all means" (千万不要, 千万别).
+bool beforeNegation(std::string_view rest) {
+    static constexpr std::string_view words[] = {"不", "别", "別", "要", "莫"};
+    return std::any_of(std::begin(words), std::end(words), [&](std::string_view w) { return rest.starts_with(w); });
+}
+
 bool beforeNoNumeral(std::string_view rest) {
     if (rest.empty()) return true;
     std::size_t end = 0;
@@ -299,6 +305,9 @@ const FixedWords& fixedWords() {
         {"二话不说"}, {"三思而行"}, {"一毛不拔"}, {"一波三折"}, {"一见如故"}, {"一马当先"}, {"一览无余"},
         {"九霄云外"}, {"七情六欲"}, {"五湖四海"}, {"八面玲珑"}, {"一劳永逸"}, {"一成不变"}, {"一去不复返"},
         {"一本万利"}, {"三天打鱼"}, {"两天晒网"}, {"一表人才"}, {"一本正经"}, {"一寸光阴一寸金"}, {"两者"},
+        {"模棱两可"}, {"四舍五入"},
+        // Both, the lily, "by all means" before a word that forbids or urges.
+        {"二者"},     {"百合"},     {"千万", {}, &beforeNegation},
         // Words: one of (原因之一), withered, verse forms of five and seven characters, a
         // thousand li (far), a bout of, a thought.
         {"之一"},     {"零落"},     {"七律"},     {"五律"},     {"七绝"},     {"五绝"},     {"七言"},
@@ -307,16 +316,20 @@ const FixedWords& fixedWords() {
         // parameter (參 is also a financial three), encyclopedia.
         {"一个", "点"}, {"一個", "點"}, {"一种"},   {"一種"},   {"二进制"}, {"二進制"}, {"參數"}, {"參考"},
         {"參加"},   {"參與"},   {"參見"},   {"百科"},   {"百货"},   {"百姓"},   {"万物"},   {"萬物"},
-        // Number bases, unit prefixes said alone (gigabit, kilogram), and words whose
-        // numeral is part of the word: further, one-off, crossroads (but 十字节, ten bytes),
+        // Number bases and the thousands place, unit prefixes said alone (gigabit,
+        // kilogram), the QR code, binomial, and words whose numeral is part of the word:
+        // further, one-off, crossroads (but 十字节, ten bytes),
         // Bermuda, triangle, sandwich, hardware, gossip, parts, retail, percentage, the percent
         // sign, a series, any one, another, everywhere (but 四处理器, four processors),
         // bisection, together with.
-        {"十六进制"}, {"十六進制"}, {"十进制"}, {"十進制"}, {"八进制"}, {"八進制"}, {"千兆"},
+        {"十六进制"}, {"十六進制"}, {"十进制"}, {"十進制"}, {"八进制"}, {"八進制"}, {"十进位"}, {"十進位"},
+        {"八进位"},   {"八進位"},   {"千位"},   {"二维码"}, {"二維碼"}, {"二项式"}, {"二項式"}, {"千兆"},
         {"千克"},     {"千米"},     {"千瓦"},   {"千字节"}, {"千赫"},   {"一次性"}, {"十字", "节"},
         {"百慕大"},   {"三角形"},   {"三明治"}, {"五金"},   {"八卦"},   {"零件"},   {"零售"},
         {"零钱"},     {"零食"},     {"零散"},   {"零星"},   {"百分比"}, {"一系列"}, {"四处", "理"},
         {"四處", "理"}, {"二分法"}, {"二分查找"}, {"二分搜索"}, {"百分号"}, {"一并"},
+        // "百分之" before no number: the share is named after it ("前百分之 N").
+        {"百分之", {}, &beforeNoNumeral},
         {"一步", {}, nullptr, &afterAdvance}, {"一", {}, nullptr, &afterAnyOrAnother},
         {"一", {}, &beforeNoNumeral, &afterUpOrDown},
         // Zero-width, zero-length, reset to zero, all zeros; a list (一览表).
@@ -332,9 +345,11 @@ const FixedWords& fixedWords() {
 
 namespace {
 
-// "二元运算符" a binary operator, "三元组" a triple, "一元素" one element: no amount of yuan.
+// "二元运算符" a binary operator, "三元组" a triple, "一元素" one element, "一元表达式" a
+// unary expression: no amount of yuan.
 bool beforeMathNoun(std::string_view rest) {
-    static constexpr std::string_view nouns[] = {"组", "組", "运算", "運算", "函数", "函數", "操作", "关系", "關係", "方程", "素"};
+    static constexpr std::string_view nouns[] = {"组", "組", "运算", "運算", "函数", "函數", "操作", "关系", "關係",
+                                                 "方程", "素", "条件", "條件", "表达式", "表達式", "负号", "正号", "/二元"};
     return std::any_of(std::begin(nouns), std::end(nouns), [&](std::string_view noun) { return rest.starts_with(noun); });
 }
 
@@ -366,7 +381,7 @@ const FixedWords& fixed_words_of_every_pass() {
     // not 下午一点 one o'clock), "this point" (这一点).
     static const FixedWords table = {
         {"一年之计"}, {"三方", "面", nullptr, &afterOrdinalPrefix}, {"一元", {}, &beforeMathNoun},
-        {"二元", {}, &beforeMathNoun}, {"三元", {}, &beforeMathNoun}, {"非零"},
+        {"二元", {}, &beforeMathNoun}, {"三元", {}, &beforeMathNoun}, {"零元", {}, &beforeMathNoun}, {"非零"},
         {"一点", {}, &littleAfter, &qualifiedByLittle}, {"一点", {}, &littleAfter, &afterUpOrDown},
     };
     return table;
@@ -429,10 +444,16 @@ std::string replace_zh_numbers(std::string_view text) {
 }
 
 CharText::CharText(std::string_view text) : bytes(text) {
+    chars.reserve(text.size());
+    offsets.reserve(text.size() + 1);
     std::size_t position = 0;
     while (position < text.size()) {
         offsets.push_back(position);
-        chars.push_back(platform::unicode::decodeNext(text, position));
+        if (static_cast<unsigned char>(text[position]) < 0x80) {
+            chars.push_back(static_cast<char32_t>(text[position++]));
+        } else {
+            chars.push_back(platform::unicode::decodeNext(text, position));
+        }
     }
     offsets.push_back(text.size());
 }

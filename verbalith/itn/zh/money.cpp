@@ -86,6 +86,8 @@ std::optional<std::string> writtenAmount(std::u32string_view amount) {
 }
 
 std::string rewrite(std::string_view text, const CurrencyWord& currency) {
+    // Without the word's bytes the text holds no amount in it.
+    if (text.find(currency.word) == std::string_view::npos) return std::string(text);
     const CharText t(text);
     const CharText word(currency.word);
     const bool bareYuan = word.size() == 1;
@@ -108,9 +110,15 @@ std::string rewrite(std::string_view text, const CurrencyWord& currency) {
             i = after;
             continue;
         }
+        // A point without a numeral is no amount ("锚点元素", an anchor element).
+        const std::u32string_view amount = std::u32string_view(t.chars).substr(start, i - start);
+        if (std::none_of(amount.begin(), amount.end(), cardinal::is_zh_numeral_char)) {
+            i = after;
+            continue;
+        }
         out += t.slice(done, start);
         out += currency.sign;
-        const std::optional<std::string> written = writtenAmount(std::u32string_view(t.chars).substr(start, i - start));
+        const std::optional<std::string> written = writtenAmount(amount);
         out += written ? std::string_view(*written) : t.slice(start, i);
         done = i = after;
     }

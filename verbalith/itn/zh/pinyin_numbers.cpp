@@ -22,9 +22,10 @@ constexpr LatinSignWord signs[] = {{"yuan", "\xc2\xa5", ""},   {"meiyuan", "$", 
                                    {"yingbang", "\xc2\xa3", ""}, {"sheshidu", "", "\xc2\xb0" "C"}};
 
 constexpr LatinDateWords dates{"nian", "yue", "ri", "dai", true, {}};
+constexpr LatinClockWords clock{"dian", "fen", "zheng", "ling"};
 
 const LatinNumberWords pinyin{digits, places, scales, "fu", "dian", "di", "bai fen zhi", "", &tn::zh::number_to_words,
-                                &tn::is_cjk_character, signs, &cardinal::is_zh_numeral_char, &dates};
+                                &tn::is_cjk_character, signs, &cardinal::is_zh_numeral_char, &dates, &tn::reads_as_english, &clock};
 
 }  // namespace
 

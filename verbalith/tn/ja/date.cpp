@@ -56,6 +56,9 @@ std::optional<std::string> parse_japanese_date(std::string_view span) {
 }
 
 std::optional<std::string> parse_english_month_date(std::string_view span) {
+    // The date opens with an English month's name: any other window is not lowercased.
+    const char first = span.empty() ? '\0' : span[0];
+    if (!((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z'))) return std::nullopt;
     const std::optional<MonthDayYear> date = read_month_day_year(span);
     if (!date) return std::nullopt;
     if (date->year) return fullDate(*date->year, date->month, date->day);

@@ -55,7 +55,8 @@ std::string format_currency(std::int64_t amount, std::int64_t subunits, const Cu
 }
 
 std::optional<std::string> parse_amount(std::string_view text, const Currency& currency) {
-    if (text.empty() || !isPlainAmount(text)) return std::nullopt;
+    // A comma after the digits goes on with the text ("$1, $2"): it is no part of the amount.
+    if (text.empty() || !isPlainAmount(text) || text.back() == ',') return std::nullopt;
     const bool period = text.find('.') != std::string_view::npos;
     const char separator = period ? '.' : ',';
     const std::size_t count = static_cast<std::size_t>(std::count(text.begin(), text.end(), separator));

@@ -88,6 +88,9 @@ std::optional<std::string> characterDate(std::string_view t) {
 }
 
 std::optional<std::string> englishMonthDate(std::string_view t) {
+    // The date opens with an English month's name: any other window is not lowercased.
+    const char first = t.empty() ? '\0' : t[0];
+    if (!((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z'))) return std::nullopt;
     const std::optional<MonthDayYear> date = read_month_day_year(t);
     if (!date) return std::nullopt;
     std::vector<std::string> items;

@@ -75,7 +75,8 @@ std::optional<std::string> signFirst(std::string_view span) {
 }  // namespace
 
 std::optional<std::string> parse_amount(std::string_view amount, const Currency& currency) {
-    if (!isPlainAmount(amount)) return std::nullopt;
+    // A comma after the digits goes on with the text ("$1, $2"): it is no part of the amount.
+    if (!isPlainAmount(amount) || amount.empty() || amount.back() == ',') return std::nullopt;
     const std::size_t point = amount.find('.');
     if (point == std::string_view::npos || amount.find('.', point + 1) != std::string_view::npos) {
         const std::optional<std::int64_t> value = parse_int64_digits(digits_only(amount));
