@@ -353,7 +353,7 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
     normalized = replacingBytes(normalized, "«", "“");
     normalized = replacingBytes(normalized, "»", "”");
     normalized = replacingBytes(normalized, "'", " ");
-    normalized = phoneme_text::sayingSigns(normalized, {"más", "igual a", "por ciento", "y", "guion bajo"});
+    normalized = phoneme_text::sayingSigns(normalized, signWords);
     const auto tokens = tokenize(normalized);
 
     const bool mostlyLowerCase = isMostlyLowerCase(tokens);
