@@ -374,6 +374,11 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         // Words the dictionary holds only in other forms (configured, fjords).
         {"Configure it, then edit the config.", "kənfˈɪɡjəɹ ˈɪt, ðˈɛn ˈɛdət ðə kənfˈɪɡ."},
         {"We are configuring a fjord map.", "wˈiː ˈɑːɹ kənfˈɪɡjəɹɪŋ ə fjˈɔːɹd mˈæp."},
+        // Words of manual pages that the dictionary lacks, which the spelling rules misread.
+        {"Start the daemon and initialize the executable.", "stˈɑːɹt ðə dˈiːmən ˈænd ɪnˈɪʃəlˌaɪz ðə ɪɡzˈɛkjətəbəl."},
+        {"Every inode holds a descriptor and a boolean.", "ˈɛvəɹiː ˈaɪnˌoʊd hˈoʊldz ə dɪskɹˈɪptəɹ ˈænd ə bˈuːliːən."},
+        {"Two daemons parse the headers and the macros.", "tˈuː dˈiːmənz pˈɑːɹs ðə hˈɛdəɹz ˈænd ðə mˈækɹoʊz."},
+        {"The metadata names the filesystems.", "ðə mˈɛtədˌeɪtə nˈeɪmz ðə fˈaɪlsˌɪstəmz."},
         {"We hiked the fjell with Fjalar.", "wˈiː hˈaɪkt ðə fjˈɛl wˈɪð fjˈeɪləɹ."},
         {"Although the picnic was overcrowded, it was fantastic.", "ˌɔːlðˈoʊ ðə pˈɪknˌɪk wˈɑːz ˌoʊvəɹkɹˈaʊdɪd, ˈɪt wˈɑːz fæntˈæstɪk."},
         {"Hello, world!", "həlˈoʊ, wˈɜːɹld!"},
