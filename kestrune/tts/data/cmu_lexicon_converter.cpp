@@ -129,7 +129,7 @@ const std::vector<CmuLexiconConverter::Entry>& CmuLexiconConverter::letterNames(
 std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::entries(std::istream& dictionary) {
     // Entries the dictionary stresses wrongly: sometimes and forbidden on the wrong syllable,
     // email as "emale", certificate with two stresses; or reads with another vowel: putting
-    // first as the golfer's, mic as "mick", proverb as "pro-verb".
+    // first as the golfer's, mic as "mick", proverb as "pro-verb"; or as words, not letters.
     static const std::map<std::pair<std::string_view, std::string_view>, std::vector<std::string>> misread = {
         {{"sometimes", "nil"}, {"s", "ˈ", "ʌ", "m", "t", "I", "m", "z"}},
         {{"forbidden", "nil"}, {"f", "ə", "ɹ", "b", "ˈ", "ɪ", "d", "ə", "n"}},
@@ -142,6 +142,10 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::entries(std::istrea
         {{"putting", "nil"}, {"p", "ˈ", "ʊ", "t", "ɪ", "ŋ"}},
         {{"mic", "nil"}, {"m", "ˈ", "I", "k"}},
         {{"proverb", "nil"}, {"p", "ɹ", "ˈ", "ɑ", "v", "ə", "ɹ", "b"}},
+        // In the text these voices read, a lower-case id is an identifier (user id, device id),
+        // not the psyche's, and ip the protocol: both said by their letters.
+        {{"id", "nil"}, {"ˌ", "I", "d", "ˈ", "i"}},
+        {{"ip", "nil"}, {"ˌ", "I", "p", "ˈ", "i"}},
     };
     std::vector<Entry> out;
     std::string line;
@@ -275,6 +279,7 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::addedForms(const st
         {"config", {"k", "ə", "n", "f", "ˈ", "ɪ", "ɡ"}},
         {"configs", {"k", "ə", "n", "f", "ˈ", "ɪ", "ɡ", "z"}},
         {"fjord", {"f", "j", "ˈ", "ɔ", "ɹ", "d"}},
+        {"ids", {"ˌ", "I", "d", "ˈ", "i", "z"}},
     };
     for (const auto& [spelling, tokens] : missing)
         if (!first.contains(spelling)) forms.try_emplace(spelling, tokens);

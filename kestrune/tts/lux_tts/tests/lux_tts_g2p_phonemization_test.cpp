@@ -378,6 +378,9 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         {"Start the daemon and initialize the executable.", "stˈɑːɹt ðə dˈiːmən ˈænd ɪnˈɪʃəlˌaɪz ðə ɪɡzˈɛkjətəbəl."},
         {"Every inode holds a descriptor and a boolean.", "ˈɛvəɹiː ˈaɪnˌoʊd hˈoʊldz ə dɪskɹˈɪptəɹ ˈænd ə bˈuːliːən."},
         {"Two daemons parse the headers and the macros.", "tˈuː dˈiːmənz pˈɑːɹs ðə hˈɛdəɹz ˈænd ðə mˈækɹoʊz."},
+        // A lower-case id or ip is said by its letters, as the capitals are.
+        {"Print the user id, the group ids and the ip of each host.",
+         "pɹˈɪnt ðə jˈuːzəɹ ˌaɪdˈiː, ðə ɡɹˈuːp ˌaɪdˈiːz ˈænd ðə ˌaɪpˈiː ˈʌv ˈiːʧ hˈoʊst."},
         {"The metadata names the filesystems.", "ðə mˈɛtədˌeɪtə nˈeɪmz ðə fˈaɪlsˌɪstəmz."},
         {"We hiked the fjell with Fjalar.", "wˈiː hˈaɪkt ðə fjˈɛl wˈɪð fjˈeɪləɹ."},
         {"Although the picnic was overcrowded, it was fantastic.", "ˌɔːlðˈoʊ ðə pˈɪknˌɪk wˈɑːz ˌoʊvəɹkɹˈaʊdɪd, ˈɪt wˈɑːz fæntˈæstɪk."},
