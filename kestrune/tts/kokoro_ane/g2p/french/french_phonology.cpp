@@ -189,15 +189,22 @@ bool isMostlyLowerCase(const std::vector<FrenchPhonology::Token>& tokens) {
     return lower > upper;
 }
 
-// Three capitals among lower-case words that the lexicon does not hold are an initialism read by
-// its letters (le port USB, le codage UTF-8, un fichier PDF), though a vowel would let them be
+// Two or three capitals among lower-case words that the lexicon does not hold are an initialism
+// read by its letters (le port USB, le codage UTF-8, HP-UX), though a vowel would let them be
 // said; only those French says as words (ISO, ONU, la touche ALT, une carte SIM) are not.
 bool isInitialismAmongLowerCase(std::string_view word, const FrenchPhonology::LexiconPredicate& isLexiconEntry) {
     static const StringSet saidAsWords = {"iso", "onu", "alt", "sim", "ram", "rom", "gif", "tag", "bug"};
-    if (word.size() != 3 || !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+    if (word.size() < 2 || word.size() > 3 ||
+        !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
         return false;
     const std::string lower = platform::unicode::lowercased(word);
     return !contains(saidAsWords, lower) && !isLexiconEntry(lower);
+}
+
+// Abbreviations said as the word they stand for (Ctrl, CTRL-X: contrôle).
+std::optional<std::string> abbreviatedWord(std::string_view lowerWord) {
+    if (lowerWord == "ctrl") return "contrôle";
+    return std::nullopt;
 }
 
 // `written` is the compound as the text writes it, for the capitals of its parts (UTF-huit).
@@ -214,7 +221,9 @@ FrenchPhonology::WordPhonemes compoundPhonemes(const std::string& rest, std::str
             writtenParts.size() >= parts.size() ? writtenParts[writtenParts.size() - parts.size() + k] : part;
         if (const auto apostrophe = writtenPart.rfind('\''); apostrophe != std::string::npos)
             writtenPart.erase(0, apostrophe + 1);  // l'UTF-huit
-        if (FrenchPhonology::isSpelledAcronym(writtenPart) ||
+        if (const auto word = abbreviatedWord(part)) {
+            pronounced.push_back(FrenchPhonology::wordPhonemes(*word, Stress::primary, lookup));
+        } else if (FrenchPhonology::isSpelledAcronym(writtenPart) ||
             (mostlyLowerCase && isInitialismAmongLowerCase(writtenPart, isLexiconEntry))) {
             pronounced.push_back({FrenchPhonology::spell(part), false});
         } else if (k == 0) {
@@ -427,6 +436,10 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
         const std::string lower = platform::unicode::lowercased(token.text);
         const std::string w(platform::unicode::trimmingTrailingAscii(lower, "'"));
         const bool endedWithApostrophe = w.size() != lower.size();
+        if (const auto word = abbreviatedWord(w)) {
+            items.push_back({true, wordPhonemes(*word, Stress::primary, lookup).phonemes, *word, false, token.spaceBefore});
+            continue;
+        }
         if (isSpelledAcronym(token.text) || (mostlyLowerCase && isInitialismAmongLowerCase(token.text, isLexiconEntry))) {
             items.push_back({true, spell(w), w, false, token.spaceBefore});
             continue;

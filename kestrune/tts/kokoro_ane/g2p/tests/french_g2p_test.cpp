@@ -23,6 +23,7 @@ KokoroAneLexicon fixtureLexicon() {
         {"onze", "ɔ̃z"},       {"onzièmes", "ɔ̃zjɛm"}, {"oui", "wi"},   {"yaourts", "jauʁ"}, {"yeux", "jø"},
         {"whiskys", "wiski"}, {"un", "œ̃"},      {"petit", "pəti"},  {"grand", "ɡʁɑ̃"},  {"tout", "tu"},
         {"rien", "ʁjɛ̃"},      {"bien", "bjɛ̃"},  {"mes", "me"},
+        {"contrôle", "kɔ̃tʁol"},
     };
     lexicon.hAspireWords = {"hibou", "huit"};
     return lexicon;
@@ -108,9 +109,9 @@ TEST_F(FrenchG2PTest, AsksTheFallbackOncePerAllLetterWord) {
     EXPECT_EQ(asked, (std::map<std::string, int>{{"bidule", 1}, {"inconnu", 1}, {"truc", 1}, {"zorglub", 1}}));
 }
 
-// Three capitals among lower-case words, alone or as a part of a hyphenated word, are spelled
-// rather than handed to the fallback as a word or dropped; those French says as words, and
-// capitals in a text written in capitals, still go to the fallback.
+// Two or three capitals among lower-case words, alone or as a part of a hyphenated word, are
+// spelled rather than handed to the fallback as a word or dropped, and Ctrl is said "contrôle";
+// those French says as words, and capitals in a text written in capitals, still go to the fallback.
 TEST_F(FrenchG2PTest, SpellsAnInitialismAmongLowerCaseWordsAndInsideACompound) {
     const struct {
         const char* text;
@@ -124,9 +125,12 @@ TEST_F(FrenchG2PTest, SpellsAnInitialismAmongLowerCaseWordsAndInsideACompound) {
         {"le monde CMD-six", "lə mˈɔ̃d sˌeˌɛmdˈesˈis", {}},
         {"le monde XML-RPC", "lə mˈɔ̃d ˌiksˌɛmˈɛlˌɛʁpˌesˈe", {}},
         {"le monde USB-C", "lə mˈɔ̃d ˌyˌɛsbˈesˈe", {}},
+        {"le monde HP-UX", "lə mˈɔ̃d ˌaʃpˈeˌyˈiks", {}},
+        {"le monde CTRL-six", "lə mˈɔ̃d kɔ̃tʁˈolsˈis", {}},
+        {"le monde Ctrl", "lə mˈɔ̃d kɔ̃tʁˈol", {}},
         {"le monde ISO", "lə mˈɔ̃d", {"iso"}},
         {"le monde ALT-huit", "lə mˈɔ̃d ɥˈit", {"alt"}},
-        {"LE MONDE USB", "lə mˈɔ̃d", {"usb"}},
+        {"LE MONDE UDP", "lə mˈɔ̃d", {"udp"}},
     };
     for (const auto& c : cases) {
         asked.clear();
