@@ -328,6 +328,17 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::addedForms(const st
         {"firewall", {"f", "ˈ", "I", "ə", "ɹ", "w", "ˌ", "ɔ", "l"}, true},
         {"inline", {"ˈ", "ɪ", "n", "l", "ˌ", "I", "n"}, false},
         {"syscall", {"s", "ˈ", "ɪ", "s", "k", "ˌ", "ɔ", "l"}, true},
+        // Names of formats and interfaces said as words, in capitals too (YAML, POSIX, SCSI).
+        {"yaml", {"j", "ˈ", "æ", "m", "ə", "l"}, false},
+        {"toml", {"t", "ˈ", "ɑ", "m", "ə", "l"}, false},
+        {"json", {"ʤ", "ˈ", "A", "s", "ə", "n"}, false},
+        {"posix", {"p", "ˈ", "ɑ", "z", "ɪ", "k", "s"}, false},
+        {"scsi", {"s", "k", "ˈ", "ʌ", "z", "i"}, false},
+        {"cuda", {"k", "ˈ", "u", "d", "ə"}, false},
+        {"sata", {"s", "ˈ", "ɑ", "t", "ə"}, false},
+        {"cmake", {"s", "ˈ", "i", "m", "ˌ", "A", "k"}, false},
+        {"conf", {"k", "ˈ", "ɑ", "n", "f"}, false},
+        {"sudo", {"s", "ˈ", "u", "d", "O"}, false},
     };
     // Words the normalizers write that the dictionary lacks: plurals of its words, the units
     // with a metric prefix, and the Korean and Indian subunits.

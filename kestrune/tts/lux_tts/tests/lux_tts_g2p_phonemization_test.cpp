@@ -381,6 +381,9 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         // A lower-case id or ip is said by its letters, as the capitals are.
         {"Print the user id, the group ids and the ip of each host.",
          "pɹˈɪnt ðə jˈuːzəɹ ˌaɪdˈiː, ðə ɡɹˈuːp ˌaɪdˈiːz ˈænd ðə ˌaɪpˈiː ˈʌv ˈiːʧ hˈoʊst."},
+        // Formats and interfaces said as words, not spelled nor read by the spelling rules.
+        {"Store the YAML, the JSON and the conf file.", "stˈɔːɹ ðə jˈæməl, ðə ʤˈeɪsən ˈænd ðə kˈɑːnf fˈaɪl."},
+        {"The SCSI bus follows POSIX.", "ðə skˈʌziː bˈʌs fˈɑːloʊz pˈɑːzɪks."},
         {"The metadata names the filesystems.", "ðə mˈɛtədˌeɪtə nˈeɪmz ðə fˈaɪlsˌɪstəmz."},
         {"We hiked the fjell with Fjalar.", "wˈiː hˈaɪkt ðə fjˈɛl wˈɪð fjˈeɪləɹ."},
         {"Although the picnic was overcrowded, it was fantastic.", "ˌɔːlðˈoʊ ðə pˈɪknˌɪk wˈɑːz ˌoʊvəɹkɹˈaʊdɪd, ˈɪt wˈɑːz fæntˈæstɪk."},
