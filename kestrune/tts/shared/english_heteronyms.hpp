@@ -130,6 +130,14 @@ struct EnglishHeteronyms {
         // close to the station, more appropriate to wait).
         static const Words degree = {"more", "most", "less", "least", "very", "so", "too", "quite", "as", "how"};
         if (before.empty() && be.contains(after)) return {"n"};
+        // Import and export heading a clause are its verb whatever their object (Import one or
+        // more packages, Export settings to a file), but the noun of a subject that a verb
+        // follows (Import jobs can be used).
+        if ((word == "import" || word == "export") && before.empty() && !after.empty()) {
+            static const Words finite = {"can", "will", "may", "must", "should", "could", "would", "is", "are",
+                                         "was", "were", "has", "have", "do", "does"};
+            return {rest.size() > 1 && finite.contains(rest[1]) ? "n" : "v"};
+        }
         if (after == "to" && word != "close" && !degree.contains(before)) return {"v"};
         // An imperative, or a verb joined to another by "and", "or" or "then" (live here and close
         // the shop), before its object.
@@ -179,9 +187,10 @@ struct EnglishHeteronyms {
         return token == "Polish" && !beforeWord.empty();
     }
 
-    // Whether `parts` looks at the words after the next for this word (only read's tense does):
+    // Whether `parts` looks at the words after the next for this word (read's tense, and whether
+    // import and export head a clause as its verb or its subject):
     // callers gather them for it alone, so a long clause costs nothing for the others.
-    static bool readsLaterWords(std::string_view word) { return word == "read"; }
+    static bool readsLaterWords(std::string_view word) { return word == "read" || word == "import" || word == "export"; }
     static constexpr std::size_t laterWords = 12;  // how many, at most
 
     static bool isWord(std::string_view token) {
