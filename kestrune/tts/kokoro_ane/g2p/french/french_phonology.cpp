@@ -414,7 +414,11 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
     normalized = replacingBytes(normalized, "«", "“");
     normalized = replacingBytes(normalized, "»", "”");
     const auto tokens = tokenize(normalized);
-    const bool mostlyLowerCase = isMostlyLowerCase(tokens);
+    // Only a text with two capitals in a row can hold an initialism to spell.
+    const bool capitalPair = std::adjacent_find(normalized.begin(), normalized.end(), [](char a, char b) {
+                                 return a >= 'A' && a <= 'Z' && b >= 'A' && b <= 'Z';
+                             }) != normalized.end();
+    const bool mostlyLowerCase = capitalPair && isMostlyLowerCase(tokens);
 
     std::vector<Item> items;
     std::size_t skip = 0;
