@@ -285,11 +285,10 @@ SpokenWords spokenWords(std::string_view normalized, const std::optional<phoneme
     for (std::string token : words(phoneme_text::sayingSigns(normalized, markers))) {
         bool whole = false;
         for (const auto& [marker, phrase] : said) {
+            // The phrase stays one entry: the phonemizer may join its words into one group.
             if (token == marker) {
-                for (const std::string& word : words(phrase)) {
-                    out.words.push_back(word);
-                    out.forSign.push_back(true);
-                }
+                out.words.emplace_back(phrase);
+                out.forSign.push_back(true);
                 whole = true;
                 break;
             }
@@ -473,7 +472,7 @@ int main(int argc, char** argv) {
                 const std::vector<std::string> theirs = espeakWords(spoken.theirText);
                 if (std::getenv("ORACLE_TRACE")) {
                     std::cerr << normalized << "\n";
-                    for (const auto& w : ours) std::cerr << "[" << w << "]";
+                    for (std::size_t k = 0; k < ours.size(); ++k) std::cerr << "[" << ourWords[k] << " " << ours[k] << "]";
                     std::cerr << "\n";
                     for (const auto& w : theirs) std::cerr << "[" << w << "]";
                     std::cerr << "\n";
