@@ -125,6 +125,17 @@ struct EnglishHeteronyms {
                                        "doses", "organism", "organisms", "droplet", "droplets", "grain", "grains"};
         if (word == "minute" && measured.contains(after)) return {"j"};
         if (nounCues.contains(before)) return {"n", "j"};
+        // After a verb of handling data, its object (add objects to the bucket, the script
+        // removes objects, the job exports records to a file).
+        static const Words handling = {
+            "add", "adds", "added", "copy", "copies", "copied", "delete", "deletes", "deleted", "remove",
+            "removes", "removed", "create", "creates", "created", "store", "stores", "stored", "upload",
+            "uploads", "uploaded", "download", "downloads", "downloaded", "fetch", "fetches", "fetched",
+            "return", "returns", "returned", "contain", "contains", "contained", "holds", "keeps", "finds",
+            "accepts", "select", "selects", "selected", "exports", "exported", "imports", "imported", "list",
+            "lists", "listed", "move", "moves", "moved", "send", "sends", "print", "prints", "printed",
+            "merge", "merges", "merged", "modify", "modifies", "modified"};
+        if (handling.contains(before)) return {"n", "j"};
         // A clause that starts with it and goes on with a verb has it as its subject (Refuse is
         // collected); one that goes on with "to" has it as its verb (workers object to it, but
         // close to the station, more appropriate to wait).

@@ -348,6 +348,11 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"Import jobs can be used to create keys.", "ˈɪmpɔɹt"},
         {"Export tools are listed below.", "ˈɛkspɔɹt"},
         {"The import method is described below.", "ˈɪmpɔɹt"},
+        // After a verb of handling data, its object.
+        {"You can add objects to the bucket.", "ˈɑbʤɛkts"},
+        {"The script removes objects that are unused.", "ˈɑbʤɛkts"},
+        {"The job exports records to a file.", "ɹˈɛkəɹdz"},
+        {"The server objects to the request.", "əbʤˈɛkts"},
     };
     const auto groups = [](const std::string& phonemes) {
         std::vector<std::string> out;
