@@ -179,16 +179,6 @@ FrenchPhonology::Stress stressClass(const std::string& word) {
     return FrenchPhonology::Stress::primary;
 }
 
-bool isMostlyLowerCase(const std::vector<FrenchPhonology::Token>& tokens) {
-    int lower = 0, upper = 0;
-    for (const auto& token : tokens) {
-        if (!token.isWord || characters(token.text).size() < 2) continue;
-        if (token.text != platform::unicode::uppercased(token.text)) ++lower;
-        else if (token.text != platform::unicode::lowercased(token.text)) ++upper;
-    }
-    return lower > upper;
-}
-
 // Two or three capitals among lower-case words that the lexicon does not hold are an initialism
 // read by its letters (le port USB, le codage UTF-8, HP-UX), though a vowel would let them be
 // said; only those French says as words (ISO, ONU, la touche ALT, une carte SIM) are not.
@@ -418,7 +408,7 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
     const bool capitalPair = std::adjacent_find(normalized.begin(), normalized.end(), [](char a, char b) {
                                  return a >= 'A' && a <= 'Z' && b >= 'A' && b <= 'Z';
                              }) != normalized.end();
-    const bool mostlyLowerCase = capitalPair && isMostlyLowerCase(tokens);
+    const bool mostlyLowerCase = capitalPair && phoneme_text::mostlyLowerCase(tokens);
 
     std::vector<Item> items;
     std::size_t skip = 0;
