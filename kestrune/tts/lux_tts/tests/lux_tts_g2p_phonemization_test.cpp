@@ -384,6 +384,10 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         // Formats and interfaces said as words, not spelled nor read by the spelling rules.
         {"Store the YAML, the JSON and the conf file.", "stˈɔːɹ ðə jˈæməl, ðə ʤˈeɪsən ˈænd ðə kˈɑːnf fˈaɪl."},
         {"The SCSI bus follows POSIX.", "ðə skˈʌziː bˈʌs fˈɑːloʊz pˈɑːzɪks."},
+        // Import heading a clause is its verb whatever follows; after a verb of handling data,
+        // a heteronym is its object.
+        {"Import one or more packages.", "ɪmpˈɔːɹt wˈʌn ˈɔːɹ mˈɔːɹ pˈækəʤəz."},
+        {"The script removes objects that are unused.", "ðə skɹˈɪpt ɹiːmˈuːvz ˈɑːbʤɛkts ðˈæt ˈɑːɹ ənjˈuːzd."},
         {"The metadata names the filesystems.", "ðə mˈɛtədˌeɪtə nˈeɪmz ðə fˈaɪlsˌɪstəmz."},
         {"We hiked the fjell with Fjalar.", "wˈiː hˈaɪkt ðə fjˈɛl wˈɪð fjˈeɪləɹ."},
         {"Although the picnic was overcrowded, it was fantastic.", "ˌɔːlðˈoʊ ðə pˈɪknˌɪk wˈɑːz ˌoʊvəɹkɹˈaʊdɪd, ˈɪt wˈɑːz fæntˈæstɪk."},
