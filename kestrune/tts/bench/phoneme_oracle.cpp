@@ -9,6 +9,7 @@
 // language's fortunes and package descriptions are read. Words that a front end leaves to its
 // neural model (absent here) are not compared. It prints the counts and, per differing reading,
 // how often it came, our phonemes, eSpeak NG's and one sentence it came in, most frequent first.
+// Words a Spanish or French front end says for the signs + = % & _ are set aside on both sides.
 // Sentences that are mostly digits and signs are skipped unless --every-sentence is given.
 // Words without a primary stress on one side (function words, which eSpeak NG leaves unstressed)
 // are counted apart: stressed by one side only, or, stressed by neither, with full vowels that
@@ -33,6 +34,7 @@
 #include "kestrune/tts/g2p/g2p_model.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/english/kokoro_ane_english_phonemizer.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/french/french_g2p.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/spanish/spanish_g2p.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_lexicon.hpp"
 #include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
@@ -184,6 +186,8 @@ std::vector<fs::path> defaultFiles(std::string_view language) {
 struct FrontEnd {
     std::function<std::string(std::string_view)> normalize;
     std::function<std::string(std::string_view)> phonemize;  // of normalized text; empty for nothing
+    // The words the phonemizer says for signs left in normalized text (+ = % & _), if it says any.
+    std::optional<phoneme_text::SignWords> signWords;
 };
 
 const fs::path dataFolder = test_support::besideProgram(KESTRUNE_DATA_DIR);
@@ -211,19 +215,20 @@ FrontEnd makeFrontEnd(std::string_view language, std::string_view name, EnglishD
     if (language == "es") {
         auto lexicon = std::make_shared<KokoroAneLexicon>(KokoroAneLexicon::load(kokoroFolder / "es_lexicon_cache.json"));
         return {[](std::string_view text) { return verbalithNormalizePieceByPiece(text, "es", {}); },
-                guarded([lexicon](std::string_view text) { return SpanishG2P::phonemize(text, *lexicon); })};
+                guarded([lexicon](std::string_view text) { return SpanishG2P::phonemize(text, *lexicon); }),
+                SpanishG2P::signWords};
     }
     if (language == "fr") {
         auto g2p = std::make_shared<FrenchG2P>(KokoroAneLexicon::load(kokoroFolder / "fr_lexicon_cache.json"),
                                                [](const std::string&) { return std::optional<std::string>(); });
         return {[](std::string_view text) { return verbalithNormalizePieceByPiece(text, "fr", {}); },
-                guarded([g2p](std::string_view text) { return g2p->phonemize(text); })};
+                guarded([g2p](std::string_view text) { return g2p->phonemize(text); }), FrenchG2P::signWords};
     }
     if (name == "luxtts") {
         LuxTtsG2p::setResourceFolder(test_support::besideProgram(LUX_TTS_DATA_DIR));
         auto g2p = std::make_shared<LuxTtsG2p>();
         return {[](std::string_view text) { return LuxTtsEnglishNormalizer::normalize(text); },
-                guarded([g2p](std::string_view text) { return g2p->phonemizeNormalized(text); })};
+                guarded([g2p](std::string_view text) { return g2p->phonemizeNormalized(text); }), std::nullopt};
     }
     auto [lower, caseSensitive] = englishLexicons();
     if (name == "styletts2") {
@@ -231,14 +236,15 @@ FrontEnd makeFrontEnd(std::string_view language, std::string_view name, EnglishD
         static G2PModel absentModel;
         auto phonemizer = std::make_shared<StyleTTS2Phonemizer>(std::move(lower), std::move(caseSensitive), absentModel);
         return {[dialect](std::string_view text) { return EnglishTextNormalizer::normalizeForFrontend(text, dialect); },
-                guarded([phonemizer](std::string_view text) { return phonemizer->phonemize(text); })};
+                guarded([phonemizer](std::string_view text) { return phonemizer->phonemize(text); }), std::nullopt};
     }
     auto phonemizer = std::make_shared<KokoroAneEnglishPhonemizer>(
         KokoroAneEnglishPhonemizer{std::move(lower), std::move(caseSensitive), {}, {}});
     return {[dialect](std::string_view text) { return EnglishTextNormalizer::normalizeForFrontend(text, dialect); },
             guarded([phonemizer](std::string_view text) {
                 return phonemizer->phonemize(text, [](const std::string&) { return std::optional<KokoroAneEnglishPhonemizer::Tokens>(); });
-            })};
+            }),
+            std::nullopt};
 }
 
 // The words of normalized text as the front ends cut it: letters, digits, apostrophes and hyphens.
@@ -249,6 +255,51 @@ std::vector<std::string> words(std::string_view text) {
         const char32_t first = platform::unicode::decodeNext(token, at);
         if (platform::unicode::isAlphabetic(first) || platform::unicode::hasNumericType(first)) out.push_back(token);
     }
+    return out;
+}
+
+// Our words of normalized text, each marked when it is said for a sign (the "más" of Ctrl+C), and
+// the text eSpeak NG reads: the same with those signs made blanks. eSpeak NG says some of the signs
+// and not others, and runs the rest into a neighbour, so the words said for them are set aside on
+// both sides and the other words compare as they would without them.
+struct SpokenWords {
+    std::vector<std::string> words;
+    std::vector<bool> forSign;
+    std::string theirText;
+};
+
+SpokenWords spokenWords(std::string_view normalized, const std::optional<phoneme_text::SignWords>& signWords) {
+    SpokenWords out;
+    if (!signWords) {
+        out.words = words(normalized);
+        out.forSign.assign(out.words.size(), false);
+        out.theirText = normalized;
+        return out;
+    }
+    // Markers no text holds stand where the words go, so that the words of each sign are known.
+    static constexpr phoneme_text::SignWords markers = {"qqsignplusqq", "qqsignequalsqq", "qqsignpercentqq",
+                                                        "qqsignampersandqq", "qqsignunderscoreqq"};
+    const std::pair<std::string_view, std::string_view> said[] = {
+        {markers.plus, signWords->plus}, {markers.equals, signWords->equals}, {markers.percent, signWords->percent},
+        {markers.ampersand, signWords->ampersand}, {markers.underscore, signWords->underscore}};
+    for (std::string token : words(phoneme_text::sayingSigns(normalized, markers))) {
+        bool whole = false;
+        for (const auto& [marker, phrase] : said) {
+            // The phrase stays one entry: the phonemizer may join its words into one group.
+            if (token == marker) {
+                out.words.emplace_back(phrase);
+                out.forSign.push_back(true);
+                whole = true;
+                break;
+            }
+            // A marker the cut left inside a token is said as its words, as the phonemizer says it.
+            for (std::size_t at; (at = token.find(marker)) != std::string::npos;) token.replace(at, marker.size(), phrase);
+        }
+        if (whole) continue;
+        out.words.push_back(token);
+        out.forSign.push_back(false);
+    }
+    out.theirText = phoneme_text::sayingSigns(normalized, {" ", " ", " ", " ", " "});
     return out;
 }
 
@@ -295,7 +346,7 @@ struct Difference {
 
 struct Counts {
     std::size_t sentences = 0, words = 0, compared = 0, disagreements = 0, unresolved = 0, unstressed = 0,
-                unaligned = 0, stressedByUs = 0, stressedByThem = 0, vowelsDiffer = 0;
+                unaligned = 0, setAside = 0, stressedByUs = 0, stressedByThem = 0, vowelsDiffer = 0;
 };
 
 std::string lower(std::string_view word) { return platform::unicode::lowercased(word); }
@@ -374,7 +425,8 @@ int main(int argc, char** argv) {
                 if ((!everySentence && !prose(sentence)) || !seen.insert(sentence).second) continue;
                 ++counts.sentences;
                 const std::string normalized = frontEnd.normalize(sentence);
-                const std::vector<std::string> ourWords = words(normalized);
+                SpokenWords spoken = spokenWords(normalized, frontEnd.signWords);
+                std::vector<std::string>& ourWords = spoken.words;
                 // Each word alone tells how many groups it makes; the sentence's groups, cut by
                 // those counts, keep what the words around a word chose for it.
                 std::vector<std::vector<std::string>> alone;
@@ -405,15 +457,22 @@ int main(int argc, char** argv) {
                             ours[owner[link.ourFirst]] += whole[g];
                     }
                 }
+                // The words said for signs go, with the groups they took.
+                for (std::size_t k = ourWords.size(); k-- > 0;) {
+                    if (!spoken.forSign[k]) continue;
+                    ++counts.setAside;
+                    ourWords.erase(ourWords.begin() + std::ptrdiff_t(k));
+                    ours.erase(ours.begin() + std::ptrdiff_t(k));
+                }
                 for (std::size_t k = 0; k < ourWords.size(); ++k) {
                     std::string& joined = ours[k];
                     // An English word passed through as its letters was not resolved.
                     if (language == "en" && lower(joined) == lower(ourWords[k])) joined.clear();
                 }
-                const std::vector<std::string> theirs = espeakWords(normalized);
+                const std::vector<std::string> theirs = espeakWords(spoken.theirText);
                 if (std::getenv("ORACLE_TRACE")) {
                     std::cerr << normalized << "\n";
-                    for (const auto& w : ours) std::cerr << "[" << w << "]";
+                    for (std::size_t k = 0; k < ours.size(); ++k) std::cerr << "[" << ourWords[k] << " " << ours[k] << "]";
                     std::cerr << "\n";
                     for (const auto& w : theirs) std::cerr << "[" << w << "]";
                     std::cerr << "\n";
@@ -496,7 +555,7 @@ int main(int argc, char** argv) {
               << " sentences, " << counts.words << " words; " << counts.compared << " compared, "
               << counts.disagreements << " disagree (" << differences.size() << " distinct readings); not compared: "
               << counts.unresolved << " unresolved, " << counts.unstressed << " without a primary stress, "
-              << counts.unaligned << " joined or unaligned\n"
+              << counts.unaligned << " joined or unaligned, " << counts.setAside << " said for signs set aside\n"
               << "without a primary stress: " << counts.stressedByUs << " stressed by us only, " << counts.stressedByThem
               << " by eSpeak NG only, " << counts.vowelsDiffer << " unstressed with other full vowels\n";
     espeak_Terminate();

@@ -129,7 +129,7 @@ const std::vector<CmuLexiconConverter::Entry>& CmuLexiconConverter::letterNames(
 std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::entries(std::istream& dictionary) {
     // Entries the dictionary stresses wrongly: sometimes and forbidden on the wrong syllable,
     // email as "emale", certificate with two stresses; or reads with another vowel: putting
-    // first as the golfer's, mic as "mick", proverb as "pro-verb".
+    // first as the golfer's, mic as "mick", proverb as "pro-verb"; or as words, not letters.
     static const std::map<std::pair<std::string_view, std::string_view>, std::vector<std::string>> misread = {
         {{"sometimes", "nil"}, {"s", "ˈ", "ʌ", "m", "t", "I", "m", "z"}},
         {{"forbidden", "nil"}, {"f", "ə", "ɹ", "b", "ˈ", "ɪ", "d", "ə", "n"}},
@@ -142,6 +142,10 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::entries(std::istrea
         {{"putting", "nil"}, {"p", "ˈ", "ʊ", "t", "ɪ", "ŋ"}},
         {{"mic", "nil"}, {"m", "ˈ", "I", "k"}},
         {{"proverb", "nil"}, {"p", "ɹ", "ˈ", "ɑ", "v", "ə", "ɹ", "b"}},
+        // In the text these voices read, a lower-case id is an identifier (user id, device id),
+        // not the psyche's, and ip the protocol: both said by their letters.
+        {{"id", "nil"}, {"ˌ", "I", "d", "ˈ", "i"}},
+        {{"ip", "nil"}, {"ˌ", "I", "p", "ˈ", "i"}},
     };
     std::vector<Entry> out;
     std::string line;
@@ -275,9 +279,67 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::addedForms(const st
         {"config", {"k", "ə", "n", "f", "ˈ", "ɪ", "ɡ"}},
         {"configs", {"k", "ə", "n", "f", "ˈ", "ɪ", "ɡ", "z"}},
         {"fjord", {"f", "j", "ˈ", "ɔ", "ɹ", "d"}},
+        {"ids", {"ˌ", "I", "d", "ˈ", "i", "z"}},
     };
     for (const auto& [spelling, tokens] : missing)
         if (!first.contains(spelling)) forms.try_emplace(spelling, tokens);
+    // Words of manual pages and change logs that the dictionary lacks (daemon, filesystem,
+    // executable, initialize), with the plural of those that count things.
+    struct ComputingWord {
+        const char* spelling;
+        std::vector<std::string> tokens;
+        bool countable;
+    };
+    static const ComputingWord computing[] = {
+        {"integer", {"ˈ", "ɪ", "n", "t", "ə", "ʤ", "ə", "ɹ"}, false},
+        {"compiler", {"k", "ə", "m", "p", "ˈ", "I", "l", "ə", "ɹ"}, false},
+        {"daemon", {"d", "ˈ", "i", "m", "ə", "n"}, true},
+        {"firmware", {"f", "ˈ", "ɜ", "ɹ", "m", "w", "ˌ", "ɛ", "ɹ"}, false},
+        {"filesystem", {"f", "ˈ", "I", "l", "s", "ˌ", "ɪ", "s", "t", "ə", "m"}, true},
+        {"filename", {"f", "ˈ", "I", "l", "n", "ˌ", "A", "m"}, true},
+        {"timestamp", {"t", "ˈ", "I", "m", "s", "t", "ˌ", "æ", "m", "p"}, true},
+        {"timeout", {"t", "ˈ", "I", "m", "ˌ", "W", "t"}, true},
+        {"namespace", {"n", "ˈ", "A", "m", "s", "p", "ˌ", "A", "s"}, true},
+        {"hostname", {"h", "ˈ", "O", "s", "t", "n", "ˌ", "A", "m"}, true},
+        {"backend", {"b", "ˈ", "æ", "k", "ˌ", "ɛ", "n", "d"}, true},
+        {"callback", {"k", "ˈ", "ɔ", "l", "b", "ˌ", "æ", "k"}, true},
+        {"lookup", {"l", "ˈ", "ʊ", "k", "ˌ", "ʌ", "p"}, true},
+        {"whitespace", {"w", "ˈ", "I", "t", "s", "p", "ˌ", "A", "s"}, false},
+        {"newline", {"n", "ˈ", "u", "l", "ˌ", "I", "n"}, true},
+        {"boolean", {"b", "ˈ", "u", "l", "i", "ə", "n"}, true},
+        {"executable", {"ɪ", "ɡ", "z", "ˈ", "ɛ", "k", "j", "ə", "t", "ə", "b", "ə", "l"}, true},
+        {"metadata", {"m", "ˈ", "ɛ", "t", "ə", "d", "ˌ", "A", "t", "ə"}, false},
+        {"runtime", {"ɹ", "ˈ", "ʌ", "n", "t", "ˌ", "I", "m"}, false},
+        {"syntax", {"s", "ˈ", "ɪ", "n", "t", "ˌ", "æ", "k", "s"}, false},
+        {"changelog", {"ʧ", "ˈ", "A", "n", "ʤ", "l", "ˌ", "ɔ", "ɡ"}, true},
+        {"admin", {"ˈ", "æ", "d", "m", "ɪ", "n"}, true},
+        {"initialize", {"ɪ", "n", "ˈ", "ɪ", "ʃ", "ə", "l", "ˌ", "I", "z"}, false},
+        {"initialized", {"ɪ", "n", "ˈ", "ɪ", "ʃ", "ə", "l", "ˌ", "I", "z", "d"}, false},
+        {"initializes", {"ɪ", "n", "ˈ", "ɪ", "ʃ", "ə", "l", "ˌ", "I", "z", "ə", "z"}, false},
+        {"workflow", {"w", "ˈ", "ɜ", "ɹ", "k", "f", "l", "ˌ", "O"}, true},
+        {"inode", {"ˈ", "I", "n", "ˌ", "O", "d"}, true},
+        {"descriptor", {"d", "ɪ", "s", "k", "ɹ", "ˈ", "ɪ", "p", "t", "ə", "ɹ"}, true},
+        {"debug", {"d", "i", "b", "ˈ", "ʌ", "ɡ"}, false},
+        {"login", {"l", "ˈ", "ɔ", "ɡ", "ˌ", "ɪ", "n"}, true},
+        {"upload", {"ˈ", "ʌ", "p", "l", "ˌ", "O", "d"}, true},
+        {"multicast", {"m", "ˈ", "ʌ", "l", "t", "i", "k", "ˌ", "æ", "s", "t"}, false},
+        {"identifier", {"I", "d", "ˈ", "ɛ", "n", "t", "ə", "f", "ˌ", "I", "ə", "ɹ"}, true},
+        {"schema", {"s", "k", "ˈ", "i", "m", "ə"}, true},
+        {"firewall", {"f", "ˈ", "I", "ə", "ɹ", "w", "ˌ", "ɔ", "l"}, true},
+        {"inline", {"ˈ", "ɪ", "n", "l", "ˌ", "I", "n"}, false},
+        {"syscall", {"s", "ˈ", "ɪ", "s", "k", "ˌ", "ɔ", "l"}, true},
+        // Names of formats and interfaces said as words, in capitals too (YAML, POSIX, SCSI).
+        {"yaml", {"j", "ˈ", "æ", "m", "ə", "l"}, false},
+        {"toml", {"t", "ˈ", "ɑ", "m", "ə", "l"}, false},
+        {"json", {"ʤ", "ˈ", "A", "s", "ə", "n"}, false},
+        {"posix", {"p", "ˈ", "ɑ", "z", "ɪ", "k", "s"}, false},
+        {"scsi", {"s", "k", "ˈ", "ʌ", "z", "i"}, false},
+        {"cuda", {"k", "ˈ", "u", "d", "ə"}, false},
+        {"sata", {"s", "ˈ", "ɑ", "t", "ə"}, false},
+        {"cmake", {"s", "ˈ", "i", "m", "ˌ", "A", "k"}, false},
+        {"conf", {"k", "ˈ", "ɑ", "n", "f"}, false},
+        {"sudo", {"s", "ˈ", "u", "d", "O"}, false},
+    };
     // Words the normalizers write that the dictionary lacks: plurals of its words, the units
     // with a metric prefix, and the Korean and Indian subunits.
     const auto plural = [](std::vector<std::string> tokens) {
@@ -290,8 +352,15 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::addedForms(const st
         }
         return tokens;
     };
-    // The denominators of fractions (five twelfths) are ordinals in the plural.
-    for (const char* singular : {"euro", "atmosphere", "rupee", "peso", "franc", "yuan", "eleventh", "twelfth",
+    for (const auto& [spelling, tokens, countable] : computing) {
+        if (!first.contains(spelling)) forms.try_emplace(spelling, tokens);
+        const std::string plurals = std::string(spelling) + "s";
+        if (countable && !first.contains(plurals)) forms.try_emplace(plurals, plural(tokens));
+    }
+    // The denominators of fractions (five twelfths) are ordinals in the plural; headers, macros,
+    // endpoints and bindings are plurals of manual pages that the dictionary lacks too.
+    for (const char* singular : {"header", "macro", "endpoint", "binding", "euro", "atmosphere", "rupee", "peso",
+                                 "franc", "yuan", "eleventh", "twelfth",
                                  "thirteenth", "fourteenth", "fifteenth", "sixteenth", "seventeenth", "eighteenth",
                                  "nineteenth", "twentieth", "thirtieth", "fortieth", "fiftieth", "sixtieth",
                                  "seventieth", "eightieth", "ninetieth"}) {

@@ -125,11 +125,30 @@ struct EnglishHeteronyms {
                                        "doses", "organism", "organisms", "droplet", "droplets", "grain", "grains"};
         if (word == "minute" && measured.contains(after)) return {"j"};
         if (nounCues.contains(before)) return {"n", "j"};
+        // After a verb of handling data, its object (add objects to the bucket, the script
+        // removes objects, the job exports records to a file).
+        static const Words handling = {
+            "add", "adds", "added", "copy", "copies", "copied", "delete", "deletes", "deleted", "remove",
+            "removes", "removed", "create", "creates", "created", "store", "stores", "stored", "upload",
+            "uploads", "uploaded", "download", "downloads", "downloaded", "fetch", "fetches", "fetched",
+            "return", "returns", "returned", "contain", "contains", "contained", "holds", "keeps", "finds",
+            "accepts", "select", "selects", "selected", "exports", "exported", "imports", "imported", "list",
+            "lists", "listed", "move", "moves", "moved", "send", "sends", "print", "prints", "printed",
+            "merge", "merges", "merged", "modify", "modifies", "modified"};
+        if (handling.contains(before)) return {"n", "j"};
         // A clause that starts with it and goes on with a verb has it as its subject (Refuse is
         // collected); one that goes on with "to" has it as its verb (workers object to it, but
         // close to the station, more appropriate to wait).
         static const Words degree = {"more", "most", "less", "least", "very", "so", "too", "quite", "as", "how"};
         if (before.empty() && be.contains(after)) return {"n"};
+        // Import and export heading a clause are its verb whatever their object (Import one or
+        // more packages, Export settings to a file), but the noun of a subject that a verb
+        // follows (Import jobs can be used).
+        if ((word == "import" || word == "export") && before.empty() && !after.empty()) {
+            static const Words finite = {"can", "will", "may", "must", "should", "could", "would", "is", "are",
+                                         "was", "were", "has", "have", "do", "does"};
+            return {rest.size() > 1 && finite.contains(rest[1]) ? "n" : "v"};
+        }
         if (after == "to" && word != "close" && !degree.contains(before)) return {"v"};
         // An imperative, or a verb joined to another by "and", "or" or "then" (live here and close
         // the shop), before its object.
@@ -179,9 +198,10 @@ struct EnglishHeteronyms {
         return token == "Polish" && !beforeWord.empty();
     }
 
-    // Whether `parts` looks at the words after the next for this word (only read's tense does):
+    // Whether `parts` looks at the words after the next for this word (read's tense, and whether
+    // import and export head a clause as its verb or its subject):
     // callers gather them for it alone, so a long clause costs nothing for the others.
-    static bool readsLaterWords(std::string_view word) { return word == "read"; }
+    static bool readsLaterWords(std::string_view word) { return word == "read" || word == "import" || word == "export"; }
     static constexpr std::size_t laterWords = 12;  // how many, at most
 
     static bool isWord(std::string_view token) {

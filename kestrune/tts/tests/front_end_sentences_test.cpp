@@ -339,6 +339,20 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"Buy fresh produce.", "pɹˈOdus"},
         {"Local produce sells well.", "pɹˈOdus"},
         {"Farms sell produce and meat.", "pɹˈOdus"},
+        // Import and export heading a clause are its verb whatever follows, but the noun of a
+        // subject that a verb follows.
+        {"Import patch from the upstream tree.", "ɪmpˈɔɹt"},
+        {"Import one or more packages.", "ɪmpˈɔɹt"},
+        {"Export settings to a file.", "ɪkspˈɔɹt"},
+        {"(BETA) Import messages from the bucket.", "ɪmpˈɔɹt"},
+        {"Import jobs can be used to create keys.", "ˈɪmpɔɹt"},
+        {"Export tools are listed below.", "ˈɛkspɔɹt"},
+        {"The import method is described below.", "ˈɪmpɔɹt"},
+        // After a verb of handling data, its object.
+        {"You can add objects to the bucket.", "ˈɑbʤɛkts"},
+        {"The script removes objects that are unused.", "ˈɑbʤɛkts"},
+        {"The job exports records to a file.", "ɹˈɛkəɹdz"},
+        {"The server objects to the request.", "əbʤˈɛkts"},
     };
     const auto groups = [](const std::string& phonemes) {
         std::vector<std::string> out;

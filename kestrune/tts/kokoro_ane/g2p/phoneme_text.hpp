@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/unicode/graphemes.hpp"
+#include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
 
 namespace kestrune::tts::phoneme_text {
@@ -49,6 +50,19 @@ inline std::string withoutStress(std::string_view text) {
 
 inline bool endsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// Whether more words of two letters or more are written in lower case than in capitals: capitals
+// among them are then initialisms, not a text written in capitals. `Token` has `text` and `isWord`.
+template <typename Token>
+bool mostlyLowerCase(const std::vector<Token>& tokens) {
+    int lower = 0, upper = 0;
+    for (const auto& token : tokens) {
+        if (!token.isWord || characters(token.text).size() < 2) continue;
+        if (token.text != platform::unicode::uppercased(token.text)) ++lower;
+        else if (token.text != platform::unicode::lowercased(token.text)) ++upper;
+    }
+    return lower > upper;
 }
 
 // The words a language says a sign with that the voice has no sound for.

@@ -374,6 +374,21 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         // Words the dictionary holds only in other forms (configured, fjords).
         {"Configure it, then edit the config.", "kənfˈɪɡjəɹ ˈɪt, ðˈɛn ˈɛdət ðə kənfˈɪɡ."},
         {"We are configuring a fjord map.", "wˈiː ˈɑːɹ kənfˈɪɡjəɹɪŋ ə fjˈɔːɹd mˈæp."},
+        // Words of manual pages that the dictionary lacks, which the spelling rules misread.
+        {"Start the daemon and initialize the executable.", "stˈɑːɹt ðə dˈiːmən ˈænd ɪnˈɪʃəlˌaɪz ðə ɪɡzˈɛkjətəbəl."},
+        {"Every inode holds a descriptor and a boolean.", "ˈɛvəɹiː ˈaɪnˌoʊd hˈoʊldz ə dɪskɹˈɪptəɹ ˈænd ə bˈuːliːən."},
+        {"Two daemons parse the headers and the macros.", "tˈuː dˈiːmənz pˈɑːɹs ðə hˈɛdəɹz ˈænd ðə mˈækɹoʊz."},
+        // A lower-case id or ip is said by its letters, as the capitals are.
+        {"Print the user id, the group ids and the ip of each host.",
+         "pɹˈɪnt ðə jˈuːzəɹ ˌaɪdˈiː, ðə ɡɹˈuːp ˌaɪdˈiːz ˈænd ðə ˌaɪpˈiː ˈʌv ˈiːʧ hˈoʊst."},
+        // Formats and interfaces said as words, not spelled nor read by the spelling rules.
+        {"Store the YAML, the JSON and the conf file.", "stˈɔːɹ ðə jˈæməl, ðə ʤˈeɪsən ˈænd ðə kˈɑːnf fˈaɪl."},
+        {"The SCSI bus follows POSIX.", "ðə skˈʌziː bˈʌs fˈɑːloʊz pˈɑːzɪks."},
+        // Import heading a clause is its verb whatever follows; after a verb of handling data,
+        // a heteronym is its object.
+        {"Import one or more packages.", "ɪmpˈɔːɹt wˈʌn ˈɔːɹ mˈɔːɹ pˈækəʤəz."},
+        {"The script removes objects that are unused.", "ðə skɹˈɪpt ɹiːmˈuːvz ˈɑːbʤɛkts ðˈæt ˈɑːɹ ənjˈuːzd."},
+        {"The metadata names the filesystems.", "ðə mˈɛtədˌeɪtə nˈeɪmz ðə fˈaɪlsˌɪstəmz."},
         {"We hiked the fjell with Fjalar.", "wˈiː hˈaɪkt ðə fjˈɛl wˈɪð fjˈeɪləɹ."},
         {"Although the picnic was overcrowded, it was fantastic.", "ˌɔːlðˈoʊ ðə pˈɪknˌɪk wˈɑːz ˌoʊvəɹkɹˈaʊdɪd, ˈɪt wˈɑːz fæntˈæstɪk."},
         {"Hello, world!", "həlˈoʊ, wˈɜːɹld!"},

@@ -123,8 +123,7 @@ bool FrenchG2P::isLexiconEntry(const std::string& word) const {
 }
 
 std::string FrenchG2P::phonemize(std::string_view written, const std::stop_token& stop) {
-    // Plus as in a sum, with its s sounded: spelt as the word that sounds so.
-    const std::string text = phoneme_text::sayingSigns(written, {"plusse", "égale", "pour cent", "et", "tiret bas"});
+    const std::string text = phoneme_text::sayingSigns(written, signWords);
     const auto isEntry = [this](const std::string& word) { return isLexiconEntry(word); };
     const std::set<std::string> names = hyphenatedNameParts(text);
 

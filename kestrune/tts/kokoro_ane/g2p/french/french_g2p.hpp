@@ -20,6 +20,7 @@
 #include <unordered_map>
 
 #include "kestrune/tts/kokoro_ane/g2p/french/french_phonology.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_lexicon.hpp"
 
 namespace kestrune::tts {
@@ -28,6 +29,10 @@ class FrenchG2P {
 public:
     // Returns the phonemes of one all-letter word, none when it has nothing; may throw.
     using Fallback = std::function<std::optional<std::string>(const std::string& word)>;
+
+    // The words said for the signs the voice has no sound for (Ctrl+C, a=b, %s, R&D, file_name);
+    // plus as in a sum, with its s sounded, is spelt as the word that sounds so.
+    static constexpr phoneme_text::SignWords signWords = {"plusse", "égale", "pour cent", "et", "tiret bas"};
 
     FrenchG2P(KokoroAneLexicon lexicon, Fallback fallback);
 

@@ -179,13 +179,44 @@ FrenchPhonology::Stress stressClass(const std::string& word) {
     return FrenchPhonology::Stress::primary;
 }
 
-FrenchPhonology::WordPhonemes compoundPhonemes(const std::string& rest, const FrenchPhonology::Lookup& lookup) {
+// Two or three capitals among lower-case words that the lexicon does not hold are an initialism
+// read by its letters (le port USB, le codage UTF-8, HP-UX), though a vowel would let them be
+// said; only those French says as words (ISO, ONU, la touche ALT, une carte SIM) are not.
+bool isInitialismAmongLowerCase(std::string_view word, const FrenchPhonology::LexiconPredicate& isLexiconEntry) {
+    static const StringSet saidAsWords = {"iso", "onu", "alt", "sim", "ram", "rom", "gif", "tag", "bug"};
+    if (word.size() < 2 || word.size() > 3 ||
+        !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+        return false;
+    const std::string lower = platform::unicode::lowercased(word);
+    return !contains(saidAsWords, lower) && !isLexiconEntry(lower);
+}
+
+// Abbreviations said as the word they stand for (Ctrl, CTRL-X: contrôle).
+std::optional<std::string> abbreviatedWord(std::string_view lowerWord) {
+    if (lowerWord == "ctrl") return "contrôle";
+    return std::nullopt;
+}
+
+// `written` is the compound as the text writes it, for the capitals of its parts (UTF-huit).
+FrenchPhonology::WordPhonemes compoundPhonemes(const std::string& rest, std::string_view written, bool mostlyLowerCase,
+                                               const FrenchPhonology::LexiconPredicate& isLexiconEntry,
+                                               const FrenchPhonology::Lookup& lookup) {
     using Stress = FrenchPhonology::Stress;
     const auto parts = splitDroppingEmpty(rest, U"-");
+    const auto writtenParts = splitDroppingEmpty(written, U"-");
     std::vector<FrenchPhonology::WordPhonemes> pronounced;
     for (std::size_t k = 0; k < parts.size(); ++k) {
         const std::string& part = parts[k];
-        if (k == 0) {
+        std::string writtenPart =
+            writtenParts.size() >= parts.size() ? writtenParts[writtenParts.size() - parts.size() + k] : part;
+        if (const auto apostrophe = writtenPart.rfind('\''); apostrophe != std::string::npos)
+            writtenPart.erase(0, apostrophe + 1);  // l'UTF-huit
+        if (const auto word = abbreviatedWord(part)) {
+            pronounced.push_back(FrenchPhonology::wordPhonemes(*word, Stress::primary, lookup));
+        } else if (FrenchPhonology::isSpelledAcronym(writtenPart) ||
+            (mostlyLowerCase && isInitialismAmongLowerCase(writtenPart, isLexiconEntry))) {
+            pronounced.push_back({FrenchPhonology::spell(part), false});
+        } else if (k == 0) {
             pronounced.push_back(FrenchPhonology::wordPhonemes(
                 part, contains(unstressedWords(), part) ? Stress::none : Stress::primary, lookup));
         } else if (part == "t") {
@@ -373,6 +404,11 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
     normalized = replacingBytes(normalized, "«", "“");
     normalized = replacingBytes(normalized, "»", "”");
     const auto tokens = tokenize(normalized);
+    // Only a text with two capitals in a row can hold an initialism to spell.
+    const bool capitalPair = std::adjacent_find(normalized.begin(), normalized.end(), [](char a, char b) {
+                                 return a >= 'A' && a <= 'Z' && b >= 'A' && b <= 'Z';
+                             }) != normalized.end();
+    const bool mostlyLowerCase = capitalPair && phoneme_text::mostlyLowerCase(tokens);
 
     std::vector<Item> items;
     std::size_t skip = 0;
@@ -394,7 +430,11 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
         const std::string lower = platform::unicode::lowercased(token.text);
         const std::string w(platform::unicode::trimmingTrailingAscii(lower, "'"));
         const bool endedWithApostrophe = w.size() != lower.size();
-        if (isSpelledAcronym(token.text)) {
+        if (const auto word = abbreviatedWord(w)) {
+            items.push_back({true, wordPhonemes(*word, Stress::primary, lookup).phonemes, *word, false, token.spaceBefore});
+            continue;
+        }
+        if (isSpelledAcronym(token.text) || (mostlyLowerCase && isInitialismAmongLowerCase(token.text, isLexiconEntry))) {
             items.push_back({true, spell(w), w, false, token.spaceBefore});
             continue;
         }
@@ -427,7 +467,11 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
         WordPhonemes pronounced;
         // A compound the lexicon knows whole (dix-huit, with its liaison) is read as it says.
         if (rest.find('-') != std::string::npos && stress == Stress::primary && !isLexiconEntry(rest))
-            pronounced = compoundPhonemes(rest, lookup);
+            pronounced = compoundPhonemes(rest, token.text, mostlyLowerCase, isLexiconEntry, lookup);
+        else if (const auto apostrophe = token.text.rfind('\'');
+                 !elided.empty() && apostrophe != std::string::npos && mostlyLowerCase &&
+                 isInitialismAmongLowerCase(std::string_view(token.text).substr(apostrophe + 1), isLexiconEntry))
+            pronounced = {spell(rest), false};  // l'USB
         else if (!rest.empty())
             pronounced = wordPhonemes(rest, stress, lookup);
         if (!elided.empty()) pronounced.phonemes = mapToEspeak(elided, "") + pronounced.phonemes;

@@ -315,16 +315,6 @@ std::optional<std::string> withUnsayableStartSpelled(std::string_view word) {
 
 // Whether most of the text's words hold a lower-case letter: then a word in capitals stands out
 // from its line as a name written in capitals, where in a line written in capitals it is a word.
-bool isMostlyLowerCase(const std::vector<SpanishG2P::Token>& tokens) {
-    int lower = 0, upper = 0;
-    for (const auto& token : tokens) {
-        if (!token.isWord || characters(token.text).size() < 2) continue;
-        if (token.text != platform::unicode::uppercased(token.text)) ++lower;
-        else if (token.text != platform::unicode::lowercased(token.text)) ++upper;
-    }
-    return lower > upper;
-}
-
 // Three capitals among lower-case words are an initialism read by its letters (el PID, la ABI,
 // una URI, SET, NOT), though a Spanish reader could say them, and so are two that make an
 // English keyword (la opción ON): only the initialisms Spanish says as words (ONU, IVA, ISO) and
@@ -353,10 +343,10 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
     normalized = replacingBytes(normalized, "«", "“");
     normalized = replacingBytes(normalized, "»", "”");
     normalized = replacingBytes(normalized, "'", " ");
-    normalized = phoneme_text::sayingSigns(normalized, {"más", "igual a", "por ciento", "y", "guion bajo"});
+    normalized = phoneme_text::sayingSigns(normalized, signWords);
     const auto tokens = tokenize(normalized);
 
-    const bool mostlyLowerCase = isMostlyLowerCase(tokens);
+    const bool mostlyLowerCase = phoneme_text::mostlyLowerCase(tokens);
     std::vector<Item> items;
     for (std::size_t k = 0; k < tokens.size(); ++k) {
         if (!tokens[k].isWord) {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_lexicon.hpp"
 
 namespace kestrune::tts {
@@ -42,6 +43,9 @@ struct SpanishG2P {
     enum class Stress { primary, secondary, none };
 
     // The front end.
+    // The words said for the signs the voice has no sound for (Ctrl+C, a=b, %s, R&D, file_name).
+    static constexpr phoneme_text::SignWords signWords = {"más", "igual a", "por ciento", "y", "guion bajo"};
+
     static std::string phonemize(std::string_view text, const KokoroAneLexicon& lexicon);
     static std::vector<Token> tokenize(std::string_view text);
     static bool isAcronym(std::string_view word);

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 #include "kestrune/shared/domain_error.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/french/french_g2p.hpp"
@@ -22,6 +23,7 @@ KokoroAneLexicon fixtureLexicon() {
         {"onze", "ɔ̃z"},       {"onzièmes", "ɔ̃zjɛm"}, {"oui", "wi"},   {"yaourts", "jauʁ"}, {"yeux", "jø"},
         {"whiskys", "wiski"}, {"un", "œ̃"},      {"petit", "pəti"},  {"grand", "ɡʁɑ̃"},  {"tout", "tu"},
         {"rien", "ʁjɛ̃"},      {"bien", "bjɛ̃"},  {"mes", "me"},
+        {"contrôle", "kɔ̃tʁol"},
     };
     lexicon.hAspireWords = {"hibou", "huit"};
     return lexicon;
@@ -105,6 +107,38 @@ TEST_F(FrenchG2PTest, AsksTheFallbackOncePerAllLetterWord) {
     EXPECT_EQ(asked, (std::map<std::string, int>{{"inconnu", 1}, {"zorglub", 1}}));
     g2p.phonemize("truc-bidule qu'inconnu");  // only the parts of a hyphenated or elided word are sent
     EXPECT_EQ(asked, (std::map<std::string, int>{{"bidule", 1}, {"inconnu", 1}, {"truc", 1}, {"zorglub", 1}}));
+}
+
+// Two or three capitals among lower-case words, alone or as a part of a hyphenated word, are
+// spelled rather than handed to the fallback as a word or dropped, and Ctrl is said "contrôle";
+// those French says as words, and capitals in a text written in capitals, still go to the fallback.
+TEST_F(FrenchG2PTest, SpellsAnInitialismAmongLowerCaseWordsAndInsideACompound) {
+    const struct {
+        const char* text;
+        const char* phonemes;
+        std::vector<std::string> asked;
+    } cases[] = {
+        {"le monde USB", "lə mˈɔ̃d ˌyˌɛsbˈe", {}},
+        {"l'USB des amis", "lˌyˌɛsbˈe amˈi", {"des"}},
+        {"le monde UTF-huit", "lə mˈɔ̃d ˌytˌeˈɛfɥˈit", {}},
+        {"le monde HTTP-deux", "lə mˈɔ̃d ˌaʃtˌetˌepˈedˈø", {}},
+        {"le monde CMD-six", "lə mˈɔ̃d sˌeˌɛmdˈesˈis", {}},
+        {"le monde XML-RPC", "lə mˈɔ̃d ˌiksˌɛmˈɛlˌɛʁpˌesˈe", {}},
+        {"le monde USB-C", "lə mˈɔ̃d ˌyˌɛsbˈesˈe", {}},
+        {"le monde HP-UX", "lə mˈɔ̃d ˌaʃpˈeˌyˈiks", {}},
+        {"le monde CTRL-six", "lə mˈɔ̃d kɔ̃tʁˈolsˈis", {}},
+        {"le monde Ctrl", "lə mˈɔ̃d kɔ̃tʁˈol", {}},
+        {"le monde ISO", "lə mˈɔ̃d", {"iso"}},
+        {"le monde ALT-huit", "lə mˈɔ̃d ɥˈit", {"alt"}},
+        {"LE MONDE UDP", "lə mˈɔ̃d", {"udp"}},
+    };
+    for (const auto& c : cases) {
+        asked.clear();
+        EXPECT_EQ(g2p.phonemize(c.text), c.phonemes) << c.text;
+        std::vector<std::string> words;
+        for (const auto& [word, count] : asked) words.push_back(word);
+        EXPECT_EQ(words, c.asked) << c.text;
+    }
 }
 
 TEST_F(FrenchG2PTest, FallbackFailureEndsTheCallAndKeepsWhatWasCached) {
