@@ -8,6 +8,7 @@
 #include "kestrune/asr/parakeet/sliding_window/tdt/asr_models.hpp"
 #include "kestrune/asr/shared/id_vocabulary.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
+#include "kestrune/shared/folder_identity.hpp"
 #include "kestrune/shared/model_registry.hpp"
 #include "kestrune/shared/strict_integer.hpp"
 #include "platform/base/file_io.hpp"
@@ -249,6 +250,7 @@ AsrModels AsrModels::loadLocal(const fs::path& folder, AsrModelVersion version, 
     checkPlatformSupport(version);
     const auto configuration = given.value_or(defaultConfiguration());
     const auto files = getModelFileNames(version, precision);
+    const FolderIdentity identity(folder);
     AsrModels models;
     models.configuration = configuration;
     models.version = version;
@@ -271,6 +273,7 @@ AsrModels AsrModels::loadLocal(const fs::path& folder, AsrModelVersion version, 
                                                                                : ComputeUnits::cpuOnly);
     models.decoder = component(files.decoder, configuration.computeUnits);
     models.joint = component(files.joint, configuration.computeUnits);
+    if (!identity.isStillNamed()) throw AsrModelsError::folderReplaced(folder);
     return models;
 }
 
