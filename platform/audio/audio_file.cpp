@@ -430,6 +430,17 @@ AudioFile::AudioFile(const std::string& path) : impl_(std::make_unique<Impl>()) 
     if ((error = avcodec_open2(d.decoder, codec, nullptr)) < 0) d.fail(error);
     if (d.decoder->sample_rate <= 0 || d.decoder->ch_layout.nb_channels <= 0) d.fail(AVERROR_INVALIDDATA);
     requireSaneFormat(d.decoder->sample_rate, d.decoder->ch_layout.nb_channels);
+    // Samples of a fixed size are read in blocks of the size the header states: blocks that do
+    // not hold whole frames shift every frame after the first block, or end the audio there.
+    const int sampleBits = av_get_bits_per_sample(stream->codecpar->codec_id);
+    if (sampleBits > 0 && sampleBits % 8 == 0 && stream->codecpar->block_align > 0) {
+        const int channels = d.decoder->ch_layout.nb_channels;
+        const int block = stream->codecpar->block_align;
+        if (block % (sampleBits / 8 * channels) != 0)
+            d.fail("its blocks of " + std::to_string(block) + (block == 1 ? " byte" : " bytes") + " do not hold whole frames of " +
+                   std::to_string(channels) + (channels == 1 ? " channel" : " channels") + " of " +
+                   std::to_string(sampleBits) + " bits");
+    }
     d.packet = av_packet_alloc();
     d.frame = av_frame_alloc();
     if (!d.packet || !d.frame) d.fail(AVERROR(ENOMEM));

@@ -564,8 +564,14 @@ void opConv(OpContext& c) {
     for (int64_t d = 0; d < g.spatial; ++d) {
         size_t k = size_t(d);
         int64_t eff = (g.kernel[k] - 1) * g.dilation[k] + 1;
-        int64_t o = (g.in[k] + g.padBefore[k] + padAfter[k] - eff) / g.stride[k] + 1;
-        if (o < 0 || g.in[k] + g.padBefore[k] + padAfter[k] < eff) o = 0;
+        const int64_t padded = g.in[k] + g.padBefore[k] + padAfter[k];
+        // No output position: nothing to compute, and the loops below divide by the output's extents.
+        if (g.kernel[k] > 0 && padded < eff)
+            throw ModelError("a kernel of " + std::to_string(g.kernel[k]) + " taps dilated by " +
+                             std::to_string(g.dilation[k]) + " spans " + std::to_string(eff) + " values, more than the " +
+                             std::to_string(padded) + " of its padded input");
+        int64_t o = (padded - eff) / g.stride[k] + 1;
+        if (o < 0 || padded < eff) o = 0;
         g.out.push_back(o);
         os.push_back(o);
     }

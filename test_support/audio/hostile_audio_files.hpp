@@ -30,11 +30,12 @@ struct WavHeader {
     std::uint16_t bitsPerSample = 16;
     std::optional<std::uint32_t> statedDataSize = std::nullopt;  // absent: the payload's size
     std::string payload = {};
+    std::optional<std::uint16_t> blockAlign = std::nullopt;  // absent: one frame's bytes
 };
 
 inline std::string wav(const WavHeader& h) {
     const std::uint32_t dataSize = h.statedDataSize.value_or(static_cast<std::uint32_t>(h.payload.size()));
-    const std::uint32_t blockAlign = std::uint32_t{h.channels} * (h.bitsPerSample / 8);
+    const std::uint32_t blockAlign = h.blockAlign.value_or(std::uint32_t{h.channels} * (h.bitsPerSample / 8));
     std::string out = "RIFF";
     putLittle(out, 36 + static_cast<std::uint64_t>(h.payload.size()), 4);
     out += "WAVEfmt ";

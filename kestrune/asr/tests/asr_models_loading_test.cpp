@@ -9,7 +9,9 @@
 #include "kestrune/shared/download/model_hub.hpp"
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
 #include "platform/base/file_io.hpp"
+#include "test_support/files/on_first_read.hpp"
 #include "test_support/hub/hub_test_support.hpp"
+#include "kestrune/asr/tests/marked_model_set.hpp"
 #include "kestrune/asr/tests/tiny_model.hpp"
 
 namespace kestrune::asr {
@@ -113,6 +115,39 @@ TEST_F(AsrModelsLoadingTest, DamagedModelIsPurgedAndFetchedAgainUnlessOffline) {
     const auto models = AsrModels::load(root / "x", std::nullopt, V::v2, P::int8);
     EXPECT_TRUE(models.preprocessor);
     EXPECT_NE(platform::readFile(damaged), "not a program");
+}
+
+// Another set takes the version's folder once the preprocessor has been read, its preprocessor and its
+// vocabulary marked: each model group is a load of its own, so the load must give the models and
+// the words of one set, or fail naming the folder.
+TEST_F(AsrModelsLoadingTest, AFolderReplacedBetweenItsModelGroupsGivesOneSet) {
+    publish(V::v2, P::int8, 1024);
+    AsrModels::load(root / "x", std::nullopt, V::v2, P::int8);
+    const fs::path live = root / "parakeet-tdt-0.6b-v2", next = temp.path() / "next";
+    fs::copy(live, next, fs::copy_options::recursive);
+    testing::markNextSet(next, "Preprocessor.mlmodelc", "parakeet_vocab.json");
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::optional<AsrModels> models;
+        std::string what;
+        {
+            const test_support::files::OnFirstRead update(live / "Preprocessor.mlmodelc" / "model.mil",
+                                                          [&] { test_support::files::exchangeFolders(next, live); });
+            testing::runAtLowestPriority([&] {
+                try {
+                    models = AsrModels::load(root / "x", std::nullopt, V::v2, P::int8);
+                } catch (const std::exception& error) {
+                    what = error.what();
+                }
+            });
+        }
+        if (!models) {
+            EXPECT_EQ(what, "Failed to load ASR models: " + live.string() + " was replaced while its models loaded");
+            continue;
+        }
+        EXPECT_EQ(testing::setMarkOf(*models->preprocessor) == testing::nextSetMark,
+                  models->vocabulary.at(5).starts_with(testing::nextSetMark))
+            << "one set's models with the other's vocabulary (" << models->vocabulary.at(5) << ")";
+    }
 }
 
 TEST_F(AsrModelsLoadingTest, DownloadSkipsACompleteFolderAndForceKeepsForeignFolders) {

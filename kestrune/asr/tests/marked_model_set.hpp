@@ -26,15 +26,16 @@ inline std::string setMarkOf(const platform::ml::Model& model) {
     return found == metadata.end() ? "" : found->second;
 }
 
-// Marks the set in `folder`: `firstModel` (a compiled model folder in it) and "vocab.json".
-inline void markNextSet(const std::filesystem::path& folder, const std::string& firstModel) {
-    const std::filesystem::path metadataFile = folder / firstModel / "metadata.json";
+// Marks the set in `folder`: `model` (a compiled model folder in it) and its vocabulary.
+inline void markNextSet(const std::filesystem::path& folder, const std::string& model,
+                        const std::string& vocabularyFile = "vocab.json") {
+    const std::filesystem::path metadataFile = folder / model / "metadata.json";
     auto metadata = nlohmann::json::parse(platform::readFile(metadataFile));
     metadata.at(0)["userDefinedMetadata"]["set"] = nextSetMark;
     platform::writeFileAtomically(metadataFile, metadata.dump());
-    auto vocabulary = nlohmann::json::parse(platform::readFile(folder / "vocab.json"));
+    auto vocabulary = nlohmann::json::parse(platform::readFile(folder / vocabularyFile));
     for (auto& piece : vocabulary) piece = nextSetMark + piece.get<std::string>();
-    platform::writeFileAtomically(folder / "vocab.json", vocabulary.dump());
+    platform::writeFileAtomically(folder / vocabularyFile, vocabulary.dump());
 }
 
 // Runs `load` on a thread at the lowest priority, so that on a busy machine the change that its

@@ -12,6 +12,8 @@
 #include "kestrune/asr/canary/canary_models.hpp"
 #include "kestrune/asr/cohere/cohere_pipeline.hpp"
 #include "kestrune/asr/paraformer/paraformer_models.hpp"
+#include "kestrune/asr/parakeet/sliding_window/tdt/asr_models.hpp"
+#include "kestrune/asr/parakeet/streaming/eou/streaming_eou_asr_manager.hpp"
 #include "kestrune/asr/parakeet/unified/unified_model_loading.hpp"
 #include "kestrune/asr/sense_voice/sense_voice_models.hpp"
 #include "kestrune/asr/tests/canary_test_models.hpp"
@@ -19,7 +21,9 @@
 #include "kestrune/asr/tests/marked_model_set.hpp"
 #include "kestrune/asr/tests/paraformer_test_models.hpp"
 #include "kestrune/asr/tests/sense_voice_test_models.hpp"
+#include "kestrune/asr/tests/tiny_model.hpp"
 #include "kestrune/shared/model_names.hpp"
+#include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/ml/band_models.hpp"
 #include "test_support/files/on_first_read.hpp"
@@ -44,6 +48,8 @@ struct SwapCase {
     const char* firstModel;
     std::function<Taken(const fs::path&)> load;
     const char* refusalPrefix;
+    const char* markedModel = nullptr;  // the first model when null
+    const char* vocabularyFile = "vocab.json";
 };
 
 void PrintTo(const SwapCase& row, std::ostream* out) { *out << row.family; }
@@ -56,7 +62,7 @@ TEST_P(ModelSetFolderSwap, GivesTheModelsAndTheVocabularyOfOneSet) {
     const fs::path live = temp.path() / "live", next = temp.path() / "next";
     row.write(live);
     row.write(next);
-    testing::markNextSet(next, row.firstModel);
+    testing::markNextSet(next, row.markedModel ? row.markedModel : row.firstModel, row.vocabularyFile);
     // Each attempt swaps the two sets back; one load that mixes them is enough to fail.
     for (int attempt = 0; attempt < 5; ++attempt) {
         std::optional<Taken> taken;
@@ -75,8 +81,7 @@ TEST_P(ModelSetFolderSwap, GivesTheModelsAndTheVocabularyOfOneSet) {
         if (taken) {
             EXPECT_EQ(taken->firstModelMark == nextSetMark, taken->piece.starts_with(nextSetMark))
                 << row.family << ": one set's models with the other's vocabulary (" << taken->piece << ")";
-        } else if (what.find("leaves the model folder") == std::string::npos) {
-            // (A model whose folder moved as its weights were opened is refused by the model reader.)
+        } else {
             EXPECT_EQ(what, row.refusalPrefix + live.string() + " was replaced while its models loaded") << row.family;
         }
     }
@@ -125,7 +130,44 @@ INSTANTIATE_TEST_SUITE_P(
                          UnifiedEncoderPrecision::int8, {}, config, config.windowSamples(), AppLogger("Unified"));
                      return Taken{setMarkOf(*models.encoder), models.tokenizer->piece(11).value_or("")};
                  },
-                 "ASR processing failed: "}),
+                 "ASR processing failed: "},
+        // The encoder is read whole before the swap, so it is the set the folder held when the load
+        // began; the words come from decoding tones through the loaded vocabulary.
+        SwapCase{"EouStreaming",
+                 [](const fs::path& folder) {
+                     test_support::ml::band::writeEouModels(folder, test_support::ml::band::eouRecipe(),
+                                                            kestrune::asr::info(StreamingChunkSize::ms160).preCacheSize, 4);
+                 },
+                 "streaming_encoder.mlmodelc",
+                 [](const fs::path& folder) {
+                     const auto metadata =
+                         nlohmann::json::parse(platform::readFile(folder / "streaming_encoder.mlmodelc" / "metadata.json"));
+                     const std::string began = metadata.at(0).value("userDefinedMetadata", nlohmann::json::object()).value("set", "");
+                     StreamingEouAsrManager manager(std::nullopt, StreamingChunkSize::ms160);
+                     manager.loadModelsFrom(folder);
+                     manager.appendSamples(test_support::ml::band::speak(test_support::ml::band::eouRecipe(), {{0, 2}, {1, 1}}));
+                     return Taken{began, manager.finish()};
+                 },
+                 "ASR processing failed: "},
+        // The vocabulary is read first and the encoder next: the swap lands before the decoder.
+        SwapCase{"TransducerLocal",
+                 [](const fs::path& folder) {
+                     for (const char* name : {"Preprocessor", "Encoder", "Decoder", "JointDecision"}) {
+                         const auto built = testing::buildTinyModel(folder / "built");
+                         fs::rename(built, folder / (std::string(name) + ".mlmodelc"));
+                     }
+                     fs::remove_all(folder / "built");
+                     nlohmann::json pieces = nlohmann::json::array();
+                     for (int id = 0; id < 1024; ++id) pieces.push_back("t" + std::to_string(id));
+                     platform::writeFileAtomically(folder / "parakeet_vocab.json", pieces.dump());
+                 },
+                 "Encoder.mlmodelc",
+                 [](const fs::path& folder) {
+                     const auto models = AsrModels::loadLocal(folder, AsrModelVersion::v2, std::nullopt,
+                                                              ParakeetEncoderPrecision::int8);
+                     return Taken{setMarkOf(*models.decoder), models.vocabulary.at(7)};
+                 },
+                 "Failed to load ASR models: ", "Decoder.mlmodelc", "parakeet_vocab.json"}),
     [](const ::testing::TestParamInfo<SwapCase>& info) { return std::string(info.param.family); });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "kestrune/diarizer/offline/plda_psi_decoding.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
 #include "kestrune/shared/elapsed_time.hpp"
+#include "kestrune/shared/folder_identity.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_reader.hpp"
@@ -59,19 +60,39 @@ OfflineDiarizerModels OfflineDiarizerModels::load(const std::optional<std::files
     const std::optional<std::string> variant = "offline";
 
     // loadModels repairs a failed load once: purge of the repository folder, a fresh download
-    // and a second load, with a size diagnosis when that fails too.
-    const auto main = ModelHub::loadModels(Repo::diarizer,
-                                           {"Segmentation.mlmodelc", "Embedding.mlmodelc", "PldaRho.mlmodelc"}, root,
-                                           computeUnits, variant, DownloadConfig::defaultConfig(), progressHandler, stop);
+    // and a second load, with a size diagnosis when that fails too. Each model is read through a
+    // handle of its own and the parameters by path, so the folder each load began with must still
+    // be the one named once the parameters are read. When the second load's repair fetched the
+    // folder again, the first's models are of the folder it deleted: both are loaded once more.
+    const std::filesystem::path folder = root / Repo(Repo::diarizer).folderName();
+    const auto requireUnreplaced = [&](const FolderIdentity& identity) {
+        if (!identity.isStillNamed())
+            throw OfflineDiarizationError::processingFailed(folder.string() + " was replaced while its models loaded");
+    };
     OfflineDiarizerModels models;
-    models.segmentationModel = take(main, "Segmentation.mlmodelc", "Segmentation");
-    models.embeddingModel = take(main, "Embedding.mlmodelc", "Embedding");
-    models.pldaRhoModel = take(main, "PldaRho.mlmodelc", "PldaRho");
+    for (int pass = 0;; ++pass) {
+        std::optional<FolderIdentity> mainSet;
+        const auto main = ModelHub::loadModels(
+            Repo::diarizer, {"Segmentation.mlmodelc", "Embedding.mlmodelc", "PldaRho.mlmodelc"}, root, computeUnits,
+            variant, DownloadConfig::defaultConfig(), progressHandler, stop,
+            [&](const ModelHub::Models&, const FolderIdentity& identity) {
+                requireUnreplaced(identity);
+                mainSet = identity;
+            });
+        models.segmentationModel = take(main, "Segmentation.mlmodelc", "Segmentation");
+        models.embeddingModel = take(main, "Embedding.mlmodelc", "Embedding");
+        models.pldaRhoModel = take(main, "PldaRho.mlmodelc", "PldaRho");
 
-    const auto fbank = ModelHub::loadModels(Repo::diarizer, {"FBank.mlmodelc"}, root, ComputeUnits::cpuOnly, variant,
-                                            DownloadConfig::defaultConfig(), progressHandler, stop);
-    models.fbankModel = take(fbank, "FBank.mlmodelc", "FBank");
-    models.pldaPsi = loadPLDAPsi(root);
+        std::optional<FolderIdentity> fbankSet;
+        const auto fbank = ModelHub::loadModels(
+            Repo::diarizer, {"FBank.mlmodelc"}, root, ComputeUnits::cpuOnly, variant, DownloadConfig::defaultConfig(),
+            progressHandler, stop, [&](const ModelHub::Models&, const FolderIdentity& identity) { fbankSet = identity; });
+        models.fbankModel = take(fbank, "FBank.mlmodelc", "FBank");
+        models.pldaPsi = loadPLDAPsi(root);
+        requireUnreplaced(*fbankSet);
+        if (mainSet->isStillNamed()) break;
+        if (pass == 1) requireUnreplaced(*mainSet);
+    }
     models.compilationDuration = secondsSince(started);
 
     offlineDiarizerModelsLogger().info("Offline diarization models ready (compile: " + platform::fixedText(models.compilationDuration, 3) +

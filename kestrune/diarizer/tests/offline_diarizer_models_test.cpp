@@ -3,8 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <optional>
 #include <regex>
+#include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "kestrune/diarizer/offline/offline_diarization_error.hpp"
 #include "kestrune/diarizer/offline/offline_diarizer_models.hpp"
@@ -13,6 +20,7 @@
 #include "kestrune/shared/repo.hpp"
 #include "platform/base/base64.hpp"
 #include "platform/base/file_io.hpp"
+#include "test_support/files/on_first_read.hpp"
 #include "test_support/ml/model_builder.hpp"
 #include "test_support/ml/special_files.hpp"
 
@@ -82,6 +90,46 @@ TEST_F(OfflineDiarizerModelsTest, FetchesTheRepositoryAndLoadsEveryModel) {
     EXPECT_NE(captured.log().messages().back().find("plda=.cpuAndNeuralEngine, fbank=.cpuOnly)"), std::string::npos);
 }
 
+// Another set takes the repository folder's name once the segmentation model has been read: its
+// segmentation model is marked and its PLDA parameters differ. Every load gives the models and
+// the parameters of one set (the recovery fetches the folder again), or fails naming the folder.
+TEST_F(OfflineDiarizerModelsTest, AFolderReplacedWhileItLoadsGivesTheModelsAndParametersOfOneSet) {
+    OfflineDiarizerModels::load(root);
+    const fs::path next = temp.path() / "next";
+    fs::copy(folder, next, fs::copy_options::recursive);
+    const fs::path marked = next / "Segmentation.mlmodelc" / "metadata.json";
+    auto metadata = nlohmann::json::parse(platform::readFile(marked));
+    metadata.at(0)["userDefinedMetadata"]["set"] = "next";
+    platform::writeFileAtomically(marked, metadata.dump());
+    const float nextPsi[2] = {4.0f, 8.0f};
+    platform::writeFileAtomically(next / "plda-parameters.json",
+                                  psiDocument(std::string(reinterpret_cast<const char*>(nextPsi), 8)));
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::optional<OfflineDiarizerModels> models;
+        std::string what;
+        {
+            const test_support::files::OnFirstRead update(folder / "Segmentation.mlmodelc" / "model.mil",
+                                                          [&] { test_support::files::exchangeFolders(next, folder); });
+            std::thread([&] {
+                (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+                try {
+                    models = OfflineDiarizerModels::load(root);
+                } catch (const std::exception& error) {
+                    what = error.what();
+                }
+            }).join();
+        }
+        if (!models) {
+            EXPECT_EQ(what, "Processing failed: " + folder.string() + " was replaced while its models loaded");
+            continue;
+        }
+        const auto& described = models->segmentationModel->modelDescription().metadata;
+        const bool markedModel = described.contains("set");
+        EXPECT_EQ(markedModel, models->pldaPsi == (std::vector<double>{4.0, 8.0}))
+            << "one set's models with the other's PLDA parameters";
+    }
+}
+
 TEST_F(OfflineDiarizerModelsTest, ADamagedCacheIsPurgedAndDownloadedAgain) {
     OfflineDiarizerModels::load(root);
     const fs::path program = folder / "PldaRho.mlmodelc" / "model.mil";
@@ -140,7 +188,7 @@ std::vector<DiarizerSpecialFileCase> diarizerSpecialFileCases() {
     std::vector<DiarizerSpecialFileCase> out;
     for (const SpecialFile kind : specialFiles) {
         for (const char* file : {"Segmentation.mlmodelc/model.mil", "Embedding.mlmodelc/metadata.json",
-                                 "PldaRho.mlmodelc/weights/weight.bin"})
+                                 "PldaRho.mlmodelc/weights/weight.bin", "FBank.mlmodelc/model.mil"})
             out.push_back({file, kind});
     }
     return out;

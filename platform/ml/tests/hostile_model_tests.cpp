@@ -8,14 +8,17 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include "platform/ml/blob_file.hpp"
 #include "platform/ml/feature_provider.hpp"
@@ -341,6 +344,34 @@ TEST(ChangedWeights, AFolderReplacedWhileItLoadsIsNeverReadHalfFromEach) {
     } else {
         EXPECT_NE(what.find("weights/weight.bin"), std::string::npos) << what;
     }
+}
+
+// The folder's name passing back and forth between two copies of one model while loads run: each
+// load reads one folder through its handle, so every load gives the model. The weights' place in
+// the folder is judged through that handle too, not through a name that moves meanwhile.
+TEST(ChangedWeights, AFolderRenamedWhileItLoadsStillLoads) {
+    TempDir dir;
+    const fs::path live = writeMappedModel(dir.path() / "live", "Mapped", 3);
+    const fs::path next = writeMappedModel(dir.path() / "next", "Mapped", 3);
+    const std::vector<float> expected = predicted(*Model::load(live));
+    std::atomic<bool> done{false};
+    std::thread mover([&] {
+        while (!done) test_support::files::exchangeFolders(next, live);
+    });
+    std::vector<std::string> refusals;
+    std::thread([&] {
+        (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+        for (int attempt = 0; attempt < 200 && refusals.empty(); ++attempt) {
+            try {
+                if (predicted(*Model::load(live)) != expected) refusals.push_back("another model's values");
+            } catch (const ModelError& e) {
+                refusals.push_back(e.what());
+            }
+        }
+    }).join();
+    done = true;
+    mover.join();
+    EXPECT_EQ(refusals, std::vector<std::string>{});
 }
 
 // The file cut while its mapping is read (a prediction running): the read

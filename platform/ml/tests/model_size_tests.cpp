@@ -166,7 +166,15 @@ INSTANTIATE_TEST_SUITE_P(
                  convolution("conv_transpose", {{"strides", i32s({0})}, {"pad_type", str("same")}}), false,
                  {"op 'conv_transpose'", notPositive}},
         SizeCase{"ConvWithAHugeStride", {signal}, convolution("conv", {{"strides", i32s({2147483647})}}), false,
-                 {"op 'conv'", "strides and dilations must be at most 16777216"}}),
+                 {"op 'conv'", "strides and dilations must be at most 16777216"}},
+        // A kernel that dilated spans more than the input leaves no output to compute.
+        SizeCase{"ConvWithADilationPastTheInput", {signal}, convolution("conv", {{"dilations", i32s({65})}}), false,
+                 {"op 'conv'", "a kernel of 2 taps dilated by 65 spans 66 values, more than the 4 of its padded input"}},
+        SizeCase{"ConvWithAKernelPastTheInput", {{"x", {"fp32", {1, 1, 1}}, {1}}}, convolution("conv", {}), false,
+                 {"op 'conv'", "a kernel of 2 taps dilated by 1 spans 2 values, more than the 1 of its padded input"}},
+        SizeCase{"ConvWithNegativePaddingPastTheKernel", {signal},
+                 convolution("conv", {{"pad_type", str("custom")}, {"pad", i32s({-2, -1})}}), false,
+                 {"op 'conv'", "a kernel of 2 taps dilated by 1 spans 2 values, more than the 1 of its padded input"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostileState, IsRefusedWhenTheStateIsMade) {

@@ -20,6 +20,11 @@ public:
     static AsrModelsError loadingFailed(const std::string& message) {
         return {Kind::loadingFailed, "Failed to load ASR models: " + message};
     }
+    // The vocabulary is read by path, each model through a handle of its own: a folder whose name
+    // passed to another while they loaded gave one set's models with the other's words.
+    static AsrModelsError folderReplaced(const std::filesystem::path& folder) {
+        return loadingFailed(folder.string() + " was replaced while its models loaded");
+    }
     static AsrModelsError modelCompilationFailed(const std::string& message) {
         return {Kind::modelCompilationFailed,
                 "Failed to compile ASR models: " + message + ". Try deleting the models and re-downloading."};

@@ -8,6 +8,7 @@
 #include "kestrune/asr/parakeet/sliding_window/tdt/asr_models.hpp"
 #include "kestrune/asr/shared/id_vocabulary.hpp"
 #include "kestrune/shared/download/model_hub.hpp"
+#include "kestrune/shared/folder_identity.hpp"
 #include "kestrune/shared/model_registry.hpp"
 #include "kestrune/shared/strict_integer.hpp"
 #include "platform/base/file_io.hpp"
@@ -117,65 +118,76 @@ AsrModels AsrModels::load(const fs::path& folder, const Configuration& given, As
     const auto files = getModelFileNames(version, precision);
     const auto variant = variantOf(version, precision);
     const auto versionRepo = repo(version);
-    auto group = [&](const std::string& file, ComputeUnits units) {
-        auto models = ModelHub::loadModels(versionRepo, {file}, root, units, variant,
-                                           DownloadConfig::defaultConfig(), progressHandler);
-        if (models.contains(file)) asrModelsLogger().info("Loaded " + file + " with compute units: " + computeUnitsName(units));
-        return found(models, file);
-    };
-
     AsrModels models;
-    models.configuration = configuration;
-    models.version = version;
-    if (hasFusedEncoder(version)) {
-        models.preprocessor = group(preprocessorFile, configuration.computeUnits);
-    } else {
-        models.preprocessor = group(preprocessorFile, ComputeUnits::cpuOnly);
-        models.encoder = group(files.encoder, encoderComputeUnits.value_or(configuration.computeUnits));
-    }
-    if (!models.preprocessor) throw AsrModelsError::loadingFailed("Failed to load preprocessor model");
-    if (!hasFusedEncoder(version) && !models.encoder)
-        throw AsrModelsError::loadingFailed("Failed to load encoder model (required for split frontend)");
-    models.decoder = found(ModelHub::loadModels(versionRepo, {files.decoder}, root, configuration.computeUnits,
-                                                variant, DownloadConfig::defaultConfig(), progressHandler),
-                           files.decoder);
-    if (!models.decoder) throw AsrModelsError::loadingFailed("Failed to load decoder model");
-    models.joint = found(ModelHub::loadModels(versionRepo, {files.joint}, root, configuration.computeUnits, variant,
-                                              DownloadConfig::defaultConfig(), progressHandler),
-                         files.joint);
-    if (!models.joint)
-        throw AsrModelsError::loadingFailed(
-            "Failed to load joint model " + files.joint +
-            (isV3Family(version) ? " (required for v3; delete the models directory to force a fresh download)" : ""));
-    asrModelsLogger().info("Loaded " + files.joint);
+    for (int pass = 0;; ++pass) {
+        models = AsrModels{};
+        // Each group is a load of its own, each model read through a handle of its own and the
+        // vocabulary by path: every group's folder must still be the one named once the vocabulary is
+        // read. A group whose repair fetched the folder again leaves the groups before it with models
+        // of the folder it deleted, so the set is loaded once more.
+        std::vector<FolderIdentity> sets;
+        const auto afterGroup = [&](const ModelHub::Models&, const FolderIdentity& identity) { sets.push_back(identity); };
+        auto group = [&](const std::string& file, ComputeUnits units) {
+            const auto loaded = ModelHub::loadModels(versionRepo, {file}, root, units, variant,
+                                                     DownloadConfig::defaultConfig(), progressHandler, {}, afterGroup);
+            if (loaded.contains(file)) asrModelsLogger().info("Loaded " + file + " with compute units: " + computeUnitsName(units));
+            return found(loaded, file);
+        };
+        models.configuration = configuration;
+        models.version = version;
+        if (hasFusedEncoder(version)) {
+            models.preprocessor = group(preprocessorFile, configuration.computeUnits);
+        } else {
+            models.preprocessor = group(preprocessorFile, ComputeUnits::cpuOnly);
+            models.encoder = group(files.encoder, encoderComputeUnits.value_or(configuration.computeUnits));
+        }
+        if (!models.preprocessor) throw AsrModelsError::loadingFailed("Failed to load preprocessor model");
+        if (!hasFusedEncoder(version) && !models.encoder)
+            throw AsrModelsError::loadingFailed("Failed to load encoder model (required for split frontend)");
+        models.decoder = found(ModelHub::loadModels(versionRepo, {files.decoder}, root, configuration.computeUnits,
+                                                    variant, DownloadConfig::defaultConfig(), progressHandler, {}, afterGroup),
+                               files.decoder);
+        if (!models.decoder) throw AsrModelsError::loadingFailed("Failed to load decoder model");
+        models.joint = found(ModelHub::loadModels(versionRepo, {files.joint}, root, configuration.computeUnits, variant,
+                                                  DownloadConfig::defaultConfig(), progressHandler, {}, afterGroup),
+                             files.joint);
+        if (!models.joint)
+            throw AsrModelsError::loadingFailed(
+                "Failed to load joint model " + files.joint +
+                (isV3Family(version) ? " (required for v3; delete the models directory to force a fresh download)" : ""));
+        asrModelsLogger().info("Loaded " + files.joint);
 
-    if (version == AsrModelVersion::tdtCtc110m) {
-        // The CTC head is optional: no failure of it, cancellation included, fails the load.
-        const auto localHead = repoPath(folder, version) / ctcHeadFile;
-        if (fs::exists(localHead)) {
-            try {
-                models.ctcHead = openModel(localHead, configuration.computeUnits);
-                asrModelsLogger().info("[Beta] Loaded CTC head model from local directory");
-            } catch (const std::exception&) {
-                asrModelsLogger().warning("CTC head model found but failed to load: " + localHead.string());
+        if (version == AsrModelVersion::tdtCtc110m) {
+            // The CTC head is optional: no failure of it, cancellation included, fails the load.
+            const auto localHead = repoPath(folder, version) / ctcHeadFile;
+            if (fs::exists(localHead)) {
+                try {
+                    models.ctcHead = openModel(localHead, configuration.computeUnits);
+                    asrModelsLogger().info("[Beta] Loaded CTC head model from local directory");
+                } catch (const std::exception&) {
+                    asrModelsLogger().warning("CTC head model found but failed to load: " + localHead.string());
+                }
+            }
+            if (!models.ctcHead) {
+                try {
+                    models.ctcHead = found(ModelHub::loadModels(Repo::parakeetCtc110m, {ctcHeadFile}, root,
+                                                                configuration.computeUnits, std::nullopt,
+                                                                DownloadConfig::defaultConfig(), progressHandler),
+                                           ctcHeadFile);
+                    if (models.ctcHead) asrModelsLogger().info("[Beta] Loaded CTC head model from hub repo");
+                } catch (const std::exception& error) {
+                    asrModelsLogger().warning(std::string("CTC head model not available: ") + error.what());
+                }
             }
         }
-        if (!models.ctcHead) {
-            try {
-                models.ctcHead = found(ModelHub::loadModels(Repo::parakeetCtc110m, {ctcHeadFile}, root,
-                                                            configuration.computeUnits, std::nullopt,
-                                                            DownloadConfig::defaultConfig(), progressHandler),
-                                       ctcHeadFile);
-                if (models.ctcHead) asrModelsLogger().info("[Beta] Loaded CTC head model from hub repo");
-            } catch (const std::exception& error) {
-                asrModelsLogger().warning(std::string("CTC head model not available: ") + error.what());
-            }
-        }
+        models.vocabulary = parseVocabulary(repoPath(folder, version) / files.vocabulary);
+        // Every id below the blank is one the decoder may pick.
+        models.vocabularyGaps = vocabularyGapsFor(version);
+        models.vocabularyGaps->noteCoverage(blankId(version), models.vocabulary);
+        const bool oneSet = std::all_of(sets.begin(), sets.end(), [](const FolderIdentity& set) { return set.isStillNamed(); });
+        if (oneSet) break;
+        if (pass == 1) throw AsrModelsError::folderReplaced(repoPath(folder, version));
     }
-    models.vocabulary = parseVocabulary(repoPath(folder, version) / files.vocabulary);
-    // Every id below the blank is one the decoder may pick.
-    models.vocabularyGaps = vocabularyGapsFor(version);
-    models.vocabularyGaps->noteCoverage(blankId(version), models.vocabulary);
     asrModelsLogger().info("Successfully loaded all ASR models with optimized compute units");
     return models;
 }
@@ -249,6 +261,7 @@ AsrModels AsrModels::loadLocal(const fs::path& folder, AsrModelVersion version, 
     checkPlatformSupport(version);
     const auto configuration = given.value_or(defaultConfiguration());
     const auto files = getModelFileNames(version, precision);
+    const FolderIdentity identity(folder);
     AsrModels models;
     models.configuration = configuration;
     models.version = version;
@@ -271,6 +284,7 @@ AsrModels AsrModels::loadLocal(const fs::path& folder, AsrModelVersion version, 
                                                                                : ComputeUnits::cpuOnly);
     models.decoder = component(files.decoder, configuration.computeUnits);
     models.joint = component(files.joint, configuration.computeUnits);
+    if (!identity.isStillNamed()) throw AsrModelsError::folderReplaced(folder);
     return models;
 }
 

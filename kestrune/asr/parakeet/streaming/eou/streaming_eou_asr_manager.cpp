@@ -87,6 +87,7 @@ void StreamingEouAsrManager::loadModels(const std::optional<fs::path>& to,
 void StreamingEouAsrManager::loadModelsFrom(const fs::path& folder) {
     const Lock lock(lock_);
     logger_.info("Loading CoreML models from " + folder.string() + "...");
+    const FolderIdentity identity(folder);
     Models models;
     models.streamingEncoder = platform::ml::Model::load(folder / EouNames::encoderFile, configuration_);
     const auto decoder = platform::ml::Model::load(folder / EouNames::decoderFile, configuration_);
@@ -104,6 +105,7 @@ void StreamingEouAsrManager::loadModelsFrom(const fs::path& folder) {
                             "; using reference decoder+joint path");
         }
     }
+    requireFolderUnreplaced(identity, folder);
     models.rnntDecoder = std::make_unique<RnntDecoder>(decoder, joint, fused);
     stream_.caches = initialCaches();
     models_ = std::move(models);

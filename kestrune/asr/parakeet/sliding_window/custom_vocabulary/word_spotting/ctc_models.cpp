@@ -40,8 +40,7 @@ platform::ml::ModelConfiguration loadConfiguration() {
 
 // The vocabulary is read by path after both models: the folder must still be the one they came from.
 void requireSameFolder(const FolderIdentity& identity, const fs::path& folder) {
-    if (!identity.isStillNamed())
-        throw AsrModelsError::loadingFailed(folder.string() + " was replaced while its models loaded");
+    if (!identity.isStillNamed()) throw AsrModelsError::folderReplaced(folder);
 }
 
 // A stored model that will not load as it is (a package under the compiled name) is compiled
