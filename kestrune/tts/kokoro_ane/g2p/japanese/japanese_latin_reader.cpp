@@ -73,28 +73,18 @@ bool isCapitalised(std::string_view word) {
 
 bool isVowel(char c) { return c == 'a' || c == 'i' || c == 'u' || c == 'e' || c == 'o'; }
 
-// After a numeral, in digits or in kanji: a unit, not a word.
-// A sign the voice has no sound for, said as Japanese names it; an underscore is said only inside
-// a name (file_name); elsewhere it is markup (the accelerator of ファイル(_F)) and stays, soundless,
-// as does the sign of a named placeholder (%PRODUCTNAME), unlike a format's (%s, %08x).
+// A sign the voice has no sound for, said as Japanese names it (phoneme_text::signWord says
+// which are said); one that is not stays as written.
 std::string symbolInKana(std::string_view text, std::size_t at) {
-    const auto isWordCharacter = [&](std::size_t k) {
-        return k < text.size() && (isLetter(text[k]) || (text[k] >= '0' && text[k] <= '9'));
-    };
-    switch (text[at]) {
-    case '+': return "プラス";
-    case '=': return "イコール";
-    case '%': {
-        std::size_t end = at + 1;
-        while (end < text.size() && isLetter(text[end])) ++end;
-        return end - at - 1 >= 4 ? "%" : "パーセント";  // %s, %ld, %08x: a format's sign is said
-    }
-    case '&': return "アンド";
-    case '_': return at > 0 && isWordCharacter(at - 1) && isWordCharacter(at + 1) ? "アンダーバー" : "_";
-    default: return std::string(1, text[at]);
-    }
+    static constexpr phoneme_text::SignWords words{
+        .plus = "プラス", .equals = "イコール", .percent = "パーセント", .ampersand = "アンド", .underscore = "アンダーバー",
+        .hash = "シャープ", .at = "アット", .dollar = "ドル", .less = "ショーナリ", .greater = "ダイナリ",
+        .asterisk = "アスタリスク", .tilde = "チルダ", .bar = "パイプ", .caret = "ハット", .bracesAsBrackets = true};
+    const std::string_view word = phoneme_text::signWord(text, at, words);
+    return word.empty() ? std::string(1, text[at]) : std::string(word);
 }
 
+// After a numeral, in digits or in kanji: a unit, not a word.
 bool followsNumeral(std::string_view text, std::size_t at) {
     if (at == 0) return false;
     if (text[at - 1] >= '0' && text[at - 1] <= '9') return true;
