@@ -704,6 +704,13 @@ TEST(FrontEndSentences, Japanese) {
         {"K-popが好きです。", "keːpoʔpɯ ɡa sɨkʲi desɨ."},
         {"東京-大阪間の新幹線。", "toːkʲoː - oːsaka kaɴ no ɕiŋkaɴseɴ."},
         {"sushiが好き。", "sɨɕi ɡa sɨkʲi."},
+        // A word in small letters is romaji only where it spells a Japanese word; else English.
+        {"kimonoを着る。", "kʲimono o kʲiɾɯ."},
+        {"unshareでプロセスを分ける。", "aɴ ɕea de pɯɾosesɨ o βakeɾɯ."},
+        {"renameでファイル名を変える。", "ɾʲineːmɯ de ɸaiɾɯ mei o kaeɾɯ."},
+        {"sameの値を返す。", "seimɯ no ne o kaesɨ."},  // not 鮫
+        {"doneと表示される。", "daɴ to çoːʥi sa ɾeɾɯ."},
+        {"noteを書く。", "noːto o kakɯ."},
         // Signs the voice has no sound for are said by their names; an underscore only inside a name.
         {"Ctrl+Cで終了します。", "kɯtoɾɯɾɯpɯɾasɨɕiː de ɕɨːɾʲoː ɕi masɨ."},
         {"1+1=2です。", "iʨi pɯɾasɨ iʨi ikoːɾɯ ɲi desɨ."},

@@ -87,6 +87,9 @@ constexpr std::pair<std::string_view, std::string_view> borrowedWords[] = {
     {"true", "トゥルー"},    {"type", "タイプ"},
     {"update", "アップデート"}, {"user", "ユーザー"},  {"value", "バリュー"},   {"version", "バージョン"},
     {"video", "ビデオ"},     {"window", "ウィンドウ"}, {"yes", "イエス"},
+    // Words whose spelling would read as romaji, or as a Japanese word (make 負け, same 鮫).
+    {"done", "ダン"},        {"make", "メイク"},       {"note", "ノート"},      {"rename", "リネーム"},
+    {"same", "セイム"},      {"share", "シェア"},      {"tone", "トーン"},      {"unshare", "アンシェア"},
 };
 
 }  // namespace

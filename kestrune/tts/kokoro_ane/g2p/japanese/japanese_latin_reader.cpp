@@ -236,7 +236,7 @@ std::optional<std::string> romajiInHiragana(std::string_view word) {
     return out;
 }
 
-std::string inKana(std::string_view text) {
+std::string inKana(std::string_view text, const std::function<bool(std::string_view)>& japaneseWord) {
     std::string out;
     for (std::size_t at = 0; at < text.size();) {
         if (followsNumeral(text, at)) {
@@ -291,8 +291,9 @@ std::string inKana(std::string_view text) {
             out += *mixed;
         } else if (const auto borrowed = JapaneseEnglishKana::borrowedForm(word)) {
             out += *borrowed;  // before romaji: name is ネーム, not なめ
-        } else if (const auto kana = word.size() >= 2 && !capitals ? romajiInHiragana(word) : std::nullopt) {
-            out += *kana;
+        } else if (const auto kana = word.size() >= 2 && !capitals ? romajiInHiragana(word) : std::nullopt;
+                   kana && (isCapitalised(word) || !japaneseWord || japaneseWord(*kana))) {
+            out += *kana;  // a name (Tanaka) or a word Japanese has (sushi)
         } else if (const auto borrowed = isCapitalised(word) ? JapaneseEnglishKana::inKatakana(word) : std::nullopt) {
             out += *borrowed;  // Phone フォーン, Apple アップル: as the parts of iPhone are read
         } else if (const auto small = smallLettersInKana(word)) {
