@@ -53,7 +53,7 @@ inline bool endsWith(std::string_view text, std::string_view suffix) {
 
 // The words a language says a sign with that the voice has no sound for; a sign without a word
 // stays as written. With `bracesAsBrackets`, braces and the angle brackets round a name (<file>)
-// become round brackets, which the voice pauses at, and are not said.
+// and tags become round brackets, which the voice pauses at, and are not said.
 struct SignWords {
     std::string_view plus, equals, percent, ampersand, underscore;
     std::string_view hash = {}, at = {}, dollar = {}, less = {}, greater = {}, asterisk = {}, tilde = {}, bar = {},
@@ -91,17 +91,20 @@ inline std::string_view signWord(std::string_view text, std::size_t k, const Sig
     if (words.bracesAsBrackets) {
         if (sign == '{') return "(";
         if (sign == '}') return ")";
-        // <file>, <name@host>: a bracket round a name with no blank inside, looked for nearby.
+        // <file>, <name@host>, <a href="x">, </b>: brackets round a name or a tag, looked for nearby.
         constexpr std::size_t reach = 64;
-        if (sign == '<' && isAsciiLetter(k + 1)) {
-            for (std::size_t at = k + 1; at < text.size() && at <= k + reach && text[at] != ' ' && text[at] != '<'; ++at)
+        const auto opensTag = [&](std::size_t at) { return isAsciiLetter(at + 1) || (at + 1 < text.size() && text[at + 1] == '/'); };
+        if (sign == '<' && opensTag(k)) {
+            for (std::size_t at = k + 1; at < text.size() && at <= k + reach && text[at] != '<'; ++at)
                 if (text[at] == '>') return "(";
         }
-        if (sign == '>' && k > 0 && isAsciiWordCharacter(k - 1)) {
-            for (std::size_t at = k; at-- > 0 && at + reach >= k && text[at] != ' ' && text[at] != '>';)
-                if (text[at] == '<' && isAsciiLetter(at + 1)) return ")";
+        if (sign == '>' && k > 0 && text[k - 1] != ' ') {
+            for (std::size_t at = k; at-- > 0 && at + reach >= k && text[at] != '>';)
+                if (text[at] == '<' && opensTag(at)) return ")";
         }
     }
+    // The marks of a comment in code (/* ... */) are not said.
+    if (sign == '*' && ((k > 0 && text[k - 1] == '/') || (k + 1 < text.size() && text[k + 1] == '/'))) return {};
     std::string_view word;
     switch (sign) {
     case '#': word = words.hash; break;
