@@ -4,6 +4,7 @@
 // A tool, not a test: its counts are findings (docs/benchmarks.md says how to run it).
 //
 //   kestrune_tts_cjk_front_end_scan --lang ja [--lines N] [--print] FILE
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -17,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrune/tts/kokoro_ane/g2p/english_lexicon_reading.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_g2p.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_romanizer.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_pinyin_dict.hpp"
@@ -46,20 +48,30 @@ int main(int argc, char** argv) {
     }
     const fs::path data = test_support::besideProgram(KESTRUNE_DATA_DIR);
     const fs::path repository = data / "Ambrevo/kokoro-82m-coreml";
-    std::set<std::string, std::less<>> vocabulary;
+    std::set<std::string, std::less<>> vocabulary, punctuation;
     {
         std::ifstream in(data / "kokoro/vocab.json");
         const nlohmann::json symbols = nlohmann::json::parse(in);
-        for (const auto& [symbol, id] : symbols.items()) vocabulary.insert(symbol);
+        for (const auto& [symbol, id] : symbols.items()) {
+            vocabulary.insert(symbol);
+            const char c = symbol.size() == 1 ? symbol[0] : 'a';
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != ' ') punctuation.insert(symbol);
+        }
     }
     std::unique_ptr<JapaneseG2P> japanese;
     std::optional<MandarinG2P> mandarin;
+    KokoroAneEnglishPhonemizer english;  // Latin words in Chinese text, as the manager reads them
     if (language == "ja") {
         japanese = std::make_unique<JapaneseG2P>(repository / "ANE-ja/assets");
     } else {
         const fs::path assets = repository / "ANE-zh/assets";
         mandarin.emplace(MandarinPinyinDict::load(assets / "pinyin_single.bin", assets / "pinyin_phrases.bin"),
                          MandarinJiebaHmm(MandarinJiebaHmmTables::load(assets)), nullptr);
+        std::ifstream in(repository / "us_lexicon_cache.json");
+        const nlohmann::json lexicon = nlohmann::json::parse(in);
+        for (const auto& [word, tokens] : lexicon["lower"].items()) english.wordToPhonemes[word] = tokens;
+        for (const auto& [word, tokens] : lexicon["caseSensitive"].items()) english.caseSensitiveWordToPhonemes[word] = tokens;
+        english.allowedPunctuation = punctuation;
     }
     std::ifstream in(file);
     std::string line;
@@ -78,7 +90,9 @@ int main(int argc, char** argv) {
                     ++passed;  // taken for phonemes already, as the manager takes it
                     continue;
                 }
-                phonemes = mandarin->phonemize(normalized);
+                phonemes = mandarin->phonemize(normalized, {}, [&](std::string_view word) {
+                    return englishLexiconReading(english, word);
+                });
             }
         } catch (const std::exception& error) {
             ++failed;

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrune/tts/kokoro_ane/g2p/english/kokoro_ane_english_phonemizer.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/english_lexicon_reading.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/french/french_g2p.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_g2p.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_romanizer.hpp"
@@ -929,6 +930,30 @@ TEST(FrontEndSentences, Mandarin) {
         {"他比你还高。", "ㄊㄚ1ㄅㄧ2ㄋㄧ3ㄏㄞ2ㄍㄠ1."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "zh")), phonemes) << text;
+}
+
+TEST(FrontEndSentences, MandarinSaysLatinWordsAsEnglishDoes) {
+    const fs::path assets = kokoro / "ANE-zh/assets";
+    const MandarinG2P g2p(MandarinPinyinDict::load(assets / "pinyin_single.bin", assets / "pinyin_phrases.bin"),
+                          MandarinJiebaHmm(MandarinJiebaHmmTables::load(assets)), nullptr);
+    const KokoroAneEnglishPhonemizer english{englishLexicon().lower, englishLexicon().caseSensitive, {},
+                                             kokoroPunctuation()};
+    const auto latinWords = [&](std::string_view word) { return englishLexiconReading(english, word); };
+    const Sentence sentences[] = {
+        {"这个App很好用。", "ㄓㄜ4ㄍㄜ5ˈæpㄏㄣ2ㄏㄠ3用4."},
+        {"我的iPhone坏了。", "我3ㄉㄜ5ˈIfOnㄏ外4ㄌㄜ5."},
+        {"他在用Linux系统。", "ㄊㄚ1ㄗㄞ4用4lˈɪnəksㄒㄧ4ㄊ中3."},
+        {"请打开Chrome浏览器。", "ㄑ应2ㄉㄚ3ㄎㄞ1kɹˈOmㄌ又2ㄌㄢ3ㄑㄧ4."},
+        {"用Python写代码。", "用4pˈIθɑnㄒㄝ3ㄉㄞ4ㄇㄚ3."},
+        {"这个file很大。", "ㄓㄜ4ㄍㄜ5fˈIlㄏㄣ3ㄉㄚ4."},
+        // Capitals and a lone letter by the English letters' names.
+        {"GDP增长了。", "ʤˈi dˈi pˈiㄗㄥ1ㄓㄤ3ㄌㄜ5."},
+        {"拍了一张X光片。", "ㄆㄞ1ㄌㄜ5ㄧ4ㄓㄤ1ˈɛksㄍ王1ㄆ言4."},
+        // A word the lexicon lacks keeps the Chinese names of its letters.
+        {"我用Google搜索。", "我3用4ㄐㄧ4ㄡ1ㄡ1ㄐㄧ4ㄞ4ㄌㄨ4ㄧ4ㄙㄡ1ㄙ我3."},
+    };
+    for (const auto& [text, phonemes] : sentences)
+        EXPECT_EQ(g2p.phonemize(normalized(text, "zh"), {}, latinWords), phonemes) << text;
 }
 
 TEST(FrontEndSentences, MandarinErPolyphonesAndDigitStrings) {

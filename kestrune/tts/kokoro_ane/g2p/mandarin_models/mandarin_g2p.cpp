@@ -240,8 +240,8 @@ void MandarinG2P::emitLexiconHit(const std::vector<MandarinCustomLexicon::Token>
     if (!text.empty()) segments.emplace_back(Literal{std::move(text)});
 }
 
-MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& chars,
-                                                const std::stop_token& stop) const {
+MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& chars, const std::stop_token& stop,
+                                                const LatinWords& latinWords) const {
     SegmentResult result;
     auto& segments = result.segments;
     std::string literal;
@@ -265,7 +265,8 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
 
     const auto flushLiteral = [&] {
         if (literal.empty()) return;
-        // A word in Latin letters is said by the letters' names, whatever its length.
+        // A word in Latin letters is said as English says it, else by the letters' Chinese names,
+        // whatever its length.
         std::string said;
         for (std::size_t at = 0; at < literal.size();) {
             std::size_t end = at;
@@ -275,7 +276,13 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
                 ++at;
                 continue;
             }
-            const auto names = MandarinContextReadings::letterNames(std::string_view(literal).substr(at, end - at));
+            const std::string_view word = std::string_view(literal).substr(at, end - at);
+            if (auto english = latinWords ? latinWords(word) : std::nullopt) {
+                said += *english;
+                at = end;
+                continue;
+            }
+            const auto names = MandarinContextReadings::letterNames(word);
             if (names) {
                 for (const auto& name : *names) {
                     const auto syllable = MandarinPinyinNormalizer::parseDigitForm(name);
@@ -402,7 +409,7 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
     return result;
 }
 
-std::string MandarinG2P::phonemize(std::string_view text, const std::stop_token& stop) const {
+std::string MandarinG2P::phonemize(std::string_view text, const std::stop_token& stop, const LatinWords& latinWords) const {
     std::string output;
     bool blank = true;
     // A piece at a time, so that a paragraph without 。 is stopped between its pieces.
@@ -411,7 +418,7 @@ std::string MandarinG2P::phonemize(std::string_view text, const std::stop_token&
         const std::string normalized = normalizeText(MandarinNumberNormalizer::normalize(piece));
         if (normalized.empty()) continue;
         blank = false;
-        output += phonemizePiece(normalized, stop);
+        output += phonemizePiece(normalized, stop, latinWords);
     }
     if (blank) throw KokoroAneError::inputProcessingFailed("(empty input)");
     if (output.empty())
@@ -420,11 +427,12 @@ std::string MandarinG2P::phonemize(std::string_view text, const std::stop_token&
     return output;
 }
 
-std::string MandarinG2P::phonemizePiece(const std::string& normalized, const std::stop_token& stop) const {
+std::string MandarinG2P::phonemizePiece(const std::string& normalized, const std::stop_token& stop,
+                                        const LatinWords& latinWords) const {
     std::vector<std::string> chars;
     for (std::string_view character : platform::unicode::graphemes(normalized)) chars.emplace_back(character);
     sayingUnitsAfterNumbers(chars);
-    auto [segments, targets] = segment(chars, stop);
+    auto [segments, targets] = segment(chars, stop, latinWords);
 
     if (g2pw_ && !targets.empty()) {
         throwIfStopRequested(stop);
