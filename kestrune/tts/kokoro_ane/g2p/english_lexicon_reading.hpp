@@ -11,6 +11,7 @@
 
 #include "kestrune/tts/kokoro_ane/g2p/english/kokoro_ane_english_phonemizer.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
+#include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
 #include "platform/unicode/normalization.hpp"
 
 namespace kestrune::tts {
@@ -20,9 +21,10 @@ inline std::optional<std::string> englishLexiconReading(const KokoroAneEnglishPh
     const std::string written = word.size() == 1 ? platform::unicode::uppercased(word) : std::string(word);
     const bool capitals =
         written.size() <= 5 && std::all_of(written.begin(), written.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-    if (!capitals && !english.caseSensitiveWordToPhonemes.contains(written) &&
-        !english.wordToPhonemes.contains(KokoroAneEnglishPhonemizer::normalizeKey(written)))
-        return std::nullopt;
+    const bool listed = english.caseSensitiveWordToPhonemes.contains(written) ||
+                        english.wordToPhonemes.contains(KokoroAneEnglishPhonemizer::normalizeKey(written));
+    // Capitals English says as a word (POSIX) need the lexicon; others are spelled.
+    if (!listed && !(capitals && !EnglishPronounceableCapitals::saidAsWord(written))) return std::nullopt;
     try {
         return english.phonemize(written, [](const std::string&) { return std::optional<KokoroAneEnglishPhonemizer::Tokens>(); });
     } catch (const KokoroAneError&) {
