@@ -712,6 +712,8 @@ TEST(FrontEndSentences, Japanese) {
         {"sameの値を返す。", "seimɯ no ne o kaesɨ."},  // not 鮫
         {"doneと表示される。", "daɴ to çoːʥi sa ɾeɾɯ."},
         {"noteを書く。", "noːto o kakɯ."},
+        {"diskにあるsome fileを読む。", "dʲisɨkɯ ɲi aɾɯ samɯ ɸaiɾɯ o jomɯ."},  // not left in letters
+        {"more than one nodeにある。", "moa saɴ βaɴ noːdo ɲi aɾɯ."},  // not 漏れ, の手
         // Signs the voice has no sound for are said by their names; an underscore only inside a name.
         {"Ctrl+Cで終了します。", "kɯtoɾɯɾɯpɯɾasɨɕiː de ɕɨːɾʲoː ɕi masɨ."},
         {"1+1=2です。", "iʨi pɯɾasɨ iʨi ikoːɾɯ ɲi desɨ."},

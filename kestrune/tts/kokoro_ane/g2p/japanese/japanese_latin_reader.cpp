@@ -74,14 +74,19 @@ bool isCapitalised(std::string_view word) {
 bool isVowel(char c) { return c == 'a' || c == 'i' || c == 'u' || c == 'e' || c == 'o'; }
 
 // A sign the voice has no sound for, said as Japanese names it (phoneme_text::signWord says
-// which are said); one that is not stays as written.
-std::string symbolInKana(std::string_view text, std::size_t at) {
+// which are said); one that is not, and any other byte, stays as written.
+void appendSymbolInKana(std::string& out, std::string_view text, std::size_t at) {
     static constexpr phoneme_text::SignWords words{
         .plus = "プラス", .equals = "イコール", .percent = "パーセント", .ampersand = "アンド", .underscore = "アンダーバー",
         .hash = "シャープ", .at = "アット", .dollar = "ドル", .less = "ショーナリ", .greater = "ダイナリ",
         .asterisk = "アスタリスク", .tilde = "チルダ", .bar = "パイプ", .caret = "ハット", .bracesAsBrackets = true};
-    const std::string_view word = phoneme_text::signWord(text, at, words);
-    return word.empty() ? std::string(1, text[at]) : std::string(word);
+    const char c = text[at];
+    // Kana, kanji and digits, most of the text, are no signs.
+    const std::string_view word = (static_cast<unsigned char>(c) & 0x80) != 0 || (c >= '0' && c <= '9')
+                                      ? std::string_view{}
+                                      : phoneme_text::signWord(text, at, words);
+    if (word.empty()) out += c;
+    else out += word;
 }
 
 // After a numeral, in digits or in kanji: a unit, not a word.
@@ -253,7 +258,7 @@ std::string inKana(std::string_view text, const std::function<bool(std::string_v
             if (matched) continue;
         }
         if (!isLetter(text[at])) {
-            out += symbolInKana(text, at);
+            appendSymbolInKana(out, text, at);
             ++at;
             continue;
         }
