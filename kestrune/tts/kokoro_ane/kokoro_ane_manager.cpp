@@ -5,6 +5,7 @@
 #include "kestrune/tts/g2p/g2p_model.hpp"
 #include "kestrune/tts/g2p/multilingual_g2p_language.hpp"
 #include "kestrune/tts/kokoro_ane/assets/kokoro_ane_resource_downloader.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/english_lexicon_reading.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_romanizer.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/spanish/spanish_g2p.hpp"
@@ -163,7 +164,11 @@ std::pair<std::optional<std::string>, std::string> KokoroAneManager::resolveFron
         store_->loadIfNeeded();
         std::string n = verbalithNormalizePieceByPiece(text, "zh", stop);
         if (!MandarinG2P::looksLikeHanzi(n)) return {std::nullopt, std::move(n)};
-        std::string p = store_->mandarinG2PPipeline()->phonemize(n, stop);
+        // Latin words as English says them, from the English lexicon alone: the neural model is
+        // not fetched for them, and a word the lexicon lacks keeps its letters' Chinese names.
+        const KokoroAneEnglishPhonemizer english = ensureEnglishPhonemizer();
+        const auto latinWords = [&](std::string_view word) { return englishLexiconReading(english, word); };
+        std::string p = store_->mandarinG2PPipeline()->phonemize(n, stop, latinWords);
         return {std::move(n), std::move(p)};
     }
     case KokoroAneVariant::japanese: {

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrune/tts/kokoro_ane/g2p/english/kokoro_ane_english_phonemizer.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/english_lexicon_reading.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/french/french_g2p.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_g2p.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_romanizer.hpp"
@@ -718,6 +719,15 @@ TEST(FrontEndSentences, Japanese) {
         {"K-popが好きです。", "keːpoʔpɯ ɡa sɨkʲi desɨ."},
         {"東京-大阪間の新幹線。", "toːkʲoː - oːsaka kaɴ no ɕiŋkaɴseɴ."},
         {"sushiが好き。", "sɨɕi ɡa sɨkʲi."},
+        // A word in small letters is romaji only where it spells a Japanese word; else English.
+        {"kimonoを着る。", "kʲimono o kʲiɾɯ."},
+        {"unshareでプロセスを分ける。", "aɴ ɕea de pɯɾosesɨ o βakeɾɯ."},
+        {"renameでファイル名を変える。", "ɾʲineːmɯ de ɸaiɾɯ mei o kaeɾɯ."},
+        {"sameの値を返す。", "seimɯ no ne o kaesɨ."},  // not 鮫
+        {"doneと表示される。", "daɴ to çoːʥi sa ɾeɾɯ."},
+        {"noteを書く。", "noːto o kakɯ."},
+        {"diskにあるsome fileを読む。", "dʲisɨkɯ ɲi aɾɯ samɯ ɸaiɾɯ o jomɯ."},  // not left in letters
+        {"more than one nodeにある。", "moa saɴ βaɴ noːdo ɲi aɾɯ."},  // not 漏れ, の手
         // Signs the voice has no sound for are said by their names; an underscore only inside a name.
         {"Ctrl+Cで終了します。", "kɯtoɾɯɾɯpɯɾasɨɕiː de ɕɨːɾʲoː ɕi masɨ."},
         {"1+1=2です。", "iʨi pɯɾasɨ iʨi ikoːɾɯ ɲi desɨ."},
@@ -725,6 +735,18 @@ TEST(FrontEndSentences, Japanese) {
         {"R&D部門", "aːɾɯandodʲiː bɯmoɴ"},
         {"file_nameというファイル", "ɸaiɾɯandaːbaːneːmɯ tojɯɯ ɸaiɾɯ"},
         {"ファイル(_F)", "ɸaiɾɯ «_ eɸɯ»"},
+        {"#3の問題を見る。", "ɕaːpɯ saɴ no mondai o mʲiɾɯ."},
+        {"$HOMEの下に置く。", "doɾɯ hoːmɯ no ɕita ɲi okɯ."},
+        {"a < bならば真です。", "eː ɕoːnaɾʲi bʲiː naɾaba ɕiɴ desɨ."},
+        {"ls | grepで探す。", "eɾɯesɨ paipɯ ɡɯɾeʔpɯ de saɡasɨ."},
+        {"~/.bashrcを開く。", "ʨiɾɯda /. baɕɨɾɯkɯ o çiɾakɯ."},
+        {"x^2を計算する。", "eʔkɯsɨ haʔto ɲi o keisaɴ sɨɾɯ."},
+        // Braces and the angle brackets round a name are brackets; a bullet is not said.
+        {"${name}を展開する。", "doɾɯ «neːmɯ» o teŋkai sɨɾɯ."},
+        {"<file>を指定する。", "«ɸaiɾɯ» o ɕitei sɨɾɯ."},
+        {"* 箇条書きの項目", "* kaʥoː ɡakʲi no koːmokɯ"},
+        {"<b>太字</b>にする。", "«bʲiː» ɸɯtoʥi «/ bʲiː» ɲi sɨɾɯ."},  // a tag
+        {"/* 注釈 */を書く。", "/* ʨɨːɕakɯ */ o kakɯ."},  // a comment's marks
         // A zero among signs is said too.
         {"argv[0]の値", "aːɡɯbɯ [ʣeɾo] no ne"},
         {"x = 0;", "eʔkɯsɨ ikoːɾɯ ʣeɾo;"},
@@ -894,6 +916,18 @@ TEST(FrontEndSentences, Mandarin) {
         {"R&D部门", "ㄚ4ㄏㄜ2ㄉㄧ4ㄅㄨ4ㄇㄣ2"},
         {"是a_b的", "ㄕ十4ㄟ1ㄒ压4ㄏ穵2ㄒ言4ㄅㄧ4ㄉㄜ5"},
         {"打开(_W)菜单", "ㄉㄚ3ㄎㄞ1(_ㄉㄚ2ㄅㄨ4ㄌ又3)ㄘㄞ4ㄉㄢ1"},
+        {"请看#3号问题。", "ㄑ应3ㄎㄢ4ㄐ应3ㄏㄠ4ㄙㄢ1ㄏㄠ4文4ㄊㄧ2."},
+        {"把它放在$HOME下面。", "ㄅㄚ3ㄊㄚ1ㄈㄤ4ㄗㄞ4ㄇㄟ3元2ㄞ4ㄑㄧ1ㄡ1ㄞ4ㄇㄨ4ㄧ4ㄒ压4ㄇ言4."},
+        {"如果a < b则为真。", "ㄖㄨ2ㄍ我3ㄟ1 ㄒ要3ㄩ2 ㄅㄧ4ㄗㄜ2为4ㄓㄣ1."},
+        {"删除*.txt文件。", "ㄕㄢ1ㄔㄨ2ㄒ应1ㄏㄠ4.ㄊㄧ4ㄞ4ㄎㄜ4ㄙㄭ1ㄊㄧ4文2ㄐ言4."},
+        {"用ls | grep查找。", "用4ㄞ4ㄌㄨ4ㄞ4ㄙㄭ1 ㄕㄨ4ㄒ言4 ㄐㄧ4ㄚ4ㄧ4ㄆㄧ4ㄔㄚ2ㄓㄠ3."},
+        {"计算x^2的值。", "ㄐㄧ4ㄙ万4ㄞ4ㄎㄜ4ㄙㄭ1ㄊ我1ㄗㄭ4ㄈㄨ2ㄦ4ㄉㄜ5ㄓ十2."},
+        // Braces and the angle brackets round a name are brackets; a bullet is not said.
+        {"展开${name}变量。", "ㄓㄢ3ㄎㄞ1ㄇㄟ3元2(ㄣ1ㄟ1ㄞ4ㄇㄨ4ㄧ4)ㄅ言4ㄌ阳4."},
+        {"指定<file>参数。", "ㄓ十3ㄉ应4(ㄞ4ㄈㄨ1ㄞ4ㄞ4ㄌㄨ4ㄧ4)ㄘㄢ1ㄕㄨ4."},
+        {"* 列表项目", "* ㄌㄝ4ㄅ要3ㄒ阳4ㄇㄨ4"},
+        {"<b>粗体</b>文字。", "(ㄅㄧ4)ㄘㄨ1ㄊㄧ3(/ㄅㄧ4)文2ㄗㄭ4."},  // a tag
+        {"/* 注释 */代码。", "/* ㄓㄨ4ㄕ十4 */ㄉㄞ4ㄇㄚ3."},  // a comment's marks
         {"今晚睡个好觉。", "ㄐ阴1万3ㄕ为4ㄍㄜ4ㄏㄠ3ㄐ要4."},
         {"这条路很长。", "ㄓㄜ4ㄊ要2ㄌㄨ4ㄏㄣ3ㄔㄤ2."},
         {"时间很长。", "ㄕ十2ㄐ言1ㄏㄣ3ㄔㄤ2."},
@@ -912,6 +946,30 @@ TEST(FrontEndSentences, Mandarin) {
         {"他比你还高。", "ㄊㄚ1ㄅㄧ2ㄋㄧ3ㄏㄞ2ㄍㄠ1."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "zh")), phonemes) << text;
+}
+
+TEST(FrontEndSentences, MandarinSaysLatinWordsAsEnglishDoes) {
+    const fs::path assets = kokoro / "ANE-zh/assets";
+    const MandarinG2P g2p(MandarinPinyinDict::load(assets / "pinyin_single.bin", assets / "pinyin_phrases.bin"),
+                          MandarinJiebaHmm(MandarinJiebaHmmTables::load(assets)), nullptr);
+    const KokoroAneEnglishPhonemizer english{englishLexicon().lower, englishLexicon().caseSensitive, {},
+                                             kokoroPunctuation()};
+    const auto latinWords = [&](std::string_view word) { return englishLexiconReading(english, word); };
+    const Sentence sentences[] = {
+        {"这个App很好用。", "ㄓㄜ4ㄍㄜ5ˈæpㄏㄣ2ㄏㄠ3用4."},
+        {"我的iPhone坏了。", "我3ㄉㄜ5ˈIfOnㄏ外4ㄌㄜ5."},
+        {"他在用Linux系统。", "ㄊㄚ1ㄗㄞ4用4lˈɪnəksㄒㄧ4ㄊ中3."},
+        {"请打开Chrome浏览器。", "ㄑ应2ㄉㄚ3ㄎㄞ1kɹˈOmㄌ又2ㄌㄢ3ㄑㄧ4."},
+        {"用Python写代码。", "用4pˈIθɑnㄒㄝ3ㄉㄞ4ㄇㄚ3."},
+        {"这个file很大。", "ㄓㄜ4ㄍㄜ5fˈIlㄏㄣ3ㄉㄚ4."},
+        // Capitals and a lone letter by the English letters' names.
+        {"GDP增长了。", "ʤˈi dˈi pˈiㄗㄥ1ㄓㄤ3ㄌㄜ5."},
+        {"拍了一张X光片。", "ㄆㄞ1ㄌㄜ5ㄧ4ㄓㄤ1ˈɛksㄍ王1ㄆ言4."},
+        // A word the lexicon lacks keeps the Chinese names of its letters.
+        {"我用Google搜索。", "我3用4ㄐㄧ4ㄡ1ㄡ1ㄐㄧ4ㄞ4ㄌㄨ4ㄧ4ㄙㄡ1ㄙ我3."},
+    };
+    for (const auto& [text, phonemes] : sentences)
+        EXPECT_EQ(g2p.phonemize(normalized(text, "zh"), {}, latinWords), phonemes) << text;
 }
 
 TEST(FrontEndSentences, MandarinErPolyphonesAndDigitStrings) {

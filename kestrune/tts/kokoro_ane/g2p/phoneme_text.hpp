@@ -65,39 +65,93 @@ bool mostlyLowerCase(const std::vector<Token>& tokens) {
     return lower > upper;
 }
 
-// The words a language says a sign with that the voice has no sound for.
+// The words a language says a sign with that the voice has no sound for; a sign without a word
+// stays as written. With `bracesAsBrackets`, braces and the angle brackets round a name (<file>)
+// and tags become round brackets, which the voice pauses at, and are not said.
 struct SignWords {
     std::string_view plus, equals, percent, ampersand, underscore;
+    std::string_view hash = {}, at = {}, dollar = {}, less = {}, greater = {}, asterisk = {}, tilde = {}, bar = {},
+                     caret = {};
+    bool bracesAsBrackets = false;
 };
 
-// Text with those signs written as words, set apart by blanks: Ctrl+C, a=b, %s, R&D, file_name.
+// The word the sign at `k` is said with, a bracket in its place, or nothing when it is not said.
 // An underscore is said only inside a name; elsewhere it is markup (the accelerator of
-// Fichier (_F)) and stays, soundless, as does the sign of a named placeholder (%PRODUCTNAME).
-inline std::string sayingSigns(std::string_view text, const SignWords& words) {
-    const auto isAsciiWordCharacter = [&](std::size_t k, bool digits) {
-        if (k >= text.size()) return false;
-        const char c = text[k];
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (digits && c >= '0' && c <= '9');
+// Fichier (_F)) and stays, soundless, as does the sign of a named placeholder (%PRODUCTNAME). A
+// run of three or more of one sign is a rule line, and a sign that opens the text before a blank
+// a bullet, a heading or a prompt (* item, # title, > quote, $ make): neither is said.
+inline std::string_view signWord(std::string_view text, std::size_t k, const SignWords& words) {
+    const auto isAsciiLetter = [&](std::size_t at) {
+        if (at >= text.size()) return false;
+        const char c = text[at];
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     };
+    const auto isAsciiWordCharacter = [&](std::size_t at) {
+        return isAsciiLetter(at) || (at < text.size() && text[at] >= '0' && text[at] <= '9');
+    };
+    const char sign = text[k];
+    switch (sign) {
+    case '+': return words.plus;
+    case '=': return words.equals;
+    case '&': return words.ampersand;
+    case '%': {
+        std::size_t end = k + 1;
+        while (isAsciiLetter(end)) ++end;
+        return end - k - 1 < 4 ? words.percent : std::string_view{};  // %s, %ld, %08x: a format's sign is said
+    }
+    case '_': return k > 0 && isAsciiWordCharacter(k - 1) && isAsciiWordCharacter(k + 1) ? words.underscore : std::string_view{};
+    default: break;
+    }
+    if (words.bracesAsBrackets) {
+        if (sign == '{') return "(";
+        if (sign == '}') return ")";
+        // <file>, <name@host>, <a href="x">, </b>: brackets round a name or a tag, looked for nearby.
+        constexpr std::size_t reach = 64;
+        const auto opensTag = [&](std::size_t at) { return isAsciiLetter(at + 1) || (at + 1 < text.size() && text[at + 1] == '/'); };
+        if (sign == '<' && opensTag(k)) {
+            for (std::size_t at = k + 1; at < text.size() && at <= k + reach && text[at] != '<'; ++at)
+                if (text[at] == '>') return "(";
+        }
+        if (sign == '>' && k > 0 && text[k - 1] != ' ') {
+            for (std::size_t at = k; at-- > 0 && at + reach >= k && text[at] != '>';)
+                if (text[at] == '<' && opensTag(at)) return ")";
+        }
+    }
+    // The marks of a comment in code (/* ... */) are not said.
+    if (sign == '*' && ((k > 0 && text[k - 1] == '/') || (k + 1 < text.size() && text[k + 1] == '/'))) return {};
+    std::string_view word;
+    switch (sign) {
+    case '#': word = words.hash; break;
+    case '@': word = words.at; break;
+    case '$': word = words.dollar; break;
+    case '<': word = words.less; break;
+    case '>': word = words.greater; break;
+    case '*': word = words.asterisk; break;
+    case '~': word = words.tilde; break;
+    case '|': word = words.bar; break;
+    case '^': word = words.caret; break;
+    default: return {};
+    }
+    if (word.empty()) return {};
+    const auto same = [&](std::size_t at) { return at < text.size() && text[at] == sign; };
+    std::size_t first = k;
+    while (first > 0 && text[first - 1] == sign) --first;
+    std::size_t end = k + 1;
+    while (same(end)) ++end;
+    if (end - first >= 3) return {};
+    std::size_t start = 0;
+    while (start < first && text[start] == ' ') ++start;
+    if (start == first && (end == text.size() || text[end] == ' ')) return {};
+    return word;
+}
+
+// Text with the signs that have words written as those words, set apart by blanks: Ctrl+C, a=b,
+// %s, R&D, file_name.
+inline std::string sayingSigns(std::string_view text, const SignWords& words) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t k = 0; k < text.size(); ++k) {
-        std::string_view word;
-        switch (text[k]) {
-        case '+': word = words.plus; break;
-        case '=': word = words.equals; break;
-        case '&': word = words.ampersand; break;
-        case '%': {
-            std::size_t end = k + 1;
-            while (isAsciiWordCharacter(end, false)) ++end;
-            if (end - k - 1 < 4) word = words.percent;  // %s, %ld, %08x: a format's sign is said
-            break;
-        }
-        case '_':
-            if (k > 0 && isAsciiWordCharacter(k - 1, true) && isAsciiWordCharacter(k + 1, true)) word = words.underscore;
-            break;
-        default: break;
-        }
+        const std::string_view word = signWord(text, k, words);
         if (word.empty()) {
             out += text[k];
             continue;

@@ -87,6 +87,15 @@ constexpr std::pair<std::string_view, std::string_view> borrowedWords[] = {
     {"true", "トゥルー"},    {"type", "タイプ"},
     {"update", "アップデート"}, {"user", "ユーザー"},  {"value", "バリュー"},   {"version", "バージョン"},
     {"video", "ビデオ"},     {"window", "ウィンドウ"}, {"yes", "イエス"},
+    // Words whose spelling would read as romaji, or as a Japanese word (make 負け, same 鮫, are
+    // あれ, in いん), English's commonest among them.
+    {"an", "アン"},          {"are", "アー"},          {"be", "ビー"},          {"been", "ビーン"},
+    {"date", "デート"},      {"done", "ダン"},         {"here", "ヒア"},        {"in", "イン"},
+    {"main", "メイン"},      {"make", "メイク"},       {"more", "モア"},        {"no", "ノー"},
+    {"node", "ノード"},      {"note", "ノート"},       {"one", "ワン"},         {"rename", "リネーム"},
+    {"same", "セイム"},      {"see", "シー"},          {"share", "シェア"},     {"so", "ソー"},
+    {"some", "サム"},        {"take", "テイク"},       {"to", "トゥー"},        {"token", "トークン"},
+    {"tone", "トーン"},      {"unshare", "アンシェア"}, {"use", "ユーズ"},      {"you", "ユー"},
 };
 
 }  // namespace

@@ -73,28 +73,23 @@ bool isCapitalised(std::string_view word) {
 
 bool isVowel(char c) { return c == 'a' || c == 'i' || c == 'u' || c == 'e' || c == 'o'; }
 
-// After a numeral, in digits or in kanji: a unit, not a word.
-// A sign the voice has no sound for, said as Japanese names it; an underscore is said only inside
-// a name (file_name); elsewhere it is markup (the accelerator of ファイル(_F)) and stays, soundless,
-// as does the sign of a named placeholder (%PRODUCTNAME), unlike a format's (%s, %08x).
-std::string symbolInKana(std::string_view text, std::size_t at) {
-    const auto isWordCharacter = [&](std::size_t k) {
-        return k < text.size() && (isLetter(text[k]) || (text[k] >= '0' && text[k] <= '9'));
-    };
-    switch (text[at]) {
-    case '+': return "プラス";
-    case '=': return "イコール";
-    case '%': {
-        std::size_t end = at + 1;
-        while (end < text.size() && isLetter(text[end])) ++end;
-        return end - at - 1 >= 4 ? "%" : "パーセント";  // %s, %ld, %08x: a format's sign is said
-    }
-    case '&': return "アンド";
-    case '_': return at > 0 && isWordCharacter(at - 1) && isWordCharacter(at + 1) ? "アンダーバー" : "_";
-    default: return std::string(1, text[at]);
-    }
+// A sign the voice has no sound for, said as Japanese names it (phoneme_text::signWord says
+// which are said); one that is not, and any other byte, stays as written.
+void appendSymbolInKana(std::string& out, std::string_view text, std::size_t at) {
+    static constexpr phoneme_text::SignWords words{
+        .plus = "プラス", .equals = "イコール", .percent = "パーセント", .ampersand = "アンド", .underscore = "アンダーバー",
+        .hash = "シャープ", .at = "アット", .dollar = "ドル", .less = "ショーナリ", .greater = "ダイナリ",
+        .asterisk = "アスタリスク", .tilde = "チルダ", .bar = "パイプ", .caret = "ハット", .bracesAsBrackets = true};
+    const char c = text[at];
+    // Kana, kanji and digits, most of the text, are no signs.
+    const std::string_view word = (static_cast<unsigned char>(c) & 0x80) != 0 || (c >= '0' && c <= '9')
+                                      ? std::string_view{}
+                                      : phoneme_text::signWord(text, at, words);
+    if (word.empty()) out += c;
+    else out += word;
 }
 
+// After a numeral, in digits or in kanji: a unit, not a word.
 bool followsNumeral(std::string_view text, std::size_t at) {
     if (at == 0) return false;
     if (text[at - 1] >= '0' && text[at - 1] <= '9') return true;
@@ -246,7 +241,7 @@ std::optional<std::string> romajiInHiragana(std::string_view word) {
     return out;
 }
 
-std::string inKana(std::string_view text) {
+std::string inKana(std::string_view text, const std::function<bool(std::string_view)>& japaneseWord) {
     std::string out;
     for (std::size_t at = 0; at < text.size();) {
         if (followsNumeral(text, at)) {
@@ -263,7 +258,7 @@ std::string inKana(std::string_view text) {
             if (matched) continue;
         }
         if (!isLetter(text[at])) {
-            out += symbolInKana(text, at);
+            appendSymbolInKana(out, text, at);
             ++at;
             continue;
         }
@@ -301,8 +296,9 @@ std::string inKana(std::string_view text) {
             out += *mixed;
         } else if (const auto borrowed = JapaneseEnglishKana::borrowedForm(word)) {
             out += *borrowed;  // before romaji: name is ネーム, not なめ
-        } else if (const auto kana = word.size() >= 2 && !capitals ? romajiInHiragana(word) : std::nullopt) {
-            out += *kana;
+        } else if (const auto kana = word.size() >= 2 && !capitals ? romajiInHiragana(word) : std::nullopt;
+                   kana && (isCapitalised(word) || !japaneseWord || japaneseWord(*kana))) {
+            out += *kana;  // a name (Tanaka) or a word Japanese has (sushi)
         } else if (const auto borrowed = isCapitalised(word) ? JapaneseEnglishKana::inKatakana(word) : std::nullopt) {
             out += *borrowed;  // Phone フォーン, Apple アップル: as the parts of iPhone are read
         } else if (const auto small = smallLettersInKana(word)) {

@@ -4,19 +4,22 @@
 // NASA), a word with a capital inside (iPhone,
 // YouTube) part by part in katakana, a word that is romaji (sushi, Tokyo) in hiragana, and a
 // capitalised word that is not (Phone, Apple) in katakana. Other Latin words stay as they are.
+// Given the words Japanese has (`japaneseWord`, in hiragana), a word in small letters is romaji
+// only where it spells one of them (sushi すし), else English (rename, unshare: リネーム, not れなめ).
 //
 //   JapaneseLatinReader::inKana("五kgのAI");  // "五キログラムのエーアイ"
 //
 // Pure functions over tables built once.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace kestrune::tts::JapaneseLatinReader {
 
-std::string inKana(std::string_view text);
+std::string inKana(std::string_view text, const std::function<bool(std::string_view)>& japaneseWord = {});
 
 // A romaji word in hiragana ("sushi" すし, "Tōkyō" is not romaji here), none when the word is
 // not made of romaji syllables throughout.

@@ -154,7 +154,7 @@ std::string JapaneseRomanizer::foldingHalfWidthForms(std::string_view text) {
     return out;
 }
 
-std::string JapaneseRomanizer::normalize(std::string_view text) {
+std::string JapaneseRomanizer::normalize(std::string_view text, const WordSet* words) {
     const auto chars = characters(text);
     std::string prepared;
     for (std::size_t k = 0; k < chars.size(); ++k) {
@@ -165,7 +165,9 @@ std::string JapaneseRomanizer::normalize(std::string_view text) {
     }
     // Digits become kanji numerals, as the text normalizer writes them, so a number is read the
     // same whichever of the two ran first: 1,000 as 千, a decimal point as 点.
-    const auto folded = characters(JapaneseLatinReader::inKana(nfkc(prepared)));
+    const auto japaneseWord = [&](std::string_view hiragana) { return words->contains(hiragana); };
+    const auto folded = characters(JapaneseLatinReader::inKana(
+        nfkc(prepared), words ? std::function<bool(std::string_view)>(japaneseWord) : std::function<bool(std::string_view)>()));
     const auto isDigit = [&](std::size_t k) {
         return k < folded.size() && folded[k].size() == 1 && folded[k][0] >= '0' && folded[k][0] <= '9';
     };
@@ -515,7 +517,7 @@ std::string JapaneseRomanizer::phonemize(std::string_view text, const JapaneseTo
                                          const WordSet& words, const std::stop_token& stop) {
     if (text.empty()) return "";
     std::vector<Word> romanizerWords;
-    for (const auto& word : tokenizer.tokenize(normalize(text), stop)) {
+    for (const auto& word : tokenizer.tokenize(normalize(text, words.empty() ? nullptr : &words), stop)) {
         const std::string& reading = !word.pron.empty() ? word.pron : !word.kana.empty() ? word.kana : word.surface;
         const std::int64_t charType =
             word.charType == katakanaType ? hiraganaType : word.isUnknown ? word.charType : hiraganaType;

@@ -67,7 +67,9 @@ struct JapaneseRomanizer {
     static std::string phonemize(std::string_view text, const JapaneseTokenizer& tokenizer, const WordSet& words,
                                  const std::stop_token& stop = {});
     static std::string foldingHalfWidthForms(std::string_view text);
-    static std::string normalize(std::string_view text);
+    // With `words` (none: no list to go by), a word in small letters is romaji only where it spells
+    // one of them.
+    static std::string normalize(std::string_view text, const WordSet* words = nullptr);
     // Each run of words that are kanji numerals and together form a number becomes one word
     // with the number reader's reading (三 百 -> さんびゃく); other words stay as they are.
     // Digits written in place that begin with 〇 or are joined by separators (a telephone number)

@@ -11,6 +11,7 @@
 #include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_erhua.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_number_normalizer.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_tone_sandhi.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "kestrune/tts/shared/ideographic_pieces.hpp"
 #include "kestrune/tts/shared/stop_request.hpp"
@@ -150,37 +151,28 @@ std::string digitString(const std::vector<std::string>& chars, std::size_t at, s
     return out;
 }
 
-// A sign the voice has no sound for, said as Chinese names it; an underscore is said only inside
-// a name (file_name); elsewhere it is markup (the accelerator of 打开(_O)) and stays, soundless,
-// as does the sign of a named placeholder (%PRODUCTNAME), unlike a format's (%s, %08x).
-std::string signInBopomofo(std::string_view literal, std::size_t at) {
-    const auto isWordCharacter = [&](std::size_t k) {
-        return k < literal.size() && std::isalnum(static_cast<unsigned char>(literal[k])) != 0;
+// A sign the voice has no sound for, said as Chinese names it (phoneme_text::signWord says which
+// are said, by the text around it); one that is not stays as written.
+std::string signInBopomofo(std::string_view text, std::size_t at) {
+    const auto said = [](std::initializer_list<std::pair<const char*, int>> syllables) {
+        std::string out;
+        for (const auto& [base, tone] : syllables) out += MandarinBopomofoMap::encode(base, tone, false).value_or("");
+        return out;
     };
-    const auto isLetter = [&](std::size_t k) {
-        return k < literal.size() && std::isalpha(static_cast<unsigned char>(literal[k])) != 0;
-    };
-    std::vector<std::pair<const char*, int>> said;
-    switch (literal[at]) {
-    case '+': said = {{"jia", 1}}; break;
-    case '=': said = {{"deng", 3}, {"yu", 2}}; break;
-    case '%': {
-        std::size_t end = at + 1;
-        while (isLetter(end)) ++end;
-        if (end - at - 1 >= 4) return "%";  // %s, %ld, %08x: a format's sign is said
-        said = {{"bai", 3}, {"fen", 1}, {"hao", 4}};
-        break;
-    }
-    case '&': said = {{"he", 2}}; break;
-    case '_':
-        if (!(at > 0 && isWordCharacter(at - 1) && isWordCharacter(at + 1))) return "_";
-        said = {{"xia", 4}, {"hua", 2}, {"xian", 4}};
-        break;
-    default: return std::string(1, literal[at]);
-    }
-    std::string out;
-    for (const auto& [base, tone] : said) out += MandarinBopomofoMap::encode(base, tone, false).value_or("");
-    return out;
+    static const std::string plus = said({{"jia", 1}}), equals = said({{"deng", 3}, {"yu", 2}}),
+                             percent = said({{"bai", 3}, {"fen", 1}, {"hao", 4}}), ampersand = said({{"he", 2}}),
+                             underscore = said({{"xia", 4}, {"hua", 2}, {"xian", 4}}),
+                             hash = said({{"jing", 3}, {"hao", 4}}), atSign = said({{"ai", 4}, {"te", 4}}),
+                             dollar = said({{"mei", 3}, {"yuan", 2}}), less = said({{"xiao", 3}, {"yu", 2}}),
+                             greater = said({{"da", 4}, {"yu", 2}}), asterisk = said({{"xing", 1}, {"hao", 4}}),
+                             tilde = said({{"bo", 1}, {"lang", 4}, {"hao", 4}}), bar = said({{"shu", 4}, {"xian", 4}}),
+                             caret = said({{"tuo", 1}, {"zi", 4}, {"fu", 2}});
+    static const phoneme_text::SignWords words{
+        .plus = plus, .equals = equals, .percent = percent, .ampersand = ampersand, .underscore = underscore,
+        .hash = hash, .at = atSign, .dollar = dollar, .less = less, .greater = greater, .asterisk = asterisk,
+        .tilde = tilde, .bar = bar, .caret = caret, .bracesAsBrackets = true};
+    const std::string_view word = phoneme_text::signWord(text, at, words);
+    return word.empty() ? std::string(1, text[at]) : std::string(word);
 }
 
 bool endsInSyllables(const std::vector<MandarinG2P::Segment>& segments) {
@@ -248,40 +240,61 @@ void MandarinG2P::emitLexiconHit(const std::vector<MandarinCustomLexicon::Token>
     if (!text.empty()) segments.emplace_back(Literal{std::move(text)});
 }
 
-MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& chars,
-                                                const std::stop_token& stop) const {
+MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& chars, const std::stop_token& stop,
+                                                const LatinWords& latinWords) const {
     SegmentResult result;
     auto& segments = result.segments;
     std::string literal;
+    std::size_t literalStart = 0;
     std::string run;
     std::size_t runStart = 0;
+    // The piece's text and where each character starts in it: a sign is said or not by its
+    // neighbours, which a literal may not hold (# 标题, a < b).
+    std::string text;
+    std::vector<std::size_t> starts;
+    const auto byteOffset = [&](std::size_t character) {
+        if (starts.empty()) {
+            for (const auto& c : chars) {
+                starts.push_back(text.size());
+                text += c;
+            }
+        }
+        return starts[character];
+    };
     const std::size_t maxLength = static_cast<std::size_t>(std::max<std::int64_t>(dict_.maxPhraseCharCount(), 2));
 
     const auto flushLiteral = [&] {
         if (literal.empty()) return;
-        // A word in Latin letters is said by the letters' names, whatever its length.
-        std::string text;
+        // A word in Latin letters is said as English says it, else by the letters' Chinese names,
+        // whatever its length.
+        std::string said;
         for (std::size_t at = 0; at < literal.size();) {
             std::size_t end = at;
             while (end < literal.size() && std::isalpha(static_cast<unsigned char>(literal[end]))) ++end;
             if (end == at) {
-                text += signInBopomofo(literal, at);
+                said += signInBopomofo(text, byteOffset(literalStart + at));
                 ++at;
                 continue;
             }
-            const auto names = MandarinContextReadings::letterNames(std::string_view(literal).substr(at, end - at));
+            const std::string_view word = std::string_view(literal).substr(at, end - at);
+            if (auto english = latinWords ? latinWords(word) : std::nullopt) {
+                said += *english;
+                at = end;
+                continue;
+            }
+            const auto names = MandarinContextReadings::letterNames(word);
             if (names) {
                 for (const auto& name : *names) {
                     const auto syllable = MandarinPinyinNormalizer::parseDigitForm(name);
-                    if (syllable) text += MandarinBopomofoMap::encode(syllable->base, syllable->tone, false).value_or("");
+                    if (syllable) said += MandarinBopomofoMap::encode(syllable->base, syllable->tone, false).value_or("");
                 }
             } else {
-                text.append(literal, at, end - at);
+                said.append(literal, at, end - at);
             }
             at = end;
         }
         literal.clear();
-        segments.emplace_back(Literal{std::move(text)});
+        segments.emplace_back(Literal{std::move(said)});
     };
     // A polyphone whose neighbours decide it, else the dictionary's.
     const auto inContext = [&](const std::vector<std::string>& readings, std::size_t first) {
@@ -346,6 +359,7 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
                 flushLiteral();
                 segments.emplace_back(Punctuation{c});
             } else {
+                if (literal.empty()) literalStart = i;
                 literal += c;
             }
             ++i;
@@ -395,7 +409,7 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
     return result;
 }
 
-std::string MandarinG2P::phonemize(std::string_view text, const std::stop_token& stop) const {
+std::string MandarinG2P::phonemize(std::string_view text, const std::stop_token& stop, const LatinWords& latinWords) const {
     std::string output;
     bool blank = true;
     // A piece at a time, so that a paragraph without 。 is stopped between its pieces.
@@ -404,7 +418,7 @@ std::string MandarinG2P::phonemize(std::string_view text, const std::stop_token&
         const std::string normalized = normalizeText(MandarinNumberNormalizer::normalize(piece));
         if (normalized.empty()) continue;
         blank = false;
-        output += phonemizePiece(normalized, stop);
+        output += phonemizePiece(normalized, stop, latinWords);
     }
     if (blank) throw KokoroAneError::inputProcessingFailed("(empty input)");
     if (output.empty())
@@ -413,11 +427,12 @@ std::string MandarinG2P::phonemize(std::string_view text, const std::stop_token&
     return output;
 }
 
-std::string MandarinG2P::phonemizePiece(const std::string& normalized, const std::stop_token& stop) const {
+std::string MandarinG2P::phonemizePiece(const std::string& normalized, const std::stop_token& stop,
+                                        const LatinWords& latinWords) const {
     std::vector<std::string> chars;
     for (std::string_view character : platform::unicode::graphemes(normalized)) chars.emplace_back(character);
     sayingUnitsAfterNumbers(chars);
-    auto [segments, targets] = segment(chars, stop);
+    auto [segments, targets] = segment(chars, stop, latinWords);
 
     if (g2pw_ && !targets.empty()) {
         throwIfStopRequested(stop);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -69,10 +70,14 @@ public:
     const MandarinCustomLexicon& customLexicon() const { return customLexicon_; }
     void setCustomLexicon(MandarinCustomLexicon lexicon) { customLexicon_ = std::move(lexicon); }
 
+    // A word in Latin letters as English says it, in the voice's phonemes (App, Linux, GDP), none
+    // when there is no reading; the word is then said by the Chinese names of its letters.
+    using LatinWords = std::function<std::optional<std::string>(std::string_view word)>;
+
     // Throws KokoroAneError::inputProcessingFailed for text empty after normalization, or when
     // nothing at all could be written. A classifier failure is logged; dictionary readings stand.
     // A stop request ends the call with CancellationError.
-    std::string phonemize(std::string_view text, const std::stop_token& stop = {}) const;
+    std::string phonemize(std::string_view text, const std::stop_token& stop = {}, const LatinWords& latinWords = {}) const;
 
     // Whether the text holds at least one Chinese character.
     static bool looksLikeHanzi(std::string_view text);
@@ -81,11 +86,12 @@ public:
     // space, trimmed.
     static std::string normalizeText(std::string_view text);
 
-    SegmentResult segment(const std::vector<std::string>& chars, const std::stop_token& stop = {}) const;
+    SegmentResult segment(const std::vector<std::string>& chars, const std::stop_token& stop = {},
+                          const LatinWords& latinWords = {}) const;
 
 private:
     // One normalized piece's phonemes, possibly empty.
-    std::string phonemizePiece(const std::string& normalized, const std::stop_token& stop) const;
+    std::string phonemizePiece(const std::string& normalized, const std::stop_token& stop, const LatinWords& latinWords) const;
     static void emitLexiconHit(const std::vector<MandarinCustomLexicon::Token>& tokens, std::vector<Segment>& segments);
 
     MandarinPinyinDict dict_;
