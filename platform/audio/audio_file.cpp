@@ -408,6 +408,18 @@ AudioFile::AudioFile(const std::string& path) : impl_(std::make_unique<Impl>()) 
     d.path = path;
     int error = d.open(path);
     if (error < 0) d.fail(error);
+    // Samples of a fixed size are read in blocks of the size the header states: a block that
+    // does not hold whole frames shifts every frame after the first block, or ends the audio
+    // there. The frame's own size, from the channels and the sample size, reads every frame,
+    // as other players read such files; set before the first packet is read.
+    for (unsigned i = 0; i < d.container->nb_streams; ++i) {
+        AVCodecParameters* parameters = d.container->streams[i]->codecpar;
+        const int sampleBits = av_get_bits_per_sample(parameters->codec_id);
+        const int frameBytes = sampleBits / 8 * parameters->ch_layout.nb_channels;
+        if (sampleBits > 0 && sampleBits % 8 == 0 && frameBytes > 0 && parameters->block_align > 0 &&
+            parameters->block_align % frameBytes != 0)
+            parameters->block_align = frameBytes;
+    }
     if ((error = avformat_find_stream_info(d.container, nullptr)) < 0) d.fail(error);
     const AVCodec* codec = nullptr;
     d.streamIndex = av_find_best_stream(d.container, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
@@ -430,17 +442,6 @@ AudioFile::AudioFile(const std::string& path) : impl_(std::make_unique<Impl>()) 
     if ((error = avcodec_open2(d.decoder, codec, nullptr)) < 0) d.fail(error);
     if (d.decoder->sample_rate <= 0 || d.decoder->ch_layout.nb_channels <= 0) d.fail(AVERROR_INVALIDDATA);
     requireSaneFormat(d.decoder->sample_rate, d.decoder->ch_layout.nb_channels);
-    // Samples of a fixed size are read in blocks of the size the header states: blocks that do
-    // not hold whole frames shift every frame after the first block, or end the audio there.
-    const int sampleBits = av_get_bits_per_sample(stream->codecpar->codec_id);
-    if (sampleBits > 0 && sampleBits % 8 == 0 && stream->codecpar->block_align > 0) {
-        const int channels = d.decoder->ch_layout.nb_channels;
-        const int block = stream->codecpar->block_align;
-        if (block % (sampleBits / 8 * channels) != 0)
-            d.fail("its blocks of " + std::to_string(block) + (block == 1 ? " byte" : " bytes") + " do not hold whole frames of " +
-                   std::to_string(channels) + (channels == 1 ? " channel" : " channels") + " of " +
-                   std::to_string(sampleBits) + " bits");
-    }
     d.packet = av_packet_alloc();
     d.frame = av_frame_alloc();
     if (!d.packet || !d.frame) d.fail(AVERROR(ENOMEM));

@@ -309,16 +309,15 @@ TEST_F(AudioFileTest, AHeaderThatLiesIsRefusedOrMeasuredByTheFile) {
         {"an MP3 of 8 frames that states 8", hostile::mp3(8), "", 9 * 1152, 7 * 1152},
         {"a WAV of 768 kHz", hostile::wav({.rate = 768000, .payload = silence}), "", 2000, 2000},
         {"a WAV of 64 channels", hostile::wav({.channels = 64, .payload = std::string(64 * 2 * 10, '\0')}), "", 10, 10},
-        // Blocks that split frames: the first block's frames came out and the rest was dropped.
-        {"a WAV of 16-bit mono in blocks of 3 bytes", hostile::wav({.payload = silence + silence, .blockAlign = 3}),
-         "its blocks of 3 bytes do not hold whole frames of 1 channel of 16 bits"},
-        {"a WAV of 3 channels in blocks of 2 bytes", hostile::wav({.channels = 3, .payload = silence + silence, .blockAlign = 2}),
-         "its blocks of 2 bytes do not hold whole frames of 3 channels of 16 bits"},
-        {"a WAV of 16-bit stereo in blocks of 1 byte", hostile::wav({.channels = 2, .payload = silence, .blockAlign = 1}),
-         "its blocks of 1 byte do not hold whole frames of 2 channels of 16 bits"},
+        // Blocks that split frames gave the first block's frames and dropped the rest: each
+        // frame is read at its own size.
+        {"a WAV of 16-bit mono in blocks of 3 bytes", hostile::wav({.payload = silence + silence, .blockAlign = 3}), "", 4000, 4000},
+        {"a WAV of 3 channels in blocks of 2 bytes", hostile::wav({.channels = 3, .payload = std::string(6000, '\0'), .blockAlign = 2}),
+         "", 1000, 1000},
+        {"a WAV of 16-bit stereo in blocks of 1 byte", hostile::wav({.channels = 2, .payload = silence, .blockAlign = 1}), "", 1000, 1000},
         {"a WAV of 24-bit stereo in blocks of 4 bytes",
-         hostile::wav({.channels = 2, .bitsPerSample = 24, .payload = std::string(6000, '\0'), .blockAlign = 4}),
-         "its blocks of 4 bytes do not hold whole frames of 2 channels of 24 bits"},
+         hostile::wav({.channels = 2, .bitsPerSample = 24, .payload = std::string(6000, '\0'), .blockAlign = 4}), "", 1000, 1000},
+        {"a WAV of 16-bit mono in blocks of 65535 bytes", hostile::wav({.payload = silence + silence, .blockAlign = 65535}), "", 4000, 4000},
         {"a WAV of 16-bit stereo in blocks of two frames", hostile::wav({.channels = 2, .payload = silence, .blockAlign = 8}),
          "", 1000, 1000},
     };
@@ -330,6 +329,12 @@ TEST_F(AudioFileTest, AHeaderThatLiesIsRefusedOrMeasuredByTheFile) {
             EXPECT_TRUE(c.error.empty()) << c.name << " opened";
             EXPECT_LE(audio.length(), c.most) << c.name;
             EXPECT_GE(audio.length(), c.least) << c.name;
+            // What the length promises is what reads: no frame lost, none made up.
+            PcmBuffer buffer(audio.format(), 8192);
+            std::int64_t frames = 0;
+            while (const std::uint32_t n = audio.read(buffer)) frames += n;
+            EXPECT_LE(frames, c.most) << c.name;
+            EXPECT_GE(frames, c.least) << c.name;
         } catch (const AudioFileError& error) {
             EXPECT_EQ(std::string(error.what()), file + ": " + c.error) << c.name;
         }
