@@ -220,7 +220,10 @@ void AppState::launch() {
 // ---- Observed values ----
 
 void AppState::setPhase(Phase phase) {
-    if (replaced(phase_, std::move(phase))) emit phaseChanged();
+    if (!replaced(phase_, std::move(phase))) return;
+    emit phaseChanged();
+    // A folder named while a recording ran is taken once it ended.
+    adoptStoredRecordingsFolder();
 }
 
 void AppState::setNoSystemAudioWarning(bool value) {
@@ -358,6 +361,11 @@ void AppState::setMuteEnabled(bool enabled) {
     } else {
         shortcuts.disable({hotkey::ShortcutName::toggleMute()});
     }
+}
+
+void AppState::adoptStoredRecordingsFolder() {
+    if (phase_.kind() != Phase::Kind::idle && phase_.kind() != Phase::Kind::error) return;
+    library_->adoptStoredFolder();
 }
 
 bool AppState::openRecordingsFolder(diagnostics::OpenFailed failed) {

@@ -216,6 +216,10 @@ public:
     // False when nothing could open it (diagnostics::noOpenerText says why);
     // `failed` hears, on the main thread, of an opener that started and failed.
     bool openRecordingsFolder(diagnostics::OpenFailed failed);
+    // The library takes the recordings folder the preferences name now (another
+    // program replaced their file), as Settings' change does: only while no
+    // recording starts, runs or stops, else once it has ended.
+    void adoptStoredRecordingsFolder();
 
     // "1 minute, 5 seconds of the other side's audio and 7 seconds of your
     // microphone"; none when neither track lost 5 seconds.
