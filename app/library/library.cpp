@@ -72,6 +72,7 @@ void Library::syncIndex() {
     // The queue runs one synchronisation at a time, in the order of the reloads.
     const bool check = !std::exchange(wholeFileChecked_, true);
     indexing_.async([this, database = *database_, snapshot = entries_, check] {
+        database.reopenIfGone();
         if (check) {
             if (auto kept = database.replaceIfDamaged(quitting_.get_token())) {
                 onMainThread([this, kept = std::move(*kept)] {
