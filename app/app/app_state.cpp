@@ -1,10 +1,5 @@
 #include "app/app/app_state.hpp"
 
-#include <unicode/measfmt.h>
-#include <unicode/measunit.h>
-#include <unicode/measure.h>
-#include <unicode/unistr.h>
-
 #include <QMetaObject>
 #include <QPointer>
 
@@ -43,7 +38,6 @@
 #include "app/transcription/whisper_engine.hpp"
 #include "platform/base/error_description.hpp"
 #include "platform/base/time_zone.hpp"
-#include "platform/unicode/icu_text.hpp"
 #include "osmilune/core/constants.hpp"
 
 namespace quorvane::app {
@@ -102,25 +96,6 @@ bool isGone(const fs::path& folder) {
 void noteWriteFailures(RecordingMeta& meta, const CaptureSession::Finished& capture) {
     if (capture.systemWriteFailure) meta.systemWriteError = capture.systemWriteFailure->description();
     if (capture.micWriteFailure) meta.micWriteError = capture.micWriteFailure->description();
-}
-
-std::string durationText(double seconds) {
-    // Rounded halves away from zero, as std::round does.
-    const auto whole = static_cast<std::int64_t>(std::round(seconds));
-    const std::int64_t minutes = whole / 60;
-    const std::int64_t rest = whole % 60;
-    UErrorCode status = U_ZERO_ERROR;
-    std::vector<icu::Measure> measures;
-    if (minutes > 0) measures.emplace_back(icu::Formattable(minutes), icu::MeasureUnit::createMinute(status), status);
-    if (rest > 0 || minutes == 0) {
-        measures.emplace_back(icu::Formattable(rest), icu::MeasureUnit::createSecond(status), status);
-    }
-    icu::MeasureFormat format(icu::Locale::getDefault(), UMEASFMT_WIDTH_WIDE, status);
-    icu::UnicodeString text;
-    icu::FieldPosition position(icu::FieldPosition::DONT_CARE);
-    format.formatMeasures(measures.data(), static_cast<int32_t>(measures.size()), text, position, status);
-    if (U_FAILURE(status)) return std::to_string(whole) + " seconds";
-    return platform::unicode::fromIcuText(text);
 }
 
 }  // namespace
@@ -245,7 +220,10 @@ void AppState::launch() {
 // ---- Observed values ----
 
 void AppState::setPhase(Phase phase) {
-    if (replaced(phase_, std::move(phase))) emit phaseChanged();
+    if (!replaced(phase_, std::move(phase))) return;
+    emit phaseChanged();
+    // A folder named while a recording ran is taken once it ended.
+    adoptStoredRecordingsFolder();
 }
 
 void AppState::setNoSystemAudioWarning(bool value) {
@@ -385,6 +363,11 @@ void AppState::setMuteEnabled(bool enabled) {
     }
 }
 
+void AppState::adoptStoredRecordingsFolder() {
+    if (phase_.kind() != Phase::Kind::idle && phase_.kind() != Phase::Kind::error) return;
+    library_->adoptStoredFolder();
+}
+
 bool AppState::openRecordingsFolder(diagnostics::OpenFailed failed) {
     const auto folder = library_->store().recordingsURL();
     std::error_code ignored;
@@ -394,70 +377,24 @@ bool AppState::openRecordingsFolder(diagnostics::OpenFailed failed) {
 
 namespace {
 
-// "12 seconds of the other side's audio and 7 seconds of your microphone", naming
-// each track with at least `least` seconds.
-std::optional<std::string> audioOfTracks(double systemSec, double micSec, double least) {
-    struct Candidate {
-        double seconds;
-        const char* label;
-    };
-    const Candidate candidates[] = {{systemSec, "the other side's audio"}, {micSec, "your microphone"}};
-    std::string joined;
-    for (const auto& candidate : candidates) {
-        if (!(candidate.seconds >= least)) continue;
-        if (!joined.empty()) joined += " and ";
-        joined += durationText(candidate.seconds) + " of " + candidate.label;
-    }
-    if (joined.empty()) return std::nullopt;
-    return joined;
-}
-
-constexpr double shortestGap = 0.5;
-
 const char* trackLabel(std::string_view track) { return track == "system" ? "the other side's audio" : "your microphone"; }
 
 }  // namespace
 
 std::optional<std::string> AppState::lostAudio(double systemSec, double micSec) {
-    return audioOfTracks(systemSec, micSec, 5.0);
+    return library::audioOfTracks(systemSec, micSec, 5.0);
 }
 
 std::optional<std::string> AppState::missingAudio(double systemSec, double micSec) {
-    return audioOfTracks(systemSec, micSec, shortestGap);
+    return library::missingAudio(systemSec, micSec);
 }
 
-namespace {
-
-struct Gap {
-    const RecordingMeta::Segment* before;
-    const RecordingMeta::Segment* after;
-    double seconds;
-};
-
-// The gaps of half a second or more between a track's files, in playing order.
-std::vector<Gap> gapsOf(const RecordingMeta::Track& track) {
-    std::vector<Gap> gaps;
-    if (!track.segmentInfo) return gaps;
-    const auto& segments = *track.segmentInfo;
-    for (size_t i = 1; i < segments.size(); ++i) {
-        const double gap = segments[i].startSec - (segments[i - 1].startSec + segments[i - 1].durationSec);
-        if (gap >= shortestGap) gaps.push_back({&segments[i - 1], &segments[i], gap});
-    }
-    return gaps;
-}
-
-}  // namespace
-
-double AppState::missingSeconds(const RecordingMeta::Track& track) {
-    double missing = 0;
-    for (const auto& gap : gapsOf(track)) missing += gap.seconds;
-    return missing;
-}
+double AppState::missingSeconds(const RecordingMeta::Track& track) { return library::missingSeconds(track); }
 
 // Logs each new gap of the running recording once and shows what both tracks miss.
 void AppState::noteMissingAudio(const CaptureSession::Finished& capture) {
     for (const auto& [name, track] : {std::pair{"system", &capture.system}, std::pair{"mic", &capture.mic}}) {
-        for (const auto& gap : gapsOf(*track)) {
+        for (const auto& gap : library::gapsOf(*track)) {
             if (std::find(loggedGaps_.begin(), loggedGaps_.end(), gap.before->file) != loggedGaps_.end()) continue;
             loggedGaps_.push_back(gap.before->file);
             appLog().error({"recording: ", publicValue(static_cast<std::int64_t>(std::round(gap.seconds * 1000))), " ms of ",

@@ -21,6 +21,7 @@
 #include "app/diagnostics/file_browser.hpp"
 #include "app/diagnostics/problem_reporter.hpp"
 #include "app/library/library.hpp"
+#include "app/library/missing_audio.hpp"
 #include "app/mute/mic_mute.hpp"
 #include "app/storage/recording_meta.hpp"
 #include "app/transcription/transcription_queue.hpp"
@@ -150,9 +151,7 @@ public:
     static constexpr std::string_view nothingRecordedText =
         "Nothing was recorded: no sound came from your microphone or from the other side.";
     // Follows missingAudioWarning() wherever the recording's state shows it.
-    static constexpr std::string_view missingAudioEndText =
-        " couldn't be recorded: the sound server or the audio device stopped answering for a while. "
-        "Recording went on when it came back.";
+    static constexpr std::string_view missingAudioEndText = library::missingAudioEndText;
     static constexpr std::string_view activityReason = "Recording a call";
     static constexpr std::chrono::milliseconds checkpointInterval{5000};
     static constexpr std::chrono::milliseconds checkpointTolerance{500};
@@ -217,6 +216,10 @@ public:
     // False when nothing could open it (diagnostics::noOpenerText says why);
     // `failed` hears, on the main thread, of an opener that started and failed.
     bool openRecordingsFolder(diagnostics::OpenFailed failed);
+    // The library takes the recordings folder the preferences name now (another
+    // program replaced their file), as Settings' change does: only while no
+    // recording starts, runs or stops, else once it has ended.
+    void adoptStoredRecordingsFolder();
 
     // "1 minute, 5 seconds of the other side's audio and 7 seconds of your
     // microphone"; none when neither track lost 5 seconds.

@@ -53,6 +53,16 @@ void Library::onMainThread(std::function<void()> work) {
 void Library::reload() {
     auto scan = store_.scan();
     entries_ = std::move(scan.entries);
+    // An export that failed where its document could not be written either (a full
+    // disk) leaves it saying recording or processing: the failure this run saw stands.
+    for (auto& entry : entries_) {
+        auto& status = entry.meta.status;
+        const bool unfinished = status == storage::RecordingMeta::Status::recording ||
+                                status == storage::RecordingMeta::Status::processing;
+        if (unfinished && !processing_.contains(entry.meta.id) && exportFailures_.contains(entry.meta.id)) {
+            status = storage::RecordingMeta::Status::failed;
+        }
+    }
     emit entriesChanged();
     if (scan.newer != newerRecordings_) {
         newerRecordings_ = scan.newer;
@@ -72,6 +82,7 @@ void Library::syncIndex() {
     // The queue runs one synchronisation at a time, in the order of the reloads.
     const bool check = !std::exchange(wholeFileChecked_, true);
     indexing_.async([this, database = *database_, snapshot = entries_, check] {
+        database.reopenIfGone();
         if (check) {
             if (auto kept = database.replaceIfDamaged(quitting_.get_token())) {
                 onMainThread([this, kept = std::move(*kept)] {

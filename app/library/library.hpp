@@ -136,6 +136,9 @@ public:
     // an opener that starts and then fails tells `failed` why.
     bool showInFinder(const Entry& entry, diagnostics::OpenFailed failed = {});
     void setRecordingsFolder(const std::optional<std::filesystem::path>& folder);
+    // Takes the folder the preferences name now (another program replaced their
+    // file) as setRecordingsFolder does; nothing when it is the one in use.
+    void adoptStoredFolder();
 
     // ---- People and transcript edits ----
 
@@ -183,6 +186,8 @@ signals:
     void recordingRenamed(const platform::Uuid& id, const std::string& title);
 
 private:
+    // Puts `store` in use, tells so, logs it and lists its recordings.
+    void useStore(storage::RecordingStore store);
     struct ExportOutcome {
         std::optional<postprocess::AudioExporter::Summary> summary;
         std::exception_ptr error;

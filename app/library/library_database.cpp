@@ -330,6 +330,21 @@ std::optional<std::filesystem::path> LibraryDatabase::replaceIfDamaged(const std
     return kept;
 }
 
+bool LibraryDatabase::reopenIfGone() const {
+    std::error_code unknown;
+    if (std::filesystem::exists(queue.path(), unknown) || unknown) return false;
+    try {
+        queue.reopen([](const std::filesystem::path& file) { platform::createPrivateDirectories(file.parent_path()); });
+        migrator().migrate(queue);
+    } catch (const std::exception& error) {
+        libraryLog().error({"couldn't make Library.sqlite again after it was deleted: ", diagnostics::publicValue(error)});
+        return false;
+    }
+    libraryLog().notice({"Library.sqlite was deleted while Quorvane ran: a new one is made and the index read again "
+                         "from the recordings"});
+    return true;
+}
+
 LibraryDatabase LibraryDatabase::open(const std::filesystem::path& file) {
     platform::createPrivateDirectories(file.parent_path());
     return LibraryDatabase(DatabaseQueue::open(file));

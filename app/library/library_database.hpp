@@ -64,6 +64,12 @@ public:
     // the queue meanwhile does not wait for the check, which starts again after
     // it; a stop requested (a quit) ends the check at once, logged.
     std::optional<std::filesystem::path> replaceIfDamaged(const std::stop_token& stop = {}) const;
+    // When the file is no longer where it was opened (it, or the application's
+    // folder, was deleted while the program ran, and SQLite would refuse every
+    // write), opens a new one there for every copy of this database: the next
+    // synchronisation fills it from the recordings folder. Logs what it did;
+    // false when the file is there or a new one could not be made.
+    bool reopenIfGone() const;
 
     DatabaseQueue queue;
 

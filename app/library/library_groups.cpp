@@ -190,7 +190,17 @@ void Library::setRecordingsFolder(const std::optional<fs::path>& folder) {
     } else {
         preferences_->remove(RecordingStore::recordingsFolderKey);
     }
-    store_ = RecordingStore::configured(*preferences_);
+    useStore(RecordingStore::configured(*preferences_));
+}
+
+void Library::adoptStoredFolder() {
+    auto stored = RecordingStore::configured(*preferences_);
+    if (stored.recordingsURL() == store_.recordingsURL()) return;
+    useStore(std::move(stored));
+}
+
+void Library::useStore(storage::RecordingStore store) {
+    store_ = std::move(store);
     emit storeChanged();
     libraryLog().notice({"recordings folder: ", publicValue(platform::xdg::abbreviatingHome(store_.recordingsURL()))});
     reload();

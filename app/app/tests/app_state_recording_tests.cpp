@@ -414,6 +414,29 @@ TEST(AppStateMissingAudio, NamesTheSecondsBetweenEachTracksFiles) {
     icu::Locale::setDefault(previous, status);
 }
 
+// A recordings folder another program's copy of the preferences names is taken as Settings
+// takes one: at once when no recording runs, else once it has ended, so that a recording is
+// never written outside the folder the library lists.
+TEST_F(AppStateRecordingTest, AStoredRecordingsFolderIsTakenOnlyBetweenRecordings) {
+    int changes = 0;
+    QObject::connect(&state->library(), &library::Library::storeChanged, [&] { ++changes; });
+    const fs::path elsewhere = harness.folder.path() / "Calls";
+    harness.preferences->set(RecordingStore::recordingsFolderKey, elsewhere.string());
+    state->adoptStoredRecordingsFolder();
+    EXPECT_EQ(state->library().store().recordingsURL(), elsewhere);
+    EXPECT_EQ(changes, 1);
+    state->adoptStoredRecordingsFolder();
+    EXPECT_EQ(changes, 1) << "the folder in use is not taken again";
+
+    startRecording();
+    harness.preferences->set(RecordingStore::recordingsFolderKey, harness.recordings().string());
+    state->adoptStoredRecordingsFolder();
+    EXPECT_EQ(state->library().store().recordingsURL(), elsewhere) << "not while recording";
+    stopRecording();
+    EXPECT_EQ(state->library().store().recordingsURL(), harness.recordings()) << "once the recording ended";
+    EXPECT_EQ(changes, 2);
+}
+
 // A track that went on in a new file after a gap is told at the checkpoint, while the call
 // runs, logged once, kept after Stop and cleared by the next Start.
 TEST_F(AppStateRecordingTest, AGapBetweenATracksFilesIsToldWhileRecordingAndAfter) {

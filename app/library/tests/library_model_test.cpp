@@ -101,6 +101,35 @@ TEST(LibraryModel, WithoutADatabaseReloadsButNeverCountsAnIndexChange) {
     EXPECT_EQ(library.indexVersion(), 0);
 }
 
+// The application's folder deleted while the program runs takes the index with it, and SQLite
+// refuses every write to a file no longer there: the next synchronisation makes the file again
+// and fills it from the recordings.
+TEST(LibraryModel, AnIndexDeletedWithItsFolderIsMadeAgainAtTheNextSynchronisation) {
+    RecordingsFixture fixture;
+    test_support::AppLogLines log{"library"};
+    const fs::path data = fixture.temporary / "data" / "Quorvane";
+    const LibraryDatabase database = LibraryDatabase::open(data / LibraryDatabase::fileName);
+    fixture.add("a", RecordingsFixture::document(id(1), now, RecordingMeta::Status::done));
+    Library library(fixture.store(), fixture.preferences, database, false);
+    ASSERT_TRUE(runUntil([&] { return library.indexVersion() == 1; }));
+    ASSERT_EQ(testing_support::LibraryFixture::rowCount(database, "recording"), 1);
+
+    fs::remove_all(data);
+    fixture.add("b", RecordingsFixture::document(id(2), now, RecordingMeta::Status::done));
+    library.reload();
+    ASSERT_TRUE(runUntil([&] { return library.indexVersion() == 2; }));
+    EXPECT_TRUE(fs::is_regular_file(data / LibraryDatabase::fileName));
+    EXPECT_EQ(testing_support::LibraryFixture::rowCount(database, "recording"), 2) << "both recordings, in the new file";
+    EXPECT_EQ(log.countStartingWith("error: "), 0u) << test_support::joined(log.lines());
+    EXPECT_TRUE(log.contains("notice: Library.sqlite was deleted while Quorvane ran: a new one is made and the index "
+                             "read again from the recordings"))
+        << test_support::joined(log.lines());
+
+    library.reload();
+    ASSERT_TRUE(runUntil([&] { return library.indexVersion() == 3; }));
+    EXPECT_EQ(testing_support::LibraryFixture::rowCount(database, "recording"), 2) << "the file made again is kept";
+}
+
 // ---- Titles, groups, trash, recordings folder ----
 
 struct GroupsFixture : RecordingsFixture {

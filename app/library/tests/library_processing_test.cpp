@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <future>
 #include <limits>
 #include <mutex>
@@ -11,6 +13,7 @@
 #include "app/postprocess/tests/audio_fixtures.hpp"
 #include "platform/base/file_io.hpp"
 #include "app/test_support/app_log/app_log_lines.hpp"
+#include "test_support/paths/small_tmpfs.hpp"
 
 namespace quorvane::library {
 namespace {
@@ -238,6 +241,48 @@ TEST(LibraryRecovery, ProcessesUnfinishedRecordingsNewestFirstAndNeverFailedOnes
     ASSERT_FALSE(log.entries().empty());
     EXPECT_EQ(log.entries()[0].second, "recovering 3 session(s) on launch");
     EXPECT_EQ(RecordingStore::readMeta(fixture.root() / "failed").status, RecordingMeta::Status::failed);
+}
+
+// At launch, recordings left unfinished on a disk with no room left: the export fails and so
+// does the document's rewrite, which goes on saying recording or processing. The library lists
+// them as failed with the disk's reason, not as a recording that runs or audio being prepared.
+TEST(LibraryRecovery, AnExportFailedOnAFullDiskListsTheRecordingFailedThoughItsDocumentSaysOtherwise) {
+    RecordingsFixture fixture;
+    fs::create_directories(fixture.root());
+    test_support::SmallTmpfs disk(256 * 1024, fixture.root());
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    struct Case {
+        std::string name;
+        RecordingMeta::Status status;
+    };
+    const Case cases[] = {{"left-recording", RecordingMeta::Status::recording},
+                          {"left-processing", RecordingMeta::Status::processing}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        addWithSystemSegment(fixture, cases[i].name,
+                             RecordingsFixture::document(id(static_cast<int>(i) + 1), now, cases[i].status));
+    }
+    {
+        std::ofstream filler(fixture.root() / "filler", std::ios::binary);
+        const std::string block(4096, '\0');
+        while (filler.write(block.data(), block.size()) && filler.flush()) {
+        }
+    }
+    Library library(fixture.store(), fixture.preferences, std::nullopt, false);
+    bool finished = false;
+    library.recoverOnLaunch([&] { finished = true; });
+    ASSERT_TRUE(runUntil([&] { return finished; }));
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        EXPECT_EQ(RecordingStore::readMeta(fixture.root() / c.name).status, c.status) << c.name << ": not rewritable";
+        const auto entry = std::find_if(library.entries().begin(), library.entries().end(),
+                                        [&](const auto& candidate) { return candidate.meta.id == id(static_cast<int>(i) + 1); });
+        ASSERT_NE(entry, library.entries().end()) << c.name;
+        EXPECT_EQ(entry->meta.status, RecordingMeta::Status::failed) << c.name;
+        const auto why = library.exportFailure(entry->meta.id);
+        EXPECT_TRUE(why && why->ends_with("No space left on device")) << c.name << ": " << why.value_or("none");
+    }
+    EXPECT_TRUE(library.processing().empty());
 }
 
 // ---- Raw-file retention ----

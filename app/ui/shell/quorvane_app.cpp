@@ -15,6 +15,8 @@
 #include "app/app/setup_view.hpp"
 #include "app/diagnostics/test_host.hpp"
 #include "app/mute/termination_signals.hpp"
+#include "app/storage/recording_store.hpp"
+#include "app/ui/common/preference_signals.hpp"
 #include "app/ui/feedback/feedback_view.hpp"
 #include "app/ui/main_window/main_window.hpp"
 #include "app/ui/menu_bar/menu_bar_label.hpp"
@@ -81,6 +83,9 @@ QuorvaneApp::QuorvaneApp(Options options) {
     scenes_.registerView("main", [&state] { return new MainWindow(state, MainWindow::Options{}); });
     connect(&state, &app::AppState::phaseChanged, this, &QuorvaneApp::rebuildMenus);
     connect(&state, &app::AppState::startupRepairsChanged, this, &QuorvaneApp::showStartupRepairs);
+    // A preferences file another program replaced may name another recordings folder.
+    PreferenceSignals::follow(state.preferences(), std::string(storage::RecordingStore::recordingsFolderKey), this,
+                              [&state] { state.adoptStoredRecordingsFolder(); });
     connect(&state.updater(), &app::Updater::canCheckForUpdatesChanged, this, &QuorvaneApp::rebuildMenus);
 
     const bool trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/library/library.hpp"
+#include "app/library/missing_audio.hpp"
 #include "app/diagnostics/file_browser.hpp"
 #include "app/ui/common/content_unavailable_view.hpp"
 #include "app/ui/common/destructive_confirmation.hpp"
@@ -186,6 +187,27 @@ void RecordingDetail::refresh() {
     }
     metaRow->addStretch();
     replace(column_, meta_, metaLine);
+
+    // The audio the tracks lack between their files, told as while it was recorded
+    // (the window's own line does so for the recording that runs).
+    if (!missing_) {
+        auto* label = plainLabel({}, this);
+        label->setObjectName(QStringLiteral("missingAudio"));
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        label->setFont(textFont(TextStyle::callout));
+        label->setContentsMargins(10, 6, 10, 6);
+        label->setAutoFillBackground(true);
+        QPalette tinted = label->palette();
+        tinted.setColor(QPalette::Window, systemColour(SystemColour::orange));
+        tinted.setColor(QPalette::WindowText, Qt::white);
+        label->setPalette(tinted);
+        column_->insertWidget(column_->indexOf(meta_) + 1, label);
+        missing_ = label;
+    }
+    const auto missing = recording ? std::nullopt : library::missingAudio(meta);
+    missing_->setText(missing ? qstr(*missing + std::string(library::missingAudioEndText)) : QString());
+    missing_->setVisible(missing.has_value());
 
     // Playback: the mix is looked for before the failed status.
     const std::filesystem::path mix = entry_.folder / "mix.m4a";

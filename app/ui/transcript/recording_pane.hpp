@@ -14,6 +14,7 @@
 #include "app/storage/recording_store.hpp"
 #include "app/ui/transcript/transcript_section.hpp"
 
+class QLabel;
 class QLineEdit;
 class QStackedLayout;
 class QVBoxLayout;
@@ -87,6 +88,7 @@ private:
     std::unique_ptr<postprocess::MixPlayerModel> player_;
     QLineEdit* title_;
     QWidget* meta_ = nullptr;
+    QLabel* missing_ = nullptr;
     QWidget* playback_ = nullptr;
     QWidget* buttons_ = nullptr;
     QWidget* divider_ = nullptr;

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/app/dock_presence.hpp"
 #include "app/app/setup_view.hpp"
 #include "app/app/tests/app_state_test_support.hpp"
 #include "app/diagnostics/file_browser.hpp"
@@ -265,6 +266,37 @@ TEST(Shell, ALibraryRepairedBehindTheWindowIsToldOnceFound) {
         << text.toStdString();
     EXPECT_TRUE(quorvane.state().library().damagedDatabaseCopy());
     alert->close();
+}
+
+// Another program replaces the preferences file (a restored backup, a sync) with one naming
+// another recordings folder: the next change the program stores takes it, and the library
+// lists that folder's recordings as after a change in Settings, with no window open.
+TEST(Shell, ARecordingsFolderNamedByAReplacedPreferencesFileIsTheLibrarys) {
+    StateHarness harness;
+    ScopedEnvironment testHost("XCTestConfigurationFilePath", "");
+    setUpDone(harness.preferences);
+    const fs::path elsewhere = harness.folder.path() / "Calls";
+    storage::RecordingMeta meta;
+    meta.id = platform::Uuid::random();
+    meta.title = "Restored call";
+    meta.startedAt = platform::Date(std::chrono::seconds(1772532000));
+    meta.status = storage::RecordingMeta::Status::done;
+    meta.system = {48000, 1, {}, std::nullopt};
+    meta.mic = {48000, 1, {}, std::nullopt};
+    fs::create_directories(elsewhere / "2026-03-03T10-00-00Z");
+    meta.write(elsewhere / "2026-03-03T10-00-00Z");
+
+    QuorvaneApp quorvane({{"quorvane"}, harness.environment(), harness.folder.path() / "socket"});
+    auto& library = quorvane.state().library();
+    ASSERT_EQ(library.store().recordingsURL(), harness.recordings());
+    platform::Preferences other(harness.folder.path() / "restored.json");
+    other.set(storage::RecordingStore::recordingsFolderKey, elsewhere.string());
+    fs::rename(other.file(), harness.preferences->file());
+    harness.preferences->set(app::DockPresence::showInDockKey, false);
+    ASSERT_TRUE(processEventsUntil([&] { return library.store().recordingsURL() == elsewhere; }))
+        << library.store().recordingsURL();
+    ASSERT_EQ(library.entries().size(), 1u);
+    EXPECT_EQ(library.entries().front().meta.id, meta.id);
 }
 
 // xdg-open starts and then fails (no program for folders): the menu's Open Recordings Folder and

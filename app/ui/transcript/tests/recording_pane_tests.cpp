@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <unicode/locid.h>
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSlider>
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 
@@ -52,7 +56,7 @@ protected:
     }
 
     platform::Uuid add(const std::string& name, RecordingMeta::Status status, bool withMix,
-                       std::optional<double> duration = 3600) {
+                       std::optional<double> duration = 3600, std::function<void(RecordingMeta&)> change = {}) {
         RecordingMeta meta;
         meta.id = platform::Uuid::random();
         meta.title = "Weekly sync";
@@ -61,6 +65,7 @@ protected:
         meta.status = status;
         meta.system = {48000, 1, {}, std::nullopt};
         meta.mic = {48000, 1, {}, std::nullopt};
+        if (change) change(meta);
         const fs::path folder = root() / name;
         fs::create_directories(folder);
         meta.write(folder);
@@ -125,6 +130,82 @@ TEST_F(RecordingPaneTest, ShowsWhatTheRecordingsStatusAllows) {
     EXPECT_NE(findLabel(*pane, "1:00:00"), nullptr);
     ASSERT_EQ(players.size(), 1u);
     EXPECT_TRUE(players[0]->calls.empty()) << "creating the player never plays";
+}
+
+// Audio lost between a track's files while the sound server restarted stays in the document
+// (one file's end, the next one's start): a recording shown after a relaunch tells it as the
+// window told it live, whatever became of its export.
+TEST_F(RecordingPaneTest, AudioMissingBetweenATracksFilesIsToldForAPastRecording) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale previous = icu::Locale::getDefault();
+    icu::Locale::setDefault(icu::Locale("en_US"), status);
+    using Placement = std::vector<std::pair<double, double>>;  // start, length
+    const auto track = [](const std::string& name, const Placement& placement) {
+        RecordingMeta::Track value{48000, 1, {}, std::vector<RecordingMeta::Segment>{}};
+        for (size_t i = 0; i < placement.size(); ++i) {
+            const std::string file = name + "-00" + std::to_string(i + 1) + ".caf";
+            value.segments.push_back(file);
+            value.segmentInfo->push_back({file, placement[i].first, placement[i].second, 48000, 1});
+        }
+        return value;
+    };
+    const std::string end =
+        " couldn't be recorded: the sound server or the audio device stopped answering for a while. "
+        "Recording went on when it came back.";
+    struct Case {
+        std::string name;
+        RecordingMeta::Status status;
+        bool withMix;
+        Placement system;
+        Placement mic;
+        std::optional<std::string> told;
+    };
+    const Case cases[] = {
+        {"done, with its mix", RecordingMeta::Status::done, true, {{1.8, 1}, {5.1, 4}}, {{1.9, 1}, {4.7, 4}},
+         "2 seconds of the other side's audio and 2 seconds of your microphone"},
+        {"not processed yet", RecordingMeta::Status::done, false, {{0, 10}}, {{0, 10}, {13, 5}, {80, 1}},
+         "1 minute, 5 seconds of your microphone"},
+        {"failed export", RecordingMeta::Status::failed, false, {{0, 10}, {12, 3}}, {{0, 15}},
+         "2 seconds of the other side's audio"},
+        {"a restart's own latency", RecordingMeta::Status::done, true, {{0, 10}, {10.4, 5}}, {{0, 10}, {10.1, 5}},
+         std::nullopt},
+        {"one file each", RecordingMeta::Status::done, true, {{0, 30}}, {{0.1, 30}}, std::nullopt},
+        {"still recording: the window's own line tells it", RecordingMeta::Status::recording, false,
+         {{0, 10}, {13, 5}}, {{0, 18}}, std::nullopt},
+    };
+    std::vector<platform::Uuid> ids;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        ids.push_back(add(std::to_string(i), c.status, c.withMix, 3600, [&](RecordingMeta& meta) {
+            meta.system = track("system", c.system);
+            meta.mic = track("mic", c.mic);
+        }));
+    }
+    auto pane = makePane();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        pane->showRecording(ids[i], std::nullopt);
+        QApplication::processEvents();
+        const QStringList shown = visibleTexts(*pane);
+        QStringList told;
+        for (const auto& text : shown) {
+            if (text.endsWith(QString::fromStdString(end))) told << text;
+        }
+        if (c.told) {
+            EXPECT_EQ(told, QStringList{QString::fromStdString(*c.told + end)}) << c.name << ": " << shown.join("|").toStdString();
+            const QLabel* label = findLabel(*pane, QString::fromStdString(*c.told + end));
+            EXPECT_TRUE(label && label->isVisible()) << c.name;
+        } else {
+            EXPECT_TRUE(told.isEmpty()) << c.name << ": " << told.join("|").toStdString();
+        }
+    }
+
+    // The same detail kept over a reload that changed nothing still tells it once.
+    pane->showRecording(ids[0], std::nullopt);
+    library->reload();
+    QApplication::processEvents();
+    EXPECT_EQ(visibleTexts(*pane).filter(QString::fromStdString(end)).size(), 1);
+    icu::Locale::setDefault(previous, status);
 }
 
 TEST_F(RecordingPaneTest, TheTitleIsSavedOnReturnTrimmed) {
