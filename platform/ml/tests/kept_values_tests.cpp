@@ -519,7 +519,11 @@ TEST(Reuse, AnInputSharingTheStateGivesWhatComputingGives) {
 }
 
 // Threads predicting with three encoder outputs in turn get what each
-// output gives alone, whichever entries the others left.
+// output gives alone, whichever entries the others left. Whether one of
+// those predictions finds an entry depends on the order they come in (a
+// region whose inputs differ at every prediction in that order pauses, then
+// keeps nothing), so reuse is checked where no order can prevent it: threads
+// that all ask at once for a window kept before they start each take it.
 TEST(Reuse, PredictionsFromSeveralThreads) {
     TempDir dir;
     ModelBuilder b("Block");
@@ -536,20 +540,34 @@ TEST(Reuse, PredictionsFromSeveralThreads) {
         auto out = reference->prediction(DictionaryFeatureProvider{{"x", xs.back()}, {"enc", encs.back()}});
         expected.push_back(*out->featureValue("y")->multiArrayValue());
     }
-    std::vector<std::thread> threads;
+    auto predict = [&](size_t k) {
+        auto out = model->prediction(DictionaryFeatureProvider{{"x", xs[k]}, {"enc", encs[k]}});
+        return !sameBytes(*out->featureValue("y")->multiArrayValue(), expected[k]);
+    };
+    ASSERT_FALSE(predict(0));
     std::vector<int> wrong(8, 0);
+    std::vector<int64_t> taken(8, 0);
+    std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {
-            for (int rep = 0; rep < 12; ++rep) {
-                const size_t k = size_t(t + rep) % 3;
-                auto out = model->prediction(DictionaryFeatureProvider{{"x", xs[k]}, {"enc", encs[k]}});
-                wrong[size_t(t)] += !sameBytes(*out->featureValue("y")->multiArrayValue(), expected[k]);
-            }
+            ReuseTally tally;
+            wrong[size_t(t)] += predict(0);
+            taken[size_t(t)] = tally.regionsTaken();
+        });
+    }
+    for (auto& th : threads) th.join();
+    threads.clear();
+    for (int t = 0; t < 8; ++t) {
+        EXPECT_EQ(wrong[size_t(t)], 0) << "thread " << t << ", the kept window";
+        EXPECT_GT(taken[size_t(t)], 0) << "thread " << t << ", the kept window";
+    }
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int rep = 0; rep < 12; ++rep) wrong[size_t(t)] += predict(size_t(t + rep) % 3);
         });
     }
     for (auto& th : threads) th.join();
     for (int t = 0; t < 8; ++t) EXPECT_EQ(wrong[size_t(t)], 0) << "thread " << t;
-    EXPECT_GT(model->reusedRegionCount(), 0);
 }
 
 // A tally counts what its own thread's predictions took, an inner one's in
