@@ -86,6 +86,23 @@ Transducer wholeRuns(const Transducer& piece) {
     return compose(cuts, optimize(marked));
 }
 
+Transducer gluedName() {
+    std::vector<int> letters, alnum = digitBytes();
+    for (int b = 'A'; b <= 'Z'; ++b) letters.push_back(b);
+    for (int b = 'a'; b <= 'z'; ++b) letters.push_back(b);
+    alnum.insert(alnum.end(), letters.begin(), letters.end());
+    std::vector<int> allowed = alnum;
+    const std::vector<int> joiners = {'_', '-', '.', '/'};
+    allowed.insert(allowed.end(), joiners.begin(), joiners.end());
+    const Transducer run = plus(anyOf(alnum));
+    const Transducer shape = concat({run, star(concat({anyOf(joiners), run}))});
+    const Transducer letter = anyOf(letters), digit = anyOf(digitBytes()), any = star(anyOf(allowed));
+    // A letter right before a digit: digits before letters alone are a number and its
+    // unit ("10GB"), which the measure taggers read or leave to the number.
+    const Transducer glued = concat({any, letter, digit, any});
+    return compose(optimize(shape), optimize(glued));
+}
+
 Transducer sentence(const Transducer& word) {
     const Transducer space = deleteAnyOf(bytesWhere(isAsciiWhiteSpace));
     const Transducer words = concat({word, star(concat({plus(space), word}))});
