@@ -714,6 +714,12 @@ TEST(GrammarRoute, KeepsNamesWithDigitsAfterLettersAsWrittenInEuropeanLanguagesA
         {"fr", "La lecture de H264 est lente."},
         {"hi", "अनुवाद l10n निर्देशिका में हैं।"},
         {"hi", "पैकेज में x86_64 और arm64 के लिए"},
+        // Quotes, no-break spaces and other letters glued to the name; "_" before its
+        // digits; a hexadecimal number.
+        {"de", "Das Programm »bzip2« und »str1«, ist da."},
+        {"fr", "Voir rép1, d’e2fsprogs et l’IPv6."},
+        {"fr", "« xx00 », « xx01 »,…"},
+        {"de", "Register BPF_REG_1 mit 0xFF) und 0x1f,"},
     };
     for (const auto& [code, written] : names) {
         EXPECT_EQ(take(roro_tn_fst(written, code)), written) << code << " " << written;
