@@ -525,6 +525,8 @@ LanguageGrammars grammarsOf(const Language& language) {
         weighted(token(record(cardinal, false)), 1.0f),
         // Digits no cardinal takes (too large) stay as written.
         weighted(token(name(plus(anyOf(digitBytes())))), 2.0f),
+        // A name with digits glued to its letters stays as written, as one piece.
+        weighted(token(name(gluedName())), 1.0f),
     };
     // Each further part costs a little less than a hyphen and a word apart, so a
     // whitelist entry before a hyphen ("St-Denis") is still read.

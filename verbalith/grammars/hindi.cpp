@@ -228,6 +228,8 @@ LanguageGrammars hindiGrammars() {
         weighted(record("own_ordinal", "value", rewrites(ownOrdinals())), 0.85f),
         weighted(record("decimal", "value", concat({unionOf({insert("0"), number}), accept("."), plus(digit)})), 0.8f),
         weighted(record("fraction", "value", concat({number, accept("/"), number})), 0.8f),
+        // A name with digits glued to its letters stays as written, as one piece.
+        weighted(token(name(gluedName())), 1.0f),
     };
     // Money: a symbol, then the amount, recorded as the amount, a space and the symbol
     // so that one number reading serves every currency; rupees with two digits after

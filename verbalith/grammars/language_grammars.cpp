@@ -86,6 +86,29 @@ Transducer wholeRuns(const Transducer& piece) {
     return compose(cuts, optimize(marked));
 }
 
+Transducer gluedName() {
+    std::vector<int> letters;
+    for (int b = 'A'; b <= 'Z'; ++b) letters.push_back(b);
+    for (int b = 'a'; b <= 'z'; ++b) letters.push_back(b);
+    // Its runs take the other letters too, and the quotes and no-break spaces that the
+    // runs' cuts count with them ("»bzip2", "rép1", "l’IPv6").
+    std::vector<int> alnum = letterBytes(), hex = digitBytes();
+    alnum.insert(alnum.end(), hex.begin(), hex.end());
+    for (const char c : std::string_view("abcdefABCDEF")) hex.push_back(c);
+    const std::vector<int> joiners = {'_', '-', '.', '/'};
+    std::vector<int> allowed = alnum;
+    allowed.insert(allowed.end(), joiners.begin(), joiners.end());
+    const Transducer run = plus(anyOf(alnum));
+    const Transducer shape = concat({run, star(concat({anyOf(joiners), run}))});
+    const Transducer digit = anyOf(digitBytes()), any = star(anyOf(allowed));
+    // An ASCII letter or "_" right before a digit ("BPF_REG_1"), or a hexadecimal number
+    // ("0xFF"): digits before letters alone are a number and its unit ("10GB"), which the
+    // measure taggers read or leave to the number.
+    const Transducer glued = unionOf({concat({any, anyOf(letters), digit, any}), concat({any, accept("_"), digit, any}),
+                                      concat({accept("0x"), plus(anyOf(hex)), any})});
+    return compose(optimize(shape), optimize(glued));
+}
+
 Transducer sentence(const Transducer& word) {
     const Transducer space = deleteAnyOf(bytesWhere(isAsciiWhiteSpace));
     const Transducer words = concat({word, star(concat({plus(space), word}))});

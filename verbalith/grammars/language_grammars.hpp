@@ -42,6 +42,12 @@ Transducer name(const Transducer& value);
 // read, by its runs at worst.
 Transducer wholeRuns(const Transducer& piece);
 
+// A name with an ASCII letter or "_" glued to the digit after it ("resize2fs", "x86_64",
+// "l10n"), or a hexadecimal number ("0xFF"), with "_", "-", ".", "/" between its runs
+// ("python3-yaml", "file2.txt"): the text of a name token. A number with its unit after
+// it ("10GB") is none.
+Transducer gluedName();
+
 // White space around and between words is dropped; each word gives its tokens.
 Transducer sentence(const Transducer& word);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 #include "verbalith/capi/roro.h"
 #include "verbalith/fst/languages.hpp"
@@ -714,6 +715,44 @@ TEST(GrammarRoute, ReadsTimeZoneOffsetsAsTheSentenceRouteDoesAndTheyComeBack) {
     EXPECT_EQ(take(roro_tn_fst("at 10:00 +1500", "en")), "at ten o'clock +one thousand five hundred");
     EXPECT_EQ(take(roro_tn_fst("at 10:00 +0510", "en")), "at ten o'clock +zero five one zero");
     EXPECT_EQ(take(roro_normalize_sentence_lang("call plus zero two zero zero one", "en")), "call +02 001");
+}
+
+// A name whose letters run into digits stays as written on the grammar route, as the
+// sentence route keeps it, and comes back; a number with its unit or currency glued
+// after it is still read.
+TEST(GrammarRoute, KeepsNamesWithDigitsAfterLettersAsWrittenInEuropeanLanguagesAndHindi) {
+    const std::pair<const char*, const char*> names[] = {
+        {"de", "Führen Sie resize2fs aus."},
+        {"de", "Bibliotheken für x86_64 und (IPv6)"},
+        {"de", "Der Typ uint16_t, das Paket python3-yaml"},
+        {"es", "Con e2fsck y ext2/ext3 se comprueba."},
+        {"es", "El programa gpg2 pide la contraseña."},
+        {"es", "La versión USB3.0 del controlador iwl4965"},
+        {"fr", "Les traductions sont dans l10n."},
+        {"fr", "Le fichier file2.txt au format mp3"},
+        {"fr", "La lecture de H264 est lente."},
+        {"hi", "अनुवाद l10n निर्देशिका में हैं।"},
+        {"hi", "पैकेज में x86_64 और arm64 के लिए"},
+        // Quotes, no-break spaces and other letters glued to the name; "_" before its
+        // digits; a hexadecimal number.
+        {"de", "Das Programm »bzip2« und »str1«, ist da."},
+        {"fr", "Voir rép1, d’e2fsprogs et l’IPv6."},
+        {"fr", "« xx00 », « xx01 »,…"},
+        {"de", "Register BPF_REG_1 mit 0xFF) und 0x1f,"},
+    };
+    for (const auto& [code, written] : names) {
+        EXPECT_EQ(take(roro_tn_fst(written, code)), written) << code << " " << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(written, code)), written) << code << " " << written;
+    }
+    const std::tuple<const char*, const char*, const char*> read[] = {
+        {"de", "Es wiegt 5kg und belegt 10GB.", "Es wiegt fuenf kilogramm und belegt zehn gigabyte."},
+        {"es", "Cuesta 5€ y pesa 5kg.", "Cuesta cinco euros y pesa cinco kilogramos."},
+        {"fr", "Il pèse 5kg (10GB)", "Il pèse cinq kilogrammes (dix gigaoctets)"},
+        {"hi", "वजन 5kg है", "वजन पाँच किग्रा है"},
+    };
+    for (const auto& [code, written, spoken] : read) {
+        EXPECT_EQ(take(roro_tn_fst(written, code)), spoken) << code << " " << written;
+    }
 }
 
 }  // namespace

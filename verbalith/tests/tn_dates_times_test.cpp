@@ -202,6 +202,7 @@ TEST(TnSpanish, RomanNumeralsAfterNamesAndCenturies) {
         {"La V", std::nullopt},            {"carlos V", std::nullopt},         {"Carlos IIII", std::nullopt},
         {"Carlos XL", std::nullopt},       {"Vitamina C", std::nullopt},       {"Carlos VX", std::nullopt},
         {"siglo XXI y", std::nullopt},     {"Carlos", std::nullopt},           {"CARLOS V", std::nullopt},
+        {"System V", std::nullopt},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(es::roman::parse(written), spoken) << written;
 }

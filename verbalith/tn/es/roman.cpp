@@ -21,7 +21,9 @@ const std::vector<std::string_view> feminineNames = {"Ana",      "Beatriz", "Ber
 
 const std::vector<std::string_view> functionWords = {
     "El", "La", "Los", "Las", "Lo", "Un", "Una", "Unos", "Unas", "De", "Del", "Al", "En", "Con",
-    "Por", "Para", "Su", "Sus", "Es", "Son", "Fue", "Y", "O", "Ni", "Que", "Se", "Mi", "Tu"};
+    "Por", "Para", "Su", "Sus", "Es", "Son", "Fue", "Y", "O", "Ni", "Que", "Se", "Mi", "Tu",
+    // Unix's "System V" names a system, not a king.
+    "System"};
 
 // A capital, then lower-case letters only ("Carlos", "Ramón").
 bool isName(std::string_view word) {

@@ -21,7 +21,8 @@ std::string roman_numeral(int value);
 const std::vector<std::string_view>& feminine_names();
 bool is_feminine_name(std::string_view name);
 
-// The capitalised words that start a sentence and are no name ("La", "En").
+// The capitalised words that start a sentence and are no name ("La", "En"), and
+// "System" of "System V".
 const std::vector<std::string_view>& function_words();
 
 // Endings of nouns that a roman numeral after them never makes a name ("Posición X").
