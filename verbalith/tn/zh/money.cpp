@@ -77,6 +77,8 @@ std::optional<std::string> signFirst(std::string_view span) {
 std::optional<std::string> parse_amount(std::string_view amount, const Currency& currency) {
     // A comma after the digits goes on with the text ("$1, $2"): it is no part of the amount.
     if (!isPlainAmount(amount) || amount.empty() || amount.back() == ',') return std::nullopt;
+    // A sign before a bare point is a shell prompt ("$ ./a.out"), no amount of zero.
+    if (std::none_of(amount.begin(), amount.end(), isAsciiDigit)) return std::nullopt;
     const std::size_t point = amount.find('.');
     if (point == std::string_view::npos || amount.find('.', point + 1) != std::string_view::npos) {
         const std::optional<std::int64_t> value = parse_int64_digits(digits_only(amount));
