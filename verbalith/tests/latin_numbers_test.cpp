@@ -124,6 +124,7 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"zh", "在 jiu dian wu fen", "在 jiu dian wu fen"},
         // A full stop joins a word to a name only where the name goes on after it.
         {"zh", "foo.yi.bar", "foo.yi.bar"}, {"zh", "值 san..", "值 san.."}, {"ja", "Let us go.", "Let us go."},
+        {"ja", "kanji ni ji", "kanji ni ji"}, {"ja", "値 san juu ni ji", "値 32 ji"}, {"ja", "Fuji ji", "Fuji ji"},
         // Words said otherwise than the language says a number stay words.
         {"zh", "有 bai 个", "有 bai 个"},
         {"zh", "有 yi shi 个", "有 yi shi 个"},
@@ -246,6 +247,11 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"ja", "行の長さは最大 80."}, {"ja", "オフセットは 100."},
         // A money sign before a bare point is a shell prompt.
         {"zh", "$ ./a.out /testq"}, {"ja", "$ . ~/.bashrc"}, {"ja", "print $.;"},
+        // Japanese clock times, said with the hours' and minutes' own readings.
+        {"ja", "会議は 14:28 に始まる"}, {"ja", "時間 9:05"}, {"ja", "13:45"},
+        {"ja", "アラームは 7:00 に鳴る"}, {"ja", "終了は 23:59 です"}, {"ja", "0:30 より前"},
+        {"ja", "毎朝 6:10 に起動"}, {"ja", "開始時刻 4:01"}, {"ja", "18:08 に更新"},
+        {"ja", "12:00 - 13:00 は休み"}, {"ja", "受付は 10:20 まで"},
         {"hi", "कुल 2500 फ़ाइलें मिलीं"},      {"hi", "संस्करण 5.1 उपलब्ध है"}, {"hi", "कुल 1200000 उपयोगकर्ता"},
     };
     for (const auto& [lang, written] : cases) {
