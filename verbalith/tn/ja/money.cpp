@@ -57,8 +57,6 @@ std::string format_currency(std::int64_t amount, std::int64_t subunits, const Cu
 std::optional<std::string> parse_amount(std::string_view text, const Currency& currency) {
     // A comma after the digits goes on with the text ("$1, $2"): it is no part of the amount.
     if (text.empty() || !isPlainAmount(text) || text.back() == ',') return std::nullopt;
-    // A sign before a bare point is a shell prompt ("$ ./a.out"), no amount of zero.
-    if (std::none_of(text.begin(), text.end(), isAsciiDigit)) return std::nullopt;
     const bool period = text.find('.') != std::string_view::npos;
     const char separator = period ? '.' : ',';
     const std::size_t count = static_cast<std::size_t>(std::count(text.begin(), text.end(), separator));
@@ -79,6 +77,8 @@ std::optional<std::string> parse_amount(std::string_view text, const Currency& c
     // One digit is tens of subunits ("1.5" is fifty); a third digit would be cut.
     const std::string_view subunitText = trim(text.substr(point + 1));
     if (subunitText.size() > 2 || !isAsciiDigits(subunitText)) return std::nullopt;
+    // A sign before a bare point is a shell prompt ("$ ./a.out"), no amount of zero.
+    if (whole.empty() && subunitText.empty()) return std::nullopt;
     std::int64_t subunits = 0;
     if (subunitText.size() == 1) subunits = 10 * (subunitText[0] - '0');
     if (subunitText.size() == 2) subunits = 10 * (subunitText[0] - '0') + (subunitText[1] - '0');

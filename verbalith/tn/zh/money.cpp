@@ -77,8 +77,6 @@ std::optional<std::string> signFirst(std::string_view span) {
 std::optional<std::string> parse_amount(std::string_view amount, const Currency& currency) {
     // A comma after the digits goes on with the text ("$1, $2"): it is no part of the amount.
     if (!isPlainAmount(amount) || amount.empty() || amount.back() == ',') return std::nullopt;
-    // A sign before a bare point is a shell prompt ("$ ./a.out"), no amount of zero.
-    if (std::none_of(amount.begin(), amount.end(), isAsciiDigit)) return std::nullopt;
     const std::size_t point = amount.find('.');
     if (point == std::string_view::npos || amount.find('.', point + 1) != std::string_view::npos) {
         const std::optional<std::int64_t> value = parse_int64_digits(digits_only(amount));
@@ -91,6 +89,8 @@ std::optional<std::string> parse_amount(std::string_view amount, const Currency&
     // Two digits at most: a third would be cut off unspoken.
     const std::string_view decimals = trim(amount.substr(point + 1));
     if (decimals.size() > 2 || !isAsciiDigits(decimals)) return std::nullopt;
+    // A sign before a bare point is a shell prompt ("$ ./a.out"), no amount of zero.
+    if (whole.empty() && decimals.empty()) return std::nullopt;
     const int d1 = decimals.size() > 0 ? decimals[0] - '0' : 0;
     const int d2 = decimals.size() > 1 ? decimals[1] - '0' : 0;
     const DigitWords& digits = digit_words();
