@@ -122,6 +122,9 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"zh", "闹钟设在 qi dian zheng", "闹钟设在 7:00"},
         {"zh", "Drama | jiu dian ling wu fen", "Drama | 9:05"},
         {"zh", "在 jiu dian wu fen", "在 jiu dian wu fen"},
+        // A full stop joins a word to a name only where the name goes on after it.
+        {"zh", "foo.yi.bar", "foo.yi.bar"}, {"zh", "值 san..", "值 san.."}, {"ja", "Let us go.", "Let us go."},
+        {"ja", "kanji ni ji", "kanji ni ji"}, {"ja", "値 san juu ni ji", "値 32 ji"}, {"ja", "Fuji ji", "Fuji ji"},
         // Words said otherwise than the language says a number stay words.
         {"zh", "有 bai 个", "有 bai 个"},
         {"zh", "有 yi shi 个", "有 yi shi 个"},
@@ -234,6 +237,21 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"zh", "会议在 14:28 开始"},             {"zh", "在 0:30 之前"},
         {"zh", "cnt = 0;"},                    {"ja", "if (argc > 3)"},         {"zh", "setns(fd, 0);"},
         {"zh", "拒绝变更: $1"},                 {"zh", "总计 $5.50 元"},          {"ja", "値段 £12"},
+        // A number said before the sentence's full stop.
+        {"zh", "默认值是 1."}, {"zh", "最大重试次数为 3."}, {"zh", "将 level 设为 2. 然后重启"},
+        {"zh", "返回值为 0."}, {"zh", "线程数: 8."}, {"zh", "列表共有 12."},
+        {"zh", "最小值是 5. 最大值是 9."}, {"zh", "版本号不低于 7."}, {"zh", "每行最多 80."},
+        {"zh", "端口偏移为 100."}, {"ja", "既定値は 1."}, {"ja", "再試行の回数は 3."},
+        {"ja", "値を 2. に設定する"}, {"ja", "戻り値は 0."}, {"ja", "スレッド数 8."},
+        {"ja", "項目の数は 12."}, {"ja", "最小値は 5. 最大値は 9."}, {"ja", "番号 4. を選ぶ"},
+        {"ja", "行の長さは最大 80."}, {"ja", "オフセットは 100."},
+        // A money sign before a bare point is a shell prompt.
+        {"zh", "$ ./a.out /testq"}, {"ja", "$ . ~/.bashrc"}, {"ja", "print $.;"},
+        // Japanese clock times, said with the hours' and minutes' own readings.
+        {"ja", "会議は 14:28 に始まる"}, {"ja", "時間 9:05"}, {"ja", "13:45"},
+        {"ja", "アラームは 7:00 に鳴る"}, {"ja", "終了は 23:59 です"}, {"ja", "0:30 より前"},
+        {"ja", "毎朝 6:10 に起動"}, {"ja", "開始時刻 4:01"}, {"ja", "18:08 に更新"},
+        {"ja", "12:00 - 13:00 は休み"}, {"ja", "受付は 10:20 まで"},
         {"hi", "कुल 2500 फ़ाइलें मिलीं"},      {"hi", "संस्करण 5.1 उपलब्ध है"}, {"hi", "कुल 1200000 उपयोगकर्ता"},
     };
     for (const auto& [lang, written] : cases) {

@@ -1,5 +1,6 @@
 #include "verbalith/itn/ja/romaji_numbers.hpp"
 
+#include "verbalith/itn/ja/romaji_clock.hpp"
 #include "verbalith/itn/shared/latin_numbers.hpp"
 #include "verbalith/itn/shared/spelled_addresses.hpp"
 #include "verbalith/itn/ja/cardinal.hpp"
@@ -33,7 +34,9 @@ const LatinNumberWords romaji{digits, places, scales, "mainasu", "ten", "dai", "
 
 std::string write_romaji_numbers(std::string_view text) {
     // Addresses first: the digits spelled in them are no numbers of their own.
-    return write_latin_numbers(write_spelled_addresses(text, tn::ja::electronic::words(), " atto "), romaji);
+    const std::string addressed = write_spelled_addresses(text, tn::ja::electronic::words(), " atto ");
+    if (!has_romaji_clock_word(addressed)) return write_latin_numbers(addressed, romaji);
+    return write_latin_numbers(write_romaji_clock_times(addressed), romaji);
 }
 
 }  // namespace verbalith::itn::ja

@@ -311,6 +311,11 @@ bool joinsWord(char c) {
            c == '\\' || c == '@' || c == '%' || c == '$' || c == '&' || c == '=' || c == '+' || c == '\'';
 }
 
+// A full stop that nothing joins to ends the sentence ("shi wei yi."), not a name ("a.b").
+bool endsTheSentence(std::string_view text, std::size_t at) {
+    return text[at] == '.' && (at + 1 == text.size() || !joinsWord(text[at + 1]));
+}
+
 bool hasScript(std::string_view text, bool (*ofScript)(char32_t)) {
     std::size_t at = 0;
     while (at < text.size()) {
@@ -501,7 +506,8 @@ std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, b
         }
         std::size_t end = i;
         while (end < text.size() && text[end] >= 'a' && text[end] <= 'z') ++end;
-        const bool apart = (i == 0 || !joinsWord(text[i - 1])) && (end == text.size() || !joinsWord(text[end]));
+        const bool apart = (i == 0 || !joinsWord(text[i - 1])) && (end == text.size() || !joinsWord(text[end]) ||
+                                                                  endsTheSentence(text, end));
         if (apart && isNumberWord(l, text.substr(i, end - i))) words.push_back({i, end, text.substr(i, end - i)});
         i = end;
         while (i < text.size() && isAsciiLetter(text[i])) ++i;

@@ -77,6 +77,8 @@ std::optional<std::string> parse_amount(std::string_view text, const Currency& c
     // One digit is tens of subunits ("1.5" is fifty); a third digit would be cut.
     const std::string_view subunitText = trim(text.substr(point + 1));
     if (subunitText.size() > 2 || !isAsciiDigits(subunitText)) return std::nullopt;
+    // A sign before a bare point is a shell prompt ("$ ./a.out"), no amount of zero.
+    if (whole.empty() && subunitText.empty()) return std::nullopt;
     std::int64_t subunits = 0;
     if (subunitText.size() == 1) subunits = 10 * (subunitText[0] - '0');
     if (subunitText.size() == 2) subunits = 10 * (subunitText[0] - '0') + (subunitText[1] - '0');

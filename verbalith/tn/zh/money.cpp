@@ -89,6 +89,8 @@ std::optional<std::string> parse_amount(std::string_view amount, const Currency&
     // Two digits at most: a third would be cut off unspoken.
     const std::string_view decimals = trim(amount.substr(point + 1));
     if (decimals.size() > 2 || !isAsciiDigits(decimals)) return std::nullopt;
+    // A sign before a bare point is a shell prompt ("$ ./a.out"), no amount of zero.
+    if (whole.empty() && decimals.empty()) return std::nullopt;
     const int d1 = decimals.size() > 0 ? decimals[0] - '0' : 0;
     const int d2 = decimals.size() > 1 ? decimals[1] - '0' : 0;
     const DigitWords& digits = digit_words();
