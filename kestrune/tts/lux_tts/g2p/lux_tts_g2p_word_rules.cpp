@@ -296,7 +296,7 @@ struct Prefix {
 constexpr Prefix prefixes[] = {
     {"counter", "kˌaʊntəɹ", "kˈaʊntəɹ"}, {"pseudo", "sˌuːdoʊ", "sˈuːdoʊ"}, {"super", "sˌuːpəɹ", "sˈuːpəɹ"},
     {"under", "ˌʌndəɹ", ""},             {"inter", "ˌɪntəɹ", ""},          {"cyber", "sˌaɪbəɹ", "sˈaɪbəɹ"},
-    {"hyper", "hˌaɪpəɹ", "hˈaɪpəɹ"},     {"micro", "mˌaɪkɹoʊ", "mˈaɪkɹoʊ"}, {"multi", "mˌʌltiː", "mˈʌltiː"},
+    {"hyper", "hˌaɪpəɹ", "hˈaɪpəɹ"},     {"micro", "mˌaɪkɹoʊ", "mˈaɪkɹoʊ"}, {"multi", "mˌʌltiː", ""},
     {"over", "ˌoʊvəɹ", ""},              {"anti", "ˌæntiː", ""},           {"semi", "sˌɛmiː", ""},
     {"post", "pˌoʊst", "pˈoʊst"},        {"self", "sˌɛlf", ""},            {"non", "nˌɑːn", ""},
     {"out", "ˌaʊt", ""},                 {"sub", "sˌʌb", "sˈʌb"},          {"dis", "dɪs", ""},
@@ -304,12 +304,13 @@ constexpr Prefix prefixes[] = {
     {"re", "ɹiː", ""},
 };
 
-// A rest that reads as an adjective keeps its own stress after the prefix (subatomic,
-// multithreaded, hyperactive); a noun takes it on the prefix (subsystem, superuser, pseudocode).
-bool readsAsAdjective(std::string_view rest) {
+// A noun made with the prefix takes the main stress on it, as the dictionaries give subsystem,
+// superuser, pseudocode and subdirectory; a rest that reads as an adjective keeps its own
+// (subatomic, hyperactive), as most words of multi- do (multicore, multithreaded).
+bool prefixTakesStress(std::string_view rest) {
     for (const std::string_view ending : {"ic", "ical", "al", "ed", "ive", "ous", "able", "ible", "ary", "ent", "ant"})
-        if (rest.ends_with(ending)) return true;
-    return false;
+        if (rest.ends_with(ending)) return false;
+    return true;
 }
 
 bool isConsonantLetter(char c) { return c >= 'a' && c <= 'z' && std::string_view("aeiouy").find(c) == std::string_view::npos; }
@@ -380,7 +381,7 @@ std::optional<std::string> LuxTtsG2p::derivedPron(std::string_view lowerWord, st
         else restPron = derivedPron(rest, 0);
         if (restPron && readsAsAbbreviation(rest, *restPron)) continue;
         if (restPron && !restPron->empty()) {
-            if (!prefix.stressed.empty() && !readsAsAdjective(rest))
+            if (!prefix.stressed.empty() && prefixTakesStress(rest))
                 return std::string(prefix.stressed) + withSecondaryStress(*restPron);
             return std::string(prefix.sound) + *restPron;
         }

@@ -408,15 +408,16 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         {"Celebrate the hypotheses with a telephone and an input.",
          "sˈɛləbɹˌeɪt ðə haɪpˈɑːθəsˌiːz wˈɪð ə tˈɛləfˌoʊn ˈænd ˈæn ˈɪnpˌʊt."},
         // A noun the lexicon lacks, made with sub-, super-, pseudo- and their like, is stressed on
-        // the prefix; an adjective keeps the stress of its rest.
+        // the prefix; an adjective, and a word of multi-, keep the stress of their rest.
         {"Each subsystem has a submenu.", "ˈiːʧ sˈʌbsˌɪstəm hˈæz ə sˈʌbmˌɛnjuː."},
         {"The superuser edits the pseudocode.", "ðə sˈuːpəɹjˌuːzəɹ ˈɛdɪts ðə sˈuːdoʊkˌoʊd."},
         {"Add a subfolder for the microservice.", "ˈæd ə sˈʌbfˌoʊldəɹ fˈɔːɹ ðə mˈaɪkɹoʊsˌɜːɹvəs."},
         {"A counterexample breaks the subgraph.", "ə kˈaʊntəɹɪɡzˌæmpəl bɹˈeɪks ðə sˈʌbɡɹˌæf."},
         {"Run the postprocessor on each substring.", "ɹˈʌn ðə pˈoʊstpɹˌɑːsˌɛsəɹ ˈɑːn ˈiːʧ sˈʌbstɹˌɪŋ."},
-        {"The cyberattack hit a subdirectory.", "ðə sˈaɪbəɹətˌæk hˈɪt ə sˈʌbdəɹˌɛktəɹiː."},
+        {"The cyberattack hit a subsection.", "ðə sˈaɪbəɹətˌæk hˈɪt ə sˈʌbsˌɛkʃən."},
         {"Follow the hyperlink to the subtree.", "fˈɑːloʊ ðə hˈaɪpəɹlˌɪŋk tˈuː ðə sˈʌbtɹˌiː."},
         {"A multithreaded reader of subatomic data.", "ə mˌʌltiːθɹˈɛdəd ɹˈiːdəɹ ˈʌv sˌʌbətˈɑːmɪk dˈeɪtə."},
+        {"Tune each hyperparameter in a multicore subdirectory.", "tˈuːn ˈiːʧ hˈaɪpəɹpəɹˌæmətəɹ ɪn ə mˌʌltiːkˈɔːɹ sˈʌbdəɹˌɛktəɹiː."},
         {"Hello, world!", "həlˈoʊ, wˈɜːɹld!"},
         {"What's the weather like in Boston?", "wˈʌts ðə wˈɛðəɹ lˈaɪk ɪn bˈɑːstən?"},
         {"Let's go to London next week.", "lˈɛts ɡˈoʊ tˈuː lˈʌndən nˈɛkst wˈiːk."},
