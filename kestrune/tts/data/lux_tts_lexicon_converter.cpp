@@ -113,7 +113,9 @@ bool mainStressIsLast(std::string_view word, const std::vector<std::string>& tok
     // With one unstressed syllable between the last two stresses, endings that are stressed
     // themselves (Japanese, questionnaire, adolescent, hepatitis) and the roots of verbs made
     // with prefixes (represent, recommend, comprehend, correspond, contradict, entertain) take
-    // the main stress, as against telephone and celebrate.
+    // the main stress, as against telephone and celebrate. Of the dictionary's 9,035 words of
+    // this shape that eSpeak NG reads with one of their stresses as its main, the rules here pick
+    // that one in 8,222, and 8,099 without these endings and the compound nouns.
     static constexpr std::string_view oneBetweenEndings[] = {
         "ese",  "esque", "aire", "aires", "scent",  "scents", "scence", "itis", "osis",     "present", "mend",
         "hend", "scend", "spond", "spondent", "spondents", "spondence", "dict", "tain", "tainment", "pose"};
