@@ -56,6 +56,37 @@ const std::vector<std::string>& phraseKeys() {
     return keys;
 }
 
+// Where the stressed vowels stand: how many vowels come before the first, between the last two
+// and after the last.
+struct StressShape {
+    std::size_t before = 0, between = 0, after = 0;
+};
+
+bool isVowel(std::string_view token) {
+    static const std::set<std::string_view> vowels = {"ɑ", "æ", "ə", "ʌ", "ɔ", "W", "I", "ɛ",
+                                                      "ɜ", "A", "ɪ", "i", "O", "Y", "ʊ", "u"};
+    return vowels.contains(token);
+}
+
+StressShape stressShape(const std::vector<std::string>& tokens) {
+    StressShape shape;
+    std::size_t sinceStress = 0;  // vowels after the last stressed one so far
+    bool stressSeen = false, stressed = false;
+    for (const std::string& token : tokens) {
+        if (token == "ˈ") {
+            if (stressSeen) shape.between = sinceStress;
+            stressSeen = stressed = true;
+            sinceStress = 0;
+        } else if (isVowel(token)) {
+            if (!stressSeen) ++shape.before;
+            else if (stressed) stressed = false;  // the stressed vowel itself
+            else ++sinceStress;
+        }
+    }
+    shape.after = sinceStress;
+    return shape;
+}
+
 // Where no ending or beginning takes the main stress, the word's shape gives it to the last
 // stressed syllable: two unstressed syllables or more after it when the first syllable is
 // stressed (documentary, rudimentary), or one after it in a word ending in a, i, o or u, as
@@ -63,24 +94,9 @@ const std::vector<std::string>& phraseKeys() {
 // dictionary's 19,585 words stressed alike twice or more that eSpeak NG reads with one of those
 // stresses as its main, the first is that main stress in 13,766; the endings with this shape
 // pick it in 17,337.
-bool shapeMakesLastMain(std::string_view word, const std::vector<std::string>& tokens) {
-    static const std::set<std::string_view> vowels = {"ɑ", "æ", "ə", "ʌ", "ɔ", "W", "I", "ɛ",
-                                                      "ɜ", "A", "ɪ", "i", "O", "Y", "ʊ", "u"};
-    std::size_t before = 0, after = 0;  // vowels before the first stress, after the last stressed one
-    bool stressSeen = false, afterLast = false;
-    for (const std::string& token : tokens) {
-        if (token == "ˈ") {
-            stressSeen = true;
-            after = 0;
-            afterLast = false;
-        } else if (vowels.contains(token)) {
-            if (!stressSeen) ++before;
-            else if (afterLast) ++after;
-            else afterLast = true;  // the stressed vowel itself
-        }
-    }
-    if (after >= 2 && before == 0) return true;
-    return after == 1 && !word.empty() && std::string_view("aiou").find(word.back()) != std::string_view::npos;
+bool shapeMakesLastMain(std::string_view word, const StressShape& shape) {
+    if (shape.after >= 2 && shape.before == 0) return true;
+    return shape.after == 1 && !word.empty() && std::string_view("aiou").find(word.back()) != std::string_view::npos;
 }
 
 // The dictionary marks every stressed syllable alike. The first is the word's main stress, but
@@ -94,26 +110,50 @@ bool mainStressIsLast(std::string_view word, const std::vector<std::string>& tok
                                                    "eer",  "eers",  "ous",  "ever",  "though", "ental", "entals",
                                                    "arily", "ersal", "ersals", "ual", "uals", "ia",  "ias",    "ean",
                                                    "eans", "ee",    "ees",  "eed",   "ient",   "ients", "self", "selves"};
+    // With one unstressed syllable between the last two stresses, endings that are stressed
+    // themselves (Japanese, questionnaire, adolescent, hepatitis) and the roots of verbs made
+    // with prefixes (represent, recommend, comprehend, correspond, contradict, entertain) take
+    // the main stress, as against telephone and celebrate. Of the dictionary's 9,035 words of
+    // this shape that eSpeak NG reads with one of their stresses as its main, the rules here pick
+    // that one in 8,222, and 8,099 without these endings and the compound nouns.
+    static constexpr std::string_view oneBetweenEndings[] = {
+        "ese",  "esque", "aire", "aires", "scent",  "scents", "scence", "itis", "osis",     "present", "mend",
+        "hend", "scend", "spond", "spondent", "spondents", "spondence", "dict", "tain", "tainment", "pose"};
     static constexpr std::string_view beginnings[] = {"under", "over", "inter", "intro", "non"};
+    // Compound nouns of those beginnings keep the first (interface, Internet, overview, overtime).
+    static constexpr std::string_view compoundNouns[] = {"face", "net",  "view", "lude", "coat",  "dose", "draft",
+                                                         "lord", "sight", "time", "tone", "ture", "world"};
     // Television and the other -vision words keep the first, as compounds of bean do (soybean),
     // and an introvert is stressed as the noun it is.
     if (word.starts_with("introvert") || word.ends_with("vision") || word.ends_with("visions") || word.ends_with("bean") || word.ends_with("beans"))
         return false;
+    const StressShape shape = stressShape(tokens);
     // The ending as well under an inflection: engineering, economically, famously.
     std::vector<std::string_view> stems = {word};
     for (const std::string_view inflection : {"ing", "ed", "s", "ly", "ally"})
         if (word.size() > inflection.size() + 3 && word.ends_with(inflection))
             stems.push_back(word.substr(0, word.size() - inflection.size()));
+    for (const std::string_view beginning : {"under", "over", "inter"})
+        for (const std::string_view stem : stems)
+            for (const std::string_view noun : compoundNouns)
+                if (stem.size() == beginning.size() + noun.size() && stem.starts_with(beginning) && stem.ends_with(noun))
+                    return false;
     for (const std::string_view stem : stems) {
         for (const std::string_view ending : endings) {
-            // Not a short word in -ic whose first syllable keeps it: picnic.
+            // Not a short word in -ic whose first syllable keeps it (picnic), nor one whose -ic
+            // is stressed itself, which gives the stress to a syllable before it (politics, lunatic).
+            if (ending.starts_with("ic") && shape.after == 0) continue;
             const std::size_t before = ending.starts_with("ic") ? 5 : 2;
             if (stem.size() >= ending.size() + before && stem.ends_with(ending)) return true;
         }
+        // Plurals in -eses keep the stress of their -esis (hypotheses, parentheses).
+        if (shape.between == 1 && !word.ends_with("heses"))
+            for (const std::string_view ending : oneBetweenEndings)
+                if (stem.size() >= ending.size() + 2 && stem.ends_with(ending)) return true;
     }
     for (const std::string_view beginning : beginnings)
         if (word.size() > beginning.size() + 2 && word.starts_with(beginning)) return true;
-    return shapeMakesLastMain(word, tokens);
+    return shapeMakesLastMain(word, shape);
 }
 
 std::string withMainStress(const std::vector<std::string>& tokens, bool lastIsMain) {
@@ -156,16 +196,34 @@ LuxTtsLexiconConverter::Output LuxTtsLexiconConverter::convert(std::istream& dic
     }
     // Un-, dis- and mis- before a word of the dictionary, stressed alike with it, leave the main
     // stress to that word (unexpected, disappear, misunderstand): so eSpeak NG reads 267 of 273
-    // such words of the dictionary.
-    static const std::pair<std::string_view, std::vector<std::string>> negatingPrefixes[] = {
-        {"un", {"ˈ", "ʌ", "n"}}, {"dis", {"d", "ˈ", "ɪ", "s"}}, {"mis", {"m", "ˈ", "ɪ", "s"}}};
+    // such words of the dictionary. In- and im- do so before a word whose first syllable is
+    // unstressed (independent, inexpensive, immature), as eSpeak NG reads 51 of 52 such words,
+    // not before one stressed first (input, inland), which the prefix compounds.
+    struct NegatingPrefix {
+        std::string_view letters;
+        std::vector<std::string> sound;
+        bool beforeUnstressedOnly;
+    };
+    static const NegatingPrefix negatingPrefixes[] = {{"un", {"ˈ", "ʌ", "n"}, false},
+                                                      {"dis", {"d", "ˈ", "ɪ", "s"}, false},
+                                                      {"mis", {"m", "ˈ", "ɪ", "s"}, false},
+                                                      {"in", {"ˈ", "ɪ", "n"}, true},
+                                                      {"im", {"ˈ", "ɪ", "m"}, true}};
+    std::set<std::string_view> startingUnstressed;
+    for (const auto& entry : entries) {
+        const auto first = std::find_if(entry.tokens.begin(), entry.tokens.end(),
+                                        [](const std::string& token) { return token == "ˈ" || isVowel(token); });
+        if (first != entry.tokens.end() && *first != "ˈ") startingUnstressed.insert(entry.word);
+    }
     for (const auto& entry : entries) {
         if (entry.partOfSpeech != "nil" || std::count(entry.tokens.begin(), entry.tokens.end(), "ˈ") < 2) continue;
-        for (const auto& [prefix, sound] : negatingPrefixes) {
+        for (const auto& [prefix, sound, beforeUnstressedOnly] : negatingPrefixes) {
             const bool saidAsPrefix = entry.tokens.size() > sound.size() &&
                                       std::equal(sound.begin(), sound.end(), entry.tokens.begin());
             if (!entry.word.starts_with(prefix) || entry.word.size() < prefix.size() + 3 || !saidAsPrefix ||
                 !lexicon.contains(entry.word.substr(prefix.size())))
+                continue;
+            if (beforeUnstressedOnly && !startingUnstressed.contains(std::string_view(entry.word).substr(prefix.size())))
                 continue;
             if (auto& reading = lexicon[entry.word]; reading == pronunciation(entry.word, entry.tokens))
                 reading = withMainStress(entry.tokens, true);

@@ -226,6 +226,17 @@ TEST(FrontEndSentences, StyleTTS2English) {
         {"She said 'hello' and left.", "ʃˈi sˈɛd həlˈoʊ ˈænd lˈɛft ."},
         {"World War II ended; Henry VIII had six wives.", "wˈɜɹld wˈɔɹ tˈu ˈɛndəd ; hˈɛnɹi ðə ˈeɪtθ hˈæd sˈɪks wˈaɪvz ."},
         {"We watched the film A Bridge Too Far.", "wˈi wˈɑʧt ðə fˈɪlm ə bɹˈɪʤ tˈu fˈɑɹ ."},
+        // A hyphenated word the lexicon lacks whole, said piece by piece without the neural model.
+        {"Run HP-UX on a PDP-11.", "ɹˈʌn ˈeɪʧ pˈi jˈu ˈɛks ˈɑn ə pˈi dˈi pˈi ɪlˈɛvən ."},
+        {"Burn the CD-ROM for MS-DOS.", "bˈɜɹn ðə sˈidˈi ɹˈɑm fˈɔɹ ˈɛm ˈɛs dˈɔs ."},
+        {"Fix a use-after-free in the driver.", "fˈɪks ə jus ˈæftəɹ fɹˈi ɪn ðə dɹˈaɪvəɹ ."},
+        {"Plug in the USB-C cable.", "plˈʌɡ ɪn ðə jˈu ˈɛs bˈi sˈi kˈeɪbəl ."},
+        {"Convert the text to UTF-8.", "kənvˈɜɹt ðə tˈɛkst tˈu jˈu tˈi ˈɛf ˈeɪt ."},
+        {"A point-by-point reply came.", "ə pˈɔɪnt bˈaɪ pˈɔɪnt ɹɪplˈaɪ kˈeɪm ."},
+        {"The state-of-the-art tool works.", "ðə stˈeɪt ˈʌv ðə ˈɑɹt tˈul wˈɜɹks ."},
+        {"Set the read-only flag.", "sˈɛt ðə ɹˈɛd ˈoʊnli flˈæɡ ."},
+        {"Stop the name-calling now.", "stˈɑp ðə nˈeɪm kˈɔlɪŋ nˈaʊ ."},
+        {"A well-known tool.", "ə wˈɛl nˈoʊn tˈul ."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(phonemizer.phonemize(text), phonemes) << text;
 }

@@ -82,6 +82,9 @@ TEST_F(StyleTTS2PhonemizerTest, ResolvesWordsByLetterNamesLexiconAndModelInThatO
         {"Don't", "dˈoʊnt"},
         {"(hello)", "ɡ həlˈoʊ ɡ"},      // marks outside the cleaner's set are words
         {"AI", "ˈeɪ ˈaɪ"},
+        {"hello-us", "həlˈoʊ ˈʌs"},     // a hyphenated word unknown whole: piece by piece
+        {"NSAU-hello", "ˈɛn ˈɛs ˈeɪ jˈu həlˈoʊ"},
+        {"hello-zyx", "ɡ"},             // a piece unknown: the whole word to the model
     };
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(phonemizer.phonemize(text), phonemes) << text;
 }

@@ -290,15 +290,28 @@ constexpr Suffix suffixes[] = {
 
 struct Prefix {
     std::string_view spelling, sound;
+    std::string_view stressed;  // the sound with the main stress, where a noun it makes takes it there
 };
 
 constexpr Prefix prefixes[] = {
-    {"counter", "kˌaʊntəɹ"}, {"pseudo", "sˌuːdoʊ"}, {"super", "sˌuːpəɹ"}, {"under", "ˌʌndəɹ"}, {"inter", "ˌɪntəɹ"},
-    {"cyber", "sˌaɪbəɹ"},    {"hyper", "hˌaɪpəɹ"},   {"micro", "mˌaɪkɹoʊ"}, {"multi", "mˌʌltiː"}, {"over", "ˌoʊvəɹ"},
-    {"anti", "ˌæntiː"},      {"semi", "sˌɛmiː"},     {"post", "pˌoʊst"},    {"self", "sˌɛlf"},    {"non", "nˌɑːn"},
-    {"out", "ˌaʊt"},         {"sub", "sˌʌb"},        {"dis", "dɪs"},        {"mis", "mɪs"},       {"pre", "pɹiː"},
-    {"un", "ʌn"},            {"re", "ɹiː"},
+    {"counter", "kˌaʊntəɹ", "kˈaʊntəɹ"}, {"pseudo", "sˌuːdoʊ", "sˈuːdoʊ"}, {"super", "sˌuːpəɹ", "sˈuːpəɹ"},
+    {"under", "ˌʌndəɹ", ""},             {"inter", "ˌɪntəɹ", ""},          {"cyber", "sˌaɪbəɹ", "sˈaɪbəɹ"},
+    {"hyper", "hˌaɪpəɹ", "hˈaɪpəɹ"},     {"micro", "mˌaɪkɹoʊ", "mˈaɪkɹoʊ"}, {"multi", "mˌʌltiː", ""},
+    {"over", "ˌoʊvəɹ", ""},              {"anti", "ˌæntiː", ""},           {"semi", "sˌɛmiː", ""},
+    {"post", "pˌoʊst", "pˈoʊst"},        {"self", "sˌɛlf", ""},            {"non", "nˌɑːn", ""},
+    {"out", "ˌaʊt", ""},                 {"sub", "sˌʌb", "sˈʌb"},          {"dis", "dɪs", ""},
+    {"mis", "mɪs", ""},                  {"pre", "pɹiː", ""},              {"un", "ʌn", ""},
+    {"re", "ɹiː", ""},
 };
+
+// A noun made with the prefix takes the main stress on it, as the dictionaries give subsystem,
+// superuser, pseudocode and subdirectory; a rest that reads as an adjective keeps its own
+// (subatomic, hyperactive), as most words of multi- do (multicore, multithreaded).
+bool prefixTakesStress(std::string_view rest) {
+    for (const std::string_view ending : {"ic", "ical", "al", "ed", "ive", "ous", "able", "ible", "ary", "ent", "ant"})
+        if (rest.ends_with(ending)) return false;
+    return true;
+}
 
 bool isConsonantLetter(char c) { return c >= 'a' && c <= 'z' && std::string_view("aeiouy").find(c) == std::string_view::npos; }
 
@@ -367,7 +380,11 @@ std::optional<std::string> LuxTtsG2p::derivedPron(std::string_view lowerWord, st
         if (auto row = lookup(rest)) restPron = row->mid;
         else restPron = derivedPron(rest, 0);
         if (restPron && readsAsAbbreviation(rest, *restPron)) continue;
-        if (restPron && !restPron->empty()) return std::string(prefix.sound) + *restPron;
+        if (restPron && !restPron->empty()) {
+            if (!prefix.stressed.empty() && prefixTakesStress(rest))
+                return std::string(prefix.stressed) + withSecondaryStress(*restPron);
+            return std::string(prefix.sound) + *restPron;
+        }
     }
     // Two known words: flowcharts, barstool, login. The longest first word that leaves a word,
     // unless it is a plural whose s begins the second (trouble-shooting, not troubles-hooting).

@@ -391,6 +391,33 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         {"The metadata names the filesystems.", "ðə mˈɛtədˌeɪtə nˈeɪmz ðə fˈaɪlsˌɪstəmz."},
         {"We hiked the fjell with Fjalar.", "wˈiː hˈaɪkt ðə fjˈɛl wˈɪð fjˈeɪləɹ."},
         {"Although the picnic was overcrowded, it was fantastic.", "ˌɔːlðˈoʊ ðə pˈɪknˌɪk wˈɑːz ˌoʊvəɹkɹˈaʊdɪd, ˈɪt wˈɑːz fæntˈæstɪk."},
+        // With one unstressed syllable between two stresses, an ending stressed itself or the root
+        // of a verb made with prefixes takes the main stress; a compound noun keeps the first, and
+        // a stressed -ic gives it to a syllable before it.
+        {"The committee recommended an independent review.", "ðə kəmˈɪtiː ɹˌɛkəmˈɛndəd ˈæn ˌɪndɪpˈɛndənt ɹˌiːvjˈuː."},
+        {"Each row represents a Japanese word.", "ˈiːʧ ɹˈoʊ ɹˌɛpɹəzˈɛnts ə ʤˌæpənˈiːz wˈɜːɹd."},
+        {"Fill in the questionnaire about the interface.", "fˈɪl ɪn ðə kwˌɛsʧənˈɛɹ əbˈaʊt ðə ˈɪntəɹfˌeɪs."},
+        {"The figures correspond to an inexpensive model.", "ðə fˈɪɡjəɹz kˌɔːɹəspˈɑːnd tˈuː ˈæn ˌɪnɪkspˈɛnsɪv mˈɑːdəl."},
+        {"Politics can be entertaining.", "pˈɑːlətˌɪks kˈæn bˈiː ˌɛntəɹtˈeɪnɪŋ."},
+        {"They contradict the overview on the Internet.", "ðˈeɪ kˌɑːntɹədˈɪkt ðə ˈoʊvəɹvjˌuː ˈɑːn ðə ˈɪntəɹnˌɛt."},
+        {"An adolescent with hepatitis was interviewed.", "ˈæn ˌædəlˈɛsənt wˈɪð hˌɛpətˈaɪtəs wˈɑːz ˈɪntəɹvjˌuːd."},
+        {"We cannot comprehend an immature answer.", "wˈiː kænˈɑːt kˌɑːmpɹiːhˈɛnd ˈæn ˌɪmətjˈʊɹ ˈænsəɹ."},
+        {"The results were inconsistent with the Portuguese report.",
+         "ðə ɹɪzˈʌlts wəɹ ˌɪnkənsˈɪstənt wˈɪð ðə pˌɔːɹʧəɡˈiːz ɹiːpˈɔːɹt."},
+        {"Ascertain whether the millionaire worked overtime.", "ˌæsəɹtˈeɪn wˈɛðəɹ ðə mˌɪljənˈɛɹ wˈɜːɹkt ˈoʊvəɹtˌaɪm."},
+        {"Celebrate the hypotheses with a telephone and an input.",
+         "sˈɛləbɹˌeɪt ðə haɪpˈɑːθəsˌiːz wˈɪð ə tˈɛləfˌoʊn ˈænd ˈæn ˈɪnpˌʊt."},
+        // A noun the lexicon lacks, made with sub-, super-, pseudo- and their like, is stressed on
+        // the prefix; an adjective, and a word of multi-, keep the stress of their rest.
+        {"Each subsystem has a submenu.", "ˈiːʧ sˈʌbsˌɪstəm hˈæz ə sˈʌbmˌɛnjuː."},
+        {"The superuser edits the pseudocode.", "ðə sˈuːpəɹjˌuːzəɹ ˈɛdɪts ðə sˈuːdoʊkˌoʊd."},
+        {"Add a subfolder for the microservice.", "ˈæd ə sˈʌbfˌoʊldəɹ fˈɔːɹ ðə mˈaɪkɹoʊsˌɜːɹvəs."},
+        {"A counterexample breaks the subgraph.", "ə kˈaʊntəɹɪɡzˌæmpəl bɹˈeɪks ðə sˈʌbɡɹˌæf."},
+        {"Run the postprocessor on each substring.", "ɹˈʌn ðə pˈoʊstpɹˌɑːsˌɛsəɹ ˈɑːn ˈiːʧ sˈʌbstɹˌɪŋ."},
+        {"The cyberattack hit a subsection.", "ðə sˈaɪbəɹətˌæk hˈɪt ə sˈʌbsˌɛkʃən."},
+        {"Follow the hyperlink to the subtree.", "fˈɑːloʊ ðə hˈaɪpəɹlˌɪŋk tˈuː ðə sˈʌbtɹˌiː."},
+        {"A multithreaded reader of subatomic data.", "ə mˌʌltiːθɹˈɛdəd ɹˈiːdəɹ ˈʌv sˌʌbətˈɑːmɪk dˈeɪtə."},
+        {"Tune each hyperparameter in a multicore subdirectory.", "tˈuːn ˈiːʧ hˈaɪpəɹpəɹˌæmətəɹ ɪn ə mˌʌltiːkˈɔːɹ sˈʌbdəɹˌɛktəɹiː."},
         {"Hello, world!", "həlˈoʊ, wˈɜːɹld!"},
         {"What's the weather like in Boston?", "wˈʌts ðə wˈɛðəɹ lˈaɪk ɪn bˈɑːstən?"},
         {"Let's go to London next week.", "lˈɛts ɡˈoʊ tˈuː lˈʌndən nˈɛkst wˈiːk."},

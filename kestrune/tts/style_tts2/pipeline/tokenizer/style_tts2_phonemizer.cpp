@@ -140,6 +140,31 @@ std::optional<std::string> StyleTTS2Phonemizer::spellAsLetterNames(std::string_v
     return joined(letters, " ");
 }
 
+std::optional<std::string> StyleTTS2Phonemizer::knownReading(const std::string& word) const {
+    if (EnglishInitialisms::letterNameOverrides().contains(word))
+        if (auto spelled = spellAsLetterNames(platform::unicode::uppercased(word))) return spelled;
+    if (const auto entry = lookupLexicon(word); entry && !entry->empty()) return expandLexiconShorthand(joined(*entry));
+    if (isShortCapitalWord(word) && !EnglishPronounceableCapitals::saidAsWord(word)) return spellAsLetterNames(word);
+    return std::nullopt;
+}
+
+std::optional<std::string> StyleTTS2Phonemizer::hyphenatedReading(const std::string& word) const {
+    std::vector<std::string> readings;
+    std::size_t start = 0;
+    for (std::size_t hyphen = word.find('-');; hyphen = word.find('-', start)) {
+        const std::string piece = word.substr(start, hyphen == std::string::npos ? std::string::npos : hyphen - start);
+        if (!piece.empty()) {
+            auto reading = knownReading(piece);
+            if (!reading) return std::nullopt;
+            readings.push_back(std::move(*reading));
+        }
+        if (hyphen == std::string::npos) break;
+        start = hyphen + 1;
+    }
+    if (readings.size() < 2) return std::nullopt;
+    return joined(readings, " ");
+}
+
 std::string StyleTTS2Phonemizer::phonemize(std::string_view text) const {
     const std::string_view trimmed = unicode::trimmingWhiteSpace(text);
     if (trimmed.empty()) return {};
@@ -185,6 +210,15 @@ std::string StyleTTS2Phonemizer::phonemize(std::string_view text) const {
             resolved = true;
             continue;
         }
+        // A hyphenated word the lexicon lacks whole is said piece by piece, as the Kokoro front
+        // end says it, rather than handed whole to the fallback (HP-UX, CD-ROM, use-after-free).
+        if (token.find('-') != std::string::npos)
+            if (auto pieces = hyphenatedReading(token)) {
+                output.push_back(std::move(*pieces));
+                ++lexiconHits;
+                resolved = true;
+                continue;
+            }
         // Short capitals are spelled (HTML, JPEG) unless their letters make a word (COBOL, FEMA).
         if (isShortCapitalWord(token) && !EnglishPronounceableCapitals::saidAsWord(token)) {
             if (auto spelled = spellAsLetterNames(token)) {

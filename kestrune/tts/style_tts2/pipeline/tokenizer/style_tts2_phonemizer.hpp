@@ -50,6 +50,11 @@ private:
     static std::string normalizeKey(std::string_view word);
     std::optional<std::vector<std::string>> lookupLexicon(const std::string& word) const;
     std::optional<std::string> spellAsLetterNames(std::string_view word) const;
+    // A word from the lexicon, or capitals spelled as the whole words are, else nothing.
+    std::optional<std::string> knownReading(const std::string& word) const;
+    // Each piece of a hyphenated word by knownReading (HP-UX, use-after-free), or nothing when
+    // one of them has none.
+    std::optional<std::string> hyphenatedReading(const std::string& word) const;
     // The reading the words beside a heteronym choose (EnglishHeteronyms), when the lexicon has it.
     std::optional<std::string> heteronymReading(const std::vector<std::string>& tokens, std::size_t index) const;
 
