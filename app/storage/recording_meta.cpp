@@ -144,7 +144,10 @@ RecordingMeta RecordingMeta::fromJson(const JsonValue& json) {
     meta.id = readUuid(json.member("id"));
     meta.title = json.member("title").asString();
     meta.startedAt = readDate(json.member("startedAt"));
-    if (const JsonValue* duration = json.optionalMember("durationSec")) meta.durationSec = duration->asDouble();
+    // No recording lasts a negative time: such a length is unknown, as one left out is, rather
+    // than shown as "-0:05" or taken from the total of a selection.
+    if (const JsonValue* duration = json.optionalMember("durationSec"); duration && duration->asDouble() >= 0)
+        meta.durationSec = duration->asDouble();
     meta.status = readStatus(json.member("status"));
     meta.micOffsetSeconds = json.member("micOffsetSeconds").asDouble();
     meta.system = readTrack(json.member("system"));

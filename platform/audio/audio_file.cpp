@@ -168,13 +168,29 @@ struct AudioFile::Impl {
     // The file's size as opened: a stream that ends on a file cut short under the reader ends
     // on a lie, not on its last frame.
     std::int64_t openedSize = 0;
+    // The file's first bytes as opened: a file copied over in place (truncated, then written
+    // again to its size or beyond) is told from one its writer only appends to by them.
+    std::vector<unsigned char> openedHead;
+    static constexpr std::size_t headBytes = 4096;
+
+    // A CAF left open by its writer is left out where the writer states its size at the end.
+    std::vector<unsigned char> firstBytes(int fd) const {
+        std::vector<unsigned char> bytes(headBytes);
+        const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), 0);
+        bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        for (std::int64_t at = corrected.patchAt; at >= 0 && at < corrected.patchAt + 8; ++at)
+            if (at < static_cast<std::int64_t>(bytes.size())) bytes[static_cast<std::size_t>(at)] = 0;
+        return bytes;
+    }
 
     void requireUncut() const {
         const int fd = corrected.fd;
         struct stat now {};
-        if (fd < 0 || ::fstat(fd, &now) != 0 || now.st_size >= openedSize) return;
-        throw AudioFileChangedError(path + ": it was cut short while it was read, from " + std::to_string(openedSize) +
-                                    " to " + std::to_string(now.st_size) + " bytes");
+        if (fd < 0 || ::fstat(fd, &now) != 0) return;
+        if (now.st_size < openedSize)
+            throw AudioFileChangedError(path + ": it was cut short while it was read, from " + std::to_string(openedSize) +
+                                        " to " + std::to_string(now.st_size) + " bytes");
+        if (firstBytes(fd) != openedHead) throw AudioFileChangedError(path + ": it was written over while it was read");
     }
 
     ~Impl() {
@@ -210,6 +226,7 @@ struct AudioFile::Impl {
             corrected.patchAt = stale->sizeAt;
             for (int i = 0; i < 8; ++i) corrected.patch[i] = static_cast<unsigned char>(stale->size >> (56 - 8 * i));
         }
+        openedHead = firstBytes(fd.get());
         corrected.fd = fd.release();
         constexpr int bufferSize = 1 << 16;
         auto* buffer = static_cast<unsigned char*>(av_malloc(bufferSize));
@@ -527,9 +544,16 @@ std::uint32_t AudioFile::read(PcmBuffer& buffer, std::uint32_t frames) {
             d.position += take;
         }
     } catch (const AudioFileError&) {
+        // A stream damaged by a file written over under the reader is that change, not damage.
+        std::exception_ptr error = std::current_exception();
+        try {
+            d.requireUncut();
+        } catch (const AudioFileChangedError&) {
+            error = std::current_exception();
+        }
         buffer.setFrameLength(got);
-        if (got == 0) throw;
-        d.pending = std::current_exception();
+        if (got == 0) std::rethrow_exception(error);
+        d.pending = error;
     }
     buffer.setFrameLength(got);
     return got;

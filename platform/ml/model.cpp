@@ -134,6 +134,16 @@ FeatureDescription describe(const std::string& name, const ValueType& type, Feat
     return d;
 }
 
+// A declared shape agrees with the program's when it has its rank, every fixed size, and
+// a size where the program leaves it open (0 there says the size is left open as well).
+bool shapeAgrees(const std::vector<int64_t>& declared, const std::vector<int64_t>& program) {
+    if (declared.size() != program.size()) return false;
+    for (size_t i = 0; i < declared.size(); ++i) {
+        if (program[i] >= 0 ? declared[i] != program[i] : declared[i] < 0) return false;
+    }
+    return true;
+}
+
 // What a model may keep beyond its weights: 0.3 times its weight files, and
 // at least three times what one prediction keeps of its regions (a window's
 // cross-attention keys, whatever the weights' compression): the entry in use,
@@ -232,6 +242,14 @@ std::shared_ptr<Model> Model::load(const std::filesystem::path& folder, const Mo
                     elementTypeFor(f.multiArrayConstraint->dataType) != port->type.element) {
                     throw ModelError(std::string("metadata.json declares ") + what + " '" + f.name + "' as " +
                                      dataTypeName(f.multiArrayConstraint->dataType) + " but model.mil as " +
+                                     port->type.describe());
+                }
+                // A default shape is what callers size their inputs by: one the program would
+                // refuse is a lie about the model.
+                if (f.multiArrayConstraint && !f.multiArrayConstraint->shape.empty() &&
+                    !shapeAgrees(f.multiArrayConstraint->shape, port->type.dims)) {
+                    throw ModelError(std::string("metadata.json: 'shape' of ") + what + " '" + f.name + "' is " +
+                                     shapeText(f.multiArrayConstraint->shape) + " but model.mil has " +
                                      port->type.describe());
                 }
             }

@@ -135,13 +135,23 @@ public:
                 t.text = std::string(1, c);
                 ++pos_;
             } else {
-                fail(t, std::string("unexpected character '") + c + "'");
+                fail(t, unexpected());
             }
             out.push_back(std::move(t));
         }
     }
 
 private:
+    // What stops the lexer, written so a terminal shows it: a byte that is not printable
+    // ASCII (a byte order mark, a NUL, a byte of another encoding) by its value.
+    std::string unexpected() const {
+        const unsigned char c = static_cast<unsigned char>(text_[pos_]);
+        if (text_.substr(pos_).starts_with("\xEF\xBB\xBF")) return "unexpected byte order mark (EF BB BF)";
+        if (c >= 0x20 && c < 0x7F) return std::string("unexpected character '") + char(c) + "'";
+        static const char digits[] = "0123456789ABCDEF";
+        return std::string("unexpected byte 0x") + digits[c >> 4] + digits[c & 15];
+    }
+
     [[noreturn]] void fail(const Token& t, const std::string& message) {
         throw ModelError("model.mil line " + std::to_string(t.line) + ", column " + std::to_string(t.column) + ": " + message);
     }

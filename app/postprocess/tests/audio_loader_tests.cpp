@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <stop_token>
@@ -15,6 +16,7 @@
 #include "platform/base/temporary_folder.hpp"
 #include "test_support/audio/cut_on_first_read.hpp"
 #include "test_support/audio/hostile_audio_files.hpp"
+#include "test_support/files/on_first_read.hpp"
 
 namespace quorvane::postprocess {
 namespace {
@@ -197,6 +199,44 @@ TEST_F(AudioLoaderTest, AFileCutShortWhileLoadedIsRefusedNamingIt) {
                                     " to 8192 bytes");
             else
                 EXPECT_EQ(what.rfind(path.string() + ": ", 0), 0u) << what;
+        }
+    }
+}
+
+// Another recording copied over the file in place while it is loaded (truncated, then written
+// to its size or beyond): what is read is no longer the file's audio, and the load is refused.
+TEST_F(AudioLoaderTest, AFileWrittenOverWhileLoadedIsRefusedNamingIt) {
+    const auto minute = fixtures::sine(440, 48000, 48000 * 60);
+    const auto longer = fixtures::sine(660, 48000, 48000 * 90);
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&, const std::vector<float>&)> write;
+    };
+    const Case cases[] = {
+        {"mic.wav",
+         [](const auto& path, const auto& samples) {
+             const char level = samples.size() > 48000 * 60 ? '\x07' : '\x01';
+             platform::writeFileAtomically(
+                 path, test_support::audio::wav({.rate = 48000, .payload = std::string(2 * samples.size(), level)}));
+         }},
+        {"mic.caf", [](const auto& path, const auto& samples) { fixtures::writeCaf(path, samples, 48000, 1, fixtures::CafSamples::int16); }},
+        {"mic.m4a", [](const auto& path, const auto& samples) { fixtures::writeM4a(path, samples, 48000, 1); }},
+    };
+    for (const auto& c : cases) {
+        const auto path = folder.path() / c.name;
+        const auto over = folder.path() / (std::string("over-") + c.name);
+        c.write(path, minute);
+        c.write(over, longer);
+        const std::string overBytes = platform::readFile(over);
+        const test_support::files::OnFirstRead change(
+            path, [&] { std::ofstream(path, std::ios::binary | std::ios::trunc) << overBytes; }, IN_ACCESS);
+        try {
+            const auto samples = AudioLoader::load16k(path);
+            ADD_FAILURE() << c.name << ": loaded " << samples.size() << " samples of a file written over while it was read";
+        } catch (const platform::audio::AudioFileError& error) {
+            // A change that comes while the container is still being opened is met as damage there.
+            const std::string what = error.what();
+            EXPECT_EQ(what.rfind(path.string() + ": ", 0), 0u) << what;
         }
     }
 }

@@ -166,6 +166,16 @@ TEST(RecordingMetaDocument, LowerCaseIdsAreReadAndWrittenUpperCase) {
     EXPECT_EQ(readText(platform::writeJson(json)).encoded(), golden("meta-full.json"));
 }
 
+TEST(RecordingMetaDocument, ANegativeDurationReadsAsUnknown) {
+    const std::pair<double, std::optional<double>> cases[] = {
+        {-5, std::nullopt}, {-0.001, std::nullopt}, {-1e308, std::nullopt}, {0, 0.0}, {1e308, 1e308}, {65.5, 65.5}};
+    for (const auto& [stated, read] : cases) {
+        JsonValue json = fullMetaJson();
+        json.set("durationSec", stated);
+        EXPECT_EQ(readText(platform::writeJson(json)).durationSec, read) << stated;
+    }
+}
+
 TEST(RecordingMetaDocument, NonFiniteNumberFailsAndLeavesTheOldFile) {
     platform::TemporaryFolder folder;
     RecordingMeta meta = newDocument();

@@ -25,8 +25,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Rewrites the shape a compiled model's metadata declares for `output`.
+// Rewrites the shape a compiled model's metadata declares for `output`, its program leaving the
+// output's last size open so the declared one is a width the program could give.
 void declareOutputShape(const fs::path& model, const std::string& output, const std::string& shape) {
+    std::string program = platform::readTextFile(model / "model.mil");
+    const std::size_t named = program.find("]> " + output + " = ");
+    const std::size_t last = program.rfind(", ", named);
+    if (named == std::string::npos || last == std::string::npos) throw std::logic_error("no output " + output + " in model.mil");
+    program.replace(last + 2, named - last - 2, "?");
+    platform::writeFileAtomically(model / "model.mil", program);
     const fs::path file = model / "metadata.json";
     nlohmann::json metadata = nlohmann::json::parse(platform::readFile(file));
     nlohmann::json& description = metadata.is_array() ? metadata[0] : metadata;

@@ -221,8 +221,8 @@ TEST_F(AudioFileTest, TheFileCheckedIsTheOneDecodedOpenedOnce) {
 }
 
 // A file cut short under its reader (another program rewriting it) ends in an error that says
-// so, after the frames that were still buffered, not as if the audio ended there; a file that
-// grows is read to the length it stated when opened.
+// so, after the frames that were still buffered, not as if the audio ended there; so does one
+// copied over in place; a file that grows is read to the length it stated when opened.
 TEST_F(AudioFileTest, AFileCutShortWhileReadSaysSoAndOneThatGrowsReadsItsStatedLength) {
     namespace hostile = test_support::audio;
     const std::string bytes = hostile::wav({.payload = std::string(2 * 160000, '\x01')});
@@ -238,6 +238,18 @@ TEST_F(AudioFileTest, AFileCutShortWhileReadSaysSoAndOneThatGrowsReadsItsStatedL
          "it was cut short while it was read, from 320044 to 0 bytes"},
         {"grown by a megabyte",
          [](const auto& p) { std::ofstream(p, std::ios::binary | std::ios::app) << std::string(1 << 20, '\x02'); }, ""},
+        // Copied over in place (truncated, then written again): the reader meets other bytes.
+        {"written over by a file of its size",
+         [](const auto& p) { std::ofstream(p, std::ios::binary | std::ios::trunc) << hostile::wav({.payload = std::string(2 * 160000, '\x05')}); },
+         "it was written over while it was read"},
+        {"written over by a longer file",
+         [](const auto& p) { std::ofstream(p, std::ios::binary | std::ios::trunc) << hostile::wav({.payload = std::string(4 * 160000, '\x01')}); },
+         "it was written over while it was read"},
+        {"written over by a file of another rate",
+         [](const auto& p) {
+             std::ofstream(p, std::ios::binary | std::ios::trunc) << hostile::wav({.rate = 8000, .payload = std::string(2 * 160000, '\x01')});
+         },
+         "it was written over while it was read"},
     };
     for (const auto& c : cases) {
         const std::filesystem::path file = folder_.path() / "call.wav";
@@ -260,7 +272,8 @@ TEST_F(AudioFileTest, AFileCutShortWhileReadSaysSoAndOneThatGrowsReadsItsStatedL
             EXPECT_EQ(frames, 160000) << c.name;
         } else {
             EXPECT_EQ(error, file.string() + ": " + c.error) << c.name;
-            EXPECT_LT(frames, 160000) << c.name;
+            // A file written over may give every frame it stated; the error after them says they are not its.
+            if (c.error.starts_with("it was cut short")) EXPECT_LT(frames, 160000) << c.name;
         }
     }
 }

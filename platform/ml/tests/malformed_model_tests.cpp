@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/ml/model.hpp"
+#include "platform/ml/tensor.hpp"
 #include "test_support/hostile/nested_text.hpp"
 #include "test_support/ml/model_builder.hpp"
 
@@ -177,6 +178,53 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"ShapeDimensionOfMinusZeroPointZero",
                     [](const fs::path& f) { replaceInFile(f / "metadata.json", "\"shape\": \"[1, 12]\"", "\"shape\": \"[-0.0, 12]\""); },
                     {"metadata.json", "'shape'"}},
+        // A shape the program would not take, described as the model's: callers size their inputs by it.
+        BrokenCase{"ShapeWiderThanTheProgram",
+                    [](const fs::path& f) { replaceInFile(f / "metadata.json", "\"shape\": \"[1, 12]\"", "\"shape\": \"[1, 13]\""); },
+                    {"metadata.json", "'shape' of input 'x' is [1, 13]", "model.mil has tensor<fp32, [1, 12]>"}},
+        BrokenCase{"ShapeNarrowerThanTheProgram",
+                    [](const fs::path& f) { replaceInFile(f / "metadata.json", "\"shape\": \"[1, 12]\"", "\"shape\": \"[1, 3]\""); },
+                    {"metadata.json", "'shape' of input 'x' is [1, 3]"}},
+        BrokenCase{"ShapeOfTheLargestDimension",
+                    [](const fs::path& f) {
+                        replaceInFile(f / "metadata.json", "\"shape\": \"[1, 12]\"", "\"shape\": \"[9223372036854775807, 12]\"");
+                    },
+                    {"metadata.json", "'shape' of input 'x'"}},
+        BrokenCase{"ShapeOfANegativeDimension",
+                    [](const fs::path& f) { replaceInFile(f / "metadata.json", "\"shape\": \"[1, 12]\"", "\"shape\": \"[1, -12]\""); },
+                    {"metadata.json", "'shape' of input 'x' is [1, -12]"}},
+        BrokenCase{"ShapeOfMinusZero",
+                    [](const fs::path& f) { replaceInFile(f / "metadata.json", "\"shape\": \"[1, 12]\"", "\"shape\": \"[-0, 12]\""); },
+                    {"metadata.json", "'shape' of input 'x' is [0, 12]"}},
+        BrokenCase{"ShapeOfAnotherRank",
+                    [](const fs::path& f) { replaceInFile(f / "metadata.json", "\"shape\": \"[1, 12]\"", "\"shape\": \"[12]\""); },
+                    {"metadata.json", "'shape' of input 'x' is [12]"}},
+        BrokenCase{"ShapeOfATrailingOne",
+                    [](const fs::path& f) { replaceInFile(f / "metadata.json", "\"shape\": \"[1, 12]\"", "\"shape\": \"[1, 12, 1]\""); },
+                    {"metadata.json", "'shape' of input 'x' is [1, 12, 1]"}},
+        BrokenCase{"OutputShapeDisagrees",
+                    [](const fs::path& f) {
+                        std::string s = readFileBytes(f / "metadata.json");
+                        const auto at = s.find("\"shape\": \"[1, 12]\"", s.find("outputSchema"));
+                        ASSERT_NE(at, std::string::npos);
+                        s.replace(at, 18, "\"shape\": \"[2, 12]\"");
+                        writeFileBytes(f / "metadata.json", s);
+                    },
+                    {"metadata.json", "'shape' of output 'y' is [2, 12]"}},
+        BrokenCase{"NegativeSizeWhereTheProgramLeavesItOpen",
+                    [](const fs::path& f) {
+                        replaceInFile(f / "model.mil", "tensor<fp32, [1, 12]> x", "tensor<fp32, [?, 12]> x");
+                        replaceInFile(f / "metadata.json", "\"shape\": \"[1, 12]\"", "\"shape\": \"[-1, 12]\"");
+                    },
+                    {"metadata.json", "'shape' of input 'x' is [-1, 12]", "model.mil has tensor<fp32, [?, 12]>"}},
+        // A byte the lexer stops at is named so a terminal shows it, never written out raw.
+        BrokenCase{"ProgramAfterAByteOrderMark",
+                    [](const fs::path& f) { writeFileBytes(f / "model.mil", "\xEF\xBB\xBF" + readFileBytes(f / "model.mil")); },
+                    {"model.mil line 1, column 1: unexpected byte order mark (EF BB BF)"}},
+        BrokenCase{"ProgramWithANulByte", [](const fs::path& f) { replaceInProgram(f, "y = w", std::string("y = \0w", 5)); },
+                    {"unexpected byte 0x00"}},
+        BrokenCase{"ProgramWithALatin1Byte", [](const fs::path& f) { replaceInProgram(f, "y = w", "y = \xE9w"); },
+                    {"unexpected byte 0xE9"}},
         BrokenCase{"ProgramArgumentOfNestedLists",
                     [](const fs::path& f) { replaceInFile(f / "model.mil", "y = w", "y = " + nestedText("(", "w", ")")); },
                     {"model.mil line", "nested deeper than 128"}},
@@ -249,6 +297,18 @@ INSTANTIATE_TEST_SUITE_P(Values, LiteralOutOfRange,
                                            OutOfRangeLiteral{"int64", "4294967296", "4294967296"},
                                            OutOfRangeLiteral{"fp16", "70000", "70000"},
                                            OutOfRangeLiteral{"fp32", "1e39", "1e+39"}));
+
+// A size the program leaves open may be declared as any size it could take, or as 0: open.
+TEST(DeclaredShape, FillsASizeTheProgramLeavesOpen) {
+    for (const char* declared : {"[7, 12]", "[0, 12]"}) {
+        TempDir dir;
+        fs::path folder = writeGoodModel(dir.path());
+        replaceInFile(folder / "model.mil", "tensor<fp32, [1, 12]> x", "tensor<fp32, [?, 12]> x");
+        replaceInFile(folder / "metadata.json", "\"shape\": \"[1, 12]\"", std::string("\"shape\": \"") + declared + "\"");
+        const auto model = Model::load(folder);
+        EXPECT_EQ(shapeText(model->modelDescription().input("x")->multiArrayConstraint->shape), declared);
+    }
+}
 
 TEST(LiteralInRange, LimitsOfEachTypeLoad) {
     TempDir dir;

@@ -129,12 +129,16 @@ TEST_F(LocalVqeStreamTest, ModelsOutsideTheContractAreRefused) {
 }
 
 // The shapes are the metadata's: a product that overflows is refused, never wrapped to a count.
+// The program leaves those sizes open, so the metadata's shapes are ones it could take.
 TEST_F(LocalVqeStreamTest, AShapeWhoseProductOverflowsIsRefused) {
     const auto path = testing::writeDelayLineModel(folder.path(), "huge");
-    std::string metadata = platform::readTextFile(path / "metadata.json");
-    for (std::size_t at; (at = metadata.find("\"[1, 256]\"")) != std::string::npos;)
-        metadata.replace(at, 10, "\"[4294967296, 4294967296]\"");
-    platform::writeFileAtomically(path / "metadata.json", metadata);
+    const auto replaced = [&](const char* file, const std::string& from, const std::string& to) {
+        std::string content = platform::readTextFile(path / file);
+        for (std::size_t at; (at = content.find(from)) != std::string::npos;) content.replace(at, from.size(), to);
+        platform::writeFileAtomically(path / file, content);
+    };
+    replaced("model.mil", "fp32, [1, 256]", "fp32, [?, ?]");
+    replaced("metadata.json", "\"[1, 256]\"", "\"[4294967296, 4294967296]\"");
     try {
         LocalVqeStream stream(platform::ml::Model::load(path), 256);
         FAIL() << "a model of 2^64 samples per call was taken";
