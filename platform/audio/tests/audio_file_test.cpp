@@ -273,7 +273,9 @@ TEST_F(AudioFileTest, AFileCutShortWhileReadSaysSoAndOneThatGrowsReadsItsStatedL
         } else {
             EXPECT_EQ(error, file.string() + ": " + c.error) << c.name;
             // A file written over may give every frame it stated; the error after them says they are not its.
-            if (c.error.starts_with("it was cut short")) EXPECT_LT(frames, 160000) << c.name;
+            if (c.error.starts_with("it was cut short")) {
+                EXPECT_LT(frames, 160000) << c.name;
+            }
         }
     }
 }
