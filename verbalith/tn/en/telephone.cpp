@@ -57,6 +57,20 @@ std::optional<std::string> letteredNumber(std::string_view s) {
     return out;
 }
 
+// "1.148 0.000 0.035": decimals a blank apart, each with its one point, are a row of
+// numbers; a telephone number's groups have no point or more than one.
+bool isRowOfDecimals(std::string_view s) {
+    std::size_t decimals = 0;
+    bool row = true;
+    forEachWord(s, [&](std::string_view word) {
+        const std::size_t point = word.find('.');
+        row = row && point != std::string_view::npos && point > 0 && point + 1 < word.size() &&
+              isAsciiDigits(word.substr(0, point)) && isAsciiDigits(word.substr(point + 1));
+        ++decimals;
+    });
+    return row && decimals > 1;
+}
+
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
@@ -64,7 +78,7 @@ std::optional<std::string> parse(std::string_view span) {
     if (s.empty()) return std::nullopt;
     if (std::optional<std::string> lettered = letteredNumber(s)) return lettered;
     std::optional<std::string> groups = read_phone_groups(s, digitWords);
-    if (!groups) return groups;
+    if (!groups || isRowOfDecimals(s)) return std::nullopt;
     // An area code in brackets is digits alone: "2015 (14.0)" is a year and a version.
     for (std::size_t open = s.find('('); open != std::string_view::npos; open = s.find('(', open + 1)) {
         const std::size_t close = s.find(')', open);
