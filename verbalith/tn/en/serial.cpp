@@ -109,11 +109,26 @@ bool is_option(std::string_view word) {
     return dashes > 0 && word.size() > dashes && isLetter(word[dashes]);
 }
 
+bool is_setting(std::string_view word) {
+    const std::size_t equals = word.find('=');
+    if (equals == std::string_view::npos || equals < 2 || equals + 1 == word.size()) return false;
+    const std::string_view name = word.substr(0, equals), value = word.substr(equals + 1);
+    if (!isLetter(name[0]) && name[0] != '_') return false;
+    for (const char c : name) {
+        if (!isLetter(c) && !isAsciiDigit(c) && c != '_') return false;
+    }
+    for (const char c : value) {
+        if (!isLetter(c) && !isAsciiDigit(c) && std::string_view("_-+./:,@%").find(c) == std::string_view::npos) return false;
+    }
+    return true;
+}
+
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view s = trim(span);
     if (s.empty() || is_printf_conversion(s)) return std::nullopt;
-    // A command line's option ("--socks5-hostname", "-O3", "--jobs=4") is left as written.
-    if (is_option(s)) return std::nullopt;
+    // A command line's option ("--socks5-hostname", "-O3", "--jobs=4") or setting
+    // ("CFLAGS=-O3") is left as written.
+    if (is_option(s) || is_setting(s)) return std::nullopt;
     bool anyDigit = false;
     for (std::size_t i = 0; i < s.size();) {
         if (isLetter(s[i]) || isAsciiDigit(s[i]) || s[i] == '-' || s[i] == '/') {

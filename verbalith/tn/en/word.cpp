@@ -4,6 +4,7 @@
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/en/number_words.hpp"
+#include "verbalith/tn/en/serial.hpp"
 #include "verbalith/tn/shared/printf_conversion.hpp"
 
 namespace verbalith::tn::en::word {
@@ -44,7 +45,7 @@ std::optional<std::string> parse(std::string_view span) {
     const std::string_view s = trim(span);
     // A space inside is a second word: most windows of a sentence end here, undecoded.
     if (s.empty() || s.find(' ') != std::string_view::npos || countWords(s) != 1 || equalsIgnoringAsciiCase(s, "and/or") ||
-        is_printf_conversion(s)) {
+        is_printf_conversion(s) || serial::is_setting(s)) {
         return std::nullopt;
     }
     std::vector<std::string> pieces;
