@@ -110,14 +110,11 @@ bool is_option(std::string_view word) {
 }
 
 bool is_setting(std::string_view word) {
-    const std::size_t equals = word.find('=');
-    if (equals == std::string_view::npos || equals < 2 || equals + 1 == word.size()) return false;
-    const std::string_view name = word.substr(0, equals), value = word.substr(equals + 1);
-    if (!isLetter(name[0]) && name[0] != '_') return false;
-    for (const char c : name) {
-        if (!isLetter(c) && !isAsciiDigit(c) && c != '_') return false;
-    }
-    for (const char c : value) {
+    if (word.empty() || (!isLetter(word[0]) && word[0] != '_')) return false;
+    std::size_t equals = 1;
+    while (equals < word.size() && (isLetter(word[equals]) || isAsciiDigit(word[equals]) || word[equals] == '_')) ++equals;
+    if (equals < 2 || equals + 1 >= word.size() || word[equals] != '=') return false;
+    for (const char c : word.substr(equals + 1)) {
         if (!isLetter(c) && !isAsciiDigit(c) && std::string_view("_-+./:,@%").find(c) == std::string_view::npos) return false;
     }
     return true;
@@ -126,9 +123,8 @@ bool is_setting(std::string_view word) {
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view s = trim(span);
     if (s.empty() || is_printf_conversion(s)) return std::nullopt;
-    // A command line's option ("--socks5-hostname", "-O3", "--jobs=4") or setting
-    // ("CFLAGS=-O3") is left as written.
-    if (is_option(s) || is_setting(s)) return std::nullopt;
+    // A command line's option ("--socks5-hostname", "-O3", "--jobs=4") is left as written.
+    if (is_option(s)) return std::nullopt;
     bool anyDigit = false;
     for (std::size_t i = 0; i < s.size();) {
         if (isLetter(s[i]) || isAsciiDigit(s[i]) || s[i] == '-' || s[i] == '/') {
@@ -140,7 +136,8 @@ std::optional<std::string> parse(std::string_view span) {
             return std::nullopt;
         }
     }
-    if (!anyDigit || is_package_name(s)) return std::nullopt;
+    // So is a setting ("CFLAGS=-O3"), here a word of letters, digits and marks alone.
+    if (!anyDigit || is_package_name(s) || is_setting(s)) return std::nullopt;
     // "A1", "AB2", "XYZ0" are no codes.
     if (s.size() > 1 && s.back() >= '0' && s.back() <= '2' &&
         s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == s.size() - 1) {

@@ -45,7 +45,7 @@ std::optional<std::string> parse(std::string_view span) {
     const std::string_view s = trim(span);
     // A space inside is a second word: most windows of a sentence end here, undecoded.
     if (s.empty() || s.find(' ') != std::string_view::npos || countWords(s) != 1 || equalsIgnoringAsciiCase(s, "and/or") ||
-        is_printf_conversion(s) || serial::is_setting(s)) {
+        is_printf_conversion(s)) {
         return std::nullopt;
     }
     std::vector<std::string> pieces;
@@ -80,6 +80,8 @@ std::optional<std::string> parse(std::string_view span) {
         }
     });
     if (failed || !(symbol || (letters && digits && lowerCase))) return std::nullopt;
+    // A setting ("_TIME_BITS=64") is a command line's or a file's text, left as written.
+    if (symbol && serial::is_setting(s)) return std::nullopt;
     // Layout marks alone ("***", "/*", "|", "=="), not words to say.
     if (!letters && !digits && s.find_first_not_of("*/|_=~^") == std::string_view::npos) return std::nullopt;
     std::string out;
