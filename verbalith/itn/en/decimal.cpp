@@ -183,10 +183,16 @@ std::optional<std::string> parse(std::string_view span) {
 }
 
 void split_rows_of_decimals(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    const auto isPoint = [&](std::size_t k) { return equalsIgnoringAsciiCase(pretokens[k].text, "point"); };
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const std::size_t begin = runs[r].begin;
         // After "point" and its digits; "point" may stand inside the run or just before it.
-        bool fraction = begin > 0 && lowercase(pretokens[begin - 1].text) == "point";
+        bool fraction = begin > 0 && isPoint(begin - 1);
+        if (!fraction) {
+            std::size_t k = begin;
+            while (k < runs[r].end && !isPoint(k)) ++k;
+            if (k == runs[r].end) continue;
+        }
         bool digits = false;
         for (std::size_t k = begin; k < runs[r].end; ++k) {
             const std::string word = lowercase(pretokens[k].text);
