@@ -45,6 +45,7 @@ TEST(HexNumber, SaysLiteralsGluedToMarksDigitByDigit) {
         {"range 0x10-0x20 here", "range zero x one zero-zero x two zero here", "range zero x one zero-zero x two zero here"},
         {"ptr *0xdeadbeef now", "ptr asterisk zero x d e a d b e e f now", "ptr *zero x d e a d b e e f now"},
         {"addr 0x7fff/0x10 now", "addr zero x seven f f f slash zero x one zero now", "addr zero x seven f f f/zero x one zero now"},
+        // Already said so: literals of one digit, or whose digits no number reader takes ("2c").
         {"flags 0x1|0x2 are", "flags zero x one vertical bar zero x two are", "flags zero x one|zero x two are"},
         {"at _start+0x2c here", "at underscore start plus zero x two c here", "at _start+zero x two c here"},
         // A setting's value stays as written; a literal glued to a name is part of the name.
