@@ -147,7 +147,8 @@ bool looksLikeAddress(std::string_view word) {
              isMarkedPackageVersion(word) || numbersByHash(word))) ||
            (word.find('-') != std::string_view::npos && tn::en::serial::is_package_name(word)) ||
            (first == 'p' && isDottedStandard(word)) || (first == '-' && tn::en::serial::is_option(word)) ||
-           (word.find('=') != std::string_view::npos && tn::en::serial::is_setting(word));
+           (word.find('=') != std::string_view::npos && tn::en::serial::is_setting(word)) ||
+           (first == '0' && tn::en::serial::is_hex_id_pair(word));
 }
 
 }  // namespace
@@ -271,7 +272,7 @@ std::optional<std::string> readAddress(std::string_view word) {
     // stays as written, as on the sentence route: the grammars read its groups as dates
     // and glued words that do not come back. So does a package's name ("python3-yaml").
     if (isMarkedPackageVersion(word) || tn::en::serial::is_package_name(word) || isDottedStandard(word) ||
-        tn::en::serial::is_option(word) || tn::en::serial::is_setting(word))
+        tn::en::serial::is_option(word) || tn::en::serial::is_setting(word) || tn::en::serial::is_hex_id_pair(word))
         return std::string(word);
     // A number after a name and "#" ("Bug#25228") is read as the sentence route reads
     // the code, the "#" said: the grammars keep it glued to the first digit's word.

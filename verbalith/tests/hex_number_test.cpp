@@ -37,8 +37,6 @@ TEST(HexNumber, SaysLiteralsGluedToMarksDigitByDigit) {
     };
     const Case cases[] = {
         {"a = b+0x21;", "a equals b plus zero x two one;", "a = b+zero x two one;"},
-        {"USB id 0x17EF:0x3098 is", "USB id zero x one seven E F:zero x three zero nine eight is",
-         "USB id zero x one seven E F:zero x three zero nine eight is"},
         {"./prog(myfunc+0x21) [0x8048894]", ".slash prog(myfunc plus zero x two one) [zero x eight zero four eight eight nine four]",
          "./prog(myfunc+zero x two one) [zero x eight zero four eight eight nine four]"},
         {"the value -0x10 is", "the value -zero x one zero is", "the value -zero x one zero is"},
@@ -48,8 +46,10 @@ TEST(HexNumber, SaysLiteralsGluedToMarksDigitByDigit) {
         // Already said so: literals of one digit, or whose digits no number reader takes ("2c").
         {"flags 0x1|0x2 are", "flags zero x one vertical bar zero x two are", "flags zero x one|zero x two are"},
         {"at _start+0x2c here", "at underscore start plus zero x two c here", "at _start+zero x two c here"},
-        // A setting's value stays as written; a literal glued to a name is part of the name.
+        // A setting's value and a device's id pair stay as written; a literal glued to a name
+        // is part of the name.
         {"mask=0xff00 set", "mask=0xff00 set", "mask=0xff00 set"},
+        {"USB id 0x17EF:0x3098 is", "USB id 0x17EF:0x3098 is", "USB id 0x17EF:0x3098 is"},
         {"call syscall_0xbad now", "call syscall underscore zero xbad now", "call syscall underscore zero xbad now"},
     };
     for (const Case& c : cases) {

@@ -370,10 +370,10 @@ private:
 
     // Hexadecimal literals glued to marks ("b+0x21", "0x17EF:0x3098", "*0xdeadbeef") are said
     // as a literal alone is; one glued to a name ("syscall_0xbad") is part of the name, and a
-    // setting's value ("mask=0xff00") stays as written.
+    // setting's value ("mask=0xff00") and an id pair ("0x17EF:0x3098") stay as written.
     bool readGluedHexLiterals(const Token& t) {
         const std::string_view core = t.core;
-        if (core.find("0x") == std::string_view::npos || serial::is_setting(core)) return false;
+        if (core.find("0x") == std::string_view::npos || serial::is_setting(core) || serial::is_hex_id_pair(core)) return false;
         const auto joined = [&](std::size_t k) {
             return k < core.size() && (std::isalnum(static_cast<unsigned char>(core[k])) != 0 || core[k] == '_');
         };

@@ -120,6 +120,18 @@ bool is_setting(std::string_view word) {
     return true;
 }
 
+bool is_hex_id_pair(std::string_view word) {
+    const auto literal = [](std::string_view part) {
+        if (part.size() < 3 || part[0] != '0' || part[1] != 'x') return false;
+        for (const char c : part.substr(2)) {
+            if (!isAsciiDigit(c) && !((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+        }
+        return true;
+    };
+    const std::size_t colon = word.find(':');
+    return colon != std::string_view::npos && literal(word.substr(0, colon)) && literal(word.substr(colon + 1));
+}
+
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view s = trim(span);
     if (s.empty() || is_printf_conversion(s)) return std::nullopt;

@@ -27,4 +27,9 @@ bool is_option(std::string_view word);
 // one-letter name ("x=-4") is an equation's.
 bool is_setting(std::string_view word);
 
+// Whether a word is two hexadecimal literals joined by a colon, a device's vendor and
+// product ("0x17EF:0x3098"): one code, kept as written, since the way back cannot tell
+// its colon from the sentence's.
+bool is_hex_id_pair(std::string_view word);
+
 }  // namespace verbalith::tn::en::serial
