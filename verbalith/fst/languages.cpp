@@ -306,7 +306,12 @@ std::string readingRowsOfDecimalsApart(std::string_view text, Read read) {
         if (!out.empty() && out.back() != ' ') out += ' ';
         out += spoken;
     };
-    for (std::size_t at = text.find('.'); at != std::string_view::npos && at < text.size();) {
+    for (std::size_t at = text.find('.'); at != std::string_view::npos;) {
+        // Most points end a sentence or a name: only one between digits opens a decimal.
+        if (at == 0 || at + 1 == text.size() || !isAsciiDigit(text[at - 1]) || !isAsciiDigit(text[at + 1])) {
+            at = text.find('.', at + 1);
+            continue;
+        }
         std::size_t begin = at;
         while (begin > 0 && !isAddressBlank(text[begin - 1])) --begin;
         std::vector<std::string_view> row;

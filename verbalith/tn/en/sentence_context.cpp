@@ -325,7 +325,7 @@ class Pass {
 public:
     // `numbersOnly`: only the readings of numbers by the words beside them.
     explicit Pass(std::string_view text, bool numbersOnly = false)
-        : text_(text), tokens_(tokenize(text)), numbersOnly_(numbersOnly) {}
+        : text_(text), tokens_(tokenize(text)), numbersOnly_(numbersOnly), hexLiterals_(text.find("0x") != std::string_view::npos) {}
 
     // Nothing when the text stays as it is.
     std::optional<Prepared> run() {
@@ -373,7 +373,9 @@ private:
     // setting's value ("mask=0xff00") and an id pair ("0x17EF:0x3098") stay as written.
     bool readGluedHexLiterals(const Token& t) {
         const std::string_view core = t.core;
-        if (core.find("0x") == std::string_view::npos || serial::is_setting(core) || serial::is_hex_id_pair(core)) return false;
+        if (!hexLiterals_ || core.find("0x") == std::string_view::npos || serial::is_setting(core) || serial::is_hex_id_pair(core)) {
+            return false;
+        }
         const auto joined = [&](std::size_t k) {
             return k < core.size() && (std::isalnum(static_cast<unsigned char>(core[k])) != 0 || core[k] == '_');
         };
@@ -851,6 +853,7 @@ private:
     std::vector<Token> tokens_;
     std::vector<Replacement> replacements_;
     bool numbersOnly_ = false;
+    bool hexLiterals_ = false;  // whether the text holds any "0x" at all
     std::set<std::size_t> saidDigitByDigit_;  // the emergency numbers read so far
 };
 
