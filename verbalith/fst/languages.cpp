@@ -15,6 +15,7 @@
 #include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
 #include "verbalith/tn/en/serial.hpp"
+#include "verbalith/tn/en/telephone.hpp"
 #include "verbalith/tn/en/word.hpp"
 #include "verbalith/tn/es/agreement.hpp"
 #include "verbalith/tn/fr/abbreviations_by_numbers.hpp"
@@ -289,12 +290,6 @@ std::optional<std::string> readAddress(std::string_view word) {
     return tn::en::electronic::parse(word);
 }
 
-bool isDecimalWord(std::string_view word) {
-    const std::size_t point = word.find('.');
-    return point != std::string_view::npos && point > 0 && point + 1 < word.size() &&
-           isAsciiDigits(word.substr(0, point)) && isAsciiDigits(word.substr(point + 1));
-}
-
 // "1.148 0.000 0.035": decimals a blank apart are read one by one, as the sentence route
 // reads them; the grammars take the row for one telephone number.
 template <typename Read>
@@ -319,7 +314,7 @@ std::string readingRowsOfDecimalsApart(std::string_view text, Read read) {
         while (end < text.size()) {
             std::size_t wordEnd = end;
             while (wordEnd < text.size() && !isAddressBlank(text[wordEnd])) ++wordEnd;
-            if (!isDecimalWord(text.substr(end, wordEnd - end))) break;
+            if (!tn::en::telephone::is_plain_decimal(text.substr(end, wordEnd - end))) break;
             row.push_back(text.substr(end, wordEnd - end));
             end = wordEnd;
             rowEnd = wordEnd;

@@ -57,21 +57,24 @@ std::optional<std::string> letteredNumber(std::string_view s) {
     return out;
 }
 
-// "1.148 0.000 0.035": decimals a blank apart, each with its one point, are a row of
-// numbers; a telephone number's groups have no point or more than one.
+// "1.148 0.000 0.035": decimals a blank apart are a row of numbers.
 bool isRowOfDecimals(std::string_view s) {
     std::size_t decimals = 0;
     bool row = true;
     forEachWord(s, [&](std::string_view word) {
-        const std::size_t point = word.find('.');
-        row = row && point != std::string_view::npos && point > 0 && point + 1 < word.size() &&
-              isAsciiDigits(word.substr(0, point)) && isAsciiDigits(word.substr(point + 1));
+        row = row && is_plain_decimal(word);
         ++decimals;
     });
     return row && decimals > 1;
 }
 
 }  // namespace
+
+bool is_plain_decimal(std::string_view word) {
+    const std::size_t point = word.find('.');
+    return point != std::string_view::npos && point > 0 && point + 1 < word.size() && isAsciiDigits(word.substr(0, point)) &&
+           isAsciiDigits(word.substr(point + 1));
+}
 
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view s = trim(span);
