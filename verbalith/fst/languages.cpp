@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "verbalith/core/closing_abbreviations.hpp"
+#include "verbalith/core/integer_text.hpp"
 #include "verbalith/fst/driver.hpp"
 #include "verbalith/tn/de/electronic.hpp"
 #include "verbalith/tn/de/number_words.hpp"
@@ -14,6 +15,7 @@
 #include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
 #include "verbalith/tn/en/serial.hpp"
+#include "verbalith/tn/en/telephone.hpp"
 #include "verbalith/tn/en/word.hpp"
 #include "verbalith/tn/es/agreement.hpp"
 #include "verbalith/tn/fr/abbreviations_by_numbers.hpp"
@@ -145,7 +147,9 @@ bool looksLikeAddress(std::string_view word) {
             (joinsNamesByScope(word) || listsNamesWithDigits(word) || isIdentifierWithDigits(word) ||
              isMarkedPackageVersion(word) || numbersByHash(word))) ||
            (word.find('-') != std::string_view::npos && tn::en::serial::is_package_name(word)) ||
-           (first == 'p' && isDottedStandard(word)) || (first == '-' && tn::en::serial::is_option(word));
+           (first == 'p' && isDottedStandard(word)) || (first == '-' && tn::en::serial::is_option(word)) ||
+           (word.find('=') != std::string_view::npos && tn::en::serial::is_setting(word)) ||
+           (first == '0' && tn::en::serial::is_hex_id_pair(word));
 }
 
 }  // namespace
@@ -269,7 +273,7 @@ std::optional<std::string> readAddress(std::string_view word) {
     // stays as written, as on the sentence route: the grammars read its groups as dates
     // and glued words that do not come back. So does a package's name ("python3-yaml").
     if (isMarkedPackageVersion(word) || tn::en::serial::is_package_name(word) || isDottedStandard(word) ||
-        tn::en::serial::is_option(word))
+        tn::en::serial::is_option(word) || tn::en::serial::is_setting(word) || tn::en::serial::is_hex_id_pair(word))
         return std::string(word);
     // A number after a name and "#" ("Bug#25228") is read as the sentence route reads
     // the code, the "#" said: the grammars keep it glued to the first digit's word.
@@ -285,15 +289,67 @@ std::optional<std::string> readAddress(std::string_view word) {
     }
     return tn::en::electronic::parse(word);
 }
+
+// "1.148 0.000 0.035": decimals a blank apart are read one by one, as the sentence route
+// reads them; the grammars take the row for one telephone number.
+template <typename Read>
+std::string readingRowsOfDecimalsApart(std::string_view text, Read read) {
+    std::string out;
+    std::size_t pending = 0;
+    const auto add = [&](std::string spoken) {
+        if (spoken.empty()) return;
+        if (!out.empty() && out.back() != ' ') out += ' ';
+        out += spoken;
+    };
+    for (std::size_t at = text.find('.'); at != std::string_view::npos;) {
+        // Most points end a sentence or a name: only one between digits opens a decimal.
+        if (at == 0 || at + 1 == text.size() || !isAsciiDigit(text[at - 1]) || !isAsciiDigit(text[at + 1])) {
+            at = text.find('.', at + 1);
+            continue;
+        }
+        std::size_t begin = at;
+        while (begin > 0 && !isAddressBlank(text[begin - 1])) --begin;
+        std::vector<std::string_view> row;
+        std::size_t end = begin, rowEnd = begin;
+        while (end < text.size()) {
+            std::size_t wordEnd = end;
+            while (wordEnd < text.size() && !isAddressBlank(text[wordEnd])) ++wordEnd;
+            if (!tn::en::telephone::is_plain_decimal(text.substr(end, wordEnd - end))) break;
+            row.push_back(text.substr(end, wordEnd - end));
+            end = wordEnd;
+            rowEnd = wordEnd;
+            std::size_t next = end;
+            while (next < text.size() && isAddressBlank(text[next])) ++next;
+            if (next == end || next == text.size() || !isAsciiDigit(text[next])) break;
+            end = next;
+        }
+        if (row.size() < 2) {
+            at = text.find('.', std::max(at, end) + 1);
+            continue;
+        }
+        add(read(text.substr(pending, begin - pending)));
+        for (const std::string_view decimal : row) add(read(decimal));
+        pending = rowEnd;
+        at = text.find('.', rowEnd);
+    }
+    if (pending == 0) return read(text);
+    const std::string_view rest = text.substr(pending);
+    if (rest.find_first_not_of(" \t\n\r") == std::string_view::npos) return out;
+    std::string tail = read(rest);
+    if (!tail.empty() && isAddressBlank(rest.front()) && !out.empty()) out += ' ';
+    return out + tail;
+}
 }  // namespace
 
 std::string normalize(std::string_view text) {
     return read_around_addresses(text, &readAddress, [](std::string_view around) {
-        return read_sentences_after_closing_abbreviations(around, "en", [](std::string_view sentence) {
-            return tn::en::context::read_in_context(
-                sentence, [](std::string_view piece) {
-                    return normalize_with(CLASSIFY, VERBALIZE, &POST, piece, " ", true, &tn::en::spell_digits);
-                });
+        return readingRowsOfDecimalsApart(around, [](std::string_view part) {
+            return read_sentences_after_closing_abbreviations(part, "en", [](std::string_view sentence) {
+                return tn::en::context::read_in_context(
+                    sentence, [](std::string_view piece) {
+                        return normalize_with(CLASSIFY, VERBALIZE, &POST, piece, " ", true, &tn::en::spell_digits);
+                    });
+            });
         });
     });
 }

@@ -460,6 +460,7 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     itn::en::reference_number::join_before_slash(pretokens, runs);
     itn::en::machine_name::join_machine_names(pretokens, runs);
     itn::en::hex_number::join_hex_numbers(pretokens, runs);
+    itn::en::decimal::split_rows_of_decimals(pretokens, runs);
     itn::en::time::join_year_and_clock(pretokens, runs);
     itn::en::time::join_date_and_clock(pretokens, runs);
     itn::en::ordinal::join_count_and_second(pretokens, runs);

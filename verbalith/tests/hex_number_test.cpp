@@ -27,6 +27,37 @@ TEST(HexNumber, SaysLiteralsDigitByDigitAndTheyComeBack) {
     }
 }
 
+// A literal glued to a mark is said as one alone is, on both routes; the marks keep the
+// readings each route gives them.
+TEST(HexNumber, SaysLiteralsGluedToMarksDigitByDigit) {
+    struct Case {
+        const char* written;
+        const char* sentence;
+        const char* grammar;
+    };
+    const Case cases[] = {
+        {"a = b+0x21;", "a equals b plus zero x two one;", "a = b+zero x two one;"},
+        {"./prog(myfunc+0x21) [0x8048894]", ".slash prog(myfunc plus zero x two one) [zero x eight zero four eight eight nine four]",
+         "./prog(myfunc+zero x two one) [zero x eight zero four eight eight nine four]"},
+        {"the value -0x10 is", "the value -zero x one zero is", "the value -zero x one zero is"},
+        {"range 0x10-0x20 here", "range zero x one zero-zero x two zero here", "range zero x one zero-zero x two zero here"},
+        {"ptr *0xdeadbeef now", "ptr asterisk zero x d e a d b e e f now", "ptr *zero x d e a d b e e f now"},
+        {"addr 0x7fff/0x10 now", "addr zero x seven f f f slash zero x one zero now", "addr zero x seven f f f/zero x one zero now"},
+        // Already said so: literals of one digit, or whose digits no number reader takes ("2c").
+        {"flags 0x1|0x2 are", "flags zero x one vertical bar zero x two are", "flags zero x one|zero x two are"},
+        {"at _start+0x2c here", "at underscore start plus zero x two c here", "at _start+zero x two c here"},
+        // A setting's value and a device's id pair stay as written; a literal glued to a name
+        // is part of the name.
+        {"mask=0xff00 set", "mask=0xff00 set", "mask=0xff00 set"},
+        {"USB id 0x17EF:0x3098 is", "USB id 0x17EF:0x3098 is", "USB id 0x17EF:0x3098 is"},
+        {"call syscall_0xbad now", "call syscall underscore zero xbad now", "call syscall underscore zero xbad now"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(c.written, "en")), c.sentence) << c.written;
+        EXPECT_EQ(take(roro_tn_fst(c.written, "en")), c.grammar) << c.written;
+    }
+}
+
 TEST(HexNumber, ReadsOnlyZeroXAndHexDigits) {
     using verbalith::itn::en::hex_number::parse;
     EXPECT_EQ(parse("zero x one f"), "0x1f");

@@ -42,6 +42,30 @@ TEST(TnEnglishCommandLines, KeepsOptionsWithDigitsWholeOnBothRoutes) {
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("The -5 option", "en")), "The minus five option");
 }
 
+// A name set to a value is a command line's or a file's text on both routes.
+TEST(TnEnglishCommandLines, KeepsSettingsAsWrittenOnBothRoutes) {
+    const char* const cases[] = {
+        "The entry says unstable; urgency=medium",
+        "Use CFLAGS=-O3 to build.",
+        "Run it with LANG=C in the shell.",
+        "Set _TIME_BITS=64.",
+        "Add GRUB_TIMEOUT=5 to the file.",
+        "Write bs=1M count=10 to copy.",
+        "Pass spectre_v2=ibrs on boot.",
+        "Keep UplinkInterface=enp1s0 there.",
+        "The file has MONITOR_EXIT_STATUS=0 now.",
+        "Try of=/dev/sdb1 next.",
+    };
+    for (const char* written : cases) {
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), written) << written;
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), written) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(written, "en")), written) << written;
+    }
+    // A setting without its value, and a one-letter name's equation, are still said.
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("Leave KeepAlive= empty.", "en")), "Leave KeepAlive equals empty.");
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("so x=5 here", "en")), "so x equals five here");
+}
+
 TEST(TnEnglishCommandLines, StillReadsAnEquationInASentence) {
     const std::pair<const char*, const char*> cases[] = {
         {"We know that 2+3=5 here.", "We know that two plus three equals five here."},

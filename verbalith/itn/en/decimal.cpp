@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/number_runs.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/number_words.hpp"
@@ -22,6 +23,23 @@ std::optional<std::string> parse_decimal_digits(std::string_view text) {
     if (failed) return std::nullopt;
     return digits;
 }
+
+namespace {
+
+// "five thirteen": a digit said alone, then a teen or a ten. No number is said so; it is
+// the last digit of one decimal of a row and the whole of the next.
+bool isTeenOrTen(std::string_view word) {
+    const std::optional<Int128> value = cardinal::words_to_number(word);
+    return value && *value >= 10 && *value <= 99;
+}
+
+bool opensWithDigitThenTens(std::string_view words) {
+    const std::size_t space = words.find(' ');
+    if (space == std::string_view::npos || !cardinal::single_digit_char(words.substr(0, space))) return false;
+    return isTeenOrTen(words.substr(space + 1, words.find(' ', space + 1) - space - 1));
+}
+
+}  // namespace
 
 std::optional<std::string> parse_point_decimal(std::string_view text) {
     std::string sign;
@@ -49,10 +67,14 @@ std::optional<std::string> parse_point_decimal(std::string_view text) {
     }
     std::string fraction;
     bool failed = false;
+    bool digitWords = false;
     forEachWord(fractionWords, [&](std::string_view word) {
         if (const std::optional<char> digit = cardinal::single_digit_char(word)) {
             fraction.push_back(*digit);
-        } else if (const std::optional<Int128> value = cardinal::words_to_number(word)) {
+            digitWords = true;
+        } else if (const std::optional<Int128> value = cardinal::words_to_number(word); value && !digitWords) {
+            // After digits said one by one, "thirteen" is the next number of a row
+            // ("twelve point five thirteen point seven five"), not more digits.
             fraction += decimalString(*value);
         } else {
             failed = true;
@@ -111,7 +133,10 @@ std::optional<std::string> parse_version(std::string_view text) {
     for (std::size_t begin = 0; begin <= text.size();) {
         std::size_t end = text.find(point, begin);
         if (end == std::string_view::npos) end = text.size();
-        std::optional<std::string> digits = versionPart(text.substr(begin, end - begin));
+        const std::string_view said = text.substr(begin, end - begin);
+        // After the first, versions say a part digit by digit or as one number.
+        if (parts > 0 && opensWithDigitThenTens(said)) return std::nullopt;
+        std::optional<std::string> digits = versionPart(said);
         if (!digits && parts == 0) {
             // A name's number before the version ("XFree eighty six four point three point
             // zero"): the words before the first point are two numbers, written apart.
@@ -155,6 +180,35 @@ std::optional<std::string> parse(std::string_view span) {
         break;
     }
     return parse_point_decimal(text);
+}
+
+void split_rows_of_decimals(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    const auto isPoint = [&](std::size_t k) { return equalsIgnoringAsciiCase(pretokens[k].text, "point"); };
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const std::size_t begin = runs[r].begin;
+        // After "point" and its digits; "point" may stand inside the run or just before it.
+        bool fraction = begin > 0 && isPoint(begin - 1);
+        if (!fraction) {
+            std::size_t k = begin;
+            while (k < runs[r].end && !isPoint(k)) ++k;
+            if (k == runs[r].end) continue;
+        }
+        bool digits = false;
+        for (std::size_t k = begin; k < runs[r].end; ++k) {
+            const std::string word = lowercase(pretokens[k].text);
+            if (word == "point") {
+                fraction = true;
+                digits = false;
+            } else if (fraction && cardinal::single_digit_char(word)) {
+                digits = true;
+            } else if (fraction && digits && isTeenOrTen(word)) {
+                claim_run(runs, runs[r].begin, k);
+                break;
+            } else {
+                fraction = false;
+            }
+        }
+    }
 }
 
 }  // namespace verbalith::itn::en::decimal

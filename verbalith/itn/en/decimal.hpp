@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "verbalith/core/sentence_scanner.hpp"
 
 namespace verbalith::itn::en::decimal {
 
@@ -16,5 +19,9 @@ std::optional<std::string> parse_decimal_digits(std::string_view text);
 std::optional<std::string> parse_point_decimal(std::string_view text);
 
 std::optional<std::string> parse(std::string_view span);
+
+// "twelve point five thirteen point seven five": a teen or a ten after the digits of a
+// fraction starts the next number of a row; the run is cut before it.
+void split_rows_of_decimals(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::en::decimal

@@ -5,6 +5,7 @@
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/en/number_words.hpp"
+#include "verbalith/tn/en/serial.hpp"
 
 namespace verbalith::tn::en::math {
 
@@ -73,7 +74,7 @@ std::optional<std::string> termReading(std::string_view token) {
 std::optional<std::string> parse(std::string_view span) {
     const std::string ascii = asciiOperators(trim(span));
     const std::string_view trimmed = ascii;
-    if (trimmed.find('=') == std::string_view::npos) return std::nullopt;
+    if (trimmed.find('=') == std::string_view::npos || serial::is_setting(trimmed)) return std::nullopt;
     // An equation has a term on both sides of each operator, spaced alike on its two sides; a
     // minus may also stand glued before a number ("3 - -2 = 5"). Anything else is a command
     // line ("--libdir=/usr/lib", "gcc -Wformat=2").

@@ -1,6 +1,7 @@
 #include "verbalith/tn/en/sentence_context.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <set>
 
@@ -10,6 +11,7 @@
 #include "verbalith/tn/en/date.hpp"
 #include "verbalith/tn/en/measure.hpp"
 #include "verbalith/tn/en/number_words.hpp"
+#include "verbalith/tn/en/serial.hpp"
 #include "verbalith/tn/en/roman.hpp"
 #include "verbalith/tn/en/scripture.hpp"
 #include "verbalith/tn/shared/word_rewrites.hpp"
@@ -323,7 +325,7 @@ class Pass {
 public:
     // `numbersOnly`: only the readings of numbers by the words beside them.
     explicit Pass(std::string_view text, bool numbersOnly = false)
-        : text_(text), tokens_(tokenize(text)), numbersOnly_(numbersOnly) {}
+        : text_(text), tokens_(tokenize(text)), numbersOnly_(numbersOnly), hexLiterals_(text.find("0x") != std::string_view::npos) {}
 
     // Nothing when the text stays as it is.
     std::optional<Prepared> run() {
@@ -364,6 +366,31 @@ private:
 
     void replace(std::size_t begin, std::size_t end, std::string text) {
         replacements_.push_back({begin, end, std::move(text)});
+    }
+
+    // Hexadecimal literals glued to marks ("b+0x21", "0x17EF:0x3098", "*0xdeadbeef") are said
+    // as a literal alone is; one glued to a name ("syscall_0xbad") is part of the name, and a
+    // setting's value ("mask=0xff00") and an id pair ("0x17EF:0x3098") stay as written.
+    bool readGluedHexLiterals(const Token& t) {
+        const std::string_view core = t.core;
+        if (!hexLiterals_ || core.find("0x") == std::string_view::npos || serial::is_setting(core) || serial::is_hex_id_pair(core)) {
+            return false;
+        }
+        const auto joined = [&](std::size_t k) {
+            return k < core.size() && (std::isalnum(static_cast<unsigned char>(core[k])) != 0 || core[k] == '_');
+        };
+        bool read = false;
+        for (std::size_t at = core.find("0x"); at != std::string_view::npos; at = core.find("0x", at + 2)) {
+            if (at > 0 && joined(at - 1)) continue;
+            std::size_t end = at + 2;
+            while (end < core.size() && std::isxdigit(static_cast<unsigned char>(core[end])) != 0) ++end;
+            if (joined(end) || (at == 0 && end == core.size())) continue;
+            if (const std::optional<std::string> spoken = hexLiteral(core.substr(at, end - at))) {
+                replace(t.coreBegin + at, t.coreBegin + end, *spoken);
+                read = true;
+            }
+        }
+        return read;
     }
 
     // Replaces the core of token i and the full stop right after it: the abbreviation's
@@ -500,6 +527,7 @@ private:
                 return;
             }
         }
+        if (readGluedHexLiterals(t)) return;
         if (readEmphasis(i)) return;
         if (readZoneOffset(i)) return;
         if (readNumberBesideWords(i)) return;
@@ -825,6 +853,7 @@ private:
     std::vector<Token> tokens_;
     std::vector<Replacement> replacements_;
     bool numbersOnly_ = false;
+    bool hexLiterals_ = false;  // whether the text holds any "0x" at all
     std::set<std::size_t> saidDigitByDigit_;  // the emergency numbers read so far
 };
 

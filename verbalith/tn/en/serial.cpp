@@ -109,6 +109,29 @@ bool is_option(std::string_view word) {
     return dashes > 0 && word.size() > dashes && isLetter(word[dashes]);
 }
 
+bool is_setting(std::string_view word) {
+    if (word.empty() || (!isLetter(word[0]) && word[0] != '_')) return false;
+    std::size_t equals = 1;
+    while (equals < word.size() && (isLetter(word[equals]) || isAsciiDigit(word[equals]) || word[equals] == '_')) ++equals;
+    if (equals < 2 || equals + 1 >= word.size() || word[equals] != '=') return false;
+    for (const char c : word.substr(equals + 1)) {
+        if (!isLetter(c) && !isAsciiDigit(c) && std::string_view("_-+./:,@%").find(c) == std::string_view::npos) return false;
+    }
+    return true;
+}
+
+bool is_hex_id_pair(std::string_view word) {
+    const auto literal = [](std::string_view part) {
+        if (part.size() < 3 || part[0] != '0' || part[1] != 'x') return false;
+        for (const char c : part.substr(2)) {
+            if (!isAsciiDigit(c) && !((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+        }
+        return true;
+    };
+    const std::size_t colon = word.find(':');
+    return colon != std::string_view::npos && literal(word.substr(0, colon)) && literal(word.substr(colon + 1));
+}
+
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view s = trim(span);
     if (s.empty() || is_printf_conversion(s)) return std::nullopt;
@@ -125,7 +148,8 @@ std::optional<std::string> parse(std::string_view span) {
             return std::nullopt;
         }
     }
-    if (!anyDigit || is_package_name(s)) return std::nullopt;
+    // So is a setting ("CFLAGS=-O3"), here a word of letters, digits and marks alone.
+    if (!anyDigit || is_package_name(s) || is_setting(s)) return std::nullopt;
     // "A1", "AB2", "XYZ0" are no codes.
     if (s.size() > 1 && s.back() >= '0' && s.back() <= '2' &&
         s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == s.size() - 1) {

@@ -21,4 +21,15 @@ bool is_package_name(std::string_view word);
 // "--socks5-hostname", "--jobs=4"). Its digits are part of it, so it stays as written.
 bool is_option(std::string_view word);
 
+// Whether a word sets a name to a value: a name of two or more letters, digits and
+// underscores, "=", and a value with no blank ("urgency=medium", "CFLAGS=-O3",
+// "_TIME_BITS=64"). It is a command line's or a file's text, which stays as written; a
+// one-letter name ("x=-4") is an equation's.
+bool is_setting(std::string_view word);
+
+// Whether a word is two hexadecimal literals joined by a colon, a device's vendor and
+// product ("0x17EF:0x3098"): one code, kept as written, since the way back cannot tell
+// its colon from the sentence's.
+bool is_hex_id_pair(std::string_view word);
+
 }  // namespace verbalith::tn::en::serial

@@ -57,14 +57,31 @@ std::optional<std::string> letteredNumber(std::string_view s) {
     return out;
 }
 
+// "1.148 0.000 0.035": decimals a blank apart are a row of numbers.
+bool isRowOfDecimals(std::string_view s) {
+    std::size_t decimals = 0;
+    bool row = true;
+    forEachWord(s, [&](std::string_view word) {
+        row = row && is_plain_decimal(word);
+        ++decimals;
+    });
+    return row && decimals > 1;
+}
+
 }  // namespace
+
+bool is_plain_decimal(std::string_view word) {
+    const std::size_t point = word.find('.');
+    return point != std::string_view::npos && point > 0 && point + 1 < word.size() && isAsciiDigits(word.substr(0, point)) &&
+           isAsciiDigits(word.substr(point + 1));
+}
 
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view s = trim(span);
     if (s.empty()) return std::nullopt;
     if (std::optional<std::string> lettered = letteredNumber(s)) return lettered;
     std::optional<std::string> groups = read_phone_groups(s, digitWords);
-    if (!groups) return groups;
+    if (!groups || isRowOfDecimals(s)) return std::nullopt;
     // An area code in brackets is digits alone: "2015 (14.0)" is a year and a version.
     for (std::size_t open = s.find('('); open != std::string_view::npos; open = s.find('(', open + 1)) {
         const std::size_t close = s.find(')', open);

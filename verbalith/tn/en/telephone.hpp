@@ -11,4 +11,8 @@ namespace verbalith::tn::en::telephone {
 
 std::optional<std::string> parse(std::string_view span);
 
+// Whether a word is digits, one point and digits ("0.035"). Such words a blank apart are a
+// row of decimals, no telephone number: a number's groups have no point or more than one.
+bool is_plain_decimal(std::string_view word);
+
 }  // namespace verbalith::tn::en::telephone

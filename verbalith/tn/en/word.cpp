@@ -4,6 +4,7 @@
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/en/number_words.hpp"
+#include "verbalith/tn/en/serial.hpp"
 #include "verbalith/tn/shared/printf_conversion.hpp"
 
 namespace verbalith::tn::en::word {
@@ -79,6 +80,8 @@ std::optional<std::string> parse(std::string_view span) {
         }
     });
     if (failed || !(symbol || (letters && digits && lowerCase))) return std::nullopt;
+    // A setting ("_TIME_BITS=64") is a command line's or a file's text, left as written.
+    if (symbol && serial::is_setting(s)) return std::nullopt;
     // Layout marks alone ("***", "/*", "|", "=="), not words to say.
     if (!letters && !digits && s.find_first_not_of("*/|_=~^") == std::string_view::npos) return std::nullopt;
     std::string out;

@@ -1,0 +1,54 @@
+// Rows of decimals in English text ("1.148 0.000 0.035"): each is read as a decimal of its
+// own on both routes, never as the groups of one telephone number; the way back writes a
+// row apart where a number word after the digits shows where the next decimal begins.
+#include <gtest/gtest.h>
+
+#include "verbalith/capi/roro.h"
+#include "verbalith/tests/roro_result.hpp"
+
+namespace {
+
+using verbalith::tests::take;
+
+TEST(DecimalRows, SaysEachDecimalOfARowOnBothRoutes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"load 1.148 0.000 0.035 here", "load one point one four eight zero point zero zero zero zero point zero three five here"},
+        {"Load average: 0.52 0.58 0.59", "Load average: zero point five two zero point five eight zero point five nine"},
+        {"scale 1.5 2.25 3.0 and 4.75.", "scale one point five two point two five three point zero and four point seven five."},
+        {"Times 12.5 13.75 9.0", "Times twelve point five thirteen point seven five nine point zero"},
+        {"ratio 10.5 20.25", "ratio ten point five twenty point two five"},
+        {"The weights were 0.25 0.50 0.25 in all.", "The weights were zero point two five zero point five zero zero point two five in all."},
+        {"Columns 3.1 4.1 5.9 2.6 line up.", "Columns three point one four point one five point nine two point six line up."},
+        // Blanks of any kind between; no rows: a unit after the last, a telephone number's
+        // groups, one decimal.
+        {"x  7.5\t8.5   y", "x seven point five eight point five y"},
+        {"at 1.5  2.25 3 kg", "at one point five two point two five three kilograms"},
+        {"call 555 123 4567 now", "call five five five, one two three, four five six seven now"},
+        {"it is 3.14 today", "it is three point one four today"},
+    };
+    for (const auto& [written, spoken] : cases) {
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
+    }
+}
+
+TEST(DecimalRows, WritesARowBackApartWhereATenOrATeenFollowsTheDigits) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"twelve point five thirteen point seven five", "12.5 13.75"},
+        {"ratio ten point five twenty point two five", "ratio 10.5 20.25"},
+        {"at one point five twenty point two five and", "at 1.5 20.25 and"},
+        {"scores of eight point five eleven point two and nine", "scores of 8.5 11.2 and 9"},
+        {"between two point five fifteen point five", "between 2.5 15.5"},
+        {"three point seven five forty two point one", "3.75 42.1"},
+        {"the range nine point five ninety point five wide", "the range 9.5 90.5 wide"},
+        // Versions and decimals that are no rows keep their readings.
+        {"four point two point one", "4.2.1"},
+        {"two point six point thirty two", "2.6.32"},
+        {"one hundred point five", "100.5"},
+        {"XFree eighty six four point three point zero", "XFree 86 4.3.0"},
+        {"five thirteen main street", "513 main street"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+}
+
+}  // namespace
