@@ -291,6 +291,13 @@ transcription::TranscriptionQueue& AppState::transcription() {
     }
     services.reloadLibrary = [library] { library->reload(); };
     transcription_ = std::make_unique<TranscriptionQueue>(std::move(services));
+    // A recording on its way to the Trash is transcribed no further: its files go before the job could write.
+    connect(library, &library::Library::trashing, transcription_.get(),
+            [queue = transcription_.get()](const std::set<platform::Uuid>& ids) {
+                for (const auto& id : ids) {
+                    for (const auto& job : queue->jobs(id)) queue->cancel(job);
+                }
+            });
     if (updater_) connect(transcription_.get(), &TranscriptionQueue::jobsChanged, updater_.get(), &Updater::busyMayHaveChanged);
     return *transcription_;
 }

@@ -107,6 +107,9 @@ void TranscriptionQueue::cancel(const Job& listedJob) {
     const Job job = listedJob;  // callers often pass an element of jobs_, which changes below
     if (!jobs_.empty() && jobs_.front().id == job.id && currentID_ == job.id) {
         current_.request_stop();
+        // Given back now, not when the thread ends: the folder may be on its way to
+        // the Trash, which would take the room along.
+        storage::SpaceReserve::release(job.folder);
     } else {
         auto jobs = jobs_;
         std::erase_if(jobs, [&](const Job& listed) { return listed.id == job.id; });

@@ -1,6 +1,6 @@
 // The application's transcription road as the state wires it, on the test models: a job over a
-// long recording, cancelled or cut short by quitting while its other side is diarized, stops the
-// diarizer itself and ends as cancelled.
+// long recording, cancelled, moved to the Trash or cut short by quitting while its other side is
+// diarized, stops the diarizer itself and ends as cancelled.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -118,6 +118,32 @@ TEST_F(AppStateTranscription, QuittingDuringDiarizationReturnsOnceTheDiarizerSto
     state.reset();  // joins the job
     EXPECT_FALSE(diarizerFinished());
     EXPECT_FALSE(RecordingStore::readMeta(folder).transcripts);
+}
+
+// The folder goes to the Trash with the job half done: the job stops there, as a cancelled one does,
+// and leaves the trashed folder with the files the user had, the transcription's room for its
+// transcript included in none of them.
+TEST_F(AppStateTranscription, MovingTheRecordingToTheTrashCancelsItsJobAndLeavesTheTrashedFolderAsItWas) {
+    startAndWaitForTheDiarizer();
+    auto& queue = state->transcription();
+    const auto entry = state->library().entries().at(0);
+    state->library().moveToTrash({entry.meta.id});
+    ASSERT_TRUE(state->library().entries().empty());
+    ASSERT_TRUE(processEventsUntil([&] { return !queue.isWorking(); }));
+
+    EXPECT_FALSE(diarizerFinished());
+    EXPECT_FALSE(fs::exists(entry.folder)) << "nothing is made again where the folder was";
+    const fs::path trashed = harness.folder.path() / "data" / "Trash" / "files" / entry.folder.filename();
+    std::vector<std::string> names;
+    for (const auto& file : fs::directory_iterator(trashed)) names.push_back(file.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"meta.json", "mic.m4a", "system.m4a"}));
+    EXPECT_FALSE(RecordingStore::readMeta(trashed).transcripts);
+    for (const auto& line : transcriptionLog.messages()) {
+        EXPECT_FALSE(line.starts_with("transcription failed")) << line;
+        EXPECT_FALSE(line.starts_with("couldn't record")) << line;
+    }
+    EXPECT_TRUE(transcriptionLog.contains("notice: transcription cancelled: long-call"));
 }
 
 }  // namespace
