@@ -46,8 +46,16 @@ TranscriptionQueue::TranscriptionQueue(Services services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {}
 
 TranscriptionQueue::~TranscriptionQueue() {
+    // Nothing records these jobs: the log at least says the quit ended them.
+    for (const auto& job : jobs_) {
+        log().notice({"transcription stopped at quit: ", publicValue(folderName(job.folder))});
+    }
     current_.request_stop();
     if (current_.joinable()) current_.join();
+    // The running job's room for its transcript, which its end here would have given back.
+    if (currentID_ && !jobs_.empty() && jobs_.front().id == *currentID_) {
+        storage::SpaceReserve::release(jobs_.front().folder);
+    }
 }
 
 std::vector<TranscriptionQueue::Job> TranscriptionQueue::jobs(const platform::Uuid& recordingID) const {

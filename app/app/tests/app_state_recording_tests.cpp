@@ -506,7 +506,8 @@ TEST_F(AppStateRecordingTest, TheDateSetWhileRecordingChangesNeitherTheRunningTi
     };
     const Case cases[] = {
         {std::chrono::hours(1), std::chrono::seconds(1), AppState::Phase::idle()},
-        {std::chrono::hours(-1), std::chrono::seconds(90), AppState::Phase::error(std::string(AppState::nothingRecordedText))},
+        {std::chrono::hours(-1), std::chrono::seconds(90),
+         AppState::Phase::error(std::string(AppState::nothingRecordedText))},
     };
     for (const auto& c : cases) {
         harness.script->finished = {};

@@ -76,6 +76,13 @@ protected:
             });
         }));
     }
+    // Every file of the folder, hidden ones too, in name order.
+    static std::vector<std::string> fileNames(const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& file : fs::directory_iterator(folder)) names.push_back(file.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     bool diarizerFinished() {
         const auto messages = diarizerLog.log().messages();
         return std::any_of(messages.begin(), messages.end(),
@@ -120,6 +127,17 @@ TEST_F(AppStateTranscription, QuittingDuringDiarizationReturnsOnceTheDiarizerSto
     EXPECT_FALSE(RecordingStore::readMeta(folder).transcripts);
 }
 
+// A quit cuts the job short: the folder is left with the files the user had (the room the job
+// kept for its transcript goes with it), and the log tells which job the quit ended.
+TEST_F(AppStateTranscription, QuittingDuringATranscriptionLeavesTheFolderAsItWasAndSaysSo) {
+    startAndWaitForTheDiarizer();
+    QObject::disconnect(connection);
+    const fs::path folder = state->library().entries().at(0).folder;
+    state.reset();
+    EXPECT_EQ(fileNames(folder), (std::vector<std::string>{"meta.json", "mic.m4a", "system.m4a"}));
+    EXPECT_TRUE(transcriptionLog.contains("notice: transcription stopped at quit: long-call"));
+}
+
 // The folder goes to the Trash with the job half done: the job stops there, as a cancelled one does,
 // and leaves the trashed folder with the files the user had, the transcription's room for its
 // transcript included in none of them.
@@ -134,10 +152,7 @@ TEST_F(AppStateTranscription, MovingTheRecordingToTheTrashCancelsItsJobAndLeaves
     EXPECT_FALSE(diarizerFinished());
     EXPECT_FALSE(fs::exists(entry.folder)) << "nothing is made again where the folder was";
     const fs::path trashed = harness.folder.path() / "data" / "Trash" / "files" / entry.folder.filename();
-    std::vector<std::string> names;
-    for (const auto& file : fs::directory_iterator(trashed)) names.push_back(file.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"meta.json", "mic.m4a", "system.m4a"}));
+    EXPECT_EQ(fileNames(trashed), (std::vector<std::string>{"meta.json", "mic.m4a", "system.m4a"}));
     EXPECT_FALSE(RecordingStore::readMeta(trashed).transcripts);
     for (const auto& line : transcriptionLog.messages()) {
         EXPECT_FALSE(line.starts_with("transcription failed")) << line;
