@@ -145,8 +145,11 @@ TEST_F(AppStateTranscription, MovingTheRecordingToTheTrashCancelsItsJobAndLeaves
     startAndWaitForTheDiarizer();
     auto& queue = state->transcription();
     const auto entry = state->library().entries().at(0);
+    queue.enqueue(entry, transcription::EngineKind::apple);  // waits behind the running one
+    ASSERT_EQ(queue.jobs().size(), 2u);
     state->library().moveToTrash({entry.meta.id});
     ASSERT_TRUE(state->library().entries().empty());
+    EXPECT_EQ(queue.jobs().size(), 1u) << "the waiting job leaves at once";
     ASSERT_TRUE(processEventsUntil([&] { return !queue.isWorking(); }));
 
     EXPECT_FALSE(diarizerFinished());
