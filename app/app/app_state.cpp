@@ -226,6 +226,11 @@ void AppState::setPhase(Phase phase) {
     adoptStoredRecordingsFolder();
 }
 
+double AppState::recordingSeconds() const {
+    if (phase_.kind() != Phase::Kind::recording) return 0;
+    return std::chrono::duration<double>(environment_.clock->uptime() - startUptime_).count();
+}
+
 void AppState::setNoSystemAudioWarning(bool value) {
     if (replaced(noSystemAudioWarning_, std::move(value))) emit noSystemAudioWarningChanged();
 }
@@ -291,6 +296,13 @@ transcription::TranscriptionQueue& AppState::transcription() {
     }
     services.reloadLibrary = [library] { library->reload(); };
     transcription_ = std::make_unique<TranscriptionQueue>(std::move(services));
+    // A recording on its way to the Trash is transcribed no further: its files go before the job could write.
+    connect(library, &library::Library::trashing, transcription_.get(),
+            [queue = transcription_.get()](const std::set<platform::Uuid>& ids) {
+                for (const auto& id : ids) {
+                    for (const auto& job : queue->jobs(id)) queue->cancel(job);
+                }
+            });
     if (updater_) connect(transcription_.get(), &TranscriptionQueue::jobsChanged, updater_.get(), &Updater::busyMayHaveChanged);
     return *transcription_;
 }
@@ -453,6 +465,7 @@ void AppState::startWithPermission(bool granted) {
         return;
     }
     const platform::Date startedAt = environment_.clock->now();
+    startUptime_ = environment_.clock->uptime();
     activity_ = environment_.beginActivity(std::string(activityReason));
     fs::path folder;
     try {
@@ -619,7 +632,7 @@ void AppState::stopped(const CaptureSession::Finished& finished) {
     // A disk the recording filled has room for the document again.
     storage::SpaceReserve::release(folder);
     if (recordedNothing(finished)) {
-        discardEmpty(meta, folder, finished);
+        discardEmpty(folder, finished);
         return;
     }
     meta.durationSec = finished.durationSec;
@@ -669,13 +682,13 @@ bool AppState::recordedNothing(const CaptureSession::Finished& finished) {
 // Stopped before a single buffer of either track was written (a double click, a
 // stop at once): there is nothing to keep, so no failed empty recording stays in
 // the list. One that ran for a while without sound is reported.
-void AppState::discardEmpty(const RecordingMeta& meta, const fs::path& folder, const CaptureSession::Finished& finished) {
+void AppState::discardEmpty(const fs::path& folder, const CaptureSession::Finished& finished) {
     session_.reset();
     meta_.reset();
     folder_.reset();
     std::error_code ignored;
     fs::remove_all(folder, ignored);
-    const double ran = std::chrono::duration<double>(environment_.clock->now() - meta.startedAt).count();
+    const double ran = std::chrono::duration<double>(environment_.clock->uptime() - startUptime_).count();
     appLog().notice({"recording stopped after ", publicValue(static_cast<std::int64_t>(ran)),
                      "s without any sound: removed ", publicValue(folder.filename().string())});
     library_->reload();

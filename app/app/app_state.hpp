@@ -165,6 +165,9 @@ public:
 
     // ---- Observed ----
     const Phase& phase() const { return phase_; }
+    // How long the running recording has run, counted on the clock's uptime: the
+    // system's date set meanwhile does not move it. 0 unless recording.
+    double recordingSeconds() const;
     bool noSystemAudioWarning() const { return noSystemAudioWarning_; }
     void setNoSystemAudioWarning(bool value);
     const std::optional<std::string>& lostAudioWarning() const { return lostAudioWarning_; }
@@ -271,8 +274,7 @@ private:
     void stopped(const capture::CaptureSession::Finished& finished);
     void noteMissingAudio(const capture::CaptureSession::Finished& capture);
     static bool recordedNothing(const capture::CaptureSession::Finished& finished);
-    void discardEmpty(const storage::RecordingMeta& meta, const std::filesystem::path& folder,
-                      const capture::CaptureSession::Finished& finished);
+    void discardEmpty(const std::filesystem::path& folder, const capture::CaptureSession::Finished& finished);
     void endActivity();
     void launch();
     void connectBusySignals();
@@ -303,6 +305,8 @@ private:
     std::unique_ptr<hotkey::HotkeyManager> hotkeys_;
     std::shared_ptr<void> activity_;
     std::unique_ptr<diagnostics::Clock::Scheduled> checkpoints_;
+    // The clock's uptime when the last start took its date.
+    std::chrono::nanoseconds startUptime_{0};
     // Bumped when the loop is cancelled: a snapshot already in flight then writes nothing.
     std::uint64_t checkpointGeneration_ = 0;
     std::unique_ptr<Notifier> notifier_;

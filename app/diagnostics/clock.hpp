@@ -22,6 +22,9 @@ public:
 
     virtual ~Clock() = default;
     virtual platform::Date now() const = 0;
+    // The time since a fixed start that only time passing moves (a change of the
+    // system's date does not): what a run's length is counted on.
+    virtual std::chrono::nanoseconds uptime() const = 0;
     // Runs `work` once, `delay` from now, give or take `tolerance`.
     virtual std::unique_ptr<Scheduled> after(std::chrono::milliseconds delay, std::chrono::milliseconds tolerance,
                                              std::function<void()> work) = 0;

@@ -1,6 +1,7 @@
 #include "app/diagnostics/event_loop_clock.hpp"
 
 #include <sys/timerfd.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
@@ -53,6 +54,12 @@ private:
 }  // namespace
 
 platform::Date EventLoopClock::now() const { return std::chrono::system_clock::now(); }
+
+std::chrono::nanoseconds EventLoopClock::uptime() const {
+    timespec time{};
+    ::clock_gettime(CLOCK_BOOTTIME, &time);
+    return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+}
 
 std::unique_ptr<Clock::Scheduled> EventLoopClock::after(std::chrono::milliseconds delay, std::chrono::milliseconds,
                                                         std::function<void()> work) {

@@ -10,6 +10,8 @@ namespace quorvane::diagnostics {
 class EventLoopClock : public Clock {
 public:
     platform::Date now() const override;
+    // CLOCK_BOOTTIME, as the delays.
+    std::chrono::nanoseconds uptime() const override;
     std::unique_ptr<Scheduled> after(std::chrono::milliseconds delay, std::chrono::milliseconds tolerance,
                                      std::function<void()> work) override;
 };

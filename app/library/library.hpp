@@ -130,6 +130,7 @@ public:
     std::optional<std::string> deleteGroup(std::string_view name);
     std::optional<std::string> setGroup(const std::optional<std::string>& group, const std::set<platform::Uuid>& ids);
     // Skips recordings being captured or processed; throws the first error of the Trash.
+    // Emits trashing first with the recordings it moves.
     void moveToTrash(const std::set<platform::Uuid>& ids);
     // Reveals "mix.m4a" when it exists, else the recording's folder.
     // False when nothing could show it (diagnostics::noOpenerText says why);
@@ -184,6 +185,9 @@ signals:
     // meta.json of a recording got a new title: a running capture, which
     // rewrites its document every few seconds, takes it over from here.
     void recordingRenamed(const platform::Uuid& id, const std::string& title);
+    // Their folders go to the Trash once the connected slots return: what works on
+    // their files (a transcription) stops there.
+    void trashing(const std::set<platform::Uuid>& ids);
 
 private:
     // Puts `store` in use, tells so, logs it and lists its recordings.

@@ -1,7 +1,9 @@
 // Titles, groups, the Trash and the recordings folder.
 #include <algorithm>
 #include <exception>
+#include <set>
 #include <utility>
+#include <vector>
 
 #include "app/library/library.hpp"
 #include "app/library/library_log.hpp"
@@ -162,14 +164,21 @@ std::optional<std::string> Library::saveGroups(const std::vector<std::string>& g
 }
 
 void Library::moveToTrash(const std::set<platform::Uuid>& ids) {
-    std::exception_ptr first;
+    std::vector<const Entry*> going;
+    std::set<platform::Uuid> goingIDs;
     for (const auto& entry : entries_) {
         if (!ids.contains(entry.meta.id) || entry.meta.status == RecordingMeta::Status::recording ||
             processing_.contains(entry.meta.id)) {
             continue;
         }
+        going.push_back(&entry);
+        goingIDs.insert(entry.meta.id);
+    }
+    if (!goingIDs.empty()) emit trashing(goingIDs);
+    std::exception_ptr first;
+    for (const auto* entry : going) {
         try {
-            platform::moveToTrash(entry.folder);
+            platform::moveToTrash(entry->folder);
         } catch (...) {
             if (!first) first = std::current_exception();
         }

@@ -46,8 +46,16 @@ TranscriptionQueue::TranscriptionQueue(Services services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {}
 
 TranscriptionQueue::~TranscriptionQueue() {
+    // Nothing records these jobs: the log at least says the quit ended them.
+    for (const auto& job : jobs_) {
+        log().notice({"transcription stopped at quit: ", publicValue(folderName(job.folder))});
+    }
     current_.request_stop();
     if (current_.joinable()) current_.join();
+    // The running job's room for its transcript, which its end here would have given back.
+    if (currentID_ && !jobs_.empty() && jobs_.front().id == *currentID_) {
+        storage::SpaceReserve::release(jobs_.front().folder);
+    }
 }
 
 std::vector<TranscriptionQueue::Job> TranscriptionQueue::jobs(const platform::Uuid& recordingID) const {
@@ -107,6 +115,9 @@ void TranscriptionQueue::cancel(const Job& listedJob) {
     const Job job = listedJob;  // callers often pass an element of jobs_, which changes below
     if (!jobs_.empty() && jobs_.front().id == job.id && currentID_ == job.id) {
         current_.request_stop();
+        // Given back now, not when the thread ends: the folder may be on its way to
+        // the Trash, which would take the room along.
+        storage::SpaceReserve::release(job.folder);
     } else {
         auto jobs = jobs_;
         std::erase_if(jobs, [&](const Job& listed) { return listed.id == job.id; });

@@ -96,7 +96,7 @@ public:
     };
 
     explicit TranscriptionQueue(Services services, QObject* parent = nullptr);
-    // Cancels the running job and waits for its thread.
+    // Cancels the running job and waits for its thread; logs each listed job as ended by the quit.
     ~TranscriptionQueue() override;
 
     const std::vector<Job>& jobs() const { return jobs_; }

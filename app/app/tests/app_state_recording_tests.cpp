@@ -496,5 +496,31 @@ TEST_F(AppStateRecordingTest, AStopBeforeAnySoundLeavesNoRecordingBehind) {
     }
 }
 
+// The system's date set back or forward while a recording runs (by hand, by a time sync) moves
+// neither how long the recording ran nor what its stop makes of that.
+TEST_F(AppStateRecordingTest, TheDateSetWhileRecordingChangesNeitherTheRunningTimeNorTheStop) {
+    struct Case {
+        std::chrono::hours jump;
+        std::chrono::seconds ran;
+        AppState::Phase phase;
+    };
+    const Case cases[] = {
+        {std::chrono::hours(1), std::chrono::seconds(1), AppState::Phase::idle()},
+        {std::chrono::hours(-1), std::chrono::seconds(90),
+         AppState::Phase::error(std::string(AppState::nothingRecordedText))},
+    };
+    for (const auto& c : cases) {
+        harness.script->finished = {};
+        harness.script->finished.system = {48000, 1, {"system.caf"}, std::vector<RecordingMeta::Segment>{}};
+        harness.script->finished.mic = {44100, 2, {"mic.caf"}, std::vector<RecordingMeta::Segment>{}};
+        startRecording();
+        harness.clock->jump(c.jump);
+        harness.clock->advance(c.ran);
+        EXPECT_EQ(state->recordingSeconds(), static_cast<double>(c.ran.count())) << c.jump.count();
+        stopRecording();
+        EXPECT_EQ(state->phase(), c.phase) << c.jump.count();
+    }
+}
+
 }  // namespace
 }  // namespace quorvane::app

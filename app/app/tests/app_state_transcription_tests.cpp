@@ -1,6 +1,6 @@
 // The application's transcription road as the state wires it, on the test models: a job over a
-// long recording, cancelled or cut short by quitting while its other side is diarized, stops the
-// diarizer itself and ends as cancelled.
+// long recording, cancelled, moved to the Trash or cut short by quitting while its other side is
+// diarized, stops the diarizer itself and ends as cancelled.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,6 +76,13 @@ protected:
             });
         }));
     }
+    // Every file of the folder, hidden ones too, in name order.
+    static std::vector<std::string> fileNames(const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& file : fs::directory_iterator(folder)) names.push_back(file.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     bool diarizerFinished() {
         const auto messages = diarizerLog.log().messages();
         return std::any_of(messages.begin(), messages.end(),
@@ -118,6 +125,43 @@ TEST_F(AppStateTranscription, QuittingDuringDiarizationReturnsOnceTheDiarizerSto
     state.reset();  // joins the job
     EXPECT_FALSE(diarizerFinished());
     EXPECT_FALSE(RecordingStore::readMeta(folder).transcripts);
+}
+
+// A quit cuts the job short: the folder is left with the files the user had (the room the job
+// kept for its transcript goes with it), and the log tells which job the quit ended.
+TEST_F(AppStateTranscription, QuittingDuringATranscriptionLeavesTheFolderAsItWasAndSaysSo) {
+    startAndWaitForTheDiarizer();
+    QObject::disconnect(connection);
+    const fs::path folder = state->library().entries().at(0).folder;
+    state.reset();
+    EXPECT_EQ(fileNames(folder), (std::vector<std::string>{"meta.json", "mic.m4a", "system.m4a"}));
+    EXPECT_TRUE(transcriptionLog.contains("notice: transcription stopped at quit: long-call"));
+}
+
+// The folder goes to the Trash with the job half done: the job stops there, as a cancelled one does,
+// and leaves the trashed folder with the files the user had, the transcription's room for its
+// transcript included in none of them.
+TEST_F(AppStateTranscription, MovingTheRecordingToTheTrashCancelsItsJobAndLeavesTheTrashedFolderAsItWas) {
+    startAndWaitForTheDiarizer();
+    auto& queue = state->transcription();
+    const auto entry = state->library().entries().at(0);
+    queue.enqueue(entry, transcription::EngineKind::apple);  // waits behind the running one
+    ASSERT_EQ(queue.jobs().size(), 2u);
+    state->library().moveToTrash({entry.meta.id});
+    ASSERT_TRUE(state->library().entries().empty());
+    EXPECT_EQ(queue.jobs().size(), 1u) << "the waiting job leaves at once";
+    ASSERT_TRUE(processEventsUntil([&] { return !queue.isWorking(); }));
+
+    EXPECT_FALSE(diarizerFinished());
+    EXPECT_FALSE(fs::exists(entry.folder)) << "nothing is made again where the folder was";
+    const fs::path trashed = harness.folder.path() / "data" / "Trash" / "files" / entry.folder.filename();
+    EXPECT_EQ(fileNames(trashed), (std::vector<std::string>{"meta.json", "mic.m4a", "system.m4a"}));
+    EXPECT_FALSE(RecordingStore::readMeta(trashed).transcripts);
+    for (const auto& line : transcriptionLog.messages()) {
+        EXPECT_FALSE(line.starts_with("transcription failed")) << line;
+        EXPECT_FALSE(line.starts_with("couldn't record")) << line;
+    }
+    EXPECT_TRUE(transcriptionLog.contains("notice: transcription cancelled: long-call"));
 }
 
 }  // namespace

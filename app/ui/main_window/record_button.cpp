@@ -60,9 +60,8 @@ void RecordButton::refresh() {
 }
 
 void RecordButton::tick() {
-    const auto elapsed = std::chrono::duration<double>(clock_->now() - state_.phase().since()).count();
-    setText(durationText(std::max(0.0, std::floor(elapsed))));
-    // The clock counts from the phase's start date, so it stays right whenever it ticks.
+    setText(durationText(std::max(0.0, std::floor(state_.recordingSeconds()))));
+    // The clock counts from the recording's start, so it stays right whenever it ticks.
     ticking_ = clock_->after(std::chrono::milliseconds(1000), std::chrono::milliseconds(100), [this] { tick(); });
 }
 

@@ -432,8 +432,7 @@ void MenuBarView::checkForUpdates() {
 void MenuBarView::tick() {
     const auto& phase = state_.phase();
     if (!timer_ || phase.kind() != Kind::recording) return;
-    const double elapsed = std::chrono::duration<double>(actions_.now() - phase.since()).count();
-    timer_->setText(durationText(std::floor(elapsed)));
+    timer_->setText(durationText(std::floor(state_.recordingSeconds())));
 }
 
 }  // namespace quorvane::ui

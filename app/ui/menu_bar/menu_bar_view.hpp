@@ -37,8 +37,6 @@ public:
         std::function<void(const std::string& id)> openWindow;
         // The program's orderly end.
         std::function<void()> quit;
-        // The wall clock the recording timer counts on.
-        std::function<platform::Date()> now = [] { return platform::Date::clock::now(); };
     };
 
     static constexpr int panelWidth = 280;

@@ -55,11 +55,12 @@ void MuteHUD::show(bool muted, bool partial) {
     panel_->setWindowOpacity(1.0);
     panel_->show();
     panel_->raise();
-    hide_ = clock_.after(visibleFor, 50ms, [this] { fade(clock_.now()); });
+    hide_ = clock_.after(visibleFor, 50ms, [this] { fade(clock_.uptime()); });
 }
 
-void MuteHUD::fade(platform::Date started) {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock_.now() - started);
+void MuteHUD::fade(std::chrono::nanoseconds started) {
+    // On the uptime: a date set during the fade moves neither its end nor its steps.
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock_.uptime() - started);
     if (elapsed >= fadeFor) {
         panel_->setWindowOpacity(0.0);
         panel_->hide();

@@ -30,7 +30,8 @@ public:
     QWidget* panel() const { return panel_.get(); }
 
 private:
-    void fade(platform::Date started);
+    // `started`: the clock's uptime when the fade began.
+    void fade(std::chrono::nanoseconds started);
 
     diagnostics::Clock& clock_;
     std::unique_ptr<QWidget> panel_;

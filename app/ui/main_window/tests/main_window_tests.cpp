@@ -418,6 +418,23 @@ TEST(RecordButton, StartsARecordingAndThenShowsItsClock) {
     EXPECT_EQ(button.text(), "Record");
 }
 
+// The clock counts the recording's own time: the system's date set back or forward while it runs
+// (by hand, by a time sync) does not move it.
+TEST(RecordButton, ItsClockStaysWithTheRecordingWhenTheDateIsSet) {
+    for (const auto jump : {-1h, 1h}) {
+        Window window;
+        auto& button = window.window->recordButton();
+        click(button);
+        ASSERT_TRUE(settle([&] { return window.state->phase().kind() == app::AppState::Phase::Kind::recording; }));
+        window.harness.clock->advance(3s);
+        window.harness.clock->jump(jump);
+        window.harness.clock->advance(1s);
+        EXPECT_EQ(button.text(), "0:04") << jump.count();
+        click(button);
+        ASSERT_TRUE(settle([&] { return window.state->phase().kind() == app::AppState::Phase::Kind::idle; }));
+    }
+}
+
 // A double click is one click: the recording that its first click started goes on, also when
 // it was running by the time the second click came.
 TEST(RecordButton, ADoubleClickStartsOneRecordingAndStopsNothing) {

@@ -62,8 +62,7 @@ protected:
                            opened.push_back(id);
                            panelShownAtOpen.push_back(panel.isVisible());
                        },
-                       [this] { ++quits; },
-                       [this] { return harness.clock->now(); }}};
+                       [this] { ++quits; }}};
 };
 
 TEST_F(MenuBarViewTest, IdleShowsTheReadyPanelWithEveryRowAndTheHints) {
@@ -121,6 +120,22 @@ TEST_F(MenuBarViewTest, StartingKeepsThePanelOpenAndRecordingTurnsTheButtonRedWi
                systemColour(SystemColour::secondary);
     }));
     test_support::widgets::saveGrab(panel, "menu-panel-recording");
+}
+
+// The timer counts the recording's own time: the system's date set back or forward while it runs
+// (by hand, by a time sync) does not move it.
+TEST_F(MenuBarViewTest, TheTimerStaysWithTheRecordingWhenTheDateIsSet) {
+    for (const auto jump : {std::chrono::hours(-1), std::chrono::hours(1)}) {
+        record();
+        harness.clock->advance(std::chrono::seconds(3));
+        harness.clock->jump(jump);
+        harness.clock->advance(std::chrono::seconds(1));
+        panel.hide();
+        panel.popUp({});
+        EXPECT_EQ(panel.timerText(), "0:04") << jump.count();
+        state.toggle();
+        ASSERT_TRUE(processEventsUntil([&] { return state.phase().kind() == Kind::idle; }));
+    }
 }
 
 // A double click on Start Recording is one click: its second press lands on the Stop Recording
@@ -244,7 +259,7 @@ TEST(MenuBarViewUnstored, AChangeFromThePanelThatCannotBeStoredSaysWhyThere) {
     harness.muteBackend->devices.push_back({"qv_mic", "Microphone", mute::InputDevice::Control::mute, false, std::nullopt});
     auto state = std::make_unique<AppState>(harness.environment());
     state->micMute().reconcile();
-    MenuBarView panel(*state, harness.preferences, {[](const std::string&) {}, [] {}, [&] { return harness.clock->now(); }});
+    MenuBarView panel(*state, harness.preferences, {[](const std::string&) {}, [] {}});
     panel.popUp({});
     QApplication::processEvents();
     ASSERT_TRUE(disk.makeReadOnly());

@@ -90,6 +90,23 @@ TEST_F(MuteHUDTest, AToggleDuringTheFadeBringsItBackToFullOpacity) {
     EXPECT_DOUBLE_EQ(panel->windowOpacity(), 1.0);
 }
 
+// The system's date set back or forward during the fade (a time sync) neither keeps the panel up
+// for the hour nor cuts the fade short.
+TEST_F(MuteHUDTest, TheDateSetDuringTheFadeLeavesItsLength) {
+    for (const auto jump : {std::chrono::milliseconds(-3'600'000), std::chrono::milliseconds(3'600'000)}) {
+        hud.show(true, false);
+        QWidget* panel = hud.panel();
+        clock.advance(1350ms);
+        clock.jump(jump);
+        clock.advance(100ms);
+        EXPECT_TRUE(panel->isVisible()) << jump.count();
+        EXPECT_NEAR(panel->windowOpacity(), 1.0 / 6, 0.06) << jump.count();
+        clock.advance(50ms);
+        EXPECT_FALSE(panel->isVisible()) << jump.count();
+        EXPECT_FALSE(clock.hasScheduledWork()) << jump.count();
+    }
+}
+
 TEST_F(MuteHUDTest, APartialMuteShowsTheRedSymbolAndTheNote) {
     hud.show(true, true);
     EXPECT_EQ(content(hud)->title(), "Microphone Off");
