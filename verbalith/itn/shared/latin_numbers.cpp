@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/unicode/utf8.hpp"
+#include "verbalith/itn/shared/manual_sections.hpp"
 
 namespace verbalith::itn {
 
@@ -456,21 +457,12 @@ bool englishByItsPlace(const LatinNumberWords& l, std::string_view text, std::si
 // stay; only the section of a manual page glued to its name ("fork(er)", "boot(qi)") is
 // a digit word there: no English word stands alone in that place.
 std::string writeManualSections(std::string_view text, const LatinNumberWords& l) {
-    std::string out;
-    std::size_t copied = 0;
-    for (std::size_t open = text.find('('); open != std::string_view::npos; open = text.find('(', open + 1)) {
-        if (open == 0 || !(joinsWord(text[open - 1]) && text[open - 1] != '\'' && text[open - 1] != '=')) continue;
-        const std::size_t close = text.find(')', open + 1);
-        if (close == std::string_view::npos) break;
-        const std::optional<std::int64_t> section = valueIn(l.digits, text.substr(open + 1, close - open - 1));
-        if (!section || *section < 1 || *section > 9) continue;
-        out.append(text, copied, open + 1 - copied);
-        out += static_cast<char>('0' + *section);
-        copied = close;
-    }
-    if (copied == 0) return std::string(text);
-    out.append(text, copied);
-    return out;
+    const auto digitOf = [&](std::string_view w) -> std::optional<char> {
+        const std::optional<std::int64_t> section = valueIn(l.digits, w);
+        if (!section || *section < 0 || *section > 9) return std::nullopt;
+        return static_cast<char>('0' + *section);
+    };
+    return write_manual_sections(std::string(text), digitOf, [](char c) { return joinsWord(c) && c != '\'' && c != '='; });
 }
 
 // A word between the signs of code ("x = zero;", "argv[ichi]", "(argc > san)", "vec(x,
