@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quorvane::capture {
 
@@ -77,6 +78,37 @@ private:
 
     const char* trackName_;
     const char* restartName_;
+};
+
+// What every segment of a track keeps: its file, its own counters and when it began.
+struct TrackSegment {
+    std::string file;
+    std::shared_ptr<TrackStats> stats;
+    uint64_t startHostTime = 0;
+};
+
+// A track's segments in the order they were opened; the last is the one being written.
+template <class Segment>
+class SegmentedTrack : public CaptureTrack {
+public:
+    std::vector<Segment> segments() {
+        return queue_.sync([this] { return segmentList_; });
+    }
+
+protected:
+    using CaptureTrack::CaptureTrack;
+    ~SegmentedTrack() = default;
+
+    std::optional<std::string> currentFile() const override {
+        if (segmentList_.empty()) return std::nullopt;
+        return segmentList_.back().file;
+    }
+    // The first failed write of the current segment; 0 before the first segment.
+    int32_t currentWriteError() const {
+        return segmentList_.empty() ? 0 : segmentList_.back().stats->snapshot().firstWriteError;
+    }
+
+    std::vector<Segment> segmentList_;
 };
 
 }  // namespace quorvane::capture

@@ -20,16 +20,12 @@ constexpr uint32_t tapFrames = 4096;
 }  // namespace
 
 MicCapture::MicCapture(Clock& clock)
-    : CaptureTrack(clock, "app.quorvane.capture.mic", "mic", "mic restart"), engine_(std::make_unique<Engine>()) {}
+    : SegmentedTrack(clock, "app.quorvane.capture.mic", "mic", "mic restart"), engine_(std::make_unique<Engine>()) {}
 
 MicCapture::~MicCapture() {
     stop();
     queue_.shutdown();
     connection_.reset();
-}
-
-std::vector<MicCapture::Segment> MicCapture::segments() {
-    return queue_.sync([this] { return segmentList_; });
 }
 
 std::optional<platform::audio::AudioFormat> MicCapture::format() {
@@ -63,15 +59,10 @@ void MicCapture::start(const std::filesystem::path& folder) {
             [this]() -> uint64_t {
                 if (segmentList_.empty()) return 0;
                 const auto& last = segmentList_.back();
-                return std::max(last.startedHostTime, last.stats->snapshot().lastHostTime);
+                return std::max(last.startHostTime, last.stats->snapshot().lastHostTime);
             },
-            [this] { return segmentList_.empty() ? 0 : segmentList_.back().stats->snapshot().firstWriteError; });
+            [this] { return currentWriteError(); });
     });
-}
-
-std::optional<std::string> MicCapture::currentFile() const {
-    if (segmentList_.empty()) return std::nullopt;
-    return segmentList_.back().file;
 }
 
 void MicCapture::closeForFailure() {
@@ -130,7 +121,7 @@ void MicCapture::startSegment() {
     engine_->source = source.name;
     engine_->sourceIndex = source.index;
     engine_->format = format;
-    segmentList_.push_back(Segment{name, writer, format, segmentStats, clock_.now()});
+    segmentList_.push_back(Segment{{name, segmentStats, clock_.now()}, writer, format});
 }
 
 void MicCapture::closeSegment() {

@@ -22,15 +22,14 @@ namespace quorvane::capture {
 // A monitor of an output, or no input at all,
 // is "No microphone is available.": a machine without a microphone must not
 // silently record its speakers instead.
-class MicCapture : public CaptureTrack {
+struct MicSegment : TrackSegment {
+    std::shared_ptr<SegmentWriter> writer;
+    platform::audio::AudioFormat expectedFormat;
+};
+
+class MicCapture : public SegmentedTrack<MicSegment> {
 public:
-    struct Segment {
-        std::string file;
-        std::shared_ptr<SegmentWriter> writer;
-        platform::audio::AudioFormat expectedFormat;
-        std::shared_ptr<TrackStats> stats;
-        uint64_t startedHostTime = 0;
-    };
+    using Segment = MicSegment;
 
     explicit MicCapture(Clock& clock = Clock::host());
     // Stops the capture if it still runs: no callback outlives the object.
@@ -39,7 +38,6 @@ public:
     // Throws CaptureError::noInputDevice or CoreAudioError after one retry 0.5 s later.
     void start(const std::filesystem::path& folder);
 
-    std::vector<Segment> segments();
     std::optional<platform::audio::AudioFormat> format();
 
 private:
@@ -57,12 +55,10 @@ private:
     void onServerEvent(pa_subscription_event_type_t type, uint32_t index) override;
     void closeForRestart() override;
     void openNextSegment() override;
-    std::optional<std::string> currentFile() const override;
     void closeForFailure() override;
 
     std::unique_ptr<Engine> engine_;
     std::vector<std::unique_ptr<Engine>> retiredEngines_;
-    std::vector<Segment> segmentList_;
     bool observer_ = false;  // configuration changes of the current engine are acted on
 };
 

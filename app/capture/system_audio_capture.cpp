@@ -12,7 +12,7 @@ namespace quorvane::capture {
 using diagnostics::publicValue;
 
 SystemAudioCapture::SystemAudioCapture(Clock& clock)
-    : CaptureTrack(clock, "app.quorvane.capture.system.control", "system", "system tap rebuild") {}
+    : SegmentedTrack(clock, "app.quorvane.capture.system.control", "system", "system tap rebuild") {}
 
 SystemAudioCapture::~SystemAudioCapture() {
     stop();
@@ -22,10 +22,6 @@ SystemAudioCapture::~SystemAudioCapture() {
 
 void SystemAudioCapture::setSomeonePlaying(std::function<bool()> someonePlaying) {
     queue_.sync([&] { someonePlaying_ = std::move(someonePlaying); });
-}
-
-std::vector<SystemAudioCapture::Segment> SystemAudioCapture::segments() {
-    return queue_.sync([this] { return segmentList_; });
 }
 
 StreamDescription SystemAudioCapture::format() {
@@ -60,9 +56,7 @@ void SystemAudioCapture::start(const std::filesystem::path& folder) {
 
         watchForStalls(
             [this] { return segmentList_.empty() ? 0 : segmentList_.back().stats->snapshot().lastHostTime; },
-            [this] {
-                return segmentList_.empty() ? 0 : segmentList_.back().stats->snapshot().firstWriteError;
-            });
+            [this] { return currentWriteError(); });
         silenceWatchdog_ = std::make_unique<SilenceWatchdog>(
             queue_,
             [this]() -> std::optional<SilenceWatchdog::Segment> {
@@ -80,11 +74,6 @@ void SystemAudioCapture::start(const std::filesystem::path& folder) {
                                " in a row)");
             });
     });
-}
-
-std::optional<std::string> SystemAudioCapture::currentFile() const {
-    if (segmentList_.empty()) return std::nullopt;
-    return segmentList_.back().file;
 }
 
 void SystemAudioCapture::closeForFailure() {
@@ -119,7 +108,7 @@ void SystemAudioCapture::startSegment() {
         openFile(path, format);
         auto segmentStats = std::make_shared<TrackStats>();
         startIOProc(format, segmentStats, sink.monitorSourceName);
-        segmentList_.push_back(Segment{name, format, outputUID, segmentStats, startTime});
+        segmentList_.push_back(Segment{{name, segmentStats, startTime}, format, outputUID});
     } catch (...) {
         teardown();
         std::error_code ignored;

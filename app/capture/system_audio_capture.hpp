@@ -23,15 +23,14 @@ namespace quorvane::capture {
 //
 // A monitor source carries everything the device plays, our own playback included:
 // unlike the tap this stands in for, it cannot leave out one process.
-class SystemAudioCapture : public CaptureTrack {
+struct SystemAudioSegment : TrackSegment {
+    StreamDescription format;
+    std::string outputDeviceUID;  // the sink's name
+};
+
+class SystemAudioCapture : public SegmentedTrack<SystemAudioSegment> {
 public:
-    struct Segment {
-        std::string file;
-        StreamDescription format;
-        std::string outputDeviceUID;  // the sink's name
-        std::shared_ptr<TrackStats> stats;
-        uint64_t startHostTime = 0;
-    };
+    using Segment = SystemAudioSegment;
 
     explicit SystemAudioCapture(Clock& clock = Clock::host());
     // Stops the capture if it still runs: no callback outlives the object.
@@ -40,7 +39,6 @@ public:
     // Throws CoreAudioError (or the file error) after undoing everything it built.
     void start(const std::filesystem::path& folder);
 
-    std::vector<Segment> segments();
     StreamDescription format();
     std::string outputDeviceUID();
     int silentRebuilds();
@@ -61,10 +59,8 @@ private:
     void onServerEvent(pa_subscription_event_type_t type, uint32_t index) override;
     void closeForRestart() override;
     void openNextSegment() override;
-    std::optional<std::string> currentFile() const override;
     void closeForFailure() override;
 
-    std::vector<Segment> segmentList_;
     bool listener_ = false;  // default-output events are being acted on
     std::string lastDefaultSink_;
     std::unique_ptr<SilenceWatchdog> silenceWatchdog_;

@@ -6,7 +6,6 @@
 #include "verbalith/core/closing_abbreviations.hpp"
 #include "verbalith/core/sentence_scanner.hpp"
 #include "verbalith/core/text.hpp"
-#include "verbalith/itn/en/word.hpp"
 #include "verbalith/itn/language_chains.hpp"
 #include "verbalith/itn/shared/spelled_digits.hpp"
 #include "verbalith/tn/language_chains.hpp"
@@ -83,12 +82,12 @@ std::string normalize_sentence_inner(std::string_view text, std::size_t max_span
         return read_en_number_run(run, aviation_numbers, keep_second_as_word);
     };
     if (!hasAsciiDigit(text)) {
-        return itn::en::word::join_doubled_plus_before_slash(
+        return en_after_sentence(
             scan_sentence(text, max_span, taggers, itnEnglishScanner, {&find_en_whole_runs, runReader}));
     }
     const WindowChain chain = [&](std::string_view window) { return itn::read_as_spoken(window, speller, taggers); };
     const WindowChain readRun = [&](std::string_view run) { return itn::read_as_spoken(run, speller, runReader); };
-    return itn::en::word::join_doubled_plus_before_slash(
+    return en_after_sentence(
         scan_sentence(text, max_span, chain, itnEnglishScanner, {&find_en_whole_runs, readRun}));
 }
 

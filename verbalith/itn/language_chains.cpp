@@ -397,6 +397,10 @@ std::optional<std::string> try_en_aviation_taggers(std::string_view span) {
     return answer_of_chain(enItnAviation, trim(span));
 }
 
+std::string en_after_sentence(std::string written) {
+    return itn::en::word::join_doubled_plus_before_slash(std::move(written));
+}
+
 std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviation_numbers, bool keep_second_as_word) {
     const std::string_view trimmed = trim(run);
     if (const std::optional<std::string> plain = itn::en::cardinal::unhyphenated_tens(trimmed)) {

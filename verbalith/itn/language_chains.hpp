@@ -35,6 +35,10 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
 // a well-formed number: "ten thirty" stays as spoken rather than becoming 40.
 std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviation_numbers, bool keep_second_as_word);
 
+// The last step over an English sentence's written form: "++" for the doubled "plus"
+// of a name glued to a slash ("libstdc++/12").
+std::string en_after_sentence(std::string written);
+
 std::optional<std::string> try_de_taggers(std::string_view span);
 std::optional<std::string> try_es_taggers(std::string_view span);
 std::optional<std::string> try_fr_taggers(std::string_view span);

@@ -2,16 +2,12 @@
 // loads: its first model's metadata says "set": "next", its vocabulary's pieces start with "next".
 #pragma once
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "kestrune/shared/tests/lowest_priority.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/ml/model.hpp"
 
@@ -38,13 +34,6 @@ inline void markNextSet(const std::filesystem::path& folder, const std::string& 
     platform::writeFileAtomically(folder / vocabularyFile, vocabulary.dump());
 }
 
-// Runs `load` on a thread at the lowest priority, so that on a busy machine the change that its
-// first read starts is not kept waiting until the load has ended.
-inline void runAtLowestPriority(const std::function<void()>& load) {
-    std::thread([&] {
-        (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
-        load();
-    }).join();
-}
+using kestrune::testing::runAtLowestPriority;
 
 }  // namespace kestrune::asr::testing

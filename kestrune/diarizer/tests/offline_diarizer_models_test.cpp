@@ -3,13 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <optional>
 #include <regex>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +13,7 @@
 #include "kestrune/diarizer/offline/offline_diarizer_models.hpp"
 #include "kestrune/shared/download/model_cache.hpp"
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
+#include "kestrune/shared/tests/lowest_priority.hpp"
 #include "kestrune/shared/repo.hpp"
 #include "platform/base/base64.hpp"
 #include "platform/base/file_io.hpp"
@@ -110,14 +107,13 @@ TEST_F(OfflineDiarizerModelsTest, AFolderReplacedWhileItLoadsGivesTheModelsAndPa
         {
             const test_support::files::OnFirstRead update(folder / "Segmentation.mlmodelc" / "model.mil",
                                                           [&] { test_support::files::exchangeFolders(next, folder); });
-            std::thread([&] {
-                (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+            kestrune::testing::runAtLowestPriority([&] {
                 try {
                     models = OfflineDiarizerModels::load(root);
                 } catch (const std::exception& error) {
                     what = error.what();
                 }
-            }).join();
+            });
         }
         if (!models) {
             EXPECT_EQ(what, "Processing failed: " + folder.string() + " was replaced while its models loaded");

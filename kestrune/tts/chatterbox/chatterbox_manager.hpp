@@ -19,6 +19,7 @@
 
 #include "kestrune/shared/download_types.hpp"
 #include "kestrune/tts/chatterbox/loaded_once.hpp"
+#include "kestrune/tts/shared/synthesized_audio.hpp"
 #include "kestrune/tts/chatterbox/assets/chatterbox_models.hpp"
 #include "kestrune/tts/chatterbox/chatterbox_constants.hpp"
 
@@ -26,10 +27,7 @@ namespace kestrune::tts {
 
 class ChatterboxManager {
 public:
-    struct Audio {
-        std::vector<float> samples;
-        int64_t sampleRate = ChatterboxConstants::sampleRate;
-    };
+    using Audio = SynthesizedAudio<ChatterboxConstants::sampleRate>;
 
     // Without a directory the default cache root is used.
     explicit ChatterboxManager(std::optional<std::filesystem::path> directory = std::nullopt);

@@ -17,6 +17,7 @@
 
 #include "kestrune/shared/download_types.hpp"
 #include "kestrune/tts/chatterbox/loaded_once.hpp"
+#include "kestrune/tts/shared/synthesized_audio.hpp"
 #include "kestrune/tts/neu_tts/neu_tts_constants.hpp"
 #include "kestrune/tts/neu_tts/neu_tts_models.hpp"
 
@@ -24,10 +25,7 @@ namespace kestrune::tts {
 
 class NeuTtsManager {
 public:
-    struct Audio {
-        std::vector<float> samples;
-        int64_t sampleRate = NeuTtsConstants::sampleRate;
-    };
+    using Audio = SynthesizedAudio<NeuTtsConstants::sampleRate>;
 
     // Without a directory the default cache root is used.
     explicit NeuTtsManager(std::optional<std::filesystem::path> directory = std::nullopt);

@@ -10,6 +10,7 @@
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "platform/unicode/whitespace.hpp"
 #include "verbalith/tn/en/whitelist.hpp"
 #include "verbalith/tn/es/whitelist.hpp"
 #include "verbalith/tn/fr/whitelist.hpp"
@@ -88,8 +89,7 @@ bool isNumeric(char32_t c) { return c != U'\0' && platform::unicode::hasNumericT
 // Found from the end; it stops at an earlier full stop, so a sentence of many full stops is read
 // once, not once per full stop.
 std::optional<std::string_view> SentenceFullStop::wordBefore(std::string_view text) {
-    std::size_t end = text.size() - 1;
-    while (end > 0 && text[end - 1] == ' ') --end;
+    const std::size_t end = platform::unicode::trimmingTrailingAscii(text.substr(0, text.size() - 1), " ").size();
     std::size_t start = end;
     for (; start > 0 && text[start - 1] != ' '; --start) {
         if (text[start - 1] == '.') return std::nullopt;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/unicode/utf8.hpp"
+#include "platform/unicode/whitespace.hpp"
+#include "verbalith/itn/shared/manual_sections.hpp"
 
 namespace verbalith::itn {
 
@@ -370,11 +372,9 @@ bool englishInItsPlace(const LatinNumberWords& l, std::string_view text, std::si
             if (plainWord(text.substr(at, wordEnd - at))) return true;
         }
         // Before: "<word> <connector> <self>".
-        std::size_t back = begin;
-        while (back > 0 && text[back - 1] == ' ') --back;
+        const std::size_t back = platform::unicode::trimmingTrailingAscii(text.substr(0, begin), " ").size();
         if (back >= c.size() && text.substr(back - c.size(), c.size()) == c) {
-            std::size_t wordEnd = back - c.size();
-            while (wordEnd > 0 && text[wordEnd - 1] == ' ') --wordEnd;
+            const std::size_t wordEnd = platform::unicode::trimmingTrailingAscii(text.substr(0, back - c.size()), " ").size();
             std::size_t wordBegin = wordEnd;
             while (wordBegin > 0 && isAsciiLetter(text[wordBegin - 1])) --wordBegin;
             if (plainWord(text.substr(wordBegin, wordEnd - wordBegin))) return true;
@@ -450,8 +450,7 @@ bool englishByItsPlace(const LatinNumberWords& l, std::string_view text, std::si
     };
     if (isKatakana(nextCharacter(end)) && !beforeKatakanaUnit(text, end)) return true;
     if (begin == 0 || end == text.size() || text[begin - 1] != '(' || text[end] != ')') return false;
-    std::size_t b = begin - 1;
-    while (b > 0 && text[b - 1] == ' ') --b;
+    const std::size_t b = platform::unicode::trimmingTrailingAscii(text.substr(0, begin - 1), " ").size();
     if (b == 0 || !isAsciiLetter(text[b - 1])) return false;
     const char32_t after = nextCharacter(end + 1);
     return l.ofScript(after) && !isHiragana(after) && !isKatakana(after);
@@ -461,28 +460,19 @@ bool englishByItsPlace(const LatinNumberWords& l, std::string_view text, std::si
 // stay; only the section of a manual page glued to its name ("fork(er)", "boot(qi)") is
 // a digit word there: no English word stands alone in that place.
 std::string writeManualSections(std::string_view text, const LatinNumberWords& l) {
-    std::string out;
-    std::size_t copied = 0;
-    for (std::size_t open = text.find('('); open != std::string_view::npos; open = text.find('(', open + 1)) {
-        if (open == 0 || !(joinsWord(text[open - 1]) && text[open - 1] != '\'' && text[open - 1] != '=')) continue;
-        const std::size_t close = text.find(')', open + 1);
-        if (close == std::string_view::npos) break;
-        const std::optional<std::int64_t> section = valueIn(l.digits, text.substr(open + 1, close - open - 1));
-        if (!section || *section < 1 || *section > 9) continue;
-        out.append(text, copied, open + 1 - copied);
-        out += static_cast<char>('0' + *section);
-        copied = close;
-    }
-    if (copied == 0) return std::string(text);
-    out.append(text, copied);
-    return out;
+    const auto digitOf = [&](std::string_view w) -> std::optional<char> {
+        const std::optional<std::int64_t> section = valueIn(l.digits, w);
+        if (!section || *section < 0 || *section > 9) return std::nullopt;
+        return static_cast<char>('0' + *section);
+    };
+    return write_manual_sections(std::string(text), digitOf, [](char c) { return joinsWord(c) && c != '\'' && c != '='; });
 }
 
 // A word between the signs of code ("x = zero;", "argv[ichi]", "(argc > san)", "vec(x,
 // san, ba)") or after the last "=", where no English word stands alone; but for a word
 // alone in brackets.
 bool betweenCodeSigns(std::string_view text, std::size_t begin, std::size_t end) {
-    while (begin > 0 && text[begin - 1] == ' ') --begin;
+    begin = platform::unicode::trimmingTrailingAscii(text.substr(0, begin), " ").size();
     while (end < text.size() && text[end] == ' ') ++end;
     if (begin == 0) return false;
     const char before = text[begin - 1];

@@ -2,18 +2,13 @@
 
 namespace verbalith::itn {
 
-namespace {
-
-// A character of a command, function or unit name ("systemd-boot", "sd_bus_get",
-// "user-runtime-dir@.service", "man2html").
-bool ofName(char c) {
+bool of_command_name(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
            c == '.' || c == '@' || c == '+' || c == ':';
 }
 
-}  // namespace
-
-std::string write_manual_sections(std::string text, std::optional<char> (*digitOf)(std::string_view lowered)) {
+std::string write_manual_sections(std::string text, const std::function<std::optional<char>(std::string_view lowered)>& digitOf,
+                                  bool (*ofName)(char)) {
     for (std::size_t open = text.find('('); open != std::string::npos; open = text.find('(', open + 1)) {
         if (open == 0 || !ofName(text[open - 1])) continue;
         std::size_t close = open + 1;

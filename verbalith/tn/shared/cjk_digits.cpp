@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/unicode/utf8.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 namespace verbalith::tn {
 
@@ -252,8 +253,7 @@ std::string read_around_option_flags(std::string_view text, const std::function<
         if (!o.digits) return false;
         if (options.size() > 1) return true;
         // The word before: a command name or a placeholder for it ("ls", "%s").
-        std::size_t b = o.begin;
-        while (b > 0 && text[b - 1] == ' ') --b;
+        const std::size_t b = platform::unicode::trimmingTrailingAscii(text.substr(0, o.begin), " ").size();
         std::size_t wordBegin = b;
         while (wordBegin > 0 && text[wordBegin - 1] != ' ') --wordBegin;
         const std::string_view before = text.substr(wordBegin, b - wordBegin);

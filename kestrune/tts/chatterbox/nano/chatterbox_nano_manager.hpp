@@ -17,6 +17,7 @@
 
 #include "kestrune/shared/download_types.hpp"
 #include "kestrune/tts/chatterbox/loaded_once.hpp"
+#include "kestrune/tts/shared/synthesized_audio.hpp"
 #include "kestrune/tts/chatterbox/nano/chatterbox_nano_constants.hpp"
 #include "kestrune/tts/chatterbox/nano/chatterbox_nano_models.hpp"
 
@@ -24,10 +25,7 @@ namespace kestrune::tts {
 
 class ChatterboxNanoManager {
 public:
-    struct Audio {
-        std::vector<float> samples;
-        int64_t sampleRate = ChatterboxNanoConstants::sampleRate;
-    };
+    using Audio = SynthesizedAudio<ChatterboxNanoConstants::sampleRate>;
 
     // Without a directory the default cache root is used.
     explicit ChatterboxNanoManager(ChatterboxNanoOutputCapacity outputCapacity = ChatterboxNanoOutputCapacity::standard,
