@@ -743,6 +743,33 @@ TEST(FrontEndSentences, Japanese) {
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(phonemize(text), phonemes) << text;
 }
 
+TEST(FrontEndSentences, JapaneseSaysEnglishWordsAsTheEnglishLexiconDoes) {
+    JapaneseG2P g2p(kokoro / "ANE-ja/assets");
+    const KokoroAneEnglishPhonemizer english{englishLexicon().lower, englishLexicon().caseSensitive, {}, {}};
+    const auto pronunciation = [&](std::string_view word) { return englishLexiconPronunciation(english, word); };
+    const auto phonemize = [&](std::string_view text) {
+        return g2p.phonemize(normalized(JapaneseRomanizer::foldingHalfWidthForms(text), "ja"), {}, pronunciation);
+    };
+    const Sentence sentences[] = {
+        {"このareaは広い。", "kono eɾʲia βa çiɾoi."},  // not アリー
+        {"more than tenの値。", "moa ʣaɴ teɴ no ne."},  // not サン
+        {"threadを一つ作る。", "sɨɾeʔdo o çitoʦɨ ʦɨkɯɾɯ."},
+        {"waterを少し飲む。", "βoːtaː o sɨkoɕi nomɯ."},
+        {"computerを再起動する。", "kompʲɨːtaː o sai kʲidoː sɨɾɯ."},
+        {"functionを呼び出す。", "ɸaŋkɯɕoɴ o jobʲidasɨ."},
+        {"questionに答える。", "kɯβesɨʨoɴ ɲi kotaeɾɯ."},
+        {"characterの数を数える。", "kʲaɾakɯtaː no kazɨ o kaʣoeɾɯ."},
+        {"recordを一つ消す。", "ɾekoːdo o çitoʦɨ kesɨ."},
+        {"documentを開く。", "dokʲɨmento o çiɾakɯ."},
+        {"changeを記録する。", "ʨeɲʥi o kʲiɾokɯ sɨɾɯ."},
+        {"withとthatを比べる。", "βizɨ to ʣaʔto o kɯɾabeɾɯ."},
+        // Romaji of a Japanese word stays Japanese; a word the lexicon lacks keeps its spelling.
+        {"sushiが好き。", "sɨɕi ɡa sɨkʲi."},
+        {"glibcを使う。", "ɡɯɾʲibɯkɯ o ʦɨkaɯ."},
+    };
+    for (const auto& [text, phonemes] : sentences) EXPECT_EQ(phonemize(text), phonemes) << text;
+}
+
 TEST(FrontEndSentences, JapaneseNumbersWithCounters) {
     JapaneseG2P g2p(kokoro / "ANE-ja/assets");
     const Sentence sentences[] = {
