@@ -985,6 +985,66 @@ TEST(FrontEndSentences, MandarinSaysLatinWordsAsEnglishDoes) {
         EXPECT_EQ(g2p.phonemize(normalized(text, "zh"), {}, latinWords), phonemes) << text;
 }
 
+TEST(FrontEndSentences, JapaneseAndMandarinLeaveAPointersStarUnsaidAndPauseAtAMenuStep) {
+    // A pointer's star in a declaration is not said; a step between menu names is a pause.
+    const KokoroAneEnglishPhonemizer english{englishLexicon().lower, englishLexicon().caseSensitive, {}, kokoroPunctuation()};
+    JapaneseG2P japanese(kokoro / "ANE-ja/assets");
+    const auto pronunciation = [&](std::string_view word) { return englishLexiconPronunciation(english, word); };
+    const Sentence japaneseSentences[] = {
+        {"char *nameを渡す。", "ʨaː * neːmɯ o βatasɨ."},
+        {"int **argvの値。", "into ** aːɡɯbɯ no ne."},
+        {"void (*handler)(int)を登録する。", "boido «* handoɾaː »« into» o toːɾokɯ sɨɾɯ."},
+        {"char* pを宣言する。", "ʨaː * pʲiː o seŋɡeɴ sɨɾɯ."},
+        {"const char *src, char *dstを使う。", "koɴsɨto ʨaː * esɨaːɾɯɕiː, ʨaː * dʲiːesɨtʲiː o ʦɨkaɯ."},
+        {"FILE *fpを閉じる。", "ɸaiɾɯ * eɸɯpʲiː o toʥiɾɯ."},
+        {"struct stat *bufに書く。", "sɨtoɾakɯto sɨtaʔto * baɸɯ ɲi kakɯ."},
+        {"a * bを計算する。", "eː asɨtaɾʲisɨkɯ bʲiː o keisaɴ sɨɾɯ."},  // a product's star is said
+        {"*.txtを消す。", "asɨtaɾʲisɨkɯ. tʲiːeʔkɯsɨtʲiː o kesɨ."},  // a pattern's
+        {"x*yの値。", "eʔkɯsɨasɨtaɾʲisɨkɯβai no ne."},  // a product's
+        {"ファイル > 保存を選ぶ。", "ɸaiɾɯ, hoʣoɴ o eɾabɯ."},
+        {"ツール > オプションを開く。", "ʦɨːɾɯ, opɯɕoɴ o çiɾakɯ."},
+        {"編集 > 設定 > 一般を選ぶ。", "heɴɕɨː, seʔtei dainaɾʲi iʔpaɴ o eɾabɯ."},
+        {"Edit > Preferencesを開く。", "edʲiʔto, pɯɾeɸeɾeɴsezɨ o çiɾakɯ."},
+        {"表示 > ツールバーを押す。", "çoːʥi, ʦɨːɾɯ baː o osɨ."},
+        {"設定 > プライバシーとセキュリティ", "seʔtei, pɯɾaibaɕiː to sekʲɨɾʲitʲi"},
+        {"ヘルプ > バージョン情報", "heɾɯpɯ, baːʥoɴ ʥoːhoː"},
+        {"a > bならば真。", "eː dainaɾʲi bʲiː naɾaba ɕiɴ."},  // a comparison is said
+        {"x > 0の場合。", "eʔkɯsɨ dainaɾʲi ʣeɾo no baai."},  // a comparison
+        {"値が 10 > 5 となる。", "ne ɡa ʥɨː dainaɾʲi ɡo to naɾɯ."},  // between numbers
+    };
+    for (const auto& [text, phonemes] : japaneseSentences)
+        EXPECT_EQ(japanese.phonemize(normalized(JapaneseRomanizer::foldingHalfWidthForms(text), "ja"), {}, pronunciation), phonemes)
+            << text;
+    const fs::path assets = kokoro / "ANE-zh/assets";
+    const MandarinG2P mandarin(MandarinPinyinDict::load(assets / "pinyin_single.bin", assets / "pinyin_phrases.bin"),
+                               MandarinJiebaHmm(MandarinJiebaHmmTables::load(assets)), nullptr);
+    const auto latinWords = [&](std::string_view word) { return englishLexiconReading(english, word); };
+    const Sentence mandarinSentences[] = {
+        {"传入char *name参数。", "ㄔ万2ㄖㄨ4ʧˈɑɹ *nˈAmㄘㄢ1ㄕㄨ4."},
+        {"int **argv的值。", "ㄞ4ㄣ1ㄊㄧ4 **ㄟ1ㄚ4ㄐㄧ4为1ㄉㄜ5ㄓ十2."},
+        {"注册void (*handler)(int)函数。", "ㄓㄨ4ㄘㄜ4vˈYd (*hˈændləɹ)(ㄞ4ㄣ1ㄊㄧ4)ㄏㄢ2ㄕㄨ4."},
+        {"声明char* p变量。", "ㄕㄥ1ㄇ应2ʧˈɑɹ* pˈiㄅ言4ㄌ阳4."},
+        {"使用const char *src, char *dst参数。", "ㄕ十3用4ㄒㄧ1ㄡ1ㄣ1ㄞ4ㄙㄭ1ㄊㄧ4 ʧˈɑɹ *ㄞ4ㄙㄭ1ㄚ4ㄒㄧ1, ʧˈɑɹ *ㄉㄧ4ㄞ4ㄙㄭ1ㄊㄧ4ㄘㄢ1ㄕㄨ4."},
+        {"关闭FILE *fp句柄。", "ㄍ万1ㄅㄧ4fˈIl *ㄞ4ㄈㄨ1ㄆㄧ4ㄐㄩ4ㄅ应3."},
+        {"写入struct stat *buf结构。", "ㄒㄝ3ㄖㄨ4ㄞ4ㄙㄭ1ㄊㄧ4ㄚ4又1ㄒㄧ1ㄊㄧ4 stˈæt *ㄅㄧ4又1ㄞ4ㄈㄨ1ㄐㄝ2ㄍㄡ4."},
+        {"计算a * b的值。", "ㄐㄧ4ㄙ万4ˈA ㄒ应1ㄏㄠ4 bˈiㄉㄜ5ㄓ十2."},  // a product's star is said
+        {"删除*.txt文件。", "ㄕㄢ1ㄔㄨ2ㄒ应1ㄏㄠ4.ㄊㄧ4ㄞ4ㄎㄜ4ㄙㄭ1ㄊㄧ4文2ㄐ言4."},  // a pattern's
+        {"计算x*y的值。", "ㄐㄧ4ㄙ万4ˈɛksㄒ应1ㄏㄠ4wˈIㄉㄜ5ㄓ十2."},  // a product's
+        {"选择文件 > 保存。", "ㄒ元3ㄗㄜ2文2ㄐ言4 , ㄅㄠ3ㄘ文2."},
+        {"打开工具 > 选项。", "ㄉㄚ3ㄎㄞ1ㄍ中1ㄐㄩ4 , ㄒ元3ㄒ阳4."},
+        {"选择编辑 > 设置 > 常规。", "ㄒ元3ㄗㄜ2ㄅ言1ㄐㄧ2 , ㄕㄜ4ㄓ十4 , ㄔㄤ2ㄍ为1."},
+        {"打开Edit > Preferences菜单。", "ㄉㄚ3ㄎㄞ1ˈɛdət , pɹˈɛfəɹənsɪzㄘㄞ4ㄉㄢ1."},
+        {"点击视图 > 工具栏。", "ㄉ言3ㄐㄧ1ㄕ十4ㄊㄨ2 , ㄍ中1ㄐㄩ4ㄌㄢ2."},
+        {"设置 > 隐私与安全", "ㄕㄜ4ㄓ十4 , 阴3ㄙㄭ1ㄩ3ㄢ1ㄑ元2"},
+        {"帮助 > 关于", "ㄅㄤ1ㄓㄨ4 , ㄍ万1ㄩ2"},
+        {"如果a > b则为真。", "ㄖㄨ2ㄍ我3ˈA ㄉㄚ4ㄩ2 bˈiㄗㄜ2为4ㄓㄣ1."},  // a comparison is said
+        {"当x > 0时。", "ㄉㄤ1ˈɛks ㄉㄚ4ㄩ2 ㄌ应2ㄕ十2."},  // a comparison
+        {"结果是10 > 5。", "ㄐㄝ2ㄍ我3ㄕ十4ㄕ十2 ㄉㄚ4ㄩ2 ㄨ3."},  // between numbers
+    };
+    for (const auto& [text, phonemes] : mandarinSentences)
+        EXPECT_EQ(mandarin.phonemize(normalized(text, "zh"), {}, latinWords), phonemes) << text;
+}
+
 TEST(FrontEndSentences, MandarinErPolyphonesAndDigitStrings) {
     const fs::path assets = kokoro / "ANE-zh/assets";
     const MandarinG2P g2p(MandarinPinyinDict::load(assets / "pinyin_single.bin", assets / "pinyin_phrases.bin"),

@@ -170,7 +170,7 @@ std::string signInBopomofo(std::string_view text, std::size_t at) {
     static const phoneme_text::SignWords words{
         .plus = plus, .equals = equals, .percent = percent, .ampersand = ampersand, .underscore = underscore,
         .hash = hash, .at = atSign, .dollar = dollar, .less = less, .greater = greater, .asterisk = asterisk,
-        .tilde = tilde, .bar = bar, .caret = caret, .bracesAsBrackets = true};
+        .tilde = tilde, .bar = bar, .caret = caret, .bracesAsBrackets = true, .menuStep = ","};
     const std::string_view word = phoneme_text::signWord(text, at, words);
     return word.empty() ? std::string(1, text[at]) : std::string(word);
 }
