@@ -985,8 +985,9 @@ TEST(FrontEndSentences, MandarinSaysLatinWordsAsEnglishDoes) {
         EXPECT_EQ(g2p.phonemize(normalized(text, "zh"), {}, latinWords), phonemes) << text;
 }
 
-TEST(FrontEndSentences, JapaneseAndMandarinLeaveAPointersStarUnsaidAndPauseAtAMenuStep) {
-    // A pointer's star in a declaration is not said; a step between menu names is a pause.
+TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
+    // A pointer's star in a declaration is not said; a step between menu names and an escaped line
+    // break or tab are pauses; another backslash is said.
     const KokoroAneEnglishPhonemizer english{englishLexicon().lower, englishLexicon().caseSensitive, {}, kokoroPunctuation()};
     JapaneseG2P japanese(kokoro / "ANE-ja/assets");
     const auto pronunciation = [&](std::string_view word) { return englishLexiconPronunciation(english, word); };
@@ -1011,6 +1012,14 @@ TEST(FrontEndSentences, JapaneseAndMandarinLeaveAPointersStarUnsaidAndPauseAtAMe
         {"a > bならば真。", "eː dainaɾʲi bʲiː naɾaba ɕiɴ."},  // a comparison is said
         {"x > 0の場合。", "eʔkɯsɨ dainaɾʲi ʣeɾo no baai."},  // a comparison
         {"値が 10 > 5 となる。", "ne ɡa ʥɨː dainaɾʲi ɡo to naɾɯ."},  // between numbers
+        {"保存しました。\\n\\n閉じてください。", "hoʣoɴ ɕi maɕi ta.,, toʥi te kɯdasai."},
+        {"名前: %S\\n年齢: %S", "namae: paːsentoesɨ, nenɾei: paːsentoesɨ"},
+        {"項目\\t説明", "koːmokɯ, seʦɨmei"},
+        {"一行目\\r\\n二行目", "iʔkoː me,, ɲi koː me"},
+        {"C:\\Windowsを開く。", "ɕiː: baʔkɯsɨɾaʔɕɨβindoːzɨ o çiɾakɯ."},
+        {"\\uHHHHで表す。", "baʔkɯsɨɾaʔɕɨjɯːeiʨieiʨieiʨieiʨi de aɾaβasɨ."},
+        {"\"\\\"で区切る。", "\" baʔkɯsɨ ɾaʔɕɨ \" de kɯɡʲiɾɯ."},
+        {"\\nameの意味。", "baʔkɯsɨɾaʔɕɨneːmɯ no imʲi."},
     };
     for (const auto& [text, phonemes] : japaneseSentences)
         EXPECT_EQ(japanese.phonemize(normalized(JapaneseRomanizer::foldingHalfWidthForms(text), "ja"), {}, pronunciation), phonemes)
@@ -1040,6 +1049,14 @@ TEST(FrontEndSentences, JapaneseAndMandarinLeaveAPointersStarUnsaidAndPauseAtAMe
         {"如果a > b则为真。", "ㄖㄨ2ㄍ我3ˈA ㄉㄚ4ㄩ2 bˈiㄗㄜ2为4ㄓㄣ1."},  // a comparison is said
         {"当x > 0时。", "ㄉㄤ1ˈɛks ㄉㄚ4ㄩ2 ㄌ应2ㄕ十2."},  // a comparison
         {"结果是10 > 5。", "ㄐㄝ2ㄍ我3ㄕ十4ㄕ十2 ㄉㄚ4ㄩ2 ㄨ3."},  // between numbers
+        {"已保存。\\n\\n请关闭。", "ㄧ2ㄅㄠ3ㄘ文2.,,ㄑ应3ㄍ万1ㄅㄧ4."},
+        {"名称：%S\\n年龄：%S", "ㄇ应2ㄔㄥ1:ㄅㄞ3ㄈㄣ1ㄏㄠ4ˈɛs,ㄋ言2ㄌ应2:ㄅㄞ3ㄈㄣ1ㄏㄠ4ˈɛs"},
+        {"项目\\t值", "ㄒ阳4ㄇㄨ4,ㄓ十2"},
+        {"第一行\\r\\n第二行", "ㄉㄧ4ㄧ2ㄒ应4,,ㄉㄧ4ㄦ4ㄒ应2"},
+        {"打开C:\\Windows目录。", "ㄉㄚ3ㄎㄞ1sˈi:ㄈㄢ3ㄒㄝ2ㄍㄤ4wˈɪndOzㄇㄨ4ㄌㄨ4."},
+        {"用\\uHHHH表示。", "用4ㄈㄢ3ㄒㄝ2ㄍㄤ4又1ㄞ4ㄑㄧ1ㄞ4ㄑㄧ1ㄞ4ㄑㄧ1ㄞ4ㄑㄧ1ㄅ要3ㄕ十4."},
+        {"用\"\\\"分隔。", "用4\"ㄈㄢ3ㄒㄝ2ㄍㄤ4\"ㄈㄣ1ㄍㄜ2."},
+        {"\\name的意思。", "ㄈㄢ3ㄒㄝ2ㄍㄤ4nˈAmㄉㄜ5ㄧ4ㄙㄭ5."},
     };
     for (const auto& [text, phonemes] : mandarinSentences)
         EXPECT_EQ(mandarin.phonemize(normalized(text, "zh"), {}, latinWords), phonemes) << text;

@@ -59,11 +59,19 @@ inline bool endsWith(std::string_view text, std::string_view suffix) {
 struct SignWords {
     std::string_view plus, equals, percent, ampersand, underscore;
     std::string_view hash = {}, at = {}, dollar = {}, less = {}, greater = {}, asterisk = {}, tilde = {}, bar = {},
-                     caret = {};
+                     caret = {}, backslash = {};
     bool bracesAsBrackets = false;
-    // The pause said for a step between menu names (ファイル > 保存); none: the sign's word.
-    std::string_view menuStep = {};
+    // The pause said for a step between menu names (ファイル > 保存) and for an escaped line
+    // break or tab (\n, \t); none: the sign's word, and the escape's letter read as a letter.
+    std::string_view pause = {};
 };
+
+// Whether the backslash at `k` escapes a line break or a tab (保存\n\n別の, \tDPR), which the
+// caller reads as a pause with its letter; \name or \uHHHH are no such escape.
+inline bool isEscapedBreak(std::string_view text, std::size_t k) {
+    if (k + 1 >= text.size() || text[k] != '\\' || (text[k + 1] != 'n' && text[k + 1] != 't' && text[k + 1] != 'r')) return false;
+    return k + 2 >= text.size() || !(text[k + 2] >= 'a' && text[k + 2] <= 'z');
+}
 
 // The word the sign at `k` is said with, a bracket in its place, or nothing when it is not said.
 // An underscore is said only inside a name; elsewhere it is markup (the accelerator of
@@ -122,7 +130,7 @@ inline std::string_view signWord(std::string_view text, std::size_t k, const Sig
     }
     // A step between menu names, blanks on both sides, is a pause: not a comparison, whose sides
     // are numbers or one-letter names (a > b, x > 0).
-    if (sign == '>' && !words.menuStep.empty() && k >= 2 && k + 2 < text.size() && text[k - 1] == ' ' && text[k + 1] == ' ') {
+    if (sign == '>' && !words.pause.empty() && k >= 2 && k + 2 < text.size() && text[k - 1] == ' ' && text[k + 1] == ' ') {
         // A digit, or a numeral the number readers wrote (十 > 五).
         const auto numeral = [](std::string_view character) {
             static constexpr std::string_view numerals[] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九",
@@ -144,7 +152,7 @@ inline std::string_view signWord(std::string_view text, std::size_t k, const Sig
         const bool oneLetterBefore = isAsciiLetter(k - 2) && (k < 3 || !isAsciiWordCharacter(k - 3));
         const bool oneLetterAfter = isAsciiLetter(k + 2) && !isAsciiWordCharacter(k + 3);
         if (!digit(k - 2) && !digit(k + 2) && text[k + 2] != '=' && text[k + 2] != '-' && !oneLetterBefore && !oneLetterAfter)
-            return words.menuStep;
+            return words.pause;
     }
     std::string_view word;
     switch (sign) {
@@ -157,6 +165,10 @@ inline std::string_view signWord(std::string_view text, std::size_t k, const Sig
     case '~': word = words.tilde; break;
     case '|': word = words.bar; break;
     case '^': word = words.caret; break;
+    case '\\':
+        if (!words.pause.empty() && isEscapedBreak(text, k)) return words.pause;
+        word = words.backslash;
+        break;
     default: return {};
     }
     if (word.empty()) return {};

@@ -90,8 +90,8 @@ void appendSymbolInKana(std::string& out, std::string_view text, std::size_t at)
     static constexpr phoneme_text::SignWords words{
         .plus = "プラス", .equals = "イコール", .percent = "パーセント", .ampersand = "アンド", .underscore = "アンダーバー",
         .hash = "シャープ", .at = "アット", .dollar = "ドル", .less = "ショーナリ", .greater = "ダイナリ",
-        .asterisk = "アスタリスク", .tilde = "チルダ", .bar = "パイプ", .caret = "ハット", .bracesAsBrackets = true,
-        .menuStep = "、"};
+        .asterisk = "アスタリスク", .tilde = "チルダ", .bar = "パイプ", .caret = "ハット", .backslash = "バックスラッシュ", .bracesAsBrackets = true,
+        .pause = "、"};
     const char c = text[at];
     // Kana, kanji and digits, most of the text, are no signs.
     const std::string_view word = (static_cast<unsigned char>(c) & 0x80) != 0 || (c >= '0' && c <= '9')
@@ -272,7 +272,7 @@ std::string inKana(std::string_view text, const std::function<bool(std::string_v
         }
         if (!isLetter(text[at])) {
             appendSymbolInKana(out, text, at);
-            ++at;
+            at += phoneme_text::isEscapedBreak(text, at) ? 2 : 1;  // the escape's letter is its pause
             continue;
         }
         std::size_t end = at;
