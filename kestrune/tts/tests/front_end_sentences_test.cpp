@@ -1020,6 +1020,8 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"\\uHHHHで表す。", "baʔkɯsɨɾaʔɕɨjɯːeiʨieiʨieiʨieiʨi de aɾaβasɨ."},
         {"\"\\\"で区切る。", "\" baʔkɯsɨ ɾaʔɕɨ \" de kɯɡʲiɾɯ."},
         {"\\nameの意味。", "baʔkɯsɨɾaʔɕɨneːmɯ no imʲi."},
+        {"if (argc > optind)を調べる。", "iɸɯ «aːɡɯkɯ dainaɾʲi opɯtʲindo» o ɕiɾabeɾɯ."},  // code compares or redirects
+        {"ls > out.txtで書き出す。", "eɾɯesɨ dainaɾʲi aɯto. tʲiːeʔkɯsɨtʲiː de kakʲidasɨ."},
     };
     for (const auto& [text, phonemes] : japaneseSentences)
         EXPECT_EQ(japanese.phonemize(normalized(JapaneseRomanizer::foldingHalfWidthForms(text), "ja"), {}, pronunciation), phonemes)
@@ -1057,6 +1059,8 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"用\\uHHHH表示。", "用4ㄈㄢ3ㄒㄝ2ㄍㄤ4又1ㄞ4ㄑㄧ1ㄞ4ㄑㄧ1ㄞ4ㄑㄧ1ㄞ4ㄑㄧ1ㄅ要3ㄕ十4."},
         {"用\"\\\"分隔。", "用4\"ㄈㄢ3ㄒㄝ2ㄍㄤ4\"ㄈㄣ1ㄍㄜ2."},
         {"\\name的意思。", "ㄈㄢ3ㄒㄝ2ㄍㄤ4nˈAmㄉㄜ5ㄧ4ㄙㄭ5."},
+        {"如果length > size则失败。", "ㄖㄨ2ㄍ我3lˈɛŋkθ ㄉㄚ4ㄩ2 sˈIzㄗㄜ2ㄕ十1ㄅㄞ4."},  // code compares or redirects
+        {"用ls > out.txt写出。", "用4ˈɛlˈɛs ㄉㄚ4ㄩ2 ˈWt.ㄊㄧ4ㄞ4ㄎㄜ4ㄙㄭ1ㄊㄧ4ㄒㄝ3ㄔㄨ1."},
     };
     for (const auto& [text, phonemes] : mandarinSentences)
         EXPECT_EQ(mandarin.phonemize(normalized(text, "zh"), {}, latinWords), phonemes) << text;

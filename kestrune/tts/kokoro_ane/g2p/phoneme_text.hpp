@@ -151,7 +151,18 @@ inline std::string_view signWord(std::string_view text, std::size_t k, const Sig
         };
         const bool oneLetterBefore = isAsciiLetter(k - 2) && (k < 3 || !isAsciiWordCharacter(k - 3));
         const bool oneLetterAfter = isAsciiLetter(k + 2) && !isAsciiWordCharacter(k + 3);
-        if (!digit(k - 2) && !digit(k + 2) && text[k + 2] != '=' && text[k + 2] != '-' && !oneLetterBefore && !oneLetterAfter)
+        // A menu's name is written in Japanese or Chinese, or capitalised (Edit > Preferences); a
+        // name in small letters is code's (argc > optind, file > out) or a host's.
+        const auto isNamePart = [&](std::size_t at) { return isAsciiWordCharacter(at) || text[at] == '.' || text[at] == '_'; };
+        std::size_t before = k - 2;
+        while (before > 0 && isNamePart(before - 1)) --before;
+        const auto opensMenuName = [&](std::size_t at) {
+            const char c = text[at];
+            return (static_cast<unsigned char>(c) & 0x80) != 0 || (c >= 'A' && c <= 'Z') || c == '[' || c == '(';
+        };
+        const bool nameBefore = (static_cast<unsigned char>(text[k - 2]) & 0x80) != 0 || text[k - 2] == ']' ||
+                                text[k - 2] == ')' || (isAsciiLetter(k - 2) && text[before] >= 'A' && text[before] <= 'Z');
+        if (!digit(k - 2) && !digit(k + 2) && !oneLetterBefore && !oneLetterAfter && nameBefore && opensMenuName(k + 2))
             return words.pause;
     }
     std::string_view word;
