@@ -999,6 +999,8 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"const char *src, char *dstを使う。", "koɴsɨto ʨaː * esɨaːɾɯɕiː, ʨaː * dʲiːesɨtʲiː o ʦɨkaɯ."},
         {"FILE *fpを閉じる。", "ɸaiɾɯ * eɸɯpʲiː o toʥiɾɯ."},
         {"struct stat *bufに書く。", "sɨtoɾakɯto sɨtaʔto * baɸɯ ɲi kakɯ."},
+        {"int on_exit(void (*function)(int , void *), void *arg);", "into oɴandaːbaːeɡɯʥiʔto «boido «* ɸaŋkɯɕoɴ »« into, boido *», boido * aːɡɯ »;"},
+        {"struct tm *gmtime(const struct tm *);", "sɨtoɾakɯto tʲiːemɯ * ɡɯmɯtaimɯ «koɴsɨto sɨtoɾakɯto tʲiːemɯ *»;"},
         {"a * bを計算する。", "eː asɨtaɾʲisɨkɯ bʲiː o keisaɴ sɨɾɯ."},  // a product's star is said
         {"*.txtを消す。", "asɨtaɾʲisɨkɯ. tʲiːeʔkɯsɨtʲiː o kesɨ."},  // a pattern's
         {"x*yの値。", "eʔkɯsɨasɨtaɾʲisɨkɯβai no ne."},  // a product's
@@ -1038,6 +1040,8 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"使用const char *src, char *dst参数。", "ㄕ十3用4ㄒㄧ1ㄡ1ㄣ1ㄞ4ㄙㄭ1ㄊㄧ4 ʧˈɑɹ *ㄞ4ㄙㄭ1ㄚ4ㄒㄧ1, ʧˈɑɹ *ㄉㄧ4ㄞ4ㄙㄭ1ㄊㄧ4ㄘㄢ1ㄕㄨ4."},
         {"关闭FILE *fp句柄。", "ㄍ万1ㄅㄧ4fˈIl *ㄞ4ㄈㄨ1ㄆㄧ4ㄐㄩ4ㄅ应3."},
         {"写入struct stat *buf结构。", "ㄒㄝ3ㄖㄨ4ㄞ4ㄙㄭ1ㄊㄧ4ㄚ4又1ㄒㄧ1ㄊㄧ4 stˈæt *ㄅㄧ4又1ㄞ4ㄈㄨ1ㄐㄝ2ㄍㄡ4."},
+        {"注册on_exit(void (*function)(int , void *), void *arg)函数。", "ㄓㄨ4ㄘㄜ4ˈɑnㄒ压4ㄏ穵2ㄒ言4ˈɛɡzɪt(vˈYd (*fˈʌŋkʃən)(ㄞ4ㄣ1ㄊㄧ4 , vˈYd *), vˈYd *ㄟ1ㄚ4ㄐㄧ4)ㄏㄢ2ㄕㄨ4."},
+        {"调用gmtime(const struct tm *)函数。", "ㄉ要4用4ㄐㄧ4ㄞ4ㄇㄨ4ㄊㄧ4ㄞ4ㄞ4ㄇㄨ4ㄧ4(ㄒㄧ1ㄡ1ㄣ1ㄞ4ㄙㄭ1ㄊㄧ4 ㄞ4ㄙㄭ1ㄊㄧ4ㄚ4又1ㄒㄧ1ㄊㄧ4 ㄊㄧ4ㄞ4ㄇㄨ4 *)ㄏㄢ2ㄕㄨ4."},
         {"计算a * b的值。", "ㄐㄧ4ㄙ万4ˈA ㄒ应1ㄏㄠ4 bˈiㄉㄜ5ㄓ十2."},  // a product's star is said
         {"删除*.txt文件。", "ㄕㄢ1ㄔㄨ2ㄒ应1ㄏㄠ4.ㄊㄧ4ㄞ4ㄎㄜ4ㄙㄭ1ㄊㄧ4文2ㄐ言4."},  // a pattern's
         {"计算x*y的值。", "ㄐㄧ4ㄙ万4ˈɛksㄒ应1ㄏㄠ4wˈIㄉㄜ5ㄓ十2."},  // a product's

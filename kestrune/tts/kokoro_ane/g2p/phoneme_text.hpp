@@ -117,7 +117,8 @@ inline std::string_view signWord(std::string_view text, std::size_t k, const Sig
     }
     // The marks of a comment in code (/* ... */) are not said.
     if (sign == '*' && ((k > 0 && text[k - 1] == '/') || (k + 1 < text.size() && text[k + 1] == '/'))) return {};
-    // Nor is a pointer's star in a declaration (char *name, int **argv, (*handler)(int), char* p),
+    // Nor is a pointer's star in a declaration (char *name, int **argv, (*handler)(int), char* p,
+    // void *),
     // unlike a product's (a * b, x*y) or a pattern's (*.txt).
     if (sign == '*') {
         const auto opensName = [&](std::size_t at) {
@@ -126,7 +127,10 @@ inline std::string_view signWord(std::string_view text, std::size_t k, const Sig
         const bool afterBreak = k == 0 || text[k - 1] == ' ' || text[k - 1] == '(' || text[k - 1] == ',' || text[k - 1] == '*';
         const bool afterType = k > 0 && isAsciiLetter(k - 1) && k + 2 < text.size() && text[k + 1] == ' ' && opensName(k + 2) &&
                                text[k + 2] != '(';
-        if ((afterBreak && opensName(k + 1)) || afterType) return {};
+        // A type without a name (void *, const struct tm *).
+        const bool unnamed = k >= 2 && text[k - 1] == ' ' && isAsciiLetter(k - 2) && k + 1 < text.size() &&
+                             (text[k + 1] == ')' || text[k + 1] == ',');
+        if ((afterBreak && opensName(k + 1)) || afterType || unnamed) return {};
     }
     // A step between menu names, blanks on both sides, is a pause: not a comparison, whose sides
     // are numbers or one-letter names (a > b, x > 0).
