@@ -60,18 +60,20 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<JapaneseG2P> japanese;
     std::optional<MandarinG2P> mandarin;
-    KokoroAneEnglishPhonemizer english;  // Latin words in Chinese text, as the manager reads them
+    KokoroAneEnglishPhonemizer english;  // Latin words in Japanese and Chinese text, as the manager reads them
+    {
+        std::ifstream in(repository / "us_lexicon_cache.json");
+        const nlohmann::json lexicon = nlohmann::json::parse(in);
+        for (const auto& [word, tokens] : lexicon["lower"].items()) english.wordToPhonemes[word] = tokens;
+        for (const auto& [word, tokens] : lexicon["caseSensitive"].items()) english.caseSensitiveWordToPhonemes[word] = tokens;
+        english.allowedPunctuation = punctuation;
+    }
     if (language == "ja") {
         japanese = std::make_unique<JapaneseG2P>(repository / "ANE-ja/assets");
     } else {
         const fs::path assets = repository / "ANE-zh/assets";
         mandarin.emplace(MandarinPinyinDict::load(assets / "pinyin_single.bin", assets / "pinyin_phrases.bin"),
                          MandarinJiebaHmm(MandarinJiebaHmmTables::load(assets)), nullptr);
-        std::ifstream in(repository / "us_lexicon_cache.json");
-        const nlohmann::json lexicon = nlohmann::json::parse(in);
-        for (const auto& [word, tokens] : lexicon["lower"].items()) english.wordToPhonemes[word] = tokens;
-        for (const auto& [word, tokens] : lexicon["caseSensitive"].items()) english.caseSensitiveWordToPhonemes[word] = tokens;
-        english.allowedPunctuation = punctuation;
     }
     std::ifstream in(file);
     std::string line;
@@ -83,7 +85,9 @@ int main(int argc, char** argv) {
         try {
             if (japanese) {
                 normalized = verbalithNormalizePieceByPiece(JapaneseRomanizer::foldingHalfWidthForms(line), "ja", {});
-                phonemes = japanese->phonemize(normalized);
+                phonemes = japanese->phonemize(normalized, {}, [&](std::string_view word) {
+                    return englishLexiconPronunciation(english, word);
+                });
             } else {
                 normalized = verbalithNormalizePieceByPiece(line, "zh", {});
                 if (!MandarinG2P::looksLikeHanzi(normalized)) {

@@ -174,7 +174,14 @@ std::pair<std::optional<std::string>, std::string> KokoroAneManager::resolveFron
     case KokoroAneVariant::japanese: {
         if (!text.empty() && looksLikePrecomputedJapaneseIPA(text)) return {std::nullopt, std::string(text)};
         const std::string n = verbalithNormalizePieceByPiece(JapaneseRomanizer::foldingHalfWidthForms(text), "ja", stop);
-        return {n, store_->japaneseG2PPipeline()->phonemize(n, stop)};
+        // English words in katakana by how the English lexicon says them (than ザン), not by their
+        // spelling; without the lexicon, by their spelling.
+        ensureEnglishPhonemizer();
+        const KokoroAneEnglishPhonemizer* english = englishPhonemizer_ ? &*englishPhonemizer_ : nullptr;
+        const auto pronunciation = [english](std::string_view word) {
+            return english ? englishLexiconPronunciation(*english, word) : std::nullopt;
+        };
+        return {n, store_->japaneseG2PPipeline()->phonemize(n, stop, pronunciation)};
     }
     case KokoroAneVariant::spanish: {
         const std::string n = verbalithNormalizePieceByPiece(text, "es", stop);

@@ -768,6 +768,33 @@ TEST(FrontEndSentences, Japanese) {
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(phonemize(text), phonemes) << text;
 }
 
+TEST(FrontEndSentences, JapaneseSaysEnglishWordsAsTheEnglishLexiconDoes) {
+    JapaneseG2P g2p(kokoro / "ANE-ja/assets");
+    const KokoroAneEnglishPhonemizer english{englishLexicon().lower, englishLexicon().caseSensitive, {}, {}};
+    const auto pronunciation = [&](std::string_view word) { return englishLexiconPronunciation(english, word); };
+    const auto phonemize = [&](std::string_view text) {
+        return g2p.phonemize(normalized(JapaneseRomanizer::foldingHalfWidthForms(text), "ja"), {}, pronunciation);
+    };
+    const Sentence sentences[] = {
+        {"このareaは広い。", "kono eɾʲia βa çiɾoi."},  // not アリー
+        {"more than tenの値。", "moa ʣaɴ teɴ no ne."},  // not サン
+        {"threadを一つ作る。", "sɨɾeʔdo o çitoʦɨ ʦɨkɯɾɯ."},
+        {"waterを少し飲む。", "βoːtaː o sɨkoɕi nomɯ."},
+        {"computerを再起動する。", "kompʲɨːtaː o sai kʲidoː sɨɾɯ."},
+        {"functionを呼び出す。", "ɸaŋkɯɕoɴ o jobʲidasɨ."},
+        {"questionに答える。", "kɯβesɨʨoɴ ɲi kotaeɾɯ."},
+        {"characterの数を数える。", "kʲaɾakɯtaː no kazɨ o kaʣoeɾɯ."},
+        {"recordを一つ消す。", "ɾekoːdo o çitoʦɨ kesɨ."},
+        {"documentを開く。", "dokʲɨmento o çiɾakɯ."},
+        {"changeを記録する。", "ʨeɲʥi o kʲiɾokɯ sɨɾɯ."},
+        {"withとthatを比べる。", "βizɨ to ʣaʔto o kɯɾabeɾɯ."},
+        // Romaji of a Japanese word stays Japanese; a word the lexicon lacks keeps its spelling.
+        {"sushiが好き。", "sɨɕi ɡa sɨkʲi."},
+        {"glibcを使う。", "ɡɯɾʲibɯkɯ o ʦɨkaɯ."},
+    };
+    for (const auto& [text, phonemes] : sentences) EXPECT_EQ(phonemize(text), phonemes) << text;
+}
+
 TEST(FrontEndSentences, JapaneseNumbersWithCounters) {
     JapaneseG2P g2p(kokoro / "ANE-ja/assets");
     const Sentence sentences[] = {
@@ -981,6 +1008,91 @@ TEST(FrontEndSentences, MandarinSaysLatinWordsAsEnglishDoes) {
     };
     for (const auto& [text, phonemes] : sentences)
         EXPECT_EQ(g2p.phonemize(normalized(text, "zh"), {}, latinWords), phonemes) << text;
+}
+
+TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
+    // A pointer's star in a declaration is not said; a step between menu names and an escaped line
+    // break or tab are pauses; another backslash is said.
+    const KokoroAneEnglishPhonemizer english{englishLexicon().lower, englishLexicon().caseSensitive, {}, kokoroPunctuation()};
+    JapaneseG2P japanese(kokoro / "ANE-ja/assets");
+    const auto pronunciation = [&](std::string_view word) { return englishLexiconPronunciation(english, word); };
+    const Sentence japaneseSentences[] = {
+        {"char *nameを渡す。", "ʨaː * neːmɯ o βatasɨ."},
+        {"int **argvの値。", "into ** aːɡɯbɯ no ne."},
+        {"void (*handler)(int)を登録する。", "boido «* handoɾaː »« into» o toːɾokɯ sɨɾɯ."},
+        {"char* pを宣言する。", "ʨaː * pʲiː o seŋɡeɴ sɨɾɯ."},
+        {"const char *src, char *dstを使う。", "koɴsɨto ʨaː * esɨaːɾɯɕiː, ʨaː * dʲiːesɨtʲiː o ʦɨkaɯ."},
+        {"FILE *fpを閉じる。", "ɸaiɾɯ * eɸɯpʲiː o toʥiɾɯ."},
+        {"struct stat *bufに書く。", "sɨtoɾakɯto sɨtaʔto * baɸɯ ɲi kakɯ."},
+        {"int on_exit(void (*function)(int , void *), void *arg);", "into oɴandaːbaːeɡɯʥiʔto «boido «* ɸaŋkɯɕoɴ »« into, boido *», boido * aːɡɯ »;"},
+        {"struct tm *gmtime(const struct tm *);", "sɨtoɾakɯto tʲiːemɯ * ɡɯmɯtaimɯ «koɴsɨto sɨtoɾakɯto tʲiːemɯ *»;"},
+        {"a * bを計算する。", "eː asɨtaɾʲisɨkɯ bʲiː o keisaɴ sɨɾɯ."},  // a product's star is said
+        {"*.txtを消す。", "asɨtaɾʲisɨkɯ. tʲiːeʔkɯsɨtʲiː o kesɨ."},  // a pattern's
+        {"x*yの値。", "eʔkɯsɨasɨtaɾʲisɨkɯβai no ne."},  // a product's
+        {"ファイル > 保存を選ぶ。", "ɸaiɾɯ, hoʣoɴ o eɾabɯ."},
+        {"ツール > オプションを開く。", "ʦɨːɾɯ, opɯɕoɴ o çiɾakɯ."},
+        {"編集 > 設定 > 一般を選ぶ。", "heɴɕɨː, seʔtei dainaɾʲi iʔpaɴ o eɾabɯ."},
+        {"Edit > Preferencesを開く。", "edʲiʔto, pɯɾeɸeɾeɴsezɨ o çiɾakɯ."},
+        {"表示 > ツールバーを押す。", "çoːʥi, ʦɨːɾɯ baː o osɨ."},
+        {"設定 > プライバシーとセキュリティ", "seʔtei, pɯɾaibaɕiː to sekʲɨɾʲitʲi"},
+        {"ヘルプ > バージョン情報", "heɾɯpɯ, baːʥoɴ ʥoːhoː"},
+        {"a > bならば真。", "eː dainaɾʲi bʲiː naɾaba ɕiɴ."},  // a comparison is said
+        {"x > 0の場合。", "eʔkɯsɨ dainaɾʲi ʣeɾo no baai."},  // a comparison
+        {"値が 10 > 5 となる。", "ne ɡa ʥɨː dainaɾʲi ɡo to naɾɯ."},  // between numbers
+        {"保存しました。\\n\\n閉じてください。", "hoʣoɴ ɕi maɕi ta.,, toʥi te kɯdasai."},
+        {"名前: %S\\n年齢: %S", "namae: paːsentoesɨ, nenɾei: paːsentoesɨ"},
+        {"項目\\t説明", "koːmokɯ, seʦɨmei"},
+        {"一行目\\r\\n二行目", "iʔkoː me,, ɲi koː me"},
+        {"C:\\Windowsを開く。", "ɕiː: baʔkɯsɨɾaʔɕɨβindoːzɨ o çiɾakɯ."},
+        {"\\uHHHHで表す。", "baʔkɯsɨɾaʔɕɨjɯːeiʨieiʨieiʨieiʨi de aɾaβasɨ."},
+        {"\"\\\"で区切る。", "\" baʔkɯsɨ ɾaʔɕɨ \" de kɯɡʲiɾɯ."},
+        {"\\nameの意味。", "baʔkɯsɨɾaʔɕɨneːmɯ no imʲi."},
+        {"if (argc > optind)を調べる。", "iɸɯ «aːɡɯkɯ dainaɾʲi opɯtʲindo» o ɕiɾabeɾɯ."},  // code compares or redirects
+        {"ls > out.txtで書き出す。", "eɾɯesɨ dainaɾʲi aɯto. tʲiːeʔkɯsɨtʲiː de kakʲidasɨ."},
+    };
+    for (const auto& [text, phonemes] : japaneseSentences)
+        EXPECT_EQ(japanese.phonemize(normalized(JapaneseRomanizer::foldingHalfWidthForms(text), "ja"), {}, pronunciation), phonemes)
+            << text;
+    const fs::path assets = kokoro / "ANE-zh/assets";
+    const MandarinG2P mandarin(MandarinPinyinDict::load(assets / "pinyin_single.bin", assets / "pinyin_phrases.bin"),
+                               MandarinJiebaHmm(MandarinJiebaHmmTables::load(assets)), nullptr);
+    const auto latinWords = [&](std::string_view word) { return englishLexiconReading(english, word); };
+    const Sentence mandarinSentences[] = {
+        {"传入char *name参数。", "ㄔ万2ㄖㄨ4ʧˈɑɹ *nˈAmㄘㄢ1ㄕㄨ4."},
+        {"int **argv的值。", "ㄞ4ㄣ1ㄊㄧ4 **ㄟ1ㄚ4ㄐㄧ4为1ㄉㄜ5ㄓ十2."},
+        {"注册void (*handler)(int)函数。", "ㄓㄨ4ㄘㄜ4vˈYd (*hˈændləɹ)(ㄞ4ㄣ1ㄊㄧ4)ㄏㄢ2ㄕㄨ4."},
+        {"声明char* p变量。", "ㄕㄥ1ㄇ应2ʧˈɑɹ* pˈiㄅ言4ㄌ阳4."},
+        {"使用const char *src, char *dst参数。", "ㄕ十3用4ㄒㄧ1ㄡ1ㄣ1ㄞ4ㄙㄭ1ㄊㄧ4 ʧˈɑɹ *ㄞ4ㄙㄭ1ㄚ4ㄒㄧ1, ʧˈɑɹ *ㄉㄧ4ㄞ4ㄙㄭ1ㄊㄧ4ㄘㄢ1ㄕㄨ4."},
+        {"关闭FILE *fp句柄。", "ㄍ万1ㄅㄧ4fˈIl *ㄞ4ㄈㄨ1ㄆㄧ4ㄐㄩ4ㄅ应3."},
+        {"写入struct stat *buf结构。", "ㄒㄝ3ㄖㄨ4ㄞ4ㄙㄭ1ㄊㄧ4ㄚ4又1ㄒㄧ1ㄊㄧ4 stˈæt *ㄅㄧ4又1ㄞ4ㄈㄨ1ㄐㄝ2ㄍㄡ4."},
+        {"注册on_exit(void (*function)(int , void *), void *arg)函数。", "ㄓㄨ4ㄘㄜ4ˈɑnㄒ压4ㄏ穵2ㄒ言4ˈɛɡzɪt(vˈYd (*fˈʌŋkʃən)(ㄞ4ㄣ1ㄊㄧ4 , vˈYd *), vˈYd *ㄟ1ㄚ4ㄐㄧ4)ㄏㄢ2ㄕㄨ4."},
+        {"调用gmtime(const struct tm *)函数。", "ㄉ要4用4ㄐㄧ4ㄞ4ㄇㄨ4ㄊㄧ4ㄞ4ㄞ4ㄇㄨ4ㄧ4(ㄒㄧ1ㄡ1ㄣ1ㄞ4ㄙㄭ1ㄊㄧ4 ㄞ4ㄙㄭ1ㄊㄧ4ㄚ4又1ㄒㄧ1ㄊㄧ4 ㄊㄧ4ㄞ4ㄇㄨ4 *)ㄏㄢ2ㄕㄨ4."},
+        {"计算a * b的值。", "ㄐㄧ4ㄙ万4ˈA ㄒ应1ㄏㄠ4 bˈiㄉㄜ5ㄓ十2."},  // a product's star is said
+        {"删除*.txt文件。", "ㄕㄢ1ㄔㄨ2ㄒ应1ㄏㄠ4.ㄊㄧ4ㄞ4ㄎㄜ4ㄙㄭ1ㄊㄧ4文2ㄐ言4."},  // a pattern's
+        {"计算x*y的值。", "ㄐㄧ4ㄙ万4ˈɛksㄒ应1ㄏㄠ4wˈIㄉㄜ5ㄓ十2."},  // a product's
+        {"选择文件 > 保存。", "ㄒ元3ㄗㄜ2文2ㄐ言4 , ㄅㄠ3ㄘ文2."},
+        {"打开工具 > 选项。", "ㄉㄚ3ㄎㄞ1ㄍ中1ㄐㄩ4 , ㄒ元3ㄒ阳4."},
+        {"选择编辑 > 设置 > 常规。", "ㄒ元3ㄗㄜ2ㄅ言1ㄐㄧ2 , ㄕㄜ4ㄓ十4 , ㄔㄤ2ㄍ为1."},
+        {"打开Edit > Preferences菜单。", "ㄉㄚ3ㄎㄞ1ˈɛdət , pɹˈɛfəɹənsɪzㄘㄞ4ㄉㄢ1."},
+        {"点击视图 > 工具栏。", "ㄉ言3ㄐㄧ1ㄕ十4ㄊㄨ2 , ㄍ中1ㄐㄩ4ㄌㄢ2."},
+        {"设置 > 隐私与安全", "ㄕㄜ4ㄓ十4 , 阴3ㄙㄭ1ㄩ3ㄢ1ㄑ元2"},
+        {"帮助 > 关于", "ㄅㄤ1ㄓㄨ4 , ㄍ万1ㄩ2"},
+        {"如果a > b则为真。", "ㄖㄨ2ㄍ我3ˈA ㄉㄚ4ㄩ2 bˈiㄗㄜ2为4ㄓㄣ1."},  // a comparison is said
+        {"当x > 0时。", "ㄉㄤ1ˈɛks ㄉㄚ4ㄩ2 ㄌ应2ㄕ十2."},  // a comparison
+        {"结果是10 > 5。", "ㄐㄝ2ㄍ我3ㄕ十4ㄕ十2 ㄉㄚ4ㄩ2 ㄨ3."},  // between numbers
+        {"已保存。\\n\\n请关闭。", "ㄧ2ㄅㄠ3ㄘ文2.,,ㄑ应3ㄍ万1ㄅㄧ4."},
+        {"名称：%S\\n年龄：%S", "ㄇ应2ㄔㄥ1:ㄅㄞ3ㄈㄣ1ㄏㄠ4ˈɛs,ㄋ言2ㄌ应2:ㄅㄞ3ㄈㄣ1ㄏㄠ4ˈɛs"},
+        {"项目\\t值", "ㄒ阳4ㄇㄨ4,ㄓ十2"},
+        {"第一行\\r\\n第二行", "ㄉㄧ4ㄧ2ㄒ应4,,ㄉㄧ4ㄦ4ㄒ应2"},
+        {"打开C:\\Windows目录。", "ㄉㄚ3ㄎㄞ1sˈi:ㄈㄢ3ㄒㄝ2ㄍㄤ4wˈɪndOzㄇㄨ4ㄌㄨ4."},
+        {"用\\uHHHH表示。", "用4ㄈㄢ3ㄒㄝ2ㄍㄤ4又1ㄞ4ㄑㄧ1ㄞ4ㄑㄧ1ㄞ4ㄑㄧ1ㄞ4ㄑㄧ1ㄅ要3ㄕ十4."},
+        {"用\"\\\"分隔。", "用4\"ㄈㄢ3ㄒㄝ2ㄍㄤ4\"ㄈㄣ1ㄍㄜ2."},
+        {"\\name的意思。", "ㄈㄢ3ㄒㄝ2ㄍㄤ4nˈAmㄉㄜ5ㄧ4ㄙㄭ5."},
+        {"如果length > size则失败。", "ㄖㄨ2ㄍ我3lˈɛŋkθ ㄉㄚ4ㄩ2 sˈIzㄗㄜ2ㄕ十1ㄅㄞ4."},  // code compares or redirects
+        {"用ls > out.txt写出。", "用4ˈɛlˈɛs ㄉㄚ4ㄩ2 ˈWt.ㄊㄧ4ㄞ4ㄎㄜ4ㄙㄭ1ㄊㄧ4ㄒㄝ3ㄔㄨ1."},
+    };
+    for (const auto& [text, phonemes] : mandarinSentences)
+        EXPECT_EQ(mandarin.phonemize(normalized(text, "zh"), {}, latinWords), phonemes) << text;
 }
 
 TEST(FrontEndSentences, MandarinErPolyphonesAndDigitStrings) {

@@ -16,6 +16,19 @@
 
 namespace kestrune::tts {
 
+// A word's pronunciation as the English lexicon lists it, as written or else by its key; none
+// for a word it lacks. Nothing is guessed.
+inline std::optional<std::string> englishLexiconPronunciation(const KokoroAneEnglishPhonemizer& english, std::string_view word) {
+    auto found = english.caseSensitiveWordToPhonemes.find(std::string(word));
+    if (found == english.caseSensitiveWordToPhonemes.end()) {
+        found = english.wordToPhonemes.find(KokoroAneEnglishPhonemizer::normalizeKey(word));
+        if (found == english.wordToPhonemes.end()) return std::nullopt;
+    }
+    std::string phonemes;
+    for (const std::string& token : found->second) phonemes += token;
+    return phonemes;
+}
+
 inline std::optional<std::string> englishLexiconReading(const KokoroAneEnglishPhonemizer& english, std::string_view word) {
     if (word.empty()) return std::nullopt;
     const std::string written = word.size() == 1 ? platform::unicode::uppercased(word) : std::string(word);

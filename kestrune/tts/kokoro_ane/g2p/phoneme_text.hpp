@@ -2,7 +2,9 @@
 // scalar, written text character by character (extended grapheme clusters).
 #pragma once
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,9 +73,19 @@ bool mostlyLowerCase(const std::vector<Token>& tokens) {
 struct SignWords {
     std::string_view plus, equals, percent, ampersand, underscore;
     std::string_view hash = {}, at = {}, dollar = {}, less = {}, greater = {}, asterisk = {}, tilde = {}, bar = {},
-                     caret = {};
+                     caret = {}, backslash = {};
     bool bracesAsBrackets = false;
+    // The pause said for a step between menu names (ファイル > 保存) and for an escaped line
+    // break or tab (\n, \t); none: the sign's word, and the escape's letter read as a letter.
+    std::string_view pause = {};
 };
+
+// Whether the backslash at `k` escapes a line break or a tab (保存\n\n別の, \tDPR), which the
+// caller reads as a pause with its letter; \name or \uHHHH are no such escape.
+inline bool isEscapedBreak(std::string_view text, std::size_t k) {
+    if (k + 1 >= text.size() || text[k] != '\\' || (text[k + 1] != 'n' && text[k + 1] != 't' && text[k + 1] != 'r')) return false;
+    return k + 2 >= text.size() || !(text[k + 2] >= 'a' && text[k + 2] <= 'z');
+}
 
 // The word the sign at `k` is said with, a bracket in its place, or nothing when it is not said.
 // An underscore is said only inside a name; elsewhere it is markup (the accelerator of
@@ -119,6 +131,58 @@ inline std::string_view signWord(std::string_view text, std::size_t k, const Sig
     }
     // The marks of a comment in code (/* ... */) are not said.
     if (sign == '*' && ((k > 0 && text[k - 1] == '/') || (k + 1 < text.size() && text[k + 1] == '/'))) return {};
+    // Nor is a pointer's star in a declaration (char *name, int **argv, (*handler)(int), char* p,
+    // void *),
+    // unlike a product's (a * b, x*y) or a pattern's (*.txt).
+    if (sign == '*') {
+        const auto opensName = [&](std::size_t at) {
+            return at < text.size() && (isAsciiLetter(at) || text[at] == '_' || text[at] == '*' || text[at] == '(');
+        };
+        const bool afterBreak = k == 0 || text[k - 1] == ' ' || text[k - 1] == '(' || text[k - 1] == ',' || text[k - 1] == '*';
+        const bool afterType = k > 0 && isAsciiLetter(k - 1) && k + 2 < text.size() && text[k + 1] == ' ' && opensName(k + 2) &&
+                               text[k + 2] != '(';
+        // A type without a name (void *, const struct tm *).
+        const bool unnamed = k >= 2 && text[k - 1] == ' ' && isAsciiLetter(k - 2) && k + 1 < text.size() &&
+                             (text[k + 1] == ')' || text[k + 1] == ',');
+        if ((afterBreak && opensName(k + 1)) || afterType || unnamed) return {};
+    }
+    // A step between menu names, blanks on both sides, is a pause: not a comparison, whose sides
+    // are numbers or one-letter names (a > b, x > 0).
+    if (sign == '>' && !words.pause.empty() && k >= 2 && k + 2 < text.size() && text[k - 1] == ' ' && text[k + 1] == ' ') {
+        // A digit, or a numeral the number readers wrote (十 > 五).
+        const auto numeral = [](std::string_view character) {
+            static constexpr std::string_view numerals[] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九",
+                                                            "十", "百", "千", "万", "億", "兆", "零", "两", "点"};
+            return std::find(std::begin(numerals), std::end(numerals), character) != std::end(numerals);
+        };
+        const auto digit = [&](std::size_t at) {
+            if (text[at] >= '0' && text[at] <= '9') return true;
+            if ((static_cast<unsigned char>(text[at]) & 0x80) == 0) return false;
+            // The character ending (before the sign) or starting (after it) at `at`.
+            std::size_t first = at, end = at + 1;
+            if (at < k) {
+                while (first > 0 && (static_cast<unsigned char>(text[first]) & 0xC0) == 0x80) --first;
+            } else {
+                while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+            }
+            return numeral(text.substr(first, end - first));
+        };
+        const bool oneLetterBefore = isAsciiLetter(k - 2) && (k < 3 || !isAsciiWordCharacter(k - 3));
+        const bool oneLetterAfter = isAsciiLetter(k + 2) && !isAsciiWordCharacter(k + 3);
+        // A menu's name is written in Japanese or Chinese, or capitalised (Edit > Preferences); a
+        // name in small letters is code's (argc > optind, file > out) or a host's.
+        const auto isNamePart = [&](std::size_t at) { return isAsciiWordCharacter(at) || text[at] == '.' || text[at] == '_'; };
+        std::size_t before = k - 2;
+        while (before > 0 && isNamePart(before - 1)) --before;
+        const auto opensMenuName = [&](std::size_t at) {
+            const char c = text[at];
+            return (static_cast<unsigned char>(c) & 0x80) != 0 || (c >= 'A' && c <= 'Z') || c == '[' || c == '(';
+        };
+        const bool nameBefore = (static_cast<unsigned char>(text[k - 2]) & 0x80) != 0 || text[k - 2] == ']' ||
+                                text[k - 2] == ')' || (isAsciiLetter(k - 2) && text[before] >= 'A' && text[before] <= 'Z');
+        if (!digit(k - 2) && !digit(k + 2) && !oneLetterBefore && !oneLetterAfter && nameBefore && opensMenuName(k + 2))
+            return words.pause;
+    }
     std::string_view word;
     switch (sign) {
     case '#': word = words.hash; break;
@@ -130,6 +194,10 @@ inline std::string_view signWord(std::string_view text, std::size_t k, const Sig
     case '~': word = words.tilde; break;
     case '|': word = words.bar; break;
     case '^': word = words.caret; break;
+    case '\\':
+        if (!words.pause.empty() && isEscapedBreak(text, k)) return words.pause;
+        word = words.backslash;
+        break;
     default: return {};
     }
     if (word.empty()) return {};

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
+
 namespace kestrune::tts::JapaneseEnglishKana {
 namespace {
 
@@ -96,6 +98,8 @@ constexpr std::pair<std::string_view, std::string_view> borrowedWords[] = {
     {"same", "セイム"},      {"see", "シー"},          {"share", "シェア"},     {"so", "ソー"},
     {"some", "サム"},        {"take", "テイク"},       {"to", "トゥー"},        {"token", "トークン"},
     {"tone", "トーン"},      {"unshare", "アンシェア"}, {"use", "ユーズ"},      {"you", "ユー"},
+    // Borrowed apart from how they sound: the ザ, not ゼ.
+    {"cookie", "クッキー"},  {"cookies", "クッキー"},  {"of", "オブ"},          {"the", "ザ"},
 };
 
 }  // namespace
@@ -245,6 +249,226 @@ std::optional<std::string> inKatakana(std::string_view word) {
         case 'i': out += sound.longVowel && sound.spelledVowel.empty() && k + 1 < sounds.size() ? syllable('a') + "イ" : syllable('i') + (sound.longVowel ? "ー" : ""); break;
         case 'e': out += sound.longVowel ? syllable('i') + "ー" : syllable('e'); break;
         default: out += syllable('o') + (sound.longVowel ? "ー" : ""); break;
+        }
+    }
+    return out.empty() ? std::nullopt : std::optional(out);
+}
+
+namespace {
+
+bool isVowelSymbol(char32_t c) {
+    switch (c) {
+    case U'æ': case U'ɑ': case U'ɔ': case U'ə': case U'ɛ': case U'ɪ': case U'i': case U'u': case U'ʊ': case U'ʌ':
+    case U'ɜ': case U'A': case U'I': case U'O': case U'W': case U'Y': case U'ᵊ': case U'ɐ': case U'ᵻ': return true;
+    default: return false;
+    }
+}
+
+// The kana row of a consonant symbol; "" for none known.
+std::string_view consonantRow(char32_t c) {
+    switch (c) {
+    case U'p': return "p"; case U'b': return "b"; case U't': case U'ɾ': return "t"; case U'd': return "d";
+    case U'k': return "k"; case U'ɡ': case U'g': return "g"; case U'f': return "f"; case U'v': return "v";
+    case U's': return "s"; case U'z': case U'ð': return "z"; case U'h': return "h"; case U'm': return "m";
+    case U'n': return "n"; case U'l': return "l"; case U'ɹ': case U'r': return "r"; case U'w': return "w";
+    case U'j': return "y"; case U'ʃ': return "sh"; case U'ʒ': case U'ʤ': return "j"; case U'ʧ': return "ch";
+    case U'θ': return "th"; default: return "";
+    }
+}
+
+// The spelling's vowel letters, one per run (area: a, ea), without a last silent e.
+std::vector<char> spelledVowels(std::string_view word) {
+    std::string w;
+    for (const char c : word) w += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    const auto vowelAt = [&](std::size_t k) {
+        if (k >= w.size()) return false;
+        if (isVowelLetter(w[k])) return true;
+        return w[k] == 'y' && k > 0 && !(k + 1 < w.size() && isVowelLetter(w[k + 1]));
+    };
+    std::vector<char> runs;
+    std::vector<std::size_t> starts;
+    for (std::size_t k = 0; k < w.size(); ++k) {
+        if (!vowelAt(k)) continue;
+        if (k == 0 || !vowelAt(k - 1)) {
+            runs.push_back(w[k]);
+            starts.push_back(k);
+        }
+    }
+    if (runs.size() >= 2 && starts.back() + 1 == w.size() && w.back() == 'e') runs.pop_back();
+    return runs;
+}
+
+}  // namespace
+
+std::optional<std::string> fromPronunciation(std::string_view word, std::string_view phonemes) {
+    struct Symbol {
+        char32_t c;
+        bool stressed;
+    };
+    std::vector<Symbol> symbols;
+    bool stress = false;
+    for (const char32_t c : phoneme_text::scalars(phonemes)) {
+        if (phoneme_text::isStressMark(c)) {
+            stress = true;
+            continue;
+        }
+        if (c == U'ʔ' || c == U' ') continue;
+        if (!isVowelSymbol(c) && consonantRow(c).empty() && c != U'ŋ') return std::nullopt;
+        symbols.push_back({c, isVowelSymbol(c) && stress});
+        if (isVowelSymbol(c)) stress = false;
+    }
+    if (symbols.empty()) return std::nullopt;
+    const auto at = [&](std::size_t k) { return k < symbols.size() ? symbols[k].c : U'\0'; };
+    const auto vowel = [&](std::size_t k) { return k < symbols.size() && isVowelSymbol(symbols[k].c); };
+    // A last "-le" after a consonant is a syllabic l: little リトル, table テーブル.
+    std::string lower;
+    for (const char c : word) lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower.size() >= 3 && lower.ends_with("le") && !isVowelLetter(lower[lower.size() - 3]) && symbols.size() >= 3 &&
+        symbols.back().c == U'l' && symbols[symbols.size() - 2].c == U'ə' && !vowel(symbols.size() - 3))
+        symbols.erase(symbols.end() - 2);
+    std::vector<char> letters = spelledVowels(word);
+    const auto vowels = static_cast<std::size_t>(std::count_if(symbols.begin(), symbols.end(), [](const Symbol& s) { return isVowelSymbol(s.c); }));
+    // An ending -ed or -es said without its vowel (received, scales).
+    if (letters.size() == vowels + 1 && lower.size() >= 4 && (lower.ends_with("ed") || lower.ends_with("es")) &&
+        letters.back() == 'e' && !vowel(symbols.size() - 2))
+        letters.pop_back();
+    const bool aligned = letters.size() == vowels;
+    const auto isShort = [](char32_t c) {
+        return c == U'æ' || c == U'ɑ' || c == U'ɔ' || c == U'ɛ' || c == U'ɪ' || c == U'ʊ' || c == U'ʌ' || c == U'ə';
+    };
+    std::string out;
+    std::size_t vowelNumber = 0;
+    for (std::size_t k = 0; k < symbols.size(); ++k) {
+        const char32_t c = symbols[k].c;
+        if (isVowelSymbol(c)) {
+            const char letter = aligned ? letters[vowelNumber] : '\0';
+            ++vowelNumber;
+            // An r after the vowel and before no vowel colours it and is not said.
+            const bool rColoured = at(k + 1) == U'ɹ' && !vowel(k + 2);
+            // The consonant said with this vowel, and a glide between them (pj u: ピュ).
+            std::string_view consonant;
+            bool glide = false;
+            char32_t consonantSymbol = 0;
+            if (k > 0 && !vowel(k - 1)) {
+                consonantSymbol = at(k - 1);
+                if (consonantSymbol == U'j' && k > 1 && !vowel(k - 2) && at(k - 2) != U'j' && !consonantRow(at(k - 2)).empty() &&
+                    at(k - 2) != U'ŋ') {
+                    glide = true;
+                    consonantSymbol = at(k - 2);
+                }
+                consonant = consonantRow(consonantSymbol);
+            }
+            char v = 'a';
+            bool spelledA = false;
+            std::string tail;
+            switch (c) {
+            case U'æ': v = 'a'; break;
+            case U'ɑ': v = letter == 'o' ? 'o' : 'a'; if (rColoured) tail = "ー"; break;
+            case U'ɔ': v = 'o'; if (rColoured || letter == 'a') tail = "ー"; break;
+            case U'ɛ':
+                v = 'e';
+                if (rColoured) tail = "ア";
+                else if (letter == 'a' && at(k + 1) == U'ɹ') spelledA = true;  // character キャラクター, parameter
+                break;
+            case U'ɪ': case U'ᵻ':
+                // Unstressed, it is written as spelled with a or o (character キャラクター).
+                v = !symbols[k].stressed && (letter == 'a' || letter == 'o' || letter == 'e') && at(k + 1) != U'ʤ' ? letter : 'i';
+                if (rColoured) tail = "ア";
+                break;
+            case U'i': v = 'i'; if (symbols[k].stressed || k + 1 == symbols.size()) tail = "ー"; break;
+            case U'u': v = 'u'; if (symbols[k].stressed || k + 1 == symbols.size()) tail = "ー"; break;
+            case U'ʊ': v = 'u'; if (rColoured) tail = "ア"; break;
+            case U'ʌ': v = 'a'; break;
+            case U'ɜ': v = 'a'; tail = "ー"; break;
+            case U'A':
+                v = 'e';
+                // Short before a nasal and a consonant (change チェンジ, range レンジ).
+                if (k + 1 == symbols.size()) tail = "イ";
+                else if (!((at(k + 1) == U'n' || at(k + 1) == U'm') && k + 2 < symbols.size() && !vowel(k + 2))) tail = "ー";
+                break;
+            case U'I': v = 'a'; tail = "イ"; break;
+            case U'O': v = 'o'; if (!vowel(k + 1)) tail = "ー"; break;
+            case U'W': v = 'a'; tail = "ウ"; break;
+            case U'Y': v = 'o'; tail = "イ"; break;
+            default: {  // a weak vowel, written as spelled
+                const bool sh = consonantSymbol == U'ʃ' || consonantSymbol == U'ʒ' || consonantSymbol == U'ʧ' || consonantSymbol == U'ʤ';
+                if (rColoured) {
+                    // -er and -or at the end are アー; an o inside is オー (record レコード).
+                    v = letter == 'o' && k + 2 < symbols.size() ? 'o' : 'a';
+                    tail = "ー";
+                } else if (glide) {
+                    v = 'u';  // document ドキュメント, regular
+                } else if (sh && at(k + 1) == U'n' &&
+                           (k + 2 == symbols.size() || (k + 3 == symbols.size() && (at(k + 2) == U'z' || at(k + 2) == U's')))) {
+                    v = 'o';  // -tion ション, -sion ジョン
+                } else {
+                    v = letter == 'e' ? 'e' : letter == 'i' || letter == 'y' ? 'i' : letter == 'o' ? 'o' : 'a';
+                }
+            }
+            }
+            if (spelledA) v = 'a';
+            if (consonantSymbol == U'ð' && v == 'i') {
+                out += "ディ";
+            } else if (glide) {
+                const Row* found = row(consonant);
+                if (found == nullptr) return std::nullopt;
+                out += found->kana[1];
+                out += v == 'a' ? "ャ" : v == 'u' ? "ュ" : v == 'o' ? "ョ" : v == 'e' ? "ェ" : "";
+            } else if ((consonantSymbol == U'k' || consonantSymbol == U'ɡ') && (c == U'æ' || spelledA)) {
+                out += consonantSymbol == U'k' ? "キャ" : "ギャ";  // cache キャッシュ
+            } else {
+                const Row* found = row(consonant);
+                if (found == nullptr) return std::nullopt;
+                out += found->kana[vowelIndex(v)];
+            }
+            out += tail;
+            if (rColoured) ++k;
+            continue;
+        }
+        // A consonant: said with the vowel after it, or bare.
+        if (vowel(k + 1)) continue;
+        if (vowel(k + 2) && at(k + 1) == U'j' && c != U'j' && c != U'ŋ') continue;  // a glide joins them
+        if (c == U'ŋ') {
+            out += at(k + 1) == U'k' || at(k + 1) == U'ɡ' ? "ン" : "ング";
+            continue;
+        }
+        if (c == U'n') {
+            out += "ン";
+            continue;
+        }
+        if (c == U'm') {
+            out += at(k + 1) == U'p' || at(k + 1) == U'b' || at(k + 1) == U'm' ? "ン" : "ム";
+            continue;
+        }
+        if (c == U'h') continue;
+        if (c == U'j') {
+            out += "イ";
+            continue;
+        }
+        if (c == U'w') {
+            out += "ウ";
+            continue;
+        }
+        // A stop after a short vowel at the word's end is held: cat キャット, thread スレッド.
+        const bool stop = c == U'p' || c == U't' || c == U'k' || c == U'd' || c == U'ɡ' || c == U'ʧ' || c == U'ʃ' ||
+                          c == U'ʤ' || c == U'ɾ';
+        const bool voiceless = c == U'p' || c == U't' || c == U'k' || c == U'ʧ' || c == U'ʃ';
+        const bool last = k + 1 == symbols.size() ||
+                          (voiceless && k + 2 == symbols.size() && (at(k + 1) == U's' || at(k + 1) == U'z'));
+        if (stop && last && k > 0 && isShort(at(k - 1))) out += "ッ";
+        switch (c) {
+        case U't': case U'ɾ': out += "ト"; break;
+        case U'd': out += "ド"; break;
+        case U'ʧ': out += "チ"; break;
+        case U'ʤ': case U'ʒ': out += "ジ"; break;
+        case U'ʃ': out += "シュ"; break;
+        case U'θ': case U's': out += "ス"; break;
+        case U'ð': case U'z': out += "ズ"; break;
+        default: {
+            const Row* found = row(consonantRow(c));
+            if (found == nullptr) return std::nullopt;
+            out += found->kana[2];
+        }
         }
     }
     return out.empty() ? std::nullopt : std::optional(out);

@@ -16,4 +16,10 @@ std::optional<std::string> inKatakana(std::string_view word);
 // ニュース, Menu メニュー), where the spelling would mislead (オペン, ネウス); none for other words.
 std::optional<std::string_view> borrowedForm(std::string_view word);
 
+// The word in katakana by its English pronunciation (`phonemes`, the English lexicon's symbols:
+// "ðˈæn", "ˈɛɹiə"), as Japanese borrows by ear: than ザン, area エリア, thread スレッド. The
+// spelling only says which vowel a weak one (ə) was written with: kernel カーネル, socket
+// ソケット. None for a symbol it has no kana for.
+std::optional<std::string> fromPronunciation(std::string_view word, std::string_view phonemes);
+
 }  // namespace kestrune::tts::JapaneseEnglishKana

@@ -51,7 +51,8 @@ JapaneseRomanizer::WordSet JapaneseG2P::readWordList(std::string_view text) {
     return words;
 }
 
-std::string JapaneseG2P::phonemize(std::string_view text, const std::stop_token& stop) {
+std::string JapaneseG2P::phonemize(std::string_view text, const std::stop_token& stop,
+                                   const JapaneseLatinReader::EnglishPronunciation& english) {
     const auto isBlank = [](char32_t scalar) { return platform::unicode::isSpaceOrTab(scalar) || isLineBreak(scalar); };
     const std::string_view trimmed = platform::unicode::trimmingCharacters(text, isBlank);
     if (trimmed.empty()) throw KokoroAneError::inputProcessingFailed("Japanese G2P received empty text.");
@@ -61,7 +62,7 @@ std::string JapaneseG2P::phonemize(std::string_view text, const std::stop_token&
         // A piece at a time: the tokenizer's lattice grows with its text.
         for (const std::string_view piece : ideographicPieces(trimmed)) {
             throwIfStopRequested(stop);
-            const std::string part = JapaneseRomanizer::phonemize(piece, tokenizer_, dictionaryWords_, stop);
+            const std::string part = JapaneseRomanizer::phonemize(piece, tokenizer_, dictionaryWords_, stop, english);
             if (part.empty()) continue;
             if (!phonemes.empty()) phonemes += ' ';
             phonemes += part;

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "kestrune/shared/folder_identity.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_latin_reader.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_romanizer.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_tokenizer.hpp"
 
@@ -30,7 +31,9 @@ public:
 
     // KokoroAneError::inputProcessingFailed for blank text or text that romanizes to nothing;
     // CancellationError once `stop` is requested.
-    std::string phonemize(std::string_view text, const std::stop_token& stop = {});
+    // With `english`, an English word is said by its pronunciation (JapaneseLatinReader::inKana).
+    std::string phonemize(std::string_view text, const std::stop_token& stop = {},
+                          const JapaneseLatinReader::EnglishPronunciation& english = {});
 
     const JapaneseRomanizer::WordSet& dictionaryWords() const { return dictionaryWords_; }
     // The word list's lines: trimmed of spaces and tabs, blank lines dropped, one member per line.

@@ -63,6 +63,17 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 104> syllabl
     {"e", "え"},     {"o", "お"},
 }};
 
+// An English word in katakana: as Japanese borrowed it, else by its pronunciation where the
+// English lexicon has it, else by its spelling.
+std::optional<std::string> katakana(std::string_view word, const EnglishPronunciation& english) {
+    if (const auto borrowed = JapaneseEnglishKana::borrowedForm(word)) return std::string(*borrowed);
+    if (english) {
+        if (const auto phonemes = english(word))
+            if (auto heard = JapaneseEnglishKana::fromPronunciation(word, *phonemes)) return heard;
+    }
+    return JapaneseEnglishKana::inKatakana(word);
+}
+
 // A capital and small letters after it: a name or an English word at the head of a phrase.
 bool isCapitalised(std::string_view word) {
     if (word.size() < 2 || !isUpper(word[0])) return false;
@@ -79,7 +90,8 @@ void appendSymbolInKana(std::string& out, std::string_view text, std::size_t at)
     static constexpr phoneme_text::SignWords words{
         .plus = "プラス", .equals = "イコール", .percent = "パーセント", .ampersand = "アンド", .underscore = "アンダーバー",
         .hash = "シャープ", .at = "アット", .dollar = "ドル", .less = "ショーナリ", .greater = "ダイナリ",
-        .asterisk = "アスタリスク", .tilde = "チルダ", .bar = "パイプ", .caret = "ハット", .bracesAsBrackets = true};
+        .asterisk = "アスタリスク", .tilde = "チルダ", .bar = "パイプ", .caret = "ハット", .backslash = "バックスラッシュ", .bracesAsBrackets = true,
+        .pause = "、"};
     const char c = text[at];
     // Kana, kanji and digits, most of the text, are no signs.
     const std::string_view word = (static_cast<unsigned char>(c) & 0x80) != 0 || (c >= '0' && c <= '9')
@@ -103,7 +115,7 @@ bool followsNumeral(std::string_view text, std::size_t at) {
 // A word with a capital inside among lower-case letters (iPhone, YouTube, MacBook), read part by
 // part as Japanese reads such names: a lone small letter by its name (i アイ, e イー), capitals
 // by theirs, the rest in katakana by its English spelling; none for any other word.
-std::optional<std::string> mixedCaseInKana(std::string_view word) {
+std::optional<std::string> mixedCaseInKana(std::string_view word, const EnglishPronunciation& english) {
     bool lower = false, innerCapital = false;
     for (std::size_t k = 0; k < word.size(); ++k) {
         lower = lower || isLower(word[k]);
@@ -123,7 +135,7 @@ std::optional<std::string> mixedCaseInKana(std::string_view word) {
         for (const char c : part) capitals = capitals && isUpper(c);
         if (capitals || part.size() == 1) {
             for (const char c : part) out += letterNames[static_cast<std::size_t>((isUpper(c) ? c - 'A' : c - 'a'))];
-        } else if (const auto kana = JapaneseEnglishKana::inKatakana(part)) {
+        } else if (const auto kana = katakana(part, english)) {
             out += *kana;
         } else {
             out += part;
@@ -136,17 +148,17 @@ std::optional<std::string> mixedCaseInKana(std::string_view word) {
 // Capitals said as a word: as Japanese borrowed them (NASA ナサ), else in katakana by their
 // spelling where English says them as a word (LINE ライン, SONY ソニー); none for an initialism
 // (API, AI, HTML).
-std::optional<std::string> capitalsAsWord(std::string_view part) {
+std::optional<std::string> capitalsAsWord(std::string_view part, const EnglishPronunciation& english) {
     for (const auto& [word, kana] : capitalWords)
         if (part == word) return std::string(kana);
     if (const auto borrowed = JapaneseEnglishKana::borrowedForm(part)) return std::string(*borrowed);  // OPEN オープン
-    if (EnglishPronounceableCapitals::saidAsWord(part)) return JapaneseEnglishKana::inKatakana(part);
+    if (EnglishPronounceableCapitals::saidAsWord(part)) return katakana(part, english);
     return std::nullopt;
 }
 
 // Letters in capitals or a lone letter: a word Japanese says, else each letter by its name.
-std::string spelledInKana(std::string_view part) {
-    if (auto word = capitalsAsWord(part)) return *std::move(word);
+std::string spelledInKana(std::string_view part, const EnglishPronunciation& english) {
+    if (auto word = capitalsAsWord(part, english)) return *std::move(word);
     std::string out;
     for (const char c : part) out += letterNames[static_cast<std::size_t>((isUpper(c) ? c - 'A' : c - 'a'))];
     return out;
@@ -156,7 +168,7 @@ std::string spelledInKana(std::string_view part) {
 // hyphen: clipped words in i all by the i's name (Wi-Fi ワイファイ, Sci-Fi サイファイ), a single
 // letter by its name, the rest in katakana. None where every part is romaji (Tokyo-Osaka, a
 // route) or all are capitals or single letters (A-Z, a span), which keep their hyphens.
-std::optional<std::string> hyphenatedInKana(const std::vector<std::string_view>& parts) {
+std::optional<std::string> hyphenatedInKana(const std::vector<std::string_view>& parts, const EnglishPronunciation& english) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> clipped = {{
         {"wi", "ワイ"}, {"fi", "ファイ"}, {"hi", "ハイ"}, {"sci", "サイ"}}};
     const auto lowered = [](std::string_view part) {
@@ -184,8 +196,8 @@ std::optional<std::string> hyphenatedInKana(const std::vector<std::string_view>&
     std::string out;
     for (const std::string_view part : parts) {
         if (spelled(part) && part.size() <= 6) {
-            out += spelledInKana(part);
-        } else if (const auto kana = JapaneseEnglishKana::inKatakana(part)) {
+            out += spelledInKana(part, english);
+        } else if (const auto kana = katakana(part, english)) {
             out += *kana;
         } else {
             return std::nullopt;
@@ -197,7 +209,7 @@ std::optional<std::string> hyphenatedInKana(const std::vector<std::string_view>&
 // A word in small letters that is no romaji (a command, a name in a manual: patch, diff, nfds):
 // without a vowel, or a lone letter, by its letters' names (nfds, xz, -p); else in katakana by its
 // spelling, as a capitalised word. Left in Latin letters, the voice reads them as phonemes.
-std::optional<std::string> smallLettersInKana(std::string_view word) {
+std::optional<std::string> smallLettersInKana(std::string_view word, const EnglishPronunciation& english) {
     if (!std::all_of(word.begin(), word.end(), [](char c) { return isLower(c); })) return std::nullopt;
     const bool vowel = word.find_first_of("aeiouy") != std::string_view::npos;
     if (word.size() == 1 || !vowel) {
@@ -205,7 +217,7 @@ std::optional<std::string> smallLettersInKana(std::string_view word) {
         for (const char c : word) out += letterNames[static_cast<std::size_t>(c - 'a')];
         return out;
     }
-    return JapaneseEnglishKana::inKatakana(word);
+    return katakana(word, english);
 }
 
 }  // namespace
@@ -241,7 +253,8 @@ std::optional<std::string> romajiInHiragana(std::string_view word) {
     return out;
 }
 
-std::string inKana(std::string_view text, const std::function<bool(std::string_view)>& japaneseWord) {
+std::string inKana(std::string_view text, const std::function<bool(std::string_view)>& japaneseWord,
+                   const EnglishPronunciation& english) {
     std::string out;
     for (std::size_t at = 0; at < text.size();) {
         if (followsNumeral(text, at)) {
@@ -259,7 +272,7 @@ std::string inKana(std::string_view text, const std::function<bool(std::string_v
         }
         if (!isLetter(text[at])) {
             appendSymbolInKana(out, text, at);
-            ++at;
+            at += phoneme_text::isEscapedBreak(text, at) ? 2 : 1;  // the escape's letter is its pause
             continue;
         }
         std::size_t end = at;
@@ -271,7 +284,7 @@ std::string inKana(std::string_view text, const std::function<bool(std::string_v
             parts.push_back(text.substr(next + 1, partEnd - next - 1));
             next = partEnd;
             if (next >= text.size() || text[next] != '-') {
-                if (const auto joined = hyphenatedInKana(parts)) {
+                if (const auto joined = hyphenatedInKana(parts, english)) {
                     out += *joined;
                     end = partEnd;
                 }
@@ -286,22 +299,22 @@ std::string inKana(std::string_view text, const std::function<bool(std::string_v
         bool capitals = true;
         for (const char c : word) capitals = capitals && isUpper(c);
         if (capitals && (word.size() <= 6 || word.find_first_of("AEIOUY") == std::string_view::npos)) {
-            out += spelledInKana(word);
-        } else if (auto said = capitals ? capitalsAsWord(word) : std::nullopt) {
+            out += spelledInKana(word, english);
+        } else if (auto said = capitals ? capitalsAsWord(word, english) : std::nullopt) {
             out += *said;
-        } else if (const auto spelledOut = capitals ? JapaneseEnglishKana::inKatakana(word) : std::nullopt;
+        } else if (const auto spelledOut = capitals ? katakana(word, english) : std::nullopt;
                    spelledOut && word.find_first_of("AEIOUY") != std::string_view::npos) {
             out += *spelledOut;  // a long word in capitals (PRODUCTNAME, TIMEOUT) by its spelling
-        } else if (const auto mixed = mixedCaseInKana(word)) {
+        } else if (const auto mixed = mixedCaseInKana(word, english)) {
             out += *mixed;
         } else if (const auto borrowed = JapaneseEnglishKana::borrowedForm(word)) {
             out += *borrowed;  // before romaji: name is ネーム, not なめ
         } else if (const auto kana = word.size() >= 2 && !capitals ? romajiInHiragana(word) : std::nullopt;
                    kana && (isCapitalised(word) || !japaneseWord || japaneseWord(*kana))) {
             out += *kana;  // a name (Tanaka) or a word Japanese has (sushi)
-        } else if (const auto borrowed = isCapitalised(word) ? JapaneseEnglishKana::inKatakana(word) : std::nullopt) {
+        } else if (const auto borrowed = isCapitalised(word) ? katakana(word, english) : std::nullopt) {
             out += *borrowed;  // Phone フォーン, Apple アップル: as the parts of iPhone are read
-        } else if (const auto small = smallLettersInKana(word)) {
+        } else if (const auto small = smallLettersInKana(word, english)) {
             out += *small;
         } else {
             out += word;

@@ -19,7 +19,13 @@
 
 namespace kestrune::tts::JapaneseLatinReader {
 
-std::string inKana(std::string_view text, const std::function<bool(std::string_view)>& japaneseWord = {});
+// An English word's pronunciation in the English lexicon's symbols, none when it has none.
+using EnglishPronunciation = std::function<std::optional<std::string>(std::string_view word)>;
+
+// With `english`, an English word is written in katakana by how it is said (than ザン), else by
+// its spelling.
+std::string inKana(std::string_view text, const std::function<bool(std::string_view)>& japaneseWord = {},
+                   const EnglishPronunciation& english = {});
 
 // A romaji word in hiragana ("sushi" すし, "Tōkyō" is not romaji here), none when the word is
 // not made of romaji syllables throughout.

@@ -154,7 +154,8 @@ std::string JapaneseRomanizer::foldingHalfWidthForms(std::string_view text) {
     return out;
 }
 
-std::string JapaneseRomanizer::normalize(std::string_view text, const WordSet* words) {
+std::string JapaneseRomanizer::normalize(std::string_view text, const WordSet* words,
+                                         const JapaneseLatinReader::EnglishPronunciation& english) {
     const auto chars = characters(text);
     std::string prepared;
     for (std::size_t k = 0; k < chars.size(); ++k) {
@@ -167,7 +168,7 @@ std::string JapaneseRomanizer::normalize(std::string_view text, const WordSet* w
     // same whichever of the two ran first: 1,000 as 千, a decimal point as 点.
     const auto japaneseWord = [&](std::string_view hiragana) { return words->contains(hiragana); };
     const auto folded = characters(JapaneseLatinReader::inKana(
-        nfkc(prepared), words ? std::function<bool(std::string_view)>(japaneseWord) : std::function<bool(std::string_view)>()));
+        nfkc(prepared), words ? std::function<bool(std::string_view)>(japaneseWord) : std::function<bool(std::string_view)>(), english));
     const auto isDigit = [&](std::size_t k) {
         return k < folded.size() && folded[k].size() == 1 && folded[k][0] >= '0' && folded[k][0] <= '9';
     };
@@ -514,10 +515,11 @@ std::string JapaneseRomanizer::removingSpacesAroundGlottalStop(std::string_view 
 }
 
 std::string JapaneseRomanizer::phonemize(std::string_view text, const JapaneseTokenizer& tokenizer,
-                                         const WordSet& words, const std::stop_token& stop) {
+                                         const WordSet& words, const std::stop_token& stop,
+                                         const JapaneseLatinReader::EnglishPronunciation& english) {
     if (text.empty()) return "";
     std::vector<Word> romanizerWords;
-    for (const auto& word : tokenizer.tokenize(normalize(text, words.empty() ? nullptr : &words), stop)) {
+    for (const auto& word : tokenizer.tokenize(normalize(text, words.empty() ? nullptr : &words, english), stop)) {
         const std::string& reading = !word.pron.empty() ? word.pron : !word.kana.empty() ? word.kana : word.surface;
         const std::int64_t charType =
             word.charType == katakanaType ? hiraganaType : word.isUnknown ? word.charType : hiraganaType;

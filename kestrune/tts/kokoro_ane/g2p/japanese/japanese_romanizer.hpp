@@ -21,6 +21,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_latin_reader.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_tokenizer.hpp"
 
 namespace kestrune::tts {
@@ -64,12 +65,15 @@ struct JapaneseRomanizer {
         std::size_t longest_ = 0;
     };
 
+    // With `english`, an English word is said by its pronunciation (JapaneseLatinReader::inKana).
     static std::string phonemize(std::string_view text, const JapaneseTokenizer& tokenizer, const WordSet& words,
-                                 const std::stop_token& stop = {});
+                                 const std::stop_token& stop = {},
+                                 const JapaneseLatinReader::EnglishPronunciation& english = {});
     static std::string foldingHalfWidthForms(std::string_view text);
     // With `words` (none: no list to go by), a word in small letters is romaji only where it spells
     // one of them.
-    static std::string normalize(std::string_view text, const WordSet* words = nullptr);
+    static std::string normalize(std::string_view text, const WordSet* words = nullptr,
+                                 const JapaneseLatinReader::EnglishPronunciation& english = {});
     // Each run of words that are kanji numerals and together form a number becomes one word
     // with the number reader's reading (三 百 -> さんびゃく); other words stay as they are.
     // Digits written in place that begin with 〇 or are joined by separators (a telephone number)

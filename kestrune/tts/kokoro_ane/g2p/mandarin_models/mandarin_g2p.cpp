@@ -166,11 +166,12 @@ std::string signInBopomofo(std::string_view text, std::size_t at) {
                              dollar = said({{"mei", 3}, {"yuan", 2}}), less = said({{"xiao", 3}, {"yu", 2}}),
                              greater = said({{"da", 4}, {"yu", 2}}), asterisk = said({{"xing", 1}, {"hao", 4}}),
                              tilde = said({{"bo", 1}, {"lang", 4}, {"hao", 4}}), bar = said({{"shu", 4}, {"xian", 4}}),
-                             caret = said({{"tuo", 1}, {"zi", 4}, {"fu", 2}});
+                             caret = said({{"tuo", 1}, {"zi", 4}, {"fu", 2}}),
+                             backslash = said({{"fan", 3}, {"xie", 2}, {"gang", 4}});
     static const phoneme_text::SignWords words{
         .plus = plus, .equals = equals, .percent = percent, .ampersand = ampersand, .underscore = underscore,
         .hash = hash, .at = atSign, .dollar = dollar, .less = less, .greater = greater, .asterisk = asterisk,
-        .tilde = tilde, .bar = bar, .caret = caret, .bracesAsBrackets = true};
+        .tilde = tilde, .bar = bar, .caret = caret, .backslash = backslash, .bracesAsBrackets = true, .pause = ","};
     const std::string_view word = phoneme_text::signWord(text, at, words);
     return word.empty() ? std::string(1, text[at]) : std::string(word);
 }
@@ -273,7 +274,7 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
             while (end < literal.size() && std::isalpha(static_cast<unsigned char>(literal[end]))) ++end;
             if (end == at) {
                 said += signInBopomofo(text, byteOffset(literalStart + at));
-                ++at;
+                at += phoneme_text::isEscapedBreak(literal, at) ? 2 : 1;  // the escape's letter is its pause
                 continue;
             }
             const std::string_view word = std::string_view(literal).substr(at, end - at);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kestrune/shared/domain_error.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_english_kana.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_latin_reader.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_romanizer.hpp"
 
@@ -131,6 +132,59 @@ TEST(JapaneseRomanizerTest, ReadsLatinLettersInKana) {
         {"WiFiに繋ぐ", "ウィフィに繋ぐ"},
     };
     for (const auto& [text, kana] : cases) EXPECT_EQ(JapaneseLatinReader::inKana(text), kana) << text;
+}
+
+TEST(JapaneseRomanizerTest, EnglishWordsInKatakanaByTheirPronunciation) {
+    const struct {
+        const char* word;
+        const char* phonemes;
+        std::optional<std::string> kana;
+    } cases[] = {
+        {"than", "ðˈæn", "ザン"},
+        {"area", "ˈɛɹiə", "エリア"},               // an r before a vowel starts its syllable
+        {"thread", "θɹˈɛd", "スレッド"},           // a stop after a short vowel at the end is held
+        {"socket", "sˈɑkət", "ソケット"},          // a weak vowel as spelled
+        {"kernel", "kˈɜɹnəl", "カーネル"},
+        {"water", "wˈɔtəɹ", "ウォーター"},         // -er at the end
+        {"record", "ɹˈɛkəɹd", "レコード"},         // an o with r inside
+        {"little", "lˈɪtəl", "リトル"},            // a syllabic l
+        {"computer", "kəmpjˈutəɹ", "コンピューター"},  // m before p, a glide
+        {"document", "dˈɑkjəmənt", "ドキュメント"},
+        {"option", "ˈɑpʃən", "オプション"},
+        {"functions", "fˈʌŋkʃənz", "ファンクションズ"},
+        {"cache", "kˈæʃ", "キャッシュ"},
+        {"character", "kˈɛɹɪktəɹ", "キャラクター"},
+        {"string", "stɹˈɪŋ", "ストリング"},
+        {"change", "ʧˈAnʤ", "チェンジ"},           // short before a nasal and a consonant
+        {"day", "dˈA", "デイ"},
+        {"received", "ɹəsˈivd", "レシーブド"},     // -ed said without its vowel
+        {"flags", "flˈæɡz", "フラグズ"},           // a plural's voiced stop is not held
+        {"this", "ðˈɪs", "ディス"},
+        {"queue", "kjˈu", "キュー"},
+        {"naïve", "nɑˈiv", "ナイーブ"},
+        {"word", "wˈɜɹd", "ワード"},
+        {"x", "ˈɛks", "エックス"},
+        {"café", "kæfˈA", "キャフェイ"},
+        {"bonjour", "bɔnʒˈʊɹ", "ボンジュア"},
+        {"ok", "ˈOkˈA", "オーケイ"},
+        {"foo", "fˈu€", std::nullopt},             // a symbol without kana
+        {"", "", std::nullopt},
+    };
+    for (const auto& [word, phonemes, kana] : cases)
+        EXPECT_EQ(JapaneseEnglishKana::fromPronunciation(word, phonemes), kana) << word;
+    // Without a pronunciation, or with one it cannot write, a word is read by its spelling.
+    const auto english = [](std::string_view word) -> std::optional<std::string> {
+        if (word == "than") return "ðˈæn";
+        if (word == "thread") return "θɹˈɛd";
+        if (word == "odd") return "ˈɑd€";
+        return std::nullopt;
+    };
+    EXPECT_EQ(JapaneseLatinReader::inKana("more than threadの", {}, english), "モア ザン スレッドの");
+    EXPECT_EQ(JapaneseLatinReader::inKana("than threadの"), "サン スリードの");
+    EXPECT_EQ(JapaneseLatinReader::inKana("oddな", {}, english), JapaneseLatinReader::inKana("oddな"));
+    // Japanese's own borrowings stand before the pronunciation (file ファイル).
+    EXPECT_EQ(JapaneseLatinReader::inKana("fileを", {}, [](std::string_view) { return std::optional<std::string>("fˈIl"); }),
+              "ファイルを");
 }
 
 TEST(JapaneseRomanizerTest, PreparesAndFoldsText) {
