@@ -143,6 +143,13 @@ AppState::AppState(Environment environment, QObject* parent)
     if (const auto& damage = preferences->damage()) noteDamagedPreferences(*damage);
     library_ = library::Library::makeDefault(storage::RecordingStore::configured(*preferences), preferences);
     if (const auto& kept = library_->damagedDatabaseCopy()) startupRepairs_.push_back(StartupRepairs::libraryText(*kept));
+    for (const auto& repair : library_->takeRecordingRepairs())
+        startupRepairs_.push_back(StartupRepairs::recordingText(repair));
+    connect(library_.get(), &library::Library::recordingsRepaired, this, [this] {
+        for (const auto& repair : library_->takeRecordingRepairs())
+            startupRepairs_.push_back(StartupRepairs::recordingText(repair));
+        emit startupRepairsChanged();
+    });
     connect(library_.get(), &library::Library::databaseReplaced, this, [this] {
         startupRepairs_.push_back(StartupRepairs::libraryText(*library_->damagedDatabaseCopy()));
         emit startupRepairsChanged();

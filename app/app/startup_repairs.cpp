@@ -95,4 +95,15 @@ std::string StartupRepairs::libraryText(const std::filesystem::path& keptCopy) {
            keptAs(keptCopy);
 }
 
+std::string StartupRepairs::recordingText(const storage::RecordingStore::Repair& repair) {
+    const std::string name = "\u201c" + repair.folder.filename().string() + "\u201d";
+    if (!repair.keptCopy) {
+        return "The details file of the recording " + name + " is damaged and couldn't be replaced (" +
+               repair.error.value_or("") + "), so the recording isn't listed. Its audio was left as it was.";
+    }
+    return "The details file of the recording " + name +
+           " was damaged, so Quorvane wrote it again from the recording's audio; its title, group and length "
+           "may be lost. " + keptAs(*repair.keptCopy);
+}
+
 }  // namespace quorvane::app

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/storage/recording_store.hpp"
 #include "platform/base/preferences.hpp"
 
 namespace quorvane::app {
@@ -16,6 +17,8 @@ class StartupRepairs {
 public:
     static std::string preferencesText(const platform::Preferences::Damage& damage);
     static std::string libraryText(const std::filesystem::path& keptCopy);
+    // A recording whose meta.json was damaged, by its folder's name.
+    static std::string recordingText(const storage::RecordingStore::Repair& repair);
     // The settings behind these preference keys as the Settings window names
     // them, each once, in the order of the keys; keys of the program's own
     // bookkeeping name nothing.

@@ -64,6 +64,21 @@ void Library::reload() {
         }
     }
     emit entriesChanged();
+    for (auto& repair : scan.repairs) {
+        const std::string name = repair.folder.filename().string();
+        if (repair.keptCopy) {
+            libraryLog().error({"meta.json of ", diagnostics::publicValue(name), " is damaged (",
+                                diagnostics::publicValue(repair.reason), "): kept as ",
+                                diagnostics::publicValue(repair.keptCopy->filename().string()),
+                                ", written again from the recording's audio"});
+        } else {
+            libraryLog().error({"meta.json of ", diagnostics::publicValue(name), " is damaged (",
+                                diagnostics::publicValue(repair.reason), ") and couldn't be repaired: ",
+                                diagnostics::publicValue(repair.error.value_or(""))});
+        }
+        recordingRepairs_.push_back(std::move(repair));
+    }
+    if (!scan.repairs.empty()) emit recordingsRepaired();
     if (scan.newer != newerRecordings_) {
         newerRecordings_ = scan.newer;
         emit newerRecordingsChanged();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -93,6 +94,10 @@ public:
     // behind the window before the first synchronisation, finds the rest and
     // then emits databaseReplaced.
     const std::optional<std::filesystem::path>& damagedDatabaseCopy() const { return damagedDatabaseCopy_; }
+
+    // The recordings whose damaged meta.json a scan kept aside and wrote again
+    // (or could not), not yet taken; recordingsRepaired tells of new ones.
+    std::vector<storage::RecordingStore::Repair> takeRecordingRepairs() { return std::exchange(recordingRepairs_, {}); }
 
     // Rescans the folder and the groups file, then starts an index synchronisation.
     void reload();
@@ -182,6 +187,7 @@ signals:
     void newerRecordingsChanged();
     void indexProgressChanged();
     void databaseReplaced();
+    void recordingsRepaired();
     // meta.json of a recording got a new title: a running capture, which
     // rewrites its document every few seconds, takes it over from here.
     void recordingRenamed(const platform::Uuid& id, const std::string& title);
@@ -251,6 +257,7 @@ private:
     const bool databaseIsNewer_;
     const std::optional<LibraryDatabase> database_;
     std::optional<std::filesystem::path> damagedDatabaseCopy_;
+    std::vector<storage::RecordingStore::Repair> recordingRepairs_;
     bool wholeFileChecked_ = false;
 
     Export exporter_;

@@ -42,6 +42,63 @@ fs::path RecordingStore::createSessionFolder(platform::Date startedAt) const {
     return candidate;
 }
 
+namespace {
+
+bool holdsAudio(const fs::path& folder) {
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    if (error) return false;
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error) return false;
+        const auto extension = it->path().extension();
+        if ((extension == ".caf" || extension == ".m4a") && it->is_regular_file(error)) return true;
+    }
+    return false;
+}
+
+// "2026-03-03T06-05-09Z" (or "…Z-2") as createSessionFolder names it.
+std::optional<platform::Date> folderStart(const std::string& name) {
+    if (name.size() < 20) return std::nullopt;
+    std::string text = name.substr(0, 20);
+    if (text[13] != '-' || text[16] != '-') return std::nullopt;
+    text[13] = text[16] = ':';
+    return platform::parseIso8601(text);
+}
+
+// A document for the audio in `folder`, written in place of its damaged
+// meta.json, which is kept aside first so nothing the user had is lost.
+std::optional<RecordingMeta> rebuildMeta(const fs::path& folder, RecordingStore::Repair& repair) {
+    const platform::Date now = std::chrono::system_clock::now();
+    const fs::path file = folder / "meta.json";
+    const fs::path kept = platform::damagedCopyName(file, now);
+    std::error_code error;
+    fs::rename(file, kept, error);
+    if (error) {
+        repair.error = "couldn't keep it aside as " + kept.filename().string() + ": " + error.message();
+        return std::nullopt;
+    }
+    repair.keptCopy = kept;
+    RecordingMeta meta;
+    meta.id = platform::Uuid::random();
+    meta.startedAt = folderStart(folder.filename().string()).value_or(platform::wholeSeconds(now));
+    meta.title = RecordingMeta::defaultTitle(meta.startedAt, platform::TimeZone::current());
+    meta.system.segments = RecordingStore::segmentFiles("system", folder);
+    meta.mic.segments = RecordingStore::segmentFiles("mic", folder);
+    // Raw segments without a mix are exported again by the launch recovery.
+    const bool unmixed = !fs::exists(folder / "mix.m4a", error) &&
+                         !(meta.system.segments.empty() && meta.mic.segments.empty());
+    meta.status = unmixed ? RecordingMeta::Status::processing : RecordingMeta::Status::done;
+    try {
+        meta.write(folder);
+    } catch (const std::exception& failure) {
+        repair.error = failure.what();
+        return std::nullopt;
+    }
+    return meta;
+}
+
+}  // namespace
+
 RecordingStore::ScanResult RecordingStore::scan() const {
     ScanResult result;
     std::error_code error;
@@ -55,8 +112,12 @@ RecordingStore::ScanResult RecordingStore::scan() const {
             result.entries.push_back({folder, readMeta(folder)});
         } catch (const NewerFormat&) {
             ++result.newer;
-        } catch (const std::exception&) {
-            // Not a recording, or unreadable: skipped without a word.
+        } catch (const std::exception& damage) {
+            // Without a document, or without audio, the folder is not a recording.
+            if (!fs::exists(fs::symlink_status(folder / "meta.json", error)) || !holdsAudio(folder)) continue;
+            Repair repair{folder, damage.what(), std::nullopt, std::nullopt};
+            if (auto meta = rebuildMeta(folder, repair)) result.entries.push_back({folder, std::move(*meta)});
+            result.repairs.push_back(std::move(repair));
         }
     }
     std::stable_sort(result.entries.begin(), result.entries.end(),

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,9 +34,20 @@ public:
         RecordingMeta meta;
     };
 
+    // A recording whose meta.json could not be read: the damaged file was kept
+    // aside (keptCopy) and a new one written from the folder's audio, or, when
+    // that failed, the recording stays unlisted and `error` says why.
+    struct Repair {
+        std::filesystem::path folder;
+        std::string reason;  // why the document could not be read
+        std::optional<std::filesystem::path> keptCopy;
+        std::optional<std::string> error;
+    };
+
     struct ScanResult {
         std::vector<Entry> entries;  // newest first
         std::int64_t newer = 0;      // hidden recordings of a newer format
+        std::vector<Repair> repairs;  // recordings whose meta.json was damaged
     };
 
     explicit RecordingStore(std::filesystem::path recordingsURL) : recordingsURL_(std::move(recordingsURL)) {}
@@ -56,6 +68,9 @@ public:
     std::filesystem::path createSessionFolder(platform::Date startedAt) const;
 
     // All readable recordings; never fails (an absent root scans to nothing).
+    // A folder holding audio whose meta.json is there but unreadable is
+    // repaired (see Repair) and listed; any other folder without a readable
+    // document is not a recording and is skipped.
     ScanResult scan() const;
 
     // Reads a recording's "meta.json" applying the version rule. Throws

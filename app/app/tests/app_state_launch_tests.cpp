@@ -369,6 +369,60 @@ TEST_F(AppStateLaunchTest, ADamagedLibraryIndexIsBuiltAgainFromTheRecordingsAndT
     }
 }
 
+// A recording whose meta.json cannot be read stays in the library: the damaged file is kept
+// beside a new one written from the recording's audio, logged once, and the user told once.
+TEST_F(AppStateLaunchTest, ARecordingWithADamagedDocumentStaysListedAndIsToldOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file)> damage;
+    };
+    const Case cases[] = {
+        {"a length too large to read",
+         [](const fs::path& file) {
+             std::string text = platform::readFile(file);
+             const std::string key = "\"durationSec\" : 3";
+             text.replace(text.find(key), key.size(), "\"durationSec\" : 1e999");
+             platform::writeFileAtomically(file, text);
+         }},
+        {"a folder in its place",
+         [](const fs::path& file) {
+             fs::remove(file);
+             fs::create_directory(file);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(harness.recordings());
+        const fs::path folder = harness.recordings() / "call";
+        writeTranscribedRecording(folder, "the quarterly budget is approved");
+        for (const char* name : {"system.caf", "mic.caf", "mix.m4a"}) platform::writeFileAtomically(folder / name, "audio");
+        c.damage(folder / "meta.json");
+        const AppLogLines log("library");
+        {
+            AppState state(environment());
+            const auto& entries = state.library().entries();
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_EQ(entries[0].folder, folder);
+            const auto repairs = state.takeStartupRepairs();
+            ASSERT_EQ(repairs.size(), 1u);
+            EXPECT_TRUE(repairs[0].starts_with("The details file of the recording \u201ccall\u201d was damaged, so "
+                                               "Quorvane wrote it again from the recording's audio"))
+                << repairs[0];
+            EXPECT_NE(repairs[0].find("kept as \u201cmeta (damaged "), std::string::npos) << repairs[0];
+            state.library().reload();
+            EXPECT_TRUE(state.takeStartupRepairs().empty()) << "told once";
+        }
+        AppState again(environment());
+        EXPECT_EQ(again.library().entries().size(), 1u);
+        EXPECT_TRUE(again.takeStartupRepairs().empty());
+        EXPECT_EQ(log.countStartingWith("error: meta.json of "), 1u) << joined(log.lines());
+        std::size_t kept = 0;
+        for (const auto& item : fs::directory_iterator(folder)) kept += item.path().filename().string().starts_with("meta (damaged ");
+        EXPECT_EQ(kept, 1u);
+        for (const char* name : {"system.caf", "mic.caf", "mix.m4a"}) EXPECT_EQ(platform::readFile(folder / name), "audio");
+    }
+}
+
 // A damaged preferences file is kept beside the new one, logged, and the user is told which
 // settings went back to their defaults; the settings that could be read stay.
 TEST(AppStatePreferences, ADamagedFileIsKeptLoggedAndTheResetSettingsNamed) {

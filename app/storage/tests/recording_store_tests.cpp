@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/storage/recording_store.hpp"
@@ -179,6 +182,110 @@ TEST_F(RecordingStoreTest, WhatStandsInADocumentsPlaceIsRefusedWithoutReadingIt)
         c.make(root / "groups.json");
         EXPECT_TRUE(store.readGroups().empty()) << c.name;
     }
+}
+
+// A meta.json that does not read must not take the recording's audio out of
+// the library: the damaged file is kept aside as it was, a new document is
+// written from the audio in the folder, and the scan says so once.
+TEST_F(RecordingStoreTest, ADamagedDocumentBesideAudioIsKeptAsideAndWrittenAgain) {
+    const std::string valid = document(utc(2026, 1, 1, 9, 0)).encoded();
+    auto replaced = [&](std::string_view from, std::string_view to) {
+        std::string text = valid;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::optional<std::string> bytes;  // none: a folder stands in the file's place
+        std::vector<std::string> audio;
+        RecordingMeta::Status status;
+    };
+    const Case cases[] = {
+        {"2026-03-03T06-05-09Z", valid.substr(0, valid.size() / 2), {"system.caf", "mic.caf", "mic-001.caf"},
+         RecordingMeta::Status::processing},
+        {"2026-03-04T10-00-00Z-2", "not json at all", {"system.caf", "mic.caf"}, RecordingMeta::Status::processing},
+        {"2026-03-05T10-00-00Z", replaced("\"title\" : \"t\"", "\"title\" : 7"), {"mix.m4a", "system.caf"},
+         RecordingMeta::Status::done},
+        {"2026-03-06T10-00-00Z", replaced("\"version\" : 1", "\"version\" : 1, \"durationSec\" : 1e999"),
+         {"mic.caf"}, RecordingMeta::Status::processing},
+        {"2026-03-07T10-00-00Z", "", {"system.m4a", "mic.m4a", "mix.m4a"}, RecordingMeta::Status::done},
+        {"copied call", std::nullopt, {"mic.caf"}, RecordingMeta::Status::processing},
+    };
+    const RecordingMeta whole = document(utc(2026, 1, 1, 9, 0));
+    addRecording("whole", whole);
+    touch(root / "no audio" / "meta.json", "{");
+    for (const auto& c : cases) {
+        const fs::path folder = root / c.name;
+        platform::createPrivateDirectories(folder);
+        if (c.bytes) {
+            touch(folder / "meta.json", *c.bytes);
+        } else {
+            platform::createPrivateDirectories(folder / "meta.json" / "inside");
+        }
+        for (const auto& name : c.audio) touch(folder / name, "audio");
+    }
+
+    const auto result = store.scan();
+    ASSERT_EQ(result.entries.size(), std::size(cases) + 1);
+    ASSERT_EQ(result.repairs.size(), std::size(cases));
+    for (const auto& c : cases) {
+        const fs::path folder = root / c.name;
+        const auto repair = std::find_if(result.repairs.begin(), result.repairs.end(),
+                                         [&](const auto& r) { return r.folder == folder; });
+        ASSERT_NE(repair, result.repairs.end()) << c.name;
+        EXPECT_FALSE(repair->error) << c.name << ": " << repair->error.value_or("");
+        EXPECT_NE(repair->reason.find(folder.string()), std::string::npos) << c.name << ": " << repair->reason;
+        ASSERT_TRUE(repair->keptCopy) << c.name;
+        EXPECT_EQ(repair->keptCopy->parent_path(), folder) << c.name;
+        if (c.bytes) {
+            EXPECT_EQ(platform::readFile(*repair->keptCopy), *c.bytes) << c.name;
+        } else {
+            EXPECT_TRUE(fs::is_directory(*repair->keptCopy / "inside")) << c.name;
+        }
+        for (const auto& name : c.audio) EXPECT_EQ(platform::readFile(folder / name), "audio") << c.name;
+
+        const auto entry = std::find_if(result.entries.begin(), result.entries.end(),
+                                        [&](const auto& e) { return e.folder == folder; });
+        ASSERT_NE(entry, result.entries.end()) << c.name;
+        EXPECT_EQ(RecordingStore::readMeta(folder), entry->meta) << c.name;
+        EXPECT_EQ(entry->meta.status, c.status) << c.name;
+        EXPECT_EQ(entry->meta.system.segments, RecordingStore::segmentFiles("system", folder)) << c.name;
+        EXPECT_EQ(entry->meta.mic.segments, RecordingStore::segmentFiles("mic", folder)) << c.name;
+        EXPECT_FALSE(entry->meta.durationSec) << c.name;
+    }
+    const auto startOf = [&](const char* name) {
+        for (const auto& entry : result.entries)
+            if (entry.folder == root / name) return entry.meta.startedAt;
+        return platform::Date{};
+    };
+    EXPECT_EQ(startOf("2026-03-03T06-05-09Z"), utc(2026, 3, 3, 6, 5, 9));
+    EXPECT_EQ(startOf("2026-03-04T10-00-00Z-2"), utc(2026, 3, 4, 10, 0, 0));
+    // A folder without audio is no recording: left as it was.
+    EXPECT_EQ(platform::readFile(root / "no audio" / "meta.json"), "{");
+
+    // Repaired once: the next scan reads the new documents and reports nothing.
+    const auto again = store.scan();
+    EXPECT_TRUE(again.repairs.empty());
+    ASSERT_EQ(again.entries.size(), result.entries.size());
+    for (std::size_t i = 0; i < again.entries.size(); ++i) EXPECT_EQ(again.entries[i].meta.id, result.entries[i].meta.id);
+}
+
+// When the damaged file cannot be moved aside, nothing is written over it: the
+// recording is reported, unlisted, with why.
+TEST_F(RecordingStoreTest, ADamagedDocumentThatCannotBeKeptAsideIsReportedAndLeftAlone) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    const fs::path folder = root / "2026-03-03T06-05-09Z";
+    touch(folder / "meta.json", "{\"version\": 1");
+    touch(folder / "mic.caf", "audio");
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    const auto result = store.scan();
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_TRUE(result.entries.empty());
+    ASSERT_EQ(result.repairs.size(), 1u);
+    EXPECT_FALSE(result.repairs[0].keptCopy);
+    EXPECT_NE(result.repairs[0].error.value_or("").find("Permission denied"), std::string::npos)
+        << result.repairs[0].error.value_or("");
+    EXPECT_EQ(platform::readFile(folder / "meta.json"), "{\"version\": 1");
 }
 
 TEST_F(RecordingStoreTest, GroupsAreWrittenAsGivenInOrder) {
