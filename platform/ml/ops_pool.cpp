@@ -502,30 +502,31 @@ void oneRowScoresFrom(int64_t j0, const float* q, const K* k, int64_t kRow, int6
     }
 }
 
-template <class K>
-__attribute__((target("avx2,fma,f16c"))) void oneRowScoresAvx2(const float* q, const K* k, int64_t kRow, int64_t S, int64_t E,
-                                                               float scale, float* scores) {
+// Four key rows at a time through Dot, then the tail; inlined into each
+// target's caller so Dot is compiled for that target.
+template <auto Dot, class K>
+[[gnu::always_inline]] inline void oneRowScoresByFour(const float* q, const K* k, int64_t kRow, int64_t S, int64_t E, float scale,
+                                                      float* scores) {
     int64_t j = 0;
     for (; j + 4 <= S; j += 4) {
         const K* k0 = k + j * kRow;
         float d[4];
-        dotFour(q, k0, k0 + kRow, k0 + 2 * kRow, k0 + 3 * kRow, E, d);
+        Dot(q, k0, k0 + kRow, k0 + 2 * kRow, k0 + 3 * kRow, E, d);
         for (int i = 0; i < 4; ++i) scores[j + i] = scale * d[i];
     }
     oneRowScoresFrom(j, q, k, kRow, S, E, scale, scores);
 }
 
 template <class K>
+__attribute__((target("avx2,fma,f16c"))) void oneRowScoresAvx2(const float* q, const K* k, int64_t kRow, int64_t S, int64_t E,
+                                                               float scale, float* scores) {
+    oneRowScoresByFour<dotFour<K>>(q, k, kRow, S, E, scale, scores);
+}
+
+template <class K>
 __attribute__((target("avx512f"))) void oneRowScoresAvx512(const float* q, const K* k, int64_t kRow, int64_t S, int64_t E,
                                                            float scale, float* scores) {
-    int64_t j = 0;
-    for (; j + 4 <= S; j += 4) {
-        const K* k0 = k + j * kRow;
-        float d[4];
-        dotFourWide(q, k0, k0 + kRow, k0 + 2 * kRow, k0 + 3 * kRow, E, d);
-        for (int i = 0; i < 4; ++i) scores[j + i] = scale * d[i];
-    }
-    oneRowScoresFrom(j, q, k, kRow, S, E, scale, scores);
+    oneRowScoresByFour<dotFourWide<K>>(q, k, kRow, S, E, scale, scores);
 }
 
 // Two value rows at a time into separate sums, so two multiply-add chains
