@@ -20,6 +20,12 @@ inline std::string take(char* result) {
 // Whether a spoken result still holds a written digit.
 inline bool hasAsciiDigit(const std::string& text) { return text.find_first_of("0123456789") != std::string::npos; }
 
+// Each case's input gives its output through `entry`, a C entry that takes a text and a language.
+inline void expectEachGives(char* (*entry)(const char*, const char*),
+                            std::span<const std::pair<const char*, const char*>> cases, const char* lang) {
+    for (const auto& [input, output] : cases) EXPECT_EQ(take(entry(input, lang)), output) << input;
+}
+
 // Each case's written text is said as its spoken text on both routes: the sentence normalizer
 // and the grammars.
 inline void expectSaidOnBothRoutes(std::span<const std::pair<const char*, const char*>> cases, const char* lang = "en") {

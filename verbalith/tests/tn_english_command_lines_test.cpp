@@ -64,8 +64,7 @@ TEST(TnEnglishCommandLines, StillReadsAnEquationInASentence) {
         {"so x=-4 and y = 2", "so x equals minus four and y equals two"},
         {"then a*b=c holds", "then a times b equals c holds"},
     };
-    for (const auto& [written, spoken] : cases)
-        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
+    verbalith::tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
 }
 
 }  // namespace
