@@ -245,9 +245,7 @@ TEST(GrammarRoute, KeepsPrintfConversionsInsideWordsAsWritten) {
         {"de", "Es sind 3,5% mehr.", "Es sind drei komma fuenf prozent mehr."},
         {"zh", "增长了5%", "增长了百分之五"},
     };
-    for (const auto& [code, written, spoken] : cases) {
-        EXPECT_EQ(take(roro_tn_fst(written, code)), spoken) << code << " " << written;
-    }
+    verbalith::tests::expectEachGivesInItsLanguage(roro_tn_fst, cases);
 }
 
 // Integers below 10^18 written with each language's separators, negatives, decimals
@@ -706,9 +704,7 @@ TEST(GrammarRoute, KeepsNamesWithDigitsAfterLettersAsWrittenInEuropeanLanguagesA
         {"fr", "Il pèse 5kg (10GB)", "Il pèse cinq kilogrammes (dix gigaoctets)"},
         {"hi", "वजन 5kg है", "वजन पाँच किग्रा है"},
     };
-    for (const auto& [code, written, spoken] : read) {
-        EXPECT_EQ(take(roro_tn_fst(written, code)), spoken) << code << " " << written;
-    }
+    verbalith::tests::expectEachGivesInItsLanguage(roro_tn_fst, read);
 }
 
 }  // namespace

@@ -26,6 +26,12 @@ inline void expectEachGives(char* (*entry)(const char*, const char*),
     for (const auto& [input, output] : cases) EXPECT_EQ(take(entry(input, lang)), output) << input;
 }
 
+// Each row {language, input, output} gives its output through `entry`.
+template <class Rows>
+void expectEachGivesInItsLanguage(char* (*entry)(const char*, const char*), const Rows& rows) {
+    for (const auto& [lang, input, output] : rows) EXPECT_EQ(take(entry(input, lang)), output) << lang << " " << input;
+}
+
 // Each case's written text is said as its spoken text on both routes: the sentence normalizer
 // and the grammars.
 inline void expectSaidOnBothRoutes(std::span<const std::pair<const char*, const char*>> cases, const char* lang = "en") {
