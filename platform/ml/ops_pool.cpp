@@ -114,17 +114,29 @@ int64_t scaledSize(int64_t n, double scale) {
     return int64_t(scaled);
 }
 
-void opUpsampleNearest(OpContext& c) {
-    Tensor x = asFloat(c.in("x"));
+// An upsample's input planes of H×W and the H2×W2 its scale factors make of them.
+struct UpsampleSizes {
+    int64_t H, W, H2, W2, planes;
+};
+
+UpsampleSizes upsampleSizes(OpContext& c, const Tensor& x) {
     if (x.rank() < 3) throw ModelError("upsample needs an input of rank 3 or more");
     double sh = scaleArg(c, "scale_factor_height"), sw = scaleArg(c, "scale_factor_width");
     int64_t H = x.shape[x.shape.size() - 2], W = x.shape.back();
-    int64_t H2 = scaledSize(H, sh), W2 = scaledSize(W, sw);
+    return {H, W, scaledSize(H, sh), scaledSize(W, sw), H * W == 0 ? 0 : x.count() / (H * W)};
+}
+
+Tensor upsampleOutput(OpContext& c, const Tensor& x, int64_t H2, int64_t W2) {
     Shape os = x.shape;
     os[os.size() - 2] = H2;
     os.back() = W2;
-    Tensor out = Tensor::make(c.outType(), os);
-    int64_t planes = H * W == 0 ? 0 : x.count() / (H * W);
+    return Tensor::make(c.outType(), os);
+}
+
+void opUpsampleNearest(OpContext& c) {
+    Tensor x = asFloat(c.in("x"));
+    const auto [H, W, H2, W2, planes] = upsampleSizes(c, x);
+    Tensor out = upsampleOutput(c, x, H2, W2);
     for (int64_t p = 0; p < planes; ++p) {
         for (int64_t i = 0; i < H2; ++i) {
             int64_t si = std::min(H - 1, i * H / std::max<int64_t>(H2, 1));
@@ -139,12 +151,9 @@ void opUpsampleNearest(OpContext& c) {
 
 void opUpsampleBilinear(OpContext& c) {
     Tensor x = asFloat(c.in("x"));
-    if (x.rank() < 3) throw ModelError("upsample needs an input of rank 3 or more");
-    double sh = scaleArg(c, "scale_factor_height"), sw = scaleArg(c, "scale_factor_width");
+    const auto [H, W, H2, W2, planes] = upsampleSizes(c, x);
     bool alignCorners = c.boolArg("align_corners", true);
     bool halfPixel = c.boolArg("half_pixel_centers", !alignCorners);
-    int64_t H = x.shape[x.shape.size() - 2], W = x.shape.back();
-    int64_t H2 = scaledSize(H, sh), W2 = scaledSize(W, sw);
     auto source = [&](int64_t i, int64_t inN, int64_t outN) {
         double src;
         if (alignCorners) {
@@ -156,11 +165,7 @@ void opUpsampleBilinear(OpContext& c) {
         }
         return std::clamp(src, 0.0, double(inN - 1));
     };
-    Shape os = x.shape;
-    os[os.size() - 2] = H2;
-    os.back() = W2;
-    Tensor out = Tensor::make(c.outType(), os);
-    int64_t planes = H * W == 0 ? 0 : x.count() / (H * W);
+    Tensor out = upsampleOutput(c, x, H2, W2);
     for (int64_t p = 0; p < planes; ++p) {
         const float* src = x.f() + p * H * W;
         for (int64_t i = 0; i < H2; ++i) {
@@ -502,30 +507,31 @@ void oneRowScoresFrom(int64_t j0, const float* q, const K* k, int64_t kRow, int6
     }
 }
 
-template <class K>
-__attribute__((target("avx2,fma,f16c"))) void oneRowScoresAvx2(const float* q, const K* k, int64_t kRow, int64_t S, int64_t E,
-                                                               float scale, float* scores) {
+// Four key rows at a time through Dot, then the tail; inlined into each
+// target's caller so Dot is compiled for that target.
+template <auto Dot, class K>
+[[gnu::always_inline]] inline void oneRowScoresByFour(const float* q, const K* k, int64_t kRow, int64_t S, int64_t E, float scale,
+                                                      float* scores) {
     int64_t j = 0;
     for (; j + 4 <= S; j += 4) {
         const K* k0 = k + j * kRow;
         float d[4];
-        dotFour(q, k0, k0 + kRow, k0 + 2 * kRow, k0 + 3 * kRow, E, d);
+        Dot(q, k0, k0 + kRow, k0 + 2 * kRow, k0 + 3 * kRow, E, d);
         for (int i = 0; i < 4; ++i) scores[j + i] = scale * d[i];
     }
     oneRowScoresFrom(j, q, k, kRow, S, E, scale, scores);
 }
 
 template <class K>
+__attribute__((target("avx2,fma,f16c"))) void oneRowScoresAvx2(const float* q, const K* k, int64_t kRow, int64_t S, int64_t E,
+                                                               float scale, float* scores) {
+    oneRowScoresByFour<dotFour<K>>(q, k, kRow, S, E, scale, scores);
+}
+
+template <class K>
 __attribute__((target("avx512f"))) void oneRowScoresAvx512(const float* q, const K* k, int64_t kRow, int64_t S, int64_t E,
                                                            float scale, float* scores) {
-    int64_t j = 0;
-    for (; j + 4 <= S; j += 4) {
-        const K* k0 = k + j * kRow;
-        float d[4];
-        dotFourWide(q, k0, k0 + kRow, k0 + 2 * kRow, k0 + 3 * kRow, E, d);
-        for (int i = 0; i < 4; ++i) scores[j + i] = scale * d[i];
-    }
-    oneRowScoresFrom(j, q, k, kRow, S, E, scale, scores);
+    oneRowScoresByFour<dotFourWide<K>>(q, k, kRow, S, E, scale, scores);
 }
 
 // Two value rows at a time into separate sums, so two multiply-add chains

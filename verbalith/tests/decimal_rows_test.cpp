@@ -26,10 +26,7 @@ TEST(DecimalRows, SaysEachDecimalOfARowOnBothRoutes) {
         {"call 555 123 4567 now", "call five five five, one two three, four five six seven now"},
         {"it is 3.14 today", "it is three point one four today"},
     };
-    for (const auto& [written, spoken] : cases) {
-        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
-        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
-    }
+    verbalith::tests::expectSaidOnBothRoutes(cases);
 }
 
 TEST(DecimalRows, WritesARowBackApartWhereATenOrATeenFollowsTheDigits) {

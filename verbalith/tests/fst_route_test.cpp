@@ -245,9 +245,7 @@ TEST(GrammarRoute, KeepsPrintfConversionsInsideWordsAsWritten) {
         {"de", "Es sind 3,5% mehr.", "Es sind drei komma fuenf prozent mehr."},
         {"zh", "增长了5%", "增长了百分之五"},
     };
-    for (const auto& [code, written, spoken] : cases) {
-        EXPECT_EQ(take(roro_tn_fst(written, code)), spoken) << code << " " << written;
-    }
+    verbalith::tests::expectEachGivesInItsLanguage(roro_tn_fst, cases);
 }
 
 // Integers below 10^18 written with each language's separators, negatives, decimals
@@ -478,10 +476,7 @@ TEST(GrammarRoute, ReadsNamesJoinedByUnderscoresAsTheSentenceRouteDoes) {
         {"the knob net_ipv6_forward is off", "the knob net underscore ipv six underscore forward is off"},
         {"the flag use_sse4_path stays", "the flag use underscore sse four underscore path stays"},
     };
-    for (const auto& [written, spoken] : cases) {
-        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
-        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
-    }
+    verbalith::tests::expectSaidOnBothRoutes(cases);
     // Without digits the grammars keep the name as written.
     EXPECT_EQ(take(roro_tn_fst("keep MAX_PATH_LEN as is", "en")), "keep MAX_PATH_LEN as is");
 }
@@ -492,10 +487,7 @@ TEST(GrammarRoute, ReadsNamesNumberedByHashAsTheSentenceRouteDoes) {
         {"closes Debian Bug#123987 for now", "closes Debian Bug hash one two three nine eight seven for now"},
         {"fixed in tracker#77 and ticket#9012", "fixed in tracker hash seventy seven and ticket hash nine zero one two"},
     };
-    for (const auto& [written, spoken] : cases) {
-        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
-        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
-    }
+    verbalith::tests::expectSaidOnBothRoutes(cases);
     // No digit after the "#", or no name before it.
     EXPECT_EQ(take(roro_tn_fst("the C# and F# compilers", "en")), "the C# and F# compilers");
     EXPECT_EQ(take(roro_tn_fst("reply to #5 please", "en")), "reply to number five please");
@@ -542,11 +534,7 @@ TEST(GrammarRoute, ReadsLongVersionsWithARevisionOnBothRoutesAndTheyComeBack) {
         {"binutils (2.40.50.20230611-1) experimental",
          "binutils (two point four zero point five zero point two zero two three zero six one one-one) experimental"},
     };
-    for (const auto& [written, spoken] : cases) {
-        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
-        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
-        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
-    }
+    verbalith::tests::expectSaidOnBothRoutesAndBack(cases);
     // The "and" after a revision is the sentence's.
     EXPECT_EQ(take(roro_normalize_sentence_lang("four point one nine point two four nine-two and five point one point zero-one", "en")),
               "4.19.249-2 and 5.1.0-1");
@@ -565,11 +553,7 @@ TEST(GrammarRoute, ReadsBracketedVersionsOfTwoGroupsOnBothRoutesAndTheyComeBack)
         {"zed (2.14-1) bookworm", "zed (two point one four-one) bookworm"},
         {"tool (12.0-4) sid", "tool (twelve point zero-four) sid"},
     };
-    for (const auto& [written, spoken] : cases) {
-        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
-        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
-        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
-    }
+    verbalith::tests::expectSaidOnBothRoutesAndBack(cases);
 }
 
 // A version or a section's number of three or more groups without a revision is said as
@@ -586,11 +570,7 @@ TEST(GrammarRoute, ReadsVersionsWithoutARevisionOnBothRoutesAndTheyComeBack) {
         {"release 0.9.12 was fine", "release zero point nine point one two was fine"},
         {"version 2.13.90.0.18 here", "version two point one three point nine zero point zero point one eight here"},
     };
-    for (const auto& [written, spoken] : cases) {
-        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
-        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
-        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
-    }
+    verbalith::tests::expectSaidOnBothRoutesAndBack(cases);
     // A no-break space parts the words as a space does.
     const std::pair<const char*, const char*> parted[] = {
         {"Linux\u00A02.6.32 is old", "Linux two point six point three two is old"},
@@ -598,19 +578,13 @@ TEST(GrammarRoute, ReadsVersionsWithoutARevisionOnBothRoutesAndTheyComeBack) {
         {"version 1.2.3\u00A0released", "version one point two point three released"},
         {"GNOME\u202F3.14.1 is out", "GNOME three point one four point one is out"},
     };
-    for (const auto& [written, spoken] : parted) {
-        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
-        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
-    }
+    verbalith::tests::expectSaidOnBothRoutes(parted);
     const std::pair<const char*, const char*> dates[] = {
         {"on 25.12.2020 we", "on the twenty fifth of december twenty twenty we"},
         {"on 1.2.2020 we", "on january second twenty twenty we"},
         {"on 01.02.33 we", "on january second thirty three we"},
     };
-    for (const auto& [written, spoken] : dates) {
-        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
-        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
-    }
+    verbalith::tests::expectSaidOnBothRoutes(dates);
 }
 
 // A name and its one number joined by a hyphen keep the hyphen on both routes, the
@@ -626,11 +600,7 @@ TEST(GrammarRoute, ReadsANameHyphenedToItsNumberAsOneWordThatComesBack) {
         {"under GPL-3 only", "under GPL-three only"},
         {"the DEP-8 tests", "the DEP-eight tests"},
     };
-    for (const auto& [written, spoken] : cases) {
-        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
-        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
-        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
-    }
+    verbalith::tests::expectSaidOnBothRoutesAndBack(cases);
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("the F-16 jet", "en")), "the F sixteen jet");
 }
 
@@ -648,11 +618,7 @@ TEST(GrammarRoute, KeepsPackageNamesWholeOnBothRoutes) {
         "(libuuid1-2) was merged",
         "the libnl3-200 transition",
     };
-    for (const char* written : cases) {
-        EXPECT_EQ(take(roro_tn_fst(written, "en")), written);
-        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), written);
-        EXPECT_EQ(take(roro_normalize_sentence_lang(written, "en")), written);
-    }
+    verbalith::tests::expectKeptOnEveryRoute(cases);
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("use mp3 files", "en")), "use mp three files");
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("the gcc-9-branch", "en")), "the gcc-nine-branch");
 }
@@ -665,11 +631,7 @@ TEST(GrammarRoute, KeepsADottedStandardsNameAsWritten) {
         "(POSIX.1-2001)",
         "as POSIX.1-2017 says",
     };
-    for (const char* written : cases) {
-        EXPECT_EQ(take(roro_tn_fst(written, "en")), written);
-        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), written);
-        EXPECT_EQ(take(roro_normalize_sentence_lang(written, "en")), written);
-    }
+    verbalith::tests::expectKeptOnEveryRoute(cases);
 }
 
 // A book of the Bible's chapter and verse are said as a reader says them on both routes,
@@ -685,11 +647,7 @@ TEST(GrammarRoute, ReadsChaptersAndVersesAfterABookAndTheyComeBack) {
         {"in Isaiah 40:31 we", "in Isaiah forty thirty one we"},
         {"Matthew 7:12 (the rule)", "Matthew seven twelve (the rule)"},
     };
-    for (const auto& [written, spoken] : cases) {
-        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
-        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
-        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
-    }
+    verbalith::tests::expectSaidOnBothRoutesAndBack(cases);
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("the odds are 3:1 against", "en")), "the odds are three to one against");
     // Two words that say one number after a name are no chapter and verse.
     EXPECT_EQ(take(roro_normalize_sentence_lang("Peter twenty one", "en")), "Peter 21");
@@ -706,11 +664,7 @@ TEST(GrammarRoute, ReadsTimeZoneOffsetsAsTheSentenceRouteDoesAndTheyComeBack) {
         {"Released 2019 -0700 upstream.", "Released twenty nineteen minus zero seven zero zero upstream."},
         {"Built in 2018 +0100", "Built in twenty eighteen plus zero one zero zero"},
     };
-    for (const auto& [written, spoken] : cases) {
-        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
-        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
-        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
-    }
+    verbalith::tests::expectSaidOnBothRoutesAndBack(cases);
     // No offset: hours past 14, minutes off the quarter hour, a number after the digits.
     EXPECT_EQ(take(roro_tn_fst("at 10:00 +1500", "en")), "at ten o'clock +one thousand five hundred");
     EXPECT_EQ(take(roro_tn_fst("at 10:00 +0510", "en")), "at ten o'clock +zero five one zero");
@@ -750,9 +704,7 @@ TEST(GrammarRoute, KeepsNamesWithDigitsAfterLettersAsWrittenInEuropeanLanguagesA
         {"fr", "Il pèse 5kg (10GB)", "Il pèse cinq kilogrammes (dix gigaoctets)"},
         {"hi", "वजन 5kg है", "वजन पाँच किग्रा है"},
     };
-    for (const auto& [code, written, spoken] : read) {
-        EXPECT_EQ(take(roro_tn_fst(written, code)), spoken) << code << " " << written;
-    }
+    verbalith::tests::expectEachGivesInItsLanguage(roro_tn_fst, read);
 }
 
 }  // namespace

@@ -20,11 +20,7 @@ TEST(HexNumber, SaysLiteralsDigitByDigitAndTheyComeBack) {
         {"values 0x1, 0x2 and 0x4.", "values zero x one, zero x two and zero x four."},
         {"at 0x00007fff5fbff8a0 it", "at zero x zero zero zero zero seven f f f five f b f f eight a zero it"},
     };
-    for (const auto& [written, spoken] : cases) {
-        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
-        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
-        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
-    }
+    verbalith::tests::expectSaidOnBothRoutesAndBack(cases);
 }
 
 // A literal glued to a mark is said as one alone is, on both routes; the marks keep the

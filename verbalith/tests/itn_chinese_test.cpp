@@ -270,9 +270,7 @@ TEST(ChineseItnSequence, RunsThePassesInOrderThroughTheCInterface) {
         {"二点零点十版", "2.0.10版"},
         {"一点点", "一点点"},
     };
-    for (const auto& [spoken, written] : cases) {
-        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "zh")), written) << spoken;
-    }
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "zh");
 }
 
 }  // namespace

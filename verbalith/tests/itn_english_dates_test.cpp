@@ -145,7 +145,7 @@ TEST(ItnEnglishDate, WritesTheYearAndTheClockTimeAfterIt) {
          "in 1999 23:59:59 ok"},
         {"twenty thirteen seven hours zero minutes and zero seconds minus zero four zero zero", "2013 07:00:00 -0400"},
     };
-    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
     // Without a year the words are a duration; an hour past 23 is none.
     EXPECT_EQ(time::parse_year_and_clock("two hours thirty minutes and ten seconds"), std::nullopt);
     EXPECT_EQ(time::parse_year_and_clock("twenty fourteen thirty hours ten minutes"), std::nullopt);
@@ -160,7 +160,7 @@ TEST(ItnEnglishDate, WritesTheYearAndTheClockTimeAfterIt) {
         {"nineteen ninety nine nine hours five minutes", "1999 09:05"},
         {"twenty twenty nine hours twenty five minutes and eight seconds", "2020 09:25:08"},
     };
-    for (const auto& [spoken, written] : pairedHours) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, pairedHours, "en");
 }
 
 // A version's or a telephone number's digits said in pairs are no clock times.
@@ -181,7 +181,7 @@ TEST(ItnEnglishDate, WritesTheYearsABracketHoldsAsARange) {
         {"(nineteen ninety to nineteen eighty)", "(1990 to 1980)"},
         {"(see nineteen ninety to two thousand)", "(see 1990 to 2000)"},
     };
-    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
     EXPECT_EQ(date::parse_bracketed_range("(eighteen thirty three to seventy)"), "(1833-70)");
     EXPECT_EQ(date::parse_bracketed_range("(eighteen thirty three to twenty)"), std::nullopt);
     EXPECT_EQ(date::parse_bracketed_range("nineteen ninety to two thousand"), std::nullopt);
@@ -193,7 +193,7 @@ TEST(ItnEnglishTime, DigitsSaidInPairsStayDigits) {
         {"gcc four point eight or four four", "gcc 4.8 or 44"},
         {"at three oh nine or two o'clock", "at 03:09 or 02:00"},
     };
-    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }
 
 // Minutes before an hour said before a plural noun count the noun: a range, no clock time.
@@ -208,7 +208,7 @@ TEST(ItnEnglishTime, WritesARangeBeforeAPluralNounAsCounts) {
         {"five to ten is late", "09:55 is late"},
         {"three to five people", "3 to 5 people"},
     };
-    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
     for (const char* written : {"We need 25 to 30 volunteers.", "Groups of 5 to 6 students work best."}) {
         for (const std::string& spoken : {take(roro_tn_normalize_sentence_lang(written, "en")), take(roro_tn_fst(written, "en"))}) {
             EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), "en")), written) << spoken;
@@ -242,7 +242,7 @@ TEST(ItnEnglishDate, WritesTheClockTimeAfterAMonthAndDayOrBeforeAZone) {
         {"landed at nineteen oh four local time", "landed at 19:04 local time"},
         {"at twenty oh five", "at 2005"},
     };
-    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
     // Read aloud on both routes and written back (the month comes back as its name).
     const std::pair<const char*, const char*> trips[] = {
         {"Thu Apr 6 22:47:46 PDT 2017", "Thu april 6 22:47:46 PDT 2017"},

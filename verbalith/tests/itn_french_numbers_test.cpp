@@ -9,6 +9,7 @@
 #include "verbalith/capi/roro.h"
 #include "verbalith/core/normalize.hpp"
 #include "verbalith/itn/fr/cardinal.hpp"
+#include "verbalith/tests/number_word_rows.hpp"
 #include "verbalith/tests/roro_result.hpp"
 
 namespace verbalith::itn::fr {
@@ -25,10 +26,7 @@ TEST(ItnFrenchCardinal, ReadsNumberWords) {
         {"cent cent cent cent cent cent cent cent cent cent cent cent cent cent cent cent cent cent cent cent cent",
          std::nullopt},
     };
-    for (const auto& [text, value] : cases) {
-        const std::optional<Int128> n = cardinal::words_to_number(text);
-        EXPECT_EQ(n ? std::optional<std::string>(decimalString(*n)) : std::nullopt, value) << text;
-    }
+    tests::expectWordsReadAs(cases, &cardinal::words_to_number);
 }
 
 TEST(ItnFrenchCardinal, TagsCardinals) {

@@ -8,6 +8,7 @@
 
 #include "verbalith/capi/roro.h"
 #include "verbalith/itn/de/cardinal.hpp"
+#include "verbalith/tests/number_word_rows.hpp"
 #include "verbalith/tests/roro_result.hpp"
 
 namespace verbalith::itn::de {
@@ -34,10 +35,7 @@ TEST(ItnGermanCardinal, ReadsNumberWords) {
         {"zwei hundert hundert hundert hundert hundert hundert hundert hundert hundert hundert hundert hundert "
          "hundert hundert hundert hundert hundert hundert hundert hundert hundert", std::nullopt},
     };
-    for (const auto& [text, value] : cases) {
-        const std::optional<Int128> n = cardinal::words_to_number(text);
-        EXPECT_EQ(n ? std::optional<std::string>(decimalString(*n)) : std::nullopt, value) << text;
-    }
+    tests::expectWordsReadAs(cases, &cardinal::words_to_number);
 }
 
 TEST(ItnGermanCardinal, TagsCardinals) {

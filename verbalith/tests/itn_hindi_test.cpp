@@ -354,9 +354,7 @@ TEST(HindiItnSequence, RunsOrdinalDecimalAndCardinalThroughTheCInterface) {
         {"बीस पच्चीस", "२० २५"},
         {"सन बीस पच्चीस में", "सन २०२५ में"},
     };
-    for (const auto& [spoken, written] : cases) {
-        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "hi")), written) << spoken;
-    }
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "hi");
 }
 
 }  // namespace

@@ -123,9 +123,7 @@ TEST(JapaneseItnPasses, RunInTheirOrderThroughTheCInterface) {
         {"三以上", "3以上"}, {"二十五以降", "25以降"}, {"十未満", "10未満"}, {"数百以上", "数百以上"},
         {"〇〇七", "007"}, {"権限を〇六四四に設定", "権限を0644に設定"}, {"〇x〇〇ff", "0x00ff"},
     };
-    for (const auto& [spoken, written] : cases) {
-        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "ja")), written) << spoken;
-    }
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "ja");
 }
 
 }  // namespace

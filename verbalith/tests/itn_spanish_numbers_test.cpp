@@ -7,6 +7,7 @@
 
 #include "verbalith/capi/roro.h"
 #include "verbalith/itn/es/cardinal.hpp"
+#include "verbalith/tests/number_word_rows.hpp"
 #include "verbalith/tests/roro_result.hpp"
 
 namespace verbalith::itn::es {
@@ -23,10 +24,7 @@ TEST(ItnSpanishCardinal, ReadsNumberWords) {
         // Thirteen "mil" in a row pass 128 bits: declined, not wrapped.
         {"mil mil mil mil mil mil mil mil mil mil mil mil mil", std::nullopt},
     };
-    for (const auto& [text, value] : cases) {
-        const std::optional<Int128> n = cardinal::words_to_number(text);
-        EXPECT_EQ(n ? std::optional<std::string>(decimalString(*n)) : std::nullopt, value) << text;
-    }
+    tests::expectWordsReadAs(cases, &cardinal::words_to_number);
     EXPECT_EQ(cardinal::word_to_digit("una"), 1);
     EXPECT_EQ(cardinal::word_to_digit("diez"), std::nullopt);
     EXPECT_TRUE(cardinal::contains_heavy_structure("dos mil"));

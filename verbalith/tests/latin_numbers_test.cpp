@@ -73,8 +73,7 @@ TEST(CjkDigitsInSentences, AreSaidInTheLanguagesLatinWords) {
         {"zh", "Linux 2.6 内核", "Linux er dian liu 内核"},
         {"ja", "100 km/h", "hyaku kiromeetoru mai ji"},
     };
-    for (const auto& [lang, written, spoken] : cases)
-        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, lang)), spoken) << lang << " " << written;
+    verbalith::tests::expectEachGivesInItsLanguage(roro_tn_normalize_sentence_lang, cases);
 }
 
 TEST(LatinNumbers, AreWrittenBackInDigits) {
@@ -217,8 +216,7 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"hi", "do not करें, ek sau sau", "do not करें, ek sau sau"},
         {"hi", "plural=n != ek", "plural=n != ek"},
     };
-    for (const auto& [lang, spoken, written] : cases)
-        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, lang)), written) << lang << " " << spoken;
+    verbalith::tests::expectEachGivesInItsLanguage(roro_normalize_sentence_lang, cases);
 }
 
 TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {

@@ -34,11 +34,7 @@ TEST(TnEnglishCommandLines, KeepsOptionsWithDigitsWholeOnBothRoutes) {
         "Set -fstack-protector-strong -D_FORTIFY_SOURCE=2 too.",
         "Compile with -O3 for speed.",
     };
-    for (const char* written : cases) {
-        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), written) << written;
-        EXPECT_EQ(take(roro_tn_fst(written, "en")), written) << written;
-        EXPECT_EQ(take(roro_normalize_sentence_lang(written, "en")), written) << written;
-    }
+    verbalith::tests::expectKeptOnEveryRoute(cases);
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("The -5 option", "en")), "The minus five option");
 }
 
@@ -56,11 +52,7 @@ TEST(TnEnglishCommandLines, KeepsSettingsAsWrittenOnBothRoutes) {
         "The file has MONITOR_EXIT_STATUS=0 now.",
         "Try of=/dev/sdb1 next.",
     };
-    for (const char* written : cases) {
-        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), written) << written;
-        EXPECT_EQ(take(roro_tn_fst(written, "en")), written) << written;
-        EXPECT_EQ(take(roro_normalize_sentence_lang(written, "en")), written) << written;
-    }
+    verbalith::tests::expectKeptOnEveryRoute(cases);
     // A setting without its value, and a one-letter name's equation, are still said.
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("Leave KeepAlive= empty.", "en")), "Leave KeepAlive equals empty.");
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("so x=5 here", "en")), "so x equals five here");
@@ -72,8 +64,7 @@ TEST(TnEnglishCommandLines, StillReadsAnEquationInASentence) {
         {"so x=-4 and y = 2", "so x equals minus four and y equals two"},
         {"then a*b=c holds", "then a times b equals c holds"},
     };
-    for (const auto& [written, spoken] : cases)
-        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
+    verbalith::tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
 }
 
 }  // namespace

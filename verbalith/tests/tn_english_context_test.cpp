@@ -71,10 +71,7 @@ TEST(TnEnglishContext, SaysSlashedNamesWithTheirCapitals) {
         {"a Yes/No question", "a Yes slash No question"},
         {"see KVM/VMX/SVM.", "see KVM slash VMX slash SVM."},
     };
-    for (const auto& [written, spoken] : cases) {
-        EXPECT_EQ(tests::take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
-        EXPECT_EQ(tests::take(roro_tn_fst(written, "en")), spoken) << written;
-    }
+    verbalith::tests::expectSaidOnBothRoutes(cases);
     EXPECT_EQ(tests::take(roro_normalize_sentence_lang("- RDMA slash hns: Fix missing", "en")), "- RDMA / hns: Fix missing");
     EXPECT_EQ(tests::take(roro_tn_normalize_sentence_lang("yes/no and And/Or", "en")), "yes slash no and And/Or");
 }

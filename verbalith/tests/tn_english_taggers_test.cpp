@@ -220,9 +220,7 @@ TEST(TnEnglishMeasure, ACommaAfterTheNumberLeavesTheWordAfterItAWord) {
         {"Each 40, s apart", "Each forty, s apart"},
         {"Item 7, in stock", "Item seven, in stock"},
     };
-    for (const auto& [written, spoken] : cases) {
-        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
-    }
+    verbalith::tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("The pipe is 2 in wide.", "en")), "The pipe is two inches wide.");
 }
 
@@ -378,9 +376,7 @@ TEST(TnEnglishDate, AWordBeforeACommaStaysBeforeTheDateAfterIt) {
         {"Tuesday, July 17, 1990 was hot.", "Tuesday, july seventeenth, nineteen ninety was hot."},
         {"Magazine, November 20, 1989.", "Magazine, november twentieth, nineteen eighty nine."},
     };
-    for (const auto& [written, spoken] : cases) {
-        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
-    }
+    verbalith::tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
 }
 
 TEST(TnEnglishTime, ReadsClockTimesDayHalvesZonesAndDurations) {

@@ -244,9 +244,7 @@ TEST(LanguageTnChains, ReachTheTaggersThroughTheCInterface) {
         {"de", "1749-18320", "eins sieben vier neun, eins acht drei zwei null"},
         {"fr", "1802-1885", "mille huit cent deux-mille huit cent quatre-vingt-cinq"},
     };
-    for (const auto& [code, written, spoken] : cases) {
-        EXPECT_EQ(take(roro_tn_normalize_lang(written, code)), spoken) << code << " " << written;
-    }
+    verbalith::tests::expectEachGivesInItsLanguage(roro_tn_normalize_lang, cases);
 }
 
 // A month's short form after a day is the month on both routes; it keeps a full stop

@@ -222,9 +222,7 @@ TEST(TnMeasuresAddresses, Chains) {
         {"de", "www.m\xC3\xBC.x", "www.m\xC3\xBC.x"},
         {"es", "ab+c@d", "ab+c@d"},
     };
-    for (const auto& [code, written, spoken] : cases) {
-        EXPECT_EQ(take(roro_tn_normalize_lang(written, code)), spoken) << code << " " << written;
-    }
+    verbalith::tests::expectEachGivesInItsLanguage(roro_tn_normalize_lang, cases);
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("es sind 5 km bis www.ab.de", "de")),
               "es sind fuenf kilometer bis w w w punkt a b punkt d e");
     // The grammars read measures as the taggers do, in a sentence too.

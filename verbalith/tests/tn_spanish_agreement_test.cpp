@@ -53,10 +53,7 @@ TEST(SpanishAgreement, CountsAgreeWithAFeminineUnit) {
         {"Corre a 1 km/h.", "Corre a un kilometro por hora."},
         {"Tarda 1,5 h.", "Tarda uno coma cinco horas."},
     };
-    for (const auto& [written, spoken] : cases) {
-        EXPECT_EQ(take(roro_tn_fst(written, "es")), spoken) << written;
-        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "es")), spoken) << written;
-    }
+    verbalith::tests::expectSaidOnBothRoutes(cases, "es");
 }
 
 // A number before no noun it counts is left as it was.

@@ -23,6 +23,12 @@ protected:
         std::ofstream(path_, std::ios::binary) << content;
         return ARPALanguageModel::load(path_);
     }
+    // The model of `content` and the messages its reading logged.
+    std::pair<ARPALanguageModel, std::vector<std::string>> loadTextLogged(const std::string& content) {
+        kestrune::testing::CapturedLog captured;
+        ARPALanguageModel lm = loadText(content);
+        return {std::move(lm), captured.log().messages()};
+    }
     platform::TemporaryFolder folder_;
     std::filesystem::path path_ = folder_.path() / "words.arpa";
 };
@@ -85,15 +91,11 @@ TEST_F(ARPALanguageModelTest, LinesCutByAReadOfTheFileReadWhole) {
 }
 
 TEST_F(ARPALanguageModelTest, MalformedLinesAreSkippedWithAWarningAndReadingGoesOn) {
-    auto log = std::make_shared<kestrune::testing::RecordingSystemLog>();
-    const auto previous = AppLogger::setSystemLog(log);
-    const auto lm = loadText("\\1-grams:\n-1 a\nabc word\n-1 caf\xC3\n-1 \xC3\xA9t\xC3\xA9\n-1 b\n");
-    AppLogger::setSystemLog(previous);
+    const auto [lm, messages] = loadTextLogged("\\1-grams:\n-1 a\nabc word\n-1 caf\xC3\n-1 \xC3\xA9t\xC3\xA9\n-1 b\n");
     EXPECT_NE(lm.unigram("a"), nullptr);
     EXPECT_NE(lm.unigram("b"), nullptr);
     EXPECT_NE(lm.unigram("e\xCC\x81t\xC3\xA9"), nullptr) << "canonically equivalent spellings are one word";
     EXPECT_EQ(lm.unigrams.size(), 3u);
-    const auto messages = log->messages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], "Skipping malformed ARPA line: abc word");
     EXPECT_EQ(messages[1], "Skipping malformed ARPA line: -1 caf\xEF\xBF\xBD");
@@ -102,15 +104,11 @@ TEST_F(ARPALanguageModelTest, MalformedLinesAreSkippedWithAWarningAndReadingGoes
 // A line longer than any a model holds (a file without line feeds) is skipped with its length,
 // never held whole; the lines around it still read.
 TEST_F(ARPALanguageModelTest, AnOverlongLineIsSkippedWithoutBeingKept) {
-    auto log = std::make_shared<kestrune::testing::RecordingSystemLog>();
-    const auto previous = AppLogger::setSystemLog(log);
     const std::string vast(std::size_t(3) << 20, 'x');
-    const auto lm = loadText("\\1-grams:\n-1 a\n-1 " + vast + "\n-1 b\n-2 " + vast);
-    AppLogger::setSystemLog(previous);
+    const auto [lm, messages] = loadTextLogged("\\1-grams:\n-1 a\n-1 " + vast + "\n-1 b\n-2 " + vast);
     EXPECT_NE(lm.unigram("a"), nullptr);
     EXPECT_NE(lm.unigram("b"), nullptr);
     EXPECT_EQ(lm.unigrams.size(), 2u);
-    const auto messages = log->messages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], "Skipping an ARPA line of 3145731 bytes, more than the 1048576 a line may hold");
     EXPECT_EQ(messages[1], "Skipping an ARPA line of 3145731 bytes, more than the 1048576 a line may hold");

@@ -126,28 +126,17 @@ TEST_F(AsrModelsLoadingTest, AFolderReplacedBetweenItsModelGroupsGivesOneSet) {
     const fs::path live = root / "parakeet-tdt-0.6b-v2", next = temp.path() / "next";
     fs::copy(live, next, fs::copy_options::recursive);
     testing::markNextSet(next, "Preprocessor.mlmodelc", "parakeet_vocab.json");
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        std::optional<AsrModels> models;
-        std::string what;
-        {
-            const test_support::files::OnFirstRead update(live / "Preprocessor.mlmodelc" / "model.mil",
-                                                          [&] { test_support::files::exchangeFolders(next, live); });
-            testing::runAtLowestPriority([&] {
-                try {
-                    models = AsrModels::load(root / "x", std::nullopt, V::v2, P::int8);
-                } catch (const std::exception& error) {
-                    what = error.what();
-                }
-            });
-        }
-        if (!models) {
+    testing::loadWhileReplaced(
+        live / "Preprocessor.mlmodelc" / "model.mil", next, live,
+        [&] { return AsrModels::load(root / "x", std::nullopt, V::v2, P::int8); },
+        [](const AsrModels& models) {
+            EXPECT_EQ(testing::setMarkOf(*models.preprocessor) == testing::nextSetMark,
+                      models.vocabulary.at(5).starts_with(testing::nextSetMark))
+                << "one set's models with the other's vocabulary (" << models.vocabulary.at(5) << ")";
+        },
+        [&](const std::string& what) {
             EXPECT_EQ(what, "Failed to load ASR models: " + live.string() + " was replaced while its models loaded");
-            continue;
-        }
-        EXPECT_EQ(testing::setMarkOf(*models->preprocessor) == testing::nextSetMark,
-                  models->vocabulary.at(5).starts_with(testing::nextSetMark))
-            << "one set's models with the other's vocabulary (" << models->vocabulary.at(5) << ")";
-    }
+        });
 }
 
 TEST_F(AsrModelsLoadingTest, DownloadSkipsACompleteFolderAndForceKeepsForeignFolders) {

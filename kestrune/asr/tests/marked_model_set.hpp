@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kestrune/shared/tests/lowest_priority.hpp"
+#include "kestrune/shared/tests/replaced_while_loading.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/ml/model.hpp"
 
@@ -34,6 +34,7 @@ inline void markNextSet(const std::filesystem::path& folder, const std::string& 
     platform::writeFileAtomically(folder / vocabularyFile, vocabulary.dump());
 }
 
+using kestrune::testing::loadWhileReplaced;
 using kestrune::testing::runAtLowestPriority;
 
 }  // namespace kestrune::asr::testing

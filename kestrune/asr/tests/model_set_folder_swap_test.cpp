@@ -64,27 +64,15 @@ TEST_P(ModelSetFolderSwap, GivesTheModelsAndTheVocabularyOfOneSet) {
     row.write(next);
     testing::markNextSet(next, row.markedModel ? row.markedModel : row.firstModel, row.vocabularyFile);
     // Each attempt swaps the two sets back; one load that mixes them is enough to fail.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        std::optional<Taken> taken;
-        std::string what;
-        {
-            const test_support::files::OnFirstRead update(live / row.firstModel / "model.mil",
-                                                          [&] { test_support::files::exchangeFolders(next, live); });
-            testing::runAtLowestPriority([&] {
-                try {
-                    taken = row.load(live);
-                } catch (const std::exception& error) {
-                    what = error.what();
-                }
-            });
-        }
-        if (taken) {
-            EXPECT_EQ(taken->firstModelMark == nextSetMark, taken->piece.starts_with(nextSetMark))
-                << row.family << ": one set's models with the other's vocabulary (" << taken->piece << ")";
-        } else {
+    testing::loadWhileReplaced(
+        live / row.firstModel / "model.mil", next, live, [&] { return row.load(live); },
+        [&](const Taken& taken) {
+            EXPECT_EQ(taken.firstModelMark == nextSetMark, taken.piece.starts_with(nextSetMark))
+                << row.family << ": one set's models with the other's vocabulary (" << taken.piece << ")";
+        },
+        [&](const std::string& what) {
             EXPECT_EQ(what, row.refusalPrefix + live.string() + " was replaced while its models loaded") << row.family;
-        }
-    }
+        });
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -13,7 +13,7 @@
 #include "kestrune/diarizer/offline/offline_diarizer_models.hpp"
 #include "kestrune/shared/download/model_cache.hpp"
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
-#include "kestrune/shared/tests/lowest_priority.hpp"
+#include "kestrune/shared/tests/replaced_while_loading.hpp"
 #include "kestrune/shared/repo.hpp"
 #include "platform/base/base64.hpp"
 #include "platform/base/file_io.hpp"
@@ -101,29 +101,17 @@ TEST_F(OfflineDiarizerModelsTest, AFolderReplacedWhileItLoadsGivesTheModelsAndPa
     const float nextPsi[2] = {4.0f, 8.0f};
     platform::writeFileAtomically(next / "plda-parameters.json",
                                   psiDocument(std::string(reinterpret_cast<const char*>(nextPsi), 8)));
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        std::optional<OfflineDiarizerModels> models;
-        std::string what;
-        {
-            const test_support::files::OnFirstRead update(folder / "Segmentation.mlmodelc" / "model.mil",
-                                                          [&] { test_support::files::exchangeFolders(next, folder); });
-            kestrune::testing::runAtLowestPriority([&] {
-                try {
-                    models = OfflineDiarizerModels::load(root);
-                } catch (const std::exception& error) {
-                    what = error.what();
-                }
-            });
-        }
-        if (!models) {
+    kestrune::testing::loadWhileReplaced(
+        folder / "Segmentation.mlmodelc" / "model.mil", next, folder, [&] { return OfflineDiarizerModels::load(root); },
+        [](const OfflineDiarizerModels& models) {
+            const auto& described = models.segmentationModel->modelDescription().metadata;
+            const bool markedModel = described.contains("set");
+            EXPECT_EQ(markedModel, models.pldaPsi == (std::vector<double>{4.0, 8.0}))
+                << "one set's models with the other's PLDA parameters";
+        },
+        [&](const std::string& what) {
             EXPECT_EQ(what, "Processing failed: " + folder.string() + " was replaced while its models loaded");
-            continue;
-        }
-        const auto& described = models->segmentationModel->modelDescription().metadata;
-        const bool markedModel = described.contains("set");
-        EXPECT_EQ(markedModel, models->pldaPsi == (std::vector<double>{4.0, 8.0}))
-            << "one set's models with the other's PLDA parameters";
-    }
+        });
 }
 
 TEST_F(OfflineDiarizerModelsTest, ADamagedCacheIsPurgedAndDownloadedAgain) {

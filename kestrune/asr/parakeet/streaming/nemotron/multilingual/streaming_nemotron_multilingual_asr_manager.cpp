@@ -148,8 +148,7 @@ bool StreamingNemotronMultilingualAsrManager::hasDecodePath() const {
 
 void StreamingNemotronMultilingualAsrManager::appendAudio(const platform::audio::PcmBuffer& buffer) {
     std::lock_guard guard(lock_);
-    const std::vector<float> samples = audioConverter_.resampleBuffer(buffer);
-    stream_.audioBuffer.insert(stream_.audioBuffer.end(), samples.begin(), samples.end());
+    StreamingAsrUtils::appendAudio(buffer, audioConverter_, stream_.audioBuffer);
 }
 
 std::string StreamingNemotronMultilingualAsrManager::process(const platform::audio::PcmBuffer& buffer) {
