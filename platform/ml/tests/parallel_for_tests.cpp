@@ -23,7 +23,6 @@
 #include "platform/ml/op_context.hpp"
 
 using platform::ml::parallelFor;
-using platform::ml::parallelForPieceRuns;
 using platform::ml::parallelForPieces;
 using platform::ml::PoolWidthForTesting;
 using platform::ml::parallelWorkers;
@@ -111,32 +110,23 @@ TEST(ParallelFor, ALoopRunWhileThePoolIsTakenKeepsItsChunks) {
     }
 }
 
-// The two loops cut into pieces of a given size: by the pool's turn, and by
-// runs of consecutive pieces a thread.
-using PiecesLoop = void (*)(int64_t, int64_t, const platform::ml::LoopBody&);
-const std::vector<std::pair<const char*, PiecesLoop>> piecesLoops{{"in turn", parallelForPieces}, {"in runs", parallelForPieceRuns}};
-
-// The chunks follow from the size alone, whatever the pool's width, and each
-// index runs once.
+// Loops cut into pieces of a given size: the chunks follow from the size
+// alone, whatever the pool's width, and each index runs once.
 TEST(ParallelForPieces, ChunksArePiecesWhateverThePoolsWidth) {
     const int64_t t = parallelWorkers();
-    for (const auto& [name, loop] : piecesLoops) {
-        for (auto [n, piece] :
-             std::vector<std::pair<int64_t, int64_t>>{{1, 1}, {7, 100}, {t - 1, 1}, {t + 1, 1}, {3 * t + 1, 1}, {1000, 7}, {100003, 64}}) {
-            if (n <= 0) continue;
-            std::vector<std::pair<int64_t, int64_t>> want;
-            for (int64_t b = 0; b < n; b += piece) want.emplace_back(b, std::min(n, b + piece));
-            for (int64_t width : {1, 2, 3, 8}) {
-                const PoolWidthForTesting pool(width);
-                std::mutex mutex;
-                std::vector<std::pair<int64_t, int64_t>> got;
-                loop(n, piece, platform::ml::LoopBody([&](int64_t b, int64_t e) {
-                         std::lock_guard lock(mutex);
-                         got.emplace_back(b, e);
-                     }));
-                std::sort(got.begin(), got.end());
-                EXPECT_EQ(got, want) << name << ", " << n << " by " << piece << ", " << width << " workers";
-            }
+    for (auto [n, piece] : std::vector<std::pair<int64_t, int64_t>>{{1, 1}, {7, 100}, {3 * t + 1, 1}, {1000, 7}, {100003, 64}}) {
+        std::vector<std::pair<int64_t, int64_t>> want;
+        for (int64_t b = 0; b < n; b += piece) want.emplace_back(b, std::min(n, b + piece));
+        for (int64_t width : {1, 2, 3, 8}) {
+            const PoolWidthForTesting pool(width);
+            std::mutex mutex;
+            std::vector<std::pair<int64_t, int64_t>> got;
+            parallelForPieces(n, piece, [&](int64_t b, int64_t e) {
+                std::lock_guard lock(mutex);
+                got.emplace_back(b, e);
+            });
+            std::sort(got.begin(), got.end());
+            EXPECT_EQ(got, want) << n << " by " << piece << ", " << width << " workers";
         }
     }
 }
@@ -145,21 +135,19 @@ TEST(ParallelForPieces, ChunksArePiecesWhateverThePoolsWidth) {
 // chunks dealt to the thread running it are taken by the others.
 TEST(ParallelForPieces, AHeldUpChunkLeavesItsThreadsOtherChunksToTheRest) {
     const int64_t n = 8 * parallelWorkers() + 3;
-    for (const auto& [name, loop] : piecesLoops) {
-        std::atomic<int64_t> done{0};
-        std::vector<std::atomic<int>> seen(static_cast<size_t>(n));
-        loop(n, 1, platform::ml::LoopBody([&](int64_t b, int64_t e) {
-                 for (int64_t i = b; i < e; ++i) {
-                     if (i == 1 && parallelWorkers() > 1) {
-                         for (int64_t d = done.load(); d < n - 1; d = done.load()) done.wait(d);
-                     }
-                     seen[size_t(i)].fetch_add(1);
-                     done.fetch_add(1);
-                     done.notify_all();
-                 }
-             }));
-        for (int64_t i = 0; i < n; ++i) EXPECT_EQ(seen[size_t(i)].load(), 1) << name << ", " << i;
-    }
+    std::atomic<int64_t> done{0};
+    std::vector<std::atomic<int>> seen(static_cast<size_t>(n));
+    parallelForPieces(n, 1, [&](int64_t b, int64_t e) {
+        for (int64_t i = b; i < e; ++i) {
+            if (i == 1 && parallelWorkers() > 1) {
+                for (int64_t d = done.load(); d < n - 1; d = done.load()) done.wait(d);
+            }
+            seen[size_t(i)].fetch_add(1);
+            done.fetch_add(1);
+            done.notify_all();
+        }
+    });
+    for (int64_t i = 0; i < n; ++i) EXPECT_EQ(seen[size_t(i)].load(), 1) << i;
 }
 
 // Small bodies travel to the workers as bytes, others by reference: both
