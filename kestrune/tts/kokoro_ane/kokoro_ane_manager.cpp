@@ -93,12 +93,12 @@ void KokoroAneManager::prepareEnglishFrontend() {
     englishFrontendReady_ = true;
 }
 
-KokoroAneEnglishPhonemizer KokoroAneManager::ensureEnglishPhonemizer() {
+const KokoroAneEnglishPhonemizer& KokoroAneManager::ensureEnglishPhonemizer() {
     if (englishPhonemizer_) return *englishPhonemizer_;
     std::set<std::string, std::less<>> punctuation;
-    const auto fallback = [&](const std::exception& error) {
+    const auto fallback = [&](const std::exception& error) -> const KokoroAneEnglishPhonemizer& {
         logger_.warning(std::string("English lexicon unavailable (") + error.what() + "); using BART G2P only");
-        return KokoroAneEnglishPhonemizer{{}, {}, englishCustomLexicon_, punctuation};
+        return englishFallback_.emplace(KokoroAneEnglishPhonemizer{{}, {}, englishCustomLexicon_, punctuation});
     };
     std::set<std::string, std::less<>> symbols;
     try {
@@ -118,7 +118,7 @@ KokoroAneEnglishPhonemizer KokoroAneManager::ensureEnglishPhonemizer() {
         return fallback(error);
     }
     const auto folder = KokoroAneResourceDownloader::ensureEnglishLexicon();
-    if (!folder) return {{}, {}, englishCustomLexicon_, punctuation};
+    if (!folder) return englishFallback_.emplace(KokoroAneEnglishPhonemizer{{}, {}, englishCustomLexicon_, punctuation});
     try {
         englishLexiconCache_.ensureLoaded(*folder, symbols);
     } catch (const std::exception& error) {
@@ -166,7 +166,7 @@ std::pair<std::optional<std::string>, std::string> KokoroAneManager::resolveFron
         if (!MandarinG2P::looksLikeHanzi(n)) return {std::nullopt, std::move(n)};
         // Latin words as English says them, from the English lexicon alone: the neural model is
         // not fetched for them, and a word the lexicon lacks keeps its letters' Chinese names.
-        const KokoroAneEnglishPhonemizer english = ensureEnglishPhonemizer();
+        const KokoroAneEnglishPhonemizer& english = ensureEnglishPhonemizer();
         const auto latinWords = [&](std::string_view word) { return englishLexiconReading(english, word); };
         std::string p = store_->mandarinG2PPipeline()->phonemize(n, stop, latinWords);
         return {std::move(n), std::move(p)};

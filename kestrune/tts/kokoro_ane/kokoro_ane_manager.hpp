@@ -79,7 +79,9 @@ private:
     // The voice's English (its "bf_" or "bm_" name is British) reads the numeric dates and units.
     std::pair<std::optional<std::string>, std::string> resolveFrontend(std::string_view text, const Voice& voice,
                                                                        const std::stop_token& stop = {});
-    KokoroAneEnglishPhonemizer ensureEnglishPhonemizer();
+    // The loaded phonemizer, or one without the lexicon while it cannot be had (tried again at
+    // the next call). Held by the manager: its lexicon is large, and it is read under lock_.
+    const KokoroAneEnglishPhonemizer& ensureEnglishPhonemizer();
     std::pair<std::optional<std::string>, std::string> englishFrontend(std::string_view text, EnglishDialect dialect,
                                                                        const std::stop_token& stop = {});
     KokoroAneSynthesisResult synthesisPass(std::string_view phonemes, const Voice& voice, float speed,
@@ -92,6 +94,7 @@ private:
     const KokoroAneVariant variant_;
     std::string defaultVoice_;
     std::optional<KokoroAneEnglishPhonemizer> englishPhonemizer_;
+    std::optional<KokoroAneEnglishPhonemizer> englishFallback_;
     std::unordered_map<std::string, std::string> englishCustomLexicon_;
     LexiconAssetCache englishLexiconCache_;
     bool englishFrontendReady_ = false;
