@@ -173,6 +173,7 @@ struct Language {
     // words the grammar writes have hyphens of their own, so a hyphen split off a word
     // would not find its place again.
     bool hyphenatedWords = false;
+    bool keepsGluedDigits = false;  // "9.8.5", "UTF-8", "#12345", "25:00" stay as written
 };
 
 WhitelistEntries entriesOf(const tn::WhitelistTable& table) {
@@ -498,6 +499,33 @@ std::vector<int> spokenBytes() {
 }
 
 // Speaks a record whose value holds the spoken words already.
+// A word whose digits are glued to marks that no reader takes stays as written, as the
+// sentence route leaves it: a section or version with two points or more ("9.8.5"),
+// digits after letters and a hyphen, colon or plus ("UTF-8", "V:38", "UTC+2", "C++11"),
+// digits after "#" ("#12345", "#1:#2") and colons between digits that are no clock
+// time ("25:00", "1:2:3").
+Transducer gluedDigits() {
+    std::vector<int> letters, alnum = letterBytes();
+    for (int b = 'A'; b <= 'Z'; ++b) letters.push_back(b);
+    for (int b = 'a'; b <= 'z'; ++b) letters.push_back(b);
+    const std::vector<int> digits = digitBytes();
+    alnum.insert(alnum.end(), digits.begin(), digits.end());
+    const std::vector<int> joiners = {'-', '_', '.', '/', ':', '+', '#'};
+    std::vector<int> allowed = alnum;
+    allowed.insert(allowed.end(), joiners.begin(), joiners.end());
+    const Transducer run = plus(anyOf(alnum));
+    const Transducer shape = concat({optional(accept("#")), run, star(concat({plus(anyOf(joiners)), run}))});
+    const Transducer digit = anyOf(digits), any = star(anyOf(allowed));
+    const Transducer number = plus(digit);
+    const Transducer glue = unionOf({
+        concat({number, accept("."), number, accept("."), number}),
+        concat({anyOf(letters), plus(anyOf({'-', ':', '+'})), digit}),
+        concat({accept("#"), digit}),
+        concat({digit, accept(":"), digit}),
+    });
+    return compose(optimize(shape), optimize(concat({any, glue, any})));
+}
+
 Transducer spokenValue(const std::string& record) {
     return concat({erase(" tokens {  " + record + " { value: \""), plus(anyOf(spokenBytes())), erase("\"  }  } ")});
 }
@@ -528,6 +556,8 @@ LanguageGrammars grammarsOf(const Language& language) {
         // A name with digits glued to its letters stays as written, as one piece.
         weighted(token(name(gluedName())), 1.0f),
     };
+    // Above one number, below a number and its marks: "1.000.000" and "14:30" are still read.
+    if (language.keepsGluedDigits) pieces.push_back(weighted(token(name(gluedDigits())), 1.5f));
     // Each further part costs a little less than a hyphen and a word apart, so a
     // whitelist entry before a hyphen ("St-Denis") is still read.
     if (language.hyphenatedWords) {
@@ -642,6 +672,7 @@ LanguageGrammars spanishGrammars() {
     spanish.secondsWords = &tn::es::time::seconds_words;
     spanish.spanishDotTimes = true;
     spanish.spanishRomans = true;
+    spanish.keepsGluedDigits = true;
     return grammarsOf(spanish);
 }
 

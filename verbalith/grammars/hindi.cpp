@@ -202,6 +202,22 @@ Transducer record(const std::string& kind, const std::string& field, const Trans
     return token(concat({insert(kind + " { " + field + ": \""), value, insert("\" }")}));
 }
 
+// A word whose ASCII digits touch Devanagari letters ("3डी", "एक्सप्रेशन1", "ओएस2विन"):
+// the sentence route keeps it as written, and the way back would not join a number
+// read out of it to its letters again.
+Transducer gluedDevanagari() {
+    std::vector<int> continuation, notDigitAfterA5;
+    for (int b = 0x80; b <= 0xBF; ++b) {
+        continuation.push_back(b);
+        if (b < 0xA6 || b > 0xAF) notDigitAfterA5.push_back(b);
+    }
+    const Transducer devanagari = unionOf({concat({accept("\xE0\xA4"), anyOf(continuation)}),
+                                           concat({accept("\xE0\xA5"), anyOf(notDigitAfterA5)})});
+    const Transducer ascii = anyOf(digitBytes());
+    const Transducer any = star(unionOf({letterCharacter(), ascii}));
+    return optimize(unionOf({concat({any, devanagari, ascii, any}), concat({any, ascii, devanagari, any})}));
+}
+
 Transducer spoken(const std::string& kind, const std::string& field, const Transducer& value) {
     return concat({erase(" tokens {  " + kind + " { " + field + ": \""), value, erase("\"  }  } ")});
 }
@@ -230,6 +246,8 @@ LanguageGrammars hindiGrammars() {
         weighted(record("fraction", "value", concat({number, accept("/"), number})), 0.8f),
         // A name with digits glued to its letters stays as written, as one piece.
         weighted(token(name(gluedName())), 1.0f),
+        // Above a number and its letters, below an ordinal ("2री") or a measure.
+        weighted(token(name(gluedDevanagari())), 1.5f),
     };
     // Money: a symbol, then the amount, recorded as the amount, a space and the symbol
     // so that one number reading serves every currency; rupees with two digits after
