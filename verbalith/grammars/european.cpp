@@ -501,16 +501,17 @@ std::vector<int> spokenBytes() {
 // Speaks a record whose value holds the spoken words already.
 // A word whose digits are glued to marks that no reader takes stays as written, as the
 // sentence route leaves it: a section or version with two points or more ("9.8.5"),
-// digits after letters and a hyphen, colon or plus ("UTF-8", "V:38", "UTC+2", "C++11"),
-// digits after "#" ("#12345", "#1:#2") and colons between digits that are no clock
-// time ("25:00", "1:2:3").
+// digits after letters and a hyphen, colon, plus or equals sign ("UTF-8", "V:38",
+// "UTC+2", "C++11", "PID=1"), after a letter and a point ("A.4"), before a hyphen and
+// letters ("7-Zip"), a version with its revision ("1.1-1"), digits after "#" ("#12345",
+// "#1:#2") and colons between digits that are no clock time ("25:00", "1:2:3").
 Transducer gluedDigits() {
     std::vector<int> letters, alnum = letterBytes();
     for (int b = 'A'; b <= 'Z'; ++b) letters.push_back(b);
     for (int b = 'a'; b <= 'z'; ++b) letters.push_back(b);
     const std::vector<int> digits = digitBytes();
     alnum.insert(alnum.end(), digits.begin(), digits.end());
-    const std::vector<int> joiners = {'-', '_', '.', '/', ':', '+', '#'};
+    const std::vector<int> joiners = {'-', '_', '.', '/', ':', '+', '#', '='};
     std::vector<int> allowed = alnum;
     allowed.insert(allowed.end(), joiners.begin(), joiners.end());
     const Transducer run = plus(anyOf(alnum));
@@ -519,7 +520,10 @@ Transducer gluedDigits() {
     const Transducer number = plus(digit);
     const Transducer glue = unionOf({
         concat({number, accept("."), number, accept("."), number}),
-        concat({anyOf(letters), plus(anyOf({'-', ':', '+'})), digit}),
+        concat({anyOf(letters), plus(anyOf({'-', ':', '+', '='})), digit}),
+        concat({anyOf(letters), accept("."), digit}),
+        concat({digit, accept("-"), anyOf(letters)}),
+        concat({number, accept("."), number, accept("-"), number}),
         concat({accept("#"), digit}),
         concat({digit, accept(":"), digit}),
     });

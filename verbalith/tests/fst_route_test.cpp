@@ -721,6 +721,7 @@ TEST(GrammarRoute, KeepsDigitsGluedToMarksOrDevanagariLettersAsWritten) {
         {"es", "Véase #12345 y #1:#2."},
         {"es", "El bloque dura 25:00 y el marcador 1:2:3."},
         {"es", "Compilado con C++11."},
+        {"es", "Ponga PID=1, use 7-Zip y vea el apéndice A.4 de la versión 1.1-1."},
         {"hi", "3डी वस्तुओं को मिलाने के लिए:"},
         {"hi", "एक्सप्रेशन1 और एक्सप्रेशन2 भरें"},
         {"hi", "ओएस2विन तथा विन95 पर"},
