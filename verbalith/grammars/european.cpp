@@ -505,7 +505,8 @@ std::vector<int> spokenBytes() {
 // "UTC+2", "C++11", "PID=1"), after a letter and a point ("A.4"), before a hyphen and
 // letters ("7-Zip"), a version with its revision ("1.1-1"), digits after "#" ("#12345",
 // "#1:#2") and colons between digits that are no clock time ("25:00", "1:2:3").
-Transducer gluedDigits() {
+// `letterLed` takes the words that begin with a letter, otherwise those that do not.
+Transducer gluedDigits(bool letterLed) {
     std::vector<int> letters, alnum = letterBytes();
     for (int b = 'A'; b <= 'Z'; ++b) letters.push_back(b);
     for (int b = 'a'; b <= 'z'; ++b) letters.push_back(b);
@@ -527,7 +528,8 @@ Transducer gluedDigits() {
         concat({accept("#"), digit}),
         concat({digit, accept(":"), digit}),
     });
-    return compose(optimize(shape), optimize(concat({any, glue, any})));
+    const Transducer lead = letterLed ? anyOf(letterBytes()) : unionOf({anyOf(digits), accept("#")});
+    return compose(compose(optimize(shape), optimize(concat({any, glue, any}))), optimize(concat({lead, any})));
 }
 
 Transducer spokenValue(const std::string& record) {
@@ -551,7 +553,10 @@ LanguageGrammars grammarsOf(const Language& language) {
     };
     std::vector<Transducer> pieces = {
         // A piece costs 1, so the fewest pieces win: whole runs, whole numbers.
-        weighted(token(name(plus(anyOf(letterBytes())))), 1.0f),
+        // A word led by letters whose digits are glued to marks is one name with them.
+        weighted(token(name(language.keepsGluedDigits ? unionOf({plus(anyOf(letterBytes())), gluedDigits(true)})
+                                                      : plus(anyOf(letterBytes())))),
+                 1.0f),
         weighted(token(name(anyOf(punctuationBytes()))), 1.0f),
         weighted(token(name(accept("..."))), 1.0f),
         weighted(token(record(cardinal, false)), 1.0f),
@@ -561,7 +566,7 @@ LanguageGrammars grammarsOf(const Language& language) {
         weighted(token(name(gluedName())), 1.0f),
     };
     // Above one number, below a number and its marks: "1.000.000" and "14:30" are still read.
-    if (language.keepsGluedDigits) pieces.push_back(weighted(token(name(gluedDigits())), 1.5f));
+    if (language.keepsGluedDigits) pieces.push_back(weighted(token(name(gluedDigits(false))), 1.5f));
     // Each further part costs a little less than a hyphen and a word apart, so a
     // whitelist entry before a hyphen ("St-Denis") is still read.
     if (language.hyphenatedWords) {

@@ -236,7 +236,9 @@ LanguageGrammars hindiGrammars() {
     // A piece costs 1, a number less than the letters it is made of: the fewest pieces
     // win, and digits are read as numbers.
     std::vector<Transducer> pieces = {
-        weighted(token(name(plus(letterCharacter()))), 1.0f),
+        // A word with digits glued to its letters is one name too, left as written: it
+        // costs less than a number and letters, more than an ordinal ("2री") or a measure.
+        weighted(token(name(unionOf({plus(letterCharacter()), gluedName(), gluedDevanagari()}))), 1.0f),
         weighted(token(name(anyOf(punctuationBytes()))), 1.0f),
         weighted(record("digits", "value", plus(digit)), 2.0f),  // too long for a number: digit by digit
         weighted(record("cardinal", "integer", number), 0.9f),
@@ -244,10 +246,6 @@ LanguageGrammars hindiGrammars() {
         weighted(record("own_ordinal", "value", rewrites(ownOrdinals())), 0.85f),
         weighted(record("decimal", "value", concat({unionOf({insert("0"), number}), accept("."), plus(digit)})), 0.8f),
         weighted(record("fraction", "value", concat({number, accept("/"), number})), 0.8f),
-        // A name with digits glued to its letters stays as written, as one piece.
-        weighted(token(name(gluedName())), 1.0f),
-        // Above a number and its letters, below an ordinal ("2री") or a measure.
-        weighted(token(name(gluedDevanagari())), 1.5f),
     };
     // Money: a symbol, then the amount, recorded as the amount, a space and the symbol
     // so that one number reading serves every currency; rupees with two digits after
