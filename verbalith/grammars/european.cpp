@@ -503,8 +503,9 @@ std::vector<int> spokenBytes() {
 // sentence route leaves it: a section or version with two points or more ("9.8.5"),
 // digits after letters and a hyphen, colon, plus or equals sign ("UTF-8", "V:38",
 // "UTC+2", "C++11", "PID=1"), after a letter and a point ("A.4"), before a hyphen and
-// letters ("7-Zip"), a version with its revision ("1.1-1"), digits after "#" ("#12345",
-// "#1:#2") and colons between digits that are no clock time ("25:00", "1:2:3").
+// letters ("7-Zip"), before letters that no measure reads ("5G", "0ms", "1080p"), a
+// version with its revision ("1.1-1"), digits after "#" ("#12345", "#1:#2") and colons
+// between digits that are no clock time ("25:00", "1:2:3").
 // `letterLed` takes the words that begin with a letter, otherwise those that do not.
 Transducer gluedDigits(bool letterLed) {
     std::vector<int> letters, alnum = letterBytes();
@@ -523,7 +524,7 @@ Transducer gluedDigits(bool letterLed) {
         concat({number, accept("."), number, accept("."), number}),
         concat({anyOf(letters), plus(anyOf({'-', ':', '+', '='})), digit}),
         concat({anyOf(letters), accept("."), digit}),
-        concat({digit, accept("-"), anyOf(letters)}),
+        concat({digit, optional(accept("-")), anyOf(letters)}),
         concat({number, accept("."), number, accept("-"), number}),
         concat({accept("#"), digit}),
         concat({digit, accept(":"), digit}),

@@ -722,6 +722,7 @@ TEST(GrammarRoute, KeepsDigitsGluedToMarksOrDevanagariLettersAsWritten) {
         {"es", "El bloque dura 25:00 y el marcador 1:2:3."},
         {"es", "Compilado con C++11."},
         {"es", "Ponga PID=1, use 7-Zip y vea el apéndice A.4 de la versión 1.1-1."},
+        {"es", "Redes 5G, espera de 0ms y vídeo 1080p (2D)."},
         {"hi", "3डी वस्तुओं को मिलाने के लिए:"},
         {"hi", "एक्सप्रेशन1 और एक्सप्रेशन2 भरें"},
         {"hi", "ओएस2विन तथा विन95 पर"},
@@ -735,6 +736,7 @@ TEST(GrammarRoute, KeepsDigitsGluedToMarksOrDevanagariLettersAsWritten) {
         {"es", "Son 1.000.000 de casas.", "Son un millon de casas."},
         {"es", "a las 14:30 y 3:1", "a las catorce treinta y tres a uno"},
         {"es", "Sección 8.1", "Sección ocho coma uno"},
+        {"es", "Pesa 5kg, ocupa 10GB y quedó 2º", "Pesa cinco kilogramos, ocupa diez gigabytes y quedó segundo"},
         {"hi", "1ला समूह, वजन 5kg", "पहला समूह, वजन पाँच किग्रा"},
     };
     verbalith::tests::expectEachGivesInItsLanguage(roro_tn_fst, read);
