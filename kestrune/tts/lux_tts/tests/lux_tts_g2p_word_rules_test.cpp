@@ -56,10 +56,13 @@ protected:
     LuxTtsG2p g2p = testing_files::loadG2p(dir.path(),
         "phone\tfˈoʊn\nbus\tbˈʌs\ndog\tdˈɔɡ\ncat\tkˈæt\nstop\tstˈɑːp\nmake\tmˈeɪk\nhappy\thˈæpiː\n"
         "wait\twˈeɪt\nchurch\tʧˈɜːɹʧ\nshake\tʃˈeɪk\nflow\tflˈoʊ\nchart\tʧˈɑːɹt\n"
-        "bar\tbˈɑːɹ\nbars\tbˈɑːɹz\nstool\tstˈuːl\ntool\ttˈuːl\nlog\tlˈɔːɡ\nin\tɪn\nkind\tkˈaɪnd\n",
+        "bar\tbˈɑːɹ\nbars\tbˈɑːɹz\nstool\tstˈuːl\ntool\ttˈuːl\nlog\tlˈɔːɡ\nin\tɪn\nkind\tkˈaɪnd\n"
+        "crypto\tkɹˈɪptoʊ\ngraphic\tɡɹˈæfɪk\nfacto\tfˈæktoʊ\nrial\tɹˈaɪəl\nvalida\tvˈælɪdə\ntor\ttˈɔːɹ\n"
+        "dynamic\tdaɪnˈæmɪk\nally\tˈælaɪ\nget\tɡˈɛt\n",
         [] {
             auto aux = testing_files::emptyAux();
-            aux["letters"] = {{"a", "ˈeɪ"}, {"b", "bˈiː"}, {"c", "sˈiː"}, {"i", "ˈaɪ"}, {"s", "ˈɛs"}, {"u", "jˈuː"}};
+            aux["letters"] = {{"a", "ˈeɪ"}, {"b", "bˈiː"}, {"c", "sˈiː"}, {"i", "ˈaɪ"}, {"s", "ˈɛs"}, {"u", "jˈuː"},
+                              {"w", "dˈʌbəljuː"}};
             return aux;
         }());
 };
@@ -85,6 +88,16 @@ TEST_F(LuxTtsOov, SaysWordsTheLexiconLacksFromTheWordsItHolds) {
         {"login", "lˈɔːɡɪn"},
         {"phone'", "fˈoʊn"},              // a closing quote against the word
         {"dog's'", "dˈɔɡz"},
+        // An ending that draws the stress: the second word said loudest, and only a second word
+        // that holds the ending and a stem (not facto rial, valida tor, dynamic ally).
+        {"cryptographic", "kɹˌɪptoʊɡɹˈæfɪk"},
+        {"factorial", "fəktˈoʊɹɪəl"},
+        {"validator", "vˈælɪdˌeɪtəɹ"},
+        {"dynamically", "daɪnˈæmɪkəliː"},
+        // A capitalised word opening with consonants no English word does, before a known word.
+        {"Wget", "dˈʌbəljuː ɡˈɛt"},
+        {"Wget's", "dˈʌbəljuː ɡˈɛts"},
+        {"Nguyen", "ŋˈuːjən"},  // a name whose rest is no word is sounded out
     };
     for (const auto& [word, pronunciation] : cases) EXPECT_EQ(g2p.oovPron(word), pronunciation) << word;
 }
@@ -103,6 +116,21 @@ TEST(LuxTtsWordRules, SoundsOutWordsByTheirLetters) {
     for (const auto& [word, pronunciation] : cases) EXPECT_EQ(LuxTtsG2p::letterToSound(word), pronunciation) << word;
     for (const char* unsayable : {"dpkg", "ab", "na\u00efve", "Torvalds"})
         EXPECT_FALSE(LuxTtsG2p::letterToSound(unsayable)) << unsayable;
+}
+
+TEST(LuxTtsWordRules, StressesTheSyllableAnEndingDrawsItTo) {
+    const std::pair<const char*, const char*> cases[] = {
+        // Before -ic and -ical, its vowel short: not nəmˈiːɹɪk, nor stressed on the -ic- of -ical.
+        {"numeric", "nəmˈɛɹɪk"},       {"variadic", "vəɹɪˈædɪk"},     {"canonical", "kənˈɑːnɪkəl"},
+        {"symbolical", "sɪmbˈɑːlɪkəl"}, {"snabrogical", "snəbɹˈɑːʤɪkəl"},
+        // -ity, -ology, -ial and -ian one syllable further back.
+        {"granularity", "ɡɹənəlˈæɹɪtiː"}, {"topology", "təpˈɑːləʤiː"}, {"tutorial", "tətˈoʊɹɪəl"},
+        {"zarnician", "zəɹnˈɪsɪən"},
+        // -ive on a heavy syllable before it, its i short; -ator where its verb has it.
+        {"recursive", "ɹəkˈɜːɹsɪv"},    {"recursively", "ɹəkˈɜːɹsɪvliː"},
+        {"separator", "sˈɛpəɹˌeɪtəɹ"}, {"iterator", "ˈɪtəɹˌeɪtəɹ"},  {"quorvator", "kwəɹvˈeɪtəɹ"},
+    };
+    for (const auto& [word, pronunciation] : cases) EXPECT_EQ(LuxTtsG2p::letterToSound(word), pronunciation) << word;
 }
 
 TEST_F(LuxTtsOov, SpellsWordsItCannotBuild) {
