@@ -156,6 +156,7 @@ std::vector<Nucleus> nuclei(std::string_view phonemes, std::string_view language
         }
         std::u32string run;
         std::size_t stressedAt = 0;  // where in the run a mark inside it put the stress
+        bool longFirst = false;      // a length mark after the run's first vowel (iːə, uːɚ)
         while (k < text.size()) {
             const char32_t d = text[k];
             // Spanish and French write a glide as a vowel or as j, w: a mark between two vowels
@@ -167,7 +168,9 @@ std::vector<Nucleus> nuclei(std::string_view phonemes, std::string_view language
                 stressedAt = run.size();
             } else if (isVowel(d) || isCombining(d)) {
                 run.push_back(d);
-            } else if (d != U'ː' && d != 0x361) {
+            } else if (d == U'ː') {
+                longFirst = longFirst || run.size() == 1;
+            } else if (d != 0x361) {
                 break;
             }
             ++k;
@@ -176,8 +179,15 @@ std::vector<Nucleus> nuclei(std::string_view phonemes, std::string_view language
         std::string vowel =
             language == "es" ? spanishClass(run) : language == "fr" ? frenchClass(run) : englishClass(run);
         // Before r American accents merge near and kit, Mary and marry, hurry and furry, cure and
-        // north, and the notations write them either way.
-        if (language == "en" && ((k < text.size() && (text[k] == U'ɹ' || text[k] == U'r')) || (run.size() > 1 && run.back() == U'ə'))) {
+        // north, and the notations write them either way. A long vowel before another (newer,
+        // lower, layer, real: two syllables that the run holds as one) is no such vowel; eSpeak
+        // NG writes the vowel of near as iə, of real as iːə.
+        const bool diphthong = (vowel == "eɪ" || vowel == "aɪ" || vowel == "oʊ" || vowel == "aʊ" || vowel == "ɔɪ") &&
+                               run.size() > 2;
+        const bool hiatus =
+            diphthong || (run.size() > 1 && (run.front() == U'u' || (run.front() == U'i' && longFirst)));
+        if (language == "en" && !hiatus &&
+            ((k < text.size() && (text[k] == U'ɹ' || text[k] == U'r')) || (run.size() > 1 && run.back() == U'ə'))) {
             if (vowel == "i") vowel = "ɪ";
             else if (vowel == "æ" || vowel == "eɪ") vowel = "ɛ";
             else if (vowel == "ə") vowel = "ɜ";
