@@ -306,7 +306,7 @@ constexpr Prefix prefixes[] = {
     {"post", "pˌoʊst", "pˈoʊst"},        {"self", "sˌɛlf", ""},            {"non", "nˌɑːn", ""},
     {"out", "ˌaʊt", ""},                 {"sub", "sˌʌb", "sˈʌb"},          {"dis", "dɪs", ""},
     {"mis", "mɪs", ""},                  {"pre", "pɹiː", ""},              {"un", "ʌn", ""},
-    {"re", "ɹiː", ""},
+    {"re", "ɹiː", ""},                   {"de", "dɪ", ""},                 {"en", "ɛn", ""},
 };
 
 // A noun made with the prefix takes the main stress on it, as the dictionaries give subsystem,
@@ -352,47 +352,53 @@ std::optional<std::string> LuxTtsG2p::derivedPron(std::string_view lowerWord, st
 
     // An ending on a known stem: the stem as written, with its silent e back, with its doubled
     // consonant single, or with the y its ending turned into i.
-    for (const Suffix& suffix : suffixes) {
-        if (!endsWith(w, suffix.spelling) || w.size() < suffix.spelling.size() + 3) continue;
-        const std::string base = w.substr(0, w.size() - suffix.spelling.size());
-        if (suffix.spelling == "ally" && !base.ends_with("ic")) continue;
-        std::vector<std::string> stems;
-        if (!suffix.restoresY.empty()) {
-            stems.push_back(base + std::string(suffix.restoresY));
-        } else {
-            stems.push_back(base);
-            if (suffix.spelling != "s" && suffix.spelling != "ly" && suffix.spelling != "ness" &&
-                suffix.spelling != "less" && suffix.spelling != "ful" && suffix.spelling != "ment")
-                stems.push_back(base + "e");
-            const std::size_t n = base.size();
-            if (n >= 4 && base[n - 1] == base[n - 2] && isConsonantLetter(base[n - 1]))
-                stems.push_back(base.substr(0, n - 1));
-        }
-        for (const std::string& stem : stems) {
-            const auto row = lookup(stem);
-            if (!row || row->mid.empty() || readsAsAbbreviation(stem, row->mid)) continue;
-            const std::string& mid = row->mid;
-            switch (suffix.ending) {
-            case Ending::plural: return suffixS(mid);
-            case Ending::progressive: return mid + "ɪŋ";
-            case Ending::past: {
-                const std::string_view last = lastSound(mid);
-                if (last == "t" || last == "d") return mid + "əd";
-                const bool voiceless = last == "p" || last == "k" || last == "f" || last == "s" || last == "ʃ" ||
-                                       last == "ʧ" || last == "θ";
-                return mid + (voiceless ? "t" : "d");
+    const auto suffixed = [this](const std::string& w) -> std::optional<std::string> {
+        for (const Suffix& suffix : suffixes) {
+            if (!endsWith(w, suffix.spelling) || w.size() < suffix.spelling.size() + 3) continue;
+            const std::string base = w.substr(0, w.size() - suffix.spelling.size());
+            if (suffix.spelling == "ally" && !base.ends_with("ic")) continue;
+            std::vector<std::string> stems;
+            if (!suffix.restoresY.empty()) {
+                stems.push_back(base + std::string(suffix.restoresY));
+            } else {
+                stems.push_back(base);
+                if (suffix.spelling != "s" && suffix.spelling != "ly" && suffix.spelling != "ness" &&
+                    suffix.spelling != "less" && suffix.spelling != "ful" && suffix.spelling != "ment")
+                    stems.push_back(base + "e");
+                const std::size_t n = base.size();
+                if (n >= 4 && base[n - 1] == base[n - 2] && isConsonantLetter(base[n - 1]))
+                    stems.push_back(base.substr(0, n - 1));
             }
-            case Ending::plain: return mid + std::string(suffix.sound);
+            for (const std::string& stem : stems) {
+                const auto row = lookup(stem);
+                if (!row || row->mid.empty() || readsAsAbbreviation(stem, row->mid)) continue;
+                const std::string& mid = row->mid;
+                switch (suffix.ending) {
+                case Ending::plural: return suffixS(mid);
+                case Ending::progressive: return mid + "ɪŋ";
+                case Ending::past: {
+                    const std::string_view last = lastSound(mid);
+                    if (last == "t" || last == "d") return mid + "əd";
+                    const bool voiceless = last == "p" || last == "k" || last == "f" || last == "s" || last == "ʃ" ||
+                                           last == "ʧ" || last == "θ";
+                    return mid + (voiceless ? "t" : "d");
+                }
+                case Ending::plain: return mid + std::string(suffix.sound);
+                }
             }
         }
-    }
-    // A prefix on a known word: unshaken, reorganised, postpetroleum.
+        return std::nullopt;
+    };
+    if (auto fromStem = suffixed(w)) return fromStem;
+    // A prefix on a known word: unshaken, reorganised, postpetroleum, decrypt, enqueue.
     for (const Prefix& prefix : prefixes) {
         if (!w.starts_with(prefix.spelling) || w.size() < prefix.spelling.size() + 4) continue;
         const std::string rest = w.substr(prefix.spelling.size());
+        // de- and en- only before a word or a word with its ending: deprecated is no de-precated.
+        const bool bare = prefix.spelling == "de" || prefix.spelling == "en";
         std::optional<std::string> restPron;
         if (auto row = lookup(rest)) restPron = row->mid;
-        else restPron = derivedPron(rest, 0);
+        else restPron = bare ? suffixed(rest) : derivedPron(rest, 0);
         if (restPron && readsAsAbbreviation(rest, *restPron)) continue;
         if (restPron && !restPron->empty()) {
             if (!prefix.stressed.empty() && prefixTakesStress(rest))

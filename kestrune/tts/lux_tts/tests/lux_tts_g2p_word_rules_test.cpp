@@ -58,7 +58,7 @@ protected:
         "wait\twˈeɪt\nchurch\tʧˈɜːɹʧ\nshake\tʃˈeɪk\nflow\tflˈoʊ\nchart\tʧˈɑːɹt\n"
         "bar\tbˈɑːɹ\nbars\tbˈɑːɹz\nstool\tstˈuːl\ntool\ttˈuːl\nlog\tlˈɔːɡ\nin\tɪn\nkind\tkˈaɪnd\n"
         "crypto\tkɹˈɪptoʊ\ngraphic\tɡɹˈæfɪk\nfacto\tfˈæktoʊ\nrial\tɹˈaɪəl\nvalida\tvˈælɪdə\ntor\ttˈɔːɹ\n"
-        "dynamic\tdaɪnˈæmɪk\nally\tˈælaɪ\nget\tɡˈɛt\n",
+        "dynamic\tdaɪnˈæmɪk\nally\tˈælaɪ\nget\tɡˈɛt\ncrypt\tkɹˈɪpt\nlimit\tlˈɪmət\nqueue\tkjˈuː\n",
         [] {
             auto aux = testing_files::emptyAux();
             aux["letters"] = {{"a", "ˈeɪ"}, {"b", "bˈiː"}, {"c", "sˈiː"}, {"i", "ˈaɪ"}, {"s", "ˈɛs"}, {"u", "jˈuː"},
@@ -83,6 +83,10 @@ TEST_F(LuxTtsOov, SaysWordsTheLexiconLacksFromTheWordsItHolds) {
         {"churches", "ʧˈɜːɹʧɪz"},
         {"kindness", "kˈaɪndnəs"},
         {"reshake", "ɹiːʃˈeɪk"},        // a prefix
+        {"encrypt", "ɛnkɹˈɪpt"},        // not sounded out with the stress on en-
+        {"decrypted", "dɪkɹˈɪptəd"},
+        {"delimiters", "dɪlˈɪmətəɹz"},
+        {"dequeue", "dɪkjˈuː"},
         {"flowcharts", "flˈoʊʧˌɑːɹts"},  // two words, the second with its ending
         {"barstool", "bˈɑːɹstˌuːl"},    // not the plural bars and tool
         {"login", "lˈɔːɡɪn"},
