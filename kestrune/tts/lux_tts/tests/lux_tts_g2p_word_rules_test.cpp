@@ -58,11 +58,13 @@ protected:
         "wait\twˈeɪt\nchurch\tʧˈɜːɹʧ\nshake\tʃˈeɪk\nflow\tflˈoʊ\nchart\tʧˈɑːɹt\n"
         "bar\tbˈɑːɹ\nbars\tbˈɑːɹz\nstool\tstˈuːl\ntool\ttˈuːl\nlog\tlˈɔːɡ\nin\tɪn\nkind\tkˈaɪnd\n"
         "crypto\tkɹˈɪptoʊ\ngraphic\tɡɹˈæfɪk\nfacto\tfˈæktoʊ\nrial\tɹˈaɪəl\nvalida\tvˈælɪdə\ntor\ttˈɔːɹ\n"
-        "dynamic\tdaɪnˈæmɪk\nally\tˈælaɪ\nget\tɡˈɛt\ncrypt\tkɹˈɪpt\nlimit\tlˈɪmət\nqueue\tkjˈuː\n",
+        "dynamic\tdaɪnˈæmɪk\nally\tˈælaɪ\nget\tɡˈɛt\ncrypt\tkɹˈɪpt\nlimit\tlˈɪmət\nqueue\tkjˈuː\n"
+        "compress\tkˈɑːmpɹɛs\n",
         [] {
             auto aux = testing_files::emptyAux();
             aux["letters"] = {{"a", "ˈeɪ"}, {"b", "bˈiː"}, {"c", "sˈiː"}, {"i", "ˈaɪ"}, {"s", "ˈɛs"}, {"u", "jˈuː"},
                               {"w", "dˈʌbəljuː"}};
+            aux["homographs"] = {{"compress", {{"noun", "kˈɑːmpɹɛs"}, {"verb", "kəmpɹˈɛs"}}}};
             return aux;
         }());
 };
@@ -87,6 +89,7 @@ TEST_F(LuxTtsOov, SaysWordsTheLexiconLacksFromTheWordsItHolds) {
         {"decrypted", "dɪkɹˈɪptəd"},
         {"delimiters", "dɪlˈɪmətəɹz"},
         {"dequeue", "dɪkjˈuː"},
+        {"decompress", "dɪkəmpɹˈɛs"},  // the verb of a word read either way
         {"flowcharts", "flˈoʊʧˌɑːɹts"},  // two words, the second with its ending
         {"barstool", "bˈɑːɹstˌuːl"},    // not the plural bars and tool
         {"login", "lˈɔːɡɪn"},
