@@ -245,6 +245,11 @@ std::string LuxTtsG2p::oovPron(std::string_view word) const {
     if (platform::unicode::graphemeCount(word) > 1 && isAllUppercase(word) && word.find('\'') == std::string_view::npos &&
         !EnglishPronounceableCapitals::saidAsWord(word))
         return spellLetters(word);
+    // The plural of capitals (URLs, RPMs, ACLs): the capitals as they are read, with their s,
+    // not the last capital as a word of its own (AC Ls).
+    if (word.size() >= 3 && word.back() == 's' && isAllUppercase(word.substr(0, word.size() - 1)) &&
+        std::all_of(word.begin(), word.end() - 1, [](char c) { return c >= 'A' && c <= 'Z'; }))
+        return suffixS(oovPron(word.substr(0, word.size() - 1)));
     const auto parts = camelParts(word);
     if (parts.size() < 2) {
         // A capitalised word is more often a name than a pair of words: only long parts count

@@ -152,6 +152,10 @@ TEST_F(LuxTtsOov, SpellsWordsItCannotBuild) {
     EXPECT_EQ(g2p.oovPron("Cab's"), "kˈæbz");  // the possessive of a word sounded out
     EXPECT_EQ(g2p.oovPron("ABC's"), "ˌeɪbˌiːsˈiːz");
     EXPECT_EQ(g2p.oovPron("iPhone"), "ˈaɪ fˈoʊn");
+    // The plural of capitals: all of them spelled, then the s.
+    const std::pair<const char*, const char*> plurals[] = {
+        {"ABs", "ˌeɪbˈiːz"}, {"CUs", "sˌiːjˈuːz"}, {"ABCs", "ˌeɪbˌiːsˈiːz"}, {"SCSIs", "ˌɛssˌiːˌɛsˈaɪz"}};
+    for (const auto& [word, pronunciation] : plurals) EXPECT_EQ(g2p.oovPron(word), pronunciation) << word;
 }
 
 }  // namespace
