@@ -234,7 +234,7 @@ Unstressed compareUnstressed(const std::vector<Nucleus>& ours, const std::vector
 }
 
 std::vector<Link> align(const std::vector<std::string>& ours, const std::vector<std::string>& theirs) {
-    constexpr double skip = 1.0, mergePenalty = 0.15;
+    constexpr double skip = 1.0, mergePenalty = 0.15, leadingVowels = 0.01;
     const std::size_t n = ours.size(), m = theirs.size();
     constexpr double infinity = std::numeric_limits<double>::infinity();
     std::vector<std::vector<double>> cost(n + 1, std::vector<double>(m + 1, infinity));
@@ -255,8 +255,11 @@ std::vector<Link> align(const std::vector<std::string>& ours, const std::vector<
             for (std::size_t k = 1; k <= 3; ++k) {
                 if (i + k <= n && j + 1 <= m)
                     relax(k, 1, linkCost(joined(ours, i, k), theirs[j]) + mergePenalty * double(k - 1));
+                // A group of vowels alone (the O of a spelled PO) goes with the word before it
+                // rather than the one after, where either fits as well.
                 if (k > 1 && i + 1 <= n && j + k <= m)
-                    relax(1, k, linkCost(ours[i], joined(theirs, j, k)) + mergePenalty * double(k - 1));
+                    relax(1, k, linkCost(ours[i], joined(theirs, j, k)) + mergePenalty * double(k - 1) +
+                                    (consonants(theirs[j]).empty() ? leadingVowels : 0.0));
             }
         }
     }
