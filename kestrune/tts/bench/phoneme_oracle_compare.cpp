@@ -180,12 +180,14 @@ std::vector<Nucleus> nuclei(std::string_view phonemes, std::string_view language
             language == "es" ? spanishClass(run) : language == "fr" ? frenchClass(run) : englishClass(run);
         // Before r American accents merge near and kit, Mary and marry, hurry and furry, cure and
         // north, and the notations write them either way. A long vowel before another (newer,
-        // lower, layer, real: two syllables that the run holds as one) is no such vowel; eSpeak
-        // NG writes the vowel of near as iə, of real as iːə.
+        // lower, layer, real: two syllables that the run holds as one) is no such vowel. eSpeak
+        // NG writes the vowel of near as iə, of real as iːə, and the British voice idea and near
+        // alike, so only iːə before a consonant (real, ideal) is taken for two syllables.
         const bool diphthong = (vowel == "eɪ" || vowel == "aɪ" || vowel == "oʊ" || vowel == "aʊ" || vowel == "ɔɪ") &&
                                run.size() > 2;
-        const bool hiatus =
-            diphthong || (run.size() > 1 && (run.front() == U'u' || (run.front() == U'i' && longFirst)));
+        const bool beforeConsonant = k < text.size() && text[k] != U'ɹ' && text[k] != U'r' && text[k] != U' ';
+        const bool hiatus = diphthong || (run.size() > 1 && (run.front() == U'u' ||
+                                                             (run.front() == U'i' && longFirst && beforeConsonant)));
         if (language == "en" && !hiatus &&
             ((k < text.size() && (text[k] == U'ɹ' || text[k] == U'r')) || (run.size() > 1 && run.back() == U'ə'))) {
             if (vowel == "i") vowel = "ɪ";
