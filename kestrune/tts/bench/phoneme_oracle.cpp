@@ -325,7 +325,10 @@ std::vector<std::string> groups(std::string_view phonemes) {
 
 // ---- The reference -----------------------------------------------------------------------------
 
-std::vector<std::string> espeakWords(const std::string& text) {
+// eSpeak NG reads a vowel and its combining accent as the bare vowel (the GIMP help is written
+// decomposed: "seleccio\u0301n" became selˈekθjon), so it is handed the composed form.
+std::vector<std::string> espeakWords(const std::string& decomposable) {
+    const std::string text = platform::unicode::normalize(decomposable, platform::unicode::NormalizationForm::nfc);
     std::string out;
     const void* pointer = text.c_str();
     while (pointer != nullptr) {

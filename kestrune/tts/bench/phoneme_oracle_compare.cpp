@@ -156,6 +156,7 @@ std::vector<Nucleus> nuclei(std::string_view phonemes, std::string_view language
         }
         std::u32string run;
         std::size_t stressedAt = 0;  // where in the run a mark inside it put the stress
+        bool longFirst = false;      // a length mark after the run's first vowel (iːə, uːɚ)
         while (k < text.size()) {
             const char32_t d = text[k];
             // Spanish and French write a glide as a vowel or as j, w: a mark between two vowels
@@ -167,7 +168,9 @@ std::vector<Nucleus> nuclei(std::string_view phonemes, std::string_view language
                 stressedAt = run.size();
             } else if (isVowel(d) || isCombining(d)) {
                 run.push_back(d);
-            } else if (d != U'ː' && d != 0x361) {
+            } else if (d == U'ː') {
+                longFirst = longFirst || run.size() == 1;
+            } else if (d != 0x361) {
                 break;
             }
             ++k;
@@ -176,8 +179,17 @@ std::vector<Nucleus> nuclei(std::string_view phonemes, std::string_view language
         std::string vowel =
             language == "es" ? spanishClass(run) : language == "fr" ? frenchClass(run) : englishClass(run);
         // Before r American accents merge near and kit, Mary and marry, hurry and furry, cure and
-        // north, and the notations write them either way.
-        if (language == "en" && ((k < text.size() && (text[k] == U'ɹ' || text[k] == U'r')) || (run.size() > 1 && run.back() == U'ə'))) {
+        // north, and the notations write them either way. A long vowel before another (newer,
+        // lower, layer, real: two syllables that the run holds as one) is no such vowel. eSpeak
+        // NG writes the vowel of near as iə, of real as iːə, and the British voice idea and near
+        // alike, so only iːə before a consonant (real, ideal) is taken for two syllables.
+        const bool diphthong = (vowel == "eɪ" || vowel == "aɪ" || vowel == "oʊ" || vowel == "aʊ" || vowel == "ɔɪ") &&
+                               run.size() > 2;
+        const bool beforeConsonant = k < text.size() && text[k] != U'ɹ' && text[k] != U'r' && text[k] != U' ';
+        const bool hiatus = diphthong || (run.size() > 1 && (run.front() == U'u' ||
+                                                             (run.front() == U'i' && longFirst && beforeConsonant)));
+        if (language == "en" && !hiatus &&
+            ((k < text.size() && (text[k] == U'ɹ' || text[k] == U'r')) || (run.size() > 1 && run.back() == U'ə'))) {
             if (vowel == "i") vowel = "ɪ";
             else if (vowel == "æ" || vowel == "eɪ") vowel = "ɛ";
             else if (vowel == "ə") vowel = "ɜ";
@@ -224,7 +236,7 @@ Unstressed compareUnstressed(const std::vector<Nucleus>& ours, const std::vector
 }
 
 std::vector<Link> align(const std::vector<std::string>& ours, const std::vector<std::string>& theirs) {
-    constexpr double skip = 1.0, mergePenalty = 0.15;
+    constexpr double skip = 1.0, mergePenalty = 0.15, leadingVowels = 0.01;
     const std::size_t n = ours.size(), m = theirs.size();
     constexpr double infinity = std::numeric_limits<double>::infinity();
     std::vector<std::vector<double>> cost(n + 1, std::vector<double>(m + 1, infinity));
@@ -245,8 +257,11 @@ std::vector<Link> align(const std::vector<std::string>& ours, const std::vector<
             for (std::size_t k = 1; k <= 3; ++k) {
                 if (i + k <= n && j + 1 <= m)
                     relax(k, 1, linkCost(joined(ours, i, k), theirs[j]) + mergePenalty * double(k - 1));
+                // A group of vowels alone (the O of a spelled PO) goes with the word before it
+                // rather than the one after, where either fits as well.
                 if (k > 1 && i + 1 <= n && j + k <= m)
-                    relax(1, k, linkCost(ours[i], joined(theirs, j, k)) + mergePenalty * double(k - 1));
+                    relax(1, k, linkCost(ours[i], joined(theirs, j, k)) + mergePenalty * double(k - 1) +
+                                    (consonants(theirs[j]).empty() ? leadingVowels : 0.0));
             }
         }
     }

@@ -127,6 +127,12 @@ bool mainStressIsLast(std::string_view word, const std::vector<std::string>& tok
     // and an introvert is stressed as the noun it is.
     if (word.starts_with("introvert") || word.ends_with("vision") || word.ends_with("visions") || word.ends_with("bean") || word.ends_with("beans"))
         return false;
+    // A short word said as its letters, each a stressed syllable, is an initialism, stressed on
+    // its last letter (cd, ls, OK, sh, FBI), as English says them and eSpeak NG reads them.
+    const auto marks = static_cast<std::size_t>(std::count(tokens.begin(), tokens.end(), "ˈ"));
+    if (word.size() >= 2 && word.size() <= 4 && marks == word.size() &&
+        std::all_of(word.begin(), word.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }))
+        return true;
     const StressShape shape = stressShape(tokens);
     // The ending as well under an inflection: engineering, economically, famously.
     std::vector<std::string_view> stems = {word};

@@ -69,7 +69,8 @@ struct EnglishHeteronyms {
         // What follows an imperative at the start of a clause: its object.
         static const Words objectCues = {"the", "a", "an", "this", "that", "these", "those", "my", "your", "his",
                                          "her", "our", "their", "its", "it", "them", "me", "him", "us", "all",
-                                         "everything", "something", "up", "down", "out", "off", "some", "every", "each"};
+                                         "everything", "something", "up", "down", "out", "off", "some", "every", "each",
+                                         "several", "multiple", "both"};
         const std::string before = beforeWord == "i" ? std::string("lower-case i") : platform::unicode::lowercased(beforeWord);
         const std::string after = platform::unicode::lowercased(afterWord);
         if (word == "polish") return {"v"};  // the nationality only by its capital (isNationality)
@@ -99,9 +100,25 @@ struct EnglishHeteronyms {
         // Invalid is the adjective unless a determiner has it end its phrase (an invalid).
         if (word == "invalid") return {nounCues.contains(before) && after.empty() ? "n" : "j"};
         if (perfect.contains(before)) return {"v_p", "v"};
-        // Update and upgrade after a word of manner are verbs (automatically update).
+        // Perfect is the adjective but where a verb must stand (not perfect, never perfect; to
+        // perfect it, we perfect it).
+        if (word == "perfect") {
+            static const Words perfecting = {"to", "will", "would", "can", "could", "shall", "should", "may",
+                                             "might", "must", "i", "you", "we", "they", "let's", "please"};
+            return {perfecting.contains(before) ? "v" : "j"};
+        }
+        // A heteronym after a word of manner is a verb (automatically update, can automatically
+        // convert, the script quietly records), but not after an adjective or noun in -ly (a
+        // weekly update, the family record, an early draft). The adjectives keep their own rules.
         static const Words updating = {"update", "updates", "upgrade", "upgrades"};
-        if (updating.contains(word) && before.size() > 4 && before.ends_with("ly")) return {"v"};
+        static const Words notManner = {"early", "family", "daily", "weekly", "monthly", "yearly", "hourly",
+                                        "nightly", "quarterly", "friendly", "likely", "unlikely", "lovely",
+                                        "lonely", "elderly", "assembly", "supply", "reply", "apply", "italy",
+                                        "july", "holy", "ugly", "costly", "orderly", "deadly", "lively",
+                                        "timely", "silly", "bully", "rally", "ally", "belly", "jelly"};
+        static const Words adjectives = {"content", "live", "close", "invalid", "minute", "present", "separate"};
+        if (before.size() > 4 && before.ends_with("ly") && !notManner.contains(before) && !adjectives.contains(word))
+            return {"v"};
         // Content after "be", a verb like "seem" or a word of degree is the adjective, said as the
         // verb is (she was content with it, seemed quite content).
         static const Words linking = {"seem", "seems", "seemed", "feel", "feels", "felt", "look", "looks", "looked",
@@ -149,6 +166,9 @@ struct EnglishHeteronyms {
                                          "was", "were", "has", "have", "do", "does"};
             return {rest.size() > 1 && finite.contains(rest[1]) ? "n" : "v"};
         }
+        // Subject to is the adjective (subject to the setting), left to a verb only by the words
+        // before it (to subject them to).
+        if (word == "subject" && after == "to") return {"j", "n"};
         if (after == "to" && word != "close" && !degree.contains(before)) return {"v"};
         // An imperative, or a verb joined to another by "and", "or" or "then" (live here and close
         // the shop), before its object.

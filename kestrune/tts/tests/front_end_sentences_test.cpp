@@ -365,6 +365,21 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"The script removes objects that are unused.", "ˈɑbʤɛkts"},
         {"The job exports records to a file.", "ɹˈɛkəɹdz"},
         {"The server objects to the request.", "əbʤˈɛkts"},
+        // Subject to is the adjective; perfect the verb only where a verb must stand.
+        {"The bell is rung (subject to the setting).", "sˈʌbʤɪkt"},
+        {"Every change, subject to review, is logged.", "sˈʌbʤɪkt"},
+        {"They subject the parts to tests.", "səbʤˈɛkt"},
+        {"This algorithm is not perfect.", "pˈɜɹfəkt"},
+        {"It is never perfect, though.", "pˈɜɹfəkt"},
+        {"We want to perfect the method.", "pəɹfˈɛkt"},
+        // After a word of manner, a verb; after an adjective in -ly, a noun.
+        {"It can automatically convert the file.", "kənvˈɜɹt"},
+        {"The script quietly records the output.", "ɹəkˈɔɹdz"},
+        {"A weekly update is sent.", "ˈʌpdAt"},
+        {"The family record was lost.", "ɹˈɛkəɹd"},
+        // An imperative before a quantity it acts on.
+        {"Combine several files into one.", "kəmbˈIn"},
+        {"Compress multiple files at once.", "kəmpɹˈɛs"},
     };
     const auto groups = [](const std::string& phonemes) {
         std::vector<std::string> out;

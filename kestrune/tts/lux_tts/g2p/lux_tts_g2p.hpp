@@ -79,7 +79,9 @@ public:
     std::optional<std::string> derivedPron(std::string_view lowerWord, std::size_t compoundPart) const;
     // A lower-case word that neither the lexicon nor `derivedPron` reads and no English word could
     // be, partly or wholly spelled (usb, cgroup as c group); none for a word that could be one.
-    std::optional<std::string> unsayableLetters(std::string_view lowerWord) const;
+    // With `knownRestOnly`, only a word whose rest after the spelled letters the lexicon holds
+    // (Wget as W get: a name may open with sounds English words do not, as Nguyen does).
+    std::optional<std::string> unsayableLetters(std::string_view lowerWord, bool knownRestOnly = false) const;
     // English letter-to-sound rules for a lower-case word with a vowel (Torvalds, Tolkien); none
     // for a word of fewer than three letters, without a vowel or with other characters.
     static std::optional<std::string> letterToSound(std::string_view lowerWord);

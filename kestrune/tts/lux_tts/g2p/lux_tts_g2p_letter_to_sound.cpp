@@ -210,10 +210,22 @@ std::optional<std::string> LuxTtsG2p::letterToSound(std::string_view lowerWord) 
     if (w.size() < 3 || !std::all_of(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= 'z'; }) ||
         std::none_of(w.begin(), w.end(), [](char c) { return std::string_view("aeiouy").find(c) != std::string_view::npos; }))
         return std::nullopt;
+    // -ives and -ively are -ive with its ending (recursively).
+    if (w.size() > 7 && (w.ends_with("ives") || w.ends_with("ively"))) {
+        const auto bare = letterToSound(std::string_view(w).substr(0, w.size() - (w.ends_with("s") ? 1 : 2)));
+        if (bare) return *bare + (w.ends_with("s") ? "z" : "liː");
+    }
     std::vector<SpellingUnit> parts = spellingUnits(w);
+    const auto endsWithAny = [&](std::initializer_list<std::string_view> endings) {
+        return std::any_of(endings.begin(), endings.end(), [&](std::string_view e) { return w.ends_with(e); });
+    };
+    // The i of -ive stays short (recursive, not -sive as in drive).
+    const bool ive = w.size() > 5 && w.ends_with("ive");
     // A final e after a consonant is silent and lengthens the vowel before that consonant (Yoda
     // keeps its a; Blake, Hume).
-    if (parts.size() >= 3 && parts.back().letters == "e" && !parts[parts.size() - 2].vowel) {
+    if (ive) {
+        parts.pop_back();
+    } else if (parts.size() >= 3 && parts.back().letters == "e" && !parts[parts.size() - 2].vowel) {
         parts.pop_back();
         SpellingUnit& before = parts[parts.size() - 2];
         if (before.vowel && !before.longVowel && before.letters.size() == 1) {
@@ -226,18 +238,35 @@ std::optional<std::string> LuxTtsG2p::letterToSound(std::string_view lowerWord) 
         if (parts[k].vowel) nuclei.push_back(k);
     if (nuclei.empty()) return std::nullopt;
 
-    // Stress: before an ending that draws it (-ic, -tion); in a word of three syllables or more
-    // with a classical ending (Herodotus, Euripides), on the one before last where that one is
-    // heavy (a long vowel or two consonants after it), else on the one before that; otherwise on
-    // the first (Heisenberg, Kierkegaard).
+    // Stress: before an ending that draws it (-ic, -tion; -ity, -ical, -ial, -ian, -ious and
+    // -ology one syllable further back; -ator as its verb, -ate keeping a lesser stress); in a word
+    // of three syllables or more with a classical ending (Herodotus, Euripides) or -ive, on the one
+    // before last where that one is heavy (a long vowel or two consonants after it), else on the
+    // one before that; otherwise on the first (Heisenberg, Kierkegaard). Before -ic, -ity, -ical,
+    // -ology and -ator the stressed vowel is short but u (numeric, canonical, topology, separator;
+    // runic).
     std::size_t stressed = 0;
-    const auto endsWithAny = [&](std::initializer_list<std::string_view> endings) {
-        return std::any_of(endings.begin(), endings.end(), [&](std::string_view e) { return w.ends_with(e); });
-    };
-    const bool drawsStress = endsWithAny({"ic", "ics", "ical", "tion", "tions", "sion", "sions"});
-    const bool classical = endsWithAny({"us", "es", "is", "as", "os", "um", "a", "i", "o"});
+    std::optional<std::size_t> lesser;
+    const bool drawsStress = endsWithAny({"ic", "ics", "tion", "tions", "sion", "sions"});
+    const bool drawsStressBack = endsWithAny({"ity", "ities", "ical", "ial", "ials", "ian", "ians", "ious", "ology", "ologies"});
+    const bool ator = endsWithAny({"ator", "ators"});
+    const bool shortBefore = endsWithAny({"ic", "ics", "ity", "ities", "ical", "ology", "ologies"}) ||
+                             (ator && nuclei.size() >= 4);
+    const bool classical = ive || endsWithAny({"us", "es", "is", "as", "os", "um", "a", "i", "o"});
     if (drawsStress && nuclei.size() >= 2) {
         stressed = nuclei.size() - 2;
+    } else if (drawsStressBack && nuclei.size() >= 3) {
+        stressed = nuclei.size() - 3;
+    } else if (ator && nuclei.size() >= 3) {
+        // A verb of two syllables keeps its stress on -ate (dictator), a longer one further back.
+        const std::size_t ate = nuclei.size() - 2;
+        parts[nuclei[ate]].sound = "eɪ";
+        parts[nuclei[ate]].longVowel = true;
+        stressed = ate;
+        if (nuclei.size() >= 4) {
+            stressed = nuclei.size() - 4;
+            lesser = ate;
+        }
     } else if (classical && nuclei.size() >= 3) {
         const std::size_t penult = nuclei[nuclei.size() - 2];
         std::size_t consonantsAfter = 0;
@@ -261,7 +290,9 @@ std::optional<std::string> LuxTtsG2p::letterToSound(std::string_view lowerWord) 
             unit.sound = c == 'a' ? "ə" : c == 'e' ? "iː" : c == 'i' || c == 'y' ? "iː" : c == 'o' ? "oʊ" : "uː";
             unit.longVowel = c != 'a';
         } else if (s == stressed) {
-            unit.sound = open && nuclei.size() > 1 ? longSound(c) : shortSound(c);
+            const bool lengthens = open && nuclei.size() > 1 && !(shortBefore && c != 'u') &&
+                                   !(drawsStressBack && c == 'i');
+            unit.sound = lengthens ? longSound(c) : shortSound(c);
         } else {
             unit.sound = c == 'i' || c == 'y' ? "ɪ" : "ə";
         }
@@ -275,6 +306,7 @@ std::optional<std::string> LuxTtsG2p::letterToSound(std::string_view lowerWord) 
     std::string out;
     for (std::size_t k = 0; k < parts.size(); ++k) {
         if (k == nuclei[stressed]) out += "ˈ";
+        if (lesser && k == nuclei[*lesser]) out += "ˌ";
         out += parts[k].sound;
     }
     return out;

@@ -164,33 +164,6 @@ std::optional<char32_t> LuxTtsG2p::firstPhone(std::string_view pronunciation) {
     return std::nullopt;
 }
 
-std::optional<std::string> LuxTtsG2p::unsayableLetters(std::string_view lowerWord) const {
-    if (lowerWord.empty() || !std::all_of(lowerWord.begin(), lowerWord.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
-        return std::nullopt;
-    const std::string capitals = platform::unicode::asciiUppercased(lowerWord);
-    if (EnglishPronounceableCapitals::makesSyllables(capitals)) return std::nullopt;
-    // Consonants no English word begins with: those before the longest cluster that can begin
-    // one are letters, the rest a word (cgroup as c group, kprobe, vmbus, xlib). A short word
-    // that begins as words do but makes no syllables is an initialism (usb, amd, icmp).
-    // Beside the clusters that begin English words, those that begin loanwords and names
-    // (schtick, xanthic, rhapsody, psalm, gnome, kludge, fjord).
-    const auto begins = [](std::string_view consonants) {
-        static const std::set<std::string, std::less<>> borrowed = {
-            "X", "SCH", "SCHL", "SCHM", "SCHN", "SCHR", "SCHT", "SCHW", "SHL", "SHM", "SHN", "SHW", "THW",
-            "RH", "PS", "PN", "GN", "MN", "PT", "TS", "ZH", "KH", "DW", "GW", "SV", "KL", "FJ"};
-        return EnglishPronounceableCapitals::beginsWords(consonants) || borrowed.contains(consonants);
-    };
-    const std::size_t vowel = lowerWord.find_first_of("aeiouy");
-    const std::string onset = capitals.substr(0, std::min(vowel, capitals.size()));
-    if (begins(onset)) return lowerWord.size() <= 4 ? std::optional(spellLetters(lowerWord)) : std::nullopt;
-    if (vowel == std::string_view::npos || vowel + 1 == lowerWord.size()) return spellLetters(lowerWord);
-    std::size_t cut = 0;
-    while (!begins(std::string_view(onset).substr(cut))) ++cut;
-    const std::string_view rest = lowerWord.substr(cut);
-    const auto row = lookup(rest);
-    return spellLetters(lowerWord.substr(0, cut)) + " " + (row && !row->mid.empty() ? row->mid : oovPron(rest));
-}
-
 namespace {
 
 // A short row said with more syllables than its letters can make is an abbreviation (dep,
@@ -214,6 +187,38 @@ bool readsAsAbbreviation(std::string_view spelling, std::string_view pronunciati
 }
 
 }  // namespace
+
+std::optional<std::string> LuxTtsG2p::unsayableLetters(std::string_view lowerWord, bool knownRestOnly) const {
+    if (lowerWord.empty() || !std::all_of(lowerWord.begin(), lowerWord.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+        return std::nullopt;
+    const std::string capitals = platform::unicode::asciiUppercased(lowerWord);
+    if (EnglishPronounceableCapitals::makesSyllables(capitals)) return std::nullopt;
+    // Consonants no English word begins with: those before the longest cluster that can begin
+    // one are letters, the rest a word (cgroup as c group, kprobe, vmbus, xlib). A short word
+    // that begins as words do but makes no syllables is an initialism (usb, amd, icmp).
+    // Beside the clusters that begin English words, those that begin loanwords and names
+    // (schtick, xanthic, rhapsody, psalm, gnome, kludge, fjord).
+    const auto begins = [](std::string_view consonants) {
+        static const std::set<std::string, std::less<>> borrowed = {
+            "X", "SCH", "SCHL", "SCHM", "SCHN", "SCHR", "SCHT", "SCHW", "SHL", "SHM", "SHN", "SHW", "THW",
+            "RH", "PS", "PN", "GN", "MN", "PT", "TS", "ZH", "KH", "DW", "GW", "SV", "KL", "FJ"};
+        return EnglishPronounceableCapitals::beginsWords(consonants) || borrowed.contains(consonants);
+    };
+    const std::size_t vowel = lowerWord.find_first_of("aeiouy");
+    const std::string onset = capitals.substr(0, std::min(vowel, capitals.size()));
+    if (begins(onset))
+        return lowerWord.size() <= 4 && !knownRestOnly ? std::optional(spellLetters(lowerWord)) : std::nullopt;
+    if (vowel == std::string_view::npos || vowel + 1 == lowerWord.size())
+        return knownRestOnly ? std::nullopt : std::optional(spellLetters(lowerWord));
+    std::size_t cut = 0;
+    while (!begins(std::string_view(onset).substr(cut))) ++cut;
+    const std::string_view rest = lowerWord.substr(cut);
+    const auto row = lookup(rest);
+    if (knownRestOnly && (rest.size() < 3 || !row || row->mid.empty() || readsAsAbbreviation(rest, row->mid)))
+        return std::nullopt;
+    return spellLetters(lowerWord.substr(0, cut)) + " " + (row && !row->mid.empty() ? row->mid : oovPron(rest));
+}
+
 
 std::string LuxTtsG2p::oovPron(std::string_view word) const {
     const std::string w = withPlainApostrophes(platform::unicode::lowercased(word));
@@ -240,13 +245,17 @@ std::string LuxTtsG2p::oovPron(std::string_view word) const {
     if (platform::unicode::graphemeCount(word) > 1 && isAllUppercase(word) && word.find('\'') == std::string_view::npos &&
         !EnglishPronounceableCapitals::saidAsWord(word))
         return spellLetters(word);
+    // The plural of capitals (URLs, RPMs, ACLs): the capitals as they are read, with their s,
+    // not the last capital as a word of its own (AC Ls).
+    if (word.size() >= 3 && word.back() == 's' && isAllUppercase(word.substr(0, word.size() - 1)) &&
+        std::all_of(word.begin(), word.end() - 1, [](char c) { return c >= 'A' && c <= 'Z'; }))
+        return suffixS(oovPron(word.substr(0, word.size() - 1)));
     const auto parts = camelParts(word);
     if (parts.size() < 2) {
         // A capitalised word is more often a name than a pair of words: only long parts count
         // (Flowcharts, not Handey as hand and ey).
         if (auto derived = derivedPron(w, isUppercase(firstScalar(word)) ? 4 : 3)) return *derived;
-        if (w == word)
-            if (auto named = unsayableLetters(w)) return *named;
+        if (auto named = unsayableLetters(w, w != word)) return *named;
         if (auto sounded = letterToSound(w)) return *sounded;
     }
     if (parts.size() >= 2) {
@@ -281,6 +290,7 @@ struct Suffix {
 constexpr Suffix suffixes[] = {
     {"nesses", Ending::plain, "nəsɪz", ""}, {"ments", Ending::plain, "mənts", ""}, {"ness", Ending::plain, "nəs", ""},
     {"less", Ending::plain, "ləs", ""},     {"ment", Ending::plain, "mənt", ""},   {"ably", Ending::plain, "əbliː", ""},
+    {"ally", Ending::plain, "əliː", ""},  // after -ic alone (dynamically)
     {"able", Ending::plain, "əbəl", ""},    {"iest", Ending::plain, "əst", "y"}, {"ful", Ending::plain, "fəl", ""},
     {"ing", Ending::progressive, "", ""},   {"ers", Ending::plain, "əɹz", ""},     {"est", Ending::plain, "əst", ""},
     {"ier", Ending::plain, "əɹ", "y"},      {"ily", Ending::plain, "liː", "y"},   {"ies", Ending::plural, "", "y"},
@@ -296,12 +306,12 @@ struct Prefix {
 constexpr Prefix prefixes[] = {
     {"counter", "kˌaʊntəɹ", "kˈaʊntəɹ"}, {"pseudo", "sˌuːdoʊ", "sˈuːdoʊ"}, {"super", "sˌuːpəɹ", "sˈuːpəɹ"},
     {"under", "ˌʌndəɹ", ""},             {"inter", "ˌɪntəɹ", ""},          {"cyber", "sˌaɪbəɹ", "sˈaɪbəɹ"},
-    {"hyper", "hˌaɪpəɹ", "hˈaɪpəɹ"},     {"micro", "mˌaɪkɹoʊ", "mˈaɪkɹoʊ"}, {"multi", "mˌʌltiː", ""},
+    {"hyper", "hˌaɪpəɹ", "hˈaɪpəɹ"},     {"hexa", "hˌɛksə", "hˈɛksə"},     {"micro", "mˌaɪkɹoʊ", "mˈaɪkɹoʊ"}, {"multi", "mˌʌltiː", ""},
     {"over", "ˌoʊvəɹ", ""},              {"anti", "ˌæntiː", ""},           {"semi", "sˌɛmiː", ""},
     {"post", "pˌoʊst", "pˈoʊst"},        {"self", "sˌɛlf", ""},            {"non", "nˌɑːn", ""},
     {"out", "ˌaʊt", ""},                 {"sub", "sˌʌb", "sˈʌb"},          {"dis", "dɪs", ""},
     {"mis", "mɪs", ""},                  {"pre", "pɹiː", ""},              {"un", "ʌn", ""},
-    {"re", "ɹiː", ""},
+    {"re", "ɹiː", ""},                   {"de", "dɪ", ""},                 {"en", "ɛn", ""},
 };
 
 // A noun made with the prefix takes the main stress on it, as the dictionaries give subsystem,
@@ -311,6 +321,14 @@ bool prefixTakesStress(std::string_view rest) {
     for (const std::string_view ending : {"ic", "ical", "al", "ed", "ive", "ous", "able", "ible", "ary", "ent", "ant"})
         if (rest.ends_with(ending)) return false;
     return true;
+}
+
+// The endings that draw the main stress to a syllable before them, longest first.
+std::optional<std::string_view> stressDrawingEnding(std::string_view word) {
+    for (const std::string_view ending : {"ologies", "ations", "ities", "ation", "ology", "ators", "ator", "ical",
+                                          "ious", "ians", "ials", "ity", "ics", "ian", "ial", "ic"})
+        if (word.ends_with(ending)) return ending;
+    return std::nullopt;
 }
 
 bool isConsonantLetter(char c) { return c >= 'a' && c <= 'z' && std::string_view("aeiouy").find(c) == std::string_view::npos; }
@@ -339,46 +357,56 @@ std::optional<std::string> LuxTtsG2p::derivedPron(std::string_view lowerWord, st
 
     // An ending on a known stem: the stem as written, with its silent e back, with its doubled
     // consonant single, or with the y its ending turned into i.
-    for (const Suffix& suffix : suffixes) {
-        if (!endsWith(w, suffix.spelling) || w.size() < suffix.spelling.size() + 3) continue;
-        const std::string base = w.substr(0, w.size() - suffix.spelling.size());
-        std::vector<std::string> stems;
-        if (!suffix.restoresY.empty()) {
-            stems.push_back(base + std::string(suffix.restoresY));
-        } else {
-            stems.push_back(base);
-            if (suffix.spelling != "s" && suffix.spelling != "ly" && suffix.spelling != "ness" &&
-                suffix.spelling != "less" && suffix.spelling != "ful" && suffix.spelling != "ment")
-                stems.push_back(base + "e");
-            const std::size_t n = base.size();
-            if (n >= 4 && base[n - 1] == base[n - 2] && isConsonantLetter(base[n - 1]))
-                stems.push_back(base.substr(0, n - 1));
-        }
-        for (const std::string& stem : stems) {
-            const auto row = lookup(stem);
-            if (!row || row->mid.empty() || readsAsAbbreviation(stem, row->mid)) continue;
-            const std::string& mid = row->mid;
-            switch (suffix.ending) {
-            case Ending::plural: return suffixS(mid);
-            case Ending::progressive: return mid + "ɪŋ";
-            case Ending::past: {
-                const std::string_view last = lastSound(mid);
-                if (last == "t" || last == "d") return mid + "əd";
-                const bool voiceless = last == "p" || last == "k" || last == "f" || last == "s" || last == "ʃ" ||
-                                       last == "ʧ" || last == "θ";
-                return mid + (voiceless ? "t" : "d");
+    const auto suffixed = [this](const std::string& w) -> std::optional<std::string> {
+        for (const Suffix& suffix : suffixes) {
+            if (!endsWith(w, suffix.spelling) || w.size() < suffix.spelling.size() + 3) continue;
+            const std::string base = w.substr(0, w.size() - suffix.spelling.size());
+            if (suffix.spelling == "ally" && !base.ends_with("ic")) continue;
+            std::vector<std::string> stems;
+            if (!suffix.restoresY.empty()) {
+                stems.push_back(base + std::string(suffix.restoresY));
+            } else {
+                stems.push_back(base);
+                if (suffix.spelling != "s" && suffix.spelling != "ly" && suffix.spelling != "ness" &&
+                    suffix.spelling != "less" && suffix.spelling != "ful" && suffix.spelling != "ment")
+                    stems.push_back(base + "e");
+                const std::size_t n = base.size();
+                if (n >= 4 && base[n - 1] == base[n - 2] && isConsonantLetter(base[n - 1]))
+                    stems.push_back(base.substr(0, n - 1));
             }
-            case Ending::plain: return mid + std::string(suffix.sound);
+            for (const std::string& stem : stems) {
+                const auto row = lookup(stem);
+                if (!row || row->mid.empty() || readsAsAbbreviation(stem, row->mid)) continue;
+                const std::string& mid = row->mid;
+                switch (suffix.ending) {
+                case Ending::plural: return suffixS(mid);
+                case Ending::progressive: return mid + "ɪŋ";
+                case Ending::past: {
+                    const std::string_view last = lastSound(mid);
+                    if (last == "t" || last == "d") return mid + "əd";
+                    const bool voiceless = last == "p" || last == "k" || last == "f" || last == "s" || last == "ʃ" ||
+                                           last == "ʧ" || last == "θ";
+                    return mid + (voiceless ? "t" : "d");
+                }
+                case Ending::plain: return mid + std::string(suffix.sound);
+                }
             }
         }
-    }
-    // A prefix on a known word: unshaken, reorganised, postpetroleum.
+        return std::nullopt;
+    };
+    if (auto fromStem = suffixed(w)) return fromStem;
+    // A prefix on a known word: unshaken, reorganised, postpetroleum, decrypt, enqueue.
     for (const Prefix& prefix : prefixes) {
         if (!w.starts_with(prefix.spelling) || w.size() < prefix.spelling.size() + 4) continue;
         const std::string rest = w.substr(prefix.spelling.size());
+        // de- and en- only before a word or a word with its ending: deprecated is no de-precated.
+        const bool bare = prefix.spelling == "de" || prefix.spelling == "en";
         std::optional<std::string> restPron;
         if (auto row = lookup(rest)) restPron = row->mid;
-        else restPron = derivedPron(rest, 0);
+        else restPron = bare ? suffixed(rest) : derivedPron(rest, 0);
+        // What they make is a verb: decompress, not de-compress the noun.
+        if (const auto readings = tables_->homographs.find(rest); bare && readings != tables_->homographs.end())
+            if (const auto verb = readings->second.find("verb"); verb != readings->second.end()) restPron = verb->second;
         if (restPron && readsAsAbbreviation(rest, *restPron)) continue;
         if (restPron && !restPron->empty()) {
             if (!prefix.stressed.empty() && prefixTakesStress(rest))
@@ -400,6 +428,13 @@ std::optional<std::string> LuxTtsG2p::derivedPron(std::string_view lowerWord, st
         if (auto row = lookup(rest)) second = row->mid;
         else if (rest.size() >= 4) second = derivedPron(rest, 0);
         if (!second || second->empty() || readsAsAbbreviation(rest, *second)) return std::nullopt;
+        // An ending that draws the stress (-ic, -ity, -ation) makes the second word the one said
+        // loudest (cryptographic, deallocation), and it must hold the ending whole and a stem
+        // before it: symmetric as sym metric, not factorial as facto rial or validator as valida tor.
+        if (const auto ending = stressDrawingEnding(w)) {
+            if (rest.size() < ending->size() + 3) return std::nullopt;
+            return withSecondaryStress(first->mid) + *second;
+        }
         return first->mid + withSecondaryStress(*second);
     };
     for (std::size_t split = w.size() - 2; split >= 3; --split) {

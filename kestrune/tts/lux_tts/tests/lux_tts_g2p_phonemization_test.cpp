@@ -488,6 +488,10 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         {"They moved the PASCAL code to UNIX.", "ðˈeɪ mˈuːvd ðə pæskˈæl kˈoʊd tˈuː jˈuːnɪks."},
         {"The SIGMA team met at NORAD.", "ðə sˈɪɡmə tˈiːm mˈɛt ˈæt nˈoʊɹəd."},
         {"Save the PNG as a TIFF.", "sˈeɪv ðə pˌiːˌɛnʤˈiː ˈæz ə tˈɪf."},
+        // Initialisms the dictionary holds in lower case, stressed on their last letter.
+        {"Type ls, then cd to it.", "tˈaɪp ˌɛlˈɛs, ðˈɛn sˌiːdˈiː tˈuː ˈɪt."},
+        {"It is OK at 33 rpm.", "ˈɪt ˈɪz ˌoʊkˈeɪ ˈæt θˈɜːɹdiːθɹˈiː ˌɑːɹpˌiːˈɛm."},
+        {"The sh script runs ok.", "ðə ˌɛsˈeɪʧ skɹˈɪpt ɹˈʌnz ˌoʊkˈeɪ."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }

@@ -56,10 +56,15 @@ protected:
     LuxTtsG2p g2p = testing_files::loadG2p(dir.path(),
         "phone\tfˈoʊn\nbus\tbˈʌs\ndog\tdˈɔɡ\ncat\tkˈæt\nstop\tstˈɑːp\nmake\tmˈeɪk\nhappy\thˈæpiː\n"
         "wait\twˈeɪt\nchurch\tʧˈɜːɹʧ\nshake\tʃˈeɪk\nflow\tflˈoʊ\nchart\tʧˈɑːɹt\n"
-        "bar\tbˈɑːɹ\nbars\tbˈɑːɹz\nstool\tstˈuːl\ntool\ttˈuːl\nlog\tlˈɔːɡ\nin\tɪn\nkind\tkˈaɪnd\n",
+        "bar\tbˈɑːɹ\nbars\tbˈɑːɹz\nstool\tstˈuːl\ntool\ttˈuːl\nlog\tlˈɔːɡ\nin\tɪn\nkind\tkˈaɪnd\n"
+        "crypto\tkɹˈɪptoʊ\ngraphic\tɡɹˈæfɪk\nfacto\tfˈæktoʊ\nrial\tɹˈaɪəl\nvalida\tvˈælɪdə\ntor\ttˈɔːɹ\n"
+        "dynamic\tdaɪnˈæmɪk\nally\tˈælaɪ\nget\tɡˈɛt\ncrypt\tkɹˈɪpt\nlimit\tlˈɪmət\nqueue\tkjˈuː\n"
+        "compress\tkˈɑːmpɹɛs\n",
         [] {
             auto aux = testing_files::emptyAux();
-            aux["letters"] = {{"a", "ˈeɪ"}, {"b", "bˈiː"}, {"c", "sˈiː"}, {"i", "ˈaɪ"}, {"s", "ˈɛs"}, {"u", "jˈuː"}};
+            aux["letters"] = {{"a", "ˈeɪ"}, {"b", "bˈiː"}, {"c", "sˈiː"}, {"i", "ˈaɪ"}, {"s", "ˈɛs"}, {"u", "jˈuː"},
+                              {"w", "dˈʌbəljuː"}};
+            aux["homographs"] = {{"compress", {{"noun", "kˈɑːmpɹɛs"}, {"verb", "kəmpɹˈɛs"}}}};
             return aux;
         }());
 };
@@ -80,11 +85,26 @@ TEST_F(LuxTtsOov, SaysWordsTheLexiconLacksFromTheWordsItHolds) {
         {"churches", "ʧˈɜːɹʧɪz"},
         {"kindness", "kˈaɪndnəs"},
         {"reshake", "ɹiːʃˈeɪk"},        // a prefix
+        {"encrypt", "ɛnkɹˈɪpt"},        // not sounded out with the stress on en-
+        {"decrypted", "dɪkɹˈɪptəd"},
+        {"delimiters", "dɪlˈɪmətəɹz"},
+        {"dequeue", "dɪkjˈuː"},
+        {"decompress", "dɪkəmpɹˈɛs"},  // the verb of a word read either way
         {"flowcharts", "flˈoʊʧˌɑːɹts"},  // two words, the second with its ending
         {"barstool", "bˈɑːɹstˌuːl"},    // not the plural bars and tool
         {"login", "lˈɔːɡɪn"},
         {"phone'", "fˈoʊn"},              // a closing quote against the word
         {"dog's'", "dˈɔɡz"},
+        // An ending that draws the stress: the second word said loudest, and only a second word
+        // that holds the ending and a stem (not facto rial, valida tor, dynamic ally).
+        {"cryptographic", "kɹˌɪptoʊɡɹˈæfɪk"},
+        {"factorial", "fəktˈoʊɹɪəl"},
+        {"validator", "vˈælɪdˌeɪtəɹ"},
+        {"dynamically", "daɪnˈæmɪkəliː"},
+        // A capitalised word opening with consonants no English word does, before a known word.
+        {"Wget", "dˈʌbəljuː ɡˈɛt"},
+        {"Wget's", "dˈʌbəljuː ɡˈɛts"},
+        {"Nguyen", "ŋˈuːjən"},  // a name whose rest is no word is sounded out
     };
     for (const auto& [word, pronunciation] : cases) EXPECT_EQ(g2p.oovPron(word), pronunciation) << word;
 }
@@ -105,6 +125,21 @@ TEST(LuxTtsWordRules, SoundsOutWordsByTheirLetters) {
         EXPECT_FALSE(LuxTtsG2p::letterToSound(unsayable)) << unsayable;
 }
 
+TEST(LuxTtsWordRules, StressesTheSyllableAnEndingDrawsItTo) {
+    const std::pair<const char*, const char*> cases[] = {
+        // Before -ic and -ical, its vowel short: not nəmˈiːɹɪk, nor stressed on the -ic- of -ical.
+        {"numeric", "nəmˈɛɹɪk"},       {"variadic", "vəɹɪˈædɪk"},     {"canonical", "kənˈɑːnɪkəl"},
+        {"symbolical", "sɪmbˈɑːlɪkəl"}, {"snabrogical", "snəbɹˈɑːʤɪkəl"},
+        // -ity, -ology, -ial and -ian one syllable further back.
+        {"granularity", "ɡɹənəlˈæɹɪtiː"}, {"topology", "təpˈɑːləʤiː"}, {"tutorial", "tətˈoʊɹɪəl"},
+        {"zarnician", "zəɹnˈɪsɪən"},
+        // -ive on a heavy syllable before it, its i short; -ator where its verb has it.
+        {"recursive", "ɹəkˈɜːɹsɪv"},    {"recursively", "ɹəkˈɜːɹsɪvliː"},
+        {"separator", "sˈɛpəɹˌeɪtəɹ"}, {"iterator", "ˈɪtəɹˌeɪtəɹ"},  {"quorvator", "kwəɹvˈeɪtəɹ"},
+    };
+    for (const auto& [word, pronunciation] : cases) EXPECT_EQ(LuxTtsG2p::letterToSound(word), pronunciation) << word;
+}
+
 TEST_F(LuxTtsOov, SpellsWordsItCannotBuild) {
     EXPECT_EQ(g2p.spellLetters("abc"), "ˌeɪbˌiːsˈiː");
     EXPECT_EQ(g2p.spellLetters("a-z"), "ˌeɪˈ");  // z has no name: its mark alone
@@ -117,6 +152,10 @@ TEST_F(LuxTtsOov, SpellsWordsItCannotBuild) {
     EXPECT_EQ(g2p.oovPron("Cab's"), "kˈæbz");  // the possessive of a word sounded out
     EXPECT_EQ(g2p.oovPron("ABC's"), "ˌeɪbˌiːsˈiːz");
     EXPECT_EQ(g2p.oovPron("iPhone"), "ˈaɪ fˈoʊn");
+    // The plural of capitals: all of them spelled, then the s.
+    const std::pair<const char*, const char*> plurals[] = {
+        {"ABs", "ˌeɪbˈiːz"}, {"CUs", "sˌiːjˈuːz"}, {"ABCs", "ˌeɪbˌiːsˈiːz"}, {"SCSIs", "ˌɛssˌiːˌɛsˈaɪz"}};
+    for (const auto& [word, pronunciation] : plurals) EXPECT_EQ(g2p.oovPron(word), pronunciation) << word;
 }
 
 }  // namespace
