@@ -44,6 +44,10 @@ constexpr std::string_view numberingWords[] = {"kapitel", "teil",   "band",  "ak
                                                "buch",    "szene",  "klasse", "stufe", "staffel", "folge",
                                                "paragraph", "paragraf", "weltkrieg", "psalm", "tafel", "anhang"};
 
+// Words after which a number of parts is a figure's, a section's or a version's.
+constexpr std::string_view partsNumberingWords[] = {"abbildung", "tabelle", "abschnitt", "kapitel", "anhang", "beispiel",
+                                                    "gleichung", "schritt", "teil", "version"};
+
 std::string regnal(int value) {
     return "der " + ordinal::ordinal_word_te(static_cast<std::uint32_t>(value));
 }
@@ -93,6 +97,7 @@ public:
     explicit Pass(std::string_view text) : rewrites_(text) {}
 
     std::string run() {
+        read_numbered_parts(rewrites_, {partsNumberingWords, " punkt ", &number_to_words, digit_words()});
         for (std::size_t i = 0; i < rewrites_.words().size(); ++i) visit(i);
         read_scaled_amounts(rewrites_, scaledAmounts());
         read_month_short_forms(rewrites_, monthShortForms());

@@ -1,8 +1,10 @@
 #include "verbalith/tn/shared/european_context.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
+#include "verbalith/core/text.hpp"
 #include "verbalith/tn/shared/clock_parts.hpp"
 
 namespace verbalith::tn {
@@ -146,6 +148,62 @@ std::optional<std::string> say_clock_offsets(std::string_view text, const Offset
     if (copied == 0) return std::nullopt;
     out.append(text.substr(copied));
     return out;
+}
+
+namespace {
+
+// The parts of "15.84" or "9.7.1": two or more runs of one to three digits, one point
+// apart; the first does not open with a zero, as "01.02." opens a date.
+std::vector<std::string_view> numberParts(std::string_view core) {
+    std::vector<std::string_view> parts;
+    for (std::size_t at = 0;;) {
+        std::size_t end = at;
+        while (end < core.size() && core[end] >= '0' && core[end] <= '9') ++end;
+        if (end == at || end - at > 3 || (parts.empty() && core[at] == '0' && end - at > 1)) return {};
+        parts.push_back(core.substr(at, end - at));
+        if (end == core.size()) break;
+        if (core[end] != '.') return {};
+        at = end + 1;
+    }
+    if (parts.size() < 2) return {};
+    return parts;
+}
+
+// The word numbers what follows, also after an elided article ("l'annexe", "l’étape").
+bool numbers(const NumberedParts& spoken, std::string_view word) {
+    for (const std::string_view apostrophe : {"'", "\xE2\x80\x99"}) {
+        if (const std::size_t at = word.find(apostrophe); at != std::string_view::npos) word.remove_prefix(at + apostrophe.size());
+    }
+    return std::ranges::find(spoken.numberingWords, lowercase(word)) != spoken.numberingWords.end();
+}
+
+}  // namespace
+
+void read_numbered_parts(WordRewrites& rewrites, const NumberedParts& spoken) {
+    const std::vector<MarkedWord>& words = rewrites.words();
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const MarkedWord& w = words[i];
+        if (w.core.empty() || w.core[0] < '0' || w.core[0] > '9') continue;
+        const std::vector<std::string_view> parts = numberParts(w.core);
+        if (parts.empty()) continue;
+        const bool afterNumberingWord = i > 0 && words[i - 1].trail.empty() && numbers(spoken, words[i - 1].core);
+        if (!afterNumberingWord) {
+            // "1.000.000" groups its thousands; "12.03.24" is a date with its year.
+            if (std::all_of(parts.begin() + 1, parts.end(), [](std::string_view p) { return p.size() == 3; })) continue;
+            if (parts.size() == 3 && parts[2].size() == 2) {
+                const std::int64_t day = *parse_int64_digits(parts[0]), month = *parse_int64_digits(parts[1]);
+                if (day >= 1 && day <= 31 && month >= 1 && month <= 12) continue;
+            }
+            const bool heading = i == 0 && w.trail.starts_with('.') && (words.size() == 1 || parts.size() > 2);
+            if (!heading && parts.size() < 3) continue;
+        }
+        std::string said = spoken.speak(*parse_int64_digits(parts[0]));
+        for (std::size_t p = 1; p < parts.size(); ++p) {
+            said += spoken.point;
+            said += spell_digits_with(parts[p], spoken.digits);
+        }
+        rewrites.replace(w.coreBegin, w.coreEnd, std::move(said));
+    }
 }
 
 }  // namespace verbalith::tn
