@@ -283,6 +283,10 @@ TEST(LanguageSentenceRoutes, SayNumbersOfPartsAsVersionsAndTheyComeBack) {
         {"4.6.", "vier punkt sechs."},
         {"5.3.1. Einleitung", "fuenf punkt drei punkt eins. Einleitung"},
         {"Das Paket bringt KDE 5.27.10 mit.", "Das Paket bringt KDE fuenf punkt zwei sieben punkt eins null mit."},
+        // A program's or a format's version of two parts.
+        {"Seit GIMP 2.4 gibt es das Werkzeug.", "Seit GIMP zwei punkt vier gibt es das Werkzeug."},
+        {"Das Quellformat 3.0 (quilt) ist Standard.", "Das Quellformat drei punkt null (quilt) ist Standard."},
+        {"Ab Linux 4.19 wird das unterstützt.", "Ab Linux vier punkt eins neun wird das unterstützt."},
     };
     verbalith::tests::expectSaidOnBothRoutesAndBack(german, "de");
     const std::pair<const char*, const char*> french[] = {
@@ -291,6 +295,10 @@ TEST(LanguageSentenceRoutes, SayNumbersOfPartsAsVersionsAndTheyComeBack) {
         {"Figure 16.246.", "Figure seize point deux quatre six."},
         {"5.3.1. Introduction", "cinq point trois point un. Introduction"},
         {"Le paquet fournit KDE 5.27.10 aussi.", "Le paquet fournit KDE cinq point deux sept point un zero aussi."},
+        {"Sous Debian 5.0 cela ne marchait pas.", "Sous Debian cinq point zero cela ne marchait pas."},
+        {"Le flux suit OAuth 2.0 à la lettre.", "Le flux suit OAuth deux point zero à la lettre."},
+        // French writes no day and month with stops: a heading's number of two parts.
+        {"4.2. Licence", "quatre point deux. Licence"},
     };
     verbalith::tests::expectSaidOnBothRoutesAndBack(french, "fr");
     // A day and month, a date with its year and grouped thousands keep their readings.

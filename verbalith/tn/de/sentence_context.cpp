@@ -44,9 +44,11 @@ constexpr std::string_view numberingWords[] = {"kapitel", "teil",   "band",  "ak
                                                "buch",    "szene",  "klasse", "stufe", "staffel", "folge",
                                                "paragraph", "paragraf", "weltkrieg", "psalm", "tafel", "anhang"};
 
-// Words after which a number of parts is a figure's, a section's or a version's.
-constexpr std::string_view partsNumberingWords[] = {"abbildung", "tabelle", "abschnitt", "kapitel", "anhang", "beispiel",
-                                                    "gleichung", "schritt", "teil", "version"};
+// Words after which a number of parts is a figure's, a section's or a version's, and the
+// names of programs and formats that a version follows.
+constexpr std::string_view partsNumberingWords[] = {
+    "abbildung", "tabelle", "abschnitt", "kapitel", "anhang", "beispiel", "gleichung", "schritt", "teil", "version",
+    "format",    "quellformat", "quellpaketformat", "debian", "gimp", "gnome", "kde", "linux", "linux-kernel", "oauth"};
 
 std::string regnal(int value) {
     return "der " + ordinal::ordinal_word_te(static_cast<std::uint32_t>(value));

@@ -194,7 +194,8 @@ void read_numbered_parts(WordRewrites& rewrites, const NumberedParts& spoken) {
                 const std::int64_t day = *parse_int64_digits(parts[0]), month = *parse_int64_digits(parts[1]);
                 if (day >= 1 && day <= 31 && month >= 1 && month <= 12) continue;
             }
-            const bool heading = i == 0 && w.trail.starts_with('.') && (words.size() == 1 || parts.size() > 2);
+            const bool heading = i == 0 && w.trail.starts_with('.') &&
+                                 (words.size() == 1 || parts.size() > 2 || !spoken.dayAndMonthWithStops);
             if (!heading && parts.size() < 3) continue;
         }
         std::string said = spoken.speak(*parse_int64_digits(parts[0]));

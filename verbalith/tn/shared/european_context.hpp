@@ -72,10 +72,12 @@ std::optional<std::string> say_clock_offsets(std::string_view text, const Offset
 // "9.7.1" is no July of the year 1). Said as a version is said: the first part as a
 // number, each later one digit by digit, the point's word between.
 struct NumberedParts {
-    std::span<const std::string_view> numberingWords;  // lower case: "abbildung", "figure"
+    std::span<const std::string_view> numberingWords;  // lower case: "abbildung", "figure", "gimp"
     std::string_view point;                            // with its spaces: " punkt "
     NumberSpeller speak;
     const DigitWords& digits;
+    // "12.03." opens a line as a day and a month (German); elsewhere "4.2. Titel" is a heading.
+    bool dayAndMonthWithStops = true;
 };
 void read_numbered_parts(WordRewrites& rewrites, const NumberedParts& parts);
 
