@@ -18,6 +18,7 @@
 #include "verbalith/itn/de/money.hpp"
 #include "verbalith/itn/de/ordinal.hpp"
 #include "verbalith/itn/de/punctuation.hpp"
+#include "verbalith/itn/de/regnal.hpp"
 #include "verbalith/itn/de/telephone.hpp"
 #include "verbalith/itn/de/time.hpp"
 #include "verbalith/itn/de/whitelist.hpp"
@@ -737,7 +738,8 @@ std::optional<std::string> esWindow(std::string_view window) { return answerOfWi
 std::optional<std::string> frWindow(std::string_view window) { return answerOfWindow("fr", window); }
 
 std::string deAfterSentence(std::string written) {
-    return itn::write_numbered_parts(itn::write_manual_sections(std::move(written), deGroups.digitOf), deGroups.digitOf, "");
+    written = itn::write_numbered_parts(itn::write_manual_sections(std::move(written), deGroups.digitOf), deGroups.digitOf, "");
+    return itn::de::write_regnal_numerals(std::move(written));
 }
 std::string esAfterSentence(std::string written) { return itn::write_manual_sections(std::move(written), esGroups.digitOf); }
 std::string frAfterSentence(std::string written) {

@@ -50,6 +50,21 @@ constexpr std::string_view partsNumberingWords[] = {
     "abbildung", "tabelle", "abschnitt", "kapitel", "anhang", "beispiel", "gleichung", "schritt", "teil", "version",
     "format",    "quellformat", "quellpaketformat", "debian", "gimp", "gnome", "kde", "linux", "linux-kernel", "oauth"};
 
+// Titles between a preposition and a ruler's name ("unter Papst Pius XII.").
+constexpr std::string_view rulersTitles[] = {"papst", "k\xC3\xB6nig", "k\xC3\xB6nigin", "kaiser", "kaiserin",
+                                             "zar", "zarin", "herzog", "herzogin", "kurf\xC3\xBCrst", "f\xC3\xBCrst",
+                                             "graf", "prinz", "prinzessin"};
+// Prepositions whose noun after them stands in the dative, and those that ask the accusative.
+constexpr std::string_view dativePrepositions[] = {"unter", "mit", "von", "vom", "bei", "beim", "nach", "zu", "zum",
+                                                   "zur", "seit", "aus", "vor", "neben", "hinter", "nebst", "samt",
+                                                   "gegen\xC3\xBC" "ber"};
+constexpr std::string_view accusativePrepositions[] = {"f\xC3\xBCr", "gegen", "durch", "ohne", "um", "wider"};
+
+template <std::size_t N>
+bool among(const std::string_view (&words)[N], std::string_view word) {
+    return std::find(std::begin(words), std::end(words), word) != std::end(words);
+}
+
 std::string regnal(int value) {
     return "der " + ordinal::ordinal_word_te(static_cast<std::uint32_t>(value));
 }
@@ -242,11 +257,23 @@ private:
             ++end;
             if (rewrites_.fullStopEnds(i)) *spoken += '.';
         }
-        if (spoken->starts_with("der ") && std::find(std::begin(feminineRegnalNames), std::end(feminineRegnalNames),
-                                                     word(i - 1).core) != std::end(feminineRegnalNames))
-            spoken->replace(0, 3, "die");
+        if (spoken->starts_with("der ")) *spoken = inCaseOfPreposition(i - 1, spoken->substr(4));
         rewrites_.replace(w.coreBegin, end, std::move(*spoken));
         return true;
+    }
+
+    // A ruler's ordinal with its article, in the case that a preposition before the name
+    // (and its title) asks: "Karl der fuenfte", "unter Karl dem fuenften", "für Karl den
+    // fuenften"; "Katharina die zweite", "unter Katharina der zweiten".
+    std::string inCaseOfPreposition(std::size_t name, const std::string& ordinalWord) const {
+        const bool feminine = is_feminine_regnal_name(word(name).core);
+        std::size_t before = name;
+        if (before > 0 && word(before - 1).trail.empty() && among(rulersTitles, lowercase(word(before - 1).core))) --before;
+        std::string preposition;
+        if (before > 0 && word(before - 1).trail.empty() && word(before).lead.empty()) preposition = lowercase(word(before - 1).core);
+        if (among(dativePrepositions, preposition)) return (feminine ? "der " : "dem ") + ordinalWord + "n";
+        if (among(accusativePrepositions, preposition) && !feminine) return "den " + ordinalWord + "n";
+        return (feminine ? "die " : "der ") + ordinalWord;
     }
 
     // "ein viertel l Milch": after a fraction's word a unit is its name.
@@ -265,6 +292,14 @@ private:
 };
 
 }  // namespace
+
+bool is_regnal_name(std::string_view name) {
+    return among(regnalNames, name);
+}
+
+bool is_feminine_regnal_name(std::string_view name) {
+    return among(feminineRegnalNames, name);
+}
 
 std::string read_in_context(std::string_view text) {
     const std::optional<std::string> offsets = say_clock_offsets(text, {"plus", "minus", digit_words()});
