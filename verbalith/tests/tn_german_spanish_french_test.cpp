@@ -299,6 +299,7 @@ TEST(LanguageSentenceRoutes, SayNumbersOfPartsAsVersionsAndTheyComeBack) {
         {"Le flux suit OAuth 2.0 à la lettre.", "Le flux suit OAuth deux point zero à la lettre."},
         // French writes no day and month with stops: a heading's number of two parts.
         {"4.2. Licence", "quatre point deux. Licence"},
+        {"2.7.13.", "deux point sept point un trois."},
     };
     verbalith::tests::expectSaidOnBothRoutesAndBack(french, "fr");
     // A day and month, a date with its year and grouped thousands keep their readings.

@@ -67,7 +67,7 @@ const ScaledAmounts& scaledAmounts() {
 
 std::string run(std::string_view text) {
     WordRewrites rewrites(text);
-    // French writes no day and month as "4.2.": a line that opens so is headed by its number.
+    // French writes no day and month as "4.2." or "2.7.13": a line that opens so is headed by its number.
     read_numbered_parts(rewrites, {partsNumberingWords, " point ", &number_to_words, digit_words(), false});
     const std::vector<MarkedWord>& words = rewrites.words();
     for (std::size_t i = 0; i < words.size(); ++i) {

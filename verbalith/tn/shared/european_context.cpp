@@ -188,9 +188,9 @@ void read_numbered_parts(WordRewrites& rewrites, const NumberedParts& spoken) {
         if (parts.empty()) continue;
         const bool afterNumberingWord = i > 0 && words[i - 1].trail.empty() && numbers(spoken, words[i - 1].core);
         if (!afterNumberingWord) {
-            // "1.000.000" groups its thousands; "12.03.24" is a date with its year.
+            // "1.000.000" groups its thousands; in German "12.03.24" is a date with its year.
             if (std::all_of(parts.begin() + 1, parts.end(), [](std::string_view p) { return p.size() == 3; })) continue;
-            if (parts.size() == 3 && parts[2].size() == 2) {
+            if (spoken.dayAndMonthWithStops && parts.size() == 3 && parts[2].size() == 2) {
                 const std::int64_t day = *parse_int64_digits(parts[0]), month = *parse_int64_digits(parts[1]);
                 if (day >= 1 && day <= 31 && month >= 1 && month <= 12) continue;
             }

@@ -76,7 +76,8 @@ struct NumberedParts {
     std::string_view point;                            // with its spaces: " punkt "
     NumberSpeller speak;
     const DigitWords& digits;
-    // "12.03." opens a line as a day and a month (German); elsewhere "4.2. Titel" is a heading.
+    // A day and a month are written with stops, "12.03." and "12.03.24" (German); elsewhere
+    // "4.2. Titel" opening a line is a heading and "2.7.13." a number of parts.
     bool dayAndMonthWithStops = true;
 };
 void read_numbered_parts(WordRewrites& rewrites, const NumberedParts& parts);
