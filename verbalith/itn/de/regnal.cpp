@@ -36,13 +36,24 @@ std::optional<int> ordinalValue(std::string_view word) {
     return ordinalValue(*written);
 }
 
+// Whether a ruler's name stands before "der", "die", "dem" or "den".
+bool namesARuler(std::string_view text) {
+    for (std::size_t at = text.find(" d"); at != std::string_view::npos; at = text.find(" d", at + 2)) {
+        const std::string_view article = text.substr(at + 1, 3);
+        if (article != "der" && article != "die" && article != "dem" && article != "den") continue;
+        if (at == 0) continue;
+        const std::size_t begin = text.rfind(' ', at - 1);
+        const std::size_t from = begin == std::string_view::npos ? 0 : begin + 1;
+        if (at > from && tn::de::is_regnal_name(text.substr(from, at - from))) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string write_regnal_numerals(std::string text) {
-    // Asked of every sentence: most name no ruler.
-    if (text.find("der ") == std::string::npos && text.find("die ") == std::string::npos &&
-        text.find("dem ") == std::string::npos && text.find("den ") == std::string::npos)
-        return text;
+    // Asked of every sentence: most name no ruler before an article.
+    if (!namesARuler(text)) return text;
     std::vector<std::string_view> words;
     for (std::size_t at = 0; at <= text.size();) {
         std::size_t end = text.find(' ', at);

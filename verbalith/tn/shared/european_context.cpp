@@ -177,9 +177,19 @@ bool numbers(const NumberedParts& spoken, std::string_view word) {
     return std::ranges::find(spoken.numberingWords, lowercase(word)) != spoken.numberingWords.end();
 }
 
+// Whether a digit, a point and a digit stand together anywhere in the text.
+bool holdsPointBetweenDigits(std::string_view text) {
+    for (std::size_t at = text.find('.', 1); at != std::string_view::npos && at + 1 < text.size(); at = text.find('.', at + 1)) {
+        if (text[at - 1] >= '0' && text[at - 1] <= '9' && text[at + 1] >= '0' && text[at + 1] <= '9') return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void read_numbered_parts(WordRewrites& rewrites, const NumberedParts& spoken) {
+    // Asked of every sentence: most hold no number of parts.
+    if (!holdsPointBetweenDigits(rewrites.text())) return;
     const std::vector<MarkedWord>& words = rewrites.words();
     for (std::size_t i = 0; i < words.size(); ++i) {
         const MarkedWord& w = words[i];
