@@ -287,6 +287,9 @@ TEST(LanguageSentenceRoutes, SayNumbersOfPartsAsVersionsAndTheyComeBack) {
         {"Seit GIMP 2.4 gibt es das Werkzeug.", "Seit GIMP zwei punkt vier gibt es das Werkzeug."},
         {"Das Quellformat 3.0 (quilt) ist Standard.", "Das Quellformat drei punkt null (quilt) ist Standard."},
         {"Ab Linux 4.19 wird das unterstützt.", "Ab Linux vier punkt eins neun wird das unterstützt."},
+        // An appendix's section, after a numbering word or heading a line.
+        {"Siehe Abschnitt A.2, „Symbole verwalten“.", "Siehe Abschnitt A punkt zwei, „Symbole verwalten“."},
+        {"B.2.1. Pakete bauen", "B punkt zwei punkt eins. Pakete bauen"},
     };
     verbalith::tests::expectSaidOnBothRoutesAndBack(german, "de");
     const std::pair<const char*, const char*> french[] = {
@@ -300,6 +303,8 @@ TEST(LanguageSentenceRoutes, SayNumbersOfPartsAsVersionsAndTheyComeBack) {
         // French writes no day and month with stops: a heading's number of two parts.
         {"4.2. Licence", "quatre point deux. Licence"},
         {"2.7.13.", "deux point sept point un trois."},
+        {"Le tableau C.4 montre tous les champs.", "Le tableau C point quatre montre tous les champs."},
+        {"A.3.", "A point trois."},
     };
     verbalith::tests::expectSaidOnBothRoutesAndBack(french, "fr");
     // A day and month, a date with its year and grouped thousands keep their readings.

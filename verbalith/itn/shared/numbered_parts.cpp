@@ -50,7 +50,10 @@ std::string write_numbered_parts(std::string text, const std::function<std::opti
         const std::string_view word = words[i];
         std::size_t lead = 0;
         while (lead < word.size() && std::string_view("([\"'").find(word[lead]) != std::string_view::npos) ++lead;
-        const std::optional<std::string> first = digitsOf(word.substr(lead));
+        // An appendix's capital ("A . drei" is A.3) or a number.
+        const std::string_view core = word.substr(lead);
+        const bool capital = core.size() == 1 && core[0] >= 'A' && core[0] <= 'Z';
+        const std::optional<std::string> first = capital ? std::optional<std::string>(std::string(core)) : digitsOf(core);
         std::string written;
         std::string_view trail;
         std::size_t next = i + 1;

@@ -1,8 +1,8 @@
 // A number of parts said with the point's word between them ("fuenfzehn punkt acht vier",
 // "seize point deux quatre six", a version "zwei punkt eins null"), which the readers
 // leave as a number, a point and digit words ("15 . acht vier"): written back as one
-// number of parts, "15.84". The first part is a number or a digit word, each later one a
-// number or digit words one by one.
+// number of parts, "15.84". The first part is a number, a digit word or an appendix's
+// capital ("A . drei" is A.3), each later one a number or digit words one by one.
 //
 // Pure function; any thread.
 #pragma once

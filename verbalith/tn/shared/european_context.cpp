@@ -154,7 +154,7 @@ namespace {
 
 // The parts of "15.84" or "9.7.1": two or more runs of one to three digits, one point
 // apart; the first does not open with a zero, as "01.02." opens a date.
-std::vector<std::string_view> numberParts(std::string_view core) {
+std::vector<std::string_view> numberParts(std::string_view core, std::size_t fewest = 2) {
     std::vector<std::string_view> parts;
     for (std::size_t at = 0;;) {
         std::size_t end = at;
@@ -165,7 +165,7 @@ std::vector<std::string_view> numberParts(std::string_view core) {
         if (core[end] != '.') return {};
         at = end + 1;
     }
-    if (parts.size() < 2) return {};
+    if (parts.size() < fewest) return {};
     return parts;
 }
 
@@ -177,26 +177,49 @@ bool numbers(const NumberedParts& spoken, std::string_view word) {
     return std::ranges::find(spoken.numberingWords, lowercase(word)) != spoken.numberingWords.end();
 }
 
-// Whether a digit, a point and a digit stand together anywhere in the text.
-bool holdsPointBetweenDigits(std::string_view text) {
+// Whether a digit or a capital, a point and a digit stand together anywhere in the text.
+bool holdsPointBeforeDigit(std::string_view text) {
     for (std::size_t at = text.find('.', 1); at != std::string_view::npos && at + 1 < text.size(); at = text.find('.', at + 1)) {
-        if (text[at - 1] >= '0' && text[at - 1] <= '9' && text[at + 1] >= '0' && text[at + 1] <= '9') return true;
+        const char before = text[at - 1];
+        if (((before >= '0' && before <= '9') || (before >= 'A' && before <= 'Z')) && text[at + 1] >= '0' && text[at + 1] <= '9')
+            return true;
     }
     return false;
+}
+
+// An appendix's section or figure, "A.3" or "B.2.1": its capital, then its parts digit by digit.
+std::optional<std::string> appendixNumber(std::string_view core, const NumberedParts& spoken) {
+    if (core.size() < 3 || core[0] < 'A' || core[0] > 'Z' || core[1] != '.') return std::nullopt;
+    const std::vector<std::string_view> parts = numberParts(core.substr(2), 1);
+    if (parts.empty()) return std::nullopt;
+    std::string said(1, core[0]);
+    for (const std::string_view part : parts) {
+        said += spoken.point;
+        said += spell_digits_with(part, spoken.digits);
+    }
+    return said;
 }
 
 }  // namespace
 
 void read_numbered_parts(WordRewrites& rewrites, const NumberedParts& spoken) {
     // Asked of every sentence: most hold no number of parts.
-    if (!holdsPointBetweenDigits(rewrites.text())) return;
+    if (!holdsPointBeforeDigit(rewrites.text())) return;
     const std::vector<MarkedWord>& words = rewrites.words();
     for (std::size_t i = 0; i < words.size(); ++i) {
         const MarkedWord& w = words[i];
-        if (w.core.empty() || w.core[0] < '0' || w.core[0] > '9') continue;
+        if (w.core.empty()) continue;
+        const bool afterNumberingWord = i > 0 && words[i - 1].trail.empty() && numbers(spoken, words[i - 1].core);
+        // "Abschnitt A.2", "A.3." heading a line.
+        if (afterNumberingWord || (i == 0 && w.trail.starts_with('.'))) {
+            if (std::optional<std::string> said = appendixNumber(w.core, spoken)) {
+                rewrites.replace(w.coreBegin, w.coreEnd, std::move(*said));
+                continue;
+            }
+        }
+        if (w.core[0] < '0' || w.core[0] > '9') continue;
         const std::vector<std::string_view> parts = numberParts(w.core);
         if (parts.empty()) continue;
-        const bool afterNumberingWord = i > 0 && words[i - 1].trail.empty() && numbers(spoken, words[i - 1].core);
         if (!afterNumberingWord) {
             // "1.000.000" groups its thousands; in German "12.03.24" is a date with its year.
             if (std::all_of(parts.begin() + 1, parts.end(), [](std::string_view p) { return p.size() == 3; })) continue;
