@@ -290,6 +290,9 @@ TEST(LanguageSentenceRoutes, SayNumbersOfPartsAsVersionsAndTheyComeBack) {
         // An appendix's section, after a numbering word or heading a line.
         {"Siehe Abschnitt A.2, „Symbole verwalten“.", "Siehe Abschnitt A punkt zwei, „Symbole verwalten“."},
         {"B.2.1. Pakete bauen", "B punkt zwei punkt eins. Pakete bauen"},
+        // Heading a line, two parts that are no day and month.
+        {"3.14. Pakete signieren", "drei punkt eins vier. Pakete signieren"},
+        {"4.40. Fehler melden", "vier punkt vier null. Fehler melden"},
     };
     verbalith::tests::expectSaidOnBothRoutesAndBack(german, "de");
     const std::pair<const char*, const char*> french[] = {

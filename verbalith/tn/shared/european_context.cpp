@@ -177,6 +177,11 @@ bool numbers(const NumberedParts& spoken, std::string_view word) {
     return std::ranges::find(spoken.numberingWords, lowercase(word)) != spoken.numberingWords.end();
 }
 
+bool isDayAndMonth(std::string_view dayDigits, std::string_view monthDigits) {
+    const std::int64_t day = *parse_int64_digits(dayDigits), month = *parse_int64_digits(monthDigits);
+    return day >= 1 && day <= 31 && month >= 1 && month <= 12;
+}
+
 // Whether a digit or a capital, a point and a digit stand together anywhere in the text.
 bool holdsPointBeforeDigit(std::string_view text) {
     for (std::size_t at = text.find('.', 1); at != std::string_view::npos && at + 1 < text.size(); at = text.find('.', at + 1)) {
@@ -223,12 +228,10 @@ void read_numbered_parts(WordRewrites& rewrites, const NumberedParts& spoken) {
         if (!afterNumberingWord) {
             // "1.000.000" groups its thousands; in German "12.03.24" is a date with its year.
             if (std::all_of(parts.begin() + 1, parts.end(), [](std::string_view p) { return p.size() == 3; })) continue;
-            if (spoken.dayAndMonthWithStops && parts.size() == 3 && parts[2].size() == 2) {
-                const std::int64_t day = *parse_int64_digits(parts[0]), month = *parse_int64_digits(parts[1]);
-                if (day >= 1 && day <= 31 && month >= 1 && month <= 12) continue;
-            }
-            const bool heading = i == 0 && w.trail.starts_with('.') &&
-                                 (words.size() == 1 || parts.size() > 2 || !spoken.dayAndMonthWithStops);
+            if (spoken.dayAndMonthWithStops && parts.size() == 3 && parts[2].size() == 2 && isDayAndMonth(parts[0], parts[1])) continue;
+            // A line that opens with "5.22." is headed by its number: no day and month.
+            const bool dayAndMonth = spoken.dayAndMonthWithStops && parts.size() == 2 && isDayAndMonth(parts[0], parts[1]);
+            const bool heading = i == 0 && w.trail.starts_with('.') && (words.size() == 1 || !dayAndMonth);
             if (!heading && parts.size() < 3) continue;
         }
         std::string said = spoken.speak(*parse_int64_digits(parts[0]));

@@ -76,8 +76,9 @@ struct NumberedParts {
     std::string_view point;                            // with its spaces: " punkt "
     NumberSpeller speak;
     const DigitWords& digits;
-    // A day and a month are written with stops, "12.03." and "12.03.24" (German); elsewhere
-    // "4.2. Titel" opening a line is a heading and "2.7.13." a number of parts.
+    // A day and a month are written with stops, "12.03." and "12.03.24" (German), so only
+    // "5.22. Titel" opening a line is a heading; elsewhere "4.2. Titel" is one too, and
+    // "2.7.13." a number of parts.
     bool dayAndMonthWithStops = true;
 };
 void read_numbered_parts(WordRewrites& rewrites, const NumberedParts& parts);
