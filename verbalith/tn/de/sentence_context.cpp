@@ -58,6 +58,7 @@ constexpr std::string_view rulersTitles[] = {"papst", "k\xC3\xB6nig", "k\xC3\xB6
 constexpr std::string_view dativePrepositions[] = {"unter", "mit", "von", "vom", "bei", "beim", "nach", "zu", "zum",
                                                    "zur", "seit", "aus", "vor", "neben", "hinter", "nebst", "samt",
                                                    "gegen\xC3\xBC" "ber"};
+constexpr std::string_view joiningWords[] = {"und", "oder", "sowie"};
 constexpr std::string_view accusativePrepositions[] = {"f\xC3\xBCr", "gegen", "durch", "ohne", "um", "wider"};
 
 template <std::size_t N>
@@ -267,13 +268,27 @@ private:
     // fuenften"; "Katharina die zweite", "unter Katharina der zweiten".
     std::string inCaseOfPreposition(std::size_t name, const std::string& ordinalWord) const {
         const bool feminine = is_feminine_regnal_name(word(name).core);
+        const Case asked = caseOf(name);
+        if (asked == Case::dative) return (feminine ? "der " : "dem ") + ordinalWord + "n";
+        if (asked == Case::accusative && !feminine) return "den " + ordinalWord + "n";
+        return (feminine ? "die " : "der ") + ordinalWord;
+    }
+
+    enum class Case { nominative, dative, accusative };
+
+    // The case of the ruler's name at `name`: a ruler joined to one before ("unter Karl V.
+    // und Heinrich VIII.") stands in that one's.
+    Case caseOf(std::size_t name) const {
         std::size_t before = name;
         if (before > 0 && word(before - 1).trail.empty() && among(rulersTitles, lowercase(word(before - 1).core))) --before;
-        std::string preposition;
-        if (before > 0 && word(before - 1).trail.empty() && word(before).lead.empty()) preposition = lowercase(word(before - 1).core);
-        if (among(dativePrepositions, preposition)) return (feminine ? "der " : "dem ") + ordinalWord + "n";
-        if (among(accusativePrepositions, preposition) && !feminine) return "den " + ordinalWord + "n";
-        return (feminine ? "die " : "der ") + ordinalWord;
+        if (before >= 3 && word(before - 1).trail.empty() && among(joiningWords, word(before - 1).core) &&
+            isRomanLetters(word(before - 2).core) && is_regnal_name(word(before - 3).core))
+            return caseOf(before - 3);
+        if (before == 0 || !word(before - 1).trail.empty() || !word(before).lead.empty()) return Case::nominative;
+        const std::string preposition = lowercase(word(before - 1).core);
+        if (among(dativePrepositions, preposition)) return Case::dative;
+        if (among(accusativePrepositions, preposition)) return Case::accusative;
+        return Case::nominative;
     }
 
     // "ein viertel l Milch": after a fraction's word a unit is its name.
