@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 #include "verbalith/itn/de/cardinal.hpp"
 #include "verbalith/itn/de/ordinal.hpp"
 #include "verbalith/tn/de/sentence_context.hpp"
@@ -54,13 +55,7 @@ bool namesARuler(std::string_view text) {
 std::string write_regnal_numerals(std::string text) {
     // Asked of every sentence: most name no ruler before an article.
     if (!namesARuler(text)) return text;
-    std::vector<std::string_view> words;
-    for (std::size_t at = 0; at <= text.size();) {
-        std::size_t end = text.find(' ', at);
-        if (end == std::string::npos) end = text.size();
-        words.push_back(std::string_view(text).substr(at, end - at));
-        at = end + 1;
-    }
+    const std::vector<std::string_view> words = splitAtSpaces(text);
     std::string out;
     for (std::size_t i = 0; i < words.size();) {
         if (i > 0) out += ' ';

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "verbalith/core/words.hpp"
+
 namespace verbalith::itn {
 
 namespace {
@@ -28,13 +30,7 @@ std::string write_numbered_parts(std::string text, const std::function<std::opti
                                  std::string_view point) {
     // Asked of every sentence: most hold no point between words.
     if (text.find(" . ") == std::string::npos && (point.empty() || text.find(point) == std::string::npos)) return text;
-    std::vector<std::string_view> words;
-    for (std::size_t at = 0; at <= text.size();) {
-        std::size_t end = text.find(' ', at);
-        if (end == std::string::npos) end = text.size();
-        words.push_back(std::string_view(text).substr(at, end - at));
-        at = end + 1;
-    }
+    const std::vector<std::string_view> words = splitAtSpaces(text);
     const auto digitsOf = [&](std::string_view word) -> std::optional<std::string> {
         if (isNumber(word)) return std::string(word);
         if (const std::optional<char> digit = digitOf(word)) return std::string(1, *digit);
