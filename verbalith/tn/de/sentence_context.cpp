@@ -160,8 +160,9 @@ private:
             if (rest.size() > 2) spoken += " " + std::string(rest.substr(3));
             rewrites_.replace(w.coreBegin, w.coreEnd, std::move(spoken));
         } else if (rest.size() > 2 && rest[0] == '-' && startsLower(rest.substr(1)) && !qualifiesNumber(rest.substr(1))) {
-            // "4-jährige", "3-fach": one word.
-            rewrites_.replace(w.coreBegin, w.coreEnd, number_to_words(*value) + std::string(rest.substr(1)));
+            // "4-jährige", "3-fach": one word. From ten on the number is written in digits, so the
+            // hyphen stays for the way back ("32-bit" is "zweiunddreissig-bit").
+            rewrites_.replace(w.coreBegin, w.coreEnd, number_to_words(*value) + std::string(rest.substr(*value >= 10 ? 0 : 1)));
         }
     }
 
