@@ -283,7 +283,7 @@ private:
         std::size_t before = name;
         if (before > 0 && word(before - 1).trail.empty() && among(rulersTitles, lowercase(word(before - 1).core))) --before;
         if (before >= 3 && word(before - 1).trail.empty() && among(joiningWords, word(before - 1).core) &&
-            isRomanLetters(word(before - 2).core) && is_regnal_name(word(before - 3).core))
+            is_regnal_name(word(before - 3).core) && roman_value(word(before - 2).core))
             return caseOf(before - 3);
         if (before == 0 || !word(before - 1).trail.empty() || !word(before).lead.empty()) return Case::nominative;
         const std::string preposition = lowercase(word(before - 1).core);

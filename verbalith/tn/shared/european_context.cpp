@@ -213,16 +213,17 @@ void read_numbered_parts(WordRewrites& rewrites, const NumberedParts& spoken) {
     const std::vector<MarkedWord>& words = rewrites.words();
     for (std::size_t i = 0; i < words.size(); ++i) {
         const MarkedWord& w = words[i];
-        if (w.core.empty()) continue;
+        if (w.core.size() < 3) continue;
+        const bool digit = w.core[0] >= '0' && w.core[0] <= '9';
+        if (!digit && !(w.core[0] >= 'A' && w.core[0] <= 'Z' && w.core[1] == '.')) continue;
         const bool afterNumberingWord = i > 0 && words[i - 1].trail.empty() && numbers(spoken, words[i - 1].core);
         // "Abschnitt A.2", "A.3." heading a line.
-        if (afterNumberingWord || (i == 0 && w.trail.starts_with('.'))) {
-            if (std::optional<std::string> said = appendixNumber(w.core, spoken)) {
-                rewrites.replace(w.coreBegin, w.coreEnd, std::move(*said));
-                continue;
+        if (!digit) {
+            if (afterNumberingWord || (i == 0 && w.trail.starts_with('.'))) {
+                if (std::optional<std::string> said = appendixNumber(w.core, spoken)) rewrites.replace(w.coreBegin, w.coreEnd, std::move(*said));
             }
+            continue;
         }
-        if (w.core[0] < '0' || w.core[0] > '9') continue;
         const std::vector<std::string_view> parts = numberParts(w.core);
         if (parts.empty()) continue;
         if (!afterNumberingWord) {
