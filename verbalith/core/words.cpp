@@ -8,6 +8,16 @@ namespace verbalith {
 
 std::vector<std::string_view> splitWords(std::string_view text) { return platform::unicode::splitWords(text); }
 
+std::vector<std::string_view> splitAtSpaces(std::string_view text) {
+    std::vector<std::string_view> words;
+    for (std::size_t at = 0;;) {
+        const std::size_t end = text.find(' ', at);
+        words.push_back(text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+        if (end == std::string_view::npos) return words;
+        at = end + 1;
+    }
+}
+
 std::string joinWords(std::span<const std::string_view> words) {
     std::string out;
     for (const std::string_view word : words) {

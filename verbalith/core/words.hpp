@@ -12,6 +12,10 @@ namespace verbalith {
 // Views into `text`; no empty words.
 std::vector<std::string_view> splitWords(std::string_view text);
 
+// Views into `text` between its ASCII spaces, an empty one where two spaces stand together:
+// joined again with single spaces they give the text back.
+std::vector<std::string_view> splitAtSpaces(std::string_view text);
+
 // The words joined with single spaces.
 std::string joinWords(std::span<const std::string_view> words);
 

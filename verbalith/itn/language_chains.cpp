@@ -18,6 +18,7 @@
 #include "verbalith/itn/de/money.hpp"
 #include "verbalith/itn/de/ordinal.hpp"
 #include "verbalith/itn/de/punctuation.hpp"
+#include "verbalith/itn/de/regnal.hpp"
 #include "verbalith/itn/de/telephone.hpp"
 #include "verbalith/itn/de/time.hpp"
 #include "verbalith/itn/de/whitelist.hpp"
@@ -84,6 +85,7 @@
 #include "verbalith/itn/shared/digit_groups.hpp"
 #include "verbalith/itn/shared/manual_sections.hpp"
 #include "verbalith/itn/shared/number_compound.hpp"
+#include "verbalith/itn/shared/numbered_parts.hpp"
 #include "verbalith/itn/zh/pinyin_numbers.hpp"
 #include "verbalith/itn/zh/cardinal.hpp"
 #include "verbalith/itn/zh/date.hpp"
@@ -735,9 +737,14 @@ std::optional<std::string> deWindow(std::string_view window) { return answerOfWi
 std::optional<std::string> esWindow(std::string_view window) { return answerOfWindow("es", window); }
 std::optional<std::string> frWindow(std::string_view window) { return answerOfWindow("fr", window); }
 
-std::string deAfterSentence(std::string written) { return itn::write_manual_sections(std::move(written), deGroups.digitOf); }
+std::string deAfterSentence(std::string written) {
+    written = itn::write_numbered_parts(itn::write_manual_sections(std::move(written), deGroups.digitOf), deGroups.digitOf, "");
+    return itn::de::write_regnal_numerals(std::move(written));
+}
 std::string esAfterSentence(std::string written) { return itn::write_manual_sections(std::move(written), esGroups.digitOf); }
-std::string frAfterSentence(std::string written) { return itn::write_manual_sections(std::move(written), frGroups.digitOf); }
+std::string frAfterSentence(std::string written) {
+    return itn::write_numbered_parts(itn::write_manual_sections(std::move(written), frGroups.digitOf), frGroups.digitOf, "point");
+}
 
 constexpr ItnLanguage german{&try_de_taggers, &deWindow, germanRuns, &itn::de::cardinal::digit_speller, nullptr, nullptr, &deAfterSentence};
 constexpr ItnLanguage spanish{&try_es_taggers, &esWindow, spanishRuns, &itn::es::cardinal::digit_speller, nullptr, nullptr, &esAfterSentence};

@@ -45,5 +45,19 @@ TEST(Text, AStretchOfWordsJoinsWithSingleSpacesAndStopsAtTheEnd) {
     for (const auto& c : cases) EXPECT_EQ(joinWords(words, c.first, c.last), c.joined) << c.first << ".." << c.last;
 }
 
+// Split at its spaces, a text keeps an empty piece for each doubled or outer space.
+TEST(Text, SplitAtSpacesKeepsAnEmptyPieceForEachExtraSpace) {
+    const struct {
+        const char* text;
+        std::vector<std::string_view> words;
+    } cases[] = {
+        {"15 . acht vier", {"15", ".", "acht", "vier"}},
+        {" zwei  drei ", {"", "zwei", "", "drei", ""}},
+        {"", {""}},
+        {"eins	zwei", {"eins	zwei"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(splitAtSpaces(c.text), c.words) << c.text;
+}
+
 }  // namespace
 }  // namespace verbalith

@@ -271,5 +271,65 @@ TEST(LanguageSentenceRoutes, ReadMonthShortFormsAfterADay) {
               "Am 5. Jan. 2020 beginnt es.");
 }
 
+// A figure's, a section's or a version's number of parts is said as a version on both
+// routes, the first part a number and the others digit by digit, and comes back: no
+// decimal ("komma"), no date (July of the year 1) and no thousands (17.210).
+TEST(LanguageSentenceRoutes, SayNumbersOfPartsAsVersionsAndTheyComeBack) {
+    const std::pair<const char*, const char*> german[] = {
+        {"Siehe Abbildung 12.57.", "Siehe Abbildung zwoelf punkt fuenf sieben."},
+        {"Lesen Sie Abschnitt 7.4.2, bevor Sie beginnen.", "Lesen Sie Abschnitt sieben punkt vier punkt zwei, bevor Sie beginnen."},
+        {"Abbildung 17.210.", "Abbildung siebzehn punkt zwei eins null."},
+        {"Wir nutzen GIMP in Version 2.8 noch.", "Wir nutzen GIMP in Version zwei punkt acht noch."},
+        {"4.6.", "vier punkt sechs."},
+        {"5.3.1. Einleitung", "fuenf punkt drei punkt eins. Einleitung"},
+        {"Das Paket bringt KDE 5.27.10 mit.", "Das Paket bringt KDE fuenf punkt zwei sieben punkt eins null mit."},
+        // A program's or a format's version of two parts.
+        {"Seit GIMP 2.4 gibt es das Werkzeug.", "Seit GIMP zwei punkt vier gibt es das Werkzeug."},
+        {"Das Quellformat 3.0 (quilt) ist Standard.", "Das Quellformat drei punkt null (quilt) ist Standard."},
+        {"Ab Linux 4.19 wird das unterstützt.", "Ab Linux vier punkt eins neun wird das unterstützt."},
+        // An appendix's section, after a numbering word or heading a line.
+        {"Siehe Abschnitt A.2, „Symbole verwalten“.", "Siehe Abschnitt A punkt zwei, „Symbole verwalten“."},
+        {"B.2.1. Pakete bauen", "B punkt zwei punkt eins. Pakete bauen"},
+        // Heading a line, two parts that are no day and month.
+        {"3.14. Pakete signieren", "drei punkt eins vier. Pakete signieren"},
+        {"4.40. Fehler melden", "vier punkt vier null. Fehler melden"},
+    };
+    verbalith::tests::expectSaidOnBothRoutesAndBack(german, "de");
+    const std::pair<const char*, const char*> french[] = {
+        {"Voir la figure 12.57.", "Voir la figure douze point cinq sept."},
+        {"L'annexe 1.2 montre un exemple.", "L'annexe un point deux montre un exemple."},
+        {"Figure 16.246.", "Figure seize point deux quatre six."},
+        {"5.3.1. Introduction", "cinq point trois point un. Introduction"},
+        {"Le paquet fournit KDE 5.27.10 aussi.", "Le paquet fournit KDE cinq point deux sept point un zero aussi."},
+        {"Sous Debian 5.0 cela ne marchait pas.", "Sous Debian cinq point zero cela ne marchait pas."},
+        {"Le flux suit OAuth 2.0 à la lettre.", "Le flux suit OAuth deux point zero à la lettre."},
+        // French writes no day and month with stops: a heading's number of two parts.
+        {"4.2. Licence", "quatre point deux. Licence"},
+        {"2.7.13.", "deux point sept point un trois."},
+        {"Le tableau C.4 montre tous les champs.", "Le tableau C point quatre montre tous les champs."},
+        {"A.3.", "A point trois."},
+    };
+    verbalith::tests::expectSaidOnBothRoutesAndBack(french, "fr");
+    // A day and month, a date with its year and grouped thousands keep their readings.
+    const std::pair<const char*, const char*> kept[] = {
+        {"12.03. ist Feiertag", "zwoelfter maerz ist Feiertag"},
+        {"am 12.03.24 war es", "am zwoelfter maerz vierundzwanzig war es"},
+        {"1.000.000 Euro", "eine million Euro"},
+    };
+    verbalith::tests::expectSaidOnBothRoutes(kept, "de");
+    // Parts said as whole numbers come back as well.
+    const struct {
+        const char* code;
+        const char* spoken;
+        const char* written;
+    } back[] = {
+        {"de", "Abbildung sechzehn punkt zweihundertsechsundvierzig", "Abbildung 16.246"},
+        {"de", "in Version zwei punkt zehn", "in Version 2.10"},
+        {"fr", "la version un point dix", "la version 1.10"},
+        {"fr", "figure quinze point quatre-vingt-quatre.", "figure 15.84."},
+    };
+    for (const auto& c : back) EXPECT_EQ(take(roro_normalize_sentence_lang(c.spoken, c.code)), c.written) << c.spoken;
+}
+
 }  // namespace
 }  // namespace verbalith::tn

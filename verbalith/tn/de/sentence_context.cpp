@@ -44,6 +44,28 @@ constexpr std::string_view numberingWords[] = {"kapitel", "teil",   "band",  "ak
                                                "buch",    "szene",  "klasse", "stufe", "staffel", "folge",
                                                "paragraph", "paragraf", "weltkrieg", "psalm", "tafel", "anhang"};
 
+// Words after which a number of parts is a figure's, a section's or a version's, and the
+// names of programs and formats that a version follows.
+constexpr std::string_view partsNumberingWords[] = {
+    "abbildung", "tabelle", "abschnitt", "kapitel", "anhang", "beispiel", "gleichung", "schritt", "teil", "version",
+    "format",    "quellformat", "quellpaketformat", "debian", "gimp", "gnome", "kde", "linux", "linux-kernel", "oauth"};
+
+// Titles between a preposition and a ruler's name ("unter Papst Pius XII.").
+constexpr std::string_view rulersTitles[] = {"papst", "k\xC3\xB6nig", "k\xC3\xB6nigin", "kaiser", "kaiserin",
+                                             "zar", "zarin", "herzog", "herzogin", "kurf\xC3\xBCrst", "f\xC3\xBCrst",
+                                             "graf", "prinz", "prinzessin"};
+// Prepositions whose noun after them stands in the dative, and those that ask the accusative.
+constexpr std::string_view dativePrepositions[] = {"unter", "mit", "von", "vom", "bei", "beim", "nach", "zu", "zum",
+                                                   "zur", "seit", "aus", "vor", "neben", "hinter", "nebst", "samt",
+                                                   "gegen\xC3\xBC" "ber"};
+constexpr std::string_view joiningWords[] = {"und", "oder", "sowie"};
+constexpr std::string_view accusativePrepositions[] = {"f\xC3\xBCr", "gegen", "durch", "ohne", "um", "wider"};
+
+template <std::size_t N>
+bool among(const std::string_view (&words)[N], std::string_view word) {
+    return std::find(std::begin(words), std::end(words), word) != std::end(words);
+}
+
 std::string regnal(int value) {
     return "der " + ordinal::ordinal_word_te(static_cast<std::uint32_t>(value));
 }
@@ -93,6 +115,7 @@ public:
     explicit Pass(std::string_view text) : rewrites_(text) {}
 
     std::string run() {
+        read_numbered_parts(rewrites_, {partsNumberingWords, " punkt ", &number_to_words, digit_words()});
         for (std::size_t i = 0; i < rewrites_.words().size(); ++i) visit(i);
         read_scaled_amounts(rewrites_, scaledAmounts());
         read_month_short_forms(rewrites_, monthShortForms());
@@ -137,8 +160,9 @@ private:
             if (rest.size() > 2) spoken += " " + std::string(rest.substr(3));
             rewrites_.replace(w.coreBegin, w.coreEnd, std::move(spoken));
         } else if (rest.size() > 2 && rest[0] == '-' && startsLower(rest.substr(1)) && !qualifiesNumber(rest.substr(1))) {
-            // "4-jährige", "3-fach": one word.
-            rewrites_.replace(w.coreBegin, w.coreEnd, number_to_words(*value) + std::string(rest.substr(1)));
+            // "4-jährige", "3-fach": one word. From ten on the number is written in digits, so the
+            // hyphen stays for the way back ("32-bit" is "zweiunddreissig-bit").
+            rewrites_.replace(w.coreBegin, w.coreEnd, number_to_words(*value) + std::string(rest.substr(*value >= 10 ? 0 : 1)));
         }
     }
 
@@ -235,11 +259,37 @@ private:
             ++end;
             if (rewrites_.fullStopEnds(i)) *spoken += '.';
         }
-        if (spoken->starts_with("der ") && std::find(std::begin(feminineRegnalNames), std::end(feminineRegnalNames),
-                                                     word(i - 1).core) != std::end(feminineRegnalNames))
-            spoken->replace(0, 3, "die");
+        if (spoken->starts_with("der ")) *spoken = inCaseOfPreposition(i - 1, spoken->substr(4));
         rewrites_.replace(w.coreBegin, end, std::move(*spoken));
         return true;
+    }
+
+    // A ruler's ordinal with its article, in the case that a preposition before the name
+    // (and its title) asks: "Karl der fuenfte", "unter Karl dem fuenften", "für Karl den
+    // fuenften"; "Katharina die zweite", "unter Katharina der zweiten".
+    std::string inCaseOfPreposition(std::size_t name, const std::string& ordinalWord) const {
+        const bool feminine = is_feminine_regnal_name(word(name).core);
+        const Case asked = caseOf(name);
+        if (asked == Case::dative) return (feminine ? "der " : "dem ") + ordinalWord + "n";
+        if (asked == Case::accusative && !feminine) return "den " + ordinalWord + "n";
+        return (feminine ? "die " : "der ") + ordinalWord;
+    }
+
+    enum class Case { nominative, dative, accusative };
+
+    // The case of the ruler's name at `name`: a ruler joined to one before ("unter Karl V.
+    // und Heinrich VIII.") stands in that one's.
+    Case caseOf(std::size_t name) const {
+        std::size_t before = name;
+        if (before > 0 && word(before - 1).trail.empty() && among(rulersTitles, lowercase(word(before - 1).core))) --before;
+        if (before >= 3 && word(before - 1).trail.empty() && among(joiningWords, word(before - 1).core) &&
+            is_regnal_name(word(before - 3).core) && roman_value(word(before - 2).core))
+            return caseOf(before - 3);
+        if (before == 0 || !word(before - 1).trail.empty() || !word(before).lead.empty()) return Case::nominative;
+        const std::string preposition = lowercase(word(before - 1).core);
+        if (among(dativePrepositions, preposition)) return Case::dative;
+        if (among(accusativePrepositions, preposition)) return Case::accusative;
+        return Case::nominative;
     }
 
     // "ein viertel l Milch": after a fraction's word a unit is its name.
@@ -258,6 +308,14 @@ private:
 };
 
 }  // namespace
+
+bool is_regnal_name(std::string_view name) {
+    return among(regnalNames, name);
+}
+
+bool is_feminine_regnal_name(std::string_view name) {
+    return among(feminineRegnalNames, name);
+}
 
 std::string read_in_context(std::string_view text) {
     const std::optional<std::string> offsets = say_clock_offsets(text, {"plus", "minus", digit_words()});

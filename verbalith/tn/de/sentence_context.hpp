@@ -4,7 +4,9 @@
 // "3-fach" say the number inside the word; "1500,-- Euro" has no cents; a unit after a
 // fraction word is its name ("ein viertel l"); "Mrd.", "Mio." after an amount are the
 // scale's word, with the currency sign's name after it ("€1,2 Mrd."); and a roman
-// numeral after a name, a numbering word or before "Jahrhundert" is read.
+// numeral after a name, a numbering word or before "Jahrhundert" is read, a ruler's in
+// the case a preposition before the name asks ("unter Karl V." is "unter Karl dem
+// fuenften").
 //
 // Pure; any thread.
 #pragma once
@@ -15,5 +17,10 @@
 namespace verbalith::tn::de {
 
 std::string read_in_context(std::string_view text);
+
+// The names of rulers whose numeral is said as an ordinal ("Friedrich", "Katharina"),
+// and whether the name is a queen's or an empress's.
+bool is_regnal_name(std::string_view name);
+bool is_feminine_regnal_name(std::string_view name);
 
 }  // namespace verbalith::tn::de

@@ -28,6 +28,12 @@ constexpr std::string_view numberingWords[] = {"chapitre", "tome",   "acte",  "l
 constexpr std::string_view lettersToo[] = {"type", "niveau", "phase", "étape", "groupe", "catégorie", "stade",
                                            "degré", "série", "figure", "tableau", "leçon"};
 
+// Words after which a number of parts is a figure's, a section's or a version's, and the
+// names of programs and formats that a version follows.
+constexpr std::string_view partsNumberingWords[] = {
+    "figure", "tableau", "section", "chapitre", "annexe", "exemple", "\xC3\xA9quation", "\xC3\xA9tape", "partie", "version",
+    "format", "debian",  "gimp",    "gnome",    "kde",    "linux",   "linux-kernel",      "oauth"};
+
 bool mayBeALetter(std::string_view word, std::string_view numeral) {
     std::string lower(word);
     for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -61,6 +67,8 @@ const ScaledAmounts& scaledAmounts() {
 
 std::string run(std::string_view text) {
     WordRewrites rewrites(text);
+    // French writes no day and month as "4.2." or "2.7.13": a line that opens so is headed by its number.
+    read_numbered_parts(rewrites, {partsNumberingWords, " point ", &number_to_words, digit_words(), false});
     const std::vector<MarkedWord>& words = rewrites.words();
     for (std::size_t i = 0; i < words.size(); ++i) {
         const MarkedWord& w = words[i];

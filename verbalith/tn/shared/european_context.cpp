@@ -1,8 +1,10 @@
 #include "verbalith/tn/shared/european_context.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
+#include "verbalith/core/text.hpp"
 #include "verbalith/tn/shared/clock_parts.hpp"
 
 namespace verbalith::tn {
@@ -146,6 +148,100 @@ std::optional<std::string> say_clock_offsets(std::string_view text, const Offset
     if (copied == 0) return std::nullopt;
     out.append(text.substr(copied));
     return out;
+}
+
+namespace {
+
+// The parts of "15.84" or "9.7.1": two or more runs of one to three digits, one point
+// apart; the first does not open with a zero, as "01.02." opens a date.
+std::vector<std::string_view> numberParts(std::string_view core, std::size_t fewest = 2) {
+    std::vector<std::string_view> parts;
+    for (std::size_t at = 0;;) {
+        std::size_t end = at;
+        while (end < core.size() && core[end] >= '0' && core[end] <= '9') ++end;
+        if (end == at || end - at > 3 || (parts.empty() && core[at] == '0' && end - at > 1)) return {};
+        parts.push_back(core.substr(at, end - at));
+        if (end == core.size()) break;
+        if (core[end] != '.') return {};
+        at = end + 1;
+    }
+    if (parts.size() < fewest) return {};
+    return parts;
+}
+
+// The word numbers what follows, also after an elided article ("l'annexe", "l’étape").
+bool numbers(const NumberedParts& spoken, std::string_view word) {
+    for (const std::string_view apostrophe : {"'", "\xE2\x80\x99"}) {
+        if (const std::size_t at = word.find(apostrophe); at != std::string_view::npos) word.remove_prefix(at + apostrophe.size());
+    }
+    return std::ranges::find(spoken.numberingWords, lowercase(word)) != spoken.numberingWords.end();
+}
+
+bool isDayAndMonth(std::string_view dayDigits, std::string_view monthDigits) {
+    const std::int64_t day = *parse_int64_digits(dayDigits), month = *parse_int64_digits(monthDigits);
+    return day >= 1 && day <= 31 && month >= 1 && month <= 12;
+}
+
+// Whether a digit or a capital, a point and a digit stand together anywhere in the text.
+bool holdsPointBeforeDigit(std::string_view text) {
+    for (std::size_t at = text.find('.', 1); at != std::string_view::npos && at + 1 < text.size(); at = text.find('.', at + 1)) {
+        const char before = text[at - 1];
+        if (((before >= '0' && before <= '9') || (before >= 'A' && before <= 'Z')) && text[at + 1] >= '0' && text[at + 1] <= '9')
+            return true;
+    }
+    return false;
+}
+
+// An appendix's section or figure, "A.3" or "B.2.1": its capital, then its parts digit by digit.
+std::optional<std::string> appendixNumber(std::string_view core, const NumberedParts& spoken) {
+    if (core.size() < 3 || core[0] < 'A' || core[0] > 'Z' || core[1] != '.') return std::nullopt;
+    const std::vector<std::string_view> parts = numberParts(core.substr(2), 1);
+    if (parts.empty()) return std::nullopt;
+    std::string said(1, core[0]);
+    for (const std::string_view part : parts) {
+        said += spoken.point;
+        said += spell_digits_with(part, spoken.digits);
+    }
+    return said;
+}
+
+}  // namespace
+
+void read_numbered_parts(WordRewrites& rewrites, const NumberedParts& spoken) {
+    // Asked of every sentence: most hold no number of parts.
+    if (!holdsPointBeforeDigit(rewrites.text())) return;
+    const std::vector<MarkedWord>& words = rewrites.words();
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const MarkedWord& w = words[i];
+        if (w.core.size() < 3) continue;
+        const bool digit = w.core[0] >= '0' && w.core[0] <= '9';
+        if (!digit && !(w.core[0] >= 'A' && w.core[0] <= 'Z' && w.core[1] == '.')) continue;
+        const bool afterNumberingWord = i > 0 && words[i - 1].trail.empty() && numbers(spoken, words[i - 1].core);
+        // "Abschnitt A.2", "A.3." heading a line.
+        if (!digit) {
+            if (afterNumberingWord || (i == 0 && w.trail.starts_with('.'))) {
+                if (std::optional<std::string> said = appendixNumber(w.core, spoken)) rewrites.replace(w.coreBegin, w.coreEnd, std::move(*said));
+            }
+            continue;
+        }
+        const std::vector<std::string_view> parts = numberParts(w.core);
+        if (parts.empty()) continue;
+        if (!afterNumberingWord) {
+            // "1.000.000" groups its thousands; in German "12.03.24" is a date with its year.
+            if (std::all_of(parts.begin() + 1, parts.end(), [](std::string_view p) { return p.size() == 3; })) continue;
+            if (spoken.dayAndMonthWithStops && parts.size() == 3 && parts[2].size() == 2 && isDayAndMonth(parts[0], parts[1])) continue;
+            // A line that opens with "5.22." is headed by its number: no day and month.
+            const bool dayAndMonth = spoken.dayAndMonthWithStops && parts.size() == 2 && isDayAndMonth(parts[0], parts[1]);
+            const bool heading = i == 0 && w.trail.starts_with('.') && (words.size() == 1 || !dayAndMonth);
+            if (!heading && parts.size() < 3) continue;
+        }
+        std::string said = spoken.speak(*parse_int64_digits(parts[0]));
+        for (std::size_t p = 1; p < parts.size(); ++p) {
+            said += spoken.point;
+            said += spell_digits_with(parts[p], spoken.digits);
+        }
+        rewrites.replace(w.coreBegin, w.coreEnd, std::move(said));
+    }
 }
 
 }  // namespace verbalith::tn

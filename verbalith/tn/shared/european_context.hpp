@@ -6,6 +6,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,5 +65,22 @@ struct OffsetWords {
     const DigitWords& digits;
 };
 std::optional<std::string> say_clock_offsets(std::string_view text, const OffsetWords& words);
+
+// A number of parts joined by points, no decimal, date or grouped number: after a word
+// that numbers ("Abbildung 15.84", "Figure 17.210", "Version 2.10"), heading a line
+// ("1.18." alone, "9.7.1. Titel"), or of three parts or more anywhere ("GNOME 3.36.1",
+// "9.7.1" is no July of the year 1). Said as a version is said: the first part as a
+// number, each later one digit by digit, the point's word between.
+struct NumberedParts {
+    std::span<const std::string_view> numberingWords;  // lower case: "abbildung", "figure", "gimp"
+    std::string_view point;                            // with its spaces: " punkt "
+    NumberSpeller speak;
+    const DigitWords& digits;
+    // A day and a month are written with stops, "12.03." and "12.03.24" (German), so only
+    // "5.22. Titel" opening a line is a heading; elsewhere "4.2. Titel" is one too, and
+    // "2.7.13." a number of parts.
+    bool dayAndMonthWithStops = true;
+};
+void read_numbered_parts(WordRewrites& rewrites, const NumberedParts& parts);
 
 }  // namespace verbalith::tn
