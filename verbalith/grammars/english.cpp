@@ -737,6 +737,20 @@ Class serialClass() {
     return recordClass("serial", code, unionOf({runs, concat({digitRun, letterRun})}));
 }
 
+// An identifier's, a file's or a folder's name with digits glued to its letters and a
+// "_", "/" or an extension's "." in it ("BZ2_bzRead", "sha1.h", "exim4.conf.d", "m4/"): kept as
+// written, one piece. Read by its runs it came out half said ("sha one.h"), which
+// neither reads as text nor comes back.
+Transducer fileOrIdentifierName() {
+    std::vector<int> allowed = letterBytes(), digits = digitBytes();
+    allowed.insert(allowed.end(), digits.begin(), digits.end());
+    for (const int joiner : {'_', '-', '.', '/'}) allowed.push_back(joiner);
+    const Transducer any = star(anyOf(allowed));
+    // A dot before a letter: "v1.2.3" and "python3.11" are versions, which are read.
+    const Transducer joined = concat({any, unionOf({anyOf({'_', '/'}), concat({accept("."), anyOf(asciiLetterBytes())})}), any});
+    return compose(optimize(concat({gluedName(), optional(accept("/"))})), optimize(joined));
+}
+
 }  // namespace
 
 LanguageGrammars englishGrammars() {
@@ -766,6 +780,7 @@ LanguageGrammars englishGrammars() {
         weighted(classes[8].tag, 0.84f),
         // The fraction tagger comes after the time tagger and before the ordinal one.
         weighted(classes[9].tag, 0.87f),
+        weighted(token(name(fileOrIdentifierName())), 1.0f),
     };
     static constexpr std::array<std::string_view, 10> digitWords = {"zero", "one", "two",   "three", "four",
                                                                     "five", "six", "seven", "eight", "nine"};

@@ -707,5 +707,32 @@ TEST(GrammarRoute, KeepsNamesWithDigitsAfterLettersAsWrittenInEuropeanLanguagesA
     verbalith::tests::expectEachGivesInItsLanguage(roro_tn_fst, read);
 }
 
+// An identifier's, a file's or a folder's name with digits after its letters and a "_",
+// "/" or an extension in it stays as written on the English grammar route and comes
+// back; read by its runs it came out half said ("sha one.h", "BZ two_bzRead"). A
+// version after a letter and a code without such a mark are still read.
+TEST(GrammarRoute, KeepsEnglishFileAndIdentifierNamesWithDigitsAsWritten) {
+    const char* const names[] = {
+        "Include <nettle/sha1.h> in the source.",
+        "Call 'BZ2_bzRead' in a loop.",
+        "The \xE2\x80\x98" "base64_decode_init\xE2\x80\x99 call starts it.",
+        "The file lives in /etc/exim4/exim4.conf.d on the host.",
+        "Put them in the m4/ folder.",
+        "Link with lib32/ and go.",
+        "The keys go to 'private-keys-v1.d/' at once.",
+        "Read /usr/share/man/man8/ for the pages.",
+    };
+    for (const char* written : names) {
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), written) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(written, "en")), written) << written;
+    }
+    const std::pair<const char*, const char*> read[] = {
+        {"The v1.2.3 tag.", "The v one point two point three tag."},
+        {"The B737 jet.", "The B seven three seven jet."},
+        {"Run resize2fs now.", "Run resize two fs now."},
+    };
+    for (const auto& [written, spoken] : read) EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
+}
+
 }  // namespace
 }  // namespace verbalith::fst
