@@ -221,6 +221,11 @@ TEST(ItnEnglishTelephone, CodeNumbersBesideASlash) {
         {"no-one gave a high-five", "no-one gave a high-five"},
         {"exits non-zero when it fails", "exits non-zero when it fails"},
         {"a near-zero value and sub-zero weather", "a near-zero value and sub-zero weather"},
+        // A slash that ends a folder's name glues the number word before it.
+        {"put them in the m four/ folder", "put them in the m 4/ folder"},
+        {"link with lib thirty two/ and go", "link with lib 32/ and go"},
+        {"read /usr/share/man/man eight/ now", "read /usr/share/man/man 8/ now"},
+        {"the zero/ folder", "the zero/ folder"},
         // No number after the glued word, or no number word glued.
         {"a two-bit player", "a two-bit player"},
         {"at ten:thirty", "at ten:thirty"},
