@@ -663,6 +663,11 @@ TEST(GrammarRoute, ReadsTimeZoneOffsetsAsTheSentenceRouteDoesAndTheyComeBack) {
         {"Logged at 08:15 -0500 by cron.", "Logged at eight fifteen minus zero five zero zero by cron."},
         {"Released 2019 -0700 upstream.", "Released twenty nineteen minus zero seven zero zero upstream."},
         {"Built in 2018 +0100", "Built in twenty eighteen plus zero one zero zero"},
+        // A zone's hours and the quarter hours past them.
+        {"India is UTC+5:30 all year.", "India is UTC plus five thirty all year."},
+        {"Nepal keeps UTC+5:45 all year.", "Nepal keeps UTC plus five forty five all year."},
+        {"Newfoundland is UTC-3:30 in winter.", "Newfoundland is UTC minus three thirty in winter."},
+        {"Adelaide is on GMT+10:30 in summer.", "Adelaide is on GMT plus ten thirty in summer."},
     };
     verbalith::tests::expectSaidOnBothRoutesAndBack(cases);
     // No offset: hours past 14, minutes off the quarter hour, a number after the digits.
