@@ -124,6 +124,12 @@ TEST(TnEnglishMath, ReadsEquationsInWrittenOrder) {
         {"CFLAGS+=", declines},
         {"KeepAlive=", "KeepAlive equals"},
         {"=", declines},
+        // Words glued to a slash are choices or names, no quotient; a letter alone is a term.
+        {"continue = on/off", "continue equals on slash off"},
+        {"mode = read/write", "mode equals read slash write"},
+        {"min/avg/max = 5", "min slash avg slash max equals five"},
+        {"x = a/b", "x equals a divided by b"},
+        {"k = n/m", "k equals n divided by m"},
     });
 }
 

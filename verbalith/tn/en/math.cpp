@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/unicode/text_search.hpp"
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/en/number_words.hpp"
@@ -69,6 +70,20 @@ std::optional<std::string> termReading(std::string_view token) {
     return reading;
 }
 
+// Whether the letters glued to `text[at]` on the side `step` (-1 before, +1 after) are
+// a word of two letters or more, up to a blank or another operator.
+bool isWordBeside(std::string_view text, std::size_t at, int step) {
+    std::size_t letters = 0;
+    for (std::size_t i = at + step; i < text.size(); i += step) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t' || !operatorWord(c).empty()) break;
+        if (!isAsciiLetters(text.substr(i, 1))) return false;
+        ++letters;
+        if (i == 0) break;
+    }
+    return letters >= 2;
+}
+
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
@@ -82,6 +97,12 @@ std::optional<std::string> parse(std::string_view span) {
     std::vector<bool> lopsided;
     for (std::size_t i = 0; i < trimmed.size(); ++i) {
         const char c = trimmed[i];
+        // Words of two letters or more glued to a slash ("on/off", "min/avg/max") are
+        // choices or names, one term said with "slash"; "a/b" is a quotient.
+        if (c == '/' && i > 0 && isWordBeside(trimmed, i, -1) && isWordBeside(trimmed, i, +1)) {
+            spaced += c;
+            continue;
+        }
         if (!operatorWord(c).empty()) {
             const bool spaceBefore = i == 0 || trimmed[i - 1] == ' ' || trimmed[i - 1] == '\t';
             const bool spaceAfter = i + 1 == trimmed.size() || trimmed[i + 1] == ' ' || trimmed[i + 1] == '\t';
@@ -113,7 +134,9 @@ std::optional<std::string> parse(std::string_view span) {
             termBefore = false;
             equalsLast = token[0] == '=';
             reading = operatorWord(token[0]);
-        } else if (const std::optional<std::string> term = termReading(token)) {
+        } else if (const std::optional<std::string> term = token.find('/') != std::string_view::npos
+                                                               ? std::optional<std::string>(platform::unicode::replacingBytes(token, "/", " slash "))
+                                                               : termReading(token)) {
             if (termBefore || (signBefore && !(token[0] >= '0' && token[0] <= '9'))) {
                 failed = true;
                 return;
