@@ -595,11 +595,11 @@ private:
             return true;
         }
         // "UTC+5:30", "GMT-3:30", "UTC+05:45": the hours and the quarter hours past them.
-        if (const std::size_t colon = core.find(':'); core.size() >= 5 && isZone(zone) && signWord(core[3]) &&
-                                                      (colon == 5 || colon == 6) && core.size() == colon + 3 &&
-                                                      allDigits(core.substr(4, colon - 4)) && allDigits(core.substr(colon + 1))) {
-            const int hours = std::stoi(std::string(core.substr(4, colon - 4)));
-            const std::string_view minutes = core.substr(colon + 1);
+        const std::size_t zoneColon = core.size() == 8 || core.size() == 9 ? core.size() - 3 : 0;
+        if (zoneColon != 0 && core[zoneColon] == ':' && signWord(core[3]) && isZone(zone) && allDigits(core.substr(4, zoneColon - 4)) &&
+            allDigits(core.substr(zoneColon + 1))) {
+            const int hours = std::stoi(std::string(core.substr(4, zoneColon - 4)));
+            const std::string_view minutes = core.substr(zoneColon + 1);
             if (hours > 14 || (minutes != "15" && minutes != "30" && minutes != "45")) return false;
             replace(t.coreBegin, t.coreEnd, std::string(zone) + " " + signWord(core[3]) + " " + number_to_words(hours) + " " +
                                                 number_to_words(std::stoi(std::string(minutes))));

@@ -71,6 +71,7 @@ bool isRowOfDecimals(std::string_view s) {
 // "2008-05-11": a year, a month and a day, a date of its own, never a telephone number's
 // groups ("4096 2008-05-11" of a file listing).
 bool holdsIsoDate(std::string_view s) {
+    if (s.size() < 10 || s.find('-') == std::string_view::npos) return false;
     bool found = false;
     forEachWord(s, [&](std::string_view word) {
         if (word.size() != 10 || word[4] != '-' || word[7] != '-') return;
