@@ -162,7 +162,9 @@ bool gluesPlus(std::string_view head) {
 // or more that is no number word, nor one of the words prose glues a number to
 // ("off-by-one", "no-one", "high-five", "top-ten").
 bool gluesHyphen(std::string_view head) {
-    const std::string word = asciiLowercase(head.substr(head.find_last_of("-/") == std::string_view::npos ? 0 : head.find_last_of("-/") + 1));
+    // The name's last part counts: a locale's "en_US.UTF-eight" is "en_US.UTF-8".
+    const std::size_t cut = head.find_last_of("-/._");
+    const std::string word = asciiLowercase(head.substr(cut == std::string_view::npos ? 0 : cut + 1));
     if (word.size() < 2 || !std::all_of(word.begin(), word.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }) ||
         !std::any_of(word.begin(), word.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })) {
         return false;
@@ -334,7 +336,9 @@ std::optional<std::string> parse_lone_after_mark(std::string_view span) {
     const std::string_view head = trimmed.substr(0, mark);
     // A plus glues the number of a sum or offset ("k+one", "+zero"), a hyphen a name's
     // ("gcc-eleven"); a colon only a table's value after its label.
-    if (trimmed[mark] == ':' ? (mark == 0 || !isLabel(head)) : !gluesNumberAfter(head, trimmed[mark])) return std::nullopt;
+    // A hyphen alone before the word opens a command line's option ("-one", as "-1" is read).
+    const bool option = mark == 0 && trimmed[mark] == '-';
+    if (trimmed[mark] == ':' ? (mark == 0 || !isLabel(head)) : !option && !gluesNumberAfter(head, trimmed[mark])) return std::nullopt;
     const std::string tail = asciiLowercase(trimmed.substr(mark + 1));
     if (!spoken_numbers::number_rules().isNumberWord(tail)) return std::nullopt;
     // A lone "zero" is a word in prose, but a value here.
@@ -358,6 +362,11 @@ void join_lone_after_mark(const std::vector<Pretoken>& pretokens, std::vector<Wh
         const std::size_t mark = text.find_last_of(":+-");
         if (mark == std::string::npos) continue;
         // After a colon only before a mark or at the end: "Note:one of them" keeps its word.
+        // "non -zero": a prefix the grammar route set apart from its word, no option.
+        if (mark == 0 && text[0] == '-' && k > 0) {
+            const std::string previous = asciiLowercase(pretokens[k - 1].text);
+            if (previous == "non" || previous == "near" || previous == "sub" || previous == "semi" || previous == "anti") continue;
+        }
         if (text[mark] == ':') {
             if (k + 1 < pretokens.size() && pretokens[k + 1].prefix.empty()) {
                 const char next = pretokens[k + 1].text.front();
