@@ -713,7 +713,7 @@ TEST(GrammarRoute, KeepsNamesWithDigitsAfterLettersAsWrittenInEuropeanLanguagesA
 }
 
 // An identifier's, a file's or a folder's name with digits after its letters and a "_",
-// "/" or an extension in it stays as written on the English grammar route and comes
+// "/" or an extension in it, or digits before an extension, stays as written on the English grammar route and comes
 // back; read by its runs it came out half said ("sha one.h", "BZ two_bzRead"). A
 // version after a letter and a code without such a mark are still read.
 TEST(GrammarRoute, KeepsEnglishFileAndIdentifierNamesWithDigitsAsWritten) {
@@ -726,11 +726,11 @@ TEST(GrammarRoute, KeepsEnglishFileAndIdentifierNamesWithDigitsAsWritten) {
         "Link with lib32/ and go.",
         "The keys go to 'private-keys-v1.d/' at once.",
         "Read /usr/share/man/man8/ for the pages.",
+        // Digits before an extension.
+        "Run cat 1.txt to see it.",
+        "Open hello-8.txt to see it.",
     };
-    for (const char* written : names) {
-        EXPECT_EQ(take(roro_tn_fst(written, "en")), written) << written;
-        EXPECT_EQ(take(roro_normalize_sentence_lang(written, "en")), written) << written;
-    }
+    verbalith::tests::expectKeptByRouteAndBack(roro_tn_fst, names);
     const std::pair<const char*, const char*> read[] = {
         {"The v1.2.3 tag.", "The v one point two point three tag."},
         {"The B737 jet.", "The B seven three seven jet."},
