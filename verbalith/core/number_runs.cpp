@@ -9,9 +9,15 @@ namespace verbalith {
 
 namespace {
 
+// "one's", "o'clock", "l'un": an apostrophe between two glued words joins them. One
+// with a space on its other side quotes the word ("'exit one'") and glues nothing.
 bool gluedByApostrophe(const std::vector<Pretoken>& pretokens, std::size_t k) {
-    const bool before = k > 0 && pretokens[k].prefix.empty() && pretokens[k - 1].text == "'";
-    const bool after = k + 1 < pretokens.size() && pretokens[k + 1].prefix.empty() && pretokens[k + 1].text == "'";
+    const auto gluedAt = [&](std::size_t j) { return j < pretokens.size() && pretokens[j].prefix.empty(); };
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c & 0x80) != 0; };
+    const bool before = k > 1 && gluedAt(k) && pretokens[k - 1].text == "'" && gluedAt(k - 1) && !pretokens[k - 2].text.empty() &&
+                        isLetter(pretokens[k - 2].text.back());
+    const bool after = gluedAt(k + 1) && pretokens[k + 1].text == "'" && gluedAt(k + 2) && !pretokens[k + 2].text.empty() &&
+                       isLetter(pretokens[k + 2].text.front());
     return before || after;
 }
 

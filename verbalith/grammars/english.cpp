@@ -737,6 +737,29 @@ Class serialClass() {
     return recordClass("serial", code, unionOf({runs, concat({digitRun, letterRun})}));
 }
 
+// An identifier's, a file's or a folder's name with digits glued to its letters and a
+// "_", "/" or an extension's "." in it ("BZ2_bzRead", "sha1.h", "exim4.conf.d", "m4/"), or
+// with digits before an extension ("1.txt"): kept as written, one piece. Read by its runs it came out half said ("sha one.h"), which
+// neither reads as text nor comes back.
+Transducer fileOrIdentifierName() {
+    std::vector<int> allowed = letterBytes(), digits = digitBytes();
+    allowed.insert(allowed.end(), digits.begin(), digits.end());
+    for (const int joiner : {'_', '-', '.', '/'}) allowed.push_back(joiner);
+    const Transducer any = star(anyOf(allowed));
+    // A dot before a letter: "v1.2.3" and "python3.11" are versions, which are read.
+    const Transducer joined = concat({any, unionOf({anyOf({'_', '/'}), concat({accept("."), anyOf(asciiLetterBytes())})}), any});
+    const Transducer glued = compose(optimize(concat({gluedName(), optional(accept("/"))})), optimize(joined));
+    // Digits before an extension make a file's name too ("1.txt", "hello-8.txt").
+    std::vector<int> alnum = letterBytes();
+    alnum.insert(alnum.end(), digits.begin(), digits.end());
+    const Transducer run = plus(anyOf(alnum));
+    const Transducer shape = concat({run, star(concat({anyOf({'_', '-', '.', '/'}), run}))});
+    std::vector<int> lower;
+    for (int b = 'a'; b <= 'z'; ++b) lower.push_back(b);
+    const Transducer extension = concat({any, anyOf(digits), accept("."), anyOf(lower), any});
+    return unionOf({glued, compose(optimize(shape), optimize(extension))});
+}
+
 }  // namespace
 
 LanguageGrammars englishGrammars() {
@@ -766,6 +789,7 @@ LanguageGrammars englishGrammars() {
         weighted(classes[8].tag, 0.84f),
         // The fraction tagger comes after the time tagger and before the ordinal one.
         weighted(classes[9].tag, 0.87f),
+        weighted(token(name(fileOrIdentifierName())), 1.0f),
     };
     static constexpr std::array<std::string_view, 10> digitWords = {"zero", "one", "two",   "three", "four",
                                                                     "five", "six", "seven", "eight", "nine"};

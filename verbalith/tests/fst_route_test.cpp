@@ -663,6 +663,11 @@ TEST(GrammarRoute, ReadsTimeZoneOffsetsAsTheSentenceRouteDoesAndTheyComeBack) {
         {"Logged at 08:15 -0500 by cron.", "Logged at eight fifteen minus zero five zero zero by cron."},
         {"Released 2019 -0700 upstream.", "Released twenty nineteen minus zero seven zero zero upstream."},
         {"Built in 2018 +0100", "Built in twenty eighteen plus zero one zero zero"},
+        // A zone's hours and the quarter hours past them.
+        {"India is UTC+5:30 all year.", "India is UTC plus five thirty all year."},
+        {"Nepal keeps UTC+5:45 all year.", "Nepal keeps UTC plus five forty five all year."},
+        {"Newfoundland is UTC-3:30 in winter.", "Newfoundland is UTC minus three thirty in winter."},
+        {"Adelaide is on GMT+10:30 in summer.", "Adelaide is on GMT plus ten thirty in summer."},
     };
     verbalith::tests::expectSaidOnBothRoutesAndBack(cases);
     // No offset: hours past 14, minutes off the quarter hour, a number after the digits.
@@ -740,6 +745,33 @@ TEST(GrammarRoute, KeepsDigitsGluedToMarksOrDevanagariLettersAsWritten) {
         {"hi", "1ला समूह, वजन 5kg", "पहला समूह, वजन पाँच किग्रा"},
     };
     verbalith::tests::expectEachGivesInItsLanguage(roro_tn_fst, read);
+}
+
+// An identifier's, a file's or a folder's name with digits after its letters and a "_",
+// "/" or an extension in it, or digits before an extension, stays as written on the English grammar route and comes
+// back; read by its runs it came out half said ("sha one.h", "BZ two_bzRead"). A
+// version after a letter and a code without such a mark are still read.
+TEST(GrammarRoute, KeepsEnglishFileAndIdentifierNamesWithDigitsAsWritten) {
+    const char* const names[] = {
+        "Include <nettle/sha1.h> in the source.",
+        "Call 'BZ2_bzRead' in a loop.",
+        "The \xE2\x80\x98" "base64_decode_init\xE2\x80\x99 call starts it.",
+        "The file lives in /etc/exim4/exim4.conf.d on the host.",
+        "Put them in the m4/ folder.",
+        "Link with lib32/ and go.",
+        "The keys go to 'private-keys-v1.d/' at once.",
+        "Read /usr/share/man/man8/ for the pages.",
+        // Digits before an extension.
+        "Run cat 1.txt to see it.",
+        "Open hello-8.txt to see it.",
+    };
+    verbalith::tests::expectKeptByRouteAndBack(roro_tn_fst, names);
+    const std::pair<const char*, const char*> read[] = {
+        {"The v1.2.3 tag.", "The v one point two point three tag."},
+        {"The B737 jet.", "The B seven three seven jet."},
+        {"Run resize2fs now.", "Run resize two fs now."},
+    };
+    for (const auto& [written, spoken] : read) EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
 }
 
 }  // namespace

@@ -217,10 +217,23 @@ TEST(ItnEnglishTelephone, CodeNumbersBesideASlash) {
         {"build with gcc-eleven and policykit-one", "build with gcc-11 and policykit-1"},
         {"in utf-eight", "in utf-8"},
         {"gcc-twenty one", "gcc-21"},
+        // The last part of a dotted or underscored name glues it too: a locale's charset.
+        {"your locale is de_DE.UTF-eight here", "your locale is de_DE.UTF-8 here"},
+        {"the \"C.UTF-eight\" locale", "the \"C.UTF-8\" locale"},
+        // A hyphen alone before the word is a command line's option.
+        {"with value \xE2\x80\x98-one\xE2\x80\x99 to drop it", "with value \xE2\x80\x98-1\xE2\x80\x99 to drop it"},
+        {"the \xE2\x80\x98-zero\xE2\x80\x99 option", "the \xE2\x80\x98-0\xE2\x80\x99 option"},
+        {"use -three dfx", "use -3 dfx"},
+        {"is non -zero, minus one", "is non -zero, -1"},
         {"an off-by-one error", "an off-by-one error"},
         {"no-one gave a high-five", "no-one gave a high-five"},
         {"exits non-zero when it fails", "exits non-zero when it fails"},
         {"a near-zero value and sub-zero weather", "a near-zero value and sub-zero weather"},
+        // A slash that ends a folder's name glues the number word before it.
+        {"put them in the m four/ folder", "put them in the m 4/ folder"},
+        {"link with lib thirty two/ and go", "link with lib 32/ and go"},
+        {"read /usr/share/man/man eight/ now", "read /usr/share/man/man 8/ now"},
+        {"the zero/ folder", "the zero/ folder"},
         // No number after the glued word, or no number word glued.
         {"a two-bit player", "a two-bit player"},
         {"at ten:thirty", "at ten:thirty"},

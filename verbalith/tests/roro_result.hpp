@@ -49,13 +49,19 @@ inline void expectSaidOnBothRoutesAndBack(std::span<const std::pair<const char*,
         EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, lang)), written) << spoken;
 }
 
-// Each case stays as written on both routes and on the way back.
-inline void expectKeptOnEveryRoute(std::span<const char* const> cases, const char* lang = "en") {
+// Each case stays as written through `route` (a written-to-spoken C entry) and on the way back.
+inline void expectKeptByRouteAndBack(char* (*route)(const char*, const char*), std::span<const char* const> cases,
+                                     const char* lang = "en") {
     for (const char* written : cases) {
-        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, lang)), written) << written;
-        EXPECT_EQ(take(roro_tn_fst(written, lang)), written) << written;
+        EXPECT_EQ(take(route(written, lang)), written) << written;
         EXPECT_EQ(take(roro_normalize_sentence_lang(written, lang)), written) << written;
     }
+}
+
+// Each case stays as written on both routes and on the way back.
+inline void expectKeptOnEveryRoute(std::span<const char* const> cases, const char* lang = "en") {
+    for (const char* written : cases) EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, lang)), written) << written;
+    expectKeptByRouteAndBack(roro_tn_fst, cases, lang);
 }
 
 }  // namespace verbalith::tests

@@ -85,6 +85,22 @@ TEST(EnglishSpokenNumbers, TheSubjectOneStaysAWord) {
     for (const auto& [spoken, written] : cases) EXPECT_EQ(normalize_sentence(spoken), written) << spoken;
 }
 
+// Straight single quotes around a name or a command quote it; only an apostrophe
+// between two glued words ("one's", "o'clock") keeps the number word a word.
+TEST(EnglishSpokenNumbers, ANumberInsideSingleQuotesIsRead) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"type 'exit one' to leave", "type 'exit 1' to leave"},
+        {"compress it with 'bzip two' now", "compress it with 'bzip 2' now"},
+        {"the 'one hundred and two' dalmatians", "the '102' dalmatians"},
+        {"read 'page seven' of it", "read 'page 7' of it"},
+        {"the names 'gcc nine' and 'gcc ten'", "the names 'gcc 9' and 'gcc 10'"},
+        {"it is one's own fault", "it is one's own fault"},
+        {"rock 'n' roll at nine", "rock 'n' roll at 9"},
+        {"we met at five o'clock", "we met at 05:00"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(normalize_sentence(spoken), written) << spoken;
+}
+
 TEST(EnglishSpokenNumbers, ARunReadsAsTheOneSpanChainReadsAWellFormedNumber) {
     const std::pair<const char*, const char*> cases[] = {
         {"two hundred and fifty four", "254"},

@@ -19,10 +19,7 @@ TEST(TnEnglishCommandLines, KeepsOptionsAndPathsAsWrittenSoTheyComeBack) {
         "Pack it with --exclude=build/* and --owner=root.",
         "Start it with --jobs=4 --with-tls=gnu2 once.",
     };
-    for (const char* written : cases) {
-        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), written) << written;
-        EXPECT_EQ(take(roro_normalize_sentence_lang(written, "en")), written) << written;
-    }
+    verbalith::tests::expectKeptByRouteAndBack(roro_tn_normalize_sentence_lang, cases);
 }
 
 // An option's digits are part of its name on both routes ("--ipv6-only" is no "ipv six").

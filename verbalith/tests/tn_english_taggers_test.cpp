@@ -124,6 +124,12 @@ TEST(TnEnglishMath, ReadsEquationsInWrittenOrder) {
         {"CFLAGS+=", declines},
         {"KeepAlive=", "KeepAlive equals"},
         {"=", declines},
+        // Words glued to a slash are choices or names, no quotient; a letter alone is a term.
+        {"continue = on/off", "continue equals on slash off"},
+        {"mode = read/write", "mode equals read slash write"},
+        {"min/avg/max = 5", "min slash avg slash max equals five"},
+        {"x = a/b", "x equals a divided by b"},
+        {"k = n/m", "k equals n divided by m"},
     });
 }
 
@@ -136,6 +142,24 @@ TEST(TnEnglishTelephone, AnAreaCodeInBracketsIsDigitsAlone) {
         {"5036 (v5.36)", declines},
     });
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("VS 2017 (15.0) build", "en")), "VS twenty seventeen (fifteen point zero) build");
+}
+
+// A year, a month and a day a hyphen apart are a date, even after a number: a file
+// listing's size and date are no telephone number's groups.
+TEST(TnEnglishTelephone, ANumberBeforeAnIsoDateIsNoTelephoneNumber) {
+    expectReadings(&telephone::parse, {
+        {"4096 2008-05-11", declines},
+        {"512 2019-03-07", declines},
+        {"10, 60 2021-10-04", declines},
+        {"2008 1234 5678", "two zero zero eight, one two three four, five six seven eight"},
+        {"555 2008-1357", "five five five, two zero zero eight, one three five seven"},
+    });
+    const std::pair<const char*, const char*> listed[] = {
+        {"-rw-r--r-- 1 root root 4096 2008-05-11 11:05 bin",
+         "-rw-r--r-- one root root four thousand ninety six may eleventh two thousand eight eleven oh five bin"},
+        {"The build 4711 2020-01-15 failed.", "The build four thousand seven hundred and eleven january fifteenth twenty twenty failed."},
+    };
+    for (const auto& [written, spoken] : listed) EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
 }
 
 TEST(TnEnglishMeasure, ReadsUnitsDimensionsAndRates) {

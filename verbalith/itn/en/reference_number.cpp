@@ -162,7 +162,9 @@ bool gluesPlus(std::string_view head) {
 // or more that is no number word, nor one of the words prose glues a number to
 // ("off-by-one", "no-one", "high-five", "top-ten").
 bool gluesHyphen(std::string_view head) {
-    const std::string word = asciiLowercase(head.substr(head.find_last_of("-/") == std::string_view::npos ? 0 : head.find_last_of("-/") + 1));
+    // The name's last part counts: a locale's "en_US.UTF-eight" is "en_US.UTF-8".
+    const std::size_t cut = head.find_last_of("-/._");
+    const std::string word = asciiLowercase(head.substr(cut == std::string_view::npos ? 0 : cut + 1));
     if (word.size() < 2 || !std::all_of(word.begin(), word.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }) ||
         !std::any_of(word.begin(), word.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })) {
         return false;
@@ -236,7 +238,8 @@ std::optional<std::pair<std::string, std::string>> split_before_slash(std::strin
     // A hyphen glues a number word to the word it describes as a slash does ("thirty
     // two-bit", as "32-bit" is read), but not to a number ("twenty-one", "forty nine-fifty").
     const std::size_t slash = last.find_first_of("/-");
-    if (slash == std::string_view::npos || slash == 0 || slash + 1 == last.size()) return std::nullopt;
+    // A slash may end the word: a folder's name ("lib thirty two/", as "lib32/" is read).
+    if (slash == std::string_view::npos || slash == 0 || (slash + 1 == last.size() && last[slash] != '/')) return std::nullopt;
     const std::string_view head = last.substr(0, slash);
     if (!spoken_numbers::number_rules().isNumberWord(asciiLowercase(head))) return std::nullopt;
     if (last[slash] == '-' && isOnesWord(asciiLowercase(head)) && isScaleWord(asciiLowercase(lastWordOf(trimmed.substr(0, space))))) {
@@ -309,19 +312,33 @@ std::optional<std::string> numberInsideName(std::string_view word) {
     return std::nullopt;
 }
 
+// A number word that ends a folder's name, its slash glued after it ("m four/", as
+// "m4/" is read): the digits and the slash. A lone "zero" stays a word.
+std::optional<std::string> numberBeforeEndSlash(std::string_view word) {
+    if (word.size() < 2 || word.back() != '/') return std::nullopt;
+    const std::string number = asciiLowercase(word.substr(0, word.size() - 1));
+    if (number == "zero" || !spoken_numbers::number_rules().isNumberWord(number)) return std::nullopt;
+    const std::optional<std::string> value = cardinal::parse(number);
+    if (!value) return std::nullopt;
+    return *value + "/";
+}
+
 }  // namespace
 
 std::optional<std::string> parse_lone_after_mark(std::string_view span) {
     const std::string_view trimmed = trim(span);
     if (trimmed.find(' ') == std::string_view::npos) {
         if (std::optional<std::string> inside = numberInsideName(trimmed)) return inside;
+        if (std::optional<std::string> folder = numberBeforeEndSlash(trimmed)) return folder;
     }
     const std::size_t mark = trimmed.find_last_of(":+-");
     if (mark == std::string_view::npos || trimmed.find(' ') != std::string_view::npos) return std::nullopt;
     const std::string_view head = trimmed.substr(0, mark);
     // A plus glues the number of a sum or offset ("k+one", "+zero"), a hyphen a name's
     // ("gcc-eleven"); a colon only a table's value after its label.
-    if (trimmed[mark] == ':' ? (mark == 0 || !isLabel(head)) : !gluesNumberAfter(head, trimmed[mark])) return std::nullopt;
+    // A hyphen alone before the word opens a command line's option ("-one", as "-1" is read).
+    const bool option = mark == 0 && trimmed[mark] == '-';
+    if (trimmed[mark] == ':' ? (mark == 0 || !isLabel(head)) : !option && !gluesNumberAfter(head, trimmed[mark])) return std::nullopt;
     const std::string tail = asciiLowercase(trimmed.substr(mark + 1));
     if (!spoken_numbers::number_rules().isNumberWord(tail)) return std::nullopt;
     // A lone "zero" is a word in prose, but a value here.
@@ -336,9 +353,20 @@ void join_lone_after_mark(const std::vector<Pretoken>& pretokens, std::vector<Wh
         while (r < runs.size() && runs[r].end <= k) ++r;
         if (r < runs.size() && runs[r].begin <= k) continue;
         const std::string& text = pretokens[k].text;
+        if (numberBeforeEndSlash(text)) {
+            // After a number's words the run before takes it in ("thirty two/").
+            if (r > 0 && runs[r - 1].end == k) continue;
+            runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(r), WholeRun{k, k + 1});
+            continue;
+        }
         const std::size_t mark = text.find_last_of(":+-");
         if (mark == std::string::npos) continue;
         // After a colon only before a mark or at the end: "Note:one of them" keeps its word.
+        // "non -zero": a prefix the grammar route set apart from its word, no option.
+        if (mark == 0 && text[0] == '-' && k > 0) {
+            const std::string previous = asciiLowercase(pretokens[k - 1].text);
+            if (previous == "non" || previous == "near" || previous == "sub" || previous == "semi" || previous == "anti") continue;
+        }
         if (text[mark] == ':') {
             if (k + 1 < pretokens.size() && pretokens[k + 1].prefix.empty()) {
                 const char next = pretokens[k + 1].text.front();

@@ -299,11 +299,17 @@ std::optional<std::string> timeZoneOffset(std::string_view lowered) {
         const std::string_view rest = lowered.substr(zone.size());
         const char* sign = startsWith(rest, "plus ") ? "+" : startsWith(rest, "minus ") ? "-" : nullptr;
         if (!sign) return std::nullopt;
-        const std::string_view hours = rest.substr(rest.find(' ') + 1);
-        if (splitWords(hours).size() != 1) return std::nullopt;
-        const std::optional<Int128> value = cardinal::words_to_number(hours);
+        const std::vector<std::string_view> words = splitWords(rest.substr(rest.find(' ') + 1));
+        if (words.empty()) return std::nullopt;
+        const std::optional<Int128> value = cardinal::words_to_number(words[0]);
         if (!value || *value < 0 || *value > 14) return std::nullopt;
-        return std::string(zone == "utc " ? "UTC" : "GMT") + sign + std::to_string(static_cast<int>(*value));
+        // The quarter hours past them ("utc plus five thirty" is UTC+5:30).
+        std::string minutes;
+        if (words.size() == 2 && words[1] == "fifteen") minutes = ":15";
+        if (words.size() == 2 && words[1] == "thirty") minutes = ":30";
+        if (words.size() == 3 && words[1] == "forty" && words[2] == "five") minutes = ":45";
+        if (words.size() > 1 && minutes.empty()) return std::nullopt;
+        return std::string(zone == "utc " ? "UTC" : "GMT") + sign + std::to_string(static_cast<int>(*value)) + minutes;
     }
     const char* sign = startsWith(lowered, "plus ") ? "+" : startsWith(lowered, "minus ") ? "-" : nullptr;
     if (!sign) return std::nullopt;
@@ -332,11 +338,17 @@ void join_zone_offsets(const std::vector<Pretoken>& pretokens, std::vector<Whole
     auto offsetEnd = [&](std::size_t i) -> std::size_t {
         const std::string first = word(i);
         const bool zone = first == "utc" || first == "gmt";
-        const std::size_t length = zone ? 3 : 5;
-        if ((!zone && !isSignWord(first)) || (zone && !isSignWord(word(i + 1))) || i + length > pretokens.size()) return 0;
-        std::string span;
-        for (std::size_t k = i; k < i + length; ++k) span += (k > i ? " " : "") + word(k);
-        if (!timeZoneOffset(span)) return 0;
+        if ((!zone && !isSignWord(first)) || (zone && !isSignWord(word(i + 1)))) return 0;
+        const auto reads = [&](std::size_t n) {
+            if (i + n > pretokens.size()) return false;
+            std::string span;
+            for (std::size_t k = i; k < i + n; ++k) span += (k > i ? " " : "") + word(k);
+            return timeZoneOffset(span).has_value();
+        };
+        // After a zone the hours, and perhaps the quarter hours past them in one or two words.
+        std::size_t length = 5;
+        while (!reads(length) && zone && length > 3) --length;
+        if (!reads(length)) return 0;
         // "plus zero two zero zero one" is a telephone number.
         if (!zone && cardinal::single_digit_char(word(i + length))) return 0;
         return i + length;
@@ -508,6 +520,10 @@ void join_digit_groups(const std::vector<Pretoken>& pretokens, std::vector<Whole
         if (begin == 0 || !namesTelephone(word(begin - 1)) || (r > 0 && runs[r - 1].end >= begin)) continue;
         run.begin = begin - 1;
     }
+}
+
+std::optional<std::string> parse_zone_offset(std::string_view span) {
+    return timeZoneOffset(lowercase(trim(span)));
 }
 
 std::optional<std::string> parse(std::string_view span) {

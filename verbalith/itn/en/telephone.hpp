@@ -42,4 +42,7 @@ void join_digit_groups(const std::vector<Pretoken>& pretokens, std::vector<Whole
 // where it begins.
 void join_zone_offsets(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
+// Such an offset alone ("utc minus three thirty" is "UTC-3:30"), or nothing.
+std::optional<std::string> parse_zone_offset(std::string_view span);
+
 }  // namespace verbalith::itn::en::telephone

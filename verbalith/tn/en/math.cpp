@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/unicode/text_search.hpp"
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/en/number_words.hpp"
@@ -69,19 +70,37 @@ std::optional<std::string> termReading(std::string_view token) {
     return reading;
 }
 
-}  // namespace
+// Whether the letters glued to `text[at]` on the side `step` (-1 before, +1 after) are
+// a word of two letters or more, up to a blank or another operator.
+bool isWordBeside(std::string_view text, std::size_t at, int step) {
+    std::size_t letters = 0;
+    for (std::size_t i = at + step; i < text.size(); i += step) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t' || !operatorWord(c).empty()) break;
+        if (!isAsciiLetters(text.substr(i, 1))) return false;
+        ++letters;
+        if (i == 0) break;
+    }
+    return letters >= 2;
+}
 
-std::optional<std::string> parse(std::string_view span) {
-    const std::string ascii = asciiOperators(trim(span));
-    const std::string_view trimmed = ascii;
-    if (trimmed.find('=') == std::string_view::npos || serial::is_setting(trimmed)) return std::nullopt;
+// The reading of a text with "=" that is no setting, or nothing.
+std::optional<std::string> equationReading(std::string_view trimmed) {
     // An equation has a term on both sides of each operator, spaced alike on its two sides; a
     // minus may also stand glued before a number ("3 - -2 = 5"). Anything else is a command
     // line ("--libdir=/usr/lib", "gcc -Wformat=2").
     std::string spaced;
     std::vector<bool> lopsided;
+    bool wordsBesideSlash = false;
     for (std::size_t i = 0; i < trimmed.size(); ++i) {
         const char c = trimmed[i];
+        // Words of two letters or more glued to a slash ("on/off", "min/avg/max") are
+        // choices or names, one term said with "slash"; "a/b" is a quotient.
+        if (c == '/' && i > 0 && isWordBeside(trimmed, i, -1) && isWordBeside(trimmed, i, +1)) {
+            spaced += c;
+            wordsBesideSlash = true;
+            continue;
+        }
         if (!operatorWord(c).empty()) {
             const bool spaceBefore = i == 0 || trimmed[i - 1] == ' ' || trimmed[i - 1] == '\t';
             const bool spaceAfter = i + 1 == trimmed.size() || trimmed[i + 1] == ' ' || trimmed[i + 1] == '\t';
@@ -113,7 +132,9 @@ std::optional<std::string> parse(std::string_view span) {
             termBefore = false;
             equalsLast = token[0] == '=';
             reading = operatorWord(token[0]);
-        } else if (const std::optional<std::string> term = termReading(token)) {
+        } else if (const std::optional<std::string> term = wordsBesideSlash && token.find('/') != std::string_view::npos
+                                                               ? std::optional<std::string>(platform::unicode::replacingBytes(token, "/", " slash "))
+                                                               : termReading(token)) {
             if (termBefore || (signBefore && !(token[0] >= '0' && token[0] <= '9'))) {
                 failed = true;
                 return;
@@ -131,6 +152,15 @@ std::optional<std::string> parse(std::string_view span) {
     });
     if (failed || (!termBefore && !equalsLast) || out == "equals") return std::nullopt;
     return out;
+}
+
+}  // namespace
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string ascii = asciiOperators(trim(span));
+    const std::string_view trimmed = ascii;
+    if (trimmed.find('=') == std::string_view::npos || serial::is_setting(trimmed)) return std::nullopt;
+    return equationReading(trimmed);
 }
 
 }  // namespace verbalith::tn::en::math

@@ -594,6 +594,17 @@ private:
             replace(t.coreBegin, t.coreEnd, std::string(zone) + " " + signWord(core[3]) + " " + std::string(hours));
             return true;
         }
+        // "UTC+5:30", "GMT-3:30", "UTC+05:45": the hours and the quarter hours past them.
+        const std::size_t zoneColon = core.size() == 8 || core.size() == 9 ? core.size() - 3 : 0;
+        if (zoneColon != 0 && core[zoneColon] == ':' && signWord(core[3]) && isZone(zone) && allDigits(core.substr(4, zoneColon - 4)) &&
+            allDigits(core.substr(zoneColon + 1))) {
+            const int hours = std::stoi(std::string(core.substr(4, zoneColon - 4)));
+            const std::string_view minutes = core.substr(zoneColon + 1);
+            if (hours > 14 || (minutes != "15" && minutes != "30" && minutes != "45")) return false;
+            replace(t.coreBegin, t.coreEnd, std::string(zone) + " " + signWord(core[3]) + " " + number_to_words(hours) + " " +
+                                                number_to_words(std::stoi(std::string(minutes))));
+            return true;
+        }
         if (core.size() != 5 || !signWord(core[0]) || !allDigits(core.substr(1)) || i == 0) return false;
         const int hours = (core[1] - '0') * 10 + (core[2] - '0');
         const std::string_view minutes = core.substr(3);

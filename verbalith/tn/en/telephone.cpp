@@ -68,6 +68,21 @@ bool isRowOfDecimals(std::string_view s) {
     return row && decimals > 1;
 }
 
+// "2008-05-11": a year, a month and a day, a date of its own, never a telephone number's
+// groups ("4096 2008-05-11" of a file listing).
+bool holdsIsoDate(std::string_view s) {
+    if (s.size() < 10 || s.find('-') == std::string_view::npos) return false;
+    bool found = false;
+    forEachWord(s, [&](std::string_view word) {
+        if (word.size() != 10 || word[4] != '-' || word[7] != '-') return;
+        if (!isAsciiDigits(word.substr(0, 4)) || !isAsciiDigits(word.substr(5, 2)) || !isAsciiDigits(word.substr(8, 2))) return;
+        const int year = (word[0] - '0') * 1000 + (word[1] - '0') * 100 + (word[2] - '0') * 10 + (word[3] - '0');
+        const int month = (word[5] - '0') * 10 + (word[6] - '0'), day = (word[8] - '0') * 10 + (word[9] - '0');
+        found = found || (year >= 1900 && year <= 2099 && month >= 1 && month <= 12 && day >= 1 && day <= 31);
+    });
+    return found;
+}
+
 }  // namespace
 
 bool is_plain_decimal(std::string_view word) {
@@ -81,7 +96,7 @@ std::optional<std::string> parse(std::string_view span) {
     if (s.empty()) return std::nullopt;
     if (std::optional<std::string> lettered = letteredNumber(s)) return lettered;
     std::optional<std::string> groups = read_phone_groups(s, digitWords);
-    if (!groups || isRowOfDecimals(s)) return std::nullopt;
+    if (!groups || isRowOfDecimals(s) || holdsIsoDate(s)) return std::nullopt;
     // An area code in brackets is digits alone: "2015 (14.0)" is a year and a version.
     for (std::size_t open = s.find('('); open != std::string_view::npos; open = s.find('(', open + 1)) {
         const std::size_t close = s.find(')', open);
