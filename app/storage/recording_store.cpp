@@ -103,8 +103,8 @@ std::vector<RecordingMeta::TranscriptRef> transcriptFiles(const fs::path& folder
 
 // A document for `folder` in place of its damaged meta.json: what of it still
 // reads, the rest from the folder's audio. The damaged file is kept aside first so
-// nothing the user had is lost. None, and nothing moved, when no audio and nothing
-// of the user's (a title, a group, a transcript) is left to list, or when what
+// nothing the user had is lost. None, and nothing moved, when there is no audio and
+// neither the document's id, title nor group reads, or when what
 // reads says a newer version wrote it (`newer` is then set).
 std::optional<RecordingMeta> rebuildMeta(const fs::path& folder, RecordingStore::Repair& repair, bool& newer) {
     const platform::Date now = std::chrono::system_clock::now();
@@ -147,9 +147,10 @@ std::optional<RecordingMeta> rebuildMeta(const fs::path& folder, RecordingStore:
             meta.transcripts->push_back(std::move(ref));
         }
     }
-    const bool userData = meta.id != base.id || meta.title != base.title || meta.group ||
-                          (meta.transcripts && !meta.transcripts->empty());
-    if (!holdsAudio(folder) && !userData) return std::nullopt;
+    // Without audio the document itself must still name the recording; transcript files
+    // beside a document of which nothing reads are left as they are.
+    const bool listable = meta.id != base.id || meta.title != base.title || meta.group;
+    if (!holdsAudio(folder) && !listable) return std::nullopt;
 
     const fs::path kept = platform::damagedCopyName(file, now);
     std::error_code error;

@@ -70,8 +70,8 @@ public:
 
     // All readable recordings; never fails (an absent root scans to nothing).
     // A folder whose meta.json is there but unreadable is repaired (see
-    // Repair) and listed when it holds audio or the document's title, group or
-    // transcripts still read; any other folder without a readable document is
+    // Repair) and listed when it holds audio or the document's id, title or group
+    // still reads; any other folder without a readable document is
     // not a recording and is skipped, and one whose damaged document says a
     // newer version wrote it is counted in `newer`.
     ScanResult scan() const;
