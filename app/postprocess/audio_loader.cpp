@@ -117,12 +117,7 @@ std::vector<float> AudioLoader::load16k(const std::filesystem::path& path, std::
             made = converter->flush(&out, room);
             finished = true;
         }
-        // Samples near the largest float are finite in the file and overflow when channels are
-        // added or the rate converted: infinity is no audio an engine can take.
-        if (!std::all_of(converted.data(), converted.data() + made, [](float s) { return std::isfinite(s); }))
-            throw platform::audio::AudioFileError(path.string() +
-                                                  ": its samples are too large to mix or convert to 16 kHz (they "
-                                                  "overflow to infinity)");
+        platform::audio::requireFiniteMix(file, {converted.data(), made});
         try {
             keep(samples, pieces, converted.data(), made);
         } catch (const std::bad_alloc&) {
