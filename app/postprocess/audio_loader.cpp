@@ -117,6 +117,7 @@ std::vector<float> AudioLoader::load16k(const std::filesystem::path& path, std::
             made = converter->flush(&out, room);
             finished = true;
         }
+        platform::audio::requireFiniteMix(file, {converted.data(), made});
         try {
             keep(samples, pieces, converted.data(), made);
         } catch (const std::bad_alloc&) {

@@ -163,6 +163,53 @@ RecordingMeta RecordingMeta::fromJson(const JsonValue& json) {
     return meta;
 }
 
+namespace {
+
+// Runs `read`, leaving what it sets as it was when the member does not read.
+template <class Read> void ifItReads(Read&& read) {
+    try {
+        read();
+    } catch (const JsonError&) {
+    }
+}
+
+void salvageTrack(const JsonValue& json, RecordingMeta::Track& track) {
+    ifItReads([&] {
+        auto read = readTrack(json);
+        if (read.segments == track.segments) track.segmentInfo = std::move(read.segmentInfo);
+    });
+    ifItReads([&] { track.sampleRate = json.member("sampleRate").asDouble(); });
+    ifItReads([&] { track.channels = json.member("channels").asInt64(); });
+}
+
+}  // namespace
+
+RecordingMeta RecordingMeta::salvaged(const JsonValue& members, RecordingMeta base) {
+    RecordingMeta meta = std::move(base);
+    if (!members.isObject()) return meta;
+    ifItReads([&] { meta.id = readUuid(members.member("id")); });
+    ifItReads([&] { meta.title = members.member("title").asString(); });
+    ifItReads([&] { meta.startedAt = readDate(members.member("startedAt")); });
+    ifItReads([&] {
+        if (const double duration = members.member("durationSec").asDouble(); duration >= 0) meta.durationSec = duration;
+    });
+    ifItReads([&] { meta.micOffsetSeconds = members.member("micOffsetSeconds").asDouble(); });
+    ifItReads([&] { salvageTrack(members.member("system"), meta.system); });
+    ifItReads([&] { salvageTrack(members.member("mic"), meta.mic); });
+    ifItReads([&] { meta.outputDeviceUID = members.member("outputDeviceUID").asString(); });
+    ifItReads([&] {
+        std::vector<TranscriptRef> refs;
+        for (const auto& ref : members.member("transcripts").asArray()) {
+            ifItReads([&] { refs.push_back(readTranscriptRef(ref)); });
+        }
+        meta.transcripts = std::move(refs);
+    });
+    ifItReads([&] { meta.group = optionalString(members, "group"); });
+    ifItReads([&] { meta.systemWriteError = optionalString(members, "systemWriteError"); });
+    ifItReads([&] { meta.micWriteError = optionalString(members, "micWriteError"); });
+    return meta;
+}
+
 std::string RecordingMeta::encoded() const { return platform::writeJson(toJson(), encoder()); }
 
 void RecordingMeta::write(const std::filesystem::path& folder) const {

@@ -84,6 +84,11 @@ struct RecordingMeta {
     // malformed date or UUID makes the whole document unreadable (JsonError).
     // Unknown members are ignored; null optional members read as absent.
     static RecordingMeta fromJson(const platform::JsonValue& json);
+    // What of a damaged document still reads, member by member, over `base`: a
+    // member of the wrong type is left out, not the others. A track's files stay
+    // those of `base` (the folder's), and their places on the timeline are kept
+    // only for the same files. The version and the status are not taken.
+    static RecordingMeta salvaged(const platform::JsonValue& members, RecordingMeta base);
 
     // The bytes of "meta.json". Throws platform::JsonError, producing nothing,
     // when a number is not finite.

@@ -4,6 +4,9 @@
 #include <optional>
 #include <system_error>
 
+#include "app/storage/document_fields.hpp"
+#include "app/storage/surviving_members.hpp"
+#include "app/storage/transcript.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_reader.hpp"
 #include "platform/base/json_writer.hpp"
@@ -65,11 +68,90 @@ std::optional<platform::Date> folderStart(const std::string& name) {
     return platform::parseIso8601(text);
 }
 
-// A document for the audio in `folder`, written in place of its damaged
-// meta.json, which is kept aside first so nothing the user had is lost.
-std::optional<RecordingMeta> rebuildMeta(const fs::path& folder, RecordingStore::Repair& repair) {
+// The transcripts in `folder` whose files read, oldest first, for a document that
+// lost its list of them.
+std::vector<RecordingMeta::TranscriptRef> transcriptFiles(const fs::path& folder) {
+    std::vector<RecordingMeta::TranscriptRef> refs;
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    if (error) return refs;
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error) break;
+        const std::string name = it->path().filename().string();
+        constexpr std::string_view prefix = "transcript-", suffix = ".json";
+        if (!name.starts_with(prefix) || !name.ends_with(suffix)) continue;
+        const auto id = platform::Uuid::parse(
+            std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - suffix.size()));
+        if (!id || Transcript::fileName(*id) != name) continue;
+        try {
+            const Transcript transcript = Transcript::read(folder, *id);
+            if (transcript.id != *id) continue;
+            refs.push_back({.id = *id,
+                            .engine = transcript.engine,
+                            .createdAt = transcript.createdAt,
+                            .status = RecordingMeta::TranscriptRef::Status::done,
+                            .locale = transcript.locale,
+                            .error = std::nullopt});
+        } catch (const std::exception&) {
+        }
+    }
+    std::sort(refs.begin(), refs.end(), [](const auto& a, const auto& b) {
+        return a.createdAt != b.createdAt ? a.createdAt < b.createdAt : a.id.toString() < b.id.toString();
+    });
+    return refs;
+}
+
+// A document for `folder` in place of its damaged meta.json: what of it still
+// reads, the rest from the folder's audio. The damaged file is kept aside first so
+// nothing the user had is lost. None, and nothing moved, when there is no audio and
+// neither the document's id, title nor group reads, or when what
+// reads says a newer version wrote it (`newer` is then set).
+std::optional<RecordingMeta> rebuildMeta(const fs::path& folder, RecordingStore::Repair& repair, bool& newer) {
     const platform::Date now = std::chrono::system_clock::now();
     const fs::path file = folder / "meta.json";
+    platform::JsonValue members = platform::JsonValue::object();
+    try {
+        members = survivingMembers(platform::readTextFile(file));
+    } catch (const std::exception&) {
+        // Not a file that reads (a folder, too large): nothing of it survives.
+    }
+    try {
+        if (members.member("version").asInt64() > 1) {
+            newer = true;
+            return std::nullopt;
+        }
+    } catch (const platform::JsonError&) {
+    }
+
+    RecordingMeta base;
+    base.id = platform::Uuid::random();
+    const auto named = folderStart(folder.filename().string());
+    base.startedAt = named.value_or(platform::wholeSeconds(now));
+    if (!named) {
+        try {
+            base.startedAt = readDate(members.member("startedAt"));
+        } catch (const platform::JsonError&) {
+        }
+    }
+    base.title = RecordingMeta::defaultTitle(base.startedAt, platform::TimeZone::current());
+    base.system.segments = RecordingStore::segmentFiles("system", folder);
+    base.mic.segments = RecordingStore::segmentFiles("mic", folder);
+    RecordingMeta meta = RecordingMeta::salvaged(members, base);
+    // The folder's name is the start as the recorder wrote it.
+    meta.startedAt = base.startedAt;
+    auto found = transcriptFiles(folder);
+    for (auto& ref : found) {
+        const auto listed = [&](const auto& known) { return known.id == ref.id; };
+        if (!meta.transcripts) meta.transcripts.emplace();
+        if (std::none_of(meta.transcripts->begin(), meta.transcripts->end(), listed)) {
+            meta.transcripts->push_back(std::move(ref));
+        }
+    }
+    // Without audio the document itself must still name the recording; transcript files
+    // beside a document of which nothing reads are left as they are.
+    const bool listable = meta.id != base.id || meta.title != base.title || meta.group;
+    if (!holdsAudio(folder) && !listable) return std::nullopt;
+
     const fs::path kept = platform::damagedCopyName(file, now);
     std::error_code error;
     fs::rename(file, kept, error);
@@ -78,15 +160,10 @@ std::optional<RecordingMeta> rebuildMeta(const fs::path& folder, RecordingStore:
         return std::nullopt;
     }
     repair.keptCopy = kept;
-    RecordingMeta meta;
-    meta.id = platform::Uuid::random();
-    meta.startedAt = folderStart(folder.filename().string()).value_or(platform::wholeSeconds(now));
-    meta.title = RecordingMeta::defaultTitle(meta.startedAt, platform::TimeZone::current());
-    meta.system.segments = RecordingStore::segmentFiles("system", folder);
-    meta.mic.segments = RecordingStore::segmentFiles("mic", folder);
     // Raw segments without a mix are exported again by the launch recovery.
     const bool unmixed = !fs::exists(folder / "mix.m4a", error) &&
                          !(meta.system.segments.empty() && meta.mic.segments.empty());
+    meta.version = 1;
     meta.status = unmixed ? RecordingMeta::Status::processing : RecordingMeta::Status::done;
     try {
         meta.write(folder);
@@ -113,11 +190,14 @@ RecordingStore::ScanResult RecordingStore::scan() const {
         } catch (const NewerFormat&) {
             ++result.newer;
         } catch (const std::exception& damage) {
-            // Without a document, or without audio, the folder is not a recording.
-            if (!fs::exists(fs::symlink_status(folder / "meta.json", error)) || !holdsAudio(folder)) continue;
+            // Without a document the folder is not a recording.
+            if (!fs::exists(fs::symlink_status(folder / "meta.json", error))) continue;
             Repair repair{folder, damage.what(), std::nullopt, std::nullopt};
-            if (auto meta = rebuildMeta(folder, repair)) result.entries.push_back({folder, std::move(*meta)});
-            result.repairs.push_back(std::move(repair));
+            bool newer = false;
+            auto meta = rebuildMeta(folder, repair, newer);
+            if (newer) ++result.newer;
+            if (meta) result.entries.push_back({folder, std::move(*meta)});
+            if (meta || repair.error) result.repairs.push_back(std::move(repair));
         }
     }
     std::stable_sort(result.entries.begin(), result.entries.end(),

@@ -35,7 +35,8 @@ public:
     };
 
     // A recording whose meta.json could not be read: the damaged file was kept
-    // aside (keptCopy) and a new one written from the folder's audio, or, when
+    // aside (keptCopy) and a new one written from what of it still reads and
+    // the folder's audio, or, when
     // that failed, the recording stays unlisted and `error` says why.
     struct Repair {
         std::filesystem::path folder;
@@ -68,9 +69,11 @@ public:
     std::filesystem::path createSessionFolder(platform::Date startedAt) const;
 
     // All readable recordings; never fails (an absent root scans to nothing).
-    // A folder holding audio whose meta.json is there but unreadable is
-    // repaired (see Repair) and listed; any other folder without a readable
-    // document is not a recording and is skipped.
+    // A folder whose meta.json is there but unreadable is repaired (see
+    // Repair) and listed when it holds audio or the document's id, title or group
+    // still reads; any other folder without a readable document is
+    // not a recording and is skipped, and one whose damaged document says a
+    // newer version wrote it is counted in `newer`.
     ScanResult scan() const;
 
     // Reads a recording's "meta.json" applying the version rule. Throws

@@ -195,8 +195,10 @@ std::vector<float> AudioConverter::resampleAudioFile(const std::filesystem::path
     }
     platform::audio::requireDecodedFrames(file, file.framePosition());
     if (collected.empty()) return {};
-    if (format.sampleRate == targetFormat_.sampleRate) return collected;
-    return resampleWithAVAudio(collected, format.sampleRate, targetFormat_.sampleRate);
+    if (format.sampleRate != targetFormat_.sampleRate)
+        collected = resampleWithAVAudio(collected, format.sampleRate, targetFormat_.sampleRate);
+    platform::audio::requireFiniteMix(file, collected);
+    return collected;
 }
 
 PcmBuffer AudioConverter::extractAVAudioPCMBuffer(const platform::audio::SampleBuffer& sampleBuffer) const {

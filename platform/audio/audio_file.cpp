@@ -104,9 +104,21 @@ struct AudioFile::Impl {
         std::int64_t position = 0;
         std::int64_t patchAt = 0;
         std::array<unsigned char, 8> patch{};
+        // While the container is opened, the bytes it may still read: a header parser that
+        // walks zeros eight bytes a step, or a search for a frame's sync word, would otherwise
+        // read a vast file (a sparse one of terabytes) to its end. Negative: no bound.
+        std::int64_t headerBudget = -1;
+        bool headerTooLong = false;
 
         static int read(void* opaque, std::uint8_t* buffer, int count) {
             auto& file = *static_cast<CorrectedFile*>(opaque);
+            if (file.headerBudget >= 0) {
+                if (file.headerBudget == 0) {
+                    file.headerTooLong = true;
+                    return AVERROR_EXIT;
+                }
+                count = static_cast<int>(std::min<std::int64_t>(count, file.headerBudget));
+            }
             const ssize_t got = ::pread(file.fd, buffer, static_cast<std::size_t>(count), file.position);
             if (got < 0) return AVERROR(errno);
             if (got == 0) return AVERROR_EOF;
@@ -114,6 +126,7 @@ struct AudioFile::Impl {
                 const std::int64_t at = file.patchAt + static_cast<std::int64_t>(i) - file.position;
                 if (at >= 0 && at < got) buffer[at] = file.patch[i];
             }
+            if (file.headerBudget >= 0) file.headerBudget -= got;
             file.position += got;
             return static_cast<int>(got);
         }
@@ -423,8 +436,17 @@ struct AudioFile::Impl {
 AudioFile::AudioFile(const std::string& path) : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
     d.path = path;
+    // No header of the formats read takes more than a few megabytes to find its audio.
+    constexpr std::int64_t headerBudget = std::int64_t{64} << 20;
+    const auto failOpening = [&](int error) {
+        if (d.corrected.headerTooLong)
+            d.fail("its header did not end within its first " + std::to_string(headerBudget >> 20) +
+                   " MB, as no audio file's does");
+        d.fail(error);
+    };
+    d.corrected.headerBudget = headerBudget;
     int error = d.open(path);
-    if (error < 0) d.fail(error);
+    if (error < 0) failOpening(error);
     // Samples of a fixed size are read in blocks of the size the header states: a block that
     // does not hold whole frames shifts every frame after the first block, or ends the audio
     // there. The frame's own size, from the channels and the sample size, reads every frame,
@@ -437,7 +459,9 @@ AudioFile::AudioFile(const std::string& path) : impl_(std::make_unique<Impl>()) 
             parameters->block_align % frameBytes != 0)
             parameters->block_align = frameBytes;
     }
-    if ((error = avformat_find_stream_info(d.container, nullptr)) < 0) d.fail(error);
+    if ((error = avformat_find_stream_info(d.container, nullptr)) < 0) failOpening(error);
+    if (d.corrected.headerTooLong) failOpening(AVERROR_INVALIDDATA);
+    d.corrected.headerBudget = -1;
     const AVCodec* codec = nullptr;
     d.streamIndex = av_find_best_stream(d.container, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (d.streamIndex < 0) d.fail(d.streamIndex);

@@ -1,5 +1,6 @@
 #include "platform/audio/loaded_duration.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -21,6 +22,11 @@ void requireDecodedFrames(const AudioFile& file, std::int64_t decoded) {
     if (decoded > 0 || file.length() <= 0) return;
     throw AudioFileError(file.path() + ": none of the " + std::to_string(file.length()) +
                          " frames it states could be decoded");
+}
+
+void requireFiniteMix(const AudioFile& file, std::span<const float> samples) {
+    if (std::all_of(samples.begin(), samples.end(), [](float s) { return std::isfinite(s); })) return;
+    throw AudioFileError(file.path() + ": its samples are too large to mix or convert (they overflow to infinity)");
 }
 
 }  // namespace platform::audio

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "platform/audio/audio_file.hpp"
 
@@ -23,5 +24,11 @@ void requireLoadableFrames(const AudioFile& file, std::int64_t frames, double ma
 // to the end of the stream gave no frames (`decoded` is 0) from a file whose header states some:
 // that file is damaged, not empty, and would otherwise pass for a recording of nothing.
 void requireDecodedFrames(const AudioFile& file, std::int64_t decoded);
+
+// Throws AudioFileError "<path>: its samples are too large to mix or convert (they overflow to
+// infinity)" when one of `samples`, made from the file by adding its channels or converting
+// its rate, is not finite: samples near the largest float are finite in the file and overflow
+// there, and infinity is no audio an engine can take.
+void requireFiniteMix(const AudioFile& file, std::span<const float> samples);
 
 }  // namespace platform::audio

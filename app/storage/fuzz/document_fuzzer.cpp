@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as a recording document and as a transcript, from the bytes and from a
 // recording folder as the store reads it. Whatever reads must encode, and its encoding must read
 // back equal: a file we accept is a file we can write again without losing anything. A file the
-// store refuses is refused naming it.
+// store refuses is refused naming it, and what of it still reads is written again whole.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +10,7 @@
 
 #include "app/storage/recording_meta.hpp"
 #include "app/storage/recording_store.hpp"
+#include "app/storage/surviving_members.hpp"
 #include "app/storage/transcript.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_reader.hpp"
@@ -60,11 +61,26 @@ void readAsStored(std::string_view bytes) {
     }
 }
 
+// What a damaged document keeps is an object whose salvage writes and reads back whole.
+void salvage(std::string_view bytes) {
+    const platform::JsonValue members = quorvane::storage::survivingMembers(bytes);
+    if (!members.isObject()) std::abort();
+    const RecordingMeta meta = RecordingMeta::salvaged(members, RecordingMeta{});
+    std::string encoded;
+    try {
+        encoded = meta.encoded();
+    } catch (const platform::JsonError&) {
+        return;
+    }
+    if (!(RecordingMeta::fromJson(platform::parseJson(encoded)) == meta)) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     readAsStored(text);
+    salvage(text);
     platform::JsonValue json;
     try {
         json = platform::parseJson(text);

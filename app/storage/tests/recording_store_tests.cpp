@@ -106,12 +106,18 @@ TEST_F(RecordingStoreTest, ScanKeepsReadableRecordingsNewestFirstAndCountsNewerO
 
     const auto result = store.scan();
     EXPECT_EQ(result.newer, 2);
-    ASSERT_EQ(result.entries.size(), 4u);
+    // A version written as text does not make it newer: the rest of that
+    // document still reads, so it is listed as a damaged one.
+    ASSERT_EQ(result.entries.size(), 5u);
     EXPECT_EQ(result.entries[0].folder, root / "b");
     EXPECT_EQ(result.entries[0].meta, newest);
     EXPECT_EQ(result.entries[1].meta.id, middle.id);
     EXPECT_EQ(result.entries[2].meta.id, middle.id);
-    EXPECT_EQ(result.entries[3].folder, root / "a");
+    std::vector<fs::path> oldest{result.entries[3].folder, result.entries[4].folder};
+    std::sort(oldest.begin(), oldest.end());
+    EXPECT_EQ(oldest, (std::vector<fs::path>{root / "a", root / "text-version"}));
+    ASSERT_EQ(result.repairs.size(), 1u);
+    EXPECT_EQ(result.repairs[0].folder, root / "text-version");
     // Hidden recordings of a newer format are left untouched.
     EXPECT_EQ(platform::readFile(root / "v3" / "meta.json"), withVersion("3"));
 }
@@ -268,6 +274,138 @@ TEST_F(RecordingStoreTest, ADamagedDocumentBesideAudioIsKeptAsideAndWrittenAgain
     EXPECT_TRUE(again.repairs.empty());
     ASSERT_EQ(again.entries.size(), result.entries.size());
     for (std::size_t i = 0; i < again.entries.size(); ++i) EXPECT_EQ(again.entries[i].meta.id, result.entries[i].meta.id);
+}
+
+// What of a damaged document still reads is kept: a file cut short keeps the
+// members before the cut, a member of the wrong type only loses itself. What is
+// not there is taken from the folder (its start, its audio, its transcripts).
+TEST_F(RecordingStoreTest, ADamagedDocumentKeepsWhatOfItStillReads) {
+    const auto id = *platform::Uuid::parse("6A1F3C2E-0B4D-4E5F-8A9B-1C2D3E4F5A6B");
+    const RecordingMeta::TranscriptRef finished{*platform::Uuid::parse("11111111-2222-4333-8444-555555555555"),
+                                                "whisper", utc(2026, 3, 3, 7, 0), RecordingMeta::TranscriptRef::Status::done,
+                                                "en", std::nullopt};
+    const RecordingMeta::TranscriptRef failed{*platform::Uuid::parse("99999999-2222-4333-8444-555555555555"),
+                                              "parakeet", utc(2026, 3, 3, 7, 5),
+                                              RecordingMeta::TranscriptRef::Status::failed, std::nullopt,
+                                              std::string("out of memory")};
+    RecordingMeta full = document(utc(2026, 3, 3, 6, 5, 9), "Sales");
+    full.id = id;
+    full.title = "Weekly sync";
+    full.durationSec = 61.5;
+    full.micOffsetSeconds = 0.25;
+    full.outputDeviceUID = "alsa_output.pci-0000_00_1f.3.analog-stereo";
+    full.mic.segmentInfo = std::vector<RecordingMeta::Segment>{{"mic.caf", 0.25, 61.25, 48000, 1}};
+    full.transcripts = std::vector{finished, failed};
+    const std::string valid = full.encoded();
+    const auto before = [&](std::string_view marker) { return valid.substr(0, valid.find(marker)); };
+    const auto replaced = [&](std::string_view from, std::string_view to) {
+        std::string text = valid;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::string newTitle = RecordingMeta::defaultTitle(utc(2026, 3, 3, 6, 5, 9), platform::TimeZone::current());
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool audio;
+        bool keepsId;
+        std::string title;
+        std::optional<std::string> group;
+        std::optional<double> duration;
+        double micOffset;
+        std::vector<platform::Uuid> transcripts;  // the finished one's file is in every folder
+        bool placesMic;
+    };
+    const Case cases[] = {
+        {"cut before the title", before("\"title\""), true, true, newTitle, "Sales", 61.5, 0.25, {finished.id}, true},
+        {"cut inside the title", before("sync\""), true, true, newTitle, "Sales", 61.5, 0.25, {finished.id}, true},
+        {"cut inside the id", before("4E5F"), true, false, newTitle, "Sales", 61.5, 0, {finished.id}, false},
+        // "0.25" cut to "0": a number at the end may itself be cut
+        {"cut after a number", before(".25,\n  \"outputDeviceUID\""), true, true, newTitle, "Sales", 61.5, 0, {finished.id}, true},
+        {"cut after the last transcript", before("],\n  \"version\""), true, true, "Weekly sync", "Sales", 61.5, 0.25,
+         {finished.id}, true},
+        {"a title of the wrong type", replaced("\"Weekly sync\"", "7"), true, true, newTitle, "Sales", 61.5, 0.25,
+         {finished.id, failed.id}, true},
+        {"a group of the wrong type", replaced("\"Sales\"", "[\"Sales\"]"), true, true, "Weekly sync", std::nullopt,
+         61.5, 0.25, {finished.id, failed.id}, true},
+        {"an id that is no UUID", replaced("6A1F3C2E-", "6A1F3C2E"), true, false, "Weekly sync", "Sales", 61.5, 0.25,
+         {finished.id, failed.id}, true},
+        {"one transcript of the wrong shape", replaced("\"parakeet\"", "null"), true, true, "Weekly sync", "Sales", 61.5,
+         0.25, {finished.id}, true},
+        {"an offset beyond a double", replaced("\"micOffsetSeconds\" : 0.25", "\"micOffsetSeconds\" : 1e999"), true,
+         true, newTitle, "Sales", 61.5, 0, {finished.id}, true},
+        {"text after the document", valid + "\n}garbage", true, true, "Weekly sync", "Sales", 61.5, 0.25,
+         {finished.id, failed.id}, true},
+        {"no audio, cut before the title", before("\"title\""), false, true, newTitle, "Sales", 61.5, 0.25,
+         {finished.id}, true},
+        {"no audio, a title of the wrong type", replaced("\"Weekly sync\"", "7"), false, true, newTitle, "Sales",
+         61.5, 0.25, {finished.id, failed.id}, true},
+    };
+    Transcript transcript;
+    transcript.id = finished.id;
+    transcript.engine = finished.engine;
+    transcript.createdAt = finished.createdAt;
+    transcript.locale = finished.locale;
+    for (const auto& c : cases) {
+        const fs::path folder = root / (std::string("2026-03-03T06-05-09Z ") + c.name);
+        touch(folder / "meta.json", c.bytes);
+        if (c.audio) touch(folder / "mic.caf", "audio");
+        transcript.write(folder);
+    }
+
+    const auto result = store.scan();
+    ASSERT_EQ(result.entries.size(), std::size(cases));
+    ASSERT_EQ(result.repairs.size(), std::size(cases));
+    for (const auto& c : cases) {
+        const fs::path folder = root / (std::string("2026-03-03T06-05-09Z ") + c.name);
+        const auto entry = std::find_if(result.entries.begin(), result.entries.end(),
+                                        [&](const auto& e) { return e.folder == folder; });
+        ASSERT_NE(entry, result.entries.end()) << c.name;
+        const RecordingMeta& meta = entry->meta;
+        EXPECT_EQ(RecordingStore::readMeta(folder), meta) << c.name;
+        EXPECT_EQ(meta.id == id, c.keepsId) << c.name;
+        EXPECT_EQ(meta.title, c.title) << c.name;
+        EXPECT_EQ(meta.group, c.group) << c.name;
+        EXPECT_EQ(meta.durationSec, c.duration) << c.name;
+        EXPECT_EQ(meta.micOffsetSeconds, c.micOffset) << c.name;
+        EXPECT_EQ(meta.startedAt, utc(2026, 3, 3, 6, 5, 9)) << c.name;
+        std::vector<platform::Uuid> transcripts;
+        for (const auto& ref : meta.transcripts.value_or(std::vector<RecordingMeta::TranscriptRef>{}))
+            transcripts.push_back(ref.id);
+        EXPECT_EQ(transcripts, c.transcripts) << c.name;
+        if (!transcripts.empty()) {
+            EXPECT_EQ(meta.transcripts->front(), finished) << c.name;
+        }
+        // The files are the folder's; where they sit on the timeline only for the same files.
+        EXPECT_EQ(meta.mic.segments, c.audio ? std::vector<std::string>{"mic.caf"} : std::vector<std::string>{})
+            << c.name;
+        EXPECT_TRUE(meta.system.segments.empty()) << c.name;
+        EXPECT_EQ(meta.mic.segmentInfo.has_value(), c.placesMic && c.audio) << c.name;
+        EXPECT_EQ(meta.mic.sampleRate, c.placesMic ? 48000 : 0) << c.name;
+        // Raw audio without a mix is exported again; the damaged document's status is not taken.
+        EXPECT_EQ(meta.status, c.audio ? RecordingMeta::Status::processing : RecordingMeta::Status::done) << c.name;
+        const auto repair = std::find_if(result.repairs.begin(), result.repairs.end(),
+                                         [&](const auto& r) { return r.folder == folder; });
+        ASSERT_NE(repair, result.repairs.end()) << c.name;
+        ASSERT_TRUE(repair->keptCopy) << c.name;
+        EXPECT_EQ(platform::readFile(*repair->keptCopy), c.bytes) << c.name;
+    }
+}
+
+// A damaged document that says a newer version wrote it is that version's to
+// mend: counted as newer and left as it was.
+TEST_F(RecordingStoreTest, ADamagedDocumentOfANewerVersionIsLeftAlone) {
+    std::string text = document(utc(2026, 1, 1, 9, 0)).encoded();
+    text.replace(text.find("\"title\" : \"t\""), 13, "\"title\" : 7");
+    text.replace(text.find("\"version\" : 1"), 13, "\"version\" : 2");
+    const fs::path folder = root / "2026-01-01T09-00-00Z";
+    touch(folder / "meta.json", text);
+    touch(folder / "mic.caf", "audio");
+    const auto result = store.scan();
+    EXPECT_EQ(result.newer, 1);
+    EXPECT_TRUE(result.entries.empty());
+    EXPECT_TRUE(result.repairs.empty());
+    EXPECT_EQ(platform::readFile(folder / "meta.json"), text);
 }
 
 // When the damaged file cannot be moved aside, nothing is written over it: the

@@ -192,6 +192,34 @@ TEST_F(AudioFileTest, SomethingOtherThanAFileInItsPlaceIsRefusedAtOnce) {
     }
 }
 
+// A vast file whose bytes after a header are holes (a sparse file of a terabyte) is refused
+// naming the file: the container's header parsers walked the zeros eight bytes a step, and a
+// search for an MP3 frame read them to the end, so the open never came back.
+TEST_F(AudioFileTest, AVastFileOfHolesIsRefusedAtOpen) {
+    struct Case {
+        const char* name;
+        std::string head;
+    };
+    const Case cases[] = {
+        {"vast.wav", test_support::audio::wav({.statedDataSize = 0xFFFFFFF0u})},
+        {"vast.flac", test_support::audio::flac(16000, 1, 4096, 1, 0)},
+        {"vast.mp3", ""},
+        {"holes.wav", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string file = path(c.name);
+        std::ofstream(file, std::ios::binary) << c.head;
+        std::filesystem::resize_file(file, std::uintmax_t{1} << 40);
+        try {
+            AudioFile audio(file);
+            ADD_FAILURE() << c.name << " opened, " << audio.length() << " frames";
+        } catch (const AudioFileError& error) {
+            EXPECT_TRUE(std::string(error.what()).starts_with(file + ": ")) << error.what();
+        }
+        std::filesystem::remove(file);
+    }
+}
+
 // What was checked as a regular file is what is decoded: the file is opened once, and the
 // decoder reads that descriptor, so a file renamed into the path after the check (another
 // program replacing it) is never read unchecked. The system's own count of opens shows it.
