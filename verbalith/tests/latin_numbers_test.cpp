@@ -254,6 +254,9 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"zh", "| xargs -n 1 echo"}, {"zh", "head -n 2 file"}, {"zh", "cut -d \":\" -f 6"},
         {"ja", "tail -n 3 file"},  {"ja", "case 0:"},        {"zh", "exit(0);"},
         {"zh", "1 Source: gentoo"}, {"ja", "8 License: GPL-2+"}, {"zh", "6 Files: *"},
+        // A date whose parts are set apart by spaces.
+        {"zh", "从 1970 年 1 月 1 日起的天数"}, {"zh", "\"Debian FAQ\" (2002 年 3 月版本)"},
+        {"zh", "于 2019 年 12 月 25 日发布"},  {"zh", "截至 2008 年 5 月"},
         // A number said before the sentence's full stop.
         {"zh", "默认值是 1."}, {"zh", "最大重试次数为 3."}, {"zh", "将 level 设为 2. 然后重启"},
         {"zh", "返回值为 0."}, {"zh", "线程数: 8."}, {"zh", "列表共有 12."},
