@@ -272,7 +272,7 @@ TEST(ChineseItnSequence, RunsThePassesInOrderThroughTheCInterface) {
         // Set phrases whose numeral counts nothing.
         {"他一夜之间成名了", "他一夜之间成名了"},
         {"我们从零开始学习", "我们从零开始学习"},
-        {"一开始就出错了", "一开始就出错了"},
+        {"一开始就出错了", "一开始就出错了"}, {"规则序号从一开始", "规则序号从1开始"},
         {"请逐一检查每个文件", "请逐一检查每个文件"},
         {"这是惟一的办法", "这是惟一的办法"},
         {"这些都是第二手资料", "这些都是第二手资料"},

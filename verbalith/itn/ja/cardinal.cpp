@@ -246,13 +246,13 @@ bool isIdeograph(char32_t c) {
 }
 
 // Counters and units, the kanji that follow a number ("三個", "二十平方メートル"), and
-// the characters and bases of text ("三十文字", "十六進数").
+// the characters of a text ("三十文字"); a number base is a term (十六進数, as 二进制).
 bool countsAfterNumber(char32_t c) {
     static const std::u32string counters = [] {
         std::u32string sorted =
             U"円人個本枚回年月日時分秒歳才階番件台匹頭冊杯点度倍割位名軒通泊週曲問行列品社校章節話巻号部組足着羽"
             U"機隻発票席歩周期代世箱袋缶錠粒滴種色桁段面局戦勝敗寸尺里畳坪合升斤貫両銭元厘丁目区市県国箇条項室棟戸"
-            U"店皿束対株基柱門筆選限便膳脚輪連平立万億兆千百十文進";
+            U"店皿束対株基柱門筆選限便膳脚輪連平立万億兆千百十文";
         std::sort(sorted.begin(), sorted.end());
         return sorted;
     }();

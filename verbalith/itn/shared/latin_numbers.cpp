@@ -572,10 +572,11 @@ std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, b
                     continue;
                 }
                 if (number->second == run.size() &&
-                    (run.size() > 1 || inCode(run[0]) ||
+                    (run.size() > 1 ||
                      (alone && !besideEnglishWord(l, text, run[0].begin, run[0].end) &&
                       !englishInItsPlace(l, text, run[0].begin, run[0].end) &&
-                      !englishByItsPlace(l, text, run[0].begin, run[0].end))))
+                      !englishByItsPlace(l, text, run[0].begin, run[0].end)) ||
+                     inCode(run[0])))
                     write(run, number->first);
                 return;
             }
