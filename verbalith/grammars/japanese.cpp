@@ -149,6 +149,8 @@ LanguageGrammars japaneseGrammars() {
         weighted(token(name(rewrites(weekdays()))), 0.5f),
         // A printf conversion ("%2$s", "0x%08x") keeps its digits.
         weighted(printfPiece(), 0.5f),
+        // A name with digits glued to its letters stays as written, as one piece.
+        weighted(token(name(asciiGluedName())), 1.0f),
     };
     // Zeros in front or more digits than a number can have: read digit by digit.
     const Transducer spelled = unionOf({concat({accept("0"), plus(digit)}), concat({nonzero, repeat(digit, longestNumber), star(digit)})});

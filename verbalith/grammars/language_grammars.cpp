@@ -1,5 +1,6 @@
 #include "verbalith/grammars/language_grammars.hpp"
 
+#include <algorithm>
 #include <fst/arcsort.h>
 #include <fst/compose.h>
 
@@ -107,6 +108,28 @@ Transducer gluedName() {
     const Transducer glued = unionOf({concat({any, anyOf(letters), digit, any}), concat({any, accept("_"), digit, any}),
                                       concat({accept("0x"), plus(anyOf(hex)), any})});
     return compose(optimize(shape), optimize(glued));
+}
+
+Transducer asciiGluedName() {
+    std::vector<int> letters, allowed = digitBytes();
+    for (int b = 'A'; b <= 'Z'; ++b) letters.push_back(b);
+    for (int b = 'a'; b <= 'z'; ++b) letters.push_back(b);
+    allowed.insert(allowed.end(), letters.begin(), letters.end());
+    for (const int joiner : {'_', '-', '.', '/'}) allowed.push_back(joiner);
+    std::vector<int> script, hex = digitBytes(), notHex, otherLetters;
+    for (int b = 0x80; b <= 0xFF; ++b) script.push_back(b);
+    for (const char c : std::string_view("abcdefABCDEF")) hex.push_back(c);
+    for (const int b : allowed) {
+        if (std::find(hex.begin(), hex.end(), b) == hex.end()) notHex.push_back(b);
+    }
+    for (const int b : letters) {
+        if (b != 'x' && b != 'X') otherLetters.push_back(b);
+    }
+    // An "x" and hexadecimal digits only are the end of a hexadecimal number ("0x00aa").
+    const Transducer rest = star(anyOf(allowed));
+    const Transducer led = unionOf({concat({anyOf(otherLetters), rest}),
+                                    concat({anyOf({'x', 'X'}), star(anyOf(hex)), anyOf(notHex), rest})});
+    return compose(gluedName(), optimize(concat({star(anyOf(script)), led})));
 }
 
 Transducer sentence(const Transducer& word) {

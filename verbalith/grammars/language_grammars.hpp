@@ -48,6 +48,11 @@ Transducer wholeRuns(const Transducer& piece);
 // it ("10GB") is none.
 Transducer gluedName();
 
+// The same led by an ASCII letter, with the kana, kanji or marks glued before it, and in
+// ASCII from there on, for text whose words run into each other: "「MD5" and "なISO9660"
+// are names, "x86の2つ" a name and a number, "0x00aa" a number read digit by digit.
+Transducer asciiGluedName();
+
 // White space around and between words is dropped; each word gives its tokens.
 Transducer sentence(const Transducer& word);
 

@@ -96,15 +96,15 @@ TEST(JapaneseGrammarRoute, SpeaksNumbersDatesTimesAndAmountsInKanji) {
 }
 
 // Latin words keep the blanks between them, as the Japanese around them loses its own; a number
-// keeps its unit, and a flag its blank.
+// keeps its unit, a flag its blank, and a name its digits.
 TEST(JapaneseGrammarRoute, KeepsTheBlanksBetweenLatinWords) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"Ed Wang は、", "Ed Wangは、"},
         {"デフォルトは nfs NFS proc です。", "デフォルトはnfs NFS procです。"},
         {"a call to unshare(2) or clone(2)", "a call to unshare(二) or clone(二)"},
-        {"reverse IPv6 lookups are made", "reverse IPv六 lookups are made"},
+        {"reverse IPv6 lookups are made", "reverse IPv6 lookups are made"},
         {"System V メッセージキュー", "System Vメッセージキュー"},
-        {"SIGILL\tP1990\tCore\t不正な命令", "SIGILL P千九百九十 Core不正な命令"},
+        {"SIGILL\tP1990\tCore\t不正な命令", "SIGILL P1990 Core不正な命令"},
         {"重さ 5 kg の荷物", "重さ五kgの荷物"},
         {"ls -1 で一覧", "ls -1 で一覧"},
         {"ver 2 の設定", "ver二の設定"},

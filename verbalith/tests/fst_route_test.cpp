@@ -774,5 +774,30 @@ TEST(GrammarRoute, KeepsEnglishFileAndIdentifierNamesWithDigitsAsWritten) {
     for (const auto& [written, spoken] : read) EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
 }
 
+// The same in Japanese and Chinese, whose grammar routes join a Latin word to the kana
+// or kanji after it: the name is kept and comes back unchanged.
+TEST(GrammarRoute, KeepsNamesWithDigitsAfterLettersAsWrittenInJapaneseAndChinese) {
+    const std::tuple<const char*, const char*, const char*> names[] = {
+        {"ja", "amd64 用のパッケージ", "amd64用のパッケージ"},
+        {"ja", "MD5 のチェックサムを確認する", "MD5のチェックサムを確認する"},
+        {"ja", "IPv6 アドレスと x86_64 アーキテクチャ", "IPv6アドレスとx86_64アーキテクチャ"},
+        {"ja", "python3 でスクリプトを実行", "python3でスクリプトを実行"},
+        {"zh", "在 amd64 上安装软件包", "在 amd64 上安装软件包"},
+        {"zh", "计算 MD5 校验和", "计算 MD5 校验和"},
+        {"zh", "启用 IPv6 支持，使用 ext4 文件系统", "启用 IPv6 支持，使用 ext4 文件系统"},
+        {"zh", "重启 exim4 服务", "重启 exim4 服务"},
+    };
+    for (const auto& [code, written, spoken] : names) {
+        EXPECT_EQ(take(roro_tn_fst(written, code)), spoken) << code << " " << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, code)), spoken) << code << " " << spoken;
+    }
+    // A number with its unit after it is still read.
+    const std::tuple<const char*, const char*, const char*> read[] = {
+        {"ja", "10GB の空き", "十GBの空き"},
+        {"zh", "需要 10GB 空间", "需要 十GB 空间"},
+    };
+    verbalith::tests::expectEachGivesInItsLanguage(roro_tn_fst, read);
+}
+
 }  // namespace
 }  // namespace verbalith::fst

@@ -269,6 +269,17 @@ TEST(ChineseItnSequence, RunsThePassesInOrderThroughTheCInterface) {
         {"Linux 一点三点十一", "Linux 1.3.11"},  // not a clock time at its second point
         {"二点零点十版", "2.0.10版"},
         {"一点点", "一点点"},
+        // Set phrases whose numeral counts nothing.
+        {"他一夜之间成名了", "他一夜之间成名了"},
+        {"我们从零开始学习", "我们从零开始学习"},
+        {"一开始就出错了", "一开始就出错了"}, {"规则序号从一开始", "规则序号从1开始"},
+        {"请逐一检查每个文件", "请逐一检查每个文件"},
+        {"这是惟一的办法", "这是惟一的办法"},
+        {"这些都是第二手资料", "这些都是第二手资料"},
+        {"买了一台二手电脑", "买了1台二手电脑"},
+        {"值得一提的是它很快", "值得一提的是它很快"},
+        {"他们一贯如此，这是一流的软件", "他们一贯如此，这是一流的软件"},
+        {"不能一概而论，他一如既往", "不能一概而论，他一如既往"},
     };
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "zh");
 }

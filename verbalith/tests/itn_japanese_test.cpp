@@ -122,6 +122,9 @@ TEST(JapaneseItnPasses, RunInTheirOrderThroughTheCInterface) {
         // A bound after a number counts it; a vague count stays words.
         {"三以上", "3以上"}, {"二十五以降", "25以降"}, {"十未満", "10未満"}, {"数百以上", "数百以上"},
         {"〇〇七", "007"}, {"権限を〇六四四に設定", "権限を0644に設定"}, {"〇x〇〇ff", "0x00ff"},
+        // Characters are counted; being penniless is no count.
+        {"三十文字以内の長さ", "30文字以内の長さ"}, {"一文字毎にアクセス", "1文字毎にアクセス"}, {"最大八十文字まで", "最大80文字まで"},
+        {"彼は一文無しになった", "彼は一文無しになった"},
     };
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "ja");
 }

@@ -207,6 +207,21 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"zh", "the value (yi) is ignored", "the value (yi) is ignored"},
         {"ja", "call foo(zero) first", "call foo(zero) first"},
         {"zh", "x_yi 和 yi-er 中", "x_yi 和 yi-er 中"},
+        // An option's value, a case label, the argument of a call that ends a statement
+        // and a listing's line number are numbers whatever stands beside them.
+        {"zh", "| xargs -n yi echo", "| xargs -n 1 echo"},
+        {"zh", "可以使用 “ps --pid yi -f” 命令确认。", "可以使用 “ps --pid 1 -f” 命令确认。"},
+        {"ja", "\"setcd -x ni\" として減速します", "\"setcd -x 2\" として減速します"},
+        {"zh", "case ling:", "case 0:"},
+        {"ja", "case zero:", "case 0:"},
+        {"zh", "exit(ling);", "exit(0);"},
+        {"ja", "exit(zero);", "exit(0);"},
+        {"zh", "er Section: x11", "2 Section: x11"},
+        {"ja", "juu Architecture: any", "10 Architecture: any"},
+        {"ja", "yon #DH_VERBOSE = ichi", "4 #DH_VERBOSE = 1"},
+        // Not an option, a label or a statement: the word stays.
+        {"ja", "showcase zero: it is", "showcase zero: it is"},
+        {"ja", "two tips: go fast", "two tips: go fast"},
         {"hi", "कुल do hazaar paanch sau फ़ाइलें", "कुल 2500 फ़ाइलें"},
         {"hi", "painsath hazaar paanch sau paintees बाइट", "65535 बाइट"},
         {"hi", "संस्करण paanch dashmlav ek है", "संस्करण 5.1 है"},
@@ -235,6 +250,12 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"zh", "会议在 14:28 开始"},             {"zh", "在 0:30 之前"},
         {"zh", "cnt = 0;"},                    {"ja", "if (argc > 3)"},         {"zh", "setns(fd, 0);"},
         {"zh", "拒绝变更: $1"},                 {"zh", "总计 $5.50 元"},          {"ja", "値段 £12"},
+        {"zh", "| xargs -n 1 echo"}, {"zh", "head -n 2 file"}, {"zh", "cut -d \":\" -f 6"},
+        {"ja", "tail -n 3 file"},  {"ja", "case 0:"},        {"zh", "exit(0);"},
+        {"zh", "1 Source: gentoo"}, {"ja", "3 Priority: optional"}, {"zh", "6 Files: *"},
+        // A date whose parts are set apart by spaces.
+        {"zh", "从 1970 年 1 月 1 日起的天数"}, {"zh", "\"Debian FAQ\" (2002 年 3 月版本)"},
+        {"zh", "于 2019 年 12 月 25 日发布"},  {"zh", "截至 2008 年 5 月"},
         // A number said before the sentence's full stop.
         {"zh", "默认值是 1."}, {"zh", "最大重试次数为 3."}, {"zh", "将 level 设为 2. 然后重启"},
         {"zh", "返回值为 0."}, {"zh", "线程数: 8."}, {"zh", "列表共有 12."},

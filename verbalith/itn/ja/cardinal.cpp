@@ -187,7 +187,7 @@ const FixedWords& fixedWords() {
         {"十人十色"}, {"一長一短"}, {"一進一退"}, {"一喜一憂"}, {"十中八九"}, {"一朝一夕"}, {"千差万別"},
         {"一心同体"}, {"一目瞭然"}, {"八方美人"}, {"七転八起"}, {"一人一人"}, {"一度も"},   {"一度に"},
         {"一貫"},     {"一か八か"}, {"二束三文"}, {"三人寄れば"}, {"二度あることは三度ある"}, {"一件落着"},
-        {"二人三脚"}, {"百発百中"}, {"一目散"},   {"一人前"},   {"一人っ子"}, {"一面の"},
+        {"二人三脚"}, {"百発百中"}, {"一目散"},   {"一人前"},   {"一人っ子"}, {"一面の"}, {"一文無し"},
         // Words: binary (二項演算子), a series (一連の), full (画面一杯に), one by one.
         {"二項"},     {"一連"},     {"一杯に"}, {"一つ一つ"}, {"一回一回"},
     };
@@ -245,13 +245,14 @@ bool isIdeograph(char32_t c) {
     return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF) || c == U'々';
 }
 
-// Counters and units, the kanji that follow a number ("三個", "二十平方メートル").
+// Counters and units, the kanji that follow a number ("三個", "二十平方メートル"), and
+// the characters of a text ("三十文字"); a number base is a term (十六進数, as 二进制).
 bool countsAfterNumber(char32_t c) {
     static const std::u32string counters = [] {
         std::u32string sorted =
             U"円人個本枚回年月日時分秒歳才階番件台匹頭冊杯点度倍割位名軒通泊週曲問行列品社校章節話巻号部組足着羽"
             U"機隻発票席歩周期代世箱袋缶錠粒滴種色桁段面局戦勝敗寸尺里畳坪合升斤貫両銭元厘丁目区市県国箇条項室棟戸"
-            U"店皿束対株基柱門筆選限便膳脚輪連平立万億兆千百十";
+            U"店皿束対株基柱門筆選限便膳脚輪連平立万億兆千百十文";
         std::sort(sorted.begin(), sorted.end());
         return sorted;
     }();

@@ -482,6 +482,33 @@ bool betweenCodeSigns(std::string_view text, std::size_t begin, std::size_t end)
            std::string_view(";)],=<>|&").find(after) != std::string_view::npos && !(before == '(' && after == ')');
 }
 
+// A word that code gives a number's place whatever stands beside it: the value of a
+// command's option ("xargs -n yi", "ps --pid ichi"), a case label ("case zero:"), the
+// one argument of a call that ends a statement ("exit(ling);") and the number of a
+// listing's line before its field or comment ("ni Section: x11", "si #DH_VERBOSE").
+bool codeValue(std::string_view text, std::size_t begin, std::size_t end) {
+    const std::size_t b = platform::unicode::trimmingTrailingAscii(text.substr(0, begin), " ").size();
+    std::size_t e = end;
+    while (e < text.size() && text[e] == ' ') ++e;
+    if (b == 0 && e == end + 1 && e < text.size()) {
+        if (text[e] == '#') return true;
+        std::size_t fieldEnd = e;
+        while (fieldEnd < text.size() && (isAsciiLetter(text[fieldEnd]) || text[fieldEnd] == '-')) ++fieldEnd;
+        if (text[e] >= 'A' && text[e] <= 'Z' && fieldEnd < text.size() && text[fieldEnd] == ':') return true;
+    }
+    if (b < begin) {
+        std::size_t optionBegin = b;
+        while (optionBegin > 0 && (isAsciiLetter(text[optionBegin - 1]) || text[optionBegin - 1] == '-')) --optionBegin;
+        const std::string_view option = text.substr(optionBegin, b - optionBegin);
+        const bool option1 = option.size() == 2 && option[0] == '-' && isAsciiLetter(option[1]);
+        const bool option2 = option.size() > 3 && option.starts_with("--") && isAsciiLetter(option[2]);
+        if ((option1 || option2) && (optionBegin == 0 || text[optionBegin - 1] == ' ')) return true;
+        if (e < text.size() && text[e] == ':' && option == "case" && (optionBegin == 0 || !isAsciiLetter(text[optionBegin - 1])))
+            return true;
+    }
+    return begin > 0 && text[begin - 1] == '(' && text.substr(end, 2) == ");";
+}
+
 // `alone`: a lone number word may be a number too. Without it, in a text without the
 // script, only a run of two words or more that says one number whole is, or a word between
 // the signs of code, and only where the other direction said the text's digits in words:
@@ -506,7 +533,9 @@ std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, b
     const auto joined = [&](std::size_t k) {
         return words[k].begin == words[k - 1].end + 1 && text[words[k - 1].end] == ' ';
     };
-    const auto inCode = [&](const Word& w) { return !alone && betweenCodeSigns(text, w.begin, w.end); };
+    const auto inCode = [&](const Word& w) {
+        return (!alone && betweenCodeSigns(text, w.begin, w.end)) || codeValue(text, w.begin, w.end);
+    };
     if (!alone) {
         bool run = false;
         for (std::size_t k = 1; k < words.size() && !run; ++k) run = joined(k);
@@ -543,10 +572,11 @@ std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, b
                     continue;
                 }
                 if (number->second == run.size() &&
-                    (run.size() > 1 || inCode(run[0]) ||
+                    (run.size() > 1 ||
                      (alone && !besideEnglishWord(l, text, run[0].begin, run[0].end) &&
                       !englishInItsPlace(l, text, run[0].begin, run[0].end) &&
-                      !englishByItsPlace(l, text, run[0].begin, run[0].end))))
+                      !englishByItsPlace(l, text, run[0].begin, run[0].end)) ||
+                     inCode(run[0])))
                     write(run, number->first);
                 return;
             }

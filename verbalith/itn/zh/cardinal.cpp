@@ -262,6 +262,12 @@ bool afterAnyOrAnother(char32_t previous) {
 // 上一 the previous, 下一 the next (上一次, 下一行, 下一步), and after a word that points
 // at one (这一点 this point, 那一天, 每一行 every line, 某一 a certain, 哪一), unless a
 // number goes on (向下一百米, down a hundred metres; 每一百米).
+// "一开始" is at first, but 从一开始 counts from one, and so does "从 一开始" as the
+// grammar route says "从 1开始".
+bool notAfterFrom(char32_t previous) {
+    return previous != U'从' && previous != U'從' && previous != U' ';
+}
+
 bool afterUpOrDown(char32_t previous) {
     return std::u32string_view(U"上下这這那每某哪").find(previous) != std::u32string_view::npos;
 }
@@ -305,7 +311,9 @@ const FixedWords& fixedWords() {
         {"二话不说"}, {"三思而行"}, {"一毛不拔"}, {"一波三折"}, {"一见如故"}, {"一马当先"}, {"一览无余"},
         {"九霄云外"}, {"七情六欲"}, {"五湖四海"}, {"八面玲珑"}, {"一劳永逸"}, {"一成不变"}, {"一去不复返"},
         {"一本万利"}, {"三天打鱼"}, {"两天晒网"}, {"一表人才"}, {"一本正经"}, {"一寸光阴一寸金"}, {"两者"},
-        {"模棱两可"}, {"四舍五入"},
+        {"模棱两可"}, {"四舍五入"}, {"一夜之间"}, {"一夜之間"}, {"从零开始"}, {"從零開始"}, {"一开始", {}, nullptr, &notAfterFrom},
+        {"一開始", {}, nullptr, &notAfterFrom},
+        {"逐一"},     {"惟一"},     {"值得一提"}, {"一贯"},     {"一貫"},     {"一流"},     {"一概"},   {"一如既往"},
         // Both, the lily, "by all means" before a word that forbids or urges.
         {"二者"},     {"百合"},     {"千万", {}, &beforeNegation},
         // Words: one of (原因之一), withered, verse forms of five and seven characters, a
@@ -378,9 +386,9 @@ const FixedWords& fixed_words_of_every_pass() {
     // The ordinal, money and time passes would read these before the last pass could keep
     // them: a third party (but 第三方面, the third aspect), the yuan of a math term, nonzero
     // (非零元素, no zero yuan), "a little" after the word it qualifies (快一点 a bit faster,
-    // not 下午一点 one o'clock), "this point" (这一点).
+    // not 下午一点 one o'clock), "this point" (这一点), second-hand (第二手, 二手).
     static const FixedWords table = {
-        {"一年之计"}, {"三方", "面", nullptr, &afterOrdinalPrefix}, {"一元", {}, &beforeMathNoun},
+        {"一年之计"}, {"二手"}, {"三方", "面", nullptr, &afterOrdinalPrefix}, {"一元", {}, &beforeMathNoun},
         {"二元", {}, &beforeMathNoun}, {"三元", {}, &beforeMathNoun}, {"零元", {}, &beforeMathNoun}, {"非零"},
         {"一点", {}, &littleAfter, &qualifiedByLittle}, {"一点", {}, &littleAfter, &afterUpOrDown},
     };

@@ -50,12 +50,11 @@ std::optional<std::string> characterDate(std::string_view t) {
     std::vector<std::string> items;
     std::string_view rest = t;
     if (const std::size_t at = rest.find(yearMark); at != std::string_view::npos) {
-        // Not trimmed: "2024 年" is no year.
+        // Not trimmed: "2024 年" is no year. A 年 with no year before it would go
+        // unspoken ("2024 年 3 月" is read in its windows: "年 3" holds no date).
         const std::string_view year = rest.substr(0, at);
-        if (!year.empty()) {
-            if (!isAsciiDigits(year)) return std::nullopt;
-            items.push_back(yearItem(year));
-        }
+        if (year.empty() || !isAsciiDigits(year)) return std::nullopt;
+        items.push_back(yearItem(year));
         rest = rest.substr(at + yearMark.size());
     }
     if (const std::size_t at = rest.find(monthMark); at != std::string_view::npos) {
@@ -74,6 +73,9 @@ std::optional<std::string> characterDate(std::string_view t) {
         markerSize = dayMarkSpoken.size();
     }
     std::string_view day = rest;
+    // A day set apart without its 日 is a number of its own: in "1 月 1 日起" the 日 is
+    // glued to the word after it, which another window holds.
+    if (marker == std::string_view::npos && rest.starts_with(' ') && !trim(rest).empty()) return std::nullopt;
     if (marker != std::string_view::npos) {
         // Nothing may follow the day: it would go unspoken.
         if (!trim(rest.substr(marker + markerSize)).empty()) return std::nullopt;
