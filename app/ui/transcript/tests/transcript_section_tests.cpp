@@ -279,5 +279,29 @@ TEST_F(TranscriptSectionTest, ExportWritesThePickedFileOnlyAfterThePickerClosed)
     EXPECT_EQ(shown, 1);
 }
 
+// Titles as long as a user may type or paste: saved under the suggested name as the picker
+// offers it, with no alert.
+TEST_F(TranscriptSectionTest, ALongTitleIsSavedUnderTheSuggestedName) {
+    addTranscript("apple-speechtranscriber");
+    std::string kanji;
+    for (int i = 0; i < 90; ++i) kanji += "\u4F1A";
+    for (const std::string& title : {std::string(248, 'a'), std::string(400, 'b'), kanji}) {
+        entry.meta.title = title;
+        std::optional<fs::path> saved;
+        picker = [&](const std::string&, const std::string&, const std::string& name) {
+            saved = temporary.path() / name;
+            return saved;
+        };
+        auto section = makeSection();
+        item(*toolButton(*section, "Export")->menu(), "Markdown…")->trigger();
+        QApplication::processEvents();
+        ASSERT_TRUE(saved.has_value()) << title.size();
+        EXPECT_EQ(section->exportError(), std::nullopt) << title.size() << " bytes: " << section->exportError().value_or("");
+        std::error_code missing;
+        EXPECT_TRUE(fs::exists(*saved, missing)) << title.size() << ": " << missing.message();
+        if (QWidget* alert = topLevel("Couldn't Export the Transcript")) clickButton(*alert, "OK");
+    }
+}
+
 }  // namespace
 }  // namespace quorvane::ui
