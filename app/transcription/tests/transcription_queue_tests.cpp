@@ -676,6 +676,53 @@ TEST_F(TranscriptionQueueTest, ADiskFilledWhileTheJobRunsStillRecordsWhatBecameO
     }
 }
 
+// A disk already full when the run starts: neither the transcript nor its reference fits, so
+// the queue keeps what became of the run for the view to tell, until a later run is recorded.
+TEST_F(TranscriptionQueueTest, ARunThatMetaJsonCannotTakeIsKeptUntilALaterOneIsRecorded) {
+    test_support::SmallTmpfs disk(1024 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    RecordingStore::Entry entry;
+    entry.folder = disk.path() / "call";
+    platform::createPrivateDirectories(entry.folder);
+    entry.meta.id = platform::Uuid::random();
+    entry.meta.title = "call";
+    entry.meta.status = RecordingMeta::Status::done;
+    entry.meta.write(entry.folder);
+    platform::writeFileAtomically(entry.folder / "mic.m4a", "");
+    platform::writeFileAtomically(entry.folder / "system.m4a", "");
+    othersSegments = {phrase(0, 1.5, {"hello", "from", "the", "other", "side"})};
+    {
+        std::ofstream filler(disk.path() / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+    }
+    auto queue = makeQueue();
+    int told = 0;
+    QObject::connect(queue.get(), &TranscriptionQueue::unrecordedChanged, [&] { ++told; });
+    queue->enqueue(entry, EngineKind::apple);
+    ASSERT_TRUE(runToEnd(*queue));
+
+    EXPECT_FALSE(RecordingStore::readMeta(entry.folder).transcripts.has_value()) << "meta.json is as it was";
+    const auto kept = queue->unrecorded(entry.meta.id);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(kept->reference.status, RecordingMeta::TranscriptRef::Status::failed);
+    EXPECT_TRUE(kept->reference.error && kept->reference.error->ends_with("No space left on device"))
+        << kept->reference.error.value_or("");
+    EXPECT_TRUE(kept->why.ends_with("meta.json: No space left on device")) << kept->why;
+    EXPECT_FALSE(queue->unrecorded(platform::Uuid::random()).has_value()) << "another recording";
+
+    std::filesystem::remove(disk.path() / "filler");
+    queue->enqueue(entry, EngineKind::apple);
+    ASSERT_TRUE(runToEnd(*queue));
+    const auto only = onlyTranscriptReference(entry.folder);
+    ASSERT_TRUE(only.has_value());
+    EXPECT_EQ(only->status, RecordingMeta::TranscriptRef::Status::done) << only->error.value_or("");
+    EXPECT_FALSE(queue->unrecorded(entry.meta.id).has_value()) << "the recorded run replaces it";
+    EXPECT_EQ(told, 2);
+}
+
 // Speech by espeak-ng in the given voice, written as a compressed track.
 void speakInto(const std::filesystem::path& track, const std::string& voice, const std::string& text,
                double leadingSilence) {

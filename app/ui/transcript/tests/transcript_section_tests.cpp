@@ -30,6 +30,7 @@
 #include "platform/base/preferences.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "app/ui/transcript/tests/menu_input.hpp"
+#include "test_support/paths/small_tmpfs.hpp"
 #include "test_support/qt/event_loop.hpp"
 #include "test_support/widgets/widget_input.hpp"
 
@@ -277,6 +278,41 @@ TEST_F(TranscriptSectionTest, ExportWritesThePickedFileOnlyAfterThePickerClosed)
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible() && window->windowTitle() == "Couldn't Export the Transcript") ++shown;
     EXPECT_EQ(shown, 1);
+}
+
+// A run on a full disk fails, and meta.json can't take its reference either: the section tells
+// what became of it where "Not transcribed yet." stood, and the visible labels say nothing else.
+TEST_F(TranscriptSectionTest, ARunThatMetaJsonCannotTakeIsToldWhereItWasAskedFor) {
+    test_support::SmallTmpfs disk(512 * 1024, entry.folder);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    entry.meta.write(entry.folder);
+    for (const char* track : {"mic.m4a", "system.m4a"}) std::ofstream(entry.folder / track) << "audio";
+    {
+        std::ofstream filler(entry.folder / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+    }
+    TranscriptionQueue::Services services;
+    services.isModelDownloaded = [] { return false; };
+    services.whisperLanguage = [] { return std::optional<std::string>("en"); };
+    services.makeEngine = [](const TranscriptionQueue::Job&) { return std::unique_ptr<transcription::TranscriptionEngine>(); };
+    services.loadAudio = [](const fs::path& file, std::stop_token) -> std::vector<float> {
+        throw std::runtime_error("Can't convert " + file.filename().string() + " to 16 kHz.");
+    };
+    queue = std::make_unique<TranscriptionQueue>(services);
+    auto section = makeSection();
+    ASSERT_NE(findLabel(*section, "Not transcribed yet."), nullptr);
+    queue->enqueue(entry, EngineKind::apple);
+    ASSERT_TRUE(test_support::qt::processEventsUntil([&] { return queue->jobs().empty() && !queue->isWorking(); }));
+
+    EXPECT_EQ(findLabel(*section, "Not transcribed yet."), nullptr);
+    QString told;
+    for (const QLabel* label : section->findChildren<QLabel*>())
+        if (label->isVisible() && label->text().contains("couldn't transcribe this recording")) told = label->text();
+    EXPECT_TRUE(told.contains(" couldn't transcribe this recording: Can't convert ")) << told.toStdString();
+    EXPECT_TRUE(told.contains(" to 16 kHz. Its meta.json couldn't be written either: couldn't write ")) << told.toStdString();
+    EXPECT_TRUE(told.endsWith("meta.json: No space left on device")) << told.toStdString();
 }
 
 // Titles as long as a user may type or paste: saved under the suggested name as the picker
