@@ -621,6 +621,28 @@ TEST_F(TranscriptionQueueTest, AnUnreadableMetaJsonIsLoggedNotSilentlyOrphaned) 
     }));
 }
 
+// A finished call in `folder` (made here) with empty tracks, for the runs on a small disk.
+RecordingStore::Entry finishedCallIn(const std::filesystem::path& folder) {
+    RecordingStore::Entry entry;
+    entry.folder = folder;
+    platform::createPrivateDirectories(entry.folder);
+    entry.meta.id = platform::Uuid::random();
+    entry.meta.title = "call";
+    entry.meta.status = RecordingMeta::Status::done;
+    entry.meta.write(entry.folder);
+    platform::writeFileAtomically(entry.folder / "mic.m4a", "");
+    platform::writeFileAtomically(entry.folder / "system.m4a", "");
+    return entry;
+}
+
+// Writes `file` until its disk takes no more.
+void fillUp(const std::filesystem::path& file) {
+    std::ofstream filler(file, std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+    }
+}
+
 // A disk filled while the job runs (a tmpfs): the room kept since its start takes the
 // transcript and its reference; a transcript larger than that room fails, and meta.json
 // says why. The room is given back either way.
@@ -636,15 +658,7 @@ TEST_F(TranscriptionQueueTest, ADiskFilledWhileTheJobRunsStillRecordsWhatBecameO
     for (const auto& c : cases) {
         test_support::SmallTmpfs disk(1024 * 1024);
         if (!disk.mounted()) GTEST_SKIP() << disk.why();
-        RecordingStore::Entry entry;
-        entry.folder = disk.path() / "call";
-        platform::createPrivateDirectories(entry.folder);
-        entry.meta.id = platform::Uuid::random();
-        entry.meta.title = "call";
-        entry.meta.status = RecordingMeta::Status::done;
-        entry.meta.write(entry.folder);
-        platform::writeFileAtomically(entry.folder / "mic.m4a", "");
-        platform::writeFileAtomically(entry.folder / "system.m4a", "");
+        const auto entry = finishedCallIn(disk.path() / "call");
         othersSegments.clear();
         for (std::size_t i = 0; i < c.phrases; ++i) {
             const double start = static_cast<double>(i) * 2;
@@ -654,12 +668,7 @@ TEST_F(TranscriptionQueueTest, ADiskFilledWhileTheJobRunsStillRecordsWhatBecameO
         auto queue = makeQueue();
         queue->enqueue(entry, EngineKind::apple);
         ASSERT_TRUE(pumpUntil([&] { return diarizerGate->reached(); })) << c.name;
-        {
-            std::ofstream filler(disk.path() / "filler", std::ios::binary);
-            const std::string block(4096, 'x');
-            while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
-            }
-        }
+        fillUp(disk.path() / "filler");
         diarizerGate->open();
         ASSERT_TRUE(runToEnd(*queue)) << c.name;
 
@@ -681,22 +690,9 @@ TEST_F(TranscriptionQueueTest, ADiskFilledWhileTheJobRunsStillRecordsWhatBecameO
 TEST_F(TranscriptionQueueTest, ARunThatMetaJsonCannotTakeIsKeptUntilALaterOneIsRecorded) {
     test_support::SmallTmpfs disk(1024 * 1024);
     if (!disk.mounted()) GTEST_SKIP() << disk.why();
-    RecordingStore::Entry entry;
-    entry.folder = disk.path() / "call";
-    platform::createPrivateDirectories(entry.folder);
-    entry.meta.id = platform::Uuid::random();
-    entry.meta.title = "call";
-    entry.meta.status = RecordingMeta::Status::done;
-    entry.meta.write(entry.folder);
-    platform::writeFileAtomically(entry.folder / "mic.m4a", "");
-    platform::writeFileAtomically(entry.folder / "system.m4a", "");
+    const auto entry = finishedCallIn(disk.path() / "call");
     othersSegments = {phrase(0, 1.5, {"hello", "from", "the", "other", "side"})};
-    {
-        std::ofstream filler(disk.path() / "filler", std::ios::binary);
-        const std::string block(4096, 'x');
-        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
-        }
-    }
+    fillUp(disk.path() / "filler");
     auto queue = makeQueue();
     int told = 0;
     QObject::connect(queue.get(), &TranscriptionQueue::unrecordedChanged, [&] { ++told; });
