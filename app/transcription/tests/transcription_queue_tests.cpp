@@ -685,38 +685,59 @@ TEST_F(TranscriptionQueueTest, ADiskFilledWhileTheJobRunsStillRecordsWhatBecameO
     }
 }
 
-// A disk already full when the run starts: neither the transcript nor its reference fits, so
-// the queue keeps what became of the run for the view to tell, until a later run is recorded.
+// A disk already full when the run starts, or with room for the transcript alone: the reference
+// doesn't fit, so the queue keeps what became of the run for the view to tell, until a later run
+// is recorded. A transcript that was written stays on disk for the next start to attach.
 TEST_F(TranscriptionQueueTest, ARunThatMetaJsonCannotTakeIsKeptUntilALaterOneIsRecorded) {
-    test_support::SmallTmpfs disk(1024 * 1024);
-    if (!disk.mounted()) GTEST_SKIP() << disk.why();
-    const auto entry = finishedCallIn(disk.path() / "call");
-    othersSegments = {phrase(0, 1.5, {"hello", "from", "the", "other", "side"})};
-    fillUp(disk.path() / "filler");
-    auto queue = makeQueue();
-    int told = 0;
-    QObject::connect(queue.get(), &TranscriptionQueue::unrecordedChanged, [&] { ++told; });
-    queue->enqueue(entry, EngineKind::apple);
-    ASSERT_TRUE(runToEnd(*queue));
+    const struct {
+        const char* name;
+        bool roomForTheTranscript;
+        RecordingMeta::TranscriptRef::Status status;
+    } cases[] = {
+        {"full", false, RecordingMeta::TranscriptRef::Status::failed},
+        {"room for the transcript alone", true, RecordingMeta::TranscriptRef::Status::done},
+    };
+    for (const auto& c : cases) {
+        test_support::SmallTmpfs disk(1024 * 1024);
+        if (!disk.mounted()) GTEST_SKIP() << disk.why();
+        const auto entry = finishedCallIn(disk.path() / "call");
+        othersSegments = {phrase(0, 1.5, {"hello", "from", "the", "other", "side"})};
+        // One page of the disk, given back once the rest is full.
+        platform::writeFileAtomically(disk.path() / "spare", std::string(4096, 'x'));
+        fillUp(disk.path() / "filler");
+        if (c.roomForTheTranscript) std::filesystem::remove(disk.path() / "spare");
+        auto queue = makeQueue();
+        int told = 0;
+        QObject::connect(queue.get(), &TranscriptionQueue::unrecordedChanged, [&] { ++told; });
+        queue->enqueue(entry, EngineKind::apple);
+        ASSERT_TRUE(runToEnd(*queue)) << c.name;
 
-    EXPECT_FALSE(RecordingStore::readMeta(entry.folder).transcripts.has_value()) << "meta.json is as it was";
-    const auto kept = queue->unrecorded(entry.meta.id);
-    ASSERT_TRUE(kept.has_value());
-    EXPECT_EQ(told, 1);
-    EXPECT_EQ(kept->reference.status, RecordingMeta::TranscriptRef::Status::failed);
-    EXPECT_TRUE(kept->reference.error && kept->reference.error->ends_with("No space left on device"))
-        << kept->reference.error.value_or("");
-    EXPECT_TRUE(kept->why.ends_with("meta.json: No space left on device")) << kept->why;
-    EXPECT_FALSE(queue->unrecorded(platform::Uuid::random()).has_value()) << "another recording";
+        EXPECT_FALSE(RecordingStore::readMeta(entry.folder).transcripts.has_value()) << c.name << ": meta.json as it was";
+        const auto kept = queue->unrecorded(entry.meta.id);
+        ASSERT_TRUE(kept.has_value()) << c.name;
+        EXPECT_EQ(told, 1) << c.name;
+        EXPECT_EQ(kept->reference.status, c.status) << c.name << ": " << kept->reference.error.value_or("");
+        EXPECT_TRUE(kept->why.ends_with("meta.json: No space left on device")) << c.name << ": " << kept->why;
+        if (c.status == RecordingMeta::TranscriptRef::Status::failed) {
+            EXPECT_TRUE(kept->reference.error && kept->reference.error->ends_with("No space left on device"))
+                << c.name << ": " << kept->reference.error.value_or("");
+            EXPECT_TRUE(transcriptFiles(entry.folder).empty()) << c.name;
+        } else {
+            EXPECT_EQ(transcriptFiles(entry.folder),
+                      std::vector<std::filesystem::path>{entry.folder / Transcript::fileName(kept->reference.id)})
+                << c.name;
+        }
+        EXPECT_FALSE(queue->unrecorded(platform::Uuid::random()).has_value()) << c.name << ": another recording";
 
-    std::filesystem::remove(disk.path() / "filler");
-    queue->enqueue(entry, EngineKind::apple);
-    ASSERT_TRUE(runToEnd(*queue));
-    const auto only = onlyTranscriptReference(entry.folder);
-    ASSERT_TRUE(only.has_value());
-    EXPECT_EQ(only->status, RecordingMeta::TranscriptRef::Status::done) << only->error.value_or("");
-    EXPECT_FALSE(queue->unrecorded(entry.meta.id).has_value()) << "the recorded run replaces it";
-    EXPECT_EQ(told, 2);
+        std::filesystem::remove(disk.path() / "filler");
+        queue->enqueue(entry, EngineKind::apple);
+        ASSERT_TRUE(runToEnd(*queue)) << c.name;
+        const auto recorded = RecordingStore::readMeta(entry.folder).transcripts;
+        ASSERT_TRUE(recorded && recorded->size() == 1u) << c.name;
+        EXPECT_EQ(recorded->front().status, RecordingMeta::TranscriptRef::Status::done) << c.name;
+        EXPECT_FALSE(queue->unrecorded(entry.meta.id).has_value()) << c.name << ": the recorded run replaces it";
+        EXPECT_EQ(told, 2) << c.name;
+    }
 }
 
 // Speech by espeak-ng in the given voice, written as a compressed track.

@@ -280,39 +280,74 @@ TEST_F(TranscriptSectionTest, ExportWritesThePickedFileOnlyAfterThePickerClosed)
     EXPECT_EQ(shown, 1);
 }
 
-// A run on a full disk fails, and meta.json can't take its reference either: the section tells
-// what became of it where "Not transcribed yet." stood, and the visible labels say nothing else.
-TEST_F(TranscriptSectionTest, ARunThatMetaJsonCannotTakeIsToldWhereItWasAskedFor) {
-    test_support::SmallTmpfs disk(512 * 1024, entry.folder);
-    if (!disk.mounted()) GTEST_SKIP() << disk.why();
-    entry.meta.write(entry.folder);
-    for (const char* track : {"mic.m4a", "system.m4a"}) std::ofstream(entry.folder / track) << "audio";
-    {
-        std::ofstream filler(entry.folder / "filler", std::ios::binary);
-        const std::string block(4096, 'x');
-        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
-        }
+// An engine that hears one phrase on each track.
+class OnePhraseEngine : public transcription::TranscriptionEngine {
+public:
+    std::string id() const override { return "apple-speechtranscriber"; }
+    std::vector<transcription::RawSegment> transcribe(const std::vector<float>&, const std::function<void(double)>&,
+                                                      std::stop_token) override {
+        transcription::RawSegment segment;
+        segment.start = 0;
+        segment.end = 1;
+        segment.text = "hello";
+        return {segment};
     }
-    TranscriptionQueue::Services services;
-    services.isModelDownloaded = [] { return false; };
-    services.whisperLanguage = [] { return std::optional<std::string>("en"); };
-    services.makeEngine = [](const TranscriptionQueue::Job&) { return std::unique_ptr<transcription::TranscriptionEngine>(); };
-    services.loadAudio = [](const fs::path& file, std::stop_token) -> std::vector<float> {
-        throw std::runtime_error("Can't convert " + file.filename().string() + " to 16 kHz.");
-    };
-    queue = std::make_unique<TranscriptionQueue>(services);
-    auto section = makeSection();
-    ASSERT_NE(findLabel(*section, "Not transcribed yet."), nullptr);
-    queue->enqueue(entry, EngineKind::apple);
-    ASSERT_TRUE(test_support::qt::processEventsUntil([&] { return queue->jobs().empty() && !queue->isWorking(); }));
+};
 
-    EXPECT_EQ(findLabel(*section, "Not transcribed yet."), nullptr);
-    QString told;
-    for (const QLabel* label : section->findChildren<QLabel*>())
-        if (label->isVisible() && label->text().contains("couldn't transcribe this recording")) told = label->text();
-    EXPECT_TRUE(told.contains(" couldn't transcribe this recording: Can't convert ")) << told.toStdString();
-    EXPECT_TRUE(told.contains(" to 16 kHz. Its meta.json couldn't be written either: couldn't write ")) << told.toStdString();
-    EXPECT_TRUE(told.endsWith("meta.json: No space left on device")) << told.toStdString();
+// A run on a full disk, or on one with room for the transcript alone: meta.json can't take its
+// reference, so the section tells what became of the run where "Not transcribed yet." stood.
+TEST_F(TranscriptSectionTest, ARunThatMetaJsonCannotTakeIsToldWhereItWasAskedFor) {
+    const struct {
+        const char* name;
+        bool transcribes;  // else the audio can't be read
+        const char* told;
+    } cases[] = {
+        {"failed", false, " couldn't transcribe this recording: Can't convert "},
+        {"transcribed", true, "The transcript was made, but meta.json couldn't be written, so it is shown after the next start: couldn't write "},
+    };
+    for (const auto& c : cases) {
+        test_support::SmallTmpfs disk(512 * 1024, entry.folder);
+        if (!disk.mounted()) GTEST_SKIP() << disk.why();
+        entry.meta.write(entry.folder);
+        for (const char* track : {"mic.m4a", "system.m4a"}) std::ofstream(entry.folder / track) << "audio";
+        // One page of the disk, given back once the rest is full: a transcript fits, its reference not.
+        platform::writeFileAtomically(entry.folder / "spare", std::string(4096, 'x'));
+        {
+            std::ofstream filler(entry.folder / "filler", std::ios::binary);
+            const std::string block(4096, 'x');
+            while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+            }
+        }
+        if (c.transcribes) fs::remove(entry.folder / "spare");
+        TranscriptionQueue::Services services;
+        services.isModelDownloaded = [] { return false; };
+        services.whisperLanguage = [] { return std::optional<std::string>("en"); };
+        services.makeEngine = [](const TranscriptionQueue::Job&) -> std::unique_ptr<transcription::TranscriptionEngine> {
+            return std::make_unique<OnePhraseEngine>();
+        };
+        services.loadAudio = [&c](const fs::path& file, std::stop_token) -> std::vector<float> {
+            if (!c.transcribes) throw std::runtime_error("Can't convert " + file.filename().string() + " to 16 kHz.");
+            return std::vector<float>(16000, 0.0f);
+        };
+        queue = std::make_unique<TranscriptionQueue>(services);
+        auto section = makeSection();
+        ASSERT_NE(findLabel(*section, "Not transcribed yet."), nullptr) << c.name;
+        queue->enqueue(entry, EngineKind::apple);
+        ASSERT_TRUE(test_support::qt::processEventsUntil([&] { return queue->jobs().empty() && !queue->isWorking(); }))
+            << c.name;
+
+        EXPECT_EQ(findLabel(*section, "Not transcribed yet."), nullptr) << c.name;
+        QString told;
+        for (const QLabel* label : section->findChildren<QLabel*>())
+            if (label->isVisible() && label->text().contains(c.told)) told = label->text();
+        EXPECT_TRUE(told.endsWith("meta.json: No space left on device")) << c.name << ": " << told.toStdString();
+        if (!c.transcribes) {
+            EXPECT_TRUE(told.contains(" to 16 kHz. Its meta.json couldn't be written either: couldn't write "))
+                << told.toStdString();
+        }
+        section.reset();
+        queue.reset();
+    }
 }
 
 // Titles as long as a user may type or paste: saved under the suggested name as the picker
