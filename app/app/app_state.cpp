@@ -3,6 +3,8 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -91,6 +93,13 @@ std::string writeFailureText(const CaptureSession::Finished& capture, const fs::
 bool isGone(const fs::path& folder) {
     std::error_code unknown;
     return !fs::exists(folder, unknown) && !unknown;
+}
+
+// The folder the path names now; none when that can't be told.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> identity(const fs::path& folder) {
+    struct stat facts {};
+    if (::stat(folder.c_str(), &facts) != 0) return std::nullopt;
+    return std::pair<std::uint64_t, std::uint64_t>{facts.st_dev, facts.st_ino};
 }
 
 void noteWriteFailures(RecordingMeta& meta, const CaptureSession::Finished& capture) {
@@ -560,6 +569,7 @@ void AppState::started(platform::Date startedAt, fs::path folder, std::shared_pt
     session_ = capture;
     meta_ = std::move(meta);
     folder_ = folder;
+    folderIdentity_ = identity(folder);
     setPhase(Phase::recording(startedAt));
     library_->reload();
     scheduleCheckpoint(std::move(capture), std::move(folder));
@@ -593,6 +603,12 @@ void AppState::checkpoint(std::shared_ptr<Capture> capture, fs::path folder, con
     // The open files go on taking the audio of a deleted folder, which nothing could read back.
     if (isGone(folder)) {
         appLog().error({"recording stopped: its folder ", publicValue(folder.filename().string()), " was deleted"});
+        stop();
+        return;
+    }
+    // Moved across disks (copied, then deleted) with a link left behind, or another folder put in
+    // its place: its name reaches a folder that the open files don't write into.
+    if (folderReplaced(folder)) {
         stop();
         return;
     }
@@ -636,6 +652,11 @@ void AppState::stopped(const CaptureSession::Finished& finished) {
     // The document as last written, with any rename made while the capture stopped.
     RecordingMeta meta = *meta_;
     const fs::path folder = *folder_;
+    const bool replaced = folderReplaced(folder);
+    if (replaced) {
+        appLog().error({"recording stopped: its folder ", publicValue(folder.filename().string()),
+                        " was moved or replaced; the audio after that is not in it"});
+    }
     // A disk the recording filled has room for the document again.
     storage::SpaceReserve::release(folder);
     if (recordedNothing(finished)) {
@@ -673,7 +694,12 @@ void AppState::stopped(const CaptureSession::Finished& finished) {
     if (written) {
         // Lists the recording as processing before it returns.
         library_->process(folder);
-        setPhase(finished.writeFailure() ? Phase::error(writeFailureText(finished, folder, true)) : Phase::idle());
+        if (replaced) {
+            // The folder there keeps what it holds (a copy's audio up to the move) and its document.
+            setPhase(Phase::error(std::string(folderDeletedText) + folder.string() + std::string(folderReplacedEndText)));
+        } else {
+            setPhase(finished.writeFailure() ? Phase::error(writeFailureText(finished, folder, true)) : Phase::idle());
+        }
     }
     endActivity();
 }
@@ -710,5 +736,10 @@ void AppState::discardEmpty(const fs::path& folder, const CaptureSession::Finish
 }
 
 void AppState::endActivity() { activity_.reset(); }
+
+bool AppState::folderReplaced(const fs::path& folder) const {
+    const auto now = identity(folder);
+    return now && folderIdentity_ && *now != *folderIdentity_;
+}
 
 }  // namespace quorvane::app

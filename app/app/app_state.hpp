@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QObject>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -148,6 +149,9 @@ public:
     static constexpr std::string_view folderDeletedText = "Recording stopped: its folder ";
     static constexpr std::string_view folderDeletedEndText =
         " was deleted while recording, and the audio with it.";
+    // After folderDeletedText and the folder, for a folder moved elsewhere or another put in its place.
+    static constexpr std::string_view folderReplacedEndText =
+        " was moved or replaced while recording. What was recorded after that is not in it.";
     static constexpr std::string_view nothingRecordedText =
         "Nothing was recorded: no sound came from your microphone or from the other side.";
     // Follows missingAudioWarning() wherever the recording's state shows it.
@@ -276,6 +280,8 @@ private:
     static bool recordedNothing(const capture::CaptureSession::Finished& finished);
     void discardEmpty(const std::filesystem::path& folder, const capture::CaptureSession::Finished& finished);
     void endActivity();
+    // True when the path of the running recording's folder now names another folder.
+    bool folderReplaced(const std::filesystem::path& folder) const;
     void launch();
     void connectBusySignals();
     void noteDamagedPreferences(const platform::Preferences::Damage& damage);
@@ -302,6 +308,8 @@ private:
     std::shared_ptr<Capture> session_;
     std::optional<storage::RecordingMeta> meta_;
     std::optional<std::filesystem::path> folder_;
+    // The device and inode of the running recording's folder, to tell it from one put in its place.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> folderIdentity_;
     std::unique_ptr<hotkey::HotkeyManager> hotkeys_;
     std::shared_ptr<void> activity_;
     std::unique_ptr<diagnostics::Clock::Scheduled> checkpoints_;

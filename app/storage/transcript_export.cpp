@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -14,6 +15,7 @@
 
 #include "app/transcription/engine_kind.hpp"
 #include "platform/base/number_description.hpp"
+#include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/icu_text.hpp"
 #include "platform/unicode/utf8.hpp"
 #include "platform/unicode/whitespace.hpp"
@@ -139,7 +141,17 @@ std::string TranscriptExport::fileName(std::string_view title, Format format) {
     std::ranges::replace(name, ':', '-');
     name = std::string(platform::unicode::trimmingSpacesAndTabs(name));
     if (name.empty()) name = "Transcript";
-    return name + "." + std::string(fileExtension(format));
+    const std::string extension = "." + std::string(fileExtension(format));
+    // A folder takes names of at most 255 bytes: a longer title is cut between two characters.
+    constexpr std::size_t nameLimit = 255;
+    if (name.size() + extension.size() > nameLimit) {
+        const auto boundaries = platform::unicode::graphemeBoundaries(name);
+        const auto past = std::upper_bound(boundaries.begin(), boundaries.end(), nameLimit - extension.size());
+        name.resize(*std::prev(past));
+        name = std::string(platform::unicode::trimmingSpacesAndTabs(name));
+        if (name.empty()) name = "Transcript";
+    }
+    return name + extension;
 }
 
 std::string TranscriptExport::srtTime(double seconds) {

@@ -184,6 +184,12 @@ void TranscriptionQueue::finished(const Job& job, Outcome outcome) {
     runNext();
 }
 
+std::optional<TranscriptionQueue::Unrecorded> TranscriptionQueue::unrecorded(const platform::Uuid& recordingID) const {
+    const auto found = unrecorded_.find(recordingID);
+    if (found == unrecorded_.end()) return std::nullopt;
+    return found->second;
+}
+
 void TranscriptionQueue::postPhase(const platform::Uuid& id, Job::Phase phase) {
     // Queued to the main thread; Qt drops it when the queue is gone.
     QMetaObject::invokeMethod(this, [this, id, phase] { setPhase(id, phase); }, Qt::QueuedConnection);
@@ -324,11 +330,14 @@ void TranscriptionQueue::record(RecordingMeta::TranscriptRef::Status status, con
     reference.locale = transcript ? transcript->locale : std::nullopt;
     reference.error = error;
     if (!meta.transcripts) meta.transcripts.emplace();
-    meta.transcripts->push_back(std::move(reference));
+    meta.transcripts->push_back(reference);
     try {
         meta.write(job.folder);
+        if (unrecorded_.erase(job.recordingID) > 0) emit unrecordedChanged();
     } catch (const std::exception& exception) {
         log().error({"couldn't write meta.json: ", publicValue(exception.what())});
+        unrecorded_[job.recordingID] = {std::move(reference), exception.what()};
+        emit unrecordedChanged();
     }
     if (services_.reloadLibrary) services_.reloadLibrary();
 }

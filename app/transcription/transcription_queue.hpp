@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -109,8 +110,18 @@ public:
     // Whether a job is running or waiting (the worker is present).
     bool isWorking() const { return working_; }
 
+    // The recording's last run when its meta.json couldn't take it (a full disk), with why;
+    // none once a later run is recorded. Nothing else tells of it until the next start.
+    struct Unrecorded {
+        storage::RecordingMeta::TranscriptRef reference;
+        std::string why;
+    };
+    std::optional<Unrecorded> unrecorded(const platform::Uuid& recordingID) const;
+
 signals:
     void jobsChanged();
+    // A run's reference couldn't be written, or one was written after that.
+    void unrecordedChanged();
     // The worker found the list empty and stopped.
     void idle();
 
@@ -138,6 +149,7 @@ private:
 
     Services services_;
     std::vector<Job> jobs_;
+    std::map<platform::Uuid, Unrecorded> unrecorded_;
     bool working_ = false;
     std::optional<platform::Uuid> currentID_;
     // Told once per run: every job would otherwise say it again.

@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/file_descriptor.hpp"
 #include "platform/base/time_zone.hpp"
+#include "platform/unicode/utf8.hpp"
 
 #include <cstdio>
 
@@ -105,7 +108,12 @@ std::string readTextFile(const std::filesystem::path& path) { return readRegular
 
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    std::string pattern = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+    // The temporary's name must fit where the file's own does: a long name is cut for it,
+    // between characters, for file systems that check names are UTF-8.
+    constexpr std::string_view suffix = ".tmp-XXXXXX";
+    std::string stem = path.filename().string();
+    stem.resize(unicode::wholeCharactersWithin(stem, NAME_MAX - 1 - suffix.size()));
+    std::string pattern = (folder / ("." + stem + std::string(suffix))).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
 

@@ -58,6 +58,17 @@ char32_t decodeNext(std::string_view text, std::size_t& position) {
     return codePoint;
 }
 
+std::size_t wholeCharactersWithin(std::string_view text, std::size_t bytes) {
+    if (text.size() <= bytes) return text.size();
+    std::size_t end = 0;
+    for (;;) {
+        std::size_t next = end;
+        decodeNext(text, next);
+        if (next > bytes) return end;
+        end = next;
+    }
+}
+
 char32_t decodePrevious(std::string_view text, std::size_t& position) {
     // A character has at most three continuation bytes after its lead; the bytes after
     // `position` cannot belong to the character that ends there.

@@ -18,6 +18,10 @@ char32_t decodePrevious(std::string_view text, std::size_t& position);
 
 void appendUtf8(std::string& out, char32_t codePoint);
 
+// The length of the longest start of the text that ends between two characters and takes at
+// most `bytes` bytes (an ill-formed part counts as a character, as in decodeNext).
+std::size_t wholeCharactersWithin(std::string_view text, std::size_t bytes);
+
 // Bytes as UTF-8 text, each maximal ill-formed subpart replaced by one U+FFFD.
 std::string decodeUtf8Lossy(std::string_view bytes);
 

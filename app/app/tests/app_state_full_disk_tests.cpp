@@ -128,6 +128,71 @@ TEST(AppStateDeletedFolderTest, AFolderDeletedWhileRecordingStopsTheCallAndSaysT
     }
 }
 
+// The recordings folder moved while the call runs, a link left in its place. Across disks a move
+// copies the folder and deletes the original, whose open files go on taking audio that nothing can
+// read back: the call stops at the next checkpoint, or at Stop, and says the folder no longer holds
+// what follows; the copy keeps its document. On the same disk the folder itself moves, its files
+// with it, and the call goes on.
+TEST(AppStateDeletedFolderTest, ARecordingsFolderMovedWhileRecordingStopsTheCallUnlessItsFilesMovedToo) {
+    struct Case {
+        const char* name;
+        bool copied;  // else renamed on the same disk
+        bool pressStop;
+    };
+    const Case cases[] = {
+        {"copied, checkpoint", true, false},
+        {"copied, Stop", true, true},
+        {"renamed", false, true},
+    };
+    for (const auto& c : cases) {
+        platform::TemporaryFolder data;
+        const fs::path recordings = data.path() / "Recordings";
+        const fs::path moved = data.path() / "Moved";
+        RecordedCall call(recordings);
+        auto& state = *call.state;
+        ASSERT_TRUE(call.startsRecording()) << c.name << ": " << state.phase().message();
+        const fs::path folder = *state.folder();
+        ASSERT_TRUE(processEventsUntil([&] {
+            return fs::exists(folder / "system.caf") && fs::file_size(folder / "system.caf") > 4096;
+        })) << c.name;
+        if (c.copied) {
+            fs::copy(recordings, moved, fs::copy_options::recursive);
+            fs::remove_all(recordings);
+        } else {
+            fs::rename(recordings, moved);
+        }
+        fs::create_directory_symlink(moved, recordings);
+
+        if (!c.pressStop) call.harness.clock->advance(AppState::checkpointInterval);
+        if (c.copied && !c.pressStop) {
+            EXPECT_TRUE(processEventsUntil([&] { return state.phase().kind() != Kind::recording; },
+                                           std::chrono::seconds(20)))
+                << c.name << ": the call ran on past the checkpoint";
+        }
+        if (state.phase().kind() == Kind::recording) state.toggle();
+        ASSERT_TRUE(processEventsUntil([&] {
+            return state.phase().kind() != Kind::recording && state.phase().kind() != Kind::stopping &&
+                   state.library().processing().empty();
+        }, std::chrono::seconds(20))) << c.name;
+
+        const auto meta = RecordingStore::readMeta(folder);
+        EXPECT_NE(meta.status, storage::RecordingMeta::Status::recording) << c.name;
+        EXPECT_EQ(call.harness.activity.lock(), nullptr) << c.name;
+        if (c.copied) {
+            EXPECT_EQ(state.phase().kind(), Kind::error) << c.name;
+            EXPECT_EQ(state.phase().message(), std::string(AppState::folderDeletedText) + folder.string() +
+                                                   std::string(AppState::folderReplacedEndText))
+                << c.name;
+            EXPECT_EQ(call.log.countStartingWith("error: recording stopped: its folder "), 1u)
+                << c.name << ": " << test_support::joined(call.log.lines());
+        } else {
+            EXPECT_EQ(state.phase().kind(), Kind::idle) << c.name << ": " << state.phase().message();
+            EXPECT_EQ(meta.status, storage::RecordingMeta::Status::done) << c.name;
+            EXPECT_TRUE(fs::exists(folder / "mix.m4a")) << c.name;
+        }
+    }
+}
+
 // The sound server killed and started again on its socket while the call runs: the call goes on
 // in new files for both tracks, and at Stop every file is listed and the mix made of them all.
 TEST(AppStateSoundServerTest, ARestartedSoundServerKeepsTheCallGoingInNewFiles) {

@@ -210,6 +210,39 @@ INSTANTIATE_TEST_SUITE_P(
                     FileNameCase{"../x", Format::srt, "..-x.srt"},
                     FileNameCase{"Caf\u00E9 call", Format::srt, "Caf\u00E9 call.srt"}));
 
+// A folder takes names of at most 255 bytes; the suggested name of a longer title is cut
+// between two user-perceived characters, its extension kept.
+TEST(TranscriptExport, ALongTitleIsCutToAFileNameAFolderTakes) {
+    const auto times = [](std::string_view piece, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += piece;
+        return text;
+    };
+    struct Case {
+        std::string title;
+        Format format;
+        std::string name;
+    };
+    const Case cases[] = {
+        {std::string(252, 'a'), Format::markdown, std::string(252, 'a') + ".md"},
+        {std::string(253, 'a'), Format::markdown, std::string(252, 'a') + ".md"},
+        {std::string(300, 'a'), Format::text, std::string(251, 'a') + ".txt"},
+        {times("会", 100), Format::text, times("会", 83) + ".txt"},
+        {times("é", 100), Format::srt, times("é", 83) + ".srt"},
+        {times("👨‍👩‍👧", 20), Format::markdown,
+         times("👨‍👩‍👧", 14) + ".md"},
+        {std::string(251, 'a') + " " + std::string(50, 'b'), Format::markdown, std::string(251, 'a') + ".md"},
+        {std::string(120, 'a') + "/:" + std::string(200, 'b'), Format::markdown,
+         std::string(120, 'a') + "--" + std::string(130, 'b') + ".md"},
+        {"e" + times("́", 300), Format::markdown, "Transcript.md"},
+    };
+    for (const auto& c : cases) {
+        const std::string name = TranscriptExport::fileName(c.title, c.format);
+        EXPECT_EQ(name, c.name) << c.title.size() << " bytes: " << c.title.substr(0, 12);
+        EXPECT_LE(name.size(), 255u);
+    }
+}
+
 struct TimeCase {
     double seconds;
     const char* text;

@@ -621,6 +621,28 @@ TEST_F(TranscriptionQueueTest, AnUnreadableMetaJsonIsLoggedNotSilentlyOrphaned) 
     }));
 }
 
+// A finished call in `folder` (made here) with empty tracks, for the runs on a small disk.
+RecordingStore::Entry finishedCallIn(const std::filesystem::path& folder) {
+    RecordingStore::Entry entry;
+    entry.folder = folder;
+    platform::createPrivateDirectories(entry.folder);
+    entry.meta.id = platform::Uuid::random();
+    entry.meta.title = "call";
+    entry.meta.status = RecordingMeta::Status::done;
+    entry.meta.write(entry.folder);
+    platform::writeFileAtomically(entry.folder / "mic.m4a", "");
+    platform::writeFileAtomically(entry.folder / "system.m4a", "");
+    return entry;
+}
+
+// Writes `file` until its disk takes no more.
+void fillUp(const std::filesystem::path& file) {
+    std::ofstream filler(file, std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+    }
+}
+
 // A disk filled while the job runs (a tmpfs): the room kept since its start takes the
 // transcript and its reference; a transcript larger than that room fails, and meta.json
 // says why. The room is given back either way.
@@ -636,15 +658,7 @@ TEST_F(TranscriptionQueueTest, ADiskFilledWhileTheJobRunsStillRecordsWhatBecameO
     for (const auto& c : cases) {
         test_support::SmallTmpfs disk(1024 * 1024);
         if (!disk.mounted()) GTEST_SKIP() << disk.why();
-        RecordingStore::Entry entry;
-        entry.folder = disk.path() / "call";
-        platform::createPrivateDirectories(entry.folder);
-        entry.meta.id = platform::Uuid::random();
-        entry.meta.title = "call";
-        entry.meta.status = RecordingMeta::Status::done;
-        entry.meta.write(entry.folder);
-        platform::writeFileAtomically(entry.folder / "mic.m4a", "");
-        platform::writeFileAtomically(entry.folder / "system.m4a", "");
+        const auto entry = finishedCallIn(disk.path() / "call");
         othersSegments.clear();
         for (std::size_t i = 0; i < c.phrases; ++i) {
             const double start = static_cast<double>(i) * 2;
@@ -654,12 +668,7 @@ TEST_F(TranscriptionQueueTest, ADiskFilledWhileTheJobRunsStillRecordsWhatBecameO
         auto queue = makeQueue();
         queue->enqueue(entry, EngineKind::apple);
         ASSERT_TRUE(pumpUntil([&] { return diarizerGate->reached(); })) << c.name;
-        {
-            std::ofstream filler(disk.path() / "filler", std::ios::binary);
-            const std::string block(4096, 'x');
-            while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
-            }
-        }
+        fillUp(disk.path() / "filler");
         diarizerGate->open();
         ASSERT_TRUE(runToEnd(*queue)) << c.name;
 
@@ -673,6 +682,61 @@ TEST_F(TranscriptionQueueTest, ADiskFilledWhileTheJobRunsStillRecordsWhatBecameO
             EXPECT_TRUE(transcriptFiles(entry.folder).empty()) << c.name;
         }
         EXPECT_FALSE(std::filesystem::exists(entry.folder / storage::SpaceReserve::fileName)) << c.name;
+    }
+}
+
+// A disk already full when the run starts, or with room for the transcript alone: the reference
+// doesn't fit, so the queue keeps what became of the run for the view to tell, until a later run
+// is recorded. A transcript that was written stays on disk for the next start to attach.
+TEST_F(TranscriptionQueueTest, ARunThatMetaJsonCannotTakeIsKeptUntilALaterOneIsRecorded) {
+    const struct {
+        const char* name;
+        bool roomForTheTranscript;
+        RecordingMeta::TranscriptRef::Status status;
+    } cases[] = {
+        {"full", false, RecordingMeta::TranscriptRef::Status::failed},
+        {"room for the transcript alone", true, RecordingMeta::TranscriptRef::Status::done},
+    };
+    for (const auto& c : cases) {
+        test_support::SmallTmpfs disk(1024 * 1024);
+        if (!disk.mounted()) GTEST_SKIP() << disk.why();
+        const auto entry = finishedCallIn(disk.path() / "call");
+        othersSegments = {phrase(0, 1.5, {"hello", "from", "the", "other", "side"})};
+        // One page of the disk, given back once the rest is full.
+        platform::writeFileAtomically(disk.path() / "spare", std::string(4096, 'x'));
+        fillUp(disk.path() / "filler");
+        if (c.roomForTheTranscript) std::filesystem::remove(disk.path() / "spare");
+        auto queue = makeQueue();
+        int told = 0;
+        QObject::connect(queue.get(), &TranscriptionQueue::unrecordedChanged, [&] { ++told; });
+        queue->enqueue(entry, EngineKind::apple);
+        ASSERT_TRUE(runToEnd(*queue)) << c.name;
+
+        EXPECT_FALSE(RecordingStore::readMeta(entry.folder).transcripts.has_value()) << c.name << ": meta.json as it was";
+        const auto kept = queue->unrecorded(entry.meta.id);
+        ASSERT_TRUE(kept.has_value()) << c.name;
+        EXPECT_EQ(told, 1) << c.name;
+        EXPECT_EQ(kept->reference.status, c.status) << c.name << ": " << kept->reference.error.value_or("");
+        EXPECT_TRUE(kept->why.ends_with("meta.json: No space left on device")) << c.name << ": " << kept->why;
+        if (c.status == RecordingMeta::TranscriptRef::Status::failed) {
+            EXPECT_TRUE(kept->reference.error && kept->reference.error->ends_with("No space left on device"))
+                << c.name << ": " << kept->reference.error.value_or("");
+            EXPECT_TRUE(transcriptFiles(entry.folder).empty()) << c.name;
+        } else {
+            EXPECT_EQ(transcriptFiles(entry.folder),
+                      std::vector<std::filesystem::path>{entry.folder / Transcript::fileName(kept->reference.id)})
+                << c.name;
+        }
+        EXPECT_FALSE(queue->unrecorded(platform::Uuid::random()).has_value()) << c.name << ": another recording";
+
+        std::filesystem::remove(disk.path() / "filler");
+        queue->enqueue(entry, EngineKind::apple);
+        ASSERT_TRUE(runToEnd(*queue)) << c.name;
+        const auto recorded = RecordingStore::readMeta(entry.folder).transcripts;
+        ASSERT_TRUE(recorded && recorded->size() == 1u) << c.name;
+        EXPECT_EQ(recorded->front().status, RecordingMeta::TranscriptRef::Status::done) << c.name;
+        EXPECT_FALSE(queue->unrecorded(entry.meta.id).has_value()) << c.name << ": the recorded run replaces it";
+        EXPECT_EQ(told, 2) << c.name;
     }
 }
 

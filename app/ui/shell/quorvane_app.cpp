@@ -51,7 +51,12 @@ QuorvaneApp::QuorvaneApp(Options options) {
     QApplication::setQuitOnLastWindowClosed(app::AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     delegate_ = std::make_unique<app::AppDelegate>(options.arguments, std::move(options.environment));
     if (socket) {
-        instance_->setOnReopen([this] { delegate_->applicationShouldHandleReopen(scenes_.hasVisibleWindows()); });
+        instance_->setOnReopen([this] {
+            const bool visible = scenes_.hasVisibleWindows();
+            delegate_->applicationShouldHandleReopen(visible);
+            // Nothing else raises a running program's windows here: a second start would show nothing.
+            if (visible) scenes_.bringVisibleForward();
+        });
     }
 
     // The taskbar entry of every window follows the policy.

@@ -84,9 +84,24 @@ void SceneRegistry::open(const std::string& id) {
     } else if (!window->isVisible()) {
         build(id, *window);  // closed before: it opens as new
     }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    bringForward(*window);
+}
+
+void SceneRegistry::bringForward(QWidget& window) {
+    // A minimised window stays visible to Qt; showing it alone leaves it in the taskbar.
+    if (window.isMinimized()) window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+void SceneRegistry::bringVisibleForward() {
+    QWidget* main = this->window("main");
+    for (const auto& [id, window] : windows_) {
+        if (window && window->isVisible() && window != main) bringForward(*window);
+    }
+    // The main window last, so it is the one on top and with the focus.
+    if (main && main->isVisible()) bringForward(*main);
 }
 
 void SceneRegistry::build(const std::string& id, QWidget& window) {

@@ -40,6 +40,8 @@ public:
     // The window of the id while it exists; null otherwise.
     QWidget* window(const std::string& id) const;
     bool hasVisibleWindows() const;
+    // Raises the open windows, minimised ones too, the main window on top with the focus.
+    void bringVisibleForward();
     // Called with each window the registry makes (the menu bar of "main" goes in here).
     void setWindowDecorator(std::function<void(const std::string& id, QWidget& window)> decorate) {
         decorate_ = std::move(decorate);
@@ -56,6 +58,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static void bringForward(QWidget& window);
     // Replaces the window's content (if any) with a new one from its view.
     void build(const std::string& id, QWidget& window);
 

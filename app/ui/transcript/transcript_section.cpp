@@ -47,6 +47,16 @@ using storage::RecordingMeta;
 using transcription::EngineKind;
 using transcription::WhisperLanguage;
 
+// A run whose reference meta.json couldn't take (a full disk): nothing on disk tells of it.
+std::string unrecordedText(const transcription::TranscriptionQueue::Unrecorded& run) {
+    if (run.reference.status == RecordingMeta::TranscriptRef::Status::failed) {
+        std::string text = TranscriptBody::failureText(run.reference);
+        if (!text.ends_with('.')) text += '.';
+        return text + " Its meta.json couldn't be written either: " + run.why;
+    }
+    return "The transcript was made, but meta.json couldn't be written, so it is shown after the next start: " + run.why;
+}
+
 const char* formatTitle(storage::TranscriptExport::Format format) {
     switch (format) {
     case storage::TranscriptExport::Format::markdown: return "Markdown…";
@@ -70,10 +80,12 @@ TranscriptSection::TranscriptSection(Services services, storage::RecordingStore:
     column_->setSpacing(10);
     notTranscribed_ = new QLabel(QStringLiteral("Not transcribed yet."), this);
     setTextColour(*notTranscribed_, SystemColour::secondary);
+    notTranscribed_->setWordWrap(true);
     column_->addWidget(notTranscribed_);
     column_->addStretch();
 
     connect(&services_.queue, &transcription::TranscriptionQueue::jobsChanged, this, &TranscriptSection::jobsChanged);
+    connect(&services_.queue, &transcription::TranscriptionQueue::unrecordedChanged, this, &TranscriptSection::refresh);
     connect(&services_.library, &library::Library::forgottenPeopleChanged, this, &TranscriptSection::refresh);
     if (services_.preferences)
         for (const std::string_view key : {transcription::WhisperLanguage::languageKey,
@@ -291,7 +303,9 @@ void TranscriptSection::refresh() {
             body_->show();
         }
     }
-    notTranscribed_->setVisible(!shown && jobs.empty());
+    const auto unrecorded = services_.queue.unrecorded(entry_.meta.id);
+    notTranscribed_->setText(unrecorded ? qstr(unrecordedText(*unrecorded)) : QStringLiteral("Not transcribed yet."));
+    notTranscribed_->setVisible((unrecorded || !shown) && jobs.empty());
 }
 
 QWidget* TranscriptSection::makeExportMenu(const RecordingMeta::TranscriptRef& ref) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -90,7 +91,7 @@ private:
     std::vector<platform::Uuid> jobIDs_;  // of the whole queue, at the last full build
     TranscriptBody* body_ = nullptr;
     std::string bodyKey_;
-    QWidget* notTranscribed_;
+    QLabel* notTranscribed_;
 };
 
 }  // namespace quorvane::ui

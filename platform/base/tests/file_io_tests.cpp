@@ -72,6 +72,49 @@ TEST(AtomicWrite, FailureOverAFolderKeepsItAndNamesThePath) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
 
+// A name the folder takes is written, however near the length limit and whatever its
+// characters; a name past the limit is refused with the system's reason and leaves nothing.
+TEST(AtomicWrite, NamesUpToTheLimitAreWrittenAndLongerOnesRefused) {
+    std::string kanji;
+    for (int i = 0; i < 85; ++i) kanji += "\xE4\xBC\x9A";  // 255 bytes
+    struct Case {
+        std::string name;
+        bool fits;
+    };
+    const Case cases[] = {
+        {std::string(243, 'a'), true},
+        {std::string(244, 'a'), true},
+        {std::string(255, 'a'), true},
+        {"\xC3\xA9" + std::string(253, 'b'), true},
+        {kanji, true},
+        {std::string(256, 'a'), false},
+    };
+    for (const Case& c : cases) {
+        TemporaryFolder folder;
+        const fs::path file = folder.path() / c.name;
+        const std::string label = std::to_string(c.name.size()) + " bytes";
+        if (c.fits) {
+            try {
+                writeFileAtomically(file, "first");
+                writeFileAtomically(file, "second");
+                EXPECT_EQ(readFile(file), "second") << label;
+            } catch (const FileError& error) {
+                ADD_FAILURE() << label << ": " << error.what();
+                continue;
+            }
+        } else {
+            try {
+                writeFileAtomically(file, "x");
+                ADD_FAILURE() << label << ": written";
+            } catch (const FileError& error) {
+                EXPECT_TRUE(error.code() == std::errc::filename_too_long) << label << ": " << error.what();
+            }
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), c.fits ? 1 : 0)
+            << label << ": no temporary file left behind";
+    }
+}
+
 TEST(ReadFile, MissingFileThrowsWithTheErrno) {
     TemporaryFolder folder;
     try {

@@ -55,6 +55,30 @@ TEST(Utf8Validity, AcceptsWellFormedAndRejectsEachKindOfIllFormedSequence) {
     }
 }
 
+TEST(WholeCharactersWithin, EndsBetweenCharactersAtOrBelowTheBound) {
+    struct Case {
+        std::string text;
+        std::size_t bytes;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {"", 0, 0},
+        {"abc", 3, 3},
+        {"abc", 10, 3},
+        {"abc", 2, 2},
+        {"a\xC3\xB1", 2, 1},            // ñ would end past the bound
+        {"a\xC3\xB1", 3, 3},
+        {"\xE4\xBC\x9A\xE4\xBC\x9A", 5, 3},
+        {"\xF0\x9F\x98\x80x", 3, 0},  // no whole character fits
+        {"\xF0\x9F\x98\x80x", 4, 4},
+        {"a\x80\x80" "b", 2, 2},        // a stray byte is a part of its own
+        {"a\xF0\x9F\x98" "b", 3, 1},   // a truncated sequence is one part
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wholeCharactersWithin(c.text, c.bytes), c.length) << testing::PrintToString(c.text) << " " << c.bytes;
+    }
+}
+
 TEST(Utf16, RoundTripsAstralCharactersAsSurrogatePairs) {
     const std::string text = "e\xCC\x81 \xF0\x9F\x98\x80";
     const std::u16string units = toUtf16(text);

@@ -188,6 +188,58 @@ TEST(Shell, WithoutATrayTheMainWindowOpensAtLaunchWithTheCommands) {
     }
 }
 
+// A second start, or the tray's command, while the first program records: the main window comes
+// back from the taskbar or from behind another of our windows, on top with the focus, and the
+// recording goes on in its folder.
+TEST(Shell, ASecondStartWhileRecordingBringsTheMainWindowForward) {
+    struct Case {
+        const char* name;
+        bool minimised;
+        bool bySecondStart;  // else through the tray's request for the main window
+    };
+    const Case cases[] = {
+        {"minimised, second start", true, true},
+        {"behind the settings, second start", false, true},
+        {"minimised, tray", true, false},
+    };
+    for (const auto& c : cases) {
+        StateHarness harness;
+        ScopedEnvironment noTestHost("XCTestConfigurationFilePath", std::nullopt);
+        setUpDone(harness.preferences);
+        const fs::path socket = harness.folder.path() / "socket";
+        QuorvaneApp quorvane({{"quorvane", "--login-item"}, harness.environment(), socket});
+        ASSERT_TRUE(processEventsUntil([&] { return quorvane.scenes().window("main") != nullptr; })) << c.name;
+        QWidget* main = quorvane.scenes().window("main");
+        action(*quorvane.trayMenu(), "Start Recording")->trigger();
+        ASSERT_TRUE(processEventsUntil([&] { return quorvane.state().phase().kind() == AppState::Phase::Kind::recording; }))
+            << c.name;
+        const auto folder = quorvane.state().folder();
+
+        quorvane.scenes().open("settings");
+        QWidget* settings = quorvane.scenes().window("settings");
+        ASSERT_TRUE(QTest::qWaitForWindowActive(settings)) << c.name;
+        if (c.minimised) {
+            main->showMinimized();
+            ASSERT_TRUE(processEventsUntil([&] { return main->isMinimized(); })) << c.name;
+        }
+
+        std::thread asker;
+        if (c.bySecondStart) {
+            SingleInstance second;
+            ASSERT_FALSE(second.claim(socket)) << c.name;
+            asker = std::thread([&] { EXPECT_TRUE(SingleInstance::reopenRunning(socket)) << c.name; });
+        } else {
+            quorvane.state().setWindowRequest("main");
+        }
+        EXPECT_TRUE(processEventsUntil([&] { return !main->isMinimized() && QApplication::activeWindow() == main; }))
+            << c.name << ": minimised " << main->isMinimized();
+        if (asker.joinable()) asker.join();
+        EXPECT_TRUE(settings->isVisible()) << c.name;
+        EXPECT_EQ(quorvane.state().phase().kind(), AppState::Phase::Kind::recording) << c.name;
+        EXPECT_EQ(quorvane.state().folder(), folder) << c.name;
+    }
+}
+
 // The program's start-up against a sound server that lets clients in and never answers: the main
 // window comes up while the mute service's connection still waits for its answer, and the program
 // goes on working (the mute key, another window) while the server stays silent.

@@ -30,6 +30,7 @@
 #include "platform/base/preferences.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "app/ui/transcript/tests/menu_input.hpp"
+#include "test_support/paths/small_tmpfs.hpp"
 #include "test_support/qt/event_loop.hpp"
 #include "test_support/widgets/widget_input.hpp"
 
@@ -277,6 +278,100 @@ TEST_F(TranscriptSectionTest, ExportWritesThePickedFileOnlyAfterThePickerClosed)
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible() && window->windowTitle() == "Couldn't Export the Transcript") ++shown;
     EXPECT_EQ(shown, 1);
+}
+
+// An engine that hears one phrase on each track.
+class OnePhraseEngine : public transcription::TranscriptionEngine {
+public:
+    std::string id() const override { return "apple-speechtranscriber"; }
+    std::vector<transcription::RawSegment> transcribe(const std::vector<float>&, const std::function<void(double)>&,
+                                                      std::stop_token) override {
+        transcription::RawSegment segment;
+        segment.start = 0;
+        segment.end = 1;
+        segment.text = "hello";
+        return {segment};
+    }
+};
+
+// A run on a full disk, or on one with room for the transcript alone: meta.json can't take its
+// reference, so the section tells what became of the run where "Not transcribed yet." stood.
+TEST_F(TranscriptSectionTest, ARunThatMetaJsonCannotTakeIsToldWhereItWasAskedFor) {
+    const struct {
+        const char* name;
+        bool transcribes;  // else the audio can't be read
+        const char* told;
+    } cases[] = {
+        {"failed", false, " couldn't transcribe this recording: Can't convert "},
+        {"transcribed", true, "The transcript was made, but meta.json couldn't be written, so it is shown after the next start: couldn't write "},
+    };
+    for (const auto& c : cases) {
+        test_support::SmallTmpfs disk(512 * 1024, entry.folder);
+        if (!disk.mounted()) GTEST_SKIP() << disk.why();
+        entry.meta.write(entry.folder);
+        for (const char* track : {"mic.m4a", "system.m4a"}) std::ofstream(entry.folder / track) << "audio";
+        // One page of the disk, given back once the rest is full: a transcript fits, its reference not.
+        platform::writeFileAtomically(entry.folder / "spare", std::string(4096, 'x'));
+        {
+            std::ofstream filler(entry.folder / "filler", std::ios::binary);
+            const std::string block(4096, 'x');
+            while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+            }
+        }
+        if (c.transcribes) fs::remove(entry.folder / "spare");
+        TranscriptionQueue::Services services;
+        services.isModelDownloaded = [] { return false; };
+        services.whisperLanguage = [] { return std::optional<std::string>("en"); };
+        services.makeEngine = [](const TranscriptionQueue::Job&) -> std::unique_ptr<transcription::TranscriptionEngine> {
+            return std::make_unique<OnePhraseEngine>();
+        };
+        services.loadAudio = [&c](const fs::path& file, std::stop_token) -> std::vector<float> {
+            if (!c.transcribes) throw std::runtime_error("Can't convert " + file.filename().string() + " to 16 kHz.");
+            return std::vector<float>(16000, 0.0f);
+        };
+        queue = std::make_unique<TranscriptionQueue>(services);
+        auto section = makeSection();
+        ASSERT_NE(findLabel(*section, "Not transcribed yet."), nullptr) << c.name;
+        queue->enqueue(entry, EngineKind::apple);
+        ASSERT_TRUE(test_support::qt::processEventsUntil([&] { return queue->jobs().empty() && !queue->isWorking(); }))
+            << c.name;
+
+        EXPECT_EQ(findLabel(*section, "Not transcribed yet."), nullptr) << c.name;
+        QString told;
+        for (const QLabel* label : section->findChildren<QLabel*>())
+            if (label->isVisible() && label->text().contains(c.told)) told = label->text();
+        EXPECT_TRUE(told.endsWith("meta.json: No space left on device")) << c.name << ": " << told.toStdString();
+        if (!c.transcribes) {
+            EXPECT_TRUE(told.contains(" to 16 kHz. Its meta.json couldn't be written either: couldn't write "))
+                << told.toStdString();
+        }
+        section.reset();
+        queue.reset();
+    }
+}
+
+// Titles as long as a user may type or paste: saved under the suggested name as the picker
+// offers it, with no alert.
+TEST_F(TranscriptSectionTest, ALongTitleIsSavedUnderTheSuggestedName) {
+    addTranscript("apple-speechtranscriber");
+    std::string kanji;
+    for (int i = 0; i < 90; ++i) kanji += "\u4F1A";
+    for (const std::string& title : {std::string(248, 'a'), std::string(400, 'b'), kanji}) {
+        entry.meta.title = title;
+        std::optional<fs::path> saved;
+        picker = [&](const std::string&, const std::string&, const std::string& name) {
+            saved = temporary.path() / name;
+            return saved;
+        };
+        auto section = makeSection();
+        item(*toolButton(*section, "Export")->menu(), "Markdown…")->trigger();
+        QApplication::processEvents();
+        ASSERT_TRUE(saved.has_value()) << title.size();
+        EXPECT_EQ(section->exportError(), std::nullopt) << title.size() << " bytes: " << section->exportError().value_or("");
+        std::error_code missing;
+        EXPECT_TRUE(fs::exists(*saved, missing)) << title.size() << ": " << missing.message();
+        if (QWidget* alert = topLevel("Couldn't Export the Transcript")) clickButton(*alert, "OK");
+    }
 }
 
 }  // namespace
