@@ -774,8 +774,8 @@ TEST(GrammarRoute, KeepsEnglishFileAndIdentifierNamesWithDigitsAsWritten) {
     for (const auto& [written, spoken] : read) EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
 }
 
-// The same in Japanese and Chinese, whose grammar routes join a Latin word to the kana
-// or kanji after it: the name is kept and comes back unchanged.
+// A name with digits after its letters in Japanese and Chinese, whose grammar routes join a
+// Latin word to the kana or kanji after it: the name is kept and comes back unchanged.
 TEST(GrammarRoute, KeepsNamesWithDigitsAfterLettersAsWrittenInJapaneseAndChinese) {
     const std::tuple<const char*, const char*, const char*> names[] = {
         {"ja", "amd64 用のパッケージ", "amd64用のパッケージ"},
