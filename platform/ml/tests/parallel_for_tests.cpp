@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -148,6 +149,34 @@ TEST(ParallelForPieces, AHeldUpChunkLeavesItsThreadsOtherChunksToTheRest) {
         }
     });
     for (int64_t i = 0; i < n; ++i) EXPECT_EQ(seen[size_t(i)].load(), 1) << i;
+}
+
+// The first chunk the calling thread runs, held up until every other index is
+// done: the loop ends only if the workers take all of the caller's other
+// chunks, even when the caller reached its first chunk after they had run
+// out of their own (a busy CPU, a preempted caller). Many short loops, so
+// that a late caller happens on a loaded machine.
+TEST(ParallelForPieces, AHeldUpChunkOnTheCallingThreadLeavesItsOtherChunksToTheWorkers) {
+    const int64_t t = parallelWorkers();
+    if (t < 2) GTEST_SKIP() << "one thread: no other thread to take the chunks";
+    const auto caller = std::this_thread::get_id();
+    for (const auto& [size, piece, rounds] : std::vector<std::tuple<int64_t, int64_t, int>>{{2 * t + 1, 1, 3000}, {8 * t + 3, 1, 1000}, {1000, 7, 300}}) {
+        const int64_t n = size;  // captured below
+        for (int round = 0; round < rounds; ++round) {
+            std::atomic<int64_t> done{0};
+            std::vector<std::atomic<int>> seen(static_cast<size_t>(n));
+            bool held = false;  // touched by the calling thread alone
+            parallelForPieces(n, piece, [&](int64_t b, int64_t e) {
+                if (std::this_thread::get_id() == caller && !held) {
+                    held = true;
+                    while (done.load() < n - (e - b)) std::this_thread::yield();
+                }
+                for (int64_t i = b; i < e; ++i) seen[size_t(i)].fetch_add(1);
+                done.fetch_add(e - b);
+            });
+            for (int64_t i = 0; i < n; ++i) ASSERT_EQ(seen[size_t(i)].load(), 1) << n << " by " << piece << ", round " << round << ", index " << i;
+        }
+    }
 }
 
 // Small bodies travel to the workers as bytes, others by reference: both
