@@ -558,11 +558,30 @@ void parallelFor(int64_t n, int64_t grain, const LoopBody& fn) {
     runChunks(n, per, (n + per - 1) / per, fn);
 }
 
+namespace {
+
+// The pool counts a loop's chunks in 16 bits.
+int64_t pieceLength(int64_t n, int64_t piece) { return std::max({piece, int64_t(1), (n + 0xFFFF - 1) / 0xFFFF}); }
+
+}  // namespace
+
 void parallelForPieces(int64_t n, int64_t piece, const LoopBody& fn) {
     if (n <= 0) return;
-    // The pool counts a loop's chunks in 16 bits.
-    const int64_t per = std::max({piece, int64_t(1), (n + 0xFFFF - 1) / 0xFFFF});
+    const int64_t per = pieceLength(n, piece);
     runChunks(n, per, (n + per - 1) / per, fn);
+}
+
+void parallelForPieceRuns(int64_t n, int64_t piece, const LoopBody& fn) {
+    if (n <= 0) return;
+    const int64_t per = pieceLength(n, piece), chunks = (n + per - 1) / per;
+    // Chunk c is the (c / owners)-th of thread c % owners, whose run of
+    // pieces starts after the runs of the threads before it.
+    const int64_t owners = std::clamp<int64_t>(int64_t(pool().size()), 1, chunks), least = chunks / owners, more = chunks % owners;
+    auto pieces = [&](int64_t b, int64_t) {
+        const int64_t c = b / per, t = c % owners, at = t * least + std::min(t, more) + c / owners;
+        fn(at * per, std::min(n, (at + 1) * per));
+    };
+    runChunks(n, per, chunks, LoopBody(pieces));
 }
 
 namespace {
