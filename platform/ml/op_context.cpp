@@ -198,10 +198,12 @@ bool spinUntil(Ready ready, std::chrono::microseconds limit) {
 // a line of its own and counts them done on another; the caller polls the
 // done lines, whose loads overlap. A chunk still unclaimed is taken by
 // another thread: at once when its owner sleeps or is busy with an earlier
-// chunk of its own, and by the caller in any case after a few microseconds,
-// so the caller never waits for a worker that has not started (preempted, or
-// on a busy machine). Claims and counts carry the loop's generation, so
-// nothing is reset between loops, and a late claim of a finished loop fails.
+// chunk of its own, and in any case after a few microseconds, so no thread
+// waits for one that has not started (preempted, or on a busy machine). No
+// thread leaves a loop while any of its chunks is unclaimed: a thread held
+// up in one chunk, the caller included, may own the chunks the others wait
+// for. Claims and counts carry the loop's generation, so nothing is reset
+// between loops, and a late claim of a finished loop fails.
 class WorkerPool {
 public:
     WorkerPool()
@@ -323,18 +325,22 @@ private:
     // How many chunks thread t owns in a loop of `chunks`.
     int64_t owned(int64_t t, int64_t chunks) const { return t < chunks ? (chunks - 1 - t) / threadCount_ + 1 : 0; }
 
-    // Claims the next unclaimed chunk of thread t, or -1. Another thread's
-    // first chunk is left to it unless it sleeps or `anyChunk` is set.
+    // What claim() gives besides a chunk.
+    static constexpr int64_t noneLeft = -1, leftToItsOwner = -2;
+
+    // Claims the next unclaimed chunk of thread t, or noneLeft. Another
+    // thread's first chunk is left to it (leftToItsOwner) unless it sleeps or
+    // `anyChunk` is set.
     int64_t claim(int64_t t, const Published& p, bool own, bool anyChunk) {
         Claims& c = claims_[size_t(t)];
         const int64_t chunks = owned(t, p.chunks);
         uint64_t word = c.word.load(std::memory_order_relaxed);
         for (;;) {
             const uint64_t generation = word >> 16;
-            if (generation > p.generation) return -1;  // that loop is over
+            if (generation > p.generation) return noneLeft;  // that loop is over
             const int64_t taken = generation == p.generation ? int64_t(word & 0xFFFF) : 0;
-            if (taken >= chunks) return -1;
-            if (!own && taken == 0 && !anyChunk && !c.asleep.load(std::memory_order_relaxed)) return -1;
+            if (taken >= chunks) return noneLeft;
+            if (!own && taken == 0 && !anyChunk && !c.asleep.load(std::memory_order_relaxed)) return leftToItsOwner;
             if (c.word.compare_exchange_weak(word, p.generation << 16 | uint64_t(taken + 1), std::memory_order_acquire,
                                              std::memory_order_relaxed)) {
                 return t + taken * threadCount_;
@@ -359,26 +365,48 @@ private:
         }
     }
 
-    // One chunk of another thread's that may be taken now; false when none.
-    bool steal(int64_t self, const Published& p, bool anyChunk) {
+    // A thread that has not claimed its first chunk by then is not coming soon.
+    static constexpr auto grace = std::chrono::microseconds(5);
+
+    enum class Stolen { aChunk, nothingYet, allClaimed };
+
+    // Runs one chunk of another thread's that may be taken now. nothingYet:
+    // only first chunks left to their owners are unclaimed. Thread `self`'s
+    // own chunks are all claimed already.
+    Stolen steal(int64_t self, const Published& p, bool anyChunk) {
         const int64_t owners = std::min(p.chunks, threadCount_);
+        bool left = false;
         for (int64_t k = 1; k <= owners; ++k) {
             const int64_t t = (self + k) % owners;
             if (t == self) continue;
-            if (int64_t chunk = claim(t, p, false, anyChunk); chunk >= 0) {
+            const int64_t chunk = claim(t, p, false, anyChunk);
+            if (chunk >= 0) {
                 runChunk(t, chunk, p);
-                return true;
+                return Stolen::aChunk;
             }
+            left |= chunk == leftToItsOwner;
         }
-        return false;
+        return left ? Stolen::nothingYet : Stolen::allClaimed;
     }
 
-    // Runs thread t's own chunks, then helps where that cannot delay anyone.
+    // Runs thread t's own chunks; a worker then takes other threads' chunks
+    // until every chunk is claimed (the caller does so while it waits).
     void work(int64_t t, const Published& p) {
         for (int64_t chunk; (chunk = claim(t, p, true, false)) >= 0;) runChunk(t, chunk, p);
-        if (t != 0 && (p.chunks > threadCount_ || sleepers_.load(std::memory_order_relaxed) > 0)) {
-            while (steal(t, p, false)) {
-            }
+        if (t == 0) return;
+        std::chrono::steady_clock::time_point start{};
+        bool late = false;
+        for (int idle = 1;;) {
+            const Stolen stolen = steal(t, p, late);
+            if (stolen == Stolen::allClaimed) return;
+            if (stolen == Stolen::aChunk) continue;
+#if defined(__x86_64__) || defined(__i386__)
+            _mm_pause();
+#endif
+            if (idle++ % 16 != 0) continue;
+            const auto now = std::chrono::steady_clock::now();
+            if (start == std::chrono::steady_clock::time_point{}) start = now;
+            late = now - start > grace;
         }
     }
 
@@ -392,15 +420,15 @@ private:
     }
 
     void waitForChunks(const Published& p) {
-        // A worker that has not claimed its first chunk by then is not coming soon.
-        constexpr auto grace = std::chrono::microseconds(5);
         // Past this, with every chunk claimed, the caller sleeps until they end.
         constexpr auto spinLimit = std::chrono::microseconds(50);
         // Most loops end within a few polls: the clock starts after them.
         std::chrono::steady_clock::time_point start;
         bool late = false;
         for (int pass = 1; !allDone(p); ++pass) {
-            if ((late || p.chunks > threadCount_ || sleepers_.load(std::memory_order_relaxed) > 0) && steal(0, p, late)) continue;
+            if ((late || p.chunks > threadCount_ || sleepers_.load(std::memory_order_relaxed) > 0) && steal(0, p, late) == Stolen::aChunk) {
+                continue;
+            }
             // Past the grace nothing was left to take: every chunk not done
             // is running on another thread.
             const bool allClaimed = late;
@@ -530,11 +558,30 @@ void parallelFor(int64_t n, int64_t grain, const LoopBody& fn) {
     runChunks(n, per, (n + per - 1) / per, fn);
 }
 
+namespace {
+
+// The pool counts a loop's chunks in 16 bits.
+int64_t pieceLength(int64_t n, int64_t piece) { return std::max({piece, int64_t(1), (n + 0xFFFF - 1) / 0xFFFF}); }
+
+}  // namespace
+
 void parallelForPieces(int64_t n, int64_t piece, const LoopBody& fn) {
     if (n <= 0) return;
-    // The pool counts a loop's chunks in 16 bits.
-    const int64_t per = std::max({piece, int64_t(1), (n + 0xFFFF - 1) / 0xFFFF});
+    const int64_t per = pieceLength(n, piece);
     runChunks(n, per, (n + per - 1) / per, fn);
+}
+
+void parallelForPieceRuns(int64_t n, int64_t piece, const LoopBody& fn) {
+    if (n <= 0) return;
+    const int64_t per = pieceLength(n, piece), chunks = (n + per - 1) / per;
+    // Chunk c is the (c / owners)-th of thread c % owners, whose run of
+    // pieces starts after the runs of the threads before it.
+    const int64_t owners = std::clamp<int64_t>(int64_t(pool().size()), 1, chunks), least = chunks / owners, more = chunks % owners;
+    auto pieces = [&](int64_t b, int64_t) {
+        const int64_t c = b / per, t = c % owners, at = t * least + std::min(t, more) + c / owners;
+        fn(at * per, std::min(n, (at + 1) * per));
+    };
+    runChunks(n, per, chunks, LoopBody(pieces));
 }
 
 namespace {

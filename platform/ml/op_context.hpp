@@ -167,6 +167,15 @@ template <class F>
 void parallelForPieces(int64_t n, int64_t piece, const F& fn) {
     parallelForPieces(n, piece, LoopBody(fn));
 }
+// parallelForPieces, each thread's own chunks given consecutive pieces (its
+// first chunk the first of its run): a thread reads on where it left off
+// rather than a piece every few threads further. Which thread takes which
+// chunk is as parallelForPieces has it.
+void parallelForPieceRuns(int64_t n, int64_t piece, const LoopBody& body);
+template <class F>
+void parallelForPieceRuns(int64_t n, int64_t piece, const F& fn) {
+    parallelForPieceRuns(n, piece, LoopBody(fn));
+}
 // Threads a parallel loop can use, the caller's included.
 int64_t parallelWorkers();
 // While one lives, parallel loops cut their work as a pool of `workers`

@@ -221,7 +221,7 @@ void halfProducts(const std::vector<HalfProduct>& products) {
     const int64_t kk = std::max<int64_t>(products[0].k, 1), least = std::max<int64_t>(1, (int64_t(1) << 15) / kk),
                   most = std::max<int64_t>(1, (int64_t(1) << 17) / kk);
     const int64_t shares = 3 * parallelWorkers(), grain = std::clamp((total + shares - 1) / shares, least, most);
-    parallelForPieces(total, grain, [&](int64_t b, int64_t e) {
+    parallelForPieceRuns(total, grain, [&](int64_t b, int64_t e) {
         int64_t first = 0;
         for (const auto& p : products) {
             int64_t r0 = std::max(b, first) - first, r1 = std::min(e, first + p.rows) - first;

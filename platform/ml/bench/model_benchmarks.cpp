@@ -383,7 +383,7 @@ void PaletteMatrixVector(benchmark::State& state) {
     for (auto& v : x) v = float(random() % 2001) / 1000.f - 1.f;
     const int64_t shares = 3 * parallelWorkers(), grain = std::clamp((rows + shares - 1) / shares, (int64_t(1) << 15) / k, (int64_t(1) << 17) / k);
     runAgainstBandwidth(state, double(w.storedBytes()), [&] {
-        parallelForPieces(rows, grain, [&](int64_t b, int64_t e) { packedRows(w, x.data(), 1, b, e, rows, y.data(), nullptr, kernel); });
+        parallelForPieceRuns(rows, grain, [&](int64_t b, int64_t e) { packedRows(w, x.data(), 1, b, e, rows, y.data(), nullptr, kernel); });
         benchmark::DoNotOptimize(y.data());
     });
 }

@@ -17,12 +17,14 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "platform/ml/op_context.hpp"
 
 using platform::ml::parallelFor;
+using platform::ml::parallelForPieceRuns;
 using platform::ml::parallelForPieces;
 using platform::ml::PoolWidthForTesting;
 using platform::ml::parallelWorkers;
@@ -110,23 +112,32 @@ TEST(ParallelFor, ALoopRunWhileThePoolIsTakenKeepsItsChunks) {
     }
 }
 
-// Loops cut into pieces of a given size: the chunks follow from the size
-// alone, whatever the pool's width, and each index runs once.
+// The two loops cut into pieces of a given size: by the pool's turn, and by
+// runs of consecutive pieces a thread.
+using PiecesLoop = void (*)(int64_t, int64_t, const platform::ml::LoopBody&);
+const std::vector<std::pair<const char*, PiecesLoop>> piecesLoops{{"in turn", parallelForPieces}, {"in runs", parallelForPieceRuns}};
+
+// The chunks follow from the size alone, whatever the pool's width, and each
+// index runs once.
 TEST(ParallelForPieces, ChunksArePiecesWhateverThePoolsWidth) {
     const int64_t t = parallelWorkers();
-    for (auto [n, piece] : std::vector<std::pair<int64_t, int64_t>>{{1, 1}, {7, 100}, {3 * t + 1, 1}, {1000, 7}, {100003, 64}}) {
-        std::vector<std::pair<int64_t, int64_t>> want;
-        for (int64_t b = 0; b < n; b += piece) want.emplace_back(b, std::min(n, b + piece));
-        for (int64_t width : {1, 2, 3, 8}) {
-            const PoolWidthForTesting pool(width);
-            std::mutex mutex;
-            std::vector<std::pair<int64_t, int64_t>> got;
-            parallelForPieces(n, piece, [&](int64_t b, int64_t e) {
-                std::lock_guard lock(mutex);
-                got.emplace_back(b, e);
-            });
-            std::sort(got.begin(), got.end());
-            EXPECT_EQ(got, want) << n << " by " << piece << ", " << width << " workers";
+    for (const auto& [name, loop] : piecesLoops) {
+        for (auto [n, piece] :
+             std::vector<std::pair<int64_t, int64_t>>{{1, 1}, {7, 100}, {t - 1, 1}, {t + 1, 1}, {3 * t + 1, 1}, {1000, 7}, {100003, 64}}) {
+            if (n <= 0) continue;
+            std::vector<std::pair<int64_t, int64_t>> want;
+            for (int64_t b = 0; b < n; b += piece) want.emplace_back(b, std::min(n, b + piece));
+            for (int64_t width : {1, 2, 3, 8}) {
+                const PoolWidthForTesting pool(width);
+                std::mutex mutex;
+                std::vector<std::pair<int64_t, int64_t>> got;
+                loop(n, piece, platform::ml::LoopBody([&](int64_t b, int64_t e) {
+                         std::lock_guard lock(mutex);
+                         got.emplace_back(b, e);
+                     }));
+                std::sort(got.begin(), got.end());
+                EXPECT_EQ(got, want) << name << ", " << n << " by " << piece << ", " << width << " workers";
+            }
         }
     }
 }
@@ -135,19 +146,53 @@ TEST(ParallelForPieces, ChunksArePiecesWhateverThePoolsWidth) {
 // chunks dealt to the thread running it are taken by the others.
 TEST(ParallelForPieces, AHeldUpChunkLeavesItsThreadsOtherChunksToTheRest) {
     const int64_t n = 8 * parallelWorkers() + 3;
-    std::atomic<int64_t> done{0};
-    std::vector<std::atomic<int>> seen(static_cast<size_t>(n));
-    parallelForPieces(n, 1, [&](int64_t b, int64_t e) {
-        for (int64_t i = b; i < e; ++i) {
-            if (i == 1 && parallelWorkers() > 1) {
-                for (int64_t d = done.load(); d < n - 1; d = done.load()) done.wait(d);
+    for (const auto& [name, loop] : piecesLoops) {
+        std::atomic<int64_t> done{0};
+        std::vector<std::atomic<int>> seen(static_cast<size_t>(n));
+        loop(n, 1, platform::ml::LoopBody([&](int64_t b, int64_t e) {
+                 for (int64_t i = b; i < e; ++i) {
+                     if (i == 1 && parallelWorkers() > 1) {
+                         for (int64_t d = done.load(); d < n - 1; d = done.load()) done.wait(d);
+                     }
+                     seen[size_t(i)].fetch_add(1);
+                     done.fetch_add(1);
+                     done.notify_all();
+                 }
+             }));
+        for (int64_t i = 0; i < n; ++i) EXPECT_EQ(seen[size_t(i)].load(), 1) << name << ", " << i;
+    }
+}
+
+// The first chunk the calling thread runs, held up until every other index is
+// done: the loop ends only if the workers take all of the caller's other
+// chunks, even when the caller reached its first chunk after they had run
+// out of their own (a busy CPU, a preempted caller). Many short loops, so
+// that a late caller happens on a loaded machine.
+TEST(ParallelForPieces, AHeldUpChunkOnTheCallingThreadLeavesItsOtherChunksToTheWorkers) {
+    const int64_t t = parallelWorkers();
+    if (t < 2) GTEST_SKIP() << "one thread: no other thread to take the chunks";
+    const auto caller = std::this_thread::get_id();
+    for (const auto& [name, loop] : piecesLoops) {
+        for (const auto& [size, piece, rounds] : std::vector<std::tuple<int64_t, int64_t, int>>{{2 * t + 1, 1, 3000}, {8 * t + 3, 1, 1000}, {1000, 7, 300}}) {
+            const int64_t n = size;  // captured below
+            for (int round = 0; round < rounds; ++round) {
+                std::atomic<int64_t> done{0};
+                std::vector<std::atomic<int>> seen(static_cast<size_t>(n));
+                bool held = false;  // touched by the calling thread alone
+                loop(n, piece, platform::ml::LoopBody([&](int64_t b, int64_t e) {
+                         if (std::this_thread::get_id() == caller && !held) {
+                             held = true;
+                             while (done.load() < n - (e - b)) std::this_thread::yield();
+                         }
+                         for (int64_t i = b; i < e; ++i) seen[size_t(i)].fetch_add(1);
+                         done.fetch_add(e - b);
+                     }));
+                for (int64_t i = 0; i < n; ++i) {
+                    ASSERT_EQ(seen[size_t(i)].load(), 1) << name << ", " << n << " by " << piece << ", round " << round << ", index " << i;
+                }
             }
-            seen[size_t(i)].fetch_add(1);
-            done.fetch_add(1);
-            done.notify_all();
         }
-    });
-    for (int64_t i = 0; i < n; ++i) EXPECT_EQ(seen[size_t(i)].load(), 1) << i;
+    }
 }
 
 // Small bodies travel to the workers as bytes, others by reference: both
