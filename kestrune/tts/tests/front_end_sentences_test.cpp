@@ -791,6 +791,17 @@ TEST(FrontEndSentences, JapaneseSaysEnglishWordsAsTheEnglishLexiconDoes) {
         // Romaji of a Japanese word stays Japanese; a word the lexicon lacks keeps its spelling.
         {"sushiが好き。", "sɨɕi ɡa sɨkʲi."},
         {"glibcを使う。", "ɡɯɾʲibɯkɯ o ʦɨkaɯ."},
+        // A gh at the start of a word is said, elsewhere silent; letters alone are an initialism.
+        {"ghostscript をインストールする。", "ɡosɨtosɨkɯɾʲipɯto o iɴsɨtoːɾɯ sɨɾɯ."},
+        {"ghostview で開く。", "ɡosɨtobʲieɯ de çiɾakɯ."},
+        {"Ghidra を起動する。", "ɡʲidoɾa o kʲidoː sɨɾɯ."},
+        {"ghc でコンパイルする。", "ʥiːeiʨiɕiː de kompaiɾɯ sɨɾɯ."},
+        {"gherkin の書式", "ɡaːkʲiɴ no ɕoɕikʲi"},
+        {"ghostwriter を使う。", "ɡosɨtoɾʲitaː o ʦɨkaɯ."},
+        {"ghex で編集する。", "ɡekɯsɨ de heɴɕɨː sɨɾɯ."},
+        {"ghdl をビルドする。", "ʥiːeiʨidʲiːeɾɯ o bʲiɾɯdo sɨɾɯ."},
+        {"ghoul という単語", "ɡaɯɾɯ tojɯɯ taŋɡo"},
+        {"lighthouse の点数", "ɾaito haɯsɨ no teɴsɨː"},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(phonemize(text), phonemes) << text;
 }
@@ -1205,6 +1216,15 @@ TEST(FrontEndSentences, JapaneseAndMandarinPlaceholdersAndMarkupOfCatalogues) {
         {"读取 lastModified 属性。", "ㄉㄨ2ㄑㄩ3 lˈæst mˈɑdəfˈId ㄕㄨ3ㄒ应4."},
         {"启用 autoComplete 功能。", "ㄑㄧ3用4 ˈɔtO kəmplˈit ㄍ中1ㄋㄥ2."},
         {"使用 PowerShell 运行。", "ㄕ十3用4 pˈWəɹ ʃˈɛl 云4ㄒ应2."},
+        // A lone capital among them is its letter.
+        {"XPath 解析失败。", "ˈɛks pˈæθ ㄐㄝ3ㄒㄧ1ㄕ十1ㄅㄞ4."},
+        {"使用 XSLT 转换。", "ㄕ十3用4 ˈɛks ˈɛs ˈɛl tˈi ㄓ万3ㄏ万4."},
+        {"XHTML 文档", "ˈɛks ˈAʧ tˈi ˈɛm ˈɛl 文2ㄉㄤ4"},
+        {"启用 WebGL 渲染。", "ㄑㄧ3用4 wˈɛb ʤˈi ˈɛl ㄒ元4ㄖㄢ3."},
+        {"打开 SQLite 数据库。", "ㄉㄚ3ㄎㄞ1 ˈɛs kjˈu lˈIt ㄕㄨ4ㄐㄩ4ㄎㄨ4."},
+        {"连接 DBus 总线。", "ㄌ言2ㄐㄝ1 dˈi bˈʌs ㄗ中3ㄒ言4."},
+        {"使用 TypeScript 编写。", "ㄕ十3用4 tˈIp skɹˈɪpt ㄅ言1ㄒㄝ3."},
+        {"安装 OpenSSL 库。", "ㄢ1ㄓ王1 ˈOpən ˈɛs ˈɛs ˈɛl ㄎㄨ4."},
     };
     for (const auto& [text, phonemes] : mandarinSentences)
         EXPECT_EQ(mandarin.phonemize(normalized(text, "zh"), {}, latinWords), phonemes) << text;

@@ -286,11 +286,14 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
                 continue;
             }
             // A name joined from words (hostApplication, getElementById, XMLHttpRequest), read word
-            // by word when English says each of them; a lone letter is no word (\uHHHH).
+            // by word when English says each of them; a lone capital is its letter (XPath), a lone
+            // small letter no word (\uHHHH).
             if (latinWords) {
                 std::string parts;
                 for (const std::string_view part : phoneme_text::mixedCaseParts(word)) {
-                    const auto english = part.size() >= 2 ? latinWords(part) : std::nullopt;
+                    const auto english = part.size() >= 2 || std::isupper(static_cast<unsigned char>(part[0])) != 0
+                                             ? latinWords(part)
+                                             : std::nullopt;
                     if (!english) {
                         parts.clear();
                         break;
