@@ -275,22 +275,25 @@ inline std::string_view signWord(std::string_view text, std::size_t k, const Sig
 // character references written as their signs (&lt;name&gt; is <name>), and the tags of a page
 // left out (<strong>, <a href="x">, </a>, <br/>). A tag is one that is closed later in the text,
 // has attributes or closes itself (and <br>); a name in angle brackets (<file>, <user@host>) stays.
-inline std::string withoutMarkup(std::string_view text) {
-    if (text.find_first_of("&<") == std::string_view::npos) return std::string(text);
+// The text itself where it has neither, else the text written into `storage`.
+inline std::string_view withoutMarkup(std::string_view text, std::string& storage) {
+    if (text.find('&') == std::string_view::npos && text.find('<') == std::string_view::npos) return text;
     static constexpr std::pair<std::string_view, std::string_view> references[] = {
         {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}, {"&quot;", "\""}, {"&apos;", "'"}};
     std::string decoded;
     decoded.reserve(text.size());
     for (std::size_t k = 0; k < text.size();) {
+        const std::size_t sign = std::min(text.find('&', k), text.size());
+        decoded.append(text, k, sign - k);
+        k = sign;
+        if (k == text.size()) break;
         bool replaced = false;
-        if (text[k] == '&') {
-            for (const auto& [reference, sign] : references) {
-                if (text.substr(k, reference.size()) == reference) {
-                    decoded += sign;
-                    k += reference.size();
-                    replaced = true;
-                    break;
-                }
+        for (const auto& [reference, written] : references) {
+            if (text.substr(k, reference.size()) == reference) {
+                decoded += written;
+                k += reference.size();
+                replaced = true;
+                break;
             }
         }
         if (!replaced) decoded += text[k++];
@@ -325,22 +328,24 @@ inline std::string withoutMarkup(std::string_view text) {
     std::string out;
     out.reserve(decoded.size());
     for (std::size_t k = 0; k < all.size();) {
-        if (all[k] == '<') {
-            const auto tag = tagAt(k);
-            if (tag && ((tag->closing && tag->inside.empty()) || tag->inside.find('=') != std::string_view::npos ||
-                        (!tag->inside.empty() && tag->inside.back() == '/') || closed.contains(tag->name))) {
-                // Apart from the words beside it where it stood between two.
-                if (!out.empty() && isWordCharacter(out.back()) && tag->end + 1 < all.size() && isWordCharacter(all[tag->end + 1]))
-                    out += ' ';
-                k = tag->end + 1;
-                continue;
-            }
+        const std::size_t open = std::min(all.find('<', k), all.size());
+        out.append(all, k, open - k);
+        k = open;
+        if (k == all.size()) break;
+        const auto tag = tagAt(k);
+        if (tag && ((tag->closing && tag->inside.empty()) || tag->inside.find('=') != std::string_view::npos ||
+                    (!tag->inside.empty() && tag->inside.back() == '/') || closed.contains(tag->name))) {
+            // Apart from the words beside it where it stood between two.
+            if (!out.empty() && isWordCharacter(out.back()) && tag->end + 1 < all.size() && isWordCharacter(all[tag->end + 1]))
+                out += ' ';
+            k = tag->end + 1;
+            continue;
         }
         out += all[k++];
     }
     // A text of nothing but tags shows them (an example of the markup): it is read as written.
-    if (out.find_first_not_of(" \t") == std::string::npos) return decoded;
-    return out;
+    storage = out.find_first_not_of(" \t") == std::string::npos ? std::move(decoded) : std::move(out);
+    return storage;
 }
 
 // Text with the signs that have words written as those words, set apart by blanks: Ctrl+C, a=b,

@@ -61,7 +61,8 @@ std::string JapaneseG2P::phonemize(std::string_view text, const std::stop_token&
     {
         std::lock_guard hold(lock_);
         // A piece at a time: the tokenizer's lattice grows with its text.
-        const std::string read = phoneme_text::withoutMarkup(trimmed);
+        std::string storage;
+        const std::string_view read = phoneme_text::withoutMarkup(trimmed, storage);
         for (const std::string_view piece : ideographicPieces(read)) {
             throwIfStopRequested(stop);
             const std::string part = JapaneseRomanizer::phonemize(piece, tokenizer_, dictionaryWords_, stop, english);

@@ -438,7 +438,8 @@ std::string MandarinG2P::phonemize(std::string_view text, const std::stop_token&
     std::string output;
     bool blank = true;
     // A piece at a time, so that a paragraph without 。 is stopped between its pieces.
-    const std::string read = phoneme_text::withoutMarkup(text);
+    std::string storage;
+    const std::string_view read = phoneme_text::withoutMarkup(text, storage);
     for (const std::string_view piece : ideographicPieces(read)) {
         throwIfStopRequested(stop);
         const std::string normalized = normalizeText(MandarinNumberNormalizer::normalize(piece));
