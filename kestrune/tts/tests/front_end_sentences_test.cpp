@@ -771,7 +771,7 @@ TEST(FrontEndSentences, Japanese) {
         {"${name}を展開する。", "doɾɯ «neːmɯ» o teŋkai sɨɾɯ."},
         {"<file>を指定する。", "«ɸaiɾɯ» o ɕitei sɨɾɯ."},
         {"* 箇条書きの項目", "* kaʥoː ɡakʲi no koːmokɯ"},
-        {"<b>太字</b>にする。", "«bʲiː» ɸɯtoʥi «/ bʲiː» ɲi sɨɾɯ."},  // a tag
+        {"<b>太字</b>にする。", "ɸɯtoʥi ɲi sɨɾɯ."},  // a page's tags are not read
         {"/* 注釈 */を書く。", "/* ʨɨːɕakɯ */ o kakɯ."},  // a comment's marks
         // A zero among signs is said too.
         {"argv[0]の値", "aːɡɯbɯ [ʣeɾo] no ne"},
@@ -806,6 +806,17 @@ TEST(FrontEndSentences, JapaneseSaysEnglishWordsAsTheEnglishLexiconDoes) {
         // Romaji of a Japanese word stays Japanese; a word the lexicon lacks keeps its spelling.
         {"sushiが好き。", "sɨɕi ɡa sɨkʲi."},
         {"glibcを使う。", "ɡɯɾʲibɯkɯ o ʦɨkaɯ."},
+        // A gh at the start of a word is said, elsewhere silent; letters alone are an initialism.
+        {"ghostscript をインストールする。", "ɡosɨtosɨkɯɾʲipɯto o iɴsɨtoːɾɯ sɨɾɯ."},
+        {"ghostview で開く。", "ɡosɨtobʲieɯ de çiɾakɯ."},
+        {"Ghidra を起動する。", "ɡʲidoɾa o kʲidoː sɨɾɯ."},
+        {"ghc でコンパイルする。", "ʥiːeiʨiɕiː de kompaiɾɯ sɨɾɯ."},
+        {"gherkin の書式", "ɡaːkʲiɴ no ɕoɕikʲi"},
+        {"ghostwriter を使う。", "ɡosɨtoɾʲitaː o ʦɨkaɯ."},
+        {"ghex で編集する。", "ɡekɯsɨ de heɴɕɨː sɨɾɯ."},
+        {"ghdl をビルドする。", "ʥiːeiʨidʲiːeɾɯ o bʲiɾɯdo sɨɾɯ."},
+        {"ghoul という単語", "ɡaɯɾɯ tojɯɯ taŋɡo"},
+        {"lighthouse の点数", "ɾaito haɯsɨ no teɴsɨː"},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(phonemize(text), phonemes) << text;
 }
@@ -979,7 +990,7 @@ TEST(FrontEndSentences, Mandarin) {
         {"展开${name}变量。", "ㄓㄢ3ㄎㄞ1ㄇㄟ3元2(ㄣ1ㄟ1ㄞ4ㄇㄨ4ㄧ4)ㄅ言4ㄌ阳4."},
         {"指定<file>参数。", "ㄓ十3ㄉ应4(ㄞ4ㄈㄨ1ㄞ4ㄞ4ㄌㄨ4ㄧ4)ㄘㄢ1ㄕㄨ4."},
         {"* 列表项目", "* ㄌㄝ4ㄅ要3ㄒ阳4ㄇㄨ4"},
-        {"<b>粗体</b>文字。", "(ㄅㄧ4)ㄘㄨ1ㄊㄧ3(/ㄅㄧ4)文2ㄗㄭ4."},  // a tag
+        {"<b>粗体</b>文字。", "ㄘㄨ1ㄊㄧ3文2ㄗㄭ4."},  // a page's tags are not read
         {"/* 注释 */代码。", "/* ㄓㄨ4ㄕ十4 */ㄉㄞ4ㄇㄚ3."},  // a comment's marks
         {"今晚睡个好觉。", "ㄐ阴1万3ㄕ为4ㄍㄜ4ㄏㄠ3ㄐ要4."},
         {"这条路很长。", "ㄓㄜ4ㄊ要2ㄌㄨ4ㄏㄣ3ㄔㄤ2."},
@@ -1105,6 +1116,130 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"\\name的意思。", "ㄈㄢ3ㄒㄝ2ㄍㄤ4nˈAmㄉㄜ5ㄧ4ㄙㄭ5."},
         {"如果length > size则失败。", "ㄖㄨ2ㄍ我3lˈɛŋkθ ㄉㄚ4ㄩ2 sˈIzㄗㄜ2ㄕ十1ㄅㄞ4."},  // code compares or redirects
         {"用ls > out.txt写出。", "用4ˈɛlˈɛs ㄉㄚ4ㄩ2 ˈWt.ㄊㄧ4ㄞ4ㄎㄜ4ㄙㄭ1ㄊㄧ4ㄒㄝ3ㄔㄨ1."},
+    };
+    for (const auto& [text, phonemes] : mandarinSentences)
+        EXPECT_EQ(mandarin.phonemize(normalized(text, "zh"), {}, latinWords), phonemes) << text;
+}
+
+TEST(FrontEndSentences, JapaneseAndMandarinPlaceholdersAndMarkupOfCatalogues) {
+    const KokoroAneEnglishPhonemizer english{englishLexicon().lower, englishLexicon().caseSensitive, {}, kokoroPunctuation()};
+    JapaneseG2P japanese(kokoro / "ANE-ja/assets");
+    const auto pronunciation = [&](std::string_view word) { return englishLexiconPronunciation(english, word); };
+    const Sentence japaneseSentences[] = {
+        // A placeholder's name is read without its mark.
+        {"{ $count } 件のファイルを削除しますか？", "«kaɯnto» keɴ no ɸaiɾɯ o sakɯʥo ɕi masɨ ka?"},
+        {"{ $name } さんが参加しました。", "«neːmɯ» saɴ ɡa saŋka ɕi maɕi ta."},
+        {"{$user} のパスワードを変更します。", "«jɯːʣaː» no pasɨβaːdo o heŋkoː ɕi masɨ."},
+        {"フォルダー { $folderName } を開けません。", "ɸoɾɯdaː «ɸoːɾɯdaːneːmɯ» o ake maseɴ."},
+        {"残り { $minutes } 分です。", "nokoɾʲi «mʲinaʔtosɨ» bɯɴ desɨ."},
+        {"{ $accountName } の設定", "«akaɯnto neːmɯ» no seʔtei"},
+        {"{ $size } をダウンロード中", "«saizɨ» o daɯnɾoːdo ʨɨː"},
+        {"送信者: { $sender }", "soːɕiɴ ɕa: «sendaː»"},
+        {"{ $total } 件中 { $current } 件目", "«toːtaɾɯ» keɴ ʨɨː «kaːɾento» keɴ me"},
+        {"{ $app } を再起動してください。", "«aʔpɯ» o sai kʲidoː ɕi te kɯdasai."},
+        {"合計: { NUMBER($total, maximumFractionDigits: 0) } 件", "ɡoːkei: «nambaː «toːtaɾɯ, makɯɕimamɯɸɯɾakɯɕondʲiʥiʔtosɨ: ʣeɾo»» keɴ"},
+        {"echo ($HOME) を見る", "ekoː «doɾɯ hoːmɯ» o mʲiɾɯ"},  // a shell's variable keeps its dollar
+        // A positional conversion: its number and its letter, not the dollar between.
+        {"ファイル %1$S を開けません。", "ɸaiɾɯ paːsento iʨi esɨ o ake maseɴ."},
+        {"%1$S は %2$S に移動しました。", "paːsento iʨi esɨ βa paːsento ɲi esɨ ɲi idoː ɕi maɕi ta."},
+        {"%1$S から %2$S へ", "paːsento iʨi esɨ kaɾa paːsento ɲi esɨ e"},
+        {"%3$S 件のメッセージ", "paːsento saɴ esɨ keɴ no meʔseːʥi"},
+        {"“%1$S” が見つかりません。", "paːsento iʨi esɨ ɡa mʲiʦɨkaɾʲi maseɴ."},
+        {"%1$d 個のアイテム", "paːsento iʨi dʲiː ko no aitemɯ"},
+        {"%2$S のサイズは %1$S です。", "paːsento ɲi esɨ no saizɨ βa paːsento iʨi esɨ desɨ."},
+        {"%1$S (%2$S) を削除しますか？", "paːsento iʨi esɨ «paːsento ɲi esɨ» o sakɯʥo ɕi masɨ ka?"},
+        // The tags of a page are not read; a name in angle brackets is.
+        {"<strong>警告:</strong> この操作は元に戻せません。", "keikokɯ: kono soːsa βa moto ɲi modose maseɴ."},
+        {"詳しくは <a href=\"https://example.org/\">こちら</a> をご覧ください。", "kɯβaɕikɯ βa koʨiɾa o ɡoɾaɴ kɯdasai."},
+        {"<b>重要</b>なお知らせ", "ʥɨːjoː na oɕiɾase"},
+        {"<span class=\"name\">田中</span>さん、こんにちは。", "tanaka saɴ, koɲɲiʨiβa."},
+        {"一行目<br>二行目", "iʔkoː me ɲi koː me"},
+        {"<em>必ず</em>保存してください。", "kanaɾazɨ hoʣoɴ ɕi te kɯdasai."},
+        {"画像 <img src=\"a.png\"/> を表示", "ɡaʣoː o çoːʥi"},
+        {"<code>ls</code> を実行します。", "eɾɯesɨ o ʥiʔkoː ɕi masɨ."},
+        {"<a data-l10n-name=\"link\">詳細</a>を表示", "ɕoːsai o çoːʥi"},
+        {"cp <file> <dir> でコピーする。", "ɕiːpʲiː «ɸaiɾɯ» «daː» de kopʲiː sɨɾɯ."},
+        {"<input type=\"text\" />", "«impɯʔto taipɯ ikoːɾɯ \" tekʲisɨto \" /»"},  // nothing but a tag: an example of one
+        // Character references are read as the signs they stand for.
+        {"&lt;ファイル名&gt; を指定します。", "«ɸaiɾɯ mei» o ɕitei ɕi masɨ."},
+        {"使い方: { $command } &lt;名前&gt;", "ʦɨkaikata: «komando» «namae»"},
+        {"A &amp; B の比較", "eː ando bʲiː no çikakɯ"},
+        {"&quot;保存&quot; を押す。", "\" hoʣoɴ \" o osɨ."},
+        {"&lt;メッセージ&gt; を送信します。", "«meʔseːʥi» o soːɕiɴ ɕi masɨ."},
+        {"&lt;file&gt; を開く。", "«ɸaiɾɯ» o çiɾakɯ."},
+        {"R&amp;D 部門", "aːɾɯandodʲiː bɯmoɴ"},
+        {"&apos;終了&apos; を選ぶ。", "' ɕɨːɾʲoː ' o eɾabɯ."},
+    };
+    for (const auto& [text, phonemes] : japaneseSentences)
+        EXPECT_EQ(japanese.phonemize(normalized(JapaneseRomanizer::foldingHalfWidthForms(text), "ja"), {}, pronunciation), phonemes)
+            << text;
+    const fs::path assets = kokoro / "ANE-zh/assets";
+    const MandarinG2P mandarin(MandarinPinyinDict::load(assets / "pinyin_single.bin", assets / "pinyin_phrases.bin"),
+                               MandarinJiebaHmm(MandarinJiebaHmmTables::load(assets)), nullptr);
+    const auto latinWords = [&](std::string_view word) { return englishLexiconReading(english, word); };
+    const Sentence mandarinSentences[] = {
+        // A placeholder's name is read without its mark.
+        {"确定要删除 { $count } 个文件吗？", "ㄑ月4ㄉ应4要4ㄕㄢ1ㄔㄨ2 ( kˈWnt ) ㄍㄜ4文2ㄐ言4ㄇㄚ5?"},
+        {"{ $name } 已加入。", "( nˈAm ) ㄧ3ㄐ压1ㄖㄨ4."},
+        {"正在更改 {$user} 的密码。", "ㄓㄥ4ㄗㄞ4ㄍㄥ1ㄍㄞ3 ( jˈuzəɹ) ㄉㄜ5ㄇㄧ4ㄇㄚ3."},
+        {"无法打开文件夹 { $folder }。", "ㄨ2ㄈㄚ2ㄉㄚ3ㄎㄞ1文2ㄐ言4ㄐ压1 ( fˈOldəɹ )."},
+        {"还剩 { $minutes } 分钟。", "ㄏㄞ2ㄕㄥ4 ( mˈɪnəts ) ㄈㄣ1ㄓ中1."},
+        {"{ $account } 的设置", "( əkˈWnt ) ㄉㄜ5ㄕㄜ4ㄓ十4"},
+        {"正在下载 { $size }", "ㄓㄥ4ㄗㄞ4ㄒ压4ㄗㄞ3 ( sˈIz )"},
+        {"发件人：{ $sender }", "ㄈㄚ1ㄐ言4ㄖㄣ2:( sˈɛndəɹ )"},
+        {"第 { $current } 个，共 { $total } 个", "ㄉㄧ4 ( kˈɜɹənt ) ㄍㄜ4,ㄍ中4 ( tˈOtəl ) ㄍㄜ4"},
+        {"请重新启动 { $app }。", "ㄑ应3ㄔ中2ㄒ阴1ㄑㄧ3ㄉ中4 ( ˈæp )."},
+        {"合计：{ NUMBER($total, maximumFractionDigits: 0) } 个", "ㄏㄜ2ㄐㄧ4:( nˈʌmbəɹ(tˈOtəl, mˈæksəməm fɹˈækʃən dˈɪʤəts: ㄌ应2) ) ㄍㄜ4"},
+        // A positional conversion: its number and its letter, not the dollar between.
+        {"无法打开文件 %1$S。", "ㄨ2ㄈㄚ2ㄉㄚ3ㄎㄞ1文2ㄐ言4 ㄅㄞ3ㄈㄣ1ㄏㄠ4ㄧ1ˈɛs."},
+        {"%1$S 已移动到 %2$S。", "ㄅㄞ3ㄈㄣ1ㄏㄠ4ㄧ1ˈɛs ㄧ3ㄧ2ㄉ中4ㄉㄠ4 ㄅㄞ3ㄈㄣ1ㄏㄠ4ㄦ4ˈɛs."},
+        {"从 %1$S 到 %2$S", "ㄘ中2 ㄅㄞ3ㄈㄣ1ㄏㄠ4ㄧ1ˈɛs ㄉㄠ4 ㄅㄞ3ㄈㄣ1ㄏㄠ4ㄦ4ˈɛs"},
+        {"%3$S 条消息", "ㄅㄞ3ㄈㄣ1ㄏㄠ4ㄙㄢ1ˈɛs ㄊ要2ㄒ要1ㄒㄧ2"},
+        {"找不到“%1$S”。", "ㄓㄠ3ㄅㄨ5ㄉㄠ4“ㄅㄞ3ㄈㄣ1ㄏㄠ4ㄧ1ˈɛs”."},
+        {"%1$d 个项目", "ㄅㄞ3ㄈㄣ1ㄏㄠ4ㄧ1dˈi ㄍㄜ4ㄒ阳4ㄇㄨ4"},
+        {"%2$S 的大小为 %1$S。", "ㄅㄞ3ㄈㄣ1ㄏㄠ4ㄦ4ˈɛs ㄉㄜ5ㄉㄚ4ㄒ要3为4 ㄅㄞ3ㄈㄣ1ㄏㄠ4ㄧ1ˈɛs."},
+        {"要删除 %1$S（%2$S）吗？", "要4ㄕㄢ1ㄔㄨ2 ㄅㄞ3ㄈㄣ1ㄏㄠ4ㄧ1ˈɛs(ㄅㄞ3ㄈㄣ1ㄏㄠ4ㄦ4ˈɛs)ㄇㄚ5?"},
+        // The tags of a page are not read; a name in angle brackets is.
+        {"<strong>警告：</strong>此操作无法撤销。", "ㄐ应3ㄍㄠ4:ㄘㄭ3ㄘㄠ1ㄗ我4ㄨ2ㄈㄚ3ㄔㄜ4ㄒ要1."},
+        {"详情请参阅<a href=\"https://example.org/\">这里</a>。", "ㄒ阳2ㄑ应2ㄑ应3ㄘㄢ1月4ㄓㄜ4ㄌㄧ3."},
+        {"<b>重要</b>通知", "ㄓ中4要4ㄊ中1ㄓ十1"},
+        {"<span class=\"name\">张三</span>，你好。", "ㄓㄤ1ㄙㄢ1,ㄋㄧ2ㄏㄠ3."},
+        {"第一行<br>第二行", "ㄉㄧ4ㄧ2ㄒ应4ㄉㄧ4ㄦ4ㄒ应2"},
+        {"请<em>务必</em>保存。", "ㄑ应3ㄨ4ㄅㄧ4ㄅㄠ3ㄘ文2."},
+        {"显示图片<img src=\"a.png\"/>", "ㄒ言3ㄕ十4ㄊㄨ2ㄆ言4"},
+        {"运行<code>ls</code>命令。", "云4ㄒ应2ˈɛlˈɛsㄇ应4ㄌ应4."},
+        {"<a data-l10n-name=\"link\">详细信息</a>", "ㄒ阳2ㄒㄧ4ㄒ阴4ㄒㄧ2"},
+        {"用 cp <file> <dir> 复制。", "用4 ㄒㄧ1ㄆㄧ4 (fˈIl) (ㄉㄧ4ㄞ4ㄚ4) ㄈㄨ4ㄓ十4."},
+        // Character references are read as the signs they stand for.
+        {"指定 &lt;文件名&gt;。", "ㄓ十3ㄉ应4 (文2ㄐ言4ㄇ应2)."},
+        {"用法：{ $command } &lt;名称&gt;", "用4ㄈㄚ3:( kəmˈænd ) (ㄇ应2ㄔㄥ1)"},
+        {"比较 A &amp; B", "ㄅㄧ3ㄐ要4 ˈA ㄏㄜ2 bˈi"},
+        {"点击 &quot;保存&quot;。", "ㄉ言3ㄐㄧ1 \"ㄅㄠ3ㄘ文2\"."},
+        {"发送 &lt;消息&gt;。", "ㄈㄚ1ㄙ中4 (ㄒ要1ㄒㄧ2)."},
+        {"打开 &lt;file&gt;。", "ㄉㄚ3ㄎㄞ1 (fˈIl)."},
+        {"R&amp;D 部门", "ˈɑɹㄏㄜ2dˈi ㄅㄨ4ㄇㄣ2"},
+        {"选择 &apos;退出&apos;。", "ㄒ元3ㄗㄜ2 'ㄊ为4ㄔㄨ1'."},
+        // A name joined from words is read word by word where English says each.
+        {"设置 fileName 的值。", "ㄕㄜ4ㄓ十4 fˈIlnˌAm ㄉㄜ5ㄓ十2."},
+        {"调用 getElementById 方法。", "ㄉ要4用4 ɡˈɛt ˈɛləmənt bˈI ˌIdˈi ㄈㄤ1ㄈㄚ3."},
+        {"{ $hostApplication } 已更新。", "( hˈOst ˈæpləkˈAʃən ) ㄧ3ㄍㄥ1ㄒ阴1."},
+        {"变量 userName 为空。", "ㄅ言4ㄌ阳4 jˈuzəɹ nˈAm 为4ㄎ中1."},
+        {"打开 YouTube 视频。", "ㄉㄚ3ㄎㄞ1 jˈutˈub ㄕ十4ㄆ阴2."},
+        {"使用 JavaScript 编写。", "ㄕ十3用4 ʤˈɑvə skɹˈɪpt ㄅ言1ㄒㄝ3."},
+        {"设置 maxValue 参数。", "ㄕㄜ4ㄓ十4 mˈæks vˈælju ㄘㄢ1ㄕㄨ4."},
+        {"调用 setTimeout 函数。", "ㄉ要4用4 sˈɛt tˈImˌWt ㄏㄢ2ㄕㄨ4."},
+        {"读取 lastModified 属性。", "ㄉㄨ2ㄑㄩ3 lˈæst mˈɑdəfˈId ㄕㄨ3ㄒ应4."},
+        {"启用 autoComplete 功能。", "ㄑㄧ3用4 ˈɔtO kəmplˈit ㄍ中1ㄋㄥ2."},
+        {"使用 PowerShell 运行。", "ㄕ十3用4 pˈWəɹ ʃˈɛl 云4ㄒ应2."},
+        // A lone capital among them is its letter.
+        {"XPath 解析失败。", "ˈɛks pˈæθ ㄐㄝ3ㄒㄧ1ㄕ十1ㄅㄞ4."},
+        {"使用 XSLT 转换。", "ㄕ十3用4 ˈɛks ˈɛs ˈɛl tˈi ㄓ万3ㄏ万4."},
+        {"XHTML 文档", "ˈɛks ˈAʧ tˈi ˈɛm ˈɛl 文2ㄉㄤ4"},
+        {"启用 WebGL 渲染。", "ㄑㄧ3用4 wˈɛb ʤˈi ˈɛl ㄒ元4ㄖㄢ3."},
+        {"打开 SQLite 数据库。", "ㄉㄚ3ㄎㄞ1 ˈɛs kjˈu lˈIt ㄕㄨ4ㄐㄩ4ㄎㄨ4."},
+        {"连接 DBus 总线。", "ㄌ言2ㄐㄝ1 dˈi bˈʌs ㄗ中3ㄒ言4."},
+        {"使用 TypeScript 编写。", "ㄕ十3用4 tˈIp skɹˈɪpt ㄅ言1ㄒㄝ3."},
+        {"安装 OpenSSL 库。", "ㄢ1ㄓ王1 ˈOpən ˈɛs ˈɛs ˈɛl ㄎㄨ4."},
     };
     for (const auto& [text, phonemes] : mandarinSentences)
         EXPECT_EQ(mandarin.phonemize(normalized(text, "zh"), {}, latinWords), phonemes) << text;

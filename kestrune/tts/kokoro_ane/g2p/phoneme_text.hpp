@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <set>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/unicode/graphemes.hpp"
@@ -67,6 +70,30 @@ bool mostlyLowerCase(const std::vector<Token>& tokens) {
     return lower > upper;
 }
 
+// The parts of a word with a capital inside among small letters (iPhone, hostApplication,
+// iOSApp): a part ends before a capital after a small letter, and before the last capital of a
+// run that a small letter follows (i, OS, App). None for any other word.
+inline std::vector<std::string_view> mixedCaseParts(std::string_view word) {
+    const auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const auto isLower = [](char c) { return c >= 'a' && c <= 'z'; };
+    bool lower = false, innerCapital = false;
+    for (std::size_t k = 0; k < word.size(); ++k) {
+        lower = lower || isLower(word[k]);
+        innerCapital = innerCapital || (k > 0 && isUpper(word[k]));
+    }
+    if (!lower || !innerCapital) return {};
+    std::vector<std::string_view> parts;
+    for (std::size_t at = 0; at < word.size();) {
+        std::size_t end = at + 1;
+        while (end < word.size() && !(isUpper(word[end]) && isLower(word[end - 1])) &&
+               !(isUpper(word[end]) && end + 1 < word.size() && isLower(word[end + 1]) && isUpper(word[end - 1])))
+            ++end;
+        parts.push_back(word.substr(at, end - at));
+        at = end;
+    }
+    return parts;
+}
+
 // The words a language says a sign with that the voice has no sound for; a sign without a word
 // stays as written. With `bracesAsBrackets`, braces and the angle brackets round a name (<file>)
 // and tags become round brackets, which the voice pauses at, and are not said.
@@ -119,7 +146,10 @@ inline std::string_view signWord(std::string_view text, std::size_t k, const Sig
         if (sign == '}') return ")";
         // <file>, <name@host>, <a href="x">, </b>: brackets round a name or a tag, looked for nearby.
         constexpr std::size_t reach = 64;
-        const auto opensTag = [&](std::size_t at) { return isAsciiLetter(at + 1) || (at + 1 < text.size() && text[at + 1] == '/'); };
+        // A name may be written in Japanese or Chinese (<状態メッセージ>).
+        const auto opensTag = [&](std::size_t at) {
+            return isAsciiLetter(at + 1) || (at + 1 < text.size() && (text[at + 1] == '/' || (static_cast<unsigned char>(text[at + 1]) & 0x80) != 0));
+        };
         if (sign == '<' && opensTag(k)) {
             for (std::size_t at = k + 1; at < text.size() && at <= k + reach && text[at] != '<'; ++at)
                 if (text[at] == '>') return "(";
@@ -128,6 +158,34 @@ inline std::string_view signWord(std::string_view text, std::size_t k, const Sig
             for (std::size_t at = k; at-- > 0 && at + reach >= k && text[at] != '>';)
                 if (text[at] == '<' && opensTag(at)) return ")";
         }
+    }
+    // Nor is the mark of a placeholder's name ({ $count }, {$name}, { NUMBER($total) }) or of a positional
+    // conversion (%1$S, %2$d, and %一$S where the numbers were written in Chinese): the slot is
+    // read by its name or its conversion, and the mark is left out where a dollar would be said.
+    if (sign == '$' && isAsciiLetter(k + 1)) {
+        std::size_t before = k;
+        while (before > 0 && text[before - 1] == ' ') --before;
+        std::size_t digits = k;
+        for (bool more = true; more && digits > 0;) {
+            more = false;
+            if (text[digits - 1] >= '0' && text[digits - 1] <= '9') {
+                --digits;
+                more = true;
+            } else if (digits >= 3) {
+                static constexpr std::string_view numerals[] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
+                const std::string_view character = text.substr(digits - 3, 3);
+                if (std::find(std::begin(numerals), std::end(numerals), character) != std::end(numerals)) {
+                    digits -= 3;
+                    more = true;
+                }
+            }
+        }
+        // A placeholder's function takes the name too: { NUMBER($total) }, { DATETIME($now) }.
+        std::size_t function = before > 0 && text[before - 1] == '(' ? before - 1 : 0;
+        while (function > 0 && text[function - 1] >= 'A' && text[function - 1] <= 'Z') --function;
+        const bool argument = function + 1 < before && function > 0 && (text[function - 1] == '{' || text[function - 1] == ' ');
+        if ((before > 0 && text[before - 1] == '{') || argument || (digits < k && digits > 0 && text[digits - 1] == '%'))
+            return words.dollar.empty() ? std::string_view{} : std::string_view(" ");
     }
     // The marks of a comment in code (/* ... */) are not said.
     if (sign == '*' && ((k > 0 && text[k - 1] == '/') || (k + 1 < text.size() && text[k + 1] == '/'))) return {};
@@ -211,6 +269,83 @@ inline std::string_view signWord(std::string_view text, std::size_t k, const Sig
     while (start < first && text[start] == ' ') ++start;
     if (start == first && (end == text.size() || text[end] == ' ')) return {};
     return word;
+}
+
+// Text of a catalogue or a page without its markup, as a reader sees it: the five named
+// character references written as their signs (&lt;name&gt; is <name>), and the tags of a page
+// left out (<strong>, <a href="x">, </a>, <br/>). A tag is one that is closed later in the text,
+// has attributes or closes itself (and <br>); a name in angle brackets (<file>, <user@host>) stays.
+// The text itself where it has neither, else the text written into `storage`.
+inline std::string_view withoutMarkup(std::string_view text, std::string& storage) {
+    if (text.find('&') == std::string_view::npos && text.find('<') == std::string_view::npos) return text;
+    static constexpr std::pair<std::string_view, std::string_view> references[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}, {"&quot;", "\""}, {"&apos;", "'"}};
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t k = 0; k < text.size();) {
+        const std::size_t sign = std::min(text.find('&', k), text.size());
+        decoded.append(text, k, sign - k);
+        k = sign;
+        if (k == text.size()) break;
+        bool replaced = false;
+        for (const auto& [reference, written] : references) {
+            if (text.substr(k, reference.size()) == reference) {
+                decoded += written;
+                k += reference.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) decoded += text[k++];
+    }
+    const auto isNameCharacter = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == ':';
+    };
+    const auto isWordCharacter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    // The tag at `k`: its name and where its '>' is, or none. It ends before the next '<'.
+    struct Tag {
+        std::string_view name, inside;
+        std::size_t end;
+        bool closing;
+    };
+    const std::string_view all(decoded);
+    const auto tagAt = [&](std::size_t k) -> std::optional<Tag> {
+        const bool closing = k + 1 < all.size() && all[k + 1] == '/';
+        const std::size_t nameStart = k + (closing ? 2 : 1);
+        std::size_t nameEnd = nameStart;
+        while (nameEnd < all.size() && isNameCharacter(all[nameEnd])) ++nameEnd;
+        if (nameEnd == nameStart || std::isalpha(static_cast<unsigned char>(all[nameStart])) == 0 || nameEnd == all.size() ||
+            (all[nameEnd] != '>' && all[nameEnd] != ' ' && all[nameEnd] != '/'))
+            return std::nullopt;
+        const std::size_t end = all.find_first_of("<>", nameEnd);
+        if (end == std::string_view::npos || all[end] != '>') return std::nullopt;
+        return Tag{all.substr(nameStart, nameEnd - nameStart), all.substr(nameEnd, end - nameEnd), end, closing};
+    };
+    std::set<std::string_view> closed;
+    for (std::size_t k = all.find('<'); k != std::string_view::npos; k = all.find('<', k + 1))
+        if (const auto tag = tagAt(k); tag && tag->closing && tag->inside.empty()) closed.insert(tag->name);
+    closed.insert("br");  // a line break in a page is never closed
+    std::string out;
+    out.reserve(decoded.size());
+    for (std::size_t k = 0; k < all.size();) {
+        const std::size_t open = std::min(all.find('<', k), all.size());
+        out.append(all, k, open - k);
+        k = open;
+        if (k == all.size()) break;
+        const auto tag = tagAt(k);
+        if (tag && ((tag->closing && tag->inside.empty()) || tag->inside.find('=') != std::string_view::npos ||
+                    (!tag->inside.empty() && tag->inside.back() == '/') || closed.contains(tag->name))) {
+            // Apart from the words beside it where it stood between two.
+            if (!out.empty() && isWordCharacter(out.back()) && tag->end + 1 < all.size() && isWordCharacter(all[tag->end + 1]))
+                out += ' ';
+            k = tag->end + 1;
+            continue;
+        }
+        out += all[k++];
+    }
+    // A text of nothing but tags shows them (an example of the markup): it is read as written.
+    storage = out.find_first_not_of(" \t") == std::string::npos ? std::move(decoded) : std::move(out);
+    return storage;
 }
 
 // Text with the signs that have words written as those words, set apart by blanks: Ctrl+C, a=b,

@@ -177,6 +177,8 @@ std::optional<std::string> inKatakana(std::string_view word) {
                 sounds.push_back({"w", 0, false, {}});
             } else if (!sound.empty()) {
                 sounds.push_back({std::string(sound), 0, false, {}});
+            } else if (at == 0) {
+                sounds.push_back({"g", 0, false, {}});  // gh is silent but at the start: ghost, Ghidra
             }
             at += spelled.size();
             matched = true;

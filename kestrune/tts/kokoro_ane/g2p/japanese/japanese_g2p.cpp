@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "kestrune/tts/shared/ideographic_pieces.hpp"
 #include "kestrune/tts/shared/stop_request.hpp"
@@ -60,7 +61,9 @@ std::string JapaneseG2P::phonemize(std::string_view text, const std::stop_token&
     {
         std::lock_guard hold(lock_);
         // A piece at a time: the tokenizer's lattice grows with its text.
-        for (const std::string_view piece : ideographicPieces(trimmed)) {
+        std::string storage;
+        const std::string_view read = phoneme_text::withoutMarkup(trimmed, storage);
+        for (const std::string_view piece : ideographicPieces(read)) {
             throwIfStopRequested(stop);
             const std::string part = JapaneseRomanizer::phonemize(piece, tokenizer_, dictionaryWords_, stop, english);
             if (part.empty()) continue;

@@ -113,24 +113,13 @@ bool followsNumeral(std::string_view text, std::size_t at) {
 }
 
 // A word with a capital inside among lower-case letters (iPhone, YouTube, MacBook), read part by
-// part as Japanese reads such names: a lone small letter by its name (i アイ, e イー), capitals
+// part (phoneme_text::mixedCaseParts) as Japanese reads such names: a lone small letter by its name (i アイ, e イー), capitals
 // by theirs, the rest in katakana by its English spelling; none for any other word.
 std::optional<std::string> mixedCaseInKana(std::string_view word, const EnglishPronunciation& english) {
-    bool lower = false, innerCapital = false;
-    for (std::size_t k = 0; k < word.size(); ++k) {
-        lower = lower || isLower(word[k]);
-        innerCapital = innerCapital || (k > 0 && isUpper(word[k]));
-    }
-    if (!lower || !innerCapital) return std::nullopt;
+    const std::vector<std::string_view> parts = phoneme_text::mixedCaseParts(word);
+    if (parts.empty()) return std::nullopt;
     std::string out;
-    for (std::size_t at = 0; at < word.size();) {
-        // A part ends before a capital after a small letter, and before the last capital of a
-        // run that a small letter follows (iOSApp: i, OS, App).
-        std::size_t end = at + 1;
-        while (end < word.size() && !(isUpper(word[end]) && isLower(word[end - 1])) &&
-               !(isUpper(word[end]) && end + 1 < word.size() && isLower(word[end + 1]) && isUpper(word[end - 1])))
-            ++end;
-        const std::string_view part = word.substr(at, end - at);
+    for (const std::string_view part : parts) {
         bool capitals = true;
         for (const char c : part) capitals = capitals && isUpper(c);
         if (capitals || part.size() == 1) {
@@ -140,7 +129,6 @@ std::optional<std::string> mixedCaseInKana(std::string_view word, const EnglishP
         } else {
             out += part;
         }
-        at = end;
     }
     return out;
 }

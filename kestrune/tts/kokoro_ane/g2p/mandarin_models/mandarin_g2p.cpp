@@ -273,7 +273,9 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
             std::size_t end = at;
             while (end < literal.size() && std::isalpha(static_cast<unsigned char>(literal[end]))) ++end;
             if (end == at) {
-                said += signInBopomofo(text, byteOffset(literalStart + at));
+                // A sign left out for a blank (the mark of { $name }) adds none beside another.
+                const std::string sign = signInBopomofo(text, byteOffset(literalStart + at));
+                if (sign != " " || (!said.empty() && said.back() != ' ')) said += sign;
                 at += phoneme_text::isEscapedBreak(literal, at) ? 2 : 1;  // the escape's letter is its pause
                 continue;
             }
@@ -282,6 +284,28 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
                 said += *english;
                 at = end;
                 continue;
+            }
+            // A name joined from words (hostApplication, getElementById, XMLHttpRequest), read word
+            // by word when English says each of them; a lone capital is its letter (XPath), a lone
+            // small letter no word (\uHHHH).
+            if (latinWords) {
+                std::string parts;
+                for (const std::string_view part : phoneme_text::mixedCaseParts(word)) {
+                    const auto english = part.size() >= 2 || std::isupper(static_cast<unsigned char>(part[0])) != 0
+                                             ? latinWords(part)
+                                             : std::nullopt;
+                    if (!english) {
+                        parts.clear();
+                        break;
+                    }
+                    if (!parts.empty()) parts += ' ';
+                    parts += *english;
+                }
+                if (!parts.empty()) {
+                    said += parts;
+                    at = end;
+                    continue;
+                }
             }
             const auto names = MandarinContextReadings::letterNames(word);
             if (names) {
@@ -414,7 +438,9 @@ std::string MandarinG2P::phonemize(std::string_view text, const std::stop_token&
     std::string output;
     bool blank = true;
     // A piece at a time, so that a paragraph without 。 is stopped between its pieces.
-    for (const std::string_view piece : ideographicPieces(text)) {
+    std::string storage;
+    const std::string_view read = phoneme_text::withoutMarkup(text, storage);
+    for (const std::string_view piece : ideographicPieces(read)) {
         throwIfStopRequested(stop);
         const std::string normalized = normalizeText(MandarinNumberNormalizer::normalize(piece));
         if (normalized.empty()) continue;
