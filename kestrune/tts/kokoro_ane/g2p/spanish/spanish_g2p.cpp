@@ -262,7 +262,9 @@ bool isSayableOnset(const std::vector<std::string>& letters, std::size_t from) {
     static const StringSet digraphs = {"ch", "ll", "rr", "sh", "th", "ph", "kh", "wh", "gh", "rh"};
     std::vector<std::string> units;
     for (std::size_t k = from; k < letters.size() && !isVowelLetter(letters, k); ++k) {
-        if (k == from && letters[k] == "h") continue;  // silent
+        // An h is silent only before a vowel (hola); before a consonant it is a letter said by
+        // its name (hdparm), and so after a letter spelled before it (chmod: "ce hache mod").
+        if (k == from && letters[k] == "h" && k + 1 < letters.size() && isVowelLetter(letters, k + 1)) continue;
         if (k + 1 < letters.size() && digraphs.contains(letters[k] + letters[k + 1])) {
             units.push_back(letters[k] + letters[k + 1]);
             ++k;

@@ -138,6 +138,28 @@ TEST(SpanishG2PTest, UnsayableStartsAreSpelled) {
         EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;
 }
 
+// An h before a consonant is a letter: at the start and after a letter spelled before it, it is
+// said by its name, never left out of the word (chmod is no "ce mod").
+TEST(SpanishG2PTest, AnHBeforeAConsonantIsSaidByItsName) {
+    const TextCase cases[] = {
+        {"chmod", "θˌeˌaʧemˈod"},
+        {"chdir", "θˌeˌaʧeðˈiɾ"},
+        {"chkrootkit", "θˌeˌaʧekɾˌootkˈit"},
+        {"shred", "ˌeseˌaʧerˈed"},
+        {"shlibdeps", "ˌeseˌaʧeliβðˈeps"},
+        {"dhclient", "dˌeˌaʧekliˈɛnt"},
+        {"HDRINCL", "ˌaʧeðɾˈinkl"},
+        {"use chmod y chown", "ˈuse θˌeˌaʧemˈoð i ʧˈown"},
+        // A ch that begins a syllable is its sound, a word without a vowel is all letters, and a
+        // silent h before a vowel stays silent, after spelled letters too.
+        {"chgrp", "θˌeˌaʧexˌeˌeɾepˈe"}, {"hdparm", "ˌaʧeðˌepˈaɾm"},
+        {"chown", "ʧˈown"},    {"chroot", "ʧɾoˈot"},    {"hola", "ˈola"},
+        {"mhash", "ˌemeˈas"},  {"Khronos", "kɾˈonos"},
+    };
+    for (const auto& [text, phonemes] : cases)
+        EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;
+}
+
 // Three capitals among lower-case words, or two that make an English keyword, are an initialism
 // read by its letters, but for those Spanish says as words and Spanish words written for
 // emphasis; in a line written in capitals, and at four letters, they are words where they can be
