@@ -181,13 +181,20 @@ FrenchPhonology::Stress stressClass(const std::string& word) {
 
 // Two or three capitals among lower-case words that the lexicon does not hold are an initialism
 // read by its letters (le port USB, le codage UTF-8, HP-UX), though a vowel would let them be
-// said; only those French says as words (ISO, ONU, la touche ALT, une carte SIM) are not.
+// said; only those French says as words (ISO, ONU, la touche ALT, une carte SIM) are not. Two
+// capitals are letters even where they also write a word (un OS libre, le clavier US: no bone,
+// no custom), but for the small words written in capitals for emphasis or as operators (ET, OU,
+// NE, SI).
 bool isInitialismAmongLowerCase(std::string_view word, const FrenchPhonology::LexiconPredicate& isLexiconEntry) {
     static const StringSet saidAsWords = {"iso", "onu", "alt", "sim", "ram", "rom", "gif", "tag", "bug"};
+    static const StringSet shortWords = {"si", "ah", "eh", "oh", "ha"};
     if (word.size() < 2 || word.size() > 3 ||
         !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
         return false;
     const std::string lower = platform::unicode::lowercased(word);
+    if (word.size() == 2)
+        return !contains(shortWords, lower) && !contains(unstressedWords(), lower) &&
+               !contains(secondaryWords(), lower) && !contains(unstressedClitics(), lower);
     return !contains(saidAsWords, lower) && !isLexiconEntry(lower);
 }
 
