@@ -198,6 +198,13 @@ bool isInitialismAmongLowerCase(std::string_view word, const FrenchPhonology::Le
     return !contains(saidAsWords, lower) && !isLexiconEntry(lower);
 }
 
+// Whether the word at `index` begins its sentence: a capital Y there is the pronoun (Y a-t-il),
+// anywhere else the letter (les axes X et Y).
+bool startsSentence(const std::vector<FrenchPhonology::Token>& tokens, std::size_t index) {
+    static const StringSet openers = {".", "!", "?", "…", "“", "\"", "—"};
+    return index == 0 || (!tokens[index - 1].isWord && contains(openers, tokens[index - 1].text));
+}
+
 // Abbreviations said as the word they stand for (Ctrl, CTRL-X: contrôle).
 std::optional<std::string> abbreviatedWord(std::string_view lowerWord) {
     if (lowerWord == "ctrl") return "contrôle";
@@ -441,7 +448,8 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
             items.push_back({true, wordPhonemes(*word, Stress::primary, lookup).phonemes, *word, false, token.spaceBefore});
             continue;
         }
-        if (isSpelledAcronym(token.text) || (mostlyLowerCase && isInitialismAmongLowerCase(token.text, isLexiconEntry))) {
+        if (isSpelledAcronym(token.text) || (mostlyLowerCase && isInitialismAmongLowerCase(token.text, isLexiconEntry)) ||
+            (token.text == "Y" && !startsSentence(tokens, i))) {
             items.push_back({true, spell(w), w, false, token.spaceBefore});
             continue;
         }

@@ -166,6 +166,24 @@ TEST_F(FrenchG2PTest, SpellsTwoCapitalsThatAlsoWriteAWord) {
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(withWords.phonemize(text), phonemes) << text;
 }
 
+// A capital Y inside a sentence is the letter; at the start of one it is the pronoun.
+TEST_F(FrenchG2PTest, SaysACapitalYInsideASentenceAsTheLetter) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"les amis X et Y", "lez amˈi ˈiks e iɡʁˈɛk"},
+        {"le mot Y", "lə mˈo iɡʁˈɛk"},
+        {"entre X, Y et Z", "ˈiks, iɡʁˈɛk e zˈɛd"},
+        {"le petit Y, le grand", "lə pətˈit iɡʁˈɛk, lə ɡʁˈɑ̃"},
+        {"le mot Y a deux amis", "lə mˈo iɡʁˈɛk a dˈøz amˈi"},
+        {"le grand Y bien", "lə ɡʁˈɑ̃t iɡʁˈɛk bjˈɛ̃"},
+        {"les Y", "lez iɡʁˈɛk"},
+        {"le monde (Y)", "lə mˈɔ̃d (iɡʁˈɛk)"},
+        {"Y a-t-il un ami ?", "i atil œ̃n amˈi ?"},
+        {"Tout le monde. Y a-t-il", "tulmˈɔ̃d. i atil"},
+        {"il y a deux amis", "il i a dˈøz amˈi"},
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
 TEST_F(FrenchG2PTest, FallbackFailureEndsTheCallAndKeepsWhatWasCached) {
     failingWord = "erreur";
     try {
