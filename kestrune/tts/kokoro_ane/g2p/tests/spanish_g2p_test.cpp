@@ -160,6 +160,28 @@ TEST(SpanishG2PTest, AnHBeforeAConsonantIsSaidByItsName) {
         EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;
 }
 
+// A consonant alone is its letter, but for those a word is elided into before an apostrophe.
+TEST(SpanishG2PTest, ALoneConsonantIsItsLetter) {
+    const TextCase cases[] = {
+        {"pulse la tecla q", "pˈulse la tˈekla kˈu"},
+        {"la tecla «h» de ayuda", "la tˈekla “ˈaʧe” de aʝˈuða"},
+        {"el eje x", "el ˈexe ˈekis"},
+        {"el eje x y el eje z", "el ˈexe ˈekis i el ˈexe θˈeta"},
+        {"la variable k", "la βaɾjˈaβle kˈa"},
+        {"la opción v del menú", "la opθjˈon ˈuβe ðel menˈu"},
+        {"la letra ñ", "la lˈetɾa ˈeɲe"},
+        {"el vector w", "el βektˈoɾ ˌuβeðˈoβle"},
+        {"la función f", "la funθjˈon ˈefe"},
+        {"el punto p", "el pˈunto pˈe"},
+        // Elided consonants and the word y are said as written.
+        {"l'agua", "l ˈaɣwa"},
+        {"d'Ors y s'ha ido", "ð ˈoɾs i s ˈa ˈiðo"},
+        {"la y griega", "la i ɣɾiˈeɣa"},
+    };
+    for (const auto& [text, phonemes] : cases)
+        EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;
+}
+
 // Three capitals among lower-case words, or two that make an English keyword, are an initialism
 // read by its letters, but for those Spanish says as words and Spanish words written for
 // emphasis; in a line written in capitals, and at four letters, they are words where they can be
