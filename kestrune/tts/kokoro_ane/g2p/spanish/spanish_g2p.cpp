@@ -176,6 +176,15 @@ bool SpanishG2P::isAcronym(std::string_view word) {
     // begin or end a syllable (IBM, CPU, ADN).
     if (std::none_of(letters.begin(), letters.end(), [](const std::string& l) { return vowelsAndY.contains(l); }))
         return true;
+    // No Spanish word writes uu or ii (UUID, IIOP), nor ends in a doubled stop (ICC, ECC, ADD),
+    // whatever a roman numeral does (VIII).
+    if (!verbalith::tn::roman_value(word)) {
+        for (std::size_t k = 0; k + 1 < letters.size(); ++k)
+            if (letters[k] == letters[k + 1] && (letters[k] == "u" || letters[k] == "i")) return true;
+        static const StringSet doubledStops = {"b", "c", "d", "g", "k", "t"};
+        if (letters.size() > 2 && letters.back() == letters[letters.size() - 2] && doubledStops.contains(letters.back()))
+            return true;
+    }
     if (letters.size() > 3) return false;
     // Two capitals are letters (el ID, la IP) unless they write a Spanish word shouted (NO, YA),
     // an English keyword of code (IF, ON) or a roman numeral (IV); "id" and "os" in capitals are

@@ -160,6 +160,17 @@ TEST(SpanishG2PTest, AnHBeforeAConsonantIsSaidByItsName) {
         EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;
 }
 
+// Capitals no Spanish word is written with are letters, in a sentence as alone.
+TEST(SpanishG2PTest, CapitalsNoSpanishWordWritesAreSpelled) {
+    const TextCase cases[] = {
+        {"use el UUID del disco", "ˈuse el ˌuˌuˌiðˈe ðel ðˈisko"},
+        {"el perfil ICC de la imagen", "el peɾfˈil ˌiθˌeθˈe ðe la imˈaxen"},
+        {"memoria ECC", "memˈoɾja ˌeθˌeθˈe"},
+    };
+    for (const auto& [text, phonemes] : cases)
+        EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;
+}
+
 // A consonant alone is its letter, but for those a word is elided into before an apostrophe.
 TEST(SpanishG2PTest, ALoneConsonantIsItsLetter) {
     const TextCase cases[] = {
@@ -236,6 +247,10 @@ TEST(SpanishG2PTest, TokensAndAcronyms) {
         {"IBM", true}, {"CPU", true}, {"ADN", true}, {"DGT", true}, {"OTAN", false}, {"SIDA", false},
         {"RENFE", false}, {"UNIX", false}, {"IVA", false}, {"OFF", false}, {"IF", false}, {"IV", false},
         {"PRINT", false},
+        // A uu or ii, or a doubled stop at the end, writes no Spanish word; a roman numeral and a
+        // doubled f, l or s stay words.
+        {"UUID", true}, {"IIOP", true}, {"ICC", true}, {"ECC", true}, {"ADD", true}, {"GUUI", true},
+        {"VIII", false}, {"XIII", false}, {"ALL", false}, {"BUSS", false}, {"COOP", false},
         // Two capitals are letters but for a Spanish word or a keyword of code.
         {"ID", true}, {"IP", true}, {"OS", true}, {"NO", false}, {"YA", false}, {"ON", false},
     };
