@@ -176,10 +176,10 @@ bool SpanishG2P::isAcronym(std::string_view word) {
     // begin or end a syllable (IBM, CPU, ADN).
     if (std::none_of(letters.begin(), letters.end(), [](const std::string& l) { return vowelsAndY.contains(l); }))
         return true;
-    // No Spanish word writes uu or ii (UUID, IIOP), nor ends in a doubled stop (ICC, ECC, ADD),
-    // whatever a roman numeral does (VIII).
+    // No Spanish word writes uu or ii before another letter (UUID, IIOP; ASCII is said), nor ends
+    // in a doubled stop (ICC, ECC, ADD), whatever a roman numeral does (VIII).
     if (!verbalith::tn::roman_value(word)) {
-        for (std::size_t k = 0; k + 1 < letters.size(); ++k)
+        for (std::size_t k = 0; k + 2 < letters.size(); ++k)
             if (letters[k] == letters[k + 1] && (letters[k] == "u" || letters[k] == "i")) return true;
         static const StringSet doubledStops = {"b", "c", "d", "g", "k", "t"};
         if (letters.size() > 2 && letters.back() == letters[letters.size() - 2] && doubledStops.contains(letters.back()))

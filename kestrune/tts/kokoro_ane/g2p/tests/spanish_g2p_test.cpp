@@ -247,10 +247,10 @@ TEST(SpanishG2PTest, TokensAndAcronyms) {
         {"IBM", true}, {"CPU", true}, {"ADN", true}, {"DGT", true}, {"OTAN", false}, {"SIDA", false},
         {"RENFE", false}, {"UNIX", false}, {"IVA", false}, {"OFF", false}, {"IF", false}, {"IV", false},
         {"PRINT", false},
-        // A uu or ii, or a doubled stop at the end, writes no Spanish word; a roman numeral and a
-        // doubled f, l or s stay words.
+        // A uu or ii before another letter, or a doubled stop at the end, writes no Spanish word; a
+        // roman numeral, a final ii and a doubled f, l or s stay words.
         {"UUID", true}, {"IIOP", true}, {"ICC", true}, {"ECC", true}, {"ADD", true}, {"GUUI", true},
-        {"VIII", false}, {"XIII", false}, {"ALL", false}, {"BUSS", false}, {"COOP", false},
+        {"VIII", false}, {"XIII", false}, {"ASCII", false}, {"ALL", false}, {"BUSS", false}, {"COOP", false},
         // Two capitals are letters but for a Spanish word or a keyword of code.
         {"ID", true}, {"IP", true}, {"OS", true}, {"NO", false}, {"YA", false}, {"ON", false},
     };
