@@ -380,7 +380,7 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
         // A lone consonant that no word loses its vowel into before an apostrophe (l', d', s',
         // t', m', n', c', j') is a letter too: la tecla q, el eje x.
         static const StringSet lettersAlone = {"b", "f", "g", "h", "k", "p", "q", "r", "v", "w", "x", "z", "ñ"};
-        const bool acronym = isAcronym(tokens[k].text) || letterBeforeHyphen || lettersAlone.contains(lw) ||
+        const bool acronym = isAcronym(tokens[k].text) || letterBeforeHyphen || (lw.size() <= 2 && lettersAlone.contains(lw)) ||
                              (mostlyLowerCase && isInitialismAmongLowerCase(tokens[k].text, lw, lexicon));
         items.push_back({acronym ? ItemKind::acronym : ItemKind::word, lw, stress});
     }
