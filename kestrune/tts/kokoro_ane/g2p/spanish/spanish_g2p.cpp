@@ -353,9 +353,25 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
     std::string normalized = platform::unicode::normalize(text, platform::unicode::NormalizationForm::nfc);
     normalized = replacingBytes(normalized, "«", "“");
     normalized = replacingBytes(normalized, "»", "”");
-    normalized = replacingBytes(normalized, "'", " ");
+    // An apostrophe parts the words (l'agua, don't) and is not said; the consonant it leaves
+    // alone is elided (l', d', n't, 's), where any other lone consonant is a letter.
+    static constexpr std::string_view apostropheMark = "\uE000";
+    normalized = replacingBytes(normalized, "'", apostropheMark);
     normalized = phoneme_text::sayingSigns(normalized, signWords);
-    const auto tokens = tokenize(normalized);
+    std::vector<Token> tokens;
+    std::vector<bool> besideApostrophe;
+    bool afterApostrophe = false;
+    for (auto& token : tokenize(normalized)) {
+        const bool apostrophe = !token.isWord && (token.text == apostropheMark || token.text == "’");
+        if (apostrophe && !besideApostrophe.empty()) besideApostrophe.back() = true;
+        if (apostrophe && token.text == apostropheMark) {
+            afterApostrophe = true;
+            continue;
+        }
+        besideApostrophe.push_back(afterApostrophe || apostrophe);
+        tokens.push_back(std::move(token));
+        afterApostrophe = apostrophe;
+    }
 
     const bool mostlyLowerCase = phoneme_text::mostlyLowerCase(tokens);
     std::vector<Item> items;
@@ -377,10 +393,11 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
         const bool letterBeforeHyphen = characters(lw).size() == 1 && !unstressedWords().contains(lw) &&
                                         !secondaryWords().contains(lw) && lw != "y" && lw != "o" && lw != "a" &&
                                         lw != "e" && lw != "u" && k + 1 < tokens.size() && tokens[k + 1].text == "-";
-        // A lone consonant that no word loses its vowel into before an apostrophe (l', d', s',
-        // t', m', n', c', j') is a letter too: la tecla q, el eje x.
-        static const StringSet lettersAlone = {"b", "f", "g", "h", "k", "p", "q", "r", "v", "w", "x", "z", "ñ"};
-        const bool acronym = isAcronym(tokens[k].text) || letterBeforeHyphen || (lw.size() <= 2 && lettersAlone.contains(lw)) ||
+        // A lone consonant away from an apostrophe is a letter too: la tecla q, el eje x, «m».
+        static const StringSet consonants = {"b", "c", "d", "f", "g", "h", "j", "k", "l", "m", "n",
+                                             "ñ", "p", "q", "r", "s", "t", "v", "w", "x", "z"};
+        const bool letterAlone = lw.size() <= 2 && !besideApostrophe[k] && consonants.contains(lw);
+        const bool acronym = isAcronym(tokens[k].text) || letterBeforeHyphen || letterAlone ||
                              (mostlyLowerCase && isInitialismAmongLowerCase(tokens[k].text, lw, lexicon));
         items.push_back({acronym ? ItemKind::acronym : ItemKind::word, lw, stress});
     }

@@ -171,7 +171,7 @@ TEST(SpanishG2PTest, CapitalsNoSpanishWordWritesAreSpelled) {
         EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;
 }
 
-// A consonant alone is its letter, but for those a word is elided into before an apostrophe.
+// A consonant alone is its letter, but beside an apostrophe, where it is elided.
 TEST(SpanishG2PTest, ALoneConsonantIsItsLetter) {
     const TextCase cases[] = {
         {"pulse la tecla q", "pˈulse la tˈekla kˈu"},
@@ -184,8 +184,17 @@ TEST(SpanishG2PTest, ALoneConsonantIsItsLetter) {
         {"el vector w", "el βektˈoɾ ˌuβeðˈoβle"},
         {"la función f", "la funθjˈon ˈefe"},
         {"el punto p", "el pˈunto pˈe"},
+        {"pulse «m» para salir", "pˈulse “ˈeme” pˌaɾa salˈiɾ"},
+        {"el archivo(s) de la lista", "el aɾʧˈiβo (ˈese) de la lˈista"},
+        {"la opción -t del programa", "la opθjˈon - tˈe ðel pɾoɣɾˈama"},
+        {"el modo d y el modo l", "el mˈoðo ðˈe i el mˈoðo ˈele"},
+        {"la tecla c", "la tˈekla θˈe"},
+        {"el carácter n", "el kaɾˈakteɾ ˈene"},
         // Elided consonants and the word y are said as written.
         {"l'agua", "l ˈaɣwa"},
+        {"don't stop", "dˈon t stˈop"},
+        {"it's", "ˈit s"},
+        {"l’Hospitalet", "l ’ ˌospitalˈet"},
         {"d'Ors y s'ha ido", "ð ˈoɾs i s ˈa ˈiðo"},
         {"la y griega", "la i ɣɾiˈeɣa"},
     };
