@@ -449,7 +449,7 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
             continue;
         }
         if (isSpelledAcronym(token.text) || (mostlyLowerCase && isInitialismAmongLowerCase(token.text, isLexiconEntry)) ||
-            (token.text == "Y" && !startsSentence(tokens, i))) {
+            (token.text.size() == 1 && token.text[0] == 'Y' && !startsSentence(tokens, i))) {
             items.push_back({true, spell(w), w, false, token.spaceBefore});
             continue;
         }
