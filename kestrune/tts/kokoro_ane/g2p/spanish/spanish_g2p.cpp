@@ -358,26 +358,16 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
     static constexpr std::string_view apostropheMark = "\uE000";
     normalized = replacingBytes(normalized, "'", apostropheMark);
     normalized = phoneme_text::sayingSigns(normalized, signWords);
-    std::vector<Token> tokens;
-    std::vector<bool> besideApostrophe;
-    bool afterApostrophe = false;
-    for (auto& token : tokenize(normalized)) {
-        const bool apostrophe = !token.isWord && (token.text == apostropheMark || token.text == "’");
-        if (apostrophe && !besideApostrophe.empty()) besideApostrophe.back() = true;
-        if (apostrophe && token.text == apostropheMark) {
-            afterApostrophe = true;
-            continue;
-        }
-        besideApostrophe.push_back(afterApostrophe || apostrophe);
-        tokens.push_back(std::move(token));
-        afterApostrophe = apostrophe;
-    }
+    const auto tokens = tokenize(normalized);
+    const auto isApostrophe = [&](std::size_t j) {
+        return j < tokens.size() && !tokens[j].isWord && (tokens[j].text == apostropheMark || tokens[j].text == "’");
+    };
 
     const bool mostlyLowerCase = phoneme_text::mostlyLowerCase(tokens);
     std::vector<Item> items;
     for (std::size_t k = 0; k < tokens.size(); ++k) {
         if (!tokens[k].isWord) {
-            items.push_back({ItemKind::punctuation, tokens[k].text});
+            if (tokens[k].text != apostropheMark) items.push_back({ItemKind::punctuation, tokens[k].text});
             continue;
         }
         std::string lw = platform::unicode::lowercased(tokens[k].text);
@@ -387,16 +377,18 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
         Stress stress = unstressedWords().contains(lw)   ? Stress::none
                         : secondaryWords().contains(lw) ? Stress::secondary
                                                         : Stress::primary;
-        const std::string next = k + 1 < tokens.size() ? tokens[k + 1].text : ".";
+        const std::size_t after = k + 1 < tokens.size() && tokens[k + 1].text == apostropheMark ? k + 2 : k + 1;
+        const std::string next = after < tokens.size() ? tokens[after].text : ".";
         if (stress != Stress::primary && pauseMarks().contains(next)) stress = Stress::primary;
         // A lone consonant before a hyphen is a letter (k-mode, x-ray), not one elided.
         const bool letterBeforeHyphen = characters(lw).size() == 1 && !unstressedWords().contains(lw) &&
                                         !secondaryWords().contains(lw) && lw != "y" && lw != "o" && lw != "a" &&
-                                        lw != "e" && lw != "u" && k + 1 < tokens.size() && tokens[k + 1].text == "-";
+                                        lw != "e" && lw != "u" && next == "-";
         // A lone consonant away from an apostrophe is a letter too: la tecla q, el eje x, «m».
         static const StringSet consonants = {"b", "c", "d", "f", "g", "h", "j", "k", "l", "m", "n",
                                              "ñ", "p", "q", "r", "s", "t", "v", "w", "x", "z"};
-        const bool letterAlone = lw.size() <= 2 && !besideApostrophe[k] && consonants.contains(lw);
+        const bool letterAlone =
+            lw.size() <= 2 && consonants.contains(lw) && !isApostrophe(k + 1) && (k == 0 || !isApostrophe(k - 1));
         const bool acronym = isAcronym(tokens[k].text) || letterBeforeHyphen || letterAlone ||
                              (mostlyLowerCase && isInitialismAmongLowerCase(tokens[k].text, lw, lexicon));
         items.push_back({acronym ? ItemKind::acronym : ItemKind::word, lw, stress});
