@@ -670,7 +670,7 @@ TEST(FrontEndSentences, Spanish) {
         {"La UE aprobó la ley.", "la ˌuˈe ˌapɾoβˈo la lˈA."},
         // Signs the voice has no sound for are said by their names; an underscore only inside a name.
         {"El departamento de I+D.", "el ðˌepaɾtamˈɛnto ðe ˈi mˈas ðˈe."},
-        {"El formato %s del archivo.", "el foɾmˈato poɾ θjˈɛnto s ðel aɾʧˈiβo."},
+        {"El formato %s del archivo.", "el foɾmˈato poɾ θjˈɛnto ˈese ðel aɾʧˈiβo."},
         {"1+1=2", "ˈuno mˈas ˈuno iɣwˈal a ðˈos"},
         {"La variable nombre_de_archivo.", "la βaɾjˈaβle nˈombɾe ɣjˈom bˌaxo ðe ɣjˈom bˌaxo aɾʧˈiβo."},
         {"Archivo (_F).", "aɾʧˈiβo (ˈefe)."},

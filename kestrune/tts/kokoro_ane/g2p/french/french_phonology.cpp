@@ -181,14 +181,28 @@ FrenchPhonology::Stress stressClass(const std::string& word) {
 
 // Two or three capitals among lower-case words that the lexicon does not hold are an initialism
 // read by its letters (le port USB, le codage UTF-8, HP-UX), though a vowel would let them be
-// said; only those French says as words (ISO, ONU, la touche ALT, une carte SIM) are not.
+// said; only those French says as words (ISO, ONU, la touche ALT, une carte SIM) are not. Two
+// capitals are letters even where they also write a word (un OS libre, le clavier US: no bone,
+// no custom), but for the small words written in capitals for emphasis or as operators (ET, OU,
+// NE, SI).
 bool isInitialismAmongLowerCase(std::string_view word, const FrenchPhonology::LexiconPredicate& isLexiconEntry) {
     static const StringSet saidAsWords = {"iso", "onu", "alt", "sim", "ram", "rom", "gif", "tag", "bug"};
+    static const StringSet shortWords = {"si", "ah", "eh", "oh", "ha"};
     if (word.size() < 2 || word.size() > 3 ||
         !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
         return false;
     const std::string lower = platform::unicode::lowercased(word);
+    if (word.size() == 2)
+        return !contains(shortWords, lower) && !contains(unstressedWords(), lower) &&
+               !contains(secondaryWords(), lower) && !contains(unstressedClitics(), lower);
     return !contains(saidAsWords, lower) && !isLexiconEntry(lower);
+}
+
+// Whether the word at `index` begins its sentence: a capital Y there is the pronoun (Y a-t-il),
+// anywhere else the letter (les axes X et Y).
+bool startsSentence(const std::vector<FrenchPhonology::Token>& tokens, std::size_t index) {
+    static const StringSet openers = {".", "!", "?", "…", "“", "\"", "—"};
+    return index == 0 || (!tokens[index - 1].isWord && contains(openers, tokens[index - 1].text));
 }
 
 // Abbreviations said as the word they stand for (Ctrl, CTRL-X: contrôle).
@@ -434,7 +448,8 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
             items.push_back({true, wordPhonemes(*word, Stress::primary, lookup).phonemes, *word, false, token.spaceBefore});
             continue;
         }
-        if (isSpelledAcronym(token.text) || (mostlyLowerCase && isInitialismAmongLowerCase(token.text, isLexiconEntry))) {
+        if (isSpelledAcronym(token.text) || (mostlyLowerCase && isInitialismAmongLowerCase(token.text, isLexiconEntry)) ||
+            (token.text.size() == 1 && token.text[0] == 'Y' && !startsSentence(tokens, i))) {
             items.push_back({true, spell(w), w, false, token.spaceBefore});
             continue;
         }

@@ -176,6 +176,15 @@ bool SpanishG2P::isAcronym(std::string_view word) {
     // begin or end a syllable (IBM, CPU, ADN).
     if (std::none_of(letters.begin(), letters.end(), [](const std::string& l) { return vowelsAndY.contains(l); }))
         return true;
+    // No Spanish word writes uu or ii before another letter (UUID, IIOP; ASCII is said), nor ends
+    // in a doubled stop (ICC, ECC, ADD), whatever a roman numeral does (VIII).
+    if (!verbalith::tn::roman_value(word)) {
+        for (std::size_t k = 0; k + 2 < letters.size(); ++k)
+            if (letters[k] == letters[k + 1] && (letters[k] == "u" || letters[k] == "i")) return true;
+        static const StringSet doubledStops = {"b", "c", "d", "g", "k", "t"};
+        if (letters.size() > 2 && letters.back() == letters[letters.size() - 2] && doubledStops.contains(letters.back()))
+            return true;
+    }
     if (letters.size() > 3) return false;
     // Two capitals are letters (el ID, la IP) unless they write a Spanish word shouted (NO, YA),
     // an English keyword of code (IF, ON) or a roman numeral (IV); "id" and "os" in capitals are
@@ -262,7 +271,9 @@ bool isSayableOnset(const std::vector<std::string>& letters, std::size_t from) {
     static const StringSet digraphs = {"ch", "ll", "rr", "sh", "th", "ph", "kh", "wh", "gh", "rh"};
     std::vector<std::string> units;
     for (std::size_t k = from; k < letters.size() && !isVowelLetter(letters, k); ++k) {
-        if (k == from && letters[k] == "h") continue;  // silent
+        // An h is silent only before a vowel (hola); before a consonant it is a letter said by
+        // its name (hdparm), and so after a letter spelled before it (chmod: "ce hache mod").
+        if (k == from && letters[k] == "h" && k + 1 < letters.size() && isVowelLetter(letters, k + 1)) continue;
         if (k + 1 < letters.size() && digraphs.contains(letters[k] + letters[k + 1])) {
             units.push_back(letters[k] + letters[k + 1]);
             ++k;
@@ -342,15 +353,21 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
     std::string normalized = platform::unicode::normalize(text, platform::unicode::NormalizationForm::nfc);
     normalized = replacingBytes(normalized, "«", "“");
     normalized = replacingBytes(normalized, "»", "”");
-    normalized = replacingBytes(normalized, "'", " ");
+    // An apostrophe parts the words (l'agua, don't) and is not said; the consonant it leaves
+    // alone is elided (l', d', n't, 's), where any other lone consonant is a letter.
+    static constexpr std::string_view apostropheMark = "\uE000";
+    normalized = replacingBytes(normalized, "'", apostropheMark);
     normalized = phoneme_text::sayingSigns(normalized, signWords);
     const auto tokens = tokenize(normalized);
+    const auto isApostrophe = [&](std::size_t j) {
+        return j < tokens.size() && !tokens[j].isWord && (tokens[j].text == apostropheMark || tokens[j].text == "’");
+    };
 
     const bool mostlyLowerCase = phoneme_text::mostlyLowerCase(tokens);
     std::vector<Item> items;
     for (std::size_t k = 0; k < tokens.size(); ++k) {
         if (!tokens[k].isWord) {
-            items.push_back({ItemKind::punctuation, tokens[k].text});
+            if (tokens[k].text != apostropheMark) items.push_back({ItemKind::punctuation, tokens[k].text});
             continue;
         }
         std::string lw = platform::unicode::lowercased(tokens[k].text);
@@ -360,13 +377,19 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
         Stress stress = unstressedWords().contains(lw)   ? Stress::none
                         : secondaryWords().contains(lw) ? Stress::secondary
                                                         : Stress::primary;
-        const std::string next = k + 1 < tokens.size() ? tokens[k + 1].text : ".";
+        const std::size_t after = k + 1 < tokens.size() && tokens[k + 1].text == apostropheMark ? k + 2 : k + 1;
+        const std::string next = after < tokens.size() ? tokens[after].text : ".";
         if (stress != Stress::primary && pauseMarks().contains(next)) stress = Stress::primary;
         // A lone consonant before a hyphen is a letter (k-mode, x-ray), not one elided.
         const bool letterBeforeHyphen = characters(lw).size() == 1 && !unstressedWords().contains(lw) &&
                                         !secondaryWords().contains(lw) && lw != "y" && lw != "o" && lw != "a" &&
-                                        lw != "e" && lw != "u" && k + 1 < tokens.size() && tokens[k + 1].text == "-";
-        const bool acronym = isAcronym(tokens[k].text) || letterBeforeHyphen ||
+                                        lw != "e" && lw != "u" && next == "-";
+        // A lone consonant away from an apostrophe is a letter too: la tecla q, el eje x, «m».
+        static const StringSet consonants = {"b", "c", "d", "f", "g", "h", "j", "k", "l", "m", "n",
+                                             "ñ", "p", "q", "r", "s", "t", "v", "w", "x", "z"};
+        const bool letterAlone =
+            lw.size() <= 2 && consonants.contains(lw) && !isApostrophe(k + 1) && (k == 0 || !isApostrophe(k - 1));
+        const bool acronym = isAcronym(tokens[k].text) || letterBeforeHyphen || letterAlone ||
                              (mostlyLowerCase && isInitialismAmongLowerCase(tokens[k].text, lw, lexicon));
         items.push_back({acronym ? ItemKind::acronym : ItemKind::word, lw, stress});
     }

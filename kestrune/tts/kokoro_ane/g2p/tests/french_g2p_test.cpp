@@ -141,6 +141,49 @@ TEST_F(FrenchG2PTest, SpellsAnInitialismAmongLowerCaseWordsAndInsideACompound) {
     }
 }
 
+// Two capitals among lower-case words are letters even where the lexicon holds them as a word;
+// the small words written in capitals for emphasis or as operators are still said.
+TEST_F(FrenchG2PTest, SpellsTwoCapitalsThatAlsoWriteAWord) {
+    KokoroAneLexicon lexicon = fixtureLexicon();
+    lexicon.lower.insert({{"os", "ɔs"}, {"us", "ys"}, {"ai", "e"}, {"na", "na"}, {"as", "ɑs"}, {"po", "po"},
+                          {"libre", "libʁ"}, {"clavier", "klavje"}, {"si", "si"}, {"ne", "nə"}});
+    FrenchG2P withWords(lexicon, [](const std::string&) { return std::optional<std::string>(); });
+    const std::pair<const char*, const char*> cases[] = {
+        {"un OS libre", "œ̃n ˌoˈɛs lˈibʁ"},
+        {"l'OS des amis", "lˌoˈɛs amˈi"},
+        {"le clavier US", "lə klavjˈe ˌyˈɛs"},
+        {"le monde AI", "lə mˈɔ̃d ˌaˈi"},
+        {"le monde NA", "lə mˈɔ̃d ˌɛnˈa"},
+        {"le monde AS", "lə mˈɔ̃d ˌaˈɛs"},
+        {"le monde PO", "lə mˈɔ̃d pˌeˈo"},
+        {"le monde OS-deux", "lə mˈɔ̃d ˌoˈɛsdˈø"},
+        // Words of the text's own, and a line written in capitals.
+        {"le monde ET les amis", "lə mˈɔ̃d e lez amˈi"},
+        {"le monde OU rien", "lə mˈɔ̃d u ʁjˈɛ̃"},
+        {"SI le monde", "sˈi lə mˈɔ̃d"},
+        {"UN OS LIBRE", "œ̃n ˈɔs lˈibʁ"},
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(withWords.phonemize(text), phonemes) << text;
+}
+
+// A capital Y inside a sentence is the letter; at the start of one it is the pronoun.
+TEST_F(FrenchG2PTest, SaysACapitalYInsideASentenceAsTheLetter) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"les amis X et Y", "lez amˈi ˈiks e iɡʁˈɛk"},
+        {"le mot Y", "lə mˈo iɡʁˈɛk"},
+        {"entre X, Y et Z", "ˈiks, iɡʁˈɛk e zˈɛd"},
+        {"le petit Y, le grand", "lə pətˈit iɡʁˈɛk, lə ɡʁˈɑ̃"},
+        {"le mot Y a deux amis", "lə mˈo iɡʁˈɛk a dˈøz amˈi"},
+        {"le grand Y bien", "lə ɡʁˈɑ̃t iɡʁˈɛk bjˈɛ̃"},
+        {"les Y", "lez iɡʁˈɛk"},
+        {"le monde (Y)", "lə mˈɔ̃d (iɡʁˈɛk)"},
+        {"Y a-t-il un ami ?", "i atil œ̃n amˈi ?"},
+        {"Tout le monde. Y a-t-il", "tulmˈɔ̃d. i atil"},
+        {"il y a deux amis", "il i a dˈøz amˈi"},
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
 TEST_F(FrenchG2PTest, FallbackFailureEndsTheCallAndKeepsWhatWasCached) {
     failingWord = "erreur";
     try {

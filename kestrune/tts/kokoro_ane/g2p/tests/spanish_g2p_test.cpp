@@ -138,6 +138,70 @@ TEST(SpanishG2PTest, UnsayableStartsAreSpelled) {
         EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;
 }
 
+// An h before a consonant is a letter: at the start and after a letter spelled before it, it is
+// said by its name, never left out of the word (chmod is no "ce mod").
+TEST(SpanishG2PTest, AnHBeforeAConsonantIsSaidByItsName) {
+    const TextCase cases[] = {
+        {"chmod", "θˌeˌaʧemˈod"},
+        {"chdir", "θˌeˌaʧeðˈiɾ"},
+        {"chkrootkit", "θˌeˌaʧekɾˌootkˈit"},
+        {"shred", "ˌeseˌaʧerˈed"},
+        {"shlibdeps", "ˌeseˌaʧeliβðˈeps"},
+        {"dhclient", "dˌeˌaʧekliˈɛnt"},
+        {"HDRINCL", "ˌaʧeðɾˈinkl"},
+        {"use chmod y chown", "ˈuse θˌeˌaʧemˈoð i ʧˈown"},
+        // A ch that begins a syllable is its sound, a word without a vowel is all letters, and a
+        // silent h before a vowel stays silent, after spelled letters too.
+        {"chgrp", "θˌeˌaʧexˌeˌeɾepˈe"}, {"hdparm", "ˌaʧeðˌepˈaɾm"},
+        {"chown", "ʧˈown"},    {"chroot", "ʧɾoˈot"},    {"hola", "ˈola"},
+        {"mhash", "ˌemeˈas"},  {"Khronos", "kɾˈonos"},
+    };
+    for (const auto& [text, phonemes] : cases)
+        EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;
+}
+
+// Capitals no Spanish word is written with are letters, in a sentence as alone.
+TEST(SpanishG2PTest, CapitalsNoSpanishWordWritesAreSpelled) {
+    const TextCase cases[] = {
+        {"use el UUID del disco", "ˈuse el ˌuˌuˌiðˈe ðel ðˈisko"},
+        {"el perfil ICC de la imagen", "el peɾfˈil ˌiθˌeθˈe ðe la imˈaxen"},
+        {"memoria ECC", "memˈoɾja ˌeθˌeθˈe"},
+    };
+    for (const auto& [text, phonemes] : cases)
+        EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;
+}
+
+// A consonant alone is its letter, but beside an apostrophe, where it is elided.
+TEST(SpanishG2PTest, ALoneConsonantIsItsLetter) {
+    const TextCase cases[] = {
+        {"pulse la tecla q", "pˈulse la tˈekla kˈu"},
+        {"la tecla «h» de ayuda", "la tˈekla “ˈaʧe” de aʝˈuða"},
+        {"el eje x", "el ˈexe ˈekis"},
+        {"el eje x y el eje z", "el ˈexe ˈekis i el ˈexe θˈeta"},
+        {"la variable k", "la βaɾjˈaβle kˈa"},
+        {"la opción v del menú", "la opθjˈon ˈuβe ðel menˈu"},
+        {"la letra ñ", "la lˈetɾa ˈeɲe"},
+        {"el vector w", "el βektˈoɾ ˌuβeðˈoβle"},
+        {"la función f", "la funθjˈon ˈefe"},
+        {"el punto p", "el pˈunto pˈe"},
+        {"pulse «m» para salir", "pˈulse “ˈeme” pˌaɾa salˈiɾ"},
+        {"el archivo(s) de la lista", "el aɾʧˈiβo (ˈese) de la lˈista"},
+        {"la opción -t del programa", "la opθjˈon - tˈe ðel pɾoɣɾˈama"},
+        {"el modo d y el modo l", "el mˈoðo ðˈe i el mˈoðo ˈele"},
+        {"la tecla c", "la tˈekla θˈe"},
+        {"el carácter n", "el kaɾˈakteɾ ˈene"},
+        // Elided consonants and the word y are said as written.
+        {"l'agua", "l ˈaɣwa"},
+        {"don't stop", "dˈon t stˈop"},
+        {"it's", "ˈit s"},
+        {"l’Hospitalet", "l ’ ˌospitalˈet"},
+        {"d'Ors y s'ha ido", "ð ˈoɾs i s ˈa ˈiðo"},
+        {"la y griega", "la i ɣɾiˈeɣa"},
+    };
+    for (const auto& [text, phonemes] : cases)
+        EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;
+}
+
 // Three capitals among lower-case words, or two that make an English keyword, are an initialism
 // read by its letters, but for those Spanish says as words and Spanish words written for
 // emphasis; in a line written in capitals, and at four letters, they are words where they can be
@@ -192,6 +256,10 @@ TEST(SpanishG2PTest, TokensAndAcronyms) {
         {"IBM", true}, {"CPU", true}, {"ADN", true}, {"DGT", true}, {"OTAN", false}, {"SIDA", false},
         {"RENFE", false}, {"UNIX", false}, {"IVA", false}, {"OFF", false}, {"IF", false}, {"IV", false},
         {"PRINT", false},
+        // A uu or ii before another letter, or a doubled stop at the end, writes no Spanish word; a
+        // roman numeral, a final ii and a doubled f, l or s stay words.
+        {"UUID", true}, {"IIOP", true}, {"ICC", true}, {"ECC", true}, {"ADD", true}, {"GUUI", true},
+        {"VIII", false}, {"XIII", false}, {"ASCII", false}, {"ALL", false}, {"BUSS", false}, {"COOP", false},
         // Two capitals are letters but for a Spanish word or a keyword of code.
         {"ID", true}, {"IP", true}, {"OS", true}, {"NO", false}, {"YA", false}, {"ON", false},
     };
