@@ -106,6 +106,11 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"zh", "费用 san shi ouyuan 起，售价 shi er yingbang", "费用 €30 起，售价 £12"},
         {"ja", "価格は ni juu go doru です", "価格は $25 です"},
         {"ja", "料金 san juu yuuro から", "料金 €30 から"},
+        // A size in bytes said after the number is written back with its unit.
+        {"ja", "最大 ni gigabaito まで", "最大 2GB まで"},
+        {"ja", "メモリは go hyaku juu ni megabaito 以上", "メモリは 512MB 以上"},
+        {"ja", "yon kirobaito のブロック", "4KB のブロック"},
+        {"ja", "残り ichi terabaito です", "残り 1TB です"},
         // Groups joined by the point word, three or more, are a version or address.
         {"zh", "需要 Linux er dian liu dian san shi er 或更高版本", "需要 Linux 2.6.32 或更高版本"},
         {"ja", "カーネル yon ten juu kyuu ten zero 以降で有効", "カーネル 4.19.0 以降で有効"},
