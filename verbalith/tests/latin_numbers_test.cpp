@@ -151,6 +151,13 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"ja", "Python san が必要です", "Python 3 が必要です"},
         {"ja", "Let go の意味", "Let go の意味"},
         {"zh", "请运行 man wu apt.conf 查看", "请运行 man wu apt.conf 查看"},
+        // A command's name in small letters and a digit before kana: a manual page's section.
+        {"ja", "reportbug ichi のようなツール", "reportbug 1 のようなツール"},
+        {"ja", "crontab go で手軽に使う", "crontab 5 で手軽に使う"},
+        {"ja", "po-debconf nana マニュアルページ", "po-debconf 7 マニュアルページ"},
+        {"ja", "exec ni を使っている場合", "exec 2 を使っている場合"},
+        {"ja", "Debian hachi jessie 以降", "Debian hachi jessie 以降"},
+        {"ja", "man ichi bash を実行", "man ichi bash を実行"},
         // Past a word that joins alternatives, a name with digits too: "er" is a suffix
         // beside "e2", not 2; a plain word there may be a variable.
         {"zh", "er 或 e2", "er 或 e2"},
