@@ -111,6 +111,11 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"ja", "メモリは go hyaku juu ni megabaito 以上", "メモリは 512MB 以上"},
         {"ja", "yon kirobaito のブロック", "4KB のブロック"},
         {"ja", "残り ichi terabaito です", "残り 1TB です"},
+        {"zh", "不支持大于 wu zhaozi jie 的文件", "不支持大于 5MB 的文件"},
+        {"zh", "需要至少 wu bai yi shi er zhaozi jie 内存", "需要至少 512MB 内存"},
+        {"zh", "已下载 er shi zhaozi jie 共 liu bai zhaozi jie", "已下载 20MB 共 600MB"},
+        {"zh", "块大小为 si qianzi jie 的分区", "块大小为 4KB 的分区"},
+        {"zh", "单位 zhaozi jie 的写法", "单位 zhaozi jie 的写法"},
         // Groups joined by the point word, three or more, are a version or address.
         {"zh", "需要 Linux er dian liu dian san shi er 或更高版本", "需要 Linux 2.6.32 或更高版本"},
         {"ja", "カーネル yon ten juu kyuu ten zero 以降で有効", "カーネル 4.19.0 以降で有効"},
