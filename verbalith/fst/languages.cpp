@@ -431,6 +431,16 @@ std::string sayingDottedNumbers(std::string_view text, Read readGroup) {
             if (k > 0) out += "\xe7\x82\xb9";  // 点
             out += readGroup(groups[k]);
         }
+        // A package's revision after its version ("0.9.12-1") is a number of its own: the
+        // grammars, seeing a "-" after the kanji, would make it negative.
+        while (end + 1 < text.size() && text[end] == '-' && isAsciiDigit(text[end + 1])) {
+            std::size_t revisionEnd = end + 1;
+            while (revisionEnd < text.size() && isAsciiDigit(text[revisionEnd])) ++revisionEnd;
+            if (revisionEnd + 1 < text.size() && text[revisionEnd] == '.' && isAsciiDigit(text[revisionEnd + 1])) break;
+            out += '-';
+            out += readGroup(text.substr(end + 1, revisionEnd - end - 1));
+            end = revisionEnd;
+        }
         copied = at = end;
     }
     out.append(text, copied, std::string_view::npos);

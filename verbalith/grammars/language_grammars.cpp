@@ -87,7 +87,10 @@ Transducer wholeRuns(const Transducer& piece) {
     return compose(cuts, optimize(marked));
 }
 
-Transducer gluedName() {
+namespace {
+
+// `hyphenated`: a hyphen between a letter and a digit glues them too ("UTF-8", "ISO-8859-1").
+Transducer gluedName(bool hyphenated) {
     std::vector<int> letters;
     for (int b = 'A'; b <= 'Z'; ++b) letters.push_back(b);
     for (int b = 'a'; b <= 'z'; ++b) letters.push_back(b);
@@ -105,9 +108,23 @@ Transducer gluedName() {
     // An ASCII letter or "_" right before a digit ("BPF_REG_1"), or a hexadecimal number
     // ("0xFF"): digits before letters alone are a number and its unit ("10GB"), which the
     // measure taggers read or leave to the number.
-    const Transducer glued = unionOf({concat({any, anyOf(letters), digit, any}), concat({any, accept("_"), digit, any}),
-                                      concat({accept("0x"), plus(anyOf(hex)), any})});
-    return compose(optimize(shape), optimize(glued));
+    std::vector<Transducer> glues = {concat({any, anyOf(letters), digit, any}), concat({any, accept("_"), digit, any}),
+                                     concat({accept("0x"), plus(anyOf(hex)), any})};
+    if (hyphenated) {
+        // Not before a decimal, which is read ("kbd-0.94").
+        std::vector<int> noPoint;
+        for (const int b : allowed) {
+            if (b != '.') noPoint.push_back(b);
+        }
+        glues.push_back(concat({any, anyOf(letters), accept("-"), digit, star(anyOf(noPoint))}));
+    }
+    return compose(optimize(shape), optimize(unionOf(glues)));
+}
+
+}  // namespace
+
+Transducer gluedName() {
+    return gluedName(false);
 }
 
 Transducer asciiGluedName() {
@@ -129,7 +146,7 @@ Transducer asciiGluedName() {
     const Transducer rest = star(anyOf(allowed));
     const Transducer led = unionOf({concat({anyOf(otherLetters), rest}),
                                     concat({anyOf({'x', 'X'}), star(anyOf(hex)), anyOf(notHex), rest})});
-    return compose(gluedName(), optimize(concat({star(anyOf(script)), led})));
+    return compose(gluedName(true), optimize(concat({star(anyOf(script)), led})));
 }
 
 Transducer sentence(const Transducer& word) {

@@ -50,7 +50,9 @@ Transducer gluedName();
 
 // The same led by an ASCII letter, with the kana, kanji or marks glued before it, and in
 // ASCII from there on, for text whose words run into each other: "「MD5" and "なISO9660"
-// are names, "x86の2つ" a name and a number, "0x00aa" a number read digit by digit.
+// are names, "x86の2つ" a name and a number, "0x00aa" a number read digit by digit; a
+// hyphen between its letters and digits is part of it too ("UTF-8", "ISO-8859-1"), unless
+// a decimal follows ("kbd-0.94").
 Transducer asciiGluedName();
 
 // White space around and between words is dropped; each word gives its tokens.

@@ -68,12 +68,12 @@ TEST(JapaneseGrammarRoute, SpeaksNumbersDatesTimesAndAmountsInKanji) {
         {"POSIX.1-2008", "POSIX.一-二千八"},
         {"libdemo.so.1", "libdemo.so.一"},
         {"Linux 2.6.25 以降", "Linux二点六点二十五以降"},
-        // A "-" after a Latin letter joins a name to its number; after kana, kanji or a mark
-        // it is a minus.
-        {"規格はIEEE-1394です", "規格はIEEE-千三百九十四です"},
-        {"接続はCAT-6ケーブル", "接続はCAT-六ケーブル"},
-        {"ver-2 の設定", "ver-二の設定"},
-        {"COVID-19 の検査", "COVID-十九の検査"},
+        // A "-" after a Latin letter makes a name with its number, kept as written as the
+        // sentence route keeps it; after kana, kanji or a mark it is a minus.
+        {"規格はIEEE-1394です", "規格はIEEE-1394です"},
+        {"接続はCAT-6ケーブル", "接続はCAT-6ケーブル"},
+        {"ver-2 の設定", "ver-2の設定"},
+        {"COVID-19 の検査", "COVID-19の検査"},
         {"値は-5です", "値はマイナス五です"},
         {"範囲は(-1)まで", "範囲は(マイナス一)まで"},
         {"残高は-2.5です", "残高はマイナス二点五です"},
@@ -125,6 +125,11 @@ TEST(JapaneseGrammarRoute, SaysDottedNumbersGroupByGroup) {
         {"第1.2.3節", "第一点二点三節"},
         {"OpenSSH 3.5 が", "OpenSSH三点五が"},
         {"kbd-0.94 である", "kbd-〇点九四である"},
+        // A package's revision after its version keeps its hyphen: no minus.
+        {"gentoo (0.9.12-1) unstable", "gentoo (〇点九点十二-一) unstable"},
+        {"バージョン 2.4.1-3 が必要", "バージョン二点四点一-三が必要"},
+        {"/boot/vmlinuz-5.10.0-6-amd64", "/boot/vmlinuz-五点十点〇-六-amd64"},
+        {"カーネル 5.10.0-6 を使う。", "カーネル五点十点〇-六を使う。"},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(take(roro_tn_fst(written.c_str(), "ja")), spoken) << written;
 }
@@ -152,6 +157,7 @@ TEST(JapaneseGrammarRoute, ReadsBackThroughTheJapanesePasses) {
         "9,999,999,999,999,999", "-5", "10:30", "$5", "1990s", "21st", "2024/03/15", ".5",
         "12 34", "80 443を開く", "番号007", "0x00ff",
         "POSIX.2に準拠", "libfoo.so.3", "X.25", "1.2.3.4", "値は3以上", "10未満", "2.6.25以降",
+        "0.9.12-1", "4.19.0-18のカーネル",
     };
     std::mt19937_64 random(11);
     const auto number = [&](std::uint64_t limit) {

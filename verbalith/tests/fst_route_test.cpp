@@ -786,6 +786,15 @@ TEST(GrammarRoute, KeepsNamesWithDigitsAfterLettersAsWrittenInJapaneseAndChinese
         {"zh", "计算 MD5 校验和", "计算 MD5 校验和"},
         {"zh", "启用 IPv6 支持，使用 ext4 文件系统", "启用 IPv6 支持，使用 ext4 文件系统"},
         {"zh", "重启 exim4 服务", "重启 exim4 服务"},
+        // A hyphen between the letters and the digits belongs to the name.
+        {"ja", "ファイルを UTF-8 に変換する", "ファイルをUTF-8に変換する"},
+        {"ja", "既定は ISO-8859-1 です", "既定はISO-8859-1です"},
+        {"ja", "ロケールを ja_JP.UTF-8 に設定", "ロケールをja_JP.UTF-8に設定"},
+        {"ja", "Windows-1252 のファイル", "Windows-1252のファイル"},
+        {"zh", "使用 UTF-16 字符集", "使用 UTF-16 字符集"},
+        {"zh", "设置为 zh_CN.UTF-8 语言环境", "设置为 zh_CN.UTF-8 语言环境"},
+        {"zh", "支持 Latin-1 字符", "支持 Latin-1 字符"},
+        {"zh", "找到 non-UTF-8 字符", "找到 non-UTF-8 字符"},
     };
     for (const auto& [code, written, spoken] : names) {
         EXPECT_EQ(take(roro_tn_fst(written, code)), spoken) << code << " " << written;

@@ -106,6 +106,16 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"zh", "费用 san shi ouyuan 起，售价 shi er yingbang", "费用 €30 起，售价 £12"},
         {"ja", "価格は ni juu go doru です", "価格は $25 です"},
         {"ja", "料金 san juu yuuro から", "料金 €30 から"},
+        // A size in bytes said after the number is written back with its unit.
+        {"ja", "最大 ni gigabaito まで", "最大 2GB まで"},
+        {"ja", "メモリは go hyaku juu ni megabaito 以上", "メモリは 512MB 以上"},
+        {"ja", "yon kirobaito のブロック", "4KB のブロック"},
+        {"ja", "残り ichi terabaito です", "残り 1TB です"},
+        {"zh", "不支持大于 wu zhaozi jie 的文件", "不支持大于 5MB 的文件"},
+        {"zh", "需要至少 wu bai yi shi er zhaozi jie 内存", "需要至少 512MB 内存"},
+        {"zh", "已下载 er shi zhaozi jie 共 liu bai zhaozi jie", "已下载 20MB 共 600MB"},
+        {"zh", "块大小为 si qianzi jie 的分区", "块大小为 4KB 的分区"},
+        {"zh", "单位 zhaozi jie 的写法", "单位 zhaozi jie 的写法"},
         // Groups joined by the point word, three or more, are a version or address.
         {"zh", "需要 Linux er dian liu dian san shi er 或更高版本", "需要 Linux 2.6.32 或更高版本"},
         {"ja", "カーネル yon ten juu kyuu ten zero 以降で有効", "カーネル 4.19.0 以降で有効"},
@@ -146,6 +156,13 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"ja", "Python san が必要です", "Python 3 が必要です"},
         {"ja", "Let go の意味", "Let go の意味"},
         {"zh", "请运行 man wu apt.conf 查看", "请运行 man wu apt.conf 查看"},
+        // A command's name in small letters and a digit before kana: a manual page's section.
+        {"ja", "reportbug ichi のようなツール", "reportbug 1 のようなツール"},
+        {"ja", "crontab go で手軽に使う", "crontab 5 で手軽に使う"},
+        {"ja", "po-debconf nana マニュアルページ", "po-debconf 7 マニュアルページ"},
+        {"ja", "exec ni を使っている場合", "exec 2 を使っている場合"},
+        {"ja", "Debian hachi jessie 以降", "Debian hachi jessie 以降"},
+        {"ja", "man ichi bash を実行", "man ichi bash を実行"},
         // Past a word that joins alternatives, a name with digits too: "er" is a suffix
         // beside "e2", not 2; a plain word there may be a variable.
         {"zh", "er 或 e2", "er 或 e2"},

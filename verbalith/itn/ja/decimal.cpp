@@ -68,6 +68,8 @@ std::string process(std::string_view text) {
     // Three dotted groups need two points: without them no place is tried as one.
     const std::string_view point = "\xe7\x82\xb9";  // 点
     const std::size_t firstPoint = text.find(point);
+    // Every decimal has its point too: a text without one is not decoded at all.
+    if (firstPoint == std::string_view::npos) return std::string(text);
     const bool mayBeDotted = firstPoint != std::string_view::npos &&
                              text.find(point, firstPoint + point.size()) != std::string_view::npos;
     while (position < text.size()) {

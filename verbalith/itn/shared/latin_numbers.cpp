@@ -509,6 +509,27 @@ bool codeValue(std::string_view text, std::size_t begin, std::size_t end) {
     return begin > 0 && text[begin - 1] == '(' && text.substr(end, 2) == ");";
 }
 
+// The section of a manual page after its name, a blank apart, before kana ("reportbug ichi
+// のような", "crontab go で", "devscripts ichi マニュアル"): the name is a command's, in small
+// letters, and the section one digit. Before other characters the word may be English
+// ("section wu 节").
+bool sectionAfterName(const LatinNumberWords& l, std::string_view text, std::size_t begin, std::size_t end) {
+    const std::optional<std::int64_t> section = valueIn(l.digits, text.substr(begin, end - begin));
+    if (!section || *section < 1 || *section > 9 || begin < 2 || text[begin - 1] != ' ') return false;
+    const auto inName = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.'; };
+    std::size_t nameBegin = begin - 1;
+    while (nameBegin > 0 && inName(text[nameBegin - 1])) --nameBegin;
+    const std::string_view name = text.substr(nameBegin, begin - 1 - nameBegin);
+    if (name.empty() || !(name[0] >= 'a' && name[0] <= 'z') || isNumberWord(l, name)) return false;
+    if (nameBegin > 0 && text[nameBegin - 1] != ' ' && static_cast<unsigned char>(text[nameBegin - 1]) < 0x80) return false;
+    std::size_t after = end;
+    if (after >= text.size() || text[after] != ' ') return false;
+    while (after < text.size() && text[after] == ' ') ++after;
+    if (after >= text.size()) return false;
+    const char32_t next = platform::unicode::decodeNext(text, after);
+    return isHiragana(next) || isKatakana(next);
+}
+
 // `alone`: a lone number word may be a number too. Without it, in a text without the
 // script, only a run of two words or more that says one number whole is, or a word between
 // the signs of code, and only where the other direction said the text's digits in words:
@@ -576,7 +597,7 @@ std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, b
                      (alone && !besideEnglishWord(l, text, run[0].begin, run[0].end) &&
                       !englishInItsPlace(l, text, run[0].begin, run[0].end) &&
                       !englishByItsPlace(l, text, run[0].begin, run[0].end)) ||
-                     inCode(run[0])))
+                     inCode(run[0]) || (alone && sectionAfterName(l, text, run[0].begin, run[0].end))))
                     write(run, number->first);
                 return;
             }

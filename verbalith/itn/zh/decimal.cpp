@@ -71,6 +71,9 @@ std::optional<std::pair<std::string, std::size_t>> parse_decimal_at(std::string_
 }
 
 std::string process(std::string_view text) {
+    // Every decimal has its point: most texts have none, and are not decoded at all.
+    if (text.find("\xe7\x82\xb9") == std::string_view::npos && text.find("\xe9\xbb\x9e") == std::string_view::npos)  // 点 點
+        return std::string(text);
     const CharText t(text);
     std::string out;
     std::size_t copied = 0;  // bytes of the text already in `out`

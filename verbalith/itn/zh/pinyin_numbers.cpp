@@ -1,5 +1,8 @@
 #include "verbalith/itn/zh/pinyin_numbers.hpp"
 
+#include <string>
+#include <utility>
+
 #include "verbalith/itn/shared/latin_numbers.hpp"
 #include "verbalith/itn/shared/spelled_addresses.hpp"
 #include "verbalith/itn/zh/cardinal.hpp"
@@ -17,9 +20,24 @@ constexpr LatinNumberWord places[] = {{"shi", 10}, {"bai", 100}, {"qian", 1000}}
 constexpr LatinNumberWord scales[] = {{"wan", 10'000}, {"yi", 100'000'000}, {"zhao", 1'000'000'000'000},
                                       {"jing", 10'000'000'000'000'000}};
 
-// What the written-to-spoken side says for a yen sign before a number and a degree sign after it.
-constexpr LatinSignWord signs[] = {{"yuan", "\xc2\xa5", ""},   {"meiyuan", "$", ""}, {"ouyuan", "\xe2\x82\xac", ""},
-                                   {"yingbang", "\xc2\xa3", ""}, {"sheshidu", "", "\xc2\xb0" "C"}};
+// What the written-to-spoken side says for a yen sign before a number and a degree sign or a
+// size in bytes after it; a size's unit is said in two words ("zhaozi jie"), read from the first.
+constexpr LatinSignWord signs[] = {{"yuan", "\xc2\xa5", ""},   {"meiyuan", "$", ""},   {"ouyuan", "\xe2\x82\xac", ""},
+                                   {"yingbang", "\xc2\xa3", ""}, {"sheshidu", "", "\xc2\xb0" "C"}, {"qianzi", "", "KB"},
+                                   {"zhaozi", "", "MB"},        {"jizi", "", "GB"},     {"taizi", "", "TB"}};
+
+// The second word of a size's unit ("jie" of "zhaozi jie") after the unit written back.
+std::string droppingByteWords(std::string text) {
+    constexpr std::string_view second = " jie";
+    for (std::size_t at = text.find(second); at != std::string::npos; at = text.find(second, at + 1)) {
+        const std::size_t end = at + second.size();
+        const bool wordEnds = end == text.size() || !((text[end] >= 'a' && text[end] <= 'z') || (text[end] >= 'A' && text[end] <= 'Z'));
+        const bool afterUnit = at >= 3 && text[at - 1] == 'B' && std::string_view("KMGT").find(text[at - 2]) != std::string_view::npos &&
+                               text[at - 3] >= '0' && text[at - 3] <= '9';
+        if (wordEnds && afterUnit) text.erase(at, second.size());
+    }
+    return text;
+}
 
 constexpr LatinDateWords dates{"nian", "yue", "ri", "dai", true, {}};
 constexpr LatinClockWords clock{"dian", "fen", "zheng", "ling"};
@@ -31,7 +49,8 @@ const LatinNumberWords pinyin{digits, places, scales, "fu", "dian", "di", "bai f
 
 std::string write_pinyin_numbers(std::string_view text) {
     // Addresses first: the digits spelled in them are no numbers of their own.
-    return write_latin_numbers(write_spelled_addresses(text, tn::zh::electronic::words(), " at "), pinyin);
+    std::string written = write_latin_numbers(write_spelled_addresses(text, tn::zh::electronic::words(), " at "), pinyin);
+    return written.find(" jie") == std::string::npos ? written : droppingByteWords(std::move(written));
 }
 
 }  // namespace verbalith::itn::zh

@@ -22,7 +22,8 @@ std::optional<std::string> parse(std::string_view span) {
     if (trimmed.starts_with(dai)) {
         if (std::optional<std::string> out = spoken(trimmed.substr(dai.size()))) return out;
     }
-    if (trimmed.size() < 3) return std::nullopt;
+    // Each suffix ends in "t", "d" or "h": a span ending otherwise is not compared with them.
+    if (trimmed.size() < 3 || std::string_view("tdh").find(trimmed.back()) == std::string_view::npos) return std::nullopt;
     for (const std::string_view suffix : {"st", "nd", "rd", "th"}) {
         if (trimmed.ends_with(suffix)) return spoken(trimmed.substr(0, trimmed.size() - suffix.size()));
     }

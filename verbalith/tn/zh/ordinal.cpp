@@ -12,6 +12,8 @@ constexpr std::string_view prefix = "\xE7\xAC\xAC";  // 第
 
 std::string_view digitsOf(std::string_view trimmed) {
     if (trimmed.starts_with(prefix)) return trim(trimmed.substr(prefix.size()));
+    // Each ending ends in "t", "d" or "h": a span ending otherwise is not compared with them.
+    if (trimmed.empty() || std::string_view("tdh").find(trimmed.back()) == std::string_view::npos) return {};
     for (const std::string_view ending : {"st", "nd", "rd", "th"}) {
         if (trimmed.ends_with(ending)) return trimmed.substr(0, trimmed.size() - ending.size());
     }
