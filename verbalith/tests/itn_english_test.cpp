@@ -170,6 +170,29 @@ TEST(ItnWord, WritesTheDoubledPlusAfterAName) {
     EXPECT_EQ(word::parse_doubled_plus("C plus"), std::nullopt);
 }
 
+// An identifier's underscore is said "underscore": written back, the name is one word
+// again; a doubled one opens its name; the mark alone, or the word after an article, stays.
+TEST(ItnWord, JoinsTheWordsOfANameAroundItsUnderscore) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"set the locale underscore dir variable", "set the locale_dir variable"},
+        {"export LC underscore ALL before the call", "export LC_ALL before the call"},
+        {"call get underscore user underscore name now", "call get_user_name now"},
+        {"the \u2018MAX underscore PATH\u2019 limit", "the \u2018MAX_PATH\u2019 limit"},
+        {"define underscore underscore init in the class", "define __init in the class"},
+        {"the size underscore t type", "the size_t type"},
+        {"enable HAVE underscore CONFIG underscore H here", "enable HAVE_CONFIG_H here"},
+        {"set \u2018use underscore color\u2019 to yes", "set \u2018use_color\u2019 to yes"},
+        {"the value of PKG underscore CONFIG underscore PATH.", "the value of PKG_CONFIG_PATH."},
+        {"the (mem underscore limit) setting", "the (mem_limit) setting"},
+        {"declare it uint eight underscore t here", "declare it uint8_t here"},
+        {"pass SHA one underscore DIGEST underscore SIZE bytes", "pass SHA1_DIGEST_SIZE bytes"},
+        {"call sha three underscore two five six underscore init", "call sha3_256_init"},
+        {"press underscore", "press _"},
+        {"the underscore key", "the underscore key"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(tests::take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+}
+
 // A processor architecture or a network interface said with its number is written as
 // its one word, on both routes' spoken forms; a name off the lists keeps its space.
 TEST(ItnMachineName, WritesAListedNameAndItsNumberAsOneWord) {

@@ -1,6 +1,7 @@
 #include "verbalith/itn/en/word.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "verbalith/core/integer_text.hpp"
@@ -67,6 +68,41 @@ std::string join_doubled_plus_before_slash(std::string sentence) {
         while (start > 0 && sentence[start - 1] != ' ') --start;
         if (!parse_doubled_plus(std::string_view(sentence).substr(start, at + doubled.size() - 1 - start))) continue;
         sentence.replace(at, doubled.size() - 1, "++");
+    }
+    return sentence;
+}
+
+std::string join_underscores(std::string sentence) {
+    const auto isNameChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    for (std::size_t at = sentence.find(" _"); at != std::string::npos; at = sentence.find(" _", at + 1)) {
+        const std::size_t first = at + 1;
+        // The marks said one after another: "underscore underscore init" is "__init".
+        std::size_t last = first;
+        while (last + 2 < sentence.size() && sentence[last + 1] == ' ' && sentence[last + 2] == '_') last += 2;
+        const std::size_t after = last + 1;
+        const bool alone = after == sentence.size() || sentence[after] == ' ';
+        if (!alone || after + 1 >= sentence.size() || !isNameChar(sentence[after + 1])) {
+            at = last;
+            continue;
+        }
+        // A lone mark joins the word before it too ("reader_list"); a doubled one opens
+        // a name of its own, as it mostly does ("use __init").
+        const bool joinsBefore = first == last && at > 0 && (isNameChar(sentence[at - 1]) || sentence[at - 1] == '_');
+        std::string marks((last - first) / 2 + 1, '_');
+        const std::size_t from = joinsBefore ? at : first;
+        sentence.replace(from, after + 1 - from, marks);
+        at = from;
+    }
+    // The digits that end a name's letters before its underscore are said apart from
+    // them ("uint eight underscore t", "SHA one underscore ..."): "uint8_t", "SHA1_...".
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    for (std::size_t mark = sentence.find('_'); mark != std::string::npos; mark = sentence.find('_', mark + 1)) {
+        if (mark + 1 >= sentence.size() || !isNameChar(sentence[mark + 1])) continue;
+        std::size_t digits = mark;
+        while (digits > 0 && sentence[digits - 1] >= '0' && sentence[digits - 1] <= '9') --digits;
+        if (digits == mark || digits < 2 || sentence[digits - 1] != ' ' || !isLetter(sentence[digits - 2])) continue;
+        sentence.erase(digits - 1, 1);
+        --mark;
     }
     return sentence;
 }
