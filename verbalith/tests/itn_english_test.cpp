@@ -193,6 +193,30 @@ TEST(ItnWord, JoinsTheWordsOfANameAroundItsUnderscore) {
     for (const auto& [spoken, written] : cases) EXPECT_EQ(tests::take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
 }
 
+// A path's or a pair's "slash" is written glued to its parts; after a word that opens a
+// path ("in", "find") the path stands apart from it; the word after an article stays.
+TEST(ItnWord, GluesThePartsOfAPathOrAPairToTheirSlash) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"the file lives in slash etc slash hosts", "the file lives in /etc/hosts"},
+        {"run find slash var slash log now", "run find /var/log now"},
+        {"put it in \u2018slash usr slash local slash bin\u2019 today", "put it in \u2018/usr/local/bin\u2019 today"},
+        {"turn on the read slash write flag", "turn on the read/write flag"},
+        {"the input slash output error", "the input/output error"},
+        {"a client slash server model", "a client/server model"},
+        {"the date as dd slash mm slash yyyy", "the date as dd/mm/yyyy"},
+        {"slash tmp slash cache is cleared", "/tmp/cache is cleared"},
+        {"look under slash proc", "look under /proc"},
+        {"the ratio is x slash y", "the ratio is x/y"},
+        {"run cat slash etc slash motd", "run cat /etc/motd"},
+        {"three slash four of them", "3/4 of them"},
+        // A size before a folder is a listing's column.
+        {"it uses four zero nine six slash home", "it uses 4096 /home"},
+        {"type a slash", "type a slash"},
+        {"the slash key", "the slash key"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(tests::take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+}
+
 // A processor architecture or a network interface said with its number is written as
 // its one word, on both routes' spoken forms; a name off the lists keeps its space.
 TEST(ItnMachineName, WritesAListedNameAndItsNumberAsOneWord) {

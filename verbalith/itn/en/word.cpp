@@ -107,6 +107,50 @@ std::string join_underscores(std::string sentence) {
     return sentence;
 }
 
+std::string join_slashes(std::string sentence) {
+    if (sentence.find('/') == std::string::npos) return sentence;
+    const auto isNameChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    const auto opensPath = [&](std::size_t next) {
+        return next < sentence.size() && (isNameChar(sentence[next]) || sentence[next] == '.' || sentence[next] == '~' || sentence[next] == '_');
+    };
+    // The words after which a slash opens a path of its own ("in /etc", "find /var"),
+    // not the second half of a pair ("and/or", "on/off", "i/o").
+    static constexpr std::string_view beforePath[] = {"in",   "the",  "for", "as",    "of",    "is",    "to",
+                                                      "at",   "by",   "into", "under", "with",  "find",  "mkdir",
+                                                      "ls",   "rm",   "cp",  "mv",    "chmod", "chown", "mount",
+                                                      "sudo", "install", "cat", "ldd", "chroot", "less", "pager",
+                                                      "grep"};
+    for (std::size_t mark = sentence.find('/'); mark != std::string::npos; mark = sentence.find('/', mark + 1)) {
+        if (mark + 2 >= sentence.size() || sentence[mark + 1] != ' ' || !opensPath(mark + 2)) continue;
+        std::size_t start = mark;
+        while (start > 0 && sentence[start - 1] != ' ') --start;
+        const std::string_view before = std::string_view(sentence).substr(start, mark - start);
+        // A mark glued before it opens the path ("'/ usr", "#!/ usr"); a name or word ends.
+        if (!before.empty() && std::any_of(before.begin(), before.end(), isNameChar)) continue;
+        bool joinsBefore = false;
+        if (before.empty() && start >= 2 && isNameChar(sentence[start - 2])) {
+            std::size_t word = start - 1;
+            while (word > 0 && isNameChar(sentence[word - 1])) --word;
+            const std::string lower = asciiLowercase(std::string_view(sentence).substr(word, start - 1 - word));
+            // A number or a clock before a folder's name is a listing's column ("10:38 /etc").
+            const bool numberBeforeName = std::isdigit(static_cast<unsigned char>(sentence[start - 2])) != 0 &&
+                                          std::isalpha(static_cast<unsigned char>(sentence[mark + 2])) != 0;
+            joinsBefore = (word == 0 || sentence[word - 1] != '-') && !numberBeforeName &&
+                          std::find(std::begin(beforePath), std::end(beforePath), lower) == std::end(beforePath);
+            // Inside a path already written back ("/etc / fstab"), the word is its folder.
+            std::size_t token = word;
+            while (token > 0 && sentence[token - 1] != ' ') --token;
+            if (std::string_view(sentence).substr(token, start - 1 - token).find('/') != std::string_view::npos) joinsBefore = true;
+        }
+        sentence.erase(mark + 1, 1);
+        if (joinsBefore) {
+            sentence.erase(start - 1, 1);
+            --mark;
+        }
+    }
+    return sentence;
+}
+
 void join_doubled_plus(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     for (std::size_t k = 0; k + 2 < pretokens.size(); ++k) {
         if (!pretokens[k + 1].prefix.empty() && !pretokens[k + 2].prefix.empty() &&
