@@ -208,6 +208,9 @@ TEST(ItnWord, GluesThePartsOfAPathOrAPairToTheirSlash) {
         {"look under slash proc", "look under /proc"},
         {"the ratio is x slash y", "the ratio is x/y"},
         {"run cat slash etc slash motd", "run cat /etc/motd"},
+        {"then cd slash tmp and build", "then cd /tmp and build"},
+        {"In slash etc the files stay", "In /etc the files stay"},
+        {"a CD slash DVD drive", "a CD/DVD drive"},
         {"three slash four of them", "3/4 of them"},
         // A size before a folder is a listing's column.
         {"it uses four zero nine six slash home", "it uses 4096 /home"},

@@ -119,7 +119,7 @@ std::string join_slashes(std::string sentence) {
                                                       "at",   "by",   "into", "under", "with",  "find",  "mkdir",
                                                       "ls",   "rm",   "cp",  "mv",    "chmod", "chown", "mount",
                                                       "sudo", "install", "cat", "ldd", "chroot", "less", "pager",
-                                                      "grep"};
+                                                      "grep", "cd"};
     for (std::size_t mark = sentence.find('/'); mark != std::string::npos; mark = sentence.find('/', mark + 1)) {
         if (mark + 2 >= sentence.size() || sentence[mark + 1] != ' ' || !opensPath(mark + 2)) continue;
         std::size_t start = mark;
@@ -131,7 +131,10 @@ std::string join_slashes(std::string sentence) {
         if (before.empty() && start >= 2 && isNameChar(sentence[start - 2])) {
             std::size_t word = start - 1;
             while (word > 0 && isNameChar(sentence[word - 1])) --word;
-            const std::string lower = asciiLowercase(std::string_view(sentence).substr(word, start - 1 - word));
+            // A word in capitals is a name ("CD/DVD"), not the command ("cd /tmp").
+            const std::string_view said = std::string_view(sentence).substr(word, start - 1 - word);
+            const bool capitals = std::none_of(said.begin(), said.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+            const std::string lower = capitals ? std::string(said) : asciiLowercase(said);
             // A number or a clock before a folder's name is a listing's column ("10:38 /etc").
             const bool numberBeforeName = std::isdigit(static_cast<unsigned char>(sentence[start - 2])) != 0 &&
                                           std::isalpha(static_cast<unsigned char>(sentence[mark + 2])) != 0;
