@@ -20,6 +20,10 @@ bool isAsciiPunctuation(char c) {
     return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7E);
 }
 
+bool isNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0;
+}
+
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
@@ -73,7 +77,6 @@ std::string join_doubled_plus_before_slash(std::string sentence) {
 }
 
 std::string join_underscores(std::string sentence) {
-    const auto isNameChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
     for (std::size_t at = sentence.find(" _"); at != std::string::npos; at = sentence.find(" _", at + 1)) {
         const std::size_t first = at + 1;
         // The marks said one after another: "underscore underscore init" is "__init".
@@ -109,7 +112,6 @@ std::string join_underscores(std::string sentence) {
 
 std::string join_slashes(std::string sentence) {
     if (sentence.find('/') == std::string::npos) return sentence;
-    const auto isNameChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
     const auto opensPath = [&](std::size_t next) {
         return next < sentence.size() && (isNameChar(sentence[next]) || sentence[next] == '.' || sentence[next] == '~' || sentence[next] == '_');
     };
