@@ -170,6 +170,56 @@ TEST(ItnWord, WritesTheDoubledPlusAfterAName) {
     EXPECT_EQ(word::parse_doubled_plus("C plus"), std::nullopt);
 }
 
+// An identifier's underscore is said "underscore": written back, the name is one word
+// again; a doubled one opens its name; the mark alone, or the word after an article, stays.
+TEST(ItnWord, JoinsTheWordsOfANameAroundItsUnderscore) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"set the locale underscore dir variable", "set the locale_dir variable"},
+        {"export LC underscore ALL before the call", "export LC_ALL before the call"},
+        {"call get underscore user underscore name now", "call get_user_name now"},
+        {"the \u2018MAX underscore PATH\u2019 limit", "the \u2018MAX_PATH\u2019 limit"},
+        {"define underscore underscore init in the class", "define __init in the class"},
+        {"the size underscore t type", "the size_t type"},
+        {"enable HAVE underscore CONFIG underscore H here", "enable HAVE_CONFIG_H here"},
+        {"set \u2018use underscore color\u2019 to yes", "set \u2018use_color\u2019 to yes"},
+        {"the value of PKG underscore CONFIG underscore PATH.", "the value of PKG_CONFIG_PATH."},
+        {"the (mem underscore limit) setting", "the (mem_limit) setting"},
+        {"declare it uint eight underscore t here", "declare it uint8_t here"},
+        {"pass SHA one underscore DIGEST underscore SIZE bytes", "pass SHA1_DIGEST_SIZE bytes"},
+        {"call sha three underscore two five six underscore init", "call sha3_256_init"},
+        {"press underscore", "press _"},
+        {"the underscore key", "the underscore key"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(tests::take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+}
+
+// A path's or a pair's "slash" is written glued to its parts; after a word that opens a
+// path ("in", "find") the path stands apart from it; the word after an article stays.
+TEST(ItnWord, GluesThePartsOfAPathOrAPairToTheirSlash) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"the file lives in slash etc slash hosts", "the file lives in /etc/hosts"},
+        {"run find slash var slash log now", "run find /var/log now"},
+        {"put it in \u2018slash usr slash local slash bin\u2019 today", "put it in \u2018/usr/local/bin\u2019 today"},
+        {"turn on the read slash write flag", "turn on the read/write flag"},
+        {"the input slash output error", "the input/output error"},
+        {"a client slash server model", "a client/server model"},
+        {"the date as dd slash mm slash yyyy", "the date as dd/mm/yyyy"},
+        {"slash tmp slash cache is cleared", "/tmp/cache is cleared"},
+        {"look under slash proc", "look under /proc"},
+        {"the ratio is x slash y", "the ratio is x/y"},
+        {"run cat slash etc slash motd", "run cat /etc/motd"},
+        {"then cd slash tmp and build", "then cd /tmp and build"},
+        {"In slash etc the files stay", "In /etc the files stay"},
+        {"a CD slash DVD drive", "a CD/DVD drive"},
+        {"three slash four of them", "3/4 of them"},
+        // A size before a folder is a listing's column.
+        {"it uses four zero nine six slash home", "it uses 4096 /home"},
+        {"type a slash", "type a slash"},
+        {"the slash key", "the slash key"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(tests::take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+}
+
 // A processor architecture or a network interface said with its number is written as
 // its one word, on both routes' spoken forms; a name off the lists keeps its space.
 TEST(ItnMachineName, WritesAListedNameAndItsNumberAsOneWord) {

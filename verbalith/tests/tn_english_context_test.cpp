@@ -72,7 +72,7 @@ TEST(TnEnglishContext, SaysSlashedNamesWithTheirCapitals) {
         {"see KVM/VMX/SVM.", "see KVM slash VMX slash SVM."},
     };
     verbalith::tests::expectSaidOnBothRoutes(cases);
-    EXPECT_EQ(tests::take(roro_normalize_sentence_lang("- RDMA slash hns: Fix missing", "en")), "- RDMA / hns: Fix missing");
+    EXPECT_EQ(tests::take(roro_normalize_sentence_lang("- RDMA slash hns: Fix missing", "en")), "- RDMA/hns: Fix missing");
     EXPECT_EQ(tests::take(roro_tn_normalize_sentence_lang("yes/no and And/Or", "en")), "yes slash no and And/Or");
 }
 

@@ -1,6 +1,7 @@
 #include "verbalith/itn/en/word.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "verbalith/core/integer_text.hpp"
@@ -17,6 +18,10 @@ namespace {
 
 bool isAsciiPunctuation(char c) {
     return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7E);
+}
+
+bool isNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0;
 }
 
 }  // namespace
@@ -67,6 +72,86 @@ std::string join_doubled_plus_before_slash(std::string sentence) {
         while (start > 0 && sentence[start - 1] != ' ') --start;
         if (!parse_doubled_plus(std::string_view(sentence).substr(start, at + doubled.size() - 1 - start))) continue;
         sentence.replace(at, doubled.size() - 1, "++");
+    }
+    return sentence;
+}
+
+std::string join_underscores(std::string sentence) {
+    for (std::size_t at = sentence.find(" _"); at != std::string::npos; at = sentence.find(" _", at + 1)) {
+        const std::size_t first = at + 1;
+        // The marks said one after another: "underscore underscore init" is "__init".
+        std::size_t last = first;
+        while (last + 2 < sentence.size() && sentence[last + 1] == ' ' && sentence[last + 2] == '_') last += 2;
+        const std::size_t after = last + 1;
+        const bool alone = after == sentence.size() || sentence[after] == ' ';
+        if (!alone || after + 1 >= sentence.size() || !isNameChar(sentence[after + 1])) {
+            at = last;
+            continue;
+        }
+        // A lone mark joins the word before it too ("reader_list"); a doubled one opens
+        // a name of its own, as it mostly does ("use __init").
+        const bool joinsBefore = first == last && at > 0 && (isNameChar(sentence[at - 1]) || sentence[at - 1] == '_');
+        std::string marks((last - first) / 2 + 1, '_');
+        const std::size_t from = joinsBefore ? at : first;
+        sentence.replace(from, after + 1 - from, marks);
+        at = from;
+    }
+    // The digits that end a name's letters before its underscore are said apart from
+    // them ("uint eight underscore t", "SHA one underscore ..."): "uint8_t", "SHA1_...".
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    for (std::size_t mark = sentence.find('_'); mark != std::string::npos; mark = sentence.find('_', mark + 1)) {
+        if (mark + 1 >= sentence.size() || !isNameChar(sentence[mark + 1])) continue;
+        std::size_t digits = mark;
+        while (digits > 0 && sentence[digits - 1] >= '0' && sentence[digits - 1] <= '9') --digits;
+        if (digits == mark || digits < 2 || sentence[digits - 1] != ' ' || !isLetter(sentence[digits - 2])) continue;
+        sentence.erase(digits - 1, 1);
+        --mark;
+    }
+    return sentence;
+}
+
+std::string join_slashes(std::string sentence) {
+    if (sentence.find('/') == std::string::npos) return sentence;
+    const auto opensPath = [&](std::size_t next) {
+        return next < sentence.size() && (isNameChar(sentence[next]) || sentence[next] == '.' || sentence[next] == '~' || sentence[next] == '_');
+    };
+    // The words after which a slash opens a path of its own ("in /etc", "find /var"),
+    // not the second half of a pair ("and/or", "on/off", "i/o").
+    static constexpr std::string_view beforePath[] = {"in",   "the",  "for", "as",    "of",    "is",    "to",
+                                                      "at",   "by",   "into", "under", "with",  "find",  "mkdir",
+                                                      "ls",   "rm",   "cp",  "mv",    "chmod", "chown", "mount",
+                                                      "sudo", "install", "cat", "ldd", "chroot", "less", "pager",
+                                                      "grep", "cd"};
+    for (std::size_t mark = sentence.find('/'); mark != std::string::npos; mark = sentence.find('/', mark + 1)) {
+        if (mark + 2 >= sentence.size() || sentence[mark + 1] != ' ' || !opensPath(mark + 2)) continue;
+        std::size_t start = mark;
+        while (start > 0 && sentence[start - 1] != ' ') --start;
+        const std::string_view before = std::string_view(sentence).substr(start, mark - start);
+        // A mark glued before it opens the path ("'/ usr", "#!/ usr"); a name or word ends.
+        if (!before.empty() && std::any_of(before.begin(), before.end(), isNameChar)) continue;
+        bool joinsBefore = false;
+        if (before.empty() && start >= 2 && isNameChar(sentence[start - 2])) {
+            std::size_t word = start - 1;
+            while (word > 0 && isNameChar(sentence[word - 1])) --word;
+            // A word in capitals is a name ("CD/DVD"), not the command ("cd /tmp").
+            const std::string_view said = std::string_view(sentence).substr(word, start - 1 - word);
+            const bool capitals = std::none_of(said.begin(), said.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+            const std::string lower = capitals ? std::string(said) : asciiLowercase(said);
+            // A number or a clock before a folder's name is a listing's column ("10:38 /etc").
+            const bool numberBeforeName = std::isdigit(static_cast<unsigned char>(sentence[start - 2])) != 0 &&
+                                          std::isalpha(static_cast<unsigned char>(sentence[mark + 2])) != 0;
+            joinsBefore = (word == 0 || sentence[word - 1] != '-') && !numberBeforeName &&
+                          std::find(std::begin(beforePath), std::end(beforePath), lower) == std::end(beforePath);
+            // Inside a path already written back ("/etc / fstab"), the word is its folder.
+            std::size_t token = word;
+            while (token > 0 && sentence[token - 1] != ' ') --token;
+            if (std::string_view(sentence).substr(token, start - 1 - token).find('/') != std::string_view::npos) joinsBefore = true;
+        }
+        sentence.erase(mark + 1, 1);
+        if (joinsBefore) {
+            sentence.erase(start - 1, 1);
+            --mark;
+        }
     }
     return sentence;
 }

@@ -22,6 +22,16 @@ std::optional<std::string> parse_doubled_plus(std::string_view span);
 // written-back sentence gets its "++" ("libstdc++/12").
 std::string join_doubled_plus_before_slash(std::string sentence);
 
+// "underscore" between the words of a name, which the written-back sentence sets apart
+// as a lone "_" ("reader _ list"): the name as one word ("reader_list", "LC_ALL").
+std::string join_underscores(std::string sentence);
+
+// "slash" between the parts of a path or a pair, which the written-back sentence sets
+// apart as a lone "/" ("/ usr / bin", "on / off"): each part glued to its slash
+// ("/usr/bin", "on/off"); after a word that opens a path the slash stays apart from it
+// ("in /etc").
+std::string join_slashes(std::string sentence);
+
 // Each as one run, which "plus" would otherwise open or join as a sign.
 void join_doubled_plus(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
