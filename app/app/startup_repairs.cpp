@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <tuple>
 
 namespace quorvane::app {
 namespace {
@@ -101,9 +102,24 @@ std::string StartupRepairs::recordingText(const storage::RecordingStore::Repair&
         return "The details file of the recording " + name + " is damaged and couldn't be replaced (" +
                repair.error.value_or("") + "), so the recording isn't listed. Its audio was left as it was.";
     }
-    return "The details file of the recording " + name +
-           " was damaged, so Quorvane wrote it again from the recording's audio; its title, group and length "
-           "may be lost. " + keptAs(*repair.keptCopy);
+    // What the document held that the user set or made, and whether it came through.
+    const auto& kept = repair.kept;
+    const auto& lost = repair.unread;
+    const std::tuple<bool, bool, const char*> details[] = {{kept.title, lost.title, "title"},
+                                                          {kept.group, lost.group, "group"},
+                                                          {kept.length, lost.length, "length"},
+                                                          {kept.transcripts, lost.transcripts, "list of transcripts"}};
+    std::vector<std::string> read, unread;
+    for (const auto& [came, spoilt, detail] : details) {
+        if (came) read.emplace_back(detail);
+        else if (spoilt) unread.emplace_back(detail);
+    }
+    std::string text = "The details file of the recording " + name + " was damaged, so Quorvane wrote it again ";
+    text += read.empty() ? "as nothing in it could be read." : "with what could still be read: its " + listed(read) + ".";
+    if (!read.empty() && !unread.empty()) text += " Its " + listed(unread) + " couldn't be read.";
+    if (!kept.title) text += " It is named after the time it began.";
+    if (repair.transcriptFilesListed) text += " The transcripts found in its folder are listed.";
+    return text + " " + keptAs(*repair.keptCopy);
 }
 
 }  // namespace quorvane::app

@@ -70,7 +70,7 @@ void Library::reload() {
             libraryLog().error({"meta.json of ", diagnostics::publicValue(name), " is damaged (",
                                 diagnostics::publicValue(repair.reason), "): kept as ",
                                 diagnostics::publicValue(repair.keptCopy->filename().string()),
-                                ", written again from the recording's audio"});
+                                ", written again from what of it could be read"});
         } else {
             libraryLog().error({"meta.json of ", diagnostics::publicValue(name), " is damaged (",
                                 diagnostics::publicValue(repair.reason), ") and couldn't be repaired: ",

@@ -115,7 +115,7 @@ public:
         platform::Uuid recordingID;
         platform::Uuid transcriptID;
         double startSec = 0;
-        std::string snippet;  // U+0001/U+0002 around matched words, "…" when the start is cut
+        std::string snippet;  // U+0001/U+0002 around matched words, "…" where the start or, past 4 kB, the end is cut
         friend bool operator==(const Hit&, const Hit&) = default;
     };
 

@@ -126,7 +126,17 @@ std::vector<std::string> LibraryDatabase::searchTerms(std::string_view query) {
     return terms;
 }
 
-std::string LibraryDatabase::snippet(std::string_view text, const std::vector<std::string>& terms, int lead) {
+std::string LibraryDatabase::snippet(std::string_view whole, const std::vector<std::string>& terms, int lead) {
+    // A phrase is a few sentences; a stored one of megabytes (a damaged library or
+    // transcript) is shown by its beginning, cut at a character, so that neither the
+    // marking nor the row that lays it out grows with it.
+    constexpr std::size_t shownBytes = 4096;
+    std::string_view text = whole;
+    if (text.size() > shownBytes) {
+        std::size_t end = shownBytes;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        text = text.substr(0, end);
+    }
     std::vector<ByteRange> marked;
     for (const auto& word : words(text)) {
         const auto form = folded(text.substr(word.begin, word.end - word.begin));
@@ -161,6 +171,7 @@ std::string LibraryDatabase::snippet(std::string_view text, const std::vector<st
         cursor = word.end;
     }
     result.append(text.substr(cursor));
+    if (text.size() < whole.size()) result += "\u2026";
     return result;
 }
 

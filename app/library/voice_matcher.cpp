@@ -21,7 +21,10 @@ double VoiceMatcher::similarity(const std::vector<float>& a, const std::vector<f
     }
     // One root of the product, floored so that silent (zero) voices give 0, not NaN.
     const double denominator = std::max(std::sqrt(na * nb), 1e-12);
-    return dot / denominator;
+    // A voice holding NaN or infinity (a damaged stored one) is like one of another
+    // length: a NaN score would stop the person ahead of it from clearing the margin.
+    const double s = dot / denominator;
+    return std::isfinite(s) ? s : -1;
 }
 
 double VoiceMatcher::score(const std::vector<float>& embedding, const VoiceProfile& profile) {

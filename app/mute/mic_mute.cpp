@@ -29,7 +29,10 @@ std::map<std::string, MicMute::Restore> decodeRestoreMap(std::string_view data) 
             payload.asObject();
             records[uid] = MicMute::Restore::unmute();
         } else if (name == "volume") {
-            records[uid] = MicMute::Restore::volumeOf(payload.member("_0").asFloat());
+            // A record holds a volume we read from the device, clamped to full; anything
+            // beyond (another program's write, a damaged file) would give the microphone
+            // back at many times full gain.
+            records[uid] = MicMute::Restore::volumeOf(std::clamp(payload.member("_0").asFloat(), 0.0f, 1.0f));
         } else {
             throw platform::JsonError("unknown restore record " + name);
         }

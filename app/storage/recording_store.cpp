@@ -110,8 +110,14 @@ std::optional<RecordingMeta> rebuildMeta(const fs::path& folder, RecordingStore:
     const platform::Date now = std::chrono::system_clock::now();
     const fs::path file = folder / "meta.json";
     platform::JsonValue members = platform::JsonValue::object();
+    bool whole = false;  // the document parses; a member of it is of the wrong type
     try {
-        members = survivingMembers(platform::readTextFile(file));
+        const std::string text = platform::readTextFile(file);
+        members = survivingMembers(text);
+        try {
+            whole = platform::parseJson(text).isObject();
+        } catch (const platform::JsonError&) {
+        }
     } catch (const std::exception&) {
         // Not a file that reads (a folder, too large): nothing of it survives.
     }
@@ -137,6 +143,28 @@ std::optional<RecordingMeta> rebuildMeta(const fs::path& folder, RecordingStore:
     base.system.segments = RecordingStore::segmentFiles("system", folder);
     base.mic.segments = RecordingStore::segmentFiles("mic", folder);
     RecordingMeta meta = RecordingMeta::salvaged(members, base);
+    const auto reads = [&](std::string_view key, bool (platform::JsonValue::*kind)() const) {
+        const platform::JsonValue* member = members.optionalMember(key);
+        return member && (member->*kind)();
+    };
+    repair.kept = {.title = reads("title", &platform::JsonValue::isString),
+                   .group = meta.group.has_value(),
+                   .length = meta.durationSec.has_value(),
+                   .transcripts = reads("transcripts", &platform::JsonValue::isArray)};
+    // A member a whole document does not hold was never there; in a cut one, the
+    // members are written in the order of their keys, so one whose key comes after
+    // the last that survived was lost with the cut.
+    std::string_view lastKey;
+    for (const auto& [key, value] : members.asObject()) lastKey = std::max<std::string_view>(lastKey, key);
+    const auto unread = [&](bool kept, std::string_view key) {
+        if (kept) return false;
+        if (const platform::JsonValue* member = members.find(key)) return !member->isNull();
+        return !whole && key > lastKey;
+    };
+    repair.unread = {.title = unread(repair.kept.title, "title"),
+                     .group = unread(repair.kept.group, "group"),
+                     .length = unread(repair.kept.length, "durationSec"),
+                     .transcripts = unread(repair.kept.transcripts, "transcripts")};
     // The folder's name is the start as the recorder wrote it.
     meta.startedAt = base.startedAt;
     auto found = transcriptFiles(folder);
@@ -145,6 +173,7 @@ std::optional<RecordingMeta> rebuildMeta(const fs::path& folder, RecordingStore:
         if (!meta.transcripts) meta.transcripts.emplace();
         if (std::none_of(meta.transcripts->begin(), meta.transcripts->end(), listed)) {
             meta.transcripts->push_back(std::move(ref));
+            repair.transcriptFilesListed = true;
         }
     }
     // Without audio the document itself must still name the recording; transcript files
@@ -192,7 +221,9 @@ RecordingStore::ScanResult RecordingStore::scan() const {
         } catch (const std::exception& damage) {
             // Without a document the folder is not a recording.
             if (!fs::exists(fs::symlink_status(folder / "meta.json", error))) continue;
-            Repair repair{folder, damage.what(), std::nullopt, std::nullopt};
+            Repair repair;
+            repair.folder = folder;
+            repair.reason = damage.what();
             bool newer = false;
             auto meta = rebuildMeta(folder, repair, newer);
             if (newer) ++result.newer;

@@ -43,6 +43,19 @@ public:
         std::string reason;  // why the document could not be read
         std::optional<std::filesystem::path> keptCopy;
         std::optional<std::string> error;
+        // The details of the user's that came from the damaged document, and those
+        // it held that could not be read (lost or spoilt; one a whole document does
+        // not hold is neither). What is not kept is new: a title after the time the
+        // recording began, no group, no length.
+        struct Details {
+            bool title = false;
+            bool group = false;
+            bool length = false;
+            bool transcripts = false;  // the list of the transcripts
+        };
+        Details kept;
+        Details unread;
+        bool transcriptFilesListed = false;  // transcripts found in the folder and listed
     };
 
     struct ScanResult {

@@ -1,6 +1,7 @@
 #include "app/storage/talk_time.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace quorvane::storage {
@@ -18,10 +19,14 @@ std::vector<TalkTime::Interval> TalkTime::merge(std::vector<Interval> intervals)
     return joined;
 }
 
+// Sums are taken wider than double: a transcript's times are any finite numbers, and
+// a phrase from -1e308 to 1e308, or two speakers of 1e308 seconds, overflowed to
+// infinity, which made every share NaN or 0.
 double TalkTime::total(const std::vector<Interval>& intervals) {
-    double seconds = 0;
-    for (const auto& interval : intervals) seconds = seconds + interval.upper - interval.lower;
-    return seconds;
+    long double seconds = 0;
+    for (const auto& interval : intervals)
+        seconds += static_cast<long double>(interval.upper) - static_cast<long double>(interval.lower);
+    return static_cast<double>(std::min<long double>(seconds, std::numeric_limits<double>::max()));
 }
 
 TalkTime::TalkTime(const Transcript& transcript, std::optional<double> duration) {
@@ -53,9 +58,9 @@ TalkTime::TalkTime(const Transcript& transcript, std::optional<double> duration)
 }
 
 double TalkTime::share(const Speaker& speaker) const {
-    double sum = 0;
+    long double sum = 0;
     for (const auto& entry : speakers) sum += entry.seconds;
-    return sum > 0 ? speaker.seconds / sum : 0;
+    return sum > 0 ? static_cast<double>(speaker.seconds / sum) : 0;
 }
 
 }  // namespace quorvane::storage

@@ -104,20 +104,21 @@ struct AudioFile::Impl {
         std::int64_t position = 0;
         std::int64_t patchAt = 0;
         std::array<unsigned char, 8> patch{};
-        // While the container is opened, the bytes it may still read: a header parser that
-        // walks zeros eight bytes a step, or a search for a frame's sync word, would otherwise
-        // read a vast file (a sparse one of terabytes) to its end. Negative: no bound.
-        std::int64_t headerBudget = -1;
-        bool headerTooLong = false;
+        // While the container is opened, or looks for its next packet, the bytes it may still
+        // read: a header parser that walks zeros eight bytes a step, or a search for a frame's
+        // sync word, would otherwise read a vast file (a sparse one of terabytes) to its end.
+        // Negative: no bound.
+        std::int64_t readBudget = -1;
+        bool overBudget = false;
 
         static int read(void* opaque, std::uint8_t* buffer, int count) {
             auto& file = *static_cast<CorrectedFile*>(opaque);
-            if (file.headerBudget >= 0) {
-                if (file.headerBudget == 0) {
-                    file.headerTooLong = true;
+            if (file.readBudget >= 0) {
+                if (file.readBudget == 0) {
+                    file.overBudget = true;
                     return AVERROR_EXIT;
                 }
-                count = static_cast<int>(std::min<std::int64_t>(count, file.headerBudget));
+                count = static_cast<int>(std::min<std::int64_t>(count, file.readBudget));
             }
             const ssize_t got = ::pread(file.fd, buffer, static_cast<std::size_t>(count), file.position);
             if (got < 0) return AVERROR(errno);
@@ -126,7 +127,7 @@ struct AudioFile::Impl {
                 const std::int64_t at = file.patchAt + static_cast<std::int64_t>(i) - file.position;
                 if (at >= 0 && at < got) buffer[at] = file.patch[i];
             }
-            if (file.headerBudget >= 0) file.headerBudget -= got;
+            if (file.readBudget >= 0) file.readBudget -= got;
             file.position += got;
             return static_cast<int>(got);
         }
@@ -269,12 +270,33 @@ struct AudioFile::Impl {
         if (offset == fifo[0].size()) clearFifo();
     }
 
+    // No packet of any container read lies this far past the one before it.
+    static constexpr std::int64_t packetGapBudget = std::int64_t{64} << 20;
+
+    // av_read_frame, refusing the file when the container reads more than packetGapBudget
+    // bytes to find the next packet: a stream that states no length is counted to its end,
+    // and zeros after its last frame (a sparse file of a terabyte) were searched to theirs.
+    int readPacket() {
+        const std::int64_t from = avio_tell(container->pb);
+        corrected.readBudget = packetGapBudget;
+        corrected.overBudget = false;
+        const int error = av_read_frame(container, packet);
+        corrected.readBudget = -1;
+        if (corrected.overBudget) {
+            corrected.overBudget = false;
+            av_packet_unref(packet);
+            fail("holds no audio in the " + std::to_string(packetGapBudget >> 20) + " MB after byte " +
+                 std::to_string(from) + ", as no audio file does");
+        }
+        return error;
+    }
+
     // The frames the stream holds, from its packets' durations, or, when a packet states none
     // (a raw FLAC's), by decoding them. Leaves the container at its end: rewind() after it.
     std::int64_t countFrames() {
         std::int64_t frames = 0;
         bool stated = true;
-        while (stated && av_read_frame(container, packet) >= 0) {
+        while (stated && readPacket() >= 0) {
             if (packet->stream_index == streamIndex) {
                 if (packet->duration > 0)
                     frames += av_rescale_q(packet->duration, timeBase, AVRational{1, decoder->sample_rate});
@@ -292,7 +314,7 @@ struct AudioFile::Impl {
                 av_frame_unref(frame);
             }
         };
-        while (av_read_frame(container, packet) >= 0) {
+        while (readPacket() >= 0) {
             if (packet->stream_index == streamIndex) {
                 if (avcodec_send_packet(decoder, packet) == AVERROR(EAGAIN)) {
                     receive();
@@ -411,7 +433,7 @@ struct AudioFile::Impl {
                 drained = true;
                 break;
             }
-            error = av_read_frame(container, packet);
+            error = readPacket();
             if (error < 0) {
                 if (error != AVERROR_EOF && !avio_feof(container->pb)) fail(error);
                 requireUncut();
@@ -439,12 +461,12 @@ AudioFile::AudioFile(const std::string& path) : impl_(std::make_unique<Impl>()) 
     // No header of the formats read takes more than a few megabytes to find its audio.
     constexpr std::int64_t headerBudget = std::int64_t{64} << 20;
     const auto failOpening = [&](int error) {
-        if (d.corrected.headerTooLong)
+        if (d.corrected.overBudget)
             d.fail("its header did not end within its first " + std::to_string(headerBudget >> 20) +
                    " MB, as no audio file's does");
         d.fail(error);
     };
-    d.corrected.headerBudget = headerBudget;
+    d.corrected.readBudget = headerBudget;
     int error = d.open(path);
     if (error < 0) failOpening(error);
     // Samples of a fixed size are read in blocks of the size the header states: a block that
@@ -460,8 +482,8 @@ AudioFile::AudioFile(const std::string& path) : impl_(std::make_unique<Impl>()) 
             parameters->block_align = frameBytes;
     }
     if ((error = avformat_find_stream_info(d.container, nullptr)) < 0) failOpening(error);
-    if (d.corrected.headerTooLong) failOpening(AVERROR_INVALIDDATA);
-    d.corrected.headerBudget = -1;
+    if (d.corrected.overBudget) failOpening(AVERROR_INVALIDDATA);
+    d.corrected.readBudget = -1;
     const AVCodec* codec = nullptr;
     d.streamIndex = av_find_best_stream(d.container, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (d.streamIndex < 0) d.fail(d.streamIndex);

@@ -370,25 +370,47 @@ TEST_F(AppStateLaunchTest, ADamagedLibraryIndexIsBuiltAgainFromTheRecordingsAndT
 }
 
 // A recording whose meta.json cannot be read stays in the library: the damaged file is kept
-// beside a new one written from the recording's audio, logged once, and the user told once.
+// beside a new one written from what of it still reads, logged once, and the user told once
+// what was kept and what could not be read.
 TEST_F(AppStateLaunchTest, ARecordingWithADamagedDocumentStaysListedAndIsToldOnce) {
+    const auto replaced = [](const fs::path& file, const std::string& from, const std::string& to) {
+        std::string text = platform::readFile(file);
+        text.replace(text.find(from), from.size(), to);
+        platform::writeFileAtomically(file, text);
+    };
     struct Case {
         const char* name;
         std::function<void(const fs::path& file)> damage;
+        std::string told;  // before the name of the kept copy
     };
+    const std::string said = "The details file of the recording \u201ccall\u201d was damaged, so Quorvane wrote it again ";
     const Case cases[] = {
         {"a length too large to read",
-         [](const fs::path& file) {
-             std::string text = platform::readFile(file);
-             const std::string key = "\"durationSec\" : 3";
-             text.replace(text.find(key), key.size(), "\"durationSec\" : 1e999");
-             platform::writeFileAtomically(file, text);
-         }},
+         [&](const fs::path& file) { replaced(file, "\"durationSec\" : 3", "\"durationSec\" : 1e999"); },
+         said + "as nothing in it could be read. It is named after the time it began. The transcripts found in "
+                "its folder are listed."},
         {"a folder in its place",
          [](const fs::path& file) {
              fs::remove(file);
              fs::create_directory(file);
-         }},
+         },
+         said + "as nothing in it could be read. It is named after the time it began. The transcripts found in "
+                "its folder are listed."},
+        {"a title of the wrong type",
+         [&](const fs::path& file) { replaced(file, "\"title\" : ", "\"title\" : 5, \"was\" : "); },
+         said + "with what could still be read: its length and list of transcripts. Its title couldn't be read. "
+                "It is named after the time it began."},
+        {"a group of the wrong type",
+         [&](const fs::path& file) { replaced(file, "\"id\" : ", "\"group\" : [], \"id\" : "); },
+         said + "with what could still be read: its title, length and list of transcripts. Its group couldn't "
+                "be read."},
+        {"cut inside its title",
+         [](const fs::path& file) {
+             const std::string text = platform::readFile(file);
+             platform::writeFileAtomically(file, text.substr(0, text.find("\"title\" : ") + 12));
+         },
+         said + "with what could still be read: its length. Its title and list of transcripts couldn't be read. "
+                "It is named after the time it began. The transcripts found in its folder are listed."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -405,10 +427,8 @@ TEST_F(AppStateLaunchTest, ARecordingWithADamagedDocumentStaysListedAndIsToldOnc
             EXPECT_EQ(entries[0].folder, folder);
             const auto repairs = state.takeStartupRepairs();
             ASSERT_EQ(repairs.size(), 1u);
-            EXPECT_TRUE(repairs[0].starts_with("The details file of the recording \u201ccall\u201d was damaged, so "
-                                               "Quorvane wrote it again from the recording's audio"))
+            EXPECT_TRUE(repairs[0].starts_with(c.told + " The damaged file was kept as \u201cmeta (damaged "))
                 << repairs[0];
-            EXPECT_NE(repairs[0].find("kept as \u201cmeta (damaged "), std::string::npos) << repairs[0];
             state.library().reload();
             EXPECT_TRUE(state.takeStartupRepairs().empty()) << "told once";
         }

@@ -293,7 +293,11 @@ INSTANTIATE_TEST_SUITE_P(
                         " " + open + "budgets" + close},
         SnippetCase{"Ünïcode works", "unicode", open + "Ünïcode" + close + " works"},
         SnippetCase{"I don't know that", "don't", "I " + open + "don't" + close + " know " + open + "that" + close},
-        SnippetCase{"nothing matches here", "budget", "nothing matches here"}));
+        SnippetCase{"nothing matches here", "budget", "nothing matches here"},
+        // A phrase of megabytes shows its first 4 kB, cut at a character.
+        SnippetCase{"the budget " + std::string(10'000'000, 'a'), "budget",
+                    "the " + open + "budget" + close + " " + std::string(4096 - 11, 'a') + cut},
+        SnippetCase{"a" + repeated("\u00E9", 3000), "budget", "a" + repeated("\u00E9", 2047) + cut}));
 
 }  // namespace
 }  // namespace quorvane::library

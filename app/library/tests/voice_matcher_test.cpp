@@ -58,6 +58,13 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"length mismatch scores -1", {person(1, "Ann", {{1, 0, 0}})}, east, 0.6, std::nullopt},
         MatchCase{"length mismatch at threshold -1", {person(1, "Ann", {{1, 0, 0}})}, east, -1, "Ann"},
         MatchCase{"zero vectors give 0, not NaN", {person(1, "Ann", {{0, 0}})}, {0, 0}, 0, "Ann"},
+        MatchCase{"a stored voice of NaN scores -1 as first",
+                  {person(1, "Ann", {{NAN, NAN}}), person(2, "Bo", {similarTo(0.85)})}, east, 0.6, "Bo"},
+        MatchCase{"a stored voice of NaN scores -1 as second",
+                  {person(1, "Bo", {similarTo(0.85)}), person(2, "Ann", {{NAN, 0}})}, east, 0.6, "Bo"},
+        MatchCase{"an infinite stored voice scores -1",
+                  {person(1, "Ann", {{INFINITY, 0}}), person(2, "Bo", {similarTo(0.85)})}, east, 0.6, "Bo"},
+        MatchCase{"a voice near the largest float is still a voice", {person(1, "Ann", {{3.4e38f, 0}})}, east, 0.6, "Ann"},
         MatchCase{"equal scores fail the margin", {person(1, "Ann", {similarTo(0.9)}), person(2, "Bo", {similarTo(0.9)})}, east,
                   0.6, std::nullopt}));
 

@@ -375,7 +375,11 @@ INSTANTIATE_TEST_SUITE_P(
         StoredRecordsCase{"unknown case", R"({"a":{"mute":{}}})", {}},
         StoredRecordsCase{"volume without value", R"({"a":{"volume":{}}})", {}},
         StoredRecordsCase{"volume as text", R"({"a":{"volume":{"_0":"0.5"}}})", {}},
-        StoredRecordsCase{"unmute payload not an object", R"({"a":{"unmute":true}})", {}}));
+        StoredRecordsCase{"unmute payload not an object", R"({"a":{"unmute":true}})", {}},
+        StoredRecordsCase{"volume above full", R"({"a":{"volume":{"_0":5}},"b":{"unmute":{}}})",
+                          {{"a", R::volumeOf(1)}, {"b", R::unmute()}}},
+        StoredRecordsCase{"volume near the largest float", R"({"a":{"volume":{"_0":3.4e38}}})", {{"a", R::volumeOf(1)}}},
+        StoredRecordsCase{"volume below silence", R"({"a":{"volume":{"_0":-0.5}}})", {{"a", R::volumeOf(0)}}}));
 
 }  // namespace
 }  // namespace quorvane::mute

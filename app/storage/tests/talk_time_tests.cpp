@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "app/storage/talk_time.hpp"
 #include "app/storage/tests/transcript_fixtures.hpp"
 
@@ -89,6 +92,34 @@ TEST(TalkTime, ShareIsOfAllTalkNotOfTheCall) {
 
     const TalkTime silent(transcriptOf({}), 10.0);
     EXPECT_EQ(silent.share(TalkTime::Speaker{me(), 0, {}}), 0);
+}
+
+// A transcript's times are any finite numbers: talk that spans more than the largest number, or
+// two speakers whose talk adds up past it, still gives finite seconds and shares that add up to 1.
+TEST(TalkTime, SharesStayFractionsForTheLargestTimes) {
+    constexpr double most = std::numeric_limits<double>::max();
+    struct Case {
+        const char* name;
+        std::vector<Transcript::Segment> phrases;
+        std::vector<double> shares;  // longest talker first
+    };
+    const Case cases[] = {
+        {"one phrase from the lowest to the highest time", {phrase(me(), -1.7e308, 1.7e308)}, {1}},
+        {"two speakers of 1.7e308 seconds each", {phrase(me(), 0, 1.7e308), phrase(others(), 0, 1.7e308)}, {0.5, 0.5}},
+        {"three phrases, each above a third of the largest",
+         {phrase(me(), -most, 0), phrase(others(), 0, most), phrase(p(1), -most, -1)},
+         {1.0 / 3, 1.0 / 3, 1.0 / 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TalkTime talk(transcriptOf(c.phrases, People{person(1)}), std::nullopt);
+        ASSERT_EQ(talk.speakers.size(), c.shares.size());
+        for (std::size_t i = 0; i < c.shares.size(); ++i) {
+            EXPECT_TRUE(std::isfinite(talk.speakers[i].seconds)) << talk.speakers[i].seconds;
+            EXPECT_NEAR(talk.share(talk.speakers[i]), c.shares[i], 1e-9) << i;
+        }
+        EXPECT_TRUE(std::isfinite(talk.silence)) << talk.silence;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/ui/common/view_text.hpp"
@@ -13,7 +14,9 @@ QString callsText(long long calls) {
 }
 
 QString likenessText(double similarity) {
-    return QString::number(std::llround(similarity * 100)) + QStringLiteral(" % alike");
+    // A stored likeness is a cosine, -1...1; a row beyond that (a damaged library) does not
+    // round to a whole number at all.
+    return QString::number(std::llround(std::clamp(similarity, -1.0, 1.0) * 100)) + QStringLiteral(" % alike");
 }
 
 QString tagsText(const std::vector<std::string>& tags) {
@@ -32,7 +35,8 @@ std::optional<double> averageShare(const std::vector<library::LibraryDatabase::A
     int counted = 0;
     for (const auto& call : appearances) {
         if (!call.durationSec || !(*call.durationSec > 0)) continue;
-        sum += std::min(call.speechSec / *call.durationSec, 1.0);
+        // A stored length of talk below 0 (a damaged library) is no talk.
+        sum += std::clamp(call.speechSec / *call.durationSec, 0.0, 1.0);
         ++counted;
     }
     if (counted == 0) return std::nullopt;

@@ -8,6 +8,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/ui/common/plain_text.hpp"
 #include "app/ui/common/symbols.hpp"
 #include "app/ui/common/view_style.hpp"
@@ -102,7 +104,8 @@ PersonDetail::PersonDetail(Fields fields, ChartCalendar calendar, QWidget* paren
     // Statistics, from the calls themselves.
     const auto& calls = fields_.appearances;
     double talk = 0;
-    for (const auto& call : calls) talk += call.speechSec;
+    // A stored length of talk below 0 (a damaged library) is no talk, as in the share.
+    for (const auto& call : calls) talk += std::max(call.speechSec, 0.0);
     statistics_ = {QString::number(calls.size()), durationText(talk), shareText(averageShare(calls)),
                    calls.empty() ? QStringLiteral("\u2014") : dateText(calls.back().startedAt, "yMMMd"),
                    calls.empty() ? QStringLiteral("\u2014") : dateText(calls.front().startedAt, "yMMMd")};

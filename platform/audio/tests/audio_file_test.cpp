@@ -220,6 +220,50 @@ TEST_F(AudioFileTest, AVastFileOfHolesIsRefusedAtOpen) {
     }
 }
 
+// Audio followed by a vast run of holes (a sparse file of a terabyte) is refused naming the
+// file, where the stream is counted at open (it states no length) and where it is read to its
+// end: the search for the next frame read the zeros to the end of the file, so neither came
+// back. The same audio alone is counted and read whole.
+TEST_F(AudioFileTest, AudioFollowedByAVastRunOfHolesIsRefused) {
+    struct Case {
+        const char* name;
+        std::string audio;
+        std::uintmax_t size;
+        std::int64_t frames;  // read to the end; 0: refused, at open or while read
+    };
+    const std::uintmax_t terabyte = std::uintmax_t{1} << 40;
+    const std::string counted = test_support::audio::flac(16000, 1, 4096, 100, 0);
+    const std::string stated = test_support::audio::flac(16000, 1, 4096, 100);
+    const Case cases[] = {
+        {"counted-vast.flac", counted, terabyte, 0},
+        {"stated-vast.flac", stated, terabyte, 0},
+        {"counted.flac", counted, counted.size(), 409600},
+        {"stated.flac", stated, stated.size(), 409600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path(c.name);
+        std::ofstream(file, std::ios::binary) << c.audio;
+        std::filesystem::resize_file(file, c.size);
+        std::int64_t frames = 0;
+        std::string error;
+        try {
+            AudioFile audio(file);
+            PcmBuffer piece(audio.format(), 4096);
+            while (const std::uint32_t got = audio.read(piece)) frames += got;
+        } catch (const AudioFileError& e) {
+            error = e.what();
+        }
+        if (c.frames > 0) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(frames, c.frames);
+        } else {
+            EXPECT_TRUE(error.starts_with(file + ": holds no audio in the 64 MB after byte ")) << error;
+        }
+        std::filesystem::remove(file);
+    }
+}
+
 // What was checked as a regular file is what is decoded: the file is opened once, and the
 // decoder reads that descriptor, so a file renamed into the path after the check (another
 // program replacing it) is never read unchecked. The system's own count of opens shows it.

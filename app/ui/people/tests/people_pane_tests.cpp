@@ -294,6 +294,21 @@ TEST(PendingList, ShowingItFocusesTheFirstSuggestionAndAClickAnother) {
     EXPECT_NE(window.browser.pendingFocus(), first);
 }
 
+// A stored length of talk below 0 (a damaged library) counts as no talk in the statistics:
+// the talk time and the share read "-0:30" and "-8%".
+TEST(PersonDetail, ALengthOfTalkBelowZeroCountsAsNone) {
+    PeopleWindow window;
+    window.library->database()->rememberVoice("Cy", {1, 1}, -50, id(101), 3);
+    window.library->database()->rememberVoice("Cy", {1, 1}, 20, id(102), 3);
+    window.browser.reload(window.library->database());
+    window.browser.setSelection(window.profile("Cy"));
+    window.browser.reloadSelected(window.library->database());
+    PeopleWindow::settle();
+    auto* detail = window.pane->detail();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->statistics(), (std::vector<QString>{"2", "0:20", "0%", "Dec 1, 2026", "Dec 8, 2026"}));
+}
+
 // A person, a group and an error text that look like markup are shown as they are: the
 // forget question, the group suggested as a tag and the alert of a failed change.
 class PersonPaneMarkupTexts : public testing::TestWithParam<QString> {};

@@ -41,7 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{shareText(averageShare({call(100, 50), call(100, 20)})), "35%"},
                     TextCase{shareText(averageShare({call(std::nullopt, 50), call(0, 20)})), "\u2014"},
                     TextCase{shareText(averageShare({call(10, 50), call(std::nullopt, 5)})), "100%"},
-                    TextCase{shareText(averageShare({})), "\u2014"}));
+                    TextCase{shareText(averageShare({})), "\u2014"},
+                    TextCase{likenessText(1e300), "100 % alike"}, TextCase{likenessText(-4), "-100 % alike"},
+                    TextCase{shareText(averageShare({call(100, -50)})), "0%"},
+                    TextCase{shareText(averageShare({call(100, -50), call(100, 50)})), "25%"}));
 
 // Thursday 18 December 2026, noon in New York.
 ChartCalendar calendar(const char* locale = "en_US", const char* zone = "America/New_York") {
