@@ -76,6 +76,8 @@ std::optional<std::string> withCents(std::string_view symbol, Int128 amount, Int
 }
 
 std::optional<std::string> twoAmounts(std::string_view text) {
+    // Every pattern below holds " y ": most spans have none, and one search spares a search per name.
+    if (text.find(" y ") == std::string_view::npos) return std::nullopt;
     const std::vector<Currency>& all = currencies();
     for (std::size_t k = 0; k < all.size(); ++k) {
         const Currency& c = all[k];
@@ -197,6 +199,8 @@ std::optional<std::string> currencyBetween(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> parse_con_amount(std::string_view text) {
+    // Every pattern below ends in " con ": one search spares a search per name.
+    if (text.find(" con ") == std::string_view::npos) return std::nullopt;
     const std::vector<Currency>& all = currencies();
     for (std::size_t k = 0; k < all.size(); ++k) {
         const Currency& c = all[k];
