@@ -173,6 +173,7 @@ struct Language {
     // words the grammar writes have hyphens of their own, so a hyphen split off a word
     // would not find its place again.
     bool hyphenatedWords = false;
+    bool keepsGluedDigits = false;  // "9.8.5", "UTF-8", "#12345", "25:00" stay as written
 };
 
 WhitelistEntries entriesOf(const tn::WhitelistTable& table) {
@@ -498,6 +499,40 @@ std::vector<int> spokenBytes() {
 }
 
 // Speaks a record whose value holds the spoken words already.
+// A word whose digits are glued to marks that no reader takes stays as written, as the
+// sentence route leaves it: a section or version with two points or more ("9.8.5"),
+// digits after letters and a hyphen, colon, plus or equals sign ("UTF-8", "V:38",
+// "UTC+2", "C++11", "PID=1"), after a letter and a point ("A.4"), before a hyphen and
+// letters ("7-Zip"), before letters that no measure reads ("5G", "0ms", "1080p"), a
+// version with its revision ("1.1-1"), digits after "#" ("#12345", "#1:#2") and colons
+// between digits that are no clock time ("25:00", "1:2:3").
+// `letterLed` takes the words that begin with a letter, otherwise those that do not.
+Transducer gluedDigits(bool letterLed) {
+    std::vector<int> letters, alnum = letterBytes();
+    for (int b = 'A'; b <= 'Z'; ++b) letters.push_back(b);
+    for (int b = 'a'; b <= 'z'; ++b) letters.push_back(b);
+    const std::vector<int> digits = digitBytes();
+    alnum.insert(alnum.end(), digits.begin(), digits.end());
+    const std::vector<int> joiners = {'-', '_', '.', '/', ':', '+', '#', '='};
+    std::vector<int> allowed = alnum;
+    allowed.insert(allowed.end(), joiners.begin(), joiners.end());
+    const Transducer run = plus(anyOf(alnum));
+    const Transducer shape = concat({optional(accept("#")), run, star(concat({plus(anyOf(joiners)), run}))});
+    const Transducer digit = anyOf(digits), any = star(anyOf(allowed));
+    const Transducer number = plus(digit);
+    const Transducer glue = unionOf({
+        concat({number, accept("."), number, accept("."), number}),
+        concat({anyOf(letters), plus(anyOf({'-', ':', '+', '='})), digit}),
+        concat({anyOf(letters), accept("."), digit}),
+        concat({digit, optional(accept("-")), anyOf(letters)}),
+        concat({number, accept("."), number, accept("-"), number}),
+        concat({accept("#"), digit}),
+        concat({digit, accept(":"), digit}),
+    });
+    const Transducer lead = letterLed ? anyOf(letterBytes()) : unionOf({anyOf(digits), accept("#")});
+    return compose(compose(optimize(shape), optimize(concat({any, glue, any}))), optimize(concat({lead, any})));
+}
+
 Transducer spokenValue(const std::string& record) {
     return concat({erase(" tokens {  " + record + " { value: \""), plus(anyOf(spokenBytes())), erase("\"  }  } ")});
 }
@@ -519,7 +554,10 @@ LanguageGrammars grammarsOf(const Language& language) {
     };
     std::vector<Transducer> pieces = {
         // A piece costs 1, so the fewest pieces win: whole runs, whole numbers.
-        weighted(token(name(plus(anyOf(letterBytes())))), 1.0f),
+        // A word led by letters whose digits are glued to marks is one name with them.
+        weighted(token(name(language.keepsGluedDigits ? unionOf({plus(anyOf(letterBytes())), gluedDigits(true)})
+                                                      : plus(anyOf(letterBytes())))),
+                 1.0f),
         weighted(token(name(anyOf(punctuationBytes()))), 1.0f),
         weighted(token(name(accept("..."))), 1.0f),
         weighted(token(record(cardinal, false)), 1.0f),
@@ -528,6 +566,8 @@ LanguageGrammars grammarsOf(const Language& language) {
         // A name with digits glued to its letters stays as written, as one piece.
         weighted(token(name(gluedName())), 1.0f),
     };
+    // Above one number, below a number and its marks: "1.000.000" and "14:30" are still read.
+    if (language.keepsGluedDigits) pieces.push_back(weighted(token(name(gluedDigits(false))), 1.5f));
     // Each further part costs a little less than a hyphen and a word apart, so a
     // whitelist entry before a hyphen ("St-Denis") is still read.
     if (language.hyphenatedWords) {
@@ -642,6 +682,7 @@ LanguageGrammars spanishGrammars() {
     spanish.secondsWords = &tn::es::time::seconds_words;
     spanish.spanishDotTimes = true;
     spanish.spanishRomans = true;
+    spanish.keepsGluedDigits = true;
     return grammarsOf(spanish);
 }
 

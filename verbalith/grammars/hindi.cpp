@@ -202,6 +202,22 @@ Transducer record(const std::string& kind, const std::string& field, const Trans
     return token(concat({insert(kind + " { " + field + ": \""), value, insert("\" }")}));
 }
 
+// A word whose ASCII digits touch Devanagari letters ("3डी", "एक्सप्रेशन1", "ओएस2विन"):
+// the sentence route keeps it as written, and the way back would not join a number
+// read out of it to its letters again.
+Transducer gluedDevanagari() {
+    std::vector<int> continuation, notDigitAfterA5;
+    for (int b = 0x80; b <= 0xBF; ++b) {
+        continuation.push_back(b);
+        if (b < 0xA6 || b > 0xAF) notDigitAfterA5.push_back(b);
+    }
+    const Transducer devanagari = unionOf({concat({accept("\xE0\xA4"), anyOf(continuation)}),
+                                           concat({accept("\xE0\xA5"), anyOf(notDigitAfterA5)})});
+    const Transducer ascii = anyOf(digitBytes());
+    const Transducer any = star(unionOf({letterCharacter(), ascii}));
+    return optimize(unionOf({concat({any, devanagari, ascii, any}), concat({any, ascii, devanagari, any})}));
+}
+
 Transducer spoken(const std::string& kind, const std::string& field, const Transducer& value) {
     return concat({erase(" tokens {  " + kind + " { " + field + ": \""), value, erase("\"  }  } ")});
 }
@@ -220,7 +236,9 @@ LanguageGrammars hindiGrammars() {
     // A piece costs 1, a number less than the letters it is made of: the fewest pieces
     // win, and digits are read as numbers.
     std::vector<Transducer> pieces = {
-        weighted(token(name(plus(letterCharacter()))), 1.0f),
+        // A word with digits glued to its letters is one name too, left as written: it
+        // costs less than a number and letters, more than an ordinal ("2री") or a measure.
+        weighted(token(name(unionOf({plus(letterCharacter()), gluedName(), gluedDevanagari()}))), 1.0f),
         weighted(token(name(anyOf(punctuationBytes()))), 1.0f),
         weighted(record("digits", "value", plus(digit)), 2.0f),  // too long for a number: digit by digit
         weighted(record("cardinal", "integer", number), 0.9f),
@@ -228,8 +246,6 @@ LanguageGrammars hindiGrammars() {
         weighted(record("own_ordinal", "value", rewrites(ownOrdinals())), 0.85f),
         weighted(record("decimal", "value", concat({unionOf({insert("0"), number}), accept("."), plus(digit)})), 0.8f),
         weighted(record("fraction", "value", concat({number, accept("/"), number})), 0.8f),
-        // A name with digits glued to its letters stays as written, as one piece.
-        weighted(token(name(gluedName())), 1.0f),
     };
     // Money: a symbol, then the amount, recorded as the amount, a space and the symbol
     // so that one number reading serves every currency; rupees with two digits after

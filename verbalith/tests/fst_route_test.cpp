@@ -707,5 +707,40 @@ TEST(GrammarRoute, KeepsNamesWithDigitsAfterLettersAsWrittenInEuropeanLanguagesA
     verbalith::tests::expectEachGivesInItsLanguage(roro_tn_fst, read);
 }
 
+// Digits glued to marks no reader takes, in Spanish, or to Devanagari letters, in Hindi,
+// stay as written on the grammar route, as the sentence route keeps them, and come back;
+// a grouped number, a clock time, a score, a decimal, an ordinal and a measure are still
+// read.
+TEST(GrammarRoute, KeepsDigitsGluedToMarksOrDevanagariLettersAsWritten) {
+    const std::pair<const char*, const char*> kept[] = {
+        {"es", "Consulte la Sección 5.1.1, “La resolución”."},
+        {"es", "La versión 2.6.32 y el apartado 6.2.4.2."},
+        {"es", "Codificación ISO-8859-1 o UTF-8."},
+        {"es", "V:38, I:269"},
+        {"es", "El servidor usa UTC+2 y GMT-03:00."},
+        {"es", "Véase #12345 y #1:#2."},
+        {"es", "El bloque dura 25:00 y el marcador 1:2:3."},
+        {"es", "Compilado con C++11."},
+        {"es", "Ponga PID=1, use 7-Zip y vea el apéndice A.4 de la versión 1.1-1."},
+        {"es", "Redes 5G, espera de 0ms y vídeo 1080p (2D)."},
+        {"hi", "3डी वस्तुओं को मिलाने के लिए:"},
+        {"hi", "एक्सप्रेशन1 और एक्सप्रेशन2 भरें"},
+        {"hi", "ओएस2विन तथा विन95 पर"},
+    };
+    for (const auto& [code, written] : kept) {
+        const std::string spoken = take(roro_tn_fst(written, code));
+        EXPECT_EQ(spoken, written) << code << " " << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), code)), written) << code << " " << written;
+    }
+    const std::tuple<const char*, const char*, const char*> read[] = {
+        {"es", "Son 1.000.000 de casas.", "Son un millon de casas."},
+        {"es", "a las 14:30 y 3:1", "a las catorce treinta y tres a uno"},
+        {"es", "Sección 8.1", "Sección ocho coma uno"},
+        {"es", "Pesa 5kg, ocupa 10GB y quedó 2º", "Pesa cinco kilogramos, ocupa diez gigabytes y quedó segundo"},
+        {"hi", "1ला समूह, वजन 5kg", "पहला समूह, वजन पाँच किग्रा"},
+    };
+    verbalith::tests::expectEachGivesInItsLanguage(roro_tn_fst, read);
+}
+
 }  // namespace
 }  // namespace verbalith::fst
