@@ -41,13 +41,22 @@ std::string normalize(std::string_view text, NormalizationForm form) {
 }
 
 std::string lowercased(std::string_view text) {
-    if (isAscii(text)) {
-        std::string out(text);
-        for (char& c : out) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    // ASCII and Latin-1 (U+0080 to U+00FF, two bytes led by C2 or C3) are most European
+    // text: their capitals À to Þ, × aside, lie 0x20 below their small letters.
+    std::string out(text);
+    bool latin1 = true;
+    for (std::size_t i = 0; latin1 && i < out.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(out[i]);
+        if (byte < 0x80) {
+            if (byte >= 'A' && byte <= 'Z') out[i] = static_cast<char>(byte - 'A' + 'a');
+            continue;
         }
-        return out;
+        const auto next = i + 1 < out.size() ? static_cast<unsigned char>(out[i + 1]) : 0u;
+        latin1 = (byte == 0xC2 || byte == 0xC3) && next >= 0x80 && next <= 0xBF;
+        if (latin1 && byte == 0xC3 && next <= 0x9E && next != 0x97) out[i + 1] = static_cast<char>(next + 0x20);
+        ++i;
     }
+    if (latin1) return out;
     icu::UnicodeString unicode = toIcuText(text);
     unicode.toLower(icu::Locale::getRoot());
     return fromIcuText(unicode);

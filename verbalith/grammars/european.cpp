@@ -174,6 +174,7 @@ struct Language {
     // would not find its place again.
     bool hyphenatedWords = false;
     bool keepsGluedDigits = false;  // "9.8.5", "UTF-8", "#12345", "25:00" stay as written
+    bool smallCompounds = false;    // "64-bit" is a number and a word, "7-Zip" a name
 };
 
 WhitelistEntries entriesOf(const tn::WhitelistTable& table) {
@@ -507,9 +508,12 @@ std::vector<int> spokenBytes() {
 // version with its revision ("1.1-1"), digits after "#" ("#12345", "#1:#2") and colons
 // between digits that are no clock time ("25:00", "1:2:3").
 // `letterLed` takes the words that begin with a letter, otherwise those that do not.
-Transducer gluedDigits(bool letterLed) {
-    std::vector<int> letters, alnum = letterBytes();
-    for (int b = 'A'; b <= 'Z'; ++b) letters.push_back(b);
+// Where `smallCompounds` holds, a number before a hyphen and a small letter is a compound
+// the number reader says ("64-bit", "10-jährige", "842-ca."), so only a capital keeps it.
+Transducer gluedDigits(bool letterLed, bool smallCompounds) {
+    std::vector<int> capitals, letters, alnum = letterBytes();
+    for (int b = 'A'; b <= 'Z'; ++b) capitals.push_back(b);
+    letters = capitals;
     for (int b = 'a'; b <= 'z'; ++b) letters.push_back(b);
     const std::vector<int> digits = digitBytes();
     alnum.insert(alnum.end(), digits.begin(), digits.end());
@@ -524,7 +528,8 @@ Transducer gluedDigits(bool letterLed) {
         concat({number, accept("."), number, accept("."), number}),
         concat({anyOf(letters), plus(anyOf({'-', ':', '+', '='})), digit}),
         concat({anyOf(letters), accept("."), digit}),
-        concat({digit, optional(accept("-")), anyOf(letters)}),
+        concat({digit, optional(accept("-")), anyOf(capitals)}),
+        concat({digit, smallCompounds ? accept("") : optional(accept("-")), anyOf(letters)}),
         concat({number, accept("."), number, accept("-"), number}),
         concat({accept("#"), digit}),
         concat({digit, accept(":"), digit}),
@@ -555,8 +560,9 @@ LanguageGrammars grammarsOf(const Language& language) {
     std::vector<Transducer> pieces = {
         // A piece costs 1, so the fewest pieces win: whole runs, whole numbers.
         // A word led by letters whose digits are glued to marks is one name with them.
-        weighted(token(name(language.keepsGluedDigits ? unionOf({plus(anyOf(letterBytes())), gluedDigits(true)})
-                                                      : plus(anyOf(letterBytes())))),
+        weighted(token(name(language.keepsGluedDigits
+                                ? unionOf({plus(anyOf(letterBytes())), gluedDigits(true, language.smallCompounds)})
+                                : plus(anyOf(letterBytes())))),
                  1.0f),
         weighted(token(name(anyOf(punctuationBytes()))), 1.0f),
         weighted(token(name(accept("..."))), 1.0f),
@@ -567,7 +573,8 @@ LanguageGrammars grammarsOf(const Language& language) {
         weighted(token(name(gluedName())), 1.0f),
     };
     // Above one number, below a number and its marks: "1.000.000" and "14:30" are still read.
-    if (language.keepsGluedDigits) pieces.push_back(weighted(token(name(gluedDigits(false))), 1.5f));
+    if (language.keepsGluedDigits)
+        pieces.push_back(weighted(token(name(gluedDigits(false, language.smallCompounds))), 1.5f));
     // Each further part costs a little less than a hyphen and a word apart, so a
     // whitelist entry before a hyphen ("St-Denis") is still read.
     if (language.hyphenatedWords) {
@@ -666,6 +673,8 @@ LanguageGrammars germanGrammars() {
     german.numberSpeller = &tn::de::number_to_words;
     german.scoreWord = " zu ";
     german.secondsWords = &tn::de::time::seconds_words;
+    german.keepsGluedDigits = true;
+    german.smallCompounds = true;
     return grammarsOf(german);
 }
 
@@ -699,6 +708,7 @@ LanguageGrammars frenchGrammars() {
     french.scoreWord = " a ";
     french.secondsWords = &tn::fr::time::seconds_words;
     french.hyphenatedWords = true;
+    french.keepsGluedDigits = true;
     return grammarsOf(french);
 }
 

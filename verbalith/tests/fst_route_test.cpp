@@ -712,10 +712,10 @@ TEST(GrammarRoute, KeepsNamesWithDigitsAfterLettersAsWrittenInEuropeanLanguagesA
     verbalith::tests::expectEachGivesInItsLanguage(roro_tn_fst, read);
 }
 
-// Digits glued to marks no reader takes, in Spanish, or to Devanagari letters, in Hindi,
-// stay as written on the grammar route, as the sentence route keeps them, and come back;
-// a grouped number, a clock time, a score, a decimal, an ordinal and a measure are still
-// read.
+// Digits glued to marks no reader takes, in Spanish, German and French, or to Devanagari
+// letters, in Hindi, stay as written on the grammar route, as the sentence route keeps
+// them, and come back; a grouped number, a clock time, a score, a decimal, an ordinal, a
+// measure, a date and a German compound with a small letter ("64-bit") are still read.
 TEST(GrammarRoute, KeepsDigitsGluedToMarksOrDevanagariLettersAsWritten) {
     const std::pair<const char*, const char*> kept[] = {
         {"es", "Consulte la Sección 5.1.1, “La resolución”."},
@@ -728,6 +728,21 @@ TEST(GrammarRoute, KeepsDigitsGluedToMarksOrDevanagariLettersAsWritten) {
         {"es", "Compilado con C++11."},
         {"es", "Ponga PID=1, use 7-Zip y vea el apéndice A.4 de la versión 1.1-1."},
         {"es", "Redes 5G, espera de 0ms y vídeo 1080p (2D)."},
+        {"de", "Die Kodierung ist UTF-16 oder ISO-8859-2."},
+        {"de", "Der Server läuft mit UTC+1 und MEZ-2."},
+        {"de", "Übersetzt mit C++17 und gestartet mit UID=0."},
+        {"de", "Das Archiv mit 7-Zip entpacken, dann 4K und 720p wählen."},
+        {"de", "Statistik: V:45, I:301"},
+        {"de", "Die Dauer 99:00 und das Muster 2:3:4."},
+        {"de", "Paket 2.4-1 mit 4-Kern und 5-Sterne."},
+        {"fr", "L'encodage est UTF-16 ou ISO-8859-15."},
+        {"fr", "Le rapport #54321 est fermé, voir #1."},
+        {"fr", "Le serveur utilise UTC+1 et GMT-5."},
+        {"fr", "Compilé avec C++14 et lancé avec GID=100."},
+        {"fr", "Décompressez avec 7-Zip puis choisissez 4K ou 720p."},
+        {"fr", "Statistiques : V:45, I:301"},
+        {"fr", "La durée 99:00 et le motif 2:3:4."},
+        {"fr", "Le paquet 3.2-1 et un système 64-bit."},
         {"hi", "3डी वस्तुओं को मिलाने के लिए:"},
         {"hi", "एक्सप्रेशन1 और एक्सप्रेशन2 भरें"},
         {"hi", "ओएस2विन तथा विन95 पर"},
@@ -742,6 +757,11 @@ TEST(GrammarRoute, KeepsDigitsGluedToMarksOrDevanagariLettersAsWritten) {
         {"es", "a las 14:30 y 3:1", "a las catorce treinta y tres a uno"},
         {"es", "Sección 8.1", "Sección ocho coma uno"},
         {"es", "Pesa 5kg, ocupa 10GB y quedó 2º", "Pesa cinco kilogramos, ocupa diez gigabytes y quedó segundo"},
+        {"de", "Am 29.12.2026 um 14:30 Uhr.",
+         "Am neunundzwanzigster dezember zweitausendsechsundzwanzig um vierzehn uhr dreissig."},
+        {"de", "Ein 64-bit System und die 10-jährige Frau.", "Ein vierundsechzig-bit System und die zehn-jährige Frau."},
+        {"fr", "Le 29/12/2026 à 14h30, score 3:1.",
+         "Le vingt-neuf decembre deux mille vingt-six à quatorze heures trente, score trois a un."},
         {"hi", "1ला समूह, वजन 5kg", "पहला समूह, वजन पाँच किग्रा"},
     };
     verbalith::tests::expectEachGivesInItsLanguage(roro_tn_fst, read);

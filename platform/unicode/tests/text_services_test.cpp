@@ -48,6 +48,23 @@ TEST(CaseAndFolding, LowercasesFullyAndFoldsAccents) {
     EXPECT_EQ(foldDiacritics("Caf\xC3\xA9 \xC3\xBC" "ber e\xCC\x81"), "Cafe uber e");
 }
 
+// Latin-1 capitals map to their small letters, the signs beside them and "ß" stay, and a
+// letter beyond Latin-1 or a broken sequence still goes through the full mapping.
+TEST(CaseAndFolding, LowercasesLatinOneAndWhatLiesBeyond) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"\xC3\x80\xC3\x89\xC3\x8E\xC3\x95\xC3\x9C\xC3\x9E", "\xC3\xA0\xC3\xA9\xC3\xAE\xC3\xB5\xC3\xBC\xC3\xBE"},  // ÀÉÎÕÜÞ
+        {"\xC3\x97 \xC3\xB7 \xC3\x9F \xC3\xBF", "\xC3\x97 \xC3\xB7 \xC3\x9F \xC3\xBF"},  // × ÷ ß ÿ
+        {"\xC2\xAB STRA\xC3\x9F" "E \xC2\xBB \xC2\xB5\xC2\xB0", "\xC2\xAB stra\xC3\x9F" "e \xC2\xBB \xC2\xB5\xC2\xB0"},
+        {"\xC3\x87" "A VA", "\xC3\xA7" "a va"},
+        {"\xC5\x92" "UVRE \xC3\x89T\xC3\x89", "\xC5\x93" "uvre \xC3\xA9t\xC3\xA9"},  // Œ lies beyond Latin-1
+        {"\xC3\x89T\xC3\x89 \xC4\xB0", "\xC3\xA9t\xC3\xA9 i\xCC\x87"},
+        {"AB\xC3", "ab\xEF\xBF\xBD"},  // a lead byte at the end
+        {"\xC3" "A\xC3\x89", "\xEF\xBF\xBD" "a\xC3\xA9"},  // a lead byte before ASCII
+        {"", ""},
+    };
+    for (const auto& [text, lower] : rows) EXPECT_EQ(lowercased(text), lower) << text;
+}
+
 // The ASCII mappings leave every other byte as it is, the bytes of É included.
 TEST(CaseAndFolding, AsciiMappingsChangeAsciiLettersAlone) {
     EXPECT_EQ(asciiLowercased("HeLLo \xC3\x89T\xC3\x89 [Z]@9"), "hello \xC3\x89t\xC3\x89 [z]@9");

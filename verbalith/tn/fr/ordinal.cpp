@@ -30,6 +30,8 @@ std::string ieme_word(std::int64_t value) {
 
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view text = trim(span);
+    // Every ordinal opens with its digits: most spans are words, tried here at no cost.
+    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
     for (const Ending& ending : endings) {
         if (!text.ends_with(ending.text) || (ending.text == "ieme" && text.size() <= 3)) continue;
         const std::optional<std::int64_t> value = parse_int64_digits(text.substr(0, text.size() - ending.text.size()));

@@ -1,5 +1,7 @@
 #include "verbalith/tn/shared/number_taggers.hpp"
 
+#include <algorithm>
+
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/shared/european_number.hpp"
@@ -122,7 +124,8 @@ std::optional<std::string> parse_dotted_groups(std::string_view span, NumberSpel
 
 std::optional<std::string> parse_decimal(std::string_view span, const DecimalStyle& style) {
     const std::string_view trimmed = trim(span);
-    if (trimmed.empty()) return std::nullopt;
+    // A span of words holds no decimal: leave it before trying every scale word's ending.
+    if (std::none_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
     std::string_view number = trimmed;
     std::string_view suffix;
     for (const std::string_view word : *style.scaleWords) {
