@@ -42,9 +42,11 @@ std::string normalize(std::string_view text, NormalizationForm form) {
 
 std::string lowercased(std::string_view text) {
     // ASCII and Latin-1 (U+0080 to U+00FF, two bytes led by C2 or C3) are most European
-    // text: their capitals À to Þ, × aside, lie 0x20 below their small letters.
-    std::string out(text);
-    bool latin1 = true;
+    // text: their capitals À to Þ, × aside, lie 0x20 below their small letters. Text that
+    // starts beyond them (Devanagari, kana) goes to ICU before anything is copied.
+    bool latin1 = text.empty() || static_cast<unsigned char>(text[0]) < 0xC4;
+    std::string out;
+    if (latin1) out = text;
     for (std::size_t i = 0; latin1 && i < out.size(); ++i) {
         const auto byte = static_cast<unsigned char>(out[i]);
         if (byte < 0x80) {
