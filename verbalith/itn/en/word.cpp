@@ -122,6 +122,15 @@ std::string join_slashes(std::string sentence) {
                                                       "ls",   "rm",   "cp",  "mv",    "chmod", "chown", "mount",
                                                       "sudo", "install", "cat", "ldd", "chroot", "less", "pager",
                                                       "grep", "cd"};
+    // The folders at a system's root: a path that starts with one stands apart from the
+    // word before it ("form /bin/rm", "zero /dev/sda").
+    static constexpr std::string_view rootFolders[] = {"bin", "sbin", "etc", "usr", "home", "tmp", "var",
+                                                       "dev", "opt",  "proc", "boot", "mnt", "srv", "sys"};
+    // Words that never go on a path or a pair: the slash before them was said as the word
+    // ("press slash twice", "a trailing slash on the folder").
+    static constexpr std::string_view afterSlashWord[] = {"is",    "are",  "was",       "were",
+                                                          "on",    "once", "twice",     "again",
+                                                          "instead", "specially", "separately"};
     for (std::size_t mark = sentence.find('/'); mark != std::string::npos; mark = sentence.find('/', mark + 1)) {
         if (mark + 2 >= sentence.size() || sentence[mark + 1] != ' ' || !opensPath(mark + 2)) continue;
         std::size_t start = mark;
@@ -129,6 +138,13 @@ std::string join_slashes(std::string sentence) {
         const std::string_view before = std::string_view(sentence).substr(start, mark - start);
         // A mark glued before it opens the path ("'/ usr", "#!/ usr"); a name or word ends.
         if (!before.empty() && std::any_of(before.begin(), before.end(), isNameChar)) continue;
+        std::size_t afterEnd = mark + 2;
+        while (afterEnd < sentence.size() && isNameChar(sentence[afterEnd])) ++afterEnd;
+        const std::string_view after = std::string_view(sentence).substr(mark + 2, afterEnd - mark - 2);
+        const bool afterEndsWord = afterEnd == sentence.size() || sentence[afterEnd] == ' ' ||
+                                   (sentence[afterEnd] != '/' && isAsciiPunctuation(sentence[afterEnd]));
+        const bool rootFolder =
+            std::find(std::begin(rootFolders), std::end(rootFolders), after) != std::end(rootFolders);
         bool joinsBefore = false;
         if (before.empty() && start >= 2 && isNameChar(sentence[start - 2])) {
             std::size_t word = start - 1;
@@ -145,7 +161,15 @@ std::string join_slashes(std::string sentence) {
             // Inside a path already written back ("/etc / fstab"), the word is its folder.
             std::size_t token = word;
             while (token > 0 && sentence[token - 1] != ' ') --token;
-            if (std::string_view(sentence).substr(token, start - 1 - token).find('/') != std::string_view::npos) joinsBefore = true;
+            const bool inPath = std::string_view(sentence).substr(token, start - 1 - token).find('/') != std::string_view::npos;
+            if (!inPath && !capitals && afterEndsWord &&
+                std::find(std::begin(afterSlashWord), std::end(afterSlashWord), after) != std::end(afterSlashWord)) {
+                sentence.replace(mark, 1, "slash");
+                mark += 4;
+                continue;
+            }
+            if (!inPath && rootFolder) joinsBefore = false;
+            if (inPath) joinsBefore = true;
         }
         sentence.erase(mark + 1, 1);
         if (joinsBefore) {
