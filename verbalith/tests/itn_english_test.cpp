@@ -239,6 +239,8 @@ TEST(ItnWord, KeepsARootPathAndASpokenSlashApartFromTheWordBefore) {
         // Inside a path the root folder's name is only a part of it.
         {"edit slash usr slash etc slash motd", "edit /usr/etc/motd"},
         {"a TCP slash IP stack", "a TCP/IP stack"},
+        // A lone mark written in the text is kept as that mark.
+        {"Note treating / specially here", "Note treating / specially here"},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(tests::take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
 }

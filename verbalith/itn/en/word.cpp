@@ -110,7 +110,7 @@ std::string join_underscores(std::string sentence) {
     return sentence;
 }
 
-std::string join_slashes(std::string sentence) {
+std::string join_slashes(std::string sentence, std::string_view spoken) {
     if (sentence.find('/') == std::string::npos) return sentence;
     const auto opensPath = [&](std::size_t next) {
         return next < sentence.size() && (isNameChar(sentence[next]) || sentence[next] == '.' || sentence[next] == '~' || sentence[next] == '_');
@@ -138,13 +138,6 @@ std::string join_slashes(std::string sentence) {
         const std::string_view before = std::string_view(sentence).substr(start, mark - start);
         // A mark glued before it opens the path ("'/ usr", "#!/ usr"); a name or word ends.
         if (!before.empty() && std::any_of(before.begin(), before.end(), isNameChar)) continue;
-        std::size_t afterEnd = mark + 2;
-        while (afterEnd < sentence.size() && isNameChar(sentence[afterEnd])) ++afterEnd;
-        const std::string_view after = std::string_view(sentence).substr(mark + 2, afterEnd - mark - 2);
-        const bool afterEndsWord = afterEnd == sentence.size() || sentence[afterEnd] == ' ' ||
-                                   (sentence[afterEnd] != '/' && isAsciiPunctuation(sentence[afterEnd]));
-        const bool rootFolder =
-            std::find(std::begin(rootFolders), std::end(rootFolders), after) != std::end(rootFolders);
         bool joinsBefore = false;
         if (before.empty() && start >= 2 && isNameChar(sentence[start - 2])) {
             std::size_t word = start - 1;
@@ -162,13 +155,22 @@ std::string join_slashes(std::string sentence) {
             std::size_t token = word;
             while (token > 0 && sentence[token - 1] != ' ') --token;
             const bool inPath = std::string_view(sentence).substr(token, start - 1 - token).find('/') != std::string_view::npos;
+            std::size_t afterEnd = mark + 2;
+            while (afterEnd < sentence.size() && isNameChar(sentence[afterEnd])) ++afterEnd;
+            const std::string_view after = std::string_view(sentence).substr(mark + 2, afterEnd - mark - 2);
+            const bool afterEndsWord = afterEnd == sentence.size() || sentence[afterEnd] == ' ' ||
+                                       (sentence[afterEnd] != '/' && isAsciiPunctuation(sentence[afterEnd]));
             if (!inPath && !capitals && afterEndsWord &&
                 std::find(std::begin(afterSlashWord), std::end(afterSlashWord), after) != std::end(afterSlashWord)) {
-                sentence.replace(mark, 1, "slash");
-                mark += 4;
+                if (spoken.find(" / ") == std::string_view::npos) {
+                    sentence.replace(mark, 1, "slash");
+                    mark += 4;
+                }
                 continue;
             }
-            if (!inPath && rootFolder) joinsBefore = false;
+            if (!inPath && std::find(std::begin(rootFolders), std::end(rootFolders), after) != std::end(rootFolders)) {
+                joinsBefore = false;
+            }
             if (inPath) joinsBefore = true;
         }
         sentence.erase(mark + 1, 1);
