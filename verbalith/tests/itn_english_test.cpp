@@ -238,6 +238,8 @@ TEST(ItnWord, KeepsARootPathAndASpokenSlashApartFromTheWordBefore) {
         {"a question mark or slash is treated as an operator", "a ? or slash is treated as an operator"},
         // Inside a path the root folder's name is only a part of it.
         {"edit slash usr slash etc slash motd", "edit /usr/etc/motd"},
+        {"the folder usr slash sbin holds it", "the folder usr/sbin holds it"},
+        {"prepend dollar HOME slash bin to it", "prepend dollar HOME/bin to it"},
         {"a TCP slash IP stack", "a TCP/IP stack"},
         // A lone mark written in the text is kept as that mark.
         {"Note treating / specially here", "Note treating / specially here"},

@@ -168,9 +168,11 @@ std::string join_slashes(std::string sentence, std::string_view spoken) {
                 }
                 continue;
             }
-            if (!inPath && std::find(std::begin(rootFolders), std::end(rootFolders), after) != std::end(rootFolders)) {
-                joinsBefore = false;
-            }
+            // A name in capitals ("$HOME/bin") or a root folder ("usr/sbin") before it is the path's own folder.
+            const auto isRootFolder = [&](std::string_view name) {
+                return std::find(std::begin(rootFolders), std::end(rootFolders), name) != std::end(rootFolders);
+            };
+            if (!inPath && !capitals && isRootFolder(after) && !isRootFolder(lower)) joinsBefore = false;
             if (inPath) joinsBefore = true;
         }
         sentence.erase(mark + 1, 1);
