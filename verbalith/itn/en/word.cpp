@@ -155,25 +155,28 @@ std::string join_slashes(std::string sentence, std::string_view spoken) {
             std::size_t token = word;
             while (token > 0 && sentence[token - 1] != ' ') --token;
             const bool inPath = std::string_view(sentence).substr(token, start - 1 - token).find('/') != std::string_view::npos;
-            std::size_t afterEnd = mark + 2;
-            while (afterEnd < sentence.size() && isNameChar(sentence[afterEnd])) ++afterEnd;
-            const std::string_view after = std::string_view(sentence).substr(mark + 2, afterEnd - mark - 2);
-            const bool afterEndsWord = afterEnd == sentence.size() || sentence[afterEnd] == ' ' ||
-                                       (sentence[afterEnd] != '/' && isAsciiPunctuation(sentence[afterEnd]));
-            if (!inPath && !capitals && afterEndsWord &&
-                std::find(std::begin(afterSlashWord), std::end(afterSlashWord), after) != std::end(afterSlashWord)) {
-                if (spoken.find(" / ") == std::string_view::npos) {
-                    sentence.replace(mark, 1, "slash");
-                    mark += 4;
+            if (inPath) {
+                joinsBefore = true;
+            } else if (!capitals) {
+                std::size_t afterEnd = mark + 2;
+                while (afterEnd < sentence.size() && isNameChar(sentence[afterEnd])) ++afterEnd;
+                const std::string_view after = std::string_view(sentence).substr(mark + 2, afterEnd - mark - 2);
+                const bool afterEndsWord = afterEnd == sentence.size() || sentence[afterEnd] == ' ' ||
+                                           (sentence[afterEnd] != '/' && isAsciiPunctuation(sentence[afterEnd]));
+                if (afterEndsWord &&
+                    std::find(std::begin(afterSlashWord), std::end(afterSlashWord), after) != std::end(afterSlashWord)) {
+                    if (spoken.find(" / ") == std::string_view::npos) {
+                        sentence.replace(mark, 1, "slash");
+                        mark += 4;
+                    }
+                    continue;
                 }
-                continue;
+                // A name in capitals ("$HOME/bin") or a root folder ("usr/sbin") before it is the path's own folder.
+                const auto isRootFolder = [&](std::string_view name) {
+                    return std::find(std::begin(rootFolders), std::end(rootFolders), name) != std::end(rootFolders);
+                };
+                if (isRootFolder(after) && !isRootFolder(lower)) joinsBefore = false;
             }
-            // A name in capitals ("$HOME/bin") or a root folder ("usr/sbin") before it is the path's own folder.
-            const auto isRootFolder = [&](std::string_view name) {
-                return std::find(std::begin(rootFolders), std::end(rootFolders), name) != std::end(rootFolders);
-            };
-            if (!inPath && !capitals && isRootFolder(after) && !isRootFolder(lower)) joinsBefore = false;
-            if (inPath) joinsBefore = true;
         }
         sentence.erase(mark + 1, 1);
         if (joinsBefore) {
