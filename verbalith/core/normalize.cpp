@@ -83,12 +83,12 @@ std::string normalize_sentence_inner(std::string_view text, std::size_t max_span
     };
     if (!hasAsciiDigit(text)) {
         return en_after_sentence(
-            scan_sentence(text, max_span, taggers, itnEnglishScanner, {&find_en_whole_runs, runReader}));
+            scan_sentence(text, max_span, taggers, itnEnglishScanner, {&find_en_whole_runs, runReader}), text);
     }
     const WindowChain chain = [&](std::string_view window) { return itn::read_as_spoken(window, speller, taggers); };
     const WindowChain readRun = [&](std::string_view run) { return itn::read_as_spoken(run, speller, runReader); };
     return en_after_sentence(
-        scan_sentence(text, max_span, chain, itnEnglishScanner, {&find_en_whole_runs, readRun}));
+        scan_sentence(text, max_span, chain, itnEnglishScanner, {&find_en_whole_runs, readRun}), text);
 }
 
 std::string normalize_sentence_lang(std::string_view text, std::string_view code) {

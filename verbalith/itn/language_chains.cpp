@@ -399,9 +399,10 @@ std::optional<std::string> try_en_aviation_taggers(std::string_view span) {
     return answer_of_chain(enItnAviation, trim(span));
 }
 
-std::string en_after_sentence(std::string written) {
+std::string en_after_sentence(std::string written, std::string_view spoken) {
     return itn::en::word::join_slashes(
-        itn::en::word::join_underscores(itn::en::word::join_doubled_plus_before_slash(std::move(written))));
+        itn::en::word::join_underscores(itn::en::word::join_doubled_plus_before_slash(std::move(written))),
+        spoken);
 }
 
 std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviation_numbers, bool keep_second_as_word) {

@@ -36,8 +36,9 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
 std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviation_numbers, bool keep_second_as_word);
 
 // The last step over an English sentence's written form: "++" for the doubled "plus"
-// of a name glued to a slash ("libstdc++/12").
-std::string en_after_sentence(std::string written);
+// of a name glued to a slash ("libstdc++/12"); the spoken text tells a slash said as a
+// word from one written as a mark.
+std::string en_after_sentence(std::string written, std::string_view spoken);
 
 std::optional<std::string> try_de_taggers(std::string_view span);
 std::optional<std::string> try_es_taggers(std::string_view span);

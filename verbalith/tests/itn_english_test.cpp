@@ -220,6 +220,33 @@ TEST(ItnWord, GluesThePartsOfAPathOrAPairToTheirSlash) {
     for (const auto& [spoken, written] : cases) EXPECT_EQ(tests::take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
 }
 
+// A path that starts at a root folder stands apart from any word before it; a slash
+// before a word that is never a path's part was said as the word.
+TEST(ItnWord, KeepsARootPathAndASpokenSlashApartFromTheWordBefore) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"use the more modern form slash bin slash rm instead", "use the more modern form /bin/rm instead"},
+        {"link the file slash tmp now", "link the file /tmp now"},
+        {"run hdparm with zero slash dev slash sda", "run hdparm with zero /dev/sda"},
+        {"start mc slash etc for both windows", "start mc /etc for both windows"},
+        {"keep it away from slash home slash user today", "keep it away from /home/user today"},
+        {"list the folder slash var slash log here", "list the folder /var/log here"},
+        {"copy the config slash etc slash hosts over", "copy the config /etc/hosts over"},
+        {"press slash twice to search again", "press slash twice to search again"},
+        {"hit slash again and wait", "hit slash again and wait"},
+        {"type the key slash once more", "type the key slash once more"},
+        {"there is no leading slash on the names", "there is no leading slash on the names"},
+        {"a question mark or slash is treated as an operator", "a ? or slash is treated as an operator"},
+        // Inside a path the root folder's name is only a part of it.
+        {"edit slash usr slash etc slash motd", "edit /usr/etc/motd"},
+        {"the folder usr slash sbin holds it", "the folder usr/sbin holds it"},
+        {"prepend dollar HOME slash bin to it", "prepend dollar HOME/bin to it"},
+        {"a TCP slash IP stack", "a TCP/IP stack"},
+        // A lone mark written in the text is kept as that mark.
+        {"Note treating / specially here", "Note treating / specially here"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(tests::take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+}
+
 // A processor architecture or a network interface said with its number is written as
 // its one word, on both routes' spoken forms; a name off the lists keeps its space.
 TEST(ItnMachineName, WritesAListedNameAndItsNumberAsOneWord) {

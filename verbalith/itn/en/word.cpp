@@ -110,7 +110,7 @@ std::string join_underscores(std::string sentence) {
     return sentence;
 }
 
-std::string join_slashes(std::string sentence) {
+std::string join_slashes(std::string sentence, std::string_view spoken) {
     if (sentence.find('/') == std::string::npos) return sentence;
     const auto opensPath = [&](std::size_t next) {
         return next < sentence.size() && (isNameChar(sentence[next]) || sentence[next] == '.' || sentence[next] == '~' || sentence[next] == '_');
@@ -122,6 +122,15 @@ std::string join_slashes(std::string sentence) {
                                                       "ls",   "rm",   "cp",  "mv",    "chmod", "chown", "mount",
                                                       "sudo", "install", "cat", "ldd", "chroot", "less", "pager",
                                                       "grep", "cd"};
+    // The folders at a system's root: a path that starts with one stands apart from the
+    // word before it ("form /bin/rm", "zero /dev/sda").
+    static constexpr std::string_view rootFolders[] = {"bin", "sbin", "etc", "usr", "home", "tmp", "var",
+                                                       "dev", "opt",  "proc", "boot", "mnt", "srv", "sys"};
+    // Words that never go on a path or a pair: the slash before them was said as the word
+    // ("press slash twice", "a trailing slash on the folder").
+    static constexpr std::string_view afterSlashWord[] = {"is",    "are",  "was",       "were",
+                                                          "on",    "once", "twice",     "again",
+                                                          "instead", "specially", "separately"};
     for (std::size_t mark = sentence.find('/'); mark != std::string::npos; mark = sentence.find('/', mark + 1)) {
         if (mark + 2 >= sentence.size() || sentence[mark + 1] != ' ' || !opensPath(mark + 2)) continue;
         std::size_t start = mark;
@@ -145,7 +154,29 @@ std::string join_slashes(std::string sentence) {
             // Inside a path already written back ("/etc / fstab"), the word is its folder.
             std::size_t token = word;
             while (token > 0 && sentence[token - 1] != ' ') --token;
-            if (std::string_view(sentence).substr(token, start - 1 - token).find('/') != std::string_view::npos) joinsBefore = true;
+            const bool inPath = std::string_view(sentence).substr(token, start - 1 - token).find('/') != std::string_view::npos;
+            if (inPath) {
+                joinsBefore = true;
+            } else if (!capitals) {
+                std::size_t afterEnd = mark + 2;
+                while (afterEnd < sentence.size() && isNameChar(sentence[afterEnd])) ++afterEnd;
+                const std::string_view after = std::string_view(sentence).substr(mark + 2, afterEnd - mark - 2);
+                const bool afterEndsWord = afterEnd == sentence.size() || sentence[afterEnd] == ' ' ||
+                                           (sentence[afterEnd] != '/' && isAsciiPunctuation(sentence[afterEnd]));
+                if (afterEndsWord &&
+                    std::find(std::begin(afterSlashWord), std::end(afterSlashWord), after) != std::end(afterSlashWord)) {
+                    if (spoken.find(" / ") == std::string_view::npos) {
+                        sentence.replace(mark, 1, "slash");
+                        mark += 4;
+                    }
+                    continue;
+                }
+                // A name in capitals ("$HOME/bin") or a root folder ("usr/sbin") before it is the path's own folder.
+                const auto isRootFolder = [&](std::string_view name) {
+                    return std::find(std::begin(rootFolders), std::end(rootFolders), name) != std::end(rootFolders);
+                };
+                if (isRootFolder(after) && !isRootFolder(lower)) joinsBefore = false;
+            }
         }
         sentence.erase(mark + 1, 1);
         if (joinsBefore) {

@@ -29,8 +29,9 @@ std::string join_underscores(std::string sentence);
 // "slash" between the parts of a path or a pair, which the written-back sentence sets
 // apart as a lone "/" ("/ usr / bin", "on / off"): each part glued to its slash
 // ("/usr/bin", "on/off"); after a word that opens a path the slash stays apart from it
-// ("in /etc").
-std::string join_slashes(std::string sentence);
+// ("in /etc"). Where the spoken text holds a lone "/" of its own, a lone "/" before a
+// word never on a path is that mark, not the word "slash".
+std::string join_slashes(std::string sentence, std::string_view spoken);
 
 // Each as one run, which "plus" would otherwise open or join as a sign.
 void join_doubled_plus(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
