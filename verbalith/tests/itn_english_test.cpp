@@ -164,7 +164,7 @@ TEST(ItnWord, WritesTheDoubledPlusAfterAName) {
         {"add three plus plus four", "add 3 plus plus 4"},
         {"add three plus plus/four", "add 3 plus plus/four"},
     };
-    for (const auto& [spoken, written] : cases) EXPECT_EQ(tests::take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
     EXPECT_EQ(word::parse_doubled_plus("C plus plus"), "C++");
     EXPECT_EQ(word::parse_doubled_plus("three plus plus"), std::nullopt);
     EXPECT_EQ(word::parse_doubled_plus("C plus"), std::nullopt);
@@ -190,7 +190,7 @@ TEST(ItnWord, JoinsTheWordsOfANameAroundItsUnderscore) {
         {"press underscore", "press _"},
         {"the underscore key", "the underscore key"},
     };
-    for (const auto& [spoken, written] : cases) EXPECT_EQ(tests::take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }
 
 // A path's or a pair's "slash" is written glued to its parts; after a word that opens a
@@ -217,7 +217,7 @@ TEST(ItnWord, GluesThePartsOfAPathOrAPairToTheirSlash) {
         {"type a slash", "type a slash"},
         {"the slash key", "the slash key"},
     };
-    for (const auto& [spoken, written] : cases) EXPECT_EQ(tests::take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }
 
 // A path that starts at a root folder stands apart from any word before it; a slash
@@ -244,7 +244,7 @@ TEST(ItnWord, KeepsARootPathAndASpokenSlashApartFromTheWordBefore) {
         // A lone mark written in the text is kept as that mark.
         {"Note treating / specially here", "Note treating / specially here"},
     };
-    for (const auto& [spoken, written] : cases) EXPECT_EQ(tests::take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }
 
 // A processor architecture or a network interface said with its number is written as
@@ -276,7 +276,7 @@ TEST(ItnMachineName, WritesAListedNameAndItsNumberAsOneWord) {
         {"eth one hundred", "eth 100"},
         {"a Seth zero", "a Seth zero"},
     };
-    for (const auto& [spoken, written] : cases) EXPECT_EQ(tests::take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
     EXPECT_EQ(machine_name::parse("s three nine zero x"), "s390x");
     EXPECT_EQ(machine_name::parse("s three nine zero el"), std::nullopt);
     EXPECT_EQ(machine_name::parse("x"), std::nullopt);

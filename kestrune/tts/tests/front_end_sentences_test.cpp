@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 
 #include <nlohmann/json.hpp>
 
@@ -1036,12 +1037,27 @@ TEST(FrontEndSentences, MandarinSaysLatinWordsAsEnglishDoes) {
         EXPECT_EQ(g2p.phonemize(normalized(text, "zh"), {}, latinWords), phonemes) << text;
 }
 
-TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
-    // A pointer's star in a declaration is not said; a step between menu names and an escaped line
-    // break or tab are pauses; another backslash is said.
+// Reads each sentence as the Kokoro manager does: Verbalith's text, then the front end, with
+// Latin words from the English lexicon.
+void expectJapaneseAndMandarinReadings(std::span<const Sentence> japaneseSentences,
+                                       std::span<const Sentence> mandarinSentences) {
     const KokoroAneEnglishPhonemizer english{englishLexicon().lower, englishLexicon().caseSensitive, {}, kokoroPunctuation()};
     JapaneseG2P japanese(kokoro / "ANE-ja/assets");
     const auto pronunciation = [&](std::string_view word) { return englishLexiconPronunciation(english, word); };
+    for (const auto& [text, phonemes] : japaneseSentences)
+        EXPECT_EQ(japanese.phonemize(normalized(JapaneseRomanizer::foldingHalfWidthForms(text), "ja"), {}, pronunciation), phonemes)
+            << text;
+    const fs::path assets = kokoro / "ANE-zh/assets";
+    const MandarinG2P mandarin(MandarinPinyinDict::load(assets / "pinyin_single.bin", assets / "pinyin_phrases.bin"),
+                               MandarinJiebaHmm(MandarinJiebaHmmTables::load(assets)), nullptr);
+    const auto latinWords = [&](std::string_view word) { return englishLexiconReading(english, word); };
+    for (const auto& [text, phonemes] : mandarinSentences)
+        EXPECT_EQ(mandarin.phonemize(normalized(text, "zh"), {}, latinWords), phonemes) << text;
+}
+
+TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
+    // A pointer's star in a declaration is not said; a step between menu names and an escaped line
+    // break or tab are pauses; another backslash is said.
     const Sentence japaneseSentences[] = {
         {"char *nameを渡す。", "ʨaː * neːmɯ o βatasɨ."},
         {"int **argvの値。", "into ** aːɡɯbɯ no ne."},
@@ -1076,13 +1092,6 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"if (argc > optind)を調べる。", "iɸɯ «aːɡɯkɯ dainaɾʲi opɯtʲindo» o ɕiɾabeɾɯ."},  // code compares or redirects
         {"ls > out.txtで書き出す。", "eɾɯesɨ dainaɾʲi aɯto. tʲiːeʔkɯsɨtʲiː de kakʲidasɨ."},
     };
-    for (const auto& [text, phonemes] : japaneseSentences)
-        EXPECT_EQ(japanese.phonemize(normalized(JapaneseRomanizer::foldingHalfWidthForms(text), "ja"), {}, pronunciation), phonemes)
-            << text;
-    const fs::path assets = kokoro / "ANE-zh/assets";
-    const MandarinG2P mandarin(MandarinPinyinDict::load(assets / "pinyin_single.bin", assets / "pinyin_phrases.bin"),
-                               MandarinJiebaHmm(MandarinJiebaHmmTables::load(assets)), nullptr);
-    const auto latinWords = [&](std::string_view word) { return englishLexiconReading(english, word); };
     const Sentence mandarinSentences[] = {
         {"传入char *name参数。", "ㄔ万2ㄖㄨ4ʧˈɑɹ *nˈAmㄘㄢ1ㄕㄨ4."},
         {"int **argv的值。", "ㄞ4ㄣ1ㄊㄧ4 **ㄟ1ㄚ4ㄐㄧ4为1ㄉㄜ5ㄓ十2."},
@@ -1117,14 +1126,10 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"如果length > size则失败。", "ㄖㄨ2ㄍ我3lˈɛŋkθ ㄉㄚ4ㄩ2 sˈIzㄗㄜ2ㄕ十1ㄅㄞ4."},  // code compares or redirects
         {"用ls > out.txt写出。", "用4ˈɛlˈɛs ㄉㄚ4ㄩ2 ˈWt.ㄊㄧ4ㄞ4ㄎㄜ4ㄙㄭ1ㄊㄧ4ㄒㄝ3ㄔㄨ1."},
     };
-    for (const auto& [text, phonemes] : mandarinSentences)
-        EXPECT_EQ(mandarin.phonemize(normalized(text, "zh"), {}, latinWords), phonemes) << text;
+    expectJapaneseAndMandarinReadings(japaneseSentences, mandarinSentences);
 }
 
 TEST(FrontEndSentences, JapaneseAndMandarinPlaceholdersAndMarkupOfCatalogues) {
-    const KokoroAneEnglishPhonemizer english{englishLexicon().lower, englishLexicon().caseSensitive, {}, kokoroPunctuation()};
-    JapaneseG2P japanese(kokoro / "ANE-ja/assets");
-    const auto pronunciation = [&](std::string_view word) { return englishLexiconPronunciation(english, word); };
     const Sentence japaneseSentences[] = {
         // A placeholder's name is read without its mark.
         {"{ $count } 件のファイルを削除しますか？", "«kaɯnto» keɴ no ɸaiɾɯ o sakɯʥo ɕi masɨ ka?"},
@@ -1170,13 +1175,6 @@ TEST(FrontEndSentences, JapaneseAndMandarinPlaceholdersAndMarkupOfCatalogues) {
         {"R&amp;D 部門", "aːɾɯandodʲiː bɯmoɴ"},
         {"&apos;終了&apos; を選ぶ。", "' ɕɨːɾʲoː ' o eɾabɯ."},
     };
-    for (const auto& [text, phonemes] : japaneseSentences)
-        EXPECT_EQ(japanese.phonemize(normalized(JapaneseRomanizer::foldingHalfWidthForms(text), "ja"), {}, pronunciation), phonemes)
-            << text;
-    const fs::path assets = kokoro / "ANE-zh/assets";
-    const MandarinG2P mandarin(MandarinPinyinDict::load(assets / "pinyin_single.bin", assets / "pinyin_phrases.bin"),
-                               MandarinJiebaHmm(MandarinJiebaHmmTables::load(assets)), nullptr);
-    const auto latinWords = [&](std::string_view word) { return englishLexiconReading(english, word); };
     const Sentence mandarinSentences[] = {
         // A placeholder's name is read without its mark.
         {"确定要删除 { $count } 个文件吗？", "ㄑ月4ㄉ应4要4ㄕㄢ1ㄔㄨ2 ( kˈWnt ) ㄍㄜ4文2ㄐ言4ㄇㄚ5?"},
@@ -1241,8 +1239,7 @@ TEST(FrontEndSentences, JapaneseAndMandarinPlaceholdersAndMarkupOfCatalogues) {
         {"使用 TypeScript 编写。", "ㄕ十3用4 tˈIp skɹˈɪpt ㄅ言1ㄒㄝ3."},
         {"安装 OpenSSL 库。", "ㄢ1ㄓ王1 ˈOpən ˈɛs ˈɛs ˈɛl ㄎㄨ4."},
     };
-    for (const auto& [text, phonemes] : mandarinSentences)
-        EXPECT_EQ(mandarin.phonemize(normalized(text, "zh"), {}, latinWords), phonemes) << text;
+    expectJapaneseAndMandarinReadings(japaneseSentences, mandarinSentences);
 }
 
 TEST(FrontEndSentences, MandarinErPolyphonesAndDigitStrings) {

@@ -76,6 +76,13 @@ struct PeopleWindow : RecordingsFolder {
     }
     // The pane rebuilds its page after the browser's changes.
     static void settle() { QCoreApplication::processEvents(); }
+    // Shows a person's page as a click in the list does, after the library changed.
+    void showPerson(const std::string& name, bool reloaded = false) {
+        if (reloaded) browser.reload(library->database());
+        browser.setSelection(profile(name));
+        browser.reloadSelected(library->database());
+        settle();
+    }
 
     app::PeopleBrowser browser;
     std::unique_ptr<PersonPane> pane;
@@ -198,10 +205,7 @@ TEST(PersonDetail, CallRowsOpenTheirRecordingAndCompanionsSelect) {
 TEST(PersonDetail, APersonWithoutCallsSaysTheirVoiceIsRemembered) {
     PeopleWindow window;
     window.library->database()->rememberVoice("Cy", {1, 1}, 10, id(999), 1);  // a transcript no longer indexed
-    window.browser.reload(window.library->database());
-    window.browser.setSelection(window.profile("Cy"));
-    window.browser.reloadSelected(window.library->database());
-    PeopleWindow::settle();
+    window.showPerson("Cy", true);
     auto* detail = window.pane->detail();
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->statistics(), (std::vector<QString>{"0", "0:00", "\u2014", "\u2014", "\u2014"}));
@@ -211,9 +215,7 @@ TEST(PersonDetail, APersonWithoutCallsSaysTheirVoiceIsRemembered) {
 
 TEST(PersonDetail, SuggestsAGroupAsATagWithOneClick) {
     PeopleWindow window;
-    window.browser.setSelection(window.profile("Bo"));
-    window.browser.reloadSelected(window.library->database());
-    PeopleWindow::settle();
+    window.showPerson("Bo");
     auto* add = findButton(*window.pane, QStringLiteral("Add Tag Work"));
     ASSERT_NE(add, nullptr);
     EXPECT_EQ(add->toolTip(), "Their calls are in the group \u201CWork\u201D");
@@ -300,10 +302,7 @@ TEST(PersonDetail, ALengthOfTalkBelowZeroCountsAsNone) {
     PeopleWindow window;
     window.library->database()->rememberVoice("Cy", {1, 1}, -50, id(101), 3);
     window.library->database()->rememberVoice("Cy", {1, 1}, 20, id(102), 3);
-    window.browser.reload(window.library->database());
-    window.browser.setSelection(window.profile("Cy"));
-    window.browser.reloadSelected(window.library->database());
-    PeopleWindow::settle();
+    window.showPerson("Cy", true);
     auto* detail = window.pane->detail();
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->statistics(), (std::vector<QString>{"2", "0:20", "0%", "Dec 1, 2026", "Dec 8, 2026"}));
@@ -322,17 +321,13 @@ TEST_P(PersonPaneMarkupTexts, ShowNamesGroupsAndErrorsAsTheyAre) {
     window.browser.reload(window.library->database());
 
     // Bo's calls are in the group: its name is the tag offered, in the button's help too.
-    window.browser.setSelection(window.profile("Bo"));
-    window.browser.reloadSelected(window.library->database());
-    PeopleWindow::settle();
+    window.showPerson("Bo");
     QStringList helps;
     for (auto* button : window.pane->findChildren<QAbstractButton*>()) helps << renderedToolTip(*button);
     EXPECT_TRUE(helps.contains(QStringLiteral("Their calls are in the group \u201C") + text + QStringLiteral("\u201D")))
         << helps.join(" | ").toStdString();
 
-    window.browser.setSelection(window.profile(text.toStdString()));
-    window.browser.reloadSelected(window.library->database());
-    PeopleWindow::settle();
+    window.showPerson(text.toStdString());
     window.library->database()->queue.write([&](library::Database& db) {
         db.execute("CREATE TRIGGER locked BEFORE DELETE ON voice_profile BEGIN SELECT RAISE(FAIL, '" +
                    text.toStdString() + "'); END");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "kestrune/tts/kokoro_ane/g2p/spanish/spanish_g2p.hpp"
 
 namespace kestrune::tts {
@@ -11,6 +13,12 @@ struct TextCase {
     const char* text;
     const char* phonemes;
 };
+
+// Each text, read without a lexicon, gives its phonemes.
+void expectPhonemes(std::span<const TextCase> cases) {
+    for (const auto& [text, phonemes] : cases)
+        EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;
+}
 
 TEST(SpanishG2PTest, TextWithoutLexicon) {
     const TextCase cases[] = {
@@ -42,8 +50,7 @@ TEST(SpanishG2PTest, TextWithoutLexicon) {
         {"3 4", ""},
         {"¡!", "¡!"},
     };
-    for (const auto& [text, phonemes] : cases)
-        EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;
+    expectPhonemes(cases);
 }
 
 TEST(SpanishG2PTest, LexiconEntriesChangeOnlyTheirFirstPhoneAndNeedPrimaryStress) {
@@ -113,8 +120,7 @@ TEST(SpanishG2PTest, NumberWordsWrittenWithoutAccentsAreStressedAsTheyAreSpelled
         {"el telefono", "el telˈefono"},      {"el capitulo", "el kapˈitulo"}, {"despues", "despwˈes"},
         {"tres metros cubicos", "tɾˈes mˈetɾos kˈuβikos"},
     };
-    for (const auto& [text, phonemes] : cases)
-        EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;
+    expectPhonemes(cases);
 }
 
 // Letters no Spanish syllable begins with are said by their names as far as the rest can begin
@@ -134,8 +140,7 @@ TEST(SpanishG2PTest, UnsayableStartsAreSpelled) {
         {"k-mode", "kˈa - mˈoðe"}, {"el x-ray", "el ˈekis - rˈI"}, {"un t-test", "ˈun tˈe - tˈest"},
         {"la b-tree", "la βˈe - tɾˈee"}, {"el e-mail", "el e - mˈIl"},
     };
-    for (const auto& [text, phonemes] : cases)
-        EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;
+    expectPhonemes(cases);
 }
 
 // An h before a consonant is a letter: at the start and after a letter spelled before it, it is
@@ -156,8 +161,7 @@ TEST(SpanishG2PTest, AnHBeforeAConsonantIsSaidByItsName) {
         {"chown", "ʧˈown"},    {"chroot", "ʧɾoˈot"},    {"hola", "ˈola"},
         {"mhash", "ˌemeˈas"},  {"Khronos", "kɾˈonos"},
     };
-    for (const auto& [text, phonemes] : cases)
-        EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;
+    expectPhonemes(cases);
 }
 
 // Capitals no Spanish word is written with are letters, in a sentence as alone.
@@ -167,8 +171,7 @@ TEST(SpanishG2PTest, CapitalsNoSpanishWordWritesAreSpelled) {
         {"el perfil ICC de la imagen", "el peɾfˈil ˌiθˌeθˈe ðe la imˈaxen"},
         {"memoria ECC", "memˈoɾja ˌeθˌeθˈe"},
     };
-    for (const auto& [text, phonemes] : cases)
-        EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;
+    expectPhonemes(cases);
 }
 
 // A consonant alone is its letter, but beside an apostrophe, where it is elided.
@@ -198,8 +201,7 @@ TEST(SpanishG2PTest, ALoneConsonantIsItsLetter) {
         {"d'Ors y s'ha ido", "ð ˈoɾs i s ˈa ˈiðo"},
         {"la y griega", "la i ɣɾiˈeɣa"},
     };
-    for (const auto& [text, phonemes] : cases)
-        EXPECT_EQ(SpanishG2P::phonemize(text, KokoroAneLexicon::empty()), phonemes) << text;
+    expectPhonemes(cases);
 }
 
 // Three capitals among lower-case words, or two that make an English keyword, are an initialism
