@@ -132,11 +132,7 @@ std::string LibraryDatabase::snippet(std::string_view whole, const std::vector<s
     // marking nor the row that lays it out grows with it.
     constexpr std::size_t shownBytes = 4096;
     std::string_view text = whole;
-    if (text.size() > shownBytes) {
-        std::size_t end = shownBytes;
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-        text = text.substr(0, end);
-    }
+    text = text.substr(0, platform::unicode::wholeCharactersWithin(text, shownBytes));
     std::vector<ByteRange> marked;
     for (const auto& word : words(text)) {
         const auto form = folded(text.substr(word.begin, word.end - word.begin));

@@ -270,22 +270,23 @@ struct AudioFile::Impl {
         if (offset == fifo[0].size()) clearFifo();
     }
 
-    // No packet of any container read lies this far past the one before it.
-    static constexpr std::int64_t packetGapBudget = std::int64_t{64} << 20;
+    // No header of the formats read takes more than a few megabytes to find its audio, and
+    // no packet lies this far past the one before it.
+    static constexpr std::int64_t readBudgetBytes = std::int64_t{64} << 20;
 
-    // av_read_frame, refusing the file when the container reads more than packetGapBudget
+    // av_read_frame, refusing the file when the container reads more than readBudgetBytes
     // bytes to find the next packet: a stream that states no length is counted to its end,
     // and zeros after its last frame (a sparse file of a terabyte) were searched to theirs.
     int readPacket() {
         const std::int64_t from = avio_tell(container->pb);
-        corrected.readBudget = packetGapBudget;
+        corrected.readBudget = readBudgetBytes;
         corrected.overBudget = false;
         const int error = av_read_frame(container, packet);
         corrected.readBudget = -1;
         if (corrected.overBudget) {
             corrected.overBudget = false;
             av_packet_unref(packet);
-            fail("holds no audio in the " + std::to_string(packetGapBudget >> 20) + " MB after byte " +
+            fail("holds no audio in the " + std::to_string(readBudgetBytes >> 20) + " MB after byte " +
                  std::to_string(from) + ", as no audio file does");
         }
         return error;
@@ -458,15 +459,13 @@ struct AudioFile::Impl {
 AudioFile::AudioFile(const std::string& path) : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
     d.path = path;
-    // No header of the formats read takes more than a few megabytes to find its audio.
-    constexpr std::int64_t headerBudget = std::int64_t{64} << 20;
     const auto failOpening = [&](int error) {
         if (d.corrected.overBudget)
-            d.fail("its header did not end within its first " + std::to_string(headerBudget >> 20) +
+            d.fail("its header did not end within its first " + std::to_string(Impl::readBudgetBytes >> 20) +
                    " MB, as no audio file's does");
         d.fail(error);
     };
-    d.corrected.readBudget = headerBudget;
+    d.corrected.readBudget = Impl::readBudgetBytes;
     int error = d.open(path);
     if (error < 0) failOpening(error);
     // Samples of a fixed size are read in blocks of the size the header states: a block that
