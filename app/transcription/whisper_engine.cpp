@@ -103,9 +103,12 @@ WhisperEngine::WhisperEngine(std::filesystem::path modelFolder, std::filesystem:
       preferences_(std::move(preferences)) {}
 
 float WhisperEngine::vadThreshold(const platform::Preferences& preferences) {
-    const auto stored = static_cast<float>(preferences.number(vadThresholdKey).value_or(0));
-    // NaN fails both comparisons and so falls back too.
-    return stored > 0 && stored < 1 ? stored : defaultThreshold;
+    // Checked before the conversion, as a double beyond a float's range has no float to
+    // become, and after it, as a tiny one becomes 0. NaN fails every comparison.
+    const double stored = preferences.number(vadThresholdKey).value_or(0);
+    if (!(stored > 0 && stored < 1)) return defaultThreshold;
+    const auto converted = static_cast<float>(stored);
+    return converted > 0 && converted < 1 ? converted : defaultThreshold;
 }
 
 osmilune::DecodingOptions WhisperEngine::decodingOptions(const std::string& language) {

@@ -196,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(Values, WhisperVadThreshold,
                          testing::Values(ThresholdCase{std::nullopt, 0.85f}, ThresholdCase{0.0, 0.85f},
                                          ThresholdCase{1.0, 0.85f}, ThresholdCase{1.5, 0.85f},
                                          ThresholdCase{-0.2, 0.85f}, ThresholdCase{0.5, 0.5f},
-                                         ThresholdCase{std::nan(""), 0.85f}));
+                                         ThresholdCase{std::nan(""), 0.85f}, ThresholdCase{1e300, 0.85f},
+                                         ThresholdCase{-1e300, 0.85f}, ThresholdCase{1e-300, 0.85f}));
 
 struct CleanCase {
     const char* text;

@@ -49,7 +49,14 @@ private:
 
     Value parseValue() {
         const char next = peek();
-        if (next == '{') return Value{parseDict()};
+        if (next == '{') {
+            // The tables nest two deep; a bound keeps a damaged file from taking the stack.
+            if (depth_ == maxDepth) fail("dicts nested more than " + std::to_string(maxDepth) + " deep");
+            ++depth_;
+            Value dict{parseDict()};
+            --depth_;
+            return dict;
+        }
         if (next == '\'' || next == '"') return Value{parseString()};
         return Value{parseNumber()};
     }
@@ -109,9 +116,12 @@ private:
         return value;
     }
 
+    static constexpr int maxDepth = 16;
+
     std::string_view source_;
     std::string_view name_;
     std::size_t position_ = 0;
+    int depth_ = 0;
 };
 
 constexpr const char* stateKeys[4] = {"B", "M", "E", "S"};  // begin, middle, end, single

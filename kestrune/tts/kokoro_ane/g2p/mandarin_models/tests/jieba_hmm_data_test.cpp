@@ -37,6 +37,27 @@ TEST(JiebaHmmConverter, NamesTheFileItCannotRead) {
     EXPECT_THROW(JiebaHmmConverter::tables("P={'B': -0.25", "P={}", "P={}"), std::runtime_error);
 }
 
+TEST(JiebaHmmConverter, RefusesDictsNestedDeeperThanAnyTable) {
+    struct Case {
+        int depth;
+        bool reads;
+    };
+    for (const auto& c : {Case{2, true}, Case{16, true}, Case{17, false}, Case{100'000, false}}) {
+        // Under a key that is no state's, so only the nesting can fail.
+        std::string nested = "P={'X':";
+        for (int i = 0; i < c.depth - 2; ++i) nested += "{'a':";
+        nested += "{'a': -1.0}";
+        nested += std::string(static_cast<std::size_t>(c.depth - 1), '}');
+        try {
+            JiebaHmmConverter::tables("P={}", "P={}", nested);
+            EXPECT_TRUE(c.reads) << c.depth;
+        } catch (const std::runtime_error& error) {
+            EXPECT_FALSE(c.reads) << c.depth << ": " << error.what();
+            EXPECT_TRUE(std::string(error.what()).starts_with("prob_emit.py: dicts nested")) << error.what();
+        }
+    }
+}
+
 TEST(JiebaHmmData, TheGeneratedTablesLoadAndSegment) {
     const std::filesystem::path assets = test_support::besideProgram(JIEBA_HMM_ASSETS);
     const auto tables = MandarinJiebaHmmTables::load(assets);
