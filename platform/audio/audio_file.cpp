@@ -300,7 +300,7 @@ struct AudioFile::Impl {
         while (stated && readPacket() >= 0) {
             if (packet->stream_index == streamIndex) {
                 if (packet->duration > 0)
-                    frames += av_rescale_q(packet->duration, timeBase, AVRational{1, decoder->sample_rate});
+                    frames += av_rescale_q(packet->duration, timeBase, AVRational{1, openingRate()});
                 else
                     stated = false;
             }
@@ -311,7 +311,12 @@ struct AudioFile::Impl {
         frames = 0;
         const auto receive = [&] {
             while (avcodec_receive_frame(decoder, frame) == 0) {
-                frames += frame->nb_samples;
+                // As read: a frame at another rate is converted to the opening one (one at a
+                // rate no reader takes is refused when it is read).
+                const int rate = frame->sample_rate;
+                frames += rate >= minSampleRate && rate <= maxSampleRate
+                              ? av_rescale(frame->nb_samples, openingRate(), rate)
+                              : frame->nb_samples;
                 av_frame_unref(frame);
             }
         };
@@ -330,10 +335,34 @@ struct AudioFile::Impl {
         return frames;
     }
 
+    // The decoder as the stream opened it: a FLAC frame that takes its rate from the header
+    // takes the last rate decoded instead, so after a part at another rate a flush would
+    // read the opening part at that rate. The resampler holds samples from before as well.
+    void openDecoder() {
+        avcodec_free_context(&decoder);
+        swr_free(&converter);
+        const AVCodecParameters* parameters = container->streams[streamIndex]->codecpar;
+        const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+        if (!codec) fail(AVERROR_DECODER_NOT_FOUND);
+        decoder = avcodec_alloc_context3(codec);
+        if (!decoder) fail(AVERROR(ENOMEM));
+        int error = avcodec_parameters_to_context(decoder, parameters);
+        if (error < 0 || (error = avcodec_open2(decoder, codec, nullptr)) < 0) fail(error);
+    }
+
+    void reopenDecoder() {
+        if (converter && converterRate == openingRate() && converterChannels == static_cast<int>(format.channelCount) &&
+            decoder->sample_rate == openingRate()) {
+            avcodec_flush_buffers(decoder);  // nothing changed: the usual case keeps its decoder
+            return;
+        }
+        openDecoder();
+    }
+
     void restartDecoder(std::int64_t timestamp) {
         int error = av_seek_frame(container, streamIndex, timestamp, AVSEEK_FLAG_BACKWARD);
         if (error < 0) fail(error);
-        avcodec_flush_buffers(decoder);
+        reopenDecoder();
         clearFifo();
         inputDone = false;
         drained = false;
@@ -347,26 +376,38 @@ struct AudioFile::Impl {
 
     void seek(std::int64_t target) {
         if (target == 0) return rewind();
-        std::int64_t timestamp = startTime + av_rescale_q(target, AVRational{1, decoder->sample_rate}, timeBase);
+        std::int64_t timestamp = startTime + av_rescale_q(target, AVRational{1, openingRate()}, timeBase);
         if (av_seek_frame(container, streamIndex, timestamp, AVSEEK_FLAG_BACKWARD) < 0) return rewind();
-        avcodec_flush_buffers(decoder);
+        reopenDecoder();
         clearFifo();
         inputDone = false;
         drained = false;
         headKnown = false;
     }
 
+    // Frames are handed out at the rate the stream opened with: the decoder's own rate
+    // follows the stream, and a stream may change its rate part way.
+    int openingRate() const { return static_cast<int>(format.sampleRate); }
+
     void convert(const AVFrame* decoded) {
         int channels = decoded->ch_layout.nb_channels;
         if (!converter || converterFormat != decoded->format || converterRate != decoded->sample_rate ||
             converterChannels != channels) {
+            // A frame at a rate the stream did not open with is resampled to it, within the
+            // rates a reader takes: far outside them one frame would become gigabytes.
+            if (decoded->sample_rate != openingRate() &&
+                (decoded->sample_rate < minSampleRate || decoded->sample_rate > maxSampleRate))
+                fail("its sample rate changes to " + std::to_string(decoded->sample_rate) + " Hz at frame " +
+                     std::to_string(head + static_cast<std::int64_t>(available())) + ", outside the " +
+                     std::to_string(minSampleRate) + " to " + std::to_string(maxSampleRate) + " Hz a reader takes");
+            flushConverter();
             swr_free(&converter);
             AVChannelLayout layout{};
             if (decoded->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
                 av_channel_layout_default(&layout, channels);
             else
                 av_channel_layout_copy(&layout, &decoded->ch_layout);
-            int error = swr_alloc_set_opts2(&converter, &layout, AV_SAMPLE_FMT_FLTP, decoded->sample_rate, &layout,
+            int error = swr_alloc_set_opts2(&converter, &layout, AV_SAMPLE_FMT_FLTP, openingRate(), &layout,
                                             static_cast<AVSampleFormat>(decoded->format), decoded->sample_rate, 0,
                                             nullptr);
             av_channel_layout_uninit(&layout);
@@ -376,22 +417,34 @@ struct AudioFile::Impl {
             converterRate = decoded->sample_rate;
             converterChannels = channels;
         }
-        // Decoded straight onto the fifo's end. Channels beyond the stream's opening count are
-        // ignored and missing ones stay silent.
-        auto count = static_cast<std::size_t>(decoded->nb_samples);
+        append(const_cast<const std::uint8_t**>(decoded->extended_data), decoded->nb_samples);
+    }
+
+    // What a resampler still holds, at a change of format and at the stream's end.
+    void flushConverter() {
+        if (converter && converterRate != openingRate()) append(nullptr, 0);
+    }
+
+    // Converts `count` input frames (none: the converter's tail) straight onto the fifo's end.
+    // Channels beyond the stream's opening count are ignored and missing ones stay silent.
+    void append(const std::uint8_t** input, int count) {
+        const int channels = converterChannels;
+        const int capacity = swr_get_out_samples(converter, count);
+        if (capacity < 0) fail(capacity);
+        if (capacity == 0) return;
+        const auto room = static_cast<std::size_t>(capacity);
         std::size_t before = fifo[0].size();
-        for (auto& samples : fifo) samples.resize(before + count, 0.0f);
+        for (auto& samples : fifo) samples.resize(before + room, 0.0f);
         std::vector<std::vector<float>> extra(
             channels > static_cast<int>(format.channelCount) ? channels - format.channelCount : 0,
-            std::vector<float>(count));
+            std::vector<float>(room));
         std::vector<std::uint8_t*> out;
         for (int c = 0; c < channels; ++c) {
             float* plane = c < static_cast<int>(format.channelCount) ? fifo[c].data() + before
                                                                       : extra[c - format.channelCount].data();
             out.push_back(reinterpret_cast<std::uint8_t*>(plane));
         }
-        int converted = swr_convert(converter, out.data(), decoded->nb_samples,
-                                    const_cast<const std::uint8_t**>(decoded->extended_data), decoded->nb_samples);
+        int converted = swr_convert(converter, out.data(), capacity, input, count);
         if (converted < 0) fail(converted);
         for (auto& samples : fifo) samples.resize(before + static_cast<std::size_t>(converted));
         // A float stream can carry values no sound has; every later stage would turn them into
@@ -418,7 +471,7 @@ struct AudioFile::Impl {
                         rewind();
                         continue;
                     }
-                    head = av_rescale_q(pts - startTime, timeBase, AVRational{1, decoder->sample_rate});
+                    head = av_rescale_q(pts - startTime, timeBase, AVRational{1, openingRate()});
                     headKnown = true;
                 }
                 convert(frame);
@@ -427,6 +480,9 @@ struct AudioFile::Impl {
             }
             if (error == AVERROR_EOF) {
                 drained = true;
+                const std::size_t had = available();
+                flushConverter();
+                if (available() > had) return true;
                 break;
             }
             if (error != AVERROR(EAGAIN)) fail(error);
@@ -498,10 +554,7 @@ AudioFile::AudioFile(const std::string& path) : impl_(std::make_unique<Impl>()) 
                    " a reader takes");
     };
     requireSaneFormat(stream->codecpar->sample_rate, stream->codecpar->ch_layout.nb_channels);
-    d.decoder = avcodec_alloc_context3(codec);
-    if (!d.decoder) d.fail(AVERROR(ENOMEM));
-    if ((error = avcodec_parameters_to_context(d.decoder, stream->codecpar)) < 0) d.fail(error);
-    if ((error = avcodec_open2(d.decoder, codec, nullptr)) < 0) d.fail(error);
+    d.openDecoder();
     if (d.decoder->sample_rate <= 0 || d.decoder->ch_layout.nb_channels <= 0) d.fail(AVERROR_INVALIDDATA);
     requireSaneFormat(d.decoder->sample_rate, d.decoder->ch_layout.nb_channels);
     d.packet = av_packet_alloc();

@@ -71,10 +71,12 @@ inline std::uint16_t flacCrc(const std::string& bytes, std::size_t from, std::si
 }
 
 // A FLAC of 16-bit silence (each channel one constant subframe a block) in `blocks` blocks of
-// `blockSize` frames, whose STREAMINFO states `statedTotal` frames (absent: the true total).
+// `blockSize` frames, whose STREAMINFO states `statedTotal` frames (absent: the true total),
+// then `laterBlocks` more whose own headers state `laterRate` Hz (16 bits of hertz).
 inline std::string flac(std::uint32_t rate, std::uint32_t channels, std::uint32_t blockSize, std::uint32_t blocks,
-                        std::optional<std::uint64_t> statedTotal = std::nullopt) {
-    const std::uint64_t total = statedTotal.value_or(std::uint64_t{blockSize} * blocks);
+                        std::optional<std::uint64_t> statedTotal = std::nullopt, std::uint32_t laterRate = 0,
+                        std::uint32_t laterBlocks = 0) {
+    const std::uint64_t total = statedTotal.value_or(std::uint64_t{blockSize} * (blocks + laterBlocks));
     std::string out = "fLaC";
     putBig(out, 0x80000022, 4);  // the last metadata block: STREAMINFO, 34 bytes
     putBig(out, blockSize, 2);
@@ -84,10 +86,12 @@ inline std::string flac(std::uint32_t rate, std::uint32_t channels, std::uint32_
                     (std::uint64_t{15} << 36) | (total & ((std::uint64_t{1} << 36) - 1)),
            8);
     out += std::string(16, '\0');  // no MD5
-    for (std::uint32_t n = 0; n < blocks; ++n) {
+    for (std::uint32_t n = 0; n < blocks + laterBlocks; ++n) {
         const std::size_t start = out.size();
+        const bool later = n >= blocks;
         out += "\xff\xf8";
-        out.push_back(static_cast<char>(0x70));  // 16-bit block size at the end; the rate of STREAMINFO
+        // 16-bit block size at the end; the rate of STREAMINFO, or 16 bits of hertz after it
+        out.push_back(static_cast<char>(later ? 0x7d : 0x70));
         out.push_back(static_cast<char>((((channels - 1) & 15) << 4) | (4 << 1)));  // independent, 16 bits
         // The frame number, coded as UTF-8 codes its characters.
         if (n < 0x80) {
@@ -105,6 +109,7 @@ inline std::string flac(std::uint32_t rate, std::uint32_t channels, std::uint32_
             out += tail;
         }
         putBig(out, blockSize - 1, 2);
+        if (later) putBig(out, laterRate, 2);
         out.push_back(static_cast<char>(flacCrc(out, start, out.size(), 8)));
         for (std::uint32_t c = 0; c < channels; ++c) out += std::string(3, '\0');  // constant 0
         putBig(out, flacCrc(out, start, out.size(), 16), 2);
@@ -126,8 +131,9 @@ inline std::string withFlacTotal(std::string flac, std::uint64_t total) {
 }
 
 // MPEG-1 Layer III, 128 kb/s, 44.1 kHz, stereo: frames of 417 bytes whose zero side information
-// decodes to silence. The first holds a Xing header that states `statedFrames`.
-inline std::string mp3(std::uint32_t statedFrames, int frames = 8) {
+// decodes to silence. The first holds a Xing header that states `statedFrames`. Then
+// `framesAt48k` frames of 384 bytes at 48 kHz, as two files joined end to end are.
+inline std::string mp3(std::uint32_t statedFrames, int frames = 8, int framesAt48k = 0) {
     constexpr std::size_t frameSize = 144 * 128000 / 44100;  // 417, no padding
     const std::string header = "\xff\xfb\x90\x04";
     std::string out;
@@ -141,6 +147,7 @@ inline std::string mp3(std::uint32_t statedFrames, int frames = 8) {
         }
         out += frame;
     }
+    for (int i = 0; i < framesAt48k; ++i) out += "\xff\xfb\x94\x04" + std::string(144 * 128000 / 48000 - 4, '\0');
     return out;
 }
 

@@ -428,6 +428,54 @@ TEST_F(AudioFileTest, AHeaderThatLiesIsRefusedOrMeasuredByTheFile) {
     }
 }
 
+// A stream whose rate changes part way (two files joined end to end) is read at the rate it
+// opened with, as FFmpeg's probe tells it: the other part was handed out at its own rate
+// under that one, slowed or sped up with every timestamp after it. Read again from the start,
+// it reads the same.
+TEST_F(AudioFileTest, AStreamChangingItsRateMidwayIsReadAtItsOpeningRate) {
+    namespace hostile = test_support::audio;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::int64_t firstFrames, firstRate, laterFrames, laterRate;
+        std::int64_t slack;  // frames the decoder adds or drops at the start and the change
+        std::string error;   // met after the first part exactly
+    };
+    const Case cases[] = {
+        {"a FLAC of 16 kHz, then 48 kHz", hostile::flac(16000, 1, 4096, 20, std::nullopt, 48000, 30), 20 * 4096, 16000,
+         30 * 4096, 48000, 64, ""},
+        {"a FLAC of 16 kHz, then 8 kHz", hostile::flac(16000, 2, 4096, 10, std::nullopt, 8000, 10), 10 * 4096, 16000,
+         10 * 4096, 8000, 64, ""},
+        {"a FLAC of 48 kHz, then 44.1 kHz", hostile::flac(48000, 1, 1152, 10, std::nullopt, 44100, 40), 10 * 1152, 48000,
+         40 * 1152, 44100, 64, ""},
+        // the first of the 41 frames at 44.1 kHz holds the Xing header
+        {"an MP3 of 44.1 kHz, then 48 kHz", hostile::mp3(40, 40, 20), 40 * 1152, 44100, 20 * 1152, 48000, 2 * 1152, ""},
+        {"a FLAC of 16 kHz, then 1 Hz", hostile::flac(16000, 1, 4096, 20, std::nullopt, 1, 20), 20 * 4096, 16000, 0, 1, 0,
+         "its sample rate changes to 1 Hz at frame 81920, outside the 1000 to 768000 Hz a reader takes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path("joined");
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        AudioFile audio(file);
+        const double rate = audio.format().sampleRate;
+        const double expected = c.firstFrames * rate / c.firstRate + c.laterFrames * rate / c.laterRate;
+        PcmBuffer buffer(audio.format(), 4096);
+        for (int pass = 0; pass < 2; ++pass) {
+            audio.setFramePosition(0);
+            std::int64_t frames = 0;
+            std::string error;
+            try {
+                while (const std::uint32_t n = audio.read(buffer)) frames += n;
+            } catch (const AudioFileError& e) {
+                error = e.what();
+            }
+            EXPECT_NEAR(static_cast<double>(frames), expected, static_cast<double>(c.slack)) << "pass " << pass << ", " << rate << " Hz";
+            EXPECT_EQ(error, c.error.empty() ? "" : file + ": " + c.error) << "pass " << pass;
+        }
+    }
+}
+
 // Float samples that are no sound: the read that meets them throws, naming the file and the
 // frame, after handing out the frames before them.
 TEST_F(AudioFileTest, NanAndInfiniteSamplesAreAReadError) {
