@@ -209,7 +209,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCase{"HardLinked", "ln \"$1\" \"$1.link\"", false},
                       ChangeCase{"HardLinkedTwiceThenOneLinkRemoved",
                                  "ln \"$1\" \"$1.a\" && ln \"$1\" \"$1.b\" && rm \"$1.a\"", false},
-                      ChangeCase{"RenamedIntoPlaceThenLinked", "mv \"$2\" \"$1\" && ln \"$1\" \"$1.link\"", false}),
+                      ChangeCase{"RenamedIntoPlaceThenLinked", "mv \"$2\" \"$1\" && ln \"$1\" \"$1.link\"", false},
+                      ChangeCase{"AppendedTo", "head -c 8192 \"$2\" >> \"$1\"", true},
+                      ChangeCase{"AppendedToWithItsTimeSetBack",
+                                 "touch -r \"$1\" \"$1.time\" && head -c 8192 \"$2\" >> \"$1\" && touch -r \"$1.time\" \"$1\"",
+                                 true},
+                      ChangeCase{"RenamedOverThenAppendedTo", "mv \"$2\" \"$1\" && head -c 100 \"$1\" >> \"$1\"", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A second name made and written through a shared writable mapping, which
@@ -411,3 +416,32 @@ TEST(ChangedWeightsDeathTest, AnUnguardedCutMappingStillEndsTheProcess) {
 }
 
 }  // namespace
+
+// A model folder wherever a user may keep one: a name with a newline, with bytes that are no
+// UTF-8, or a path of 4,000 bytes (near the longest the system takes). It loads and predicts
+// as anywhere else.
+TEST(HostileFolderName, LoadsWhereverANameCanBeMade) {
+    const auto deep = [](const fs::path& base, std::size_t bytes) {
+        fs::path p = base;
+        while (p.native().size() + 251 < bytes) p /= std::string(250, 'd');
+        return p / std::string(bytes - p.native().size() - 1, 'e');
+    };
+    const std::function<fs::path(const fs::path&)> places[] = {
+        [](const fs::path& base) { return base / "two\nlines"; },
+        [](const fs::path& base) { return base / "bad\xff\xfe\xc3("; },
+        [&](const fs::path& base) { return deep(base, 4000 - std::strlen("/Mapped.mlmodelc/weights/weight.bin")); },
+    };
+    TempDir plain;
+    const std::vector<float> expected = predicted(*Model::load(writeMappedModel(plain.path(), "Mapped", 5)));
+    for (const auto& place : places) {
+        TempDir dir;
+        const fs::path folder = writeMappedModel(place(dir.path()), "Mapped", 5);
+        SCOPED_TRACE(folder.native().substr(0, 80) + "… (" + std::to_string(folder.native().size()) + " bytes)");
+        try {
+            const auto model = Model::load(folder);
+            EXPECT_EQ(predicted(*model), expected);
+        } catch (const ModelError& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
