@@ -29,6 +29,11 @@ UnigramTokenizer::UnigramTokenizer(const hub::Config& tokenizerConfig, const hub
             throw TokenizerError::malformedVocab("Entry " + std::to_string(vocab_.size()) +
                                                 " of model.vocab is not a [piece, score] pair.");
         }
+        // A piece of no text would match at every place without moving on.
+        if (token->empty()) {
+            throw TokenizerError::malformedVocab("Entry " + std::to_string(vocab_.size()) +
+                                                " of model.vocab is an empty piece.");
+        }
         vocab_.push_back(SentencePieceToken{*token, *score});
         minScore_ = std::min(minScore_, *score);
     }

@@ -172,6 +172,47 @@ TEST(TokenizerFromFolder, HostileFilesGiveErrorsNamingTheFileAndTheFault) {
     }
 }
 
+// Vocabularies a tokenizer must not be led astray by: an empty piece (no progress through
+// the text), merges whose parts are empty or that undo each other. Each builds and
+// tokenizes what it can, or is refused naming its file.
+TEST(TokenizerFromFolder, EmptyPiecesAndLoopingMergesTokenizeOrAreRefused) {
+    const std::string unigramClass = R"({"tokenizer_class": "XLMRobertaTokenizer"})";
+    const std::string bpeClass = R"({"tokenizer_class": "GPT2Tokenizer"})";
+    struct Case {
+        const char* name;
+        std::string tokenizer, config;
+        std::vector<std::string> tokens;  // of "aab"; empty: refused
+    };
+    const std::vector<Case> cases = {
+        {"a unigram piece that is empty",
+         R"({"model": {"type": "Unigram", "unk_id": 0, "vocab": [["<unk>", 0.0], ["", 5.0], ["a", -1.0], ["b", -1.0]]}})",
+         unigramClass, {}},
+        {"a BPE merge of an empty part",
+         R"({"model": {"type": "BPE", "vocab": {"a": 0, "b": 1, "ab": 2, "": 3}, "merges": [" a", "a ", "a b"]}})",
+         bpeClass, {"a", "ab"}},
+        {"BPE merges that undo each other",
+         R"({"model": {"type": "BPE", "vocab": {"a": 0, "b": 1, "aa": 2, "aab": 3, "ab": 4}, "merges": ["a a", "aa b", "a ab", "a b"]}})",
+         bpeClass, {"aab"}},
+    };
+    const Hub hub;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TemporaryFolder folder;
+        write(folder, "tokenizer.json", c.tokenizer);
+        write(folder, "tokenizer_config.json", c.config);
+        try {
+            const auto wrapper = AutoTokenizerWrapper::fromModelFolder(folder.path(), hub.wrapper, true);
+            EXPECT_EQ(wrapper.tokenize("aab"), c.tokens);
+            EXPECT_FALSE(c.tokens.empty()) << "built";
+        } catch (const std::exception& error) {
+            const std::string what = error.what();
+            EXPECT_TRUE(c.tokens.empty()) << what;
+            EXPECT_NE(what.find((folder.path() / "tokenizer.json").string()), std::string::npos) << what;
+            EXPECT_NE(what.find("Entry 1 of model.vocab is an empty piece"), std::string::npos) << what;
+        }
+    }
+}
+
 TEST(TokenizerFromHub, AMalformedVocabularyNamesTheDownloadedFile) {
     const hub::testing_support::ScopedEnvironment monitorOff("CI_DISABLE_NETWORK_MONITOR", "1");
     test_support::FakeModelHub server;
