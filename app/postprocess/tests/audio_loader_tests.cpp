@@ -132,6 +132,13 @@ TEST_F(AudioLoaderTest, AFileWhoseHeaderLiesIsRefusedNamingItOrLoadedAsWhatItHol
          hostile::wav({.formatTag = 3, .channels = 2, .bitsPerSample = 32,
                        .payload = hostile::floats(1, 2e38f) + hostile::floats(1, -3.4e38f) + hostile::floats(3998, 0.5f)}),
          "", 2000, 0},
+        // A rate changing part way, as in two files joined: the later part keeps its length.
+        {"a FLAC of 16 kHz, then 48 kHz", hostile::flac(16000, 1, 4096, 20, std::nullopt, 48000, 30), "",
+         20 * 4096 + 30 * 4096 / 3.0, 64},
+        {"an MP3 of 44.1 kHz, then 48 kHz", hostile::mp3(40, 40, 20), "", (40 / 44100.0 + 20 / 48000.0) * 1152 * 16000,
+         600},
+        // and a part at a rate no reader takes ends the samples there
+        {"a FLAC of 16 kHz, then 1 Hz", hostile::flac(16000, 1, 4096, 20, std::nullopt, 1, 20), "", 20 * 4096, 0},
         // MP3 frames stated in a WAV, none of them there: a damaged file, not a recording of nothing.
         {"a WAV of MP3 frames that holds none", hostile::wav({.formatTag = 0x55, .payload = std::string(4000, '\x01')}),
          "none of the 2000 frames it states could be decoded"},
