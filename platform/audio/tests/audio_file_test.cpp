@@ -322,9 +322,19 @@ TEST_F(AudioFileTest, AFileCutShortWhileReadSaysSoAndOneThatGrowsReadsItsStatedL
              std::ofstream(p, std::ios::binary | std::ios::trunc) << hostile::wav({.rate = 8000, .payload = std::string(2 * 160000, '\x01')});
          },
          "it was written over while it was read"},
+        // Another file renamed over it, as a careful writer replaces one: the reader goes on
+        // with the file it opened, whole.
+        {"replaced by a rename",
+         [](const auto& p) {
+             std::ofstream(p.string() + ".new", std::ios::binary) << hostile::wav({.rate = 8000, .payload = std::string(100, '\x05')});
+             std::filesystem::rename(p.string() + ".new", p);
+         },
+         ""},
+        {"removed", [](const auto& p) { std::filesystem::remove(p); }, ""},
     };
     for (const auto& c : cases) {
         const std::filesystem::path file = folder_.path() / "call.wav";
+        std::filesystem::remove(file);
         std::ofstream(file, std::ios::binary) << bytes;
         AudioFile audio(file.string());
         PcmBuffer piece(audio.format(), 4096);
