@@ -50,7 +50,9 @@ public:
 
     // The path the file was opened at, as its errors name it.
     const std::string& path() const;
-    // The file's own rate and channel count; reads deliver float planar frames in it.
+    // The file's own rate and channel count; reads deliver float planar frames in it. A part of
+    // the stream at another rate is resampled to it; one at a rate outside the bounds above
+    // is a read error naming the frame where it begins.
     AudioFormat format() const;
     // Length in frames as the container states it, but never more than the file's bytes can
     // hold: samples of a fixed size are counted from the bytes, and a compressed stream whose
