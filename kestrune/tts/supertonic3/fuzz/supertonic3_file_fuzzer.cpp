@@ -24,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const auto config = Supertonic3Config::decode(bytes);
         if (Supertonic3Config::decode(config.encode()) != config) std::abort();
+        // Its sizes divide and lay out the latent: a decoded one is a size.
+        if (config.samplesPerLatentFrame() < 1 || config.latentChannels() < 1 || config.ae.sampleRate < 1) std::abort();
     } catch (const std::runtime_error&) {
     }
     try {

@@ -88,6 +88,44 @@ TEST(Supertonic3Config, DecodesIntegersOnlyAndRoundTrips) {
     }
 }
 
+// Sizes that divide by zero, wrap to a negative size or overflow the products laid out from
+// them (a frame's samples, the latent's channels) are refused naming the key.
+TEST(Supertonic3Config, RefusesSizesNoArrayCanHave) {
+    const auto config = [](const std::string& ae, const std::string& ttl) {
+        return R"({"ae": {)" + ae + R"(}, "ttl": {)" + ttl + "}}";
+    };
+    const std::string ae = R"("sample_rate": 44100, "base_chunk_size": 512)";
+    const std::string ttl = R"("chunk_compress_factor": 6, "latent_dim": 24)";
+    struct Case {
+        std::string json;
+        const char* fault;  // empty: decoded
+    };
+    const Case cases[] = {
+        {config(ae, ttl), ""},
+        {config(R"("sample_rate": 44100, "base_chunk_size": 0)", ttl), "'base_chunk_size' in \"ae\" is not from 1 to 65536"},
+        {config(ae, R"("chunk_compress_factor": 0, "latent_dim": 24)"), "'chunk_compress_factor' in \"ttl\" is not from 1 to 1024"},
+        {config(R"("sample_rate": 44100, "base_chunk_size": -512)", ttl), "'base_chunk_size' in \"ae\" is not from 1 to 65536"},
+        {config(ae, R"("chunk_compress_factor": 6, "latent_dim": -1)"), "'latent_dim' in \"ttl\" is not from 1 to 4096"},
+        {config(ae, R"("chunk_compress_factor": 6, "latent_dim": 4611686018427387904)"),
+         "'latent_dim' in \"ttl\" is not from 1 to 4096"},
+        {config(ae, R"("chunk_compress_factor": 18446744073709551615, "latent_dim": 24)"),
+         "'chunk_compress_factor' in \"ttl\" is not from 1 to 1024"},
+        {config(R"("sample_rate": 0, "base_chunk_size": 512)", ttl), "'sample_rate' in \"ae\" is not from 1 to 768000"},
+        {config(R"("sample_rate": 9223372036854775807, "base_chunk_size": 512)", ttl),
+         "'sample_rate' in \"ae\" is not from 1 to 768000"},
+        {config(R"("sample_rate": 768000, "base_chunk_size": 65536)", R"("chunk_compress_factor": 1024, "latent_dim": 4096)"), ""},
+    };
+    for (const auto& c : cases) {
+        try {
+            const auto decoded = Supertonic3Config::decode(c.json);
+            EXPECT_STREQ(c.fault, "") << c.json;
+            EXPECT_GE(decoded.samplesPerLatentFrame(), 1) << c.json;
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), c.fault) << c.json;
+        }
+    }
+}
+
 // A style file with the given dims, filled with fixed values.
 nlohmann::json component(std::vector<int64_t> dims, float value, bool withType = true) {
     nlohmann::json data = nlohmann::json::array();
