@@ -13,13 +13,8 @@
 namespace osmilune {
 namespace {
 
-using platform::ml::Float16;
-using platform::ml::MultiArray;
-using platform::ml::MultiArrayDataType;
-using testing_support::FakeWhisperTokenizer;
+using namespace testing_support;
 namespace whisper = test_support::ml::whisper;
-
-using testing_support::V;
 constexpr std::int64_t embedDim = 8, sequenceLength = 224, windowSize = 1500;
 
 // Row p favours token p % V.
