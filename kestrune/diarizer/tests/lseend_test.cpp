@@ -20,9 +20,7 @@
 namespace kestrune {
 namespace {
 
-using diarizer::testing::lseendVoiceMetadata;
-using diarizer::testing::sortformerVoiceScript;
-using diarizer::testing::writeLSEENDVoiceModel;
+using namespace diarizer::testing;
 using platform::ml::ComputeUnits;
 
 template <class Action>

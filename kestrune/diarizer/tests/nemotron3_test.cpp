@@ -20,8 +20,7 @@
 namespace kestrune {
 namespace {
 
-using diarizer::testing::sortformerVoiceScript;
-using diarizer::testing::writeNemotron3VoiceModel;
+using namespace diarizer::testing;
 using platform::ml::ComputeUnits;
 
 template <class Action>
