@@ -22,6 +22,7 @@ namespace osmilune {
 namespace {
 
 namespace fs = std::filesystem;
+using tarvenic::hub::testing_support::NetworkMonitorOff;
 using tarvenic::hub::testing_support::ScopedEnvironment;
 
 // ---- Device support --------------------------------------------------------------------
@@ -108,7 +109,7 @@ void writeTokenizer(const fs::path& folder, const std::string& word) {
 
 class ModelUtilitiesTokenizer : public ::testing::Test {
 protected:
-    ScopedEnvironment monitorOff{"CI_DISABLE_NETWORK_MONITOR", "1"};
+    NetworkMonitorOff monitorOff;
     test_support::FakeModelHub hub;
     ScopedEnvironment endpoint{"HUB_ENDPOINT", hub.endpoint()};
     platform::TemporaryFolder folder;

@@ -18,7 +18,7 @@ namespace osmilune {
 namespace {
 
 namespace fs = std::filesystem;
-using tarvenic::hub::testing_support::ScopedEnvironment;
+using tarvenic::hub::testing_support::NetworkMonitorOff;
 
 constexpr const char* appRepo = "vantrelhq/osmilune-coreml";
 constexpr const char* appVariant = "openai_whisper-large-v3-v20240930_turbo_632MB";
@@ -26,7 +26,7 @@ constexpr const char* appVariant = "openai_whisper-large-v3-v20240930_turbo_632M
 class OsmiluneHubTest : public ::testing::Test {
 protected:
     // A loopback-only machine would otherwise send the hub client offline.
-    ScopedEnvironment monitorOff{"CI_DISABLE_NETWORK_MONITOR", "1"};
+    NetworkMonitorOff monitorOff;
     test_support::FakeModelHub hub;
     platform::TemporaryFolder cache;
     tarvenic::hub::testing_support::LogLines logs;

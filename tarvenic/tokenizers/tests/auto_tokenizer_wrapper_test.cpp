@@ -173,7 +173,7 @@ TEST(TokenizerFromFolder, HostileFilesGiveErrorsNamingTheFileAndTheFault) {
 }
 
 TEST(TokenizerFromHub, AMalformedVocabularyNamesTheDownloadedFile) {
-    const hub::testing_support::ScopedEnvironment monitorOff("CI_DISABLE_NETWORK_MONITOR", "1");
+    const hub::testing_support::NetworkMonitorOff monitorOff;
     test_support::FakeModelHub server;
     const TemporaryFolder cache;
     const hub::HubApiWrapper wrapper(cache.path(), "", server.endpoint());
@@ -193,7 +193,7 @@ TEST(TokenizerFromHub, AMalformedVocabularyNamesTheDownloadedFile) {
 }
 
 TEST(TokenizerFromHub, LlamaVariantOnlyOnTheHubRoad) {
-    const hub::testing_support::ScopedEnvironment monitorOff("CI_DISABLE_NETWORK_MONITOR", "1");
+    const hub::testing_support::NetworkMonitorOff monitorOff;
     test_support::FakeModelHub server;
     const TemporaryFolder cache;
     const hub::HubApiWrapper wrapper(cache.path(), "", server.endpoint());
