@@ -2,7 +2,7 @@
 // loading (against a model hub on 127.0.0.1), and the model folder list.
 #include "osmilune/utilities/model_utilities.hpp"
 
-#include "osmilune/core/constants.hpp"
+#include "osmilune/core/model_support.hpp"
 #include "osmilune/core/text/whisper_tokenizer_wrapper.hpp"
 #include "test_support/hub/log_lines.hpp"
 #include "platform/base/file_io.hpp"
@@ -30,7 +30,7 @@ using tarvenic::hub::testing_support::ScopedEnvironment;
 TEST(ModelUtilitiesSupport, WithoutATableAnswersFromTheBuiltInOne) {
     for (const std::string device : {"Mac14,2", "iPhone11,8", "Standard PC"}) {
         EXPECT_EQ(ModelUtilities::modelSupport(device),
-                  Constants::fallbackModelSupportConfig().modelSupport(device))
+                  ModelSupportConfig::fallback().modelSupport(device))
             << device;
     }
     EXPECT_EQ(ModelUtilities::modelSupport("iPhone11,8").defaultModel, "openai_whisper-tiny");
