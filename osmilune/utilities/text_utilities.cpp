@@ -98,12 +98,7 @@ std::string normalized(std::string_view text) {
             kept.append(lower, begin, position - begin);
         }
     }
-    std::string collapsed;
-    collapsed.reserve(kept.size());
-    for (char c : kept) {
-        if (c == ' ' && !collapsed.empty() && collapsed.back() == ' ') continue;
-        collapsed.push_back(c);
-    }
+    const std::string collapsed = platform::unicode::collapsingSpaces(kept);
     return std::string(platform::unicode::trimmingWhiteSpace(collapsed));
 }
 
