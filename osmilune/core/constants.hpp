@@ -1,8 +1,6 @@
 // The engine's fixed values: languages, sizes, punctuation sets and model hub defaults.
 #pragma once
 
-#include "osmilune/core/model_support.hpp"
-
 #include <cstdint>
 #include <map>
 #include <set>
@@ -37,7 +35,6 @@ struct Constants {
     static std::string defaultRemoteEndpoint();
     static constexpr std::string_view defaultRemoteConfigName = "config.json";
 
-    static const ModelSupportConfig& fallbackModelSupportConfig();
     static const std::vector<std::string>& knownModels();
 };
 

@@ -45,6 +45,9 @@ public:
     // table first when `includeFallback` is true and the built-in name contains `repoName`.
     ModelSupportConfig(std::string repoName, std::string repoVersion, std::vector<DeviceSupport> deviceSupports,
                        bool includeFallback = true);
+    // The built-in table: what a config.json from the hub is merged with, and what stands in
+    // for one that cannot be fetched.
+    static const ModelSupportConfig& fallback();
 
     const std::string& repoName() const { return repoName_; }
     const std::string& repoVersion() const { return repoVersion_; }

@@ -121,7 +121,7 @@ ModelSupportConfig Osmilune::fetchModelSupportConfig(const std::string& repo,
         if (paths.empty()) {
             Logging::info("No config files found matching " + inQuotes(remoteConfigName) + " in " + repo +
                           ", using fallback");
-            return Constants::fallbackModelSupportConfig();
+            return ModelSupportConfig::fallback();
         }
         if (paths.size() > 1) {
             Logging::info("Multiple config files found (" + std::to_string(paths.size()) + "): " + describe(paths) +
@@ -131,14 +131,14 @@ ModelSupportConfig Osmilune::fetchModelSupportConfig(const std::string& repo,
         return ModelSupportConfig::fromJson(platform::parseJsonTree<Json>(platform::readTextFile(local / paths.front())));
     } catch (const std::exception& error) {
         Logging::error(std::string("Fetch model support config failed with error: ") + error.what());
-        return Constants::fallbackModelSupportConfig();
+        return ModelSupportConfig::fallback();
     }
 }
 
 ModelSupport Osmilune::recommendedModels() {
     const std::string device = deviceName();
     Logging::debug("Running on " + device);
-    return Constants::fallbackModelSupportConfig().modelSupport(device);
+    return ModelSupportConfig::fallback().modelSupport(device);
 }
 
 ModelSupport Osmilune::recommendedRemoteModels(const std::string& repo, const std::optional<fs::path>& downloadBase,

@@ -19,16 +19,9 @@
 namespace osmilune {
 namespace {
 
-using platform::ml::Float16;
-using platform::ml::MultiArray;
-using platform::ml::MultiArrayDataType;
-using testing_support::FakeWhisperTokenizer;
+using namespace testing_support;
 namespace whisper = test_support::ml::whisper;
 using Tokens = std::vector<std::int64_t>;
-
-using testing_support::E;
-using testing_support::T;
-using testing_support::V;
 constexpr std::int64_t encoderFrames = 6;
 constexpr std::int64_t sot = 9, en = 10, fr = 11, transcribe = 13, previous = 14, noTimestamps = 16;
 constexpr std::int64_t flat = -1;

@@ -3,11 +3,19 @@
 #pragma once
 
 #include "osmilune/core/text/whisper_tokenizer.hpp"
+#include "platform/ml/float16.hpp"
+#include "platform/ml/multi_array.hpp"
 
 #include <map>
 #include <string>
 
 namespace osmilune::testing_support {
+
+// The array types the decoder tests fill their logits, caches and features with; a test takes
+// them with the tokenizer's ids through `using namespace testing_support;`.
+using platform::ml::Float16;
+using platform::ml::MultiArray;
+using platform::ml::MultiArrayDataType;
 
 // Ids the tests write out in token lists: the end of text and the 0.00 s timestamp.
 inline constexpr std::int64_t E = 8;

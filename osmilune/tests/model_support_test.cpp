@@ -13,7 +13,7 @@ struct DeviceCase { const char* device; const char* expectedDefault; std::size_t
 class BuiltInTable : public ::testing::TestWithParam<DeviceCase> {};
 
 TEST_P(BuiltInTable, MatchesTheLongestIdentifierPrefix) {
-    ModelSupport support = Constants::fallbackModelSupportConfig().modelSupport(GetParam().device);
+    ModelSupport support = ModelSupportConfig::fallback().modelSupport(GetParam().device);
     EXPECT_EQ(support.defaultModel, GetParam().expectedDefault) << GetParam().device;
     EXPECT_EQ(support.supported.size(), GetParam().supported) << GetParam().device;
     EXPECT_EQ(support.disabled.size(), GetParam().supported == 22 ? 0u : 22 - GetParam().supported)
@@ -39,7 +39,7 @@ TEST(ModelSupportConfig, KnownModelsAreTheTwentyTwoInFirstSeenOrder) {
     EXPECT_EQ(known[13], "openai_whisper-large-v3-v20240930_turbo_632MB");
     EXPECT_EQ(known[14], "openai_whisper-large-v2");
     EXPECT_EQ(known.back(), "openai_whisper-large-v3-v20240930_turbo");
-    EXPECT_EQ(Constants::fallbackModelSupportConfig().defaultSupport().models.supported, known);
+    EXPECT_EQ(ModelSupportConfig::fallback().defaultSupport().models.supported, known);
 }
 
 TEST(ModelSupportConfig, RemoteTableMergesWithTheBuiltInOne) {

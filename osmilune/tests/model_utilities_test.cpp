@@ -2,7 +2,7 @@
 // loading (against a model hub on 127.0.0.1), and the model folder list.
 #include "osmilune/utilities/model_utilities.hpp"
 
-#include "osmilune/core/constants.hpp"
+#include "osmilune/core/model_support.hpp"
 #include "osmilune/core/text/whisper_tokenizer_wrapper.hpp"
 #include "test_support/hub/log_lines.hpp"
 #include "platform/base/file_io.hpp"
@@ -22,6 +22,7 @@ namespace osmilune {
 namespace {
 
 namespace fs = std::filesystem;
+using tarvenic::hub::testing_support::NetworkMonitorOff;
 using tarvenic::hub::testing_support::ScopedEnvironment;
 
 // ---- Device support --------------------------------------------------------------------
@@ -29,7 +30,7 @@ using tarvenic::hub::testing_support::ScopedEnvironment;
 TEST(ModelUtilitiesSupport, WithoutATableAnswersFromTheBuiltInOne) {
     for (const std::string device : {"Mac14,2", "iPhone11,8", "Standard PC"}) {
         EXPECT_EQ(ModelUtilities::modelSupport(device),
-                  Constants::fallbackModelSupportConfig().modelSupport(device))
+                  ModelSupportConfig::fallback().modelSupport(device))
             << device;
     }
     EXPECT_EQ(ModelUtilities::modelSupport("iPhone11,8").defaultModel, "openai_whisper-tiny");
@@ -108,7 +109,7 @@ void writeTokenizer(const fs::path& folder, const std::string& word) {
 
 class ModelUtilitiesTokenizer : public ::testing::Test {
 protected:
-    ScopedEnvironment monitorOff{"CI_DISABLE_NETWORK_MONITOR", "1"};
+    NetworkMonitorOff monitorOff;
     test_support::FakeModelHub hub;
     ScopedEnvironment endpoint{"HUB_ENDPOINT", hub.endpoint()};
     platform::TemporaryFolder folder;

@@ -1,6 +1,7 @@
 #include "osmilune/core/audio_encoder.hpp"
 #include "osmilune/core/feature_extractor.hpp"
 #include "osmilune/core/whisper_error.hpp"
+#include "osmilune/tests/expected_whisper_error.hpp"
 #include "osmilune/utilities/signposts.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "tarvenic/hub/url_error.hpp"
@@ -15,6 +16,7 @@ namespace {
 using platform::ml::MultiArray;
 using platform::ml::MultiArrayDataType;
 using test_support::RecordingSignpostSink;
+using testing_support::expectWhisperError;
 namespace whisper = test_support::ml::whisper;
 
 class ModelWrappers : public testing::Test {
@@ -38,16 +40,6 @@ protected:
     AudioEncoder encoder;
     std::shared_ptr<RecordingSignpostSink> sink = std::make_shared<RecordingSignpostSink>();
 };
-
-template <typename Call>
-void expectWhisperError(Call&& call, WhisperError::Kind kind, const std::string& message) {
-    try {
-        call();
-        ADD_FAILURE() << "no error, expected " << message;
-    } catch (const WhisperError& error) {
-        EXPECT_EQ(error, WhisperError(kind, message));
-    }
-}
 
 TEST_F(ModelWrappers, SizesComeFromTheModelsAndARunGoesThroughBoth) {
     EXPECT_EQ(extractor.windowSamples(), 16);
@@ -73,15 +65,17 @@ TEST_F(ModelWrappers, WithoutModelsNothingRunsAndNoSizeIsGuessed) {
     EXPECT_FALSE(bareExtractor.melCount());
     EXPECT_FALSE(bareEncoder.embedSize());
     EXPECT_FALSE(bareEncoder.sequenceLength());
-    expectWhisperError([&] { bareExtractor.logMelSpectrogram(samples(16)); }, WhisperError::Kind::modelsUnavailable,
-                       "Models are unavailable");
-    expectWhisperError([&] { bareEncoder.encodeFeatures(samples(16)); }, WhisperError::Kind::modelsUnavailable,
-                       "Models are unavailable");
+    expectWhisperError([&] { bareExtractor.logMelSpectrogram(samples(16)); },
+                       WhisperError(WhisperError::Kind::modelsUnavailable, "Models are unavailable"));
+    expectWhisperError([&] { bareEncoder.encodeFeatures(samples(16)); },
+                       WhisperError(WhisperError::Kind::modelsUnavailable, "Models are unavailable"));
     // The input check comes first, model or not.
     expectWhisperError([&] { bareExtractor.logMelSpectrogram(MultiArray()); },
-                       WhisperError::Kind::audioProcessingFailed, "FeatureExtractor input must be MLMultiArray");
-    expectWhisperError([&] { encoder.encodeFeatures(MultiArray()); }, WhisperError::Kind::audioProcessingFailed,
-                       "AudioEncoder input must be MLMultiArray");
+                       WhisperError(WhisperError::Kind::audioProcessingFailed,
+                                    "FeatureExtractor input must be MLMultiArray"));
+    expectWhisperError([&] { encoder.encodeFeatures(MultiArray()); },
+                       WhisperError(WhisperError::Kind::audioProcessingFailed,
+                                    "AudioEncoder input must be MLMultiArray"));
     EXPECT_TRUE(sink->intervalNames().empty());
 
     extractor.unloadModel();

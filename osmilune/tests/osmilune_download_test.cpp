@@ -18,7 +18,7 @@ namespace osmilune {
 namespace {
 
 namespace fs = std::filesystem;
-using tarvenic::hub::testing_support::ScopedEnvironment;
+using tarvenic::hub::testing_support::NetworkMonitorOff;
 
 constexpr const char* appRepo = "vantrelhq/osmilune-coreml";
 constexpr const char* appVariant = "openai_whisper-large-v3-v20240930_turbo_632MB";
@@ -26,7 +26,7 @@ constexpr const char* appVariant = "openai_whisper-large-v3-v20240930_turbo_632M
 class OsmiluneHubTest : public ::testing::Test {
 protected:
     // A loopback-only machine would otherwise send the hub client offline.
-    ScopedEnvironment monitorOff{"CI_DISABLE_NETWORK_MONITOR", "1"};
+    NetworkMonitorOff monitorOff;
     test_support::FakeModelHub hub;
     platform::TemporaryFolder cache;
     tarvenic::hub::testing_support::LogLines logs;
@@ -243,25 +243,25 @@ TEST_F(OsmiluneHubTest, TheRepositorysSupportFileDecidesTheRecommendation) {
 TEST_F(OsmiluneHubTest, AMissingOrBrokenSupportFileGivesTheBuiltInTable) {
     const std::string repo = "owner/models";
     const ModelSupport builtIn = Osmilune::recommendedModels();
-    EXPECT_EQ(builtIn, Constants::fallbackModelSupportConfig().modelSupport(Osmilune::deviceName()));
+    EXPECT_EQ(builtIn, ModelSupportConfig::fallback().modelSupport(Osmilune::deviceName()));
     EXPECT_TRUE(logs.contains("Running on " + Osmilune::deviceName()));
 
     const auto fetch = [&](const std::string& name) {
         return Osmilune::fetchModelSupportConfig(repo, cache.path(), std::nullopt, name, hub.endpoint());
     };
     hub.addFile(repo, "other.json", "{}");
-    EXPECT_EQ(fetch("config.json").repoName(), Constants::fallbackModelSupportConfig().repoName());
+    EXPECT_EQ(fetch("config.json").repoName(), ModelSupportConfig::fallback().repoName());
     EXPECT_TRUE(logs.contains("No config files found matching \"config.json\" in owner/models, using fallback"));
 
     hub.addFile(repo, "config.json", R"({"name": "test-models", "device_support": "not a list"})");
-    EXPECT_EQ(fetch("config.json").repoName(), Constants::fallbackModelSupportConfig().repoName());
+    EXPECT_EQ(fetch("config.json").repoName(), ModelSupportConfig::fallback().repoName());
     EXPECT_EQ(Osmilune::recommendedRemoteModels(repo, cache.path(), std::nullopt, "config.json", hub.endpoint()),
               builtIn);
     EXPECT_FALSE(logs.startingWith("Fetch model support config failed with error: ").empty());
 
     hub.updateFaults([](auto& faults) { faults.listingStatus = 500; });
     const std::size_t failuresBefore = logs.startingWith("Fetch model support config failed with error: ").size();
-    EXPECT_EQ(fetch("config.json").repoName(), Constants::fallbackModelSupportConfig().repoName());
+    EXPECT_EQ(fetch("config.json").repoName(), ModelSupportConfig::fallback().repoName());
     EXPECT_EQ(logs.startingWith("Fetch model support config failed with error: ").size(), failuresBefore + 1);
 }
 

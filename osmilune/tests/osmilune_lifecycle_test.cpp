@@ -181,7 +181,7 @@ TEST_F(OsmiluneLifecycle, LoadsModelPackagesThroughTheCompiler) {
 }
 
 TEST_F(OsmiluneLifecycle, CreationDownloadsWhenAskedAndReportsAFailedDownload) {
-    tarvenic::hub::testing_support::ScopedEnvironment monitorOff{"CI_DISABLE_NETWORK_MONITOR", "1"};
+    tarvenic::hub::testing_support::NetworkMonitorOff monitorOff;
     test_support::FakeModelHub hub;
     hub.addFile("owner/models", "openai_whisper-tiny/config.json", "{}");
     OsmiluneConfig config;

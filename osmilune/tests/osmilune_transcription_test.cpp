@@ -145,7 +145,7 @@ TEST_F(SpeakingWhisper, HearsFiveWordsWithTheirTimesAndDetectsEnglish) {
 // A model folder given is used as given: its own tokenizer comes before the hub copy of the
 // variant its vocabulary size names, and a damaged one is reported, never downloaded again.
 TEST_F(SpeakingWhisper, AModelFolderKeepsItsOwnTokenizerAndADamagedOneIsReported) {
-    const tarvenic::hub::testing_support::ScopedEnvironment monitorOff{"CI_DISABLE_NETWORK_MONITOR", "1"};
+    const tarvenic::hub::testing_support::NetworkMonitorOff monitorOff;
     test_support::FakeModelHub hub;
     const tarvenic::hub::testing_support::ScopedEnvironment endpoint{"HUB_ENDPOINT", hub.endpoint()};
     const auto folderOf = [](const std::shared_ptr<WhisperTokenizer>& tokenizer) {

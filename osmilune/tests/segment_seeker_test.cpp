@@ -11,12 +11,7 @@
 namespace osmilune {
 namespace {
 
-using platform::ml::MultiArray;
-using platform::ml::MultiArrayDataType;
-using testing_support::FakeWhisperTokenizer;
-
-using testing_support::E;
-using testing_support::T;
+using namespace testing_support;
 constexpr std::int64_t x = 9, a = 3, b = 4, c = 5, d = 6;
 
 DecodingResult resultOf(std::vector<std::int64_t> tokens) {

@@ -1,5 +1,6 @@
 #include "osmilune/core/text_decoder.hpp"
 #include "osmilune/core/whisper_error.hpp"
+#include "osmilune/tests/expected_whisper_error.hpp"
 #include "osmilune/tests/fake_whisper_tokenizer.hpp"
 #include "platform/base/temporary_folder.hpp"
 #include "tarvenic/core/logging.hpp"
@@ -13,13 +14,8 @@
 namespace osmilune {
 namespace {
 
-using platform::ml::Float16;
-using platform::ml::MultiArray;
-using platform::ml::MultiArrayDataType;
-using testing_support::FakeWhisperTokenizer;
+using namespace testing_support;
 namespace whisper = test_support::ml::whisper;
-
-using testing_support::V;
 constexpr std::int64_t embedDim = 8, sequenceLength = 224, windowSize = 1500;
 
 // Row p favours token p % V.
@@ -32,16 +28,6 @@ std::vector<double> positionTable() {
 std::int64_t argmax(const MultiArray& logits) {
     const auto values = logits.toFloats();
     return std::max_element(values.begin(), values.end()) - values.begin();
-}
-
-template <typename Call>
-void expectWhisperError(Call&& call, const WhisperError& expected) {
-    try {
-        call();
-        ADD_FAILURE() << "no error, expected " << expected.what();
-    } catch (const WhisperError& error) {
-        EXPECT_EQ(error, expected) << error.what();
-    }
 }
 
 class TextDecoderTest : public testing::Test {

@@ -15,14 +15,7 @@
 namespace osmilune {
 namespace {
 
-using platform::ml::Float16;
-using platform::ml::MultiArray;
-using platform::ml::MultiArrayDataType;
-using testing_support::FakeWhisperTokenizer;
-
-using testing_support::E;
-using testing_support::T;
-using testing_support::V;
+using namespace testing_support;
 
 DecodingResult decoded(std::vector<std::int64_t> tokens, std::optional<DecodingFallback> fallback = std::nullopt) {
     DecodingResult result;

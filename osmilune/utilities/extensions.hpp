@@ -3,6 +3,7 @@
 
 #include "osmilune/core/audio/audio_chunker.hpp"
 #include "osmilune/core/transcription_result.hpp"
+#include "osmilune/utilities/text_utilities.hpp"
 
 #include <filesystem>
 #include <memory>
@@ -20,10 +21,6 @@ std::vector<std::optional<std::vector<std::shared_ptr<TranscriptionResult>>>> to
 // Whether a segment starts exactly where `segment` does; no other field is compared, and a
 // NaN start never matches.
 bool contains(const std::vector<TranscriptionSegment>& segments, const TranscriptionSegment& segment);
-
-// A word as the comparisons see it: lower case, "-" as a space, punctuation removed, runs
-// of spaces collapsed, white space trimmed. "well-known,   word" -> "well known word".
-std::string normalized(std::string_view text);
 
 // The absolute "file:///..." URL of a path, percent-encoded where a URL needs it.
 std::string fileURLString(const std::filesystem::path& path);

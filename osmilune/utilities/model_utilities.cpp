@@ -1,6 +1,6 @@
 #include "osmilune/utilities/model_utilities.hpp"
 
-#include "osmilune/core/constants.hpp"
+#include "osmilune/core/model_support.hpp"
 #include "osmilune/core/text/whisper_tokenizer_wrapper.hpp"
 #include "osmilune/core/whisper_error.hpp"
 #include "osmilune/utilities/extensions.hpp"
@@ -40,7 +40,7 @@ std::size_t sizeRank(const std::string& name) {
 
 ModelSupport ModelUtilities::modelSupport(const std::string& deviceName,
                                           const std::optional<ModelSupportConfig>& config) {
-    const ModelSupportConfig& table = config ? *config : Constants::fallbackModelSupportConfig();
+    const ModelSupportConfig& table = config ? *config : ModelSupportConfig::fallback();
     return table.modelSupport(deviceName);
 }
 

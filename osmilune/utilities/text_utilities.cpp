@@ -1,6 +1,9 @@
 #include "osmilune/utilities/text_utilities.hpp"
 
+#include "platform/unicode/character_properties.hpp"
+#include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "platform/unicode/whitespace.hpp"
 #include "tarvenic/core/logging.hpp"
 
 #include <zlib.h>
@@ -80,6 +83,23 @@ float TextUtilities::compressionRatio(std::string_view text) {
         return failedRatio;
     }
     return ratio(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
+std::string normalized(std::string_view text) {
+    const std::string lower = platform::unicode::lowercased(text);
+    std::string kept;
+    kept.reserve(lower.size());
+    for (std::size_t position = 0; position < lower.size();) {
+        const std::size_t begin = position;
+        const char32_t codePoint = platform::unicode::decodeNext(lower, position);
+        if (codePoint == U'-') {
+            kept.push_back(' ');
+        } else if (!platform::unicode::isPunctuation(codePoint)) {
+            kept.append(lower, begin, position - begin);
+        }
+    }
+    const std::string collapsed = platform::unicode::collapsingSpaces(kept);
+    return std::string(platform::unicode::trimmingWhiteSpace(collapsed));
 }
 
 }  // namespace osmilune

@@ -1,7 +1,9 @@
-// Text measures shared by the decoder and the stream transcriber.
+// Text measures shared by the decoder and the stream transcriber, and the form of a word the
+// result comparisons read.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,5 +17,9 @@ struct TextUtilities {
     // The same over the text's UTF-8 bytes; empty or ill-formed text gives +infinity.
     static float compressionRatio(std::string_view text);
 };
+
+// A word as the comparisons see it: lower case, "-" as a space, punctuation removed, runs
+// of spaces collapsed, white space trimmed. "well-known,   word" -> "well known word".
+std::string normalized(std::string_view text);
 
 }  // namespace osmilune

@@ -1,7 +1,7 @@
 #include "osmilune/utilities/transcription_utilities.hpp"
 
 #include "osmilune/core/constants.hpp"
-#include "osmilune/utilities/extensions.hpp"
+#include "osmilune/utilities/text_utilities.hpp"
 #include "platform/base/sample_count.hpp"
 
 #include <algorithm>

@@ -4,11 +4,13 @@
 //   trimmingAscii          fixed ASCII bytes (protocol fields, config files, /proc), by default
 //                          the C locale's white space; trimmingTrailingAscii the same at the end only.
 // Each returns a view into `text`; a text of nothing but trimmed characters gives an empty view.
+// collapsingSpaces makes each run of spaces one, wherever it stands.
 #pragma once
 
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/utf8.hpp"
 
+#include <string>
 #include <string_view>
 
 namespace platform::unicode {
@@ -57,6 +59,17 @@ inline std::string_view trimmingAscii(std::string_view text, std::string_view ch
 inline std::string_view trimmingTrailingAscii(std::string_view text, std::string_view characters = asciiWhiteSpace) {
     const std::size_t last = text.find_last_not_of(characters);
     return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
+}
+
+// Each run of spaces (U+0020) as one space; every other byte as it was: "a  b " gives "a b ".
+inline std::string collapsingSpaces(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+        out.push_back(c);
+    }
+    return out;
 }
 
 }  // namespace platform::unicode

@@ -174,7 +174,7 @@ HubApi::HubApi(std::optional<fs::path> downloadBaseArgument, std::optional<std::
                std::optional<bool> useOfflineModeArgument)
     : useBackgroundSession(useBackgroundSessionArgument), useOfflineMode(useOfflineModeArgument) {
     hubToken = hubTokenArgument ? usableToken(hubTokenArgument, "the caller") : hubTokenFromEnv();
-    if (platform::environmentVariable("CI_DISABLE_NETWORK_MONITOR") == std::optional<std::string>("1")) {
+    if (networkMonitorDisabled()) {
         // Never the token itself.
         std::cout << (hubToken ? "✅ got token" : "🔴 NO TOKEN **") << std::endl;
     }

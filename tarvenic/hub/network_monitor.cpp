@@ -109,9 +109,13 @@ private:
 
 std::unique_ptr<NetworkPathSource> makeSystemNetworkPathSource() { return std::make_unique<NetlinkPathSource>(); }
 
-bool NetworkStateActor::shouldUseOfflineMode() const {
+bool networkMonitorDisabled() {
     const char* disabled = std::getenv("CI_DISABLE_NETWORK_MONITOR");
-    if (disabled != nullptr && std::strcmp(disabled, "1") == 0) return false;
+    return disabled != nullptr && std::strcmp(disabled, "1") == 0;
+}
+
+bool NetworkStateActor::shouldUseOfflineMode() const {
+    if (networkMonitorDisabled()) return false;
     std::lock_guard guard(lock_);
     return !isConnected_;
 }

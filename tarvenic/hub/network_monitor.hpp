@@ -11,6 +11,9 @@
 
 namespace tarvenic::hub {
 
+// Whether "CI_DISABLE_NETWORK_MONITOR" is exactly "1".
+bool networkMonitorDisabled();
+
 // Delivers reports (true = a usable path) one at a time, on one thread of its own.
 class NetworkPathSource {
 public:

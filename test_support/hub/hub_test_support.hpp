@@ -17,6 +17,12 @@ using test_support::ScopedEnvironment;
 
 using TemporaryFolder = platform::TemporaryFolder;
 
+// The hub's network monitor off for a scope, as a test against the fake hub on 127.0.0.1 needs.
+class NetworkMonitorOff : public ScopedEnvironment {
+public:
+    NetworkMonitorOff() : ScopedEnvironment("CI_DISABLE_NETWORK_MONITOR", "1") {}
+};
+
 inline void writeFile(const std::filesystem::path& path, const std::string& content) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << content;

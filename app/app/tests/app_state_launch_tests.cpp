@@ -30,6 +30,7 @@ using storage::RecordingStore;
 using test_support::AppLogLines;
 using test_support::joined;
 using test_support::qt::processEventsUntil;
+using state_testing::NetworkMonitorOff;
 using state_testing::ScopedEnvironment;
 using state_testing::StateHarness;
 using Model = transcription::WhisperModelStore;
@@ -133,7 +134,7 @@ TEST(AppStateLaunch, TheWhisperModelDownloadsFromTheHubThatHubEndpointNames) {
     ScopedEnvironment testHost("XCTestConfigurationFilePath", "");
     ScopedEnvironment endpoint("HUB_ENDPOINT", hub.endpoint());
     // A loopback-only machine would otherwise send the hub client offline.
-    ScopedEnvironment monitorOff("CI_DISABLE_NETWORK_MONITOR", "1");
+    NetworkMonitorOff monitorOff;
     ScopedEnvironment session("DBUS_SESSION_BUS_ADDRESS", harness.bus.address());
     auto environment = harness.environment();
     environment.hubEndpoint = AppState::Environment::standard().hubEndpoint;

@@ -28,6 +28,7 @@
 namespace quorvane::app::state_testing {
 
 using capture::CaptureSession;
+using tarvenic::hub::testing_support::NetworkMonitorOff;
 using tarvenic::hub::testing_support::ScopedEnvironment;
 
 // What the fake capture answers; read on the capture thread, set by the test

@@ -81,7 +81,7 @@ protected:
     }
 
     // A loopback-only machine would otherwise send the hub client offline.
-    tarvenic::hub::testing_support::ScopedEnvironment monitorOff{"CI_DISABLE_NETWORK_MONITOR", "1"};
+    tarvenic::hub::testing_support::NetworkMonitorOff monitorOff;
     platform::TemporaryFolder folder;
     std::unique_ptr<test_support::FakeModelHub> hub = std::make_unique<test_support::FakeModelHub>();
     // The tokenizer download finds the hub here.

@@ -67,7 +67,7 @@ protected:
     std::filesystem::path base() const { return folder.path() / "Models"; }
 
     // A loopback-only machine would otherwise send the hub client offline.
-    tarvenic::hub::testing_support::ScopedEnvironment monitorOff{"CI_DISABLE_NETWORK_MONITOR", "1"};
+    tarvenic::hub::testing_support::NetworkMonitorOff monitorOff;
     platform::TemporaryFolder folder;
     test_support::FakeModelHub hub;
     WhisperModelStore::Services services;

@@ -5,10 +5,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "kestrune/shared/tests/error_text.hpp"
 #include "platform/ml/multi_array.hpp"
 #include "test_support/ml/band_models.hpp"
 
 namespace kestrune::asr::testing {
+
+// The names these tests build their models, frames and checks with; a test takes them with
+// `using namespace testing;`.
+namespace band {
+using namespace test_support::ml::band;
+}
+using kestrune::testing::errorOf;
+using platform::ml::MultiArray;
+using platform::ml::MultiArrayDataType;
 
 // Speech of five words with pauses between them, and its text.
 inline const std::vector<test_support::ml::band::Step> bandScript = {

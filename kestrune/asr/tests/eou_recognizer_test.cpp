@@ -23,10 +23,7 @@ namespace kestrune::asr {
 namespace {
 
 namespace fs = std::filesystem;
-namespace band = test_support::ml::band;
-using platform::ml::MultiArray;
-using platform::ml::MultiArrayDataType;
-using kestrune::testing::errorOf;
+using namespace testing;
 
 constexpr std::int64_t endBand = 7;
 

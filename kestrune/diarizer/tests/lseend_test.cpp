@@ -8,6 +8,7 @@
 
 #include "kestrune/diarizer/ls-eend/lseend_diarizer.hpp"
 #include "kestrune/diarizer/ls-eend/lseend_error.hpp"
+#include "kestrune/diarizer/tests/expected_error.hpp"
 #include "kestrune/diarizer/tests/voice_lseend_model.hpp"
 #include "kestrune/diarizer/tests/voice_sortformer_model.hpp"
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
@@ -20,20 +21,12 @@
 namespace kestrune {
 namespace {
 
-using diarizer::testing::lseendVoiceMetadata;
-using diarizer::testing::sortformerVoiceScript;
-using diarizer::testing::writeLSEENDVoiceModel;
+using namespace diarizer::testing;
 using platform::ml::ComputeUnits;
 
 template <class Action>
 void expectLSEENDError(Action&& action, LSEENDError::Kind kind, const std::string& message) {
-    try {
-        action();
-        ADD_FAILURE() << "no error, expected: " << message;
-    } catch (const LSEENDError& error) {
-        EXPECT_EQ(error.kind(), kind);
-        EXPECT_EQ(error.message(), message);
-    }
+    expectError<LSEENDError>(action, kind, message, &LSEENDError::message);
 }
 
 TEST(LSEENDMetadata, DecodesFieldNamesAndSnakeCaseAndDerivesTheGeometry) {

@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "kestrune/diarizer/nemotron3/nemotron3_diarizer.hpp"
+#include "kestrune/diarizer/tests/expected_error.hpp"
 #include "kestrune/diarizer/tests/voice_nemotron3_model.hpp"
 #include "kestrune/diarizer/tests/voice_sortformer_model.hpp"
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
@@ -20,19 +21,12 @@
 namespace kestrune {
 namespace {
 
-using diarizer::testing::sortformerVoiceScript;
-using diarizer::testing::writeNemotron3VoiceModel;
+using namespace diarizer::testing;
 using platform::ml::ComputeUnits;
 
 template <class Action>
 void expectNemotronError(Action&& action, Nemotron3Error::Kind kind, const std::string& description) {
-    try {
-        action();
-        ADD_FAILURE() << "no error, expected: " << description;
-    } catch (const Nemotron3Error& error) {
-        EXPECT_EQ(error.kind(), kind);
-        EXPECT_EQ(error.errorDescription(), description);
-    }
+    expectError<Nemotron3Error>(action, kind, description, &Nemotron3Error::errorDescription);
 }
 
 // The split-graph geometry of the fast preset.

@@ -15,9 +15,7 @@
 namespace kestrune {
 namespace {
 
-using diarizer::testing::sortformerVoiceScript;
-using diarizer::testing::speakerIn;
-using diarizer::testing::writeOfflineSortformerVoiceModel;
+using namespace diarizer::testing;
 using platform::ml::ComputeUnits;
 
 // Frame-major log-mel frames of the audio, as the diarizer computes them.

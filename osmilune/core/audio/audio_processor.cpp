@@ -1,6 +1,5 @@
 #include "osmilune/core/audio/audio_processor.hpp"
 
-#include "osmilune/core/audio/energy_vad.hpp"
 #include "osmilune/core/constants.hpp"
 #include "osmilune/core/whisper_error.hpp"
 #include "platform/audio/loaded_duration.hpp"
@@ -429,11 +428,6 @@ std::vector<bool> AudioProcessor::calculateVoiceActivityInChunks(const std::vect
         flags.push_back(energy > energyThreshold);
     }
     return flags;
-}
-
-std::vector<std::pair<std::int64_t, std::int64_t>> AudioProcessor::calculateNonSilentChunks(
-    const std::vector<float>& samples) {
-    return EnergyVAD().calculateActiveChunks(samples);
 }
 
 AudioEnergy AudioProcessor::liveEnergy(const std::vector<float>& samples, const std::vector<AudioEnergy>& history) {

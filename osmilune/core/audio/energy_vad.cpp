@@ -34,4 +34,11 @@ std::vector<bool> EnergyVAD::voiceActivity(const std::vector<float>& samples) co
                                                           frameOverlapSamples(), energyThreshold_);
 }
 
+// Declared with the processor's other measures; defined here, beside the detector it runs, so
+// that the processor does not reach up to the detector built on it.
+std::vector<std::pair<std::int64_t, std::int64_t>> AudioProcessor::calculateNonSilentChunks(
+    const std::vector<float>& samples) {
+    return EnergyVAD().calculateActiveChunks(samples);
+}
+
 }  // namespace osmilune

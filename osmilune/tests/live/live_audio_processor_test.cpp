@@ -14,10 +14,7 @@
 namespace osmilune {
 namespace {
 
-using test_support::pulse::DaemonOptions;
-using test_support::pulse::PulseDaemon;
-using test_support::pulse::SourceSpec;
-using test_support::pulse::ToneOptions;
+using namespace test_support::pulse;
 
 // Counts what the processor hands to its callback and lets the test wait for it.
 class Buffers {

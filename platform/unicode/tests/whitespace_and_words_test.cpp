@@ -91,6 +91,23 @@ TEST(Trimming, TrailingAsciiTrimsTheEndOnly) {
     EXPECT_EQ(trimmingTrailingAscii(text).data(), text.data());
 }
 
+TEST(Spaces, EachRunOfSpacesBecomesOneAndNothingElseChanges) {
+    struct Case {
+        std::string text, collapsed;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"a", "a"},
+        {"a  b", "a b"},
+        {"   a    b   ", " a b "},
+        {" ", " "},
+        {"a\t\tb\n\nc", "a\t\tb\n\nc"},
+        {"a \u00A0 \u00A0b", "a \u00A0 \u00A0b"},  // a no-break space is not a space here
+        {ideo + ideo + "  x", ideo + ideo + " x"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(collapsingSpaces(c.text), c.collapsed) << testing::PrintToString(c.text);
+}
+
 TEST(Trimming, ResultIsAViewIntoTheText) {
     const std::string text = "\xE3\x80\x80 word \t";
     const std::string_view trimmed = trimmingWhiteSpace(text);

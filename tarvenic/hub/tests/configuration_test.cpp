@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 class FolderConfiguration : public testing::Test {
 protected:
-    ScopedEnvironment monitorOff{"CI_DISABLE_NETWORK_MONITOR", "1"};
+    NetworkMonitorOff monitorOff;
     TemporaryFolder folder;
     HubApiWrapper wrapper{folder.path() / "cache", "", "http://127.0.0.1:1"};
 
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Table, TokenizerClass, testing::Values(
     ClassCase{"{\"tokenizer_class\":3}", "{}", std::nullopt}));
 
 TEST(HubConfiguration, LoadsThroughASnapshotAndPassesListingErrors) {
-    ScopedEnvironment monitorOff("CI_DISABLE_NETWORK_MONITOR", "1");
+    NetworkMonitorOff monitorOff;
     FakeModelHub server;
     TemporaryFolder cache;
     server.addFile("owner/name", "tokenizer.json", "{\"version\":\"1.0\"}");
@@ -186,7 +186,7 @@ TEST(HubConfiguration, LoadsThroughASnapshotAndPassesListingErrors) {
 }
 
 TEST(HubConfiguration, TransportFailureOfAFileBecomesANetworkError) {
-    ScopedEnvironment monitorOff("CI_DISABLE_NETWORK_MONITOR", "1");
+    NetworkMonitorOff monitorOff;
     FakeModelHub server;
     TemporaryFolder cache;
     server.addFile("owner/name", "tokenizer.json", "{}");

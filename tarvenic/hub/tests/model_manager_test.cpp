@@ -46,7 +46,7 @@ TEST(ModelInfo, DebugDescriptionAndBaseFolder) {
 
 class ModelDownloaderTest : public testing::Test {
 protected:
-    ScopedEnvironment monitorOff{"CI_DISABLE_NETWORK_MONITOR", "1"};
+    NetworkMonitorOff monitorOff;
     FakeModelHub server;
     TemporaryFolder folder;
     ModelDownloader downloader{ModelDownloadConfig{(folder.path() / "cache").string(), "owner/models", "", std::nullopt,

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 class SnapshotTest : public testing::Test {
 protected:
-    ScopedEnvironment monitorOff{"CI_DISABLE_NETWORK_MONITOR", "1"};
+    NetworkMonitorOff monitorOff;
     FakeModelHub server;
     TemporaryFolder cache;
     HubApi hub{cache.path(), "tok", server.endpoint(), false, false};

@@ -214,7 +214,7 @@ TEST(TokenizerFromFolder, EmptyPiecesAndLoopingMergesTokenizeOrAreRefused) {
 }
 
 TEST(TokenizerFromHub, AMalformedVocabularyNamesTheDownloadedFile) {
-    const hub::testing_support::ScopedEnvironment monitorOff("CI_DISABLE_NETWORK_MONITOR", "1");
+    const hub::testing_support::NetworkMonitorOff monitorOff;
     test_support::FakeModelHub server;
     const TemporaryFolder cache;
     const hub::HubApiWrapper wrapper(cache.path(), "", server.endpoint());
@@ -234,7 +234,7 @@ TEST(TokenizerFromHub, AMalformedVocabularyNamesTheDownloadedFile) {
 }
 
 TEST(TokenizerFromHub, LlamaVariantOnlyOnTheHubRoad) {
-    const hub::testing_support::ScopedEnvironment monitorOff("CI_DISABLE_NETWORK_MONITOR", "1");
+    const hub::testing_support::NetworkMonitorOff monitorOff;
     test_support::FakeModelHub server;
     const TemporaryFolder cache;
     const hub::HubApiWrapper wrapper(cache.path(), "", server.endpoint());

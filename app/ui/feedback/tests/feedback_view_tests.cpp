@@ -19,9 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using diagnostics::CrashCheck;
 using diagnostics::ProblemReporter;
-using test_support::widgets::clickButton;
-using test_support::widgets::findLabel;
-using test_support::widgets::visibleTexts;
+using namespace test_support::widgets;
 
 const QString versions = "Versions: app 1.4, build 212, Debian GNU/Linux 12 (bookworm) (kernel 6.1.0-28-amd64), Testbook1,1";
 const QString ordinaryHeading = "If something went wrong, please attach the report. It holds:";

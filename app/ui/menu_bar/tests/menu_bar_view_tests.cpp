@@ -23,10 +23,7 @@ namespace {
 using app::AppState;
 using app::state_testing::StateHarness;
 using test_support::qt::processEventsUntil;
-using test_support::widgets::clickButton;
-using test_support::widgets::findButton;
-using test_support::widgets::findLabel;
-using test_support::widgets::visibleTexts;
+using namespace test_support::widgets;
 using Kind = AppState::Phase::Kind;
 
 class MenuBarViewTest : public testing::Test {

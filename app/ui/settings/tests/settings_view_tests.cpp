@@ -37,9 +37,7 @@ namespace fs = std::filesystem;
 using app::AppState;
 using app::state_testing::StateHarness;
 using test_support::qt::processEventsUntil;
-using test_support::widgets::clickButton;
-using test_support::widgets::findButton;
-using test_support::widgets::findLabel;
+using namespace test_support::widgets;
 using ModelState = transcription::WhisperModelStore::State;
 using ModelKind = ModelState::Kind;
 using Kind = AppState::Phase::Kind;
@@ -365,7 +363,7 @@ TEST_F(SettingsViewTest, DeletingAReadyModelRemovesItsFilesAndPreparationAndOffe
 
 TEST_F(SettingsViewTest, DownloadShowsItsPercentageAndCancelOffersDownloadAgain) {
     // A loopback-only machine would otherwise send the hub client offline.
-    app::state_testing::ScopedEnvironment monitorOff("CI_DISABLE_NETWORK_MONITOR", "1");
+    app::state_testing::NetworkMonitorOff monitorOff;
     test_support::FakeModelHub hub;
     const std::string folder = std::string(transcription::WhisperModelStore::variant) + "/";
     for (const char* file : {"AudioEncoder.mlmodelc/coremldata.bin", "TextDecoder.mlmodelc/coremldata.bin",
@@ -393,7 +391,7 @@ TEST_F(SettingsViewTest, DownloadShowsItsPercentageAndCancelOffersDownloadAgain)
 }
 
 TEST_F(SettingsViewTest, AFailedDownloadWithoutFilesOffersOnlyTryAgain) {
-    app::state_testing::ScopedEnvironment monitorOff("CI_DISABLE_NETWORK_MONITOR", "1");
+    app::state_testing::NetworkMonitorOff monitorOff;
     test_support::FakeModelHub hub;
     const std::string folder = std::string(transcription::WhisperModelStore::variant) + "/";
     hub.addFile(transcription::WhisperModelStore::repository, folder + "AudioEncoder.mlmodelc/coremldata.bin", "w");

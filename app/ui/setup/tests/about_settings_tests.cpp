@@ -20,9 +20,7 @@
 namespace quorvane::ui {
 namespace {
 
-using test_support::widgets::DialogAnswerer;
-using test_support::widgets::findButton;
-using test_support::widgets::findLabel;
+using namespace test_support::widgets;
 
 TEST(InlineMarkdown, InlineSpansBecomeMarkupAndEverythingElseStaysText) {
     const std::pair<const char*, const char*> cases[] = {

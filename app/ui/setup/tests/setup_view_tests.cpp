@@ -32,9 +32,7 @@ using app::AppState;
 using app::state_testing::ScopedEnvironment;
 using app::state_testing::StateHarness;
 using test_support::qt::processEventsUntil;
-using test_support::widgets::clickButton;
-using test_support::widgets::findButton;
-using test_support::widgets::findLabel;
+using namespace test_support::widgets;
 using Result = permissions::SystemAudioProbe::Result;
 using Kind = AppState::Phase::Kind;
 

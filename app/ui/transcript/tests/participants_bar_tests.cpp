@@ -14,9 +14,7 @@ namespace quorvane::ui {
 namespace {
 
 using storage::Transcript;
-using test_support::widgets::click;
-using test_support::widgets::findButton;
-using test_support::widgets::visibleTexts;
+using namespace test_support::widgets;
 
 Transcript::Participant participant(std::int64_t number, std::optional<std::string> name = std::nullopt,
                                     std::optional<Transcript::Participant::Suggestion> suggestion = std::nullopt) {

@@ -18,8 +18,7 @@ using postprocess::FakePlayer;
 using postprocess::MixPlayerModel;
 using storage::TalkTime;
 using storage::Transcript;
-using test_support::widgets::findLabel;
-using test_support::widgets::visibleTexts;
+using namespace test_support::widgets;
 
 using testing_support::phrase;
 

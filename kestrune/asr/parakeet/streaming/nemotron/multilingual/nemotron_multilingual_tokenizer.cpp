@@ -35,11 +35,7 @@ NemotronMultilingualDecoded NemotronMultilingualTokenizer::decode(const std::vec
             spaced += joined[at++];
         }
     }
-    const std::string_view trimmed = platform::unicode::trimmingSpacesAndTabs(spaced);
-    for (const char c : trimmed) {
-        if (c == ' ' && !decoded.text.empty() && decoded.text.back() == ' ') continue;
-        decoded.text += c;
-    }
+    decoded.text = platform::unicode::collapsingSpaces(platform::unicode::trimmingSpacesAndTabs(spaced));
     return decoded;
 }
 

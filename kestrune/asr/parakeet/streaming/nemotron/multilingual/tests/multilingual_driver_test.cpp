@@ -11,12 +11,7 @@
 namespace kestrune::asr {
 namespace {
 
-using platform::ml::MultiArray;
-using platform::ml::MultiArrayDataType;
-using testing::logged;
-using testing::ManagerProbe;
-using testing::band::Step;
-using Manager = StreamingNemotronMultilingualAsrManager;
+using namespace testing;
 
 constexpr std::int64_t L = testing::band::chunkSamples;
 const std::string notInitialized = "AsrManager not initialized. Call initialize() first.";

@@ -18,12 +18,7 @@ namespace kestrune::asr {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::logged;
-using testing::ManagerProbe;
-using testing::ScopedEnvironment;
-using testing::band::Options;
-using testing::band::Step;
-using Manager = StreamingNemotronMultilingualAsrManager;
+using namespace testing;
 
 std::int64_t countStartingWith(kestrune::testing::CapturedLog& log, const std::string& prefix) {
     const auto messages = log.log().messages();

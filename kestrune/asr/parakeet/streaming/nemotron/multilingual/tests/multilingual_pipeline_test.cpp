@@ -10,12 +10,7 @@
 namespace kestrune::asr {
 namespace {
 
-using platform::ml::MultiArray;
-using testing::ManagerProbe;
-using testing::ScopedEnvironment;
-using testing::band::Options;
-using testing::band::Sound;
-using testing::band::Step;
+using namespace testing;
 
 
 // "<en> hello world." with a German tag late in the stream, which must not change the language.

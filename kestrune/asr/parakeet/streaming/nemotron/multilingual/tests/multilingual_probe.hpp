@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kestrune/asr/parakeet/streaming/nemotron/multilingual/streaming_nemotron_multilingual_asr_manager.hpp"
+#include "kestrune/asr/parakeet/streaming/nemotron/multilingual/tests/multilingual_band_models.hpp"
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "test_support/hub/hub_test_support.hpp"
 
@@ -21,6 +22,15 @@ inline bool logged(kestrune::testing::CapturedLog& log, const std::string& messa
 }
 
 using tarvenic::hub::testing_support::ScopedEnvironment;
+
+// The names these tests drive the manager and write its models with; a test takes them with
+// `using namespace testing;`.
+using Manager = StreamingNemotronMultilingualAsrManager;
+using band::Options;
+using band::Sound;
+using band::Step;
+using platform::ml::MultiArray;
+using platform::ml::MultiArrayDataType;
 
 class ManagerProbe : public StreamingNemotronMultilingualAsrManager {
 public:

@@ -10,12 +10,7 @@
 namespace kestrune::asr {
 namespace {
 
-using testing::ManagerProbe;
-using testing::ScopedEnvironment;
-using testing::band::Options;
-using testing::band::Sound;
-using testing::band::Step;
-using Manager = StreamingNemotronMultilingualAsrManager;
+using namespace testing;
 
 constexpr std::size_t frame = 1280;
 

@@ -14,12 +14,7 @@ namespace kestrune::asr {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::logged;
-using testing::ManagerProbe;
-using testing::ScopedEnvironment;
-using testing::band::Options;
-using testing::band::Step;
-using Manager = StreamingNemotronMultilingualAsrManager;
+using namespace testing;
 
 class SharedModels : public ::testing::Test {
 protected:

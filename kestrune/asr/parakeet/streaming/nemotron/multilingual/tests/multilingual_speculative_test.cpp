@@ -8,10 +8,7 @@
 namespace kestrune::asr {
 namespace {
 
-using testing::ManagerProbe;
-using testing::ScopedEnvironment;
-using testing::band::Options;
-using testing::band::Step;
+using namespace testing;
 
 class SpeculativeDecode : public ::testing::Test {
 protected:

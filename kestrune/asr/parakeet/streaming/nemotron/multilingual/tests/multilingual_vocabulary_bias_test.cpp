@@ -9,12 +9,8 @@
 namespace kestrune::asr {
 namespace {
 
-using platform::ml::MultiArray;
-using testing::ManagerProbe;
-using testing::ScopedEnvironment;
-using testing::band::Step;
+using namespace testing;
 using Bias = NemotronVocabularyBias;
-using Manager = StreamingNemotronMultilingualAsrManager;
 
 std::map<std::int64_t, float> table(Bias& bias) {
     std::map<std::int64_t, float> out;
