@@ -194,7 +194,12 @@ bool has_address_parts(std::string_view address, std::span<const std::string_vie
     }
     if (digits) return at == std::string_view::npos;
     const std::string ending = lowercase(host.substr(lastDot + 1));
-    return isListed(genericEndings, ending) || isListed(countryEndings, ending);
+    if (isListed(genericEndings, ending) || isListed(countryEndings, ending)) return true;
+    // After a web scheme the host is a host whatever its ending ("https://identi.ca",
+    // "http://local.server"): no sentence word says the scheme.
+    return scheme != std::string_view::npos && at == std::string_view::npos && ending.size() >= 2 &&
+           isListed(webSchemes, lowercase(whole.substr(0, scheme))) &&
+           std::all_of(ending.begin(), ending.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
 namespace {
