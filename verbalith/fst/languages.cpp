@@ -381,6 +381,23 @@ std::string normalizeSentences(const EmbeddedGrammar& classify, const EmbeddedGr
     });
 }
 
+// Words of code that the sentence route keeps as written, as it reads only what white
+// space sets apart; the grammars would read the numbers inside them: a spreadsheet's
+// formula, a match of a device rule (ATTRS{busnum}=="2"), a port with its protocol
+// ("25/tcp") and a numbered placeholder ("%1").
+bool keptAsWritten(std::string_view word) {
+    if (isSpreadsheetFormula(word)) return true;
+    if (word.find("==") != std::string_view::npos || word.find("!=") != std::string_view::npos) return true;
+    const auto digits = [](std::string_view w) {
+        return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (word.size() > 1 && word.front() == '%') return digits(word.substr(1));
+    const std::size_t slash = word.find('/');
+    if (slash == std::string_view::npos || !digits(word.substr(0, slash))) return false;
+    const std::string_view protocol = word.substr(slash + 1);
+    return protocol == "tcp" || protocol == "udp";
+}
+
 // The language's context readings, then its addresses by its tagger and the rest by
 // its grammars.
 using ContextReader = std::string (*)(std::string_view text);
@@ -397,7 +414,7 @@ namespace de {
 std::string normalize(std::string_view text) {
     return normalizeEuropean(CLASSIFY, VERBALIZE, text, "de", &tn::de::spell_digits, &tn::de::electronic::parse,
                              [](std::string_view t) { return tn::de::one_before_noun(tn::de::read_in_context(t)); },
-                             &isSpreadsheetFormula);
+                             &keptAsWritten);
 }
 }  // namespace de
 namespace es {
@@ -410,7 +427,7 @@ namespace fr {
 std::string normalize(std::string_view text) {
     return normalizeEuropean(CLASSIFY, VERBALIZE, text, "fr", &tn::fr::spell_digits, &tn::fr::electronic::parse,
                              [](std::string_view t) { return tn::fr::abbreviations_by_numbers(tn::fr::read_in_context(t)); },
-                             &isSpreadsheetFormula);
+                             &keptAsWritten);
 }
 }  // namespace fr
 namespace hi { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, &POST, text, " "); } }
