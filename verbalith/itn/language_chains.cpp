@@ -353,20 +353,21 @@ void keepMarkNouns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>
     for (std::size_t k = 0; k < pretokens.size(); ++k) {
         if (inRun[k]) continue;
         const std::string word = lowercase(pretokens[k].text);
-        if (!joiners.empty() && k + 2 < pretokens.size() && !inRun[k + 1] && !inRun[k + 2] && !pretokens[k + 1].prefix.empty() &&
-            !pretokens[k + 2].prefix.empty() && lowercase(pretokens[k + 2].text) == word &&
-            std::find(joiners.begin(), joiners.end(), lowercase(pretokens[k + 1].text)) != joiners.end() && names &&
-            std::any_of(names->begin(), names->end(), [&word](const auto& entry) { return entry.first == word; })) {
-            runs.push_back({k, k + 3});
-            for (std::size_t j = k; j < k + 3; ++j) inRun[j] = true;
-            continue;
-        }
         // Only a mark's name or its first word ("crochet fermant") is a noun after a
         // determiner: most words need no look back.
         const bool markName = !names || std::any_of(names->begin(), names->end(), [&word](const auto& entry) {
             const std::string_view name = entry.first;
             return name.starts_with(word) && (name.size() == word.size() || name[word.size()] == ' ');
         });
+        if (markName && names && !joiners.empty() && k + 2 < pretokens.size() && pretokens[k + 2].text.size() == word.size() &&
+            !inRun[k + 1] && !inRun[k + 2] && !pretokens[k + 1].prefix.empty() && !pretokens[k + 2].prefix.empty() &&
+            lowercase(pretokens[k + 2].text) == word &&
+            std::find(joiners.begin(), joiners.end(), lowercase(pretokens[k + 1].text)) != joiners.end() &&
+            std::any_of(names->begin(), names->end(), [&word](const auto& entry) { return entry.first == word; })) {
+            runs.push_back({k, k + 3});
+            for (std::size_t j = k; j < k + 3; ++j) inRun[j] = true;
+            continue;
+        }
         if (markName && k > 0 && !pretokens[k].prefix.empty() && !inRun[k - 1] &&
             marks.isNounAfter(lowercase(pretokens[k - 1].text), word)) {
             runs.push_back({k - 1, k + 1});
