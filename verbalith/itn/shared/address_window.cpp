@@ -146,11 +146,11 @@ std::optional<std::string> lone_address(std::string_view window, const AddressWo
         }
     }
     const auto at = std::find_if(tokens.begin(), tokens.end(), [](const Token& t) { return t.kind == Kind::at; });
-    // An e-mail address's ending spelled letter by letter ("punkt c a") is no sentence's
-    // word, whatever country it names.
-    const bool spelledEnding = at != tokens.end() && isMark(tokens[lastMark].kind) && tokens.size() - lastMark > 2 &&
-                               std::all_of(tokens.begin() + static_cast<std::ptrdiff_t>(lastMark) + 1, tokens.end(),
-                                           [](const Token& t) { return t.kind == Kind::letter; });
+    // An e-mail address's country ending spelled letter by letter ("punkt c a") is no
+    // sentence's word, whatever country it names. Longer endings are checked: letters
+    // running on past them are the next address's ("c o m j e a n at").
+    const bool spelledEnding = at != tokens.end() && isMark(tokens[lastMark].kind) && tokens.size() - lastMark == 3 &&
+                               tokens[lastMark + 1].kind == Kind::letter && tokens[lastMark + 2].kind == Kind::letter;
     const bool checked = !spelledEnding && (at == tokens.end() || isListed(words.atsAlsoWords, at->first));
     if (!words.countryEndings.empty() && checked && !has_address_parts(*address, words.countryEndings)) return std::nullopt;
     return address;
