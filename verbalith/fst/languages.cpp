@@ -384,9 +384,19 @@ std::string normalizeSentences(const EmbeddedGrammar& classify, const EmbeddedGr
 // Words of code that the sentence route keeps as written, as it reads only what white
 // space sets apart; the grammars would read the numbers inside them: a spreadsheet's
 // formula, a match of a device rule (ATTRS{busnum}=="2"), a port with its protocol
-// ("25/tcp") and a numbered placeholder ("%1").
+// ("25/tcp"), a numbered placeholder ("%1"), and a name or a path with a part of
+// digits after a slash ("OS/2", "NT/2000", "/dev/md/0"; not "1/2" or "2005/2006").
 bool keptAsWritten(std::string_view word) {
     if (isSpreadsheetFormula(word)) return true;
+    // An address ("https://…/2020", "www.example.org/2") is the address reader's.
+    const std::size_t firstSlash = word.find('/');
+    if (firstSlash != std::string_view::npos && word.find_first_of(":@") == std::string_view::npos &&
+        word.substr(0, firstSlash).find('.') == std::string_view::npos &&
+        (word.front() == '/' || std::isalpha(static_cast<unsigned char>(word.front())) != 0)) {
+        for (std::size_t slash = word.find('/'); slash != std::string_view::npos; slash = word.find('/', slash + 1)) {
+            if (slash + 1 < word.size() && word[slash + 1] >= '0' && word[slash + 1] <= '9') return true;
+        }
+    }
     if (word.find("==") != std::string_view::npos || word.find("!=") != std::string_view::npos) return true;
     const auto digits = [](std::string_view w) {
         return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
