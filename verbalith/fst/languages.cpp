@@ -384,8 +384,9 @@ std::string normalizeSentences(const EmbeddedGrammar& classify, const EmbeddedGr
 // Words of code that the sentence route keeps as written, as it reads only what white
 // space sets apart; the grammars would read the numbers inside them: a spreadsheet's
 // formula, a match of a device rule (ATTRS{busnum}=="2"), a port with its protocol
-// ("25/tcp"), a numbered placeholder ("%1"), and a name or a path with a part of
-// digits after a slash ("OS/2", "NT/2000", "/dev/md/0"; not "1/2" or "2005/2006").
+// ("25/tcp"), a numbered placeholder ("%1"), a version's series ("8.x"), an IPv6
+// address, and a name or a path with a part of digits after a slash ("OS/2",
+// "NT/2000", "/dev/md/0"; not "1/2" or "2005/2006").
 bool keptAsWritten(std::string_view word) {
     if (isSpreadsheetFormula(word)) return true;
     // An address ("https://…/2020", "www.example.org/2") is the address reader's.
@@ -401,7 +402,32 @@ bool keptAsWritten(std::string_view word) {
     const auto digits = [](std::string_view w) {
         return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
-    if (word.size() > 1 && word.front() == '%') return digits(word.substr(1));
+    // "%1", "<b>%1</b>", "%5<PRIi64>"; not "50%".
+    for (std::size_t at = word.find('%'); at != std::string_view::npos; at = word.find('%', at + 1)) {
+        if (at + 1 < word.size() && word[at + 1] >= '0' && word[at + 1] <= '9' &&
+            (at == 0 || std::isalnum(static_cast<unsigned char>(word[at - 1])) == 0))
+            return true;
+    }
+    // A version's series ("8.x", "7.x-Versionen").
+    if (const std::size_t series = word.find(".x"); series != std::string_view::npos && series > 0 &&
+        (series + 2 == word.size() || word[series + 2] == '-') &&
+        std::all_of(word.begin(), word.begin() + static_cast<std::ptrdiff_t>(series),
+                    [](char c) { return (c >= '0' && c <= '9') || c == '.'; }) &&
+        word.front() != '.')
+        return true;
+    // An IPv6 address or block ("fc00::1", "2001:db8::/32", "[2001:db8::1]", in quotes too).
+    if (word.find("::") != std::string_view::npos) {
+        std::string_view core = word;
+        for (const std::string_view open : {"\xE2\x80\x9E", "\"", "'", "["}) {
+            if (core.starts_with(open)) core.remove_prefix(open.size());
+        }
+        for (const std::string_view close : {"\xE2\x80\x9C", "\xE2\x80\x9D", "\"", "'", "]"}) {
+            if (core.ends_with(close)) core.remove_suffix(close.size());
+        }
+        if (!core.empty() && core.find_first_of("0123456789") != std::string_view::npos &&
+            std::all_of(core.begin(), core.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == ':' || c == '.' || c == '/'; }))
+            return true;
+    }
     const std::size_t slash = word.find('/');
     if (slash == std::string_view::npos || !digits(word.substr(0, slash))) return false;
     const std::string_view protocol = word.substr(slash + 1);
