@@ -221,8 +221,25 @@ bool listsNamesWithDigits(std::string_view word) {
     return comma && digit;
 }
 
+bool isSpreadsheetFormula(std::string_view word) {
+    if (!word.empty() && (word.front() == '"' || word.front() == '\'')) word.remove_prefix(1);
+    if (word.size() < 2) return false;
+    const auto c = static_cast<unsigned char>(word[1]);
+    if (word.front() == '=') return std::isalnum(c) != 0 || c == '(' || c == '-' || c == '$';
+    // A function's name in capitals (letters beyond ASCII too: "RÖMISCH"), its arguments
+    // parted by ";" as German and French write them.
+    const std::size_t open = word.find('(');
+    if (open < 2 || open == std::string_view::npos || word.find(';', open) == std::string_view::npos) return false;
+    if (std::isupper(static_cast<unsigned char>(word.front())) == 0) return false;
+    return std::all_of(word.begin(), word.begin() + static_cast<std::ptrdiff_t>(open), [](char ch) {
+        const auto u = static_cast<unsigned char>(ch);
+        return std::isupper(u) != 0 || std::isdigit(u) != 0 || u == '.' || u == '_' || u >= 0x80;
+    });
+}
+
 std::string read_around_addresses(std::string_view text, AddressReader address,
-                                  const std::function<std::string(std::string_view)>& read) {
+                                  const std::function<std::string(std::string_view)>& read,
+                                  bool (*keep)(std::string_view word)) {
     std::string out;
     std::size_t pending = 0;  // start of the text not yet read
     auto readAround = [&](std::string_view part) {
@@ -241,8 +258,10 @@ std::string read_around_addresses(std::string_view text, AddressReader address,
         if (begin < end && text[begin] == '(') ++begin;
         while (end > begin && closesAddressWord(text[end - 1])) --end;
         const std::string_view word = text.substr(begin, end - begin);
-        if (word.empty() || !looksLikeAddress(word)) continue;
-        const std::optional<std::string> spoken = address(word);
+        if (word.empty()) continue;
+        const bool kept = keep && keep(word);
+        if (!kept && !looksLikeAddress(word)) continue;
+        const std::optional<std::string> spoken = kept ? std::optional<std::string>(word) : address(word);
         if (!spoken) continue;
         append(readAround(text.substr(pending, wordStart - pending)), true);
         append(text.substr(wordStart, begin - wordStart), true);
@@ -362,21 +381,76 @@ std::string normalizeSentences(const EmbeddedGrammar& classify, const EmbeddedGr
     });
 }
 
+// Words of code that the sentence route keeps as written, as it reads only what white
+// space sets apart; the grammars would read the numbers inside them: a spreadsheet's
+// formula, a match of a device rule (ATTRS{busnum}=="2"), a port with its protocol
+// ("25/tcp"), a numbered placeholder ("%1"), a version's series ("8.x"), an IPv6
+// address, and a name or a path with a part of digits after a slash ("OS/2",
+// "NT/2000", "/dev/md/0"; not "1/2" or "2005/2006").
+bool keptAsWritten(std::string_view word) {
+    if (isSpreadsheetFormula(word)) return true;
+    // An address ("https://…/2020", "www.example.org/2") is the address reader's.
+    const std::size_t firstSlash = word.find('/');
+    if (firstSlash != std::string_view::npos && word.find_first_of(":@") == std::string_view::npos &&
+        word.substr(0, firstSlash).find('.') == std::string_view::npos &&
+        (word.front() == '/' || std::isalpha(static_cast<unsigned char>(word.front())) != 0)) {
+        for (std::size_t slash = word.find('/'); slash != std::string_view::npos; slash = word.find('/', slash + 1)) {
+            if (slash + 1 < word.size() && word[slash + 1] >= '0' && word[slash + 1] <= '9') return true;
+        }
+    }
+    if (word.find("==") != std::string_view::npos || word.find("!=") != std::string_view::npos) return true;
+    const auto digits = [](std::string_view w) {
+        return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    // "%1", "<b>%1</b>", "%5<PRIi64>"; not "50%".
+    for (std::size_t at = word.find('%'); at != std::string_view::npos; at = word.find('%', at + 1)) {
+        if (at + 1 < word.size() && word[at + 1] >= '0' && word[at + 1] <= '9' &&
+            (at == 0 || std::isalnum(static_cast<unsigned char>(word[at - 1])) == 0))
+            return true;
+    }
+    // A version's series ("8.x", "7.x-Versionen").
+    if (const std::size_t series = word.find(".x"); series != std::string_view::npos && series > 0 &&
+        (series + 2 == word.size() || word[series + 2] == '-') &&
+        std::all_of(word.begin(), word.begin() + static_cast<std::ptrdiff_t>(series),
+                    [](char c) { return (c >= '0' && c <= '9') || c == '.'; }) &&
+        word.front() != '.')
+        return true;
+    // An IPv6 address or block ("fc00::1", "2001:db8::/32", "[2001:db8::1]", in quotes too).
+    if (word.find("::") != std::string_view::npos) {
+        std::string_view core = word;
+        for (const std::string_view open : {"\xE2\x80\x9E", "\"", "'", "["}) {
+            if (core.starts_with(open)) core.remove_prefix(open.size());
+        }
+        for (const std::string_view close : {"\xE2\x80\x9C", "\xE2\x80\x9D", "\"", "'", "]"}) {
+            if (core.ends_with(close)) core.remove_suffix(close.size());
+        }
+        if (!core.empty() && core.find_first_of("0123456789") != std::string_view::npos &&
+            std::all_of(core.begin(), core.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == ':' || c == '.' || c == '/'; }))
+            return true;
+    }
+    const std::size_t slash = word.find('/');
+    if (slash == std::string_view::npos || !digits(word.substr(0, slash))) return false;
+    const std::string_view protocol = word.substr(slash + 1);
+    return protocol == "tcp" || protocol == "udp";
+}
+
 // The language's context readings, then its addresses by its tagger and the rest by
 // its grammars.
 using ContextReader = std::string (*)(std::string_view text);
 std::string normalizeEuropean(const EmbeddedGrammar& classify, const EmbeddedGrammar& verbalize, std::string_view text,
                               std::string_view code, DigitSpeller spellDigits, AddressReader address,
-                              ContextReader context) {
-    return read_around_addresses(text, address, [&](std::string_view around) {
-        return normalizeSentences(classify, verbalize, context(around), code, spellDigits);
-    });
+                              ContextReader context, bool (*keep)(std::string_view word) = nullptr) {
+    return read_around_addresses(
+        text, address,
+        [&](std::string_view around) { return normalizeSentences(classify, verbalize, context(around), code, spellDigits); },
+        keep);
 }
 }  // namespace
 namespace de {
 std::string normalize(std::string_view text) {
     return normalizeEuropean(CLASSIFY, VERBALIZE, text, "de", &tn::de::spell_digits, &tn::de::electronic::parse,
-                             [](std::string_view t) { return tn::de::one_before_noun(tn::de::read_in_context(t)); });
+                             [](std::string_view t) { return tn::de::one_before_noun(tn::de::read_in_context(t)); },
+                             &keptAsWritten);
 }
 }  // namespace de
 namespace es {
@@ -388,7 +462,8 @@ std::string normalize(std::string_view text) {
 namespace fr {
 std::string normalize(std::string_view text) {
     return normalizeEuropean(CLASSIFY, VERBALIZE, text, "fr", &tn::fr::spell_digits, &tn::fr::electronic::parse,
-                             [](std::string_view t) { return tn::fr::abbreviations_by_numbers(tn::fr::read_in_context(t)); });
+                             [](std::string_view t) { return tn::fr::abbreviations_by_numbers(tn::fr::read_in_context(t)); },
+                             &keptAsWritten);
 }
 }  // namespace fr
 namespace hi { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, &POST, text, " "); } }

@@ -7,6 +7,7 @@
 #include <fst/arcsort.h>
 #include <fst/difference.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -696,7 +697,13 @@ LanguageGrammars spanishGrammars() {
 }
 
 LanguageGrammars frenchGrammars() {
-    Language french{"moins", frenchNumberWords(), entriesOf(tn::fr::whitelist::WHITELIST()), " virgule",
+    // The grammar reads a word alone; the context step before it reads "M" and "no"
+    // where the word after them says they are "monsieur" and "numero".
+    WhitelistEntries whitelist = entriesOf(tn::fr::whitelist::WHITELIST());
+    whitelist.erase(std::remove_if(whitelist.begin(), whitelist.end(),
+                                   [](const auto& entry) { return tn::fr::whitelist::read_by_neighbour(entry.first); }),
+                    whitelist.end());
+    Language french{"moins", frenchNumberWords(), std::move(whitelist), " virgule",
                     &tn::fr::decimal::scale_words(), &tn::fr::digit_words(), &tn::fr::digit_words(), "plus ",
                     &tn::fr::time::format_time, "h", true, false, &tn::fr::date::date_language(),
                     Language::DayFirst::french, std::nullopt, std::nullopt, nullptr, true};

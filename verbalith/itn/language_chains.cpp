@@ -302,6 +302,9 @@ struct MarkWords {
     const itn::SpokenTable& (*names)() = nullptr;
     // nullptr: no attribute between a determiner and a mark's name keeps it a noun
     bool (*isNounAfterAttribute)(std::string_view determiner, std::string_view attribute, std::string_view word) = nullptr;
+    // The words between a mark's name said twice in a set phrase ("Punkt für Punkt",
+    // "point par point"); nullptr: none.
+    std::span<const std::string_view> (*setPhraseJoiners)() = nullptr;
 };
 
 // No sentence opens with a mark that closes one: "Komma fehlt", "Punto y coma esperado"
@@ -346,6 +349,7 @@ void keepMarkNouns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>
     };
     const std::size_t numberRuns = runs.size();
     const itn::SpokenTable* const names = marks.names ? &marks.names() : nullptr;
+    const std::span<const std::string_view> joiners = marks.setPhraseJoiners ? marks.setPhraseJoiners() : std::span<const std::string_view>();
     for (std::size_t k = 0; k < pretokens.size(); ++k) {
         if (inRun[k]) continue;
         const std::string word = lowercase(pretokens[k].text);
@@ -355,6 +359,15 @@ void keepMarkNouns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>
             const std::string_view name = entry.first;
             return name.starts_with(word) && (name.size() == word.size() || name[word.size()] == ' ');
         });
+        if (markName && names && !joiners.empty() && k + 2 < pretokens.size() && pretokens[k + 2].text.size() == word.size() &&
+            !inRun[k + 1] && !inRun[k + 2] && !pretokens[k + 1].prefix.empty() && !pretokens[k + 2].prefix.empty() &&
+            lowercase(pretokens[k + 2].text) == word &&
+            std::find(joiners.begin(), joiners.end(), lowercase(pretokens[k + 1].text)) != joiners.end() &&
+            std::any_of(names->begin(), names->end(), [&word](const auto& entry) { return entry.first == word; })) {
+            runs.push_back({k, k + 3});
+            for (std::size_t j = k; j < k + 3; ++j) inRun[j] = true;
+            continue;
+        }
         if (markName && k > 0 && !pretokens[k].prefix.empty() && !inRun[k - 1] &&
             marks.isNounAfter(lowercase(pretokens[k - 1].text), word)) {
             runs.push_back({k - 1, k + 1});
@@ -672,13 +685,14 @@ template <const itn::SpokenNumberRules& (*Rules)(), const itn::DigitSpeller& (*S
           RunStep JoinAddresses, bool (*IsNounAfter)(std::string_view, std::string_view),
           std::span<const std::string_view> (*EverydayWords)(), bool (*IsNounBefore)(std::string_view, std::string_view),
           RunStep Last, const itn::SpokenTable& (*Names)(),
-          bool (*IsNounAfterAttribute)(std::string_view, std::string_view, std::string_view) = nullptr>
+          bool (*IsNounAfterAttribute)(std::string_view, std::string_view, std::string_view) = nullptr,
+          std::span<const std::string_view> (*SetPhraseJoiners)() = nullptr>
 std::vector<WholeRun> languageRuns(const std::vector<Pretoken>& pretokens) {
     std::vector<WholeRun> runs = find_number_runs(pretokens, Rules());
     itn::join_digits_before_scale(pretokens, runs, Speller());
     itn::join_digit_groups(pretokens, runs, Groups);
     JoinAddresses(pretokens, runs);
-    keepMarkNouns(pretokens, runs, {IsNounAfter, EverydayWords, Rules, IsNounBefore, Names, IsNounAfterAttribute});
+    keepMarkNouns(pretokens, runs, {IsNounAfter, EverydayWords, Rules, IsNounBefore, Names, IsNounAfterAttribute, SetPhraseJoiners});
     Last(pretokens, runs);
     return runs;
 }
@@ -689,10 +703,11 @@ constexpr NumberRunFinder spanishRuns = &languageRuns<&itn::es::cardinal::number
 constexpr NumberRunFinder germanRuns = &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller, deGroups, &itn::de::electronic::Addresses::join_long_addresses,
                                                      &itn::de::punctuation::is_noun_after, &itn::de::punctuation::everyday_words,
                                                      nullptr, &itn::de::cardinal::keep_words_in_capitals, &itn::de::punctuation::PUNCTUATION,
-                                                     &itn::de::punctuation::is_noun_after_attribute>;
+                                                     &itn::de::punctuation::is_noun_after_attribute, &itn::de::punctuation::set_phrase_joiners>;
 constexpr NumberRunFinder frenchRuns = &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller, frGroups, &itn::fr::electronic::Addresses::join_long_addresses,
                                                      &itn::fr::punctuation::is_noun_after, &itn::fr::punctuation::everyday_words,
-                                                     &itn::fr::punctuation::is_noun_before, &itn::fr::ordinal::keep_words_of_their_own, &itn::fr::punctuation::PUNCTUATION>;
+                                                     &itn::fr::punctuation::is_noun_before, &itn::fr::ordinal::keep_words_of_their_own, &itn::fr::punctuation::PUNCTUATION,
+                                                     nullptr, &itn::fr::punctuation::set_phrase_joiners>;
 
 }  // namespace
 

@@ -65,4 +65,9 @@ std::span<const std::string_view> everyday_words() {
     return {};
 }
 
+std::span<const std::string_view> set_phrase_joiners() {
+    static constexpr std::string_view words[] = {"f\xC3\xBCr", "um"};
+    return words;
+}
+
 }  // namespace verbalith::itn::de::punctuation

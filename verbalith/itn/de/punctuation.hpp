@@ -29,4 +29,8 @@ bool is_noun_after_attribute(std::string_view determiner, std::string_view attri
 // before a number ("two plus two"). Lower-case.
 std::span<const std::string_view> everyday_words();
 
+// The words between a mark's name said twice in a set phrase ("Punkt für Punkt"): each
+// name there is the noun. Lower-case.
+std::span<const std::string_view> set_phrase_joiners();
+
 }  // namespace verbalith::itn::de::punctuation

@@ -57,9 +57,15 @@ std::string convert_email_part(std::string_view part) {
     const std::vector<std::string_view> words = splitWords(part);
     std::string out;
     for (std::size_t i = 0; i < words.size(); ++i) {
+        // "tiret du bas", and "tiret bas" as the written-to-spoken side says it.
         if (i + 2 < words.size() && words[i] == "tiret" && words[i + 1] == "du" && words[i + 2] == "bas") {
             out += '_';
             i += 2;
+            continue;
+        }
+        if (i + 1 < words.size() && words[i] == "tiret" && words[i + 1] == "bas") {
+            out += '_';
+            ++i;
             continue;
         }
         std::string_view written = words[i];

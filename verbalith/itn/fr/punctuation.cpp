@@ -74,4 +74,9 @@ std::span<const std::string_view> everyday_words() {
     return words;
 }
 
+std::span<const std::string_view> set_phrase_joiners() {
+    static constexpr std::string_view words[] = {"par", "\xC3\xA0", "apr\xC3\xA8s"};
+    return words;
+}
+
 }  // namespace verbalith::itn::fr::punctuation

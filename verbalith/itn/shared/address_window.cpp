@@ -146,7 +146,12 @@ std::optional<std::string> lone_address(std::string_view window, const AddressWo
         }
     }
     const auto at = std::find_if(tokens.begin(), tokens.end(), [](const Token& t) { return t.kind == Kind::at; });
-    const bool checked = at == tokens.end() || isListed(words.atsAlsoWords, at->first);
+    // An e-mail address's country ending spelled letter by letter ("punkt c a") is no
+    // sentence's word, whatever country it names. Longer endings are checked: letters
+    // running on past them are the next address's ("c o m j e a n at").
+    const bool spelledEnding = at != tokens.end() && isMark(tokens[lastMark].kind) && tokens.size() - lastMark == 3 &&
+                               tokens[lastMark + 1].kind == Kind::letter && tokens[lastMark + 2].kind == Kind::letter;
+    const bool checked = !spelledEnding && (at == tokens.end() || isListed(words.atsAlsoWords, at->first));
     if (!words.countryEndings.empty() && checked && !has_address_parts(*address, words.countryEndings)) return std::nullopt;
     return address;
 }
@@ -194,7 +199,12 @@ bool has_address_parts(std::string_view address, std::span<const std::string_vie
     }
     if (digits) return at == std::string_view::npos;
     const std::string ending = lowercase(host.substr(lastDot + 1));
-    return isListed(genericEndings, ending) || isListed(countryEndings, ending);
+    if (isListed(genericEndings, ending) || isListed(countryEndings, ending)) return true;
+    // After a web scheme the host is a host whatever its ending ("https://identi.ca",
+    // "http://local.server"): no sentence word says the scheme.
+    return scheme != std::string_view::npos && at == std::string_view::npos && ending.size() >= 2 &&
+           isListed(webSchemes, lowercase(whole.substr(0, scheme))) &&
+           std::all_of(ending.begin(), ending.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
 namespace {

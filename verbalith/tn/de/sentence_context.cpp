@@ -48,7 +48,9 @@ constexpr std::string_view numberingWords[] = {"kapitel", "teil",   "band",  "ak
 // names of programs and formats that a version follows.
 constexpr std::string_view partsNumberingWords[] = {
     "abbildung", "tabelle", "abschnitt", "kapitel", "anhang", "beispiel", "gleichung", "schritt", "teil", "version",
-    "format",    "quellformat", "quellpaketformat", "debian", "gimp", "gnome", "kde", "linux", "linux-kernel", "oauth"};
+    "format",    "quellformat", "quellpaketformat", "debian", "gimp", "gnome", "kde", "linux", "linux-kernel", "oauth",
+    // a package relation's version: "libc6 (>= 2.25)"
+    ">=", "<=", ">>", "<<"};
 
 // Titles between a preposition and a ruler's name ("unter Papst Pius XII.").
 constexpr std::string_view rulersTitles[] = {"papst", "k\xC3\xB6nig", "k\xC3\xB6nigin", "kaiser", "kaiserin",

@@ -32,7 +32,9 @@ constexpr std::string_view lettersToo[] = {"type", "niveau", "phase", "étape", 
 // names of programs and formats that a version follows.
 constexpr std::string_view partsNumberingWords[] = {
     "figure", "tableau", "section", "chapitre", "annexe", "exemple", "\xC3\xA9quation", "\xC3\xA9tape", "partie", "version",
-    "format", "debian",  "gimp",    "gnome",    "kde",    "linux",   "linux-kernel",      "oauth"};
+    "format", "debian",  "gimp",    "gnome",    "kde",    "linux",   "linux-kernel",      "oauth",
+    // a package relation's version: "libc6 (>= 2.25)"
+    ">=", "<=", ">>", "<<"};
 
 bool mayBeALetter(std::string_view word, std::string_view numeral) {
     std::string lower(word);

@@ -50,11 +50,12 @@ std::optional<std::string> parse(std::string_view span) {
 
 std::optional<std::string> parse_in_sentence(std::string_view span) {
     // Every window of a sentence comes here: only a short one can be such a key.
-    if (span.size() <= 4) {
-        const std::string_view key = trim(span);
-        if (key == "M" || key == "no" || key == "No") return std::nullopt;
-    }
+    if (span.size() <= 4 && read_by_neighbour(trim(span))) return std::nullopt;
     return parse(span);
+}
+
+bool read_by_neighbour(std::string_view key) {
+    return key == "M" || key == "no" || key == "No";
 }
 
 }  // namespace verbalith::tn::fr::whitelist

@@ -20,4 +20,7 @@ std::optional<std::string> parse(std::string_view span);
 // sentence's context step reads those where their neighbour says so.
 std::optional<std::string> parse_in_sentence(std::string_view span);
 
+// Whether `key` is one of those keys ("M", "no", "No").
+bool read_by_neighbour(std::string_view key);
+
 }  // namespace verbalith::tn::fr::whitelist
