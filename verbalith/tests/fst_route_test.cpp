@@ -755,7 +755,7 @@ TEST(GrammarRoute, KeepsDigitsGluedToMarksOrDevanagariLettersAsWritten) {
     const std::tuple<const char*, const char*, const char*> read[] = {
         {"es", "Son 1.000.000 de casas.", "Son un millon de casas."},
         {"es", "a las 14:30 y 3:1", "a las catorce treinta y tres a uno"},
-        {"es", "Sección 8.1", "Sección ocho coma uno"},
+        {"es", "Sección 8.1", "Sección ocho punto uno"},
         {"es", "Pesa 5kg, ocupa 10GB y quedó 2º", "Pesa cinco kilogramos, ocupa diez gigabytes y quedó segundo"},
         {"de", "Am 29.12.2026 um 14:30 Uhr.",
          "Am neunundzwanzigster dezember zweitausendsechsundzwanzig um vierzehn uhr dreissig."},

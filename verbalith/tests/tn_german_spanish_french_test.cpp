@@ -310,6 +310,17 @@ TEST(LanguageSentenceRoutes, SayNumbersOfPartsAsVersionsAndTheyComeBack) {
         {"A.3.", "A point trois."},
     };
     verbalith::tests::expectSaidOnBothRoutesAndBack(french, "fr");
+    // Spanish numbers of two parts, and an IPv4 address said digit by digit with its points.
+    const std::pair<const char*, const char*> spanish[] = {
+        {"Consulte la Sección 4.7 para más detalles.", "Consulte la Sección cuatro punto siete para más detalles."},
+        {"Vea el Ejemplo 8.3, “un archivo”.", "Vea el Ejemplo ocho punto tres, “un archivo”."},
+        {"Instale la versión 5.10 del núcleo.", "Instale la versión cinco punto uno cero del núcleo."},
+        {"6.2. Configuración de la red", "seis punto dos. Configuración de la red"},
+        {"La pasarela es 192.168.1.1 en esta red.",
+         "La pasarela es uno nueve dos punto uno seis ocho punto uno punto uno en esta red."},
+        {"broadcast 10.0.0.255.", "broadcast uno cero punto cero punto cero punto dos cinco cinco."},
+    };
+    verbalith::tests::expectSaidOnBothRoutesAndBack(spanish, "es");
     // A day and month, a date with its year and grouped thousands keep their readings.
     const std::pair<const char*, const char*> kept[] = {
         {"12.03. ist Feiertag", "zwoelfter maerz ist Feiertag"},
