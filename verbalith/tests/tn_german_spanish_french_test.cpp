@@ -247,6 +247,24 @@ TEST(LanguageTnChains, ReachTheTaggersThroughTheCInterface) {
     verbalith::tests::expectEachGivesInItsLanguage(roro_tn_normalize_lang, cases);
 }
 
+// Two years with a spaced hyphen between them are said as years on the sentence route,
+// not as a telephone number's digit groups, and come back; other numbers so spaced are
+// still a telephone number.
+TEST(LanguageSentenceRoutes, SayTwoYearsAroundASpacedHyphenAsYearsAndTheyComeBack) {
+    const std::tuple<const char*, const char*, const char*> years[] = {
+        {"es", "Copyright 1998 - 2005 Free Software Foundation",
+         "Copyright mil novecientos noventa y ocho - dos mil cinco Free Software Foundation"},
+        {"es", "(c) 2014 - 2021 el equipo", "(c) dos mil catorce - dos mil veintiuno el equipo"},
+        {"de", "Copyright 1998 - 2005 FSF", "Copyright eintausend neunhundertachtundneunzig - zweitausendfuenf FSF"},
+        {"fr", "Copyright 1998 - 2005 FSF", "Copyright mille neuf cent quatre-vingt-dix-huit - deux mille cinq FSF"},
+    };
+    verbalith::tests::expectEachGivesInItsLanguage(roro_tn_normalize_sentence_lang, years);
+    for (const auto& [code, written, spoken] : years) {
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, code)), written) << code << " " << spoken;
+    }
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("555 - 1234", "es")), "cinco cinco cinco, uno dos tres cuatro");
+}
+
 // A month's short form after a day is the month on both routes; it keeps a full stop
 // only where that also ends the sentence, and stays as written after no day.
 TEST(LanguageSentenceRoutes, ReadMonthShortFormsAfterADay) {
