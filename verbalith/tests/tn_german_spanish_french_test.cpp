@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "verbalith/capi/roro.h"
 #include "verbalith/tests/roro_result.hpp"
