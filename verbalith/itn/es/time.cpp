@@ -83,6 +83,49 @@ std::string format_time(std::string_view article, std::int64_t hour, std::int64_
 
 namespace {
 
+// A clock said with its seconds last, as the written-to-spoken side says "14:30:15" and
+// "14:00:15": "catorce treinta y quince segundos", "catorce en punto y un segundo".
+// Its article may be missing, as in a log's "Mar 31 17:29:29": no other reading says a
+// number of seconds after two numbers.
+std::optional<std::string> readWithSeconds(std::string_view core, std::string_view article, bool inSentence,
+                                           const std::optional<std::string_view>& period,
+                                           const std::optional<std::string>& offset) {
+    std::string_view head;
+    if (core.ends_with(" segundos")) head = core.substr(0, core.size() - 9);
+    else if (core.ends_with(" segundo")) head = core.substr(0, core.size() - 8);
+    else return std::nullopt;
+    // The seconds follow the first " y " after which the rest reads: "ocho quince y
+    // cuarenta y dos", "siete cuarenta y cinco y treinta".
+    std::optional<std::int64_t> hour, minutes, seconds;
+    for (std::size_t joint = head.find(" y "); joint != std::string_view::npos && !seconds; joint = head.find(" y ", joint + 1)) {
+        hour.reset();
+        minutes.reset();
+        const std::string_view said = head.substr(joint + 3);
+        seconds = said == "un" || said == "uno" ? std::optional<std::int64_t>(1) : number(said);
+        if (seconds && (*seconds < 0 || *seconds > 59)) seconds.reset();
+        if (!seconds) continue;
+        const std::string_view clock = trim(head.substr(0, joint));
+        constexpr std::string_view sharp = " en punto";
+        if (clock.ends_with(sharp)) {
+            hour = hourAlone(clock.substr(0, clock.size() - sharp.size()));
+            minutes = 0;
+        } else if (const std::size_t space = clock.find(' '); space != std::string_view::npos) {
+            hour = hourAlone(clock.substr(0, space));
+            minutes = number(clock.substr(space + 1));
+            if (minutes && (*minutes < 1 || *minutes > 59)) minutes.reset();
+        }
+        if (!hour || !minutes) seconds.reset();
+    }
+    if (!seconds || (inSentence && *hour > 24)) return std::nullopt;
+    std::string out = article.empty() ? std::to_string(*hour) + ":" + twoDigits(*minutes)
+                                      : format_time(articleFor(*hour, article), *hour, *minutes, std::nullopt, std::nullopt);
+    if (*minutes == 0 && !article.empty()) out += ":00";
+    out += ":" + twoDigits(*seconds);
+    if (period) out += " " + std::string(*period);
+    if (offset) out += " " + *offset;
+    return out;
+}
+
 // In a sentence an hour above 24 is no clock ("las treinta menos cuarto"), also before
 // it is folded.
 std::optional<std::string> read(std::string_view span, bool inSentence) {
@@ -112,7 +155,7 @@ std::optional<std::string> read(std::string_view span, bool inSentence) {
     std::string_view rest;
     if (text.starts_with("la ")) article = "la", rest = trim(text.substr(3));
     else if (text.starts_with("las ")) article = "las", rest = trim(text.substr(4));
-    else return std::nullopt;
+    else return readWithSeconds(text, "", inSentence, std::nullopt, std::nullopt);
 
     std::optional<std::string> offset;
     for (const auto& [piece, written] : {std::pair{std::string_view(" u t c m\xC3\xA1s "), "UTC+"},
@@ -141,6 +184,7 @@ std::optional<std::string> read(std::string_view span, bool inSentence) {
         break;
     }
     const std::string_view core = trim(rest);
+    if (std::optional<std::string> withSeconds = readWithSeconds(core, article, inSentence, period, offset)) return withSeconds;
 
     if (const std::size_t menos = core.find(" menos "); menos != std::string_view::npos) {
         const std::optional<std::int64_t> hour = hourAlone(core.substr(0, menos));
