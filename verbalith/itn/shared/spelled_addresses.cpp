@@ -75,6 +75,7 @@ std::string write_spelled_addresses(std::string_view text, const tn::ElectronicW
     for (std::size_t k = 0; k < tokens.size();) {
         // The spelled characters from token k on, one space apart, no mark inside.
         std::string written;
+        std::vector<std::size_t> after;  // the token after each character's spelling
         std::size_t j = k;
         while (j < tokens.size()) {
             if (j > k && (tokens[j].outerBegin != tokens[j - 1].outerEnd + 1 || tokens[j - 1].end != tokens[j - 1].outerEnd ||
@@ -82,7 +83,7 @@ std::string write_spelled_addresses(std::string_view text, const tn::ElectronicW
                 break;
             if (letter(word(j))) {
                 written += word(j)[0];
-                ++j;
+                after.push_back(++j);
                 continue;
             }
             const auto symbol = std::find_if(symbols.begin(), symbols.end(), [&](const Symbol& s) {
@@ -98,6 +99,20 @@ std::string write_spelled_addresses(std::string_view text, const tn::ElectronicW
             if (symbol == symbols.end()) break;
             written += symbol->written;
             j += symbol->words.size();
+            after.push_back(j);
+        }
+        // A host's ending holds no digit after its letters: in "dot c o m do hazaar" the
+        // number is the sentence's.
+        if (const std::size_t dot = written.rfind('.'); dot != std::string::npos && written.find('/') == std::string::npos) {
+            bool letters = false;
+            for (std::size_t p = dot + 1; p < written.size() && std::isalnum(static_cast<unsigned char>(written[p])); ++p) {
+                if (std::isdigit(static_cast<unsigned char>(written[p])) && letters) {
+                    written.resize(p);
+                    j = after[p - 1];
+                    break;
+                }
+                letters = letters || std::isalpha(static_cast<unsigned char>(written[p]));
+            }
         }
         const std::size_t atSign = written.find('@');
         const bool mail = atSign != std::string::npos && atSign > 0 && atSign + 1 < written.size() &&
