@@ -57,25 +57,6 @@ void appendWord(std::string& out, std::string_view word) {
     out += word;
 }
 
-// A host's ending holds no digit after its letters: in "punto o r g dos mil doce" the
-// number is the sentence's ("gnome.org 2012"), not the address's "org2".
-bool endsInLettersThenDigits(std::string_view address) {
-    if (address.find('/') != std::string_view::npos) return false;
-    const std::size_t dot = address.rfind('.');
-    if (dot == std::string_view::npos) return false;
-    bool letter = false;
-    for (const char c : address.substr(dot + 1)) {
-        if (c >= '0' && c <= '9') {
-            if (letter) return true;
-        } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-            letter = true;
-        } else {
-            break;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
@@ -101,7 +82,8 @@ std::optional<std::string> parse(std::string_view span) {
         i += taken;
     }
     if (out.empty() || out == text) return std::nullopt;
-    if (endsInLettersThenDigits(out)) return std::nullopt;
+    // "punto o r g dos mil doce": the number is the sentence's ("gnome.org 2012").
+    if (digits_after_host_ending(out) != std::string::npos) return std::nullopt;
     return out;
 }
 

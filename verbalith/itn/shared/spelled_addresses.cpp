@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/itn/shared/address_window.hpp"
 
 namespace verbalith::itn {
 
@@ -101,18 +102,10 @@ std::string write_spelled_addresses(std::string_view text, const tn::ElectronicW
             j += symbol->words.size();
             after.push_back(j);
         }
-        // A host's ending holds no digit after its letters: in "dot c o m do hazaar" the
-        // number is the sentence's.
-        if (const std::size_t dot = written.rfind('.'); dot != std::string::npos && written.find('/') == std::string::npos) {
-            bool letters = false;
-            for (std::size_t p = dot + 1; p < written.size() && std::isalnum(static_cast<unsigned char>(written[p])); ++p) {
-                if (std::isdigit(static_cast<unsigned char>(written[p])) && letters) {
-                    written.resize(p);
-                    j = after[p - 1];
-                    break;
-                }
-                letters = letters || std::isalpha(static_cast<unsigned char>(written[p]));
-            }
+        // "dot c o m do hazaar": the number is the sentence's.
+        if (const std::size_t cut = digits_after_host_ending(written); cut != std::string::npos) {
+            written.resize(cut);
+            j = after[cut - 1];
         }
         const std::size_t atSign = written.find('@');
         const bool mail = atSign != std::string::npos && atSign > 0 && atSign + 1 < written.size() &&
