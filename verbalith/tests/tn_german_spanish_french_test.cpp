@@ -335,6 +335,8 @@ TEST(LanguageSentenceRoutes, SayNumbersOfPartsAsVersionsAndTheyComeBack) {
         {"Vea el Ejemplo 8.3, “un archivo”.", "Vea el Ejemplo ocho punto tres, “un archivo”."},
         {"Instale la versión 5.10 del núcleo.", "Instale la versión cinco punto uno cero del núcleo."},
         {"6.2. Configuración de la red", "seis punto dos. Configuración de la red"},
+        {"Requiere Java 1.8 instalado.", "Requiere Java uno punto ocho instalado."},
+        {"Se migró de GTK 2.0 a GTK 3.0 ya.", "Se migró de GTK dos punto cero a GTK tres punto cero ya."},
         {"La pasarela es 192.168.1.1 en esta red.",
          "La pasarela es uno nueve dos punto uno seis ocho punto uno punto uno en esta red."},
         {"broadcast 10.0.0.255.", "broadcast uno cero punto cero punto cero punto dos cinco cinco."},

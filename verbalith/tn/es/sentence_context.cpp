@@ -32,10 +32,13 @@ const MonthShortForms& monthShortForms() {
     return months;
 }
 
-// Words after which a number of two parts is a figure's, a section's or a version's.
+// Words after which a number of two parts is a figure's, a section's or a version's, and
+// the names of programs and formats that a version follows.
 constexpr std::string_view partsNumberingWords[] = {
     "figura", "tabla", "secci\xC3\xB3n", "seccion", "cap\xC3\xADtulo", "capitulo", "ap\xC3\xA9ndice", "apendice",
-    "apartado", "ejemplo", "ecuaci\xC3\xB3n", "paso", "parte", "versi\xC3\xB3n", "version"};
+    "apartado", "ejemplo", "ecuaci\xC3\xB3n", "paso", "parte", "versi\xC3\xB3n", "version", "formato",
+    "debian", "gnu/linux", "linux", "gnome", "kde", "gtk", "qt", "gimp", "libreoffice", "openoffice.org", "firefox",
+    "thunderbird", "vlc", "perl", "python", "php", "java", "samba", "apache", "opengl", "directx", "unicode", "diseqc"};
 
 // The digit runs of a word joined by single points ("11.5", "192.168.0.1"), each of one
 // to three digits; none when the word is anything else.
