@@ -1,5 +1,6 @@
 #include "verbalith/itn/es/time.hpp"
 
+#include <algorithm>
 #include <initializer_list>
 #include <span>
 #include <utility>
@@ -83,17 +84,30 @@ std::string format_time(std::string_view article, std::int64_t hour, std::int64_
 
 namespace {
 
-// A clock said with its seconds last, as the written-to-spoken side says "14:30:15" and
+constexpr std::string_view secondWord = " segundo";
+
+// Whether the text ends in "segundo" or "segundos": asked of every window, so its last
+// letters are looked at before any comparison.
+bool endsWithSecondWord(std::string_view text) {
+    if (text.ends_with('s')) text.remove_suffix(1);
+    return text.size() > secondWord.size() && text.back() == 'o' && text[text.size() - 5] == 'g' && text.ends_with(secondWord);
+}
+
+// A clock said with its seconds last (the text ends in endsWithSecondWord), as the written-to-spoken side says "14:30:15" and
 // "14:00:15": "catorce treinta y quince segundos", "catorce en punto y un segundo".
 // Its article may be missing, as in a log's "Mar 31 17:29:29": no other reading says a
 // number of seconds after two numbers.
 std::optional<std::string> readWithSeconds(std::string_view core, std::string_view article, bool inSentence,
                                            const std::optional<std::string_view>& period,
                                            const std::optional<std::string>& offset) {
-    std::string_view head;
-    if (core.ends_with(" segundos")) head = core.substr(0, core.size() - 9);
-    else if (core.ends_with(" segundo")) head = core.substr(0, core.size() - 8);
-    else return std::nullopt;
+    std::string_view head = core;
+    if (head.ends_with('s')) head.remove_suffix(1);
+    head.remove_suffix(secondWord.size());
+    // An hour's word opens it, and it holds eight words at most ("las" aside): "diecisiete
+    // cuarenta y cinco y cincuenta y nueve".
+    if (std::count(head.begin(), head.end(), ' ') > 7) return std::nullopt;
+    const std::size_t firstSpace = head.find(' ');
+    if (firstSpace == std::string_view::npos || !parse_hour_word(head.substr(0, firstSpace))) return std::nullopt;
     // The seconds follow the first " y " after which the rest reads: "ocho quince y
     // cuarenta y dos", "siete cuarenta y cinco y treinta".
     std::optional<std::int64_t> hour, minutes, seconds;
@@ -155,7 +169,8 @@ std::optional<std::string> read(std::string_view span, bool inSentence) {
     std::string_view rest;
     if (text.starts_with("la ")) article = "la", rest = trim(text.substr(3));
     else if (text.starts_with("las ")) article = "las", rest = trim(text.substr(4));
-    else return readWithSeconds(text, "", inSentence, std::nullopt, std::nullopt);
+    else if (endsWithSecondWord(text)) return readWithSeconds(text, "", inSentence, std::nullopt, std::nullopt);
+    else return std::nullopt;
 
     std::optional<std::string> offset;
     for (const auto& [piece, written] : {std::pair{std::string_view(" u t c m\xC3\xA1s "), "UTC+"},
@@ -184,7 +199,9 @@ std::optional<std::string> read(std::string_view span, bool inSentence) {
         break;
     }
     const std::string_view core = trim(rest);
-    if (std::optional<std::string> withSeconds = readWithSeconds(core, article, inSentence, period, offset)) return withSeconds;
+    if (endsWithSecondWord(core)) {
+        if (std::optional<std::string> withSeconds = readWithSeconds(core, article, inSentence, period, offset)) return withSeconds;
+    }
 
     if (const std::size_t menos = core.find(" menos "); menos != std::string_view::npos) {
         const std::optional<std::int64_t> hour = hourAlone(core.substr(0, menos));
