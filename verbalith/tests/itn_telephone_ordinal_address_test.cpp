@@ -167,6 +167,9 @@ TEST(ItnAddresses, SpanishHostEndsBeforeTheNumberSaidAfterIt) {
         {"h t t p dos puntos barra barra x punto o r g dos puntos ocho cero ocho cero", "http://x.org:8080"},
         {"ana arroba mp tres punto com", "ana@mp3.com"},
         {"uno nueve dos punto uno seis ocho punto cero punto uno", "192.168.0.1"},
+        // A word with a mark of the sentence is no part of the address after it.
+        {"# uno dos siete punto cero punto uno punto uno se usa", "# 127.0.1.1 se usa"},
+        {"usr32(dos) dos punto cuatro punto ocho punto uno ARM", "usr32(2) 2.4.8.1 ARM"},
     };
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "es");
 }

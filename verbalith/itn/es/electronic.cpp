@@ -1,5 +1,6 @@
 #include "verbalith/itn/es/electronic.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -38,23 +39,30 @@ std::size_t countOf(std::string_view text, std::string_view pattern) {
     return count;
 }
 
-void appendWord(std::string& out, std::string_view word) {
+// A word written as what it spells; false for a word that holds a mark of the sentence
+// ("#", "(dos)"), which no spoken address holds: the address is not read through it.
+bool appendWord(std::string& out, std::string_view word) {
     for (const auto& [spoken, written] : spokenCharacters) {
         if (word == spoken) {
             out += written;
-            return;
+            return true;
         }
     }
+    const auto mark = [](char c) {
+        return static_cast<unsigned char>(c) < 0x80 && !(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9');
+    };
+    if (std::any_of(word.begin(), word.end(), mark)) return false;
     if (word.size() == 1) {
-        // A lone digit or punctuation mark is dropped.
+        // A lone digit is dropped.
         if ((word[0] >= 'a' && word[0] <= 'z') || (word[0] >= 'A' && word[0] <= 'Z')) out += word;
-        return;
+        return true;
     }
     if (const std::optional<std::int64_t> digit = cardinal::word_to_digit(word)) {
         out += static_cast<char>('0' + *digit);
-        return;
+        return true;
     }
     out += word;
+    return true;
 }
 
 }  // namespace
@@ -76,7 +84,7 @@ std::optional<std::string> parse(std::string_view span) {
             }
         }
         if (taken == 0) {
-            appendWord(out, words[i]);
+            if (!appendWord(out, words[i])) return std::nullopt;
             taken = 1;
         }
         i += taken;
