@@ -1,6 +1,5 @@
 #include "verbalith/itn/es/electronic.hpp"
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -51,7 +50,8 @@ bool appendWord(std::string& out, std::string_view word) {
     const auto mark = [](char c) {
         return static_cast<unsigned char>(c) < 0x80 && !(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9');
     };
-    if (std::any_of(word.begin(), word.end(), mark)) return false;
+    // The marks stand at a word's ends ("#", "(dos)", "usr32(dos)"): asked of every window's words.
+    if (!word.empty() && (mark(word.front()) || mark(word.back()))) return false;
     if (word.size() == 1) {
         // A lone digit is dropped.
         if ((word[0] >= 'a' && word[0] <= 'z') || (word[0] >= 'A' && word[0] <= 'Z')) out += word;
