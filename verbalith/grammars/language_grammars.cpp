@@ -162,17 +162,23 @@ Transducer verbalizeName() {
 
 namespace {
 
-// One conversion ("%d", "%5.2f", "%-8s", "%1$s") or "%%".
+// One conversion ("%d", "%5.2f", "%-8s", "%1$s", "%5<PRIi64>") or "%%".
 Transducer conversionOnly() {
     const Transducer digits = plus(anyOf(digitBytes()));
     const Transducer width = unionOf({digits, accept("*")});
     std::vector<int> conversions;
     for (const char c : std::string_view("diouxXeEfFgGaAcCspSn")) conversions.push_back(c);
+    // A catalogue writes a fixed-width integer's conversion by its macro's name: "%5<PRIi64>".
+    const Transducer fixedWidth = concat({accept("<PRI"), anyOf({'d', 'i', 'o', 'u', 'x', 'X'}),
+                                          unionOf({accept("8"), accept("16"), accept("32"), accept("64"), accept("MAX"), accept("PTR")}),
+                                          accept(">")});
     const Transducer conversion = concat({accept("%"), optional(concat({digits, accept("$")})), star(anyOf({'-', '+', '#', '0'})),
                                           optional(width), optional(concat({accept("."), width})),
-                                          optional(unionOf({accept("hh"), accept("h"), accept("ll"), accept("l"), accept("L"),
-                                                            accept("z"), accept("j"), accept("t"), accept("q")})),
-                                          anyOf(conversions)});
+                                          unionOf({concat({optional(unionOf({accept("hh"), accept("h"), accept("ll"), accept("l"),
+                                                                             accept("L"), accept("z"), accept("j"), accept("t"),
+                                                                             accept("q")})),
+                                                           anyOf(conversions)}),
+                                                   fixedWidth})});
     return optimize(unionOf({conversion, accept("%%")}));
 }
 

@@ -241,6 +241,13 @@ TEST(GrammarRoute, KeepsPrintfConversionsInsideWordsAsWritten) {
         {"fr", "La valeur (%2$S) est invalide.", "La valeur (%2$S) est invalide."},
         {"hi", "%1$S में से %2$S डाउनलोड हुए", "%1$S में से %2$S डाउनलोड हुए"},
         {"de", "Zeichen %3$C nicht erlaubt", "Zeichen %3$C nicht erlaubt"},
+        // A fixed-width integer's conversion named by its macro, with a width.
+        {"en", "%5<PRIi64> buffers played", "%5<PRIi64> buffers played"},
+        {"es", "buffers reproducidos : %5<PRIi64>", "buffers reproducidos : %5<PRIi64>"},
+        {"es", "%-4u %12<PRIu32> de %<PRIu8>", "%-4u %12<PRIu32> de %<PRIu8>"},
+        {"fr", "%15<PRIuMAX> allocation de mémoire", "%15<PRIuMAX> allocation de mémoire"},
+        {"de", "%5<PRIi64> Puffer", "%5<PRIi64> Puffer"},
+        {"hi", "%5<PRIi64> बाइट", "%5<PRIi64> बाइट"},
         // A percent sign after a number is no conversion.
         {"de", "Es sind 3,5% mehr.", "Es sind drei komma fuenf prozent mehr."},
         {"zh", "增长了5%", "增长了百分之五"},
@@ -755,7 +762,7 @@ TEST(GrammarRoute, KeepsDigitsGluedToMarksOrDevanagariLettersAsWritten) {
     const std::tuple<const char*, const char*, const char*> read[] = {
         {"es", "Son 1.000.000 de casas.", "Son un millon de casas."},
         {"es", "a las 14:30 y 3:1", "a las catorce treinta y tres a uno"},
-        {"es", "Sección 8.1", "Sección ocho coma uno"},
+        {"es", "Sección 8.1", "Sección ocho punto uno"},
         {"es", "Pesa 5kg, ocupa 10GB y quedó 2º", "Pesa cinco kilogramos, ocupa diez gigabytes y quedó segundo"},
         {"de", "Am 29.12.2026 um 14:30 Uhr.",
          "Am neunundzwanzigster dezember zweitausendsechsundzwanzig um vierzehn uhr dreissig."},

@@ -155,6 +155,25 @@ TEST(ItnAddresses, Spanish) {
     for (const auto& [spoken, written] : cases) EXPECT_EQ(es::electronic::parse(spoken), written) << spoken;
 }
 
+// A host's ending spelled letter by letter takes no number said after it: the number
+// is the sentence's ("gnome.org 2012"), while digits before the ending, an IPv4 address
+// and a port are still the address's.
+TEST(ItnAddresses, SpanishHostEndsBeforeTheNumberSaidAfterIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"n s a t r a g n o arroba g n o m e punto o r g dos mil doce", "nsatragno@gnome.org 2012"},
+        {"a n a arroba c o r r e o punto e s dos o tres veces", "ana@correo.es dos o tres veces"},
+        {"j u a n arroba c a s a punto m x dos de marzo", "juan@casa.mx 2 de marzo"},
+        {"l u i s arroba c o r r e o punto c o m dos mil cinco", "luis@correo.com 2005"},
+        {"h t t p dos puntos barra barra x punto o r g dos puntos ocho cero ocho cero", "http://x.org:8080"},
+        {"ana arroba mp tres punto com", "ana@mp3.com"},
+        {"uno nueve dos punto uno seis ocho punto cero punto uno", "192.168.0.1"},
+        // A word with a mark of the sentence is no part of the address after it.
+        {"# uno dos siete punto cero punto uno punto uno se usa", "# 127.0.1.1 se usa"},
+        {"usr32(dos) dos punto cuatro punto ocho punto uno ARM", "usr32(2) 2.4.8.1 ARM"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "es");
+}
+
 TEST(ItnAddresses, French) {
     const Case cases[] = {
         {"alpha point beta arobase gamma point delta", "alpha.beta@gamma.delta"},

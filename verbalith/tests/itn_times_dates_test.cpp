@@ -193,6 +193,33 @@ TEST(ItnWhitelist, French) {
     for (const auto& [spoken, written] : cases) EXPECT_EQ(fr::whitelist::parse(spoken), written) << spoken;
 }
 
+// A Spanish clock said with its seconds last comes back with them, with or without its
+// article (a log's "Mar 31 17:29:29"); a duration of minutes and seconds stays one.
+TEST(ItnTimesDates, SpanishClockWithSecondsComesBack) {
+    const char* const written[] = {
+        "El proceso empezó a las 14:30:15 en punto.",
+        "Se detuvo a las 7:45:30 de hoy.",
+        "Mar 31 17:29:29 mirtuel sshd: reinicio",
+        "A las 18:05:45 llegó.",
+        "Cita a las 10:30:20 en la oficina.",
+        "a las 14:00:15",
+        "a las 9:05:01",
+    };
+    for (const char* line : written) {
+        const std::string spoken = take(roro_tn_normalize_sentence_lang(line, "es"));
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), "es")), line) << spoken;
+    }
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"las ocho quince y cuarenta y dos segundos", "las 8:15:42"},
+        {"la una en punto y un segundo", "la 1:00:01"},
+        {"diecisiete veintinueve y veintinueve segundos", "17:29:29"},
+        {"las tres cuarenta y sesenta segundos", std::nullopt},
+        {"diez y veinte segundos", std::nullopt},
+    };
+    for (const auto& [spoken, result] : cases) EXPECT_EQ(es::time::parse(spoken), result) << spoken;
+    EXPECT_EQ(take(roro_normalize_sentence_lang("corrió cinco minutos y diez segundos", "es")), "corrió 5 min y 10 s");
+}
+
 TEST(ItnTimesDates, Sentences) {
     const std::pair<const char*, const char*> de[] = {
         {"halb drei", "02:30 Uhr"},

@@ -194,6 +194,13 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
          "镜像 http://ftp.debian.org/"},
         {"ja", "t a r o atto h o s t ni dotto e x a m p l e dotto c o m まで", "taro@host2.example.com まで"},
         {"ja", "u s e r chiruda ichi atto a haifen b dotto n e t へ", "user~1@a-b.net へ"},
+        {"hi", "संपर्क: s u p p o r t at k d e dot o r g या i n f o at d e b i a n dot o r g",
+         "संपर्क: support@kde.org या info@debian.org"},
+        {"hi", "अनुवादक a m i t chaar do at g m a i l dot c o m", "अनुवादक amit42@gmail.com"},
+        // A host's ending takes no number said after it: the number is the sentence's.
+        {"hi", "लेखक p r i y a at g n o m e dot o r g do hazaar unees", "लेखक priya@gnome.org 2019"},
+        {"zh", "作者 l i at c o r p dian n e t er qian ling yi shi wu 年", "作者 li@corp.net 2015 年"},
+        {"ja", "u s e r atto h o s t dotto c o m ni sen juu kyuu nen まで", "user@host.com 2019年 まで"},
         // Letters that spell no address stay apart, and so do their digits' words.
         {"zh", "选项 a 或 b 都可以", "选项 a 或 b 都可以"},
         {"zh", "x dian y 不是地址", "x dian y 不是地址"},
@@ -289,6 +296,8 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"ja", "毎朝 6:10 に起動"}, {"ja", "開始時刻 4:01"}, {"ja", "18:08 に更新"},
         {"ja", "12:00 - 13:00 は休み"}, {"ja", "受付は 10:20 まで"},
         {"hi", "कुल 2500 फ़ाइलें मिलीं"},      {"hi", "संस्करण 5.1 उपलब्ध है"}, {"hi", "कुल 1200000 उपयोगकर्ता"},
+        {"hi", "मदद के लिए raju.sharma@example.in पर लिखें।"}, {"hi", "लेखक: Priya Singh priya@gnome.org 2019"},
+        {"hi", "अनुवादक amit42@gmail.com 2020, 2021"}, {"hi", "सहायता: help@ubuntu.com (हर दिन)"},
     };
     for (const auto& [lang, written] : cases) {
         const std::string spoken = take(roro_tn_normalize_sentence_lang(written, lang));

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "verbalith/capi/roro.h"
 #include "verbalith/tests/roro_result.hpp"
@@ -247,6 +248,24 @@ TEST(LanguageTnChains, ReachTheTaggersThroughTheCInterface) {
     verbalith::tests::expectEachGivesInItsLanguage(roro_tn_normalize_lang, cases);
 }
 
+// Two years with a spaced hyphen between them are said as years on the sentence route,
+// not as a telephone number's digit groups, and come back; other numbers so spaced are
+// still a telephone number.
+TEST(LanguageSentenceRoutes, SayTwoYearsAroundASpacedHyphenAsYearsAndTheyComeBack) {
+    const std::tuple<const char*, const char*, const char*> years[] = {
+        {"es", "Copyright 1998 - 2005 Free Software Foundation",
+         "Copyright mil novecientos noventa y ocho - dos mil cinco Free Software Foundation"},
+        {"es", "(c) 2014 - 2021 el equipo", "(c) dos mil catorce - dos mil veintiuno el equipo"},
+        {"de", "Copyright 1998 - 2005 FSF", "Copyright eintausend neunhundertachtundneunzig - zweitausendfuenf FSF"},
+        {"fr", "Copyright 1998 - 2005 FSF", "Copyright mille neuf cent quatre-vingt-dix-huit - deux mille cinq FSF"},
+    };
+    verbalith::tests::expectEachGivesInItsLanguage(roro_tn_normalize_sentence_lang, years);
+    for (const auto& [code, written, spoken] : years) {
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, code)), written) << code << " " << spoken;
+    }
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("555 - 1234", "es")), "cinco cinco cinco, uno dos tres cuatro");
+}
+
 // A month's short form after a day is the month on both routes; it keeps a full stop
 // only where that also ends the sentence, and stays as written after no day.
 TEST(LanguageSentenceRoutes, ReadMonthShortFormsAfterADay) {
@@ -310,6 +329,19 @@ TEST(LanguageSentenceRoutes, SayNumbersOfPartsAsVersionsAndTheyComeBack) {
         {"A.3.", "A point trois."},
     };
     verbalith::tests::expectSaidOnBothRoutesAndBack(french, "fr");
+    // Spanish numbers of two parts, and an IPv4 address said digit by digit with its points.
+    const std::pair<const char*, const char*> spanish[] = {
+        {"Consulte la Sección 4.7 para más detalles.", "Consulte la Sección cuatro punto siete para más detalles."},
+        {"Vea el Ejemplo 8.3, “un archivo”.", "Vea el Ejemplo ocho punto tres, “un archivo”."},
+        {"Instale la versión 5.10 del núcleo.", "Instale la versión cinco punto uno cero del núcleo."},
+        {"6.2. Configuración de la red", "seis punto dos. Configuración de la red"},
+        {"Requiere Java 1.8 instalado.", "Requiere Java uno punto ocho instalado."},
+        {"Se migró de GTK 2.0 a GTK 3.0 ya.", "Se migró de GTK dos punto cero a GTK tres punto cero ya."},
+        {"La pasarela es 192.168.1.1 en esta red.",
+         "La pasarela es uno nueve dos punto uno seis ocho punto uno punto uno en esta red."},
+        {"broadcast 10.0.0.255.", "broadcast uno cero punto cero punto cero punto dos cinco cinco."},
+    };
+    verbalith::tests::expectSaidOnBothRoutesAndBack(spanish, "es");
     // A day and month, a date with its year and grouped thousands keep their readings.
     const std::pair<const char*, const char*> kept[] = {
         {"12.03. ist Feiertag", "zwoelfter maerz ist Feiertag"},

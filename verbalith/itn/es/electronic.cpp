@@ -38,23 +38,31 @@ std::size_t countOf(std::string_view text, std::string_view pattern) {
     return count;
 }
 
-void appendWord(std::string& out, std::string_view word) {
+// A word written as what it spells; false for a word that holds a mark of the sentence
+// ("#", "(dos)"), which no spoken address holds: the address is not read through it.
+bool appendWord(std::string& out, std::string_view word) {
     for (const auto& [spoken, written] : spokenCharacters) {
         if (word == spoken) {
             out += written;
-            return;
+            return true;
         }
     }
+    const auto mark = [](char c) {
+        return static_cast<unsigned char>(c) < 0x80 && !(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9');
+    };
+    // The marks stand at a word's ends ("#", "(dos)", "usr32(dos)"): asked of every window's words.
+    if (!word.empty() && (mark(word.front()) || mark(word.back()))) return false;
     if (word.size() == 1) {
-        // A lone digit or punctuation mark is dropped.
+        // A lone digit is dropped.
         if ((word[0] >= 'a' && word[0] <= 'z') || (word[0] >= 'A' && word[0] <= 'Z')) out += word;
-        return;
+        return true;
     }
     if (const std::optional<std::int64_t> digit = cardinal::word_to_digit(word)) {
         out += static_cast<char>('0' + *digit);
-        return;
+        return true;
     }
     out += word;
+    return true;
 }
 
 }  // namespace
@@ -76,12 +84,14 @@ std::optional<std::string> parse(std::string_view span) {
             }
         }
         if (taken == 0) {
-            appendWord(out, words[i]);
+            if (!appendWord(out, words[i])) return std::nullopt;
             taken = 1;
         }
         i += taken;
     }
     if (out.empty() || out == text) return std::nullopt;
+    // "punto o r g dos mil doce": the number is the sentence's ("gnome.org 2012").
+    if (digits_after_host_ending(out) != std::string::npos) return std::nullopt;
     return out;
 }
 

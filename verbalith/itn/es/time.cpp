@@ -1,5 +1,6 @@
 #include "verbalith/itn/es/time.hpp"
 
+#include <algorithm>
 #include <initializer_list>
 #include <span>
 #include <utility>
@@ -83,6 +84,62 @@ std::string format_time(std::string_view article, std::int64_t hour, std::int64_
 
 namespace {
 
+constexpr std::string_view secondWord = " segundo";
+
+// Whether the text ends in "segundo" or "segundos": asked of every window, so its last
+// letters are looked at before any comparison.
+bool endsWithSecondWord(std::string_view text) {
+    if (text.ends_with('s')) text.remove_suffix(1);
+    return text.size() > secondWord.size() && text.back() == 'o' && text[text.size() - 5] == 'g' && text.ends_with(secondWord);
+}
+
+// A clock said with its seconds last (the text ends in endsWithSecondWord), as the written-to-spoken side says "14:30:15" and
+// "14:00:15": "catorce treinta y quince segundos", "catorce en punto y un segundo".
+// Its article may be missing, as in a log's "Mar 31 17:29:29": no other reading says a
+// number of seconds after two numbers.
+std::optional<std::string> readWithSeconds(std::string_view core, std::string_view article, bool inSentence,
+                                           const std::optional<std::string_view>& period,
+                                           const std::optional<std::string>& offset) {
+    std::string_view head = core;
+    if (head.ends_with('s')) head.remove_suffix(1);
+    head.remove_suffix(secondWord.size());
+    // An hour's word opens it, and it holds eight words at most ("las" aside): "diecisiete
+    // cuarenta y cinco y cincuenta y nueve".
+    if (std::count(head.begin(), head.end(), ' ') > 7) return std::nullopt;
+    const std::size_t firstSpace = head.find(' ');
+    if (firstSpace == std::string_view::npos || !parse_hour_word(head.substr(0, firstSpace))) return std::nullopt;
+    // The seconds follow the first " y " after which the rest reads: "ocho quince y
+    // cuarenta y dos", "siete cuarenta y cinco y treinta".
+    std::optional<std::int64_t> hour, minutes, seconds;
+    for (std::size_t joint = head.find(" y "); joint != std::string_view::npos && !seconds; joint = head.find(" y ", joint + 1)) {
+        hour.reset();
+        minutes.reset();
+        const std::string_view said = head.substr(joint + 3);
+        seconds = said == "un" || said == "uno" ? std::optional<std::int64_t>(1) : number(said);
+        if (seconds && (*seconds < 0 || *seconds > 59)) seconds.reset();
+        if (!seconds) continue;
+        const std::string_view clock = trim(head.substr(0, joint));
+        constexpr std::string_view sharp = " en punto";
+        if (clock.ends_with(sharp)) {
+            hour = hourAlone(clock.substr(0, clock.size() - sharp.size()));
+            minutes = 0;
+        } else if (const std::size_t space = clock.find(' '); space != std::string_view::npos) {
+            hour = hourAlone(clock.substr(0, space));
+            minutes = number(clock.substr(space + 1));
+            if (minutes && (*minutes < 1 || *minutes > 59)) minutes.reset();
+        }
+        if (!hour || !minutes) seconds.reset();
+    }
+    if (!seconds || (inSentence && *hour > 24)) return std::nullopt;
+    std::string out = article.empty() ? std::to_string(*hour) + ":" + twoDigits(*minutes)
+                                      : format_time(articleFor(*hour, article), *hour, *minutes, std::nullopt, std::nullopt);
+    if (*minutes == 0 && !article.empty()) out += ":00";
+    out += ":" + twoDigits(*seconds);
+    if (period) out += " " + std::string(*period);
+    if (offset) out += " " + *offset;
+    return out;
+}
+
 // In a sentence an hour above 24 is no clock ("las treinta menos cuarto"), also before
 // it is folded.
 std::optional<std::string> read(std::string_view span, bool inSentence) {
@@ -112,6 +169,7 @@ std::optional<std::string> read(std::string_view span, bool inSentence) {
     std::string_view rest;
     if (text.starts_with("la ")) article = "la", rest = trim(text.substr(3));
     else if (text.starts_with("las ")) article = "las", rest = trim(text.substr(4));
+    else if (endsWithSecondWord(text)) return readWithSeconds(text, "", inSentence, std::nullopt, std::nullopt);
     else return std::nullopt;
 
     std::optional<std::string> offset;
@@ -141,6 +199,9 @@ std::optional<std::string> read(std::string_view span, bool inSentence) {
         break;
     }
     const std::string_view core = trim(rest);
+    if (endsWithSecondWord(core)) {
+        if (std::optional<std::string> withSeconds = readWithSeconds(core, article, inSentence, period, offset)) return withSeconds;
+    }
 
     if (const std::size_t menos = core.find(" menos "); menos != std::string_view::npos) {
         const std::optional<std::int64_t> hour = hourAlone(core.substr(0, menos));

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "verbalith/itn/shared/latin_numbers.hpp"
+#include "verbalith/itn/shared/spelled_addresses.hpp"
+#include "verbalith/tn/hi/electronic.hpp"
 #include "verbalith/tn/hi/number_words.hpp"
 
 namespace verbalith::itn::hi {
@@ -32,7 +34,8 @@ constexpr LatinNumberWord scales[] = {
 std::string write_romanised_numbers(std::string_view text) {
     static const LatinNumberWords romanised{wordsBelowHundred(), places, scales, "rhin", "dashmlav", "", "", "pratishat",
                                             &tn::hi::number_to_words, &isDevanagari, {}, nullptr};
-    return write_latin_numbers(text, romanised);
+    // Addresses first: the digits spelled in them are no numbers of their own.
+    return write_latin_numbers(write_spelled_addresses(text, tn::hi::electronic::words(), " at "), romanised);
 }
 
 }  // namespace verbalith::itn::hi

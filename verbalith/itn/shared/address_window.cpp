@@ -156,6 +156,23 @@ std::optional<std::string> lone_address(std::string_view window, const AddressWo
     return address;
 }
 
+std::size_t digits_after_host_ending(std::string_view address) {
+    const std::size_t dot = address.rfind('.');
+    if (dot == std::string_view::npos || address.find('/') != std::string_view::npos) return std::string_view::npos;
+    bool letters = false;
+    for (std::size_t p = dot + 1; p < address.size(); ++p) {
+        const char c = address[p];
+        if (c >= '0' && c <= '9') {
+            if (letters) return p;
+        } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            letters = true;
+        } else {
+            break;
+        }
+    }
+    return std::string_view::npos;
+}
+
 bool has_address_parts(std::string_view address, std::span<const std::string_view> countryEndings) {
     static constexpr std::string_view genericEndings[] = {"com", "org", "net", "edu", "gov", "int",  "info", "biz",
                                                           "io",  "eu",  "app", "dev", "tv",  "name", "pro", "online",

@@ -51,6 +51,11 @@ struct AddressWords {
     std::span<const std::string_view> slashes = {};
 };
 
+// Where a digit follows letters in the ending of an address without a path ("gnome.org2"
+// from "dot o r g" said before "two thousand ..."): the number is the sentence's, so the
+// address ends there. npos when it does not.
+std::size_t digits_after_host_ending(std::string_view address);
+
 // Whether a written address has real parts: a host of two labels or more that ends in
 // one of `countryEndings` or a generic ending, or whose labels are all digits ("192.168.0.1"),
 // or a host of one label between a scheme and a path or port ("http://localhost/"), after a

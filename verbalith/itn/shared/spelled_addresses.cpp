@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/itn/shared/address_window.hpp"
 
 namespace verbalith::itn {
 
@@ -75,6 +76,7 @@ std::string write_spelled_addresses(std::string_view text, const tn::ElectronicW
     for (std::size_t k = 0; k < tokens.size();) {
         // The spelled characters from token k on, one space apart, no mark inside.
         std::string written;
+        std::vector<std::size_t> after;  // the token after each character's spelling
         std::size_t j = k;
         while (j < tokens.size()) {
             if (j > k && (tokens[j].outerBegin != tokens[j - 1].outerEnd + 1 || tokens[j - 1].end != tokens[j - 1].outerEnd ||
@@ -82,7 +84,7 @@ std::string write_spelled_addresses(std::string_view text, const tn::ElectronicW
                 break;
             if (letter(word(j))) {
                 written += word(j)[0];
-                ++j;
+                after.push_back(++j);
                 continue;
             }
             const auto symbol = std::find_if(symbols.begin(), symbols.end(), [&](const Symbol& s) {
@@ -98,6 +100,12 @@ std::string write_spelled_addresses(std::string_view text, const tn::ElectronicW
             if (symbol == symbols.end()) break;
             written += symbol->written;
             j += symbol->words.size();
+            after.push_back(j);
+        }
+        // "dot c o m do hazaar": the number is the sentence's.
+        if (const std::size_t cut = digits_after_host_ending(written); cut != std::string::npos) {
+            written.resize(cut);
+            j = after[cut - 1];
         }
         const std::size_t atSign = written.find('@');
         const bool mail = atSign != std::string::npos && atSign > 0 && atSign + 1 < written.size() &&

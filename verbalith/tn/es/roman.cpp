@@ -83,8 +83,10 @@ bool is_century_word(std::string_view word) {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    // A numeral after a word: a space and one of I, V and X at least.
-    if (span.find(' ') == std::string_view::npos || span.find_first_of("IVX") == std::string_view::npos) return std::nullopt;
+    // A numeral after a word: a space and one of I, V and X at least. Asked of every
+    // window, so one pass over its bytes (find_first_of searches the three per byte).
+    const bool numeral = std::any_of(span.begin(), span.end(), [](char c) { return c == 'I' || c == 'V' || c == 'X'; });
+    if (!numeral || span.find(' ') == std::string_view::npos) return std::nullopt;
     const std::vector<std::string_view> words = splitWords(trim(span));
     if (words.size() != 2 && words.size() != 4) return std::nullopt;
     const std::optional<int> value = roman_value(words[1]);

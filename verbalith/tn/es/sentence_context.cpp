@@ -1,8 +1,12 @@
 #include "verbalith/tn/es/sentence_context.hpp"
 
-#include "verbalith/tn/es/number_words.hpp"
+#include <algorithm>
+#include <vector>
 
+#include "verbalith/core/text.hpp"
+#include "verbalith/tn/es/number_words.hpp"
 #include "verbalith/tn/shared/european_context.hpp"
+#include "verbalith/tn/shared/number_taggers.hpp"
 #include "verbalith/tn/shared/word_rewrites.hpp"
 
 namespace verbalith::tn::es {
@@ -28,6 +32,58 @@ const MonthShortForms& monthShortForms() {
     return months;
 }
 
+// Words after which a number of two parts is a figure's, a section's or a version's, and
+// the names of programs and formats that a version follows.
+constexpr std::string_view partsNumberingWords[] = {
+    "figura", "tabla", "secci\xC3\xB3n", "seccion", "cap\xC3\xADtulo", "capitulo", "ap\xC3\xA9ndice", "apendice",
+    "apartado", "ejemplo", "ecuaci\xC3\xB3n", "paso", "parte", "versi\xC3\xB3n", "version", "formato",
+    "debian", "gnu/linux", "linux", "gnome", "kde", "gtk", "qt", "gimp", "libreoffice", "openoffice.org", "firefox",
+    "thunderbird", "vlc", "perl", "python", "php", "java", "samba", "apache", "opengl", "directx", "unicode", "diseqc"};
+
+// The digit runs of a word joined by single points ("11.5", "192.168.0.1"), each of one
+// to three digits; none when the word is anything else.
+std::vector<std::string_view> dottedParts(std::string_view core) {
+    std::vector<std::string_view> parts;
+    for (std::size_t at = 0; at <= core.size();) {
+        std::size_t end = at;
+        while (end < core.size() && core[end] >= '0' && core[end] <= '9') ++end;
+        if (end == at || end - at > 3 || (end < core.size() && core[end] != '.')) return {};
+        parts.push_back(core.substr(at, end - at));
+        at = end + 1;
+    }
+    return parts;
+}
+
+// An IPv4 address ("192.168.0.1", not after such a word) is said digit by digit with its points, as the way
+// back reads an address; a section's or a version's number of two parts ("Sección 11.5",
+// "6.2." heading a line) as a version, its first part a number: said as a decimal it
+// came back with a comma. Three parts or more ("GNOME 3.38.5") stay as written.
+void readDottedNumbers(WordRewrites& rewrites) {
+    const std::vector<MarkedWord>& words = rewrites.words();
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const MarkedWord& w = words[i];
+        if (w.core.size() < 3 || w.core[0] < '0' || w.core[0] > '9') continue;
+        const std::vector<std::string_view> parts = dottedParts(w.core);
+        const bool numbered = i > 0 && words[i - 1].trail.empty() &&
+                              std::ranges::find(partsNumberingWords, lowercase(words[i - 1].core)) != std::end(partsNumberingWords);
+        const auto byte = [](std::string_view part) { return *parse_int64_digits(part) <= 255; };
+        if (parts.size() == 4 && !numbered && std::ranges::all_of(parts, byte)) {
+            std::string said;
+            for (const std::string_view part : parts) {
+                if (!said.empty()) said += " punto ";
+                said += spell_digits_with(part, digit_words());
+            }
+            rewrites.replace(w.coreBegin, w.coreEnd, std::move(said));
+            continue;
+        }
+        if (parts.size() != 2 || (parts[0].size() > 1 && parts[0][0] == '0')) continue;
+        const bool heading = i == 0 && w.trail.starts_with('.') && words.size() > 1;
+        if (!numbered && !heading) continue;
+        rewrites.replace(w.coreBegin, w.coreEnd,
+                         number_to_words(*parse_int64_digits(parts[0])) + " punto " + spell_digits_with(parts[1], digit_words()));
+    }
+}
+
 }  // namespace
 
 std::string read_in_context(std::string_view written) {
@@ -38,6 +94,7 @@ std::string read_in_context(std::string_view written) {
         text.find('.') == std::string_view::npos)
         return std::string(text);
     WordRewrites rewrites(text);
+    readDottedNumbers(rewrites);
     read_scaled_amounts(rewrites, scaledAmounts());
     read_month_short_forms(rewrites, monthShortForms());
     return rewrites.result();

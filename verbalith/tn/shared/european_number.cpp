@@ -138,6 +138,8 @@ bool is_year_range(std::string_view span) {
         return year.size() == 4 && std::all_of(year.begin(), year.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
                (year.starts_with("1") || year.starts_with("20"));
     };
+    // Also with a space either side of the hyphen ("2011 - 2022").
+    if (text.size() == 11 && text.substr(4, 3) == " - ") return isYear(text.substr(0, 4)) && isYear(text.substr(7));
     return text.size() == 9 && text[4] == '-' && isYear(text.substr(0, 4)) && isYear(text.substr(5));
 }
 

@@ -35,7 +35,7 @@ std::optional<EuropeanNumber> read_european_number(std::string_view text);
 // so): the telephone taggers leave it to the number taggers.
 bool is_grouped_number(std::string_view span, bool spacesGroup);
 
-// Two years from 1000 to 2099 joined by a hyphen ("1749-1832", a life's span): the
+// Two years from 1000 to 2099 joined by a hyphen ("1749-1832", a life's span, or "2011 - 2022"): the
 // telephone taggers leave it to the number taggers too.
 bool is_year_range(std::string_view span);
 
