@@ -288,6 +288,11 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"ja", "アラームは 7:00 に鳴る"}, {"ja", "終了は 23:59 です"}, {"ja", "0:30 より前"},
         {"ja", "毎朝 6:10 に起動"}, {"ja", "開始時刻 4:01"}, {"ja", "18:08 に更新"},
         {"ja", "12:00 - 13:00 は休み"}, {"ja", "受付は 10:20 まで"},
+        // A frequency after the number, also where the text goes on from its unit.
+        {"zh", "显示器的刷新率是 75 Hz"}, {"zh", "交流电频率通常为 50 Hz 或 60 Hz。"},
+        {"zh", "处理器最高 2 GHz，内存 512 MB"}, {"zh", "时钟信号 8 MHz"}, {"zh", "音频采用 48 kHz 采样"},
+        {"ja", "モニタのリフレッシュレートは 75 Hz です"}, {"ja", "最大 2 GHz のプロセッサ"},
+        {"ja", "クロック信号は 8 MHz です"}, {"ja", "音声は 48 kHz でサンプリングされます"},
         {"hi", "कुल 2500 फ़ाइलें मिलीं"},      {"hi", "संस्करण 5.1 उपलब्ध है"}, {"hi", "कुल 1200000 उपयोगकर्ता"},
     };
     for (const auto& [lang, written] : cases) {

@@ -2,6 +2,7 @@
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/ja/number_words.hpp"
+#include "verbalith/tn/shared/cjk_digits.hpp"
 #include "verbalith/tn/shared/unit_candidates.hpp"
 
 namespace verbalith::tn::ja::measure {
@@ -65,8 +66,17 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS() {
     return units;
 }
 
-std::optional<std::string> parse(std::string_view span) {
+namespace {
+
+std::optional<std::string> reading(std::string_view span) {
     return first_unit_reading(UNITS(), span, &withUnit);
+}
+
+}  // namespace
+
+std::optional<std::string> parse(std::string_view span) {
+    if (std::optional<std::string> said = reading(span)) return said;
+    return read_unit_before_cjk(trim(span), &reading);
 }
 
 }  // namespace verbalith::tn::ja::measure

@@ -127,6 +127,21 @@ bool reads_as_english(std::string_view text) {
     return words >= 3;
 }
 
+std::optional<std::string> read_unit_before_cjk(std::string_view span,
+                                                std::optional<std::string> (*read)(std::string_view span)) {
+    for (std::size_t at = 1; at < span.size(); ++at) {
+        if (static_cast<unsigned char>(span[at]) < 0x80 || !isLatinLetter(static_cast<unsigned char>(span[at - 1]))) continue;
+        std::size_t next = at;
+        if (!is_cjk_character(platform::unicode::decodeNext(span, next))) return std::nullopt;
+        const std::string_view tail = span.substr(at);
+        if (std::any_of(tail.begin(), tail.end(), isAsciiDigit)) return std::nullopt;
+        std::optional<std::string> said = read(span.substr(0, at));
+        if (said) *said += tail;
+        return said;
+    }
+    return std::nullopt;
+}
+
 std::string speak_digits_beside_cjk(std::string_view sentence,
                                     std::optional<std::string> (*speak)(std::string_view number)) {
     std::string out;

@@ -4,6 +4,7 @@
 
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
+#include "verbalith/tn/shared/cjk_digits.hpp"
 #include "verbalith/tn/shared/number_taggers.hpp"
 #include "verbalith/tn/shared/unit_candidates.hpp"
 #include "verbalith/tn/zh/number_words.hpp"
@@ -117,11 +118,20 @@ std::optional<std::string> withUnit(std::string_view span, std::string_view symb
 
 }  // namespace
 
-std::optional<std::string> parse(std::string_view span) {
+namespace {
+
+std::optional<std::string> reading(std::string_view span) {
     const std::string_view trimmed = trim(span);
     if (trimmed.empty()) return std::nullopt;
     if (trimmed.ends_with('%')) return percent(trimmed);
     return first_unit_reading(UNITS(), trimmed, &withUnit);
+}
+
+}  // namespace
+
+std::optional<std::string> parse(std::string_view span) {
+    if (std::optional<std::string> said = reading(span)) return said;
+    return read_unit_before_cjk(trim(span), &reading);
 }
 
 }  // namespace verbalith::tn::zh::measure
