@@ -116,6 +116,11 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"zh", "已下载 er shi zhaozi jie 共 liu bai zhaozi jie", "已下载 20MB 共 600MB"},
         {"zh", "块大小为 si qianzi jie 的分区", "块大小为 4KB 的分区"},
         {"zh", "单位 zhaozi jie 的写法", "单位 zhaozi jie 的写法"},
+        // A number said after a spelled address is no character of it.
+        {"zh", "邮件 d e v at l i s t s dian d e b i a n dian o r g san 次", "邮件 dev@lists.debian.org 3 次"},
+        {"zh", "请访问 w w w dian g n o m e dian o r g er 次", "请访问 www.gnome.org 2 次"},
+        {"ja", "送付先 a d m i n atto m a i l dotto h o s t dotto j p go 部", "送付先 admin@mail.host.jp 5 部"},
+        {"zh", "作者 m d h i l l c a at g m a i l dian c o m er qian ling yi shi wu", "作者 mdhillca@gmail.com 2015"},
         // Groups joined by the point word, three or more, are a version or address.
         {"zh", "需要 Linux er dian liu dian san shi er 或更高版本", "需要 Linux 2.6.32 或更高版本"},
         {"ja", "カーネル yon ten juu kyuu ten zero 以降で有効", "カーネル 4.19.0 以降で有効"},
@@ -288,6 +293,10 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"ja", "アラームは 7:00 に鳴る"}, {"ja", "終了は 23:59 です"}, {"ja", "0:30 より前"},
         {"ja", "毎朝 6:10 に起動"}, {"ja", "開始時刻 4:01"}, {"ja", "18:08 に更新"},
         {"ja", "12:00 - 13:00 は休み"}, {"ja", "受付は 10:20 まで"},
+        // A year or a count after an address.
+        {"zh", "联系 teliute@163.com 2011, 2012"}, {"zh", "邮件 kittykat3756@gmail.com 2013"},
+        {"zh", "网站 www.gnome.org 2019"}, {"ja", "連絡先 teliute@163.com 2011, 2012"},
+        {"ja", "メンテナ someone@example.org 2020 年に参加"}, {"ja", "作者 shaunm@gnome.org 2012"},
         // A frequency after the number, also where the text goes on from its unit.
         {"zh", "显示器的刷新率是 75 Hz"}, {"zh", "交流电频率通常为 50 Hz 或 60 Hz。"},
         {"zh", "处理器最高 2 GHz，内存 512 MB"}, {"zh", "时钟信号 8 MHz"}, {"zh", "音频采用 48 kHz 采样"},

@@ -392,7 +392,9 @@ bool besideEnglishWord(const LatinNumberWords& l, std::string_view text, std::si
     std::size_t wordBegin = b;
     while (wordBegin > 0 && isAsciiLetter(text[wordBegin - 1])) --wordBegin;
     const std::string_view before = text.substr(wordBegin, b - wordBegin);
-    if (!before.empty() && !isNumberWord(l, before) && !namesANumber(before, self)) return true;
+    // The last label of an address or a file's name ("debian.org san 次") is no English word.
+    const bool nameEnd = wordBegin > 0 && (text[wordBegin - 1] == '.' || text[wordBegin - 1] == '@');
+    if (!before.empty() && !nameEnd && !isNumberWord(l, before) && !namesANumber(before, self)) return true;
     std::size_t e = end;
     while (e < text.size() && skippable(text[e])) ++e;
     std::size_t wordEnd = e;

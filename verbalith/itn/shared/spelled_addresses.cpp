@@ -75,6 +75,7 @@ std::string write_spelled_addresses(std::string_view text, const tn::ElectronicW
     for (std::size_t k = 0; k < tokens.size();) {
         // The spelled characters from token k on, one space apart, no mark inside.
         std::string written;
+        std::vector<std::size_t> taken;  // the tokens each written character took
         std::size_t j = k;
         while (j < tokens.size()) {
             if (j > k && (tokens[j].outerBegin != tokens[j - 1].outerEnd + 1 || tokens[j - 1].end != tokens[j - 1].outerEnd ||
@@ -82,6 +83,7 @@ std::string write_spelled_addresses(std::string_view text, const tn::ElectronicW
                 break;
             if (letter(word(j))) {
                 written += word(j)[0];
+                taken.push_back(1);
                 ++j;
                 continue;
             }
@@ -97,7 +99,21 @@ std::string write_spelled_addresses(std::string_view text, const tn::ElectronicW
             });
             if (symbol == symbols.end()) break;
             written += symbol->written;
+            taken.push_back(symbol->words.size());
             j += symbol->words.size();
+        }
+        // No top-level domain ends in a digit: digits said after a host's last label
+        // ("dian c o m er qian ...") begin the number after the address.
+        if (const std::size_t dot = written.rfind('.'); dot != std::string::npos && written.find('/', dot) == std::string::npos) {
+            std::size_t digits = 0;
+            while (digits < written.size() - dot - 1 && std::isdigit(static_cast<unsigned char>(written[written.size() - 1 - digits]))) ++digits;
+            if (digits > 0 && std::isalpha(static_cast<unsigned char>(written[written.size() - 1 - digits]))) {
+                for (; digits > 0; --digits) {
+                    j -= taken.back();
+                    taken.pop_back();
+                    written.pop_back();
+                }
+            }
         }
         const std::size_t atSign = written.find('@');
         const bool mail = atSign != std::string::npos && atSign > 0 && atSign + 1 < written.size() &&
