@@ -447,22 +447,23 @@ std::string sayingDottedNumbers(std::string_view text, Read readGroup) {
     return out;
 }
 
-// A path or a name of slash-joined parts with digits in it ("/text/shared/02/01170003.xhp",
+// A path or a name of slash-joined parts with digits after a slash ("/text/shared/02/01170003.xhp",
 // "OS/2", "~/.local/share/3/") stays as written, as the sentence route keeps it: the
 // grammars would read the digits between two slashes as a fraction. A word that starts with
-// a digit ("1/2", "2003/10/02") is read.
+// a digit ("1/2", "2003/10/02") is read, and so are the digits of a part ("vmlinuz-5.10").
 bool isPathWithDigits(std::string_view word) {
     if (word.size() < 3 || word.find('/') == std::string_view::npos) return false;
     const char first = word.front();
     if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') || first == '/' || first == '~' || first == '.'))
         return false;
-    bool digit = false, letter = false;
-    for (const char c : word) {
+    bool slashDigit = false, letter = false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const char c = word[i];
         if (static_cast<unsigned char>(c) >= 0x80) return false;
-        digit = digit || isAsciiDigit(c);
+        slashDigit = slashDigit || (c == '/' && i + 1 < word.size() && isAsciiDigit(word[i + 1]));
         letter = letter || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     }
-    return digit && letter;
+    return slashDigit && letter;
 }
 
 template <typename Read>

@@ -56,6 +56,17 @@ TEST(CjkDigitsInSentences, AreSaidInTheLanguagesLatinWords) {
         {"zh", "需要 Linux 2.6.32 或更高版本", "需要 Linux er dian liu dian san shi er 或更高版本"},
         {"zh", "服务器地址为 10.0.0.1 时", "服务器地址为 shi dian ling dian ling dian yi 时"},
         {"ja", "カーネル 4.19.0 以降で有効", "カーネル yon ten juu kyuu ten zero 以降で有効"},
+        // A list written with commas, or numbers a blank apart, is no number grouped by
+        // thousands: each keeps its value. Japanese marks a fraction with a point only.
+        {"zh", "4页小册子：输入 4,1,2,3", "si 页小册子：输入 4,1,2,3"},
+        {"zh", "返回 3,14159", "返回 3,14159"},
+        {"zh", "公式 =F(0.05,1.5,100) 返回结果", "公式 =F(0.05,1.5,100) 返回结果"},
+        {"zh", "卷组 vg 2 0 0 个", "卷组 vg er ling ling 个"},
+        {"zh", "总计 25,000 元", "总计 er wan wu qian 元"},
+        {"ja", "引数は 3,5,7 です", "引数は 3,5,7 です"},
+        {"ja", "座標 12,34 の位置", "座標 12,34 の位置"},
+        {"ja", "合計 25,000 円です", "合計 ni man go sen 円です"},
+        {"ja", "非圧縮サイズ: 8,316 k", "非圧縮サイズ: hassen sanbyaku juu roku k"},
         // Names, versions, paths and clock times keep their digits.
         {"zh", "x86架构和UTF-8编码", "x86架构和UTF-8编码"},
         {"zh", "Kerberos 5认证失败", "Kerberos 5认证失败"},

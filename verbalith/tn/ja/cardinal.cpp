@@ -2,6 +2,7 @@
 
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/tn/ja/number_words.hpp"
+#include "verbalith/tn/shared/cjk_digits.hpp"
 #include "verbalith/tn/shared/number_taggers.hpp"
 
 namespace verbalith::tn::ja::cardinal {
@@ -12,6 +13,11 @@ std::optional<std::string> parse(std::string_view span) {
     if (value && *value >= READABLE_LIMIT) return std::nullopt;
     static constexpr CardinalStyle style{",.", &number_to_words, "mainasu "};
     return parse_cardinal(span, style);
+}
+
+std::optional<std::string> parse_in_sentence(std::string_view span) {
+    if (!groups_by_thousands(span)) return std::nullopt;
+    return parse(span);
 }
 
 }  // namespace verbalith::tn::ja::cardinal

@@ -40,7 +40,10 @@ std::optional<std::string> percent(std::string_view span) {
 // The number before a unit: digits with "," and spaces grouping them, at most one
 // "." with digits after it; anything else (a second "-", letters) declines the unit.
 std::optional<std::string> unitNumber(std::string_view number) {
-    if (number.empty()) return std::nullopt;
+    // ", 50" after a word keeps its comma; "4,1" is a list.
+    if (number.empty() || !(isAsciiDigit(number.front()) || number.front() == '-' || number.front() == '.') ||
+        !groups_by_thousands(number))
+        return std::nullopt;
     const bool negative = number.starts_with('-');
     if (negative) number = trim(number.substr(1));
     std::string kept;
