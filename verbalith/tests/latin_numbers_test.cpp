@@ -67,6 +67,11 @@ TEST(CjkDigitsInSentences, AreSaidInTheLanguagesLatinWords) {
         {"ja", "座標 12,34 の位置", "座標 12,34 の位置"},
         {"ja", "合計 25,000 円です", "合計 ni man go sen 円です"},
         {"ja", "非圧縮サイズ: 8,316 k", "非圧縮サイズ: hassen sanbyaku juu roku k"},
+        // A ratio is no clock time: a clock's minutes have two digits.
+        {"zh", "宽高比 (4:3, 16:9)。", "宽高比 (4:3, 16:9)。"},
+        {"zh", "比例 1:2 的图像", "比例 1:2 的图像"},
+        {"zh", "按 5:4 显示", "按 5:4 显示"},
+        {"zh", "会议在 9:30 开始", "会议在 jiu dian san shi fen 开始"},
         // Names, versions, paths and clock times keep their digits.
         {"zh", "x86架构和UTF-8编码", "x86架构和UTF-8编码"},
         {"zh", "Kerberos 5认证失败", "Kerberos 5认证失败"},
@@ -127,6 +132,12 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"zh", "已下载 er shi zhaozi jie 共 liu bai zhaozi jie", "已下载 20MB 共 600MB"},
         {"zh", "块大小为 si qianzi jie 的分区", "块大小为 4KB 的分区"},
         {"zh", "单位 zhaozi jie 的写法", "单位 zhaozi jie 的写法"},
+        // Numbers a blank apart, said one after the other, come back a blank apart.
+        {"zh", "卷组 vg er ling ling 个", "卷组 vg 2 0 0 个"},
+        {"zh", "列 yi er san 中", "列 1 2 3 中"},
+        {"zh", "# yi er ling ext3 /", "# 1 2 0 ext3 /"},
+        {"ja", "using_dma ichi zero ichi rw", "using_dma 1 0 1 rw"},
+        {"ja", "列 ichi ni san 中", "列 1 2 3 中"},
         // A number said after a spelled address is no character of it.
         {"zh", "邮件 d e v at l i s t s dian d e b i a n dian o r g san 次", "邮件 dev@lists.debian.org 3 次"},
         {"zh", "请访问 w w w dian g n o m e dian o r g er 次", "请访问 www.gnome.org 2 次"},

@@ -32,7 +32,7 @@ constexpr LatinNumberWord days[] = {{"tsuitachi", 1}, {"futsuka", 2},  {"mikka",
 constexpr LatinDateWords dates{"nen", "gatsu", "nichi", "dai", false, days};
 
 const LatinNumberWords romaji{digits, places, scales, "mainasu", "ten", "dai", "", "paasento", &tn::ja::number_to_words,
-                                &tn::is_cjk_character, signs, &cardinal::is_kanji_numeral, &dates, &tn::reads_as_english};
+                                &tn::is_cjk_character, signs, &cardinal::is_kanji_numeral, &dates, &tn::reads_as_english, nullptr, true};
 
 }  // namespace
 

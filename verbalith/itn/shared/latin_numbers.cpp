@@ -586,6 +586,20 @@ std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, b
         // takes the run whole.
         const auto readNumber = [&](std::span<const Word> run) {
             if (const auto dotted = run.size() >= 5 ? dottedGroups(l, run) : std::nullopt) return write(run, *dotted);
+            if (l.digitsApart && run.size() >= 2) {
+                std::string apart;
+                for (const Word& w : run) {
+                    const std::optional<std::int64_t> d = valueIn(l.digits, w.text);
+                    if (!d || *d > 9) {
+                        apart.clear();
+                        break;
+                    }
+                    if (!apart.empty()) apart += ' ';
+                    apart += static_cast<char>('0' + *d);
+                }
+                const auto whole = apart.empty() ? std::nullopt : wholeNumber(l, run);
+                if (!apart.empty() && (!whole || whole->second < run.size())) return write(run, apart);
+            }
             while (!run.empty()) {
                 const auto number = numberAt(l, run);
                 if (!number) return;

@@ -45,7 +45,7 @@ constexpr LatinDateWords dates{"nian", "yue", "ri", "dai", true, {}};
 constexpr LatinClockWords clock{"dian", "fen", "zheng", "ling"};
 
 const LatinNumberWords pinyin{digits, places, scales, "fu", "dian", "di", "bai fen zhi", "", &tn::zh::number_to_words,
-                                &tn::is_cjk_character, signs, &cardinal::is_zh_numeral_char, &dates, &tn::reads_as_english, &clock};
+                                &tn::is_cjk_character, signs, &cardinal::is_zh_numeral_char, &dates, &tn::reads_as_english, &clock, true};
 
 }  // namespace
 
