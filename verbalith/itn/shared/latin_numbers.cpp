@@ -587,18 +587,20 @@ std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, b
         const auto readNumber = [&](std::span<const Word> run) {
             if (const auto dotted = run.size() >= 5 ? dottedGroups(l, run) : std::nullopt) return write(run, *dotted);
             if (l.digitsApart && run.size() >= 2) {
+                // Whole numbers one after the other, each the longest the words say ("er wu
+                // shi": 2 50); nothing unless they take the run. A number after the first
+                // starts with a digit's word: "yi shi" is ten said otherwise, not 1 10.
                 std::string apart;
-                for (const Word& w : run) {
-                    const std::optional<std::int64_t> d = valueIn(l.digits, w.text);
-                    if (!d || *d > 9) {
-                        apart.clear();
-                        break;
-                    }
+                std::size_t taken = 0;
+                while (taken < run.size()) {
+                    if (taken > 0 && !valueIn(l.digits, run[taken].text)) break;
+                    const auto whole = wholeNumber(l, run.subspan(taken));
+                    if (!whole || (taken == 0 && whole->second == run.size())) break;
                     if (!apart.empty()) apart += ' ';
-                    apart += static_cast<char>('0' + *d);
+                    apart += std::to_string(whole->first);
+                    taken += whole->second;
                 }
-                const auto whole = apart.empty() ? std::nullopt : wholeNumber(l, run);
-                if (!apart.empty() && (!whole || whole->second < run.size())) return write(run, apart);
+                if (taken == run.size()) return write(run, apart);
             }
             while (!run.empty()) {
                 const auto number = numberAt(l, run);

@@ -58,9 +58,9 @@ struct LatinNumberWords {
     // English (nullptr: of every such text, which is English or code).
     bool (*keptDigits)(std::string_view text) = nullptr;
     const LatinClockWords* clock = nullptr;   // clock times written back as 14:28
-    // Whether the other direction says numbers a blank apart one after the other ("1 2 0"
-    // said "yi er ling"): a run of digits' words that is no number whole is written back
-    // digit by digit, a blank apart.
+    // Whether the other direction says numbers a blank apart one after the other ("2 50"
+    // said "er wu shi"): a run that is no number whole is written back as the whole numbers
+    // it holds, a blank apart.
     bool digitsApart = false;
 };
 

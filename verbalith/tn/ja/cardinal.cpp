@@ -16,8 +16,9 @@ std::optional<std::string> parse(std::string_view span) {
 }
 
 std::optional<std::string> parse_in_sentence(std::string_view span) {
-    if (!groups_by_thousands(span)) return std::nullopt;
-    return parse(span);
+    std::optional<std::string> said = parse(span);
+    if (said && !groups_by_thousands(span)) said.reset();
+    return said;
 }
 
 }  // namespace verbalith::tn::ja::cardinal

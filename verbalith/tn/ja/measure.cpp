@@ -82,7 +82,7 @@ std::optional<std::string> reading(std::string_view span) {
 
 std::optional<std::string> parse(std::string_view span) {
     if (std::optional<std::string> said = reading(span)) return said;
-    return read_unit_before_cjk(trim(span), &reading);
+    return read_unit_before_cjk(span, &reading);
 }
 
 std::optional<std::string> parse_in_sentence(std::string_view span) {

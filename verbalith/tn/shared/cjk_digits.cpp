@@ -153,6 +153,10 @@ bool groups_by_thousands(std::string_view number) {
 
 std::optional<std::string> read_unit_before_cjk(std::string_view span,
                                                 std::optional<std::string> (*read)(std::string_view span)) {
+    // A measure starts with its number.
+    while (!span.empty() && span.front() == ' ') span.remove_prefix(1);
+    while (!span.empty() && span.back() == ' ') span.remove_suffix(1);
+    if (span.empty() || !(isAsciiDigit(span.front()) || span.front() == '-' || span.front() == '.')) return std::nullopt;
     for (std::size_t at = 1; at < span.size(); ++at) {
         if (static_cast<unsigned char>(span[at]) < 0x80 || !isLatinLetter(static_cast<unsigned char>(span[at - 1]))) continue;
         std::size_t next = at;

@@ -41,9 +41,8 @@ std::optional<std::string> percent(std::string_view span) {
 // "." with digits after it; anything else (a second "-", letters) declines the unit.
 std::optional<std::string> unitNumber(std::string_view number) {
     // ", 50" after a word keeps its comma; "4,1" is a list.
-    if (number.empty() || !(isAsciiDigit(number.front()) || number.front() == '-' || number.front() == '.') ||
-        !groups_by_thousands(number))
-        return std::nullopt;
+    if (number.empty() || !(isAsciiDigit(number.front()) || number.front() == '-' || number.front() == '.')) return std::nullopt;
+    if (number.find(',') != std::string_view::npos && !groups_by_thousands(number)) return std::nullopt;
     const bool negative = number.starts_with('-');
     if (negative) number = trim(number.substr(1));
     std::string kept;
@@ -134,7 +133,7 @@ std::optional<std::string> reading(std::string_view span) {
 
 std::optional<std::string> parse(std::string_view span) {
     if (std::optional<std::string> said = reading(span)) return said;
-    return read_unit_before_cjk(trim(span), &reading);
+    return read_unit_before_cjk(span, &reading);
 }
 
 }  // namespace verbalith::tn::zh::measure
