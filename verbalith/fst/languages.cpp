@@ -468,6 +468,10 @@ bool isPathWithDigits(std::string_view word) {
 
 template <typename Read>
 std::string keepingPathsWithDigits(std::string_view text, Read read) {
+    bool slashDigit = false;
+    for (std::size_t at = text.find('/'); at != std::string_view::npos && !slashDigit; at = text.find('/', at + 1))
+        slashDigit = at + 1 < text.size() && isAsciiDigit(text[at + 1]);
+    if (!slashDigit) return read(text);
     std::string out;
     std::size_t pending = 0;
     // The text up to `to` read, a blank after a path kept.

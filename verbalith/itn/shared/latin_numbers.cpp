@@ -22,9 +22,14 @@ struct Word {
     std::string_view text;
 };
 
+// The first letter compared before the words: most words looked up are in no table.
+bool sameWord(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && !a.empty() && a[0] == b[0] && a == b;
+}
+
 std::optional<std::int64_t> valueIn(std::span<const LatinNumberWord> table, std::string_view word) {
     for (const LatinNumberWord& entry : table) {
-        if (entry.word == word) return entry.value;
+        if (sameWord(entry.word, word)) return entry.value;
     }
     return std::nullopt;
 }
@@ -41,7 +46,7 @@ bool inPhrase(std::string_view phrase, std::string_view w) {
 
 const LatinSignWord* signWord(const LatinNumberWords& l, std::string_view w) {
     for (const LatinSignWord& sign : l.signs) {
-        if (sign.word == w) return &sign;
+        if (sameWord(sign.word, w)) return &sign;
     }
     return nullptr;
 }
@@ -584,24 +589,25 @@ std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, b
         // number whole ("yi shi") is no number it said.
         // An amount ends at its sign word ("yi meiyuan er meiyuan": $1 $2); any other number
         // takes the run whole.
+        // Where the other direction says numbers a blank apart one after the other, a run
+        // that is no number whole holds whole numbers, each the longest the words say ("er
+        // wu shi": 2 50), or none unless they take the run. A number after the first starts
+        // with a digit's word: "yi shi" is ten said otherwise, not 1 10.
+        const auto apartNumbers = [&](std::span<const Word> run) -> std::optional<std::string> {
+            std::string apart;
+            std::size_t taken = 0;
+            while (taken < run.size()) {
+                if (taken > 0 && !valueIn(l.digits, run[taken].text)) return std::nullopt;
+                const auto whole = wholeNumber(l, run.subspan(taken));
+                if (!whole) return std::nullopt;
+                if (!apart.empty()) apart += ' ';
+                apart += std::to_string(whole->first);
+                taken += whole->second;
+            }
+            return apart;
+        };
         const auto readNumber = [&](std::span<const Word> run) {
             if (const auto dotted = run.size() >= 5 ? dottedGroups(l, run) : std::nullopt) return write(run, *dotted);
-            if (l.digitsApart && run.size() >= 2) {
-                // Whole numbers one after the other, each the longest the words say ("er wu
-                // shi": 2 50); nothing unless they take the run. A number after the first
-                // starts with a digit's word: "yi shi" is ten said otherwise, not 1 10.
-                std::string apart;
-                std::size_t taken = 0;
-                while (taken < run.size()) {
-                    if (taken > 0 && !valueIn(l.digits, run[taken].text)) break;
-                    const auto whole = wholeNumber(l, run.subspan(taken));
-                    if (!whole || (taken == 0 && whole->second == run.size())) break;
-                    if (!apart.empty()) apart += ' ';
-                    apart += std::to_string(whole->first);
-                    taken += whole->second;
-                }
-                if (taken == run.size()) return write(run, apart);
-            }
             while (!run.empty()) {
                 const auto number = numberAt(l, run);
                 if (!number) return;
@@ -609,6 +615,10 @@ std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, b
                     write(run.first(number->second), number->first);
                     run = run.subspan(number->second);
                     continue;
+                }
+                if (number->second < run.size()) {
+                    if (const auto apart = l.digitsApart ? apartNumbers(run) : std::nullopt) write(run, *apart);
+                    return;
                 }
                 if (number->second == run.size() &&
                     (run.size() > 1 ||

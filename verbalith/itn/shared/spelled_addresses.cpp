@@ -72,10 +72,11 @@ std::string write_spelled_addresses(std::string_view text, const tn::ElectronicW
 
     std::string out;
     std::size_t copied = 0;
+    std::vector<std::size_t> taken;  // the tokens each written character took
     for (std::size_t k = 0; k < tokens.size();) {
         // The spelled characters from token k on, one space apart, no mark inside.
         std::string written;
-        std::vector<std::size_t> taken;  // the tokens each written character took
+        taken.clear();
         std::size_t j = k;
         while (j < tokens.size()) {
             if (j > k && (tokens[j].outerBegin != tokens[j - 1].outerEnd + 1 || tokens[j - 1].end != tokens[j - 1].outerEnd ||

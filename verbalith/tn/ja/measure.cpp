@@ -81,6 +81,8 @@ std::optional<std::string> reading(std::string_view span) {
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
+    // Every reading needs the number's digits: most windows of a sentence have none.
+    if (std::none_of(span.begin(), span.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
     if (std::optional<std::string> said = reading(span)) return said;
     return read_unit_before_cjk(span, &reading);
 }
