@@ -231,6 +231,8 @@ const FixedWords& wordsOfEveryPass() {
     static const FixedWords table = {
         {"一日二日"}, {"三日坊主"}, {"一時", {}, &qualifiedByTemporary}, {"不十分"}, {"十分な"}, {"十分に"},
         {"五分五分"}, {"一日千秋"}, {"十年一昔"}, {"九分九厘"},
+        // 数 before a place says some tens or hundreds, no number (数十分, 数百台).
+        {"数十"}, {"数百"}, {"数千"}, {"数万"}, {"数十万"}, {"数百万"}, {"数千万"}, {"数億"}, {"数十億"},
         // A third party; once more (もう一度, looked up at the numeral).
         {"第三者"}, {"一度", {}, nullptr, &afterMou},
         {"十分", "間", nullptr, &afterParticleOfMeasure}, {"十分", {}, &beforeAdjective},

@@ -318,6 +318,10 @@ const FixedWords& fixedWords() {
         {"二者"},     {"百合"},     {"千万", {}, &beforeNegation},
         // Words: one of (原因之一), withered, verse forms of five and seven characters, a
         // thousand li (far), a bout of, a thought.
+        // 数 before a place says some tens or hundreds, no number (数百位, 数以百万).
+        {"数十"},     {"数百"},     {"数千"},     {"数万"},     {"数十万"},   {"数百万"},   {"数千万"},
+        {"数亿"},     {"数十亿"},   {"数以百万"}, {"数以千万"}, {"数以万计"}, {"数以千计"}, {"数以百计"},
+        {"數十"},     {"數百"},     {"數千"},     {"數萬"},     {"數十萬"},   {"數百萬"},   {"數億"},
         {"之一"},     {"零落"},     {"七律"},     {"五律"},     {"七绝"},     {"五绝"},     {"七言"},
         {"五言"},     {"千里"},     {"一番"},     {"一念"},     {"十万八千里"},
         // Words whose numeral is part of the word: "a" (一个, unless a decimal follows), binary,
