@@ -286,6 +286,7 @@ TEST(ChineseItnSequence, RunsThePassesInOrderThroughTheCInterface) {
         {"影响了数十万台服务器", "影响了数十万台服务器"},
         {"数以千计的志愿者", "数以千计的志愿者"},
         {"这需要数千个软件包，共三百个", "这需要数千个软件包，共300个"},
+        {"耗时数十小时", "耗时数十小时"}, {"输出倒数十行", "输出倒数10行"}, {"参数十个", "参数10个"},
     };
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "zh");
 }
