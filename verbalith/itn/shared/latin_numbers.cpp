@@ -592,9 +592,20 @@ std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, b
         // Where the other direction says numbers a blank apart one after the other, a run
         // that is no number whole holds whole numbers, each the longest the words say ("er
         // wu shi": 2 50), or none unless they take the run. A number after the first starts
-        // with a digit's word: "yi shi" is ten said otherwise, not 1 10.
+        // with a digit's word: "yi shi" is ten said otherwise, not 1 10. Digits' words alone
+        // are digits ("san er yi": 3 2 1, not 3 and 200000000 by the scale "yi").
         const auto apartNumbers = [&](std::span<const Word> run) -> std::optional<std::string> {
             std::string apart;
+            for (const Word& w : run) {
+                const std::optional<std::int64_t> d = valueIn(l.digits, w.text);
+                if (!d || *d > 9) {
+                    apart.clear();
+                    break;
+                }
+                if (!apart.empty()) apart += ' ';
+                apart += static_cast<char>('0' + *d);
+            }
+            if (!apart.empty()) return apart;
             std::size_t taken = 0;
             while (taken < run.size()) {
                 if (taken > 0 && !valueIn(l.digits, run[taken].text)) return std::nullopt;
