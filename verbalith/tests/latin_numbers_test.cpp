@@ -139,6 +139,7 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"ja", "using_dma ichi zero ichi rw", "using_dma 1 0 1 rw"},
         {"ja", "列 ichi ni san 中", "列 1 2 3 中"},
         {"zh", "er wu shi 0x0032", "2 50 0x0032"},
+        {"ja", "mainasu ni ni 列目を抑止する", "-2 2 列目を抑止する"},
         {"zh", "% xmodmap -e \"pointer = san er yi\"", "% xmodmap -e \"pointer = 3 2 1\""},
         {"ja", "juu ni regular juu roku go juu roku a", "12 regular 16 56 a"},
         // A number said after a spelled address is no character of it.

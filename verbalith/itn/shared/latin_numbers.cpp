@@ -606,12 +606,16 @@ std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, b
                 apart += static_cast<char>('0' + *d);
             }
             if (!apart.empty()) return apart;
-            std::size_t taken = 0;
+            // The first number as the run begins it, with its minus ("mainasu ni ni": -2 2).
+            const auto first = numberAt(l, run);
+            if (!first) return std::nullopt;
+            apart = first->first;
+            std::size_t taken = first->second;
             while (taken < run.size()) {
-                if (taken > 0 && !valueIn(l.digits, run[taken].text)) return std::nullopt;
+                if (!valueIn(l.digits, run[taken].text)) return std::nullopt;
                 const auto whole = wholeNumber(l, run.subspan(taken));
                 if (!whole) return std::nullopt;
-                if (!apart.empty()) apart += ' ';
+                apart += ' ';
                 apart += std::to_string(whole->first);
                 taken += whole->second;
             }
