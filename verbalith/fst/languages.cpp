@@ -521,6 +521,58 @@ std::string sayingDottedNumbers(std::string_view text, Read readGroup) {
     out.append(text, copied, std::string_view::npos);
     return out;
 }
+
+// A path or a name of slash-joined parts with digits after a slash ("/text/shared/02/01170003.xhp",
+// "OS/2", "~/.local/share/3/") stays as written, as the sentence route keeps it: the
+// grammars would read the digits between two slashes as a fraction. A word that starts with
+// a digit ("1/2", "2003/10/02") is read, and so are the digits of a part ("vmlinuz-5.10").
+bool isPathWithDigits(std::string_view word) {
+    if (word.size() < 3 || word.find('/') == std::string_view::npos) return false;
+    const char first = word.front();
+    if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') || first == '/' || first == '~' || first == '.'))
+        return false;
+    bool slashDigit = false, letter = false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const char c = word[i];
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+        slashDigit = slashDigit || (c == '/' && i + 1 < word.size() && isAsciiDigit(word[i + 1]));
+        letter = letter || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    }
+    return slashDigit && letter;
+}
+
+template <typename Read>
+std::string keepingPathsWithDigits(std::string_view text, Read read) {
+    bool slashDigit = false;
+    for (std::size_t at = text.find('/'); at != std::string_view::npos && !slashDigit; at = text.find('/', at + 1))
+        slashDigit = at + 1 < text.size() && isAsciiDigit(text[at + 1]);
+    if (!slashDigit) return read(text);
+    std::string out;
+    std::size_t pending = 0;
+    // The text up to `to` read, a blank after a path kept.
+    const auto readRest = [&](std::size_t to) {
+        if (to <= pending) return;
+        const std::string said = read(text.substr(pending, to - pending));
+        if (pending > 0 && isBlank(text[pending]) && !said.empty() && said.front() != ' ') out += ' ';
+        out += said;
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        while (at < text.size() && isBlank(text[at])) ++at;
+        const std::size_t begin = at;
+        while (at < text.size() && !isBlank(text[at])) ++at;
+        std::size_t end = at;
+        // A mark closing the sentence or a bracket after the path is read with the text.
+        while (end > begin && std::string_view(".,;:!?)]\"'").find(text[end - 1]) != std::string_view::npos) --end;
+        if (!isPathWithDigits(text.substr(begin, end - begin))) continue;
+        readRest(begin);
+        if (!out.empty() && out.back() != ' ') out += ' ';
+        out.append(text, begin, end - begin);
+        pending = end;
+    }
+    if (pending == 0) return read(text);
+    readRest(text.size());
+    return out;
+}
 }  // namespace
 
 namespace ja {
@@ -556,15 +608,19 @@ std::string keepingBlanksBetweenLatinWords(std::string_view text, Read read) {
 std::string normalize(std::string_view text) {
     const auto read = [](std::string_view t) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, t, ""); };
     const auto readApart = [&](std::string_view t) { return tn::read_numbers_apart(t, read); };
-    return tn::read_around_option_flags(tn::say_signs_beside_digits(sayingDottedNumbers(text, read), "\xe5\xba\xa6"),  // 度
-                                        [&](std::string_view t) { return keepingBlanksBetweenLatinWords(t, readApart); });
+    return keepingPathsWithDigits(text, [&](std::string_view part) {
+        return tn::read_around_option_flags(tn::say_signs_beside_digits(sayingDottedNumbers(part, read), "\xe5\xba\xa6"),  // 度
+                                            [&](std::string_view t) { return keepingBlanksBetweenLatinWords(t, readApart); });
+    });
 }
 }  // namespace ja
 namespace zh {
 std::string normalize(std::string_view text) {
     const auto read = [](std::string_view t) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, t, ""); };
-    return tn::read_around_option_flags(
-        tn::say_signs_beside_digits(sayingDottedNumbers(text, read), "\xe6\x91\x84\xe6\xb0\x8f\xe5\xba\xa6"), read);  // 摄氏度
+    return keepingPathsWithDigits(text, [&](std::string_view part) {
+        return tn::read_around_option_flags(
+            tn::say_signs_beside_digits(sayingDottedNumbers(part, read), "\xe6\x91\x84\xe6\xb0\x8f\xe5\xba\xa6"), read);  // 摄氏度
+    });
 }
 }  // namespace zh
 

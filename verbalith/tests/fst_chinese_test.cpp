@@ -59,6 +59,20 @@ TEST(ChineseGrammarRoute, SaysTheSignsBesideDigits) {
     for (const auto& [written, said] : cases) EXPECT_EQ(spoken(written), said) << written;
 }
 
+// A path with digits between its slashes stays as written, as the sentence route keeps it; a
+// fraction or a date of digits is said.
+TEST(ChineseGrammarRoute, KeepsPathsWithDigits) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"帮助页面位于 /text/swriter/01/05110500.xhp", "帮助页面位于 /text/swriter/01/05110500.xhp"},
+        {"模板 templates/10/20/base.html 文件", "模板 templates/10/20/base.html 文件"},
+        {"见 /usr/share/doc/pkg/3/12 页", "见 /usr/share/doc/pkg/3/12 页"},
+        {"日志 /var/log/app/2024/01/run.log 中", "日志 /var/log/app/2024/01/run.log 中"},
+        {"比例 1/2 的", "比例 二分之一 的"},
+        {"日期 2003/10/02", "日期 二零零三年十月二日"},
+    };
+    for (const auto& [written, said] : cases) EXPECT_EQ(spoken(written), said) << written;
+}
+
 // Numbers joined by two points or more (versions, addresses) are said group by group; one point
 // is a decimal.
 TEST(ChineseGrammarRoute, SaysDottedNumbersGroupByGroup) {

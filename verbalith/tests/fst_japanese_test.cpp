@@ -113,6 +113,19 @@ TEST(JapaneseGrammarRoute, KeepsTheBlanksBetweenLatinWords) {
     for (const auto& [written, spoken] : cases) EXPECT_EQ(take(roro_tn_fst(written.c_str(), "ja")), spoken) << written;
 }
 
+// A path with digits between its slashes stays as written, as the sentence route keeps it; a
+// fraction or a date of digits is said.
+TEST(JapaneseGrammarRoute, KeepsPathsWithDigits) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"This page is: /text/shared/02/01170003.xhp", "This page is: /text/shared/02/01170003.xhp"},
+        {"模板 templates/10/20/base.html 文件", "模板 templates/10/20/base.html 文件"},
+        {"見 /usr/share/doc/pkg/3/12 ページ", "見 /usr/share/doc/pkg/3/12 ページ"},
+        {"比例 1/2 的", "比例二分の一的"},
+        {"日期 2003/10/02", "日期二千三年十月二日"},
+    };
+    for (const auto& [written, said] : cases) EXPECT_EQ(take(roro_tn_fst(written.c_str(), "ja")), said) << written;
+}
+
 // Numbers joined by two points or more (versions, addresses) are said group by group; one point
 // is a decimal.
 TEST(JapaneseGrammarRoute, SaysDottedNumbersGroupByGroup) {

@@ -280,6 +280,13 @@ TEST(ChineseItnSequence, RunsThePassesInOrderThroughTheCInterface) {
         {"值得一提的是它很快", "值得一提的是它很快"},
         {"他们一贯如此，这是一流的软件", "他们一贯如此，这是一流的软件"},
         {"不能一概而论，他一如既往", "不能一概而论，他一如既往"},
+        // 数 before a place: some hundreds, no number.
+        {"一直协调着数百位开发人员的工作", "一直协调着数百位开发人员的工作"},
+        {"数以百万的用户", "数以百万的用户"},
+        {"影响了数十万台服务器", "影响了数十万台服务器"},
+        {"数以千计的志愿者", "数以千计的志愿者"},
+        {"这需要数千个软件包，共三百个", "这需要数千个软件包，共300个"},
+        {"耗时数十小时", "耗时数十小时"}, {"输出倒数十行", "输出倒数10行"}, {"参数十个", "参数10个"},
     };
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "zh");
 }

@@ -56,6 +56,22 @@ TEST(CjkDigitsInSentences, AreSaidInTheLanguagesLatinWords) {
         {"zh", "需要 Linux 2.6.32 或更高版本", "需要 Linux er dian liu dian san shi er 或更高版本"},
         {"zh", "服务器地址为 10.0.0.1 时", "服务器地址为 shi dian ling dian ling dian yi 时"},
         {"ja", "カーネル 4.19.0 以降で有効", "カーネル yon ten juu kyuu ten zero 以降で有効"},
+        // A list written with commas, or numbers a blank apart, is no number grouped by
+        // thousands: each keeps its value. Japanese marks a fraction with a point only.
+        {"zh", "4页小册子：输入 4,1,2,3", "si 页小册子：输入 4,1,2,3"},
+        {"zh", "返回 3,14159", "返回 3,14159"},
+        {"zh", "公式 =F(0.05,1.5,100) 返回结果", "公式 =F(0.05,1.5,100) 返回结果"},
+        {"zh", "卷组 vg 2 0 0 个", "卷组 vg er ling ling 个"},
+        {"zh", "总计 25,000 元", "总计 er wan wu qian 元"},
+        {"ja", "引数は 3,5,7 です", "引数は 3,5,7 です"},
+        {"ja", "座標 12,34 の位置", "座標 12,34 の位置"},
+        {"ja", "合計 25,000 円です", "合計 ni man go sen 円です"},
+        {"ja", "非圧縮サイズ: 8,316 k", "非圧縮サイズ: hassen sanbyaku juu roku k"},
+        // A ratio is no clock time: a clock's minutes have two digits.
+        {"zh", "宽高比 (4:3, 16:9)。", "宽高比 (4:3, 16:9)。"},
+        {"zh", "比例 1:2 的图像", "比例 1:2 的图像"},
+        {"zh", "按 5:4 显示", "按 5:4 显示"},
+        {"zh", "会议在 9:30 开始", "会议在 jiu dian san shi fen 开始"},
         // Names, versions, paths and clock times keep their digits.
         {"zh", "x86架构和UTF-8编码", "x86架构和UTF-8编码"},
         {"zh", "Kerberos 5认证失败", "Kerberos 5认证失败"},
@@ -116,6 +132,21 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"zh", "已下载 er shi zhaozi jie 共 liu bai zhaozi jie", "已下载 20MB 共 600MB"},
         {"zh", "块大小为 si qianzi jie 的分区", "块大小为 4KB 的分区"},
         {"zh", "单位 zhaozi jie 的写法", "单位 zhaozi jie 的写法"},
+        // Numbers a blank apart, said one after the other, come back a blank apart.
+        {"zh", "卷组 vg er ling ling 个", "卷组 vg 2 0 0 个"},
+        {"zh", "列 yi er san 中", "列 1 2 3 中"},
+        {"zh", "# yi er ling ext3 /", "# 1 2 0 ext3 /"},
+        {"ja", "using_dma ichi zero ichi rw", "using_dma 1 0 1 rw"},
+        {"ja", "列 ichi ni san 中", "列 1 2 3 中"},
+        {"zh", "er wu shi 0x0032", "2 50 0x0032"},
+        {"ja", "mainasu ni ni 列目を抑止する", "-2 2 列目を抑止する"},
+        {"zh", "% xmodmap -e \"pointer = san er yi\"", "% xmodmap -e \"pointer = 3 2 1\""},
+        {"ja", "juu ni regular juu roku go juu roku a", "12 regular 16 56 a"},
+        // A number said after a spelled address is no character of it.
+        {"zh", "邮件 d e v at l i s t s dian d e b i a n dian o r g san 次", "邮件 dev@lists.debian.org 3 次"},
+        {"zh", "请访问 w w w dian g n o m e dian o r g er 次", "请访问 www.gnome.org 2 次"},
+        {"ja", "送付先 a d m i n atto m a i l dotto h o s t dotto j p go 部", "送付先 admin@mail.host.jp 5 部"},
+        {"zh", "作者 m d h i l l c a at g m a i l dian c o m er qian ling yi shi wu", "作者 mdhillca@gmail.com 2015"},
         // Groups joined by the point word, three or more, are a version or address.
         {"zh", "需要 Linux er dian liu dian san shi er 或更高版本", "需要 Linux 2.6.32 或更高版本"},
         {"ja", "カーネル yon ten juu kyuu ten zero 以降で有効", "カーネル 4.19.0 以降で有効"},
@@ -295,6 +326,15 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"ja", "アラームは 7:00 に鳴る"}, {"ja", "終了は 23:59 です"}, {"ja", "0:30 より前"},
         {"ja", "毎朝 6:10 に起動"}, {"ja", "開始時刻 4:01"}, {"ja", "18:08 に更新"},
         {"ja", "12:00 - 13:00 は休み"}, {"ja", "受付は 10:20 まで"},
+        // A year or a count after an address.
+        {"zh", "联系 teliute@163.com 2011, 2012"}, {"zh", "邮件 kittykat3756@gmail.com 2013"},
+        {"zh", "网站 www.gnome.org 2019"}, {"ja", "連絡先 teliute@163.com 2011, 2012"},
+        {"ja", "メンテナ someone@example.org 2020 年に参加"}, {"ja", "作者 shaunm@gnome.org 2012"},
+        // A frequency after the number, also where the text goes on from its unit.
+        {"zh", "显示器的刷新率是 75 Hz"}, {"zh", "交流电频率通常为 50 Hz 或 60 Hz。"},
+        {"zh", "处理器最高 2 GHz，内存 512 MB"}, {"zh", "时钟信号 8 MHz"}, {"zh", "音频采用 48 kHz 采样"},
+        {"ja", "モニタのリフレッシュレートは 75 Hz です"}, {"ja", "最大 2 GHz のプロセッサ"},
+        {"ja", "クロック信号は 8 MHz です"}, {"ja", "音声は 48 kHz でサンプリングされます"},
         {"hi", "कुल 2500 फ़ाइलें मिलीं"},      {"hi", "संस्करण 5.1 उपलब्ध है"}, {"hi", "कुल 1200000 उपयोगकर्ता"},
         {"hi", "मदद के लिए raju.sharma@example.in पर लिखें।"}, {"hi", "लेखक: Priya Singh priya@gnome.org 2019"},
         {"hi", "अनुवादक amit42@gmail.com 2020, 2021"}, {"hi", "सहायता: help@ubuntu.com (हर दिन)"},

@@ -1,6 +1,7 @@
 #include "verbalith/tn/language_chains.hpp"
 
 #include <array>
+#include <initializer_list>
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/de/cardinal.hpp"
@@ -175,8 +176,22 @@ constexpr std::array<ChainLink, 11> withDottedGroups(const ChainLink (&chain)[10
     }
     return out;
 }
-constexpr auto zhTnWindow = withDottedGroups(zhTn, {"tn::zh::dotted_groups", &tn::zh::decimal::parse_dotted_groups, 83});
-constexpr auto jaTnWindow = withDottedGroups(jaTn, {"tn::ja::dotted_groups", &tn::ja::decimal::parse_dotted_groups, 83});
+// Chinese and Japanese sentences write lists with commas ("4,1,2,3") and Japanese groups
+// thousands with them: the windows read numbers by their sentence readings.
+constexpr std::array<ChainLink, 11> withSentenceNumbers(std::array<ChainLink, 11> chain, std::initializer_list<ChainLink> readings) {
+    for (const ChainLink& reading : readings) {
+        for (ChainLink& link : chain) {
+            if (link.rank == reading.rank) link = reading;
+        }
+    }
+    return chain;
+}
+constexpr auto zhTnWindow = withSentenceNumbers(withDottedGroups(zhTn, {"tn::zh::dotted_groups", &tn::zh::decimal::parse_dotted_groups, 83}),
+                                                {{"tn::zh::cardinal", &tn::zh::cardinal::parse_in_sentence, 70}});
+constexpr auto jaTnWindow = withSentenceNumbers(withDottedGroups(jaTn, {"tn::ja::dotted_groups", &tn::ja::decimal::parse_dotted_groups, 83}),
+                                                {{"tn::ja::measure", &tn::ja::measure::parse_in_sentence, 90},
+                                                 {"tn::ja::decimal", &tn::ja::decimal::parse_in_sentence, 73},
+                                                 {"tn::ja::cardinal", &tn::ja::cardinal::parse_in_sentence, 70}});
 
 }  // namespace
 

@@ -208,6 +208,11 @@ bool qualifiedByTemporary(std::string_view rest) {
     return nouns.find(next) != std::u32string_view::npos;
 }
 
+// 数 that says "some" begins its phrase: not after a kanji of a noun of 数 (引数, 回数, 約数).
+bool beforeSomeHundreds(char32_t previous) {
+    return !(previous >= 0x4E00 && previous <= 0x9FFF);
+}
+
 bool afterMou(char32_t previous) {
     return previous == U'う';
 }
@@ -231,6 +236,10 @@ const FixedWords& wordsOfEveryPass() {
     static const FixedWords table = {
         {"一日二日"}, {"三日坊主"}, {"一時", {}, &qualifiedByTemporary}, {"不十分"}, {"十分な"}, {"十分に"},
         {"五分五分"}, {"一日千秋"}, {"十年一昔"}, {"九分九厘"},
+        // 数 before a place says some tens or hundreds, no number (数十分, 数百台).
+        {"数十", {}, nullptr, &beforeSomeHundreds}, {"数百", {}, nullptr, &beforeSomeHundreds}, {"数千", {}, nullptr, &beforeSomeHundreds},
+        {"数万", {}, nullptr, &beforeSomeHundreds}, {"数十万", {}, nullptr, &beforeSomeHundreds}, {"数百万", {}, nullptr, &beforeSomeHundreds},
+        {"数千万", {}, nullptr, &beforeSomeHundreds}, {"数億", {}, nullptr, &beforeSomeHundreds}, {"数十億", {}, nullptr, &beforeSomeHundreds},
         // A third party; once more (もう一度, looked up at the numeral).
         {"第三者"}, {"一度", {}, nullptr, &afterMou},
         {"十分", "間", nullptr, &afterParticleOfMeasure}, {"十分", {}, &beforeAdjective},

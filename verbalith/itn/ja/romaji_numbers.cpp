@@ -19,10 +19,12 @@ constexpr LatinNumberWord places[] = {{"juu", 10},      {"hyaku", 100},   {"sanb
 constexpr LatinNumberWord scales[] = {{"man", 10'000}, {"oku", 100'000'000}};
 
 // What the written-to-spoken side says for a yen sign before a number and a degree sign or
-// a size in bytes after it.
+// a size in bytes or a frequency after it.
 constexpr LatinSignWord signs[] = {{"en", "\xc2\xa5", ""},      {"doru", "$", ""},         {"yuuro", "\xe2\x82\xac", ""},
                                    {"pondo", "\xc2\xa3", ""},   {"do", "", "\xc2\xb0" "C"}, {"kirobaito", "", "KB"},
-                                   {"megabaito", "", "MB"},    {"gigabaito", "", "GB"},   {"terabaito", "", "TB"}};
+                                   {"megabaito", "", "MB"},    {"gigabaito", "", "GB"},   {"terabaito", "", "TB"},
+                                   {"herutsu", "", "Hz"},      {"kiroherutsu", "", "kHz"}, {"megaherutsu", "", "MHz"},
+                                   {"gigaherutsu", "", "GHz"}};
 
 constexpr LatinNumberWord days[] = {{"tsuitachi", 1}, {"futsuka", 2},  {"mikka", 3},      {"yokka", 4},    {"itsuka", 5},
                                     {"muika", 6},     {"nanoka", 7},   {"youka", 8},      {"kokonoka", 9}, {"tooka", 10},
@@ -30,7 +32,7 @@ constexpr LatinNumberWord days[] = {{"tsuitachi", 1}, {"futsuka", 2},  {"mikka",
 constexpr LatinDateWords dates{"nen", "gatsu", "nichi", "dai", false, days};
 
 const LatinNumberWords romaji{digits, places, scales, "mainasu", "ten", "dai", "", "paasento", &tn::ja::number_to_words,
-                                &tn::is_cjk_character, signs, &cardinal::is_kanji_numeral, &dates, &tn::reads_as_english};
+                                &tn::is_cjk_character, signs, &cardinal::is_kanji_numeral, &dates, &tn::reads_as_english, nullptr, true};
 
 }  // namespace
 

@@ -22,9 +22,14 @@ struct Word {
     std::string_view text;
 };
 
+// The first letter compared before the words: most words looked up are in no table.
+bool sameWord(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && !a.empty() && a[0] == b[0] && a == b;
+}
+
 std::optional<std::int64_t> valueIn(std::span<const LatinNumberWord> table, std::string_view word) {
     for (const LatinNumberWord& entry : table) {
-        if (entry.word == word) return entry.value;
+        if (sameWord(entry.word, word)) return entry.value;
     }
     return std::nullopt;
 }
@@ -41,7 +46,7 @@ bool inPhrase(std::string_view phrase, std::string_view w) {
 
 const LatinSignWord* signWord(const LatinNumberWords& l, std::string_view w) {
     for (const LatinSignWord& sign : l.signs) {
-        if (sign.word == w) return &sign;
+        if (sameWord(sign.word, w)) return &sign;
     }
     return nullptr;
 }
@@ -392,7 +397,9 @@ bool besideEnglishWord(const LatinNumberWords& l, std::string_view text, std::si
     std::size_t wordBegin = b;
     while (wordBegin > 0 && isAsciiLetter(text[wordBegin - 1])) --wordBegin;
     const std::string_view before = text.substr(wordBegin, b - wordBegin);
-    if (!before.empty() && !isNumberWord(l, before) && !namesANumber(before, self)) return true;
+    // The last label of an address or a file's name ("debian.org san 次") is no English word.
+    const bool nameEnd = wordBegin > 0 && (text[wordBegin - 1] == '.' || text[wordBegin - 1] == '@');
+    if (!before.empty() && !nameEnd && !isNumberWord(l, before) && !namesANumber(before, self)) return true;
     std::size_t e = end;
     while (e < text.size() && skippable(text[e])) ++e;
     std::size_t wordEnd = e;
@@ -582,6 +589,38 @@ std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, b
         // number whole ("yi shi") is no number it said.
         // An amount ends at its sign word ("yi meiyuan er meiyuan": $1 $2); any other number
         // takes the run whole.
+        // Where the other direction says numbers a blank apart one after the other, a run
+        // that is no number whole holds whole numbers, each the longest the words say ("er
+        // wu shi": 2 50), or none unless they take the run. A number after the first starts
+        // with a digit's word: "yi shi" is ten said otherwise, not 1 10. Digits' words alone
+        // are digits ("san er yi": 3 2 1, not 3 and 200000000 by the scale "yi").
+        const auto apartNumbers = [&](std::span<const Word> run) -> std::optional<std::string> {
+            std::string apart;
+            for (const Word& w : run) {
+                const std::optional<std::int64_t> d = valueIn(l.digits, w.text);
+                if (!d || *d > 9) {
+                    apart.clear();
+                    break;
+                }
+                if (!apart.empty()) apart += ' ';
+                apart += static_cast<char>('0' + *d);
+            }
+            if (!apart.empty()) return apart;
+            // The first number as the run begins it, with its minus ("mainasu ni ni": -2 2).
+            const auto first = numberAt(l, run);
+            if (!first) return std::nullopt;
+            apart = first->first;
+            std::size_t taken = first->second;
+            while (taken < run.size()) {
+                if (!valueIn(l.digits, run[taken].text)) return std::nullopt;
+                const auto whole = wholeNumber(l, run.subspan(taken));
+                if (!whole) return std::nullopt;
+                apart += ' ';
+                apart += std::to_string(whole->first);
+                taken += whole->second;
+            }
+            return apart;
+        };
         const auto readNumber = [&](std::span<const Word> run) {
             if (const auto dotted = run.size() >= 5 ? dottedGroups(l, run) : std::nullopt) return write(run, *dotted);
             while (!run.empty()) {
@@ -591,6 +630,10 @@ std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, b
                     write(run.first(number->second), number->first);
                     run = run.subspan(number->second);
                     continue;
+                }
+                if (number->second < run.size()) {
+                    if (const auto apart = l.digitsApart ? apartNumbers(run) : std::nullopt) write(run, *apart);
+                    return;
                 }
                 if (number->second == run.size() &&
                     (run.size() > 1 ||

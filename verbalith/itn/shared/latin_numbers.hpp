@@ -58,6 +58,10 @@ struct LatinNumberWords {
     // English (nullptr: of every such text, which is English or code).
     bool (*keptDigits)(std::string_view text) = nullptr;
     const LatinClockWords* clock = nullptr;   // clock times written back as 14:28
+    // Whether the other direction says numbers a blank apart one after the other ("2 50"
+    // said "er wu shi"): a run that is no number whole is written back as the whole numbers
+    // it holds, a blank apart.
+    bool digitsApart = false;
 };
 
 // The text with every such number in digits; a text without a run of these words comes

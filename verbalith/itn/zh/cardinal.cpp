@@ -268,6 +268,12 @@ bool notAfterFrom(char32_t previous) {
     return previous != U'从' && previous != U'從' && previous != U' ';
 }
 
+// 数 that says "some" is no last character of a noun of 数 (参数, 倒数, 次数, 行数).
+bool beforeSomeHundreds(char32_t previous) {
+    return std::u32string_view(U"参參函次个個总總倒整行位字页頁人基奇偶分指系乘除底常复複多少无無半级級小负負正实實虚虛对對素质質约約倍岁歲度帧幀核计計算点點条條项項码碼变變")
+               .find(previous) == std::u32string_view::npos;
+}
+
 bool afterUpOrDown(char32_t previous) {
     return std::u32string_view(U"上下这這那每某哪").find(previous) != std::u32string_view::npos;
 }
@@ -318,6 +324,14 @@ const FixedWords& fixedWords() {
         {"二者"},     {"百合"},     {"千万", {}, &beforeNegation},
         // Words: one of (原因之一), withered, verse forms of five and seven characters, a
         // thousand li (far), a bout of, a thought.
+        // 数 before a place says some tens or hundreds, no number (数百位, 数以百万).
+        {"数十", {}, nullptr, &beforeSomeHundreds}, {"数百", {}, nullptr, &beforeSomeHundreds}, {"数千", {}, nullptr, &beforeSomeHundreds},
+        {"数万", {}, nullptr, &beforeSomeHundreds}, {"数十万", {}, nullptr, &beforeSomeHundreds}, {"数百万", {}, nullptr, &beforeSomeHundreds},
+        {"数千万", {}, nullptr, &beforeSomeHundreds}, {"数亿", {}, nullptr, &beforeSomeHundreds}, {"数十亿", {}, nullptr, &beforeSomeHundreds},
+        {"数以百万", {}, nullptr, &beforeSomeHundreds}, {"数以千万", {}, nullptr, &beforeSomeHundreds}, {"数以万计", {}, nullptr, &beforeSomeHundreds},
+        {"数以千计", {}, nullptr, &beforeSomeHundreds}, {"数以百计", {}, nullptr, &beforeSomeHundreds}, {"數十", {}, nullptr, &beforeSomeHundreds},
+        {"數百", {}, nullptr, &beforeSomeHundreds}, {"數千", {}, nullptr, &beforeSomeHundreds}, {"數萬", {}, nullptr, &beforeSomeHundreds},
+        {"數十萬", {}, nullptr, &beforeSomeHundreds}, {"數百萬", {}, nullptr, &beforeSomeHundreds}, {"數億", {}, nullptr, &beforeSomeHundreds},
         {"之一"},     {"零落"},     {"七律"},     {"五律"},     {"七绝"},     {"五绝"},     {"七言"},
         {"五言"},     {"千里"},     {"一番"},     {"一念"},     {"十万八千里"},
         // Words whose numeral is part of the word: "a" (一个, unless a decimal follows), binary,

@@ -2,6 +2,7 @@
 
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/tn/ja/number_words.hpp"
+#include "verbalith/tn/shared/cjk_digits.hpp"
 #include "verbalith/tn/shared/number_taggers.hpp"
 
 namespace verbalith::tn::ja::cardinal {
@@ -12,6 +13,12 @@ std::optional<std::string> parse(std::string_view span) {
     if (value && *value >= READABLE_LIMIT) return std::nullopt;
     static constexpr CardinalStyle style{",.", &number_to_words, "mainasu "};
     return parse_cardinal(span, style);
+}
+
+std::optional<std::string> parse_in_sentence(std::string_view span) {
+    std::optional<std::string> said = parse(span);
+    if (said && !groups_by_thousands(span)) said.reset();
+    return said;
 }
 
 }  // namespace verbalith::tn::ja::cardinal

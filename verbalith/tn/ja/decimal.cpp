@@ -22,6 +22,11 @@ std::optional<std::string> parse(std::string_view span) {
     return parse_decimal(span, style);
 }
 
+std::optional<std::string> parse_in_sentence(std::string_view span) {
+    if (span.find('.') == std::string_view::npos) return std::nullopt;
+    return parse(span);
+}
+
 std::optional<std::string> parse_dotted_groups(std::string_view span) {
     return tn::parse_dotted_groups(span, &number_to_words, " ten ");
 }

@@ -16,6 +16,10 @@ const std::vector<std::string_view>& scale_words();
 
 std::optional<std::string> parse(std::string_view span);
 
+// Of a sentence's window: a comma there groups thousands ("25,000円"), so only a point
+// marks a fraction.
+std::optional<std::string> parse_in_sentence(std::string_view span);
+
 // Of a sentence's window: a version or address, its groups joined by "ten" ("2.6.25" is
 // "ni ten roku ten ni juu go"), where the cardinal reading would join their digits.
 std::optional<std::string> parse_dotted_groups(std::string_view span);

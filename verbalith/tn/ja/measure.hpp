@@ -20,4 +20,8 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS();
 
 std::optional<std::string> parse(std::string_view span);
 
+// Of a sentence's window: a comma in the number groups thousands ("8,316 k"), and a number
+// of other marks ("4,1 kg") is none.
+std::optional<std::string> parse_in_sentence(std::string_view span);
+
 }  // namespace verbalith::tn::ja::measure

@@ -127,6 +127,53 @@ bool reads_as_english(std::string_view text) {
     return words >= 3;
 }
 
+bool groups_by_thousands(std::string_view number) {
+    std::size_t run = 0;
+    bool marked = false;
+    for (std::size_t at = 0; at < number.size(); ++at) {
+        const char c = number[at];
+        if (isAsciiDigit(c)) {
+            ++run;
+            continue;
+        }
+        if (c == '.') {
+            // A fraction's digits after the point, or nothing after it, end the number.
+            const std::string_view rest = number.substr(at + 1);
+            if (!std::all_of(rest.begin(), rest.end(), isAsciiDigit)) return false;
+            break;
+        }
+        if (c != ',' && c != ' ') continue;
+        if (run == 0) continue;  // a sign or a second blank
+        if (marked ? run != 3 : run > 3) return false;
+        marked = true;
+        run = 0;
+    }
+    return !marked || run == 3;
+}
+
+std::optional<std::string> read_unit_before_cjk(std::string_view span,
+                                                std::optional<std::string> (*read)(std::string_view span)) {
+    // A measure starts with its number.
+    while (!span.empty() && span.front() == ' ') span.remove_prefix(1);
+    while (!span.empty() && span.back() == ' ') span.remove_suffix(1);
+    if (span.empty() || !(isAsciiDigit(span.front()) || span.front() == '-' || span.front() == '.')) return std::nullopt;
+    for (std::size_t at = 1; at < span.size(); ++at) {
+        if (static_cast<unsigned char>(span[at]) < 0x80 || !isLatinLetter(static_cast<unsigned char>(span[at - 1]))) continue;
+        std::size_t next = at;
+        if (!is_cjk_character(platform::unicode::decodeNext(span, next))) return std::nullopt;
+        const std::string_view tail = span.substr(at);
+        if (std::any_of(tail.begin(), tail.end(), isAsciiDigit)) return std::nullopt;
+        // The unit set apart from its number: letters glued to digits are a name ("1003.1g草案").
+        std::size_t unit = at;
+        while (unit > 0 && isLatinLetter(static_cast<unsigned char>(span[unit - 1]))) --unit;
+        if (unit == 0 || span[unit - 1] != ' ') return std::nullopt;
+        std::optional<std::string> said = read(span.substr(0, at));
+        if (said) *said += tail;
+        return said;
+    }
+    return std::nullopt;
+}
+
 std::string speak_digits_beside_cjk(std::string_view sentence,
                                     std::optional<std::string> (*speak)(std::string_view number)) {
     std::string out;

@@ -25,6 +25,20 @@ bool reads_as_english(std::string_view text);
 std::string speak_digits_beside_cjk(std::string_view sentence,
                                     std::optional<std::string> (*speak)(std::string_view number));
 
+// Whether every mark between the digits of a number ("," or a blank) groups them by
+// thousands: one to three digits first, three after each mark ("25,000", "1 234 567"); a
+// point is followed by a fraction's digits only ("1,234.5").
+// Chinese and Japanese write a list ("4,1,2,3"), or numbers a blank apart ("2 0 0"), with
+// the same marks, which no reading may join into one number.
+bool groups_by_thousands(std::string_view number);
+
+// A measure whose unit the text goes on from without a blank ("5 GHz，内存", "75 km。"):
+// `read` on the number and unit, the characters after them as written. The tail starts at
+// the first CJK character after a Latin letter and holds no digit, and a blank sets the
+// unit apart from the number; nothing for any other span or one that `read` declines.
+std::optional<std::string> read_unit_before_cjk(std::string_view span,
+                                                std::optional<std::string> (*read)(std::string_view span));
+
 // The degree signs after digits ("25°C", "20℃") as the word `degrees`, and a full-width
 // yen sign before digits as "¥": what reads the text after says no sign as written.
 std::string say_signs_beside_digits(std::string_view text, std::string_view degrees);

@@ -1,5 +1,6 @@
 #include "verbalith/tn/zh/cardinal.hpp"
 
+#include "verbalith/tn/shared/cjk_digits.hpp"
 #include "verbalith/tn/shared/number_taggers.hpp"
 #include "verbalith/tn/zh/number_words.hpp"
 
@@ -8,6 +9,12 @@ namespace verbalith::tn::zh::cardinal {
 std::optional<std::string> parse(std::string_view span) {
     static constexpr CardinalStyle style{",.", &number_to_words, "fu "};
     return parse_cardinal(span, style);
+}
+
+std::optional<std::string> parse_in_sentence(std::string_view span) {
+    std::optional<std::string> said = parse(span);
+    if (said && !groups_by_thousands(span)) said.reset();
+    return said;
 }
 
 }  // namespace verbalith::tn::zh::cardinal

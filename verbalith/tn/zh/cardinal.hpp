@@ -12,4 +12,8 @@ namespace verbalith::tn::zh::cardinal {
 
 std::optional<std::string> parse(std::string_view span);
 
+// Of a sentence's window: only marks that group by thousands are dropped; a list ("4,1,2,3")
+// or numbers a blank apart ("2 0 0") are no one number.
+std::optional<std::string> parse_in_sentence(std::string_view span);
+
 }  // namespace verbalith::tn::zh::cardinal

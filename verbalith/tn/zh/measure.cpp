@@ -1,9 +1,11 @@
 #include "verbalith/tn/zh/measure.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
+#include "verbalith/tn/shared/cjk_digits.hpp"
 #include "verbalith/tn/shared/number_taggers.hpp"
 #include "verbalith/tn/shared/unit_candidates.hpp"
 #include "verbalith/tn/zh/number_words.hpp"
@@ -39,7 +41,9 @@ std::optional<std::string> percent(std::string_view span) {
 // The number before a unit: digits with "," and spaces grouping them, at most one
 // "." with digits after it; anything else (a second "-", letters) declines the unit.
 std::optional<std::string> unitNumber(std::string_view number) {
-    if (number.empty()) return std::nullopt;
+    // ", 50" after a word keeps its comma; "4,1" is a list.
+    if (number.empty() || !(isAsciiDigit(number.front()) || number.front() == '-' || number.front() == '.')) return std::nullopt;
+    if (number.find(',') != std::string_view::npos && !groups_by_thousands(number)) return std::nullopt;
     const bool negative = number.starts_with('-');
     if (negative) number = trim(number.substr(1));
     std::string kept;
@@ -117,11 +121,22 @@ std::optional<std::string> withUnit(std::string_view span, std::string_view symb
 
 }  // namespace
 
-std::optional<std::string> parse(std::string_view span) {
+namespace {
+
+std::optional<std::string> reading(std::string_view span) {
     const std::string_view trimmed = trim(span);
     if (trimmed.empty()) return std::nullopt;
     if (trimmed.ends_with('%')) return percent(trimmed);
     return first_unit_reading(UNITS(), trimmed, &withUnit);
+}
+
+}  // namespace
+
+std::optional<std::string> parse(std::string_view span) {
+    // Every reading needs the number's digits: most windows of a sentence have none.
+    if (std::none_of(span.begin(), span.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    if (std::optional<std::string> said = reading(span)) return said;
+    return read_unit_before_cjk(span, &reading);
 }
 
 }  // namespace verbalith::tn::zh::measure

@@ -43,8 +43,11 @@ std::optional<std::string> markerReading(std::string_view t) {
 std::optional<std::string> colonReading(std::string_view t) {
     const std::size_t colon = t.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
+    // A clock writes its minutes with two digits: "4:3" and "16:9" are ratios.
+    const std::string_view minutes = trim(t.substr(colon + 1));
+    if (minutes.size() != 2) return std::nullopt;
     const std::optional<std::uint32_t> hour = below(trim(t.substr(0, colon)), 24);
-    const std::optional<std::uint32_t> minute = below(trim(t.substr(colon + 1)), 60);
+    const std::optional<std::uint32_t> minute = below(minutes, 60);
     if (!hour || !minute) return std::nullopt;
     return format_time(*hour, *minute);
 }
