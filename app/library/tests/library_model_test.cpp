@@ -306,5 +306,35 @@ TEST(LibraryDefault, OpensTheDatabaseBesideTheRecordingsUnlessItIsNewerOrATestHo
     EXPECT_FALSE(library->databaseIsNewer());
 }
 
+// Another program (a sqlite3 shell in a write transaction) holds Library.sqlite at the start for
+// longer than SQLite waits: the library starts without it, and opens and indexes it once the other
+// program lets go, at the latest at the next reload, rather than going without search and People
+// until the next start.
+TEST(LibraryDefault, ADatabaseLockedAtTheStartIsOpenedOnceTheOtherProgramLetsGo) {
+    testing_support::RecordingsFixture fixture;
+    fixture.add("a", RecordingsFixture::document(id(1), testing_support::now, RecordingMeta::Status::done));
+    const auto file = storage::RecordingStore::defaultRoot() / LibraryDatabase::fileName;
+    LibraryDatabase::open(file);  // an earlier start made it
+    auto other = std::make_unique<Database>(file);
+    other->execute("BEGIN EXCLUSIVE");
+    test_support::AppLogLines log{"library"};
+
+    auto library = Library::makeDefault(fixture.store(), fixture.preferences);
+    EXPECT_FALSE(library->database().has_value());
+    EXPECT_FALSE(library->databaseIsNewer());
+    ASSERT_EQ(library->entries().size(), 1u) << "the recordings are listed meanwhile";
+
+    other->execute("COMMIT");
+    other.reset();
+    library->reload();
+    ASSERT_TRUE(testing_support::runUntil([&] { return library->database().has_value(); }))
+        << test_support::joined(log.lines());
+    ASSERT_TRUE(testing_support::runUntil([&] {
+        return testing_support::LibraryFixture::rowCount(*library->database(), "recording") == 1;
+    })) << "indexed once opened";
+    EXPECT_TRUE(log.contains("notice: Library.sqlite opened once no other program held it locked"))
+        << test_support::joined(log.lines());
+}
+
 }  // namespace
 }  // namespace quorvane::library
