@@ -415,22 +415,26 @@ TEST(AppStateMissingAudio, NamesTheSecondsBetweenEachTracksFiles) {
     icu::Locale::setDefault(previous, status);
 }
 
+// A track of files named as the capture names them ("mic.caf", "mic-002.caf"), each placed at
+// its start and length in seconds.
+RecordingMeta::Track placedTrack(const std::string& name, const std::vector<std::pair<double, double>>& placement) {
+    RecordingMeta::Track value{48000, 1, {}, std::vector<RecordingMeta::Segment>{}};
+    for (size_t i = 0; i < placement.size(); ++i) {
+        const std::string file = name + (i == 0 ? std::string(".caf") : "-00" + std::to_string(i + 1) + ".caf");
+        value.segments.push_back(file);
+        value.segmentInfo->push_back({file, placement[i].first, placement[i].second, 48000, 1});
+    }
+    return value;
+}
+
 // A track whose files end well before the other's stopped receiving and never came back (a
 // microphone unplugged for good): its last seconds are missing too, and told as not back.
 TEST(AppStateMissingAudio, NamesTheSecondsATrackEndsBeforeTheOther) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale previous = icu::Locale::getDefault();
     icu::Locale::setDefault(icu::Locale("en_US"), status);
-    using Placement = std::vector<std::pair<double, double>>;  // start, length
-    const auto track = [](const std::string& name, const Placement& placement) {
-        RecordingMeta::Track value{48000, 1, {}, std::vector<RecordingMeta::Segment>{}};
-        for (size_t i = 0; i < placement.size(); ++i) {
-            const std::string file = name + "-00" + std::to_string(i + 1) + ".caf";
-            value.segments.push_back(file);
-            value.segmentInfo->push_back({file, placement[i].first, placement[i].second, 48000, 1});
-        }
-        return value;
-    };
+    using Placement = std::vector<std::pair<double, double>>;
+    const auto track = placedTrack;
     const std::string_view back = AppState::missingAudioEndText;
     const std::string_view notBack = library::missingAtEndText;
     struct Case {
@@ -470,15 +474,7 @@ TEST(AppStateMissingAudio, NamesTheSecondsATrackEndsBeforeTheOther) {
 // logged once however long it stays away; once it is back the gap is told as one that ended.
 TEST_F(AppStateRecordingTest, ATrackThatStopsReceivingIsToldWhileItStaysAway) {
     test_support::AppLogLines log{"app"};
-    const auto placed = [](const std::string& name, std::vector<std::pair<double, double>> placement) {
-        RecordingMeta::Track value{48000, 1, {}, std::vector<RecordingMeta::Segment>{}};
-        for (size_t i = 0; i < placement.size(); ++i) {
-            const std::string file = name + (i == 0 ? std::string(".caf") : "-00" + std::to_string(i + 1) + ".caf");
-            value.segments.push_back(file);
-            value.segmentInfo->push_back({file, placement[i].first, placement[i].second, 48000, 1});
-        }
-        return value;
-    };
+    const auto placed = placedTrack;
     startRecording();
     harness.script->snapshot.system = placed("system", {{0, 5}});
     harness.script->snapshot.mic = placed("mic", {{0, 5}});

@@ -58,6 +58,15 @@ protected:
         std::filesystem::create_directory(recording);
         capture.start(recording);
     }
+    // Starts `capture` as above, then takes its folder away and moves the default sink, so that
+    // every rebuild fails; true once the first one has.
+    bool startAnOutage(SystemAudioCapture& capture) {
+        startUnheard(capture);
+        if (!eventually([&] { return capture.stats().snapshot().callbacks > 0; })) return false;
+        std::filesystem::remove_all(recording);
+        pulse.pactl({"set-default-sink", "qv_alt"});
+        return eventually([&] { return log.countStartingWith("notice: system tap rebuild attempt 1 failed: sf_open") == 1; });
+    }
 };
 
 TEST_F(SystemAudioCaptureTest, RecordsWhatIsPlayedAsMonoSixteenBitAtTheSinkRate) {
@@ -131,13 +140,7 @@ TEST_F(SystemAudioCaptureTest, AFailedStartLeavesNothingBehind) {
 TEST_F(SystemAudioCaptureTest, ANewTriggerSupersedesPendingRetriesUntilARebuildWorks) {
     ManualClock clock;
     SystemAudioCapture capture(clock);
-    startUnheard(capture);
-    ASSERT_TRUE(eventually([&] { return capture.stats().snapshot().callbacks > 0; }));
-    std::filesystem::remove_all(recording);
-
-    pulse.pactl({"set-default-sink", "qv_alt"});
-    ASSERT_TRUE(eventually([&] { return log.countStartingWith("notice: system tap rebuild attempt 1 failed: sf_open") == 1; }))
-        << test_support::joined(log.lines());
+    ASSERT_TRUE(startAnOutage(capture)) << test_support::joined(log.lines());
     clock.advance(1);  // the retry of the same generation
     EXPECT_EQ(log.countStartingWith("notice: system tap rebuild attempt 2 failed: sf_open"), 1u) << test_support::joined(log.lines());
     EXPECT_EQ(log.countStartingWith("notice: system tap rebuild: stalled"), 0u);
@@ -160,11 +163,7 @@ TEST_F(SystemAudioCaptureTest, ANewTriggerSupersedesPendingRetriesUntilARebuildW
 TEST_F(SystemAudioCaptureTest, AnOutageThatLastsLogsItsFirstFailuresThenOneLine) {
     ManualClock clock;
     SystemAudioCapture capture(clock);
-    startUnheard(capture);
-    ASSERT_TRUE(eventually([&] { return capture.stats().snapshot().callbacks > 0; }));
-    std::filesystem::remove_all(recording);
-    pulse.pactl({"set-default-sink", "qv_alt"});
-    ASSERT_TRUE(eventually([&] { return log.countStartingWith("notice: system tap rebuild attempt 1 failed") == 1; }));
+    ASSERT_TRUE(startAnOutage(capture)) << test_support::joined(log.lines());
     for (int second = 0; second < 90; ++second) clock.advance(1);
 
     const auto lines = log.lines();
