@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <tuple>
 
 #include "app/app/core_log.hpp"
 #include "app/app/logind_inhibitor.hpp"
@@ -255,8 +256,12 @@ void AppState::setLostAudioWarning(std::optional<std::string> value) {
     if (replaced(lostAudioWarning_, std::move(value))) emit lostAudioWarningChanged();
 }
 
-void AppState::setMissingAudioWarning(std::optional<std::string> value) {
-    if (replaced(missingAudioWarning_, std::move(value))) emit missingAudioWarningChanged();
+void AppState::setMissingAudioWarning(std::optional<std::string> value, std::string_view end) {
+    const bool endChanged = end != missingAudioWarningEnd_;
+    missingAudioWarningEnd_ = end;
+    if (replaced(missingAudioWarning_, std::move(value)) || (endChanged && missingAudioWarning_)) {
+        emit missingAudioWarningChanged();
+    }
 }
 
 void AppState::setWindowRequest(std::optional<std::string> value) {
@@ -431,7 +436,23 @@ void AppState::noteMissingAudio(const CaptureSession::Finished& capture) {
                             ": the capture received nothing and went on in a new file"});
         }
     }
-    setMissingAudioWarning(missingAudio(missingSeconds(capture.system), missingSeconds(capture.mic)));
+    // A track that stopped receiving while the other goes on is told now, not once it comes
+    // back: an unplugged microphone may never come back.
+    for (const auto& [name, track, other] : {std::tuple{"system", &capture.system, &capture.mic},
+                                             std::tuple{"mic", &capture.mic, &capture.system}}) {
+        const double atEnd = library::missingAtEnd(*track, *other);
+        if (atEnd <= 0) continue;
+        const std::string last = track->segmentInfo->empty() ? std::string(name) : track->segmentInfo->back().file;
+        const std::string key = "end of " + last;
+        if (std::find(loggedGaps_.begin(), loggedGaps_.end(), key) != loggedGaps_.end()) continue;
+        loggedGaps_.push_back(key);
+        appLog().error({"recording: ", publicValue(static_cast<std::int64_t>(std::round(atEnd * 1000))), " ms of ",
+                        publicValue(std::string(trackLabel(name))), " missing after ", publicValue(last),
+                        ": the capture has received nothing since"});
+    }
+    setMissingAudioWarning(missingAudio(library::missingSeconds(capture.system, capture.mic),
+                                        library::missingSeconds(capture.mic, capture.system)),
+                           library::missingAudioEnd(capture.system, capture.mic));
 }
 
 // ---- Recording ----

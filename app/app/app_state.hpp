@@ -180,7 +180,10 @@ public:
     // sound server or the device was gone and the track went on in a new file), as
     // made by missingAudio(); set by the checkpoints and Stop, cleared by Start.
     const std::optional<std::string>& missingAudioWarning() const { return missingAudioWarning_; }
-    void setMissingAudioWarning(std::optional<std::string> value);
+    // What follows it: missingAudioEndText, or library::missingAtEndText while a track
+    // receives nothing (and after Stop when it never came back).
+    std::string_view missingAudioWarningEnd() const { return missingAudioWarningEnd_; }
+    void setMissingAudioWarning(std::optional<std::string> value, std::string_view end = missingAudioEndText);
     const std::optional<std::string>& windowRequest() const { return windowRequest_; }
     void setWindowRequest(std::optional<std::string> value);
     const MainSection& mainSection() const { return mainSection_; }
@@ -296,6 +299,7 @@ private:
     bool noSystemAudioWarning_ = false;
     std::optional<std::string> lostAudioWarning_;
     std::optional<std::string> missingAudioWarning_;
+    std::string_view missingAudioWarningEnd_ = missingAudioEndText;
     // The files of the running recording after which a gap was logged.
     std::vector<std::string> loggedGaps_;
     std::unique_ptr<library::Library> library_;

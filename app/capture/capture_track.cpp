@@ -51,7 +51,7 @@ void CaptureTrack::failWrites(int32_t status) {
 void CaptureTrack::triggerRestart(const std::string& reason) {
     if (writeFailure_.failure()) return;
     ++generation_;
-    captureLog().notice({restartName_, ": ", publicValue(reason)});
+    if (failedAttempts_ < loggedFailures) captureLog().notice({restartName_, ": ", publicValue(reason)});
     restart(1, generation_);
 }
 
@@ -60,9 +60,19 @@ void CaptureTrack::restart(int attempt, int generation) {
     closeForRestart();
     try {
         openNextSegment();
+        failedAttempts_ = 0;
     } catch (const std::exception& error) {
-        captureLog().notice({restartName_, " attempt ", publicValue(attempt), " failed: ",
-                             publicValue(std::string(error.what()))});
+        // A device gone for good fails every second, each stall starting the attempts again: the
+        // first ones are logged, then one line, then nothing until it works.
+        ++failedAttempts_;
+        if (failedAttempts_ <= loggedFailures) {
+            captureLog().notice({restartName_, " attempt ", publicValue(attempt), " failed: ",
+                                 publicValue(std::string(error.what()))});
+        } else if (failedAttempts_ == loggedFailures + 1) {
+            captureLog().notice({restartName_, " still failing after ", publicValue(loggedFailures),
+                                 " attempts; tried on without a line each until it works: ",
+                                 publicValue(std::string(error.what()))});
+        }
         if (attempt > 29) {
             captureLog().error({restartName_, " failed after ", publicValue(attempt), " attempts: ",
                                 publicValue(std::string(error.what()))});

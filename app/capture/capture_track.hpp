@@ -76,6 +76,10 @@ protected:
 private:
     void restart(int attempt, int generation);
 
+    // Failed attempts since the track last opened a segment, over every trigger; only the
+    // first loggedFailures are logged.
+    static constexpr int loggedFailures = 30;
+    int failedAttempts_ = 0;
     const char* trackName_;
     const char* restartName_;
 };

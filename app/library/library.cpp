@@ -43,7 +43,31 @@ std::unique_ptr<Library> Library::makeDefault(storage::RecordingStore store,
     auto library =
         std::make_unique<Library>(std::move(store), std::move(preferences), std::move(opened.database), newer, parent);
     library->damagedDatabaseCopy_ = std::move(opened.damagedCopy);
+    if (opened.isLocked()) {
+        library->lockedDatabase_ = LibraryDatabase::defaultFile();
+        library->openLockedDatabase();
+    }
     return library;
+}
+
+// On the index queue, where waiting for the other program holds up no window.
+void Library::openLockedDatabase() {
+    if (database_ || !lockedDatabase_ || openingLockedDatabase_) return;
+    openingLockedDatabase_ = true;
+    indexing_.async([this, file = *lockedDatabase_] {
+        auto opened = std::make_shared<LibraryDatabase::OpenResult>(LibraryDatabase::openLeavingCheck(file));
+        onMainThread([this, opened] {
+            openingLockedDatabase_ = false;
+            if (!opened->database) {
+                if (!opened->isLocked()) lockedDatabase_.reset();
+                return;
+            }
+            database_ = std::move(opened->database);
+            lockedDatabase_.reset();
+            libraryLog().notice({"Library.sqlite opened once no other program held it locked"});
+            syncIndex();
+        });
+    });
 }
 
 void Library::onMainThread(std::function<void()> work) {
@@ -93,7 +117,10 @@ void Library::reload() {
 }
 
 void Library::syncIndex() {
-    if (!database_) return;
+    if (!database_) {
+        openLockedDatabase();
+        return;
+    }
     // The queue runs one synchronisation at a time, in the order of the reloads.
     const bool check = !std::exchange(wholeFileChecked_, true);
     indexing_.async([this, database = *database_, snapshot = entries_, check] {

@@ -61,7 +61,9 @@ public:
 
     // The application's library: opens the library database first, except
     // under a test host, and builds the library from the outcome (a database
-    // of a newer version gives none, with `databaseIsNewer` set).
+    // of a newer version gives none, with `databaseIsNewer` set). One that another
+    // program held locked past SQLite's wait is opened again behind the window, and
+    // at each reload and search until it opens.
     static std::unique_ptr<Library> makeDefault(storage::RecordingStore store,
                                                 std::shared_ptr<platform::Preferences> preferences,
                                                 QObject* parent = nullptr);
@@ -214,6 +216,7 @@ private:
     };
 
     void syncIndex();
+    void openLockedDatabase();
     void onMainThread(std::function<void()> work);
     void setProcessing(std::set<platform::Uuid> processing);
     void incrementIndexVersion();
@@ -255,7 +258,10 @@ private:
     std::int64_t newerRecordings_ = 0;
     std::optional<IndexProgress> indexProgress_;
     const bool databaseIsNewer_;
-    const std::optional<LibraryDatabase> database_;
+    std::optional<LibraryDatabase> database_;
+    // The database file that was locked at the start, until it opens.
+    std::optional<std::filesystem::path> lockedDatabase_;
+    bool openingLockedDatabase_ = false;
     std::optional<std::filesystem::path> damagedDatabaseCopy_;
     std::vector<storage::RecordingStore::Repair> recordingRepairs_;
     bool wholeFileChecked_ = false;

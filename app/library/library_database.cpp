@@ -260,6 +260,17 @@ bool LibraryDatabase::OpenResult::isNewerThanApp() const {
     }
 }
 
+bool LibraryDatabase::OpenResult::isLocked() const {
+    if (!error) return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const DatabaseError& failure) {
+        return failure.primaryResultCode() == SQLITE_BUSY || failure.primaryResultCode() == SQLITE_LOCKED;
+    } catch (...) {
+        return false;
+    }
+}
+
 DatabaseMigrator LibraryDatabase::migrator() {
     DatabaseMigrator migrator;
     migrator.registerMigration("v1 recordings", createRecordingsSchema);
@@ -289,8 +300,12 @@ LibraryDatabase::LibraryDatabase(DatabaseQueue databaseQueue) : queue(std::move(
     migrations.migrate(queue);
 }
 
-LibraryDatabase::OpenResult LibraryDatabase::openDefault() {
-    return openReplacing(storage::RecordingStore::defaultRoot() / fileName, false);
+std::filesystem::path LibraryDatabase::defaultFile() { return storage::RecordingStore::defaultRoot() / fileName; }
+
+LibraryDatabase::OpenResult LibraryDatabase::openDefault() { return openReplacing(defaultFile(), false); }
+
+LibraryDatabase::OpenResult LibraryDatabase::openLeavingCheck(const std::filesystem::path& file) {
+    return openReplacing(file, false);
 }
 
 LibraryDatabase::OpenResult LibraryDatabase::openReplacingDamage(const std::filesystem::path& file) {

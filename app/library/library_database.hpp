@@ -43,6 +43,10 @@ public:
     // does, but leaves the check of every page to replaceIfDamaged(), which the
     // library runs behind the window. Logs and returns a failure.
     static OpenResult openDefault();
+    // The same for `file`.
+    static OpenResult openLeavingCheck(const std::filesystem::path& file);
+    // Where openDefault() opens.
+    static std::filesystem::path defaultFile();
     // Opens the file as open() does, except that a damaged file (SQLite finds it
     // malformed or no database at all, on opening or in a quick check of every
     // page) is moved aside under damagedCopyName(),
@@ -268,6 +272,8 @@ struct LibraryDatabase::OpenResult {
     // Where the damaged file that the database replaced was kept.
     std::optional<std::filesystem::path> damagedCopy;
     bool isNewerThanApp() const;
+    // Another connection held the file locked for longer than SQLite waits.
+    bool isLocked() const;
 };
 
 }  // namespace quorvane::library

@@ -22,12 +22,21 @@ using diagnostics::publicValue;
 using storage::RecordingMeta;
 using storage::RecordingStore;
 
-// The document when it can be read and is not of a newer version.
-std::optional<RecordingMeta> editableDocument(const fs::path& folder) {
+// The document when it can be read and is not of a newer version; else why it could not be
+// read (a folder moved or renamed in the file manager since the list was read), none for a
+// newer version's document, which is never written.
+struct EditableDocument {
+    std::optional<RecordingMeta> meta;
+    std::optional<std::string> failure;
+};
+
+EditableDocument editableDocument(const fs::path& folder) {
     try {
-        return RecordingStore::readMeta(folder);
-    } catch (const std::exception&) {
-        return std::nullopt;
+        return {RecordingStore::readMeta(folder), std::nullopt};
+    } catch (const RecordingStore::NewerFormat&) {
+        return {};
+    } catch (const std::exception& error) {
+        return {std::nullopt, error.what()};
     }
 }
 
@@ -40,10 +49,14 @@ bool sameGroup(const std::optional<std::string>& group, std::string_view name) {
 std::optional<std::string> Library::rename(const Entry& entry, std::string_view title) {
     const std::string trimmed(platform::unicode::trimmingWhiteSpace(title));
     if (trimmed.empty()) return std::nullopt;
-    auto meta = editableDocument(entry.folder);
+    auto [meta, failure] = editableDocument(entry.folder);
+    if (failure) {
+        libraryLog().error({"rename failed: ", publicValue(*failure)});
+        reload();
+        return failure;
+    }
     if (!meta || meta->title == trimmed) return std::nullopt;
     meta->title = trimmed;
-    std::optional<std::string> failure;
     try {
         meta->write(entry.folder);
         emit recordingRenamed(meta->id, meta->title);
@@ -137,7 +150,13 @@ std::optional<std::string> Library::updateMeta(const std::vector<Entry>& entries
                                                const std::function<void(RecordingMeta&)>& change) const {
     std::optional<std::string> failure;
     for (const auto& entry : entries) {
-        auto meta = editableDocument(entry.folder);
+        auto [meta, unreadable] = editableDocument(entry.folder);
+        if (unreadable) {
+            libraryLog().error({"couldn't read meta.json for ", publicValue(entry.folder.filename().string()), ": ",
+                                publicValue(*unreadable)});
+            if (!failure) failure = unreadable;
+            continue;
+        }
         if (!meta) continue;
         change(*meta);
         try {

@@ -210,6 +210,7 @@ void Library::transcriptEdited(const Transcript& transcript) {
 void Library::search(std::string query, std::function<void(SearchResult)> result,
                      std::vector<platform::Uuid> firstScreen) {
     if (!database_) {
+        openLockedDatabase();
         onMainThread([result = std::move(result)] { result({}); });
         return;
     }

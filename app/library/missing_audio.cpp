@@ -5,6 +5,7 @@
 #include <unicode/measure.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -16,6 +17,14 @@ namespace {
 using storage::RecordingMeta;
 
 constexpr double shortestGap = 0.5;
+// A track that received nothing this long is restarted as stalled.
+constexpr double stalledTrack = 2.0;
+
+double endOf(const RecordingMeta::Track& track) {
+    double end = 0;
+    for (const auto& segment : *track.segmentInfo) end = std::max(end, segment.startSec + segment.durationSec);
+    return end;
+}
 
 std::string durationText(double seconds) {
     // Rounded halves away from zero, as std::round does.
@@ -55,6 +64,20 @@ double missingSeconds(const RecordingMeta::Track& track) {
     return missing;
 }
 
+double missingAtEnd(const RecordingMeta::Track& track, const RecordingMeta::Track& other) {
+    if (!track.segmentInfo || !other.segmentInfo) return 0;
+    const double missing = endOf(other) - endOf(track);
+    return missing >= stalledTrack ? missing : 0;
+}
+
+double missingSeconds(const RecordingMeta::Track& track, const RecordingMeta::Track& other) {
+    return missingSeconds(track) + missingAtEnd(track, other);
+}
+
+std::string_view missingAudioEnd(const RecordingMeta::Track& system, const RecordingMeta::Track& mic) {
+    return missingAtEnd(system, mic) > 0 || missingAtEnd(mic, system) > 0 ? missingAtEndText : missingAudioEndText;
+}
+
 std::optional<std::string> audioOfTracks(double systemSec, double micSec, double least) {
     struct Candidate {
         double seconds;
@@ -76,7 +99,7 @@ std::optional<std::string> missingAudio(double systemSec, double micSec) {
 }
 
 std::optional<std::string> missingAudio(const RecordingMeta& meta) {
-    return missingAudio(missingSeconds(meta.system), missingSeconds(meta.mic));
+    return missingAudio(missingSeconds(meta.system, meta.mic), missingSeconds(meta.mic, meta.system));
 }
 
 }  // namespace quorvane::library

@@ -310,18 +310,6 @@ void TranscriptionQueue::record(RecordingMeta::TranscriptRef::Status status, con
     if (error) {
         log().error({"transcription failed for ", publicValue(folderName(job.folder)), ": ", publicValue(*error)});
     }
-    RecordingMeta meta;
-    try {
-        meta = RecordingStore::readMeta(job.folder);
-    } catch (const RecordingStore::NewerFormat&) {
-        return;  // a newer version's document is never rewritten
-    } catch (const std::exception& exception) {
-        // Not silent: a written transcript would otherwise be orphaned unnoticed.
-        log().error({"couldn't record the transcript of ", publicValue(folderName(job.folder)), ": ",
-                     publicValue(exception.what())});
-        return;
-    }
-
     RecordingMeta::TranscriptRef reference;
     reference.id = transcript ? transcript->id : platform::Uuid::random();
     reference.engine = transcript ? transcript->engine : std::string(engineID(job.engine));
@@ -329,6 +317,27 @@ void TranscriptionQueue::record(RecordingMeta::TranscriptRef::Status status, con
     reference.status = status;
     reference.locale = transcript ? transcript->locale : std::nullopt;
     reference.error = error;
+
+    RecordingMeta meta;
+    try {
+        meta = RecordingStore::readMeta(job.folder);
+    } catch (const RecordingStore::NewerFormat&) {
+        return;  // a newer version's document is never rewritten
+    } catch (const std::exception& exception) {
+        // Not silent: a written transcript would otherwise be orphaned unnoticed, and the run
+        // (its folder moved or renamed while it ran) is shown as a document that can't take it is.
+        log().error({"couldn't record the transcript of ", publicValue(folderName(job.folder)), ": ",
+                     publicValue(exception.what())});
+        unrecorded_[job.recordingID] = {std::move(reference), exception.what()};
+        emit unrecordedChanged();
+        // Moved away: the library finds it again under its new name.
+        std::error_code unknown;
+        if (services_.reloadLibrary && !std::filesystem::exists(job.folder, unknown) && !unknown) {
+            services_.reloadLibrary();
+        }
+        return;
+    }
+
     if (!meta.transcripts) meta.transcripts.emplace();
     meta.transcripts->push_back(reference);
     try {

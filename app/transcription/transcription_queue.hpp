@@ -110,7 +110,8 @@ public:
     // Whether a job is running or waiting (the worker is present).
     bool isWorking() const { return working_; }
 
-    // The recording's last run when its meta.json couldn't take it (a full disk), with why;
+    // The recording's last run when its meta.json couldn't take it (a full disk, a folder moved
+    // or renamed while it ran), with why;
     // none once a later run is recorded. Nothing else tells of it until the next start.
     struct Unrecorded {
         storage::RecordingMeta::TranscriptRef reference;

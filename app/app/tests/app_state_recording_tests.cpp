@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "app/app/tests/app_state_test_support.hpp"
+#include "app/library/missing_audio.hpp"
 #include "app/storage/recording_store.hpp"
 #include "app/test_support/app_log/app_log_lines.hpp"
 
@@ -414,6 +415,108 @@ TEST(AppStateMissingAudio, NamesTheSecondsBetweenEachTracksFiles) {
     icu::Locale::setDefault(previous, status);
 }
 
+// A track of files named as the capture names them ("mic.caf", "mic-002.caf"), each placed at
+// its start and length in seconds.
+RecordingMeta::Track placedTrack(const std::string& name, const std::vector<std::pair<double, double>>& placement) {
+    RecordingMeta::Track value{48000, 1, {}, std::vector<RecordingMeta::Segment>{}};
+    for (size_t i = 0; i < placement.size(); ++i) {
+        const std::string file = name + (i == 0 ? std::string(".caf") : "-00" + std::to_string(i + 1) + ".caf");
+        value.segments.push_back(file);
+        value.segmentInfo->push_back({file, placement[i].first, placement[i].second, 48000, 1});
+    }
+    return value;
+}
+
+// A track whose files end well before the other's stopped receiving and never came back (a
+// microphone unplugged for good): its last seconds are missing too, and told as not back.
+TEST(AppStateMissingAudio, NamesTheSecondsATrackEndsBeforeTheOther) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale previous = icu::Locale::getDefault();
+    icu::Locale::setDefault(icu::Locale("en_US"), status);
+    using Placement = std::vector<std::pair<double, double>>;
+    const auto track = placedTrack;
+    const std::string_view back = AppState::missingAudioEndText;
+    const std::string_view notBack = library::missingAtEndText;
+    struct Case {
+        std::string name;
+        Placement system;
+        Placement mic;
+        std::optional<std::string> text;
+        std::string_view end;
+    };
+    const Case cases[] = {
+        {"both to the end", {{1.8, 60}}, {{1.9, 59.95}}, std::nullopt, back},
+        {"a stop's own latency", {{0, 60}}, {{0.2, 58.5}}, std::nullopt, back},
+        {"the microphone unplugged for good", {{0, 60}}, {{0, 20}}, "40 seconds of your microphone", notBack},
+        {"the other side gone for good", {{0, 20}, {21, 9}}, {{0, 45}}, "16 seconds of the other side's audio", notBack},
+        {"a gap, then gone for good", {{0, 90}}, {{0, 10}, {20, 40}}, "40 seconds of your microphone", notBack},
+        {"unplugged and back", {{0, 60}}, {{0, 10}, {30, 30}}, "20 seconds of your microphone", back},
+        {"nothing written on one track", {{0, 30}}, {}, "30 seconds of your microphone", notBack},
+    };
+    for (const auto& c : cases) {
+        const auto system = track("system", c.system);
+        const auto mic = track("mic", c.mic);
+        EXPECT_EQ(library::missingAudio(library::missingSeconds(system, mic), library::missingSeconds(mic, system)), c.text)
+            << c.name;
+        EXPECT_EQ(library::missingAudioEnd(system, mic), c.end) << c.name;
+        RecordingMeta meta;
+        meta.system = system;
+        meta.mic = mic;
+        EXPECT_EQ(library::missingAudio(meta), c.text) << c.name << ": a past recording's pane";
+    }
+    const RecordingMeta::Track unplaced{48000, 1, {"mic.caf"}, std::nullopt};
+    EXPECT_EQ(library::missingAtEnd(unplaced, track("system", {{0, 60}})), 0) << "placement not known";
+    EXPECT_EQ(library::missingAtEnd(track("system", {{0, 60}}), unplaced), 0) << "placement not known";
+    icu::Locale::setDefault(previous, status);
+}
+
+// A microphone unplugged while the call runs: told at the next checkpoint, not once it comes back,
+// logged once however long it stays away; once it is back the gap is told as one that ended.
+TEST_F(AppStateRecordingTest, ATrackThatStopsReceivingIsToldWhileItStaysAway) {
+    test_support::AppLogLines log{"app"};
+    const auto placed = placedTrack;
+    startRecording();
+    harness.script->snapshot.system = placed("system", {{0, 5}});
+    harness.script->snapshot.mic = placed("mic", {{0, 5}});
+    advanceToSnapshot(std::chrono::seconds(5), 1);
+    EXPECT_EQ(state->missingAudioWarning(), std::nullopt);
+
+    harness.script->snapshot.system = placed("system", {{0, 10}});  // the microphone went at 6 s
+    harness.script->snapshot.mic = placed("mic", {{0, 6}});
+    advanceToSnapshot(std::chrono::seconds(5), 2);
+    EXPECT_EQ(state->missingAudioWarning(), "4 seconds of your microphone");
+    EXPECT_EQ(state->missingAudioWarningEnd(), library::missingAtEndText);
+    EXPECT_EQ(state->phase().kind(), Kind::recording) << "the call goes on";
+    const std::string line = "error: recording: 4000 ms of your microphone missing after mic.caf: "
+                             "the capture has received nothing since";
+    EXPECT_TRUE(log.contains(line)) << test_support::joined(log.lines());
+
+    harness.script->snapshot.system = placed("system", {{0, 15}});
+    advanceToSnapshot(std::chrono::seconds(5), 3);
+    EXPECT_EQ(state->missingAudioWarning(), "9 seconds of your microphone") << "the seconds go on";
+    EXPECT_EQ(log.countStartingWith("error: recording: "), 1u) << "logged once: " << test_support::joined(log.lines());
+
+    // Back in a new file at 16 s.
+    harness.script->snapshot.system = placed("system", {{0, 20}});
+    harness.script->snapshot.mic = placed("mic", {{0, 6}, {16, 4}});
+    advanceToSnapshot(std::chrono::seconds(5), 4);
+    EXPECT_EQ(state->missingAudioWarning(), "10 seconds of your microphone");
+    EXPECT_EQ(state->missingAudioWarningEnd(), AppState::missingAudioEndText);
+    EXPECT_EQ(log.countStartingWith("error: recording: 10000 ms of your microphone missing between mic.caf and mic-002.caf"),
+              1u)
+        << test_support::joined(log.lines());
+
+    // Gone again, and still gone at Stop: told after it, as not back.
+    harness.script->finished.durationSec = 40;
+    harness.script->finished.system = placed("system", {{0, 40}});
+    harness.script->finished.mic = placed("mic", {{0, 6}, {16, 9}});
+    stopRecording();
+    EXPECT_EQ(state->missingAudioWarning(), "25 seconds of your microphone");
+    EXPECT_EQ(state->missingAudioWarningEnd(), library::missingAtEndText);
+    EXPECT_EQ(log.countStartingWith("error: recording: 15000 ms of your microphone missing after mic-002.caf"), 1u)
+        << test_support::joined(log.lines());
+}
+
 // A recordings folder another program's copy of the preferences names is taken as Settings
 // takes one: at once when no recording runs, else once it has ended, so that a recording is
 // never written outside the folder the library lists.
@@ -444,7 +547,7 @@ TEST_F(AppStateRecordingTest, AGapBetweenATracksFilesIsToldWhileRecordingAndAfte
     startRecording();
     harness.script->snapshot.system = {48000, 1, {"system.caf", "system-002.caf"},
                                        std::vector<RecordingMeta::Segment>{{"system.caf", 0.5, 3, 48000, 1},
-                                                                           {"system-002.caf", 6, 1, 48000, 1}}};
+                                                                           {"system-002.caf", 6, 6, 48000, 1}}};
     advanceToSnapshot(std::chrono::seconds(5), 1);
     EXPECT_EQ(state->missingAudioWarning(), "3 seconds of the other side's audio");
     const std::string line =

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sndfile.h>
 
 namespace quorvane::capture {
@@ -55,6 +57,15 @@ protected:
         capture.setSomeonePlaying([] { return false; });
         std::filesystem::create_directory(recording);
         capture.start(recording);
+    }
+    // Starts `capture` as above, then takes its folder away and moves the default sink, so that
+    // every rebuild fails; true once the first one has.
+    bool startAnOutage(SystemAudioCapture& capture) {
+        startUnheard(capture);
+        if (!eventually([&] { return capture.stats().snapshot().callbacks > 0; })) return false;
+        std::filesystem::remove_all(recording);
+        pulse.pactl({"set-default-sink", "qv_alt"});
+        return eventually([&] { return log.countStartingWith("notice: system tap rebuild attempt 1 failed: sf_open") == 1; });
     }
 };
 
@@ -129,13 +140,7 @@ TEST_F(SystemAudioCaptureTest, AFailedStartLeavesNothingBehind) {
 TEST_F(SystemAudioCaptureTest, ANewTriggerSupersedesPendingRetriesUntilARebuildWorks) {
     ManualClock clock;
     SystemAudioCapture capture(clock);
-    startUnheard(capture);
-    ASSERT_TRUE(eventually([&] { return capture.stats().snapshot().callbacks > 0; }));
-    std::filesystem::remove_all(recording);
-
-    pulse.pactl({"set-default-sink", "qv_alt"});
-    ASSERT_TRUE(eventually([&] { return log.countStartingWith("notice: system tap rebuild attempt 1 failed: sf_open") == 1; }))
-        << test_support::joined(log.lines());
+    ASSERT_TRUE(startAnOutage(capture)) << test_support::joined(log.lines());
     clock.advance(1);  // the retry of the same generation
     EXPECT_EQ(log.countStartingWith("notice: system tap rebuild attempt 2 failed: sf_open"), 1u) << test_support::joined(log.lines());
     EXPECT_EQ(log.countStartingWith("notice: system tap rebuild: stalled"), 0u);
@@ -149,6 +154,40 @@ TEST_F(SystemAudioCaptureTest, ANewTriggerSupersedesPendingRetriesUntilARebuildW
     EXPECT_TRUE(log.contains("notice: system tap rebuilt: segment 2, output qv_alt")) << test_support::joined(log.lines());
     capture.stop();
     EXPECT_EQ(capture.segments().size(), 2u);
+}
+
+// A rebuild that fails every time while the stream stays stalled (a device gone for good): each
+// stall starts the attempts again, so the log is capped per outage, not per trigger: the first 30
+// failures, one line saying it goes on, then nothing until a rebuild works; a later outage is
+// logged again from its start.
+TEST_F(SystemAudioCaptureTest, AnOutageThatLastsLogsItsFirstFailuresThenOneLine) {
+    ManualClock clock;
+    SystemAudioCapture capture(clock);
+    ASSERT_TRUE(startAnOutage(capture)) << test_support::joined(log.lines());
+    for (int second = 0; second < 90; ++second) clock.advance(1);
+
+    const auto lines = log.lines();
+    const auto failed = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("notice: system tap rebuild attempt ") && line.find(" failed: ") != std::string::npos;
+    });
+    EXPECT_EQ(failed, 30) << test_support::joined(lines);
+    EXPECT_EQ(log.countStartingWith("notice: system tap rebuild still failing after 30 attempts; tried on without a line each "
+                                    "until it works: sf_open failed"), 1u)
+        << test_support::joined(lines);
+    EXPECT_LE(log.countStartingWith("notice: system tap rebuild: "), 30u) << "the triggers too";
+    EXPECT_LE(lines.size(), 62u) << test_support::joined(lines);
+
+    std::filesystem::create_directory(recording);
+    clock.advance(1);
+    ASSERT_TRUE(eventually([&] { return log.countStartingWith("notice: system tap rebuilt: segment 2") == 1; }))
+        << test_support::joined(log.lines());
+
+    const auto firsts = log.countStartingWith("notice: system tap rebuild attempt 1 failed");
+    std::filesystem::remove_all(recording);
+    pulse.pactl({"set-default-sink", "qv_out"});
+    EXPECT_TRUE(eventually([&] { return log.countStartingWith("notice: system tap rebuild attempt 1 failed") == firsts + 1; }))
+        << "the next outage is logged from its start: " << test_support::joined(log.lines());
+    capture.stop();
 }
 
 TEST_F(SystemAudioCaptureTest, OnlyZerosWhileAnotherProgramPlaysRebuildsAfterTwentyFourSeconds) {

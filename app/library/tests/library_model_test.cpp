@@ -221,6 +221,49 @@ TEST(LibraryGroups, RenameTrimsWritesAndTellsARunningCaptureOfTheNewTitle) {
     EXPECT_EQ(renamed.size(), 1u);
 }
 
+// A recording's folder renamed or moved away in the file manager after the list was read: a new
+// title or group cannot reach its document, which is told with why and logged, not dropped without
+// a word; once read again the list has the folder under its new name.
+TEST(LibraryGroups, ATitleOrGroupForAFolderMovedAwaySaysWhyAndLogsIt) {
+    struct Case {
+        std::string name;
+        std::function<std::optional<std::string>(Library&, const Library::Entry&)> change;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"rename", [](Library& library, const Library::Entry& entry) { return library.rename(entry, "Standup"); },
+         "error: rename failed: couldn't read "},
+        {"move to a group",
+         [](Library& library, const Library::Entry& entry) { return library.setGroup("Work", {entry.meta.id}); },
+         "error: couldn't read meta.json for home: couldn't read "},
+    };
+    for (const auto& c : cases) {
+        GroupsFixture fixture;
+        Library library(fixture.store(), fixture.preferences, std::nullopt, false);
+        const auto entry = library.entries()[1];
+        ASSERT_EQ(entry.folder, fixture.home);
+        const fs::path moved = fixture.root() / "renamed by hand";
+        fs::rename(fixture.home, moved);
+        test_support::AppLogLines log{"library"};
+
+        const auto failure = c.change(library, entry);
+        ASSERT_TRUE(failure) << c.name;
+        EXPECT_TRUE(failure->starts_with("couldn't read " + (fixture.home / "meta.json").string()))
+            << c.name << ": " << *failure;
+        EXPECT_TRUE(failure->ends_with("No such file or directory")) << c.name << ": " << *failure;
+        ASSERT_EQ(log.lines().size(), 1u) << c.name << ": " << test_support::joined(log.lines());
+        EXPECT_TRUE(log.lines()[0].starts_with(c.logged)) << c.name << ": " << log.lines()[0];
+        EXPECT_FALSE(fs::exists(fixture.home)) << c.name << ": nothing is made at the old place";
+        const auto kept = storage::RecordingStore::readMeta(moved);
+        EXPECT_EQ(kept.title, entry.meta.title) << c.name;
+        EXPECT_EQ(kept.group, entry.meta.group) << c.name;
+        const auto found = std::find_if(library.entries().begin(), library.entries().end(),
+                                        [&](const Library::Entry& e) { return e.meta.id == entry.meta.id; });
+        ASSERT_NE(found, library.entries().end()) << c.name;
+        EXPECT_EQ(found->folder, moved) << c.name << ": the list was read again";
+    }
+}
+
 TEST(LibraryGroups, MovesFinishedRecordingsToTheTrashAndSkipsRunningOnes) {
     GroupsFixture fixture;
     Library library(fixture.store(), fixture.preferences, std::nullopt, false);
@@ -304,6 +347,36 @@ TEST(LibraryDefault, OpensTheDatabaseBesideTheRecordingsUnlessItIsNewerOrATestHo
     unsetenv("XCTestConfigurationFilePath");
     EXPECT_FALSE(library->database().has_value());
     EXPECT_FALSE(library->databaseIsNewer());
+}
+
+// Another program (a sqlite3 shell in a write transaction) holds Library.sqlite at the start for
+// longer than SQLite waits: the library starts without it, and opens and indexes it once the other
+// program lets go, at the latest at the next reload, rather than going without search and People
+// until the next start.
+TEST(LibraryDefault, ADatabaseLockedAtTheStartIsOpenedOnceTheOtherProgramLetsGo) {
+    testing_support::RecordingsFixture fixture;
+    fixture.add("a", RecordingsFixture::document(id(1), testing_support::now, RecordingMeta::Status::done));
+    const auto file = storage::RecordingStore::defaultRoot() / LibraryDatabase::fileName;
+    LibraryDatabase::open(file);  // an earlier start made it
+    auto other = std::make_unique<Database>(file);
+    other->execute("BEGIN EXCLUSIVE");
+    test_support::AppLogLines log{"library"};
+
+    auto library = Library::makeDefault(fixture.store(), fixture.preferences);
+    EXPECT_FALSE(library->database().has_value());
+    EXPECT_FALSE(library->databaseIsNewer());
+    ASSERT_EQ(library->entries().size(), 1u) << "the recordings are listed meanwhile";
+
+    other->execute("COMMIT");
+    other.reset();
+    library->reload();
+    ASSERT_TRUE(testing_support::runUntil([&] { return library->database().has_value(); }))
+        << test_support::joined(log.lines());
+    ASSERT_TRUE(testing_support::runUntil([&] {
+        return testing_support::LibraryFixture::rowCount(*library->database(), "recording") == 1;
+    })) << "indexed once opened";
+    EXPECT_TRUE(log.contains("notice: Library.sqlite opened once no other program held it locked"))
+        << test_support::joined(log.lines());
 }
 
 }  // namespace

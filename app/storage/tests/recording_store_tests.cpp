@@ -14,6 +14,7 @@
 #include "app/storage/tests/document_fixtures.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "test_support/files/without_file_rights.hpp"
 
 namespace quorvane::storage {
 namespace {
@@ -411,7 +412,8 @@ TEST_F(RecordingStoreTest, ADamagedDocumentOfANewerVersionIsLeftAlone) {
 // When the damaged file cannot be moved aside, nothing is written over it: the
 // recording is reported, unlisted, with why.
 TEST_F(RecordingStoreTest, ADamagedDocumentThatCannotBeKeptAsideIsReportedAndLeftAlone) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    const test_support::WithoutFileRights asUser;
+    if (asUser.writesIntoReadOnlyFolders()) GTEST_SKIP() << "this process writes into read-only folders";
     const fs::path folder = root / "2026-03-03T06-05-09Z";
     touch(folder / "meta.json", "{\"version\": 1");
     touch(folder / "mic.caf", "audio");

@@ -740,6 +740,31 @@ TEST_F(TranscriptionQueueTest, ARunThatMetaJsonCannotTakeIsKeptUntilALaterOneIsR
     }
 }
 
+// The recording's folder moved or renamed in the file manager while it is transcribed: the run's
+// outcome can't reach its document, and is kept and told as a run whose meta.json couldn't take
+// it, rather than vanishing ("Not transcribed yet." after a Transcribe that failed).
+TEST_F(TranscriptionQueueTest, AFolderMovedWhileItIsTranscribedKeepsWhatBecameOfTheRun) {
+    const auto entry = recording("call");
+    const auto moved = root.path() / "renamed by hand";
+    services.loadAudio = [&entry, moved](const std::filesystem::path& file, std::stop_token) {
+        if (std::filesystem::exists(entry.folder)) std::filesystem::rename(entry.folder, moved);
+        return std::vector<float>(file.filename() == "system.m4a" ? systemSamples : micSamples, 0.0f);
+    };
+    othersSegments = {phrase(0, 1.5, {"hello", "from", "the", "other", "side"})};
+    auto queue = makeQueue();
+    queue->enqueue(entry, EngineKind::apple);
+    ASSERT_TRUE(runToEnd(*queue));
+
+    const auto kept = queue->unrecorded(entry.meta.id);
+    ASSERT_TRUE(kept.has_value()) << test_support::joined(transcriptionLog.lines());
+    EXPECT_EQ(kept->why, "couldn't read " + (entry.folder / "meta.json").string() + ": No such file or directory");
+    EXPECT_EQ(transcriptionLog.countStartingWith("error: couldn't record the transcript of call: couldn't read "), 1u)
+        << test_support::joined(transcriptionLog.lines());
+    EXPECT_FALSE(RecordingStore::readMeta(moved).transcripts.has_value()) << "the moved document as it was";
+    EXPECT_FALSE(std::filesystem::exists(entry.folder)) << "nothing is made at the old place";
+    EXPECT_GE(reloads, 1) << "the library reads the folders again";
+}
+
 // Speech by espeak-ng in the given voice, written as a compressed track.
 void speakInto(const std::filesystem::path& track, const std::string& voice, const std::string& text,
                double leadingSilence) {

@@ -28,7 +28,7 @@ void RecordingProblem::refresh() {
     QStringList lines;
     if (failed) lines << qstr(phase.message());
     if (const auto& missing = state_.missingAudioWarning()) {
-        lines << qstr(*missing + std::string(app::AppState::missingAudioEndText));
+        lines << qstr(*missing + std::string(state_.missingAudioWarningEnd()));
     }
     QPalette tinted = palette();
     tinted.setColor(QPalette::Window, systemColour(failed ? SystemColour::red : SystemColour::orange));

@@ -359,7 +359,7 @@ void MenuBarView::addWarnings(QVBoxLayout& layout) {
         card("exclamationmark.triangle.fill",
              recording ? QStringLiteral("Part of this recording is missing")
                        : QStringLiteral("Part of the last recording is missing"),
-             qstr(*missing + std::string(app::AppState::missingAudioEndText)),
+             qstr(*missing + std::string(state_.missingAudioWarningEnd())),
              {{QStringLiteral("Dismiss"), false, [this] { state_.setMissingAudioWarning(std::nullopt); }}});
     }
     if (unstored_) {

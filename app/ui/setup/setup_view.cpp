@@ -25,6 +25,7 @@
 #include "app/ui/setup/about_settings.hpp"
 #include "app/ui/setup/shortcut_recorder.hpp"
 #include "app/ui/setup/step_row.hpp"
+#include "platform/base/file_io.hpp"
 #include "platform/base/xdg_folders.hpp"
 
 namespace quorvane::ui {
@@ -107,7 +108,6 @@ SetupView::SetupView(app::AppState& state, std::shared_ptr<platform::Preferences
     // 4. Recordings folder.
     auto* folderSection = appendSection(*form, content_);
     folder_ = new StepRow(QStringLiteral("Recordings folder"), {}, folderSection);
-    folder_->setDone(true);
     folder_->setAction(new RecordingsFolderControls(state_, services_.pickFolder));
     folderSection->layout()->addWidget(folder_);
 
@@ -270,8 +270,20 @@ void SetupView::refreshProbe() {
     if (isVisible()) fitHeight();
 }
 
+// A folder that can't be made (a home folder that is missing or not the user's) is told
+// here, not at the first Record; made as the first recording would make it.
 void SetupView::refreshFolder() {
-    folder_->setDetail(qstr(platform::xdg::abbreviatingHome(state_.library().store().recordingsURL())));
+    const auto folder = state_.library().store().recordingsURL();
+    const QString shown = qstr(platform::xdg::abbreviatingHome(folder));
+    try {
+        platform::createPrivateDirectories(folder);
+    } catch (const std::exception& error) {
+        folder_->setDone(false);
+        folder_->setDetail(shown + QStringLiteral("\nCan't be used: ") + qstr(error.what()));
+        return;
+    }
+    folder_->setDone(true);
+    folder_->setDetail(shown);
 }
 
 void SetupView::refreshDone() { done_->setEnabled(consent_->isChecked() && terms_->isChecked()); }

@@ -206,7 +206,7 @@ void RecordingDetail::refresh() {
         missing_ = label;
     }
     const auto missing = recording ? std::nullopt : library::missingAudio(meta);
-    missing_->setText(missing ? qstr(*missing + std::string(library::missingAudioEndText)) : QString());
+    missing_->setText(missing ? qstr(*missing + std::string(library::missingAudioEnd(meta.system, meta.mic))) : QString());
     missing_->setVisible(missing.has_value());
 
     // Playback: the mix is looked for before the failed status.

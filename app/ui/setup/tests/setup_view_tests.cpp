@@ -20,6 +20,7 @@
 #include "app/ui/setup/step_row.hpp"
 #include "app/ui/shell/scene_registry.hpp"
 #include "app/ui/shell/tests/shown_scene.hpp"
+#include "platform/base/file_io.hpp"
 #include "test_support/paths/small_tmpfs.hpp"
 #include "test_support/pulse/silent_sound_server.hpp"
 #include "test_support/widgets/widget_input.hpp"
@@ -133,6 +134,35 @@ TEST_F(SetupViewTest, AChangeThatCannotBeStoredSaysWhyInTheSetUpWindow) {
     ASSERT_TRUE(clickButton(*alert, "OK"));
     window.close();
     disk.unmount();
+}
+
+// A recordings folder that cannot be made (a home folder that is missing or not the user's; here,
+// for root too, a file where a folder should be) is told in its row with why, not left ticked for the
+// first Record to fail on; a folder that can be made is ticked again.
+TEST_F(SetupViewTest, ARecordingsFolderThatCannotBeMadeIsToldInItsRow) {
+    QWidget& window = open();
+    auto* row = window.findChild<StepRow*>();
+    ASSERT_NE(row, nullptr);
+    for (auto* candidate : window.findChildren<StepRow*>()) {
+        if (test_support::widgets::visibleTexts(*candidate).contains("Recordings folder")) row = candidate;
+    }
+    EXPECT_TRUE(row->isDone());
+    const fs::path file = harness.folder.path() / "notes.txt";
+    platform::writeFileAtomically(file, "not a folder");
+    state.library().setRecordingsFolder(file / "Recordings");
+    QApplication::processEvents();
+    EXPECT_FALSE(row->isDone());
+    const QString told = QString::fromStdString((file / "Recordings").string()) +
+                         QStringLiteral("\nCan't be used: couldn't create folder ") + QString::fromStdString(file.string()) +
+                         QStringLiteral(": Not a directory");
+    EXPECT_TRUE(test_support::widgets::visibleTexts(*row).contains(told))
+        << test_support::widgets::visibleTexts(*row).join(" | ").toStdString();
+
+    state.library().setRecordingsFolder(harness.folder.path() / "Calls");
+    QApplication::processEvents();
+    EXPECT_TRUE(row->isDone());
+    EXPECT_TRUE(fs::is_directory(harness.folder.path() / "Calls"));
+    window.close();
 }
 
 // Tab goes from the terms box to each of its links; Return or Space there opens the

@@ -163,7 +163,7 @@ TEST_F(RecordingPaneTest, AudioMissingBetweenATracksFilesIsToldForAPastRecording
     const Case cases[] = {
         {"done, with its mix", RecordingMeta::Status::done, true, {{1.8, 1}, {5.1, 4}}, {{1.9, 1}, {4.7, 4}},
          "2 seconds of the other side's audio and 2 seconds of your microphone"},
-        {"not processed yet", RecordingMeta::Status::done, false, {{0, 10}}, {{0, 10}, {13, 5}, {80, 1}},
+        {"not processed yet", RecordingMeta::Status::done, false, {{0, 81}}, {{0, 10}, {13, 5}, {80, 1}},
          "1 minute, 5 seconds of your microphone"},
         {"failed export", RecordingMeta::Status::failed, false, {{0, 10}, {12, 3}}, {{0, 15}},
          "2 seconds of the other side's audio"},
