@@ -247,6 +247,27 @@ TEST(ItnWord, KeepsARootPathAndASpokenSlashApartFromTheWordBefore) {
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }
 
+// After an article or another determiner "slash" is a word ("the slash key"), but
+// before a root folder it opens that folder's path.
+TEST(ItnWord, OpensARootPathAfterADeterminer) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Open the slash etc slash ssh slash sshd underscore config file in an editor.",
+         "Open the /etc/ssh/sshd_config file in an editor."},
+        {"Mount the slash boot partition read-only.", "Mount the /boot partition read-only."},
+        {"Copy an slash etc slash network slash interfaces sample over it.", "Copy an /etc/network/interfaces sample over it."},
+        {"Logs land in the slash var slash log folder.", "Logs land in the /var/log folder."},
+        {"Keep a slash tmp of its own on that machine.", "Keep a /tmp of its own on that machine."},
+        {"Check that slash proc is mounted.", "Check that /proc is mounted."},
+        {"Empty this slash mnt slash usb mount point.", "Empty this /mnt/usb mount point."},
+        {"is your slash home full", "is your /home full"},
+        // A word that is no root folder keeps the mark's name a word.
+        {"Type the slash character twice.", "Type the slash character twice."},
+        {"the slash homes of both", "the slash homes of both"},
+        {"the slashetc file", "the slashetc file"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
 // A processor architecture or a network interface said with its number is written as
 // its one word, on both routes' spoken forms; a name off the lists keeps its space.
 TEST(ItnMachineName, WritesAListedNameAndItsNumberAsOneWord) {
