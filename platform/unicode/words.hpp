@@ -15,7 +15,16 @@ void forEachWord(std::string_view text, Visit&& visit) {
     std::size_t wordBegin = std::string_view::npos;
     for (std::size_t position = 0; position < text.size();) {
         const std::size_t begin = position;
-        if (isWhiteSpace(decodeNext(text, position))) {
+        // An ASCII byte is its own character: told here, without decoding or a call.
+        const auto byte = static_cast<unsigned char>(text[position]);
+        bool space = false;
+        if (byte < 0x80) {
+            space = byte == ' ' || (byte >= 0x09 && byte <= 0x0D);
+            ++position;
+        } else {
+            space = isWhiteSpace(decodeNext(text, position));
+        }
+        if (space) {
             if (wordBegin != std::string_view::npos) visit(text.substr(wordBegin, begin - wordBegin));
             wordBegin = std::string_view::npos;
         } else if (wordBegin == std::string_view::npos) {

@@ -113,6 +113,21 @@ Transducer negativeNumber() {
     return concat({insert("cardinal { integer: \""), accept("-"), compose(body, significantUpTo18()), insert("\" }")});
 }
 
+// A machine's numeric address, four groups of one to three digits between full stops
+// ("192.168.0.1"): said digit by digit with "dot" between the groups, as the sentence
+// route says it, in a telephone record, whose value holds the spoken words. Read as a
+// telephone number it came back with hyphens.
+Transducer numericAddress() {
+    std::vector<std::pair<std::string, std::string>> first, next;
+    for (char d = '0'; d <= '9'; ++d) {
+        first.emplace_back(std::string(1, d), tn::en::spell_digits(std::string(1, d)));
+        next.emplace_back(std::string(1, d), " " + tn::en::spell_digits(std::string(1, d)));
+    }
+    const Transducer group = concat({rewrites(first), optional(rewrites(next)), optional(rewrites(next))});
+    const Transducer address = concat({group, repeat(concat({cross(".", " dot "), group}), 3)});
+    return concat({insert("telephone { number_part: \""), address, insert("\" }")});
+}
+
 // Initials written with periods: "U.S.A." is the name "USA".
 Transducer initials() {
     const Transducer capital = anyOf(capitalBytes());
@@ -801,6 +816,7 @@ LanguageGrammars englishGrammars() {
         // The telephone tagger comes after the date tagger ("2020-01-05") and before the
         // number taggers; a code of letters and digits after every other class.
         weighted(token(telephoneNumber(digitWords, "plus ")), 0.9f),
+        weighted(token(numericAddress()), 0.85f),
         weighted(serial.tag, 1.5f),
         weighted(printfConversion(), 0.4f),
     };

@@ -344,13 +344,34 @@ Transducer telephoneNumber(const std::array<std::string_view, 10>& words, const 
         unionOf({concat({star(allowed), anyOf({' ', '(', ')', '.', '+'}), star(allowed)}),
                  concat({star(allowed), accept("-"), star(allowed), accept("-"), star(allowed)}),
                  concat({notRound, accept("-"), star(digit)}), concat({star(digit), accept("-"), notRound})});
+    // A year-month-day date between spaces is a date of its own, not a group: a file
+    // listing's "4096 2008-05-11" is a size and a day. Each space-free part is anything
+    // but such a date, "[12][09]dd-[01]d-[0-3]d", told by a byte off its place's set.
+    std::vector<int> groupBytes = allowedBytes;
+    groupBytes.erase(std::find(groupBytes.begin(), groupBytes.end(), ' '));
+    const Transducer groupByte = anyOf(groupBytes);
+    const std::string_view datePlaces[] = {"12", "09", "0123456789", "0123456789", "-", "01", "0123456789",
+                                           "-",  "0123", "0123456789"};
+    constexpr int dateLength = 10;
+    std::vector<Transducer> notDateForms = {concat({repeat(groupByte, dateLength + 1), star(groupByte)})};
+    for (int length = 0; length < dateLength; ++length) notDateForms.push_back(repeat(groupByte, length));
+    for (int at = 0; at < dateLength; ++at) {
+        std::vector<int> offPlace;
+        for (const int b : groupBytes) {
+            if (datePlaces[at].find(static_cast<char>(b)) == std::string_view::npos) offPlace.push_back(b);
+        }
+        notDateForms.push_back(concat({repeat(groupByte, at), anyOf(offPlace), repeat(groupByte, dateLength - 1 - at)}));
+    }
+    const Transducer notDate = optimize(unionOf(std::move(notDateForms)));
+    const Transducer noDateGroup = concat({notDate, star(concat({accept(" "), notDate}))});
     const Transducer shape =
-        compose(compose(compose(compose(compose(compose(optimize(atLeastSevenDigits), optimize(someSeparator)),
-                                                optimize(endsRight)),
-                                        optimize(notDecimal)),
-                                optimize(paired)),
-                        optimize(startsRight)),
-                optimize(notRoundRange));
+        compose(compose(compose(compose(compose(compose(compose(optimize(atLeastSevenDigits), optimize(someSeparator)),
+                                                        optimize(endsRight)),
+                                                optimize(notDecimal)),
+                                        optimize(paired)),
+                                optimize(startsRight)),
+                        optimize(notRoundRange)),
+                optimize(noDateGroup));
 
     std::vector<std::pair<std::string, std::string>> first, next;
     for (int d = 0; d < 10; ++d) {

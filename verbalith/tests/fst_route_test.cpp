@@ -532,6 +532,33 @@ TEST(GrammarRoute, KeepsVersionsWithAnEpochOrMarkedPartsAsWritten) {
     EXPECT_NE(take(roro_tn_fst("at 12:30.5 exactly", "en")), "at 12:30.5 exactly");
 }
 
+// A year-month-day date after a number is a day of its own on the grammar route, as on
+// the sentence route (a listing's "4096 2008-05-11"), not one telephone number with it;
+// a telephone number of four-digit groups still is one.
+TEST(GrammarRoute, ReadsAYearMonthDayDateAfterANumberAsADate) {
+    const std::pair<const char*, const char*> dates[] = {
+        {"-rw-r--r-- 1 root root 220 2019-03-07 hosts", "-rw-r--r-- one root root two hundred and twenty march seventh twenty nineteen hosts"},
+        {"Build 512 2021-08-09 passed.", "Build five hundred and twelve august ninth twenty twenty one passed."},
+        {"It holds 12345 2020-01-05 entries.", "It holds one two three four five january fifth twenty twenty entries."},
+        {"Release 42 2023-11-30 is out.", "Release forty two november thirtieth twenty twenty three is out."},
+        {"total 8 2022-12-17 backup", "total eight december seventeenth twenty twenty two backup"},
+        {"The 1024 2010-06-15 image boots.", "The ten twenty four june fifteenth twenty ten image boots."},
+        {"Run 77 2018-02-28 failed.", "Run seventy seven february twenty eighth twenty eighteen failed."},
+        {"Size 65536 2024-07-04 here.", "Size six five five three six july fourth twenty twenty four here."},
+        {"Tag 3 2015-03-31 moved.", "Tag three march thirty first twenty fifteen moved."},
+    };
+    for (const auto& [written, spoken] : dates) {
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
+    }
+    const std::pair<const char*, const char*> telephones[] = {
+        {"Call 0123 456 7890 now.", "Call zero one two three, four five six, seven eight nine zero now."},
+        {"Call 2008-555-1234 now", "Call two zero zero eight, five five five, one two three four now"},
+        {"Call +44 20 7946 0958.", "Call plus four four, two zero, seven nine four six, zero nine five eight."},
+    };
+    for (const auto& [written, spoken] : telephones) EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
+}
+
 // Both routes say a version with three or more groups and a revision as the grammars say
 // "3.34.0-2": no date ("1.2.13" is no January 2), no telephone groups.
 TEST(GrammarRoute, ReadsLongVersionsWithARevisionOnBothRoutesAndTheyComeBack) {

@@ -123,6 +123,36 @@ TEST(ItnEnglishElectronic, AddressesOfASentenceComeBackFromBothReadings) {
     }
 }
 
+// A numeric address is said digit by digit with "dot" between its groups on both routes
+// (the grammar route read it as a telephone number), and comes back apart from the words
+// around it, "at" before it a word.
+TEST(ItnEnglishElectronic, NumericAddressesComeBackApartFromTheirWords) {
+    const char* const cases[] = {
+        "Point the client at 172.16.4.20 instead.",
+        "Traffic from 203.0.113.7 was dropped.",
+        "The host 198.51.100.23 answers pings.",
+        "A router at 192.168.10.1 hands out leases.",
+        "Bind the daemon to 127.0.0.1 only.",
+        "Set the mask 255.255.252.0 on both ends.",
+        "The record says A 192.0.2.44 today.",
+        "Our printer 10.1.2.3 stopped.",
+        "Allow 0.0.0.0 port 80 through.",
+    };
+    for (const char* written : cases) {
+        const std::string spoken = take(roro_tn_normalize_sentence_lang(written, "en"));
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), "en")), written) << spoken;
+    }
+    // A label glued to its digits, and an e-mail address, stay as they were.
+    const std::pair<const char*, const char*> read[] = {
+        {"mail two go dot com", "mail2go.com"},
+        {"the server one dot example dot com here", "the server1.example.com here"},
+        {"write to bob at example dot com", "write to bob@example.com"},
+        {"the version one dot two dot three here", "the version 1.2.3 here"},
+    };
+    for (const auto& [spoken, written] : read) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+}
+
 TEST(ItnEnglishElectronic, Sentences) {
     EXPECT_EQ(take(roro_normalize_sentence("alpha dot beta is great")), "alpha.beta is great");
     EXPECT_EQ(take(roro_normalize("w w w dot alpha dot org")), "www.alpha.org");

@@ -247,6 +247,27 @@ TEST(ItnWord, KeepsARootPathAndASpokenSlashApartFromTheWordBefore) {
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }
 
+// After an article or another determiner "slash" is a word ("the slash key"), but
+// before a root folder it opens that folder's path.
+TEST(ItnWord, OpensARootPathAfterADeterminer) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Open the slash etc slash ssh slash sshd underscore config file in an editor.",
+         "Open the /etc/ssh/sshd_config file in an editor."},
+        {"Mount the slash boot partition read-only.", "Mount the /boot partition read-only."},
+        {"Copy an slash etc slash network slash interfaces sample over it.", "Copy an /etc/network/interfaces sample over it."},
+        {"Logs land in the slash var slash log folder.", "Logs land in the /var/log folder."},
+        {"Keep a slash tmp of its own on that machine.", "Keep a /tmp of its own on that machine."},
+        {"Check that slash proc is mounted.", "Check that /proc is mounted."},
+        {"Empty this slash mnt slash usb mount point.", "Empty this /mnt/usb mount point."},
+        {"is your slash home full", "is your /home full"},
+        // A word that is no root folder keeps the mark's name a word.
+        {"Type the slash character twice.", "Type the slash character twice."},
+        {"the slash homes of both", "the slash homes of both"},
+        {"the slashetc file", "the slashetc file"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
 // A processor architecture or a network interface said with its number is written as
 // its one word, on both routes' spoken forms; a name off the lists keeps its space.
 TEST(ItnMachineName, WritesAListedNameAndItsNumberAsOneWord) {
@@ -280,6 +301,30 @@ TEST(ItnMachineName, WritesAListedNameAndItsNumberAsOneWord) {
     EXPECT_EQ(machine_name::parse("s three nine zero x"), "s390x");
     EXPECT_EQ(machine_name::parse("s three nine zero el"), std::nullopt);
     EXPECT_EQ(machine_name::parse("x"), std::nullopt);
+}
+
+// A disk's, an array's or a bridge's name and the names always written with their
+// number (a file system, a protocol, a format, a package) take the number back.
+TEST(ItnMachineName, WritesADeviceOrAFormatAndItsNumberAsOneWord) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Format the partition as ext four before you copy.", "Format the partition as ext4 before you copy."},
+        {"Older disks still carry ext two or ext three file systems.", "Older disks still carry ext2 or ext3 file systems."},
+        {"Every host gets an IPv six address.", "Every host gets an IPv6 address."},
+        {"The player reads MP three and MP four files.", "The player reads MP3 and MP4 files."},
+        {"Most programs link against libc six here.", "Most programs link against libc6 here."},
+        {"The exim four daemon sends the mail.", "The exim4 daemon sends the mail."},
+        {"Log in through gdm three once more.", "Log in through gdm3 once more."},
+        {"Assemble md zero from sdb one and sdc one.", "Assemble md0 from sdb1 and sdc1."},
+        {"Put the swap on sda two and the rest on sda three.", "Put the swap on sda2 and the rest on sda3."},
+        {"The RAID one array mirrors RAID five data.", "The RAID1 array mirrors RAID5 data."},
+        {"Bridge br zero carries the traffic of tun zero.", "Bridge br0 carries the traffic of tun0."},
+        {"Run it in dom zero and not inside docker zero.", "Run it in dom0 and not inside docker0."},
+        // A number the name is not written with keeps its space.
+        {"the ext five draft", "the ext 5 draft"},
+        {"a raid two days later", "a raid 2 days later"},
+        {"libc two point three", "libc 2.3"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }
 
 TEST(ItnPunctuation, NamesWholeSpanMarks) {

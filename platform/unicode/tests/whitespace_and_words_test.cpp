@@ -129,6 +129,8 @@ TEST(Words, SplitAtAnyWhiteSpaceWithoutEmptyWords) {
         {ideo + "one\ttwo" + nbsp + "three  ", {"one", "two", "three"}},
         {"a" + thin + "b" + lineSep + "c", {"a", "b", "c"}},
         {"caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC", {"caf\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC"}},
+        // Every ASCII space control parts words; the separators 0x1C to 0x1F do not.
+        {"a\vb\fc\rd\x1F" "e\x1C", {"a", "b", "c", "d\x1F" "e\x1C"}},
         // Ill-formed bytes belong to the word they touch.
         {"\x80 x\xE2\x80 \xC3", {"\x80", "x\xE2\x80", "\xC3"}},
     };

@@ -107,6 +107,23 @@ const char* pathSymbol(std::string_view lower) {
     return nullptr;
 }
 
+// Digit words and "dot"s from `from` on, led and ended by a digit: a machine's numeric
+// address ("one two seven dot zero dot zero dot one"), which no word before or after it
+// is glued to, as a label is ("mail two go dot com").
+bool numericAddressAt(const std::vector<std::string_view>& words, std::size_t from) {
+    bool dotted = false;
+    std::size_t end = from;
+    for (; end < words.size(); ++end) {
+        const std::string lower = asciiLowercase(words[end]);
+        if (lower == "dot" && end > from) {
+            dotted = true;
+        } else if (!digitOf(lower)) {
+            break;
+        }
+    }
+    return dotted && digitOf(asciiLowercase(words[end - 1])).has_value();
+}
+
 std::string hostAndPath(std::string_view text, bool explicitAddress) {
     const std::vector<std::string_view> words = splitWords(text);
     std::string out;
@@ -123,6 +140,8 @@ std::string hostAndPath(std::string_view text, bool explicitAddress) {
         }
         return out;
     };
+    const auto numericAddressFrom = [&](std::size_t from) { return numericAddressAt(words, from); };
+    std::size_t hostStart = 0;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string_view word = words[i];
         const std::string lower = asciiLowercase(word);
@@ -154,13 +173,26 @@ std::string hostAndPath(std::string_view text, bool explicitAddress) {
                 ++i;
             } else {
                 out += *character;
+                if (isAsciiLetter(*character) && i + 1 < words.size() && numericAddressFrom(i + 1)) {
+                    out += ' ';
+                    hostStart = out.size();
+                }
             }
             continue;
         }
         if (word.size() >= 2 && lettersOnly(word)) {
+            const std::string_view host = std::string_view(out).substr(hostStart);
+            if (host.find('.') != std::string_view::npos &&
+                std::all_of(host.begin(), host.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); })) {
+                return rest(i);
+            }
             out += (inPath ? lowersInPath(word, out.ends_with('.') && i + 1 == words.size()) : lowersInHost(word, explicitAddress))
                        ? std::string_view(lower)
                        : word;
+            if (i + 1 < words.size() && numericAddressFrom(i + 1)) {
+                out += ' ';
+                hostStart = out.size();
+            }
             continue;
         }
         return rest(i);
@@ -190,7 +222,9 @@ std::optional<std::string> parse(std::string_view span) {
     // "lives at h t t p s colon slash slash ..." is a word before a web address.
     if (const std::size_t at = lower.find(" at "); at != std::string::npos &&
                                                   lower.find(" dot ", at + 4) != std::string::npos &&
-                                                  lower.find("colon slash slash", at + 4) == std::string::npos) {
+                                                  lower.find("colon slash slash", at + 4) == std::string::npos &&
+                                                  !numericAddressAt(splitWords(trimmed.substr(at + 4)), 0)) {
+        // "at" before a numeric address is the word ("a router at one nine two dot ...").
         return userPart(trimmed.substr(0, at)) + "@" + hostAndPath(trimmed.substr(at + 4), true);
     }
     for (const auto& [spoken, written] : webPrefixes) {

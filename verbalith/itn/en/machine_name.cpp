@@ -22,9 +22,17 @@ constexpr Name names[] = {
     {"i", "386", ""},     {"i", "486", ""},     {"i", "586", ""},     {"i", "686", ""},      {"ppc", "64", ""},
     {"ppc", "64", "el"},  {"ppc", "64", "le"},  {"s", "390", ""},     {"s", "390", "x"},     {"mips", "64", ""},
     {"mips", "64", "el"}, {"riscv", "64", ""},  {"loong", "64", ""},
+    // Disks, arrays, bridges and tunnels by their number (sda2, md0, br0, tun0, dom0),
+    // and names always written with their number: file systems, protocols, formats,
+    // packages (ext4, IPv6, MP3, libc6, exim4).
+    {"sda", "", ""}, {"sdb", "", ""}, {"sdc", "", ""}, {"sdd", "", ""}, {"sde", "", ""}, {"sdf", "", ""},
+    {"md", "", ""}, {"raid", "0", ""}, {"raid", "1", ""}, {"raid", "5", ""}, {"raid", "6", ""}, {"raid", "10", ""},
+    {"br", "", ""}, {"tun", "", ""}, {"dom", "0", ""}, {"docker", "0", ""},
+    {"ext", "2", ""}, {"ext", "3", ""}, {"ext", "4", ""}, {"ipv", "4", ""}, {"ipv", "6", ""},
+    {"mp", "3", ""}, {"mp", "4", ""}, {"libc", "6", ""}, {"exim", "4", ""}, {"gdm", "3", ""},
 };
 
-constexpr std::size_t longestStem = 5;  // "aarch", "riscv", "loong"
+constexpr std::size_t longestStem = 6;  // "docker"
 
 bool isStem(std::string_view lowered) {
     return std::any_of(std::begin(names), std::end(names), [&](const Name& n) { return n.stem == lowered; });

@@ -110,7 +110,35 @@ std::string join_underscores(std::string sentence) {
     return sentence;
 }
 
+namespace {
+
+// The folders at a system's root.
+constexpr std::string_view rootFolders[] = {"bin", "sbin", "etc", "usr", "home", "tmp", "var",
+                                            "dev", "opt",  "proc", "boot", "mnt", "srv", "sys"};
+
+bool isRootFolder(std::string_view name) {
+    return std::find(std::begin(rootFolders), std::end(rootFolders), name) != std::end(rootFolders);
+}
+
+// After a determiner the word "slash" stays a word ("the slash key"); before a folder
+// at a system's root it opens that folder's path ("the slash etc slash hosts file").
+void openRootPathsAfterSlashWord(std::string& sentence) {
+    constexpr std::string_view word = "slash ";
+    for (std::size_t at = sentence.find(word); at != std::string::npos; at = sentence.find(word, at + 1)) {
+        if (at > 0 && sentence[at - 1] != ' ') continue;
+        const std::size_t name = at + word.size();
+        std::size_t end = name;
+        while (end < sentence.size() && sentence[end] >= 'a' && sentence[end] <= 'z') ++end;
+        if (end < sentence.size() && sentence[end] != ' ' && sentence[end] != '/' && !isAsciiPunctuation(sentence[end])) continue;
+        if (!isRootFolder(std::string_view(sentence).substr(name, end - name))) continue;
+        sentence.replace(at, word.size(), "/");
+    }
+}
+
+}  // namespace
+
 std::string join_slashes(std::string sentence, std::string_view spoken) {
+    openRootPathsAfterSlashWord(sentence);
     if (sentence.find('/') == std::string::npos) return sentence;
     const auto opensPath = [&](std::size_t next) {
         return next < sentence.size() && (isNameChar(sentence[next]) || sentence[next] == '.' || sentence[next] == '~' || sentence[next] == '_');
@@ -122,10 +150,8 @@ std::string join_slashes(std::string sentence, std::string_view spoken) {
                                                       "ls",   "rm",   "cp",  "mv",    "chmod", "chown", "mount",
                                                       "sudo", "install", "cat", "ldd", "chroot", "less", "pager",
                                                       "grep", "cd"};
-    // The folders at a system's root: a path that starts with one stands apart from the
-    // word before it ("form /bin/rm", "zero /dev/sda").
-    static constexpr std::string_view rootFolders[] = {"bin", "sbin", "etc", "usr", "home", "tmp", "var",
-                                                       "dev", "opt",  "proc", "boot", "mnt", "srv", "sys"};
+    // A path that starts with a root folder stands apart from the word before it
+    // ("form /bin/rm", "zero /dev/sda").
     // Words that never go on a path or a pair: the slash before them was said as the word
     // ("press slash twice", "a trailing slash on the folder").
     static constexpr std::string_view afterSlashWord[] = {"is",    "are",  "was",       "were",
@@ -172,9 +198,6 @@ std::string join_slashes(std::string sentence, std::string_view spoken) {
                     continue;
                 }
                 // A name in capitals ("$HOME/bin") or a root folder ("usr/sbin") before it is the path's own folder.
-                const auto isRootFolder = [&](std::string_view name) {
-                    return std::find(std::begin(rootFolders), std::end(rootFolders), name) != std::end(rootFolders);
-                };
                 if (isRootFolder(after) && !isRootFolder(lower)) joinsBefore = false;
             }
         }
