@@ -4,6 +4,7 @@
 
 #include "platform/unicode/text_search.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "platform/unicode/whitespace.hpp"
 #include "verbalith/core/sentence_full_stop.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/fst/engine.hpp"
@@ -18,16 +19,6 @@ bool isIdentifierCharacter(char32_t c) {
 
 bool isAsciiLetter(char32_t c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-std::string collapseSpaces(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        if (c == ' ' && !out.empty() && out.back() == ' ') continue;
-        out.push_back(c);
-    }
-    return out;
 }
 
 }  // namespace
@@ -195,7 +186,7 @@ std::string post_process_punct(std::string_view input, std::string_view normaliz
     }
     std::string joined;
     for (const std::string& piece : out) joined += piece;
-    return collapseSpaces(joined);
+    return platform::unicode::collapsingSpaces(joined);
 }
 
 std::string normalize(const Grammar& classify, const Grammar& verbalize, const Grammar* post, std::string_view text,
@@ -220,7 +211,7 @@ std::string normalize(const Grammar& classify, const Grammar& verbalize, const G
         joined += piece;
         first = false;
     }
-    std::string sentence(trim(collapseSpaces(joined)));
+    std::string sentence(trim(platform::unicode::collapsingSpaces(joined)));
     if (post) {
         if (std::optional<std::string> rewritten = engine::apply(*post, sentence)) sentence = std::move(*rewritten);
     }
