@@ -66,7 +66,7 @@ inline bool isLowerAscii(std::string_view word) {
 
 // Two words the lexicon lists, of three letters or more each, written as one (makefile,
 // logcheck, bootloader), said as a compound: the second keeps only a lesser stress. Of several
-// cuts, the one whose shorter word is longest. None when no such pair makes up the word;
+// cuts, the one whose shorter word is longest, the first of those. None when no such pair makes up the word;
 // `lowerWord` is in small letters.
 inline std::optional<std::string> englishCompoundPronunciation(const KokoroAneEnglishPhonemizer& english,
                                                                std::string_view lowerWord) {
@@ -78,6 +78,11 @@ inline std::optional<std::string> englishCompoundPronunciation(const KokoroAneEn
     for (std::size_t cut = shortest; cut + shortest <= lowerWord.size(); ++cut) {
         const std::size_t shorter = std::min(cut, lowerWord.size() - cut);
         if (shorter <= best) continue;
+        // A vowel after the cut may belong to the letters before it (resolver is no res+olver,
+        // chooser no cho+oser): such a cut needs a first word of four letters or more that ends
+        // in a consonant (bulls+eye, partition+ing).
+        const auto vowel = [](char c) { return std::string_view("aeiou").find(c) != std::string_view::npos; };
+        if (vowel(lowerWord[cut]) && (cut < 4 || vowel(lowerWord[cut - 1]))) continue;
         const auto head = english.wordToPhonemes.find(std::string(lowerWord.substr(0, cut)));
         if (head == english.wordToPhonemes.end()) continue;
         const auto tail = english.wordToPhonemes.find(std::string(lowerWord.substr(cut)));
