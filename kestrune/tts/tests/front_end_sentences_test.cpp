@@ -1058,6 +1058,16 @@ TEST(FrontEndSentences, MandarinSaysLatinWordsAsEnglishDoes) {
         {"启动swriter程序。", "ㄑㄧ3ㄉ中4ˈɛs ɹˈItəɹㄔㄥ2ㄒㄩ4."},
         {"重启systemd服务。", "ㄔ中2ㄑㄧ3sˈɪstəm dˈiㄈㄨ2ㄨ4."},
         {"挂载cgroup文件系统。", "ㄍ穵4ㄗㄞ4sˈi ɡɹˈup文2ㄐ言4ㄒㄧ4ㄊ中3."},
+        // A name joined from words: a part without a vowel is its letters, in English as the rest.
+        {"创建DOMParser对象。", "ㄔ王4ㄐ言4dˈɑm pˈɑɹsəɹㄉ为4ㄒ阳4."},
+        {"使用XMLHttpRequest发送请求。", "ㄕ十3用4ˈɛks ˈɛm ˈɛl ˈAʧ tˈi tˈi pˈi ɹɪkwˈɛstㄈㄚ1ㄙ中4ㄑ应3ㄑ又2."},
+        {"调用getHttpHeader函数。", "ㄉ要4用4ɡˈɛt ˈAʧ tˈi tˈi pˈi hˈɛdəɹㄏㄢ2ㄕㄨ4."},
+        {"打开MsgBox对话框。", "ㄉㄚ3ㄎㄞ1ˈɛm ˈɛs ʤˈi bˈɑksㄉ为4ㄏ穵4ㄎ王1."},
+        {"读取XmlDocument内容。", "ㄉㄨ2ㄑㄩ3ˈɛks ˈɛm ˈɛl dˈɑkjəmɛntㄋㄟ4ㄖ中2."},
+        {"设置cmdLine参数。", "ㄕㄜ4ㄓ十4sˈi ˈɛm dˈi lˈInㄘㄢ1ㄕㄨ4."},
+        {"按PgUp键。", "ㄢ4pˈi ʤˈi ˈʌpㄐ言4."},
+        {"读取pkgName字段。", "ㄉㄨ2ㄑㄩ3pˈi kˈA ʤˈi nˈAmㄗㄭ4ㄉ万4."},
+        {"调用parseHtml方法。", "ㄉ要4用4pˈɑɹs ˈAʧ tˈi ˈɛm ˈɛlㄈㄤ1ㄈㄚ3."},
         // Letters that make no syllable keep the Chinese names of the letters.
         {"删除usr目录。", "ㄕㄢ1ㄔㄨ2又1ㄞ4ㄙㄭ1ㄚ4ㄇㄨ4ㄌㄨ4."},
         {"运行dpkg命令。", "云4ㄒ应2ㄉㄧ4ㄆㄧ4ㄎㄞ4ㄐㄧ4ㄇ应4ㄌ应4."},
