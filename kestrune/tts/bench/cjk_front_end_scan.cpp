@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
             if (japanese) {
                 normalized = verbalithNormalizePieceByPiece(JapaneseRomanizer::foldingHalfWidthForms(line), "ja", {});
                 phonemes = japanese->phonemize(normalized, {}, [&](std::string_view word) {
-                    return englishLexiconPronunciation(english, word);
+                    return englishWordPronunciation(english, word);
                 });
             } else {
                 normalized = verbalithNormalizePieceByPiece(line, "zh", {});

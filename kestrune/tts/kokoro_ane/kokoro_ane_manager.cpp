@@ -179,7 +179,7 @@ std::pair<std::optional<std::string>, std::string> KokoroAneManager::resolveFron
         ensureEnglishPhonemizer();
         const KokoroAneEnglishPhonemizer* english = englishPhonemizer_ ? &*englishPhonemizer_ : nullptr;
         const auto pronunciation = [english](std::string_view word) {
-            return english ? englishLexiconPronunciation(*english, word) : std::nullopt;
+            return english ? englishWordPronunciation(*english, word) : std::nullopt;
         };
         return {n, store_->japaneseG2PPipeline()->phonemize(n, stop, pronunciation)};
     }

@@ -787,11 +787,18 @@ TEST(FrontEndSentences, Japanese) {
 TEST(FrontEndSentences, JapaneseSaysEnglishWordsAsTheEnglishLexiconDoes) {
     JapaneseG2P g2p(kokoro / "ANE-ja/assets");
     const KokoroAneEnglishPhonemizer english{englishLexicon().lower, englishLexicon().caseSensitive, {}, {}};
-    const auto pronunciation = [&](std::string_view word) { return englishLexiconPronunciation(english, word); };
+    const auto pronunciation = [&](std::string_view word) { return englishWordPronunciation(english, word); };
     const auto phonemize = [&](std::string_view text) {
         return g2p.phonemize(normalized(JapaneseRomanizer::foldingHalfWidthForms(text), "ja"), {}, pronunciation);
     };
     const Sentence sentences[] = {
+        // Two words the lexicon lists written as one, by their sounds, not their spelling.
+        {"usernameを入力する。", "jɯːʣaː neːmɯ o ɲɨːɾʲokɯ sɨɾɯ."},  // not アサーネイム
+        {"passphraseを入力してください。", "pasɨ ɸɯɾeːzɨ o ɲɨːɾʲokɯ ɕi te kɯdasai."},
+        {"makefileを編集する。", "meːkɯ ɸaiɾɯ o heɴɕɨː sɨɾɯ."},
+        {"datafileをコピーする。", "deːtaɸaiɾɯ o kopʲiː sɨɾɯ."},
+        {"keyfileを確認する。", "kʲiː ɸaiɾɯ o kakɯɲiɴ sɨɾɯ."},
+        {"localhostに接続する。", "ɾoːkaɾɯhoːsɨto ɲi seʦɨʣokɯ sɨɾɯ."},
         {"このareaは広い。", "kono eɾʲia βa çiɾoi."},  // not アリー
         {"more than tenの値。", "moa ʣaɴ teɴ no ne."},  // not サン
         {"threadを一つ作る。", "sɨɾeʔdo o çitoʦɨ ʦɨkɯɾɯ."},
@@ -808,12 +815,12 @@ TEST(FrontEndSentences, JapaneseSaysEnglishWordsAsTheEnglishLexiconDoes) {
         {"sushiが好き。", "sɨɕi ɡa sɨkʲi."},
         {"glibcを使う。", "ɡɯɾʲibɯkɯ o ʦɨkaɯ."},
         // A gh at the start of a word is said, elsewhere silent; letters alone are an initialism.
-        {"ghostscript をインストールする。", "ɡosɨtosɨkɯɾʲipɯto o iɴsɨtoːɾɯ sɨɾɯ."},
-        {"ghostview で開く。", "ɡosɨtobʲieɯ de çiɾakɯ."},
+        {"ghostscript をインストールする。", "ɡoːsɨto sɨkɯɾʲipɯto o iɴsɨtoːɾɯ sɨɾɯ."},
+        {"ghostview で開く。", "ɡoːsɨtobʲɨː de çiɾakɯ."},
         {"Ghidra を起動する。", "ɡʲidoɾa o kʲidoː sɨɾɯ."},
         {"ghc でコンパイルする。", "ʥiːeiʨiɕiː de kompaiɾɯ sɨɾɯ."},
         {"gherkin の書式", "ɡaːkʲiɴ no ɕoɕikʲi"},
-        {"ghostwriter を使う。", "ɡosɨtoɾʲitaː o ʦɨkaɯ."},
+        {"ghostwriter を使う。", "ɡoːsɨto ɾaitaː o ʦɨkaɯ."},
         {"ghex で編集する。", "ɡekɯsɨ de heɴɕɨː sɨɾɯ."},
         {"ghdl をビルドする。", "ʥiːeiʨidʲiːeɾɯ o bʲiɾɯdo sɨɾɯ."},
         {"ghoul という単語", "ɡaɯɾɯ tojɯɯ taŋɡo"},
@@ -1030,8 +1037,42 @@ TEST(FrontEndSentences, MandarinSaysLatinWordsAsEnglishDoes) {
         // Capitals and a lone letter by the English letters' names.
         {"GDP增长了。", "ʤˈi dˈi pˈiㄗㄥ1ㄓㄤ3ㄌㄜ5."},
         {"拍了一张X光片。", "ㄆㄞ1ㄌㄜ5ㄧ4ㄓㄤ1ˈɛksㄍ王1ㄆ言4."},
-        // A word the lexicon lacks keeps the Chinese names of its letters.
-        {"我用Google搜索。", "我3用4ㄐㄧ4ㄡ1ㄡ1ㄐㄧ4ㄞ4ㄌㄨ4ㄧ4ㄙㄡ1ㄙ我3."},
+        // A word the lexicon lacks: two words it lists written as one, said as a compound.
+        {"编辑makefile文件。", "ㄅ言1ㄐㄧ2mˈAkfˌIl文2ㄐ言4."},
+        {"输入username和密码。", "ㄕㄨ1ㄖㄨ4jˈuzəɹnˌAmㄏㄜ2ㄇㄧ4ㄇㄚ3."},
+        {"安装新的bootloader程序。", "ㄢ1ㄓ王1ㄒ阴1ㄉㄜ5bˈutlˌOdəɹㄔㄥ2ㄒㄩ4."},
+        {"请设置一个passphrase保护密钥。", "ㄑ应3ㄕㄜ4ㄓ十4ㄧ2ㄍㄜ4pˈæsfɹˌAzㄅㄠ3ㄏㄨ4ㄇㄧ4要4."},
+        {"连接到localhost服务器。", "ㄌ言2ㄐㄝ1ㄉㄠ4lˈOkəlhˌOstㄈㄨ2ㄨ4ㄑㄧ4."},
+        {"检查keyfile的权限。", "ㄐ言3ㄔㄚ2kˈifˌIlㄉㄜ5ㄑ元2ㄒ言4."},
+        {"安装logcheck工具。", "ㄢ1ㄓ王1lˈɔɡʧˌɛkㄍ中1ㄐㄩ4."},
+        {"运行partman分区。", "云4ㄒ应2pˈɑɹtmˌænㄈㄣ1ㄑㄩ1."},
+        // Letters that make English syllables, by English letter-to-sound rules.
+        {"公司名叫falcot。", "ㄍ中1ㄙㄭ1ㄇ应2ㄐ要4fˈælkət."},
+        {"打开dev目录。", "ㄉㄚ3ㄎㄞ1dˈɛvㄇㄨ4ㄌㄨ4."},
+        {"查看var目录下的日志。", "ㄔㄚ2ㄎㄢ4vˈɑɹㄇㄨ4ㄌㄨ4ㄒ压4ㄉㄜ5ㄖ十4ㄓ十4."},
+        {"我用Google搜索。", "我3用4ɡˈuɡəlㄙㄡ1ㄙ我3."},
+        {"setgid位也适用于目录。", "sˈɛtʤɪd为4ㄝ3ㄕ十4用4ㄩ2ㄇㄨ4ㄌㄨ4."},
+        // Letters no syllable begins or ends with, spelled beside the word they stand by.
+        {"登录gmail邮箱。", "ㄉㄥ1ㄌㄨ4ʤˈi mˈAl又2ㄒ阳1."},
+        {"打开sbasic编辑器。", "ㄉㄚ3ㄎㄞ1ˈɛs bˈAsɪkㄅ言1ㄐㄧ2ㄑㄧ4."},
+        {"启动swriter程序。", "ㄑㄧ3ㄉ中4ˈɛs ɹˈItəɹㄔㄥ2ㄒㄩ4."},
+        {"重启systemd服务。", "ㄔ中2ㄑㄧ3sˈɪstəm dˈiㄈㄨ2ㄨ4."},
+        {"挂载cgroup文件系统。", "ㄍ穵4ㄗㄞ4sˈi ɡɹˈup文2ㄐ言4ㄒㄧ4ㄊ中3."},
+        // A name joined from words: a part without a vowel is its letters, in English as the rest.
+        {"创建DOMParser对象。", "ㄔ王4ㄐ言4dˈɑm pˈɑɹsəɹㄉ为4ㄒ阳4."},
+        {"使用XMLHttpRequest发送请求。", "ㄕ十3用4ˈɛks ˈɛm ˈɛl ˈAʧ tˈi tˈi pˈi ɹɪkwˈɛstㄈㄚ1ㄙ中4ㄑ应3ㄑ又2."},
+        {"调用getHttpHeader函数。", "ㄉ要4用4ɡˈɛt ˈAʧ tˈi tˈi pˈi hˈɛdəɹㄏㄢ2ㄕㄨ4."},
+        {"打开MsgBox对话框。", "ㄉㄚ3ㄎㄞ1ˈɛm ˈɛs ʤˈi bˈɑksㄉ为4ㄏ穵4ㄎ王1."},
+        {"读取XmlDocument内容。", "ㄉㄨ2ㄑㄩ3ˈɛks ˈɛm ˈɛl dˈɑkjəmɛntㄋㄟ4ㄖ中2."},
+        {"设置cmdLine参数。", "ㄕㄜ4ㄓ十4sˈi ˈɛm dˈi lˈInㄘㄢ1ㄕㄨ4."},
+        {"按PgUp键。", "ㄢ4pˈi ʤˈi ˈʌpㄐ言4."},
+        {"读取pkgName字段。", "ㄉㄨ2ㄑㄩ3pˈi kˈA ʤˈi nˈAmㄗㄭ4ㄉ万4."},
+        {"调用parseHtml方法。", "ㄉ要4用4pˈɑɹs ˈAʧ tˈi ˈɛm ˈɛlㄈㄤ1ㄈㄚ3."},
+        // Letters that make no syllable keep the Chinese names of the letters.
+        {"删除usr目录。", "ㄕㄢ1ㄔㄨ2又1ㄞ4ㄙㄭ1ㄚ4ㄇㄨ4ㄌㄨ4."},
+        {"运行dpkg命令。", "云4ㄒ应2ㄉㄧ4ㄆㄧ4ㄎㄞ4ㄐㄧ4ㄇ应4ㄌ应4."},
+        {"打开tcp端口。", "ㄉㄚ3ㄎㄞ1ㄊㄧ4ㄒㄧ1ㄆㄧ4ㄉ万1ㄎㄡ3."},
+        {"挂载sda分区。", "ㄍ穵4ㄗㄞ4ㄞ4ㄙㄭ1ㄉㄧ4ㄟ1ㄈㄣ1ㄑㄩ1."},
     };
     for (const auto& [text, phonemes] : sentences)
         EXPECT_EQ(g2p.phonemize(normalized(text, "zh"), {}, latinWords), phonemes) << text;
@@ -1043,7 +1084,7 @@ void expectJapaneseAndMandarinReadings(std::span<const Sentence> japaneseSentenc
                                        std::span<const Sentence> mandarinSentences) {
     const KokoroAneEnglishPhonemizer english{englishLexicon().lower, englishLexicon().caseSensitive, {}, kokoroPunctuation()};
     JapaneseG2P japanese(kokoro / "ANE-ja/assets");
-    const auto pronunciation = [&](std::string_view word) { return englishLexiconPronunciation(english, word); };
+    const auto pronunciation = [&](std::string_view word) { return englishWordPronunciation(english, word); };
     for (const auto& [text, phonemes] : japaneseSentences)
         EXPECT_EQ(japanese.phonemize(normalized(JapaneseRomanizer::foldingHalfWidthForms(text), "ja"), {}, pronunciation), phonemes)
             << text;
@@ -1094,14 +1135,14 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
     };
     const Sentence mandarinSentences[] = {
         {"传入char *name参数。", "ㄔ万2ㄖㄨ4ʧˈɑɹ *nˈAmㄘㄢ1ㄕㄨ4."},
-        {"int **argv的值。", "ㄞ4ㄣ1ㄊㄧ4 **ㄟ1ㄚ4ㄐㄧ4为1ㄉㄜ5ㄓ十2."},
-        {"注册void (*handler)(int)函数。", "ㄓㄨ4ㄘㄜ4vˈYd (*hˈændləɹ)(ㄞ4ㄣ1ㄊㄧ4)ㄏㄢ2ㄕㄨ4."},
+        {"int **argv的值。", "ˈɪnt **ㄟ1ㄚ4ㄐㄧ4为1ㄉㄜ5ㄓ十2."},
+        {"注册void (*handler)(int)函数。", "ㄓㄨ4ㄘㄜ4vˈYd (*hˈændləɹ)(ˈɪnt)ㄏㄢ2ㄕㄨ4."},
         {"声明char* p变量。", "ㄕㄥ1ㄇ应2ʧˈɑɹ* pˈiㄅ言4ㄌ阳4."},
         {"使用const char *src, char *dst参数。", "ㄕ十3用4ㄒㄧ1ㄡ1ㄣ1ㄞ4ㄙㄭ1ㄊㄧ4 ʧˈɑɹ *ㄞ4ㄙㄭ1ㄚ4ㄒㄧ1, ʧˈɑɹ *ㄉㄧ4ㄞ4ㄙㄭ1ㄊㄧ4ㄘㄢ1ㄕㄨ4."},
         {"关闭FILE *fp句柄。", "ㄍ万1ㄅㄧ4fˈIl *ㄞ4ㄈㄨ1ㄆㄧ4ㄐㄩ4ㄅ应3."},
-        {"写入struct stat *buf结构。", "ㄒㄝ3ㄖㄨ4ㄞ4ㄙㄭ1ㄊㄧ4ㄚ4又1ㄒㄧ1ㄊㄧ4 stˈæt *ㄅㄧ4又1ㄞ4ㄈㄨ1ㄐㄝ2ㄍㄡ4."},
-        {"注册on_exit(void (*function)(int , void *), void *arg)函数。", "ㄓㄨ4ㄘㄜ4ˈɑnㄒ压4ㄏ穵2ㄒ言4ˈɛɡzɪt(vˈYd (*fˈʌŋkʃən)(ㄞ4ㄣ1ㄊㄧ4 , vˈYd *), vˈYd *ㄟ1ㄚ4ㄐㄧ4)ㄏㄢ2ㄕㄨ4."},
-        {"调用gmtime(const struct tm *)函数。", "ㄉ要4用4ㄐㄧ4ㄞ4ㄇㄨ4ㄊㄧ4ㄞ4ㄞ4ㄇㄨ4ㄧ4(ㄒㄧ1ㄡ1ㄣ1ㄞ4ㄙㄭ1ㄊㄧ4 ㄞ4ㄙㄭ1ㄊㄧ4ㄚ4又1ㄒㄧ1ㄊㄧ4 ㄊㄧ4ㄞ4ㄇㄨ4 *)ㄏㄢ2ㄕㄨ4."},
+        {"写入struct stat *buf结构。", "ㄒㄝ3ㄖㄨ4stɹˈʌkt stˈæt *bˈʌfㄐㄝ2ㄍㄡ4."},
+        {"注册on_exit(void (*function)(int , void *), void *arg)函数。", "ㄓㄨ4ㄘㄜ4ˈɑnㄒ压4ㄏ穵2ㄒ言4ˈɛɡzɪt(vˈYd (*fˈʌŋkʃən)(ˈɪnt , vˈYd *), vˈYd *ˈɑɹɡ)ㄏㄢ2ㄕㄨ4."},
+        {"调用gmtime(const struct tm *)函数。", "ㄉ要4用4ʤˈi ˈɛm tˈIm(ㄒㄧ1ㄡ1ㄣ1ㄞ4ㄙㄭ1ㄊㄧ4 stɹˈʌkt ㄊㄧ4ㄞ4ㄇㄨ4 *)ㄏㄢ2ㄕㄨ4."},
         {"计算a * b的值。", "ㄐㄧ4ㄙ万4ˈA ㄒ应1ㄏㄠ4 bˈiㄉㄜ5ㄓ十2."},  // a product's star is said
         {"删除*.txt文件。", "ㄕㄢ1ㄔㄨ2ㄒ应1ㄏㄠ4.ㄊㄧ4ㄞ4ㄎㄜ4ㄙㄭ1ㄊㄧ4文2ㄐ言4."},  // a pattern's
         {"计算x*y的值。", "ㄐㄧ4ㄙ万4ˈɛksㄒ应1ㄏㄠ4wˈIㄉㄜ5ㄓ十2."},  // a product's
@@ -1207,7 +1248,7 @@ TEST(FrontEndSentences, JapaneseAndMandarinPlaceholdersAndMarkupOfCatalogues) {
         {"显示图片<img src=\"a.png\"/>", "ㄒ言3ㄕ十4ㄊㄨ2ㄆ言4"},
         {"运行<code>ls</code>命令。", "云4ㄒ应2ˈɛlˈɛsㄇ应4ㄌ应4."},
         {"<a data-l10n-name=\"link\">详细信息</a>", "ㄒ阳2ㄒㄧ4ㄒ阴4ㄒㄧ2"},
-        {"用 cp <file> <dir> 复制。", "用4 ㄒㄧ1ㄆㄧ4 (fˈIl) (ㄉㄧ4ㄞ4ㄚ4) ㄈㄨ4ㄓ十4."},
+        {"用 cp <file> <dir> 复制。", "用4 ㄒㄧ1ㄆㄧ4 (fˈIl) (dˈɜɹ) ㄈㄨ4ㄓ十4."},
         // Character references are read as the signs they stand for.
         {"指定 &lt;文件名&gt;。", "ㄓ十3ㄉ应4 (文2ㄐ言4ㄇ应2)."},
         {"用法：{ $command } &lt;名称&gt;", "用4ㄈㄚ3:( kəmˈænd ) (ㄇ应2ㄔㄥ1)"},

@@ -1,16 +1,22 @@
 // A Latin word inside Chinese text as English says it (App, Linux), from the English lexicon
-// alone: a lone letter and short capitals by the English letters' names (B超, GDP); none for a
-// word the lexicon lacks, which then keeps its letters' Chinese names. The neural model is never
-// asked, so Chinese text needs no download of it.
+// alone: a lone letter and short capitals by the English letters' names (B超, GDP); none for a word
+// said in none of the ways below, which then keeps its letters' Chinese names. The neural model is
+// never asked, so Chinese text needs no download of it. A word the lexicon lacks is still said as
+// a word where it can be: two lexicon words written as one (makefile), letters that make English
+// syllables (debhelper, Google) by English letter-to-sound rules, letters beside a word (gmail,
+// systemd) spelled before or after it; letters that make none (usr, dpkg) are spelled.
 #pragma once
 
 #include <algorithm>
+#include <cctype>
+#include <utility>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "kestrune/tts/kokoro_ane/g2p/english/kokoro_ane_english_phonemizer.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
+#include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
 #include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
 #include "platform/unicode/normalization.hpp"
 
@@ -29,6 +35,84 @@ inline std::optional<std::string> englishLexiconPronunciation(const KokoroAneEng
     return phonemes;
 }
 
+namespace english_lexicon_reading_detail {
+
+// Letter-to-sound output in the lexicon's notation: its diphthongs are single letters (A for eɪ)
+// and its long vowels carry no length mark.
+inline std::string inLexiconNotation(std::string_view sounds) {
+    static constexpr std::pair<std::string_view, std::string_view> notation[] = {
+        {"eɪ", "A"}, {"aɪ", "I"}, {"oʊ", "O"}, {"aʊ", "W"}, {"ɔɪ", "Y"}, {"ː", ""}};
+    std::string out;
+    for (std::size_t at = 0; at < sounds.size();) {
+        bool replaced = false;
+        for (const auto& [from, to] : notation) {
+            if (sounds.substr(at).starts_with(from)) {
+                out += to;
+                at += from.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) out += sounds[at++];
+    }
+    return out;
+}
+
+inline bool isLowerAscii(std::string_view word) {
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+}  // namespace english_lexicon_reading_detail
+
+// Two words the lexicon lists, of three letters or more each, written as one (makefile,
+// logcheck, bootloader), said as a compound: the second keeps only a lesser stress. Of several
+// cuts, the one whose shorter word is longest, the first of those. None when no such pair makes up the word;
+// `lowerWord` is in small letters.
+inline std::optional<std::string> englishCompoundPronunciation(const KokoroAneEnglishPhonemizer& english,
+                                                               std::string_view lowerWord) {
+    constexpr std::size_t shortest = 3;
+    if (lowerWord.size() < 2 * shortest || !english_lexicon_reading_detail::isLowerAscii(lowerWord)) return std::nullopt;
+    const KokoroAneEnglishPhonemizer::Tokens* first = nullptr;
+    const KokoroAneEnglishPhonemizer::Tokens* second = nullptr;
+    std::size_t best = 0;
+    for (std::size_t cut = shortest; cut + shortest <= lowerWord.size(); ++cut) {
+        const std::size_t shorter = std::min(cut, lowerWord.size() - cut);
+        if (shorter <= best) continue;
+        // A vowel after the cut may belong to the letters before it (resolver is no res+olver,
+        // chooser no cho+oser): such a cut needs a first word of four letters or more that ends
+        // in a consonant (bulls+eye, partition+ing).
+        const auto vowel = [](char c) { return std::string_view("aeiou").find(c) != std::string_view::npos; };
+        if (vowel(lowerWord[cut]) && (cut < 4 || vowel(lowerWord[cut - 1]))) continue;
+        const auto head = english.wordToPhonemes.find(std::string(lowerWord.substr(0, cut)));
+        if (head == english.wordToPhonemes.end()) continue;
+        const auto tail = english.wordToPhonemes.find(std::string(lowerWord.substr(cut)));
+        if (tail == english.wordToPhonemes.end()) continue;
+        first = &head->second;
+        second = &tail->second;
+        best = shorter;
+    }
+    if (first == nullptr) return std::nullopt;
+    std::string phonemes;
+    for (const std::string& token : *first) phonemes += token;
+    for (std::string token : *second) {
+        for (std::size_t at = token.find("ˈ"); at != std::string::npos; at = token.find("ˈ", at))
+            token.replace(at, std::string_view("ˈ").size(), "ˌ");
+        phonemes += token;
+    }
+    return phonemes;
+}
+
+// A word's pronunciation as the lexicon lists it, else as two words it lists written as one, in
+// small letters or capitalised (Username); none otherwise. For katakana, which is written by the
+// sounds and not by the spelling where the sounds are known.
+inline std::optional<std::string> englishWordPronunciation(const KokoroAneEnglishPhonemizer& english, std::string_view word) {
+    if (auto listed = englishLexiconPronunciation(english, word)) return listed;
+    if (word.empty()) return std::nullopt;
+    std::string lower(word);
+    lower[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[0])));
+    return englishCompoundPronunciation(english, lower);
+}
+
 inline std::optional<std::string> englishLexiconReading(const KokoroAneEnglishPhonemizer& english, std::string_view word) {
     if (word.empty()) return std::nullopt;
     const std::string written = word.size() == 1 ? platform::unicode::uppercased(word) : std::string(word);
@@ -36,6 +120,46 @@ inline std::optional<std::string> englishLexiconReading(const KokoroAneEnglishPh
         written.size() <= 5 && std::all_of(written.begin(), written.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
     const bool listed = english.caseSensitiveWordToPhonemes.contains(written) ||
                         english.wordToPhonemes.contains(KokoroAneEnglishPhonemizer::normalizeKey(written));
+    // A word in small letters, or capitalised as a name is, that the lexicon lacks.
+    if (!listed && !capitals) {
+        std::string lower(written);
+        lower[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[0])));
+        if (english_lexicon_reading_detail::isLowerAscii(lower)) {
+            if (auto compound = englishCompoundPronunciation(english, lower)) return compound;
+            const std::string capitalLetters = platform::unicode::asciiUppercased(lower);
+            if (EnglishPronounceableCapitals::makesSyllables(capitalLetters))
+                if (auto sounded = LuxTtsG2p::letterToSound(lower))
+                    return english_lexicon_reading_detail::inLexiconNotation(*sounded);
+            const auto known = [&](std::string_view part) -> std::optional<std::string> {
+                if (part.size() < 3) return std::nullopt;
+                if (auto listed = englishLexiconPronunciation(english, part)) return listed;
+                return englishCompoundPronunciation(english, part);
+            };
+            const auto spelled = [&](std::string_view letters) -> std::optional<std::string> {
+                try {
+                    return english.phonemize(platform::unicode::asciiUppercased(letters), [](const std::string&) {
+                        return std::optional<KokoroAneEnglishPhonemizer::Tokens>();
+                    });
+                } catch (const KokoroAneError&) {
+                    return std::nullopt;
+                }
+            };
+            // Letters no English word begins with, before a word the lexicon holds (gmail, sbasic,
+            // cgroup), and a daemon's d after one (systemd, sshd): the letters spelled, the word
+            // said.
+            const std::size_t vowel = std::min(lower.find_first_of("aeiouy"), lower.size());
+            std::size_t cut = 0;
+            while (cut < vowel && !EnglishPronounceableCapitals::beginsWords(std::string_view(capitalLetters).substr(cut, vowel - cut)))
+                ++cut;
+            if (cut > 0 && cut < vowel)
+                if (auto rest = known(std::string_view(lower).substr(cut)))
+                    if (auto letters = spelled(std::string_view(lower).substr(0, cut))) return *letters + " " + *rest;
+            if (lower.size() >= 4 && lower.back() == 'd')
+                if (auto head = known(std::string_view(lower).substr(0, lower.size() - 1)))
+                    if (auto letter = spelled("d")) return *head + " " + *letter;
+            return std::nullopt;
+        }
+    }
     // Capitals English says as a word (POSIX) need the lexicon; others are spelled.
     if (!listed && !(capitals && !EnglishPronounceableCapitals::saidAsWord(written))) return std::nullopt;
     try {

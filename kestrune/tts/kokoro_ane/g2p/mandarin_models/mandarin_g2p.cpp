@@ -291,9 +291,14 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
             if (latinWords) {
                 std::string parts;
                 for (const std::string_view part : phoneme_text::mixedCaseParts(word)) {
-                    const auto english = part.size() >= 2 || std::isupper(static_cast<unsigned char>(part[0])) != 0
-                                             ? latinWords(part)
-                                             : std::nullopt;
+                    auto english = part.size() >= 2 || std::isupper(static_cast<unsigned char>(part[0])) != 0
+                                       ? latinWords(part)
+                                       : std::nullopt;
+                    // A part without a vowel (Http, Msg) is its letters, said in English as the
+                    // name's other parts are.
+                    if (!english && part.size() >= 2 && part.size() <= 5 &&
+                        part.find_first_of("aeiouyAEIOUY") == std::string_view::npos)
+                        english = latinWords(platform::unicode::asciiUppercased(part));
                     if (!english) {
                         parts.clear();
                         break;
