@@ -581,6 +581,30 @@ TEST(FrontEndSentences, FrenchHyphenatedNames) {
         EXPECT_NE(std::find(asked.begin(), asked.end(), part), asked.end()) << part;
 }
 
+// French written without its accents is said as the word with them; where two spellings fit,
+// the adjective or noun in -ént, whose ending is said, over the verb in -èrent, whose is silent.
+TEST(FrontEndSentences, FrenchWrittenWithoutAccents) {
+    FrenchG2P g2p(KokoroAneLexicon::load(kokoro / "fr_lexicon_cache.json"),
+                  [](const std::string&) { return std::optional<std::string>(); });
+    const Sentence sentences[] = {
+        {"Un avis different du mien.", "difeʁˈɑ̃"},
+        {"Un membre adherent paie.", "adeʁˈɑ̃"},
+        {"Le fichier referent est la.", "ʁefeʁˈɑ̃"},
+        {"Il reste indifferent.", "ɛ̃difeʁˈɑ̃"},
+        {"Le mois precedent fut calme.", "pʁesedˈɑ̃"},
+        {"Un excedent de poids.", "ɛksedˈɑ̃"},
+        {"Un ton deferent et calme.", "defeʁˈɑ̃"},
+        // The last syllable's è, and the future said as it is written since the reform.
+        {"Il habite pres de la gare.", "pʁˈɛ"},
+        {"Il cedera la place.", "sɛdʁˈa"},
+        {"Le texte reste coherent.", "koeʁˈɑ̃"},
+    };
+    for (const auto& [text, reading] : sentences) {
+        const std::string phonemes = g2p.phonemize(text);
+        EXPECT_NE(phonemes.find(reading), std::string::npos) << text << " -> " << phonemes;
+    }
+}
+
 // Whatever the French normalizer writes, accents or not, the French lexicon says without the
 // neural model: numbers, ordinals, dates, units after a number and its shortenings.
 TEST(FrontEndSentences, TheFrenchLexiconHoldsEveryWordTheNormalizerWrites) {
