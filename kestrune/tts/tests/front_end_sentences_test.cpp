@@ -381,6 +381,56 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         // An imperative before a quantity it acts on.
         {"Combine several files into one.", "kəmbˈIn"},
         {"Compress multiple files at once.", "kəmpɹˈɛs"},
+        // Construct after a determiner is the noun the dictionary lacks; concrete is stressed
+        // first as adjective and noun alike.
+        {"Each construct has a name.", "kˈɑnstɹəkt"},
+        {"The construct is valid here.", "kˈɑnstɹəkt"},
+        {"These constructs are rare.", "kˈɑnstɹəkts"},
+        {"Avoid such constructs in scripts.", "kˈɑnstɹəkts"},
+        {"We construct the tree first.", "kənstɹˈʌkt"},
+        {"They want to construct a bridge.", "kənstɹˈʌkt"},
+        {"In more concrete terms, it fails.", "kˈɑnkɹit"},
+        {"Give a concrete example.", "kˈɑnkɹit"},
+        {"The wall is made of concrete.", "kˈɑnkɹit"},
+    };
+    const auto groups = [](const std::string& phonemes) {
+        std::vector<std::string> out;
+        std::string group;
+        for (const char c : phonemes + " ") {
+            if (c == ' ') out.push_back(std::exchange(group, {}));
+            else if (c != '.' && c != '?' && c != ',') group += c;
+        }
+        return out;
+    };
+    for (const auto& [text, reading] : sentences) {
+        const auto kokoroGroups = groups(kokoro.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), none));
+        EXPECT_NE(std::find(kokoroGroups.begin(), kokoroGroups.end(), reading), kokoroGroups.end()) << text;
+        const auto styleGroups = groups(styleTts2.phonemize(text));
+        const std::string expanded = StyleTTS2Phonemizer::expandLexiconShorthand(reading);
+        EXPECT_NE(std::find(styleGroups.begin(), styleGroups.end(), expanded), styleGroups.end()) << text;
+    }
+}
+
+// Words of formal and technical text that the dictionary lacks or misspeaks: the there-, where-
+// and here- words stress their particle, and key names written short are said in full.
+TEST(FrontEndSentences, EnglishWordsTheDictionaryLacksOrMisspeaks) {
+    const KokoroAneEnglishPhonemizer kokoro{englishLexicon().lower, englishLexicon().caseSensitive, {}, {}};
+    const StyleTTS2Phonemizer styleTts2(englishLexicon().lower, englishLexicon().caseSensitive);
+    const auto none = [](const std::string&) { return std::optional<KokoroAneEnglishPhonemizer::Tokens>(); };
+    const Sentence sentences[] = {
+        {"The terms thereof are binding.", "ðɛɹˈʌv"},
+        {"The land whereof I spoke is gone.", "wɛɹˈʌv"},
+        {"They agreed thereto in writing.", "ðɛɹtˈu"},
+        {"The rights hereunder are reserved.", "hɪɹˈʌndəɹ"},
+        {"No part hereof may be copied.", "hɪɹˈʌv"},
+        {"Any income therefrom is taxed.", "ðɛɹfɹˈʌm"},
+        {"Attach the forms hereto.", "hɪɹtˈu"},
+        {"The means wherewith to pay were lacking.", "wɛɹwˈɪð"},
+        {"Read the project wiki first.", "wˈɪki"},
+        {"The Postfix server is down.", "pˈOstfɪks"},
+        {"Debian bullseye was released.", "bˈʊlzI"},
+        {"Press Ctrl and C together.", "kəntɹˈOl"},
+        {"Press Esc to close it.", "ɪskˈAp"},
     };
     const auto groups = [](const std::string& phonemes) {
         std::vector<std::string> out;
