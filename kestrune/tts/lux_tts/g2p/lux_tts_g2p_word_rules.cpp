@@ -308,6 +308,7 @@ constexpr Prefix prefixes[] = {
     {"under", "ˌʌndəɹ", ""},             {"inter", "ˌɪntəɹ", ""},          {"cyber", "sˌaɪbəɹ", "sˈaɪbəɹ"},
     {"hyper", "hˌaɪpəɹ", "hˈaɪpəɹ"},     {"hexa", "hˌɛksə", "hˈɛksə"},     {"micro", "mˌaɪkɹoʊ", "mˈaɪkɹoʊ"}, {"multi", "mˌʌltiː", ""},
     {"over", "ˌoʊvəɹ", ""},              {"anti", "ˌæntiː", ""},           {"semi", "sˌɛmiː", ""},
+    {"auto", "ˌɔːtoʊ", ""},
     {"post", "pˌoʊst", "pˈoʊst"},        {"self", "sˌɛlf", ""},            {"non", "nˌɑːn", ""},
     {"out", "ˌaʊt", ""},                 {"sub", "sˌʌb", "sˈʌb"},          {"dis", "dɪs", ""},
     {"mis", "mɪs", ""},                  {"pre", "pɹiː", ""},              {"un", "ʌn", ""},
@@ -395,7 +396,7 @@ std::optional<std::string> LuxTtsG2p::derivedPron(std::string_view lowerWord, st
         return std::nullopt;
     };
     if (auto fromStem = suffixed(w)) return fromStem;
-    // A prefix on a known word: unshaken, reorganised, postpetroleum, decrypt, enqueue.
+    // A prefix on a known word: unshaken, reorganised, postpetroleum, decrypt, enqueue, autoconf.
     for (const Prefix& prefix : prefixes) {
         if (!w.starts_with(prefix.spelling) || w.size() < prefix.spelling.size() + 4) continue;
         const std::string rest = w.substr(prefix.spelling.size());
