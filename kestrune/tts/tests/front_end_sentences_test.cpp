@@ -431,6 +431,10 @@ TEST(FrontEndSentences, EnglishWordsTheDictionaryLacksOrMisspeaks) {
         {"Debian bullseye was released.", "bˈʊlzI"},
         {"Press Ctrl and C together.", "kəntɹˈOl"},
         {"Press Esc to close it.", "ɪskˈAp"},
+        // Re- before a hyphen is again, not the note of the scale.
+        {"They re-install it.", "ɹˌi"},
+        {"You can re-enable it later.", "ɹˌi"},
+        {"Avoid a re-installation now.", "ɹˌi"},
     };
     const auto groups = [](const std::string& phonemes) {
         std::vector<std::string> out;

@@ -255,7 +255,8 @@ TEST(LuxTtsG2pGeneratedData, ReadsHeteronymsByTheWordsBesideThem) {
 }
 
 // Words the lexicon lacks: auto- before a word leaves it the main stress, the there-, where- and
-// here- words stress their particle, and key names written short are said in full.
+// here- words stress their particle, key names written short are said in full, and re- before a
+// hyphen is again.
 TEST(LuxTtsG2pGeneratedData, SaysWordsTheDictionaryLacksFromTheirParts) {
     LuxTtsG2p::setResourceFolder(test_support::besideProgram(LUX_TTS_DATA_DIR));
     const LuxTtsG2p g2p;
@@ -274,6 +275,15 @@ TEST(LuxTtsG2pGeneratedData, SaysWordsTheDictionaryLacksFromTheirParts) {
         {"Read the wiki first.", "ɹˈiːd ðə wˈɪkiː fˈɜːɹst."},
         {"Press Ctrl and Esc.", "pɹˈɛs kəntɹˈoʊl ˈænd ɪskˈeɪp."},
         {"The Postfix server runs bullseye.", "ðə pˈoʊstfɪks sˈɜːɹvəɹ ɹˈʌnz bˈʊlzaɪ."},
+        // Re- before a hyphen is again, not the note of the scale.
+        {"They re-install it.", "ðˈeɪ ɹˌiːɪnstˈɔːl ˈɪt."},
+        {"Please re-run the script.", "plˈiːz ɹˌiːɹˈʌn ðə skɹˈɪpt."},
+        {"You can re-enable it later.", "jˈuː kˈæn ɹˌiːɛnˈeɪbəl ˈɪt lˈeɪtəɹ."},
+        {"Re-read the manual first.", "ɹˌiːɹˈiːd ðə mˈænjuːəl fˈɜːɹst."},
+        {"We re-use the old disks.", "wˈiː ɹˌiːjˈuːs ðə ˈoʊld dˈɪsks."},
+        {"Then re-create the file.", "ðˈɛn ɹˌiːkɹiːˈeɪt ðə fˈaɪl."},
+        {"Avoid a re-installation now.", "əvˈɔɪd ə ɹˌiːˌɪnstəlˈeɪʃən nˈaʊ."},
+        {"Always re-check the result.", "ˈɔːlwˌeɪz ɹˌiːʧˈɛk ðə ɹɪzˈʌlt."},
     };
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
 }
