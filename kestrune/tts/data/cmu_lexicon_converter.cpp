@@ -142,6 +142,10 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::entries(std::istrea
         {{"putting", "nil"}, {"p", "ˈ", "ʊ", "t", "ɪ", "ŋ"}},
         {{"mic", "nil"}, {"m", "ˈ", "I", "k"}},
         {{"proverb", "nil"}, {"p", "ɹ", "ˈ", "ɑ", "v", "ə", "ɹ", "b"}},
+        // Concrete is stressed first, the adjective (concrete terms) as the material.
+        {{"concrete", "nil"}, {"k", "ˈ", "ɑ", "n", "k", "ɹ", "i", "t"}},
+        // Thereof with the th of thin, stressed twice, where its there- is that of therein.
+        {{"thereof", "nil"}, {"ð", "ɛ", "ɹ", "ˈ", "ʌ", "v"}},
         // In the text these voices read, a lower-case id is an identifier (user id, device id),
         // not the psyche's, and ip the protocol: both said by their letters.
         {{"id", "nil"}, {"ˌ", "I", "d", "ˈ", "i"}},
@@ -262,6 +266,33 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::addedForms(const st
     };
     for (const auto& [spelling, tokens] : elided)
         if (!first.contains(spelling)) forms.try_emplace(spelling, tokens);
+    // The there-, where- and here- words of legal and formal text the dictionary lacks (whereof,
+    // thereto, hereunder): the first part unstressed, the main stress on the particle, as the
+    // dictionary says therein and whereby.
+    static const std::pair<const char*, std::vector<std::string>> pointingParts[] = {
+        {"there", {"ð", "ɛ", "ɹ"}}, {"where", {"w", "ɛ", "ɹ"}}, {"here", {"h", "ɪ", "ɹ"}}};
+    static const std::pair<const char*, std::vector<std::string>> particles[] = {
+        {"of", {"ˈ", "ʌ", "v"}},
+        {"to", {"t", "ˈ", "u"}},
+        {"from", {"f", "ɹ", "ˈ", "ʌ", "m"}},
+        {"with", {"w", "ˈ", "ɪ", "ð"}},
+        {"under", {"ˈ", "ʌ", "n", "d", "ə", "ɹ"}},
+        {"at", {"ˈ", "æ", "t"}},
+        {"in", {"ˈ", "ɪ", "n"}},
+        {"on", {"ˈ", "ɑ", "n"}},
+        {"by", {"b", "ˈ", "I"}},
+        {"upon", {"ə", "p", "ˈ", "ɑ", "n"}},
+        {"after", {"ˈ", "æ", "f", "t", "ə", "ɹ"}},
+        {"unto", {"ˈ", "ʌ", "n", "t", "u"}},
+    };
+    for (const auto& [part, partTokens] : pointingParts)
+        for (const auto& [particle, particleTokens] : particles) {
+            const std::string word = std::string(part) + particle;
+            if (first.contains(word)) continue;
+            std::vector<std::string> tokens = partTokens;
+            tokens.insert(tokens.end(), particleTokens.begin(), particleTokens.end());
+            forms.try_emplace(word, std::move(tokens));
+        }
     // The dropped g: goin', nothin', said with n for the final ng.
     for (const auto& [word, entry] : first) {
         const auto& tokens = entry->tokens;
@@ -280,6 +311,14 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::addedForms(const st
         {"configs", {"k", "ə", "n", "f", "ˈ", "ɪ", "ɡ", "z"}},
         {"fjord", {"f", "j", "ˈ", "ɔ", "ɹ", "d"}},
         {"ids", {"ˌ", "I", "d", "ˈ", "i", "z"}},
+        // Words of system manuals and help pages it lacks (a wiki, the Postfix server, Debian's
+        // bullseye), and the key names written short, said in full (Ctrl, Esc).
+        {"wiki", {"w", "ˈ", "ɪ", "k", "i"}},
+        {"wikis", {"w", "ˈ", "ɪ", "k", "i", "z"}},
+        {"postfix", {"p", "ˈ", "O", "s", "t", "f", "ɪ", "k", "s"}},
+        {"bullseye", {"b", "ˈ", "ʊ", "l", "z", "I"}},
+        {"ctrl", {"k", "ə", "n", "t", "ɹ", "ˈ", "O", "l"}},
+        {"esc", {"ɪ", "s", "k", "ˈ", "A", "p"}},
     };
     for (const auto& [spelling, tokens] : missing)
         if (!first.contains(spelling)) forms.try_emplace(spelling, tokens);
@@ -456,6 +495,11 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::partOfSpeechReading
     // Polish the nationality (the capital tells it, EnglishHeteronyms), which the dictionary lacks.
     correct("polish", "j", {"p", "ˈ", "O", "l", "ɪ", "ʃ"});
     correct("polish", "v", {"p", "ˈ", "ɑ", "l", "ɪ", "ʃ"});
+    // Construct the noun (a language construct), which the dictionary has only as the verb.
+    correct("construct", "n", {"k", "ˈ", "ɑ", "n", "s", "t", "ɹ", "ə", "k", "t"});
+    correct("construct", "v", {"k", "ə", "n", "s", "t", "ɹ", "ˈ", "ʌ", "k", "t"});
+    correct("constructs", "n", {"k", "ˈ", "ɑ", "n", "s", "t", "ɹ", "ə", "k", "t", "s"});
+    correct("constructs", "v", {"k", "ə", "n", "s", "t", "ɹ", "ˈ", "ʌ", "k", "t", "s"});
     // Bass the voice and the instrument, which the dictionary gives only as the fish.
     correct("bass", "n", {"b", "ˈ", "æ", "s"});
     correct("bass", "j", {"b", "ˈ", "A", "s"});

@@ -64,7 +64,7 @@ struct EnglishHeteronyms {
             "let's", "please", "not", "never", "always", "often", "also", "just", "usually", "sometimes", "i", "you",
             "we", "they", "i'll", "you'll", "we'll", "they'll", "he'll", "she'll", "i'd", "you'd", "we'd", "they'd"};
         static const Words nounCues = {"the", "a", "an", "this", "these", "those", "my", "your", "his", "her", "its",
-                                       "our", "their", "no", "each", "every", "some", "any", "another", "of", "in",
+                                       "our", "their", "no", "each", "every", "some", "any", "another", "such", "of", "in",
                                        "on", "for", "with", "from", "by", "about", "at", "into", "whose", "one"};
         // What follows an imperative at the start of a clause: its object.
         static const Words objectCues = {"the", "a", "an", "this", "that", "these", "those", "my", "your", "his",

@@ -381,6 +381,60 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         // An imperative before a quantity it acts on.
         {"Combine several files into one.", "kəmbˈIn"},
         {"Compress multiple files at once.", "kəmpɹˈɛs"},
+        // Construct after a determiner is the noun the dictionary lacks; concrete is stressed
+        // first as adjective and noun alike.
+        {"Each construct has a name.", "kˈɑnstɹəkt"},
+        {"The construct is valid here.", "kˈɑnstɹəkt"},
+        {"These constructs are rare.", "kˈɑnstɹəkts"},
+        {"Avoid such constructs in scripts.", "kˈɑnstɹəkts"},
+        {"We construct the tree first.", "kənstɹˈʌkt"},
+        {"They want to construct a bridge.", "kənstɹˈʌkt"},
+        {"In more concrete terms, it fails.", "kˈɑnkɹit"},
+        {"Give a concrete example.", "kˈɑnkɹit"},
+        {"The wall is made of concrete.", "kˈɑnkɹit"},
+    };
+    const auto groups = [](const std::string& phonemes) {
+        std::vector<std::string> out;
+        std::string group;
+        for (const char c : phonemes + " ") {
+            if (c == ' ') out.push_back(std::exchange(group, {}));
+            else if (c != '.' && c != '?' && c != ',') group += c;
+        }
+        return out;
+    };
+    for (const auto& [text, reading] : sentences) {
+        const auto kokoroGroups = groups(kokoro.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), none));
+        EXPECT_NE(std::find(kokoroGroups.begin(), kokoroGroups.end(), reading), kokoroGroups.end()) << text;
+        const auto styleGroups = groups(styleTts2.phonemize(text));
+        const std::string expanded = StyleTTS2Phonemizer::expandLexiconShorthand(reading);
+        EXPECT_NE(std::find(styleGroups.begin(), styleGroups.end(), expanded), styleGroups.end()) << text;
+    }
+}
+
+// Words of formal and technical text that the dictionary lacks or misspeaks: the there-, where-
+// and here- words stress their particle, and key names written short are said in full.
+TEST(FrontEndSentences, EnglishWordsTheDictionaryLacksOrMisspeaks) {
+    const KokoroAneEnglishPhonemizer kokoro{englishLexicon().lower, englishLexicon().caseSensitive, {}, {}};
+    const StyleTTS2Phonemizer styleTts2(englishLexicon().lower, englishLexicon().caseSensitive);
+    const auto none = [](const std::string&) { return std::optional<KokoroAneEnglishPhonemizer::Tokens>(); };
+    const Sentence sentences[] = {
+        {"The terms thereof are binding.", "ðɛɹˈʌv"},
+        {"The land whereof I spoke is gone.", "wɛɹˈʌv"},
+        {"They agreed thereto in writing.", "ðɛɹtˈu"},
+        {"The rights hereunder are reserved.", "hɪɹˈʌndəɹ"},
+        {"No part hereof may be copied.", "hɪɹˈʌv"},
+        {"Any income therefrom is taxed.", "ðɛɹfɹˈʌm"},
+        {"Attach the forms hereto.", "hɪɹtˈu"},
+        {"The means wherewith to pay were lacking.", "wɛɹwˈɪð"},
+        {"Read the project wiki first.", "wˈɪki"},
+        {"The Postfix server is down.", "pˈOstfɪks"},
+        {"Debian bullseye was released.", "bˈʊlzI"},
+        {"Press Ctrl and C together.", "kəntɹˈOl"},
+        {"Press Esc to close it.", "ɪskˈAp"},
+        // Re- before a hyphen is again, not the note of the scale.
+        {"They re-install it.", "ɹˌi"},
+        {"You can re-enable it later.", "ɹˌi"},
+        {"Avoid a re-installation now.", "ɹˌi"},
     };
     const auto groups = [](const std::string& phonemes) {
         std::vector<std::string> out;
@@ -579,6 +633,30 @@ TEST(FrontEndSentences, FrenchHyphenatedNames) {
     // Each part the lexicon lacks reaches the model alone.
     for (const char* part : {"étienne", "yves", "omer", "ouen", "luc"})
         EXPECT_NE(std::find(asked.begin(), asked.end(), part), asked.end()) << part;
+}
+
+// French written without its accents is said as the word with them; where two spellings fit,
+// the adjective or noun in -ént, whose ending is said, over the verb in -èrent, whose is silent.
+TEST(FrontEndSentences, FrenchWrittenWithoutAccents) {
+    FrenchG2P g2p(KokoroAneLexicon::load(kokoro / "fr_lexicon_cache.json"),
+                  [](const std::string&) { return std::optional<std::string>(); });
+    const Sentence sentences[] = {
+        {"Un avis different du mien.", "difeʁˈɑ̃"},
+        {"Un membre adherent paie.", "adeʁˈɑ̃"},
+        {"Le fichier referent est la.", "ʁefeʁˈɑ̃"},
+        {"Il reste indifferent.", "ɛ̃difeʁˈɑ̃"},
+        {"Le mois precedent fut calme.", "pʁesedˈɑ̃"},
+        {"Un excedent de poids.", "ɛksedˈɑ̃"},
+        {"Un ton deferent et calme.", "defeʁˈɑ̃"},
+        // The last syllable's è, and the future said as it is written since the reform.
+        {"Il habite pres de la gare.", "pʁˈɛ"},
+        {"Il cedera la place.", "sɛdʁˈa"},
+        {"Le texte reste coherent.", "koeʁˈɑ̃"},
+    };
+    for (const auto& [text, reading] : sentences) {
+        const std::string phonemes = g2p.phonemize(text);
+        EXPECT_NE(phonemes.find(reading), std::string::npos) << text << " -> " << phonemes;
+    }
 }
 
 // Whatever the French normalizer writes, accents or not, the French lexicon says without the

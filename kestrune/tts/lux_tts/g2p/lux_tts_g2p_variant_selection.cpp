@@ -2,6 +2,7 @@
 
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p_word_rules.hpp"
+#include "kestrune/tts/shared/english_again_prefix.hpp"
 #include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
@@ -72,6 +73,10 @@ std::string LuxTtsG2p::selectHyph(const std::vector<std::string>& parts, const s
     if (lookup(joined)) return selectWord(joined, flag, atEnd, atStart, nextFirstPhone, nextIsBreak, stressedAfter);
     std::string out;
     for (std::size_t k = 0; k + 1 < parts.size(); ++k) {
+        if (k == 0 && isEnglishAgainPrefix(parts[k])) {
+            out += "ɹˌiː";
+            continue;
+        }
         const auto row = lookup(parts[k]);
         out += row ? row->mid : oovPron(parts[k]);
     }

@@ -308,6 +308,7 @@ constexpr Prefix prefixes[] = {
     {"under", "ˌʌndəɹ", ""},             {"inter", "ˌɪntəɹ", ""},          {"cyber", "sˌaɪbəɹ", "sˈaɪbəɹ"},
     {"hyper", "hˌaɪpəɹ", "hˈaɪpəɹ"},     {"hexa", "hˌɛksə", "hˈɛksə"},     {"micro", "mˌaɪkɹoʊ", "mˈaɪkɹoʊ"}, {"multi", "mˌʌltiː", ""},
     {"over", "ˌoʊvəɹ", ""},              {"anti", "ˌæntiː", ""},           {"semi", "sˌɛmiː", ""},
+    {"auto", "ˌɔːtoʊ", "ˈɔːtoʊ"},
     {"post", "pˌoʊst", "pˈoʊst"},        {"self", "sˌɛlf", ""},            {"non", "nˌɑːn", ""},
     {"out", "ˌaʊt", ""},                 {"sub", "sˌʌb", "sˈʌb"},          {"dis", "dɪs", ""},
     {"mis", "mɪs", ""},                  {"pre", "pɹiː", ""},              {"un", "ʌn", ""},
@@ -315,10 +316,12 @@ constexpr Prefix prefixes[] = {
 };
 
 // A noun made with the prefix takes the main stress on it, as the dictionaries give subsystem,
-// superuser, pseudocode and subdirectory; a rest that reads as an adjective keeps its own
-// (subatomic, hyperactive), as most words of multi- do (multicore, multithreaded).
+// superuser, pseudocode, subdirectory and autopilot; a rest that reads as an adjective or a
+// participle keeps its own (subatomic, hyperactive, autodetected), as most words of multi- do
+// (multicore, multithreaded), and so does one in -ation (autoconfiguration, subpopulation).
 bool prefixTakesStress(std::string_view rest) {
-    for (const std::string_view ending : {"ic", "ical", "al", "ed", "ive", "ous", "able", "ible", "ary", "ent", "ant"})
+    for (const std::string_view ending :
+         {"ic", "ical", "al", "ed", "ive", "ous", "able", "ible", "ary", "ent", "ant", "ation", "ations"})
         if (rest.ends_with(ending)) return false;
     return true;
 }
@@ -395,7 +398,7 @@ std::optional<std::string> LuxTtsG2p::derivedPron(std::string_view lowerWord, st
         return std::nullopt;
     };
     if (auto fromStem = suffixed(w)) return fromStem;
-    // A prefix on a known word: unshaken, reorganised, postpetroleum, decrypt, enqueue.
+    // A prefix on a known word: unshaken, reorganised, postpetroleum, decrypt, enqueue, autodetected.
     for (const Prefix& prefix : prefixes) {
         if (!w.starts_with(prefix.spelling) || w.size() < prefix.spelling.size() + 4) continue;
         const std::string rest = w.substr(prefix.spelling.size());

@@ -5,6 +5,7 @@
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
+#include "kestrune/tts/shared/english_again_prefix.hpp"
 #include "kestrune/tts/shared/english_heteronyms.hpp"
 #include "kestrune/tts/shared/english_initialisms.hpp"
 #include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
@@ -287,6 +288,10 @@ std::optional<std::string> KokoroAneEnglishPhonemizer::resolveHyphenatedCompound
     if (pieces.size() < 2) return std::nullopt;
     std::string out;
     for (std::size_t k = 0; k < pieces.size(); ++k) {
+        if (k == 0 && isEnglishAgainPrefix(pieces[k])) {
+            out += "ɹˌi";
+            continue;
+        }
         const auto resolved = resolveWord(pieces[k], fallback);
         if (!resolved || resolved->empty()) return std::nullopt;
         out += (k > 0 ? " " : "") + *resolved;

@@ -33,6 +33,25 @@ std::string withoutAccents(std::string_view word) {
     return out;
 }
 
+// Of two spellings with as many accents, the adjective or noun in -ént (différent, cohérent) over
+// the verb form in -èrent written like it, whose -ent is silent; otherwise the first in byte order
+// (près, not prés; cèdera, as it is said, not cédera).
+bool preferredOnTie(std::string_view word, std::string_view other) {
+    for (std::size_t at = 0, otherAt = 0; at < word.size() && otherAt < other.size();) {
+        const char32_t mine = platform::unicode::decodeNext(word, at);
+        const char32_t theirs = platform::unicode::decodeNext(other, otherAt);
+        if (mine == theirs) continue;
+        if ((mine == U'é' && theirs == U'è') || (mine == U'è' && theirs == U'é')) {
+            const std::string rest = withoutAccents(word.substr(at));
+            const bool lastSyllableIsEnt = rest.size() > 3 && rest.ends_with("ent") &&
+                                           rest.find_first_of("aeiouy") == rest.size() - 3;
+            if (lastSyllableIsEnt) return mine == U'é';
+        }
+        break;
+    }
+    return word < other;
+}
+
 std::size_t accentCount(std::string_view word) {
     const std::string plain = withoutAccents(word);
     std::size_t count = 0;
@@ -89,14 +108,14 @@ FrenchG2P::FrenchG2P(KokoroAneLexicon lexicon, Fallback fallback)
 const std::unordered_map<std::string, std::string>& FrenchG2P::accentedSpellings() const {
     std::call_once(accentedSpellingsBuilt_, [this] {
         // Of the entries one plain spelling stands for, the one with the fewest accents (mètres,
-        // not métrés), then the first in byte order, so that the choice never depends on the file.
+        // not métrés), then as preferredOnTie says, so that the choice never depends on the file.
         for (const auto& [word, phonemes] : lexicon_.lower) {
             std::string plain = withoutAccents(word);
             if (plain == word || lexicon_.lower.contains(plain)) continue;
             auto [at, added] = accentedSpellings_.try_emplace(std::move(plain), word);
             if (added) continue;
             const std::size_t count = accentCount(word), held = accentCount(at->second);
-            if (count < held || (count == held && word < at->second)) at->second = word;
+            if (count < held || (count == held && preferredOnTie(word, at->second))) at->second = word;
         }
     });
     return accentedSpellings_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kestrune/tts/kokoro_ane/g2p/english/kokoro_ane_english_phonemizer.hpp"
+#include "kestrune/tts/shared/english_again_prefix.hpp"
 #include "kestrune/tts/shared/english_heteronyms.hpp"
 #include "kestrune/tts/shared/english_initialisms.hpp"
 #include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
@@ -153,7 +154,9 @@ std::optional<std::string> StyleTTS2Phonemizer::hyphenatedReading(const std::str
     std::size_t start = 0;
     for (std::size_t hyphen = word.find('-');; hyphen = word.find('-', start)) {
         const std::string piece = word.substr(start, hyphen == std::string::npos ? std::string::npos : hyphen - start);
-        if (!piece.empty()) {
+        if (start == 0 && hyphen != std::string::npos && isEnglishAgainPrefix(piece)) {
+            readings.emplace_back("ɹˌi");
+        } else if (!piece.empty()) {
             auto reading = knownReading(piece);
             if (!reading) return std::nullopt;
             readings.push_back(std::move(*reading));
