@@ -24,6 +24,9 @@
 #include "verbalith/tn/fr/electronic.hpp"
 #include "verbalith/tn/fr/number_words.hpp"
 #include "verbalith/tn/fr/sentence_context.hpp"
+#include "verbalith/tn/fr/whitelist.hpp"
+#include "verbalith/tn/de/whitelist.hpp"
+#include "verbalith/tn/shared/european_context.hpp"
 #include "verbalith/tn/shared/cjk_digits.hpp"
 
 namespace verbalith::fst {
@@ -386,7 +389,7 @@ std::string normalizeSentences(const EmbeddedGrammar& classify, const EmbeddedGr
 // formula, a match of a device rule (ATTRS{busnum}=="2"), a port with its protocol
 // ("25/tcp"), a numbered placeholder ("%1"), a version's series ("8.x"), an IPv6
 // address, and a name or a path with a part of digits after a slash ("OS/2",
-// "NT/2000", "/dev/md/0"; not "1/2" or "2005/2006").
+// "NT/2000", "/dev/md/0"; not "1/2" or "2005/2006", below).
 bool keptAsWritten(std::string_view word) {
     if (isSpreadsheetFormula(word)) return true;
     // An address ("https://…/2020", "www.example.org/2") is the address reader's.
@@ -416,22 +419,25 @@ bool keptAsWritten(std::string_view word) {
         word.front() != '.')
         return true;
     // An IPv6 address or block ("fc00::1", "2001:db8::/32", "[2001:db8::1]", in quotes too).
-    if (word.find("::") != std::string_view::npos) {
-        std::string_view core = word;
-        for (const std::string_view open : {"\xE2\x80\x9E", "\"", "'", "["}) {
-            if (core.starts_with(open)) core.remove_prefix(open.size());
-        }
-        for (const std::string_view close : {"\xE2\x80\x9C", "\xE2\x80\x9D", "\"", "'", "]"}) {
-            if (core.ends_with(close)) core.remove_suffix(close.size());
-        }
-        if (!core.empty() && core.find_first_of("0123456789") != std::string_view::npos &&
-            std::all_of(core.begin(), core.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == ':' || c == '.' || c == '/'; }))
-            return true;
-    }
+    if (tn::is_ipv6_address(word)) return true;
     const std::size_t slash = word.find('/');
     if (slash == std::string_view::npos || !digits(word.substr(0, slash))) return false;
     const std::string_view protocol = word.substr(slash + 1);
     return protocol == "tcp" || protocol == "udp";
+}
+
+// Two numbers a slash apart ("2005/2006", "2005/06", "5/8") stay as written, as on the
+// sentence route, unless they are a fraction its whitelist reads ("1/2", "3/4").
+template <std::optional<std::string> (*Whitelist)(std::string_view)>
+bool keptAsWrittenOrNumberPair(std::string_view word) {
+    if (keptAsWritten(word)) return true;
+    const std::size_t slash = word.find('/');
+    if (slash == 0 || slash == std::string_view::npos || slash + 1 == word.size()) return false;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!std::all_of(word.begin(), word.begin() + static_cast<std::ptrdiff_t>(slash), digit) ||
+        !std::all_of(word.begin() + static_cast<std::ptrdiff_t>(slash) + 1, word.end(), digit))
+        return false;
+    return !Whitelist(word);
 }
 
 // The language's context readings, then its addresses by its tagger and the rest by
@@ -450,7 +456,7 @@ namespace de {
 std::string normalize(std::string_view text) {
     return normalizeEuropean(CLASSIFY, VERBALIZE, text, "de", &tn::de::spell_digits, &tn::de::electronic::parse,
                              [](std::string_view t) { return tn::de::one_before_noun(tn::de::read_in_context(t)); },
-                             &keptAsWritten);
+                             &keptAsWrittenOrNumberPair<&tn::de::whitelist::parse>);
 }
 }  // namespace de
 namespace es {
@@ -463,7 +469,7 @@ namespace fr {
 std::string normalize(std::string_view text) {
     return normalizeEuropean(CLASSIFY, VERBALIZE, text, "fr", &tn::fr::spell_digits, &tn::fr::electronic::parse,
                              [](std::string_view t) { return tn::fr::abbreviations_by_numbers(tn::fr::read_in_context(t)); },
-                             &keptAsWritten);
+                             &keptAsWrittenOrNumberPair<&tn::fr::whitelist::parse>);
 }
 }  // namespace fr
 namespace hi { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, &POST, text, " "); } }
