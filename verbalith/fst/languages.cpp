@@ -26,6 +26,8 @@
 #include "verbalith/tn/fr/sentence_context.hpp"
 #include "verbalith/tn/fr/whitelist.hpp"
 #include "verbalith/tn/de/whitelist.hpp"
+#include "verbalith/tn/de/date.hpp"
+#include "verbalith/tn/fr/date.hpp"
 #include "verbalith/tn/shared/european_context.hpp"
 #include "verbalith/tn/shared/cjk_digits.hpp"
 
@@ -426,18 +428,52 @@ bool keptAsWritten(std::string_view word) {
     return protocol == "tcp" || protocol == "udp";
 }
 
-// Two numbers a slash apart ("2005/2006", "2005/06", "5/8") stay as written, as on the
-// sentence route, unless they are a fraction its whitelist reads ("1/2", "3/4").
-template <std::optional<std::string> (*Whitelist)(std::string_view)>
-bool keptAsWrittenOrNumberPair(std::string_view word) {
-    if (keptAsWritten(word)) return true;
-    const std::size_t slash = word.find('/');
-    if (slash == 0 || slash == std::string_view::npos || slash + 1 == word.size()) return false;
+// Words of code the sentence route keeps whole, as no reader of its takes them: a
+// comparison with a number ("13>22", ">0", ">=8"), a range of two points ("1..99",
+// "[0..*]") and a cell's absolute reference ("$A$1", "A$1").
+bool keptAsCode(std::string_view word) {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (!std::all_of(word.begin(), word.begin() + static_cast<std::ptrdiff_t>(slash), digit) ||
-        !std::all_of(word.begin() + static_cast<std::ptrdiff_t>(slash) + 1, word.end(), digit))
-        return false;
-    return !Whitelist(word);
+    for (std::size_t at = word.find_first_of("<>"); at != std::string_view::npos; at = word.find_first_of("<>", at + 1)) {
+        std::size_t after = at + 1;
+        if (after < word.size() && word[after] == '=') ++after;
+        if ((at > 0 && digit(word[at - 1])) || (after < word.size() && digit(word[after]))) return true;
+    }
+    if (const std::size_t range = word.find(".."); range != std::string_view::npos && range > 0 && digit(word[range - 1]) &&
+        range + 2 < word.size() && (digit(word[range + 2]) || word[range + 2] == '*'))
+        return true;
+    const std::size_t dollar = word.find('$');
+    if (dollar == std::string_view::npos) return false;
+    std::string_view cell = word.substr(dollar > 0 && std::isupper(static_cast<unsigned char>(word[dollar - 1])) != 0 ? dollar - 1 : dollar);
+    if (cell.front() == '$') cell.remove_prefix(1);
+    std::size_t letters = 0;
+    while (letters < cell.size() && cell[letters] >= 'A' && cell[letters] <= 'Z') ++letters;
+    if (letters == 0 || letters > 3) return false;
+    cell.remove_prefix(letters);
+    if (!cell.empty() && cell.front() == '$') cell.remove_prefix(1);
+    std::size_t digits = 0;
+    while (digits < cell.size() && digit(cell[digits])) ++digits;
+    return digits > 0 && (digits == cell.size() || cell[digits] == ')' || cell[digits] == ',' || cell[digits] == ':');
+}
+
+// Numbers a slash apart ("2005/2006", "2005/06", "5/8", "95/98/ME") stay as written, as
+// on the sentence route, unless they are a fraction its whitelist reads ("1/2", "3/4")
+// or a date its date reader does ("1/2/3").
+template <std::optional<std::string> (*Whitelist)(std::string_view), std::optional<std::string> (*Date)(std::string_view)>
+bool keptAsWrittenOrNumberPair(std::string_view word) {
+    if (keptAsWritten(word) || keptAsCode(word)) return true;
+    if (!word.empty() && (word.front() == '"' || word.front() == '\'')) word.remove_prefix(1);
+    if (!word.empty() && (word.back() == '"' || word.back() == '\'')) word.remove_suffix(1);
+    if (word.empty() || word.front() < '0' || word.front() > '9' || word.find('/') == std::string_view::npos) return false;
+    for (std::size_t begin = 0; begin <= word.size();) {
+        const std::size_t end = std::min(word.find('/', begin), word.size());
+        const std::string_view part = word.substr(begin, end - begin);
+        const bool digits = !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool letters = !part.empty() && begin > 0 &&
+                             std::all_of(part.begin(), part.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+        if (!digits && !letters) return false;
+        begin = end + 1;
+    }
+    return !Whitelist(word) && !Date(word);
 }
 
 // The language's context readings, then its addresses by its tagger and the rest by
@@ -456,7 +492,7 @@ namespace de {
 std::string normalize(std::string_view text) {
     return normalizeEuropean(CLASSIFY, VERBALIZE, text, "de", &tn::de::spell_digits, &tn::de::electronic::parse,
                              [](std::string_view t) { return tn::de::one_before_noun(tn::de::read_in_context(t)); },
-                             &keptAsWrittenOrNumberPair<&tn::de::whitelist::parse>);
+                             &keptAsWrittenOrNumberPair<&tn::de::whitelist::parse, &tn::de::date::parse>);
 }
 }  // namespace de
 namespace es {
@@ -469,7 +505,7 @@ namespace fr {
 std::string normalize(std::string_view text) {
     return normalizeEuropean(CLASSIFY, VERBALIZE, text, "fr", &tn::fr::spell_digits, &tn::fr::electronic::parse,
                              [](std::string_view t) { return tn::fr::abbreviations_by_numbers(tn::fr::read_in_context(t)); },
-                             &keptAsWrittenOrNumberPair<&tn::fr::whitelist::parse>);
+                             &keptAsWrittenOrNumberPair<&tn::fr::whitelist::parse, &tn::fr::date::parse>);
 }
 }  // namespace fr
 namespace hi { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, &POST, text, " "); } }

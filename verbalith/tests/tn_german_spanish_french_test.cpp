@@ -315,6 +315,8 @@ TEST(LanguageSentenceRoutes, SayNumbersOfPartsAsVersionsAndTheyComeBack) {
         {"Sous NetBSD 9.3 cela tourne.", "Sous NetBSD neuf point trois cela tourne."},
         {"Sous PostgreSQL 9.6 aussi.", "Sous PostgreSQL neuf point six aussi."},
         {"Avec CUPS 2.3 on imprime.", "Avec CUPS deux point trois on imprime."},
+        {"Excel 4.0 est ancien.", "Excel quatre point zero est ancien."},
+        {"Les applications pré-ODF 1.2 aussi.", "Les applications pré-ODF un point deux aussi."},
         // French writes no day and month with stops: a heading's number of two parts.
         {"4.2. Licence", "quatre point deux. Licence"},
         {"2.7.13.", "deux point sept point un trois."},

@@ -172,7 +172,7 @@ std::vector<std::string_view> numberParts(std::string_view core, std::size_t few
 // Programs and formats whose names are also words, or look like them.
 constexpr std::string_view programNames[] = {"perl", "python", "php", "ruby", "java", "nmap", "apache", "samba", "qt",
                                              "gtk", "bash", "emacs", "firefox", "thunderbird", "winamp", "windows", "linux",
-                                             "xen", "squid", "postfix", "exim", "openssl", "openssh", "mozilla", "unicode"};
+                                             "xen", "squid", "postfix", "exim", "openssl", "openssh", "mozilla", "unicode", "excel"};
 // Codes of currencies, written in capitals before an amount ("EUR 7.99").
 constexpr std::string_view currencyCodes[] = {"EUR", "USD", "CHF", "GBP", "JPY", "DM", "DEM", "ATS", "FRF", "BEF", "CAD"};
 
@@ -188,6 +188,9 @@ bool namesProgram(std::string_view word) {
     if (const std::size_t slash = word.find('/'); slash != std::string_view::npos) {
         return (slash > 0 && namesProgram(word.substr(0, slash))) || namesProgram(word.substr(slash + 1));
     }
+    // "pré-ODF": the name after a prefix.
+    if (const std::size_t hyphen = word.rfind('-'); hyphen != std::string_view::npos && hyphen + 1 < word.size() && isLower(word[0]))
+        return namesProgram(word.substr(hyphen + 1));
     const std::string lowered = lowercase(word);
     if (lowered.size() > 7 && lowered.ends_with("version")) return true;
     if (std::ranges::find(programNames, lowered) != std::end(programNames)) return true;
