@@ -24,6 +24,11 @@
 #include "verbalith/tn/fr/electronic.hpp"
 #include "verbalith/tn/fr/number_words.hpp"
 #include "verbalith/tn/fr/sentence_context.hpp"
+#include "verbalith/tn/fr/whitelist.hpp"
+#include "verbalith/tn/de/whitelist.hpp"
+#include "verbalith/tn/de/date.hpp"
+#include "verbalith/tn/fr/date.hpp"
+#include "verbalith/tn/shared/european_context.hpp"
 #include "verbalith/tn/shared/cjk_digits.hpp"
 
 namespace verbalith::fst {
@@ -386,7 +391,7 @@ std::string normalizeSentences(const EmbeddedGrammar& classify, const EmbeddedGr
 // formula, a match of a device rule (ATTRS{busnum}=="2"), a port with its protocol
 // ("25/tcp"), a numbered placeholder ("%1"), a version's series ("8.x"), an IPv6
 // address, and a name or a path with a part of digits after a slash ("OS/2",
-// "NT/2000", "/dev/md/0"; not "1/2" or "2005/2006").
+// "NT/2000", "/dev/md/0"; not "1/2" or "2005/2006", below).
 bool keptAsWritten(std::string_view word) {
     if (isSpreadsheetFormula(word)) return true;
     // An address ("https://…/2020", "www.example.org/2") is the address reader's.
@@ -416,22 +421,59 @@ bool keptAsWritten(std::string_view word) {
         word.front() != '.')
         return true;
     // An IPv6 address or block ("fc00::1", "2001:db8::/32", "[2001:db8::1]", in quotes too).
-    if (word.find("::") != std::string_view::npos) {
-        std::string_view core = word;
-        for (const std::string_view open : {"\xE2\x80\x9E", "\"", "'", "["}) {
-            if (core.starts_with(open)) core.remove_prefix(open.size());
-        }
-        for (const std::string_view close : {"\xE2\x80\x9C", "\xE2\x80\x9D", "\"", "'", "]"}) {
-            if (core.ends_with(close)) core.remove_suffix(close.size());
-        }
-        if (!core.empty() && core.find_first_of("0123456789") != std::string_view::npos &&
-            std::all_of(core.begin(), core.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == ':' || c == '.' || c == '/'; }))
-            return true;
-    }
+    if (tn::is_ipv6_address(word)) return true;
     const std::size_t slash = word.find('/');
     if (slash == std::string_view::npos || !digits(word.substr(0, slash))) return false;
     const std::string_view protocol = word.substr(slash + 1);
     return protocol == "tcp" || protocol == "udp";
+}
+
+// Words of code the sentence route keeps whole, as no reader of its takes them: a
+// comparison with a number ("13>22", ">0", ">=8"), a range of two points ("1..99",
+// "[0..*]") and a cell's absolute reference ("$A$1", "A$1").
+bool keptAsCode(std::string_view word) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t at = word.find_first_of("<>"); at != std::string_view::npos; at = word.find_first_of("<>", at + 1)) {
+        std::size_t after = at + 1;
+        if (after < word.size() && word[after] == '=') ++after;
+        if ((at > 0 && digit(word[at - 1])) || (after < word.size() && digit(word[after]))) return true;
+    }
+    if (const std::size_t range = word.find(".."); range != std::string_view::npos && range > 0 && digit(word[range - 1]) &&
+        range + 2 < word.size() && (digit(word[range + 2]) || word[range + 2] == '*'))
+        return true;
+    const std::size_t dollar = word.find('$');
+    if (dollar == std::string_view::npos) return false;
+    std::string_view cell = word.substr(dollar > 0 && std::isupper(static_cast<unsigned char>(word[dollar - 1])) != 0 ? dollar - 1 : dollar);
+    if (cell.front() == '$') cell.remove_prefix(1);
+    std::size_t letters = 0;
+    while (letters < cell.size() && cell[letters] >= 'A' && cell[letters] <= 'Z') ++letters;
+    if (letters == 0 || letters > 3) return false;
+    cell.remove_prefix(letters);
+    if (!cell.empty() && cell.front() == '$') cell.remove_prefix(1);
+    std::size_t digits = 0;
+    while (digits < cell.size() && digit(cell[digits])) ++digits;
+    return digits > 0 && (digits == cell.size() || cell[digits] == ')' || cell[digits] == ',' || cell[digits] == ':');
+}
+
+// Numbers a slash apart ("2005/2006", "2005/06", "5/8", "95/98/ME") stay as written, as
+// on the sentence route, unless they are a fraction its whitelist reads ("1/2", "3/4")
+// or a date its date reader does ("1/2/3").
+template <std::optional<std::string> (*Whitelist)(std::string_view), std::optional<std::string> (*Date)(std::string_view)>
+bool keptAsWrittenOrNumberPair(std::string_view word) {
+    if (keptAsWritten(word) || keptAsCode(word)) return true;
+    if (!word.empty() && (word.front() == '"' || word.front() == '\'')) word.remove_prefix(1);
+    if (!word.empty() && (word.back() == '"' || word.back() == '\'')) word.remove_suffix(1);
+    if (word.empty() || word.front() < '0' || word.front() > '9' || word.find('/') == std::string_view::npos) return false;
+    for (std::size_t begin = 0; begin <= word.size();) {
+        const std::size_t end = std::min(word.find('/', begin), word.size());
+        const std::string_view part = word.substr(begin, end - begin);
+        const bool digits = !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool letters = !part.empty() && begin > 0 &&
+                             std::all_of(part.begin(), part.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+        if (!digits && !letters) return false;
+        begin = end + 1;
+    }
+    return !Whitelist(word) && !Date(word);
 }
 
 // The language's context readings, then its addresses by its tagger and the rest by
@@ -450,7 +492,7 @@ namespace de {
 std::string normalize(std::string_view text) {
     return normalizeEuropean(CLASSIFY, VERBALIZE, text, "de", &tn::de::spell_digits, &tn::de::electronic::parse,
                              [](std::string_view t) { return tn::de::one_before_noun(tn::de::read_in_context(t)); },
-                             &keptAsWritten);
+                             &keptAsWrittenOrNumberPair<&tn::de::whitelist::parse, &tn::de::date::parse>);
 }
 }  // namespace de
 namespace es {
@@ -463,7 +505,7 @@ namespace fr {
 std::string normalize(std::string_view text) {
     return normalizeEuropean(CLASSIFY, VERBALIZE, text, "fr", &tn::fr::spell_digits, &tn::fr::electronic::parse,
                              [](std::string_view t) { return tn::fr::abbreviations_by_numbers(tn::fr::read_in_context(t)); },
-                             &keptAsWritten);
+                             &keptAsWrittenOrNumberPair<&tn::fr::whitelist::parse, &tn::fr::date::parse>);
 }
 }  // namespace fr
 namespace hi { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, &POST, text, " "); } }

@@ -700,13 +700,23 @@ std::vector<WholeRun> languageRuns(const std::vector<Pretoken>& pretokens) {
 constexpr NumberRunFinder spanishRuns = &languageRuns<&itn::es::cardinal::number_rules, &itn::es::cardinal::digit_speller, esGroups, &itn::es::electronic::Addresses::join_long_addresses,
                                                       &itn::es::punctuation::is_noun_after, &itn::es::punctuation::everyday_words,
                                                       &itn::es::punctuation::is_noun_before, &itn::es::money::keep_colon_organ, &itn::es::punctuation::PUNCTUATION>;
+// German and French read a decimal whole however many digits follow its point word.
+void germanLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    itn::de::cardinal::keep_words_in_capitals(pretokens, runs);
+    itn::join_decimal_fractions(pretokens, runs, deGroups, defaultMaxSpanTokens);
+}
+void frenchLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    itn::fr::ordinal::keep_words_of_their_own(pretokens, runs);
+    itn::join_decimal_fractions(pretokens, runs, frGroups, defaultMaxSpanTokens);
+}
+
 constexpr NumberRunFinder germanRuns = &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller, deGroups, &itn::de::electronic::Addresses::join_long_addresses,
                                                      &itn::de::punctuation::is_noun_after, &itn::de::punctuation::everyday_words,
-                                                     nullptr, &itn::de::cardinal::keep_words_in_capitals, &itn::de::punctuation::PUNCTUATION,
+                                                     nullptr, &germanLastRuns, &itn::de::punctuation::PUNCTUATION,
                                                      &itn::de::punctuation::is_noun_after_attribute, &itn::de::punctuation::set_phrase_joiners>;
 constexpr NumberRunFinder frenchRuns = &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller, frGroups, &itn::fr::electronic::Addresses::join_long_addresses,
                                                      &itn::fr::punctuation::is_noun_after, &itn::fr::punctuation::everyday_words,
-                                                     &itn::fr::punctuation::is_noun_before, &itn::fr::ordinal::keep_words_of_their_own, &itn::fr::punctuation::PUNCTUATION,
+                                                     &itn::fr::punctuation::is_noun_before, &frenchLastRuns, &itn::fr::punctuation::PUNCTUATION,
                                                      nullptr, &itn::fr::punctuation::set_phrase_joiners>;
 
 }  // namespace

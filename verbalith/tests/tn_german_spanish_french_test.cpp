@@ -306,6 +306,14 @@ TEST(LanguageSentenceRoutes, SayNumbersOfPartsAsVersionsAndTheyComeBack) {
         {"Seit GIMP 2.4 gibt es das Werkzeug.", "Seit GIMP zwei punkt vier gibt es das Werkzeug."},
         {"Das Quellformat 3.0 (quilt) ist Standard.", "Das Quellformat drei punkt null (quilt) ist Standard."},
         {"Ab Linux 4.19 wird das unterstützt.", "Ab Linux vier punkt eins neun wird das unterstützt."},
+        // A name in capitals or with a capital inside, a compound on "version", a program's
+        // name that is also a word.
+        {"Perl 5.6 ist veraltet.", "Perl fuenf punkt sechs ist veraltet."},
+        {"Seit Nmap 7.80 geht das.", "Seit Nmap sieben punkt acht null geht das."},
+        {"LibreOffice 7.4 kann das.", "LibreOffice sieben punkt vier kann das."},
+        {"Die Lizenz CC BY-SA 4.0 gilt.", "Die Lizenz CC BY-SA vier punkt null gilt."},
+        {"Die Kernelversion 2.6 ist alt.", "Die Kernelversion zwei punkt sechs ist alt."},
+        {"Mit OpenOffice.org 3.2 erstellt.", "Mit OpenOffice.org drei punkt zwei erstellt."},
         // An appendix's section, after a numbering word or heading a line.
         {"Siehe Abschnitt A.2, „Symbole verwalten“.", "Siehe Abschnitt A punkt zwei, „Symbole verwalten“."},
         {"B.2.1. Pakete bauen", "B punkt zwei punkt eins. Pakete bauen"},
@@ -322,6 +330,12 @@ TEST(LanguageSentenceRoutes, SayNumbersOfPartsAsVersionsAndTheyComeBack) {
         {"Le paquet fournit KDE 5.27.10 aussi.", "Le paquet fournit KDE cinq point deux sept point un zero aussi."},
         {"Sous Debian 5.0 cela ne marchait pas.", "Sous Debian cinq point zero cela ne marchait pas."},
         {"Le flux suit OAuth 2.0 à la lettre.", "Le flux suit OAuth deux point zero à la lettre."},
+        {"Perl 5.6 est ancien.", "Perl cinq point six est ancien."},
+        {"Sous NetBSD 9.3 cela tourne.", "Sous NetBSD neuf point trois cela tourne."},
+        {"Sous PostgreSQL 9.6 aussi.", "Sous PostgreSQL neuf point six aussi."},
+        {"Avec CUPS 2.3 on imprime.", "Avec CUPS deux point trois on imprime."},
+        {"Excel 4.0 est ancien.", "Excel quatre point zero est ancien."},
+        {"Les applications pré-ODF 1.2 aussi.", "Les applications pré-ODF un point deux aussi."},
         // French writes no day and month with stops: a heading's number of two parts.
         {"4.2. Licence", "quatre point deux. Licence"},
         {"2.7.13.", "deux point sept point un trois."},
@@ -347,6 +361,9 @@ TEST(LanguageSentenceRoutes, SayNumbersOfPartsAsVersionsAndTheyComeBack) {
         {"12.03. ist Feiertag", "zwoelfter maerz ist Feiertag"},
         {"am 12.03.24 war es", "am zwoelfter maerz vierundzwanzig war es"},
         {"1.000.000 Euro", "eine million Euro"},
+        // A unit after the number, or a currency's code before it: a decimal.
+        {"Die CPU hat 2.4 GHz.", "Die CPU hat zwei komma vier gigahertz."},
+        {"Es kostet EUR 7.99 pro Monat.", "Es kostet EUR sieben komma neun neun pro Monat."},
     };
     verbalith::tests::expectSaidOnBothRoutes(kept, "de");
     // Parts said as whole numbers come back as well.

@@ -59,6 +59,7 @@
 #include "verbalith/tn/fr/whitelist.hpp"
 #include "verbalith/tn/fr/abbreviations_by_numbers.hpp"
 #include "verbalith/tn/fr/sentence_context.hpp"
+#include "verbalith/tn/shared/european_context.hpp"
 #include "verbalith/tn/hi/cardinal.hpp"
 #include "verbalith/tn/hi/date.hpp"
 #include "verbalith/tn/hi/decimal.hpp"
@@ -246,9 +247,9 @@ constexpr TnLanguage chainLanguage(std::string_view code, ScannerKind scanner = 
 }
 
 constexpr TnLanguage english{"en", &try_en_tn_taggers, &tn_parse_span, tnScanner, nullptr, &tn::en::context::read_in_context};
-constexpr TnLanguage german = chainLanguage<deTn>("de", tnGermanScanner, &germanText);
+constexpr TnLanguage german{"de", &wholeSpanOf<deTn>, &windowOf<deTn>, tnGermanScanner, &germanText, &tn::read_around_ipv6_addresses};
 constexpr TnLanguage spanish = chainLanguage<esTn>("es", tnScanner, &spanishText);
-constexpr TnLanguage french{"fr", &wholeSpanOf<frTn>, &windowOf<frTnWindow>, tnScanner, &frenchText, nullptr};
+constexpr TnLanguage french{"fr", &wholeSpanOf<frTn>, &windowOf<frTnWindow>, tnScanner, &frenchText, &tn::read_around_ipv6_addresses};
 // Chinese and Japanese write numbers into the text without spaces: those the windows
 // did not hold alone are read after the scan. An English sentence keeps its digits.
 template <const auto& Chain>

@@ -108,4 +108,26 @@ void join_digit_groups(const std::vector<Pretoken>& pretokens, std::vector<Whole
     for (const auto& [begin, end] : found) claim_run(runs, begin, end);
 }
 
+void join_decimal_fractions(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs, const DigitGroupWords& words,
+                            std::size_t longestWindow) {
+    std::vector<std::pair<std::size_t, std::size_t>> found;
+    for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
+        const std::string_view word = pretokens[k].text;
+        if (word.size() != words.decimal[0].size() && word.size() != words.decimal[1].size()) continue;
+        const std::string lowered = lowercase(word);
+        if (lowered != words.decimal[0] && lowered != words.decimal[1]) continue;
+        std::size_t end = k + 1;
+        while (end < pretokens.size() && !pretokens[end].prefix.empty() && spellsDigit(pretokens[end].text, words)) ++end;
+        if (end == k + 1) continue;
+        std::size_t begin = k;
+        for (const WholeRun& run : runs) {
+            if (run.end == k) begin = run.begin;
+        }
+        // Shorter ones the windows hold, with a unit after them ("... huit secondes").
+        if (end - begin > longestWindow) found.emplace_back(begin, end);
+        k = end - 1;
+    }
+    for (const auto& [begin, end] : found) claim_run(runs, begin, end);
+}
+
 }  // namespace verbalith::itn

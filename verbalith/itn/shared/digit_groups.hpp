@@ -40,4 +40,10 @@ std::optional<std::string> read_digit_groups(std::string_view window, const Digi
 // komma fuenf null null null null null, eins komma null").
 void join_digit_groups(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs, const DigitGroupWords& words);
 
+// A decimal said digit by digit after its point word, longer than the longest window,
+// is one run from its whole number (the run that ends at the point word) to its last
+// digit, so the scanner reads it whole ("minus null komma sechs sieben neun ... sechs").
+void join_decimal_fractions(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs, const DigitGroupWords& words,
+                            std::size_t longestWindow);
+
 }  // namespace verbalith::itn

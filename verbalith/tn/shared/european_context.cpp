@@ -169,6 +169,48 @@ std::vector<std::string_view> numberParts(std::string_view core, std::size_t few
     return parts;
 }
 
+// Programs and formats whose names are also words, or look like them.
+constexpr std::string_view programNames[] = {"perl", "python", "php", "ruby", "java", "nmap", "apache", "samba", "qt",
+                                             "gtk", "bash", "emacs", "firefox", "thunderbird", "winamp", "windows", "linux",
+                                             "xen", "squid", "postfix", "exim", "openssl", "openssh", "mozilla", "unicode", "excel"};
+// Codes of currencies, written in capitals before an amount ("EUR 7.99").
+constexpr std::string_view currencyCodes[] = {"EUR", "USD", "CHF", "GBP", "JPY", "DM", "DEM", "ATS", "FRF", "BEF", "CAD"};
+
+bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool isLower(char c) { return c >= 'a' && c <= 'z'; }
+
+// A program's or a format's name, after which two parts are its version ("Perl 5.8",
+// "LibreOffice 7.0", "ODF 1.2", "BY-SA 3.0", "GNU/Linux 12.0", "Kernelversion 2.6"): a
+// name in capitals, a capital inside a word, a compound ending in "version" or a
+// program's name that is also a word.
+bool namesProgram(std::string_view word) {
+    if (word.size() < 2) return false;
+    if (const std::size_t slash = word.find('/'); slash != std::string_view::npos) {
+        return (slash > 0 && namesProgram(word.substr(0, slash))) || namesProgram(word.substr(slash + 1));
+    }
+    // "pré-ODF": the name after a prefix.
+    if (const std::size_t hyphen = word.rfind('-'); hyphen != std::string_view::npos && hyphen + 1 < word.size() && isLower(word[0]))
+        return namesProgram(word.substr(hyphen + 1));
+    const std::string lowered = lowercase(word);
+    if (lowered.size() > 7 && lowered.ends_with("version")) return true;
+    if (std::ranges::find(programNames, lowered) != std::end(programNames)) return true;
+    for (std::size_t k = 1; k < word.size(); ++k) {
+        if (isLower(word[k - 1]) && isUpper(word[k])) return true;
+    }
+    if (!isUpper(word[0]) || std::ranges::find(currencyCodes, word) != std::end(currencyCodes)) return false;
+    std::size_t capitals = 0;
+    for (const char c : word) {
+        if (isUpper(c)) ++capitals;
+        else if (!(c >= '0' && c <= '9') && c != '-') return false;
+    }
+    return capitals >= 2;
+}
+
+// Units after a number that make it a measure, whatever names it ("CPU 2.4 GHz").
+constexpr std::string_view unitsAfterVersion[] = {"GB", "MB", "KB", "kB", "TB", "GiB", "MiB", "KiB", "TiB", "GHz", "MHz",
+                                                  "kHz", "Hz", "kg", "g", "km", "m", "cm", "mm", "l", "ml", "V", "W",
+                                                  "A", "s", "ms", "%", "Zoll", "pt", "px"};
+
 // The word numbers what follows, also after an elided article ("l'annexe", "l’étape").
 bool numbers(const NumberedParts& spoken, std::string_view word) {
     for (const std::string_view apostrophe : {"'", "\xE2\x80\x99"}) {
@@ -226,7 +268,9 @@ void read_numbered_parts(WordRewrites& rewrites, const NumberedParts& spoken) {
         }
         const std::vector<std::string_view> parts = numberParts(w.core);
         if (parts.empty()) continue;
-        if (!afterNumberingWord) {
+        const bool afterProgram = !afterNumberingWord && i > 0 && words[i - 1].trail.empty() && namesProgram(words[i - 1].core) &&
+                                  !(i + 1 < words.size() && std::ranges::find(unitsAfterVersion, words[i + 1].core) != std::end(unitsAfterVersion));
+        if (!afterNumberingWord && !afterProgram) {
             // "1.000.000" groups its thousands; in German "12.03.24" is a date with its year.
             if (std::all_of(parts.begin() + 1, parts.end(), [](std::string_view p) { return p.size() == 3; })) continue;
             if (spoken.dayAndMonthWithStops && parts.size() == 3 && parts[2].size() == 2 && isDayAndMonth(parts[0], parts[1])) continue;
@@ -242,6 +286,56 @@ void read_numbered_parts(WordRewrites& rewrites, const NumberedParts& spoken) {
         }
         rewrites.replace(w.coreBegin, w.coreEnd, std::move(said));
     }
+}
+
+bool is_ipv6_address(std::string_view word) {
+    if (word.find("::") == std::string_view::npos) return false;
+    for (const std::string_view open : {"\xE2\x80\x9E", "\"", "'", "["}) {
+        if (word.starts_with(open)) word.remove_prefix(open.size());
+    }
+    for (const std::string_view close : {"\xE2\x80\x9C", "\xE2\x80\x9D", "\"", "'", "]"}) {
+        if (word.ends_with(close)) word.remove_suffix(close.size());
+    }
+    return !word.empty() && word.find_first_of("0123456789") != std::string_view::npos &&
+           std::all_of(word.begin(), word.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' || c == '.' || c == '/';
+           });
+}
+
+std::string read_around_ipv6_addresses(std::string_view sentence, const std::function<std::string(std::string_view)>& read) {
+    // Asked of every sentence: nearly none holds "::".
+    if (sentence.find("::") == std::string_view::npos) return read(sentence);
+    std::string out;
+    std::size_t pending = 0;
+    const auto add = [&out](std::string_view piece) {
+        if (piece.empty()) return;
+        if (!out.empty()) out += ' ';
+        out += piece;
+    };
+    for (std::size_t at = 0; at < sentence.size();) {
+        while (at < sentence.size() && sentence[at] == ' ') ++at;
+        const std::size_t begin = at;
+        while (at < sentence.size() && sentence[at] != ' ') ++at;
+        std::string_view word = sentence.substr(begin, at - begin);
+        // The sentence's mark after the address is the sentence's: "::1." , "::1,".
+        std::size_t end = at;
+        while (end > begin && (sentence[end - 1] == '.' || sentence[end - 1] == ',' || sentence[end - 1] == ';' || sentence[end - 1] == ')'))
+            --end;
+        std::size_t start = begin;
+        while (start < end && (sentence[start] == '(' || sentence[start] == '[' || sentence[start] == '"')) ++start;
+        word = sentence.substr(start, end - start);
+        if (!word.starts_with("::") || !is_ipv6_address(sentence.substr(begin, end - begin))) continue;
+        if (trim(sentence.substr(pending, begin - pending)).empty()) {
+            add(sentence.substr(begin, at - begin));
+        } else {
+            add(read(sentence.substr(pending, begin - pending)));
+            add(sentence.substr(begin, at - begin));
+        }
+        pending = at;
+    }
+    if (pending == 0) return read(sentence);
+    add(read(sentence.substr(pending)));
+    return out;
 }
 
 }  // namespace verbalith::tn

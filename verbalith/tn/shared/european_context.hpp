@@ -5,6 +5,7 @@
 // Pure; any thread.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <optional>
@@ -82,5 +83,14 @@ struct NumberedParts {
     bool dayAndMonthWithStops = true;
 };
 void read_numbered_parts(WordRewrites& rewrites, const NumberedParts& parts);
+
+// An IPv6 address or block as one word ("fc00::1", "::1", "2001:db8::/32", in brackets
+// or quotes too): it stays as written.
+bool is_ipv6_address(std::string_view word);
+
+// The sentence read piece by piece around the IPv6 addresses that open with "::"
+// ("::1"), which stay as written: the scanner would take their colons for marks and
+// read the digits after them.
+std::string read_around_ipv6_addresses(std::string_view sentence, const std::function<std::string(std::string_view)>& read);
 
 }  // namespace verbalith::tn
