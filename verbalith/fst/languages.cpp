@@ -221,8 +221,25 @@ bool listsNamesWithDigits(std::string_view word) {
     return comma && digit;
 }
 
+bool isSpreadsheetFormula(std::string_view word) {
+    if (!word.empty() && (word.front() == '"' || word.front() == '\'')) word.remove_prefix(1);
+    if (word.size() < 2) return false;
+    const auto c = static_cast<unsigned char>(word[1]);
+    if (word.front() == '=') return std::isalnum(c) != 0 || c == '(' || c == '-' || c == '$';
+    // A function's name in capitals (letters beyond ASCII too: "RÖMISCH"), its arguments
+    // parted by ";" as German and French write them.
+    const std::size_t open = word.find('(');
+    if (open < 2 || open == std::string_view::npos || word.find(';', open) == std::string_view::npos) return false;
+    if (std::isupper(static_cast<unsigned char>(word.front())) == 0) return false;
+    return std::all_of(word.begin(), word.begin() + static_cast<std::ptrdiff_t>(open), [](char ch) {
+        const auto u = static_cast<unsigned char>(ch);
+        return std::isupper(u) != 0 || std::isdigit(u) != 0 || u == '.' || u == '_' || u >= 0x80;
+    });
+}
+
 std::string read_around_addresses(std::string_view text, AddressReader address,
-                                  const std::function<std::string(std::string_view)>& read) {
+                                  const std::function<std::string(std::string_view)>& read,
+                                  bool (*keep)(std::string_view word)) {
     std::string out;
     std::size_t pending = 0;  // start of the text not yet read
     auto readAround = [&](std::string_view part) {
@@ -241,8 +258,10 @@ std::string read_around_addresses(std::string_view text, AddressReader address,
         if (begin < end && text[begin] == '(') ++begin;
         while (end > begin && closesAddressWord(text[end - 1])) --end;
         const std::string_view word = text.substr(begin, end - begin);
-        if (word.empty() || !looksLikeAddress(word)) continue;
-        const std::optional<std::string> spoken = address(word);
+        if (word.empty()) continue;
+        const bool kept = keep && keep(word);
+        if (!kept && !looksLikeAddress(word)) continue;
+        const std::optional<std::string> spoken = kept ? std::optional<std::string>(word) : address(word);
         if (!spoken) continue;
         append(readAround(text.substr(pending, wordStart - pending)), true);
         append(text.substr(wordStart, begin - wordStart), true);
@@ -367,16 +386,18 @@ std::string normalizeSentences(const EmbeddedGrammar& classify, const EmbeddedGr
 using ContextReader = std::string (*)(std::string_view text);
 std::string normalizeEuropean(const EmbeddedGrammar& classify, const EmbeddedGrammar& verbalize, std::string_view text,
                               std::string_view code, DigitSpeller spellDigits, AddressReader address,
-                              ContextReader context) {
-    return read_around_addresses(text, address, [&](std::string_view around) {
-        return normalizeSentences(classify, verbalize, context(around), code, spellDigits);
-    });
+                              ContextReader context, bool (*keep)(std::string_view word) = nullptr) {
+    return read_around_addresses(
+        text, address,
+        [&](std::string_view around) { return normalizeSentences(classify, verbalize, context(around), code, spellDigits); },
+        keep);
 }
 }  // namespace
 namespace de {
 std::string normalize(std::string_view text) {
     return normalizeEuropean(CLASSIFY, VERBALIZE, text, "de", &tn::de::spell_digits, &tn::de::electronic::parse,
-                             [](std::string_view t) { return tn::de::one_before_noun(tn::de::read_in_context(t)); });
+                             [](std::string_view t) { return tn::de::one_before_noun(tn::de::read_in_context(t)); },
+                             &isSpreadsheetFormula);
 }
 }  // namespace de
 namespace es {
@@ -388,7 +409,8 @@ std::string normalize(std::string_view text) {
 namespace fr {
 std::string normalize(std::string_view text) {
     return normalizeEuropean(CLASSIFY, VERBALIZE, text, "fr", &tn::fr::spell_digits, &tn::fr::electronic::parse,
-                             [](std::string_view t) { return tn::fr::abbreviations_by_numbers(tn::fr::read_in_context(t)); });
+                             [](std::string_view t) { return tn::fr::abbreviations_by_numbers(tn::fr::read_in_context(t)); },
+                             &isSpreadsheetFormula);
 }
 }  // namespace fr
 namespace hi { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, &POST, text, " "); } }

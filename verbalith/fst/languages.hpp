@@ -75,7 +75,14 @@ bool isMarkedPackageVersion(std::string_view word);
 // Such words go to the address reader too.
 bool numbersByHash(std::string_view word);
 
+// Whether a word is a spreadsheet formula or a call of one of its functions with
+// arguments: "=B6*0,15", "=10*A1:C3", "SUMME(A1:A10;5)", also in quotes ("\"=C2+10\"").
+// The sentence route keeps such a word as written; the grammars would read its numbers.
+bool isSpreadsheetFormula(std::string_view word);
+
+// `keep`: words that stay as written, also where the address reader takes none.
 std::string read_around_addresses(std::string_view text, AddressReader address,
-                                  const std::function<std::string(std::string_view)>& read);
+                                  const std::function<std::string(std::string_view)>& read,
+                                  bool (*keep)(std::string_view word) = nullptr);
 
 }  // namespace verbalith::fst
