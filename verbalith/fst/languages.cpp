@@ -498,7 +498,8 @@ std::string normalize(std::string_view text) {
 namespace es {
 std::string normalize(std::string_view text) {
     return normalizeEuropean(CLASSIFY, VERBALIZE, text, "es", &tn::es::spell_digits, &tn::es::electronic::parse,
-                             [](std::string_view t) { return tn::es::agree_with_nouns(tn::es::read_in_context(t)); });
+                             [](std::string_view t) { return tn::es::agree_with_nouns(tn::es::read_in_context(t)); },
+                             &isSpreadsheetFormula);
 }
 }  // namespace es
 namespace fr {

@@ -218,6 +218,12 @@ Transducer gluedDevanagari() {
     return optimize(unionOf({concat({any, devanagari, ascii, any}), concat({any, ascii, devanagari, any})}));
 }
 
+// A numbered placeholder ("{0}", "{12}") the program fills in: the sentence route keeps
+// its digits, and the way back reads no number inside braces.
+Transducer numberedPlaceholder() {
+    return concat({accept("{"), plus(anyOf(digitBytes())), accept("}")});
+}
+
 Transducer spoken(const std::string& kind, const std::string& field, const Transducer& value) {
     return concat({erase(" tokens {  " + kind + " { " + field + ": \""), value, erase("\"  }  } ")});
 }
@@ -238,7 +244,7 @@ LanguageGrammars hindiGrammars() {
     std::vector<Transducer> pieces = {
         // A word with digits glued to its letters is one name too, left as written: it
         // costs less than a number and letters, more than an ordinal ("2री") or a measure.
-        weighted(token(name(unionOf({plus(letterCharacter()), gluedName(), gluedDevanagari()}))), 1.0f),
+        weighted(token(name(unionOf({plus(letterCharacter()), gluedName(), gluedDevanagari(), numberedPlaceholder()}))), 1.0f),
         weighted(token(name(anyOf(punctuationBytes()))), 1.0f),
         weighted(record("digits", "value", plus(digit)), 2.0f),  // too long for a number: digit by digit
         weighted(record("cardinal", "integer", number), 0.9f),

@@ -66,6 +66,15 @@ TEST(HindiGrammarRoute, SpeaksNumbersFractionsOrdinalsAndTitles) {
         {"३.५ L", "तीन दशमलव पाँच लीटर"},
         {"5km", "पाँच किलोमीटर"},
         {"१०x२० cm²", "दस बाई बीस वर्ग सेंटीमीटर"},
+        // A numbered placeholder keeps its digits; braces around letters or a bare number do not.
+        {"इस {0} मुलाकात को", "इस {0} मुलाकात को"},
+        {"'{0}' पर त्रुटि: {1}", "'{0}' पर त्रुटि: {1}"},
+        {"\"{0}\" का \"{1}\"", "\"{0}\" का \"{1}\""},
+        {"&quot;{0}&quot; नहीं मिला", "&quot;{0}&quot; नहीं मिला"},
+        {"{12} फ़ाइलें", "{12} फ़ाइलें"},
+        {"({0})", "({0})"},
+        {"{2}/{3}", "{2}/{3}"},
+        {"{x} और 3", "{x} और तीन"},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(take(roro_tn_fst(written, "hi")), spoken) << written;
 }

@@ -18,6 +18,8 @@ const SpokenTable& WHITELIST() {
         {"doctora", "Dra."},            {"doctor", "Dr."},         {"se\xC3\xB1orita", "Srta."},
         {"se\xC3\xB1ora", "Sra."},      {"se\xC3\xB1or", "Sr."},   {"ustedes", "Uds."},
         {"usted", "Ud."},
+        // Said without its accent, as the way there says "etc.".
+        {"etcetera", "etc."},
     };
     return table;
 }

@@ -282,6 +282,15 @@ bool isArab(const std::vector<std::string_view>& cores, std::size_t i, std::size
     return end == i + 1 && cores[i] == "अरब" && (i == 0 || !is_numeric_word(cores[i - 1]));
 }
 
+// "एक" before a word is mostly the article ("एक अच्छा कूट-शब्द", "एक ही"), as Spanish "un"
+// is; it stays a word unless it stands beside another number ("एक दो", "पाँच एक") or ends
+// the text or a clause, where it is the number.
+bool isArticle(const std::vector<std::string_view>& cores, const std::vector<std::string_view>& marks,
+               const std::vector<char>& numeric, std::size_t i, std::size_t end) {
+    if (end != i + 1 || end == cores.size() || cores[i] != "एक" || !marks[i].empty()) return false;
+    return (i == 0 || !numeric[i - 1]) && !numeric[end];
+}
+
 // "एक दो दिन" (a day or two), "चार पाँच लोग", "दो चार बातें" (a few): two small numbers
 // said side by side for about as many, and the idiom "नौ दो ग्यारह" (to run off), stay
 // words. The number of words they take, or 0.
@@ -310,6 +319,9 @@ std::string process(std::string_view text) {
         cores.push_back(core);
         marks.push_back(mark);
     }
+    // Each word is looked up once: the runs below overlap.
+    std::vector<char> numeric(cores.size());
+    for (std::size_t k = 0; k < cores.size(); ++k) numeric[k] = is_numeric_word(cores[k]);
     constexpr std::size_t longestRun = 15;
     std::vector<std::string> pieces;
     std::size_t i = 0;
@@ -327,10 +339,12 @@ std::string process(std::string_view text) {
         bool accepted = false;
         for (std::size_t end = limit; end > i; --end) {
             const std::span<const std::string_view> run(cores.begin() + i, cores.begin() + end);
-            if (std::none_of(run.begin(), run.end(), is_numeric_word)) continue;
+            if (std::none_of(numeric.begin() + static_cast<std::ptrdiff_t>(i), numeric.begin() + static_cast<std::ptrdiff_t>(end),
+                             [](char n) { return n != 0; }))
+                continue;
             const std::optional<std::int64_t> value = words_to_number(run);
             if (!value || (is_modifier(cores[i]) && run.size() < 2) || isGiveVerb(cores, marks, i, end) ||
-                isArab(cores, i, end))
+                isArab(cores, i, end) || isArticle(cores, marks, numeric, i, end))
                 continue;
             pieces.push_back(to_devanagari(*value) + std::string(marks[end - 1]));
             i = end;
