@@ -91,12 +91,22 @@ Tensor denseFloat(const Tensor& t) { return t.packed ? expandPacked(*t.packed, t
 // hundred KB, and the hardware's prefetchers, which start only once a
 // stream is under way, left a core's share of the bandwidth unused at each
 // start (a tenth of a step's products' time on 2 threads).
+constexpr int64_t askedAhead = 8192;
+
 inline void askAhead(const uint16_t* row, int64_t k, const uint16_t* end) {
-    constexpr int64_t ahead = 8192;
     const char* const at = reinterpret_cast<const char*>(row);
     // Offsets, not pointers, until they are known to lie within the rows.
-    const int64_t to = std::min<int64_t>(reinterpret_cast<const char*>(end) - at, ahead + k * int64_t(sizeof(uint16_t)));
-    for (int64_t b = ahead; b < to; b += 64) _mm_prefetch(at + b, _MM_HINT_T0);
+    const int64_t to = std::min<int64_t>(reinterpret_cast<const char*>(end) - at, askedAhead + k * int64_t(sizeof(uint16_t)));
+    for (int64_t b = askedAhead; b < to; b += 64) _mm_prefetch(at + b, _MM_HINT_T0);
+}
+
+// Asks for the first 8 KB of a range, which askAhead skips: a worker's
+// pieces of a small product are a few dozen KB, and each started on misses
+// the prefetchers had not caught up with.
+inline void askStart(const uint16_t* first, const uint16_t* end) {
+    const char* const at = reinterpret_cast<const char*>(first);
+    const int64_t to = std::min<int64_t>(reinterpret_cast<const char*>(end) - at, askedAhead);
+    for (int64_t b = 0; b < to; b += 64) _mm_prefetch(at + b, _MM_HINT_T0);
 }
 
 // y[j·rows + r] = w[r]·x[j] (+ bias[r]) for r in [r0, r1) and M input
@@ -108,6 +118,7 @@ __attribute__((target("avx2,fma,f16c"))) void halfRowsF16C(const uint16_t* w, co
     // order, which the prefetchers follow at full speed (four rows read side
     // by side made four short streams and ran at about half the rate).
     const uint16_t* const end = w + r1 * k;
+    askStart(w + r0 * k, end);
     if constexpr (M == 1) {
         if (hasAvx512()) {
             for (; r0 < r1; ++r0) {
