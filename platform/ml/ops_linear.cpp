@@ -32,6 +32,22 @@ void gemm(bool transA, bool transB, int64_t m, int64_t n, int64_t k, float alpha
         cblas_sgemm(CblasRowMajor, transA ? CblasTrans : CblasNoTrans, transB ? CblasTrans : CblasNoTrans, int(rows),
                     int(cols), int(k), alpha, ap, int(lda), bp, int(ldb), beta, cp, int(ldc));
     };
+    // Large in both (an encoder's products over its frames): tiles of both,
+    // so that each call packs its own rows of each operand. Pieces of rows
+    // alone had every call pack the whole of the other operand again, a
+    // third of an encoder layer's time. The tiles follow from the shapes alone.
+    constexpr int64_t tileRows = 128, tileColumns = 384;
+    if (parallel && m >= 2 * tileRows && n >= tileColumns && m * n * std::max<int64_t>(k, 1) >= (int64_t(1) << 21)) {
+        const int64_t across = (n + tileColumns - 1) / tileColumns, down = (m + tileRows - 1) / tileRows;
+        parallelForPieces(across * down, 1, [&](int64_t t0, int64_t t1) {
+            for (int64_t t = t0; t < t1; ++t) {
+                const int64_t r0 = (t / across) * tileRows, c0 = (t % across) * tileColumns;
+                run(std::min(tileRows, m - r0), std::min(tileColumns, n - c0), transA ? a + r0 : a + r0 * lda,
+                    transB ? b + c0 * ldb : b + c0, c + r0 * ldc + c0);
+            }
+        });
+        return;
+    }
     const GemmPieces pieces = gemmPieces(m, n, k, parallel);
     if (pieces.piece == 0) {
         run(m, n, a, b, c);
