@@ -208,7 +208,8 @@ void gatherStridedRows(const T* src, int64_t offset, const Shape& shape, const s
 using KernelTable = std::vector<std::pair<std::string_view, Kernel>>;
 // Row-major C = alpha·op(A)·op(B) + beta·C. OpenBLAS runs single-threaded
 // (its spinning threads would fight the worker pool); with parallel set,
-// the rows (or columns) of C are split across the pool instead.
+// C is split across the pool instead: into its rows (or columns), or into
+// tiles of both where it is large in both.
 void gemm(bool transA, bool transB, int64_t m, int64_t n, int64_t k, float alpha, const float* a, int64_t lda,
           const float* b, int64_t ldb, float beta, float* c, int64_t ldc, bool parallel = true);
 // How gemm splits C: by pieces of `piece` rows (byRows) or columns, from the

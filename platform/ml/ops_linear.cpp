@@ -32,6 +32,22 @@ void gemm(bool transA, bool transB, int64_t m, int64_t n, int64_t k, float alpha
         cblas_sgemm(CblasRowMajor, transA ? CblasTrans : CblasNoTrans, transB ? CblasTrans : CblasNoTrans, int(rows),
                     int(cols), int(k), alpha, ap, int(lda), bp, int(ldb), beta, cp, int(ldc));
     };
+    // Large in both (an encoder's products over its frames): tiles of both,
+    // so that each call packs its own rows of each operand. Pieces of rows
+    // alone had every call pack the whole of the other operand again, a
+    // third of an encoder layer's time. The tiles follow from the shapes alone.
+    constexpr int64_t tileRows = 128, tileColumns = 384;
+    if (parallel && m >= 2 * tileRows && n >= tileColumns && m * n * std::max<int64_t>(k, 1) >= (int64_t(1) << 21)) {
+        const int64_t across = (n + tileColumns - 1) / tileColumns, down = (m + tileRows - 1) / tileRows;
+        parallelForPieces(across * down, 1, [&](int64_t t0, int64_t t1) {
+            for (int64_t t = t0; t < t1; ++t) {
+                const int64_t r0 = (t / across) * tileRows, c0 = (t % across) * tileColumns;
+                run(std::min(tileRows, m - r0), std::min(tileColumns, n - c0), transA ? a + r0 : a + r0 * lda,
+                    transB ? b + c0 * ldb : b + c0, c + r0 * ldc + c0);
+            }
+        });
+        return;
+    }
     const GemmPieces pieces = gemmPieces(m, n, k, parallel);
     if (pieces.piece == 0) {
         run(m, n, a, b, c);
@@ -91,12 +107,22 @@ Tensor denseFloat(const Tensor& t) { return t.packed ? expandPacked(*t.packed, t
 // hundred KB, and the hardware's prefetchers, which start only once a
 // stream is under way, left a core's share of the bandwidth unused at each
 // start (a tenth of a step's products' time on 2 threads).
+constexpr int64_t askedAhead = 8192;
+
 inline void askAhead(const uint16_t* row, int64_t k, const uint16_t* end) {
-    constexpr int64_t ahead = 8192;
     const char* const at = reinterpret_cast<const char*>(row);
     // Offsets, not pointers, until they are known to lie within the rows.
-    const int64_t to = std::min<int64_t>(reinterpret_cast<const char*>(end) - at, ahead + k * int64_t(sizeof(uint16_t)));
-    for (int64_t b = ahead; b < to; b += 64) _mm_prefetch(at + b, _MM_HINT_T0);
+    const int64_t to = std::min<int64_t>(reinterpret_cast<const char*>(end) - at, askedAhead + k * int64_t(sizeof(uint16_t)));
+    for (int64_t b = askedAhead; b < to; b += 64) _mm_prefetch(at + b, _MM_HINT_T0);
+}
+
+// Asks for the first 8 KB of a range, which askAhead skips: a worker's
+// pieces of a small product are a few dozen KB, and each started on misses
+// the prefetchers had not caught up with.
+inline void askStart(const uint16_t* first, const uint16_t* end) {
+    const char* const at = reinterpret_cast<const char*>(first);
+    const int64_t to = std::min<int64_t>(reinterpret_cast<const char*>(end) - at, askedAhead);
+    for (int64_t b = 0; b < to; b += 64) _mm_prefetch(at + b, _MM_HINT_T0);
 }
 
 // y[j·rows + r] = w[r]·x[j] (+ bias[r]) for r in [r0, r1) and M input
@@ -108,6 +134,7 @@ __attribute__((target("avx2,fma,f16c"))) void halfRowsF16C(const uint16_t* w, co
     // order, which the prefetchers follow at full speed (four rows read side
     // by side made four short streams and ran at about half the rate).
     const uint16_t* const end = w + r1 * k;
+    askStart(w + r0 * k, end);
     if constexpr (M == 1) {
         if (hasAvx512()) {
             for (; r0 < r1; ++r0) {

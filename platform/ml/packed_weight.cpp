@@ -216,13 +216,21 @@ __attribute__((target("avx2,fma"))) void paletteRowsAvx2(const PackedWeight& w, 
     }
 }
 
+constexpr uint64_t askedAhead = 8192;
+
 // Asks for the bytes [at, at + n) of a stream 8 KB ahead, up to `end`: a
 // worker's share of a product is a few hundred KB, and the hardware's
 // prefetchers, which start only once a stream is under way, leave a core's
 // share of the bandwidth unused at each start.
 inline void askAhead(const uint8_t* bytes, uint64_t at, uint64_t n, uint64_t end) {
-    constexpr uint64_t ahead = 8192;
-    for (uint64_t b = at + ahead; b < std::min(end, at + ahead + n); b += 64) _mm_prefetch(reinterpret_cast<const char*>(bytes + b), _MM_HINT_T0);
+    for (uint64_t b = at + askedAhead; b < std::min(end, at + askedAhead + n); b += 64) _mm_prefetch(reinterpret_cast<const char*>(bytes + b), _MM_HINT_T0);
+}
+
+// Asks for the first bytes of a range, which askAhead skips: a worker's
+// pieces of a small product are a few dozen KB, and each started on misses
+// the prefetchers had not caught up with.
+inline void askStart(const uint8_t* bytes, uint64_t at, uint64_t end) {
+    for (uint64_t b = at; b < std::min(end, at + askedAhead); b += 64) _mm_prefetch(reinterpret_cast<const char*>(bytes + b), _MM_HINT_T0);
 }
 
 // Asks for the tables of the next row group at the last row of a group: the
@@ -317,6 +325,7 @@ __attribute__((target("avx512f,avx512bw"))) void paletteRowsAvx512(const PackedW
     const Spread16 spread = spread16(Bits);
     const uint64_t rowBytes = uint64_t(cols) * Bits / 8, end = std::min(w.codes.size, uint64_t(r1) * rowBytes);
     TableOf tableOf(w);
+    askStart(w.codes.bytes, uint64_t(r0) * rowBytes, end);
     for (int64_t r = r0; r < r1; ++r) {
         askAhead(w.codes.bytes, uint64_t(r) * rowBytes, rowBytes, end);
         askForNextTables(heldTables(w), heldTableBytes(w), heldGroupBytes(w, across), r, rowsPerGroup);
@@ -392,6 +401,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void halfPaletteRowsVbmi(
     const uint64_t rowBytes = uint64_t(cols) * Bits / 8, end = std::min(w.codes.size, uint64_t(r1) * rowBytes);
     const uint8_t* const last = w.codes.bytes + w.codes.size;
     const int64_t tableWords = int64_t(1) << Bits;
+    askStart(w.codes.bytes, uint64_t(r0) * rowBytes, end);
     for (int64_t r = r0; r < r1; ++r) {
         askAhead(w.codes.bytes, uint64_t(r) * rowBytes, rowBytes, end);
         askForNextTables(w.halfValues.bytes, w.halfValues.size, heldGroupBytes(w, across), r, rowsPerGroup);
@@ -487,6 +497,7 @@ __attribute__((target("avx2,fma,f16c"))) void halfPaletteRowsAvx2(const PackedWe
     HalfPlanes16<Bits> planes(w.halfTableOf(0));
     int64_t planesOf = 0;
     TableOf tableOf(w);
+    askStart(w.codes.bytes, uint64_t(r0) * rowBytes, end);
     for (int64_t r = r0; r < r1; ++r) {
         askAhead(w.codes.bytes, uint64_t(r) * rowBytes, rowBytes, end);
         askForNextTables(w.halfValues.bytes, w.halfValues.size, heldGroupBytes(w, across), r, rowsPerGroup);

@@ -441,6 +441,41 @@ void LargeV3EncoderLayer(benchmark::State& state) {
 }
 BENCHMARK(LargeV3EncoderLayer)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// The same layer compressed as the application's download is (6-bit palettes
+// with a table per 16 output channels, whose products decode them a panel at
+// a time), pass by pass with the fp16 layer, so that a shared host's drift
+// falls on both: `of_fp16` is the median of the passes' ratios, the
+// quartiles beside it.
+void LargeV3EncoderLayerCompressed(benchmark::State& state) {
+    static Built half = encoder(1, 1280, 20, 1500);
+    static Built packed = [] {
+        const WeightPalettes palettes(whisper::shaped::compressedWeights);
+        return encoder(1, 1280, 20, 1500);
+    }();
+    auto pass = [](Built& b) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(b.model->prediction(b.input));
+        return seconds(std::chrono::steady_clock::now() - start);
+    };
+    pass(half);
+    pass(packed);
+    std::vector<double> ratios, halves, packs;
+    for (auto _ : state) {
+        const double h = pass(half), p = pass(packed);
+        halves.push_back(h);
+        packs.push_back(p);
+        ratios.push_back(p / h);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["fp16_ms"] = median(halves) * 1e3;
+    state.counters["compressed_ms"] = median(packs) * 1e3;
+    state.counters["of_fp16"] = median(ratios);
+    state.counters["of_fp16_q1"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 4];
+    state.counters["of_fp16_q3"] = ratios.empty() ? 0.0 : ratios[ratios.size() * 3 / 4];
+    state.counters["packed_MB"] = double(packed.model->packedWeightBytes()) / 1e6;
+}
+BENCHMARK(LargeV3EncoderLayerCompressed)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
+
 void Lstm2x128Over1000Steps(benchmark::State& state) {
     static Built b = lstm(2, 128, 1000);
     run(state, b);

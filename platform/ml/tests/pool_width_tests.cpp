@@ -2,7 +2,8 @@
 // Whisper-shaped encoder and decoder (every loop long enough to be split;
 // cross-attention keys of more than a megabyte, which are cut into blocks)
 // give the same bits with 1, 2, 3 and 8 workers, with and without values
-// kept across predictions.
+// kept across predictions, in fp16 and compressed as the application's
+// download is (palettes, which the products decode where they read them).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,15 +44,17 @@ void collect(const FeatureProvider& out, const std::vector<std::string>& names, 
 
 struct Folders {
     TempDir dir;
-    Folders() {
+    explicit Folders(bool compressed) {
+        std::optional<WeightPalettes> palettes;
+        if (compressed) palettes.emplace(shaped::compressedWeights);
         shaped::writeAudioEncoder(dir.path(), narrow);
         shaped::writeTextDecoder(dir.path(), narrow);
     }
 };
 
-const Folders& folders() {
-    static const Folders f;
-    return f;
+const Folders& folders(bool compressed) {
+    static const Folders dense(false), packed(true);
+    return compressed ? packed : dense;
 }
 
 ModelConfiguration reuse(bool on) {
@@ -60,9 +64,12 @@ ModelConfiguration reuse(bool on) {
 }
 
 // Two windows, the first twice (its second pass may take kept values).
-Bits encode(int64_t workers, bool keep) {
+Bits encode(bool compressed, int64_t workers, bool keep) {
     PoolWidthForTesting width(workers);
-    auto model = Model::load(folders().dir.path() / "AudioEncoder.mlmodelc", reuse(keep));
+    auto model = Model::load(folders(compressed).dir.path() / "AudioEncoder.mlmodelc", reuse(keep));
+    if (compressed) {
+        EXPECT_GT(model->packedWeightBytes(), 0u) << "the encoder's weights were folded dense";
+    }
     Bits bits;
     for (uint32_t seed : {1u, 1u, 2u}) {
         DictionaryFeatureProvider in;
@@ -74,9 +81,12 @@ Bits encode(int64_t workers, bool keep) {
 
 // Three steps of one window: the caches filled to the step's position, the
 // update mask at it, the encoder output the same at every step.
-Bits decode(int64_t workers, bool keep) {
+Bits decode(bool compressed, int64_t workers, bool keep) {
     PoolWidthForTesting width(workers);
-    auto model = Model::load(folders().dir.path() / "TextDecoder.mlmodelc", reuse(keep));
+    auto model = Model::load(folders(compressed).dir.path() / "TextDecoder.mlmodelc", reuse(keep));
+    if (compressed) {
+        EXPECT_GT(model->packedWeightBytes(), 0u) << "the decoder's weights were folded dense";
+    }
     const int64_t E = narrow.decoderLayers * narrow.d, S = shaped::S;
     const MultiArray encoded = randomHalfArray({1, narrow.d, 1, shaped::frames}, 7);
     Bits bits;
@@ -103,11 +113,14 @@ Bits decode(int64_t workers, bool keep) {
 }
 
 TEST(PoolWidth, EncoderAndDecoderGiveTheSameBitsForEveryPoolSize) {
-    for (bool keep : {false, true}) {
-        const Bits encoder = encode(1, keep), decoder = decode(1, keep);
-        for (int64_t workers : {2, 3, 8}) {
-            EXPECT_TRUE(encode(workers, keep) == encoder) << "encoder, " << workers << " workers, reuse " << keep;
-            EXPECT_TRUE(decode(workers, keep) == decoder) << "decoder, " << workers << " workers, reuse " << keep;
+    for (bool compressed : {false, true}) {
+        const char* form = compressed ? "compressed" : "fp16";
+        for (bool keep : {false, true}) {
+            const Bits encoder = encode(compressed, 1, keep), decoder = decode(compressed, 1, keep);
+            for (int64_t workers : {2, 3, 8}) {
+                EXPECT_TRUE(encode(compressed, workers, keep) == encoder) << form << " encoder, " << workers << " workers, reuse " << keep;
+                EXPECT_TRUE(decode(compressed, workers, keep) == decoder) << form << " decoder, " << workers << " workers, reuse " << keep;
+            }
         }
     }
 }
