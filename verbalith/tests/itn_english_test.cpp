@@ -214,6 +214,28 @@ TEST(ItnWord, GluesTheTrailingPlusOfALicenceOrAToolkit) {
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }
 
+// The number a path's name ends with is said apart from it: written back, it is glued to
+// a device's name again, and to any name where the path goes on after the number; after
+// any other path a number keeps its space.
+TEST(ItnWord, GluesTheNumberAPathsNameEndsWith) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Create /dev/md zero from the disks.", "Create /dev/md0 from the disks."},
+        {"Mount /dev/sda five on /home now.", "Mount /dev/sda5 on /home now."},
+        {"The mouse is (/dev/input/mouse zero) here.", "The mouse is (/dev/input/mouse0) here."},
+        {"Edit /etc/apache two/envvars before the restart.", "Edit /etc/apache2/envvars before the restart."},
+        {"See /etc/fail two ban/ for the jails.", "See /etc/fail2ban/ for the jails."},
+        {"Use /dev/ttyS zero for the console.", "Use /dev/ttyS0 for the console."},
+        {"Copy it to /dev/sdc three, then reboot.", "Copy it to /dev/sdc3, then reboot."},
+        {"Boot from /dev/hda one.", "Boot from /dev/hda1."},
+        {"Read /dev/input/event zero; it is the keyboard.", "Read /dev/input/event0; it is the keyboard."},
+        {"The file /etc/X eleven/xorg.conf holds it.", "The file /etc/X11/xorg.conf holds it."},
+        {"The file /etc/X11/xorg.conf holds it.", "The file /etc/X11/xorg.conf holds it."},
+        {"Look in /lib/modules/2.6 for them.", "Look in /lib/modules/2.6 for them."},
+        {"Copy /etc/hosts two times.", "Copy /etc/hosts 2 times."},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
 // An identifier's underscore is said "underscore": written back, the name is one word
 // again; a doubled one opens its name; the mark alone, or the word after an article, stays.
 TEST(ItnWord, JoinsTheWordsOfANameAroundItsUnderscore) {

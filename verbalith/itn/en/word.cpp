@@ -312,6 +312,59 @@ std::string join_trailing_plus(std::string sentence) {
     return sentence;
 }
 
+namespace {
+
+// The digits of a number written in digits or said in words ("5", "zero").
+std::optional<std::string> digitsOf(std::string_view word) {
+    if (word.empty()) return std::nullopt;
+    if (std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::string(word);
+    if (!std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return std::nullopt;
+    if (const std::optional<Int128> n = cardinal::words_to_number(word)) return decimalString(*n);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string join_numbers_in_paths(std::string sentence) {
+    if (sentence.find('/') == std::string::npos) return sentence;
+    const std::vector<std::string_view> words = splitAtSpaces(sentence);
+    std::vector<std::string> out;
+    out.reserve(words.size());
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        out.emplace_back(words[k]);
+        std::string& path = out.back();
+        while (k + 1 < words.size()) {
+            const std::size_t slash = path.find('/');
+            if (slash == std::string::npos || path.empty() || !std::isalpha(static_cast<unsigned char>(path.back()))) break;
+            const std::string_view next = words[k + 1];
+            const std::size_t coreLength = nameLength(next);
+            const std::optional<std::string> digits = digitsOf(next.substr(0, coreLength));
+            if (!digits) break;
+            const std::string_view rest = next.substr(coreLength);
+            std::size_t open = 0;
+            while (open < path.size() && !isNameChar(path[open]) && path[open] != '/') ++open;
+            const bool device = path.compare(open, 5, "/dev/") == 0 && (rest.empty() || isAsciiPunctuation(rest[0]));
+            // A number read in digits before the slash stands apart ("man 8/"); one the
+            // reading left in words is the name's own ("apache two/envvars").
+            const bool goesOn = !rest.empty() && rest[0] == '/' && *digits != next.substr(0, coreLength);
+            const std::string_view after = k + 2 < words.size() ? words[k + 2] : std::string_view();
+            const bool nameGoesOn = rest.empty() && nameLength(after) > 0 && nameLength(after) < after.size() &&
+                                    std::isalpha(static_cast<unsigned char>(after[0])) && after[nameLength(after)] == '/';
+            if (!device && !goesOn && !nameGoesOn) break;
+            path += *digits;
+            path += rest;
+            ++k;
+            if (nameGoesOn) {
+                path += words[k + 1];
+                ++k;
+            }
+        }
+    }
+    if (out.size() == words.size()) return sentence;
+    const std::vector<std::string_view> views(out.begin(), out.end());
+    return joinWords(views);
+}
+
 void join_doubled_plus(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     for (std::size_t k = 0; k + 2 < pretokens.size(); ++k) {
         if (!pretokens[k + 1].prefix.empty() && !pretokens[k + 2].prefix.empty() &&

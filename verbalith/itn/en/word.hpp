@@ -43,6 +43,12 @@ std::string join_key_chords(std::string sentence);
 // stays.
 std::string join_trailing_plus(std::string sentence);
 
+// The number a path's folder or file name ends with, which the written-to-spoken side
+// says apart ("/dev/md zero", "/etc/apache two/envvars", "/etc/fail two ban/"): glued
+// back where the path goes on after it, or where the path names a device (whose name
+// always carries its number).
+std::string join_numbers_in_paths(std::string sentence);
+
 // Each as one run, which "plus" would otherwise open or join as a sign.
 void join_doubled_plus(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
