@@ -212,6 +212,16 @@ std::string join_slashes(std::string sentence, std::string_view spoken) {
 
 namespace {
 
+// The first place from `from` on where `spaced`, a space and a word, stands: found by the
+// word, whose first letter is rarer than a space.
+std::size_t findSpaced(const std::string& sentence, std::string_view spaced, std::size_t from) {
+    const std::string_view word = spaced.substr(1);
+    for (std::size_t at = sentence.find(word, from + 1); at != std::string::npos; at = sentence.find(word, at + 1)) {
+        if (sentence[at - 1] == ' ') return at - 1;
+    }
+    return std::string::npos;
+}
+
 bool isCapitalized(std::string_view word) {
     return !word.empty() && word[0] >= 'A' && word[0] <= 'Z';
 }
@@ -249,7 +259,7 @@ std::size_t nameLength(std::string_view word) {
 
 std::string join_key_chords(std::string sentence) {
     static constexpr std::string_view plus = " plus ";
-    for (std::size_t at = sentence.find(plus); at != std::string::npos; at = sentence.find(plus, at + 1)) {
+    for (std::size_t at = findSpaced(sentence, plus, 0); at != std::string::npos; at = findSpaced(sentence, plus, at + 1)) {
         std::size_t start = at;
         while (start > 0 && sentence[start - 1] != ' ' && sentence[start - 1] != '+') --start;
         while (start < at && !isNameChar(sentence[start])) ++start;
@@ -290,7 +300,7 @@ bool takesTrailingPlus(std::string_view name) {
 
 std::string join_trailing_plus(std::string sentence) {
     for (const std::string_view plus : {std::string_view(" plus"), std::string_view(" +")}) {
-        for (std::size_t at = sentence.find(plus); at != std::string::npos; at = sentence.find(plus, at + 1)) {
+        for (std::size_t at = findSpaced(sentence, plus, 0); at != std::string::npos; at = findSpaced(sentence, plus, at + 1)) {
             const std::size_t after = at + plus.size();
             // The mark ends the word: the sentence's end, a space, a closing mark or a slash.
             if (after < sentence.size() && sentence[after] != ' ' && sentence[after] != '/' &&
@@ -327,42 +337,44 @@ std::optional<std::string> digitsOf(std::string_view word) {
 
 std::string join_numbers_in_paths(std::string sentence) {
     if (sentence.find('/') == std::string::npos) return sentence;
-    const std::vector<std::string_view> words = splitAtSpaces(sentence);
-    std::vector<std::string> out;
-    out.reserve(words.size());
-    for (std::size_t k = 0; k < words.size(); ++k) {
-        out.emplace_back(words[k]);
-        std::string& path = out.back();
-        while (k + 1 < words.size()) {
-            const std::size_t slash = path.find('/');
-            if (slash == std::string::npos || path.empty() || !std::isalpha(static_cast<unsigned char>(path.back()))) break;
-            const std::string_view next = words[k + 1];
-            const std::size_t coreLength = nameLength(next);
-            const std::optional<std::string> digits = digitsOf(next.substr(0, coreLength));
-            if (!digits) break;
-            const std::string_view rest = next.substr(coreLength);
-            std::size_t open = 0;
-            while (open < path.size() && !isNameChar(path[open]) && path[open] != '/') ++open;
-            const bool device = path.compare(open, 5, "/dev/") == 0 && (rest.empty() || isAsciiPunctuation(rest[0]));
-            // A number read in digits before the slash stands apart ("man 8/"); one the
-            // reading left in words is the name's own ("apache two/envvars").
-            const bool goesOn = !rest.empty() && rest[0] == '/' && *digits != next.substr(0, coreLength);
-            const std::string_view after = k + 2 < words.size() ? words[k + 2] : std::string_view();
-            const bool nameGoesOn = rest.empty() && nameLength(after) > 0 && nameLength(after) < after.size() &&
-                                    std::isalpha(static_cast<unsigned char>(after[0])) && after[nameLength(after)] == '/';
-            if (!device && !goesOn && !nameGoesOn) break;
-            path += *digits;
-            path += rest;
-            ++k;
-            if (nameGoesOn) {
-                path += words[k + 1];
-                ++k;
-            }
+    const auto wordEnd = [&](std::size_t from) { return std::min(sentence.find(' ', from), sentence.size()); };
+    std::size_t start = 0;
+    while (start < sentence.size()) {
+        const std::size_t at = wordEnd(start);
+        if (at == sentence.size()) break;
+        const std::string_view path = std::string_view(sentence).substr(start, at - start);
+        if (path.empty() || !std::isalpha(static_cast<unsigned char>(path.back())) || path.find('/') == std::string_view::npos) {
+            start = at + 1;
+            continue;
         }
+        const std::string_view next = std::string_view(sentence).substr(at + 1, wordEnd(at + 1) - at - 1);
+        const std::size_t coreLength = nameLength(next);
+        const std::optional<std::string> digits = digitsOf(next.substr(0, coreLength));
+        if (!digits) {
+            start = at + 1;
+            continue;
+        }
+        const std::string_view rest = next.substr(coreLength);
+        std::size_t open = 0;
+        while (open < path.size() && !isNameChar(path[open]) && path[open] != '/') ++open;
+        const bool device = path.substr(open, 5) == "/dev/" && (rest.empty() || isAsciiPunctuation(rest[0]));
+        // A number read in digits before the slash stands apart ("man 8/"); one the
+        // reading left in words is the name's own ("apache two/envvars").
+        const bool goesOn = !rest.empty() && rest[0] == '/' && *digits != next.substr(0, coreLength);
+        const std::size_t afterStart = at + 1 + next.size() + 1;
+        const std::string_view after =
+            afterStart < sentence.size() ? std::string_view(sentence).substr(afterStart, wordEnd(afterStart) - afterStart)
+                                         : std::string_view();
+        const bool nameGoesOn = rest.empty() && nameLength(after) > 0 && nameLength(after) < after.size() &&
+                                std::isalpha(static_cast<unsigned char>(after[0])) && after[nameLength(after)] == '/';
+        if (!device && !goesOn && !nameGoesOn) {
+            start = at + 1;
+            continue;
+        }
+        // The path, now longer, may take one more number.
+        sentence.replace(at, 1 + coreLength + (nameGoesOn ? 1 : 0), *digits);
     }
-    if (out.size() == words.size()) return sentence;
-    const std::vector<std::string_view> views(out.begin(), out.end());
-    return joinWords(views);
+    return sentence;
 }
 
 void join_doubled_plus(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
