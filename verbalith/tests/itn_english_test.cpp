@@ -170,6 +170,72 @@ TEST(ItnWord, WritesTheDoubledPlusAfterAName) {
     EXPECT_EQ(word::parse_doubled_plus("C plus"), std::nullopt);
 }
 
+// A chord on the keyboard is said with "plus" between its keys: written back, the chord
+// is one word again, a function key with its number; before a word no key names, or
+// after a word no modifier names, "plus" stays.
+TEST(ItnWord, WritesAKeyChordAsOneWord) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Press Ctrl plus C to copy the text.", "Press Ctrl+C to copy the text."},
+        {"Save the file with Control plus s before you close it.", "Save the file with Control+s before you close it."},
+        {"Switch consoles with Control plus Alt plus F one.", "Switch consoles with Control+Alt+F1."},
+        {"Open a terminal with Ctrl plus Alt plus T.", "Open a terminal with Ctrl+Alt+T."},
+        {"Press Alt plus F two to run a command.", "Press Alt+F2 to run a command."},
+        {"Use Shift plus Tab to go back.", "Use Shift+Tab to go back."},
+        {"Press Super plus L to lock the screen.", "Press Super+L to lock the screen."},
+        {"Press Ctrl plus Shift plus Escape for the list of tasks.", "Press Ctrl+Shift+Escape for the list of tasks."},
+        {"On a Mac, press Option plus F two instead.", "On a Mac, press Option+F2 instead."},
+        {"Find it (Ctrl plus F) in the page.", "Find it (Ctrl+F) in the page."},
+        {"Press Shift plus the arrow key to select text.", "Press Shift plus the arrow key to select text."},
+        {"The shift plus overtime pays well.", "The shift plus overtime pays well."},
+        {"Press Ctrl plus F thirty to see.", "Press Ctrl+F 30 to see."},
+        {"Two plus two is four.", "2 + 2 is 4."},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
+// A toolkit's "+" and a licence's "or any later version" are said "plus": written back,
+// the mark is glued to the name again; before a number, or after a name that takes no
+// such mark, "plus" keeps its reading.
+TEST(ItnWord, GluesTheTrailingPlusOfALicenceOrAToolkit) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The library is under the GPL-two plus licence.", "The library is under the GPL-2+ licence."},
+        {"It is written with GTK plus and runs on GNOME.", "It is written with GTK+ and runs on GNOME."},
+        {"Both GTK plus slash GNOME and Qt are there.", "Both GTK+/GNOME and Qt are there."},
+        {"Use GPL-three plus or LGPL-two plus for new code.", "Use GPL-3+ or LGPL-2+ for new code."},
+        {"The files are GPLv two plus here.", "The files are GPLv2+ here."},
+        {"It is licensed as \u201cGPL-one plus\u201d too.", "It is licensed as \u201cGPL-1+\u201d too."},
+        {"The theme needs GTK plus.", "The theme needs GTK+."},
+        {"AGPL-three plus covers the server.", "AGPL-3+ covers the server."},
+        {"The files are GPLv three only.", "The files are GPLv3 only."},
+        {"The port to GTK plus three took a year.", "The port to GTK + 3 took a year."},
+        {"Ship the GPL plus a note.", "Ship the GPL plus a note."},
+        {"He scored an A plus.", "He scored an A plus."},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
+// The number a path's name ends with is said apart from it: written back, it is glued to
+// a device's name again, and to any name where the path goes on after the number; after
+// any other path a number keeps its space.
+TEST(ItnWord, GluesTheNumberAPathsNameEndsWith) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Create /dev/md zero from the disks.", "Create /dev/md0 from the disks."},
+        {"Mount /dev/sda five on /home now.", "Mount /dev/sda5 on /home now."},
+        {"The mouse is (/dev/input/mouse zero) here.", "The mouse is (/dev/input/mouse0) here."},
+        {"Edit /etc/apache two/envvars before the restart.", "Edit /etc/apache2/envvars before the restart."},
+        {"See /etc/fail two ban/ for the jails.", "See /etc/fail2ban/ for the jails."},
+        {"Use /dev/ttyS zero for the console.", "Use /dev/ttyS0 for the console."},
+        {"Copy it to /dev/sdc three, then reboot.", "Copy it to /dev/sdc3, then reboot."},
+        {"Boot from /dev/hda one.", "Boot from /dev/hda1."},
+        {"Read /dev/input/event zero; it is the keyboard.", "Read /dev/input/event0; it is the keyboard."},
+        {"The file /etc/X eleven/xorg.conf holds it.", "The file /etc/X11/xorg.conf holds it."},
+        {"The file /etc/X11/xorg.conf holds it.", "The file /etc/X11/xorg.conf holds it."},
+        {"Look in /lib/modules/2.6 for them.", "Look in /lib/modules/2.6 for them."},
+        {"Copy /etc/hosts two times.", "Copy /etc/hosts 2 times."},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
 // An identifier's underscore is said "underscore": written back, the name is one word
 // again; a doubled one opens its name; the mark alone, or the word after an article, stays.
 TEST(ItnWord, JoinsTheWordsOfANameAroundItsUnderscore) {

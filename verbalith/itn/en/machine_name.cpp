@@ -24,12 +24,13 @@ constexpr Name names[] = {
     {"mips", "64", "el"}, {"riscv", "64", ""},  {"loong", "64", ""},
     // Disks, arrays, bridges and tunnels by their number (sda2, md0, br0, tun0, dom0),
     // and names always written with their number: file systems, protocols, formats,
-    // packages (ext4, IPv6, MP3, libc6, exim4).
+    // packages, licences (ext4, IPv6, MP3, libc6, exim4, GPLv2).
     {"sda", "", ""}, {"sdb", "", ""}, {"sdc", "", ""}, {"sdd", "", ""}, {"sde", "", ""}, {"sdf", "", ""},
     {"md", "", ""}, {"raid", "0", ""}, {"raid", "1", ""}, {"raid", "5", ""}, {"raid", "6", ""}, {"raid", "10", ""},
     {"br", "", ""}, {"tun", "", ""}, {"dom", "0", ""}, {"docker", "0", ""},
     {"ext", "2", ""}, {"ext", "3", ""}, {"ext", "4", ""}, {"ipv", "4", ""}, {"ipv", "6", ""},
     {"mp", "3", ""}, {"mp", "4", ""}, {"libc", "6", ""}, {"exim", "4", ""}, {"gdm", "3", ""},
+    {"gplv", "2", ""}, {"gplv", "3", ""}, {"lgplv", "2", ""}, {"lgplv", "3", ""}, {"agplv", "3", ""},
 };
 
 constexpr std::size_t longestStem = 6;  // "docker"

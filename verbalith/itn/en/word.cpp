@@ -210,6 +210,173 @@ std::string join_slashes(std::string sentence, std::string_view spoken) {
     return sentence;
 }
 
+namespace {
+
+// The first place from `from` on where `spaced`, a space and a word, stands: found by the
+// word, whose first letter is rarer than a space.
+std::size_t findSpaced(const std::string& sentence, std::string_view spaced, std::size_t from) {
+    const std::string_view word = spaced.substr(1);
+    for (std::size_t at = sentence.find(word, from + 1); at != std::string::npos; at = sentence.find(word, at + 1)) {
+        if (sentence[at - 1] == ' ') return at - 1;
+    }
+    return std::string::npos;
+}
+
+bool isCapitalized(std::string_view word) {
+    return !word.empty() && word[0] >= 'A' && word[0] <= 'Z';
+}
+
+bool isModifierKey(std::string_view word) {
+    static constexpr std::string_view modifiers[] = {"Ctrl",  "Control", "Alt",    "AltGr", "Shift", "Super",
+                                                     "Meta",  "Option",  "Cmd",    "Command", "Fn", "Win"};
+    return std::find(std::begin(modifiers), std::end(modifiers), word) != std::end(modifiers);
+}
+
+bool isKey(std::string_view word) {
+    if (word.size() == 1) return std::isalnum(static_cast<unsigned char>(word[0])) != 0;
+    static constexpr std::string_view keys[] = {
+        "Tab",  "Enter", "Return", "Esc",  "Escape", "Delete", "Del",   "Backspace", "Space", "Home",  "End",
+        "Insert", "Ins", "PgUp",   "PgDn", "PageUp", "PageDown", "Up",  "Down",      "Left",  "Right", "Print",
+        "PrtSc", "SysRq", "Pause", "Break", "Menu"};
+    return isModifierKey(word) || std::find(std::begin(keys), std::end(keys), word) != std::end(keys);
+}
+
+// The number of a function key, "1" to "24".
+bool isFunctionKeyNumber(std::string_view digits) {
+    if (digits.empty() || digits.size() > 2 || digits[0] == '0') return false;
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+    return std::stoi(std::string(digits)) <= 24;
+}
+
+// The length of a word's name before the marks that close it ("T." is "T", "F2[13]" "F2").
+std::size_t nameLength(std::string_view word) {
+    std::size_t n = 0;
+    while (n < word.size() && isNameChar(word[n])) ++n;
+    return n;
+}
+
+}  // namespace
+
+std::string join_key_chords(std::string sentence) {
+    static constexpr std::string_view plus = " plus ";
+    for (std::size_t at = findSpaced(sentence, plus, 0); at != std::string::npos; at = findSpaced(sentence, plus, at + 1)) {
+        std::size_t start = at;
+        while (start > 0 && sentence[start - 1] != ' ' && sentence[start - 1] != '+') --start;
+        while (start < at && !isNameChar(sentence[start])) ++start;
+        const std::string_view modifier = std::string_view(sentence).substr(start, at - start);
+        if (!isModifierKey(modifier)) continue;
+        const std::size_t keyStart = at + plus.size();
+        std::size_t keyEnd = sentence.find(' ', keyStart);
+        if (keyEnd == std::string::npos) keyEnd = sentence.size();
+        const std::string_view word = std::string_view(sentence).substr(keyStart, keyEnd - keyStart);
+        const std::string_view key = word.substr(0, nameLength(word));
+        if (!isKey(key) || (key.size() > 1 && !isCapitalized(key))) continue;
+        // A function key comes back with its number apart ("F 1").
+        if (key == "F" && word.size() == 1 && keyEnd < sentence.size()) {
+            const std::string_view rest = std::string_view(sentence).substr(keyEnd + 1);
+            if (isFunctionKeyNumber(rest.substr(0, nameLength(rest)))) sentence.erase(keyEnd, 1);
+        }
+        sentence.replace(at, plus.size(), "+");
+    }
+    return sentence;
+}
+
+namespace {
+
+// "GTK", or a licence and its version ("GPL-2", "LGPL-2.1", "GPLv3").
+bool takesTrailingPlus(std::string_view name) {
+    if (name == "GTK") return true;
+    for (const std::string_view licence : {"AGPL", "LGPL", "GPL"}) {
+        if (name.substr(0, licence.size()) != licence) continue;
+        std::string_view version = name.substr(licence.size());
+        if (!version.empty() && (version[0] == '-' || version[0] == 'v')) version.remove_prefix(1);
+        if (version.empty() || version.front() == '.' || version.back() == '.') return false;
+        return std::all_of(version.begin(), version.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string join_trailing_plus(std::string sentence) {
+    for (const std::string_view plus : {std::string_view(" plus"), std::string_view(" +")}) {
+        for (std::size_t at = findSpaced(sentence, plus, 0); at != std::string::npos; at = findSpaced(sentence, plus, at + 1)) {
+            const std::size_t after = at + plus.size();
+            // The mark ends the word: the sentence's end, a space, a closing mark or a slash.
+            if (after < sentence.size() && sentence[after] != ' ' && sentence[after] != '/' &&
+                (isNameChar(sentence[after]) || !isAsciiPunctuation(sentence[after])) &&
+                sentence.compare(after, 3, "\xE2\x80\x9D") != 0) {
+                continue;
+            }
+            if (after < sentence.size() && sentence[after] == ' ' && after + 1 < sentence.size() &&
+                std::isdigit(static_cast<unsigned char>(sentence[after + 1])) != 0) {
+                continue;
+            }
+            std::size_t start = at;
+            while (start > 0 && sentence[start - 1] != ' ') --start;
+            while (start < at && !isNameChar(sentence[start])) ++start;
+            if (!takesTrailingPlus(std::string_view(sentence).substr(start, at - start))) continue;
+            sentence.replace(at, plus.size(), "+");
+        }
+    }
+    return sentence;
+}
+
+namespace {
+
+// The digits of a number written in digits or said in words ("5", "zero").
+std::optional<std::string> digitsOf(std::string_view word) {
+    if (word.empty()) return std::nullopt;
+    if (std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::string(word);
+    if (!std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return std::nullopt;
+    if (const std::optional<Int128> n = cardinal::words_to_number(word)) return decimalString(*n);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string join_numbers_in_paths(std::string sentence) {
+    if (sentence.find('/') == std::string::npos) return sentence;
+    const auto wordEnd = [&](std::size_t from) { return std::min(sentence.find(' ', from), sentence.size()); };
+    std::size_t start = 0;
+    while (start < sentence.size()) {
+        const std::size_t at = wordEnd(start);
+        if (at == sentence.size()) break;
+        const std::string_view path = std::string_view(sentence).substr(start, at - start);
+        if (path.empty() || !std::isalpha(static_cast<unsigned char>(path.back())) || path.find('/') == std::string_view::npos) {
+            start = at + 1;
+            continue;
+        }
+        const std::string_view next = std::string_view(sentence).substr(at + 1, wordEnd(at + 1) - at - 1);
+        const std::size_t coreLength = nameLength(next);
+        const std::optional<std::string> digits = digitsOf(next.substr(0, coreLength));
+        if (!digits) {
+            start = at + 1;
+            continue;
+        }
+        const std::string_view rest = next.substr(coreLength);
+        std::size_t open = 0;
+        while (open < path.size() && !isNameChar(path[open]) && path[open] != '/') ++open;
+        const bool device = path.substr(open, 5) == "/dev/" && (rest.empty() || isAsciiPunctuation(rest[0]));
+        // A number read in digits before the slash stands apart ("man 8/"); one the
+        // reading left in words is the name's own ("apache two/envvars").
+        const bool goesOn = !rest.empty() && rest[0] == '/' && *digits != next.substr(0, coreLength);
+        const std::size_t afterStart = at + 1 + next.size() + 1;
+        const std::string_view after =
+            afterStart < sentence.size() ? std::string_view(sentence).substr(afterStart, wordEnd(afterStart) - afterStart)
+                                         : std::string_view();
+        const bool nameGoesOn = rest.empty() && nameLength(after) > 0 && nameLength(after) < after.size() &&
+                                std::isalpha(static_cast<unsigned char>(after[0])) && after[nameLength(after)] == '/';
+        if (!device && !goesOn && !nameGoesOn) {
+            start = at + 1;
+            continue;
+        }
+        // The path, now longer, may take one more number.
+        sentence.replace(at, 1 + coreLength + (nameGoesOn ? 1 : 0), *digits);
+    }
+    return sentence;
+}
+
 void join_doubled_plus(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     for (std::size_t k = 0; k + 2 < pretokens.size(); ++k) {
         if (!pretokens[k + 1].prefix.empty() && !pretokens[k + 2].prefix.empty() &&

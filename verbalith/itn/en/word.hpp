@@ -33,6 +33,22 @@ std::string join_underscores(std::string sentence);
 // word never on a path is that mark, not the word "slash".
 std::string join_slashes(std::string sentence, std::string_view spoken);
 
+// "plus" between a modifier key and a key, which a chord on the keyboard says for
+// "+" ("Ctrl plus Alt plus F 1"): the chord as one word ("Ctrl+Alt+F1"). Before a
+// word no key names ("Shift plus the arrow key") the "plus" stays.
+std::string join_key_chords(std::string sentence);
+
+// "plus" after a name written with a "+" of its own (a toolkit, a licence "or any later
+// version"): "GTK plus" is "GTK+", "GPL-2 plus" "GPL-2+". Before a number the "plus"
+// stays.
+std::string join_trailing_plus(std::string sentence);
+
+// The number a path's folder or file name ends with, which the written-to-spoken side
+// says apart ("/dev/md zero", "/etc/apache two/envvars", "/etc/fail two ban/"): glued
+// back where the path goes on after it, or where the path names a device (whose name
+// always carries its number).
+std::string join_numbers_in_paths(std::string sentence);
+
 // Each as one run, which "plus" would otherwise open or join as a sign.
 void join_doubled_plus(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
