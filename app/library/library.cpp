@@ -43,6 +43,7 @@ std::unique_ptr<Library> Library::makeDefault(storage::RecordingStore store,
     auto library =
         std::make_unique<Library>(std::move(store), std::move(preferences), std::move(opened.database), newer, parent);
     library->damagedDatabaseCopy_ = std::move(opened.damagedCopy);
+    if (!opened.database && !newer) library->databaseFailure_ = opened.errorDescription;
     if (opened.isLocked()) {
         library->lockedDatabase_ = LibraryDatabase::defaultFile();
         library->openLockedDatabase();
@@ -59,11 +60,15 @@ void Library::openLockedDatabase() {
         onMainThread([this, opened] {
             openingLockedDatabase_ = false;
             if (!opened->database) {
-                if (!opened->isLocked()) lockedDatabase_.reset();
+                if (!opened->isLocked()) {
+                    lockedDatabase_.reset();
+                    databaseFailure_ = opened->errorDescription;
+                }
                 return;
             }
             database_ = std::move(opened->database);
             lockedDatabase_.reset();
+            databaseFailure_.reset();
             libraryLog().notice({"Library.sqlite opened once no other program held it locked"});
             syncIndex();
         });
@@ -163,6 +168,21 @@ std::optional<std::string> Library::newerDataWarning() const {
     }
     if (text.empty()) return std::nullopt;
     return text;
+}
+
+std::optional<std::string> Library::searchOffReason() const {
+    if (database_) return std::nullopt;
+    if (databaseIsNewer_) return "The library index is from a newer version, so only titles were searched.";
+    if (lockedDatabase_) {
+        return "Another program holds Library.sqlite locked, so only titles were searched. Quorvane opens it once "
+               "the other program lets go.";
+    }
+    if (databaseFailure_) {
+        std::string text = "Library.sqlite couldn't be opened, so only titles were searched";
+        if (!databaseFailure_->empty()) text += " (" + *databaseFailure_ + ")";
+        return text + ".";
+    }
+    return std::nullopt;
 }
 
 void Library::setProcessing(std::set<platform::Uuid> processing) {

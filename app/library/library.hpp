@@ -105,6 +105,10 @@ public:
     void reload();
     // What to tell the user about hidden data of a newer version; none when nothing.
     std::optional<std::string> newerDataWarning() const;
+    // Why a search finds titles only, the library database not being open (locked by
+    // another program, made by a newer version, or not opened at all); none while it is
+    // open or when none was asked for.
+    std::optional<std::string> searchOffReason() const;
 
     // ---- Processing after a recording ----
 
@@ -261,6 +265,8 @@ private:
     std::optional<LibraryDatabase> database_;
     // The database file that was locked at the start, until it opens.
     std::optional<std::filesystem::path> lockedDatabase_;
+    // Why the database could not be opened at the start, until it opens.
+    std::optional<std::string> databaseFailure_;
     bool openingLockedDatabase_ = false;
     std::optional<std::filesystem::path> damagedDatabaseCopy_;
     std::vector<storage::RecordingStore::Repair> recordingRepairs_;

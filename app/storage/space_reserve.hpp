@@ -17,7 +17,8 @@ inline constexpr std::size_t size = 256 * 1024;
 // Mode 0600. 0 when the whole reserve is written, else the errno that stopped
 // it (ENOSPC for a short write); nothing is left behind then.
 int claim(const std::filesystem::path& folder) noexcept;
-// Removes the reserve; nothing when there is none.
+// Removes the reserve, in the folder's new place when it was moved since its claim;
+// nothing when there is none.
 void release(const std::filesystem::path& folder) noexcept;
 
 }  // namespace SpaceReserve

@@ -762,6 +762,8 @@ TEST_F(TranscriptionQueueTest, AFolderMovedWhileItIsTranscribedKeepsWhatBecameOf
         << test_support::joined(transcriptionLog.lines());
     EXPECT_FALSE(RecordingStore::readMeta(moved).transcripts.has_value()) << "the moved document as it was";
     EXPECT_FALSE(std::filesystem::exists(entry.folder)) << "nothing is made at the old place";
+    EXPECT_FALSE(std::filesystem::exists(moved / storage::SpaceReserve::fileName))
+        << "the room kept for the run is given back where the folder went";
     EXPECT_GE(reloads, 1) << "the library reads the folders again";
 }
 

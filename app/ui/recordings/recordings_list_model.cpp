@@ -162,7 +162,7 @@ std::optional<RecordingsListModel::Placeholder> RecordingsListModel::placeholder
     }
     if (browser_.isSearching() && browser_.matches() && rows_.empty()) {
         return Placeholder{"magnifyingglass", "No Results for \u201C" + browser_.trimmedQuery() + "\u201D",
-                           "Check the spelling or try a new search."};
+                           library_.searchOffReason().value_or("Check the spelling or try a new search.")};
     }
     return std::nullopt;
 }

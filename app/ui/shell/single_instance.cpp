@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFileSystemWatcher>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -32,6 +33,44 @@ bool privateFolder(const std::filesystem::path& folder) {
     struct stat facts {};
     if (::lstat(folder.c_str(), &facts) != 0) return false;
     return S_ISDIR(facts.st_mode) && facts.st_uid == ::getuid() && (facts.st_mode & 0077) == 0;
+}
+
+// True while `path` still names the file open at `descriptor` (a cleaner may have removed it).
+bool stillNamed(int descriptor, const std::filesystem::path& path) {
+    struct stat held {}, named {};
+    if (::fstat(descriptor, &held) != 0 || ::stat(path.c_str(), &named) != 0) return false;
+    return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+// The lock file at `path`, locked: its descriptor; -1 with errno set when it can't be had.
+// A file removed between opening and locking is opened again, so the lock taken is the
+// one the name gives to the next start.
+int lockedFile(const std::filesystem::path& path) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (descriptor < 0) return -1;
+        int result = 0;
+        do {
+            result = ::flock(descriptor, LOCK_EX | LOCK_NB);
+        } while (result != 0 && errno == EINTR);
+        if (result != 0) {
+            const int error = errno;
+            ::close(descriptor);
+            errno = error;
+            return -1;
+        }
+        if (stillNamed(descriptor, path)) return descriptor;
+        ::close(descriptor);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+// A program answers at `socket` (a crash's socket refuses at once).
+bool answers(const std::filesystem::path& socket) {
+    QLocalSocket probe;
+    probe.connectToServer(QString::fromStdString(socket.string()));
+    return probe.waitForConnected(answerTimeoutMs);
 }
 
 }  // namespace
@@ -72,32 +111,49 @@ bool SingleInstance::reopenRunning(const std::filesystem::path& socket) {
 
 bool SingleInstance::claim(const std::filesystem::path& socket) {
     const auto lock = lockPath(socket);
-    lock_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    lock_ = lockedFile(lock);
     if (lock_ >= 0) {
-        int result = 0;
-        do {
-            result = ::flock(lock_, LOCK_EX | LOCK_NB);
-        } while (result != 0 && errno == EINTR);
-        if (result == 0) {
-            listen(socket);
-            return true;
+        // A running program whose lock file was removed (a tmp cleaner, a test) still answers
+        // at its socket: it runs, and its socket is not taken from it.
+        if (answers(socket)) {
+            ::close(lock_);
+            lock_ = -1;
+            return false;
         }
-        const int error = errno;
-        ::close(lock_);
-        lock_ = -1;
-        if (error == EWOULDBLOCK) return false;
-        app::appLog().error({"single instance: can't lock ", diagnostics::publicValue(lock.string()), ": ",
-                             diagnostics::publicValue(std::string(std::strerror(error)))});
-    } else {
-        app::appLog().error({"single instance: can't open ", diagnostics::publicValue(lock.string()), ": ",
-                             diagnostics::publicValue(std::string(std::strerror(errno)))});
+        listen(socket);
+        keepClaim(socket);
+        return true;
     }
+    const int error = errno;
+    if (error == EWOULDBLOCK) return false;
+    app::appLog().error({"single instance: can't lock ", diagnostics::publicValue(lock.string()), ": ",
+                         diagnostics::publicValue(std::string(std::strerror(error)))});
     // Without the lock only an answer tells a running program from a crashed one's socket.
-    QLocalSocket probe;
-    probe.connectToServer(QString::fromStdString(socket.string()));
-    if (probe.waitForConnected(answerTimeoutMs)) return false;
+    if (answers(socket)) return false;
     listen(socket);
     return true;
+}
+
+void SingleInstance::keepClaim(const std::filesystem::path& socket) {
+    watcher_ = std::make_unique<QFileSystemWatcher>();
+    watcher_->addPath(QString::fromStdString(socket.parent_path().string()));
+    connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, this, [this, socket] {
+        // The lock file or the socket removed while we run: both are made again, so a
+        // later start still finds us.
+        const auto lock = lockPath(socket);
+        if (lock_ >= 0 && !stillNamed(lock_, lock)) {
+            if (const int renewed = lockedFile(lock); renewed >= 0) {
+                ::close(std::exchange(lock_, renewed));
+            } else if (errno == EWOULDBLOCK) {
+                return;  // another start holds the new one
+            }
+        }
+        std::error_code missing;
+        if (server_ && !std::filesystem::exists(std::filesystem::symlink_status(socket, missing)) && !answers(socket)) {
+            server_->close();
+            listen(socket);
+        }
+    });
 }
 
 void SingleInstance::setOnReopen(std::function<void()> onReopen) {
@@ -140,6 +196,7 @@ bool SingleInstance::listen(const std::filesystem::path& socket) {
 SingleInstance::SingleInstance() = default;
 
 SingleInstance::~SingleInstance() {
+    watcher_.reset();
     server_.reset();
     if (lock_ >= 0) ::close(lock_);
 }

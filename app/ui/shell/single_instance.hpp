@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class QFileSystemWatcher;
 class QLocalServer;
 
 namespace quorvane::ui {
@@ -33,8 +34,9 @@ public:
     static bool reopenRunning(const std::filesystem::path& socket);
 
     // Takes the lock of `socket` and listens there (a stale socket left by a
-    // crash is replaced): true. False when another process holds the lock: that
-    // one runs, and nothing here was touched. A lock or socket that cannot be
+    // crash is replaced): true. False when another process holds the lock, or
+    // answers at the socket though its lock file was removed: that one runs, and
+    // nothing here was touched. The holder makes a removed lock or socket again. A lock or socket that cannot be
     // made is logged and counts as taken by us (the program then runs unchecked).
     bool claim(const std::filesystem::path& socket);
     // Each later start calls it on the main thread; one that came before it was
@@ -46,9 +48,12 @@ public:
 
 private:
     bool listen(const std::filesystem::path& socket);
+    // Watches the socket's folder for the lock file or the socket being removed.
+    void keepClaim(const std::filesystem::path& socket);
 
     int lock_ = -1;
     std::unique_ptr<QLocalServer> server_;
+    std::unique_ptr<QFileSystemWatcher> watcher_;
     std::function<void()> onReopen_;
     bool reopenPending_ = false;
 };

@@ -13,6 +13,8 @@
 #include <QHelpEvent>
 
 #include "app/diagnostics/virtual_clock.hpp"
+#include "app/library/database.hpp"
+#include "app/library/library_database.hpp"
 #include "app/ui/common/content_unavailable_view.hpp"
 #include "app/ui/recordings/archive_row.hpp"
 #include "app/ui/recordings/multiple_recordings_pane.hpp"
@@ -138,6 +140,62 @@ TEST(RecordingsList, TypingASearchListsOnlyTheMatchingRecordingsWithTheirHits) {
     window.browser.setQuery("");  // the main window's open clears the field
     EXPECT_EQ(window.list->searchField().text(), "");
     EXPECT_EQ(window.shownTitles().size(), 3u);
+}
+
+// The library database didn't open at the start (another program holds it locked, or something
+// else stands in its place): a search that finds nothing says why only titles were searched, rather
+// than telling the user to check the spelling; once it opens the search reads transcripts again.
+TEST(RecordingsList, ASearchWhileTheLibraryDatabaseIsNotOpenSaysWhy) {
+    struct Case {
+        const char* name;
+        bool locked;  // else a folder named Library.sqlite
+        const char* description;
+    };
+    const Case cases[] = {
+        {"locked by another program", true,
+         "Another program holds Library.sqlite locked, so only titles were searched. Quorvane opens it once the "
+         "other program lets go."},
+        {"a folder in its place", false, "Library.sqlite couldn't be opened, so only titles were searched ("},
+    };
+    for (const auto& c : cases) {
+        RecordingsFolder folder;
+        folder.add(1, "Weekly review", "2026-03-01T09:00:00Z", RecordingMeta::Status::done, std::nullopt, 90,
+                   {"a weekly plan"});
+        const auto file = library::LibraryDatabase::defaultFile();
+        std::unique_ptr<library::Database> other;
+        if (c.locked) {
+            library::LibraryDatabase::open(file);  // an earlier start made it
+            other = std::make_unique<library::Database>(file);
+            other->execute("BEGIN EXCLUSIVE");
+        } else {
+            fs::create_directories(file);
+        }
+        auto library = library::Library::makeDefault(folder.store(), folder.preferences);
+        ASSERT_FALSE(library->database().has_value()) << c.name;
+        auto clock = std::make_shared<diagnostics::VirtualClock>(*platform::parseIso8601("2026-03-10T12:00:00Z"));
+        app::RecordingsBrowser browser;
+        RecordingsList list(*library, browser, MainSection::recordings(), RecordingsList::Actions{[](const Ids&) {}, [] {}},
+                            clock);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list)) << c.name;
+        type(list.searchField(), "plan");
+        clock->advance(RecordingsListModel::searchDelay);
+        ASSERT_TRUE(runUntil([&] { return list.placeholder() != nullptr; })) << c.name;
+        EXPECT_EQ(list.placeholder()->title(), "No Results for \u201Cplan\u201D") << c.name;
+        EXPECT_TRUE(list.placeholder()->description().startsWith(c.description))
+            << c.name << ": " << list.placeholder()->description().toStdString();
+        if (!c.locked) continue;
+
+        other->execute("COMMIT");
+        other.reset();
+        type(list.searchField(), " ");
+        clock->advance(RecordingsListModel::searchDelay);
+        EXPECT_TRUE(runUntil([&] {
+            clock->advance(RecordingsListModel::searchDelay);  // the search again after the index changed
+            return list.model().rows().size() == 1 && library->database().has_value();
+        })) << c.name << ": the transcript is searched once the database opens; open "
+            << library->database().has_value() << ", rows " << list.model().rows().size();
+    }
 }
 
 TEST(RecordingsList, ASearchWithoutResultsSaysSo) {

@@ -563,6 +563,78 @@ TEST(Shell, OnlyTheLockHolderListensAndTheLockDiesWithIt) {
     EXPECT_TRUE(third.claim(socket));
 }
 
+// A cleaner (or a test) removes the running program's lock file, its socket or both: a later
+// start still finds it, asks it to reopen and does not run beside it over the same library.
+TEST(Shell, ARemovedLockFileOrSocketStillKeepsASecondStartOut) {
+    struct Case {
+        const char* name;
+        bool lockRemoved;
+        bool socketRemoved;
+    };
+    const Case cases[] = {
+        {"lock file removed", true, false},
+        {"socket removed", false, true},
+        {"both removed", true, true},
+    };
+    for (const auto& c : cases) {
+        StateHarness harness;
+        const fs::path socket = harness.folder.path() / "socket";
+        SingleInstance first;
+        ASSERT_TRUE(first.claim(socket)) << c.name;
+        int reopened = 0;
+        first.setOnReopen([&] { ++reopened; });
+        if (c.lockRemoved) fs::remove(SingleInstance::lockPath(socket));
+        if (c.socketRemoved) fs::remove(socket);
+        EXPECT_TRUE(processEventsUntil([&] { return fs::exists(SingleInstance::lockPath(socket)) && fs::exists(socket); }))
+            << c.name << ": the running program made them again";
+
+        {
+            SingleInstance second;
+            EXPECT_FALSE(second.claim(socket)) << c.name << ": a second program runs";
+        }
+        std::thread asker([&] { EXPECT_TRUE(SingleInstance::reopenRunning(socket)) << c.name; });
+        EXPECT_TRUE(processEventsUntil([&] { return reopened == 1; })) << c.name;
+        asker.join();
+        // Removed again after a later start made its own (unlocked) file: still ours.
+        fs::remove(SingleInstance::lockPath(socket));
+        EXPECT_TRUE(processEventsUntil([&] { return fs::exists(SingleInstance::lockPath(socket)); })) << c.name;
+        SingleInstance third;
+        EXPECT_FALSE(third.claim(socket)) << c.name;
+    }
+}
+
+// The program itself with its lock file removed while it runs: a second start hands over
+// and ends, and the first goes on.
+TEST(Shell, ASecondProgramStartedAfterTheLockFileWasRemovedEnds) {
+    platform::TemporaryFolder home;
+    fs::create_directories(home.path() / "runtime");
+    fs::permissions(home.path() / "runtime", fs::perms::owner_all);
+    const fs::path socket = home.path() / "runtime" / "quorvane.socket";
+    QProcess first;
+    prepareProgram(first, home.path());
+    first.start();
+    ASSERT_TRUE(first.waitForStarted());
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);  // a hang guard
+    while (!SingleInstance::reopenRunning(socket) && std::chrono::steady_clock::now() < giveUp) {
+    }
+    ASSERT_EQ(first.state(), QProcess::Running);
+    fs::remove(SingleInstance::lockPath(socket));
+
+    QProcess second;
+    prepareProgram(second, home.path());
+    second.start();
+    EXPECT_TRUE(second.waitForFinished(20000)) << "the second start runs beside the first";
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_TRUE(fs::exists(socket));
+    if (second.state() == QProcess::Running) {
+        second.terminate();
+        second.waitForFinished(20000);
+    }
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(20000));
+}
+
 // The program itself, killed by a crash as its library reads a recording's meta.json at start-up
 // (200 MB of zeros, read whole before they are refused, so the signal lands during the read),
 // leaves a crash report all the same.
