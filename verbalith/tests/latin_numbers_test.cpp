@@ -328,6 +328,16 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"zh", "处理器最高 2 GHz，内存 512 MB"}, {"zh", "时钟信号 8 MHz"}, {"zh", "音频采用 48 kHz 采样"},
         {"ja", "モニタのリフレッシュレートは 75 Hz です"}, {"ja", "最大 2 GHz のプロセッサ"},
         {"ja", "クロック信号は 8 MHz です"}, {"ja", "音声は 48 kHz でサンプリングされます"},
+        // A size in a line of no characters, the unit said in two words.
+        {"zh", "primary    5.8 GB      ntfs"}, {"zh", "logical    6.0 GB    swap       /"},
+        {"zh", "disk 20 GB free"}, {"zh", "swap 512 MB used"}, {"zh", "partition 1.5 TB xfs"},
+        {"zh", "cache 64 KB used"}, {"zh", "root 30 GB btrfs /"}, {"zh", "usb 16 GB vfat"},
+        {"zh", "home 250 GB xfs"}, {"zh", "RAM 4 GB total"},
+        // A version after a name, said with the digit that is an English word too.
+        {"zh", "由于 Debian 8 切换系统"}, {"zh", "在 Windows 8 中名为“快速引导”"}, {"zh", "PHP 8 已安装"},
+        {"zh", "需要 OpenJDK 8 运行时"}, {"zh", "升级到 CentOS 8 系统"}, {"zh", "使用 Java 8 编译"},
+        {"zh", "支持 Android 8 及以上"}, {"zh", "这台 iPhone 8 手机"}, {"zh", "基于 Qt 8 的界面"},
+        {"zh", "在 Fedora 8 上测试"},
         {"hi", "कुल 2500 फ़ाइलें मिलीं"},      {"hi", "संस्करण 5.1 उपलब्ध है"}, {"hi", "कुल 1200000 उपयोगकर्ता"},
     };
     for (const auto& [lang, written] : cases) {

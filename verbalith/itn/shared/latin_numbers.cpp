@@ -349,7 +349,7 @@ constexpr std::string_view connectors[] = {
 // A name with a capital ("Kerberos", "PostgreSQL", "LIMIT") is numbered by a number word
 // beside it ("Kerberos wu" said "Kerberos 5"), unless the word is English as well.
 bool isAlsoEnglish(std::string_view word) {
-    static constexpr std::string_view english[] = {"go", "ten", "man", "zero", "do", "en", "er", "di", "ba", "fu", "sen"};
+    static constexpr std::string_view english[] = {"go", "ten", "man", "zero", "do", "en", "er", "di", "fu", "sen"};
     return std::find(std::begin(english), std::end(english), word) != std::end(english);
 }
 

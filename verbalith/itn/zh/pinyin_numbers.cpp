@@ -41,11 +41,25 @@ std::string droppingByteWords(std::string text) {
     return text;
 }
 
+// The other direction counted a size's unit as it is written ("GB", too short for a word
+// of English): the second word of the unit said ("jie"), left where the number's words
+// stood blanked, is none either.
+bool keptDigits(std::string_view bare) {
+    if (bare.find("  jie") == std::string_view::npos) return tn::reads_as_english(bare);
+    std::string text(bare);
+    for (std::size_t at = text.find("  jie"); at != std::string::npos; at = text.find("  jie", at + 1)) {
+        const std::size_t end = at + 5;
+        if (end == text.size() || !((text[end] >= 'a' && text[end] <= 'z') || (text[end] >= 'A' && text[end] <= 'Z')))
+            text.replace(at + 2, 3, 3, ' ');
+    }
+    return tn::reads_as_english(text);
+}
+
 constexpr LatinDateWords dates{"nian", "yue", "ri", "dai", true, {}};
 constexpr LatinClockWords clock{"dian", "fen", "zheng", "ling"};
 
 const LatinNumberWords pinyin{digits, places, scales, "fu", "dian", "di", "bai fen zhi", "", &tn::zh::number_to_words,
-                                &tn::is_cjk_character, signs, &cardinal::is_zh_numeral_char, &dates, &tn::reads_as_english, &clock, true};
+                                &tn::is_cjk_character, signs, &cardinal::is_zh_numeral_char, &dates, &keptDigits, &clock, true};
 
 }  // namespace
 
