@@ -142,6 +142,13 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"ja", "mainasu ni ni 列目を抑止する", "-2 2 列目を抑止する"},
         {"zh", "% xmodmap -e \"pointer = san er yi\"", "% xmodmap -e \"pointer = 3 2 1\""},
         {"ja", "juu ni regular juu roku go juu roku a", "12 regular 16 56 a"},
+        // A number that begins with its place's word where the one before could not take it.
+        {"zh", "shi san shi", "13 10"}, {"zh", "列 shi san shi 中", "列 13 10 中"},
+        {"zh", "shi er shi rw", "12 10 rw"}, {"zh", "shi liu shi a", "16 10 a"},
+        {"ja", "juu san juu", "13 10"},
+        {"ja", "値 juu san juu を使う", "値 13 10 を使う"}, {"ja", "列 juu san juu 中", "列 13 10 中"},
+        {"ja", "juu ni juu rw", "12 10 rw"}, {"ja", "juu roku juu a", "16 10 a"},
+        {"zh", "shi wu shi san", "15 13"},
         // A number said after a spelled address is no character of it.
         {"zh", "邮件 d e v at l i s t s dian d e b i a n dian o r g san 次", "邮件 dev@lists.debian.org 3 次"},
         {"zh", "请访问 w w w dian g n o m e dian o r g er 次", "请访问 www.gnome.org 2 次"},

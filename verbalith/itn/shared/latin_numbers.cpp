@@ -592,7 +592,8 @@ std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, b
         // Where the other direction says numbers a blank apart one after the other, a run
         // that is no number whole holds whole numbers, each the longest the words say ("er
         // wu shi": 2 50), or none unless they take the run. A number after the first starts
-        // with a digit's word: "yi shi" is ten said otherwise, not 1 10. Digits' words alone
+        // with a digit's word, or a place's after a number of more words that could not take
+        // it ("shi san shi": 13 10); "yi shi" is ten said otherwise, not 1 10. Digits' words alone
         // are digits ("san er yi": 3 2 1, not 3 and 200000000 by the scale "yi").
         const auto apartNumbers = [&](std::span<const Word> run) -> std::optional<std::string> {
             std::string apart;
@@ -611,13 +612,16 @@ std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, b
             if (!first) return std::nullopt;
             apart = first->first;
             std::size_t taken = first->second;
+            std::size_t before = first->second;
             while (taken < run.size()) {
-                if (!valueIn(l.digits, run[taken].text)) return std::nullopt;
+                const bool place = before > 1 && valueIn(l.places, run[taken].text);
+                if (!valueIn(l.digits, run[taken].text) && !place) return std::nullopt;
                 const auto whole = wholeNumber(l, run.subspan(taken));
                 if (!whole) return std::nullopt;
                 apart += ' ';
                 apart += std::to_string(whole->first);
                 taken += whole->second;
+                before = whole->second;
             }
             return apart;
         };
