@@ -340,6 +340,17 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"zh", "disk 20 GB free"}, {"zh", "swap 512 MB used"}, {"zh", "partition 1.5 TB xfs"},
         {"zh", "cache 64 KB used"}, {"zh", "root 30 GB btrfs /"}, {"zh", "usb 16 GB vfat"},
         {"zh", "home 250 GB xfs"}, {"zh", "RAM 4 GB total"},
+        // A length, a weight or a volume after the number.
+        {"ja", "テキスト行の長さが 13 cm、"}, {"ja", "幅は 5 mm です"},
+        {"ja", "距離は 42 km です"}, {"ja", "長さ 3 m のケーブル"},
+        {"ja", "重さは 250 g です"}, {"ja", "体重 60 kg の人"},
+        {"ja", "錠剤 500 mg を飲む"}, {"ja", "水 200 ml を加える"},
+        {"ja", "用紙の幅 21 cm、高さ 29.7 cm"}, {"ja", "最大 2.5 m まで"},
+        {"zh", "文本行的长度为 13 cm，"}, {"zh", "宽度为 5 mm"},
+        {"zh", "距离是 42 km"}, {"zh", "每天服用 500 mg"},
+        {"zh", "体重 60 kg 的人"}, {"zh", "加入 200 ml 水"},
+        {"zh", "纸张宽 21 cm，高 29.7 cm"}, {"zh", "每片含 0.5 mg"},
+        {"zh", "跑了 10 km 后"}, {"zh", "厚度 2 mm 的板"},
         // A version after a name, said with the digit that is an English word too.
         {"zh", "由于 Debian 8 切换系统"}, {"zh", "在 Windows 8 中名为“快速引导”"}, {"zh", "PHP 8 已安装"},
         {"zh", "需要 OpenJDK 8 运行时"}, {"zh", "升级到 CentOS 8 系统"}, {"zh", "使用 Java 8 编译"},

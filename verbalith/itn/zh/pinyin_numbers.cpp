@@ -21,12 +21,14 @@ constexpr LatinNumberWord scales[] = {{"wan", 10'000}, {"yi", 100'000'000}, {"zh
                                       {"jing", 10'000'000'000'000'000}};
 
 // What the written-to-spoken side says for a yen sign before a number and a degree sign or a
-// size in bytes or a frequency after it; a size's unit is said in two words ("zhaozi jie"), read from the first.
+// size in bytes, a frequency, a length or a weight after it; a size's unit is said in two words ("zhaozi jie"), read from the first.
 constexpr LatinSignWord signs[] = {{"yuan", "\xc2\xa5", ""},   {"meiyuan", "$", ""},   {"ouyuan", "\xe2\x82\xac", ""},
                                    {"yingbang", "\xc2\xa3", ""}, {"sheshidu", "", "\xc2\xb0" "C"}, {"qianzi", "", "KB"},
                                    {"zhaozi", "", "MB"},        {"jizi", "", "GB"},     {"taizi", "", "TB"},
                                    {"hezi", "", "Hz"},          {"qianhezi", "", "kHz"}, {"zhaohezi", "", "MHz"},
-                                   {"jihezi", "", "GHz"}};
+                                   {"jihezi", "", "GHz"},      {"haomi", "", "mm"},     {"limi", "", "cm"},
+                                   {"gongli", "", "km"},       {"haoke", "", "mg"},     {"gongjin", "", "kg"},
+                                   {"haosheng", "", "ml"}};
 
 // The second word of a size's unit ("jie" of "zhaozi jie") after the unit written back.
 std::string droppingByteWords(std::string text) {
