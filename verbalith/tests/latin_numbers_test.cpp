@@ -340,6 +340,13 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"zh", "disk 20 GB free"}, {"zh", "swap 512 MB used"}, {"zh", "partition 1.5 TB xfs"},
         {"zh", "cache 64 KB used"}, {"zh", "root 30 GB btrfs /"}, {"zh", "usb 16 GB vfat"},
         {"zh", "home 250 GB xfs"}, {"zh", "RAM 4 GB total"},
+        // A field's value that ends the line.
+        {"ja", "Severity: 2"}, {"ja", "SASL SSF: 0"}, {"ja", "# numEntries: 1"},
+        {"ja", "Spare Devices : 0"}, {"ja", "Failed Devices : 1"}, {"ja", "search: 2"},
+        {"ja", "# numResponses: 2"}, {"ja", "Active Devices : 4"}, {"ja", "Priority: 3"},
+        {"ja", "retries: 5"},
+        {"zh", "Severity: 2"}, {"zh", "SASL SSF: 0"}, {"zh", "# numEntries: 1"},
+        {"zh", "Spare Devices : 0"}, {"zh", "Failed Devices : 1"},
         // A length, a weight or a volume after the number.
         {"ja", "テキスト行の長さが 13 cm、"}, {"ja", "幅は 5 mm です"},
         {"ja", "距離は 42 km です"}, {"ja", "長さ 3 m のケーブル"},

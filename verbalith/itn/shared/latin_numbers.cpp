@@ -492,7 +492,8 @@ bool betweenCodeSigns(std::string_view text, std::size_t begin, std::size_t end)
 // A word that code gives a number's place whatever stands beside it: the value of a
 // command's option ("xargs -n yi", "ps --pid ichi"), a case label ("case zero:"), the
 // one argument of a call that ends a statement ("exit(ling);") and the number of a
-// listing's line before its field or comment ("ni Section: x11", "si #DH_VERBOSE").
+// listing's line before its field or comment ("ni Section: x11", "si #DH_VERBOSE") and a
+// field's value that ends the line.
 bool codeValue(std::string_view text, std::size_t begin, std::size_t end) {
     const std::size_t b = platform::unicode::trimmingTrailingAscii(text.substr(0, begin), " ").size();
     std::size_t e = end;
@@ -512,6 +513,11 @@ bool codeValue(std::string_view text, std::size_t begin, std::size_t end) {
         if ((option1 || option2) && (optionBegin == 0 || text[optionBegin - 1] == ' ')) return true;
         if (e < text.size() && text[e] == ':' && option == "case" && (optionBegin == 0 || !isAsciiLetter(text[optionBegin - 1])))
             return true;
+    }
+    // The value that ends a line after its key and a colon ("Severity: ni", "Spare Devices : zero").
+    if (e == text.size() && b > 0 && b < begin && text[b - 1] == ':') {
+        const std::size_t key = platform::unicode::trimmingTrailingAscii(text.substr(0, b - 1), " ").size();
+        if (key > 0 && isAsciiLetter(text[key - 1])) return true;
     }
     return begin > 0 && text[begin - 1] == '(' && text.substr(end, 2) == ");";
 }
