@@ -1,8 +1,8 @@
 #include "verbalith/itn/shared/latin_numbers.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
-#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -44,7 +44,30 @@ bool inPhrase(std::string_view phrase, std::string_view w) {
     return false;
 }
 
+// The first letters and the lengths of a language's sign words, worked out once: most words
+// looked up are none, and the table of signs is long.
+bool mayBeSign(const LatinNumberWords& l, std::string_view w) {
+    thread_local const LatinSignWord* table = nullptr;
+    thread_local std::uint32_t letters = 0, lengths = 0;
+    if (l.signs.data() != table) {
+        table = l.signs.data();
+        letters = lengths = 0;
+        for (const LatinSignWord& sign : l.signs) {
+            if (sign.word.empty() || sign.word.size() > 31 || sign.word[0] < 'a' || sign.word[0] > 'z') {
+                letters = lengths = ~std::uint32_t{0};
+                break;
+            }
+            letters |= std::uint32_t{1} << (sign.word[0] - 'a');
+            lengths |= std::uint32_t{1} << sign.word.size();
+        }
+    }
+    if (w.empty() || w.size() > 31) return lengths == ~std::uint32_t{0};
+    const bool letter = w[0] >= 'a' && w[0] <= 'z' ? ((letters >> (w[0] - 'a')) & 1) != 0 : letters == ~std::uint32_t{0};
+    return letter && ((lengths >> w.size()) & 1) != 0;
+}
+
 const LatinSignWord* signWord(const LatinNumberWords& l, std::string_view w) {
+    if (!mayBeSign(l, w)) return nullptr;
     for (const LatinSignWord& sign : l.signs) {
         if (sameWord(sign.word, w)) return &sign;
     }
