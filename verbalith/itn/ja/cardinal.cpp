@@ -223,6 +223,13 @@ bool afterParticleOfMeasure(char32_t previous) {
     return std::u32string_view(U"がはばくで").find(previous) != std::u32string_view::npos;
 }
 
+// 十分 also after も and だけ where it ends what is said: "容量も十分です" there is room
+// enough too, "保存するだけ十分だ" saving is enough ("少なくとも十分ぶん" counts minutes, and
+// a cup is counted after も: "ビールも一杯").
+bool afterMoOrDake(char32_t previous) {
+    return previous == U'も' || previous == U'け';
+}
+
 // 十分 before an adjective it raises ("十分大きい" large enough) or denied ("十分ではない",
 // not enough).
 bool beforeAdjective(std::string_view rest) {
@@ -242,7 +249,8 @@ const FixedWords& wordsOfEveryPass() {
         {"数千万", {}, nullptr, &beforeSomeHundreds}, {"数億", {}, nullptr, &beforeSomeHundreds}, {"数十億", {}, nullptr, &beforeSomeHundreds},
         // A third party; once more (もう一度, looked up at the numeral).
         {"第三者"}, {"一度", {}, nullptr, &afterMou},
-        {"十分", "間", nullptr, &afterParticleOfMeasure}, {"十分", {}, &beforeAdjective},
+        {"十分", "間", nullptr, &afterParticleOfMeasure}, {"十分で", {}, nullptr, &afterMoOrDake},
+        {"十分だ", {}, nullptr, &afterMoOrDake}, {"十分あ", {}, nullptr, &afterMoOrDake}, {"十分", {}, &beforeAdjective},
         {"一杯", {}, nullptr, &afterParticleOfMeasure},
         // A binary tree, the percentile and quartile, the dash-dot lines: no minutes, no points.
         {"二分木"}, {"百分位"}, {"四分位"}, {"一点鎖線"}, {"二点鎖線"},

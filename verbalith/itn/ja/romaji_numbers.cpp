@@ -18,13 +18,15 @@ constexpr LatinNumberWord places[] = {{"juu", 10},      {"hyaku", 100},   {"sanb
                                       {"happyaku", 800}, {"sen", 1000},    {"sanzen", 3000},  {"hassen", 8000}};
 constexpr LatinNumberWord scales[] = {{"man", 10'000}, {"oku", 100'000'000}};
 
-// What the written-to-spoken side says for a yen sign before a number and a degree sign or
-// a size in bytes or a frequency after it.
+// What the written-to-spoken side says for a yen sign before a number and a degree sign, a
+// size in bytes, a frequency, a length or a weight after it.
 constexpr LatinSignWord signs[] = {{"en", "\xc2\xa5", ""},      {"doru", "$", ""},         {"yuuro", "\xe2\x82\xac", ""},
                                    {"pondo", "\xc2\xa3", ""},   {"do", "", "\xc2\xb0" "C"}, {"kirobaito", "", "KB"},
                                    {"megabaito", "", "MB"},    {"gigabaito", "", "GB"},   {"terabaito", "", "TB"},
                                    {"herutsu", "", "Hz"},      {"kiroherutsu", "", "kHz"}, {"megaherutsu", "", "MHz"},
-                                   {"gigaherutsu", "", "GHz"}};
+                                   {"gigaherutsu", "", "GHz"}, {"mirimeetoru", "", "mm"},  {"senchimeetoru", "", "cm"},
+                                   {"kiromeetoru", "", "km"},  {"meetoru", "", "m"},       {"miriguramu", "", "mg"},
+                                   {"kiroguramu", "", "kg"},   {"guramu", "", "g"},        {"miririttoru", "", "ml"}};
 
 constexpr LatinNumberWord days[] = {{"tsuitachi", 1}, {"futsuka", 2},  {"mikka", 3},      {"yokka", 4},    {"itsuka", 5},
                                     {"muika", 6},     {"nanoka", 7},   {"youka", 8},      {"kokonoka", 9}, {"tooka", 10},

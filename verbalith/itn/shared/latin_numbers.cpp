@@ -1,8 +1,8 @@
 #include "verbalith/itn/shared/latin_numbers.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
-#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -44,7 +44,30 @@ bool inPhrase(std::string_view phrase, std::string_view w) {
     return false;
 }
 
+// The first letters and the lengths of a language's sign words, worked out once: most words
+// looked up are none, and the table of signs is long.
+bool mayBeSign(const LatinNumberWords& l, std::string_view w) {
+    thread_local const LatinSignWord* table = nullptr;
+    thread_local std::uint32_t letters = 0, lengths = 0;
+    if (l.signs.data() != table) {
+        table = l.signs.data();
+        letters = lengths = 0;
+        for (const LatinSignWord& sign : l.signs) {
+            if (sign.word.empty() || sign.word.size() > 31 || sign.word[0] < 'a' || sign.word[0] > 'z') {
+                letters = lengths = ~std::uint32_t{0};
+                break;
+            }
+            letters |= std::uint32_t{1} << (sign.word[0] - 'a');
+            lengths |= std::uint32_t{1} << sign.word.size();
+        }
+    }
+    if (w.empty() || w.size() > 31) return lengths == ~std::uint32_t{0};
+    const bool letter = w[0] >= 'a' && w[0] <= 'z' ? ((letters >> (w[0] - 'a')) & 1) != 0 : letters == ~std::uint32_t{0};
+    return letter && ((lengths >> w.size()) & 1) != 0;
+}
+
 const LatinSignWord* signWord(const LatinNumberWords& l, std::string_view w) {
+    if (!mayBeSign(l, w)) return nullptr;
     for (const LatinSignWord& sign : l.signs) {
         if (sameWord(sign.word, w)) return &sign;
     }
@@ -349,7 +372,7 @@ constexpr std::string_view connectors[] = {
 // A name with a capital ("Kerberos", "PostgreSQL", "LIMIT") is numbered by a number word
 // beside it ("Kerberos wu" said "Kerberos 5"), unless the word is English as well.
 bool isAlsoEnglish(std::string_view word) {
-    static constexpr std::string_view english[] = {"go", "ten", "man", "zero", "do", "en", "er", "di", "ba", "fu", "sen"};
+    static constexpr std::string_view english[] = {"go", "ten", "man", "zero", "do", "en", "er", "di", "fu", "sen"};
     return std::find(std::begin(english), std::end(english), word) != std::end(english);
 }
 
@@ -492,7 +515,8 @@ bool betweenCodeSigns(std::string_view text, std::size_t begin, std::size_t end)
 // A word that code gives a number's place whatever stands beside it: the value of a
 // command's option ("xargs -n yi", "ps --pid ichi"), a case label ("case zero:"), the
 // one argument of a call that ends a statement ("exit(ling);") and the number of a
-// listing's line before its field or comment ("ni Section: x11", "si #DH_VERBOSE").
+// listing's line before its field or comment ("ni Section: x11", "si #DH_VERBOSE") and a
+// field's value that ends the line.
 bool codeValue(std::string_view text, std::size_t begin, std::size_t end) {
     const std::size_t b = platform::unicode::trimmingTrailingAscii(text.substr(0, begin), " ").size();
     std::size_t e = end;
@@ -512,6 +536,11 @@ bool codeValue(std::string_view text, std::size_t begin, std::size_t end) {
         if ((option1 || option2) && (optionBegin == 0 || text[optionBegin - 1] == ' ')) return true;
         if (e < text.size() && text[e] == ':' && option == "case" && (optionBegin == 0 || !isAsciiLetter(text[optionBegin - 1])))
             return true;
+    }
+    // The value that ends a line after its key and a colon ("Severity: ni", "Spare Devices : zero").
+    if (e == text.size() && b > 0 && b < begin && text[b - 1] == ':') {
+        const std::size_t key = platform::unicode::trimmingTrailingAscii(text.substr(0, b - 1), " ").size();
+        if (key > 0 && isAsciiLetter(text[key - 1])) return true;
     }
     return begin > 0 && text[begin - 1] == '(' && text.substr(end, 2) == ");";
 }
@@ -592,7 +621,8 @@ std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, b
         // Where the other direction says numbers a blank apart one after the other, a run
         // that is no number whole holds whole numbers, each the longest the words say ("er
         // wu shi": 2 50), or none unless they take the run. A number after the first starts
-        // with a digit's word: "yi shi" is ten said otherwise, not 1 10. Digits' words alone
+        // with a digit's word, or a place's after a number of more words that could not take
+        // it ("shi san shi": 13 10); "yi shi" is ten said otherwise, not 1 10. Digits' words alone
         // are digits ("san er yi": 3 2 1, not 3 and 200000000 by the scale "yi").
         const auto apartNumbers = [&](std::span<const Word> run) -> std::optional<std::string> {
             std::string apart;
@@ -611,13 +641,16 @@ std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, b
             if (!first) return std::nullopt;
             apart = first->first;
             std::size_t taken = first->second;
+            std::size_t before = first->second;
             while (taken < run.size()) {
-                if (!valueIn(l.digits, run[taken].text)) return std::nullopt;
+                const bool place = before > 1 && valueIn(l.places, run[taken].text);
+                if (!valueIn(l.digits, run[taken].text) && !place) return std::nullopt;
                 const auto whole = wholeNumber(l, run.subspan(taken));
                 if (!whole) return std::nullopt;
                 apart += ' ';
                 apart += std::to_string(whole->first);
                 taken += whole->second;
+                before = whole->second;
             }
             return apart;
         };

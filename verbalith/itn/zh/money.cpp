@@ -110,9 +110,12 @@ std::string rewrite(std::string_view text, const CurrencyWord& currency) {
             i = after;
             continue;
         }
-        // A point without a numeral is no amount ("锚点元素", an anchor element).
+        // A point without a numeral is no amount ("锚点元素", an anchor element); nor is a
+        // place after 数, some tens or hundreds ("数亿元", "数千美元").
         const std::u32string_view amount = std::u32string_view(t.chars).substr(start, i - start);
-        if (std::none_of(amount.begin(), amount.end(), cardinal::is_zh_numeral_char)) {
+        const bool some = start > 0 && (t.chars[start - 1] == U'数' || t.chars[start - 1] == U'數') &&
+                          !cardinal::zh_digit_value(amount[0]);
+        if (some || std::none_of(amount.begin(), amount.end(), cardinal::is_zh_numeral_char)) {
             i = after;
             continue;
         }

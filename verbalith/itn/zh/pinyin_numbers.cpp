@@ -21,12 +21,14 @@ constexpr LatinNumberWord scales[] = {{"wan", 10'000}, {"yi", 100'000'000}, {"zh
                                       {"jing", 10'000'000'000'000'000}};
 
 // What the written-to-spoken side says for a yen sign before a number and a degree sign or a
-// size in bytes or a frequency after it; a size's unit is said in two words ("zhaozi jie"), read from the first.
+// size in bytes, a frequency, a length or a weight after it; a size's unit is said in two words ("zhaozi jie"), read from the first.
 constexpr LatinSignWord signs[] = {{"yuan", "\xc2\xa5", ""},   {"meiyuan", "$", ""},   {"ouyuan", "\xe2\x82\xac", ""},
                                    {"yingbang", "\xc2\xa3", ""}, {"sheshidu", "", "\xc2\xb0" "C"}, {"qianzi", "", "KB"},
                                    {"zhaozi", "", "MB"},        {"jizi", "", "GB"},     {"taizi", "", "TB"},
                                    {"hezi", "", "Hz"},          {"qianhezi", "", "kHz"}, {"zhaohezi", "", "MHz"},
-                                   {"jihezi", "", "GHz"}};
+                                   {"jihezi", "", "GHz"},      {"haomi", "", "mm"},     {"limi", "", "cm"},
+                                   {"gongli", "", "km"},       {"haoke", "", "mg"},     {"gongjin", "", "kg"},
+                                   {"haosheng", "", "ml"}};
 
 // The second word of a size's unit ("jie" of "zhaozi jie") after the unit written back.
 std::string droppingByteWords(std::string text) {
@@ -41,11 +43,25 @@ std::string droppingByteWords(std::string text) {
     return text;
 }
 
+// The other direction counted a size's unit as it is written ("GB", too short for a word
+// of English): the second word of the unit said ("jie"), left where the number's words
+// stood blanked, is none either.
+bool keptDigits(std::string_view bare) {
+    if (bare.find("  jie") == std::string_view::npos) return tn::reads_as_english(bare);
+    std::string text(bare);
+    for (std::size_t at = text.find("  jie"); at != std::string::npos; at = text.find("  jie", at + 1)) {
+        const std::size_t end = at + 5;
+        if (end == text.size() || !((text[end] >= 'a' && text[end] <= 'z') || (text[end] >= 'A' && text[end] <= 'Z')))
+            text.replace(at + 2, 3, 3, ' ');
+    }
+    return tn::reads_as_english(text);
+}
+
 constexpr LatinDateWords dates{"nian", "yue", "ri", "dai", true, {}};
 constexpr LatinClockWords clock{"dian", "fen", "zheng", "ling"};
 
 const LatinNumberWords pinyin{digits, places, scales, "fu", "dian", "di", "bai fen zhi", "", &tn::zh::number_to_words,
-                                &tn::is_cjk_character, signs, &cardinal::is_zh_numeral_char, &dates, &tn::reads_as_english, &clock, true};
+                                &tn::is_cjk_character, signs, &cardinal::is_zh_numeral_char, &dates, &keptDigits, &clock, true};
 
 }  // namespace
 
