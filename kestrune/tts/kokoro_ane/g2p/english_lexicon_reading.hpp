@@ -4,7 +4,9 @@
 // never asked, so Chinese text needs no download of it. A word the lexicon lacks is still said as
 // a word where it can be: two lexicon words written as one (makefile), letters that make English
 // syllables (debhelper, Google) by English letter-to-sound rules, letters beside a word (gmail,
-// systemd) spelled before or after it; letters that make none (usr, dpkg) are spelled.
+// systemd) spelled before or after it; letters that make none (usr, dpkg) are spelled, and
+// longer capitals (PCMCIA) by their English names; a contraction or a possessive (doesn't,
+// Debian's) as English says it.
 #pragma once
 
 #include <algorithm>
@@ -116,13 +118,33 @@ inline std::optional<std::string> englishWordPronunciation(const KokoroAneEnglis
 inline std::optional<std::string> englishLexiconReading(const KokoroAneEnglishPhonemizer& english, std::string_view word) {
     if (word.empty()) return std::nullopt;
     const std::string written = word.size() == 1 ? platform::unicode::uppercased(word) : std::string(word);
-    const bool capitals =
-        written.size() <= 5 && std::all_of(written.begin(), written.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    // The English front end's reading from the lexicon alone; none when it has no reading.
+    const auto phonemized = [&](const std::string& text) -> std::optional<std::string> {
+        try {
+            return english.phonemize(text, [](const std::string&) { return std::optional<KokoroAneEnglishPhonemizer::Tokens>(); });
+        } catch (const KokoroAneError&) {
+            return std::nullopt;
+        }
+    };
+    const auto spelled = [&](std::string_view letters) { return phonemized(platform::unicode::asciiUppercased(letters)); };
+    // A contraction or a possessive (doesn't, Debian's) as the lexicon says it or its base.
+    if (written.find('\'') != std::string::npos) {
+        auto said = phonemized(written);
+        if (said && said->find('\'') == std::string::npos) return said;
+        return std::nullopt;
+    }
+    // Keys written short on keyboards, said as the word they stand for.
+    static constexpr std::pair<std::string_view, std::string_view> keys[] = {{"ctrl", "control"}, {"esc", "escape"}};
+    if (written.size() <= 4)
+        for (const auto& [key, name] : keys)
+            if (platform::unicode::asciiLowercased(written) == key) return englishLexiconPronunciation(english, name);
+    const bool allCapitals = std::all_of(written.begin(), written.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    const bool capitals = allCapitals && written.size() <= 5;
     const bool listed = english.caseSensitiveWordToPhonemes.contains(written) ||
                         english.wordToPhonemes.contains(KokoroAneEnglishPhonemizer::normalizeKey(written));
     // A word in small letters, or capitalised as a name is, that the lexicon lacks.
     if (!listed && !capitals) {
-        std::string lower(written);
+        std::string lower = allCapitals ? platform::unicode::asciiLowercased(written) : written;
         lower[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[0])));
         if (english_lexicon_reading_detail::isLowerAscii(lower)) {
             if (auto compound = englishCompoundPronunciation(english, lower)) return compound;
@@ -135,15 +157,6 @@ inline std::optional<std::string> englishLexiconReading(const KokoroAneEnglishPh
                 if (auto listed = englishLexiconPronunciation(english, part)) return listed;
                 return englishCompoundPronunciation(english, part);
             };
-            const auto spelled = [&](std::string_view letters) -> std::optional<std::string> {
-                try {
-                    return english.phonemize(platform::unicode::asciiUppercased(letters), [](const std::string&) {
-                        return std::optional<KokoroAneEnglishPhonemizer::Tokens>();
-                    });
-                } catch (const KokoroAneError&) {
-                    return std::nullopt;
-                }
-            };
             // Letters no English word begins with, before a word the lexicon holds (gmail, sbasic,
             // cgroup), and a daemon's d after one (systemd, sshd): the letters spelled, the word
             // said.
@@ -151,22 +164,28 @@ inline std::optional<std::string> englishLexiconReading(const KokoroAneEnglishPh
             std::size_t cut = 0;
             while (cut < vowel && !EnglishPronounceableCapitals::beginsWords(std::string_view(capitalLetters).substr(cut, vowel - cut)))
                 ++cut;
-            if (cut > 0 && cut < vowel)
+            if (cut > 0 && cut < vowel && !allCapitals)
                 if (auto rest = known(std::string_view(lower).substr(cut)))
                     if (auto letters = spelled(std::string_view(lower).substr(0, cut))) return *letters + " " + *rest;
-            if (lower.size() >= 4 && lower.back() == 'd')
+            if (lower.size() >= 4 && lower.back() == 'd' && !allCapitals)
                 if (auto head = known(std::string_view(lower).substr(0, lower.size() - 1)))
                     if (auto letter = spelled("d")) return *head + " " + *letter;
+            // Longer capitals that are no words (PCMCIA) are letters too, in English as shorter ones.
+            if (allCapitals) {
+                std::string letters;
+                for (const char letter : written) {
+                    const auto name = spelled(std::string_view(&letter, 1));
+                    if (!name) return std::nullopt;
+                    letters += (letters.empty() ? "" : " ") + *name;
+                }
+                return letters;
+            }
             return std::nullopt;
         }
     }
     // Capitals English says as a word (POSIX) need the lexicon; others are spelled.
     if (!listed && !(capitals && !EnglishPronounceableCapitals::saidAsWord(written))) return std::nullopt;
-    try {
-        return english.phonemize(written, [](const std::string&) { return std::optional<KokoroAneEnglishPhonemizer::Tokens>(); });
-    } catch (const KokoroAneError&) {
-        return std::nullopt;  // no reading after all
-    }
+    return phonemized(written);
 }
 
 }  // namespace kestrune::tts

@@ -279,6 +279,17 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
                 at += phoneme_text::isEscapedBreak(literal, at) ? 2 : 1;  // the escape's letter is its pause
                 continue;
             }
+            // A contraction or a possessive (doesn't, Debian's) is one word when English says it so.
+            if (latinWords && end + 1 < literal.size() && literal[end] == '\'' &&
+                std::isalpha(static_cast<unsigned char>(literal[end + 1]))) {
+                std::size_t past = end + 1;
+                while (past < literal.size() && std::isalpha(static_cast<unsigned char>(literal[past]))) ++past;
+                if (auto english = latinWords(std::string_view(literal).substr(at, past - at))) {
+                    said += *english;
+                    at = past;
+                    continue;
+                }
+            }
             const std::string_view word = std::string_view(literal).substr(at, end - at);
             if (auto english = latinWords ? latinWords(word) : std::nullopt) {
                 said += *english;
