@@ -126,6 +126,9 @@ struct EnglishHeteronyms {
                                       "appeared", "quite", "very", "perfectly", "more", "less", "not", "so"};
         if (word == "content" && (be.contains(before) || linking.contains(before))) return {"j", "v"};
         if (be.contains(before)) return {"j", "v_p"};
+        // Present after "not" is the adjective of "is not present" unless an object follows the
+        // verb (does not present a problem).
+        if (word == "present" && before == "not" && !objectCues.contains(after)) return {"j"};
         if (third.contains(before)) return {word == "read" ? "v_p" : "v"};
         // What a pronoun read that nothing follows is mostly told of (the book I read).
         static const Words persons = {"i", "you", "we", "they"};
@@ -179,6 +182,14 @@ struct EnglishHeteronyms {
                             !before.ends_with("us") && !before.ends_with("is") && !before.ends_with("'s");
         if (plural && objectCues.contains(after) && after != "up" && after != "down" && after != "out" && after != "off")
             return {"v"};
+        // Construct after a word that asks for no verb is the noun it heads the phrase of (a
+        // language construct, the shell construct): a singular noun or adjective before the bare
+        // verb would leave it without a subject.
+        if (word == "construct" && !before.empty()) {
+            static const Words subjects = {"and", "or", "then", "which", "that", "us", "them", "me", "him",
+                                           "help", "helps", "let", "lets"};
+            return {subjects.contains(before) || plural ? "v" : "n"};
+        }
         if (word == "live") {
             static const Words events = {"music", "show", "shows", "concert", "concerts", "performance", "broadcast",
                                          "recording", "album", "audience", "coverage", "feed", "stream", "event",

@@ -389,6 +389,23 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"Avoid such constructs in scripts.", "kˈɑnstɹəkts"},
         {"We construct the tree first.", "kənstɹˈʌkt"},
         {"They want to construct a bridge.", "kənstɹˈʌkt"},
+        // After a noun or adjective that leaves the bare verb no subject, construct is the noun;
+        // after a plural subject or "and", the verb.
+        {"Each language construct has a name.", "kˈɑnstɹəkt"},
+        {"A syntax construct like this is rare.", "kˈɑnstɹəkt"},
+        {"The loop is a common programming construct.", "kˈɑnstɹəkt"},
+        {"This shell construct is not portable.", "kˈɑnstɹəkt"},
+        {"A new construct was added.", "kˈɑnstɹəkt"},
+        {"The students construct a model.", "kənstɹˈʌkt"},
+        {"Plan it and construct it.", "kənstɹˈʌkt"},
+        {"You can help construct it.", "kənstɹˈʌkt"},
+        // Present after "not" is the adjective unless an object follows.
+        {"The file is not present on the system.", "pɹˈɛzənt"},
+        {"If the key is not present, the default is used.", "pɹˈɛzənt"},
+        {"When the entry is absent or not present, nothing happens.", "pɹˈɛzənt"},
+        {"The option is present in the file.", "pɹˈɛzənt"},
+        {"It does not present a problem.", "pɹizˈɛnt"},
+        {"We do not present them here.", "pɹizˈɛnt"},
         {"In more concrete terms, it fails.", "kˈɑnkɹit"},
         {"Give a concrete example.", "kˈɑnkɹit"},
         {"The wall is made of concrete.", "kˈɑnkɹit"},
