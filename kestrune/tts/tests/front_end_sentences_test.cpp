@@ -781,6 +781,19 @@ TEST(FrontEndSentences, Spanish) {
         {"1+1=2", "ˈuno mˈas ˈuno iɣwˈal a ðˈos"},
         {"La variable nombre_de_archivo.", "la βaɾjˈaβle nˈombɾe ɣjˈom bˌaxo ðe ɣjˈom bˌaxo aɾʧˈiβo."},
         {"Archivo (_F).", "aɾʧˈiβo (ˈefe)."},
+        // Key names written short are said in full; Alt in capitals is not spelled.
+        {"Para volver pulsa Alt Izq+F1.", "pˌaɾa βolβˈeɾ pˈulsa ˈalt iθkjˈeɾða mˈas ˈefe."},
+        {"Pulse Ctrl Izq para continuar.", "pˈulse kontɾˈol iθkjˈeɾða pˌaɾa kˌontinwˈaɾ."},
+        {"Pulse la tecla Supr para borrarlo.", "pˈulse la tˈekla sˌupɾimˈiɾ pˌaɾa βorˈaɾlo."},
+        {"Pulse Esc para salir.", "pˈulse eskˈape pˌaɾa salˈiɾ."},
+        {"Pulse Impr Pant para capturar la pantalla.",
+         "pˈulse ˌimpɾimˈiɾ pantˈaʎa pˌaɾa kˌapːtuɾˈaɾ la pantˈaʎa."},
+        {"Pulse Mayús+Supr para borrarlo sin papelera.",
+         "pˈulse maʝˈus mˈas sˌupɾimˈiɾ pˌaɾa βorˈaɾlo sim pˌapelˈeɾa."},
+        {"Use CTRL+ALT+SUPR para reiniciar.", "ˈuse kontɾˈol mˈas ˈalt mˈas sˌupɾimˈiɾ pˌaɾa rˌAniθjˈaɾ."},
+        {"Pulse ESC dos veces.", "pˈulse eskˈape ðˈos βˈeθes."},
+        {"Pulse Ctrl+C para copiar.", "pˈulse kontɾˈol mˈas θˈe pˌaɾa kopjˈaɾ."},
+        {"Pulse Mayús Dcha.", "pˈulse maʝˈus ðeɾˈeʧa."},
     };
     for (const auto& [text, phonemes] : sentences)
         EXPECT_EQ(SpanishG2P::phonemize(normalized(text, "es"), lexicon), phonemes) << text;
