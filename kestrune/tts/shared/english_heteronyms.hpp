@@ -179,11 +179,14 @@ struct EnglishHeteronyms {
         if ((before.empty() || joiners.contains(before)) && objectCues.contains(after)) return {"v"};
         // A verb's -s form between its subject and its object (the rule rejects the packet, the
         // script updates it); a noun phrase goes on to no object. A word of quantity before it
-        // asks for the plural noun (apply all updates the same day).
+        // asks for the plural noun (apply all updates the same day), and so do "that" after it
+        // (the projects that failed) and a capital after it, which starts a new sentence when a
+        // heading runs into it (Security updates The examples).
         static const Words quantity = {"all", "many", "several", "both", "few", "more", "most", "other",
                                        "multiple", "various", "new"};
         if (word.size() > 3 && word.back() == 's' && !before.empty() && !quantity.contains(before) &&
-            objectCues.contains(after) && after != "up" && after != "down" && after != "out" && after != "off")
+            objectCues.contains(after) && after != "that" && after != "up" && after != "down" && after != "out" &&
+            after != "off" && !(afterWord.front() >= 'A' && afterWord.front() <= 'Z'))
             return {"v"};
         // A plural subject before it and its object after (the students record every lecture).
         const bool plural = before.size() > 3 && before.back() == 's' && !before.ends_with("ss") &&

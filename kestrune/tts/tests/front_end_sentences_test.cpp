@@ -417,6 +417,8 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"The factory rejects were sold cheaply.", "ɹˈiʤɛkts"},
         {"Apply all updates the same day.", "ˈʌpdAts"},
         {"The database objects are listed.", "ˈɑbʤɛkts"},
+        {"It covers more advanced subjects that will help.", "sˈʌbʤɪkts"},
+        {"Security updates The examples are typical.", "ˈʌpdAts"},
         {"In more concrete terms, it fails.", "kˈɑnkɹit"},
         {"Give a concrete example.", "kˈɑnkɹit"},
         {"The wall is made of concrete.", "kˈɑnkɹit"},
