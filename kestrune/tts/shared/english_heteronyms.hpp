@@ -126,6 +126,9 @@ struct EnglishHeteronyms {
                                       "appeared", "quite", "very", "perfectly", "more", "less", "not", "so"};
         if (word == "content" && (be.contains(before) || linking.contains(before))) return {"j", "v"};
         if (be.contains(before)) return {"j", "v_p"};
+        // Present after "not" is the adjective of "is not present" unless an object follows the
+        // verb (does not present a problem).
+        if (word == "present" && before == "not" && !objectCues.contains(after)) return {"j"};
         if (third.contains(before)) return {word == "read" ? "v_p" : "v"};
         // What a pronoun read that nothing follows is mostly told of (the book I read).
         static const Words persons = {"i", "you", "we", "they"};
@@ -174,11 +177,30 @@ struct EnglishHeteronyms {
         // the shop), before its object.
         static const Words joiners = {"and", "or", "then"};
         if ((before.empty() || joiners.contains(before)) && objectCues.contains(after)) return {"v"};
+        // A verb's -s form between its subject and its object (the rule rejects the packet, the
+        // script updates it); a noun phrase goes on to no object. A word of quantity before it
+        // asks for the plural noun (apply all updates the same day), and so do "that" after it
+        // (the projects that failed) and a capital after it, which starts a new sentence when a
+        // heading runs into it (Security updates The examples).
+        static const Words quantity = {"all", "many", "several", "both", "few", "more", "most", "other",
+                                       "multiple", "various", "new"};
+        if (word.size() > 3 && word.back() == 's' && !before.empty() && !quantity.contains(before) &&
+            objectCues.contains(after) && after != "that" && after != "up" && after != "down" && after != "out" &&
+            after != "off" && !(afterWord.front() >= 'A' && afterWord.front() <= 'Z'))
+            return {"v"};
         // A plural subject before it and its object after (the students record every lecture).
         const bool plural = before.size() > 3 && before.back() == 's' && !before.ends_with("ss") &&
                             !before.ends_with("us") && !before.ends_with("is") && !before.ends_with("'s");
         if (plural && objectCues.contains(after) && after != "up" && after != "down" && after != "out" && after != "off")
             return {"v"};
+        // Construct after a word that asks for no verb is the noun it heads the phrase of (a
+        // language construct, the shell construct): a singular noun or adjective before the bare
+        // verb would leave it without a subject.
+        if (word == "construct" && !before.empty()) {
+            static const Words subjects = {"and", "or", "then", "which", "that", "us", "them", "me", "him",
+                                           "help", "helps", "let", "lets"};
+            return {subjects.contains(before) || plural ? "v" : "n"};
+        }
         if (word == "live") {
             static const Words events = {"music", "show", "shows", "concert", "concerts", "performance", "broadcast",
                                          "recording", "album", "audience", "coverage", "feed", "stream", "event",

@@ -86,6 +86,15 @@ const StringSet& attachRight() {
     return set;
 }
 
+// Key names written short on keyboards and in manuals, said in full (Alt Izq+F1, Ctrl+Alt+Supr),
+// and Alt said as written, never spelled in capitals. None is longer than four letters.
+const std::map<std::string, std::string, std::less<>>& keyNames() {
+    static const std::map<std::string, std::string, std::less<>> table = {
+        {"ctrl", "control"}, {"izq", "izquierda"}, {"dcha", "derecha"}, {"supr", "suprimir"},
+        {"esc", "escape"},   {"impr", "imprimir"}, {"pant", "pantalla"},  {"alt", "alt"}};
+    return table;
+}
+
 // Two-letter English keywords of code, said as words when written alone in capitals (IF, ON).
 const StringSet& englishKeywords() {
     static const StringSet set = {"as", "at", "by", "do", "go", "if", "in", "is", "of", "on", "or", "to", "up"};
@@ -371,6 +380,10 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
             continue;
         }
         std::string lw = platform::unicode::lowercased(tokens[k].text);
+        if (const auto key = lw.size() <= 4 ? keyNames().find(lw) : keyNames().end(); key != keyNames().end()) {
+            items.push_back({ItemKind::word, key->second, Stress::primary});
+            continue;
+        }
         if (const auto accented = numberWordAccents().find(lw); accented != numberWordAccents().end())
             lw = accented->second;
         else lw = withOrdinalAccent(std::move(lw));
