@@ -243,10 +243,31 @@ TEST(FrontEndSentences, StyleTTS2English) {
 }
 
 // A word said differently as verb and as noun takes the reading the words beside it choose.
-TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
+// Each sentence's phonemes, in Kokoro and in StyleTTS2, hold its reading as one whole word.
+template <std::size_t N>
+void expectEachReadingInKokoroAndStyleTts2(const Sentence (&sentences)[N]) {
     const KokoroAneEnglishPhonemizer kokoro{englishLexicon().lower, englishLexicon().caseSensitive, {}, {}};
     const StyleTTS2Phonemizer styleTts2(englishLexicon().lower, englishLexicon().caseSensitive);
     const auto none = [](const std::string&) { return std::optional<KokoroAneEnglishPhonemizer::Tokens>(); };
+    const auto groups = [](const std::string& phonemes) {
+        std::vector<std::string> out;
+        std::string group;
+        for (const char c : phonemes + " ") {
+            if (c == ' ') out.push_back(std::exchange(group, {}));
+            else if (c != '.' && c != '?' && c != ',') group += c;
+        }
+        return out;
+    };
+    for (const auto& [text, reading] : sentences) {
+        const auto kokoroGroups = groups(kokoro.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), none));
+        EXPECT_NE(std::find(kokoroGroups.begin(), kokoroGroups.end(), reading), kokoroGroups.end()) << text;
+        const auto styleGroups = groups(styleTts2.phonemize(text));
+        const std::string expanded = StyleTTS2Phonemizer::expandLexiconShorthand(reading);
+        EXPECT_NE(std::find(styleGroups.begin(), styleGroups.end(), expanded), styleGroups.end()) << text;
+    }
+}
+
+TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
     const Sentence sentences[] = {
         {"We live near the river.", "lˈɪv"},
         {"They record every meeting.", "ɹəkˈɔɹd"},
@@ -423,30 +444,12 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"Give a concrete example.", "kˈɑnkɹit"},
         {"The wall is made of concrete.", "kˈɑnkɹit"},
     };
-    const auto groups = [](const std::string& phonemes) {
-        std::vector<std::string> out;
-        std::string group;
-        for (const char c : phonemes + " ") {
-            if (c == ' ') out.push_back(std::exchange(group, {}));
-            else if (c != '.' && c != '?' && c != ',') group += c;
-        }
-        return out;
-    };
-    for (const auto& [text, reading] : sentences) {
-        const auto kokoroGroups = groups(kokoro.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), none));
-        EXPECT_NE(std::find(kokoroGroups.begin(), kokoroGroups.end(), reading), kokoroGroups.end()) << text;
-        const auto styleGroups = groups(styleTts2.phonemize(text));
-        const std::string expanded = StyleTTS2Phonemizer::expandLexiconShorthand(reading);
-        EXPECT_NE(std::find(styleGroups.begin(), styleGroups.end(), expanded), styleGroups.end()) << text;
-    }
+    expectEachReadingInKokoroAndStyleTts2(sentences);
 }
 
 // Words of formal and technical text that the dictionary lacks or misspeaks: the there-, where-
 // and here- words stress their particle, and key names written short are said in full.
 TEST(FrontEndSentences, EnglishWordsTheDictionaryLacksOrMisspeaks) {
-    const KokoroAneEnglishPhonemizer kokoro{englishLexicon().lower, englishLexicon().caseSensitive, {}, {}};
-    const StyleTTS2Phonemizer styleTts2(englishLexicon().lower, englishLexicon().caseSensitive);
-    const auto none = [](const std::string&) { return std::optional<KokoroAneEnglishPhonemizer::Tokens>(); };
     const Sentence sentences[] = {
         {"The terms thereof are binding.", "ðɛɹˈʌv"},
         {"The land whereof I spoke is gone.", "wɛɹˈʌv"},
@@ -466,22 +469,7 @@ TEST(FrontEndSentences, EnglishWordsTheDictionaryLacksOrMisspeaks) {
         {"You can re-enable it later.", "ɹˌi"},
         {"Avoid a re-installation now.", "ɹˌi"},
     };
-    const auto groups = [](const std::string& phonemes) {
-        std::vector<std::string> out;
-        std::string group;
-        for (const char c : phonemes + " ") {
-            if (c == ' ') out.push_back(std::exchange(group, {}));
-            else if (c != '.' && c != '?' && c != ',') group += c;
-        }
-        return out;
-    };
-    for (const auto& [text, reading] : sentences) {
-        const auto kokoroGroups = groups(kokoro.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), none));
-        EXPECT_NE(std::find(kokoroGroups.begin(), kokoroGroups.end(), reading), kokoroGroups.end()) << text;
-        const auto styleGroups = groups(styleTts2.phonemize(text));
-        const std::string expanded = StyleTTS2Phonemizer::expandLexiconShorthand(reading);
-        EXPECT_NE(std::find(styleGroups.begin(), styleGroups.end(), expanded), styleGroups.end()) << text;
-    }
+    expectEachReadingInKokoroAndStyleTts2(sentences);
 }
 
 // Capitals among lower-case words are letters unless said as a word or part of a shouted run.
