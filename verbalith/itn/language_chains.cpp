@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "verbalith/core/custom_rules.hpp"
+#include "verbalith/core/default_max_span.hpp"
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/number_runs.hpp"
 #include "verbalith/core/text.hpp"
