@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/unicode/character_properties.hpp"
-#include "verbalith/core/number_runs.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/en/number_words.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
 
 namespace verbalith::itn::en::cardinal {
 
