@@ -26,7 +26,7 @@
 #include "app/hotkey/hotkey_manager.hpp"
 #include "app/hotkey/keyboard_shortcuts.hpp"
 #include "app/hotkey/shortcut_name.hpp"
-#include "app/library/background_queue.hpp"
+#include "app/library_model/background_queue.hpp"
 #include "app/mute/pulse_mic_backend.hpp"
 #include "app/permissions/permissions_manager.hpp"
 #include "app/postprocess/audio_loader.hpp"

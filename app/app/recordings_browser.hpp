@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/app/transcript_focus.hpp"
-#include "app/library/library.hpp"
+#include "app/library_model/library.hpp"
 #include "platform/base/uuid.hpp"
 
 namespace quorvane::app {

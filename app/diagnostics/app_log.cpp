@@ -1,10 +1,12 @@
 #include "app/diagnostics/app_log.hpp"
 
+#include "app/diagnostics/standard_system_log.hpp"
+
 #include <chrono>
 
 namespace quorvane::diagnostics {
 
-AppLog::AppLog(std::string_view category) : AppLog(category, SystemLog::standard(), FileLog::shared()) {}
+AppLog::AppLog(std::string_view category) : AppLog(category, standardSystemLog(), FileLog::shared()) {}
 
 AppLog::AppLog(std::string_view category, std::shared_ptr<SystemLog> systemLog, std::shared_ptr<FileLog> file)
     : logger_(std::move(systemLog), subsystem, category), category_(category), file_(std::move(file)) {}

@@ -42,7 +42,7 @@ class AppLog {
 public:
     static constexpr std::string_view subsystem = "app.quorvane.mac";
 
-    // Logs to SystemLog::standard() and FileLog::shared(), as they are now.
+    // Logs to standardSystemLog() and FileLog::shared(), as they are now.
     explicit AppLog(std::string_view category);
     // Logs to the given sinks; `file` may be null (no file log).
     AppLog(std::string_view category, std::shared_ptr<SystemLog> systemLog, std::shared_ptr<FileLog> file);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <string_view>
 
 namespace quorvane::diagnostics {
@@ -17,11 +16,6 @@ public:
     virtual bool isEnabled(LogLevel level) const = 0;
     virtual void write(LogLevel level, std::string_view subsystem, std::string_view category,
                        std::string_view message) = 0;
-
-    // The process-wide log: the journal, falling back to standard error.
-    static std::shared_ptr<SystemLog> standard();
-    // Replaces the process-wide log for logs created afterwards (tests record entries).
-    static void setStandard(std::shared_ptr<SystemLog> log);
 };
 
 }  // namespace quorvane::diagnostics

@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "kestrune/shared/sortformer_config.hpp"
-
 namespace kestrune::ModelNames {
 
 namespace ASR {
@@ -220,15 +218,7 @@ std::string_view name(Variant variant) {
 std::string fileName(Variant variant, ModelPrecision precision) {
     return std::string(subdirectory(precision)) + "/" + std::string(name(variant)) + ".mlmodelc";
 }
-SortformerConfig defaultConfiguration(Variant variant) { return SortformerConfig::preset(variant); }
-bool isCompatible(Variant variant, const SortformerConfig& config) {
-    return SortformerConfig::preset(variant).isCompatible(config);
-}
 std::string bundle(Variant variant, ModelPrecision precision) { return fileName(variant, precision); }
-std::optional<std::string> bundle(const SortformerConfig& config) {
-    if (!config.modelVariant) return std::nullopt;
-    return fileName(*config.modelVariant, config.precision);
-}
 std::string offlineBundle(ModelPrecision precision) {
     return std::string(subdirectory(precision)) + "/" + std::string(offlineModelName) + ".mlmodelc";
 }

@@ -17,8 +17,6 @@
 
 namespace kestrune {
 
-struct SortformerConfig;
-
 namespace ModelNames {
 
 // The required set of a repository; a variant text picks a precision, bucket or bundle where the
@@ -209,13 +207,8 @@ inline constexpr std::array<Variant, 7> allVariants = {Variant::fastV2,        V
                                                        Variant::efficientV2_1};
 std::string_view name(Variant variant);
 std::string fileName(Variant variant, ModelPrecision precision = ModelPrecision::fp16);
-SortformerConfig defaultConfiguration(Variant variant);
-// True when the configuration's window, FIFO and speaker cache match what the variant was exported with.
-bool isCompatible(Variant variant, const SortformerConfig& config);
 
 std::string bundle(Variant variant, ModelPrecision precision = ModelPrecision::fp16);
-// Nothing when the configuration names no variant.
-std::optional<std::string> bundle(const SortformerConfig& config);
 
 inline constexpr std::string_view modelsSubdirectory = "v3/fp16";
 inline constexpr Variant defaultVariant = Variant::fastV2_1;

@@ -59,4 +59,17 @@ SortformerConfig SortformerConfig::preset(Variant variant) {
                             declared.weakBoostRate, declared.minPosScoresRate, false);
 }
 
+namespace ModelNames::Sortformer {
+
+SortformerConfig defaultConfiguration(Variant variant) { return SortformerConfig::preset(variant); }
+bool isCompatible(Variant variant, const SortformerConfig& config) {
+    return SortformerConfig::preset(variant).isCompatible(config);
+}
+std::optional<std::string> bundle(const SortformerConfig& config) {
+    if (!config.modelVariant) return std::nullopt;
+    return fileName(*config.modelVariant, config.precision);
+}
+
+}  // namespace ModelNames::Sortformer
+
 }  // namespace kestrune

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "kestrune/shared/model_names.hpp"
 
@@ -75,5 +76,13 @@ struct SortformerConfig {
                spkcacheLen == other.spkcacheLen;
     }
 };
+
+namespace ModelNames::Sortformer {
+SortformerConfig defaultConfiguration(Variant variant);
+// True when the configuration's window, FIFO and speaker cache match what the variant was exported with.
+bool isCompatible(Variant variant, const SortformerConfig& config);
+// Nothing when the configuration names no variant.
+std::optional<std::string> bundle(const SortformerConfig& config);
+}  // namespace ModelNames::Sortformer
 
 }  // namespace kestrune

@@ -1,6 +1,6 @@
 // The engine's model questions: device support, variant detection, tokenizer places and
 // loading (against a model hub on 127.0.0.1), and the model folder list.
-#include "osmilune/utilities/model_utilities.hpp"
+#include "osmilune/core/model_utilities.hpp"
 
 #include "osmilune/core/model_support.hpp"
 #include "osmilune/core/text/whisper_tokenizer_wrapper.hpp"

@@ -4,7 +4,7 @@
 #include "osmilune/core/feature_extractor.hpp"
 #include "osmilune/core/text_decoder.hpp"
 #include "osmilune/core/whisper_error.hpp"
-#include "osmilune/utilities/model_utilities.hpp"
+#include "osmilune/core/model_utilities.hpp"
 #include "platform/base/file_io.hpp"
 #include "osmilune/tests/fake_whisper_tokenizer.hpp"
 #include "platform/base/temporary_folder.hpp"

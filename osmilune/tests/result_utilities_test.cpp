@@ -1,7 +1,7 @@
 #include "osmilune/tests/transcription_fixtures.hpp"
-#include "osmilune/utilities/extensions.hpp"
+#include "osmilune/core/extensions.hpp"
+#include "osmilune/core/transcription_utilities.hpp"
 #include "osmilune/utilities/text_utilities.hpp"
-#include "osmilune/utilities/transcription_utilities.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "osmilune/tests/transcription_fixtures.hpp"
-#include "osmilune/utilities/result_writer.hpp"
+#include "osmilune/core/result_writer.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"
 

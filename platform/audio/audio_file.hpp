@@ -6,28 +6,14 @@
 //   while (file.read(piece) > 0) consume(piece);
 #pragma once
 
+#include "platform/audio/audio_file_error.hpp"
 #include "platform/audio/pcm_buffer.hpp"
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace platform::audio {
-
-// Names the file and what is wrong with it, in FFmpeg's own text where FFmpeg found it
-// ("call.m4a: Invalid data found when processing input").
-class AudioFileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The file was cut short while it was read (another program rewriting it): what was read is
-// no shorter recording, unlike a damaged packet's end of the audio.
-class AudioFileChangedError : public AudioFileError {
-public:
-    using AudioFileError::AudioFileError;
-};
 
 class AudioFile {
 public:

@@ -1,6 +1,6 @@
 #include "platform/audio/ffmpeg_error.hpp"
 
-#include "platform/audio/audio_file.hpp"
+#include "platform/audio/audio_file_error.hpp"
 
 extern "C" {
 #include <libavutil/error.h>

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "platform/unicode/utf8.hpp"
+#include "verbalith/api/normalize.hpp"
 #include "verbalith/core/custom_rules.hpp"
 #include "verbalith/core/failure_report.hpp"
-#include "verbalith/core/normalize.hpp"
 #include "verbalith/fst/languages.hpp"
 
 namespace {

@@ -5,8 +5,9 @@
 #include <initializer_list>
 
 #include "verbalith/core/custom_rules.hpp"
+#include "verbalith/core/default_max_span.hpp"
 #include "verbalith/core/integer_text.hpp"
-#include "verbalith/core/number_runs.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/de/cardinal.hpp"

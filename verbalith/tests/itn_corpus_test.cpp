@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "test_support/paths/beside_program.hpp"
+#include "verbalith/api/normalize.hpp"
 #include "verbalith/capi/roro.h"
-#include "verbalith/core/normalize.hpp"
 #include "verbalith/tests/roro_result.hpp"
 
 namespace verbalith {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "verbalith/api/normalize.hpp"
 #include "verbalith/capi/roro.h"
-#include "verbalith/core/normalize.hpp"
 #include "verbalith/itn/fr/cardinal.hpp"
 #include "verbalith/tests/number_word_rows.hpp"
 #include "verbalith/tests/roro_result.hpp"

@@ -1,4 +1,4 @@
-#include "verbalith/core/normalize.hpp"
+#include "verbalith/api/normalize.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // one cardinal.
 #include <gtest/gtest.h>
 
+#include "verbalith/api/normalize.hpp"
 #include "verbalith/core/sentence_scanner.hpp"
-#include "verbalith/core/normalize.hpp"
 #include "verbalith/itn/de/cardinal.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/spoken_numbers.hpp"

@@ -2,6 +2,7 @@
 #include "app/capture/capture_error.hpp"
 #include "app/capture/core_audio_error.hpp"
 #include "app/capture/host_time.hpp"
+#include "app/capture/manual_clock.hpp"
 #include "app/capture/serial_queue.hpp"
 #include "app/capture/track_stats.hpp"
 #include "app/capture/write_failure.hpp"

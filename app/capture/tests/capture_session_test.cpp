@@ -1,6 +1,7 @@
 #include "app/capture/capture_error.hpp"
 #include "app/capture/capture_session.hpp"
 #include "app/capture/core_audio_error.hpp"
+#include "app/capture/manual_clock.hpp"
 #include "app/capture/tests/eventually.hpp"
 #include "app/test_support/app_log/app_log_lines.hpp"
 #include "platform/base/temporary_folder.hpp"

@@ -1,5 +1,6 @@
 #include "app/capture/capture_error.hpp"
 #include "app/capture/host_time.hpp"
+#include "app/capture/manual_clock.hpp"
 #include "app/capture/mic_capture.hpp"
 #include "app/capture/tests/eventually.hpp"
 #include "app/test_support/app_log/app_log_lines.hpp"

@@ -1,4 +1,5 @@
 #include "app/capture/core_audio_error.hpp"
+#include "app/capture/manual_clock.hpp"
 #include "app/capture/system_audio_capture.hpp"
 #include "app/capture/tests/eventually.hpp"
 #include "app/test_support/app_log/app_log_lines.hpp"

@@ -1,4 +1,5 @@
 #include "app/capture/host_time.hpp"
+#include "app/capture/manual_clock.hpp"
 #include "app/capture/serial_queue.hpp"
 #include "app/capture/silence_watchdog.hpp"
 #include "app/capture/stall_watchdog.hpp"

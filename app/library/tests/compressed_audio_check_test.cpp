@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "app/library/compressed_audio_check.hpp"
+#include "app/library_model/compressed_audio_check.hpp"
 #include "app/postprocess/tests/audio_fixtures.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/temporary_folder.hpp"

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "app/capture/async_segment_file.hpp"
-#include "app/library/library.hpp"
+#include "app/library_model/library.hpp"
 #include "app/library/tests/library_fixture.hpp"
 #include "app/library/tests/library_model_support.hpp"
 #include "app/postprocess/export_log.hpp"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/library/library.hpp"
 #include "app/library/tests/temporary_folder.hpp"
+#include "app/library_model/library.hpp"
 #include "app/storage/recording_meta.hpp"
 #include "platform/base/date.hpp"
 #include "platform/base/file_io.hpp"

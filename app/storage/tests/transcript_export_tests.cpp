@@ -8,7 +8,7 @@
 #include <QTextList>
 
 #include "app/storage/tests/transcript_fixtures.hpp"
-#include "app/storage/transcript_export.hpp"
+#include "app/transcript_export/transcript_export.hpp"
 #include "app/transcription/engine_kind.hpp"
 
 namespace quorvane::storage {

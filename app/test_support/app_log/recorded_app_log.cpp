@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/diagnostics/file_log.hpp"
+#include "app/diagnostics/standard_system_log.hpp"
 
 namespace test_support {
 namespace {
@@ -25,7 +26,7 @@ std::shared_ptr<quorvane::diagnostics::RecordingSystemLog> recordedAppLog() {
     static const auto log = [] {
         keepNoFileLog();
         auto value = std::make_shared<quorvane::diagnostics::RecordingSystemLog>();
-        quorvane::diagnostics::SystemLog::setStandard(value);
+        quorvane::diagnostics::setStandardSystemLog(value);
         return value;
     }();
     return log;

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "app/library/library.hpp"
+#include "app/library_model/library.hpp"
 
 namespace quorvane::ui {
 

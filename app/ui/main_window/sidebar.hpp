@@ -11,7 +11,7 @@
 
 #include "app/app/main_section.hpp"
 #include "app/app/people_browser.hpp"
-#include "app/library/library.hpp"
+#include "app/library_model/library.hpp"
 
 namespace quorvane::ui {
 

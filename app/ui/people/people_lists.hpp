@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "app/app/people_browser.hpp"
-#include "app/library/library.hpp"
+#include "app/library_model/library.hpp"
 
 class QListWidget;
 class QStackedLayout;

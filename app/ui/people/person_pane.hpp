@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/app/people_browser.hpp"
-#include "app/library/library.hpp"
+#include "app/library_model/library.hpp"
 #include "app/ui/people/person_detail.hpp"
 
 

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "app/app/recordings_browser.hpp"
-#include "app/library/library.hpp"
+#include "app/library_model/library.hpp"
 
 class QPushButton;
 

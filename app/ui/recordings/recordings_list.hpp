@@ -11,7 +11,7 @@
 #include "app/app/main_section.hpp"
 #include "app/app/recordings_browser.hpp"
 #include "app/diagnostics/clock.hpp"
-#include "app/library/library.hpp"
+#include "app/library_model/library.hpp"
 #include "app/ui/recordings/recordings_list_model.hpp"
 #include "app/ui/recordings/trash_confirmation.hpp"
 

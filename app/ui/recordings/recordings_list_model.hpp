@@ -13,7 +13,7 @@
 #include "app/app/main_section.hpp"
 #include "app/app/recordings_browser.hpp"
 #include "app/diagnostics/clock.hpp"
-#include "app/library/library.hpp"
+#include "app/library_model/library.hpp"
 
 namespace quorvane::ui {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/app/recordings_browser.hpp"
-#include "app/library/library.hpp"
+#include "app/library_model/library.hpp"
 
 namespace quorvane::ui {
 

@@ -19,7 +19,7 @@
 
 #include "app/app/dock_presence.hpp"
 #include "app/hotkey/shortcut_name.hpp"
-#include "app/library/library.hpp"
+#include "app/library_model/library.hpp"
 #include "app/transcription/engine_kind.hpp"
 #include "app/transcription/whisper_language.hpp"
 #include "app/ui/common/fitting_scroll_area.hpp"

@@ -11,7 +11,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include "app/library/library.hpp"
+#include "app/library_model/library.hpp"
 #include "app/library/missing_audio.hpp"
 #include "app/diagnostics/file_browser.hpp"
 #include "app/ui/common/content_unavailable_view.hpp"

@@ -12,7 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/library/library.hpp"
+#include "app/library_model/library.hpp"
 #include "app/storage/talk_time.hpp"
 #include "app/ui/common/preference_signals.hpp"
 #include "app/ui/common/view_text.hpp"

@@ -5,7 +5,7 @@
 #include <exception>
 #include <set>
 
-#include "app/library/library.hpp"
+#include "app/library_model/library.hpp"
 #include "platform/base/error_description.hpp"
 
 namespace quorvane::ui {

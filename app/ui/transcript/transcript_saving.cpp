@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/library/library.hpp"
+#include "app/library_model/library.hpp"
 #include "platform/base/error_description.hpp"
 #include "platform/base/file_io.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/storage/recording_store.hpp"
-#include "app/storage/transcript_export.hpp"
+#include "app/transcript_export/transcript_export.hpp"
 
 namespace quorvane::library {
 class Library;

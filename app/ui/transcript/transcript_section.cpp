@@ -13,7 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/library/library.hpp"
+#include "app/library_model/library.hpp"
 #include "app/transcription/transcription_queue.hpp"
 #include "app/transcription/whisper_language.hpp"
 #include "app/ui/common/preference_signals.hpp"

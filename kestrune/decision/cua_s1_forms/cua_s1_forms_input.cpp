@@ -4,13 +4,12 @@
 #include <cmath>
 
 #include "kestrune/decision/cua_s1_forms/cua_s1_forms_error.hpp"
-#include "kestrune/decision/cua_s1_forms/cua_s1_forms_manager.hpp"
 
 namespace kestrune {
 
 namespace {
 
-constexpr std::int64_t slots = CuaS1FormsManager::maximumOptions;
+constexpr std::int64_t slots = CuaS1FormsInput::maximumOptions;
 
 // Writes byte + 1 of at most `limit` bytes; true when the text was longer.
 bool encode(const std::string& text, std::size_t limit, std::int32_t* out) {
@@ -27,14 +26,14 @@ CuaS1FormsInput CuaS1FormsInput::make(const std::string& context, const std::vec
     if (count < 2 || count > slots) throw CuaS1FormsError::invalidOptionCount(count);
 
     CuaS1FormsInput input;
-    input.contextIds.assign(CuaS1FormsManager::contextByteLimit, 0);
-    input.optionIds.assign(std::size_t(slots * CuaS1FormsManager::optionByteLimit), 0);
+    input.contextIds.assign(contextByteLimit, 0);
+    input.optionIds.assign(std::size_t(slots * optionByteLimit), 0);
     input.optionMask.assign(std::size_t(slots), 0);
-    input.contextWasTruncated = encode(context, CuaS1FormsManager::contextByteLimit, input.contextIds.data());
+    input.contextWasTruncated = encode(context, contextByteLimit, input.contextIds.data());
     for (std::size_t i = 0; i < options.size(); ++i) {
         if (options[i].empty()) throw CuaS1FormsError::emptyOption(std::int64_t(i));
-        if (encode(options[i], CuaS1FormsManager::optionByteLimit,
-                   input.optionIds.data() + i * CuaS1FormsManager::optionByteLimit))
+        if (encode(options[i], optionByteLimit,
+                   input.optionIds.data() + i * optionByteLimit))
             input.truncatedOptionIndices.push_back(std::int64_t(i));
         input.optionMask[i] = 1;
     }

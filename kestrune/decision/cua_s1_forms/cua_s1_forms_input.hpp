@@ -9,6 +9,10 @@
 namespace kestrune {
 
 struct CuaS1FormsInput {
+    static constexpr std::int64_t contextByteLimit = 224;
+    static constexpr std::int64_t optionByteLimit = 96;
+    static constexpr std::int64_t maximumOptions = 32;
+
     std::vector<std::int32_t> contextIds;  // 224
     std::vector<std::int32_t> optionIds;   // 32 x 96, option i from i x 96
     std::vector<std::int32_t> optionMask;  // 32

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kestrune/decision/cua_s1_forms/cua_s1_forms_error.hpp"
+#include "kestrune/decision/cua_s1_forms/cua_s1_forms_input.hpp"
 #include "kestrune/shared/download_types.hpp"
 #include "platform/ml/model.hpp"
 
@@ -36,9 +37,9 @@ struct CuaS1FormsResult {
 
 class CuaS1FormsManager {
 public:
-    static constexpr std::int64_t contextByteLimit = 224;
-    static constexpr std::int64_t optionByteLimit = 96;
-    static constexpr std::int64_t maximumOptions = 32;
+    static constexpr std::int64_t contextByteLimit = CuaS1FormsInput::contextByteLimit;
+    static constexpr std::int64_t optionByteLimit = CuaS1FormsInput::optionByteLimit;
+    static constexpr std::int64_t maximumOptions = CuaS1FormsInput::maximumOptions;
 
     // Throws CuaS1FormsError::invalidModel when the model breaks the contract.
     explicit CuaS1FormsManager(std::shared_ptr<platform::ml::Model> model);

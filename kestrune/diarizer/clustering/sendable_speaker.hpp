@@ -11,8 +11,6 @@
 
 namespace kestrune::diarizer {
 
-struct Speaker;
-
 struct SendableSpeaker {
     const std::int64_t id;
     const std::string name;
@@ -23,9 +21,6 @@ struct SendableSpeaker {
 
     SendableSpeaker(std::int64_t id, std::string name, float duration, std::vector<float> mainEmbedding,
                     platform::Date createdAt, platform::Date updatedAt);
-    // The id read as a signed decimal integer; any other id becomes a non-negative value derived
-    // from its hash (which may differ between runs).
-    explicit SendableSpeaker(const Speaker& speaker);
 
     // The name, or "Speaker #<id>" when it is empty.
     std::string label() const;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 
 #include "kestrune/diarizer/clustering/sendable_speaker.hpp"
 #include "kestrune/diarizer/offline/utils/vdsp_operations.hpp"
+#include "kestrune/shared/strict_integer.hpp"
 
 namespace kestrune::diarizer {
 
@@ -16,6 +18,12 @@ bool hasSpeakerMagnitude(const std::vector<float>& embedding) {
 }
 
 namespace {
+
+std::int64_t numericId(const std::string& id) {
+    if (auto value = parseStrictInteger(id)) return *value;
+    // Drop the sign bit so every hash has a non-negative value.
+    return static_cast<std::int64_t>(std::hash<std::string>{}(id) & 0x7fffffffffffffffULL);
+}
 
 // The normalised element-wise mean of the vectors as long as the first; absent when there is none.
 template <typename Vectors, typename Get>
@@ -120,7 +128,9 @@ void Speaker::mergeWith(const Speaker& other, std::optional<std::string> keepNam
     updateCount += other.updateCount;
 }
 
-SendableSpeaker Speaker::toSendable() const { return SendableSpeaker(*this); }
+SendableSpeaker Speaker::toSendable() const {
+    return SendableSpeaker(numericId(id), name, duration, currentEmbedding, createdAt, updatedAt);
+}
 
 platform::JsonValue Speaker::toJson() const {
     auto json = platform::JsonValue::object();

@@ -49,6 +49,8 @@ struct Speaker {
     void recalculateMainEmbedding();
     // Absorbs another speaker's raw embeddings (the 50 newest beyond the cap), duration and count.
     void mergeWith(const Speaker& other, std::optional<std::string> keepName = std::nullopt);
+    // The id read as a signed decimal integer; any other id becomes a non-negative value derived
+    // from its hash (which may differ between runs).
     SendableSpeaker toSendable() const;
 
     platform::JsonValue toJson() const;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "kestrune/shared/domain_error.hpp"
+#include "kestrune/shared/download/download_log.hpp"
 #include "kestrune/shared/download/model_cache.hpp"
 #include "kestrune/shared/item_exists.hpp"
 #include "platform/base/file_io.hpp"
@@ -58,11 +59,6 @@ std::shared_ptr<const std::exception> httpStatusError(long status) {
 }
 
 }  // namespace
-
-const AppLogger& FileDownloader::logger() {
-    static const AppLogger instance("DownloadUtils");
-    return instance;
-}
 
 RetryPolicy::Sleep FileDownloader::setRetrySleep(RetryPolicy::Sleep sleep) {
     std::lock_guard guard(sleepLock());
@@ -133,7 +129,7 @@ fs::path FileDownloader::download(const HttpRequest& request, const std::string&
         partialFile ? *partialFile : fs::temp_directory_path() / (platform::Uuid::random().toString() + ".partial");
     const fs::path validator = validatorFile(partial);
     return RetryPolicy::withRetry(
-        path, maxAttempts, minBackoff, logger(),
+        path, maxAttempts, minBackoff, downloadLogger(),
         [&](int attempt) -> fs::path {
             if (HubClient::offlineMode()) throw DownloadError::networkDisabled("download(" + path + ")");
             HttpRequest attemptRequest = request;
@@ -157,7 +153,7 @@ fs::path FileDownloader::download(const HttpRequest& request, const std::string&
             } else {
                 attemptRequest.headers.set("Range", "bytes=" + std::to_string(size) + "-");
                 attemptRequest.headers.set("If-Range", *stored);
-                logger().info("Resuming " + path + " from byte " + std::to_string(size) + " (attempt " +
+                downloadLogger().info("Resuming " + path + " from byte " + std::to_string(size) + " (attempt " +
                               std::to_string(attempt) + ")");
                 resumeOffset = size;
             }
@@ -236,7 +232,7 @@ std::string FileDownloader::fetchData(const std::string& url, const std::string&
     const Session owned(configuration ? *configuration : SessionConfiguration{});
     const Session& session = configuration ? owned : HubClient::session();
     return RetryPolicy::withRetry(
-        description, maxAttempts, minBackoff, logger(),
+        description, maxAttempts, minBackoff, downloadLogger(),
         [&](int) -> std::string {
             if (HubClient::offlineMode()) throw DownloadError::networkDisabled(operation);
             // Configuration files only (model files stream to disk): a body past the limit is

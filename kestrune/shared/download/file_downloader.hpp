@@ -30,9 +30,6 @@ public:
     using BytesCallback = std::function<void(std::int64_t written, std::int64_t expectedTotal)>;
     using ResponseCallback = std::function<void(const HttpResponse&)>;
 
-    // The one log category of the model downloads, whatever part of them writes.
-    static const AppLogger& logger();
-
     // The wait between attempts; by default a sleep that the stop token cuts short. Tests
     // install one that only records. Returns the previous one (empty: the default).
     static RetryPolicy::Sleep setRetrySleep(RetryPolicy::Sleep sleep);

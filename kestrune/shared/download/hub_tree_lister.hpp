@@ -14,15 +14,9 @@
 #include <vector>
 
 #include "kestrune/shared/download/hub_client.hpp"
+#include "kestrune/shared/download/remote_file.hpp"
 
 namespace kestrune {
-
-struct RemoteFile {
-    std::string path;        // inside the repository, as the hub reports it
-    std::int64_t size = -1;  // bytes; -1 when the listing gives no integral size
-
-    bool operator==(const RemoteFile&) const = default;
-};
 
 class HubTreeLister {
 public:

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "kestrune/shared/download/file_downloader.hpp"
+#include "kestrune/shared/download/download_log.hpp"
 #include "kestrune/shared/download_types.hpp"
 #include "kestrune/shared/item_exists.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
@@ -114,7 +114,7 @@ void ModelCache::validateCompiledModelLayout(const fs::path& model, const std::s
         throw FileSystemError(FileSystemError::Kind::corruptFile, model, "Model path is not a directory: " + name);
     }
     if (itemExists(model / "coremldata.bin")) return;
-    FileDownloader::logger().error("Missing coremldata.bin in " + name);
+    downloadLogger().error("Missing coremldata.bin in " + name);
     throw FileSystemError(FileSystemError::Kind::corruptFile, model / "coremldata.bin",
                           "Missing coremldata.bin in model: " + name);
 }
@@ -166,7 +166,7 @@ void ModelCache::createDirectoryRobustly(const fs::path& folder, const std::opti
         if (!isInside(prefix, fs::absolute(root))) {
             throw platform::FileError("create folder", prefix, std::make_error_code(std::errc::not_a_directory));
         }
-        FileDownloader::logger().warning("Removing file blocking directory creation: " + prefix.string());
+        downloadLogger().warning("Removing file blocking directory creation: " + prefix.string());
         fs::remove(prefix);
         fs::create_directory(prefix);
     }
@@ -177,12 +177,12 @@ void ModelCache::purgeCorruptedCache(const fs::path& folder) {
     if (!itemExists(folder)) return;
     fs::remove_all(folder, error);
     if (!error) {
-        FileDownloader::logger().info("Successfully deleted corrupted cache at " + folder.string());
+        downloadLogger().info("Successfully deleted corrupted cache at " + folder.string());
         return;
     }
     if (error == std::errc::no_such_file_or_directory) return;
-    FileDownloader::logger().warning("Failed to delete cache: " + error.message());
-    FileDownloader::logger().info("Will attempt to overwrite during re-download");
+    downloadLogger().warning("Failed to delete cache: " + error.message());
+    downloadLogger().info("Will attempt to overwrite during re-download");
 }
 
 std::vector<std::string> ModelCache::undersizedFiles(const std::vector<RemoteFile>& remote, const fs::path& folder,

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kestrune/shared/download/hub_tree_lister.hpp"
+#include "kestrune/shared/download/remote_file.hpp"
 
 namespace kestrune {
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "kestrune/shared/download/download_log.hpp"
 #include "kestrune/shared/download/file_downloader.hpp"
 #include "kestrune/shared/ml_model_configuration_utils.hpp"
 
@@ -9,7 +10,7 @@ namespace kestrune {
 
 namespace fs = std::filesystem;
 
-const AppLogger& ModelHub::logger() { return FileDownloader::logger(); }
+const AppLogger& ModelHub::logger() { return downloadLogger(); }
 
 HttpResponse ModelHub::fetchWithAuth(const std::string& url, std::stop_token stop) {
     if (offlineMode()) throw DownloadError::networkDisabled("fetchWithAuth(" + url + ")");

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "kestrune/shared/domain_error.hpp"
+#include "kestrune/shared/download/download_log.hpp"
 #include "kestrune/shared/download/file_downloader.hpp"
 #include "kestrune/shared/download/watchdog_queue.hpp"
 #include "kestrune/shared/strict_integer.hpp"
@@ -132,7 +133,7 @@ struct StreamingDownloadDelegate {
             if (progress >= minStallBytes) return;
             stalled = true;
         }
-        FileDownloader::logger().warning("Download of " + path + " stalled (<" + std::to_string(minStallBytes) + " bytes in " +
+        downloadLogger().warning("Download of " + path + " stalled (<" + std::to_string(minStallBytes) + " bytes in " +
                                std::to_string(static_cast<long long>(std::trunc(stallWindow))) +
                                "s); cancelling for retry.");
         transfer.request_stop();

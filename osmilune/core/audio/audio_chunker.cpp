@@ -2,8 +2,8 @@
 
 #include "osmilune/core/audio/energy_vad.hpp"
 #include "osmilune/core/constants.hpp"
+#include "osmilune/core/transcription_utilities.hpp"
 #include "osmilune/core/whisper_error.hpp"
-#include "osmilune/utilities/transcription_utilities.hpp"
 #include "platform/base/number_description.hpp"
 #include "tarvenic/core/logging.hpp"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "verbalith/core/number_runs.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/shared/spoken_range.hpp"
 #include "verbalith/core/words.hpp"

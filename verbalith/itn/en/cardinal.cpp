@@ -3,10 +3,9 @@
 #include <algorithm>
 
 #include "platform/unicode/character_properties.hpp"
-#include "verbalith/core/number_runs.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/en/number_words.hpp"
-#include "verbalith/itn/en/spoken_numbers.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
 
 namespace verbalith::itn::en::cardinal {
 
@@ -160,7 +159,7 @@ std::optional<std::string> parse_with_reading(std::string_view span, Reader read
             return std::string(trimmed);
         }
     }
-    return signed_number(lowered, spoken_numbers::number_rules().signs, reader);
+    return signed_number(lowered, sign_words, reader);
 }
 
 std::optional<std::string> parse(std::string_view span) {

@@ -26,6 +26,9 @@ std::optional<Int128> grammatical_words_to_number(const std::vector<std::string>
 // '0' for "o", "oh", "zero"; '1' to '9' for "one" to "nine"; exact match.
 std::optional<char> single_digit_char(std::string_view word);
 
+// The words before a number that make it negative.
+inline constexpr std::string_view sign_words[] = {"minus", "negative"};
+
 // Optional "minus " or "negative " sign, then the reader; "zero" and a capitalised
 // one-word "Twelve" come back as written.
 std::optional<std::string> parse_with_reading(std::string_view span, Reader reader);

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "verbalith/core/number_runs.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
 #include "verbalith/itn/shared/address_window.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
 #include "verbalith/tn/en/electronic.hpp"
 
 namespace verbalith::itn::en::electronic {

@@ -1,8 +1,8 @@
 #include "verbalith/itn/en/hex_number.hpp"
 
-#include "verbalith/core/number_runs.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
 
 namespace verbalith::itn::en::hex_number {
 

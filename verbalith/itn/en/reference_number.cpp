@@ -4,12 +4,12 @@
 #include <cctype>
 
 #include "verbalith/core/integer_text.hpp"
-#include "verbalith/core/number_runs.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/spoken_numbers.hpp"
 #include "verbalith/itn/en/telephone.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
 
 namespace verbalith::itn::en::reference_number {
 

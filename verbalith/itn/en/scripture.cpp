@@ -1,11 +1,11 @@
 #include "verbalith/itn/en/scripture.hpp"
 
 #include "verbalith/core/integer_text.hpp"
-#include "verbalith/core/number_runs.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/spoken_numbers.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
 #include "verbalith/tn/en/scripture.hpp"
 
 namespace verbalith::itn::en::scripture {

@@ -162,7 +162,6 @@ std::optional<bool> ownRule(std::string_view previous, std::string_view word, st
     return std::nullopt;
 }
 
-constexpr std::string_view signs[] = {"minus", "negative"};
 constexpr std::string_view articles[] = {"a"};
 
 }  // namespace
@@ -173,7 +172,7 @@ const SpokenNumberRules& number_rules() {
         .isNumberWord = &isNumberWord,
         .joiner = "and",
         .joins = [](std::string_view previous, std::string_view next) { return isLargeWord(previous) && isSmall(kindOf(next)); },
-        .signs = signs,
+        .signs = cardinal::sign_words,
         .opensSignedNumber =
             [](std::string_view next) {
                 const std::optional<Kind> kind = kindOf(next);

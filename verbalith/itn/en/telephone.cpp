@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "verbalith/core/integer_text.hpp"
-#include "verbalith/core/number_runs.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
@@ -12,6 +11,7 @@
 #include "verbalith/itn/en/spoken_text.hpp"
 #include "verbalith/itn/en/time.hpp"
 #include "verbalith/itn/shared/digit_groups.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
 
 namespace verbalith::itn::en::telephone {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "verbalith/core/number_runs.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
 
 namespace verbalith::itn {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "verbalith/core/normalize.hpp"
+#include "verbalith/core/default_max_span.hpp"
 #include "verbalith/core/sentence_scanner.hpp"
 
 namespace verbalith::itn {

@@ -8,7 +8,7 @@
 #include <new>
 #include <string>
 
-#include "verbalith/core/normalize.hpp"
+#include "verbalith/api/normalize.hpp"
 #include "verbalith/itn/zh/decimal.hpp"
 #include "verbalith/tests/linear_growth.hpp"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "verbalith/core/normalize.hpp"
+#include "verbalith/api/normalize.hpp"
 #include "verbalith/itn/hi/date.hpp"
 #include "verbalith/itn/hi/time.hpp"
 #include "verbalith/tests/linear_growth.hpp"

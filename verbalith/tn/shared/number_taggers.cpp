@@ -175,18 +175,3 @@ std::optional<std::string> lookup_trimmed(const WhitelistTable& table, std::stri
 }
 
 }  // namespace verbalith::tn
-
-#include "verbalith/tn/shared/unit_candidates.hpp"
-
-namespace verbalith::tn {
-
-bool accepts_unit_key(std::string_view span, std::string_view key) {
-    if (key.empty() || !span.ends_with(key)) return false;
-    if (span.size() == key.size()) return true;
-    const char before = span[span.size() - key.size() - 1];
-    const bool oneLetter = key.size() == 1 && ((key[0] >= 'a' && key[0] <= 'z') || (key[0] >= 'A' && key[0] <= 'Z'));
-    if (oneLetter && !unit_glues_to_digits(key)) return before == ' ';
-    return before == ' ' || (before >= '0' && before <= '9');
-}
-
-}  // namespace verbalith::tn

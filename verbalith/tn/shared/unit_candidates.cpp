@@ -5,6 +5,15 @@
 
 namespace verbalith::tn {
 
+bool accepts_unit_key(std::string_view span, std::string_view key) {
+    if (key.empty() || !span.ends_with(key)) return false;
+    if (span.size() == key.size()) return true;
+    const char before = span[span.size() - key.size() - 1];
+    const bool oneLetter = key.size() == 1 && ((key[0] >= 'a' && key[0] <= 'z') || (key[0] >= 'A' && key[0] <= 'Z'));
+    if (oneLetter && !unit_glues_to_digits(key)) return before == ' ';
+    return before == ' ' || (before >= '0' && before <= '9');
+}
+
 std::optional<UnitNumber> read_unit_number(std::string_view number) {
     number = trim(number);
     const bool negative = number.starts_with('-');

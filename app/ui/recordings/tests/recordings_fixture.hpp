@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/library/library.hpp"
 #include "app/library/tests/library_fixture.hpp"
 #include "app/library/tests/library_model_support.hpp"
+#include "app/library_model/library.hpp"
 #include "app/storage/transcript.hpp"
 
 namespace quorvane::ui::testing_support {

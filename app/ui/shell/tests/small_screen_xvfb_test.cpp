@@ -22,7 +22,7 @@
 
 #include "app/app/tests/app_state_test_support.hpp"
 #include "app/app/people_browser.hpp"
-#include "app/library/library.hpp"
+#include "app/library_model/library.hpp"
 #include "app/ui/common/failure_alert.hpp"
 #include "app/ui/feedback/feedback_view.hpp"
 #include "app/ui/main_window/sidebar.hpp"

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "app/diagnostics/file_browser.hpp"
-#include "app/library/library.hpp"
+#include "app/library_model/library.hpp"
 #include "app/transcription/transcription_queue.hpp"
 #include "app/ui/transcript/mix_player_view.hpp"
 #include "app/ui/common/view_text.hpp"

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <memory>
 
-#include "app/library/library.hpp"
+#include "app/library_model/library.hpp"
 #include "app/ui/transcript/segment_list.hpp"
 #include "app/ui/transcript/talk_time_view.hpp"
 #include "app/ui/transcript/transcript_body.hpp"

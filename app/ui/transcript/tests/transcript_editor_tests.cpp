@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/library/library.hpp"
+#include "app/library_model/library.hpp"
 #include "app/ui/transcript/transcript_editor.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/preferences.hpp"

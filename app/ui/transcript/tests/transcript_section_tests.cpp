@@ -18,7 +18,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app/library/library.hpp"
+#include "app/library_model/library.hpp"
 #include "app/postprocess/cancellation_error.hpp"
 #include "app/transcription/transcription_queue.hpp"
 #include "app/ui/transcript/transcript_body.hpp"

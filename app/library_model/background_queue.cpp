@@ -1,4 +1,4 @@
-#include "app/library/background_queue.hpp"
+#include "app/library_model/background_queue.hpp"
 
 #include <pthread.h>
 #include <sys/resource.h>

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/library/library.hpp"
 #include "app/library/library_log.hpp"
+#include "app/library_model/library.hpp"
 #include "platform/base/preferences.hpp"
 #include "platform/base/text_compare.hpp"
 #include "platform/base/trash.hpp"

@@ -20,8 +20,8 @@
 
 #include "app/diagnostics/clock.hpp"
 #include "app/diagnostics/file_browser.hpp"
-#include "app/library/background_queue.hpp"
 #include "app/library/library_database.hpp"
+#include "app/library_model/background_queue.hpp"
 #include "app/postprocess/audio_exporter.hpp"
 #include "app/storage/recording_meta.hpp"
 #include "app/storage/recording_store.hpp"

@@ -1,4 +1,4 @@
-#include "app/diagnostics/system_log.hpp"
+#include "app/diagnostics/standard_system_log.hpp"
 
 #include <mutex>
 
@@ -21,12 +21,12 @@ std::shared_ptr<SystemLog>& standardLog() {
 
 }  // namespace
 
-std::shared_ptr<SystemLog> SystemLog::standard() {
+std::shared_ptr<SystemLog> standardSystemLog() {
     std::lock_guard lock(standardMutex());
     return standardLog();
 }
 
-void SystemLog::setStandard(std::shared_ptr<SystemLog> log) {
+void setStandardSystemLog(std::shared_ptr<SystemLog> log) {
     std::lock_guard lock(standardMutex());
     standardLog() = std::move(log);
 }

@@ -1,4 +1,4 @@
-#include "app/storage/transcript_export.hpp"
+#include "app/transcript_export/transcript_export.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -1,9 +1,9 @@
-#include "osmilune/utilities/model_utilities.hpp"
+#include "osmilune/core/model_utilities.hpp"
 
 #include "osmilune/core/model_support.hpp"
 #include "osmilune/core/text/whisper_tokenizer_wrapper.hpp"
 #include "osmilune/core/whisper_error.hpp"
-#include "osmilune/utilities/extensions.hpp"
+#include "osmilune/core/extensions.hpp"
 #include "platform/base/file_io.hpp"
 #include "tarvenic/core/foundation_extensions.hpp"
 #include "tarvenic/core/logging.hpp"

@@ -1,4 +1,4 @@
-#include "verbalith/core/number_runs.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "app/library/compressed_audio_check.hpp"
+#include "app/library_model/compressed_audio_check.hpp"
 
 #include <cstdint>
 #include <exception>

@@ -5,8 +5,8 @@
 #include <map>
 #include <utility>
 
-#include "app/library/library.hpp"
 #include "app/library/library_log.hpp"
+#include "app/library_model/library.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/text_compare.hpp"
 

@@ -1,4 +1,4 @@
-#include "osmilune/utilities/extensions.hpp"
+#include "osmilune/core/extensions.hpp"
 
 #include "tarvenic/hub/http_client.hpp"
 

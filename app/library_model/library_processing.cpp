@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/library/compressed_audio_check.hpp"
-#include "app/library/library.hpp"
 #include "app/library/library_log.hpp"
+#include "app/library_model/compressed_audio_check.hpp"
+#include "app/library_model/library.hpp"
 #include "app/storage/space_reserve.hpp"
 #include "app/storage/transcript.hpp"
 #include "platform/base/preferences.hpp"

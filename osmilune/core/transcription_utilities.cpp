@@ -1,4 +1,4 @@
-#include "osmilune/utilities/transcription_utilities.hpp"
+#include "osmilune/core/transcription_utilities.hpp"
 
 #include "osmilune/core/constants.hpp"
 #include "osmilune/utilities/text_utilities.hpp"

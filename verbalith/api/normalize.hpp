@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "verbalith/core/default_max_span.hpp"
+
 namespace verbalith {
 
 struct NormalizeOptions {
@@ -17,9 +19,6 @@ struct NormalizeOptions {
     bool aviation_numbers = false;               // digit-by-digit numbers read as digit strings
     bool keep_second_as_word = false;            // a lone "second" is not "2nd"
 };
-
-// The longest window of the sentence entry points unless the caller chooses one.
-inline constexpr std::size_t defaultMaxSpanTokens = 16;
 
 std::string normalize(std::string_view text);
 std::string normalize_with_options(std::string_view text, const NormalizeOptions& options);

@@ -1,4 +1,4 @@
-#include "app/library/library.hpp"
+#include "app/library_model/library.hpp"
 
 #include <QMetaObject>
 

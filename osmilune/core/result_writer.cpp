@@ -1,6 +1,6 @@
-#include "osmilune/utilities/result_writer.hpp"
+#include "osmilune/core/result_writer.hpp"
 
-#include "osmilune/utilities/extensions.hpp"
+#include "osmilune/core/extensions.hpp"
 #include "platform/base/error_description.hpp"
 #include "platform/base/file_io.hpp"
 
