@@ -4,8 +4,8 @@
 #include <cmath>
 #include <memory>
 
-#include "app/postprocess/cancellation_error.hpp"
 #include "app/postprocess/mono_mix.hpp"
+#include "app/transcription/cancellation_error.hpp"
 #include "app/transcription/transcription_error.hpp"
 #include "platform/audio/audio_file.hpp"
 #include "platform/audio/loaded_duration.hpp"
@@ -93,7 +93,7 @@ std::vector<float> AudioLoader::load16k(const std::filesystem::path& path, std::
 
     bool finished = false;
     while (!finished) {
-        if (stop.stop_requested()) throw CancellationError();
+        if (stop.stop_requested()) throw transcription::CancellationError();
         std::uint32_t frames = 0;
         try {
             frames = file.read(*input, stepFrames);

@@ -20,7 +20,7 @@ public:
     // (`maxSeconds`, stated or decoded: a stream may run past the length its header states);
     // transcription::TranscriptionError "Can't convert <name> to 16 kHz."
     // when its rate can't be converted, "Can't allocate audio buffers." when memory runs out;
-    // CancellationError when `stop` was requested (checked before every step). A read error
+    // transcription::CancellationError when `stop` was requested (checked before every step). A read error
     // after the first frames ends the samples there, without error, but a file cut short while
     // it is read throws platform::audio::AudioFileChangedError.
     static std::vector<float> load16k(const std::filesystem::path& path, std::stop_token stop = {},

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/postprocess/cancellation_error.hpp"
+#include "app/transcription/cancellation_error.hpp"
 #include "app/transcription/transcription_error.hpp"
 #include "platform/unicode/whitespace.hpp"
 
@@ -161,13 +161,13 @@ std::vector<RawSegment> AppleEngine::transcribe(const std::vector<float>& sample
 
     std::vector<int16_t> pcm;
     for (const auto& [begin, end] : utterances(samples)) {
-        if (stop.stop_requested()) throw postprocess::CancellationError();
+        if (stop.stop_requested()) throw CancellationError();
         utteranceStart = begin;
         ps_start_utt(decoder.get());
         for (std::size_t chunk = begin; chunk < end; chunk += chunkSamples) {
             if (stop.stop_requested()) {
                 ps_end_utt(decoder.get());
-                throw postprocess::CancellationError();
+                throw CancellationError();
             }
             const std::size_t chunkEnd = std::min(end, chunk + chunkSamples);
             pcm.resize(chunkEnd - chunk);
@@ -178,7 +178,7 @@ std::vector<RawSegment> AppleEngine::transcribe(const std::vector<float>& sample
         ps_end_utt(decoder.get());
         collect();
     }
-    if (stop.stop_requested()) throw postprocess::CancellationError();
+    if (stop.stop_requested()) throw CancellationError();
     return segments;
 }
 

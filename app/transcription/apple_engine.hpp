@@ -38,7 +38,7 @@ public:
 
     std::string id() const override { return "apple-speechtranscriber"; }
     // Throws TranscriptionError when the English model is missing,
-    // postprocess::CancellationError once `stop` is requested.
+    // CancellationError once `stop` is requested.
     std::vector<RawSegment> transcribe(const std::vector<float>& samples, const std::function<void(double)>& progress,
                                        std::stop_token stop = {}) override;
 

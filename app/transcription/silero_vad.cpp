@@ -5,7 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/postprocess/cancellation_error.hpp"
+#include "app/transcription/cancellation_error.hpp"
 #include "app/transcription/transcription_error.hpp"
 #include "platform/base/sample_count.hpp"
 #include "platform/ml/finite_values.hpp"
@@ -57,7 +57,7 @@ std::vector<float> SileroVAD::probabilities(std::span<const float> samples, std:
     float* input = audio.data<float>();  // the context starts as zeros
     for (std::int64_t start = 0; start < n; start += chunkLength) {
         if (result.size() % cancellationCheckInterval == 0 && stop.stop_requested()) {
-            throw postprocess::CancellationError();
+            throw CancellationError();
         }
         const std::int64_t end = std::min(n, start + chunkLength);
         // Positions 0..63 still hold the previous input's last 64 values.

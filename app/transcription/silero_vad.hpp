@@ -46,7 +46,7 @@ public:
     // One probability per chunk, ceil(n / 4096) of them; the model is not run
     // for an empty track. Each call starts from zero states and context.
     // Throws TranscriptionError on an output of the wrong form,
-    // platform::ml::ModelError from the model, postprocess::CancellationError
+    // platform::ml::ModelError from the model, CancellationError
     // when `stop` is requested (checked every 512 chunks).
     std::vector<float> probabilities(std::span<const float> samples, std::stop_token stop = {}) const;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "app/diagnostics/app_log.hpp"
-#include "app/postprocess/cancellation_error.hpp"
+#include "app/transcription/cancellation_error.hpp"
 #include "app/transcription/transcription_error.hpp"
 #include "app/transcription/transcription_log.hpp"
 #include "kestrune/diarizer/offline/offline_diarization_error.hpp"
@@ -49,7 +49,7 @@ SpeakerDiarizer::Result SpeakerDiarizer::run(std::span<const float> samples,
     const auto started = services.now();
     auto diarizer = services.makeDiarizer(OfflineDiarizerConfig::defaultConfig());
     diarizer->initialize(loadModels(services));
-    postprocess::throwIfStopped(stop);
+    throwIfStopped(stop);
 
     DiarizationResult diarized;
     try {

@@ -59,7 +59,7 @@ public:
     // `samples` is the other side's track, 16 kHz mono, read in place; `progress`
     // gets the fraction of the diarizer's work done, from any thread. No speech
     // gives an empty result. Throws MissingModel for a missing resource,
-    // TranscriptionError for an unreadable one, postprocess::CancellationError soon after `stop` is
+    // TranscriptionError for an unreadable one, CancellationError soon after `stop` is
     // requested; model, file, JSON and diarizer errors pass through unchanged.
     static Result run(std::span<const float> samples, const std::function<void(double)>& progress,
                       const Services& services, std::stop_token stop = {});

@@ -21,7 +21,7 @@ public:
     // The track's raw segments in time order. `samples` are 16 kHz mono;
     // `progress` gets the fraction done (0 to 1) from any thread, any number
     // of times. Throws TranscriptionError (or an error of the engine's back
-    // end), or postprocess::CancellationError once `stop` is requested.
+    // end), or CancellationError once `stop` is requested.
     virtual std::vector<RawSegment> transcribe(const std::vector<float>& samples,
                                                const std::function<void(double)>& progress,
                                                std::stop_token stop = {}) = 0;

@@ -1,6 +1,6 @@
 #include "app/transcription/transcription_error.hpp"
 
-#include "app/postprocess/cancellation_error.hpp"
+#include "app/transcription/cancellation_error.hpp"
 #include "platform/base/error_description.hpp"
 #include "platform/base/number_description.hpp"
 
@@ -41,7 +41,7 @@ std::string describe(const std::exception_ptr& error) {
 bool isCancellation(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
-    } catch (const postprocess::CancellationError&) {
+    } catch (const CancellationError&) {
         return true;
     } catch (...) {
         return false;

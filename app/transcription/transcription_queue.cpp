@@ -10,8 +10,8 @@
 
 #include "app/diagnostics/app_log.hpp"
 #include "app/library/voice_matcher.hpp"
-#include "app/postprocess/cancellation_error.hpp"
 #include "app/storage/space_reserve.hpp"
+#include "app/transcription/cancellation_error.hpp"
 #include "app/transcription/transcript_merger.hpp"
 #include "app/transcription/transcription_error.hpp"
 #include "app/transcription/transcription_log.hpp"
@@ -214,7 +214,7 @@ Transcript TranscriptionQueue::run(const Job& job, std::stop_token stop) {
     std::vector<RawSegment> others;
     std::optional<SpeakerDiarizer::Result> diarization;
     for (const auto& track : trackTable) {
-        postprocess::throwIfStopped(stop);
+        throwIfStopped(stop);
         postPhase(job.id, Job::Phase::transcribing(track.speaker, 0));
         const auto samples = services_.loadAudio(job.folder / track.file, stop);
         const auto speaker = track.speaker;
@@ -235,7 +235,7 @@ Transcript TranscriptionQueue::run(const Job& job, std::stop_token stop) {
         }
     }
     // Past this check the job no longer waits for anything and always completes.
-    postprocess::throwIfStopped(stop);
+    throwIfStopped(stop);
 
     const auto turns = diarization ? diarization->turns : std::vector<Transcript::Turn>{};
     const auto split = TranscriptMerger::splitAtTurns(others, turns);
@@ -265,7 +265,7 @@ std::optional<SpeakerDiarizer::Result> TranscriptionQueue::diarize(std::span<con
     try {
         return services_.diarize(
             samples, [this, id = job.id](double p) { postPhase(id, Job::Phase::diarizing(p)); }, stop);
-    } catch (const postprocess::CancellationError&) {
+    } catch (const CancellationError&) {
         throw;
     } catch (const SpeakerDiarizer::MissingModel& missing) {
         // An installation without the speaker models: expected, not a failure.

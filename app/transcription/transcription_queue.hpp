@@ -71,7 +71,7 @@ public:
         // Whether the four Whisper model files are present.
         std::function<bool()> isModelDownloaded;
         // Job thread: returns once the Whisper model is ready; throws the
-        // store's TranscriptionError, or postprocess::CancellationError on `stop`.
+        // store's TranscriptionError, or CancellationError on `stop`.
         std::function<void(std::stop_token)> waitUntilModelReady;
         // The language of the next Whisper job; none for automatic detection
         // (also when the function is empty).

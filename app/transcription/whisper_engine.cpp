@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/diagnostics/app_log.hpp"
-#include "app/postprocess/cancellation_error.hpp"
+#include "app/transcription/cancellation_error.hpp"
 #include "app/transcription/silero_vad.hpp"
 #include "app/transcription/transcription_error.hpp"
 #include "app/transcription/transcription_log.hpp"
@@ -180,7 +180,7 @@ std::vector<RawSegment> WhisperEngine::transcribe(const std::vector<float>& samp
     std::unique_ptr<Runtime> engine;
     try {
         engine = load_(modelFolder_, downloadBase_, false);
-    } catch (const postprocess::CancellationError&) {
+    } catch (const CancellationError&) {
         throw;
     } catch (...) {
         log().error({"whisper model couldn't be loaded: ", publicValue(describe(std::current_exception()))});
@@ -189,7 +189,7 @@ std::vector<RawSegment> WhisperEngine::transcribe(const std::vector<float>& samp
     std::vector<RawSegment> segments;
     double done = 0;
     for (const auto& range : ranges) {
-        postprocess::throwIfStopped(stop);
+        throwIfStopped(stop);
         const std::vector<float> audio(samples.begin() + range.start, samples.begin() + range.end);
         std::string language;
         RangeTranscription transcription;
@@ -203,13 +203,13 @@ std::vector<RawSegment> WhisperEngine::transcribe(const std::vector<float>& samp
                     return std::nullopt;
                 },
                 stop);
-        } catch (const postprocess::CancellationError&) {
+        } catch (const CancellationError&) {
             throw;
         } catch (...) {
             failForRange(range);
         }
         // A stopped engine leaves out what it had not done yet: that is the cancellation, no failure.
-        postprocess::throwIfStopped(stop);
+        throwIfStopped(stop);
         const auto& results = transcription.results;
         const double offset = static_cast<double>(range.start) / whisperSampleRate;
         std::int64_t collected = 0;
@@ -230,7 +230,7 @@ std::vector<RawSegment> WhisperEngine::transcribe(const std::vector<float>& samp
         done += static_cast<double>(range.end - range.start);
         progress(done / speech);
     }
-    postprocess::throwIfStopped(stop);
+    throwIfStopped(stop);
     return segments;
 }
 

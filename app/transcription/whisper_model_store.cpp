@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 
 #include "app/diagnostics/app_log.hpp"
-#include "app/postprocess/cancellation_error.hpp"
+#include "app/transcription/cancellation_error.hpp"
 #include "app/transcription/transcription_error.hpp"
 #include "app/transcription/transcription_log.hpp"
 #include "osmilune/core/osmilune.hpp"
@@ -122,7 +122,7 @@ void WhisperModelStore::download() {
                         Qt::QueuedConnection);
                 },
                 stop);
-            if (stop.stop_requested()) throw postprocess::CancellationError();
+            if (stop.stop_requested()) throw CancellationError();
             if (!isDownloaded()) throw TranscriptionError("The download is incomplete.");
         } catch (...) {
             error = std::current_exception();
@@ -242,7 +242,7 @@ void WhisperModelStore::waitUntilReadyFromWorker(std::stop_token stop) {
     });
     std::unique_lock lock(outcome->mutex);
     outcome->changed.wait(lock, [&] { return outcome->done || stop.stop_requested(); });
-    if (!outcome->done) throw postprocess::CancellationError();
+    if (!outcome->done) throw CancellationError();
     if (outcome->error) std::rethrow_exception(outcome->error);
 }
 

@@ -73,7 +73,7 @@ public:
     void waitUntilReady(std::function<void(std::exception_ptr)> done);
     // The same wait from another thread (a transcription job's): blocks until
     // the model is ready, throws the store's error, or
-    // postprocess::CancellationError once `stop` is requested.
+    // CancellationError once `stop` is requested.
     void waitUntilReadyFromWorker(std::stop_token stop);
     void prepareIfNeeded();
     void cancel();

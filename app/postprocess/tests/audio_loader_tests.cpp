@@ -8,8 +8,8 @@
 #include <stop_token>
 
 #include "app/postprocess/audio_loader.hpp"
-#include "app/postprocess/cancellation_error.hpp"
 #include "app/postprocess/tests/audio_fixtures.hpp"
+#include "app/transcription/cancellation_error.hpp"
 #include "app/transcription/transcription_error.hpp"
 #include "platform/audio/audio_file.hpp"
 #include "platform/base/file_io.hpp"
@@ -266,7 +266,7 @@ TEST_F(AudioLoaderTest, ACancelledTaskStopsBeforeTheFirstStep) {
     fixtures::writeCaf(path, fixtures::sine(440, 48000, 48000), 48000, 1);
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_THROW(AudioLoader::load16k(path, stop.get_token()), CancellationError);
+    EXPECT_THROW(AudioLoader::load16k(path, stop.get_token()), transcription::CancellationError);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <map>
 
 #include "app/postprocess/audio_loader.hpp"
-#include "app/postprocess/cancellation_error.hpp"
 #include "app/transcription/apple_engine.hpp"
+#include "app/transcription/cancellation_error.hpp"
 #include "app/transcription/tests/transcription_test_support.hpp"
 #include "app/transcription/transcription_error.hpp"
 #include "platform/base/temporary_folder.hpp"
@@ -120,7 +120,7 @@ TEST(AppleEngine, AStoppedCallEndsWithTheCancellationError) {
     std::stop_source source;
     source.request_stop();
     EXPECT_THROW(AppleEngine().transcribe(englishSpeech("hello"), [](double) {}, source.get_token()),
-                 postprocess::CancellationError);
+                 CancellationError);
 }
 
 struct RunCase {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stop_token>
 
-#include "app/postprocess/cancellation_error.hpp"
+#include "app/transcription/cancellation_error.hpp"
 #include "app/transcription/silero_vad.hpp"
 #include "app/transcription/transcription_error.hpp"
 #include "platform/base/temporary_folder.hpp"
@@ -179,7 +179,7 @@ TEST_F(SileroVADModel, CancelledBeforeTheFirstChunk) {
     const SileroVAD vad{ApplicationResources(resources.path())};
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_THROW(vad.probabilities(std::vector<float>(5000, 0.0f), stop.get_token()), postprocess::CancellationError);
+    EXPECT_THROW(vad.probabilities(std::vector<float>(5000, 0.0f), stop.get_token()), CancellationError);
 }
 
 // The options the Whisper engine uses, with a threshold of 0.5 (lower threshold 0.35).

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "app/postprocess/cancellation_error.hpp"
+#include "app/transcription/cancellation_error.hpp"
 #include "app/transcription/speaker_diarizer.hpp"
 #include "app/transcription/tests/transcription_test_support.hpp"
 #include "platform/base/temporary_folder.hpp"
@@ -65,7 +65,7 @@ TEST_F(SpeakerDiarizerOfflineTest, AStopEndsTheDiarizerEarlyWithTheCancellation)
                          stop.request_stop();
                      },
                      services(), stop.get_token()),
-                 postprocess::CancellationError);
+                 CancellationError);
     EXPECT_GT(last, 0.0);
     EXPECT_LT(last, 0.5);
 }

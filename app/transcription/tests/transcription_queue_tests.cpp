@@ -10,9 +10,9 @@
 #include <mutex>
 
 #include "app/postprocess/audio_loader.hpp"
-#include "app/postprocess/cancellation_error.hpp"
 #include "app/storage/space_reserve.hpp"
 #include "app/transcription/apple_engine.hpp"
+#include "app/transcription/cancellation_error.hpp"
 #include "platform/audio/aac_encoder.hpp"
 #include "app/transcription/tests/transcription_test_support.hpp"
 #include "app/transcription/transcription_error.hpp"
@@ -110,7 +110,7 @@ struct StandInEngine : TranscriptionEngine {
         progress(0.5);
         if (gate && !gate->pass(stop)) {
             if (errorOnStop) throw TranscriptionError(*errorOnStop);
-            throw postprocess::CancellationError();
+            throw CancellationError();
         }
         progress(1.0);
         return answers[samples.size()];
@@ -144,7 +144,7 @@ protected:
         services.diarize = [this](std::span<const float>, const std::function<void(double)>& progress,
                                   std::stop_token stop) {
             progress(0.25);
-            if (diarizerGate && !diarizerGate->pass(stop)) throw postprocess::CancellationError();
+            if (diarizerGate && !diarizerGate->pass(stop)) throw CancellationError();
             if (diarizerError) throw std::runtime_error(*diarizerError);
             if (diarizerMissing) throw SpeakerDiarizer::MissingModel(*diarizerMissing);
             return diarization;

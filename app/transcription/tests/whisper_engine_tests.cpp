@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/postprocess/cancellation_error.hpp"
+#include "app/transcription/cancellation_error.hpp"
 #include "app/transcription/silero_vad.hpp"
 #include "app/transcription/transcription_error.hpp"
 #include "app/transcription/whisper_engine.hpp"
@@ -175,7 +175,7 @@ TEST_F(WhisperEngineTest, AStopBetweenRangesEndsBeforeTheNextRange) {
     std::stop_source source;
     duringRange = [&] { source.request_stop(); };
     EXPECT_THROW(engine(probabilities).transcribe(std::vector<float>(60 * 4096, 0.0f), [](double) {}, source.get_token()),
-                 postprocess::CancellationError);
+                 CancellationError);
     EXPECT_EQ(record->audioSizes.size(), 1u);
 }
 

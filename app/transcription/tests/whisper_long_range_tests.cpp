@@ -6,8 +6,8 @@
 #include <memory>
 #include <regex>
 
-#include "app/postprocess/cancellation_error.hpp"
 #include "app/transcription/application_resources.hpp"
+#include "app/transcription/cancellation_error.hpp"
 #include "app/transcription/silero_vad.hpp"
 #include "app/transcription/tests/transcription_test_support.hpp"
 #include "app/transcription/transcription_error.hpp"
@@ -56,7 +56,7 @@ struct Watched : WhisperEngine::Runtime {
             auto language = engine->detectLanguage(audio, stop);
             ++calls->detections;
             return language;
-        } catch (const postprocess::CancellationError&) {
+        } catch (const CancellationError&) {
             ++calls->refusedDetections;
             throw;
         }
@@ -126,7 +126,7 @@ TEST_F(WhisperLongRange, AStopReachesTheEngineInsideTheRange) {
         auto whisper = engine(speakingFolder(), language);
         EXPECT_THROW(whisper.transcribe(speakingTrack(20, 20), [&](double p) { progress.push_back(p); },
                                         stop.get_token()),
-                     postprocess::CancellationError);
+                     CancellationError);
         if (language) {
             ASSERT_EQ(calls->resultCounts.size(), 1u);
             EXPECT_EQ(calls->resultCounts[0], 0u) << "chunks decoded after the stop";

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <thread>
 
-#include "app/postprocess/cancellation_error.hpp"
+#include "app/transcription/cancellation_error.hpp"
 #include "app/transcription/tests/transcription_test_support.hpp"
 #include "app/transcription/transcription_error.hpp"
 #include "app/transcription/whisper_model_store.hpp"
@@ -276,7 +276,7 @@ TEST_F(WhisperModelStoreTest, AJobThreadWaitsForThePreparationAndSeesTheStoresEr
     stopped.request_stop();
     services.preferences->remove(WhisperModelStore::preparedForKey);
     WhisperModelStore waiting(base(), services);
-    EXPECT_THROW(waiting.waitUntilReadyFromWorker(stopped.get_token()), postprocess::CancellationError);
+    EXPECT_THROW(waiting.waitUntilReadyFromWorker(stopped.get_token()), CancellationError);
 }
 
 TEST(WhisperModelStoreBuildKey, IsSizeAndWholeSecondsOrUnknown) {

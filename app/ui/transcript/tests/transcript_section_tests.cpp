@@ -19,7 +19,7 @@
 #include <mutex>
 
 #include "app/library_model/library.hpp"
-#include "app/postprocess/cancellation_error.hpp"
+#include "app/transcription/cancellation_error.hpp"
 #include "app/transcription/transcription_queue.hpp"
 #include "app/ui/transcript/transcript_body.hpp"
 #include "app/ui/transcript/transcript_choice.hpp"
@@ -87,7 +87,7 @@ protected:
             std::condition_variable_any wake;
             std::unique_lock lock(mutex);
             wake.wait(lock, stop, [] { return false; });
-            throw postprocess::CancellationError();
+            throw transcription::CancellationError();
         };
         queue = std::make_unique<TranscriptionQueue>(services);
     }

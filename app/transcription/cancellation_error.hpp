@@ -4,7 +4,7 @@
 
 #include "tarvenic/hub/url_error.hpp"
 
-namespace quorvane::postprocess {
+namespace quorvane::transcription {
 
 // Thrown when the caller's stop token asked a long load to end; the packages' own type, so a
 // cancellation from the engine is recognised as one here too.
@@ -14,4 +14,4 @@ inline void throwIfStopped(std::stop_token stop) {
     if (stop.stop_requested()) throw CancellationError();
 }
 
-}  // namespace quorvane::postprocess
+}  // namespace quorvane::transcription
