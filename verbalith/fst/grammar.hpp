@@ -4,7 +4,8 @@
 //
 // The transducer library's headers build only as C++17 (their allocators use members
 // C++20 removed), so its types stay behind this handle and only the files that build
-// or walk transducers include grammar_impl.hpp.
+// or walk transducers include grammar_impl.hpp. The handle's members need the whole
+// transducer, so grammar_impl.cpp defines them.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,3 @@
-#include "verbalith/fst/grammar.hpp"
-
 #include "verbalith/fst/grammar_impl.hpp"
 
 namespace verbalith::fst {
