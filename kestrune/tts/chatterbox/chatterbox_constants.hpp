@@ -3,9 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <string_view>
+
+#include "kestrune/tts/chatterbox/chatterbox_languages.hpp"
 
 namespace kestrune::tts::ChatterboxConstants {
 
@@ -36,11 +37,6 @@ inline constexpr float topP = 1.0f;
 inline constexpr int64_t maxNewTokens = 1000;
 inline const std::string defaultLanguage = "en";
 inline const std::string defaultVoice = "default";
-
-// Built once on first use; never changes.
-const std::set<std::string>& supportedLanguages();
-// Named as unsupported; all are rejected by not being in supportedLanguages().
-const std::set<std::string>& unsupportedLanguages();
 
 // The requested code lower-cased, which the tokenizer then receives; throws
 // ChatterboxError::unsupportedLanguage with that code when it is not supported.

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "kestrune/tts/chatterbox/chatterbox_constants.hpp"
+#include "kestrune/tts/chatterbox/chatterbox_languages.hpp"
 
 namespace kestrune::tts {
 

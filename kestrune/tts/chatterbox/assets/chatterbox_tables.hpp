@@ -7,13 +7,9 @@
 #include <filesystem>
 #include <vector>
 
-namespace kestrune::tts {
+#include "kestrune/tts/chatterbox/assets/chatterbox_table.hpp"
 
-struct ChatterboxTable {
-    int64_t rows = 0;
-    int64_t cols = 0;
-    std::vector<float> values;  // row-major, rows × cols
-};
+namespace kestrune::tts {
 
 struct ChatterboxTables {
     using Table = ChatterboxTable;

@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrune/shared/safetensors_header.hpp"
-#include "kestrune/tts/chatterbox/assets/chatterbox_tables.hpp"
 #include "kestrune/tts/chatterbox/assets/json_integer.hpp"
 #include "kestrune/tts/chatterbox/chatterbox_error.hpp"
 #include "platform/base/file_io.hpp"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace kestrune::tts {
+#include "kestrune/tts/chatterbox/assets/chatterbox_table.hpp"
 
-struct ChatterboxTable;
+namespace kestrune::tts {
 
 class SafetensorsFile {
 public:

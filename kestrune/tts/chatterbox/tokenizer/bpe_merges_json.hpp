@@ -3,9 +3,12 @@
 // but keep their position, which is the rank. A repeated key keeps the later rank.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
-#include "kestrune/tts/chatterbox/tokenizer/chatterbox_tokenizer.hpp"
+#include "kestrune/tts/chatterbox/tokenizer/bpe_merge_ranks.hpp"
 
 namespace kestrune::tts {
 

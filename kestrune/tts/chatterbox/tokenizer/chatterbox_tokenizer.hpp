@@ -16,12 +16,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kestrune/tts/chatterbox/tokenizer/bpe_merge_ranks.hpp"
 #include "platform/unicode/regex.hpp"
 
 namespace kestrune::tts {
-
-// Merge priorities: key "left right" (one U+0020 between), lower rank merges first.
-using BpeMergeRanks = std::unordered_map<std::string, int64_t>;
 
 // Merges the best-ranked adjacent pair (leftmost on equal ranks), one occurrence per round,
 // until no pair has a rank. Shared by every byte-pair tokenizer of the Chatterbox family.

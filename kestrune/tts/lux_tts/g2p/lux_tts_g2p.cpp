@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include <nlohmann/json.hpp>
-#include "kestrune/tts/lux_tts/g2p/lux_tts_g2p_word_rules.hpp"
+#include "kestrune/tts/lux_tts/g2p/lux_tts_text_classes.hpp"
 #include "kestrune/tts/lux_tts/g2p/raw_deflate.hpp"
 #include "kestrune/tts/lux_tts/lux_tts_error.hpp"
 #include "kestrune/tts/shared/nfc_text.hpp"
@@ -83,21 +83,6 @@ std::optional<std::string> optionalString(const json& object, const char* name) 
 }
 
 }  // namespace
-
-std::string lux_tts_text::withPlainApostrophes(std::string_view text) {
-    static constexpr std::string_view curly = "\u2019";
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        if (text.substr(at, curly.size()) == curly) {
-            out += '\'';
-            at += curly.size();
-        } else {
-            out += text[at++];
-        }
-    }
-    return out;
-}
 
 void LuxTtsG2p::setResourceFolder(fs::path folder) {
     std::lock_guard lock(folderLock);

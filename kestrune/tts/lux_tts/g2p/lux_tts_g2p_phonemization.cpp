@@ -5,7 +5,7 @@
 #include "kestrune/tts/shared/english_heteronyms.hpp"
 #include "kestrune/tts/shared/english_initialisms.hpp"
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
-#include "kestrune/tts/lux_tts/g2p/lux_tts_g2p_word_rules.hpp"
+#include "kestrune/tts/lux_tts/g2p/lux_tts_text_classes.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"

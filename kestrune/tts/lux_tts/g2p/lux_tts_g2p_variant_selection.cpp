@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
-#include "kestrune/tts/lux_tts/g2p/lux_tts_g2p_word_rules.hpp"
+#include "kestrune/tts/lux_tts/g2p/lux_tts_text_classes.hpp"
 #include "kestrune/tts/shared/english_again_prefix.hpp"
 #include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
 #include "platform/unicode/graphemes.hpp"

@@ -1,9 +1,8 @@
-#include "kestrune/tts/lux_tts/g2p/lux_tts_g2p_word_rules.hpp"
-
 #include <algorithm>
 #include <set>
 
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
+#include "kestrune/tts/lux_tts/g2p/lux_tts_text_classes.hpp"
 #include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/graphemes.hpp"
@@ -12,38 +11,6 @@
 #include "platform/unicode/whitespace.hpp"
 
 namespace kestrune::tts {
-namespace lux_tts_text {
-
-using platform::unicode::GeneralCategory;
-
-bool isStressMark(char32_t c) { return c == U'ˈ' || c == U'ˌ'; }
-
-bool isVowelScalar(char32_t c) { return std::u32string_view(U"aeiouæɑɐɔəɛɜɪʊʌʉɒɚᵻ").find(c) != std::u32string_view::npos; }
-
-char32_t firstScalar(std::string_view character) {
-    if (character.empty()) return 0;
-    std::size_t position = 0;
-    return platform::unicode::decodeNext(character, position);
-}
-
-bool isLetter(char32_t c) {
-    const auto category = platform::unicode::generalCategory(c);
-    return category == GeneralCategory::Lu || category == GeneralCategory::Ll || category == GeneralCategory::Lt ||
-           category == GeneralCategory::Lm || category == GeneralCategory::Lo;
-}
-
-bool isUppercase(char32_t c) { return platform::unicode::isUppercaseLetter(c); }
-
-bool isLowercase(char32_t c) { return platform::unicode::generalCategory(c) == GeneralCategory::Ll; }
-
-bool isDecimalDigit(char32_t c) { return platform::unicode::generalCategory(c) == GeneralCategory::Nd; }
-
-bool isAllUppercase(std::string_view word) { return platform::unicode::uppercased(word) == word; }
-
-bool endsWith(std::string_view text, std::string_view ending) { return text.ends_with(ending); }
-
-}  // namespace lux_tts_text
-
 using namespace lux_tts_text;
 
 std::vector<LuxTtsG2p::RawToken> LuxTtsG2p::rawTokens(std::string_view text) {

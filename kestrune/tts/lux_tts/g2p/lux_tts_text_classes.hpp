@@ -1,4 +1,5 @@
-// Character classes shared by the LuxTts word rules, phonemization and variant selection.
+// Character classes and text helpers shared by the LuxTts lexicon reader, word rules,
+// phonemization and variant selection.
 #pragma once
 
 #include <string>
@@ -17,7 +18,7 @@ bool isLowercase(char32_t c);
 bool isDecimalDigit(char32_t c);
 // The word equals its own upper-case form.
 bool isAllUppercase(std::string_view word);
-// Every U+2019 replaced by an apostrophe (defined with the lexicon reader).
+// Every U+2019 replaced by an apostrophe.
 std::string withPlainApostrophes(std::string_view text);
 bool endsWith(std::string_view text, std::string_view ending);
 
