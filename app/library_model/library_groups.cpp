@@ -7,6 +7,7 @@
 
 #include "app/library/library_log.hpp"
 #include "app/library_model/library.hpp"
+#include "app/library_model/recording_document.hpp"
 #include "platform/base/preferences.hpp"
 #include "platform/base/text_compare.hpp"
 #include "platform/base/trash.hpp"
@@ -22,24 +23,6 @@ using diagnostics::publicValue;
 using storage::RecordingMeta;
 using storage::RecordingStore;
 
-// The document when it can be read and is not of a newer version; else why it could not be
-// read (a folder moved or renamed in the file manager since the list was read), none for a
-// newer version's document, which is never written.
-struct EditableDocument {
-    std::optional<RecordingMeta> meta;
-    std::optional<std::string> failure;
-};
-
-EditableDocument editableDocument(const fs::path& folder) {
-    try {
-        return {RecordingStore::readMeta(folder), std::nullopt};
-    } catch (const RecordingStore::NewerFormat&) {
-        return {};
-    } catch (const std::exception& error) {
-        return {std::nullopt, error.what()};
-    }
-}
-
 bool sameGroup(const std::optional<std::string>& group, std::string_view name) {
     return group && platform::caseInsensitiveEquals(*group, name);
 }
@@ -49,7 +32,7 @@ bool sameGroup(const std::optional<std::string>& group, std::string_view name) {
 std::optional<std::string> Library::rename(const Entry& entry, std::string_view title) {
     const std::string trimmed(platform::unicode::trimmingWhiteSpace(title));
     if (trimmed.empty()) return std::nullopt;
-    auto [meta, failure] = editableDocument(entry.folder);
+    auto [meta, newer, failure] = readRecordingDocument(entry.folder);
     if (failure) {
         libraryLog().error({"rename failed: ", publicValue(*failure)});
         reload();
@@ -150,7 +133,7 @@ std::optional<std::string> Library::updateMeta(const std::vector<Entry>& entries
                                                const std::function<void(RecordingMeta&)>& change) const {
     std::optional<std::string> failure;
     for (const auto& entry : entries) {
-        auto [meta, unreadable] = editableDocument(entry.folder);
+        auto [meta, newer, unreadable] = readRecordingDocument(entry.folder);
         if (unreadable) {
             libraryLog().error({"couldn't read meta.json for ", publicValue(entry.folder.filename().string()), ": ",
                                 publicValue(*unreadable)});

@@ -12,6 +12,7 @@
 #include "app/library/library_log.hpp"
 #include "app/library_model/compressed_audio_check.hpp"
 #include "app/library_model/library.hpp"
+#include "app/library_model/recording_document.hpp"
 #include "app/storage/space_reserve.hpp"
 #include "app/storage/transcript.hpp"
 #include "platform/base/preferences.hpp"
@@ -24,23 +25,6 @@ namespace fs = std::filesystem;
 using storage::RecordingMeta;
 using storage::RecordingStore;
 using diagnostics::publicValue;
-
-// A recording document as the version rule reads it: none when missing or
-// broken, `newer` when a newer version wrote it (then never rewritten).
-struct Document {
-    std::optional<RecordingMeta> meta;
-    bool newer = false;
-};
-
-Document readDocument(const fs::path& folder) {
-    try {
-        return {RecordingStore::readMeta(folder), false};
-    } catch (const RecordingStore::NewerFormat&) {
-        return {std::nullopt, true};
-    } catch (const std::exception&) {
-        return {};
-    }
-}
 
 constexpr const char* compressedFiles[] = {"system.m4a", "mic.m4a", "mix.m4a"};
 
@@ -84,7 +68,7 @@ std::vector<std::pair<std::string, platform::Uuid>> unnamedTranscriptFiles(const
 // written. A missing, broken or newer meta.json is left alone. Returns whether
 // meta.json was rewritten.
 bool reattachTranscripts(const fs::path& folder) {
-    auto document = readDocument(folder);
+    auto document = readRecordingDocument(folder);
     if (!document.meta) return false;
     RecordingMeta meta = std::move(*document.meta);
     const std::string folderName = folder.filename().string();
@@ -131,7 +115,7 @@ bool reattachTranscripts(const fs::path& folder) {
 }  // namespace
 
 void Library::process(const fs::path& folder, std::function<void()> finished) {
-    auto document = readDocument(folder);
+    auto document = readRecordingDocument(folder);
     if (!document.meta) {
         if (finished) finished();
         return;
@@ -199,7 +183,7 @@ std::optional<std::string> Library::exportFailure(const platform::Uuid& id) cons
 void Library::finishProcessing(const RecordingMeta& written, const fs::path& folder, const ExportOutcome& outcome) {
     const std::string folderName = folder.filename().string();
     // Read again: a title or group written while the export ran is kept.
-    auto document = readDocument(folder);
+    auto document = readRecordingDocument(folder);
     if (outcome.error) {
         exportFailures_[written.id] = describe(outcome.error);
         libraryLog().error({"export failed for ", publicValue(folderName), ": ", publicValue(exportFailures_[written.id])});
