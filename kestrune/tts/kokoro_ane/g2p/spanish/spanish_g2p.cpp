@@ -87,7 +87,7 @@ const StringSet& attachRight() {
 }
 
 // Key names written short on keyboards and in manuals, said in full (Alt Izq+F1, Ctrl+Alt+Supr),
-// and Alt said as written, never spelled in capitals. None is longer than four letters.
+// and Alt said as written, never spelled in capitals. Each has three or four letters.
 const std::map<std::string, std::string, std::less<>>& keyNames() {
     static const std::map<std::string, std::string, std::less<>> table = {
         {"ctrl", "control"}, {"izq", "izquierda"}, {"dcha", "derecha"}, {"supr", "suprimir"},
@@ -380,7 +380,7 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
             continue;
         }
         std::string lw = platform::unicode::lowercased(tokens[k].text);
-        if (const auto key = lw.size() <= 4 ? keyNames().find(lw) : keyNames().end(); key != keyNames().end()) {
+        if (const auto key = lw.size() >= 3 && lw.size() <= 4 ? keyNames().find(lw) : keyNames().end(); key != keyNames().end()) {
             items.push_back({ItemKind::word, key->second, Stress::primary});
             continue;
         }
