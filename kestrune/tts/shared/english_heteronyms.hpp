@@ -193,6 +193,12 @@ struct EnglishHeteronyms {
                             !before.ends_with("us") && !before.ends_with("is") && !before.ends_with("'s");
         if (plural && objectCues.contains(after) && after != "up" && after != "down" && after != "out" && after != "off")
             return {"v"};
+        // And a plural subject before it and a preposition that follows a verb (the colors
+        // alternate between rows, workers rebel against it).
+        static const Words following = {"against", "between", "among", "across", "through", "around", "with"};
+        if (plural && following.contains(after)) return {"v"};
+        // Wound before an object is the past of wind (the nurse wound the bandage).
+        if (word == "wound" && !before.empty() && objectCues.contains(after)) return {"v_p", "v"};
         // Construct after a word that asks for no verb is the noun it heads the phrase of (a
         // language construct, the shell construct): a singular noun or adjective before the bare
         // verb would leave it without a subject.

@@ -440,6 +440,11 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"The database objects are listed.", "ˈɑbʤɛkts"},
         {"It covers more advanced subjects that will help.", "sˈʌbʤɪkts"},
         {"Security updates The examples are typical.", "ˈʌpdAts"},
+        // A plural subject and a preposition after it ask for the verb; wound before an object is wind's past.
+        {"The colors alternate between rows.", "ˈɔltəɹnˈAt"},
+        {"Workers rebel against the new rules.", "ɹəbˈɛl"},
+        {"The nurse wound the bandage tightly.", "wˈWnd"},
+        {"The wound healed slowly.", "wˈund"},
         {"In more concrete terms, it fails.", "kˈɑnkɹit"},
         {"Give a concrete example.", "kˈɑnkɹit"},
         {"The wall is made of concrete.", "kˈɑnkɹit"},
@@ -464,6 +469,12 @@ TEST(FrontEndSentences, EnglishWordsTheDictionaryLacksOrMisspeaks) {
         {"Debian bullseye was released.", "bˈʊlzI"},
         {"Press Ctrl and C together.", "kəntɹˈOl"},
         {"Press Esc to close it.", "ɪskˈAp"},
+        // A word the dictionary lacks whole but holds the words of, said as them, not by the model.
+        {"Type a keyword here.", "kˈiwˌɜɹd"},
+        {"Read the README first.", "ɹˈidmˌi"},
+        {"Reboot the machine.", "ɹˌibˈut"},
+        {"Unmount it before you unplug it.", "ˌʌnmˈWnt"},
+        {"Use the prebuilt images.", "pɹˌibˈɪlt"},
         // Re- before a hyphen is again, not the note of the scale.
         {"They re-install it.", "ɹˌi"},
         {"You can re-enable it later.", "ɹˌi"},

@@ -3,6 +3,7 @@
 
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
 #include "kestrune/tts/lux_tts/g2p/lux_tts_text_classes.hpp"
+#include "kestrune/tts/shared/english_compound_reading.hpp"
 #include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/graphemes.hpp"
@@ -133,24 +134,8 @@ std::optional<char32_t> LuxTtsG2p::firstPhone(std::string_view pronunciation) {
 
 namespace {
 
-// A short row said with more syllables than its letters can make is an abbreviation (dep,
-// calif, mr): it stands only for itself and is no stem or part of a longer word (deprecated).
 bool readsAsAbbreviation(std::string_view spelling, std::string_view pronunciation) {
-    if (spelling.size() > 5) return false;
-    const auto groups = [](std::string_view text, auto isVowel) {
-        std::size_t count = 0;
-        bool inVowel = false;
-        for (std::size_t position = 0; position < text.size();) {
-            const char32_t c = platform::unicode::decodeNext(text, position);
-            if (c == U'ː' || isStressMark(c)) continue;
-            const bool vowel = isVowel(c);
-            if (vowel && !inVowel) ++count;
-            inVowel = vowel;
-        }
-        return count;
-    };
-    const std::size_t written = groups(spelling, [](char32_t c) { return std::u32string_view(U"aeiouy").find(c) != std::u32string_view::npos; });
-    return groups(pronunciation, isVowelScalar) > written + 1;
+    return EnglishCompoundReading::readsAsAbbreviation(spelling, pronunciation);
 }
 
 }  // namespace
@@ -186,7 +171,6 @@ std::optional<std::string> LuxTtsG2p::unsayableLetters(std::string_view lowerWor
     return spellLetters(lowerWord.substr(0, cut)) + " " + (row && !row->mid.empty() ? row->mid : oovPron(rest));
 }
 
-
 std::string LuxTtsG2p::oovPron(std::string_view word) const {
     const std::string w = withPlainApostrophes(platform::unicode::lowercased(word));
     for (std::string_view ending : {"'s", "s'"}) {
@@ -220,9 +204,14 @@ std::string LuxTtsG2p::oovPron(std::string_view word) const {
     const auto parts = camelParts(word);
     if (parts.size() < 2) {
         // A capitalised word is more often a name than a pair of words: only long parts count
-        // (Flowcharts, not Handey as hand and ey).
-        if (auto derived = derivedPron(w, isUppercase(firstScalar(word)) ? 4 : 3)) return *derived;
+        // (Flowcharts, not Handey as hand and ey). One in capitals is no name (README).
+        const bool named = isUppercase(firstScalar(word)) && !isAllUppercase(word);
+        if (auto derived = derivedPron(w, named ? 4 : 3)) return *derived;
         if (auto named = unsayableLetters(w, w != word)) return *named;
+        // Post- keeps its long o before a rest no rule above reads (postinst), which the letter
+        // rules would give the o of "cost".
+        if (w.starts_with("post") && w.size() >= 7)
+            if (auto rest = letterToSound(std::string_view(w).substr(4))) return "pˌoʊst" + *rest;
         if (auto sounded = letterToSound(w)) return *sounded;
     }
     if (parts.size() >= 2) {
@@ -232,7 +221,7 @@ std::string LuxTtsG2p::oovPron(std::string_view word) const {
             const std::string& part = parts[k];
             if (platform::unicode::graphemeCount(part) == 1 && isLetter(firstScalar(part)))
                 out += letterNameWithStress(letterName(platform::unicode::lowercased(part)), "ˈ");
-            else if (auto row = lookup(part))
+            else if (auto row = lookup(part); row && !readsAsAbbreviation(part, row->mid))  // dep in depType
                 out += row->mid;
             else
                 out += oovPron(part);
@@ -293,13 +282,6 @@ bool prefixTakesStress(std::string_view rest) {
     return true;
 }
 
-// The endings that draw the main stress to a syllable before them, longest first.
-std::optional<std::string_view> stressDrawingEnding(std::string_view word) {
-    for (const std::string_view ending : {"ologies", "ations", "ities", "ation", "ology", "ators", "ator", "ical",
-                                          "ious", "ians", "ials", "ity", "ics", "ian", "ial", "ic"})
-        if (word.ends_with(ending)) return ending;
-    return std::nullopt;
-}
 
 bool isConsonantLetter(char c) { return c >= 'a' && c <= 'z' && std::string_view("aeiouy").find(c) == std::string_view::npos; }
 
@@ -311,11 +293,6 @@ std::string_view lastSound(std::string_view pronunciation) {
     return {};
 }
 
-std::string withSecondaryStress(std::string pronunciation) {
-    for (auto at = pronunciation.find("ˈ"); at != std::string::npos; at = pronunciation.find("ˈ", at))
-        pronunciation.replace(at, std::string_view("ˈ").size(), "ˌ");
-    return pronunciation;
-}
 
 }  // namespace
 
@@ -380,41 +357,17 @@ std::optional<std::string> LuxTtsG2p::derivedPron(std::string_view lowerWord, st
         if (restPron && readsAsAbbreviation(rest, *restPron)) continue;
         if (restPron && !restPron->empty()) {
             if (!prefix.stressed.empty() && prefixTakesStress(rest))
-                return std::string(prefix.stressed) + withSecondaryStress(*restPron);
+                return std::string(prefix.stressed) + EnglishCompoundReading::withSecondaryStress(*restPron);
             return std::string(prefix.sound) + *restPron;
         }
     }
-    // Two known words: flowcharts, barstool, login. The longest first word that leaves a word,
-    // unless it is a plural whose s begins the second (trouble-shooting, not troubles-hooting).
+    // Two known words: flowcharts, barstool, login.
     if (compoundPart == 0) return std::nullopt;
-    const auto compound = [&](std::size_t split) -> std::optional<std::string> {
-        const auto first = lookup(w.substr(0, split));
-        if (!first || first->mid.empty() || readsAsAbbreviation(w.substr(0, split), first->mid)) return std::nullopt;
-        const std::string rest = w.substr(split);
-        static const std::set<std::string, std::less<>> shortSecond = {"in", "on", "up"};
-        if (split < compoundPart || (rest.size() < compoundPart && !(compoundPart == 3 && shortSecond.contains(rest))))
-            return std::nullopt;
-        std::optional<std::string> second;
-        if (auto row = lookup(rest)) second = row->mid;
-        else if (rest.size() >= 4) second = derivedPron(rest, 0);
-        if (!second || second->empty() || readsAsAbbreviation(rest, *second)) return std::nullopt;
-        // An ending that draws the stress (-ic, -ity, -ation) makes the second word the one said
-        // loudest (cryptographic, deallocation), and it must hold the ending whole and a stem
-        // before it: symmetric as sym metric, not factorial as facto rial or validator as valida tor.
-        if (const auto ending = stressDrawingEnding(w)) {
-            if (rest.size() < ending->size() + 3) return std::nullopt;
-            return withSecondaryStress(first->mid) + *second;
-        }
-        return first->mid + withSecondaryStress(*second);
-    };
-    for (std::size_t split = w.size() - 2; split >= 3; --split) {
-        auto reading = compound(split);
-        if (!reading) continue;
-        if (w[split - 1] == 's' && split - 1 >= 3)
-            if (auto shorter = compound(split - 1)) return shorter;
-        return reading;
-    }
-    return std::nullopt;
+    return EnglishCompoundReading::read(w, compoundPart, {}, [&](std::string_view part, bool second) -> std::optional<std::string> {
+        if (const auto row = lookup(part)) return row->mid;
+        if (second && part.size() >= 4) return derivedPron(part, 0);
+        return std::nullopt;
+    });
 }
 
 }  // namespace kestrune::tts

@@ -59,7 +59,7 @@ protected:
         "bar\tbˈɑːɹ\nbars\tbˈɑːɹz\nstool\tstˈuːl\ntool\ttˈuːl\nlog\tlˈɔːɡ\nin\tɪn\nkind\tkˈaɪnd\n"
         "crypto\tkɹˈɪptoʊ\ngraphic\tɡɹˈæfɪk\nfacto\tfˈæktoʊ\nrial\tɹˈaɪəl\nvalida\tvˈælɪdə\ntor\ttˈɔːɹ\n"
         "dynamic\tdaɪnˈæmɪk\nally\tˈælaɪ\nget\tɡˈɛt\ncrypt\tkɹˈɪpt\nlimit\tlˈɪmət\nqueue\tkjˈuː\n"
-        "compress\tkˈɑːmpɹɛs\n",
+        "compress\tkˈɑːmpɹɛs\nread\tɹˈiːd\nme\tmˈiː\ndep\tdɪpˈɑːɹtmənt\ntype\ttˈaɪp\npost\tpˈoʊst\n",
         [] {
             auto aux = testing_files::emptyAux();
             aux["letters"] = {{"a", "ˈeɪ"}, {"b", "bˈiː"}, {"c", "sˈiː"}, {"i", "ˈaɪ"}, {"s", "ˈɛs"}, {"u", "jˈuː"},
@@ -93,6 +93,10 @@ TEST_F(LuxTtsOov, SaysWordsTheLexiconLacksFromTheWordsItHolds) {
         {"flowcharts", "flˈoʊʧˌɑːɹts"},  // two words, the second with its ending
         {"barstool", "bˈɑːɹstˌuːl"},    // not the plural bars and tool
         {"login", "lˈɔːɡɪn"},
+        {"README", "ɹˈiːdmˌiː"},          // capitals are no name; me ends compounds too
+        {"readme", "ɹˈiːdmˌiː"},
+        {"depType", "dˈɛp tˈaɪp"},        // dep here is no abbreviation of department
+        {"postinst", "pˌoʊstˈɪnst"},      // post- keeps its long o
         {"phone'", "fˈoʊn"},              // a closing quote against the word
         {"dog's'", "dˈɔɡz"},
         // An ending that draws the stress: the second word said loudest, and only a second word

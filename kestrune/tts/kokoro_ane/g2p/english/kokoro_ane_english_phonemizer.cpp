@@ -6,6 +6,7 @@
 #include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "kestrune/tts/shared/english_again_prefix.hpp"
+#include "kestrune/tts/shared/english_compound_reading.hpp"
 #include "kestrune/tts/shared/english_heteronyms.hpp"
 #include "kestrune/tts/shared/english_initialisms.hpp"
 #include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
@@ -195,6 +196,13 @@ std::optional<std::string> KokoroAneEnglishPhonemizer::resolveWord(const std::st
     // A closing quote kept as a dropped g's apostrophe ('come in').
     if (word.size() > 1 && word.back() == '\'')
         if (auto found = resolveWord(word.substr(0, word.size() - 1), fallback)) return found;
+    // A word the lexicon lacks whole but holds the words of (keyword, readme, reboot).
+    if (auto found = EnglishCompoundReading::readWord(word, [this](std::string_view part, bool) {
+            const std::string piece(part);
+            if (auto reading = heteronymReading({piece}, 0)) return reading;
+            return lookupLexiconWord(piece);
+        }))
+        return found;
     if (fallback == nullptr || key.empty()) return std::nullopt;
     std::optional<Tokens> answer;
     try {

@@ -4,6 +4,7 @@
 
 #include "kestrune/tts/kokoro_ane/g2p/english/kokoro_ane_english_phonemizer.hpp"
 #include "kestrune/tts/shared/english_again_prefix.hpp"
+#include "kestrune/tts/shared/english_compound_reading.hpp"
 #include "kestrune/tts/shared/english_heteronyms.hpp"
 #include "kestrune/tts/shared/english_initialisms.hpp"
 #include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
@@ -149,6 +150,15 @@ std::optional<std::string> StyleTTS2Phonemizer::knownReading(const std::string& 
     return std::nullopt;
 }
 
+std::optional<std::string> StyleTTS2Phonemizer::compoundReading(const std::string& word) const {
+    return EnglishCompoundReading::readWord(word, [this](std::string_view part, bool) -> std::optional<std::string> {
+        const std::string piece(part);
+        if (auto reading = heteronymReading({piece}, 0)) return expandLexiconShorthand(*reading);
+        if (const auto entry = lookupLexicon(piece); entry && !entry->empty()) return expandLexiconShorthand(joined(*entry));
+        return std::nullopt;
+    });
+}
+
 std::optional<std::string> StyleTTS2Phonemizer::hyphenatedReading(const std::string& word) const {
     std::vector<std::string> readings;
     std::size_t start = 0;
@@ -230,6 +240,13 @@ std::string StyleTTS2Phonemizer::phonemize(std::string_view text) const {
                 resolved = true;
                 continue;
             }
+        }
+        // A word the lexicon lacks whole but holds the words of (keyword, readme, reboot).
+        if (auto compound = compoundReading(token)) {
+            output.push_back(std::move(*compound));
+            ++lexiconHits;
+            resolved = true;
+            continue;
         }
         try {
             const auto phonemes = fallback_->phonemize(token);

@@ -55,6 +55,8 @@ private:
     // Each piece of a hyphenated word by knownReading (HP-UX, use-after-free), or nothing when
     // one of them has none.
     std::optional<std::string> hyphenatedReading(const std::string& word) const;
+    // A word the lexicon lacks whole as the words it holds (keyword, readme), or nothing.
+    std::optional<std::string> compoundReading(const std::string& word) const;
     // The reading the words beside a heteronym choose (EnglishHeteronyms), when the lexicon has it.
     std::optional<std::string> heteronymReading(const std::vector<std::string>& tokens, std::size_t index) const;
 
