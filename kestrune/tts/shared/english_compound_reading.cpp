@@ -62,10 +62,11 @@ std::optional<std::string> EnglishCompoundReading::read(std::string_view w, std:
     if (w.ends_with("ies") && w.size() > 5 && part(std::string(w.substr(0, w.size() - 3)) + "y", false))
         return std::nullopt;
     const auto isVowel = [](char c) { return std::string_view("aeiou").find(c) != std::string_view::npos; };
-    // The second word begins with a consonant but for the few that end compounds (login, backend,
-    // logout): bin-aries and deno-ise are no words; nor does either word end in a or i, as loans
+    // The second word begins with a consonant but for the few that end compounds (login, plugins,
+    // backend, workaround): bin-aries and deno-ise are no words; nor does either word end in a or i, as loans
     // do (dia-logs, metro-nomi).
-    static const std::set<std::string_view> vowelSecond = {"in", "on", "up", "out", "end", "ends", "all"};
+    static const std::set<std::string_view> vowelSecond = {"in",  "ins",  "on",   "ons", "up",     "ups",
+                                                           "out", "outs", "end",  "ends", "all", "around"};
     const auto compound = [&](std::size_t split) -> std::optional<std::string> {
         const std::string_view rest = w.substr(split);
         if ((isVowel(rest.front()) && !vowelSecond.contains(rest)) || w[split - 1] == 'a' || w[split - 1] == 'i' ||
@@ -85,8 +86,9 @@ std::optional<std::string> EnglishCompoundReading::read(std::string_view w, std:
             if (rest.size() < ending->size() + 3) return std::nullopt;
             return withSecondaryStress(*first) + *second;
         }
-        // A first word that is a prefix too leaves the main stress to the second (prebuilt, oversampling).
-        static const std::set<std::string_view> prefixWords = {"pre", "over", "under", "super", "sub", "inter"};
+        // A first word that is a prefix too leaves the main stress to the second (prebuilt,
+        // oversampling), but sub- and super-, which take it in nouns (submenu, superuser).
+        static const std::set<std::string_view> prefixWords = {"pre", "over", "under", "inter"};
         if (prefixWords.contains(w.substr(0, split))) return withSecondaryStress(*first) + *second;
         return *first + withSecondaryStress(*second);
     };

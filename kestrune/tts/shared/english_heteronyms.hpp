@@ -87,7 +87,7 @@ struct EnglishHeteronyms {
             if (nounCues.contains(before) || verbCues.contains(before) || third.contains(before)) return {"v"};
             return {};
         }
-        if (word == "bass") {  // the voice and the instrument ("j") by the words of music beside it; else the fish
+        if (word == "bass") {  // the fish by the words of fishing beside it; else the voice and the instrument ("j")
             static const Words playing = {"play", "plays", "played", "playing", "sing", "sings", "sang", "singing",
                                           "double", "electric", "acoustic", "slap"};
             static const Words music = {"guitar", "guitars", "player", "players", "line", "lines", "clef", "voice",
@@ -95,7 +95,10 @@ struct EnglishHeteronyms {
                                         "boost", "amp", "amplifier", "speaker", "speakers", "and", "up", "down",
                                         "baritone", "register", "frequencies", "part", "parts"};
             if (playing.contains(before) || music.contains(after)) return {"j"};
-            return {};
+            static const Words fishing = {"sea", "striped", "largemouth", "smallmouth", "rock", "caught", "catch",
+                                          "fishing", "fish", "fillet", "fillets", "boat", "boats", "lake", "pond",
+                                          "grilled", "baked", "fried"};
+            return {fishing.contains(before) || fishing.contains(after) ? "n" : "j"};
         }
         // Invalid is the adjective unless a determiner has it end its phrase (an invalid).
         if (word == "invalid") return {nounCues.contains(before) && after.empty() ? "n" : "j"};
@@ -230,10 +233,10 @@ struct EnglishHeteronyms {
     }
 
     // The reading of a word whose verb (lead, live, read, reject) or noun (a minute, a wound, in
-    // use) is likelier than the dictionary's first reading when the words beside it tell nothing
+    // use, the offset) is likelier than the dictionary's first reading when the words beside it tell nothing
     // (the dictionary's use is unstressed; "reject invalid input" heads a change note).
     static std::optional<std::string_view> defaultPart(std::string_view word) {
-        static const Words verbs = {"lead", "live", "read", "reject"}, nouns = {"minute", "wound", "use"};
+        static const Words verbs = {"lead", "live", "read", "reject"}, nouns = {"minute", "wound", "use", "offset"};
         if (word == "invalid") return "j";
         if (verbs.contains(word)) return "v";
         if (nouns.contains(word)) return "n";

@@ -326,6 +326,10 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"He plays bass in a jazz band.", "bˈAs"},
         {"Turn the bass down a little.", "bˈAs"},
         {"We caught a striped bass at dawn.", "bˈæs"},
+        {"We had grilled bass for dinner.", "bˈæs"},
+        {"Thorough bass, also called figured bass, is written below.", "bˈAs"},  // music unless fishing
+        {"X and Y offset determine where the shadow goes.", "ˈɔfsɛt"},  // the noun unless a verb must stand
+        {"Gains may offset the losses.", "ɔfsˈɛt"},
         {"The students record every lecture.", "ɹəkˈɔɹd"},
         {"These figures present a problem.", "pɹizˈɛnt"},
         {"Only a minute quantity remained.", "mInˈut"},

@@ -208,10 +208,11 @@ std::string LuxTtsG2p::oovPron(std::string_view word) const {
         const bool named = isUppercase(firstScalar(word)) && !isAllUppercase(word);
         if (auto derived = derivedPron(w, named ? 4 : 3)) return *derived;
         if (auto named = unsayableLetters(w, w != word)) return *named;
-        // Post- keeps its long o before a rest no rule above reads (postinst), which the letter
-        // rules would give the o of "cost".
+        // Post- keeps its long o and the stress before a rest no rule above reads (postinst,
+        // postgres), which the letter rules would give the o of "cost".
         if (w.starts_with("post") && w.size() >= 7)
-            if (auto rest = letterToSound(std::string_view(w).substr(4))) return "pˌoʊst" + *rest;
+            if (auto rest = letterToSound(std::string_view(w).substr(4)))
+                return "pˈoʊst" + EnglishCompoundReading::withSecondaryStress(*rest);
         if (auto sounded = letterToSound(w)) return *sounded;
     }
     if (parts.size() >= 2) {
