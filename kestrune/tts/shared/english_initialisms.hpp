@@ -71,6 +71,14 @@ struct EnglishInitialisms {
         return false;
     }
 
+    // Whether a lower-case word of two to five letters has no vowel letter, as no English word
+    // the lexicon lacks is written: letters (60 fps, the src folder, pwd).
+    static bool spelledForWantOfVowels(std::string_view word) {
+        return word.size() >= 2 && word.size() <= 5 && std::all_of(word.begin(), word.end(), [](char c) {
+                   return c >= 'a' && c <= 'z' && std::string_view("aeiouy").find(c) == std::string_view::npos;
+               });
+    }
+
     static bool spelledAmongLowerCase(const std::vector<std::string>& tokens, std::size_t index) {
         const auto capitals = [](std::string_view token) {
             if (token.empty()) return false;

@@ -520,6 +520,9 @@ TEST(FrontEndSentences, EnglishCapitalsAmongLowerCaseWordsAreSpelled) {
         // An ID among other initialisms is still its letters, not the id.
         {"Add the PCI ID of this USB board.", "ˈæd ðə pˈi sˈi ˈI ˈI dˈi ˈʌv ðˈɪs jˈu ˈɛs bˈi bˈɔɹd"},
         {"Use the GPU ID and the PCI ID.", "jˈuz ðə ʤˈi pˈi jˈu ˈI dˈi ˈænd ðə pˈi sˈi ˈI ˈI dˈi"},
+        // A lower-case word without a vowel letter is letters, not left to the model.
+        {"It runs at 60 fps.", "ˈɪt ɹˈʌnz ˈæt sˈɪksti ˈɛf pˈi ˈɛs"},
+        {"Open the src folder.", "ˈOpən ðə ˈɛs ˈɑɹ sˈi fˈOldəɹ"},
         // Degrees written with a small letter are their letters too.
         {"She has a PhD in physics.", "ʃˈi hˈæz ə pˈi ˈAʧ dˈi ɪn fˈɪzɪks"},
         {"He got his PhD.", "hˈi ɡˈɑt hˈɪz pˈi ˈAʧ dˈi"},

@@ -189,6 +189,8 @@ std::optional<std::string> KokoroAneEnglishPhonemizer::resolveWord(const std::st
     // Short capitals are spelled (HTML, JPEG) unless their letters make a word (COBOL, FEMA).
     if (shortCapitals && !EnglishPronounceableCapitals::saidAsWord(word))
         if (auto spelled = spellAsLetterNames(word)) return spelled;
+    if (EnglishInitialisms::spelledForWantOfVowels(word))
+        if (auto spelled = spellAsLetterNames(platform::unicode::asciiUppercased(word))) return spelled;
     if (auto found = resolveWholeCompoundPossessive(word)) return found;
     if (word.find('-') != std::string::npos)
         if (auto found = resolveHyphenatedCompound(word, fallback)) return found;

@@ -241,6 +241,13 @@ std::string StyleTTS2Phonemizer::phonemize(std::string_view text) const {
                 continue;
             }
         }
+        if (EnglishInitialisms::spelledForWantOfVowels(token))
+            if (auto spelled = spellAsLetterNames(platform::unicode::asciiUppercased(token))) {
+                output.push_back(std::move(*spelled));
+                ++lexiconHits;
+                resolved = true;
+                continue;
+            }
         // A word the lexicon lacks whole but holds the words of (keyword, readme, reboot).
         if (auto compound = compoundReading(token)) {
             output.push_back(std::move(*compound));
