@@ -26,6 +26,13 @@ bool EnglishCompoundReading::readsAsAbbreviation(std::string_view spelling, std:
     return groups(pronunciation, U"aeiouæɑɐɔəɛɜɪʊʌʉɒɚᵻAIOWY") > groups(spelling, U"aeiouy") + 1;
 }
 
+bool EnglishCompoundReading::prefixTakesStress(std::string_view rest) {
+    for (const std::string_view ending :
+         {"ic", "ical", "al", "ed", "ive", "ous", "able", "ible", "ary", "ent", "ant", "ation", "ations"})
+        if (rest.ends_with(ending)) return false;
+    return true;
+}
+
 std::string EnglishCompoundReading::withSecondaryStress(std::string pronunciation) {
     for (auto at = pronunciation.find("ˈ"); at != std::string::npos; at = pronunciation.find("ˈ", at))
         pronunciation.replace(at, std::string_view("ˈ").size(), "ˌ");
@@ -33,8 +40,8 @@ std::string EnglishCompoundReading::withSecondaryStress(std::string pronunciatio
 }
 
 std::optional<std::string_view> EnglishCompoundReading::stressDrawingEnding(std::string_view word) {
-    for (const std::string_view ending : {"ologies", "ations", "ities", "ation", "ology", "ators", "ator", "ical",
-                                          "ious", "ians", "ials", "ity", "ics", "ian", "ial", "ic"})
+    for (const std::string_view ending : {"ologies", "itions", "ations", "ities", "ition", "ation", "ology", "ators",
+                                          "ator", "ical", "ious", "ians", "ials", "ity", "ics", "ian", "ial", "ic"})
         if (word.ends_with(ending)) return ending;
     return std::nullopt;
 }
@@ -87,9 +94,13 @@ std::optional<std::string> EnglishCompoundReading::read(std::string_view w, std:
             return withSecondaryStress(*first) + *second;
         }
         // A first word that is a prefix too leaves the main stress to the second (prebuilt,
-        // oversampling), but sub- and super-, which take it in nouns (submenu, superuser).
-        static const std::set<std::string_view> prefixWords = {"pre", "over", "under", "inter"};
-        if (prefixWords.contains(w.substr(0, split))) return withSecondaryStress(*first) + *second;
+        // oversampling), but sub-, super- and auto- keep it in nouns (submenu, superuser, not
+        // superdominant).
+        static const std::set<std::string_view> prefixWords = {"pre", "over", "under", "inter"},
+                                                stressedPrefixWords = {"sub", "super", "auto", "counter", "hyper"};
+        const std::string_view head = w.substr(0, split);
+        if (prefixWords.contains(head) || (stressedPrefixWords.contains(head) && !prefixTakesStress(rest)))
+            return withSecondaryStress(*first) + *second;
         return *first + withSecondaryStress(*second);
     };
     for (std::size_t split = w.size() - 2; split >= 3; --split) {

@@ -40,6 +40,11 @@ struct EnglishCompoundReading {
     // (dep, calif, mr): it stands only for itself and is no stem or part of a longer word.
     static bool readsAsAbbreviation(std::string_view spelling, std::string_view pronunciation);
 
+    // Whether a noun made with a prefix that may take the main stress (sub-, super-, auto-) takes
+    // it: subsystem, superuser and autopilot do; a rest that reads as an adjective, a participle
+    // or a word in -ation keeps its own (subatomic, autodetected, subpopulation).
+    static bool prefixTakesStress(std::string_view rest);
+
     // The pronunciation with each main stress made secondary.
     static std::string withSecondaryStress(std::string pronunciation);
 

@@ -479,6 +479,9 @@ TEST(FrontEndSentences, EnglishWordsTheDictionaryLacksOrMisspeaks) {
         {"Reboot the machine.", "ɹˌibˈut"},
         {"Unmount it before you unplug it.", "ˌʌnmˈWnt"},
         {"Use the prebuilt images.", "pɹˌibˈɪlt"},
+        {"The transposition is done.", "tɹˌænzpəzˈɪʃən"},     // -ition draws the stress
+        {"The superdominant chord follows.", "sˌupəɹdˈɑmənənt"},  // super- before an adjective
+        {"Open the submenu.", "sˈʌbmˌɛnju"},                   // sub- in a noun
         // Re- before a hyphen is again, not the note of the scale.
         {"They re-install it.", "ɹˌi"},
         {"You can re-enable it later.", "ɹˌi"},

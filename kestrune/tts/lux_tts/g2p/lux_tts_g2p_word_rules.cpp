@@ -272,16 +272,6 @@ constexpr Prefix prefixes[] = {
     {"re", "ɹiː", ""},                   {"de", "dɪ", ""},                 {"en", "ɛn", ""},
 };
 
-// A noun made with the prefix takes the main stress on it, as the dictionaries give subsystem,
-// superuser, pseudocode, subdirectory and autopilot; a rest that reads as an adjective or a
-// participle keeps its own (subatomic, hyperactive, autodetected), as most words of multi- do
-// (multicore, multithreaded), and so does one in -ation (autoconfiguration, subpopulation).
-bool prefixTakesStress(std::string_view rest) {
-    for (const std::string_view ending :
-         {"ic", "ical", "al", "ed", "ive", "ous", "able", "ible", "ary", "ent", "ant", "ation", "ations"})
-        if (rest.ends_with(ending)) return false;
-    return true;
-}
 
 
 bool isConsonantLetter(char c) { return c >= 'a' && c <= 'z' && std::string_view("aeiouy").find(c) == std::string_view::npos; }
@@ -357,7 +347,7 @@ std::optional<std::string> LuxTtsG2p::derivedPron(std::string_view lowerWord, st
             if (const auto verb = readings->second.find("verb"); verb != readings->second.end()) restPron = verb->second;
         if (restPron && readsAsAbbreviation(rest, *restPron)) continue;
         if (restPron && !restPron->empty()) {
-            if (!prefix.stressed.empty() && prefixTakesStress(rest))
+            if (!prefix.stressed.empty() && EnglishCompoundReading::prefixTakesStress(rest))
                 return std::string(prefix.stressed) + EnglishCompoundReading::withSecondaryStress(*restPron);
             return std::string(prefix.sound) + *restPron;
         }

@@ -59,7 +59,7 @@ protected:
         "bar\tbˈɑːɹ\nbars\tbˈɑːɹz\nstool\tstˈuːl\ntool\ttˈuːl\nlog\tlˈɔːɡ\nin\tɪn\nkind\tkˈaɪnd\n"
         "crypto\tkɹˈɪptoʊ\ngraphic\tɡɹˈæfɪk\nfacto\tfˈæktoʊ\nrial\tɹˈaɪəl\nvalida\tvˈælɪdə\ntor\ttˈɔːɹ\n"
         "dynamic\tdaɪnˈæmɪk\nally\tˈælaɪ\nget\tɡˈɛt\ncrypt\tkɹˈɪpt\nlimit\tlˈɪmət\nqueue\tkjˈuː\n"
-        "compress\tkˈɑːmpɹɛs\nread\tɹˈiːd\nme\tmˈiː\ndep\tdɪpˈɑːɹtmənt\ntype\ttˈaɪp\npost\tpˈoʊst\n",
+        "compress\tkˈɑːmpɹɛs\nread\tɹˈiːd\nme\tmˈiː\ndep\tdɪpˈɑːɹtmənt\ntype\ttˈaɪp\npost\tpˈoʊst\ntrans\ttɹˈænz\nposition\tpəzˈɪʃən\n",
         [] {
             auto aux = testing_files::emptyAux();
             aux["letters"] = {{"a", "ˈeɪ"}, {"b", "bˈiː"}, {"c", "sˈiː"}, {"i", "ˈaɪ"}, {"s", "ˈɛs"}, {"u", "jˈuː"},
@@ -103,6 +103,7 @@ TEST_F(LuxTtsOov, SaysWordsTheLexiconLacksFromTheWordsItHolds) {
         // that holds the ending and a stem (not facto rial, valida tor, dynamic ally).
         {"cryptographic", "kɹˌɪptoʊɡɹˈæfɪk"},
         {"factorial", "fəktˈoʊɹɪəl"},
+        {"transposition", "tɹˌænzpəzˈɪʃən"},
         {"validator", "vˈælɪdˌeɪtəɹ"},
         {"dynamically", "daɪnˈæmɪkəliː"},
         // A capitalised word opening with consonants no English word does, before a known word.
