@@ -49,6 +49,21 @@ struct EnglishHeteronyms {
         return keys;
     }
 
+    // Whether `lexicon` (keys to readings) holds a reading by part of speech for the word
+    // ("object|v"): only then need the words beside it be read, which costs far more.
+    template <class Lexicon>
+    static bool hasReadingsByPart(const Lexicon& lexicon, std::string_view word) {
+        std::string key = platform::unicode::lowercased(word);
+        key += '|';
+        const std::size_t bare = key.size();
+        for (const std::string_view part : {"v", "n", "j", "v_p"}) {
+            key.resize(bare);
+            key += part;
+            if (lexicon.contains(key)) return true;
+        }
+        return false;
+    }
+
     // The parts of speech that the words before and after a lower-case heteronym ask for, best
     // first ("n", "v", "j", "v_p"); none when they tell nothing. A lower-case "i" is no pronoun.
     // `rest` holds the lower-case words after it to the clause's end (up to `laterWords`), where

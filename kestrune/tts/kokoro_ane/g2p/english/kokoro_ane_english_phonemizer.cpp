@@ -232,6 +232,7 @@ std::optional<std::string> KokoroAneEnglishPhonemizer::initialismAmongLowerCase(
 std::optional<std::string> KokoroAneEnglishPhonemizer::heteronymReading(const std::vector<std::string>& tokens,
                                                                         std::size_t index) const {
     const std::string& word = tokens[index];
+    if (!EnglishHeteronyms::hasReadingsByPart(wordToPhonemes, word)) return std::nullopt;
     if (customLexicon.contains(word) || customLexicon.contains(normalizeKey(word))) return std::nullopt;
     for (const std::string& key : EnglishHeteronyms::keysAt(tokens, index))
         if (const auto found = wordToPhonemes.find(key); found != wordToPhonemes.end() && !found->second.empty())

@@ -124,6 +124,7 @@ std::optional<std::vector<std::string>> StyleTTS2Phonemizer::lookupLexicon(const
 
 std::optional<std::string> StyleTTS2Phonemizer::heteronymReading(const std::vector<std::string>& tokens,
                                                                  std::size_t index) const {
+    if (!EnglishHeteronyms::hasReadingsByPart(wordToPhonemes_, tokens[index])) return std::nullopt;
     for (const std::string& key : EnglishHeteronyms::keysAt(tokens, index))
         if (const auto found = wordToPhonemes_.find(key); found != wordToPhonemes_.end() && !found->second.empty())
             return joined(found->second);
