@@ -61,13 +61,14 @@ std::optional<std::string> EnglishCompoundReading::read(std::string_view w, std:
         return reading;
     };
     // An ending on a word the lexicon holds is no compound (modifier-s, dialog-s, transpos-ing).
-    for (const std::string_view ending : {"s", "es", "ed", "ing", "er"}) {
-        if (!w.ends_with(ending) || w.size() < ending.size() + 3) continue;
-        const std::string stem(w.substr(0, w.size() - ending.size()));
-        if (part(stem, false) || (ending.size() > 1 && part(stem + "e", false))) return std::nullopt;
-    }
-    if (w.ends_with("ies") && w.size() > 5 && part(std::string(w.substr(0, w.size() - 3)) + "y", false))
-        return std::nullopt;
+    const auto inflected = [&] {
+        for (const std::string_view ending : {"s", "es", "ed", "ing", "er"}) {
+            if (!w.ends_with(ending) || w.size() < ending.size() + 3) continue;
+            const std::string stem(w.substr(0, w.size() - ending.size()));
+            if (part(stem, false) || (ending.size() > 1 && part(stem + "e", false))) return true;
+        }
+        return w.ends_with("ies") && w.size() > 5 && part(std::string(w.substr(0, w.size() - 3)) + "y", false);
+    };
     const auto isVowel = [](char c) { return std::string_view("aeiou").find(c) != std::string_view::npos; };
     // The second word begins with a consonant but for the few that end compounds (login, plugins,
     // backend, workaround): bin-aries and deno-ise are no words; nor does either word end in a or i, as loans
@@ -106,6 +107,7 @@ std::optional<std::string> EnglishCompoundReading::read(std::string_view w, std:
     for (std::size_t split = w.size() - 2; split >= 3; --split) {
         auto reading = compound(split);
         if (!reading) continue;
+        if (inflected()) return std::nullopt;
         if (w[split - 1] == 's' && split - 1 >= 3)
             if (auto shorter = compound(split - 1)) return shorter;
         return reading;
@@ -114,7 +116,7 @@ std::optional<std::string> EnglishCompoundReading::read(std::string_view w, std:
     for (const Prefix& prefix : prefixes) {
         if (!w.starts_with(prefix.spelling) || w.size() < prefix.spelling.size() + 4) continue;
         if (const auto rest = known(w.substr(prefix.spelling.size()), true))
-            return std::string(prefix.sound) + *rest;
+            return inflected() ? std::nullopt : std::optional(std::string(prefix.sound) + *rest);
     }
     return std::nullopt;
 }

@@ -273,6 +273,9 @@ std::optional<std::string> LuxTtsG2p::letterToSound(std::string_view lowerWord) 
         for (std::size_t k = penult + 1; k < parts.size() && !parts[k].vowel; ++k) consonantsAfter += parts[k].doubled ? 2 : 1;
         const bool heavy = parts[penult].longVowel || consonantsAfter >= 2;
         stressed = heavy ? nuclei.size() - 2 : nuclei.size() - 3;
+    } else if (w.size() > 3 && w.starts_with("in") && isVowelLetterOrY(w[2]) && nuclei.size() >= 2) {
+        // An opening in- before a vowel is unstressed, as in inert, inept and initial (init, initrd).
+        stressed = 1;
     }
     for (std::size_t s = 0; s < nuclei.size(); ++s) {
         SpellingUnit& unit = parts[nuclei[s]];

@@ -141,6 +141,8 @@ TEST(LuxTtsWordRules, StressesTheSyllableAnEndingDrawsItTo) {
         // -ive on a heavy syllable before it, its i short; -ator where its verb has it.
         {"recursive", "ɹəkˈɜːɹsɪv"},    {"recursively", "ɹəkˈɜːɹsɪvliː"},
         {"separator", "sˈɛpəɹˌeɪtəɹ"}, {"iterator", "ˈɪtəɹˌeɪtəɹ"},  {"quorvator", "kwəɹvˈeɪtəɹ"},
+        // An opening in- before a vowel, unstressed (not the ai of ˈaɪnɪt).
+        {"init", "ɪnˈɪt"},              {"initrd", "ɪnˈɪtɹd"},
     };
     for (const auto& [word, pronunciation] : cases) EXPECT_EQ(LuxTtsG2p::letterToSound(word), pronunciation) << word;
 }
