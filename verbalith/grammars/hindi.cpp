@@ -225,9 +225,10 @@ Transducer numberedPlaceholder() {
 }
 
 // A word whose digits a mark joins to letters ("मूल-५", "एम_०४", "धूसर/१६", "१६-बिट",
-// "Windows-1250", "वर्ग=0"), a digit after "#" ("#1") or a numbered placeholder after no
-// letter or digit ("%1", "(%2)", "<b>%1</b>"): the sentence route keeps it as written,
-// and the way back reads no number glued to a word by a mark.
+// "Windows-1250", "वर्ग=0"), a digit after "#" or after the "&" of a menu's key ("#1",
+// "(&9)") or a numbered placeholder after no letter or digit ("%1", "(%2)", "<b>%1</b>"):
+// the sentence route keeps it as written, and the way back reads no number glued to a
+// word by a mark.
 Transducer markedName() {
     std::vector<int> nonWhite, nonAlnum;
     for (int b = 0x21; b <= 0xF4; ++b) {
@@ -242,7 +243,7 @@ Transducer markedName() {
     const Transducer letter = letterCharacter();
     const Transducer joiner = plus(anyOf({'-', '_', '/', '=', '(', ')'}));
     const Transducer any = star(anyOf(nonWhite));
-    const Transducer glue = unionOf({concat({letter, joiner, digit}), concat({digit, joiner, letter}), concat({accept("#"), digit})});
+    const Transducer glue = unionOf({concat({letter, joiner, digit}), concat({digit, joiner, letter}), concat({anyOf({'#', '&'}), digit})});
     const Transducer placeholder = concat({optional(concat({any, anyOf(nonAlnum)})), accept("%"), digit});
     return token(name(optimize(unionOf({concat({any, glue, any}), concat({placeholder, any})}))));
 }
