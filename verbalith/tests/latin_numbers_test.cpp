@@ -299,6 +299,12 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"hi", "बदलें: ek dollar do dollar", "बदलें: $1 $2"},
         {"hi", "डिस्क do terabyte की", "डिस्क 2TB की"},
         {"hi", "पानी teen litre चाहिए", "पानी 3L चाहिए"},
+        // An ordinal said with its own word or with the ending glued to the number's word.
+        {"hi", "doosra अध्याय, chauthi बार", "2रा अध्याय, 4थी बार"},
+        {"hi", "यह nauveen कक्षा, baarahvaan संस्करण", "यह 9वीं कक्षा, 12वां संस्करण"},
+        {"hi", "pandrahven दिन हुआ.", "15वें दिन हुआ."},
+        // English words that end the same way stay words.
+        {"hi", "seven given even बार", "seven given even बार"},
     };
     verbalith::tests::expectEachGivesInItsLanguage(roro_normalize_sentence_lang, cases);
 }
@@ -382,6 +388,7 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"hi", "अनुवादक amit42@gmail.com 2020, 2021"}, {"hi", "सहायता: help@ubuntu.com (हर दिन)"},
         {"hi", "कुल €40 लगे"}, {"hi", "टिकट ¥800 का है"}, {"hi", "फ़ाइल 64 MB की है"}, {"hi", "सड़क 12 km लंबी है"},
         {"hi", "आवृत्ति 50 Hz है"}, {"hi", "वज़न 7 kg है"}, {"hi", "मान $3 से कम हो"},
+        {"hi", "6ठा पाठ कठिन है"}, {"hi", "20वीं सदी में"}, {"hi", "1ली पंक्ति चुनें"}, {"hi", "7वां स्तंभ"},
     };
     for (const auto& [lang, written] : cases) {
         const std::string spoken = take(roro_tn_normalize_sentence_lang(written, lang));
