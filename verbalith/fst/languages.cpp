@@ -524,6 +524,52 @@ bool hasDevanagariDigit(std::string_view text) {
     return false;
 }
 
+// The character at `at` of a word: a digit (ASCII or Devanagari), a joining mark, or a
+// letter (an ASCII letter or any other character beyond ASCII).
+enum class Kind { digit, joiner, letter, other };
+Kind kindAt(std::string_view word, std::size_t at, std::size_t& length) {
+    const auto c = static_cast<unsigned char>(word[at]);
+    length = 1;
+    if (c >= '0' && c <= '9') return Kind::digit;
+    if (c < 0x80) {
+        if (std::string_view("-_/=()").find(static_cast<char>(c)) != std::string_view::npos) return Kind::joiner;
+        return std::isalpha(c) != 0 ? Kind::letter : Kind::other;
+    }
+    length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    if (at + length > word.size()) length = word.size() - at;
+    const std::string_view character = word.substr(at, length);
+    const bool devanagariDigit = character.size() == 3 && character.substr(0, 2) == "\xE0\xA5" &&
+                                 static_cast<unsigned char>(character[2]) >= 0xA6 && static_cast<unsigned char>(character[2]) <= 0xAF;
+    return devanagariDigit ? Kind::digit : Kind::letter;
+}
+
+// Words the sentence route keeps as written, and whose digits the way back would not put
+// back: digits a mark joins to letters ("मूल-५", "एम_०४", "धूसर/१६", "१६-बिट",
+// "Windows-1250", "वर्ग=0"), a digit after "#" or after the "&" of a menu's key ("#1",
+// "(&9)"), a numbered placeholder ("%1"), and Devanagari digits led by a zero, a label
+// ("पैटर्न ०५"), which would come back without their zeros.
+bool keptInHindi(std::string_view word) {
+    if (keptAsWritten(word)) return true;
+    std::size_t length = 0;
+    Kind before = Kind::other, beforeMarks = Kind::other;  // the last kind, and the last before a run of marks
+    bool devanagariOnly = true;
+    for (std::size_t at = 0; at < word.size(); at += length) {
+        const Kind kind = kindAt(word, at, length);
+        devanagariOnly = devanagariOnly && kind == Kind::digit && length == 3;
+        if (kind == Kind::digit && at > 0 && (word[at - 1] == '#' || word[at - 1] == '&')) return true;
+        if (kind == Kind::joiner) {
+            if (before != Kind::joiner) beforeMarks = before;
+        } else {
+            if (before == Kind::joiner && kind != Kind::other && beforeMarks != Kind::other && beforeMarks != kind &&
+                (kind == Kind::digit || beforeMarks == Kind::digit))
+                return true;
+            beforeMarks = Kind::other;
+        }
+        before = kind;
+    }
+    return devanagariOnly && word.size() > 3 && word.starts_with("\xE0\xA5\xA6");
+}
+
 // The written form of a number's token, as the sentence route would see it: the
 // tagger wrote the amount before the sign ("100 ₹", "5 ₹ 50") and an ordinal of its
 // own as its word ("2री" as "दूसरी").
@@ -573,7 +619,12 @@ std::optional<std::string> speakAsciiNumber(const Field& token) {
 
 std::string normalize(std::string_view text) {
     const auto read = [](std::string_view part, bool ascii) {
-        return normalize_with(CLASSIFY, VERBALIZE, &POST, part, " ", false, nullptr, ascii ? &speakAsciiNumber : nullptr);
+        return read_around_addresses(
+            part, [](std::string_view) -> std::optional<std::string> { return std::nullopt; },
+            [ascii](std::string_view around) {
+                return normalize_with(CLASSIFY, VERBALIZE, &POST, around, " ", false, nullptr, ascii ? &speakAsciiNumber : nullptr);
+            },
+            &keptInHindi);
     };
     const bool ascii = text.find_first_of("0123456789") != std::string_view::npos;
     if (!ascii || !hasDevanagariDigit(text)) return read(text, ascii);

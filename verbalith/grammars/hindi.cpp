@@ -224,30 +224,6 @@ Transducer numberedPlaceholder() {
     return concat({accept("{"), plus(anyOf(digitBytes())), accept("}")});
 }
 
-// A word whose digits a mark joins to letters ("मूल-५", "एम_०४", "धूसर/१६", "१६-बिट",
-// "Windows-1250", "वर्ग=0"), a digit after "#" or after the "&" of a menu's key ("#1",
-// "(&9)") or a numbered placeholder after no letter or digit ("%1", "(%2)", "<b>%1</b>"):
-// the sentence route keeps it as written, and the way back reads no number glued to a
-// word by a mark.
-Transducer markedName() {
-    std::vector<int> nonWhite, nonAlnum;
-    for (int b = 0x21; b <= 0xF4; ++b) {
-        if (b == 0x7F) continue;
-        nonWhite.push_back(b);
-        const bool alnum = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
-        if (!alnum && b < 0x80) nonAlnum.push_back(b);
-    }
-    std::vector<Transducer> digits = {anyOf(digitBytes())};
-    for (int d = 0; d < 10; ++d) digits.push_back(accept(std::string{'\xE0', '\xA5', static_cast<char>(0xA6 + d)}));
-    const Transducer digit = optimize(unionOf(std::move(digits)));
-    const Transducer letter = letterCharacter();
-    const Transducer joiner = plus(anyOf({'-', '_', '/', '=', '(', ')'}));
-    const Transducer any = star(anyOf(nonWhite));
-    const Transducer glue = unionOf({concat({letter, joiner, digit}), concat({digit, joiner, letter}), concat({anyOf({'#', '&'}), digit})});
-    const Transducer placeholder = concat({optional(concat({any, anyOf(nonAlnum)})), accept("%"), digit});
-    return token(name(optimize(unionOf({concat({any, glue, any}), concat({placeholder, any})}))));
-}
-
 Transducer spoken(const std::string& kind, const std::string& field, const Transducer& value) {
     return concat({erase(" tokens {  " + kind + " { " + field + ": \""), value, erase("\"  }  } ")});
 }
@@ -265,13 +241,7 @@ LanguageGrammars hindiGrammars() {
 
     // A piece costs 1, a number less than the letters it is made of: the fewest pieces
     // win, and digits are read as numbers.
-    // Devanagari digits led by a zero ("पैटर्न ०५", "०४०४") are a label, kept as the
-    // sentence route keeps them: the way back would write the number without its zeros.
-    std::vector<Transducer> devanagariDigits;
-    for (int d = 0; d < 10; ++d) devanagariDigits.push_back(accept(std::string{'\xE0', '\xA5', static_cast<char>(0xA6 + d)}));
-    const Transducer zeroLed = concat({accept("\xE0\xA5\xA6"), plus(optimize(unionOf(std::move(devanagariDigits))))});
     std::vector<Transducer> pieces = {
-        weighted(token(name(zeroLed)), 0.7f),
         // A word with digits glued to its letters is one name too, left as written: it
         // costs less than a number and letters, more than an ordinal ("2री") or a measure.
         weighted(token(name(unionOf({plus(letterCharacter()), gluedName(), gluedDevanagari(), numberedPlaceholder()}))), 1.0f),
@@ -384,13 +354,10 @@ LanguageGrammars hindiGrammars() {
     };
     // A word holding printf conversions stays as written, as the sentence route keeps it.
     const Transducer conversionWord = weighted(printfWord(), 2.5f);
-    // Below any reading of its pieces: a mark and a number alone cost more.
-    const Transducer marked = weighted(markedName(), 0.6f);
     std::vector<Transducer> readings = pieces;
     readings.insert(readings.end(), wholeWords.begin(), wholeWords.end());
     readings.push_back(conversionWord);
-    readings.push_back(marked);
-    std::vector<Transducer> words = {inputFirst(unionOf(wholeWords)), inputFirst(conversionWord), inputFirst(marked)};
+    std::vector<Transducer> words = {inputFirst(unionOf(wholeWords)), inputFirst(conversionWord)};
     words.push_back(wholeRuns(unionOf(std::move(pieces))));
 
     const Transducer numberWords = hindiNumberWords();
