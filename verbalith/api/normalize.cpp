@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "verbalith/core/chains.hpp"
-#include "verbalith/core/closing_abbreviations.hpp"
 #include "verbalith/core/sentence_scanner.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/language_chains.hpp"
@@ -147,15 +146,7 @@ std::string tn_normalize_sentence_lang(std::string_view text, std::string_view c
 
 std::string tn_normalize_sentence_with_max_span_lang(std::string_view text, std::string_view code,
                                                      std::size_t max_span) {
-    const TnLanguage& language = tn_language(code);
-    const WindowChain chain = language.window;
-    const TnLanguage::PieceReader scan = [&](std::string_view piece) {
-        return scan_sentence(piece, max_span, chain, language.scanner);
-    };
-    const std::string whole = language.beforeSentences ? language.beforeSentences(text) : std::string(text);
-    return read_sentences_after_closing_abbreviations(whole, language.code, [&](std::string_view sentence) {
-        return language.aroundPieces ? language.aroundPieces(sentence, scan) : scan(sentence);
-    });
+    return tn_read_sentences(tn_language(code), text, max_span);
 }
 
 }  // namespace verbalith

@@ -190,7 +190,7 @@ std::string post_process_punct(std::string_view input, std::string_view normaliz
 }
 
 std::string normalize(const Grammar& classify, const Grammar& verbalize, const Grammar* post, std::string_view text,
-                      std::string_view separator, bool fullStopEndsSentence) {
+                      std::string_view separator, bool fullStopEndsSentence, TokenSpeaker speak) {
     const std::optional<std::size_t> fullStop = fullStopEndsSentence ? sentence_full_stop(text) : std::nullopt;
     std::string input(text);
     if (fullStop && *fullStop > 0 && text[*fullStop - 1] >= '0' && text[*fullStop - 1] <= '9') input.erase(*fullStop, 1);
@@ -201,10 +201,14 @@ std::string normalize(const Grammar& classify, const Grammar& verbalize, const G
     bool first = true;
     for (Field& token : TagParser(*tagged).fields()) {
         std::string piece;
-        for (const std::string& candidate : permute(Fields{std::move(token)})) {
-            if (std::optional<std::string> spoken = engine::apply(verbalize, candidate)) {
-                piece = std::move(*spoken);
-                break;
+        if (std::optional<std::string> said = speak ? speak(token) : std::nullopt) {
+            piece = std::move(*said);
+        } else {
+            for (const std::string& candidate : permute(Fields{std::move(token)})) {
+                if (std::optional<std::string> spoken = engine::apply(verbalize, candidate)) {
+                    piece = std::move(*spoken);
+                    break;
+                }
             }
         }
         if (!first) joined += separator;

@@ -96,8 +96,12 @@ std::string post_process_punct(std::string_view input, std::string_view normaliz
 // that ends a text of two words or more is the sentence's: after a digit it is kept
 // out of the tagging ("Es war 1999." holds no ordinal) and put back, and wherever the
 // grammars read it into a word ("Oak Ave." is "Oak avenue") it is put back too.
+//
+// `speak`, when given, says a token before the verbalization grammar is asked; nothing
+// from it leaves the token to the grammar.
+using TokenSpeaker = std::optional<std::string> (*)(const Field& token);
 std::string normalize(const Grammar& classify, const Grammar& verbalize, const Grammar* post, std::string_view text,
-                      std::string_view separator, bool fullStopEndsSentence = false);
+                      std::string_view separator, bool fullStopEndsSentence = false, TokenSpeaker speak = nullptr);
 
 }  // namespace driver
 

@@ -30,6 +30,9 @@
 #include "verbalith/tn/fr/date.hpp"
 #include "verbalith/tn/shared/european_context.hpp"
 #include "verbalith/tn/shared/cjk_digits.hpp"
+#include "verbalith/tn/hi/number_words.hpp"
+#include "verbalith/tn/language_chains.hpp"
+#include "verbalith/core/default_max_span.hpp"
 
 namespace verbalith::fst {
 
@@ -87,7 +90,7 @@ std::vector<std::string_view> grammar_pieces(std::string_view text) {
 
 std::string normalize_with(const EmbeddedGrammar& classify, const EmbeddedGrammar& verbalize,
                            const EmbeddedGrammar* post, std::string_view text, std::string_view separator,
-                           bool fullStopEndsSentence, DigitSpeller spellDigits) {
+                           bool fullStopEndsSentence, DigitSpeller spellDigits, driver::TokenSpeaker speak) {
     const Grammar* tagging = classify.get();
     const Grammar* speaking = verbalize.get();
     const Grammar* finishing = post ? post->get() : nullptr;
@@ -98,7 +101,7 @@ std::string normalize_with(const EmbeddedGrammar& classify, const EmbeddedGramma
         const bool digitRun = spellDigits && piece.size() > longestNumber &&
                               piece.find_first_not_of("0123456789") == std::string_view::npos;
         const std::string spoken = digitRun ? spellDigits(piece)
-                                            : driver::normalize(*tagging, *speaking, finishing, piece, separator, fullStopEndsSentence);
+                                            : driver::normalize(*tagging, *speaking, finishing, piece, separator, fullStopEndsSentence, speak);
         if (spoken.empty()) continue;
         if (!out.empty()) out += separator;
         // Joined without a separator (Japanese, Chinese), two Latin words keep the blank the cut
@@ -509,7 +512,160 @@ std::string normalize(std::string_view text) {
                              &keptAsWrittenOrNumberPair<&tn::fr::whitelist::parse, &tn::fr::date::parse>);
 }
 }  // namespace fr
-namespace hi { std::string normalize(std::string_view text) { return normalize_with(CLASSIFY, VERBALIZE, &POST, text, " "); } }
+namespace hi {
+namespace {
+
+bool hasDevanagariDigit(std::string_view text) {
+    // U+0966 to U+096F: E0 A5 A6 to E0 A5 AF.
+    for (std::size_t at = text.find("\xE0\xA5"); at != std::string_view::npos; at = text.find("\xE0\xA5", at + 1)) {
+        const auto c = at + 2 < text.size() ? static_cast<unsigned char>(text[at + 2]) : 0;
+        if (c >= 0xA6 && c <= 0xAF) return true;
+    }
+    return false;
+}
+
+// The character at `at` of a word: a digit (ASCII or Devanagari), a joining mark, or a
+// letter (an ASCII letter or any other character beyond ASCII).
+enum class Kind { digit, joiner, letter, other };
+Kind kindAt(std::string_view word, std::size_t at, std::size_t& length) {
+    const auto c = static_cast<unsigned char>(word[at]);
+    length = 1;
+    if (c >= '0' && c <= '9') return Kind::digit;
+    if (c < 0x80) {
+        if (std::string_view("-_/=()").find(static_cast<char>(c)) != std::string_view::npos) return Kind::joiner;
+        return std::isalpha(c) != 0 ? Kind::letter : Kind::other;
+    }
+    length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    if (at + length > word.size()) length = word.size() - at;
+    const std::string_view character = word.substr(at, length);
+    const bool devanagariDigit = character.size() == 3 && character.substr(0, 2) == "\xE0\xA5" &&
+                                 static_cast<unsigned char>(character[2]) >= 0xA6 && static_cast<unsigned char>(character[2]) <= 0xAF;
+    return devanagariDigit ? Kind::digit : Kind::letter;
+}
+
+// Words the sentence route keeps as written, and whose digits the way back would not put
+// back: digits a mark joins to letters ("मूल-५", "एम_०४", "धूसर/१६", "१६-बिट",
+// "Windows-1250", "वर्ग=0"), a digit after "#" or after the "&" of a menu's key ("#1",
+// "(&9)"), a numbered placeholder ("%1"), and Devanagari digits led by a zero, a label
+// ("पैटर्न ०५"), which would come back without their zeros.
+bool keptInHindi(std::string_view word) {
+    if (keptAsWritten(word)) return true;
+    std::size_t length = 0;
+    Kind before = Kind::other, beforeMarks = Kind::other;  // the last kind, and the last before a run of marks
+    bool devanagariOnly = true;
+    for (std::size_t at = 0; at < word.size(); at += length) {
+        const Kind kind = kindAt(word, at, length);
+        devanagariOnly = devanagariOnly && kind == Kind::digit && length == 3;
+        if (kind == Kind::digit && at > 0 && (word[at - 1] == '#' || word[at - 1] == '&')) return true;
+        if (kind == Kind::joiner) {
+            if (before != Kind::joiner) beforeMarks = before;
+        } else {
+            if (before == Kind::joiner && kind != Kind::other && beforeMarks != Kind::other && beforeMarks != kind &&
+                (kind == Kind::digit || beforeMarks == Kind::digit))
+                return true;
+            beforeMarks = Kind::other;
+        }
+        before = kind;
+    }
+    return devanagariOnly && word.size() > 3 && word.starts_with("\xE0\xA5\xA6");
+}
+
+// The written form of a number's token, as the sentence route would see it: the
+// tagger wrote the amount before the sign ("100 ₹", "5 ₹ 50") and an ordinal of its
+// own as its word ("2री" as "दूसरी").
+std::optional<std::string> writtenForm(std::string_view kind, const std::string& value) {
+    if (kind == "money") {
+        const std::size_t blank = value.find(' ');
+        if (blank == std::string::npos) return std::nullopt;
+        const std::size_t second = value.find(' ', blank + 1);
+        std::string written = value.substr(blank + 1, second == std::string::npos ? std::string::npos : second - blank - 1);
+        written += value.substr(0, blank);
+        if (second != std::string::npos) written += "." + value.substr(second + 1);
+        return written;
+    }
+    if (kind == "own_ordinal") {
+        static constexpr std::pair<std::string_view, std::string_view> ordinals[] = {
+            {"पहला", "1ला"}, {"पहली", "1ली"}, {"पहले", "1ले"}, {"दूसरा", "2रा"}, {"दूसरी", "2री"}, {"दूसरे", "2रे"},
+            {"तीसरा", "3रा"}, {"तीसरी", "3री"}, {"तीसरे", "3रे"}, {"चौथा", "4था"}, {"चौथी", "4थी"}, {"चौथे", "4थे"},
+            {"छठा", "6ठा"}, {"छठी", "6ठी"}, {"छठे", "6ठे"}};
+        for (const auto& [word, written] : ordinals) {
+            if (word == value) return std::string(written);
+        }
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Numbers written in ASCII digits are said in romanised Hindi, as the sentence route
+// says them: the way back writes those in ASCII digits again, and Devanagari number
+// words in Devanagari digits.
+std::optional<std::string> speakAsciiNumber(const Field& token) {
+    // tokens { kind { field: "value" } }
+    const auto only = [](const Val& v) { return v.kind == Val::Kind::record && v.record.size() == 1 ? &v.record.front() : nullptr; };
+    const Field* kind = only(token.second);
+    const Field* value = kind ? only(kind->second) : nullptr;
+    if (!value || value->second.kind != Val::Kind::text) return std::nullopt;
+    const std::string& text = value->second.text;
+    if (kind->first == "digits") return tn::hi::spell_digits(text);
+    const std::optional<std::string> written = writtenForm(kind->first, text);
+    if (!written) return std::nullopt;
+    std::string spoken = tn_read_sentences(tn_language("hi"), *written, defaultMaxSpanTokens);
+    // What the sentence route leaves in digits the grammar says.
+    if (spoken.find_first_of("0123456789") != std::string::npos) return std::nullopt;
+    return spoken;
+}
+
+}  // namespace
+
+std::string normalize(std::string_view text) {
+    const auto read = [](std::string_view part, bool ascii) {
+        return read_around_addresses(
+            part, [](std::string_view) -> std::optional<std::string> { return std::nullopt; },
+            [ascii](std::string_view around) {
+                return normalize_with(CLASSIFY, VERBALIZE, &POST, around, " ", false, nullptr, ascii ? &speakAsciiNumber : nullptr);
+            },
+            &keptInHindi);
+    };
+    const bool ascii = text.find_first_of("0123456789") != std::string_view::npos;
+    if (!ascii || !hasDevanagariDigit(text)) return read(text, ascii);
+    // Both scripts: each run of words whose digits are of one script is read by itself,
+    // cut where words without digits part them; numbers side by side in both scripts
+    // ("2 ३/४") are read together, in Devanagari words.
+    std::string out;
+    std::size_t runStart = 0;
+    std::optional<bool> runAscii;
+    bool apart = false;  // a word without digits since the last number
+    const auto flush = [&](std::size_t end) {
+        while (end > runStart && isBlank(text[end - 1])) --end;
+        const std::string said = read(text.substr(runStart, end - runStart), runAscii.value_or(false));
+        if (said.empty()) return;
+        if (!out.empty()) out += ' ';
+        out += said;
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        while (at < text.size() && isBlank(text[at])) ++at;
+        const std::size_t begin = at;
+        while (at < text.size() && !isBlank(text[at])) ++at;
+        const std::string_view word = text.substr(begin, at - begin);
+        const bool devanagari = hasDevanagariDigit(word);
+        if (!devanagari && word.find_first_of("0123456789") == std::string_view::npos) {
+            apart = true;
+            continue;
+        }
+        if (runAscii && *runAscii == devanagari && apart) {
+            flush(begin);
+            runStart = begin;
+            runAscii = !devanagari;
+        } else if (!runAscii || devanagari) {
+            runAscii = !devanagari;
+        }
+        apart = false;
+    }
+    flush(text.size());
+    return out;
+}
+
+}  // namespace hi
 // Chinese and Japanese: the option flags of a command line ("-1") stay as written, as
 // the grammars would say them as negative numbers; degree and full-width yen signs
 // beside digits are given to the grammars as the words and signs they say.

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "verbalith/fst/driver.hpp"
 #include "verbalith/fst/embedded_grammar.hpp"
 
 namespace verbalith::fst {
@@ -39,10 +40,12 @@ std::vector<std::string_view> grammar_pieces(std::string_view text);
 // missing the text comes back unchanged. The text is read piece by piece.
 // A piece of more than 18 digits and nothing else (no number reading takes it) is said
 // digit by digit with `spellDigits` when one is given, without the grammars.
+// `speak` is handed to the driver (see driver::normalize).
 using DigitSpeller = std::string (*)(std::string_view digits);
 std::string normalize_with(const EmbeddedGrammar& classify, const EmbeddedGrammar& verbalize,
                            const EmbeddedGrammar* post, std::string_view text, std::string_view separator,
-                           bool fullStopEndsSentence = false, DigitSpeller spellDigits = nullptr);
+                           bool fullStopEndsSentence = false, DigitSpeller spellDigits = nullptr,
+                           driver::TokenSpeaker speak = nullptr);
 
 // E-mail and web addresses on the grammar route. The grammars read a text one byte
 // class at a time and have no reading of a whole address, so a word that the language's

@@ -33,23 +33,26 @@ bool hasDigit(const std::string& text) {
 TEST(HindiGrammarRoute, SpeaksNumbersFractionsOrdinalsAndTitles) {
     const std::pair<const char*, const char*> cases[] = {
         {"०", "शून्य"},
-        {"5", "पाँच"},
+        {"5", "paanch"},
         {"१२०", "एक सौ बीस"},
-        {"007", "सात"},
-        {"2500", "दो हज़ार पाँच सौ"},
+        {"007", "saat"},
+        {"2500", "do hazaar paanch sau"},
         {"२५००००", "दो लाख पचास हज़ार"},
-        {"123456789", "बारह करोड़ चौंतीस लाख छप्पन हज़ार सात सौ नवासी"},
-        {"100000000000", "एक सौ अरब"},
+        {"१२३४५६७८९", "बारह करोड़ चौंतीस लाख छप्पन हज़ार सात सौ नवासी"},
+        {"123456789", "baarah crore chautees lakh chhappan hazaar saat sau navaasi"},
+        {"१०००००००००००", "एक सौ अरब"},
         {"२.५", "दो दशमलव पाँच"},
-        {"120.05", "एक सौ बीस दशमलव शून्य पाँच"},
+        {"१२०.०५", "एक सौ बीस दशमलव शून्य पाँच"},
+        {"120.05", "ek sau bees dashmlav shunya paanch"},
         {"३/४", "तीन बटा चार"},
         {"२ ३/४", "दो सही तीन बटा चार"},
         {"५वां", "पाँचवां"},
         {"१०५वीं", "एक सौ पाँचवीं"},
         {"डॉ. शर्मा", "डॉक्टर शर्मा"},
-        {"कुल 15 किताबें", "कुल पंद्रह किताबें"},
+        {"कुल १५ किताबें", "कुल पंद्रह किताबें"},
+        {"कुल 15 किताबें", "कुल pandrah किताबें"},
         {"$५", "पाँच डॉलर"},
-        {"$5", "पाँच डॉलर"},
+        {"$5", "paanch dollar"},
         {"₹५.५०", "पाँच रुपये पचास पैसे"},
         {"₹५.५", "पाँच दशमलव पाँच रुपये"},
         {"tt$१०", "दस त्रिनिदाद और टोबैगो डॉलर"},
@@ -59,12 +62,14 @@ TEST(HindiGrammarRoute, SpeaksNumbersFractionsOrdinalsAndTitles) {
         {"५०० ई.पू.", "पाँच सौ ईसा पूर्व"},
         {"१९४७ ई.", "उन्नीस सौ सैंतालीस ईसवी"},
         {"३००-२०० ई.पू.", "तीन सौ से दो सौ ईसा पूर्व"},
-        {"मार्च 5, 2020", "मार्च पाँच बीस सौ बीस"},
+        {"मार्च ५, २०२०", "मार्च पाँच बीस सौ बीस"},
+        {"मार्च 5, 2020", "मार्च paanch, do hazaar bees"},
         {"५:००", "पाँच बजे"},
         {"५:१०", "पाँच बजकर दस मिनट"},
         {"००:१०:३०", "दस मिनट तीस सेकंड"},
         {"३.५ L", "तीन दशमलव पाँच लीटर"},
-        {"5km", "पाँच किलोमीटर"},
+        {"५km", "पाँच किलोमीटर"},
+        {"5km", "paanch kilometre"},
         {"१०x२० cm²", "दस बाई बीस वर्ग सेंटीमीटर"},
         // A numbered placeholder keeps its digits; braces around letters or a bare number do not.
         {"इस {0} मुलाकात को", "इस {0} मुलाकात को"},
@@ -74,9 +79,50 @@ TEST(HindiGrammarRoute, SpeaksNumbersFractionsOrdinalsAndTitles) {
         {"{12} फ़ाइलें", "{12} फ़ाइलें"},
         {"({0})", "({0})"},
         {"{2}/{3}", "{2}/{3}"},
-        {"{x} और 3", "{x} और तीन"},
+        {"{x} और 3", "{x} और teen"},
+        // Each number is said in the words of its own digits' script.
+        {"पृष्ठ 4 और पृष्ठ ५ देखें", "पृष्ठ chaar और पृष्ठ पाँच देखें"},
+        {"१० और 20 और ३०", "दस और bees और तीस"},
+        // Digits a mark joins to a word, after "#", in a placeholder after no letter, or
+        // led by a Devanagari zero stay as written; the way back would not restore them.
+        {"परत-३ दिखाएँ", "परत-३ दिखाएँ"},
+        {"चित्र_१२ सहेजें", "चित्र_१२ सहेजें"},
+        {"स्तर/४ चुनें", "स्तर/४ चुनें"},
+        {"(१६-बिट पूर्णांक)", "(१६-बिट पूर्णांक)"},
+        {"गति=5 रखें", "गति=5 रखें"},
+        {"अक्षर(२) चुनें", "अक्षर(२) चुनें"},
+        {"UTF-16 कूटबंधन", "UTF-16 कूटबंधन"},
+        {"रंग #4 भरें", "रंग #4 भरें"},
+        {"परत घुमाएँ (&7)", "परत घुमाएँ (&7)"},
+        {"%1 से %2 तक पृष्ठ", "%1 से %2 तक पृष्ठ"},
+        {"<i>%2</i> नहीं मिला", "<i>%2</i> नहीं मिला"},
+        {"(%4) आकार बदलें", "(%4) आकार बदलें"},
+        {"कोड ०७ दर्ज करें", "कोड ०७ दर्ज करें"},
+        {"ढाँचा (०६) लागू करें", "ढाँचा (०६) लागू करें"},
+        {"पृष्ठ १०-२० पढ़ो", "पृष्ठ दस से बीस पढ़ो"},
+        {"२x३ आकार", "दो बाई तीन आकार"},
+        {"०.५ किलो", "शून्य दशमलव पाँच किलो"},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(take(roro_tn_fst(written, "hi")), spoken) << written;
+}
+
+// Numbers in ASCII digits are said as the sentence route says them, in romanised words,
+// which the way back writes in ASCII digits again (Devanagari words would come back in
+// Devanagari digits).
+TEST(HindiGrammarRoute, SaysAsciiDigitsAsTheSentenceRouteAndReadsThemBack) {
+    const char* const cases[] = {
+        "पृष्ठ 42 पर जाएँ", "कुल 3 परतें चुनी गईं", "संस्करण 2.4 उपलब्ध है", "अधिकतम 255 वर्ण", "कीमत ₹750 है",
+        "शुल्क $12 लगेगा",  "मान 0 या 1 होना चाहिए", "26 जनवरी, 1950 को",   "स्तंभ 7 चुनें",      "कोण 90 से कम",
+    };
+    const auto withoutSpaces = [](std::string text) {
+        std::erase(text, ' ');
+        return text;
+    };
+    for (const char* written : cases) {
+        const std::string spoken = take(roro_tn_fst(written, "hi"));
+        EXPECT_EQ(spoken, take(roro_tn_normalize_sentence_lang(written, "hi"))) << written;
+        EXPECT_EQ(withoutSpaces(take(roro_normalize_sentence_lang(spoken.c_str(), "hi"))), withoutSpaces(written)) << spoken;
+    }
 }
 
 // Written forms that the passes write, and generated numbers, decimals, fractions and

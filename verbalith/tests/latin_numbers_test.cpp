@@ -292,6 +292,19 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"hi", "मान shunya या ek", "मान 0 या 1"},
         {"hi", "do not करें, ek sau sau", "do not करें, ek sau sau"},
         {"hi", "plural=n != ek", "plural=n != ek"},
+        // A currency's or a unit's name after the number is its sign.
+        {"hi", "शुल्क pachchees dollar है", "शुल्क $25 है"},
+        {"hi", "मूल्य teen sau pachaas rupaye है", "मूल्य ₹350 है"},
+        {"hi", "उसने ek rupaya दिया", "उसने ₹1 दिया"},
+        {"hi", "बदलें: ek dollar do dollar", "बदलें: $1 $2"},
+        {"hi", "डिस्क do terabyte की", "डिस्क 2TB की"},
+        {"hi", "पानी teen litre चाहिए", "पानी 3L चाहिए"},
+        // An ordinal said with its own word or with the ending glued to the number's word.
+        {"hi", "doosra अध्याय, chauthi बार", "2रा अध्याय, 4थी बार"},
+        {"hi", "यह nauveen कक्षा, baarahvaan संस्करण", "यह 9वीं कक्षा, 12वां संस्करण"},
+        {"hi", "pandrahven दिन हुआ.", "15वें दिन हुआ."},
+        // English words that end the same way stay words.
+        {"hi", "seven given even बार", "seven given even बार"},
     };
     verbalith::tests::expectEachGivesInItsLanguage(roro_normalize_sentence_lang, cases);
 }
@@ -373,6 +386,9 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"hi", "कुल 2500 फ़ाइलें मिलीं"},      {"hi", "संस्करण 5.1 उपलब्ध है"}, {"hi", "कुल 1200000 उपयोगकर्ता"},
         {"hi", "मदद के लिए raju.sharma@example.in पर लिखें।"}, {"hi", "लेखक: Priya Singh priya@gnome.org 2019"},
         {"hi", "अनुवादक amit42@gmail.com 2020, 2021"}, {"hi", "सहायता: help@ubuntu.com (हर दिन)"},
+        {"hi", "कुल €40 लगे"}, {"hi", "टिकट ¥800 का है"}, {"hi", "फ़ाइल 64 MB की है"}, {"hi", "सड़क 12 km लंबी है"},
+        {"hi", "आवृत्ति 50 Hz है"}, {"hi", "वज़न 7 kg है"}, {"hi", "मान $3 से कम हो"},
+        {"hi", "6ठा पाठ कठिन है"}, {"hi", "20वीं सदी में"}, {"hi", "1ली पंक्ति चुनें"}, {"hi", "7वां स्तंभ"},
     };
     for (const auto& [lang, written] : cases) {
         const std::string spoken = take(roro_tn_normalize_sentence_lang(written, lang));

@@ -3,6 +3,7 @@
 #include <array>
 #include <initializer_list>
 
+#include "verbalith/core/closing_abbreviations.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/de/cardinal.hpp"
 #include "verbalith/tn/de/date.hpp"
@@ -272,6 +273,17 @@ const TnLanguage& tn_language(std::string_view code) {
     if (code == "hi") return hindi;
     if (code == "ja") return japanese;
     return english;
+}
+
+std::string tn_read_sentences(const TnLanguage& language, std::string_view text, std::size_t max_span) {
+    const WindowChain chain = language.window;
+    const TnLanguage::PieceReader scan = [&](std::string_view piece) {
+        return scan_sentence(piece, max_span, chain, language.scanner);
+    };
+    const std::string whole = language.beforeSentences ? language.beforeSentences(text) : std::string(text);
+    return read_sentences_after_closing_abbreviations(whole, language.code, [&](std::string_view sentence) {
+        return language.aroundPieces ? language.aroundPieces(sentence, scan) : scan(sentence);
+    });
 }
 
 }  // namespace verbalith

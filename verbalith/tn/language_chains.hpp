@@ -36,4 +36,8 @@ struct TnLanguage {
 // code.
 const TnLanguage& tn_language(std::string_view code);
 
+// A text read sentence by sentence in the language, windows of at most `max_span`
+// pretokens: the sentence route.
+std::string tn_read_sentences(const TnLanguage& language, std::string_view text, std::size_t max_span);
+
 }  // namespace verbalith

@@ -1,5 +1,7 @@
 #include "verbalith/itn/hi/romanised_numbers.hpp"
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "verbalith/itn/shared/latin_numbers.hpp"
@@ -29,13 +31,76 @@ constexpr LatinNumberWord places[] = {{"sau", 100}};
 constexpr LatinNumberWord scales[] = {
     {"hazaar", 1'000}, {"lakh", 100'000}, {"crore", 10'000'000}, {"arab", 1'000'000'000}, {"kharab", 100'000'000'000}};
 
+// What the written-to-spoken side says after a number for a currency sign before it and for
+// a unit after it, where the name is one word ("ek sau rupaye" is "₹100", "do litre" "2L").
+constexpr LatinSignWord signs[] = {
+    {"dollar", "$", ""},        {"rupaye", "\xe2\x82\xb9", ""}, {"rupaya", "\xe2\x82\xb9", ""}, {"euro", "\xe2\x82\xac", ""},
+    {"yen", "\xc2\xa5", ""},    {"millimetre", "", "mm"},      {"centimetre", "", "cm"},      {"metre", "", "m"},
+    {"kilometre", "", "km"},    {"inch", "", "in"},            {"feet", "", "ft"},            {"mile", "", "mi"},
+    {"milligram", "", "mg"},    {"gram", "", "g"},             {"kilogram", "", "kg"},        {"millilitre", "", "ml"},
+    {"litre", "", "L"},         {"kilobyte", "", "KB"},        {"megabyte", "", "MB"},        {"gigabyte", "", "GB"},
+    {"terabyte", "", "TB"},     {"hertz", "", "Hz"},           {"kilohertz", "", "kHz"},      {"megahertz", "", "MHz"},
+    {"gigahertz", "", "GHz"}};
+
+// An ordinal as written-to-spoken says one written with a Devanagari ending ("3री" is
+// "teesri", "8वीं" "aathveen", "9वां" "nauvaan"), in digits with its ending again; the
+// word may close a clause (".", ",").
+std::optional<std::string> writtenOrdinal(std::string_view word) {
+    static constexpr std::pair<std::string_view, std::string_view> own[] = {
+        {"pehla", "1ला"},   {"pehli", "1ली"},   {"pehle", "1ले"},   {"doosra", "2रा"},   {"doosri", "2री"},
+        {"doosre", "2रे"},  {"teesra", "3रा"},  {"teesri", "3री"},  {"teesre", "3रे"},   {"chautha", "4था"},
+        {"chauthi", "4थी"}, {"chauthe", "4थे"}, {"chhatha", "6ठा"}, {"chhathi", "6ठी"}, {"chhathe", "6ठे"}};
+    static constexpr std::pair<std::string_view, std::string_view> endings[] = {{"vaan", "वां"}, {"veen", "वीं"}, {"ven", "वें"}};
+    for (const auto& [spoken, written] : own) {
+        if (word == spoken) return std::string(written);
+    }
+    for (const auto& [spoken, written] : endings) {
+        if (!word.ends_with(spoken)) continue;
+        const std::string_view stem = word.substr(0, word.size() - spoken.size());
+        const auto& words = tn::hi::WORDS_0_TO_99();
+        for (std::size_t value = 1; value < words.size(); ++value) {
+            if (words[value] == stem) return std::to_string(value) + std::string(written);
+        }
+    }
+    return std::nullopt;
+}
+
+std::string writeOrdinals(std::string_view text) {
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto letter = [&](std::size_t k) { return text[k] >= 'a' && text[k] <= 'z'; };
+        if (!letter(at) || (at > 0 && static_cast<unsigned char>(text[at - 1]) > ' ')) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < text.size() && letter(end)) ++end;
+        const bool closed = end == text.size() || text[end] == ' ' || text[end] == '.' || text[end] == ',';
+        if (const std::optional<std::string> written = closed ? writtenOrdinal(text.substr(at, end - at)) : std::nullopt) {
+            out.append(text, copied, at - copied);
+            out += *written;
+            copied = end;
+        }
+        at = end;
+    }
+    if (copied == 0) return std::string(text);
+    out.append(text, copied, std::string_view::npos);
+    return out;
+}
+
+bool hasDevanagari(std::string_view text) {
+    return text.find("\xE0\xA4") != std::string_view::npos || text.find("\xE0\xA5") != std::string_view::npos;
+}
+
 }  // namespace
 
 std::string write_romanised_numbers(std::string_view text) {
     static const LatinNumberWords romanised{wordsBelowHundred(), places, scales, "rhin", "dashmlav", "", "", "pratishat",
-                                            &tn::hi::number_to_words, &isDevanagari, {}, nullptr};
+                                            &tn::hi::number_to_words, &isDevanagari, signs, nullptr};
     // Addresses first: the digits spelled in them are no numbers of their own.
-    return write_latin_numbers(write_spelled_addresses(text, tn::hi::electronic::words(), " at "), romanised);
+    const std::string addressed = write_spelled_addresses(text, tn::hi::electronic::words(), " at ");
+    return write_latin_numbers(hasDevanagari(addressed) ? writeOrdinals(addressed) : addressed, romanised);
 }
 
 }  // namespace verbalith::itn::hi
