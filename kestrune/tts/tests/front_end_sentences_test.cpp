@@ -905,6 +905,8 @@ TEST(FrontEndSentences, JapaneseSaysEnglishWordsAsTheEnglishLexiconDoes) {
         {"usernameを入力する。", "jɯːʣaː neːmɯ o ɲɨːɾʲokɯ sɨɾɯ."},  // not アサーネイム
         {"passphraseを入力してください。", "pasɨ ɸɯɾeːzɨ o ɲɨːɾʲokɯ ɕi te kɯdasai."},
         {"makefileを編集する。", "meːkɯ ɸaiɾɯ o heɴɕɨː sɨɾɯ."},
+        {"cachingを有効にする。", "kʲaɕiŋɡɯ o jɯːkoː ɲi sɨɾɯ."},  // a listed word with an ending
+        {"parsersを書く。", "paːsaːzɨ o kakɯ."},
         {"datafileをコピーする。", "deːtaɸaiɾɯ o kopʲiː sɨɾɯ."},
         {"keyfileを確認する。", "kʲiː ɸaiɾɯ o kakɯɲiɴ sɨɾɯ."},
         {"localhostに接続する。", "ɾoːkaɾɯhoːsɨto ɲi seʦɨʣokɯ sɨɾɯ."},
@@ -1155,6 +1157,13 @@ TEST(FrontEndSentences, MandarinSaysLatinWordsAsEnglishDoes) {
         {"检查keyfile的权限。", "ㄐ言3ㄔㄚ2kˈifˌIlㄉㄜ5ㄑ元2ㄒ言4."},
         {"安装logcheck工具。", "ㄢ1ㄓ王1lˈɔɡʧˌɛkㄍ中1ㄐㄩ4."},
         {"运行partman分区。", "云4ㄒ应2pˈɑɹtmˌænㄈㄣ1ㄑㄩ1."},
+        // A word it lists with an ending, as that word said with the ending (no scrip+ting).
+        {"打开caching选项。", "ㄉㄚ3ㄎㄞ1kˈæʃɪŋㄒ元3ㄒ阳4."},
+        {"比较两个parsers。", "ㄅㄧ3ㄐ要4ㄌ阳3ㄍㄜ4pˈɑɹsəɹz."},
+        {"安装renderers。", "ㄢ1ㄓ王1ɹˈɛndəɹəɹz."},
+        {"选择encoders。", "ㄒ元3ㄗㄜ2ɛnkˈOdəɹz."},
+        {"学习scripting语言。", "ㄒ月2ㄒㄧ2skɹˈɪptɪŋㄩ3言2."},
+        {"启用tiling模式。", "ㄑㄧ3用4tˈIlɪŋㄇㄛ2ㄕ十4."},  // tile, not til, with the ending
         // Letters that make English syllables, by English letter-to-sound rules.
         {"公司名叫falcot。", "ㄍ中1ㄙㄭ1ㄇ应2ㄐ要4fˈælkət."},
         {"打开dev目录。", "ㄉㄚ3ㄎㄞ1dˈɛvㄇㄨ4ㄌㄨ4."},
