@@ -925,6 +925,11 @@ TEST(FrontEndSentences, JapaneseSaysEnglishWordsAsTheEnglishLexiconDoes) {
         // Romaji of a Japanese word stays Japanese; a word the lexicon lacks keeps its spelling.
         {"sushiが好き。", "sɨɕi ɡa sɨkʲi."},
         {"glibcを使う。", "ɡɯɾʲibɯkɯ o ʦɨkaɯ."},
+        // A daemon's d after its name is its letter (システムディー, not システムド).
+        {"systemdを再起動する。", "ɕisɨtemɯdʲiː o sai kʲidoː sɨɾɯ."},
+        {"inetdの設定。", "ineʔtodʲiː no seʔtei."},
+        {"snapdを止める。", "sɨnaʔpɯdʲiː o tomeɾɯ."},
+        {"journaldのログ。", "ʥaːnaɾɯdʲiː no ɾoɡɯ."},
         // A gh at the start of a word is said, elsewhere silent; letters alone are an initialism.
         {"ghostscript をインストールする。", "ɡoːsɨto sɨkɯɾʲipɯto o iɴsɨtoːɾɯ sɨɾɯ."},
         {"ghostview で開く。", "ɡoːsɨtobʲɨː de çiɾakɯ."},
@@ -1118,6 +1123,10 @@ TEST(FrontEndSentences, Mandarin) {
         {"你得去医院。", "ㄋㄧ2ㄉㄟ3ㄑㄩ4ㄧ2元4."},
         {"我得走了。", "我2ㄉㄟ2ㄗㄡ3ㄌㄜ5."},
         {"我们得快点。", "我3ㄇㄣ5ㄉㄟ3ㄎ外4ㄉ言3."},
+        // The complement before the degree it reaches is unstressed de, not dé.
+        {"她唱得非常好听。", "ㄊㄚ1ㄔㄤ4ㄉㄜ5ㄈㄟ1ㄔㄤ2ㄏㄠ3ㄊ应1."},
+        {"会议开得太长了。", "ㄏ为4ㄧ4ㄎㄞ1ㄉㄜ5ㄊㄞ4ㄔㄤ2ㄌㄜ5."},
+        {"这一觉睡得真香。", "ㄓㄜ4ㄧ2ㄐ要4ㄕ为4ㄉㄜ5ㄓㄣ1ㄒ阳1."},
         {"我觉得很好。", "我3ㄐ月2ㄉㄜ5ㄏㄣ2ㄏㄠ3."},
         // 还 returns something before money or a person; else it is still.
         {"我还你钱。", "我3ㄏ万2ㄋㄧ3ㄑ言2."},
