@@ -930,6 +930,7 @@ TEST(FrontEndSentences, JapaneseSaysEnglishWordsAsTheEnglishLexiconDoes) {
         {"inetdの設定。", "ineʔtodʲiː no seʔtei."},
         {"snapdを止める。", "sɨnaʔpɯdʲiː o tomeɾɯ."},
         {"journaldのログ。", "ʥaːnaɾɯdʲiː no ɾoɡɯ."},
+        {"piobaireachdを聴く。", "pʲiobeiɾʲiːʨido o kʲikɯ."},  // ch and d: no daemon's d
         // A gh at the start of a word is said, elsewhere silent; letters alone are an initialism.
         {"ghostscript をインストールする。", "ɡoːsɨto sɨkɯɾʲipɯto o iɴsɨtoːɾɯ sɨɾɯ."},
         {"ghostview で開く。", "ɡoːsɨtobʲɨː de çiɾakɯ."},
@@ -1127,6 +1128,7 @@ TEST(FrontEndSentences, Mandarin) {
         {"她唱得非常好听。", "ㄊㄚ1ㄔㄤ4ㄉㄜ5ㄈㄟ1ㄔㄤ2ㄏㄠ3ㄊ应1."},
         {"会议开得太长了。", "ㄏ为4ㄧ4ㄎㄞ1ㄉㄜ5ㄊㄞ4ㄔㄤ2ㄌㄜ5."},
         {"这一觉睡得真香。", "ㄓㄜ4ㄧ2ㄐ要4ㄕ为4ㄉㄜ5ㄓㄣ1ㄒ阳1."},
+        {"要获得非常高的分数。", "要4ㄏ我4ㄉㄜ2ㄈㄟ1ㄔㄤ2ㄍㄠ1ㄉㄜ5ㄈㄣ1ㄕㄨ4."},
         {"我觉得很好。", "我3ㄐ月2ㄉㄜ5ㄏㄣ2ㄏㄠ3."},
         // 还 returns something before money or a person; else it is still.
         {"我还你钱。", "我3ㄏ万2ㄋㄧ3ㄑ言2."},

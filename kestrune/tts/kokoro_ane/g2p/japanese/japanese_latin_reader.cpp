@@ -212,7 +212,7 @@ std::optional<std::string> smallLettersInKana(std::string_view word, const Engli
     const bool heard = english && english(word).has_value();
     const auto daemonName = [&] {
         const char before = word[n - 2];
-        if (isVowel(before) || before == 'y' || before == 'd') return false;
+        if (isVowel(before) || before == 'y' || before == 'd' || before == 'h') return false;  // h: ch, gh, sh, th
         if (std::string_view("lnr").find(before) == std::string_view::npos) return true;
         return english && english(word.substr(0, n - 1)).has_value();
     };

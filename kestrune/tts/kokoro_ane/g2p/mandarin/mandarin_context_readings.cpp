@@ -41,8 +41,11 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
             !isOneOf(chars, at + 1, U"到了分奖病出知意罪益失") && at + 1 < chars.size() &&
             scalarAt(chars, at + 1) >= 0x4E00)
             return "děi";
-        // The complement after a verb, before the degree it reaches (唱得非常好, 开得太长, 睡得真香).
-        if (at > 0 && scalarAt(chars, at - 1) >= 0x4E00 && isOneOf(chars, at + 1, U"非太真挺特")) return "de";
+        // The complement after a verb, before the degree it reaches (唱得非常好, 开得太长, 睡得真香),
+        // but in a word of its own that gains (获得非常高的评价, 取得, 难得).
+        if (at > 0 && scalarAt(chars, at - 1) >= 0x4E00 && !isOneOf(chars, at - 1, U"获取赢博求难习心所应不") &&
+            isOneOf(chars, at + 1, U"非太真挺特"))
+            return "de";
         return std::nullopt;
     case U'还': {
         // Return (huán) before money or a debt (还钱, 还款), or before a person and what is given
