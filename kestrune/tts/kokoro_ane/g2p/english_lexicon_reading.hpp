@@ -112,7 +112,9 @@ inline std::optional<std::string> englishCompoundPronunciation(const KokoroAneEn
 // often a rare word (scrip+ting, spann+ers). None for any other word; `lowerWord` is in small letters.
 inline std::optional<std::string> englishInflectedPronunciation(const KokoroAneEnglishPhonemizer& english,
                                                                 std::string_view lowerWord) {
-    if (lowerWord.size() < 5 || !english_lexicon_reading_detail::isLowerAscii(lowerWord)) return std::nullopt;
+    if (lowerWord.size() < 5 || std::string_view("sdgr").find(lowerWord.back()) == std::string_view::npos ||
+        !english_lexicon_reading_detail::isLowerAscii(lowerWord))
+        return std::nullopt;
     const auto listed = [&](const std::string& stem) -> const KokoroAneEnglishPhonemizer::Tokens* {
         if (stem.size() < 3) return nullptr;
         const auto found = english.wordToPhonemes.find(stem);

@@ -209,14 +209,13 @@ std::optional<std::string> smallLettersInKana(std::string_view word, const Engli
     // consonant but l, n or r, so it is the letter ディー, not a syllable ド of the name; after
     // those three where the name is an English word (journald, logind).
     const std::size_t n = word.size();
-    const bool heard = english && english(word).has_value();
     const auto daemonName = [&] {
         const char before = word[n - 2];
         if (isVowel(before) || before == 'y' || before == 'd' || before == 'h') return false;  // h: ch, gh, sh, th
         if (std::string_view("lnr").find(before) == std::string_view::npos) return true;
         return english && english(word.substr(0, n - 1)).has_value();
     };
-    if (!heard && n >= 4 && word.back() == 'd' && daemonName())
+    if (n >= 4 && word.back() == 'd' && daemonName() && !(english && english(word)))
         return katakana(word.substr(0, n - 1), english).value_or(std::string(word.substr(0, n - 1))) +
                std::string(letterNames['d' - 'a']);
     return katakana(word, english);
