@@ -30,6 +30,9 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
     switch (scalarAt(chars, at)) {
     case U'长':
         if (afterDegreeWord(chars, at) && !isOneOf(chars, at + 1, U"得大")) return "cháng";
+        // A time that is long (时间长了, 时间太长): nothing grows there.
+        if (at >= 2 && isOneOf(chars, at - 2, U"时") && isOneOf(chars, at - 1, U"间") && !isOneOf(chars, at + 1, U"得大"))
+            return "cháng";
         return std::nullopt;
     case U'觉':
         // Sleep: 睡觉, 好觉, 午觉, 一觉; the feeling 觉得 stays jué.
