@@ -926,6 +926,8 @@ TEST(FrontEndSentences, JapaneseSaysEnglishWordsAsTheEnglishLexiconDoes) {
         {"usernameを入力する。", "jɯːʣaː neːmɯ o ɲɨːɾʲokɯ sɨɾɯ."},  // not アサーネイム
         {"passphraseを入力してください。", "pasɨ ɸɯɾeːzɨ o ɲɨːɾʲokɯ ɕi te kɯdasai."},
         {"makefileを編集する。", "meːkɯ ɸaiɾɯ o heɴɕɨː sɨɾɯ."},
+        {"cachingを有効にする。", "kʲaɕiŋɡɯ o jɯːkoː ɲi sɨɾɯ."},  // a listed word with an ending
+        {"parsersを書く。", "paːsaːzɨ o kakɯ."},
         {"datafileをコピーする。", "deːtaɸaiɾɯ o kopʲiː sɨɾɯ."},
         {"keyfileを確認する。", "kʲiː ɸaiɾɯ o kakɯɲiɴ sɨɾɯ."},
         {"localhostに接続する。", "ɾoːkaɾɯhoːsɨto ɲi seʦɨʣokɯ sɨɾɯ."},
@@ -944,6 +946,12 @@ TEST(FrontEndSentences, JapaneseSaysEnglishWordsAsTheEnglishLexiconDoes) {
         // Romaji of a Japanese word stays Japanese; a word the lexicon lacks keeps its spelling.
         {"sushiが好き。", "sɨɕi ɡa sɨkʲi."},
         {"glibcを使う。", "ɡɯɾʲibɯkɯ o ʦɨkaɯ."},
+        // A daemon's d after its name is its letter (システムディー, not システムド).
+        {"systemdを再起動する。", "ɕisɨtemɯdʲiː o sai kʲidoː sɨɾɯ."},
+        {"inetdの設定。", "ineʔtodʲiː no seʔtei."},
+        {"snapdを止める。", "sɨnaʔpɯdʲiː o tomeɾɯ."},
+        {"journaldのログ。", "ʥaːnaɾɯdʲiː no ɾoɡɯ."},
+        {"piobaireachdを聴く。", "pʲiobeiɾʲiːʨido o kʲikɯ."},  // ch and d: no daemon's d
         // A gh at the start of a word is said, elsewhere silent; letters alone are an initialism.
         {"ghostscript をインストールする。", "ɡoːsɨto sɨkɯɾʲipɯto o iɴsɨtoːɾɯ sɨɾɯ."},
         {"ghostview で開く。", "ɡoːsɨtobʲɨː de çiɾakɯ."},
@@ -1137,6 +1145,12 @@ TEST(FrontEndSentences, Mandarin) {
         {"你得去医院。", "ㄋㄧ2ㄉㄟ3ㄑㄩ4ㄧ2元4."},
         {"我得走了。", "我2ㄉㄟ2ㄗㄡ3ㄌㄜ5."},
         {"我们得快点。", "我3ㄇㄣ5ㄉㄟ3ㄎ外4ㄉ言3."},
+        // The complement before the degree it reaches is unstressed de, not dé.
+        {"她唱得非常好听。", "ㄊㄚ1ㄔㄤ4ㄉㄜ5ㄈㄟ1ㄔㄤ2ㄏㄠ3ㄊ应1."},
+        {"会议开得太长了。", "ㄏ为4ㄧ4ㄎㄞ1ㄉㄜ5ㄊㄞ4ㄔㄤ2ㄌㄜ5."},
+        {"这一觉睡得真香。", "ㄓㄜ4ㄧ2ㄐ要4ㄕ为4ㄉㄜ5ㄓㄣ1ㄒ阳1."},
+        {"要获得非常高的分数。", "要4ㄏ我4ㄉㄜ2ㄈㄟ1ㄔㄤ2ㄍㄠ1ㄉㄜ5ㄈㄣ1ㄕㄨ4."},
+        {"时间长了就习惯了。", "ㄕ十2ㄐ言1ㄔㄤ2ㄌㄜ5ㄐ又4ㄒㄧ2ㄍ万4ㄌㄜ5."},  // a long time, not grown
         {"我觉得很好。", "我3ㄐ月2ㄉㄜ5ㄏㄣ2ㄏㄠ3."},
         // 还 returns something before money or a person; else it is still.
         {"我还你钱。", "我3ㄏ万2ㄋㄧ3ㄑ言2."},
@@ -1176,6 +1190,13 @@ TEST(FrontEndSentences, MandarinSaysLatinWordsAsEnglishDoes) {
         {"检查keyfile的权限。", "ㄐ言3ㄔㄚ2kˈifˌIlㄉㄜ5ㄑ元2ㄒ言4."},
         {"安装logcheck工具。", "ㄢ1ㄓ王1lˈɔɡʧˌɛkㄍ中1ㄐㄩ4."},
         {"运行partman分区。", "云4ㄒ应2pˈɑɹtmˌænㄈㄣ1ㄑㄩ1."},
+        // A word it lists with an ending, as that word said with the ending (no scrip+ting).
+        {"打开caching选项。", "ㄉㄚ3ㄎㄞ1kˈæʃɪŋㄒ元3ㄒ阳4."},
+        {"比较两个parsers。", "ㄅㄧ3ㄐ要4ㄌ阳3ㄍㄜ4pˈɑɹsəɹz."},
+        {"安装renderers。", "ㄢ1ㄓ王1ɹˈɛndəɹəɹz."},
+        {"选择encoders。", "ㄒ元3ㄗㄜ2ɛnkˈOdəɹz."},
+        {"学习scripting语言。", "ㄒ月2ㄒㄧ2skɹˈɪptɪŋㄩ3言2."},
+        {"启用tiling模式。", "ㄑㄧ3用4tˈIlɪŋㄇㄛ2ㄕ十4."},  // tile, not til, with the ending
         // Letters that make English syllables, by English letter-to-sound rules.
         {"公司名叫falcot。", "ㄍ中1ㄙㄭ1ㄇ应2ㄐ要4fˈælkət."},
         {"打开dev目录。", "ㄉㄚ3ㄎㄞ1dˈɛvㄇㄨ4ㄌㄨ4."},

@@ -11,12 +11,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <utility>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "kestrune/tts/kokoro_ane/g2p/english/kokoro_ane_english_phonemizer.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
 #include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
@@ -104,6 +106,75 @@ inline std::optional<std::string> englishCompoundPronunciation(const KokoroAneEn
     return phonemes;
 }
 
+// A word the lexicon lacks that is a word it lists with an ending (scripting, dialogs, kerned,
+// composited, strumming, titling, binaries), said as that word and the ending, which English
+// says by the word's last sound: before a cut into two listed words, whose second half is then
+// often a rare word (scrip+ting, spann+ers). None for any other word; `lowerWord` is in small letters.
+inline std::optional<std::string> englishInflectedPronunciation(const KokoroAneEnglishPhonemizer& english,
+                                                                std::string_view lowerWord) {
+    if (lowerWord.size() < 5 || std::string_view("sdgr").find(lowerWord.back()) == std::string_view::npos ||
+        !english_lexicon_reading_detail::isLowerAscii(lowerWord))
+        return std::nullopt;
+    const auto listed = [&](const std::string& stem) -> const KokoroAneEnglishPhonemizer::Tokens* {
+        if (stem.size() < 3) return nullptr;
+        const auto found = english.wordToPhonemes.find(stem);
+        return found == english.wordToPhonemes.end() ? nullptr : &found->second;
+    };
+    enum class Ending { plural, past, progressive, agent, agents };
+    static constexpr std::pair<std::string_view, Ending> endings[] = {
+        {"ing", Ending::progressive}, {"ers", Ending::agents}, {"er", Ending::agent}, {"ies", Ending::plural},
+        {"es", Ending::plural}, {"s", Ending::plural}, {"ied", Ending::past}, {"ed", Ending::past}};
+    for (const auto& [letters, ending] : endings) {
+        if (!lowerWord.ends_with(letters)) continue;
+        const std::string base(lowerWord.substr(0, lowerWord.size() - letters.size()));
+        if (base.empty()) continue;
+        // The stem as written before the ending: as it stands, with its silent e (titl-ing), its y
+        // (binar-ies) or without a doubled last consonant (strumm-ing).
+        const KokoroAneEnglishPhonemizer::Tokens* stem = nullptr;
+        if (letters == "ies" || letters == "ied") {
+            stem = listed(base + "y");
+        } else if (letters == "s" || letters == "es") {
+            stem = listed(base);
+        } else {
+            // The silent e first: a stem without one would have doubled its consonant (tiling is
+            // no til-ing, which would be tilling).
+            stem = listed(base + "e");
+            if (!stem) stem = listed(base);
+            if (!stem && base.size() >= 2 && base.back() == base[base.size() - 2] &&
+                std::string_view("aeiouy").find(base.back()) == std::string_view::npos)
+                stem = listed(base.substr(0, base.size() - 1));
+        }
+        // An e before the s is an ending of its own only after a hissing letter (boxes, not bikes).
+        if (letters == "es" && stem) {
+            const char last = base.back();
+            if (!(last == 's' || last == 'x' || last == 'z' || base.ends_with("ch") || base.ends_with("sh"))) stem = nullptr;
+        }
+        if (!stem) continue;
+        std::string phonemes;
+        for (const std::string& token : *stem) phonemes += token;
+        // The last sound of the stem, stress marks aside.
+        std::string last;
+        for (const std::string& sound : phoneme_text::characters(phonemes))
+            if (sound != "ˈ" && sound != "ˌ") last = sound;
+        const auto among = [&](std::initializer_list<std::string_view> sounds) {
+            return std::find(sounds.begin(), sounds.end(), last) != sounds.end();
+        };
+        switch (ending) {
+            case Ending::plural:
+                phonemes += among({"s", "z", "ʃ", "ʒ", "ʧ", "ʤ"}) ? "əz" : among({"p", "t", "k", "f", "θ"}) ? "s" : "z";
+                break;
+            case Ending::past:
+                phonemes += among({"t", "d"}) ? "əd" : among({"p", "k", "f", "θ", "s", "ʃ", "ʧ"}) ? "t" : "d";
+                break;
+            case Ending::progressive: phonemes += "ɪŋ"; break;
+            case Ending::agent: phonemes += "əɹ"; break;
+            case Ending::agents: phonemes += "əɹz"; break;
+        }
+        return phonemes;
+    }
+    return std::nullopt;
+}
+
 // A word's pronunciation as the lexicon lists it, else as two words it lists written as one, in
 // small letters or capitalised (Username); none otherwise. For katakana, which is written by the
 // sounds and not by the spelling where the sounds are known.
@@ -112,6 +183,7 @@ inline std::optional<std::string> englishWordPronunciation(const KokoroAneEnglis
     if (word.empty()) return std::nullopt;
     std::string lower(word);
     lower[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[0])));
+    if (auto inflected = englishInflectedPronunciation(english, lower)) return inflected;
     return englishCompoundPronunciation(english, lower);
 }
 
@@ -147,6 +219,7 @@ inline std::optional<std::string> englishLexiconReading(const KokoroAneEnglishPh
         std::string lower = allCapitals ? platform::unicode::asciiLowercased(written) : written;
         lower[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[0])));
         if (english_lexicon_reading_detail::isLowerAscii(lower)) {
+            if (auto inflected = englishInflectedPronunciation(english, lower)) return inflected;
             if (auto compound = englishCompoundPronunciation(english, lower)) return compound;
             const std::string capitalLetters = platform::unicode::asciiUppercased(lower);
             if (EnglishPronounceableCapitals::makesSyllables(capitalLetters))

@@ -205,6 +205,19 @@ std::optional<std::string> smallLettersInKana(std::string_view word, const Engli
         for (const char c : word) out += letterNames[static_cast<std::size_t>(c - 'a')];
         return out;
     }
+    // A daemon's d after its name (systemd, inetd, snapd): English ends no word in it after a
+    // consonant but l, n or r, so it is the letter ディー, not a syllable ド of the name; after
+    // those three where the name is an English word (journald, logind).
+    const std::size_t n = word.size();
+    const auto daemonName = [&] {
+        const char before = word[n - 2];
+        if (isVowel(before) || before == 'y' || before == 'd' || before == 'h') return false;  // h: ch, gh, sh, th
+        if (std::string_view("lnr").find(before) == std::string_view::npos) return true;
+        return english && english(word.substr(0, n - 1)).has_value();
+    };
+    if (n >= 4 && word.back() == 'd' && daemonName() && !(english && english(word)))
+        return katakana(word.substr(0, n - 1), english).value_or(std::string(word.substr(0, n - 1))) +
+               std::string(letterNames['d' - 'a']);
     return katakana(word, english);
 }
 

@@ -30,6 +30,9 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
     switch (scalarAt(chars, at)) {
     case U'长':
         if (afterDegreeWord(chars, at) && !isOneOf(chars, at + 1, U"得大")) return "cháng";
+        // A time that is long (时间长了, 时间太长): nothing grows there.
+        if (at >= 2 && isOneOf(chars, at - 2, U"时") && isOneOf(chars, at - 1, U"间") && !isOneOf(chars, at + 1, U"得大"))
+            return "cháng";
         return std::nullopt;
     case U'觉':
         // Sleep: 睡觉, 好觉, 午觉, 一觉; the feeling 觉得 stays jué.
@@ -41,6 +44,11 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
             !isOneOf(chars, at + 1, U"到了分奖病出知意罪益失") && at + 1 < chars.size() &&
             scalarAt(chars, at + 1) >= 0x4E00)
             return "děi";
+        // The complement after a verb, before the degree it reaches (唱得非常好, 开得太长, 睡得真香),
+        // but in a word of its own that gains (获得非常高的评价, 取得, 难得).
+        if (at > 0 && scalarAt(chars, at - 1) >= 0x4E00 && !isOneOf(chars, at - 1, U"获取赢博求难习心所应不") &&
+            isOneOf(chars, at + 1, U"非太真挺特"))
+            return "de";
         return std::nullopt;
     case U'还': {
         // Return (huán) before money or a debt (还钱, 还款), or before a person and what is given
