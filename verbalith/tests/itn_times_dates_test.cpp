@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -193,6 +194,14 @@ TEST(ItnWhitelist, French) {
     for (const auto& [spoken, written] : cases) EXPECT_EQ(fr::whitelist::parse(spoken), written) << spoken;
 }
 
+// Each written line, read aloud on the sentence route and written back, is itself again.
+void expectSpanishRoundTrip(std::span<const char* const> written) {
+    for (const char* line : written) {
+        const std::string spoken = take(roro_tn_normalize_sentence_lang(line, "es"));
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), "es")), line) << spoken;
+    }
+}
+
 // A Spanish clock said with its seconds last comes back with them, with or without its
 // article (a log's "Mar 31 17:29:29"); a duration of minutes and seconds stays one.
 TEST(ItnTimesDates, SpanishClockWithSecondsComesBack) {
@@ -205,10 +214,7 @@ TEST(ItnTimesDates, SpanishClockWithSecondsComesBack) {
         "a las 14:00:15",
         "a las 9:05:01",
     };
-    for (const char* line : written) {
-        const std::string spoken = take(roro_tn_normalize_sentence_lang(line, "es"));
-        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), "es")), line) << spoken;
-    }
+    expectSpanishRoundTrip(written);
     const std::pair<const char*, std::optional<std::string>> cases[] = {
         {"las ocho quince y cuarenta y dos segundos", "las 8:15:42"},
         {"la una en punto y un segundo", "la 1:00:01"},
@@ -230,10 +236,7 @@ TEST(ItnTimesDates, SpanishBareClockComesBack) {
         "El vuelo sale a 17:25 de Madrid.",
         "0:30",
     };
-    for (const char* line : written) {
-        const std::string spoken = take(roro_tn_normalize_sentence_lang(line, "es"));
-        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), "es")), line) << spoken;
-    }
+    expectSpanishRoundTrip(written);
     const std::pair<const char*, const char*> cases[] = {
         {"catorce treinta", "14:30"},
         {"la sesi\xC3\xB3n empieza a diez cuarenta y cinco", "la sesi\xC3\xB3n empieza a 10:45"},
