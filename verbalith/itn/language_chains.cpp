@@ -704,6 +704,7 @@ std::vector<WholeRun> languageRuns(const std::vector<Pretoken>& pretokens) {
 void spanishLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     itn::es::money::keep_colon_organ(pretokens, runs);
     itn::es::time::join_bare_clocks(pretokens, runs);
+    itn::es::measure::keep_ordinal_second(pretokens, runs);
 }
 constexpr NumberRunFinder spanishRuns = &languageRuns<&itn::es::cardinal::number_rules, &itn::es::cardinal::digit_speller, esGroups, &itn::es::electronic::Addresses::join_long_addresses,
                                                       &itn::es::punctuation::is_noun_after, &itn::es::punctuation::everyday_words,

@@ -275,13 +275,7 @@ std::optional<std::string> parse_bare_clock(std::string_view run) {
     return std::to_string(*hour) + ":" + twoDigits(*minutes);
 }
 
-namespace {
-
-// What may follow a clock said without article: the sentence's end or a mark, or one of
-// these words; any other word is more likely what two numbers count ("quince veinte
-// personas", "tres cuarenta y dos sillas": fifteen or twenty people). A list goes on
-// after a comma, "y" or "o" with a third number: "once doce y trece".
-bool mayFollowClock(const std::vector<Pretoken>& pretokens, std::size_t next) {
+bool may_follow_time(const std::vector<Pretoken>& pretokens, std::size_t next) {
     if (next >= pretokens.size()) return true;
     const std::string word = lowercase(pretokens[next].text);
     if (word == "," || word == "y" || word == "o" || word == "u") {
@@ -289,12 +283,11 @@ bool mayFollowClock(const std::vector<Pretoken>& pretokens, std::size_t next) {
     }
     if (word.empty() || (static_cast<unsigned char>(word[0]) < 0x80 && !std::isalpha(static_cast<unsigned char>(word[0])))) return true;
     static constexpr std::string_view words[] = {
-        "a", "al", "de", "del", "desde", "en", "hasta", "para", "por", "con", "sin", "pero",
-        "que", "cuando", "el", "la", "los", "las", "hoy", "ma\xC3\xB1" "ana", "h", "horas", "hrs", "hs"};
+        "a", "al", "de", "del", "desde", "en", "hasta", "para", "por", "con", "sin", "pero", "que", "cuando",
+        "m\xC3\xA1s", "menos", "despu\xC3\xA9s", "antes", "el", "la", "los", "las", "hoy", "ma\xC3\xB1" "ana",
+        "h", "horas", "hrs", "hs"};
     return std::find(std::begin(words), std::end(words), word) != std::end(words);
 }
-
-}  // namespace
 
 void join_bare_clocks(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     std::vector<std::pair<std::size_t, std::size_t>> clocks;
@@ -309,7 +302,7 @@ void join_bare_clocks(const std::vector<Pretoken>& pretokens, std::vector<WholeR
             if (k > runs[r].begin) said += ' ', words = words && !pretokens[k].prefix.empty();
             said += pretokens[k].text;
         }
-        if (words && mayFollowClock(pretokens, runs[r + 1].end) && parse_bare_clock(said)) {
+        if (words && may_follow_time(pretokens, runs[r + 1].end) && parse_bare_clock(said)) {
             clocks.emplace_back(runs[r].begin, runs[r + 1].end);
         }
     }
