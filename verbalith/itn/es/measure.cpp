@@ -172,6 +172,8 @@ std::optional<std::string> parse(std::string_view span) {
 
 void keep_ordinal_second(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     for (std::size_t k = 1; k + 1 < pretokens.size(); ++k) {
+        // Asked of every word: the length first, before any lower-casing.
+        if (pretokens[k].text.size() != 7 || pretokens[k - 1].text.size() != 2) continue;
         if (lowercase(pretokens[k].text) != "segundo" || lowercase(pretokens[k - 1].text) != "un") continue;
         if (!time::may_follow_time(pretokens, k + 1)) claim_run(runs, k - 1, k + 2);
     }
