@@ -708,7 +708,8 @@ void spanishLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRu
 }
 constexpr NumberRunFinder spanishRuns = &languageRuns<&itn::es::cardinal::number_rules, &itn::es::cardinal::digit_speller, esGroups, &itn::es::electronic::Addresses::join_long_addresses,
                                                       &itn::es::punctuation::is_noun_after, &itn::es::punctuation::everyday_words,
-                                                      &itn::es::punctuation::is_noun_before, &spanishLastRuns, &itn::es::punctuation::PUNCTUATION>;
+                                                      &itn::es::punctuation::is_noun_before, &spanishLastRuns, &itn::es::punctuation::PUNCTUATION,
+                                                      nullptr, &itn::es::punctuation::set_phrase_joiners>;
 // German and French read a decimal whole however many digits follow its point word.
 void germanLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     itn::de::cardinal::keep_words_in_capitals(pretokens, runs);
