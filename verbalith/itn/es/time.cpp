@@ -258,6 +258,8 @@ std::optional<std::string> parse_in_sentence(std::string_view span) {
 }
 
 std::optional<std::string> parse_bare_clock(std::string_view run) {
+    // Asked of every run a sentence's window is: one word is none, before any lower-casing.
+    if (trim(run).find(' ') == std::string_view::npos) return std::nullopt;
     const std::string lowered = lowercase(trim(run));
     const std::string_view text = lowered;
     const std::size_t space = text.find(' ');
@@ -299,7 +301,10 @@ void join_bare_clocks(const std::vector<Pretoken>& pretokens, std::vector<WholeR
         std::string said;
         bool words = true;  // pieces glued to each other are no words of a clock
         for (std::size_t k = runs[r].begin; k < runs[r + 1].end; ++k) {
-            if (k > runs[r].begin) said += ' ', words = words && !pretokens[k].prefix.empty();
+            if (k > runs[r].begin) {
+                said += ' ';
+                words = words && !pretokens[k].prefix.empty();
+            }
             said += pretokens[k].text;
         }
         if (words && may_follow_time(pretokens, runs[r + 1].end) && parse_bare_clock(said)) {
