@@ -100,15 +100,22 @@ std::string normalize_sentence_with_max_span_lang(std::string_view text, std::st
     if (language && language->passes) return normalize_with_lang(text, code);
     if (language) {
         const itn::DigitSpeller& speller = language->speller();
-        const WindowChain taggers = [&](std::string_view window) -> std::optional<RankedResult> {
-            std::optional<std::string> answer = language->window(window);
-            // A tagger that gives a word back lower-cased ("Dos" as "dos") changed nothing.
-            if (answer && lowercase(trim(*answer)) == lowercase(window)) return std::nullopt;
-            return unranked(std::move(answer));
+        const auto tagged = [](std::optional<std::string> (*read)(std::string_view)) -> WindowChain {
+            return [read](std::string_view window) -> std::optional<RankedResult> {
+                std::optional<std::string> answer = read(window);
+                // A tagger that gives a word back lower-cased ("Dos" as "dos") changed nothing.
+                if (answer && lowercase(trim(*answer)) == lowercase(window)) return std::nullopt;
+                return unranked(std::move(answer));
+            };
         };
-        const WindowChain spoken = [&](std::string_view window) { return itn::read_as_spoken(window, speller, taggers); };
-        std::string written = scan_sentence(text, max_span, hasAsciiDigit(text) ? spoken : taggers, itnLanguageScanner,
-                                            {language->numberRuns, {}});
+        const bool digits = hasAsciiDigit(text);
+        const auto asSpoken = [&speller, digits](WindowChain chain) -> WindowChain {
+            if (!digits) return chain;
+            return [&speller, chain = std::move(chain)](std::string_view window) { return itn::read_as_spoken(window, speller, chain); };
+        };
+        const WindowChain chain = asSpoken(tagged(language->window));
+        const WindowChain runChain = language->runWindow ? asSpoken(tagged(language->runWindow)) : WindowChain{};
+        std::string written = scan_sentence(text, max_span, chain, itnLanguageScanner, {language->numberRuns, runChain});
         return language->afterSentence ? language->afterSentence(std::move(written)) : written;
     }
     return normalize_sentence_inner(text, max_span, false, false);

@@ -18,9 +18,11 @@
 #include "verbalith/tn/en/telephone.hpp"
 #include "verbalith/tn/en/word.hpp"
 #include "verbalith/tn/es/agreement.hpp"
+#include "verbalith/tn/es/date.hpp"
 #include "verbalith/tn/fr/abbreviations_by_numbers.hpp"
 #include "verbalith/tn/es/electronic.hpp"
 #include "verbalith/tn/es/number_words.hpp"
+#include "verbalith/tn/es/whitelist.hpp"
 #include "verbalith/tn/fr/electronic.hpp"
 #include "verbalith/tn/fr/number_words.hpp"
 #include "verbalith/tn/fr/sentence_context.hpp"
@@ -502,7 +504,7 @@ namespace es {
 std::string normalize(std::string_view text) {
     return normalizeEuropean(CLASSIFY, VERBALIZE, text, "es", &tn::es::spell_digits, &tn::es::electronic::parse,
                              [](std::string_view t) { return tn::es::agree_with_nouns(tn::es::read_in_context(t)); },
-                             &isSpreadsheetFormula);
+                             &keptAsWrittenOrNumberPair<&tn::es::whitelist::parse, &tn::es::date::parse>);
 }
 }  // namespace es
 namespace fr {

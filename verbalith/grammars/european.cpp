@@ -598,7 +598,7 @@ LanguageGrammars grammarsOf(const Language& language) {
         wholeWords.push_back(weighted(token(telephoneNumber(*language.phoneDigits, language.phonePlus)), 0.3f));
         wholeWords.push_back(weighted(token(record(europeanGroupedInteger(language.spacesGroupDigits), false)), 0.28f));
     }
-    // A life's span of two years ("1749-1832") is no telephone number.
+    // A life's span of two years ("1749-1832", also "2011 - 2022") is no telephone number.
     if (language.phoneDigits) {
         const Transducer digit = anyOf(digitBytes());
         const Transducer year = compose(optimize(unionOf({concat({accept("1"), repeat(digit, 3)}),
@@ -607,7 +607,8 @@ LanguageGrammars grammarsOf(const Language& language) {
         // The second year's words start right after the hyphen; the brackets around are
         // read too, as the telephone reading would take them.
         const Transducer glued = compose(year, concat({erase(" "), identity()}));
-        const Transducer range = concat({insert("range { value: \""), optional(accept("(")), year, accept("-"), glued,
+        const Transducer between = unionOf({concat({accept("-"), glued}), concat({accept(" - "), year})});
+        const Transducer range = concat({insert("range { value: \""), optional(accept("(")), year, between,
                                          optional(accept(")")), insert("\" }")});
         wholeWords.push_back(weighted(token(range), 0.25f));
     }

@@ -638,6 +638,9 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
     };
     if (code == "de") return read(de, itn::de::cardinal::number_rules(), deGroups, &itn::de::cardinal::parse);
     if (code == "es") {
+        // A comma before a number is the sentence's: read with it, the number would be
+        // cut from the words that make it a sum or a measure ("sí, veinte euros").
+        if (window.starts_with(", ")) return std::nullopt;
         // Spanish leaves no word open for a compound: a number before a hyphen that closes
         // it is an open range ("(mil novecientos veintinueve-)", a year of birth).
         if (leftOpen) {
@@ -698,9 +701,15 @@ std::vector<WholeRun> languageRuns(const std::vector<Pretoken>& pretokens) {
     return runs;
 }
 
+void spanishLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    itn::es::money::keep_colon_organ(pretokens, runs);
+    itn::es::time::join_bare_clocks(pretokens, runs);
+    itn::es::measure::keep_ordinal_second(pretokens, runs);
+}
 constexpr NumberRunFinder spanishRuns = &languageRuns<&itn::es::cardinal::number_rules, &itn::es::cardinal::digit_speller, esGroups, &itn::es::electronic::Addresses::join_long_addresses,
                                                       &itn::es::punctuation::is_noun_after, &itn::es::punctuation::everyday_words,
-                                                      &itn::es::punctuation::is_noun_before, &itn::es::money::keep_colon_organ, &itn::es::punctuation::PUNCTUATION>;
+                                                      &itn::es::punctuation::is_noun_before, &spanishLastRuns, &itn::es::punctuation::PUNCTUATION,
+                                                      nullptr, &itn::es::punctuation::set_phrase_joiners>;
 // German and French read a decimal whole however many digits follow its point word.
 void germanLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     itn::de::cardinal::keep_words_in_capitals(pretokens, runs);
@@ -763,6 +772,11 @@ namespace {
 
 std::optional<std::string> deWindow(std::string_view window) { return answerOfWindow("de", window); }
 std::optional<std::string> esWindow(std::string_view window) { return answerOfWindow("es", window); }
+// Only a whole run is a bare clock: "catorce treinta", not the first two of "diez veinte treinta".
+std::optional<std::string> esRunWindow(std::string_view run) {
+    if (std::optional<std::string> clock = itn::es::time::parse_bare_clock(run)) return clock;
+    return answerOfWindow("es", run);
+}
 std::optional<std::string> frWindow(std::string_view window) { return answerOfWindow("fr", window); }
 
 std::string deAfterSentence(std::string written) {
@@ -775,7 +789,8 @@ std::string frAfterSentence(std::string written) {
 }
 
 constexpr ItnLanguage german{&try_de_taggers, &deWindow, germanRuns, &itn::de::cardinal::digit_speller, nullptr, nullptr, &deAfterSentence};
-constexpr ItnLanguage spanish{&try_es_taggers, &esWindow, spanishRuns, &itn::es::cardinal::digit_speller, nullptr, nullptr, &esAfterSentence};
+constexpr ItnLanguage spanish{&try_es_taggers, &esWindow, spanishRuns, &itn::es::cardinal::digit_speller, nullptr, nullptr, &esAfterSentence,
+                               &esRunWindow};
 constexpr ItnLanguage french{&try_fr_taggers, &frWindow, frenchRuns, &itn::fr::cardinal::digit_speller,
                              &itn::fr::count_before_word, nullptr, &frAfterSentence};
 constexpr ItnLanguage hindi{nullptr, nullptr, nullptr, nullptr, nullptr, &normalize_lang_hi_passes};

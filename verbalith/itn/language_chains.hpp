@@ -69,6 +69,8 @@ struct ItnLanguage {
     std::optional<std::string> (*untagged)(std::string_view trimmed);  // nullptr: it stays as it is
     std::string (*passes)(std::string_view text);                     // nullptr: read by `chain`
     std::string (*afterSentence)(std::string written) = nullptr;      // a last step over a sentence's written form
+    // The chain for a window that is exactly one of the sentence's number runs; nullptr: `window`.
+    std::optional<std::string> (*runWindow)(std::string_view run) = nullptr;
 };
 
 // The language of "de", "es", "fr", "hi", "ja" or "zh"; nullptr for English and any

@@ -39,7 +39,9 @@ TEST(ItnSpanishCardinal, TagsCardinals) {
         {"entre cinco y diez", "entre 5 y 10"},
         // The first " y " inside "treinta y cinco" is no range cut.
         {"entre treinta y cinco y cuarenta", "entre 35 y 40"},
-        {"entre treinta y cinco", "entre 30 y 5"},
+        // Every " y " joins a tens word and a unit: one number, no range.
+        {"entre treinta y cinco", "entre 35"}, {"entre doscientos cuarenta y dos", "entre 242"},
+        {"entre treinta y cuarenta", "entre 30 y 40"}, {"entre veinte y cinco", "entre 20 y 5"},
         {"uno dos", std::nullopt}, {"cinco menos dos", std::nullopt},
         {"veinte treinta cuarenta cincuenta", std::nullopt}, {"entre cinco y manzanas", std::nullopt},
     };
@@ -48,6 +50,8 @@ TEST(ItnSpanishCardinal, TagsCardinals) {
 
 TEST(ItnSpanishCardinal, SentencesInSpanish) {
     EXPECT_EQ(take(roro_normalize_sentence_lang("tengo ciento veinte libros", "es")), "tengo 120 libros");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("entre treinta y seis personas", "es")), "entre 36 personas");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("se dividi\xC3\xB3 entre noventa y uno", "es")), "se dividi\xC3\xB3 entre 91");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -193,6 +194,14 @@ TEST(ItnWhitelist, French) {
     for (const auto& [spoken, written] : cases) EXPECT_EQ(fr::whitelist::parse(spoken), written) << spoken;
 }
 
+// Each written line, read aloud on the sentence route and written back, is itself again.
+void expectSpanishRoundTrip(std::span<const char* const> written) {
+    for (const char* line : written) {
+        const std::string spoken = take(roro_tn_normalize_sentence_lang(line, "es"));
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), "es")), line) << spoken;
+    }
+}
+
 // A Spanish clock said with its seconds last comes back with them, with or without its
 // article (a log's "Mar 31 17:29:29"); a duration of minutes and seconds stays one.
 TEST(ItnTimesDates, SpanishClockWithSecondsComesBack) {
@@ -205,10 +214,7 @@ TEST(ItnTimesDates, SpanishClockWithSecondsComesBack) {
         "a las 14:00:15",
         "a las 9:05:01",
     };
-    for (const char* line : written) {
-        const std::string spoken = take(roro_tn_normalize_sentence_lang(line, "es"));
-        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), "es")), line) << spoken;
-    }
+    expectSpanishRoundTrip(written);
     const std::pair<const char*, std::optional<std::string>> cases[] = {
         {"las ocho quince y cuarenta y dos segundos", "las 8:15:42"},
         {"la una en punto y un segundo", "la 1:00:01"},
@@ -218,6 +224,39 @@ TEST(ItnTimesDates, SpanishClockWithSecondsComesBack) {
     };
     for (const auto& [spoken, result] : cases) EXPECT_EQ(es::time::parse(spoken), result) << spoken;
     EXPECT_EQ(take(roro_normalize_sentence_lang("corrió cinco minutos y diez segundos", "es")), "corrió 5 min y 10 s");
+}
+
+// A Spanish clock read aloud without article or "y" ("14:30" is "catorce treinta") comes
+// back as a clock, but only as two numbers standing alone: a list of three stays a list.
+TEST(ItnTimesDates, SpanishBareClockComesBack) {
+    const char* const written[] = {
+        "Abierto de 9:30 a 14:15.",
+        "Cierra a 21:40 hoy.",
+        "Hora de inicio: 18:15",
+        "El vuelo sale a 17:25 de Madrid.",
+        "0:30",
+    };
+    expectSpanishRoundTrip(written);
+    const std::pair<const char*, const char*> cases[] = {
+        {"catorce treinta", "14:30"},
+        {"la sesi\xC3\xB3n empieza a diez cuarenta y cinco", "la sesi\xC3\xB3n empieza a 10:45"},
+        {"veintitr\xC3\xA9s cincuenta y nueve", "23:59"},
+        {"desde trece diez hasta quince cincuenta", "desde 13:10 hasta 15:50"},
+        {"las tres cuarenta", "las 3:40"},
+        {"cuenta diez veinte treinta", "cuenta 10 20 30"},
+        {"los premios once doce, trece", "los premios 11 12, 13"},
+        {"hab\xC3\xAD" "a quince veinte personas", "hab\xC3\xAD" "a 15 20 personas"},
+        {"llega catorce treinta y sale quince", "llega 14:30 y sale 15"},
+        {"treinta cuarenta", "30 40"},
+        {"dos cinco", "dos cinco"},
+        {"una treinta", "una 30"},
+        {"dos mil once", "2011"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "es")), written) << spoken;
+    EXPECT_EQ(es::time::parse_bare_clock("nueve cuarenta y cinco"), "9:45");
+    EXPECT_EQ(es::time::parse_bare_clock("nueve cinco"), std::nullopt);
+    EXPECT_EQ(es::time::parse_bare_clock("veinticuatro treinta"), std::nullopt);
+    EXPECT_EQ(es::time::parse_bare_clock("diez veinte treinta"), std::nullopt);
 }
 
 TEST(ItnTimesDates, Sentences) {

@@ -140,7 +140,10 @@ TEST(LanguageNumberRuns, RunsHoldOneNumberEachWithItsJoiners) {
         {"de", "1,5 Milliarden und 3 Euro", {{0, 2}}},
         {"fr", "20 mille et 3 cent", {{0, 2}, {4, 5}}},
         // A run holds one number: a second number after it opens a run of its own.
-        {"es", "diecisiete cuarenta y cinco", {{0, 1}, {1, 4}}},
+        {"es", "diecisiete cuarenta y cinco sillas", {{0, 1}, {1, 4}}},
+        // Two alone that read as an hour and its minutes are one clock.
+        {"es", "diecisiete cuarenta y cinco", {{0, 4}}},
+        {"es", "diez veinte treinta", {{0, 1}, {1, 2}, {2, 3}}},
         {"es", "mil novecientos noventa y nueve", {{0, 5}}},
         {"es", "menos cinco seis", {{0, 2}, {2, 3}}},
         // Of two cuts, the later number does not open with a word that multiplies.

@@ -82,10 +82,10 @@ bool isStructureWord(std::string_view word) {
 }
 
 // The " y " a range is cut at: the first that does not join a tens word and a unit
-// ("treinta y cinco" is one number), or the first when every one does.
+// ("treinta y cinco" is one number), or npos when every one does: "entre treinta y
+// seis personas" counts 36 of them.
 std::size_t rangeCut(std::string_view rest) {
-    const std::size_t first = rest.find(" y ");
-    for (std::size_t at = first; at != std::string_view::npos; at = rest.find(" y ", at + 1)) {
+    for (std::size_t at = rest.find(" y "); at != std::string_view::npos; at = rest.find(" y ", at + 1)) {
         const std::string_view before = rest.substr(0, at);
         const std::string_view previous = before.substr(before.rfind(' ') == std::string_view::npos ? 0 : before.rfind(' ') + 1);
         const std::string_view after = rest.substr(at + 3);
@@ -93,7 +93,7 @@ std::size_t rangeCut(std::string_view rest) {
         const std::optional<std::int64_t> unit = word_to_digit(next);
         if (!(TENS().count(previous) && unit && *unit >= 1)) return at;
     }
-    return first;
+    return std::string_view::npos;
 }
 
 }  // namespace
@@ -157,7 +157,11 @@ std::optional<std::string> parse(std::string_view span) {
     if (text.substr(0, 6) == "entre " && text.find(" y ") != std::string_view::npos) {
         const std::string_view rest = text.substr(6);
         const std::size_t cut = rangeCut(rest);
-        if (cut == std::string_view::npos) return std::nullopt;
+        if (cut == std::string_view::npos) {
+            const std::optional<Int128> n = words_to_number(rest);
+            if (!n) return std::nullopt;
+            return "entre " + decimalString(*n);
+        }
         const std::optional<Int128> left = words_to_number(rest.substr(0, cut));
         const std::optional<Int128> right = words_to_number(rest.substr(cut + 3));
         if (!left || !right) return std::nullopt;

@@ -8,6 +8,8 @@
 #include "verbalith/itn/es/cardinal.hpp"
 #include "verbalith/itn/es/decimal.hpp"
 #include "verbalith/itn/es/fraction.hpp"
+#include "verbalith/itn/es/time.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
 
 namespace verbalith::itn::es::measure {
 
@@ -166,6 +168,15 @@ std::optional<std::string> parse(std::string_view span) {
     if (std::optional<std::string> out = fractionOfUnit(text)) return out;
     if (std::optional<std::string> out = decimalOfUnit(text)) return out;
     return quantity(text);
+}
+
+void keep_ordinal_second(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    for (std::size_t k = 1; k + 1 < pretokens.size(); ++k) {
+        // Asked of every word: the length first, before any lower-casing.
+        if (pretokens[k].text.size() != 7 || pretokens[k - 1].text.size() != 2) continue;
+        if (lowercase(pretokens[k].text) != "segundo" || lowercase(pretokens[k - 1].text) != "un") continue;
+        if (!time::may_follow_time(pretokens, k + 1)) claim_run(runs, k - 1, k + 2);
+    }
 }
 
 }  // namespace verbalith::itn::es::measure

@@ -6,9 +6,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "verbalith/core/sentence_scanner.hpp"
 
 namespace verbalith::itn::es::measure {
 
 std::optional<std::string> parse(std::string_view span);
+
+// "un segundo" before a noun is the ordinal ("un segundo pentagrama", "un segundo
+// intento"), no second of time: it and the noun become one run that no tagger reads.
+void keep_ordinal_second(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::es::measure

@@ -29,10 +29,12 @@ bool agrees(std::string_view word, std::string_view adjective) {
         "obligatori", "nuev", "\xC3\xBAnic", "concret", "ciert"};
     static constexpr std::string_view singular[] = {
         "diferente", "importante", "clave", "principal", "central", "extra", "adicional", "fuerte", "cardinal",
-        "opcional", "faltante", "culminante", "com\xC3\xBAn", "d\xC3\xA9" "bil", "anterior", "siguiente"};
+        "opcional", "faltante", "culminante", "com\xC3\xBAn", "d\xC3\xA9" "bil", "anterior", "siguiente",
+        "final", "focal", "inicial"};
     static constexpr std::string_view plural[] = {
         "diferentes", "importantes", "clave", "principales", "centrales", "extra", "adicionales", "fuertes", "cardinales",
-        "opcionales", "faltantes", "culminantes", "comunes", "d\xC3\xA9" "biles", "anteriores", "siguientes"};
+        "opcionales", "faltantes", "culminantes", "comunes", "d\xC3\xA9" "biles", "anteriores", "siguientes",
+        "finales", "focales", "iniciales"};
     const auto in = [](std::span<const std::string_view> list, std::string_view w) {
         return std::find(list.begin(), list.end(), w) != list.end();
     };
@@ -53,6 +55,7 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         "estos", "estas", "ese",    "esa",    "esos",   "esas",   "aquel",  "mi",    "mis",   "tu",
         "tus",   "su",    "sus",    "nuestro", "nuestra", "cada", "ning\xC3\xBAn", "alg\xC3\xBAn", "otro", "otra",
         "cierto", "cierta", "mismo", "misma", "primer", "\xC3\xBAltimo", "buen", "del", "al", "en",
+        "nuevo", "\xC3\xBAnico", "segundo", "tercer", "en\xC3\xA9simo", "mejor", "peor",
         "qu\xC3\xA9"};  // "hasta qué punto"
     if (itn::is_noun_after(PUNCTUATION(), determiners, previous, word)) return true;
     // "que coma", "se coma": after "que" or a pronoun "coma" is the verb.
@@ -70,7 +73,7 @@ bool is_noun_before(std::string_view word, std::string_view next) {
     static constexpr std::pair<std::string_view, std::string_view> compounds[] = {
         {"coma", "flotante"}, {"coma", "fija"},    {"coma", "decimal"}, {"punto", "de"},
         {"punto", "flotante"}, {"punto", "fijo"}, {"punto", "decimal"}, {"gui\xC3\xB3n", "de"},
-        {"puntos", "m\xC3\xA1s"}, {"puntos", "menos"},
+        {"puntos", "m\xC3\xA1s"}, {"puntos", "menos"}, {"punto", "m\xC3\xA1s"}, {"puntos", "de"},
     };
     if (std::find(std::begin(compounds), std::end(compounds), std::pair{word, next}) != std::end(compounds)) return true;
     return agrees(word, next);
@@ -78,6 +81,11 @@ bool is_noun_before(std::string_view word, std::string_view next) {
 
 std::span<const std::string_view> everyday_words() {
     return {};
+}
+
+std::span<const std::string_view> set_phrase_joiners() {
+    static constexpr std::string_view words[] = {"por", "a", "tras"};
+    return words;
 }
 
 }  // namespace verbalith::itn::es::punctuation

@@ -28,4 +28,8 @@ bool is_noun_before(std::string_view word, std::string_view next);
 // before a number ("two plus two"). Lower-case.
 std::span<const std::string_view> everyday_words();
 
+// The words between a mark's name said twice in a set phrase ("punto por punto", "punto a
+// punto"): each name there is the noun. Lower-case.
+std::span<const std::string_view> set_phrase_joiners();
+
 }  // namespace verbalith::itn::es::punctuation

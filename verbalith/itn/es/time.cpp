@@ -1,6 +1,7 @@
 #include "verbalith/itn/es/time.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <initializer_list>
 #include <span>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/es/cardinal.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
 
 namespace verbalith::itn::es::time {
 
@@ -253,6 +255,63 @@ std::optional<std::string> parse_in_sentence(std::string_view span) {
     const std::string_view hour = std::string_view(*written).substr(digits, end == std::string::npos ? std::string::npos : end - digits);
     if (hour.size() > 2 || (hour.size() == 2 && hour > "24")) return std::nullopt;
     return written;
+}
+
+std::optional<std::string> parse_bare_clock(std::string_view run) {
+    // Asked of every run a sentence's window is: one word is none, before any lower-casing.
+    if (trim(run).find(' ') == std::string_view::npos) return std::nullopt;
+    const std::string lowered = lowercase(trim(run));
+    const std::string_view text = lowered;
+    const std::size_t space = text.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    const std::string_view hourWord = text.substr(0, space);
+    if (hourWord == "un" || hourWord == "una") return std::nullopt;
+    const std::optional<std::int64_t> hour = number(hourWord);
+    if (!hour || *hour > 23) return std::nullopt;
+    // "treinta", "veinticinco", "cuarenta y cinco": one word, or a ten's and a unit's joined by "y".
+    const std::string_view said = text.substr(space + 1);
+    const std::size_t words = std::count(said.begin(), said.end(), ' ') + 1;
+    if (words != 1 && (words != 3 || said.find(" y ") == std::string_view::npos)) return std::nullopt;
+    const std::optional<std::int64_t> minutes = number(said);
+    if (!minutes || *minutes < 10 || *minutes > 59) return std::nullopt;
+    return std::to_string(*hour) + ":" + twoDigits(*minutes);
+}
+
+bool may_follow_time(const std::vector<Pretoken>& pretokens, std::size_t next) {
+    if (next >= pretokens.size()) return true;
+    const std::string word = lowercase(pretokens[next].text);
+    if (word == "," || word == "y" || word == "o" || word == "u") {
+        return next + 1 == pretokens.size() || !cardinal::number_rules().isNumberWord(lowercase(pretokens[next + 1].text));
+    }
+    if (word.empty() || (static_cast<unsigned char>(word[0]) < 0x80 && !std::isalpha(static_cast<unsigned char>(word[0])))) return true;
+    static constexpr std::string_view words[] = {
+        "a", "al", "de", "del", "desde", "en", "hasta", "para", "por", "con", "sin", "pero", "que", "cuando",
+        "m\xC3\xA1s", "menos", "despu\xC3\xA9s", "antes", "el", "la", "los", "las", "hoy", "ma\xC3\xB1" "ana",
+        "h", "horas", "hrs", "hs"};
+    return std::find(std::begin(words), std::end(words), word) != std::end(words);
+}
+
+void join_bare_clocks(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    std::vector<std::pair<std::size_t, std::size_t>> clocks;
+    for (std::size_t r = 0; r + 1 < runs.size(); ++r) {
+        // Exactly two numbers side by side, no third before or after: "diez veinte treinta" is a list.
+        if (runs[r].end != runs[r + 1].begin) continue;
+        if (r > 0 && runs[r - 1].end == runs[r].begin) continue;
+        if (r + 2 < runs.size() && runs[r + 1].end == runs[r + 2].begin) continue;
+        std::string said;
+        bool words = true;  // pieces glued to each other are no words of a clock
+        for (std::size_t k = runs[r].begin; k < runs[r + 1].end; ++k) {
+            if (k > runs[r].begin) {
+                said += ' ';
+                words = words && !pretokens[k].prefix.empty();
+            }
+            said += pretokens[k].text;
+        }
+        if (words && may_follow_time(pretokens, runs[r + 1].end) && parse_bare_clock(said)) {
+            clocks.emplace_back(runs[r].begin, runs[r + 1].end);
+        }
+    }
+    for (const auto& [begin, end] : clocks) claim_run(runs, begin, end);
 }
 
 }  // namespace verbalith::itn::es::time
