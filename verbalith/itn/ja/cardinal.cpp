@@ -190,6 +190,8 @@ const FixedWords& fixedWords() {
         {"二人三脚"}, {"百発百中"}, {"一目散"},   {"一人前"},   {"一人っ子"}, {"一面の"}, {"一文無し"},
         // Words: binary (二項演算子), a series (一連の), full (画面一杯に), one by one.
         {"二項"},     {"一連"},     {"一杯に"}, {"一つ一つ"}, {"一回一回"},
+        // Just in case, to the full, at a glance, in a day or two.
+        {"万が一"},   {"目一杯"},   {"一目で"}, {"一両日"},
     };
     return table;
 }
@@ -237,23 +239,47 @@ bool beforeAdjective(std::string_view rest) {
     return std::any_of(std::begin(adjectives), std::end(adjectives), [&](std::string_view a) { return rest.starts_with(a); });
 }
 
+// 十分 that says "enough" before the verb, adjective or noun it raises ("十分注意して",
+// "十分可能", "十分な", "十分に"): not where the words after it count minutes ("十分後",
+// "十分おき", "十分かかる", "十分の一") nor where a particle or the end follows, which
+// the entries after a particle decide.
+bool raisedByEnough(std::string_view rest) {
+    static constexpr std::string_view minutes[] = {"おき", "ほど", "ごと", "くらい", "ぐらい", "かか", "すると", "して", "たっ", "経"};
+    if (std::any_of(std::begin(minutes), std::end(minutes), [&](std::string_view m) { return rest.starts_with(m); })) return false;
+    std::size_t end = 0;
+    const char32_t next = rest.empty() ? 0 : platform::unicode::decodeNext(rest, end);
+    if ((next >= U'ァ' && next <= U'ヺ') || next == U'お' || next == U'な' || next == U'に' || next == U'す') return true;
+    static constexpr std::u32string_view counting = U"後間前以程置毎位過遅早足弱強掛待半刻頃近余超未少";
+    return next >= 0x4E00 && next <= 0x9FFF && counting.find(next) == std::u32string_view::npos;
+}
+
+// After an hour or a word that counts ("三時十分", "約十分", "毎十分") 十分 is minutes.
+bool notAfterCountingWord(char32_t previous) {
+    return std::u32string_view(U"時約毎各計第り").find(previous) == std::u32string_view::npos;
+}
+
 // Fixed words that the date and time passes would read before the kanji numbers are:
 // "一日二日" a day or two, 一時 "temporary" before what it qualifies, 十分 "enough".
 const FixedWords& wordsOfEveryPass() {
     static const FixedWords table = {
-        {"一日二日"}, {"三日坊主"}, {"一時", {}, &qualifiedByTemporary}, {"不十分"}, {"十分な"}, {"十分に"},
+        {"一日二日"}, {"三日坊主"}, {"一時", {}, &qualifiedByTemporary}, {"不十分"}, {"十分", {}, &raisedByEnough, &notAfterCountingWord},
         {"五分五分"}, {"一日千秋"}, {"十年一昔"}, {"九分九厘"},
         // 数 before a place says some tens or hundreds, no number (数十分, 数百台).
         {"数十", {}, nullptr, &beforeSomeHundreds}, {"数百", {}, nullptr, &beforeSomeHundreds}, {"数千", {}, nullptr, &beforeSomeHundreds},
         {"数万", {}, nullptr, &beforeSomeHundreds}, {"数十万", {}, nullptr, &beforeSomeHundreds}, {"数百万", {}, nullptr, &beforeSomeHundreds},
         {"数千万", {}, nullptr, &beforeSomeHundreds}, {"数億", {}, nullptr, &beforeSomeHundreds}, {"数十億", {}, nullptr, &beforeSomeHundreds},
-        // A third party; once more (もう一度, looked up at the numeral).
-        {"第三者"}, {"一度", {}, nullptr, &afterMou},
+        // A third party; once more (もう一度, looked up at the numeral); enough already (もう十分です).
+        {"第三者"}, {"一度", {}, nullptr, &afterMou}, {"十分で", {}, nullptr, &afterMou}, {"十分だ", {}, nullptr, &afterMou},
         {"十分", "間", nullptr, &afterParticleOfMeasure}, {"十分で", {}, nullptr, &afterMoOrDake},
         {"十分だ", {}, nullptr, &afterMoOrDake}, {"十分あ", {}, nullptr, &afterMoOrDake}, {"十分", {}, &beforeAdjective},
         {"一杯", {}, nullptr, &afterParticleOfMeasure},
         // A binary tree, the percentile and quartile, the dash-dot lines: no minutes, no points.
         {"二分木"}, {"百分位"}, {"四分位"}, {"一点鎖線"}, {"二点鎖線"},
+        // 何 before a place asks or says many ("何千年も", "何十万ドル"), as 数 does.
+        {"何十"}, {"何百"}, {"何千"}, {"何万"}, {"何億"}, {"何十万"}, {"何百万"}, {"何千万"}, {"何十億"}, {"何百億"},
+        // The percentage, a quadrant, a fountain pen. (The values of notes are written in
+        // digits as often as not, "4 分音符": they are read.)
+        {"百分率"}, {"四分円"}, {"万年筆"},
     };
     return table;
 }
