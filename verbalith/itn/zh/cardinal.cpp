@@ -350,6 +350,12 @@ const FixedWords& fixedWords() {
         {"百慕大"},   {"三角形"},   {"三明治"}, {"五金"},   {"八卦"},   {"零件"},   {"零售"},
         {"零钱"},     {"零食"},     {"零散"},   {"零星"},   {"百分比"}, {"一系列"}, {"四处", "理"},
         {"四處", "理"}, {"二分法"}, {"二分查找"}, {"二分搜索"}, {"百分号"}, {"一并"},
+        // Dimensions, polygons, trilinear, both ends, double and triple (二重积分), the
+        // quartile and percentile, and the values of notes and rests (四分音符 a crotchet).
+        {"一维"}, {"一維"}, {"二维"}, {"二維"}, {"三维"}, {"三維"}, {"四维"}, {"四維"}, {"三边形"}, {"三邊形"},
+        {"四边形"}, {"四邊形"}, {"五边形"}, {"五邊形"}, {"六边形"}, {"六邊形"}, {"八边形"}, {"八邊形"},
+        {"三线性"}, {"三線性"}, {"两端"}, {"兩端"}, {"二重"}, {"三重"}, {"四分位"}, {"百分位"}, {"百分度"},
+        {"二分音符"}, {"四分音"}, {"八分音符"}, {"十六分音符"}, {"三十二分音符"}, {"四分休止符"}, {"八分休止符"},
         // "百分之" before no number: the share is named after it ("前百分之 N").
         {"百分之", {}, &beforeNoNumeral},
         {"一步", {}, nullptr, &afterAdvance}, {"一", {}, nullptr, &afterAnyOrAnother},
@@ -402,6 +408,8 @@ const FixedWords& fixed_words_of_every_pass() {
     // (非零元素, no zero yuan), "a little" after the word it qualifies (快一点 a bit faster,
     // not 下午一点 one o'clock), "this point" (这一点), second-hand (第二手, 二手).
     static const FixedWords table = {
+        // The dash-dot lines (两点一划线), which the decimal pass would read.
+        {"一点划线"}, {"一點劃線"}, {"两点一划线"}, {"兩點一劃線"}, {"一点一划线"},
         {"一年之计"}, {"二手"}, {"三方", "面", nullptr, &afterOrdinalPrefix}, {"一元", {}, &beforeMathNoun},
         {"二元", {}, &beforeMathNoun}, {"三元", {}, &beforeMathNoun}, {"零元", {}, &beforeMathNoun}, {"非零"},
         {"一点", {}, &littleAfter, &qualifiedByLittle}, {"一点", {}, &littleAfter, &afterUpOrDown},
