@@ -245,6 +245,8 @@ bool beforeAdjective(std::string_view rest) {
 // the entries after a particle decide.
 bool raisedByEnough(std::string_view rest) {
     static constexpr std::string_view minutes[] = {"おき", "ほど", "ごと", "くらい", "ぐらい", "かか", "すると", "して", "たっ", "経"};
+    // "十分強力" strong enough, "十分近い" close enough ("十分強" a little over ten minutes).
+    if (rest.starts_with("強力") || rest.starts_with("近い")) return true;
     if (std::any_of(std::begin(minutes), std::end(minutes), [&](std::string_view m) { return rest.starts_with(m); })) return false;
     std::size_t end = 0;
     const char32_t next = rest.empty() ? 0 : platform::unicode::decodeNext(rest, end);
@@ -274,7 +276,7 @@ const FixedWords& wordsOfEveryPass() {
         {"十分だ", {}, nullptr, &afterMoOrDake}, {"十分あ", {}, nullptr, &afterMoOrDake}, {"十分", {}, &beforeAdjective},
         {"一杯", {}, nullptr, &afterParticleOfMeasure},
         // A binary tree, the percentile and quartile, the dash-dot lines: no minutes, no points.
-        {"二分木"}, {"百分位"}, {"四分位"}, {"一点鎖線"}, {"二点鎖線"},
+        {"二分木"}, {"百分位"}, {"四分位"}, {"一点鎖線"}, {"二点鎖線"}, {"一点長鎖線"}, {"二点長鎖線"},
         // 何 before a place asks or says many ("何千年も", "何十万ドル"), as 数 does.
         {"何十"}, {"何百"}, {"何千"}, {"何万"}, {"何億"}, {"何十万"}, {"何百万"}, {"何千万"}, {"何十億"}, {"何百億"},
         // The percentage, a quadrant, a fountain pen. (The values of notes are written in
