@@ -175,6 +175,11 @@ bool afterSingle(char32_t previous) {
     return previous == U'単';
 }
 
+// 目一杯 (to the full), looked up at the numeral rather than at every 目.
+bool afterEye(char32_t previous) {
+    return previous == U'目';
+}
+
 // Words that hold a numeral without naming a number, where the characters around
 // would not tell (a counter follows in 万歳, 同一人物).
 const FixedWords& fixedWords() {
@@ -191,7 +196,7 @@ const FixedWords& fixedWords() {
         // Words: binary (二項演算子), a series (一連の), full (画面一杯に), one by one.
         {"二項"},     {"一連"},     {"一杯に"}, {"一つ一つ"}, {"一回一回"},
         // Just in case, to the full, at a glance, in a day or two.
-        {"万が一"},   {"目一杯"},   {"一目で"}, {"一両日"},
+        {"万が一"},   {"一杯", {}, nullptr, &afterEye}, {"一目で"}, {"一両日"},
     };
     return table;
 }
@@ -217,6 +222,12 @@ bool beforeSomeHundreds(char32_t previous) {
 
 bool afterMou(char32_t previous) {
     return previous == U'う';
+}
+
+// 何 before a place asks or says many ("何千年も", "何十万ドル") as 数 does: looked up at
+// the numeral, not at every 何 of a text.
+bool afterWhat(char32_t previous) {
+    return previous == U'何';
 }
 
 // 十分 and 一杯 after a particle say how much: "メモリーが十分で" enough memory, "ディスクが
@@ -277,8 +288,10 @@ const FixedWords& wordsOfEveryPass() {
         {"一杯", {}, nullptr, &afterParticleOfMeasure},
         // A binary tree, the percentile and quartile, the dash-dot lines: no minutes, no points.
         {"二分木"}, {"百分位"}, {"四分位"}, {"一点鎖線"}, {"二点鎖線"}, {"一点長鎖線"}, {"二点長鎖線"},
-        // 何 before a place asks or says many ("何千年も", "何十万ドル"), as 数 does.
-        {"何十"}, {"何百"}, {"何千"}, {"何万"}, {"何億"}, {"何十万"}, {"何百万"}, {"何千万"}, {"何十億"}, {"何百億"},
+        {"十", {}, nullptr, &afterWhat}, {"百", {}, nullptr, &afterWhat}, {"千", {}, nullptr, &afterWhat},
+        {"万", {}, nullptr, &afterWhat}, {"億", {}, nullptr, &afterWhat}, {"十万", {}, nullptr, &afterWhat},
+        {"百万", {}, nullptr, &afterWhat}, {"千万", {}, nullptr, &afterWhat}, {"十億", {}, nullptr, &afterWhat},
+        {"百億", {}, nullptr, &afterWhat},
         // The percentage, a quadrant, a fountain pen. (The values of notes are written in
         // digits as often as not, "4 分音符": they are read.)
         {"百分率"}, {"四分円"}, {"万年筆"},

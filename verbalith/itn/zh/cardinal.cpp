@@ -274,6 +274,11 @@ bool beforeSomeHundreds(char32_t previous) {
                .find(previous) == std::u32string_view::npos;
 }
 
+// 不一 (uneven), looked up at the numeral rather than at every 不 of the text.
+bool afterNot(char32_t previous) {
+    return previous == U'不';
+}
+
 bool afterUpOrDown(char32_t previous) {
     return std::u32string_view(U"上下这這那每某哪").find(previous) != std::u32string_view::npos;
 }
@@ -357,7 +362,7 @@ const FixedWords& fixedWords() {
         {"三线性"}, {"三線性"}, {"两端"}, {"兩端"}, {"二重"}, {"三重"}, {"四分位"}, {"百分位"}, {"百分度"},
         {"二分音符"}, {"四分音"}, {"八分音符"}, {"十六分音符"}, {"三十二分音符"}, {"四分休止符"}, {"八分休止符"},
         // Normalization, one click, both sides, the nine-square grid, uneven (大小不一).
-        {"归一化"}, {"歸一化"}, {"一键"}, {"一鍵"}, {"两侧"}, {"兩側"}, {"九宫"}, {"九宮"}, {"不一"},
+        {"归一化"}, {"歸一化"}, {"一键"}, {"一鍵"}, {"两侧"}, {"兩側"}, {"九宫"}, {"九宮"}, {"一", {}, nullptr, &afterNot},
         // "百分之" before no number: the share is named after it ("前百分之 N").
         {"百分之", {}, &beforeNoNumeral},
         {"一步", {}, nullptr, &afterAdvance}, {"一", {}, nullptr, &afterAnyOrAnother},
