@@ -149,6 +149,16 @@ Transducer asciiGluedName() {
     return compose(gluedName(true), optimize(concat({star(anyOf(script)), led})));
 }
 
+Transducer colonJoinedName(int leastColons) {
+    std::vector<int> alnum = digitBytes();
+    for (int b = 'A'; b <= 'Z'; ++b) alnum.push_back(b);
+    for (int b = 'a'; b <= 'z'; ++b) alnum.push_back(b);
+    const Transducer field = star(anyOf(alnum)), nextField = concat({accept(":"), field});
+    const Transducer counted = concat({field, repeat(nextField, leastColons), star(nextField)});
+    const Transducer withEmpty = concat({field, star(nextField), accept("::"), field, star(nextField)});
+    return optimize(unionOf({counted, withEmpty}));
+}
+
 Transducer sentence(const Transducer& word) {
     const Transducer space = deleteAnyOf(bytesWhere(isAsciiWhiteSpace));
     const Transducer words = concat({word, star(concat({plus(space), word}))});

@@ -55,6 +55,11 @@ Transducer gluedName();
 // a decimal follows ("kbd-0.94").
 Transducer asciiGluedName();
 
+// ASCII letters and digits joined by `leastColons` colons or more, or with a field left
+// empty ("2001:DB8::19", "fe80::1", "00:30:36"): an address or a time stamp, whose parts
+// are no clock and no numbers of their own; the text of a name token.
+Transducer colonJoinedName(int leastColons);
+
 // White space around and between words is dropped; each word gives its tokens.
 Transducer sentence(const Transducer& word);
 

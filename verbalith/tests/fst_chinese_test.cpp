@@ -68,6 +68,11 @@ TEST(ChineseGrammarRoute, KeepsPathsWithDigits) {
         {"见 /usr/share/doc/pkg/3/12 页", "见 /usr/share/doc/pkg/3/12 页"},
         {"日志 /var/log/app/2024/01/run.log 中", "日志 /var/log/app/2024/01/run.log 中"},
         {"比例 1/2 的", "比例 二分之一 的"},
+        // An address keeps its colons and digits; a clock time with seconds is said.
+        {"地址 2001:DB8::19 不变", "地址 2001:DB8::19 不变"},
+        {"fe80::1 地址", "fe80::1 地址"},
+        {"MAC 00:1a:2b:3c:4d:5e", "MAC 00:1a:2b:3c:4d:5e"},
+        {"时间 12:30:45 开始", "时间 十二点三十分四十五秒 开始"},
         {"日期 2003/10/02", "日期 二零零三年十月二日"},
     };
     for (const auto& [written, said] : cases) EXPECT_EQ(spoken(written), said) << written;

@@ -164,10 +164,13 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"ja", "ni sen juu hachi nen yon gatsu juu yokka に修正", "2018年4月14日 に修正"},
         {"ja", "締切は ni sen ni juu nen roku gatsu tsuitachi です", "締切は 2020年6月1日 です"},
         {"ja", "残り juu ni 件、 ni sen nen 以降", "残り 12 件、 2000年 以降"},
-        // Clock times said as clock times are written back as clock times.
+        // Clock times said as clock times are written back as clock times, the hour in two
+        // digits as 三点十五分 comes back (03:15).
         {"zh", "会议在 shi si dian er shi ba fen 开始", "会议在 14:28 开始"},
-        {"zh", "闹钟设在 qi dian zheng", "闹钟设在 7:00"},
-        {"zh", "Drama | jiu dian ling wu fen", "Drama | 9:05"},
+        {"zh", "闹钟设在 qi dian zheng", "闹钟设在 07:00"},
+        {"zh", "Drama | jiu dian ling wu fen", "Drama | 09:05"},
+        {"zh", "ling dian shi wu fen 之后", "00:15 之后"},
+        {"zh", "航班 san dian ling qi fen 起飞", "航班 03:07 起飞"},
         {"zh", "在 jiu dian wu fen", "在 jiu dian wu fen"},
         // A full stop joins a word to a name only where the name goes on after it.
         {"zh", "foo.yi.bar", "foo.yi.bar"}, {"zh", "值 san..", "值 san.."}, {"ja", "Let us go.", "Let us go."},
@@ -322,7 +325,7 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"ja", "問い合わせは support@example.jp までお願いします"},
         {"zh", "syscr: 632687"},               {"zh", "keycode 101 = Delete"},  {"ja", "read_bytes: 4096"},
         {"ja", "port 8080"},                   {"ja", "$1, $2"},                {"zh", "150 DPI"},
-        {"zh", "会议在 14:28 开始"},             {"zh", "在 0:30 之前"},
+        {"zh", "会议在 14:28 开始"},             {"zh", "在 00:30 之前"},
         {"zh", "cnt = 0;"},                    {"ja", "if (argc > 3)"},         {"zh", "setns(fd, 0);"},
         {"zh", "拒绝变更: $1"},                 {"zh", "总计 $5.50 元"},          {"ja", "値段 £12"},
         {"zh", "| xargs -n 1 echo"}, {"zh", "head -n 2 file"}, {"zh", "cut -d \":\" -f 6"},

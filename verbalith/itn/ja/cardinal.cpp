@@ -175,6 +175,11 @@ bool afterSingle(char32_t previous) {
     return previous == U'単';
 }
 
+// 目一杯 (to the full), looked up at the numeral rather than at every 目.
+bool afterEye(char32_t previous) {
+    return previous == U'目';
+}
+
 // Words that hold a numeral without naming a number, where the characters around
 // would not tell (a counter follows in 万歳, 同一人物).
 const FixedWords& fixedWords() {
@@ -190,6 +195,8 @@ const FixedWords& fixedWords() {
         {"二人三脚"}, {"百発百中"}, {"一目散"},   {"一人前"},   {"一人っ子"}, {"一面の"}, {"一文無し"},
         // Words: binary (二項演算子), a series (一連の), full (画面一杯に), one by one.
         {"二項"},     {"一連"},     {"一杯に"}, {"一つ一つ"}, {"一回一回"},
+        // Just in case, to the full, at a glance, in a day or two.
+        {"万が一"},   {"一杯", {}, nullptr, &afterEye}, {"一目で"}, {"一両日"},
     };
     return table;
 }
@@ -217,6 +224,12 @@ bool afterMou(char32_t previous) {
     return previous == U'う';
 }
 
+// 何 before a place asks or says many ("何千年も", "何十万ドル") as 数 does: looked up at
+// the numeral, not at every 何 of a text.
+bool afterWhat(char32_t previous) {
+    return previous == U'何';
+}
+
 // 十分 and 一杯 after a particle say how much: "メモリーが十分で" enough memory, "ディスクが
 // 一杯で" the disk is full ("十分後", "コーヒーを一杯" count minutes and cups).
 bool afterParticleOfMeasure(char32_t previous) {
@@ -237,23 +250,51 @@ bool beforeAdjective(std::string_view rest) {
     return std::any_of(std::begin(adjectives), std::end(adjectives), [&](std::string_view a) { return rest.starts_with(a); });
 }
 
+// 十分 that says "enough" before the verb, adjective or noun it raises ("十分注意して",
+// "十分可能", "十分な", "十分に"): not where the words after it count minutes ("十分後",
+// "十分おき", "十分かかる", "十分の一") nor where a particle or the end follows, which
+// the entries after a particle decide.
+bool raisedByEnough(std::string_view rest) {
+    static constexpr std::string_view minutes[] = {"おき", "ほど", "ごと", "くらい", "ぐらい", "かか", "すると", "して", "たっ", "経"};
+    // "十分強力" strong enough, "十分近い" close enough ("十分強" a little over ten minutes).
+    if (rest.starts_with("強力") || rest.starts_with("近い")) return true;
+    if (std::any_of(std::begin(minutes), std::end(minutes), [&](std::string_view m) { return rest.starts_with(m); })) return false;
+    std::size_t end = 0;
+    const char32_t next = rest.empty() ? 0 : platform::unicode::decodeNext(rest, end);
+    if ((next >= U'ァ' && next <= U'ヺ') || next == U'お' || next == U'な' || next == U'に' || next == U'す') return true;
+    static constexpr std::u32string_view counting = U"後間前以程置毎位過遅早足弱強掛待半刻頃近余超未少";
+    return next >= 0x4E00 && next <= 0x9FFF && counting.find(next) == std::u32string_view::npos;
+}
+
+// After an hour or a word that counts ("三時十分", "約十分", "毎十分") 十分 is minutes.
+bool notAfterCountingWord(char32_t previous) {
+    return std::u32string_view(U"時約毎各計第り").find(previous) == std::u32string_view::npos;
+}
+
 // Fixed words that the date and time passes would read before the kanji numbers are:
 // "一日二日" a day or two, 一時 "temporary" before what it qualifies, 十分 "enough".
 const FixedWords& wordsOfEveryPass() {
     static const FixedWords table = {
-        {"一日二日"}, {"三日坊主"}, {"一時", {}, &qualifiedByTemporary}, {"不十分"}, {"十分な"}, {"十分に"},
+        {"一日二日"}, {"三日坊主"}, {"一時", {}, &qualifiedByTemporary}, {"不十分"}, {"十分", {}, &raisedByEnough, &notAfterCountingWord},
         {"五分五分"}, {"一日千秋"}, {"十年一昔"}, {"九分九厘"},
         // 数 before a place says some tens or hundreds, no number (数十分, 数百台).
         {"数十", {}, nullptr, &beforeSomeHundreds}, {"数百", {}, nullptr, &beforeSomeHundreds}, {"数千", {}, nullptr, &beforeSomeHundreds},
         {"数万", {}, nullptr, &beforeSomeHundreds}, {"数十万", {}, nullptr, &beforeSomeHundreds}, {"数百万", {}, nullptr, &beforeSomeHundreds},
         {"数千万", {}, nullptr, &beforeSomeHundreds}, {"数億", {}, nullptr, &beforeSomeHundreds}, {"数十億", {}, nullptr, &beforeSomeHundreds},
-        // A third party; once more (もう一度, looked up at the numeral).
-        {"第三者"}, {"一度", {}, nullptr, &afterMou},
+        // A third party; once more (もう一度, looked up at the numeral); enough already (もう十分です).
+        {"第三者"}, {"一度", {}, nullptr, &afterMou}, {"十分で", {}, nullptr, &afterMou}, {"十分だ", {}, nullptr, &afterMou},
         {"十分", "間", nullptr, &afterParticleOfMeasure}, {"十分で", {}, nullptr, &afterMoOrDake},
         {"十分だ", {}, nullptr, &afterMoOrDake}, {"十分あ", {}, nullptr, &afterMoOrDake}, {"十分", {}, &beforeAdjective},
         {"一杯", {}, nullptr, &afterParticleOfMeasure},
         // A binary tree, the percentile and quartile, the dash-dot lines: no minutes, no points.
-        {"二分木"}, {"百分位"}, {"四分位"}, {"一点鎖線"}, {"二点鎖線"},
+        {"二分木"}, {"百分位"}, {"四分位"}, {"一点鎖線"}, {"二点鎖線"}, {"一点長鎖線"}, {"二点長鎖線"},
+        {"十", {}, nullptr, &afterWhat}, {"百", {}, nullptr, &afterWhat}, {"千", {}, nullptr, &afterWhat},
+        {"万", {}, nullptr, &afterWhat}, {"億", {}, nullptr, &afterWhat}, {"十万", {}, nullptr, &afterWhat},
+        {"百万", {}, nullptr, &afterWhat}, {"千万", {}, nullptr, &afterWhat}, {"十億", {}, nullptr, &afterWhat},
+        {"百億", {}, nullptr, &afterWhat},
+        // The percentage, a quadrant, a fountain pen. (The values of notes are written in
+        // digits as often as not, "4 分音符": they are read.)
+        {"百分率"}, {"四分円"}, {"万年筆"},
     };
     return table;
 }

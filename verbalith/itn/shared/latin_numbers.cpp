@@ -315,14 +315,15 @@ std::optional<std::pair<std::string, std::size_t>> dateAt(const LatinNumberWords
     return std::pair{written, k};
 }
 
-// A clock time at the start of the words, as written ("14:28", "9:00"), and the words taken.
+// A clock time at the start of the words, as written ("14:28", "09:00"), and the words taken.
 std::optional<std::pair<std::string, std::size_t>> clockAt(const LatinNumberWords& l, std::span<const Word> words) {
     if (l.clock == nullptr) return std::nullopt;
     const LatinClockWords& c = *l.clock;
     const auto hour = numberBefore(l, words, 0, c.hour);
     if (!hour || hour->first > 23) return std::nullopt;
     std::size_t k = hour->second + 1;
-    const std::string written = std::to_string(hour->first) + ":";
+    // The hour in two digits, as a clock said in characters comes back (三点十五分 is 03:15).
+    const std::string written = (hour->first < 10 ? "0" : "") + std::to_string(hour->first) + ":";
     if (k < words.size() && words[k].text == c.fullHour) return std::pair{written + "00", k + 1};
     const bool zero = k < words.size() && words[k].text == c.zero;
     if (zero) ++k;

@@ -35,7 +35,7 @@ struct LatinDateWords {
 };
 
 // How clock times are said: "shi si dian er shi ba fen" (14:28), "jiu dian ling wu fen"
-// (9:05), "ba dian zheng" (8:00).
+// (09:05), "ba dian zheng" (08:00).
 struct LatinClockWords {
     std::string_view hour, minute, fullHour, zero;  // after the hour, after the minutes, for :00, before 1 to 9
 };

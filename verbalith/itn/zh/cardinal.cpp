@@ -274,6 +274,11 @@ bool beforeSomeHundreds(char32_t previous) {
                .find(previous) == std::u32string_view::npos;
 }
 
+// 不一 (uneven), looked up at the numeral rather than at every 不 of the text.
+bool afterNot(char32_t previous) {
+    return previous == U'不';
+}
+
 bool afterUpOrDown(char32_t previous) {
     return std::u32string_view(U"上下这這那每某哪").find(previous) != std::u32string_view::npos;
 }
@@ -350,6 +355,14 @@ const FixedWords& fixedWords() {
         {"百慕大"},   {"三角形"},   {"三明治"}, {"五金"},   {"八卦"},   {"零件"},   {"零售"},
         {"零钱"},     {"零食"},     {"零散"},   {"零星"},   {"百分比"}, {"一系列"}, {"四处", "理"},
         {"四處", "理"}, {"二分法"}, {"二分查找"}, {"二分搜索"}, {"百分号"}, {"一并"},
+        // Dimensions, polygons, trilinear, both ends, double and triple (二重积分), the
+        // quartile and percentile, and the values of notes and rests (四分音符 a crotchet).
+        {"一维"}, {"一維"}, {"二维"}, {"二維"}, {"三维"}, {"三維"}, {"四维"}, {"四維"}, {"三边形"}, {"三邊形"},
+        {"四边形"}, {"四邊形"}, {"五边形"}, {"五邊形"}, {"六边形"}, {"六邊形"}, {"八边形"}, {"八邊形"},
+        {"三线性"}, {"三線性"}, {"两端"}, {"兩端"}, {"二重"}, {"三重"}, {"四分位"}, {"百分位"}, {"百分度"},
+        {"二分音符"}, {"四分音"}, {"八分音符"}, {"十六分音符"}, {"三十二分音符"}, {"四分休止符"}, {"八分休止符"},
+        // Normalization, one click, both sides, the nine-square grid, uneven (大小不一).
+        {"归一化"}, {"歸一化"}, {"一键"}, {"一鍵"}, {"两侧"}, {"兩側"}, {"九宫"}, {"九宮"}, {"一", {}, nullptr, &afterNot},
         // "百分之" before no number: the share is named after it ("前百分之 N").
         {"百分之", {}, &beforeNoNumeral},
         {"一步", {}, nullptr, &afterAdvance}, {"一", {}, nullptr, &afterAnyOrAnother},
@@ -402,6 +415,8 @@ const FixedWords& fixed_words_of_every_pass() {
     // (非零元素, no zero yuan), "a little" after the word it qualifies (快一点 a bit faster,
     // not 下午一点 one o'clock), "this point" (这一点), second-hand (第二手, 二手).
     static const FixedWords table = {
+        // The dash-dot lines (两点一划线), which the decimal pass would read.
+        {"一点划线"}, {"一點劃線"}, {"两点一划线"}, {"兩點一劃線"}, {"一点一划线"},
         {"一年之计"}, {"二手"}, {"三方", "面", nullptr, &afterOrdinalPrefix}, {"一元", {}, &beforeMathNoun},
         {"二元", {}, &beforeMathNoun}, {"三元", {}, &beforeMathNoun}, {"零元", {}, &beforeMathNoun}, {"非零"},
         {"一点", {}, &littleAfter, &qualifiedByLittle}, {"一点", {}, &littleAfter, &afterUpOrDown},
@@ -432,6 +447,38 @@ std::optional<std::string> zeroLedDigits(std::u32string_view run) {
     return out;
 }
 
+// A character that may stand between the lone numerals of a set phrase: an ideograph that
+// is no numeral, no measure word or unit (一天一次 counts) and no word of arithmetic,
+// ranges, order or comparison (一加一, 三到五, 一比一, 二的三次方).
+bool wordOfSetPhrase(char32_t c) {
+    if (c < 0x4E00 || c > 0x9FFF || is_zh_numeral_char(c)) return false;
+    static const std::u32string counting = [] {
+        std::u32string sorted =
+            U"个個年月日天号號点點分秒时時钟鐘刻次回遍趟位名人口只隻条條本张張件台辆輛家座层層楼樓岁歲元块塊角毛"
+            U"斤两兩里米克吨噸度倍成份种種类類项項页頁章节節行列组組对對双雙套首句字段篇部集期届屆周週步级級等代"
+            U"声聲下针針排批群片根支枝颗顆粒滴杯瓶碗盘盤箱包袋桶笔筆股场場轮輪局票封幅面扇间間所栋棟把寸尺亩畝公"
+            U"毫厘英小秒周季世线線路边邊方维維格帧幀像素位比到至或和与與及加减減乘除等于於为為又之第约約共每前后"
+            U"後近多余餘几幾这這那各另再跟同的了是在有即也";
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }();
+    return !std::binary_search(counting.begin(), counting.end(), c);
+}
+
+// The length of a set phrase of two lone numerals from `i`, where a lone numeral stands:
+// a numeral, a word, a numeral, a word (一心二用, 五光十色, 百战百胜), or after a word a
+// numeral, a word and a numeral (颠三倒四, 横七竖八); 0 when none.
+std::size_t setPhraseAt(const CharText& t, std::size_t i) {
+    const auto lone = [&](std::size_t k) {
+        return k < t.size() && is_zh_numeral_char(t.chars[k]) && (k + 1 == t.size() || !is_zh_numeral_char(t.chars[k + 1])) &&
+               (k == 0 || !is_zh_numeral_char(t.chars[k - 1]));
+    };
+    const auto word = [&](std::size_t k) { return k < t.size() && wordOfSetPhrase(t.chars[k]); };
+    if (!lone(i) || !word(i + 1) || !lone(i + 2)) return 0;
+    if (word(i + 3)) return 4;
+    return i > 0 && word(i - 1) ? 3 : 0;
+}
+
 }  // namespace
 
 std::string replace_zh_numbers(std::string_view text) {
@@ -452,6 +499,12 @@ std::string replace_zh_numbers(std::string_view text) {
         if (!afterRun) {
             out += t.slice(i, i + 1);
             ++i;
+            continue;
+        }
+        if (const std::size_t phrase = setPhraseAt(t, i)) {
+            out += t.slice(i, i + phrase);
+            i += phrase;
+            afterRun = is_zh_numeral_char(t.chars[i - 1]);
             continue;
         }
         std::size_t end = i;
