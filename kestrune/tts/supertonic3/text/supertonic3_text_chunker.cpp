@@ -225,8 +225,13 @@ void packCommas(const std::string& sentence, int64_t maxLen, std::vector<std::st
         }
         if (part.empty()) parts.push_back({"", joiner});
     };
-    for (size_t comma; (comma = sentence.find(',', start)) != std::string::npos; start = comma + 1) {
+    // A comma between digits is a thousands separator or a decimal comma: no clause ends there,
+    // and cutting it would read "60,000" as "60, 000" or split the number over two chunks.
+    const auto isDigit = [&](size_t at) { return at < sentence.size() && sentence[at] >= '0' && sentence[at] <= '9'; };
+    for (size_t comma = sentence.find(','); comma != std::string::npos; comma = sentence.find(',', comma + 1)) {
+        if (comma > 0 && isDigit(comma - 1) && isDigit(comma + 1)) continue;
         addClauses(std::string_view(sentence).substr(start, comma - start), ", ");
+        start = comma + 1;
     }
     addClauses(std::string_view(sentence).substr(start), ", ");
     pack(parts, maxLen, chunks, packWords);
