@@ -46,10 +46,11 @@ std::string EnglishAddressesAndEquations::spell(std::string_view text) {
     // E-mail and web addresses, to their last letter or digit (the full stop after is the sentence's).
     static const Regex address{
         R"((?<![\p{L}0-9@./])((?:https?://|ftp://|www\.)[^\s]*[A-Za-z0-9/]|[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)*\.[A-Za-z]{2,}))"};
-    // Equations: terms (numbers, letters, a coefficient before letters, a power after) joined by
-    // operators, one of them "=".
+    // Equations: terms (numbers, with their thousands separators and decimals, letters, a
+    // coefficient before letters, a power after) joined by operators, one of them "=". A number
+    // is taken whole: a match that ended at its comma or point would leave "fifty.0".
     static const Regex equation{
-        R"((?<![\p{L}0-9^.])([0-9A-Za-z]+(?:\^[0-9]+|[²³])?(?:[ ]*[-+−×÷*/=][ ]*[0-9A-Za-z]+(?:\^[0-9]+|[²³])?)+)(?![\p{L}0-9]))"};
+        R"((?<![\p{L}0-9^.,])((?:[0-9]+(?:[.,][0-9]+)+|[0-9A-Za-z]+)(?:\^[0-9]+|[²³])?(?:[ ]*[-+−×÷*/=][ ]*(?:[0-9]+(?:[.,][0-9]+)+|[0-9A-Za-z]+)(?:\^[0-9]+|[²³])?)+)(?![\p{L}0-9]|[.,][0-9]))"};
     // A ZIP code after a city, a comma and its state's two capitals (Austin, TX 78701-1234): its
     // digits one by one, as Verbalith's address reader says them, the four after a hyphen
     // after a dash; no number, nor a range.
@@ -72,7 +73,10 @@ std::string EnglishAddressesAndEquations::spell(std::string_view text) {
     if (out.find('=') == std::string::npos) return out;
     return rewritingMatches(equation, out, [](const MatchGroups& g) -> std::optional<std::string> {
         if (!containsDigit(g[1]) && !lettersStandAlone(g[1])) return std::nullopt;
-        return verbalith::tn::en::math::parse(g[1]);
+        // The equation reader takes plain digits: thousands separators go, a decimal point
+        // leaves the equation as written (whole, never half read).
+        static const Regex thousands{R"((?<=[0-9]),(?=[0-9]{3}(?![0-9])))"};
+        return verbalith::tn::en::math::parse(thousands.replacingMatches(std::string(g[1]), ""));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "kestrune/tts/supertonic3/supertonic3_manager.hpp"
 
 #include "kestrune/shared/model_names.hpp"
+#include "kestrune/tts/shared/stop_request.hpp"
 #include "kestrune/tts/shared/synthesis_input.hpp"
 #include "kestrune/tts/supertonic3/assets/supertonic3_unicode_indexer.hpp"
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"
@@ -51,7 +52,7 @@ void Supertonic3Manager::initialize() {
 
 Supertonic3Manager::Result Supertonic3Manager::synthesize(const std::string& text, const std::string& language,
                                                           const Supertonic3VoiceStyle& style, int totalSteps,
-                                                          float speed, float silenceDuration) {
+                                                          float speed, float silenceDuration, const std::stop_token& stop) {
     std::shared_ptr<const Supertonic3Synthesizer> synthesizer;
     std::shared_ptr<Supertonic3ModelStore> store;
     {
@@ -67,8 +68,10 @@ Supertonic3Manager::Result Supertonic3Manager::synthesize(const std::string& tex
     if (chunks.empty()) throw Supertonic3Error::emptyText();
     const int64_t silence = Supertonic3LatentSampler::sampleCount(silenceDuration, store->config().ae.sampleRate, "silence");
 
+    throwIfStopRequested(stop);
     Result joined = synthesizer->infer(chunks.front(), language, style, totalSteps, speed);
     for (size_t i = 1; i < chunks.size(); ++i) {
+        throwIfStopRequested(stop);
         const Result next = synthesizer->infer(chunks[i], language, style, totalSteps, speed);
         joined.samples.insert(joined.samples.end(), static_cast<size_t>(silence), 0.0f);
         joined.samples.insert(joined.samples.end(), next.samples.begin(), next.samples.end());

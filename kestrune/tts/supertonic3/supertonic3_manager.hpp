@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,11 +40,13 @@ public:
     // Returns at once when ready. Throws Supertonic3Error (the store's errors unchanged).
     void initialize();
     // Throws Supertonic3Error; no partial audio on failure. Text without a letter or a number is
-    // emptyText; a pause that is negative or not finite is invalidParameter.
+    // emptyText; a pause that is negative or not finite is invalidParameter. A stop request ends
+    // the work before the next chunk with tarvenic::hub::CancellationError.
     Result synthesize(const std::string& text, const std::string& language, const Supertonic3VoiceStyle& style,
                       int totalSteps = static_cast<int>(Supertonic3Constants::defaultTotalSteps),
                       float speed = Supertonic3Constants::defaultSpeed,
-                      float silenceDuration = Supertonic3Constants::defaultSilenceDuration);
+                      float silenceDuration = Supertonic3Constants::defaultSilenceDuration,
+                      const std::stop_token& stop = {});
     void cleanup();
 
     // The pieces synthesize() speaks one after another: each fits the text encoder's symbols

@@ -12,6 +12,7 @@
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"
 #include "kestrune/tts/supertonic3/tests/supertonic3_failure.hpp"
 #include "kestrune/tts/supertonic3/tests/tiny_supertonic3_models.hpp"
+#include "tarvenic/hub/url_error.hpp"
 #include "test_support/hub/hub_folder.hpp"
 
 namespace kestrune::tts {
@@ -71,6 +72,18 @@ TEST_F(Supertonic3ManagerTest, SpeaksChunksJoinedBySilence) {
     const auto tight = speaker.synthesize("Hello world.\n\nGood night.", "en", voice, 8, 1.05f, 0.00001f);
     EXPECT_EQ(tight.samples.size(), 168000u);
     EXPECT_NEAR(tight.duration, 2 * 1.904762f + 0.00001f, 1e-5f);
+}
+
+TEST_F(Supertonic3ManagerTest, AStopRequestEndsTheWorkBeforeAnyChunk) {
+    auto speaker = manager();
+    speaker.initialize();
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(speaker.synthesize("Hello world.\n\nGood night.", "en", m1(), 8, 1.05f, 0.05f, stop.get_token()),
+                 tarvenic::hub::CancellationError);
+    // An unrequested stop changes nothing.
+    EXPECT_EQ(speaker.synthesize("Hello world.", "en", m1(), 8, 1.05f, 0.05f, std::stop_source().get_token()).samples.size(),
+              84000u);
 }
 
 TEST_F(Supertonic3ManagerTest, RejectsTextWithNothingToSayUnsupportedLanguageAndBadSilence) {

@@ -41,6 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
         ChunkCase{"a\n \t\nb", 70, {"a", "b"}},
         // A sentence split at commas loses the comma where a chunk ends and gets ", " inside.
         ChunkCase{"alpha,beta,gamma delta epsilon. Short.", 12, {"alpha, beta", "gamma delta", "epsilon.", "Short."}},
+        // A comma between digits separates thousands or decimals: the number stays whole.
+        ChunkCase{"We paid $60,000 for it, sadly.", 20, {"We paid $60,000 for", "it", "sadly."}},
+        ChunkCase{"Il fait 21,4 degrés, un peu plus.", 20, {"Il fait 21,4 degrés", "un peu plus."}},
+        ChunkCase{"Borrow $103,000, which is a lot.", 16, {"Borrow $103,000", "which is a lot."}},
+        ChunkCase{"one,2, three", 9, {"one, 2", "three"}},
         // Japanese and Chinese marks end sentences and clauses without a space after them; the
         // mark and a closing bracket after it stay with their text.
         ChunkCase{"今日は晴れ。明日は雨。", 6, {"今日は晴れ。", "明日は雨。"}},

@@ -67,6 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"Route 911 and 1 1 2.5", "en", "<en>Route 911 and 1 1 2.5.</en>"},
                       TextCase{"Mail jo@lwn.net", "en", "<en>Mail jo at lwn dot net.</en>"},
                       TextCase{"so 2y - 5 = 3", "en", "<en>so two y minus five equals three.</en>"},
+                      // An equation's numbers whole: thousands read, a decimal left as written.
+                      TextCase{"so 256\u00D7256 = 65,536 colors", "en",
+                               "<en>so two hundred fifty six times two hundred fifty six equals sixty five thousand five hundred thirty six colors.</en>"},
+                      TextCase{"Coords = 50.0;212.0", "en", "<en>Coords = 50.0;212.0.</en>"},
+                      TextCase{"Sum 1,500 + 2 = 1,502", "en", "<en>Sum one thousand five hundred plus two equals one thousand five hundred two.</en>"},
                       TextCase{"km/h, and/or #1", "en", "<en>km h, and or 1.</en>"},
                       TextCase{"40 m\u00B2", "de", "<de>40 m2.</de>"}));
 

@@ -225,8 +225,13 @@ void packCommas(const std::string& sentence, int64_t maxLen, std::vector<std::st
         }
         if (part.empty()) parts.push_back({"", joiner});
     };
-    for (size_t comma; (comma = sentence.find(',', start)) != std::string::npos; start = comma + 1) {
+    // A comma between digits is a thousands separator or a decimal comma: no clause ends there,
+    // and cutting it would read "60,000" as "60, 000" or split the number over two chunks.
+    const auto isDigit = [&](size_t at) { return at < sentence.size() && sentence[at] >= '0' && sentence[at] <= '9'; };
+    for (size_t comma = sentence.find(','); comma != std::string::npos; comma = sentence.find(',', comma + 1)) {
+        if (comma > 0 && isDigit(comma - 1) && isDigit(comma + 1)) continue;
         addClauses(std::string_view(sentence).substr(start, comma - start), ", ");
+        start = comma + 1;
     }
     addClauses(std::string_view(sentence).substr(start), ", ");
     pack(parts, maxLen, chunks, packWords);
@@ -247,18 +252,36 @@ void packSentences(std::string_view paragraph, int64_t maxLen, std::vector<std::
 }
 
 // The longest runs of whole characters from the start of `word` that fit, one after another.
+// The end of each run is searched by halving (a longer run never holds fewer symbols), so a long
+// text without any boundary costs a few tests a chunk, not one a character.
 void cutFitting(std::string_view word, const Fits& fits, std::vector<std::string>& chunks) {
-    std::string current;
-    for (std::string_view character : platform::unicode::graphemes(word)) {
-        if (!current.empty() && !fits(current + std::string(character))) {
-            chunks.push_back(trim(current));
-            current.clear();
+    const std::vector<std::size_t> bounds = platform::unicode::graphemeBoundaries(word);
+    const std::size_t characters = bounds.size() - 1;
+    const auto run = [&](std::size_t from, std::size_t to) {
+        return std::string(word.substr(bounds[from], bounds[to] - bounds[from]));
+    };
+    for (std::size_t start = 0; start < characters;) {
+        if (!fits(run(start, start + 1)))
+            throw Supertonic3Error::textTooLong(int64_t(bounds[start + 1] - bounds[start]), Supertonic3Constants::textTFixed);
+        // fits(start..good) holds; fits(start..bad) does not, or bad is past the end.
+        std::size_t good = start + 1, bad = start + 1;
+        for (std::size_t step = 64; bad <= characters;) {
+            bad = std::min(characters + 1, good + step);
+            if (bad <= characters && fits(run(start, bad))) {
+                good = bad;
+                step *= 2;
+            } else {
+                break;
+            }
         }
-        if (current.empty() && !fits(character))
-            throw Supertonic3Error::textTooLong(int64_t(character.size()), Supertonic3Constants::textTFixed);
-        current += character;
+        while (bad - good > 1) {
+            const std::size_t middle = good + (bad - good) / 2;
+            if (fits(run(start, middle))) good = middle;
+            else bad = middle;
+        }
+        if (std::string piece = trim(run(start, good)); !piece.empty()) chunks.push_back(std::move(piece));
+        start = good;
     }
-    if (!trim(current).empty()) chunks.push_back(trim(current));
 }
 
 void fitting(const std::string& piece, int64_t maxLen, const Fits& fits, std::vector<std::string>& chunks) {
