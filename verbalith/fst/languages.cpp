@@ -138,6 +138,40 @@ bool isDottedStandard(std::string_view word) {
     return word.size() > 6 && word[0] == 'P' && word.starts_with("POSIX.") && word[6] >= '0' && word[6] <= '9';
 }
 
+// "192.168.0.0/16": a block of numeric addresses, its prefix's length after the slash.
+bool isAddressBlock(std::string_view word) {
+    const std::size_t slash = word.find('/');
+    if (slash == std::string_view::npos || slash + 1 == word.size() || word.size() - slash > 3) return false;
+    std::size_t groups = 0, digits = 0;
+    for (std::size_t i = 0; i < slash; ++i) {
+        if (word[i] == '.') {
+            if (digits == 0) return false;
+            ++groups;
+            digits = 0;
+        } else if (isAsciiDigit(word[i]) && digits < 3) {
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    if (groups != 3 || digits == 0) return false;
+    const std::string_view length = word.substr(slash + 1);
+    return std::all_of(length.begin(), length.end(), [](char c) { return isAsciiDigit(c); });
+}
+
+// "drwxr-xr-x", "-rw-r--r--": a file's type and modes as a listing writes them.
+bool isFileMode(std::string_view word) {
+    if (word.size() != 10 || std::string_view("-dlcbps").find(word[0]) == std::string_view::npos) return false;
+    for (std::size_t i = 1; i < 10; ++i) {
+        const char c = word[i];
+        const std::size_t at = (i - 1) % 3;
+        const bool fits = c == '-' || (at == 0 && c == 'r') || (at == 1 && c == 'w') ||
+                          (at == 2 && (c == 'x' || c == 's' || c == 'S' || c == 't' || c == 'T'));
+        if (!fits) return false;
+    }
+    return true;
+}
+
 // Only words with the marks of an address go to the tagger: it also reads bare
 // domains and slash pairs, which the grammars read as words. An "@" with no dot after
 // it is a letter of a name ("CyBo@rd").
@@ -151,10 +185,10 @@ bool looksLikeAddress(std::string_view word) {
            (word.find_first_of(":,_+~#") != std::string_view::npos &&
             (joinsNamesByScope(word) || listsNamesWithDigits(word) || isIdentifierWithDigits(word) ||
              isMarkedPackageVersion(word) || numbersByHash(word))) ||
-           (word.find('-') != std::string_view::npos && tn::en::serial::is_package_name(word)) ||
+           (word.find('-') != std::string_view::npos && (tn::en::serial::is_package_name(word) || isFileMode(word))) ||
            (first == 'p' && isDottedStandard(word)) || (first == '-' && tn::en::serial::is_option(word)) ||
            (word.find('=') != std::string_view::npos && tn::en::serial::is_setting(word)) ||
-           (first == '0' && tn::en::serial::is_hex_id_pair(word));
+           (first == '0' && tn::en::serial::is_hex_id_pair(word)) || (isAsciiDigit(first) && isAddressBlock(word));
 }
 
 }  // namespace
@@ -296,7 +330,9 @@ std::optional<std::string> readAddress(std::string_view word) {
     // A package version with an epoch or a "+" or "~" part ("1:2.3.4-1", "3.2.1+dfsg-2")
     // stays as written, as on the sentence route: the grammars read its groups as dates
     // and glued words that do not come back. So does a package's name ("python3-yaml").
-    if (isMarkedPackageVersion(word) || tn::en::serial::is_package_name(word) || isDottedStandard(word) ||
+    // So do a block of addresses, whose prefix's length the grammars said as a fraction's,
+    // and a listing's file modes, which they cut at the hyphens.
+    if (isMarkedPackageVersion(word) || tn::en::serial::is_package_name(word) || isDottedStandard(word) || isAddressBlock(word) || isFileMode(word) ||
         tn::en::serial::is_option(word) || tn::en::serial::is_setting(word) || tn::en::serial::is_hex_id_pair(word))
         return std::string(word);
     // A number after a name and "#" ("Bug#25228") is read as the sentence route reads

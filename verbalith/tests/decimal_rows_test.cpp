@@ -48,4 +48,27 @@ TEST(DecimalRows, WritesARowBackApartWhereATenOrATeenFollowsTheDigits) {
     for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
 }
 
+// Two versions side by side are said as one row of points, the part where they meet digit
+// by digit: both routes' readings come back as two versions, not one of five parts.
+TEST(DecimalRows, TwoVersionsSideBySideComeBackApart) {
+    const char* const cases[] = {
+        "Versions 2.18.2 2.19.15 are out.",     "Compare 1.2.3 1.5.6 today.",
+        "The tags 0.9.7 0.9.8 were moved.",     "Between 3.34.0 3.36.1 little changed.",
+        "Builds 5.10.4 5.11.2 both pass.",      "Tested on 7.0.1 7.1.0 here.",
+        "Ranges 10.2.3 10.4.1 were kept.",      "Ship 4.4.2 4.6.0 together.",
+        "We pinned 2.26.1 2.27.3 as well.",     "Release 6.2.1 6.3.0 notes.",
+        "Both 3.34.0 3.36.1-2 here.",
+    };
+    for (const char* written : cases) {
+        for (const std::string& spoken : {take(roro_tn_normalize_sentence_lang(written, "en")), take(roro_tn_fst(written, "en"))}) {
+            EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), "en")), written) << spoken;
+        }
+    }
+    // One version of three parts, four or five (no second of the same major), is read whole.
+    EXPECT_EQ(take(roro_normalize_sentence_lang("version two point one three point nine zero point zero point one eight", "en")),
+              "version 2.13.90.0.18");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("only two point one eight point two two here", "en")), "only 2.18.22 here");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("only one point two point three point four five", "en")), "only 1.2.3.45");
+}
+
 }  // namespace

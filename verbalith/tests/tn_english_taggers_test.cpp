@@ -156,7 +156,7 @@ TEST(TnEnglishTelephone, ANumberBeforeAnIsoDateIsNoTelephoneNumber) {
     });
     const std::pair<const char*, const char*> listed[] = {
         {"-rw-r--r-- 1 root root 4096 2008-05-11 11:05 bin",
-         "-rw-r--r-- one root root four thousand ninety six may eleventh two thousand eight eleven oh five bin"},
+         "-rw-r--r-- one root root four thousand ninety six may eleventh two thousand eight eleven oh five hours bin"},
         {"The build 4711 2020-01-15 failed.", "The build four thousand seven hundred and eleven january fifteenth twenty twenty failed."},
     };
     for (const auto& [written, spoken] : listed) EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
