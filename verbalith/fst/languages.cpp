@@ -172,6 +172,40 @@ bool isFileMode(std::string_view word) {
     return true;
 }
 
+// "v2.6.10", "GIMP-2.10.0", "libfoo2-1.2.3-rc1": a name with a version of three parts or
+// more glued on, after a hyphen or straight after the name's letters; where the version
+// starts, or nothing. The grammars read such a version as a date or a subtraction.
+std::optional<std::size_t> namedVersionStart(std::string_view word) {
+    const auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    std::size_t at = 0;
+    while (at < word.size() && (alpha(word[at]) || isAsciiDigit(word[at]) || word[at] == '+' || word[at] == '_')) ++at;
+    if (at == word.size()) return std::nullopt;
+    if (word[at] == '-') {
+        ++at;
+    } else {
+        // Glued without a hyphen, the version starts after the name's letters.
+        while (at > 0 && isAsciiDigit(word[at - 1])) --at;
+        if (at == 0 || !alpha(word[at - 1])) return std::nullopt;
+    }
+    const std::size_t start = at;
+    std::size_t points = 0, digits = 0;
+    for (; at < word.size() && word[at] != '-'; ++at) {
+        if (word[at] == '.') {
+            if (digits == 0) return std::nullopt;
+            ++points;
+            digits = 0;
+        } else if (isAsciiDigit(word[at])) {
+            ++digits;
+        } else {
+            return std::nullopt;
+        }
+    }
+    const bool rest = std::all_of(word.begin() + static_cast<std::ptrdiff_t>(at), word.end(),
+                                  [&](char c) { return alpha(c) || isAsciiDigit(c) || c == '.' || c == '-'; });
+    if (points < 2 || digits == 0 || !rest) return std::nullopt;
+    return start;
+}
+
 // Only words with the marks of an address go to the tagger: it also reads bare
 // domains and slash pairs, which the grammars read as words. An "@" with no dot after
 // it is a letter of a name ("CyBo@rd").
@@ -188,7 +222,8 @@ bool looksLikeAddress(std::string_view word) {
            (word.find('-') != std::string_view::npos && (tn::en::serial::is_package_name(word) || isFileMode(word))) ||
            (first == 'p' && isDottedStandard(word)) || (first == '-' && tn::en::serial::is_option(word)) ||
            (word.find('=') != std::string_view::npos && tn::en::serial::is_setting(word)) ||
-           (first == '0' && tn::en::serial::is_hex_id_pair(word)) || (isAsciiDigit(first) && isAddressBlock(word));
+           (first == '0' && tn::en::serial::is_hex_id_pair(word)) || (isAsciiDigit(first) && isAddressBlock(word)) ||
+           (first >= 'a' && first <= 'z' && namedVersionStart(word));
 }
 
 }  // namespace
@@ -335,6 +370,16 @@ std::optional<std::string> readAddress(std::string_view word) {
     if (isMarkedPackageVersion(word) || tn::en::serial::is_package_name(word) || isDottedStandard(word) || isAddressBlock(word) || isFileMode(word) ||
         tn::en::serial::is_option(word) || tn::en::serial::is_setting(word) || tn::en::serial::is_hex_id_pair(word))
         return std::string(word);
+    // A version glued to a name by a hyphen stays as written, as on the sentence route
+    // ("GIMP-2.10.0"); straight after a letter it is said apart as a version ("v2.6.10" is
+    // "v two point six point one zero"), not as the grammars' date.
+    if (const std::optional<std::size_t> version = namedVersionStart(word)) {
+        // With a part after a hyphen ("v2.6.10-rc1") it stays as written too.
+        if (word[*version - 1] == '-' || word.find('-', *version) != std::string_view::npos) return std::string(word);
+        const std::optional<std::string> said = tn::en::context::version_words(word.substr(*version));
+        if (!said) return std::nullopt;
+        return std::string(word.substr(0, *version)) + " " + *said;
+    }
     // A number after a name and "#" ("Bug#25228") is read as the sentence route reads
     // the code, the "#" said: the grammars keep it glued to the first digit's word.
     if (numbersByHash(word)) return tn::en::serial::parse(word);

@@ -862,5 +862,31 @@ TEST(GrammarRoute, KeepsNamesWithDigitsAfterLettersAsWrittenInJapaneseAndChinese
     verbalith::tests::expectEachGivesInItsLanguage(roro_tn_fst, read);
 }
 
+// A name's version glued on by a hyphen stays as written on the grammar route, as on the
+// sentence route; glued to a letter it is said as a version. Either was read as a date
+// ("v february sixth ten") or a subtraction, and both come back.
+TEST(GrammarRoute, ReadsANamesGluedVersionAsNoDate) {
+    const char* const kept[] = {
+        "GIMP-2.10.0, released today.", "Tool-3.4.5 is out.",          "Get app-1.2.33 here.",
+        "Python-3.9.1 works.",          "Try gtk+-2.24.33 instead.",   "Build libfoo2-1.2.3 early.",
+        "The tarball inkscape-0.92.4 unpacks.", "Use lilypond-2.18.2 for it.", "Tag v2.6.10-rc1 was pushed.",
+    };
+    verbalith::tests::expectKeptByRouteAndBack(roro_tn_fst, kept);
+    verbalith::tests::expectKeptByRouteAndBack(roro_tn_normalize_sentence_lang, kept);
+    const std::pair<const char*, const char*> said[] = {
+        {"GnuCash Guide v2.6.10 is here.", "GnuCash Guide v two point six point one zero is here."},
+        {"See v1.2.3 now.", "See v one point two point three now."},
+        {"Read v10.11.12 notes.", "Read v ten point one one point one two notes."},
+        {"Tag V3.0.1 today.", "Tag V three point zero point one today."},
+    };
+    for (const auto& [written, spoken] : said) {
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    }
+    // A version after a word and a blank is still said, and one letter glued to a word stays.
+    EXPECT_EQ(take(roro_tn_fst("Upgrade to 10.2.1 now", "en")), "Upgrade to ten point two point one now");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("a dev two point six point one zero build", "en")), "a dev 2.6.10 build");
+}
+
 }  // namespace
 }  // namespace verbalith::fst

@@ -298,6 +298,28 @@ bool takesTrailingPlus(std::string_view name) {
 
 }  // namespace
 
+std::string join_version_after_v(std::string sentence) {
+    for (std::size_t at = sentence.find(' '); at != std::string::npos; at = sentence.find(' ', at + 1)) {
+        if (at == 0 || (sentence[at - 1] != 'v' && sentence[at - 1] != 'V') || (at >= 2 && isNameChar(sentence[at - 2]))) continue;
+        std::size_t end = at + 1, points = 0;
+        bool digitBefore = false;
+        for (; end < sentence.size() && sentence[end] != ' '; ++end) {
+            const char c = sentence[end];
+            if (c >= '0' && c <= '9') {
+                digitBefore = true;
+            } else if (c == '.' && digitBefore && end + 1 < sentence.size() && sentence[end + 1] >= '0' && sentence[end + 1] <= '9') {
+                ++points;
+                digitBefore = false;
+            } else {
+                break;
+            }
+        }
+        if (points < 2 || !digitBefore) continue;
+        sentence.erase(at, 1);
+    }
+    return sentence;
+}
+
 std::string join_trailing_plus(std::string sentence) {
     for (const std::string_view plus : {std::string_view(" plus"), std::string_view(" +")}) {
         for (std::size_t at = findSpaced(sentence, plus, 0); at != std::string::npos; at = findSpaced(sentence, plus, at + 1)) {

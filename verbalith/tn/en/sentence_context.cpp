@@ -528,6 +528,13 @@ private:
                 return;
             }
         }
+        // "Dimension 3: 2 ranks": a blank after the colon makes the number a label's value,
+        // read on its own; taken with the number before it, it was a clock (three oh two).
+        if (previous && previous->trail == ":" && t.lead.empty() && allDigits(core) && !previous->core.empty() &&
+            allDigits(previous->core)) {
+            replacements_.push_back({t.coreBegin, t.coreEnd, std::string(core), true});
+            return;
+        }
         if (isDigit(core[0])) {
             std::optional<std::string> spoken = hexLiteral(core);
             if (!spoken && previous && previous->trail.empty() && isStandardsBody(previous->core)) spoken = standardNumber(core);
@@ -941,6 +948,10 @@ std::optional<std::string> spacedWords(std::string_view text) {
 }
 
 }  // namespace
+
+std::optional<std::string> version_words(std::string_view dotted) {
+    return versionWords(dottedGroups(dotted));
+}
 
 std::string read_in_context(std::string_view text, const std::function<std::string(std::string_view)>& read) {
     if (const std::optional<std::string> spaced = spacedWords(text)) return read_in_context(*spaced, read);
