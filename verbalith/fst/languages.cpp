@@ -395,8 +395,8 @@ std::optional<std::string> readAddress(std::string_view word) {
     return tn::en::electronic::parse(word);
 }
 
-// "1.148 0.000 0.035": decimals a blank apart are read one by one, as the sentence route
-// reads them; the grammars take the row for one telephone number.
+// "1.148 0.000 0.035", "0.2 -0.9": decimals a blank apart are read one by one, as the
+// sentence route reads them; the grammars take the row for one telephone number.
 template <typename Read>
 std::string readingRowsOfDecimalsApart(std::string_view text, Read read) {
     std::string out;
@@ -419,13 +419,17 @@ std::string readingRowsOfDecimalsApart(std::string_view text, Read read) {
         while (end < text.size()) {
             std::size_t wordEnd = end;
             while (wordEnd < text.size() && !isAddressBlank(text[wordEnd])) ++wordEnd;
-            if (!tn::en::telephone::is_plain_decimal(text.substr(end, wordEnd - end))) break;
+            std::string_view decimal = text.substr(end, wordEnd - end);
+            if (decimal.size() > 1 && decimal[0] == '-') decimal.remove_prefix(1);  // "0.2 -0.9"
+            if (!tn::en::telephone::is_plain_decimal(decimal)) break;
             row.push_back(text.substr(end, wordEnd - end));
             end = wordEnd;
             rowEnd = wordEnd;
             std::size_t next = end;
             while (next < text.size() && isAddressBlank(text[next])) ++next;
-            if (next == end || next == text.size() || !isAsciiDigit(text[next])) break;
+            if (next == end || next == text.size() ||
+                !(isAsciiDigit(text[next]) || (text[next] == '-' && next + 1 < text.size() && isAsciiDigit(text[next + 1]))))
+                break;
             end = next;
         }
         if (row.size() < 2) {

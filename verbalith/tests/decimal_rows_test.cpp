@@ -48,6 +48,27 @@ TEST(DecimalRows, WritesARowBackApartWhereATenOrATeenFollowsTheDigits) {
     for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
 }
 
+// A row of decimals, some signed, is said number by number on both routes (read as one
+// telephone number it was "zero, two, zero, nine"), and comes back: after a signed one the
+// digit before the next point opens the next decimal (it came back -2.53 .5).
+TEST(DecimalRows, SignedDecimalsInARowAreSaidAndComeBackOneByOne) {
+    const char* const cases[] = {
+        "(make-line-stencil 0.2 -0.9 -0.4 0.9 -0.4)", "Offsets 1.5 -2.5 3.5 -4.5 are used.",
+        "Move it -0.3 0.7 now.",                      "The values 2.25 -1.75 came out.",
+        "Shift by -1.2 -3.4 5.6 here.",               "Points -0.5 0.5 -0.5 0.5 close it.",
+        "Set 12.5 -7.25 on the axis.",                "Scale -2.5 3.5 both ways.",
+        "Use 0.125 -0.25 0.5 for it.",                "Try -9.5 8.5 -7.5 again.",
+    };
+    for (const char* written : cases) {
+        const std::string spoken = take(roro_tn_normalize_sentence_lang(written, "en"));
+        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), "en")), written) << spoken;
+    }
+    EXPECT_EQ(take(roro_tn_fst("Shift by -1.2 -3.4", "en")), "Shift by minus one point two minus three point four");
+    // Unsigned, the same words may be a version.
+    EXPECT_EQ(take(roro_normalize_sentence_lang("zero point three zero point seven", "en")), "0.30.7");
+}
+
 // Two versions side by side are said as one row of points, the part where they meet digit
 // by digit: both routes' readings come back as two versions, not one of five parts.
 TEST(DecimalRows, TwoVersionsSideBySideComeBackApart) {

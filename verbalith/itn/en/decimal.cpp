@@ -213,6 +213,36 @@ std::optional<std::string> parse(std::string_view span) {
     return parse_point_decimal(text);
 }
 
+std::string split_signed_rows(std::string sentence) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    bool rowGoesOn = false;  // the decimal before was split off a signed one
+    for (std::size_t at = sentence.find(" ."); at != std::string::npos; at = sentence.find(" .", at + 1)) {
+        if (at + 2 >= sentence.size() || !digit(sentence[at + 2])) {
+            rowGoesOn = false;
+            continue;
+        }
+        std::size_t start = at;
+        while (start > 0 && sentence[start - 1] != ' ') --start;
+        const std::string_view before = std::string_view(sentence).substr(start, at - start);
+        const std::size_t point = before.find('.');
+        const bool signed_ = before.starts_with('-');
+        const std::string_view whole = before.substr(signed_ ? 1 : 0, point == std::string_view::npos ? 0 : point - (signed_ ? 1 : 0));
+        const std::string_view fraction = point == std::string_view::npos ? std::string_view() : before.substr(point + 1);
+        const bool decimal = !whole.empty() && std::all_of(whole.begin(), whole.end(), digit) && fraction.size() >= 2 &&
+                             std::all_of(fraction.begin(), fraction.end(), digit);
+        if (!decimal || !(signed_ || rowGoesOn)) {
+            rowGoesOn = false;
+            continue;
+        }
+        // "-2.53 .5" is "-2.5 3.5": the last digit moves across the blank.
+        const char moved = sentence[at - 1];
+        sentence.erase(at - 1, 1);
+        sentence.insert(at, 1, moved);
+        rowGoesOn = true;
+    }
+    return sentence;
+}
+
 void split_rows_of_decimals(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     const auto isPoint = [&](std::size_t k) { return equalsIgnoringAsciiCase(pretokens[k].text, "point"); };
     for (std::size_t r = 0; r < runs.size(); ++r) {
