@@ -172,9 +172,9 @@ bool isFileMode(std::string_view word) {
     return true;
 }
 
-// "v2.6.10", "GIMP-2.10.0", "libfoo2-1.2.3-rc1": a name with a version of three parts or
-// more glued on, after a hyphen or straight after the name's letters; where the version
-// starts, or nothing. The grammars read such a version as a date or a subtraction.
+// "v2.6.10", "GIMP-2.10", "libfoo2-1.2.3-rc1": a name with a version glued on, after a
+// hyphen or straight after the name's letters; where the version starts, or nothing. The
+// grammars read such a version as a date or a subtraction.
 std::optional<std::size_t> namedVersionStart(std::string_view word) {
     const auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     std::size_t at = 0;
@@ -202,7 +202,9 @@ std::optional<std::size_t> namedVersionStart(std::string_view word) {
     }
     const bool rest = std::all_of(word.begin() + static_cast<std::ptrdiff_t>(at), word.end(),
                                   [&](char c) { return alpha(c) || isAsciiDigit(c) || c == '.' || c == '-'; });
-    if (points < 2 || digits == 0 || !rest) return std::nullopt;
+    // After a hyphen two parts are a version too ("GIMP-2.10"); after a letter they may be a
+    // decimal.
+    if (points < (word[start - 1] == '-' ? 1u : 2u) || digits == 0 || !rest) return std::nullopt;
     return start;
 }
 

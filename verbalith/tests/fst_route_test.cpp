@@ -868,6 +868,7 @@ TEST(GrammarRoute, KeepsNamesWithDigitsAfterLettersAsWrittenInJapaneseAndChinese
 TEST(GrammarRoute, ReadsANamesGluedVersionAsNoDate) {
     const char* const kept[] = {
         "GIMP-2.10.0, released today.", "Tool-3.4.5 is out.",          "Get app-1.2.33 here.",
+        "With GIMP-2.10, it works.",    "Since gnucash-1.8 it did.",
         "Python-3.9.1 works.",          "Try gtk+-2.24.33 instead.",   "Build libfoo2-1.2.3 early.",
         "The tarball inkscape-0.92.4 unpacks.", "Use lilypond-2.18.2 for it.", "Tag v2.6.10-rc1 was pushed.",
     };
