@@ -208,6 +208,17 @@ std::optional<std::size_t> namedVersionStart(std::string_view word) {
     return start;
 }
 
+// "#0.5", "#-1.25": a decimal after a hash, as a Scheme value is written in LilyPond. The
+// sentence route keeps it as written; the grammars said it and it came back "#zero .5".
+bool isHashDecimal(std::string_view word) {
+    if (word.size() < 4 || word[0] != '#') return false;
+    word.remove_prefix(word[1] == '-' ? 2 : 1);
+    const std::size_t point = word.find('.');
+    if (point == std::string_view::npos || point == 0 || point + 1 == word.size()) return false;
+    return std::all_of(word.begin(), word.end(), [](char c) { return isAsciiDigit(c) || c == '.'; }) &&
+           word.find('.', point + 1) == std::string_view::npos;
+}
+
 // Only words with the marks of an address go to the tagger: it also reads bare
 // domains and slash pairs, which the grammars read as words. An "@" with no dot after
 // it is a letter of a name ("CyBo@rd").
@@ -225,7 +236,7 @@ bool looksLikeAddress(std::string_view word) {
            (first == 'p' && isDottedStandard(word)) || (first == '-' && tn::en::serial::is_option(word)) ||
            (word.find('=') != std::string_view::npos && tn::en::serial::is_setting(word)) ||
            (first == '0' && tn::en::serial::is_hex_id_pair(word)) || (isAsciiDigit(first) && isAddressBlock(word)) ||
-           (first >= 'a' && first <= 'z' && namedVersionStart(word));
+           (first >= 'a' && first <= 'z' && namedVersionStart(word)) || (first == '#' && isHashDecimal(word));
 }
 
 }  // namespace
@@ -368,8 +379,8 @@ std::optional<std::string> readAddress(std::string_view word) {
     // stays as written, as on the sentence route: the grammars read its groups as dates
     // and glued words that do not come back. So does a package's name ("python3-yaml").
     // So do a block of addresses, whose prefix's length the grammars said as a fraction's,
-    // and a listing's file modes, which they cut at the hyphens.
-    if (isMarkedPackageVersion(word) || tn::en::serial::is_package_name(word) || isDottedStandard(word) || isAddressBlock(word) || isFileMode(word) ||
+    // a listing's file modes, which they cut at the hyphens, and a decimal after a hash.
+    if (isMarkedPackageVersion(word) || tn::en::serial::is_package_name(word) || isDottedStandard(word) || isAddressBlock(word) || isFileMode(word) || isHashDecimal(word) ||
         tn::en::serial::is_option(word) || tn::en::serial::is_setting(word) || tn::en::serial::is_hex_id_pair(word))
         return std::string(word);
     // A version glued to a name by a hyphen stays as written, as on the sentence route

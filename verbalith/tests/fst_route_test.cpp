@@ -889,5 +889,22 @@ TEST(GrammarRoute, ReadsANamesGluedVersionAsNoDate) {
     EXPECT_EQ(take(roro_normalize_sentence_lang("a dev two point six point one zero build", "en")), "a dev 2.6.10 build");
 }
 
+// A decimal after a hash (a Scheme value in LilyPond) stays as written on the grammar route,
+// as on the sentence route: said, it came back "#zero .5".
+TEST(GrammarRoute, KeepsADecimalAfterAHashAsWritten) {
+    const char* const cases[] = {
+        "\\override TextSpanner.dash-fraction = #0.5", "x = #2.5 y",
+        "\\override Stem.length = #5.5",               "Set thickness to #1.25 now.",
+        "\\override Hairpin.height = #0.4",            "Use #-1.5 for the offset.",
+        "\\override NoteHead.font-size = #-2.5",       "The padding = #0.75 looks right.",
+        "\\override Slur.ratio = #0.33",               "Try #3.0 instead.",
+    };
+    for (const char* written : cases) {
+        EXPECT_EQ(take(roro_normalize_sentence_lang(take(roro_tn_fst(written, "en")).c_str(), "en")), written) << written;
+    }
+    // A whole number after a hash is still said.
+    EXPECT_EQ(take(roro_tn_fst("Use #5 now.", "en")), "Use number five now.");
+}
+
 }  // namespace
 }  // namespace verbalith::fst
