@@ -528,14 +528,14 @@ private:
                 return;
             }
         }
-        // "Dimension 3: 2 ranks": a blank after the colon makes the number a label's value,
-        // read on its own; taken with the number before it, it was a clock (three oh two).
-        if (previous && previous->trail == ":" && t.lead.empty() && allDigits(core) && !previous->core.empty() &&
-            allDigits(previous->core)) {
-            replacements_.push_back({t.coreBegin, t.coreEnd, std::string(core), true});
-            return;
-        }
         if (isDigit(core[0])) {
+            // "Dimension 3: 2 ranks": a blank after the colon makes the number a label's value,
+            // read on its own; taken with the number before it, it was a clock (three oh two).
+            if (previous && previous->trail == ":" && t.lead.empty() && allDigits(core) && !previous->core.empty() &&
+                allDigits(previous->core)) {
+                replacements_.push_back({t.coreBegin, t.coreEnd, std::string(core), true});
+                return;
+            }
             std::optional<std::string> spoken = hexLiteral(core);
             if (!spoken && previous && previous->trail.empty() && isStandardsBody(previous->core)) spoken = standardNumber(core);
             if (spoken) {
