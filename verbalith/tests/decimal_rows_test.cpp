@@ -59,11 +59,7 @@ TEST(DecimalRows, SignedDecimalsInARowAreSaidAndComeBackOneByOne) {
         "Set 12.5 -7.25 on the axis.",                "Scale -2.5 3.5 both ways.",
         "Use 0.125 -0.25 0.5 for it.",                "Try -9.5 8.5 -7.5 again.",
     };
-    for (const char* written : cases) {
-        const std::string spoken = take(roro_tn_normalize_sentence_lang(written, "en"));
-        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
-        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), "en")), written) << spoken;
-    }
+    verbalith::tests::expectBothRoutesComeBack(cases, true);
     EXPECT_EQ(take(roro_tn_fst("Shift by -1.2 -3.4", "en")), "Shift by minus one point two minus three point four");
     // Unsigned, the same words may be a version.
     EXPECT_EQ(take(roro_normalize_sentence_lang("zero point three zero point seven", "en")), "0.30.7");
@@ -80,11 +76,7 @@ TEST(DecimalRows, TwoVersionsSideBySideComeBackApart) {
         "We pinned 2.26.1 2.27.3 as well.",     "Release 6.2.1 6.3.0 notes.",
         "Both 3.34.0 3.36.1-2 here.",
     };
-    for (const char* written : cases) {
-        for (const std::string& spoken : {take(roro_tn_normalize_sentence_lang(written, "en")), take(roro_tn_fst(written, "en"))}) {
-            EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), "en")), written) << spoken;
-        }
-    }
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
     // One version of three parts, four or five (no second of the same major), is read whole.
     EXPECT_EQ(take(roro_normalize_sentence_lang("version two point one three point nine zero point zero point one eight", "en")),
               "version 2.13.90.0.18");

@@ -507,10 +507,7 @@ TEST(GrammarRoute, ReadsVersionsWithARevisionAndTheyComeBack) {
         {"gcc (12.2.0-11) unstable", "gcc (twelve point two point zero-eleven) unstable"},
         {"libfoo (2.0-1) unstable", "libfoo (two point zero-one) unstable"},
     };
-    for (const auto& [written, spoken] : cases) {
-        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
-        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
-    }
+    verbalith::tests::expectSaidByRouteAndBack(roro_tn_fst, cases);
     // A decimal and a version without a revision read as before.
     EXPECT_EQ(take(roro_normalize_sentence_lang("five point five and one point two point three", "en")), "5.5 and 1.2.3");
 }
@@ -880,10 +877,7 @@ TEST(GrammarRoute, ReadsANamesGluedVersionAsNoDate) {
         {"Read v10.11.12 notes.", "Read v ten point one one point one two notes."},
         {"Tag V3.0.1 today.", "Tag V three point zero point one today."},
     };
-    for (const auto& [written, spoken] : said) {
-        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
-        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
-    }
+    verbalith::tests::expectSaidByRouteAndBack(roro_tn_fst, said);
     // A version after a word and a blank is still said, and one letter glued to a word stays.
     EXPECT_EQ(take(roro_tn_fst("Upgrade to 10.2.1 now", "en")), "Upgrade to ten point two point one now");
     EXPECT_EQ(take(roro_normalize_sentence_lang("a dev two point six point one zero build", "en")), "a dev 2.6.10 build");
@@ -899,9 +893,7 @@ TEST(GrammarRoute, KeepsADecimalAfterAHashAsWritten) {
         "\\override NoteHead.font-size = #-2.5",       "The padding = #0.75 looks right.",
         "\\override Slur.ratio = #0.33",               "Try #3.0 instead.",
     };
-    for (const char* written : cases) {
-        EXPECT_EQ(take(roro_normalize_sentence_lang(take(roro_tn_fst(written, "en")).c_str(), "en")), written) << written;
-    }
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
     // A whole number after a hash is still said.
     EXPECT_EQ(take(roro_tn_fst("Use #5 now.", "en")), "Use number five now.");
 }

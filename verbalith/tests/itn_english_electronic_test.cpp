@@ -169,11 +169,7 @@ TEST(ItnEnglishElectronic, AddressBlocksStayAsWritten) {
         "Route 100.64.0.0/10 via the carrier.", "Deny 0.0.0.0/0 by default.",     "Split 10.20.30.0/23 in halves.",
         "Mask 192.0.2.128/26 for the lab.",
     };
-    for (const char* written : cases) {
-        const std::string spoken = take(roro_tn_normalize_sentence_lang(written, "en"));
-        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
-        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), "en")), written) << spoken;
-    }
+    verbalith::tests::expectBothRoutesComeBack(cases, true);
 }
 
 TEST(ItnEnglishElectronic, Sentences) {

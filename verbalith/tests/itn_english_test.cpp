@@ -418,11 +418,7 @@ TEST(ItnEnglishWord, WritesANotesLengthInDigits) {
         "The chord g'2 b'2 d''2 sounds.", "Type e'1 for a whole note.", "Use ees'4 and aes''16 instead.",
         "It's c'4, not c'8.",
     };
-    for (const char* written : trips) {
-        for (const std::string& spoken : {tests::take(roro_tn_normalize_sentence_lang(written, "en")), tests::take(roro_tn_fst(written, "en"))}) {
-            EXPECT_EQ(tests::take(roro_normalize_sentence_lang(spoken.c_str(), "en")), written) << spoken;
-        }
-    }
+    tests::expectBothRoutesComeBack(trips, false);
     EXPECT_EQ(word::join_note_durations("h'four and ad'eight and c'fourteen"), "h'four and ad'eight and c'fourteen");
 }
 

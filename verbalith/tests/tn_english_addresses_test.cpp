@@ -81,11 +81,7 @@ TEST(TnEnglishElectronic, APathAfterAWordKeepsTheWord) {
         "Then /tmp fills up.",       "Back up /home weekly.",    "The /boot partition is small.",
         "The /var/log/syslog file grows.",
     };
-    for (const char* written : cases) {
-        const std::string spoken = take(roro_tn_normalize_sentence_lang(written, "en"));
-        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), "en")), written) << spoken;
-        EXPECT_EQ(take(roro_normalize_sentence_lang(take(roro_tn_fst(written, "en")).c_str(), "en")), written) << written;
-    }
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
 }
 
 TEST(TnEnglishRange, JoinsTwoQuantities) {
