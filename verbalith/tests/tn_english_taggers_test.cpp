@@ -130,7 +130,22 @@ TEST(TnEnglishMath, ReadsEquationsInWrittenOrder) {
         {"min/avg/max = 5", "min slash avg slash max equals five"},
         {"x = a/b", "x equals a divided by b"},
         {"k = n/m", "k equals n divided by m"},
+        // Words glued to a hyphen are one word, no difference; a letter alone is a term.
+        {"line-width = 2", "line-width equals two"},
+        {"font-size = 3", "font-size equals three"},
+        {"left-margin = 10", "left-margin equals ten"},
+        {"paper-height = 297", "paper-height equals two hundred ninety seven"},
+        {"a = top-margin", "a equals top-margin"},
+        {"x = a-b", "x equals a minus b"},
+        {"y = 10-2", "y equals ten minus two"},
     });
+    // On the sentence route the word comes back as written.
+    const char* const trips[] = {
+        "set line-width = 2 here",   "The font-size = 3 fits.",    "Then staff-space = 4 is used.",
+        "Try left-margin = 10 early.", "With top-margin = 5 it fits.", "Put indent-width = 8 there.",
+        "So page-count = 2 holds.",  "And system-count = 4 works.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(trips, false);
 }
 
 TEST(TnEnglishTelephone, AnAreaCodeInBracketsIsDigitsAlone) {
