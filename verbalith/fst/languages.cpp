@@ -143,6 +143,87 @@ bool isDottedStandard(std::string_view word) {
     return word.size() > 6 && word[0] == 'P' && word.starts_with("POSIX.") && word[6] >= '0' && word[6] <= '9';
 }
 
+// "192.168.0.0/16": a block of numeric addresses, its prefix's length after the slash.
+bool isAddressBlock(std::string_view word) {
+    const std::size_t slash = word.find('/');
+    if (slash == std::string_view::npos || slash + 1 == word.size() || word.size() - slash > 3) return false;
+    std::size_t groups = 0, digits = 0;
+    for (std::size_t i = 0; i < slash; ++i) {
+        if (word[i] == '.') {
+            if (digits == 0) return false;
+            ++groups;
+            digits = 0;
+        } else if (isAsciiDigit(word[i]) && digits < 3) {
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    if (groups != 3 || digits == 0) return false;
+    const std::string_view length = word.substr(slash + 1);
+    return std::all_of(length.begin(), length.end(), [](char c) { return isAsciiDigit(c); });
+}
+
+// "drwxr-xr-x", "-rw-r--r--": a file's type and modes as a listing writes them.
+bool isFileMode(std::string_view word) {
+    if (word.size() != 10 || std::string_view("-dlcbps").find(word[0]) == std::string_view::npos) return false;
+    for (std::size_t i = 1; i < 10; ++i) {
+        const char c = word[i];
+        const std::size_t at = (i - 1) % 3;
+        const bool fits = c == '-' || (at == 0 && c == 'r') || (at == 1 && c == 'w') ||
+                          (at == 2 && (c == 'x' || c == 's' || c == 'S' || c == 't' || c == 'T'));
+        if (!fits) return false;
+    }
+    return true;
+}
+
+// "v2.6.10", "GIMP-2.10", "libfoo2-1.2.3-rc1": a name with a version glued on, after a
+// hyphen or straight after the name's letters; where the version starts, or nothing. The
+// grammars read such a version as a date or a subtraction.
+std::optional<std::size_t> namedVersionStart(std::string_view word) {
+    const auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    std::size_t at = 0;
+    while (at < word.size() && (alpha(word[at]) || isAsciiDigit(word[at]) || word[at] == '+' || word[at] == '_')) ++at;
+    if (at == word.size()) return std::nullopt;
+    if (word[at] == '-') {
+        ++at;
+    } else {
+        // Glued without a hyphen, the version starts after the name's letters.
+        while (at > 0 && isAsciiDigit(word[at - 1])) --at;
+        if (at == 0 || !alpha(word[at - 1])) return std::nullopt;
+    }
+    const std::size_t start = at;
+    std::size_t points = 0, digits = 0;
+    for (; at < word.size() && word[at] != '-'; ++at) {
+        if (word[at] == '.') {
+            if (digits == 0) return std::nullopt;
+            ++points;
+            digits = 0;
+        } else if (isAsciiDigit(word[at])) {
+            ++digits;
+        } else {
+            return std::nullopt;
+        }
+    }
+    const bool rest = std::all_of(word.begin() + static_cast<std::ptrdiff_t>(at), word.end(),
+                                  [&](char c) { return alpha(c) || isAsciiDigit(c) || c == '.' || c == '-'; });
+    // After a hyphen two parts are a version too ("GIMP-2.10"); after a letter they may be a
+    // decimal.
+    if (points < (word[start - 1] == '-' ? 1u : 2u) || digits == 0 || !rest) return std::nullopt;
+    return start;
+}
+
+// "#0.5", "#-1.25": a decimal after a hash, as a Scheme value is written in LilyPond. The
+// sentence route keeps it as written; the grammars said it and it came back "#zero .5".
+bool isHashDecimal(std::string_view word) {
+    if (word.size() < 4 || word[0] != '#') return false;
+    word.remove_prefix(word[1] == '-' ? 2 : 1);
+    const std::size_t point = word.find('.');
+    if (point == std::string_view::npos || point == 0 || point + 1 == word.size()) return false;
+    return std::all_of(word.begin(), word.end(), [](char c) { return isAsciiDigit(c) || c == '.'; }) &&
+           word.find('.', point + 1) == std::string_view::npos;
+}
+
 // Only words with the marks of an address go to the tagger: it also reads bare
 // domains and slash pairs, which the grammars read as words. An "@" with no dot after
 // it is a letter of a name ("CyBo@rd").
@@ -156,10 +237,11 @@ bool looksLikeAddress(std::string_view word) {
            (word.find_first_of(":,_+~#") != std::string_view::npos &&
             (joinsNamesByScope(word) || listsNamesWithDigits(word) || isIdentifierWithDigits(word) ||
              isMarkedPackageVersion(word) || numbersByHash(word))) ||
-           (word.find('-') != std::string_view::npos && tn::en::serial::is_package_name(word)) ||
+           (word.find('-') != std::string_view::npos && (tn::en::serial::is_package_name(word) || isFileMode(word))) ||
            (first == 'p' && isDottedStandard(word)) || (first == '-' && tn::en::serial::is_option(word)) ||
            (word.find('=') != std::string_view::npos && tn::en::serial::is_setting(word)) ||
-           (first == '0' && tn::en::serial::is_hex_id_pair(word));
+           (first == '0' && tn::en::serial::is_hex_id_pair(word)) || (isAsciiDigit(first) && isAddressBlock(word)) ||
+           (first >= 'a' && first <= 'z' && namedVersionStart(word)) || (first == '#' && isHashDecimal(word));
 }
 
 }  // namespace
@@ -301,9 +383,21 @@ std::optional<std::string> readAddress(std::string_view word) {
     // A package version with an epoch or a "+" or "~" part ("1:2.3.4-1", "3.2.1+dfsg-2")
     // stays as written, as on the sentence route: the grammars read its groups as dates
     // and glued words that do not come back. So does a package's name ("python3-yaml").
-    if (isMarkedPackageVersion(word) || tn::en::serial::is_package_name(word) || isDottedStandard(word) ||
+    // So do a block of addresses, whose prefix's length the grammars said as a fraction's,
+    // a listing's file modes, which they cut at the hyphens, and a decimal after a hash.
+    if (isMarkedPackageVersion(word) || tn::en::serial::is_package_name(word) || isDottedStandard(word) || isAddressBlock(word) || isFileMode(word) || isHashDecimal(word) ||
         tn::en::serial::is_option(word) || tn::en::serial::is_setting(word) || tn::en::serial::is_hex_id_pair(word))
         return std::string(word);
+    // A version glued to a name by a hyphen stays as written, as on the sentence route
+    // ("GIMP-2.10.0"); straight after a letter it is said apart as a version ("v2.6.10" is
+    // "v two point six point one zero"), not as the grammars' date.
+    if (const std::optional<std::size_t> version = namedVersionStart(word)) {
+        // With a part after a hyphen ("v2.6.10-rc1") it stays as written too.
+        if (word[*version - 1] == '-' || word.find('-', *version) != std::string_view::npos) return std::string(word);
+        const std::optional<std::string> said = tn::en::context::version_words(word.substr(*version));
+        if (!said) return std::nullopt;
+        return std::string(word.substr(0, *version)) + " " + *said;
+    }
     // A number after a name and "#" ("Bug#25228") is read as the sentence route reads
     // the code, the "#" said: the grammars keep it glued to the first digit's word.
     if (numbersByHash(word)) return tn::en::serial::parse(word);
@@ -319,8 +413,8 @@ std::optional<std::string> readAddress(std::string_view word) {
     return tn::en::electronic::parse(word);
 }
 
-// "1.148 0.000 0.035": decimals a blank apart are read one by one, as the sentence route
-// reads them; the grammars take the row for one telephone number.
+// "1.148 0.000 0.035", "0.2 -0.9": decimals a blank apart are read one by one, as the
+// sentence route reads them; the grammars take the row for one telephone number.
 template <typename Read>
 std::string readingRowsOfDecimalsApart(std::string_view text, Read read) {
     std::string out;
@@ -343,13 +437,17 @@ std::string readingRowsOfDecimalsApart(std::string_view text, Read read) {
         while (end < text.size()) {
             std::size_t wordEnd = end;
             while (wordEnd < text.size() && !isAddressBlank(text[wordEnd])) ++wordEnd;
-            if (!tn::en::telephone::is_plain_decimal(text.substr(end, wordEnd - end))) break;
+            std::string_view decimal = text.substr(end, wordEnd - end);
+            if (decimal.size() > 1 && decimal[0] == '-') decimal.remove_prefix(1);  // "0.2 -0.9"
+            if (!tn::en::telephone::is_plain_decimal(decimal)) break;
             row.push_back(text.substr(end, wordEnd - end));
             end = wordEnd;
             rowEnd = wordEnd;
             std::size_t next = end;
             while (next < text.size() && isAddressBlank(text[next])) ++next;
-            if (next == end || next == text.size() || !isAsciiDigit(text[next])) break;
+            if (next == end || next == text.size() ||
+                !(isAsciiDigit(text[next]) || (text[next] == '-' && next + 1 < text.size() && isAsciiDigit(text[next + 1]))))
+                break;
             end = next;
         }
         if (row.size() < 2) {

@@ -48,4 +48,40 @@ TEST(DecimalRows, WritesARowBackApartWhereATenOrATeenFollowsTheDigits) {
     for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
 }
 
+// A row of decimals, some signed, is said number by number on both routes (read as one
+// telephone number it was "zero, two, zero, nine"), and comes back: after a signed one the
+// digit before the next point opens the next decimal (it came back -2.53 .5).
+TEST(DecimalRows, SignedDecimalsInARowAreSaidAndComeBackOneByOne) {
+    const char* const cases[] = {
+        "(make-line-stencil 0.2 -0.9 -0.4 0.9 -0.4)", "Offsets 1.5 -2.5 3.5 -4.5 are used.",
+        "Move it -0.3 0.7 now.",                      "The values 2.25 -1.75 came out.",
+        "Shift by -1.2 -3.4 5.6 here.",               "Points -0.5 0.5 -0.5 0.5 close it.",
+        "Set 12.5 -7.25 on the axis.",                "Scale -2.5 3.5 both ways.",
+        "Use 0.125 -0.25 0.5 for it.",                "Try -9.5 8.5 -7.5 again.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, true);
+    EXPECT_EQ(take(roro_tn_fst("Shift by -1.2 -3.4", "en")), "Shift by minus one point two minus three point four");
+    // Unsigned, the same words may be a version.
+    EXPECT_EQ(take(roro_normalize_sentence_lang("zero point three zero point seven", "en")), "0.30.7");
+}
+
+// Two versions side by side are said as one row of points, the part where they meet digit
+// by digit: both routes' readings come back as two versions, not one of five parts.
+TEST(DecimalRows, TwoVersionsSideBySideComeBackApart) {
+    const char* const cases[] = {
+        "Versions 2.18.2 2.19.15 are out.",     "Compare 1.2.3 1.5.6 today.",
+        "The tags 0.9.7 0.9.8 were moved.",     "Between 3.34.0 3.36.1 little changed.",
+        "Builds 5.10.4 5.11.2 both pass.",      "Tested on 7.0.1 7.1.0 here.",
+        "Ranges 10.2.3 10.4.1 were kept.",      "Ship 4.4.2 4.6.0 together.",
+        "We pinned 2.26.1 2.27.3 as well.",     "Release 6.2.1 6.3.0 notes.",
+        "Both 3.34.0 3.36.1-2 here.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
+    // One version of three parts, four or five (no second of the same major), is read whole.
+    EXPECT_EQ(take(roro_normalize_sentence_lang("version two point one three point nine zero point zero point one eight", "en")),
+              "version 2.13.90.0.18");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("only two point one eight point two two here", "en")), "only 2.18.22 here");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("only one point two point three point four five", "en")), "only 1.2.3.45");
+}
+
 }  // namespace

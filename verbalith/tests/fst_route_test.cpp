@@ -507,10 +507,7 @@ TEST(GrammarRoute, ReadsVersionsWithARevisionAndTheyComeBack) {
         {"gcc (12.2.0-11) unstable", "gcc (twelve point two point zero-eleven) unstable"},
         {"libfoo (2.0-1) unstable", "libfoo (two point zero-one) unstable"},
     };
-    for (const auto& [written, spoken] : cases) {
-        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
-        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
-    }
+    verbalith::tests::expectSaidByRouteAndBack(roro_tn_fst, cases);
     // A decimal and a version without a revision read as before.
     EXPECT_EQ(take(roro_normalize_sentence_lang("five point five and one point two point three", "en")), "5.5 and 1.2.3");
 }
@@ -860,6 +857,45 @@ TEST(GrammarRoute, KeepsNamesWithDigitsAfterLettersAsWrittenInJapaneseAndChinese
         {"zh", "需要 10GB 空间", "需要 十GB 空间"},
     };
     verbalith::tests::expectEachGivesInItsLanguage(roro_tn_fst, read);
+}
+
+// A name's version glued on by a hyphen stays as written on the grammar route, as on the
+// sentence route; glued to a letter it is said as a version. Either was read as a date
+// ("v february sixth ten") or a subtraction, and both come back.
+TEST(GrammarRoute, ReadsANamesGluedVersionAsNoDate) {
+    const char* const kept[] = {
+        "GIMP-2.10.0, released today.", "Tool-3.4.5 is out.",          "Get app-1.2.33 here.",
+        "With GIMP-2.10, it works.",    "Since gnucash-1.8 it did.",
+        "Python-3.9.1 works.",          "Try gtk+-2.24.33 instead.",   "Build libfoo2-1.2.3 early.",
+        "The tarball inkscape-0.92.4 unpacks.", "Use lilypond-2.18.2 for it.", "Tag v2.6.10-rc1 was pushed.",
+    };
+    verbalith::tests::expectKeptByRouteAndBack(roro_tn_fst, kept);
+    verbalith::tests::expectKeptByRouteAndBack(roro_tn_normalize_sentence_lang, kept);
+    const std::pair<const char*, const char*> said[] = {
+        {"GnuCash Guide v2.6.10 is here.", "GnuCash Guide v two point six point one zero is here."},
+        {"See v1.2.3 now.", "See v one point two point three now."},
+        {"Read v10.11.12 notes.", "Read v ten point one one point one two notes."},
+        {"Tag V3.0.1 today.", "Tag V three point zero point one today."},
+    };
+    verbalith::tests::expectSaidByRouteAndBack(roro_tn_fst, said);
+    // A version after a word and a blank is still said, and one letter glued to a word stays.
+    EXPECT_EQ(take(roro_tn_fst("Upgrade to 10.2.1 now", "en")), "Upgrade to ten point two point one now");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("a dev two point six point one zero build", "en")), "a dev 2.6.10 build");
+}
+
+// A decimal after a hash (a Scheme value in LilyPond) stays as written on the grammar route,
+// as on the sentence route: said, it came back "#zero .5".
+TEST(GrammarRoute, KeepsADecimalAfterAHashAsWritten) {
+    const char* const cases[] = {
+        "\\override TextSpanner.dash-fraction = #0.5", "x = #2.5 y",
+        "\\override Stem.length = #5.5",               "Set thickness to #1.25 now.",
+        "\\override Hairpin.height = #0.4",            "Use #-1.5 for the offset.",
+        "\\override NoteHead.font-size = #-2.5",       "The padding = #0.75 looks right.",
+        "\\override Slur.ratio = #0.33",               "Try #3.0 instead.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
+    // A whole number after a hash is still said.
+    EXPECT_EQ(take(roro_tn_fst("Use #5 now.", "en")), "Use number five now.");
 }
 
 }  // namespace

@@ -258,6 +258,16 @@ TEST(ItnEnglishDate, WritesTheClockTimeAfterAMonthAndDayOrBeforeAZone) {
         {"The backup runs at 21:39 daily.", "The backup runs at 21:39 daily."},
         {"at 23:15 or at 22:05", "at 23:15 or at 22:05"},
         {"Call me at 17:02, please.", "Call me at 17:02, please."},
+        // A listing's clock after a day written year first: said with its year before it,
+        // as hours; its file modes stay as written.
+        {"drwxr-xr-x 2 root root 4096 2008-05-11 10:38 bin", "drwxr-xr-x 2 root root 4096 may 11 2008 10:38 bin"},
+        {"-rw-r--r-- 1 joe staff 512 2019-11-02 23:47 notes.txt", "-rw-r--r-- 1 joe staff 512 november 2 2019 23:47 notes.txt"},
+        {"lrwxrwxrwx 1 root root 7 2021-03-14 22:05 lib", "lrwxrwxrwx 1 root root 7 march 14 2021 22:05 lib"},
+        {"drwx------ 3 bob bob 4096 2020-12-31 18:20 Mail", "drwx------ 3 bob bob 4096 december 31 2020 18:20 Mail"},
+        {"2012-01-09 12:16 backup.tar", "january 9 2012 12:16 backup.tar"},
+        {"2010-05-05 16:22 build ended", "may 5 2010 16:22 build ended"},
+        {"-rw-r--r-- 1 lee lee 20 2022-09-12 00:30 empty", "-rw-r--r-- 1 lee lee 20 september 12 2022 00:30 empty"},
+        {"-rw-r--r-- 1 sam sam 333 2003-10-04 09:05 todo", "-rw-r--r-- 1 sam sam 333 october 4 2003 09:05 todo"},
     };
     for (const auto& [written, back] : trips) {
         for (const std::string& spoken : {take(roro_tn_normalize_sentence_lang(written, "en")), take(roro_tn_fst(written, "en"))}) {
@@ -272,6 +282,10 @@ TEST(ItnEnglishDate, WritesTheClockTimeAfterAMonthAndDayOrBeforeAZone) {
     EXPECT_EQ(time::parse_clock_and_zone("thirty hours ten minutes and one second GMT"), std::nullopt);
     EXPECT_EQ(time::parse_date_and_clock("june first two hours thirty minutes"), std::nullopt);
     EXPECT_EQ(time::parse_date_and_clock("may be two hours thirty minutes and ten seconds"), std::nullopt);
+    // A year between the day and the clock; without "hours" the words are no clock.
+    EXPECT_EQ(time::parse_date_and_clock("may eleventh two thousand eight ten thirty eight hours"), "may 11 2008 10:38");
+    EXPECT_EQ(time::parse_date_and_clock("june second nineteen ninety nine nine oh five hours"), "june 2 1999 09:05");
+    EXPECT_EQ(time::parse_date_and_clock("may eleventh two thousand eight ten thirty eight"), std::nullopt);
 }
 
 }  // namespace

@@ -149,8 +149,27 @@ TEST(ItnEnglishElectronic, NumericAddressesComeBackApartFromTheirWords) {
         {"the server one dot example dot com here", "the server1.example.com here"},
         {"write to bob at example dot com", "write to bob@example.com"},
         {"the version one dot two dot three here", "the version 1.2.3 here"},
+        // A block's prefix length is said as a number.
+        {"one nine two dot one six eight dot zero dot zero slash sixteen", "192.168.0.0/16"},
+        {"the block one zero dot zero dot zero dot zero slash twenty four is ours", "the block 10.0.0.0/24 is ours"},
+        {"route one seven two dot one six dot zero dot zero slash twelve via it", "route 172.16.0.0/12 via it"},
+        {"one zero dot zero dot zero dot one slash eight", "10.0.0.1/8"},
+        {"one nine two dot one six eight dot zero dot one slash thirty two and more", "192.168.0.1/32 and more"},
+        {"two zero three dot zero dot one one three dot zero slash twenty five", "203.0.113.0/25"},
     };
     for (const auto& [spoken, written] : read) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+}
+
+// A block of addresses stays as written on both routes (the grammar route said its
+// groups as numbers and its prefix as a fraction's denominator).
+TEST(ItnEnglishElectronic, AddressBlocksStayAsWritten) {
+    const char* const cases[] = {
+        "Use 192.168.0.0/16 here.",          "The net 192.168.1.0/24 is local.",  "Add 172.16.0.0/12 and 10.0.0.0/8.",
+        "Block 203.0.113.0/24 at the edge.", "Allow 198.51.100.0/25 only.",       "The host 10.1.2.3/32 is pinned.",
+        "Route 100.64.0.0/10 via the carrier.", "Deny 0.0.0.0/0 by default.",     "Split 10.20.30.0/23 in halves.",
+        "Mask 192.0.2.128/26 for the lab.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, true);
 }
 
 TEST(ItnEnglishElectronic, Sentences) {

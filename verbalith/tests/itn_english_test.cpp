@@ -409,5 +409,18 @@ TEST(ItnPunctuation, AMarkNameAfterADeterminerIsTheNoun) {
     EXPECT_FALSE(punctuation::is_noun_after("a", "lot"));
 }
 
+// A note of LilyPond said with its length after its octave marks comes back with the
+// length in digits, on both routes ("c'four" stayed); other words keep their numbers' words.
+TEST(ItnEnglishWord, WritesANotesLengthInDigits) {
+    const char* const trips[] = {
+        "Play c'4 d'8 e'2 f'16 then.", "The tie a'4 a'8 holds.",        "Write bes'4 fis''8 here.",
+        "A run c'32 d'64 is fast.",    "Enter {a'8} to start.",         "Then c'4. d'8 follow.",
+        "The chord g'2 b'2 d''2 sounds.", "Type e'1 for a whole note.", "Use ees'4 and aes''16 instead.",
+        "It's c'4, not c'8.",
+    };
+    tests::expectBothRoutesComeBack(trips, false);
+    EXPECT_EQ(word::join_note_durations("h'four and ad'eight and c'fourteen"), "h'four and ad'eight and c'fourteen");
+}
+
 }  // namespace
 }  // namespace verbalith::itn::en

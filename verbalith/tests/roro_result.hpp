@@ -49,6 +49,16 @@ inline void expectSaidOnBothRoutesAndBack(std::span<const std::pair<const char*,
         EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, lang)), written) << spoken;
 }
 
+// Each case is said as its spoken text through `route` (a written-to-spoken C entry), which
+// comes back as the written one.
+inline void expectSaidByRouteAndBack(char* (*route)(const char*, const char*),
+                                     std::span<const std::pair<const char*, const char*>> cases, const char* lang = "en") {
+    for (const auto& [written, spoken] : cases) {
+        EXPECT_EQ(take(route(written, lang)), spoken) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, lang)), written) << spoken;
+    }
+}
+
 // Each case stays as written through `route` (a written-to-spoken C entry) and on the way back.
 inline void expectKeptByRouteAndBack(char* (*route)(const char*, const char*), std::span<const char* const> cases,
                                      const char* lang = "en") {
@@ -62,6 +72,20 @@ inline void expectKeptByRouteAndBack(char* (*route)(const char*, const char*), s
 inline void expectKeptOnEveryRoute(std::span<const char* const> cases, const char* lang = "en") {
     for (const char* written : cases) EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, lang)), written) << written;
     expectKeptByRouteAndBack(roro_tn_fst, cases, lang);
+}
+
+// Each written text, read aloud on both routes, comes back as it was; with `sameSaying`
+// both routes also say it alike.
+inline void expectBothRoutesComeBack(std::span<const char* const> cases, bool sameSaying, const char* lang = "en") {
+    for (const char* written : cases) {
+        const std::string sentence = take(roro_tn_normalize_sentence_lang(written, lang));
+        const std::string grammar = take(roro_tn_fst(written, lang));
+        if (sameSaying) {
+            EXPECT_EQ(grammar, sentence) << written;
+        }
+        EXPECT_EQ(take(roro_normalize_sentence_lang(sentence.c_str(), lang)), written) << sentence;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(grammar.c_str(), lang)), written) << grammar;
+    }
 }
 
 }  // namespace verbalith::tests

@@ -22,6 +22,10 @@ TEST(Text, TrimRemovesUnicodeWhiteSpaceAtBothEndsOnly) {
         // A stray continuation byte after white space is no white space itself.
         {" x\xC2\xA0\x80", "x\xC2\xA0\x80"},
         {"x \xE2\x80", "x \xE2\x80"},
+        // One end printable ASCII, the other white space beyond it; control bytes are no space.
+        {"x\xC2\xA0", "x"},
+        {"\xE2\x80\x83" "x", "x"},
+        {"\x1F" "x\x7F", "\x1F" "x\x7F"},
     };
     for (const auto& [text, trimmed] : cases) EXPECT_EQ(trim(text), trimmed) << text;
 }

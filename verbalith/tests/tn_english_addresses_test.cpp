@@ -67,7 +67,21 @@ TEST(TnEnglishElectronic, DeclinesWhatIsNoAddressOrCannotBeReadWhole) {
         {"3.14", declines}, {"1.5.com", declines}, {"e.g", declines}, {"St.Louis", declines}, {"", declines},
         // A character without a word makes the whole address decline.
         {"https://x.com/a?b=1", declines}, {"jos\xC3\xA9@x.com", declines}, {"a#b@x.com", declines},
+        // A blank before the slash and none after opens a path: no pair of words.
+        {"The /srv", declines}, {"see /etc", declines}, {"this/ opt", declines},
     });
+}
+
+// A path after a word is read on the sentence route as on the grammar route: the word
+// keeps its capital, and both come back as written.
+TEST(TnEnglishElectronic, APathAfterAWordKeepsTheWord) {
+    const char* const cases[] = {
+        "The /srv folder is empty.", "See /srv for data.",      "This /opt tree is big.",
+        "Open /etc now.",            "Mount /mnt early.",        "Check /proc for it.",
+        "Then /tmp fills up.",       "Back up /home weekly.",    "The /boot partition is small.",
+        "The /var/log/syslog file grows.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
 }
 
 TEST(TnEnglishRange, JoinsTwoQuantities) {

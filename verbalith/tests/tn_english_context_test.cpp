@@ -117,5 +117,25 @@ TEST(TnEnglishContext, ReadsAStandardsNumberAfterItsBody) {
     EXPECT_EQ(tests::take(roro_tn_normalize_sentence_lang("ISO 9660 discs", "en")), "ISO nine thousand six hundred and sixty discs");
 }
 
+// A number after a label's colon and a blank is the label's value: both routes say the
+// two numbers apart, and they come back as written (a clock, "three oh two", came back 03:02).
+TEST(TnEnglishContext, ANumberAfterALabelsColonIsNoClock) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Dimension 3: 2 ranks", "Dimension three: two ranks"},
+        {"Ratio 4: 3 here.", "Ratio four: three here."},
+        {"Level 2: 5 items remain.", "Level two: five items remain."},
+        {"Step 1: 12 files copied.", "Step one: twelve files copied."},
+        {"Chapter 7: 45 pages long.", "Chapter seven: forty five pages long."},
+        {"Group 10: 14 members joined.", "Group ten: fourteen members joined."},
+        {"Round 3: 18 points scored.", "Round three: eighteen points scored."},
+        {"Stage 4: 40 workers left.", "Stage four: forty workers left."},
+        {"Row 11: 7 cells empty.", "Row eleven: seven cells empty."},
+        {"Phase 5: 30 tests pass.", "Phase five: thirty tests pass."},
+    };
+    tests::expectSaidOnBothRoutesAndBack(cases);
+    // Without the blank it is still a clock.
+    EXPECT_EQ(tests::take(roro_tn_normalize_sentence_lang("Meet at 3:20 today.", "en")), "Meet at three twenty today.");
+}
+
 }  // namespace
 }  // namespace verbalith::tn::en::context

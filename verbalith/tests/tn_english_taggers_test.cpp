@@ -130,7 +130,22 @@ TEST(TnEnglishMath, ReadsEquationsInWrittenOrder) {
         {"min/avg/max = 5", "min slash avg slash max equals five"},
         {"x = a/b", "x equals a divided by b"},
         {"k = n/m", "k equals n divided by m"},
+        // Words glued to a hyphen are one word, no difference; a letter alone is a term.
+        {"line-width = 2", "line-width equals two"},
+        {"font-size = 3", "font-size equals three"},
+        {"left-margin = 10", "left-margin equals ten"},
+        {"paper-height = 297", "paper-height equals two hundred ninety seven"},
+        {"a = top-margin", "a equals top-margin"},
+        {"x = a-b", "x equals a minus b"},
+        {"y = 10-2", "y equals ten minus two"},
     });
+    // On the sentence route the word comes back as written.
+    const char* const trips[] = {
+        "set line-width = 2 here",   "The font-size = 3 fits.",    "Then staff-space = 4 is used.",
+        "Try left-margin = 10 early.", "With top-margin = 5 it fits.", "Put indent-width = 8 there.",
+        "So page-count = 2 holds.",  "And system-count = 4 works.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(trips, false);
 }
 
 TEST(TnEnglishTelephone, AnAreaCodeInBracketsIsDigitsAlone) {
@@ -156,7 +171,7 @@ TEST(TnEnglishTelephone, ANumberBeforeAnIsoDateIsNoTelephoneNumber) {
     });
     const std::pair<const char*, const char*> listed[] = {
         {"-rw-r--r-- 1 root root 4096 2008-05-11 11:05 bin",
-         "-rw-r--r-- one root root four thousand ninety six may eleventh two thousand eight eleven oh five bin"},
+         "-rw-r--r-- one root root four thousand ninety six may eleventh two thousand eight eleven oh five hours bin"},
         {"The build 4711 2020-01-15 failed.", "The build four thousand seven hundred and eleven january fifteenth twenty twenty failed."},
     };
     for (const auto& [written, spoken] : listed) EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;

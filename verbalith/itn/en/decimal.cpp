@@ -116,10 +116,41 @@ std::optional<std::string> versionPart(std::string_view part) {
 // "four point two point one": a version number, each part a number of its own; a
 // package's revision may follow the last part after a hyphen, as the grammars say
 // "3.34.0-2": "three point three four point zero-two".
+std::optional<std::string> parse_version(std::string_view text);
+
+// "two point one eight point two two point one nine point one five": two versions of one
+// program side by side, each of three parts or more, said as one row. A part said digit by
+// digit with two points before it and two after is where they meet when its last digit
+// opens a version of the same major number ("2.18.2 2.19.15"); "2.13.90.0.18" is one.
+std::optional<std::string> versionsSideBySide(std::string_view text) {
+    constexpr std::string_view point = " point ";
+    std::vector<std::size_t> points;
+    for (std::size_t at = text.find(point); at != std::string_view::npos; at = text.find(point, at + point.size())) {
+        points.push_back(at);
+    }
+    for (std::size_t p = 2; p + 1 < points.size(); ++p) {
+        const std::size_t begin = points[p - 1] + point.size();
+        const std::string_view said = text.substr(begin, points[p] - begin);
+        const std::size_t lastSpace = said.rfind(' ');
+        if (lastSpace == std::string_view::npos) continue;
+        const std::optional<std::string> digits = parse_decimal_digits(said);
+        if (!digits || digits->size() < 2) continue;
+        const std::optional<std::string> left = parse_version(text.substr(0, begin + lastSpace));
+        if (!left) return std::nullopt;
+        const std::optional<std::string> right = parse_version(text.substr(begin + lastSpace + 1));
+        if (!right) return std::nullopt;
+        const std::string_view major = std::string_view(*left).substr(0, left->find('.'));
+        if (!right->starts_with(major) || (*right)[major.size()] != '.') return std::nullopt;
+        return *left + " " + *right;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> parse_version(std::string_view text) {
     constexpr std::string_view point = " point ";
     const std::size_t first = text.find(point);
     if (first == std::string_view::npos) return std::nullopt;
+    if (std::optional<std::string> versions = versionsSideBySide(text)) return versions;
     std::string revision;
     if (const std::size_t dash = text.rfind('-'); dash != std::string_view::npos && dash > text.rfind(point)) {
         const std::optional<std::string> digits = versionPart(text.substr(dash + 1));
@@ -180,6 +211,36 @@ std::optional<std::string> parse(std::string_view span) {
         break;
     }
     return parse_point_decimal(text);
+}
+
+std::string split_signed_rows(std::string sentence) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    bool rowGoesOn = false;  // the decimal before was split off a signed one
+    for (std::size_t at = sentence.find(" ."); at != std::string::npos; at = sentence.find(" .", at + 1)) {
+        if (at + 2 >= sentence.size() || !digit(sentence[at + 2])) {
+            rowGoesOn = false;
+            continue;
+        }
+        std::size_t start = at;
+        while (start > 0 && sentence[start - 1] != ' ') --start;
+        const std::string_view before = std::string_view(sentence).substr(start, at - start);
+        const std::size_t point = before.find('.');
+        const bool signed_ = before.starts_with('-');
+        const std::string_view whole = before.substr(signed_ ? 1 : 0, point == std::string_view::npos ? 0 : point - (signed_ ? 1 : 0));
+        const std::string_view fraction = point == std::string_view::npos ? std::string_view() : before.substr(point + 1);
+        const bool decimal = !whole.empty() && std::all_of(whole.begin(), whole.end(), digit) && fraction.size() >= 2 &&
+                             std::all_of(fraction.begin(), fraction.end(), digit);
+        if (!decimal || !(signed_ || rowGoesOn)) {
+            rowGoesOn = false;
+            continue;
+        }
+        // "-2.53 .5" is "-2.5 3.5": the last digit moves across the blank.
+        const char moved = sentence[at - 1];
+        sentence.erase(at - 1, 1);
+        sentence.insert(at, 1, moved);
+        rowGoesOn = true;
+    }
+    return sentence;
 }
 
 void split_rows_of_decimals(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {

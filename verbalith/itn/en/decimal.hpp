@@ -24,4 +24,10 @@ std::optional<std::string> parse(std::string_view span);
 // fraction starts the next number of a row; the run is cut before it.
 void split_rows_of_decimals(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
+// A written sentence's row of decimals that opens with a signed one, as "minus two point five
+// three point five" came out ("-2.53 .5"): a fraction's last digit is the whole part of the
+// decimal after the blank ("-2.5 3.5"). A signed number is no version, which the same words
+// without the sign may be (0.30.7).
+std::string split_signed_rows(std::string sentence);
+
 }  // namespace verbalith::itn::en::decimal

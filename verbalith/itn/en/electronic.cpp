@@ -124,6 +124,18 @@ bool numericAddressAt(const std::vector<std::string_view>& words, std::size_t fr
     return dotted && digitOf(asciiLowercase(words[end - 1])).has_value();
 }
 
+// The length of an address block's prefix, 0 to 128, said in one word or two ("sixteen",
+// "twenty four") from `from` on: its value and the words it took.
+std::optional<std::pair<int, std::size_t>> prefixLength(const std::vector<std::string_view>& words, std::size_t from) {
+    const std::optional<Int128> first = cardinal::words_to_number(words[from]);
+    if (!first || *first > 128) return std::nullopt;
+    if (*first >= 20 && *first % 10 == 0 && from + 1 < words.size()) {
+        const std::optional<char> unit = digitOf(asciiLowercase(words[from + 1]));
+        if (unit && *unit != '0' && *first + (*unit - '0') <= 128) return std::pair{static_cast<int>(*first) + (*unit - '0'), std::size_t{2}};
+    }
+    return std::pair{static_cast<int>(*first), std::size_t{1}};
+}
+
 std::string hostAndPath(std::string_view text, bool explicitAddress) {
     const std::vector<std::string_view> words = splitWords(text);
     std::string out;
@@ -182,6 +194,16 @@ std::string hostAndPath(std::string_view text, bool explicitAddress) {
         }
         if (word.size() >= 2 && lettersOnly(word)) {
             const std::string_view host = std::string_view(out).substr(hostStart);
+            // "one nine two dot one six eight dot zero dot zero slash sixteen": a block of
+            // numeric addresses, the length of its prefix said as a number (192.168.0.0/16).
+            if (host.ends_with('/') && host.find('.') != std::string_view::npos &&
+                std::all_of(host.begin(), host.end() - 1, [](char c) { return c == '.' || (c >= '0' && c <= '9'); })) {
+                if (const std::optional<std::pair<int, std::size_t>> length = prefixLength(words, i)) {
+                    out += std::to_string(length->first);
+                    i += length->second - 1;
+                    continue;
+                }
+            }
             if (host.find('.') != std::string_view::npos &&
                 std::all_of(host.begin(), host.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); })) {
                 return rest(i);

@@ -319,6 +319,16 @@ std::optional<std::string> parse_date_and_clock(std::string_view span) {
         if (const std::optional<std::string> clock = clockSaidInPairs(words, 1 + dayWords)) {
             return std::string(splitWords(trimmed)[0]) + " " + day + " " + *clock;
         }
+        // A listing's "2008-05-11 10:38" is said with its year between: "may eleventh two
+        // thousand eight ten thirty eight hours". The year is the shortest that leaves a clock.
+        for (std::size_t yearWords = 2; yearWords <= 4 && 1 + dayWords + yearWords + 3 <= words.size(); ++yearWords) {
+            const std::size_t clockBegin = 1 + dayWords + yearWords;
+            const std::optional<std::int64_t> year = date::parse_year_number(joined(words, 1 + dayWords, clockBegin));
+            if (!year || *year < 1000) continue;
+            if (const std::optional<std::string> clock = clockSaidInPairs(words, clockBegin)) {
+                return std::string(splitWords(trimmed)[0]) + " " + day + " " + std::to_string(*year) + " " + *clock;
+            }
+        }
     }
     return std::nullopt;
 }
@@ -356,9 +366,10 @@ void join_year_and_clock(const std::vector<Pretoken>& pretokens, std::vector<Who
 }
 
 void join_date_and_clock(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
-    // A month, a day of up to two words, an hour of two, minutes and seconds of two each;
+    // A month, a day of up to two words, a year of up to four, an hour of two, minutes and
+    // seconds of two each;
     // or the clock time alone and the zone after it.
-    constexpr std::size_t longest = 1 + 2 + 2 + 1 + 2 + 1 + 1 + 2 + 1 + 1;
+    constexpr std::size_t longest = 1 + 2 + 4 + 2 + 1 + 2 + 1 + 1 + 2 + 1 + 1;
     for (std::size_t begin = 0; begin < pretokens.size(); ++begin) {
         const std::string first = asciiLowercase(pretokens[begin].text);
         const bool month = date::find_month(first).has_value();

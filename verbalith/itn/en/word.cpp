@@ -298,6 +298,53 @@ bool takesTrailingPlus(std::string_view name) {
 
 }  // namespace
 
+std::string join_note_durations(std::string sentence) {
+    static constexpr std::pair<std::string_view, std::string_view> durations[] = {
+        {"thirty two", "32"}, {"thirty 2", "32"}, {"sixty four", "64"}, {"sixty 4", "64"}, {"sixteen", "16"},
+        {"eight", "8"},       {"four", "4"},      {"two", "2"},         {"one", "1"}};
+    for (std::size_t mark = sentence.find('\''); mark != std::string::npos; mark = sentence.find('\'', mark + 1)) {
+        // The note's name: a letter from a to g, its sharps and flats ("fis", "bes", "eses").
+        std::size_t name = mark;
+        while (name >= 2 && (sentence.compare(name - 2, 2, "is") == 0 || sentence.compare(name - 2, 2, "es") == 0)) name -= 2;
+        if (name == 0 || sentence[name - 1] < 'a' || sentence[name - 1] > 'g') continue;
+        --name;
+        if (name > 0 && isNameChar(sentence[name - 1])) continue;
+        std::size_t after = mark;
+        while (after < sentence.size() && sentence[after] == '\'') ++after;
+        for (const auto& [said, digits] : durations) {
+            const std::size_t end = after + said.size();
+            if (sentence.compare(after, said.size(), said) != 0) continue;
+            if (end < sentence.size() && (isNameChar(sentence[end]) || (sentence[end] >= '0' && sentence[end] <= '9'))) continue;
+            sentence.replace(after, said.size(), digits);
+            break;
+        }
+        mark = after - 1;
+    }
+    return sentence;
+}
+
+std::string join_version_after_v(std::string sentence) {
+    for (std::size_t at = sentence.find(' '); at != std::string::npos; at = sentence.find(' ', at + 1)) {
+        if (at == 0 || (sentence[at - 1] != 'v' && sentence[at - 1] != 'V') || (at >= 2 && isNameChar(sentence[at - 2]))) continue;
+        std::size_t end = at + 1, points = 0;
+        bool digitBefore = false;
+        for (; end < sentence.size() && sentence[end] != ' '; ++end) {
+            const char c = sentence[end];
+            if (c >= '0' && c <= '9') {
+                digitBefore = true;
+            } else if (c == '.' && digitBefore && end + 1 < sentence.size() && sentence[end + 1] >= '0' && sentence[end + 1] <= '9') {
+                ++points;
+                digitBefore = false;
+            } else {
+                break;
+            }
+        }
+        if (points < 2 || !digitBefore) continue;
+        sentence.erase(at, 1);
+    }
+    return sentence;
+}
+
 std::string join_trailing_plus(std::string sentence) {
     for (const std::string_view plus : {std::string_view(" plus"), std::string_view(" +")}) {
         for (std::size_t at = findSpaced(sentence, plus, 0); at != std::string::npos; at = findSpaced(sentence, plus, at + 1)) {

@@ -38,6 +38,14 @@ std::string join_slashes(std::string sentence, std::string_view spoken);
 // word no key names ("Shift plus the arrow key") the "plus" stays.
 std::string join_key_chords(std::string sentence);
 
+// "c'four", "fis''eight": a note of LilyPond with its length, which is said as a number
+// after the note's marks of octave ("c'4", "fis''8").
+std::string join_note_durations(std::string sentence);
+
+// "v 2.6.10" is "v2.6.10": a version of three parts or more said after its letter, as a
+// tag names it.
+std::string join_version_after_v(std::string sentence);
+
 // "plus" after a name written with a "+" of its own (a toolkit, a licence "or any later
 // version"): "GTK plus" is "GTK+", "GPL-2 plus" "GPL-2+". Before a number the "plus"
 // stays.

@@ -255,6 +255,13 @@ std::optional<std::string> parse_slash_words(std::string_view span) {
         words.push_back(asciiLowercase(word));
     }
     if (words.size() < 2) return std::nullopt;
+    // A blank on one side of a slash only opens a path ("The /srv", "see /etc"): words a
+    // slash stands between have it glued on both sides or spaced on both ("yes/no", "yes / no").
+    for (std::size_t mark = span.find('/'); mark != std::string_view::npos; mark = span.find('/', mark + 1)) {
+        const bool spaceBefore = mark > 0 && span[mark - 1] == ' ';
+        const bool spaceAfter = mark + 1 < span.size() && span[mark + 1] == ' ';
+        if (spaceBefore != spaceAfter) return std::nullopt;
+    }
     return join(words, " slash ");
 }
 

@@ -91,7 +91,7 @@ std::optional<std::string> equationReading(std::string_view trimmed) {
     // line ("--libdir=/usr/lib", "gcc -Wformat=2").
     std::string spaced;
     std::vector<bool> lopsided;
-    bool wordsBesideSlash = false;
+    bool wordsBesideSlash = false, wordsBesideHyphen = false;
     for (std::size_t i = 0; i < trimmed.size(); ++i) {
         const char c = trimmed[i];
         // Words of two letters or more glued to a slash ("on/off", "min/avg/max") are
@@ -99,6 +99,12 @@ std::optional<std::string> equationReading(std::string_view trimmed) {
         if (c == '/' && i > 0 && isWordBeside(trimmed, i, -1) && isWordBeside(trimmed, i, +1)) {
             spaced += c;
             wordsBesideSlash = true;
+            continue;
+        }
+        // So are they glued to a hyphen: one word ("line-width", "ragged-right"), no difference.
+        if (c == '-' && i > 0 && isWordBeside(trimmed, i, -1) && isWordBeside(trimmed, i, +1)) {
+            spaced += c;
+            wordsBesideHyphen = true;
             continue;
         }
         if (!operatorWord(c).empty()) {
@@ -132,9 +138,11 @@ std::optional<std::string> equationReading(std::string_view trimmed) {
             termBefore = false;
             equalsLast = token[0] == '=';
             reading = operatorWord(token[0]);
-        } else if (const std::optional<std::string> term = wordsBesideSlash && token.find('/') != std::string_view::npos
-                                                               ? std::optional<std::string>(platform::unicode::replacingBytes(token, "/", " slash "))
-                                                               : termReading(token)) {
+        } else if (const std::optional<std::string> term =
+                       wordsBesideSlash && token.find('/') != std::string_view::npos
+                           ? std::optional<std::string>(platform::unicode::replacingBytes(token, "/", " slash "))
+                       : wordsBesideHyphen && token.find('-') != std::string_view::npos ? std::optional<std::string>(token)
+                                                                                         : termReading(token)) {
             if (termBefore || (signBefore && !(token[0] >= '0' && token[0] <= '9'))) {
                 failed = true;
                 return;

@@ -281,6 +281,15 @@ bool isYearRange(std::string_view left, std::string_view right) {
     return to > from && to <= 2099;
 }
 
+// "2008-05-11": a day written year, month and day, as a listing or a log writes it.
+bool isYearMonthDay(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+    const std::string_view year = text.substr(0, 4), month = text.substr(5, 2), day = text.substr(8, 2);
+    if (!allDigits(year) || !allDigits(month) || !allDigits(day)) return false;
+    const int m = std::stoi(std::string(month)), d = std::stoi(std::string(day));
+    return m >= 1 && m <= 12 && d >= 1 && d <= 31;
+}
+
 // A number in digits, after a currency sign or not ("9", "$5", "1,000").
 bool isWrittenNumber(std::string_view text) {
     if (text.starts_with('$')) text.remove_prefix(1);
@@ -520,6 +529,13 @@ private:
             }
         }
         if (isDigit(core[0])) {
+            // "Dimension 3: 2 ranks": a blank after the colon makes the number a label's value,
+            // read on its own; taken with the number before it, it was a clock (three oh two).
+            if (previous && previous->trail == ":" && t.lead.empty() && allDigits(core) && !previous->core.empty() &&
+                allDigits(previous->core)) {
+                replacements_.push_back({t.coreBegin, t.coreEnd, std::string(core), true});
+                return;
+            }
             std::optional<std::string> spoken = hexLiteral(core);
             if (!spoken && previous && previous->trail.empty() && isStandardsBody(previous->core)) spoken = standardNumber(core);
             if (spoken) {
@@ -626,20 +642,30 @@ private:
     // day are, "twenty one thirty nine hours" ("nine oh five hours", "twenty hundred
     // hours"). The date is read apart from a number before it (a file's size, "4 Oct 16 21:39").
     bool readClockOfDate(std::size_t i) {
-        if (i < 2) return false;
+        if (i < 1) return false;
         const Token& t = tokens_[i];
-        const Token& day = tokens_[i - 1];
-        const Token& month = tokens_[i - 2];
         const std::size_t colon = t.core.find(':');
         if (colon == std::string_view::npos || colon == 0 || colon > 2 || t.core.size() != colon + 3) return false;
         const std::string_view hours = t.core.substr(0, colon), minutes = t.core.substr(colon + 1);
-        if (!allDigits(hours) || !allDigits(minutes) || !day.trail.empty() || !(month.trail.empty() || month.trail == ".")) {
-            return false;
+        if (!allDigits(hours) || !allDigits(minutes)) return false;
+        const Token& day = tokens_[i - 1];
+        if (!day.trail.empty()) return false;
+        // A listing's "2008-05-11 10:38": the date says its year just before the clock.
+        const bool yearMonthDay = isYearMonthDay(day.core);
+        if (!yearMonthDay) {
+            if (i < 2) return false;
+            const Token& month = tokens_[i - 2];
+            if (!(month.trail.empty() || month.trail == ".")) return false;
+            if (day.core.empty() || day.core.size() > 2 || !allDigits(day.core) || !parse_month(month.core)) return false;
+            const int dayOfMonth = std::stoi(std::string(day.core));
+            if (dayOfMonth < 1 || dayOfMonth > 31) return false;
         }
-        if (day.core.empty() || day.core.size() > 2 || !allDigits(day.core) || !parse_month(month.core)) return false;
-        const int hour = std::stoi(std::string(hours)), minute = std::stoi(std::string(minutes)), dayOfMonth = std::stoi(std::string(day.core));
-        if (hour > 23 || minute > 59 || dayOfMonth < 1 || dayOfMonth > 31) return false;
-        replacements_.push_back({month.coreBegin, month.coreEnd, std::string(month.core), true});
+        const int hour = std::stoi(std::string(hours)), minute = std::stoi(std::string(minutes));
+        if (hour > 23 || minute > 59) return false;
+        if (!yearMonthDay) {
+            const Token& month = tokens_[i - 2];
+            replacements_.push_back({month.coreBegin, month.coreEnd, std::string(month.core), true});
+        }
         const std::string minuteWords = minute == 0 ? "hundred" : minute < 10 ? "oh " + number_to_words(minute) : number_to_words(minute);
         replace(t.coreBegin, t.coreEnd, number_to_words(hour) + " " + minuteWords + " hours");
         return true;
@@ -922,6 +948,10 @@ std::optional<std::string> spacedWords(std::string_view text) {
 }
 
 }  // namespace
+
+std::optional<std::string> version_words(std::string_view dotted) {
+    return versionWords(dottedGroups(dotted));
+}
 
 std::string read_in_context(std::string_view text, const std::function<std::string(std::string_view)>& read) {
     if (const std::optional<std::string> spaced = spacedWords(text)) return read_in_context(*spaced, read);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,11 @@ bool isDateAfterBe(std::string_view previousWord, std::string_view nextWord);
 // ("call", "dial", "ring", "phone" and their forms, any letter case).
 bool isEmergencyNumber(std::string_view number);
 bool isEmergencyCall(std::string_view verb, std::string_view number);
+
+// A version of three parts or more ("2.6.10"): its first part as a number, the others
+// digit by digit, with "point" between ("two point six point one zero"); nothing for
+// anything else.
+std::optional<std::string> version_words(std::string_view dotted);
 
 // `read` on each piece of the prepared text, the results joined by one space.
 std::string read_in_context(std::string_view text, const std::function<std::string(std::string_view)>& read);

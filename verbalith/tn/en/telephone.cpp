@@ -57,11 +57,13 @@ std::optional<std::string> letteredNumber(std::string_view s) {
     return out;
 }
 
-// "1.148 0.000 0.035": decimals a blank apart are a row of numbers.
+// "1.148 0.000 0.035", "0.2 -0.9 -0.4": decimals a blank apart, signed or not, are a row
+// of numbers.
 bool isRowOfDecimals(std::string_view s) {
     std::size_t decimals = 0;
     bool row = true;
     forEachWord(s, [&](std::string_view word) {
+        if (word.size() > 1 && word[0] == '-') word.remove_prefix(1);
         row = row && is_plain_decimal(word);
         ++decimals;
     });
