@@ -204,6 +204,22 @@ TEST(SpanishG2PTest, ALoneConsonantIsItsLetter) {
     expectPhonemes(cases);
 }
 
+// A function word before an opening quotation mark or bracket runs on into what it opens, as
+// before a word; before a closing mark or a stop it ends the phrase and is stressed. A consonant
+// between quotation marks is quoted as its letter, not elided.
+TEST(SpanishG2PTest, OpeningMarksAndQuotedLetters) {
+    const TextCase cases[] = {
+        {"opciones de “mapear”", "opθjˈones ðe “mˌapeˈaɾ”"},
+        {"pulse en «aceptar» y salga", "pˈulse en “ˌaθepːtˈaɾ” i sˈalɣa"},
+        {"la (nueva) capa", "la (nwˈeβa) kˈapa"},
+        {"elija entre «sí» o «no»", "elˈixa ˌentɾe “sˈi” o “nˈo”"},
+        {"lo que dice la”", "lo ke ðˈiθe lˈa”"},
+        {"con la letra ‘x’ del eje", "kon la lˈetɾa ‘ ˈekis ’ ðel ˈexe"},
+        {"la letra 'c' final", "la lˈetɾa θˈe finˈal"},
+    };
+    expectPhonemes(cases);
+}
+
 // Three capitals among lower-case words, or two that make an English keyword, are an initialism
 // read by its letters, but for those Spanish says as words and Spanish words written for
 // emphasis; in a line written in capitals, and at four letters, they are words where they can be
