@@ -324,8 +324,10 @@ std::optional<std::string> withUnsayableStartSpelled(std::string_view word) {
     bool hasVowel = false;
     for (std::size_t k = 0; k < letters.size(); ++k) hasVowel = hasVowel || isVowelLetter(letters, k);
     if (!hasVowel) {
-        // A doubled first letter is an interjection only in mmm and zzz: ssh is letters.
-        const bool doubledStart = letters[0] == letters[1] && letters[0] != "m" && letters[0] != "z";
+        // A doubled first letter is an interjection only in mmm and zzz: ssh is letters, and so is
+        // mm, the millimetres of «Milímetros (mm)».
+        const bool doubledStart =
+            letters[0] == letters[1] && ((letters[0] != "m" && letters[0] != "z") || letters.size() < 3);
         for (const std::string_view sounds : {"mh", "sht", "pst", "br", "gr", "z"})
             if (!doubledStart && std::all_of(letters.begin(), letters.end(),
                             [&](const std::string& letter) { return sounds.find(letter) != std::string_view::npos; }))

@@ -134,9 +134,10 @@ TEST(SpanishG2PTest, UnsayableStartsAreSpelled) {
         {"stream", "stɾeˈam"},     {"Khronos", "kɾˈonos"},   {"PSOE", "psˈoe"},      {"Kyoto", "kʝˈoto"},
         {"psst", "psst"},          {"hmm", "mm"},            {"l'agua", "l ˈaɣwa"},  {"trabajo", "tɾaβˈaxo"},
         {"write", "wɾˈite"},       {"GStreamer", "xˌestɾˌeamˈeɾ"},
-        // A doubled first letter makes no interjection but mmm and zzz; a lone consonant before
-        // a hyphen is its letter.
+        // A doubled first letter makes no interjection but mmm and zzz (mm is millimetres); a
+        // lone consonant before a hyphen is its letter.
         {"ssh", "ˌeseˌeseˈaʧe"},  {"la clave ssh", "la klˈaβe ˌeseˌeseˈaʧe"}, {"shh", "s"}, {"mmm", "mmm"},
+        {"milímetros (mm)", "milˈimetɾos (ˌemeˈeme)"}, {"zzz", "θθθ"},
         {"k-mode", "kˈa - mˈoðe"}, {"el x-ray", "el ˈekis - rˈI"}, {"un t-test", "ˈun tˈe - tˈest"},
         {"la b-tree", "la βˈe - tɾˈee"}, {"el e-mail", "el e - mˈIl"},
     };
