@@ -423,9 +423,9 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
         // A lone consonant away from an apostrophe is a letter too: la tecla q, el eje x, «m».
         static const StringSet consonants = {"b", "c", "d", "f", "g", "h", "j", "k", "l", "m", "n",
                                              "ñ", "p", "q", "r", "s", "t", "v", "w", "x", "z"};
-        // Between quotation marks (‘x’, 'c') it is quoted, whatever mark closes the quotation.
+        // Between quotation marks (‘x’, 'c', ‘y’) it is quoted, whatever mark closes the quotation.
         const bool quoted = k > 0 && (tokens[k - 1].text == "‘" || (isApostrophe(k - 1) && isApostrophe(k + 1)));
-        const bool letterAlone = lw.size() <= 2 && consonants.contains(lw) &&
+        const bool letterAlone = lw.size() <= 2 && (consonants.contains(lw) || (quoted && lw == "y")) &&
                                  (quoted || (!isApostrophe(k + 1) && (k == 0 || !isApostrophe(k - 1))));
         const bool acronym = isAcronym(tokens[k].text) || letterBeforeHyphen || letterAlone ||
                              (mostlyLowerCase && isInitialismAmongLowerCase(tokens[k].text, lw, lexicon));

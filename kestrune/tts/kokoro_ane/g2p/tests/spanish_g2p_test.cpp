@@ -217,6 +217,7 @@ TEST(SpanishG2PTest, OpeningMarksAndQuotedLetters) {
         {"lo que dice la”", "lo ke ðˈiθe lˈa”"},
         {"con la letra ‘x’ del eje", "kon la lˈetɾa ‘ ˈekis ’ ðel ˈexe"},
         {"la letra 'c' final", "la lˈetɾa θˈe finˈal"},
+        {"el eje ‘y’ y el eje ‘z’", "el ˈexe ‘ ˌiɣɾiˈeɣa ’ i el ˈexe ‘ θˈeta ’"},
     };
     expectPhonemes(cases);
 }
