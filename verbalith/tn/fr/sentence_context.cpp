@@ -105,6 +105,8 @@ std::string run(std::string_view text) {
             }
         }
         if (i == 0 || !words[i - 1].trail.empty()) continue;
+        // What follows reads a numeral or Ier after the word before; most words are neither.
+        if (!isRomanLetters(core) && core != "Ier" && core != "Ire" && core != "Er") continue;
         // A hyphenated name goes by its last part (Jean-Paul II).
         std::string_view name = words[i - 1].core;
         if (const std::size_t hyphen = name.rfind('-'); hyphen != std::string_view::npos && hyphen + 1 < name.size())
