@@ -33,6 +33,12 @@ TEST(SpanishAgreement, NumbersTitlesAndOrdinalsAgreeWithTheirNoun) {
         {"La Ing. Ruiz llegó.", "La ingeniera Ruiz llegó."},
         {"Vino el Lic. Gómez.", "Vino el licenciado Gómez."},
         {"Llegamos al km 42.", "Llegamos al kilómetro cuarenta y dos."},
+        // Hours, minutes and times are counted as other nouns are.
+        {"Llegó a las 21 horas.", "Llegó a las veintiuna horas."},
+        {"Tardó 31 horas en llegar.", "Tardó treinta y una horas en llegar."},
+        {"Esperó 21 minutos.", "Esperó veintiún minutos."},
+        {"Lo intentó 41 veces.", "Lo intentó cuarenta y una veces."},
+        {"Faltan 200 horas.", "Faltan doscientas horas."},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(take(roro_tn_fst(written, "es")), spoken) << written;
 }
@@ -59,7 +65,7 @@ TEST(SpanishAgreement, CountsAgreeWithAFeminineUnit) {
 // A number before no noun it counts is left as it was.
 TEST(SpanishAgreement, ANumberBeforeNoNounStays) {
     for (const char* text : {"Tengo 21.", "Es el 21 de mayo.", "Son 21 y 31.", "Corrió 21 km.", "Uno de ellos.",
-                             "Llegó a las 21 horas.", "Vimos 21 Km.", "Tiene 2 casas.", "Son 0721 euros.", "Llegó 1.er.",
+                             "Vimos 21 Km.", "Tiene 2 casas.", "Son 0721 euros.", "Llegó 1.er.",
                              "Fue el 1.er de la lista."})
         EXPECT_EQ(tn::es::agree_with_nouns(text), text) << text;
 }

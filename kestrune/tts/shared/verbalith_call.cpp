@@ -231,11 +231,50 @@ std::string spellingLongDigitRuns(std::string_view text, std::string_view langua
     return out;
 }
 
+std::string sayingDigitsLeft(std::string_view text, std::string_view languageCode) {
+    const bool spanish = languageCode == "es";
+    if ((!spanish && languageCode != "fr") || std::none_of(text.begin(), text.end(), isAsciiDigit))
+        return std::string(text);
+    const auto number = spanish ? &verbalith::tn::es::number_to_words : &verbalith::tn::fr::number_to_words;
+    const auto spell = spanish ? &verbalith::tn::es::spell_digits : &verbalith::tn::fr::spell_digits;
+    const std::string_view point = spanish ? "punto" : "point", comma = spanish ? "coma" : "virgule";
+    // A letter, which a number said beside it is set apart from.
+    const auto wordy = [](char c) {
+        return (static_cast<unsigned char>(c) & 0x80) != 0 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    };
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (std::size_t at = 0; at < text.size();) {
+        if (!isAsciiDigit(text[at])) {
+            out += text[at++];
+            continue;
+        }
+        std::size_t end = at;
+        while (end < text.size() && isAsciiDigit(text[end])) ++end;
+        const std::string_view digits = text.substr(at, end - at);
+        if (!out.empty() && wordy(out.back())) out += ' ';
+        if ((digits.size() > 1 && digits[0] == '0') || digits.size() > longestNumberRead) out += spell(digits);
+        else out += number(static_cast<std::int64_t>(std::stoull(std::string(digits))));
+        at = end;
+        // 2.10.2, 0,5: the mark between two numbers is said, not paused at.
+        if (at + 1 < text.size() && (text[at] == '.' || text[at] == ',') && isAsciiDigit(text[at + 1])) {
+            ((out += ' ') += text[at] == '.' ? point : comma) += ' ';
+            ++at;
+        } else if (at < text.size() && wordy(text[at])) {
+            out += ' ';
+        }
+    }
+    return out;
+}
+
 std::string verbalithNormalizePieceByPiece(std::string_view text, std::string_view languageCode,
                                            const std::stop_token& stop) {
-    return normalizePieceByPiece(text, languageCode, stop, [&](std::string_view piece) {
-        return verbalithNormalize(spellingLongDigitRuns(piece, languageCode), languageCode);
-    });
+    return sayingDigitsLeft(normalizePieceByPiece(text, languageCode, stop,
+                                                  [&](std::string_view piece) {
+                                                      return verbalithNormalize(spellingLongDigitRuns(piece, languageCode),
+                                                                                languageCode);
+                                                  }),
+                            languageCode);
 }
 
 }  // namespace kestrune::tts

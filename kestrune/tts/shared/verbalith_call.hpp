@@ -27,7 +27,12 @@ std::string normalizePieceByPiece(std::string_view text, std::string_view langua
 // Spanish and French text with each run of more digits than their normalizers read as a number
 // (over 18) said digit by digit in the language's words; other text as it was.
 std::string spellingLongDigitRuns(std::string_view text, std::string_view languageCode);
-// The same with Verbalith's normalizer, long runs of digits spelled first (spellingLongDigitRuns).
+// Spanish and French text with the digits a normalizer left (a version 2.10.2, 120x120, 3D, c4)
+// said in the language's words, a point or a comma between two numbers as its word and a number
+// written with a leading zero digit by digit: the phonemizers read words and say no digit.
+std::string sayingDigitsLeft(std::string_view text, std::string_view languageCode);
+// The same with Verbalith's normalizer, long runs of digits spelled first (spellingLongDigitRuns)
+// and the digits it leaves said after (sayingDigitsLeft).
 std::string verbalithNormalizePieceByPiece(std::string_view text, std::string_view languageCode,
                                            const std::stop_token& stop);
 

@@ -805,6 +805,13 @@ TEST(FrontEndSentences, Spanish) {
         {"Pulse ESC dos veces.", "pˈulse eskˈape ðˈos βˈeθes."},
         {"Pulse Ctrl+C para copiar.", "pˈulse kontɾˈol mˈas θˈe pˌaɾa kopjˈaɾ."},
         {"Pulse Mayús Dcha.", "pˈulse maʝˈus ðeɾˈeʧa."},
+        // Alt Gr says its Gr by its letters; the lock keys say their lock and what it locks.
+        {"Pulse Alt Gr y la tecla Q.", "pˈulse ˈalt xˌeˈeɾe i la tˈekla kˈu."},
+        {"Pulse AltGr+E para el euro.", "pˈulse ˈalt xˌeˈeɾe mˈas e pˌaɾa el ˈeʊɾo."},
+        {"Active Bloq Mayús.", "aktˈiβe βlokˈeo maʝˈus."},
+        {"Con Bloq Num desactivado.", "kom blokˈeo numˈeɾiko ðˌesaktiβˈaðo."},
+        {"La tecla Bloq Despl.", "la tˈekla βlokˈeo ðˌesplaθamjˈɛnto."},
+        {"La variable num.", "la βaɾjˈaβle nˈum."},
     };
     for (const auto& [text, phonemes] : sentences)
         EXPECT_EQ(SpanishG2P::phonemize(normalized(text, "es"), lexicon), phonemes) << text;

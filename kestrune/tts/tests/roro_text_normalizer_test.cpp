@@ -219,6 +219,37 @@ TEST(RoroTextNormalizer, SaysSpanishAndFrenchRunsOfDigitsTooLongForANumberDigitB
     }
 }
 
+// The digits Spanish and French leave (versions, sizes, section numbers, note names) are said in
+// the language's words, apart from the letters beside them; the mark between two numbers is said.
+TEST(RoroTextNormalizer, SaysTheDigitsSpanishAndFrenchLeave) {
+    const struct {
+        const char* language;
+        const char* text;
+        const char* spoken;
+    } cases[] = {
+        {"es", "a 120x120 píxeles", "a ciento veinte x ciento veinte píxeles"},
+        {"es", "versión 2.10.2.", "versión dos punto diez punto dos."},
+        {"es", "Rotación 3D:", "Rotación tres D:"},
+        {"es", "(1-alfa)", "(uno-alfa)"},
+        {"es", "la clave 007", "la clave cero cero siete"},
+        {"es", "de 0,5 a 21", "de cero coma cinco a veintiuno"},
+        {"fr", "images 24-bit", "images vingt-quatre-bit"},
+        {"fr", "c4 d8, e16", "c quatre d huit, e seize"},
+        {"fr", "1,5 ou 2.", "un virgule cinq ou deux."},
+        {"es", "sin cifras", "sin cifras"},
+        {"en", "3D 2.1", "3D 2.1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sayingDigitsLeft(c.text, c.language), c.spoken) << c.text;
+    // Whatever the normalizer leaves, no digit reaches the phonemizer.
+    for (const auto& [language, text] : {std::pair{"es", "8.45.1. Información general"},
+                                         std::pair{"es", "LilyPond 2.13.60 salió con \\clef \"fa1\"."},
+                                         std::pair{"fr", "23-tonalité dynamique de l'écran-A"},
+                                         std::pair{"fr", "La 2de partie, TUT02."}}) {
+        const std::string spoken = verbalithNormalizePieceByPiece(text, language, {});
+        EXPECT_EQ(spoken.find_first_of("0123456789"), std::string::npos) << text << " -> " << spoken;
+    }
+}
+
 // Each sentence stands where a long paragraph is first cut (past 2 kB): the paragraph reads as it
 // does whole, so no cut falls after a title or shortening (vs., etc.), a unit after a number
 // (5 ft.), a dotted word (a.m., U.S.) or a capitalised shortening (Mon., Vol.), whose full stop the

@@ -47,16 +47,16 @@ bool isOneOf(std::string_view word, const std::array<std::string_view, N>& words
 
 // Words after a number that are no noun it counts.
 bool isFunctionWord(std::string_view word) {
-    static constexpr std::array<std::string_view, 62> words = {
+    static constexpr std::array<std::string_view, 59> words = {
         "de", "del", "y", "e", "o", "u", "a", "al", "en", "por", "para", "con", "sin", "que", "es", "son", "fue",
         "era", "eran", "fueron", "más", "menos", "el", "la", "los", "las", "lo", "se", "me", "te", "le", "les",
         "su", "sus", "mi", "mis", "un", "una", "ni", "si", "no", "sobre", "entre", "hasta", "desde", "hacia",
-        "como", "cuando", "donde", "pero", "ya", "muy", "mil", "millones", "millón", "billones", "cientos",
-        "veces", "horas", "minutos"};
+        "como", "cuando", "donde", "pero", "ya", "muy", "mil", "millones", "millón", "billones", "cientos"};
     static constexpr std::array<std::string_view, 12> months = {
         "enero", "febrero", "marzo", "abril", "mayo", "junio", "julio", "agosto", "septiembre", "octubre",
         "noviembre", "diciembre"};
-    // Counts of hours and minutes, and units, are read by the clock and the measure readers.
+    // Units are read by the measure reader; a count of hours, minutes or times agrees as any
+    // noun's does (veintiuna horas, veintiún minutos, treinta y una veces).
     return isOneOf(word, words) || isOneOf(word, months) || measure::UNITS().contains(word);
 }
 
@@ -66,8 +66,8 @@ bool isFeminine(std::string_view noun) {
         "tema", "temas", "idioma", "idiomas", "planeta", "planetas", "dálmata", "dálmatas", "poema", "poemas",
         "clima", "climas", "sofá", "sofás", "avión", "aviones", "camión", "camiones", "millón", "millones",
         "guion", "guiones"};
-    static constexpr std::array<std::string_view, 34> feminine = {
-        "mujer", "mujeres", "vez", "noche", "noches", "calle", "calles", "ley", "leyes", "flor", "flores",
+    static constexpr std::array<std::string_view, 35> feminine = {
+        "mujer", "mujeres", "vez", "veces", "noche", "noches", "calle", "calles", "ley", "leyes", "flor", "flores",
         "clase", "clases", "parte", "partes", "imagen", "imágenes", "red", "redes", "llave", "llaves", "fuente",
         "fuentes", "muerte", "muertes", "frase", "frases", "base", "bases", "torre", "torres", "madre", "madres",
         "tarde"};

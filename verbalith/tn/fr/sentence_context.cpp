@@ -105,10 +105,16 @@ std::string run(std::string_view text) {
             }
         }
         if (i == 0 || !words[i - 1].trail.empty()) continue;
+        // What follows reads a numeral or Ier after the word before; most words are neither.
+        if (!isRomanLetters(core) && core != "Ier" && core != "Ire" && core != "Er") continue;
         // A hyphenated name goes by its last part (Jean-Paul II).
         std::string_view name = words[i - 1].core;
         if (const std::size_t hyphen = name.rfind('-'); hyphen != std::string_view::npos && hyphen + 1 < name.size())
             name.remove_prefix(hyphen + 1);
+        // An elided one by what follows its apostrophe (d'Henri IV, l'article III).
+        for (const std::string_view apostrophe : {"'", "\xE2\x80\x99"})
+            if (const std::size_t at = name.rfind(apostrophe); at != std::string_view::npos && at + apostrophe.size() < name.size())
+                name.remove_prefix(at + apostrophe.size());
         // After an article it is the ordinal before its noun (le Ier arrondissement, au Ier siècle).
         static constexpr std::string_view articles[] = {"le", "Le", "la", "La", "du", "Du", "au", "Au"};
         const bool afterArticle = std::find(std::begin(articles), std::end(articles), words[i - 1].core) != std::end(articles);

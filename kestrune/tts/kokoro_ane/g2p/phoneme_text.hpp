@@ -57,14 +57,24 @@ inline bool endsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
+// Whether the text holds a small ASCII letter, which no text written in capitals does: most words
+// are told so without the case mapping.
+inline bool hasAsciiLowerCase(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+// Whether the mark opens a quotation or a bracket: the word before it runs on into what it
+// opens (de «Mapear», la “media”), where a closing or a stop ends the phrase and stresses it.
+inline bool opensQuotationOrBracket(std::string_view mark) { return mark == "“" || mark == "«" || mark == "("; }
+
 // Whether more words of two letters or more are written in lower case than in capitals: capitals
 // among them are then initialisms, not a text written in capitals. `Token` has `text` and `isWord`.
 template <typename Token>
 bool mostlyLowerCase(const std::vector<Token>& tokens) {
     int lower = 0, upper = 0;
     for (const auto& token : tokens) {
-        if (!token.isWord || characters(token.text).size() < 2) continue;
-        if (token.text != platform::unicode::uppercased(token.text)) ++lower;
+        if (!token.isWord || platform::unicode::graphemeCount(token.text) < 2) continue;
+        if (hasAsciiLowerCase(token.text) || token.text != platform::unicode::uppercased(token.text)) ++lower;
         else if (token.text != platform::unicode::lowercased(token.text)) ++upper;
     }
     return lower > upper;

@@ -333,7 +333,9 @@ std::optional<std::pair<std::size_t, std::string>> FrenchPhonology::matchPhrase(
 }
 
 bool FrenchPhonology::isSpelledAcronym(std::string_view text) {
-    if (text != platform::unicode::uppercased(text) || text == platform::unicode::lowercased(text)) return false;
+    if (hasAsciiLowerCase(text) || text != platform::unicode::uppercased(text) ||
+        text == platform::unicode::lowercased(text))
+        return false;
     const auto chars = characters(text);
     if (chars.size() == 1) return letterNames().contains(platform::unicode::lowercased(chars[0])) && text != "A" && text != "Y";
     if (chars.size() < 2 || chars.size() > 5) return false;
@@ -476,7 +478,8 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
         splitElision(std::string(rest));
 
         Stress stress = stressClass(rest);
-        if (stress != Stress::primary && (i + 1 == tokens.size() || contains(pauseMarks(), tokens[i + 1].text)))
+        if (stress != Stress::primary && (i + 1 == tokens.size() || (contains(pauseMarks(), tokens[i + 1].text) &&
+                                                                     !opensQuotationOrBracket(tokens[i + 1].text))))
             stress = Stress::primary;
 
         WordPhonemes pronounced;

@@ -86,13 +86,17 @@ const StringSet& attachRight() {
     return set;
 }
 
-// Key names written short on keyboards and in manuals, said in full (Alt Izq+F1, Ctrl+Alt+Supr),
-// and Alt said as written, never spelled in capitals. Each has three or four letters.
-const std::map<std::string, std::string, std::less<>>& keyNames() {
-    static const std::map<std::string, std::string, std::less<>> table = {
+// Key names written short on keyboards and in manuals, said in full (Alt Izq+F1, Ctrl+Alt+Supr,
+// Bloq Despl), and Alt said as written, never spelled in capitals. Each has three to five letters.
+std::optional<std::string_view> keyName(std::string_view lower) {
+    static constexpr std::pair<std::string_view, std::string_view> names[] = {
         {"ctrl", "control"}, {"izq", "izquierda"}, {"dcha", "derecha"}, {"supr", "suprimir"},
-        {"esc", "escape"},   {"impr", "imprimir"}, {"pant", "pantalla"},  {"alt", "alt"}};
-    return table;
+        {"esc", "escape"},   {"impr", "imprimir"}, {"pant", "pantalla"},  {"alt", "alt"},
+        {"bloq", "bloqueo"}, {"despl", "desplazamiento"}};
+    if (lower.size() < 3 || lower.size() > 5) return std::nullopt;
+    for (const auto& [written, said] : names)
+        if (written == lower) return said;
+    return std::nullopt;
 }
 
 // Two-letter English keywords of code, said as words when written alone in capitals (IF, ON).
@@ -169,6 +173,7 @@ std::vector<SpanishG2P::Token> SpanishG2P::tokenize(std::string_view text) {
 }
 
 bool SpanishG2P::isAcronym(std::string_view word) {
+    if (hasAsciiLowerCase(word)) return false;
     const std::string lower = platform::unicode::lowercased(word);
     if (word != platform::unicode::uppercased(word) || word == lower) return false;
     const auto letters = characters(lower);
@@ -307,6 +312,9 @@ bool isSayableOnset(const std::vector<std::string>& letters, std::size_t from) {
 // says them. Interjections without a vowel (mmm, pst, shh, brr) are said as written, and so is a
 // lone consonant, which is mostly one elided before an apostrophe (l'Hospitalet).
 std::optional<std::string> withUnsayableStartSpelled(std::string_view word) {
+    // A vowel first or second begins a syllable: most words are told so by their first bytes.
+    const auto isAsciiVowel = [](char c) { return std::string_view("aeiouAEIOU").find(c) != std::string_view::npos; };
+    if (word.size() >= 2 && (isAsciiVowel(word[0]) || isAsciiVowel(word[1]))) return std::nullopt;
     const auto letters = characters(platform::unicode::lowercased(word));
     if (letters.size() < 2) return std::nullopt;
     for (const auto& letter : letters)
@@ -316,8 +324,10 @@ std::optional<std::string> withUnsayableStartSpelled(std::string_view word) {
     bool hasVowel = false;
     for (std::size_t k = 0; k < letters.size(); ++k) hasVowel = hasVowel || isVowelLetter(letters, k);
     if (!hasVowel) {
-        // A doubled first letter is an interjection only in mmm and zzz: ssh is letters.
-        const bool doubledStart = letters[0] == letters[1] && letters[0] != "m" && letters[0] != "z";
+        // A doubled first letter is an interjection only in mmm and zzz: ssh is letters, and so is
+        // mm, the millimetres of «Milímetros (mm)».
+        const bool doubledStart =
+            letters[0] == letters[1] && ((letters[0] != "m" && letters[0] != "z") || letters.size() < 3);
         for (const std::string_view sounds : {"mh", "sht", "pst", "br", "gr", "z"})
             if (!doubledStart && std::all_of(letters.begin(), letters.end(),
                             [&](const std::string& letter) { return sounds.find(letter) != std::string_view::npos; }))
@@ -342,8 +352,8 @@ std::optional<std::string> withUnsayableStartSpelled(std::string_view word) {
 // FIN) are not. Four capitals are said where they can be (OTAN, SIDA, UNIX).
 bool isInitialismAmongLowerCase(std::string_view word, std::string_view lower, const KokoroAneLexicon& lexicon) {
     static const StringSet saidAsWords = {"onu", "iva", "iso", "eta", "ave", "ere", "rae", "uci", "uvi", "opa"};
+    if (hasAsciiLowerCase(word) || word != platform::unicode::uppercased(word) || word == lower) return false;
     const auto letters = characters(lower);
-    if (word != platform::unicode::uppercased(word) || word == lower) return false;
     if (letters.size() == 2) return englishKeywords().contains(lower);
     if (letters.size() != 3) return false;
     for (const auto& letter : letters)
@@ -380,8 +390,20 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
             continue;
         }
         std::string lw = platform::unicode::lowercased(tokens[k].text);
-        if (const auto key = lw.size() >= 3 && lw.size() <= 4 ? keyNames().find(lw) : keyNames().end(); key != keyNames().end()) {
-            items.push_back({ItemKind::word, key->second, Stress::primary});
+        if (const auto key = keyName(lw)) {
+            items.push_back({ItemKind::word, std::string(*key), Stress::primary});
+            continue;
+        }
+        // Alt Gr (AltGr) says its Gr by its letters, and Bloq Num is the numeric lock: gr and num
+        // alone are grams and numbers written short.
+        const bool afterKey = !items.empty() && items.back().kind == ItemKind::word;
+        if (lw == "altgr" || (lw == "gr" && afterKey && items.back().text == "alt")) {
+            if (lw == "altgr") items.push_back({ItemKind::word, "alt", Stress::primary});
+            items.push_back({ItemKind::acronym, "gr", Stress::primary});
+            continue;
+        }
+        if (lw == "num" && afterKey && items.back().text == "bloqueo") {
+            items.push_back({ItemKind::word, "numérico", Stress::primary});
             continue;
         }
         if (const auto accented = numberWordAccents().find(lw); accented != numberWordAccents().end())
@@ -392,7 +414,8 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
                                                         : Stress::primary;
         const std::size_t after = k + 1 < tokens.size() && tokens[k + 1].text == apostropheMark ? k + 2 : k + 1;
         const std::string next = after < tokens.size() ? tokens[after].text : ".";
-        if (stress != Stress::primary && pauseMarks().contains(next)) stress = Stress::primary;
+        if (stress != Stress::primary && pauseMarks().contains(next) && !opensQuotationOrBracket(next))
+            stress = Stress::primary;
         // A lone consonant before a hyphen is a letter (k-mode, x-ray), not one elided.
         const bool letterBeforeHyphen = characters(lw).size() == 1 && !unstressedWords().contains(lw) &&
                                         !secondaryWords().contains(lw) && lw != "y" && lw != "o" && lw != "a" &&
@@ -400,8 +423,10 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
         // A lone consonant away from an apostrophe is a letter too: la tecla q, el eje x, «m».
         static const StringSet consonants = {"b", "c", "d", "f", "g", "h", "j", "k", "l", "m", "n",
                                              "ñ", "p", "q", "r", "s", "t", "v", "w", "x", "z"};
-        const bool letterAlone =
-            lw.size() <= 2 && consonants.contains(lw) && !isApostrophe(k + 1) && (k == 0 || !isApostrophe(k - 1));
+        // Between quotation marks (‘x’, 'c', ‘y’) it is quoted, whatever mark closes the quotation.
+        const bool quoted = k > 0 && (tokens[k - 1].text == "‘" || (isApostrophe(k - 1) && isApostrophe(k + 1)));
+        const bool letterAlone = lw.size() <= 2 && (consonants.contains(lw) || (quoted && lw == "y")) &&
+                                 (quoted || (!isApostrophe(k + 1) && (k == 0 || !isApostrophe(k - 1))));
         const bool acronym = isAcronym(tokens[k].text) || letterBeforeHyphen || letterAlone ||
                              (mostlyLowerCase && isInitialismAmongLowerCase(tokens[k].text, lw, lexicon));
         items.push_back({acronym ? ItemKind::acronym : ItemKind::word, lw, stress});

@@ -53,6 +53,8 @@ TEST_F(FrenchG2PTest, PhonemizesTextThroughLexiconPhrasesElisionAndLiaison) {
         {"l' ami", "l amˈi"},
         {"les amis", "lez amˈi"},
         {"les, amis", "lˈe, amˈi"},
+        {"le « mot »", "lə “ mˈo ”"},       // an opening mark does not end the phrase
+        {"les (amis)", "le (amˈi)"},
         {"les hibou", "le ibˈu"},           // h aspiré from the lexicon
         {"les hache", "le ˈaʃ"},            // h aspiré marked in the fallback's answer
         {"3 chats", "ʃˈa"},

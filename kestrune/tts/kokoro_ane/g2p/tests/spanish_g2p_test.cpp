@@ -134,9 +134,10 @@ TEST(SpanishG2PTest, UnsayableStartsAreSpelled) {
         {"stream", "stɾeˈam"},     {"Khronos", "kɾˈonos"},   {"PSOE", "psˈoe"},      {"Kyoto", "kʝˈoto"},
         {"psst", "psst"},          {"hmm", "mm"},            {"l'agua", "l ˈaɣwa"},  {"trabajo", "tɾaβˈaxo"},
         {"write", "wɾˈite"},       {"GStreamer", "xˌestɾˌeamˈeɾ"},
-        // A doubled first letter makes no interjection but mmm and zzz; a lone consonant before
-        // a hyphen is its letter.
+        // A doubled first letter makes no interjection but mmm and zzz (mm is millimetres); a
+        // lone consonant before a hyphen is its letter.
         {"ssh", "ˌeseˌeseˈaʧe"},  {"la clave ssh", "la klˈaβe ˌeseˌeseˈaʧe"}, {"shh", "s"}, {"mmm", "mmm"},
+        {"milímetros (mm)", "milˈimetɾos (ˌemeˈeme)"}, {"zzz", "θθθ"},
         {"k-mode", "kˈa - mˈoðe"}, {"el x-ray", "el ˈekis - rˈI"}, {"un t-test", "ˈun tˈe - tˈest"},
         {"la b-tree", "la βˈe - tɾˈee"}, {"el e-mail", "el e - mˈIl"},
     };
@@ -200,6 +201,23 @@ TEST(SpanishG2PTest, ALoneConsonantIsItsLetter) {
         {"l’Hospitalet", "l ’ ˌospitalˈet"},
         {"d'Ors y s'ha ido", "ð ˈoɾs i s ˈa ˈiðo"},
         {"la y griega", "la i ɣɾiˈeɣa"},
+    };
+    expectPhonemes(cases);
+}
+
+// A function word before an opening quotation mark or bracket runs on into what it opens, as
+// before a word; before a closing mark or a stop it ends the phrase and is stressed. A consonant
+// between quotation marks is quoted as its letter, not elided.
+TEST(SpanishG2PTest, OpeningMarksAndQuotedLetters) {
+    const TextCase cases[] = {
+        {"opciones de “mapear”", "opθjˈones ðe “mˌapeˈaɾ”"},
+        {"pulse en «aceptar» y salga", "pˈulse en “ˌaθepːtˈaɾ” i sˈalɣa"},
+        {"la (nueva) capa", "la (nwˈeβa) kˈapa"},
+        {"elija entre «sí» o «no»", "elˈixa ˌentɾe “sˈi” o “nˈo”"},
+        {"lo que dice la”", "lo ke ðˈiθe lˈa”"},
+        {"con la letra ‘x’ del eje", "kon la lˈetɾa ‘ ˈekis ’ ðel ˈexe"},
+        {"la letra 'c' final", "la lˈetɾa θˈe finˈal"},
+        {"el eje ‘y’ y el eje ‘z’", "el ˈexe ‘ ˌiɣɾiˈeɣa ’ i el ˈexe ‘ θˈeta ’"},
     };
     expectPhonemes(cases);
 }
