@@ -708,7 +708,7 @@ void germanLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun
 }
 void frenchLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     itn::fr::ordinal::keep_words_of_their_own(pretokens, runs);
-    itn::join_decimal_fractions(pretokens, runs, frGroups, defaultMaxSpanTokens);
+    itn::join_decimal_fractions(pretokens, runs, frGroups, defaultMaxSpanTokens, &itn::fr::measure::is_unit_word);
 }
 
 constexpr NumberRunFinder germanRuns = &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller, deGroups, &itn::de::electronic::Addresses::join_long_addresses,
