@@ -68,6 +68,7 @@
 #include "verbalith/itn/fr/time.hpp"
 #include "verbalith/itn/fr/whitelist.hpp"
 #include "verbalith/itn/fr/word.hpp"
+#include "verbalith/itn/shared/words_in_capitals.hpp"
 #include "verbalith/itn/en/word.hpp"
 #include "verbalith/itn/hi/address.hpp"
 #include "verbalith/itn/hi/cardinal.hpp"
@@ -703,10 +704,13 @@ constexpr NumberRunFinder spanishRuns = &languageRuns<&itn::es::cardinal::number
                                                       &itn::es::punctuation::is_noun_before, &itn::es::money::keep_colon_organ, &itn::es::punctuation::PUNCTUATION>;
 // German and French read a decimal whole however many digits follow its point word.
 void germanLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
-    itn::de::cardinal::keep_words_in_capitals(pretokens, runs);
+    itn::keep_words_in_capitals(pretokens, runs,
+                                [](std::string_view lowered) { return itn::de::cardinal::number_rules().isNumberWord(lowered); });
     itn::join_decimal_fractions(pretokens, runs, deGroups, defaultMaxSpanTokens);
 }
 void frenchLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    // "MIDI" in a sentence in lower case is the music format's name, no noon.
+    itn::keep_words_in_capitals(pretokens, runs, [](std::string_view lowered) { return lowered == "midi"; });
     itn::fr::ordinal::keep_words_of_their_own(pretokens, runs);
     itn::join_decimal_fractions(pretokens, runs, frGroups, defaultMaxSpanTokens, &itn::fr::measure::is_unit_word);
 }
