@@ -659,7 +659,10 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
         if (!answer || answer->empty() || answer->back() < '0' || answer->back() > '9') return std::nullopt;
         return *answer + std::string(window.substr(*mark));
     }
-    if (code == "fr") return read(fr, itn::fr::cardinal::number_rules(), frGroups);
+    if (code == "fr") {
+        if (itn::joiner_parts_numbers(itn::fr::cardinal::number_rules(), window)) return std::nullopt;
+        return read(fr, itn::fr::cardinal::number_rules(), frGroups);
+    }
     return std::nullopt;
 }
 

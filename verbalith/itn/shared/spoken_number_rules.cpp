@@ -75,6 +75,23 @@ bool strays_into_number(const SpokenNumberRules& rules, std::string_view window)
     return rules.isNumberWord(second) && !rules.countsScale(asciiLowercase(first), second);
 }
 
+bool joiner_parts_numbers(const SpokenNumberRules& rules, std::string_view window) {
+    const std::string joiner = " " + std::string(rules.joiner) + " ";
+    for (std::size_t at = window.find(joiner); at != std::string_view::npos; at = window.find(joiner, at + 1)) {
+        const std::size_t before = window.rfind(' ', at == 0 ? 0 : at - 1);
+        const std::string previous = lowercase(window.substr(before == std::string_view::npos ? 0 : before + 1,
+                                                             before == std::string_view::npos ? at : at - before - 1));
+        const std::size_t nextBegin = at + joiner.size();
+        std::string next = lowercase(window.substr(nextBegin, window.find(' ', nextBegin) - nextBegin));
+        // The words of a hyphenated number: its first ("cent-deux") stands beside the joiner.
+        if (const std::size_t hyphen = next.find('-'); hyphen != std::string::npos) next.resize(hyphen);
+        // Before an article the readers' own rules decide ("mille et une nuits").
+        if (isIn(rules.articles, next)) continue;
+        if (rules.isNumberWord(previous) && rules.isNumberWord(next) && !rules.joins(previous, next)) return true;
+    }
+    return false;
+}
+
 NumberPiece scale_piece(Int128 value) {
     const NumberPiece::Kind kind = value == 100    ? NumberPiece::Kind::hundred
                                    : value == 1000 ? NumberPiece::Kind::thousand
