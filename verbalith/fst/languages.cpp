@@ -30,6 +30,7 @@
 #include "verbalith/tn/fr/date.hpp"
 #include "verbalith/tn/shared/european_context.hpp"
 #include "verbalith/tn/shared/cjk_digits.hpp"
+#include "verbalith/tn/shared/music_note.hpp"
 #include "verbalith/tn/shared/numbered_placeholder.hpp"
 
 namespace verbalith::fst {
@@ -464,6 +465,8 @@ bool keptAsWritten(std::string_view word) {
     // package version with a "~" part.
     if (word.find('$') != std::string_view::npos && tn::is_numbered_placeholder(word)) return true;
     if (listsIpv4Addresses(word) || isTildeVersion(word)) return true;
+    // A score's note with its octave marks and duration ("c'4", "e,4\fermata").
+    if (tn::is_music_note(word)) return true;
     const std::size_t slash = word.find('/');
     if (slash == std::string_view::npos || !digits(word.substr(0, slash))) return false;
     const std::string_view protocol = word.substr(slash + 1);

@@ -6,6 +6,7 @@
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/shared/clock_parts.hpp"
+#include "verbalith/tn/shared/music_note.hpp"
 
 namespace verbalith::tn {
 
@@ -302,9 +303,22 @@ bool is_ipv6_address(std::string_view word) {
            });
 }
 
-std::string read_around_ipv6_addresses(std::string_view sentence, const std::function<std::string(std::string_view)>& read) {
-    // Asked of every sentence: nearly none holds "::".
-    if (sentence.find("::") == std::string_view::npos) return read(sentence);
+namespace {
+
+// An octave mark before a digit, as every note of a score holds ("c'4", "e,8").
+bool holdsMarkBeforeDigit(std::string_view sentence) {
+    for (std::size_t at = sentence.find_first_of("',"); at != std::string_view::npos; at = sentence.find_first_of("',", at + 1)) {
+        if (at + 1 < sentence.size() && sentence[at + 1] >= '0' && sentence[at + 1] <= '9') return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string read_around_kept_words(std::string_view sentence, const std::function<std::string(std::string_view)>& read) {
+    // Asked of every sentence: nearly none holds "::" or a note.
+    const bool addresses = sentence.find("::") != std::string_view::npos;
+    if (!addresses && !holdsMarkBeforeDigit(sentence)) return read(sentence);
     std::string out;
     std::size_t pending = 0;
     const auto add = [&out](std::string_view piece) {
@@ -324,7 +338,9 @@ std::string read_around_ipv6_addresses(std::string_view sentence, const std::fun
         std::size_t start = begin;
         while (start < end && (sentence[start] == '(' || sentence[start] == '[' || sentence[start] == '"')) ++start;
         word = sentence.substr(start, end - start);
-        if (!word.starts_with("::") || !is_ipv6_address(sentence.substr(begin, end - begin))) continue;
+        const bool kept = (addresses && word.starts_with("::") && is_ipv6_address(sentence.substr(begin, end - begin))) ||
+                          is_music_note(word);
+        if (!kept) continue;
         if (trim(sentence.substr(pending, begin - pending)).empty()) {
             add(sentence.substr(begin, at - begin));
         } else {
