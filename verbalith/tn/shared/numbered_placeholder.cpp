@@ -19,6 +19,8 @@ bool is_numbered_placeholder(std::string_view word) {
 }
 
 std::optional<std::string> keep_numbered_placeholder(std::string_view span) {
+    // Asked of every window of a sentence: nearly none holds a "$".
+    if (span.find('$') == std::string_view::npos) return std::nullopt;
     const std::string_view word = trim(span);
     if (!is_numbered_placeholder(word)) return std::nullopt;
     return std::string(word);
