@@ -91,7 +91,6 @@
 #include "verbalith/tn/ja/time.hpp"
 #include "verbalith/tn/ja/whitelist.hpp"
 #include "verbalith/tn/shared/cjk_digits.hpp"
-#include "verbalith/tn/shared/numbered_placeholder.hpp"
 
 namespace verbalith {
 
@@ -120,10 +119,8 @@ constexpr ChainLink enTnWindow[] = {
 // telephone, ordinal, decimal, cardinal, with the same ranks in whole span and window;
 // Spanish reads roman numerals after names too.
 
-// German and French keep a template's "$1" from the money tagger.
 constexpr ChainLink deTn[] = {
-    {"tn::de::whitelist", &tn::de::whitelist::parse, 100}, {"tn::numbered_placeholder", &tn::keep_numbered_placeholder, 96},
-    {"tn::de::money", &tn::de::money::parse, 95},     {"tn::de::measure", &tn::de::measure::parse, 90},
+    {"tn::de::whitelist", &tn::de::whitelist::parse, 100}, {"tn::de::money", &tn::de::money::parse, 95},     {"tn::de::measure", &tn::de::measure::parse, 90},
     {"tn::de::date", &tn::de::date::parse, 88},       {"tn::de::time", &tn::de::time::parse, 85},      {"tn::de::electronic", &tn::de::electronic::parse, 82},
     {"tn::de::telephone", &tn::de::telephone::parse, 78},  {"tn::de::ordinal", &tn::de::ordinal::parse, 75},   {"tn::de::decimal", &tn::de::decimal::parse, 73},
     {"tn::de::cardinal", &tn::de::cardinal::parse, 70},
@@ -137,10 +134,9 @@ constexpr ChainLink esTn[] = {
 };
 // The French chain; the sentence's windows take another whitelist, which leaves "M" and
 // "no" to the context step (it reads them by their neighbour).
-constexpr std::array<ChainLink, 11> frenchChain(Tagger whitelist) {
+constexpr std::array<ChainLink, 10> frenchChain(Tagger whitelist) {
     return {{
-        {"tn::fr::whitelist", whitelist, 100},                {"tn::numbered_placeholder", &tn::keep_numbered_placeholder, 96},
-        {"tn::fr::money", &tn::fr::money::parse, 95},
+        {"tn::fr::whitelist", whitelist, 100},                {"tn::fr::money", &tn::fr::money::parse, 95},
         {"tn::fr::measure", &tn::fr::measure::parse, 90},     {"tn::fr::date", &tn::fr::date::parse, 88},
         {"tn::fr::time", &tn::fr::time::parse, 85},           {"tn::fr::electronic", &tn::fr::electronic::parse, 82},
         {"tn::fr::telephone", &tn::fr::telephone::parse, 78}, {"tn::fr::ordinal", &tn::fr::ordinal::parse, 75},

@@ -4,9 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/shared/clock_parts.hpp"
 #include "verbalith/tn/shared/music_note.hpp"
+#include "verbalith/tn/shared/numbered_placeholder.hpp"
 
 namespace verbalith::tn {
 
@@ -313,12 +315,24 @@ bool holdsMarkBeforeDigit(std::string_view sentence) {
     return false;
 }
 
+// The German and French scale words and their short forms: "millions", "Milliarden",
+// "billions", "Mio.", "Mrd.", "Md".
+bool opensScale(std::string_view text) {
+    std::string start(text.substr(0, 4));
+    for (char& c : start) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (const std::string_view scale : {"mil", "bil", "tril", "mrd", "mio", "md"}) {
+        if (start.starts_with(scale)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string read_around_kept_words(std::string_view sentence, const std::function<std::string(std::string_view)>& read) {
-    // Asked of every sentence: nearly none holds "::" or a note.
+    // Asked of every sentence: nearly none holds "::", a "$" or a note.
     const bool addresses = sentence.find("::") != std::string_view::npos;
-    if (!addresses && !holdsMarkBeforeDigit(sentence)) return read(sentence);
+    const bool placeholders = sentence.find('$') != std::string_view::npos;
+    if (!addresses && !placeholders && !holdsMarkBeforeDigit(sentence)) return read(sentence);
     std::string out;
     std::size_t pending = 0;
     const auto add = [&out](std::string_view piece) {
@@ -338,8 +352,13 @@ std::string read_around_kept_words(std::string_view sentence, const std::functio
         std::size_t start = begin;
         while (start < end && (sentence[start] == '(' || sentence[start] == '[' || sentence[start] == '"')) ++start;
         word = sentence.substr(start, end - start);
+        // A placeholder's digit with a group of three or a scale after it is an amount
+        // ("$1 000", "$2 millions", "$3 Mrd."); one before a colon is the template's
+        // ("Spalte $4: …").
+        const bool amount = at + 1 < sentence.size() && (isAsciiDigit(sentence[at + 1]) || opensScale(sentence.substr(at + 1)));
+        const std::string_view placeholder = word.ends_with(':') ? word.substr(0, word.size() - 1) : word;
         const bool kept = (addresses && word.starts_with("::") && is_ipv6_address(sentence.substr(begin, end - begin))) ||
-                          is_music_note(word);
+                          (placeholders && !amount && is_numbered_placeholder(placeholder)) || is_music_note(word);
         if (!kept) continue;
         if (trim(sentence.substr(pending, begin - pending)).empty()) {
             add(sentence.substr(begin, at - begin));

@@ -1,7 +1,5 @@
 #include "verbalith/tn/shared/numbered_placeholder.hpp"
 
-#include "verbalith/core/text.hpp"
-
 namespace verbalith::tn {
 
 bool is_numbered_placeholder(std::string_view word) {
@@ -16,14 +14,6 @@ bool is_numbered_placeholder(std::string_view word) {
         if (at + 1 >= word.size() || word[at] != '$' || word[at + 1] < '1' || word[at + 1] > '9') return false;
     }
     return true;
-}
-
-std::optional<std::string> keep_numbered_placeholder(std::string_view span) {
-    // Asked of every window of a sentence: nearly none holds a "$".
-    if (span.find('$') == std::string_view::npos) return std::nullopt;
-    const std::string_view word = trim(span);
-    if (!is_numbered_placeholder(word)) return std::nullopt;
-    return std::string(word);
 }
 
 }  // namespace verbalith::tn

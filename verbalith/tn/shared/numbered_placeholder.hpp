@@ -3,11 +3,9 @@
 // with its sign after the number ("5 $"), so a sign before a single digit, nothing after
 // it, is no amount of dollars: it stays as written on both routes.
 //
-// Pure functions; any thread.
+// Pure function; any thread.
 #pragma once
 
-#include <optional>
-#include <string>
 #include <string_view>
 
 namespace verbalith::tn {
@@ -15,8 +13,5 @@ namespace verbalith::tn {
 // Whether the word, quotes and brackets around it aside, is one or more "$" each
 // followed by one digit from 1 to 9.
 bool is_numbered_placeholder(std::string_view word);
-
-// The span itself where it is such a placeholder, for a chain to keep it unread.
-std::optional<std::string> keep_numbered_placeholder(std::string_view span);
 
 }  // namespace verbalith::tn
