@@ -309,8 +309,11 @@ namespace {
 
 // An octave mark before a digit, as every note of a score holds ("c'4", "e,8").
 bool holdsMarkBeforeDigit(std::string_view sentence) {
-    for (std::size_t at = sentence.find_first_of("',"); at != std::string_view::npos; at = sentence.find_first_of("',", at + 1)) {
-        if (at + 1 < sentence.size() && sentence[at + 1] >= '0' && sentence[at + 1] <= '9') return true;
+    // One search per mark: a search for either of two bytes goes byte by byte.
+    for (const char mark : {'\'', ','}) {
+        for (std::size_t at = sentence.find(mark); at != std::string_view::npos; at = sentence.find(mark, at + 1)) {
+            if (at + 1 < sentence.size() && isAsciiDigit(sentence[at + 1])) return true;
+        }
     }
     return false;
 }
