@@ -660,8 +660,10 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
         return *answer + std::string(window.substr(*mark));
     }
     if (code == "fr") {
-        if (itn::joiner_parts_numbers(itn::fr::cardinal::number_rules(), window)) return std::nullopt;
-        return read(fr, itn::fr::cardinal::number_rules(), frGroups);
+        // Asked only of a window some tagger read: most windows are read by none.
+        std::optional<std::string> answer = read(fr, itn::fr::cardinal::number_rules(), frGroups);
+        if (answer && itn::joiner_parts_numbers(itn::fr::cardinal::number_rules(), window)) return std::nullopt;
+        return answer;
     }
     return std::nullopt;
 }
