@@ -35,6 +35,8 @@
 #include "verbalith/tn/hi/number_words.hpp"
 #include "verbalith/tn/language_chains.hpp"
 #include "verbalith/core/default_max_span.hpp"
+#include "verbalith/tn/shared/music_note.hpp"
+#include "verbalith/tn/shared/numbered_placeholder.hpp"
 
 namespace verbalith::fst {
 
@@ -351,7 +353,9 @@ std::string read_around_addresses(std::string_view text, AddressReader address,
         while (end > begin && closesAddressWord(text[end - 1])) --end;
         const std::string_view word = text.substr(begin, end - begin);
         if (word.empty()) continue;
-        const bool kept = keep && keep(word);
+        // A placeholder's digit with a group of three after it is an amount ("$1 000").
+        const bool kept = keep && keep(word) &&
+                          !(word.front() == '$' && at + 1 < text.size() && isAsciiDigit(text[at + 1]) && isAddressBlank(text[at]));
         if (!kept && !looksLikeAddress(word)) continue;
         const std::optional<std::string> spoken = kept ? std::optional<std::string>(word) : address(word);
         if (!spoken) continue;
@@ -489,6 +493,41 @@ std::string normalizeSentences(const EmbeddedGrammar& classify, const EmbeddedGr
     });
 }
 
+// An IPv4 address's four groups of one to three digits.
+bool isIpv4Address(std::string_view part) {
+    std::size_t groups = 0;
+    for (std::size_t begin = 0; begin <= part.size(); ++groups) {
+        const std::size_t end = std::min(part.find('.', begin), part.size());
+        if (end == begin || end - begin > 3 ||
+            !std::all_of(part.begin() + static_cast<std::ptrdiff_t>(begin), part.begin() + static_cast<std::ptrdiff_t>(end), &isAsciiDigit))
+            return false;
+        begin = end + 1;
+    }
+    return groups == 4;
+}
+
+// Addresses listed with commas and no space ("8.8.8.8,8.8.4.4", "hosts=8.8.8.8,8.8.4.4"):
+// the grammars took the commas for decimal commas.
+bool listsIpv4Addresses(std::string_view word) {
+    if (word.find(',') == std::string_view::npos) return false;
+    if (const std::size_t setting = word.rfind('='); setting != std::string_view::npos) word.remove_prefix(setting + 1);
+    for (std::size_t begin = 0; begin <= word.size();) {
+        const std::size_t end = std::min(word.find(',', begin), word.size());
+        if (!isIpv4Address(word.substr(begin, end - begin))) return false;
+        begin = end + 1;
+    }
+    return true;
+}
+
+// A package version with a "~" part, as a changelog or a relation writes it
+// ("2.0~beta2-1", "1.2.3~rc1", "(>= 1.4~)").
+bool isTildeVersion(std::string_view word) {
+    const std::size_t tilde = word.find('~');
+    if (tilde == std::string_view::npos || tilde == 0 || word.front() < '0' || word.front() > '9') return false;
+    return word.substr(0, tilde).find('.') != std::string_view::npos &&
+           word.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.+~:-") == std::string_view::npos;
+}
+
 // Words of code that the sentence route keeps as written, as it reads only what white
 // space sets apart; the grammars would read the numbers inside them: a spreadsheet's
 // formula, a match of a device rule (ATTRS{busnum}=="2"), a port with its protocol
@@ -525,6 +564,12 @@ bool keptAsWritten(std::string_view word) {
         return true;
     // An IPv6 address or block ("fc00::1", "2001:db8::/32", "[2001:db8::1]", in quotes too).
     if (tn::is_ipv6_address(word)) return true;
+    // A template's numbered placeholder ("$1", "„$2“"), a list of IPv4 addresses and a
+    // package version with a "~" part.
+    if (word.find('$') != std::string_view::npos && tn::is_numbered_placeholder(word)) return true;
+    if (listsIpv4Addresses(word) || isTildeVersion(word)) return true;
+    // A score's note with its octave marks and duration ("c'4", "e,4\fermata").
+    if (tn::is_music_note(word)) return true;
     const std::size_t slash = word.find('/');
     if (slash == std::string_view::npos || !digits(word.substr(0, slash))) return false;
     const std::string_view protocol = word.substr(slash + 1);

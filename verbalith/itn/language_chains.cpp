@@ -68,6 +68,7 @@
 #include "verbalith/itn/fr/time.hpp"
 #include "verbalith/itn/fr/whitelist.hpp"
 #include "verbalith/itn/fr/word.hpp"
+#include "verbalith/itn/shared/words_in_capitals.hpp"
 #include "verbalith/itn/en/word.hpp"
 #include "verbalith/itn/hi/address.hpp"
 #include "verbalith/itn/hi/cardinal.hpp"
@@ -661,7 +662,12 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
         if (!answer || answer->empty() || answer->back() < '0' || answer->back() > '9') return std::nullopt;
         return *answer + std::string(window.substr(*mark));
     }
-    if (code == "fr") return read(fr, itn::fr::cardinal::number_rules(), frGroups);
+    if (code == "fr") {
+        // Asked only of a window some tagger read: most windows are read by none.
+        std::optional<std::string> answer = read(fr, itn::fr::cardinal::number_rules(), frGroups);
+        if (answer && itn::joiner_parts_numbers(itn::fr::cardinal::number_rules(), window)) return std::nullopt;
+        return answer;
+    }
     return std::nullopt;
 }
 
@@ -712,12 +718,15 @@ constexpr NumberRunFinder spanishRuns = &languageRuns<&itn::es::cardinal::number
                                                       nullptr, &itn::es::punctuation::set_phrase_joiners>;
 // German and French read a decimal whole however many digits follow its point word.
 void germanLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
-    itn::de::cardinal::keep_words_in_capitals(pretokens, runs);
+    itn::keep_words_in_capitals(pretokens, runs,
+                                [](std::string_view lowered) { return itn::de::cardinal::number_rules().isNumberWord(lowered); });
     itn::join_decimal_fractions(pretokens, runs, deGroups, defaultMaxSpanTokens);
 }
 void frenchLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    // "MIDI" in a sentence in lower case is the music format's name, no noon.
+    itn::keep_words_in_capitals(pretokens, runs, [](std::string_view lowered) { return lowered == "midi"; });
     itn::fr::ordinal::keep_words_of_their_own(pretokens, runs);
-    itn::join_decimal_fractions(pretokens, runs, frGroups, defaultMaxSpanTokens);
+    itn::join_decimal_fractions(pretokens, runs, frGroups, defaultMaxSpanTokens, &itn::fr::measure::is_unit_word);
 }
 
 constexpr NumberRunFinder germanRuns = &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller, deGroups, &itn::de::electronic::Addresses::join_long_addresses,

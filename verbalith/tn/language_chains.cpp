@@ -248,9 +248,9 @@ constexpr TnLanguage chainLanguage(std::string_view code, ScannerKind scanner = 
 }
 
 constexpr TnLanguage english{"en", &try_en_tn_taggers, &tn_parse_span, tnScanner, nullptr, &tn::en::context::read_in_context};
-constexpr TnLanguage german{"de", &wholeSpanOf<deTn>, &windowOf<deTn>, tnGermanScanner, &germanText, &tn::read_around_ipv6_addresses};
+constexpr TnLanguage german{"de", &wholeSpanOf<deTn>, &windowOf<deTn>, tnGermanScanner, &germanText, &tn::read_around_kept_words};
 constexpr TnLanguage spanish = chainLanguage<esTn>("es", tnScanner, &spanishText);
-constexpr TnLanguage french{"fr", &wholeSpanOf<frTn>, &windowOf<frTnWindow>, tnScanner, &frenchText, &tn::read_around_ipv6_addresses};
+constexpr TnLanguage french{"fr", &wholeSpanOf<frTn>, &windowOf<frTnWindow>, tnScanner, &frenchText, &tn::read_around_kept_words};
 // Chinese and Japanese write numbers into the text without spaces: those the windows
 // did not hold alone are read after the scan. An English sentence keeps its digits.
 template <const auto& Chain>

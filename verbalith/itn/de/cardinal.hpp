@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "verbalith/core/integer_text.hpp"
-#include "verbalith/core/sentence_scanner.hpp"
 
 #include "verbalith/itn/shared/scale_words.hpp"
 #include "verbalith/itn/shared/spelled_digits.hpp"
@@ -49,10 +48,6 @@ std::optional<Int128> words_to_number(std::string_view text);
 // Million"), not as the article.
 const SpokenNumberRules& number_rules();
 
-// A number word in capitals in a sentence that has words in lower case is a name, not a
-// number ("keine gültige ELF Datei"): it goes into a run of two with a word beside it that
-// is no number word, which no tagger reads. In a sentence all in capitals it is a number.
-void keep_words_in_capitals(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 std::optional<std::string> parse(std::string_view span);
 

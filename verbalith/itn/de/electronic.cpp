@@ -52,6 +52,8 @@ const AddressWords& address_words() {
     static constexpr std::string_view symbols[] = {"at", "punkt", "slash", "schr\xC3\xA4gstrich", "schraegstrich", "doppelpunkt", "bindestrich", "unterstrich",
                                                    "tilde", "fragezeichen", "gleichheitszeichen"};
     static constexpr std::string_view ats[] = {"at"};
+    // "zwei punkt eins Eine Einführung": the article of the words after the number.
+    static constexpr std::string_view articles[] = {"ein", "eine"};
     static constexpr std::string_view slashes[] = {"slash", "schr\xC3\xA4gstrich", "schraegstrich"};
     // Not "es", "in" or "am": in a German sentence those are words ("ein Punkt in der Mitte").
     static constexpr std::string_view endings[] = {"de", "at", "ch", "li", "lu", "nl", "be", "fr", "it", "pl",
@@ -64,6 +66,7 @@ const AddressWords& address_words() {
                                      const std::string_view symbol = written(w);
                                      return symbol.size() == 1 && symbol[0] >= '0' && symbol[0] <= '9';
                                  },
+                             .neverClosing = articles,
                              .countryEndings = endings,
                              .atsAlsoWords = ats,
                              .slashes = slashes};

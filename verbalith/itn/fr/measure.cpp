@@ -67,6 +67,13 @@ std::optional<std::string> valueBefore(std::string_view text, const Unit& unit) 
 
 }  // namespace
 
+bool is_unit_word(std::string_view lowered) {
+    for (const Unit& unit : units) {
+        if (unit.first.size() == lowered.size() + 1 && unit.first.ends_with(lowered)) return true;
+    }
+    return false;
+}
+
 std::optional<std::string> parse_number_value(std::string_view text) {
     if (text == "z\xC3\xA9ro" || text == "zero") return std::string("0");
     if (text.empty()) return std::nullopt;

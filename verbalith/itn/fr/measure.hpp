@@ -16,4 +16,7 @@ std::optional<std::string> parse_number_value(std::string_view text);
 
 std::optional<std::string> parse(std::string_view span);
 
+// Whether a lower-case word is a unit of one word ("secondes", "mètre").
+bool is_unit_word(std::string_view lowered);
+
 }  // namespace verbalith::itn::fr::measure

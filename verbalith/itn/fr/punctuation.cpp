@@ -29,17 +29,32 @@ std::optional<std::string> parse(std::string_view span) {
     return whole_span_lookup(span, PUNCTUATION());
 }
 
+namespace {
+
+// The word after an elision with the typographic apostrophe, which the words keep whole
+// ("d’un", "qu’un", "jusqu’au"); the ASCII one parts them.
+std::string_view afterElision(std::string_view word) {
+    const std::size_t apostrophe = word.rfind("\xE2\x80\x99");
+    return apostrophe == std::string_view::npos ? word : word.substr(apostrophe + 3);
+}
+
+}  // namespace
+
 bool is_noun_after(std::string_view previous, std::string_view word) {
     static constexpr std::string_view determiners[] = {
         "le",    "la",    "les",    "un",     "une",    "des",    "du",     "au",    "aux",   "ce",
         "cet",   "cette", "ces",    "mon",    "ma",     "mes",    "ton",    "ta",    "tes",   "son",
         "sa",    "ses",   "notre",  "nos",    "votre",  "vos",    "leur",   "leurs", "chaque", "aucun",
         "aucune", "quel", "quelle", "premier", "dernier", "m\xC3\xAAme", "bon", "seul",
+        // adjectives that go before their noun ("le petit point", "l'autre virgule"); not
+        // "tout", which ends a dictated sentence ("c'est tout point")
+        "petit", "petite", "nouveau", "nouvel", "nouvelle", "ancien", "ancienne", "autre", "grand", "grande",
         // "avec virgule", "par barre oblique", "pas de virgule": a preposition takes the noun
         "avec", "sans", "par", "de", "en"};
     // "un crochet fermant": the first word of a two-word name, with the determiner, keeps
     // the name a noun.
     static constexpr std::string_view nameOpeners[] = {"crochet", "parenth\xC3\xA8se", "guillemet", "accolade", "barre", "trait"};
+    previous = afterElision(previous);
     if (std::find(std::begin(nameOpeners), std::end(nameOpeners), word) != std::end(nameOpeners) &&
         std::find(std::begin(determiners), std::end(determiners), previous) != std::end(determiners)) {
         return true;
@@ -55,6 +70,8 @@ bool is_noun_before(std::string_view word, std::string_view next) {
         {"virgule", "flottante"}, {"virgule", "fixe"}, {"point", "de"}, {"point", "d"}, {"point", "fixe"},
         {"oblique", "inverse"},
     };
+    // "d’orgue" with the typographic apostrophe, which the words keep.
+    if (next.starts_with("d\xE2\x80\x99")) next = "d";
     if (std::find(std::begin(compounds), std::end(compounds), std::pair{word, next}) != std::end(compounds)) return true;
     // "virgule attendue", "accolade ouvrante superflue": an adjective that agrees with the
     // mark makes its name the noun.

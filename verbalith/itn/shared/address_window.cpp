@@ -116,6 +116,7 @@ std::optional<std::string> lone_address(std::string_view window, const AddressWo
     // Unless it is a letter before more lone letters: "a b c arroba ..." is "abc@...", but
     // "a doble ve ele arroba" is the preposition before "wl@", and so is the first of two
     // ("escriba a a n a punto ..." is written to "ana.").
+    if (isListed(words.neverClosing, list.back())) return std::nullopt;
     if (isListed(words.neverOpening, list.front()) &&
         !(is_lone_letter(list.front()) && list.size() > 1 && is_lone_letter(list[1]) && list[1] != list.front())) {
         return std::nullopt;

@@ -38,6 +38,7 @@ struct AddressWords {
     std::span<const std::string_view> letterWords = {};  // letters that are words of a sentence too: "a"
     std::span<const SpelledGroup> groups = {};
     std::span<const std::string_view> neverOpening = {};  // words of a sentence that open no address: Spanish "a"
+    std::span<const std::string_view> neverClosing = {};  // nor close one: German "eine", the next words' article
     // Country endings of the domains its speakers say ("de", "at"); where given, a host
     // said without "@", or with an "@" word that is also a word of a sentence ("at"),
     // must end in one of them or in a generic ending ("com", "org"), or be all digits.

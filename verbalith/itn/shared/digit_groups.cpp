@@ -109,7 +109,7 @@ void join_digit_groups(const std::vector<Pretoken>& pretokens, std::vector<Whole
 }
 
 void join_decimal_fractions(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs, const DigitGroupWords& words,
-                            std::size_t longestWindow) {
+                            std::size_t longestWindow, bool (*unitWord)(std::string_view lowered)) {
     std::vector<std::pair<std::size_t, std::size_t>> found;
     for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
         const std::string_view word = pretokens[k].text;
@@ -123,9 +123,13 @@ void join_decimal_fractions(const std::vector<Pretoken>& pretokens, std::vector<
         for (const WholeRun& run : runs) {
             if (run.end == k) begin = run.begin;
         }
+        // A whole number of one digit word that no run holds ("un", which may be an article).
+        if (begin == k && k > 0 && !pretokens[k].prefix.empty() && spellsDigit(pretokens[k - 1].text, words)) begin = k - 1;
+        const std::size_t digitsEnd = end;
+        if (unitWord && end < pretokens.size() && !pretokens[end].prefix.empty() && unitWord(lowercase(pretokens[end].text))) ++end;
         // Shorter ones the windows hold, with a unit after them ("... huit secondes").
         if (end - begin > longestWindow) found.emplace_back(begin, end);
-        k = end - 1;
+        k = digitsEnd - 1;
     }
     for (const auto& [begin, end] : found) claim_run(runs, begin, end);
 }

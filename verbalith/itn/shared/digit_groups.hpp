@@ -43,7 +43,9 @@ void join_digit_groups(const std::vector<Pretoken>& pretokens, std::vector<Whole
 // A decimal said digit by digit after its point word, longer than the longest window,
 // is one run from its whole number (the run that ends at the point word) to its last
 // digit, so the scanner reads it whole ("minus null komma sechs sieben neun ... sechs").
+// A unit after it that `unitWord` knows (lower case) joins the run where the windows
+// could not hold the two: alone, "secondes" would be read as an ordinal.
 void join_decimal_fractions(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs, const DigitGroupWords& words,
-                            std::size_t longestWindow);
+                            std::size_t longestWindow, bool (*unitWord)(std::string_view lowered) = nullptr);
 
 }  // namespace verbalith::itn

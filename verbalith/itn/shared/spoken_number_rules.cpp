@@ -75,6 +75,25 @@ bool strays_into_number(const SpokenNumberRules& rules, std::string_view window)
     return rules.isNumberWord(second) && !rules.countsScale(asciiLowercase(first), second);
 }
 
+bool joiner_parts_numbers(const SpokenNumberRules& rules, std::string_view window) {
+    // Asked of every window: the joiner is searched alone, its spaces checked after.
+    const std::size_t length = rules.joiner.size();
+    for (std::size_t at = window.find(rules.joiner, 1); at != std::string_view::npos; at = window.find(rules.joiner, at + 1)) {
+        const std::size_t nextBegin = at + length + 1;
+        if (window[at - 1] != ' ' || nextBegin >= window.size() || window[at + length] != ' ') continue;
+        const std::size_t before = at >= 2 ? window.rfind(' ', at - 2) : std::string_view::npos;
+        const std::size_t previousBegin = before == std::string_view::npos ? 0 : before + 1;
+        const std::string previous = lowercase(window.substr(previousBegin, at - 1 - previousBegin));
+        std::string next = lowercase(window.substr(nextBegin, window.find(' ', nextBegin) - nextBegin));
+        // The words of a hyphenated number: its first ("cent-deux") stands beside the joiner.
+        if (const std::size_t hyphen = next.find('-'); hyphen != std::string::npos) next.resize(hyphen);
+        // Before an article the readers' own rules decide ("mille et une nuits").
+        if (isIn(rules.articles, next)) continue;
+        if (rules.isNumberWord(previous) && rules.isNumberWord(next) && !rules.joins(previous, next)) return true;
+    }
+    return false;
+}
+
 NumberPiece scale_piece(Int128 value) {
     const NumberPiece::Kind kind = value == 100    ? NumberPiece::Kind::hundred
                                    : value == 1000 ? NumberPiece::Kind::thousand

@@ -80,6 +80,10 @@ bool belongs_to_number(const SpokenNumberRules& rules, std::string_view previous
 // sentence scanner joins a window.
 bool strays_into_number(const SpokenNumberRules& rules, std::string_view window);
 
+// Whether a window holds the joiner between two number words it does not join: two
+// numbers side by side ("deux et cent soixante-douze" is 2 and 172, no 272).
+bool joiner_parts_numbers(const SpokenNumberRules& rules, std::string_view window);
+
 // The reader's number for a lower-case `text` after an optional sign word and a space
 // ("menos cinco" is "-5"), in plain digits; nothing when the reader gives none.
 std::optional<std::string> signed_number(std::string_view text, std::span<const std::string_view> signs,

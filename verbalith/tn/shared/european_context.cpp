@@ -4,8 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/shared/clock_parts.hpp"
+#include "verbalith/tn/shared/music_note.hpp"
+#include "verbalith/tn/shared/numbered_placeholder.hpp"
 
 namespace verbalith::tn {
 
@@ -302,9 +305,37 @@ bool is_ipv6_address(std::string_view word) {
            });
 }
 
-std::string read_around_ipv6_addresses(std::string_view sentence, const std::function<std::string(std::string_view)>& read) {
-    // Asked of every sentence: nearly none holds "::".
-    if (sentence.find("::") == std::string_view::npos) return read(sentence);
+namespace {
+
+// An octave mark before a digit, as every note of a score holds ("c'4", "e,8").
+bool holdsMarkBeforeDigit(std::string_view sentence) {
+    // One search per mark: a search for either of two bytes goes byte by byte.
+    for (const char mark : {'\'', ','}) {
+        for (std::size_t at = sentence.find(mark); at != std::string_view::npos; at = sentence.find(mark, at + 1)) {
+            if (at + 1 < sentence.size() && isAsciiDigit(sentence[at + 1])) return true;
+        }
+    }
+    return false;
+}
+
+// The German and French scale words and their short forms: "millions", "Milliarden",
+// "billions", "Mio.", "Mrd.", "Md".
+bool opensScale(std::string_view text) {
+    std::string start(text.substr(0, 4));
+    for (char& c : start) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (const std::string_view scale : {"mil", "bil", "tril", "mrd", "mio", "md"}) {
+        if (start.starts_with(scale)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string read_around_kept_words(std::string_view sentence, const std::function<std::string(std::string_view)>& read) {
+    // Asked of every sentence: nearly none holds "::", a "$" or a note.
+    const bool addresses = sentence.find("::") != std::string_view::npos;
+    const bool placeholders = sentence.find('$') != std::string_view::npos;
+    if (!addresses && !placeholders && !holdsMarkBeforeDigit(sentence)) return read(sentence);
     std::string out;
     std::size_t pending = 0;
     const auto add = [&out](std::string_view piece) {
@@ -324,7 +355,14 @@ std::string read_around_ipv6_addresses(std::string_view sentence, const std::fun
         std::size_t start = begin;
         while (start < end && (sentence[start] == '(' || sentence[start] == '[' || sentence[start] == '"')) ++start;
         word = sentence.substr(start, end - start);
-        if (!word.starts_with("::") || !is_ipv6_address(sentence.substr(begin, end - begin))) continue;
+        // A placeholder's digit with a group of three or a scale after it is an amount
+        // ("$1 000", "$2 millions", "$3 Mrd."); one before a colon is the template's
+        // ("Spalte $4: …").
+        const bool amount = at + 1 < sentence.size() && (isAsciiDigit(sentence[at + 1]) || opensScale(sentence.substr(at + 1)));
+        const std::string_view placeholder = word.ends_with(':') ? word.substr(0, word.size() - 1) : word;
+        const bool kept = (addresses && word.starts_with("::") && is_ipv6_address(sentence.substr(begin, end - begin))) ||
+                          (placeholders && !amount && is_numbered_placeholder(placeholder)) || is_music_note(word);
+        if (!kept) continue;
         if (trim(sentence.substr(pending, begin - pending)).empty()) {
             add(sentence.substr(begin, at - begin));
         } else {
