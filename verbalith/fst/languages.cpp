@@ -564,9 +564,7 @@ bool keptAsWritten(std::string_view word) {
         return true;
     // An IPv6 address or block ("fc00::1", "2001:db8::/32", "[2001:db8::1]", in quotes too).
     if (tn::is_ipv6_address(word)) return true;
-    // A template's numbered placeholder ("$1", "„$2“"), a list of IPv4 addresses and a
-    // package version with a "~" part.
-    if (word.find('$') != std::string_view::npos && tn::is_numbered_placeholder(word)) return true;
+    // A list of IPv4 addresses and a package version with a "~" part.
     if (listsIpv4Addresses(word) || isTildeVersion(word)) return true;
     // A score's note with its octave marks and duration ("c'4", "e,4\fermata").
     if (tn::is_music_note(word)) return true;
@@ -606,9 +604,14 @@ bool keptAsCode(std::string_view word) {
 // Numbers a slash apart ("2005/2006", "2005/06", "5/8", "95/98/ME") stay as written, as
 // on the sentence route, unless they are a fraction its whitelist reads ("1/2", "3/4")
 // or a date its date reader does ("1/2/3").
-template <std::optional<std::string> (*Whitelist)(std::string_view), std::optional<std::string> (*Date)(std::string_view)>
+// German and French also keep a template's numbered placeholder ("$1", "„$2“"), as
+// they write an amount with its sign after the number; Spanish and Hindi read "$5" as
+// money on both routes.
+template <std::optional<std::string> (*Whitelist)(std::string_view), std::optional<std::string> (*Date)(std::string_view),
+          bool Placeholders = false>
 bool keptAsWrittenOrNumberPair(std::string_view word) {
     if (keptAsWritten(word) || keptAsCode(word)) return true;
+    if (Placeholders && word.find('$') != std::string_view::npos && tn::is_numbered_placeholder(word)) return true;
     if (!word.empty() && (word.front() == '"' || word.front() == '\'')) word.remove_prefix(1);
     if (!word.empty() && (word.back() == '"' || word.back() == '\'')) word.remove_suffix(1);
     if (word.empty() || word.front() < '0' || word.front() > '9' || word.find('/') == std::string_view::npos) return false;
@@ -640,7 +643,7 @@ namespace de {
 std::string normalize(std::string_view text) {
     return normalizeEuropean(CLASSIFY, VERBALIZE, text, "de", &tn::de::spell_digits, &tn::de::electronic::parse,
                              [](std::string_view t) { return tn::de::one_before_noun(tn::de::read_in_context(t)); },
-                             &keptAsWrittenOrNumberPair<&tn::de::whitelist::parse, &tn::de::date::parse>);
+                             &keptAsWrittenOrNumberPair<&tn::de::whitelist::parse, &tn::de::date::parse, true>);
 }
 }  // namespace de
 namespace es {
@@ -654,7 +657,7 @@ namespace fr {
 std::string normalize(std::string_view text) {
     return normalizeEuropean(CLASSIFY, VERBALIZE, text, "fr", &tn::fr::spell_digits, &tn::fr::electronic::parse,
                              [](std::string_view t) { return tn::fr::abbreviations_by_numbers(tn::fr::read_in_context(t)); },
-                             &keptAsWrittenOrNumberPair<&tn::fr::whitelist::parse, &tn::fr::date::parse>);
+                             &keptAsWrittenOrNumberPair<&tn::fr::whitelist::parse, &tn::fr::date::parse, true>);
 }
 }  // namespace fr
 namespace hi {
