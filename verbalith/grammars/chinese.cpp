@@ -221,9 +221,10 @@ LanguageGrammars chineseGrammars() {
         weighted(token(name(plus(anyOf(bytes(isOther))))), 1.0f),
         // A printf conversion ("%2$s", "0x%08x") keeps its digits.
         weighted(printfPiece(), 0.5f),
-        // A name with digits glued to its letters stays as written, as one piece; so does
-        // an address (a clock time with its seconds is still read).
-        gluedOrColonJoinedToken(3),
+        // A name with digits glued to its letters stays as written, as one piece.
+        weighted(token(name(asciiGluedName())), 1.0f),
+        // An address stays as written; a clock time with its seconds is still read.
+        weighted(token(name(colonJoinedName(3))), 0.5f),
         weighted(valueRecord("digits", plus(digit)), 1.5f),  // too long for a number, or led by a zero
         weighted(valueRecord("cardinal", number), 0.9f),
         weighted(valueRecord("decimal", decimal), 0.8f),

@@ -149,10 +149,11 @@ LanguageGrammars japaneseGrammars() {
         weighted(token(name(rewrites(weekdays()))), 0.5f),
         // A printf conversion ("%2$s", "0x%08x") keeps its digits.
         weighted(printfPiece(), 0.5f),
-        // A name with digits glued to its letters stays as written, as one piece; so do an
-        // address and a time stamp with seconds: a clock said with 時 and 分 comes back in
-        // characters, never with its colons.
-        gluedOrColonJoinedToken(2),
+        // A name with digits glued to its letters stays as written, as one piece.
+        weighted(token(name(asciiGluedName())), 1.0f),
+        // An address or a time stamp with seconds stays as written: a clock said with 時
+        // and 分 comes back in characters, never with its colons.
+        weighted(token(name(colonJoinedName(2))), 0.5f),
     };
     // Zeros in front or more digits than a number can have: read digit by digit.
     const Transducer spelled = unionOf({concat({accept("0"), plus(digit)}), concat({nonzero, repeat(digit, longestNumber), star(digit)})});

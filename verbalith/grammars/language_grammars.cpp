@@ -159,10 +159,6 @@ Transducer colonJoinedName(int leastColons) {
     return optimize(unionOf({counted, withEmpty}));
 }
 
-Transducer gluedOrColonJoinedToken(int leastColons) {
-    return token(name(optimize(unionOf({weighted(asciiGluedName(), 1.0f), weighted(colonJoinedName(leastColons), 0.5f)}))));
-}
-
 Transducer sentence(const Transducer& word) {
     const Transducer space = deleteAnyOf(bytesWhere(isAsciiWhiteSpace));
     const Transducer words = concat({word, star(concat({plus(space), word}))});

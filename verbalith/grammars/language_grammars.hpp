@@ -60,11 +60,6 @@ Transducer asciiGluedName();
 // are no clock and no numbers of their own; the text of a name token.
 Transducer colonJoinedName(int leastColons);
 
-// A name token of either kind, a glued name at 1 and a colon-joined one at 0.5: one branch
-// shares the path of their common ASCII start, where two would each follow every word
-// and number of letters and digits.
-Transducer gluedOrColonJoinedToken(int leastColons);
-
 // White space around and between words is dropped; each word gives its tokens.
 Transducer sentence(const Transducer& word);
 
