@@ -52,7 +52,7 @@ std::size_t scan(std::string_view text, std::size_t position, char32_t& codePoin
 
 }  // namespace
 
-char32_t decodeNext(std::string_view text, std::size_t& position) {
+char32_t detail::decodeNextScanned(std::string_view text, std::size_t& position) {
     char32_t codePoint = 0;
     position += scan(text, position, codePoint);
     return codePoint;

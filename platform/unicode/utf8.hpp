@@ -7,9 +7,32 @@
 
 namespace platform::unicode {
 
+namespace detail {
+char32_t decodeNextScanned(std::string_view text, std::size_t& position);
+}
+
 // Decodes the code point at `position` and moves past it. An ill-formed sequence
 // reads as U+FFFD and advances by its maximal subpart, so a scan never stalls.
-char32_t decodeNext(std::string_view text, std::size_t& position);
+// Inline for ASCII and well-formed three-byte characters (all of CJK): the passes over
+// Chinese and Japanese text decode nearly every character several times.
+inline char32_t decodeNext(std::string_view text, std::size_t& position) {
+    const auto lead = static_cast<unsigned char>(text[position]);
+    if (lead < 0x80) {
+        ++position;
+        return lead;
+    }
+    if ((lead & 0xF0) == 0xE0 && position + 2 < text.size()) {
+        const auto second = static_cast<unsigned char>(text[position + 1]);
+        const auto third = static_cast<unsigned char>(text[position + 2]);
+        const char32_t c = static_cast<char32_t>(((lead & 0x0F) << 12) | ((second & 0x3F) << 6) | (third & 0x3F));
+        // Two continuation bytes, no overlong form and no surrogate.
+        if ((second & 0xC0) == 0x80 && (third & 0xC0) == 0x80 && c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
+            position += 3;
+            return c;
+        }
+    }
+    return detail::decodeNextScanned(text, position);
+}
 
 // Decodes the code point that ends at `position` and moves back to its start. It mirrors
 // decodeNext: stepping back through a text meets the same characters and the same U+FFFD

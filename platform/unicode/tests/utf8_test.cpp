@@ -32,6 +32,31 @@ INSTANTIATE_TEST_SUITE_P(
                     LossyCase{"real replacement character kept", fffd, fffd}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// The three-byte characters at the edges of their range, and the ill-formed ones that
+// share their lead bytes: each ill-formed part reads as U+FFFD over its maximal subpart.
+TEST(Utf8Decoding, ThreeByteEdgesAndIllFormedPartsOfThem) {
+    const struct {
+        std::string bytes;
+        char32_t codePoint;
+        std::size_t length;
+    } cases[] = {
+        {"\xE0\xA0\x80", U'\u0800', 3}, {"\xED\x9F\xBF", U'\uD7FF', 3}, {"\xEE\x80\x80", U'\uE000', 3},
+        {"\xEF\xBF\xBF" "a", U'\uFFFF', 3}, {"\xE4\xB8\x80", U'\u4E00', 3},
+        {"\xE0\x80\x80", U'\uFFFD', 1},  // overlong
+        {"\xE0\x9F\xBF", U'\uFFFD', 1},  // overlong
+        {"\xED\xA0\x80", U'\uFFFD', 1},  // a surrogate
+        {"\xE4\xB8", U'\uFFFD', 2},      // cut short at the end
+        {"\xE4\xB8" "a", U'\uFFFD', 2},  // cut short before ASCII
+        {"\xE4" "ab", U'\uFFFD', 1},
+        {"\xE4\xC3\xB1", U'\uFFFD', 1},
+    };
+    for (const auto& c : cases) {
+        std::size_t position = 0;
+        EXPECT_EQ(decodeNext(c.bytes, position), c.codePoint) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(position, c.length) << testing::PrintToString(c.bytes);
+    }
+}
+
 TEST(Utf8Validity, AcceptsWellFormedAndRejectsEachKindOfIllFormedSequence) {
     struct Case {
         std::string bytes;

@@ -519,18 +519,18 @@ std::string replace_zh_numbers(std::string_view text) {
 }
 
 CharText::CharText(std::string_view text) : bytes(text) {
-    chars.reserve(text.size());
-    offsets.reserve(text.size() + 1);
-    std::size_t position = 0;
+    // Every pass splits its text anew: sized once for the most characters the bytes can
+    // hold rather than grown a character at a time.
+    chars.resize(text.size());
+    offsets.resize(text.size() + 1);
+    std::size_t count = 0, position = 0;
     while (position < text.size()) {
-        offsets.push_back(position);
-        if (static_cast<unsigned char>(text[position]) < 0x80) {
-            chars.push_back(static_cast<char32_t>(text[position++]));
-        } else {
-            chars.push_back(platform::unicode::decodeNext(text, position));
-        }
+        offsets[count] = position;
+        chars[count++] = platform::unicode::decodeNext(text, position);
     }
-    offsets.push_back(text.size());
+    offsets[count] = text.size();
+    chars.resize(count);
+    offsets.resize(count + 1);
 }
 
 namespace {
