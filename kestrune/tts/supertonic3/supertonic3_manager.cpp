@@ -87,7 +87,7 @@ std::vector<std::string> Supertonic3Manager::chunks(std::string_view text, const
     // The text encoder reads at most its fixed width of symbols, counted after the processor's
     // own steps: Hangul decomposes into two or three jamo, and the language tags count too.
     return Supertonic3TextChunker::chunk(text, maxLen, [&](std::string_view chunk) {
-        const std::string symbols = Supertonic3UnicodeProcessor::preprocess(chunk, language);
+        const std::string symbols = Supertonic3UnicodeProcessor::preprocess(chunk, language, stop);
         int64_t count = 0;
         for (std::size_t position = 0; position < symbols.size(); ++count) platform::unicode::decodeNext(symbols, position);
         return count <= Supertonic3Constants::textTFixed;
