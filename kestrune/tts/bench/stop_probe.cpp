@@ -131,7 +131,7 @@ Path makePath(const std::string& frontEnd, const std::string& lang) {
         static G2PModel absentModel;
         auto [lower, caseSensitive] = englishLexicons();
         auto phonemizer = std::make_shared<StyleTTS2Phonemizer>(std::move(lower), std::move(caseSensitive), absentModel);
-        return [phonemizer](const std::string& text, const std::stop_token&) { phonemizer->phonemize(text); };
+        return [phonemizer](const std::string& text, const std::stop_token& stop) { phonemizer->phonemize(text, stop); };
     }
     if (frontEnd == "luxtts") {
         LuxTtsG2p::setResourceFolder(test_support::besideProgram(LUX_TTS_DATA_DIR));
