@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-
 #include <vector>
 
 #include "kestrune/shared/domain_error.hpp"
@@ -12,6 +11,21 @@ namespace kestrune::tts {
 namespace {
 
 using Language = RoroTextNormalizer::Language;
+
+// The pieces read before a stop requested at the first one ends the reading with CancellationError.
+std::vector<std::string> piecesBeforeAStopAtTheFirst(const std::string& text, const char* language) {
+    std::stop_source stop;
+    std::vector<std::string> pieces;
+    EXPECT_THROW(normalizePieceByPiece(text, language, stop.get_token(),
+                                       [&](std::string_view piece) {
+                                           pieces.emplace_back(piece);
+                                           stop.request_stop();
+                                           return std::optional<std::string>(piece);
+                                       }),
+                 CancellationError)
+        << language;
+    return pieces;
+}
 
 TEST(RoroTextNormalizer, LanguageCodesMatchExactly) {
     const std::pair<const char*, Language> known[] = {{"en", Language::english}, {"zh", Language::mandarin},
@@ -93,16 +107,7 @@ TEST(RoroTextNormalizer, StopsALongParagraphBetweenItsSentences) {
         while (paragraph.size() < 5'000) paragraph += c.sentences;
         EXPECT_EQ(verbalithNormalizePieceByPiece(paragraph, c.language, {}), verbalithNormalize(paragraph, c.language))
             << c.language;
-        std::stop_source stop;
-        std::vector<std::string> pieces;
-        EXPECT_THROW(normalizePieceByPiece(paragraph, c.language, stop.get_token(),
-                                           [&](std::string_view piece) {
-                                               pieces.emplace_back(piece);
-                                               stop.request_stop();
-                                               return std::optional<std::string>(piece);
-                                           }),
-                     CancellationError)
-            << c.language;
+        const auto pieces = piecesBeforeAStopAtTheFirst(paragraph, c.language);
         ASSERT_EQ(pieces.size(), 1u) << c.language;
         EXPECT_TRUE(paragraph.starts_with(pieces.front())) << c.language;
         EXPECT_LT(pieces.front().size(), paragraph.size()) << c.language;
@@ -134,16 +139,7 @@ TEST(RoroTextNormalizer, StopsALongRunOfWordsWithoutASentenceEnd) {
             return std::optional<std::string>(piece);
         });
         EXPECT_EQ(read, paragraph) << c.words;
-        std::stop_source stop;
-        std::vector<std::string> pieces;
-        EXPECT_THROW(normalizePieceByPiece(paragraph, c.language, stop.get_token(),
-                                           [&](std::string_view piece) {
-                                               pieces.emplace_back(piece);
-                                               stop.request_stop();
-                                               return std::optional<std::string>(piece);
-                                           }),
-                     CancellationError)
-            << c.words;
+        const auto pieces = piecesBeforeAStopAtTheFirst(paragraph, c.language);
         ASSERT_EQ(pieces.size(), 1u) << c.words;
         EXPECT_TRUE(paragraph.starts_with(pieces.front())) << c.words;
     }
