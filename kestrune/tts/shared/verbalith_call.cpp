@@ -44,6 +44,10 @@ constexpr std::size_t longestNumberRead = 18;
 // stopped between its sentences: the library takes tens of microseconds a byte.
 constexpr std::size_t longPiece = 2048;
 
+// Past twice that without a sentence end (a long run of words without a mark), a piece ends at
+// a blank amid words of lower-case letters, where no reading spans the cut.
+constexpr std::size_t longPieceWithoutSentences = 2 * longPiece;
+
 struct Cut {
     std::size_t end;   // of this piece, after the mark and its closing quotes
     std::size_t next;  // where the next piece starts, at the capital
@@ -63,6 +67,17 @@ std::size_t skipping(std::string_view text, std::size_t at, std::initializer_lis
     return at;
 }
 
+// Whether the word is of letters, all lower case.
+bool isLowerCaseWord(std::string_view word) {
+    if (word.empty()) return false;
+    for (std::size_t position = 0; position < word.size();) {
+        if (platform::unicode::generalCategory(platform::unicode::decodeNext(word, position)) !=
+            platform::unicode::GeneralCategory::Ll)
+            return false;
+    }
+    return true;
+}
+
 // A word in lower case of two letters or more (after an opening quote or bracket), after no
 // number: the library reads no full stop after it into the word (as it does after Mon., U.S.,
 // a.m. or the unit of "5 ft."), so a piece that ends with it reads as the text around it does.
@@ -72,12 +87,7 @@ bool isPlainWordBeforeFullStop(std::string_view sentence) {
     // After its opening quote or bracket ("no.").
     word = word->substr(std::min(word->find_first_not_of("\"'(["), word->size()));
     if (word->starts_with("“") || word->starts_with("‘")) word = word->substr(3);
-    if (platform::unicode::graphemeCount(*word) < 2) return false;
-    for (std::size_t position = 0; position < word->size();) {
-        if (platform::unicode::generalCategory(platform::unicode::decodeNext(*word, position)) !=
-            platform::unicode::GeneralCategory::Ll)
-            return false;
-    }
+    if (platform::unicode::graphemeCount(*word) < 2 || !isLowerCaseWord(*word)) return false;
     const std::string_view before = sentence.substr(0, static_cast<std::size_t>(word->data() - sentence.data()));
     const std::string_view bare = platform::unicode::trimmingTrailingAscii(before, " \t");
     return bare.empty() || bare.back() < '0' || bare.back() > '9';
@@ -102,6 +112,27 @@ std::optional<Cut> sentenceEndAt(std::string_view text, std::size_t at, std::str
     if (next == end || capital >= text.size()) return std::nullopt;
     if (!platform::unicode::isUppercaseLetter(platform::unicode::decodeNext(text, capital))) return std::nullopt;
     return Cut{end, next};
+}
+
+// The blank at `at` with two lower-case words before it and two after it (one blank between
+// each): the readings of numbers, dates and titles take the words beside them, never these.
+bool isBlankBetweenLowerCaseWords(std::string_view text, std::size_t at, std::size_t start) {
+    if (text[at] != ' ') return false;
+    std::size_t from = at;
+    for (int k = 0; k < 2; ++k) {
+        if (from <= start) return false;
+        const std::size_t blank = text.rfind(' ', from - 1);
+        const std::size_t wordStart = blank == std::string_view::npos || blank < start ? start : blank + 1;
+        if (!isLowerCaseWord(text.substr(wordStart, from - wordStart))) return false;
+        from = wordStart == 0 ? 0 : wordStart - 1;
+    }
+    std::size_t to = at + 1;
+    for (int k = 0; k < 2; ++k) {
+        const std::size_t wordEnd = std::min(text.find(' ', to), text.size());
+        if (!isLowerCaseWord(text.substr(to, wordEnd - to))) return false;
+        to = wordEnd + 1;
+    }
+    return true;
 }
 
 }  // namespace
@@ -176,6 +207,11 @@ std::string normalizeBetweenSentences(std::string_view text, std::string_view la
                 flush(cut->end);
                 if (!out.empty() && out.back() != ' ') out += ' ';  // the library trims its pieces
                 start = position = cut->next;
+                sentenceFrom = std::string_view::npos;
+            } else if (at - start >= longPieceWithoutSentences && isBlankBetweenLowerCaseWords(text, at, start)) {
+                flush(at);
+                if (!out.empty() && out.back() != ' ') out += ' ';
+                start = position = at + 1;
                 sentenceFrom = std::string_view::npos;
             }
         }

@@ -9,6 +9,7 @@
 #include "kestrune/tts/shared/phoneme_chunker.hpp"
 #include "kestrune/tts/shared/synthesis_input.hpp"
 #include "kestrune/tts/style_tts2/assets/style_tts2_resource_downloader.hpp"
+#include "kestrune/tts/shared/stop_request.hpp"
 #include "kestrune/tts/style_tts2/pipeline/tokenizer/style_tts2_text_cleaner.hpp"
 #include "kestrune/tts/style_tts2/style_tts2_error.hpp"
 
@@ -126,11 +127,12 @@ std::pair<std::vector<float>, std::int64_t> StyleTTS2Manager::referenceMel(const
 }
 
 std::vector<float> StyleTTS2Manager::synthesizeText(std::string_view text, const std::filesystem::path& referenceAudioURL,
-                                                    float alpha, float beta, std::uint64_t noiseSeed) {
+                                                    float alpha, float beta, std::uint64_t noiseSeed,
+                                                    const std::stop_token& stop) {
     const auto phonemizer = components().phonemizer;
     if (!phonemizer) throw StyleTTS2Error::notInitialized();
     if (!hasSpeakableText(text)) throw StyleTTS2Error::phonemizationFailed(std::string(nothingToSpeak));
-    const std::string phonemes = phonemizer->phonemize(text);
+    const std::string phonemes = phonemizer->phonemize(text, stop);
     if (!hasSpeakableText(phonemes)) throw StyleTTS2Error::phonemizationFailed(std::string(nothingToSpeak));
     const std::vector<std::string> chunks = PhonemeChunker::chunk(
         phonemes, StyleTTS2Constants::maxPhonemeChunkChars, PhonemeChunker::defaultBoundaryPunctuation(), false);
@@ -141,6 +143,7 @@ std::vector<float> StyleTTS2Manager::synthesizeText(std::string_view text, const
     const auto [mel, frames] = loadReference(*extractor, referenceAudioURL);
     std::vector<float> samples;
     for (const auto& chunk : chunks) {
+        throwIfStopRequested(stop);
         const auto tokens = StyleTTS2TextCleaner::encode(chunk, true);
         // Taken again for every chunk: a cleanup between two chunks ends the call.
         const auto part = requireSynthesizer()->synthesize(tokens, mel, frames, alpha, beta, noiseSeed);

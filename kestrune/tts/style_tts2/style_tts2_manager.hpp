@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -53,10 +54,11 @@ public:
 
     // Every synthesis throws StyleTTS2Error (notInitialized, unsupportedReferenceAudio, the
     // phonemizer's and the synthesizer's errors). The phoneme paths add the pad token; the
-    // token paths use the ids as given.
+    // token paths use the ids as given. A stop request ends the text path while it reads the text
+    // or before the next chunk with tarvenic::hub::CancellationError.
     std::vector<float> synthesizeText(std::string_view text, const std::filesystem::path& referenceAudioURL,
                                       float alpha = defaultAlpha, float beta = defaultBeta,
-                                      std::uint64_t noiseSeed = 0);
+                                      std::uint64_t noiseSeed = 0, const std::stop_token& stop = {});
     std::vector<float> synthesizeIpa(std::string_view ipa, const std::filesystem::path& referenceAudioURL,
                                      float alpha = defaultAlpha, float beta = defaultBeta,
                                      std::uint64_t noiseSeed = 0);

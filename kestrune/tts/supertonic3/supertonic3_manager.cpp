@@ -64,7 +64,7 @@ Supertonic3Manager::Result Supertonic3Manager::synthesize(const std::string& tex
     if (!hasSpeakableText(text)) throw Supertonic3Error::emptyText();
     if (const auto fault = nonNegativeFault("silenceDuration", silenceDuration))
         throw Supertonic3Error::invalidParameter(*fault);
-    const auto chunks = Supertonic3Manager::chunks(text, language);
+    const auto chunks = Supertonic3Manager::chunks(text, language, stop);
     if (chunks.empty()) throw Supertonic3Error::emptyText();
     const int64_t silence = Supertonic3LatentSampler::sampleCount(silenceDuration, store->config().ae.sampleRate, "silence");
 
@@ -80,17 +80,18 @@ Supertonic3Manager::Result Supertonic3Manager::synthesize(const std::string& tex
     return joined;
 }
 
-std::vector<std::string> Supertonic3Manager::chunks(std::string_view text, const std::string& language) {
+std::vector<std::string> Supertonic3Manager::chunks(std::string_view text, const std::string& language,
+                                                     const std::stop_token& stop) {
     const int64_t maxLen = Supertonic3Constants::isCjkLanguage(language) ? Supertonic3Constants::maxChunkLengthCJK
                                                                          : Supertonic3Constants::maxChunkLengthLatin;
     // The text encoder reads at most its fixed width of symbols, counted after the processor's
     // own steps: Hangul decomposes into two or three jamo, and the language tags count too.
     return Supertonic3TextChunker::chunk(text, maxLen, [&](std::string_view chunk) {
-        const std::string symbols = Supertonic3UnicodeProcessor::preprocess(chunk, language);
+        const std::string symbols = Supertonic3UnicodeProcessor::preprocess(chunk, language, stop);
         int64_t count = 0;
         for (std::size_t position = 0; position < symbols.size(); ++count) platform::unicode::decodeNext(symbols, position);
         return count <= Supertonic3Constants::textTFixed;
-    });
+    }, stop);
 }
 
 void Supertonic3Manager::cleanup() {

@@ -41,7 +41,8 @@ public:
     void initialize();
     // Throws Supertonic3Error; no partial audio on failure. Text without a letter or a number is
     // emptyText; a pause that is negative or not finite is invalidParameter. A stop request ends
-    // the work before the next chunk with tarvenic::hub::CancellationError.
+    // the work, while the text is cut into chunks or before the next chunk, with
+    // tarvenic::hub::CancellationError.
     Result synthesize(const std::string& text, const std::string& language, const Supertonic3VoiceStyle& style,
                       int totalSteps = static_cast<int>(Supertonic3Constants::defaultTotalSteps),
                       float speed = Supertonic3Constants::defaultSpeed,
@@ -50,8 +51,10 @@ public:
     void cleanup();
 
     // The pieces synthesize() speaks one after another: each fits the text encoder's symbols
-    // whole. Throws Supertonic3Error::textTooLong for a character that alone does not fit.
-    static std::vector<std::string> chunks(std::string_view text, const std::string& language);
+    // whole. Throws Supertonic3Error::textTooLong for a character that alone does not fit; a stop
+    // request ends the cutting with tarvenic::hub::CancellationError.
+    static std::vector<std::string> chunks(std::string_view text, const std::string& language,
+                                           const std::stop_token& stop = {});
 
 private:
     const AppLogger logger_{"Supertonic3Manager"};

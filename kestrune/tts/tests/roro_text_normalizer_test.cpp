@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "kestrune/shared/domain_error.hpp"
@@ -10,6 +11,21 @@ namespace kestrune::tts {
 namespace {
 
 using Language = RoroTextNormalizer::Language;
+
+// The pieces read before a stop requested at the first one ends the reading with CancellationError.
+std::vector<std::string> piecesBeforeAStopAtTheFirst(const std::string& text, const char* language) {
+    std::stop_source stop;
+    std::vector<std::string> pieces;
+    EXPECT_THROW(normalizePieceByPiece(text, language, stop.get_token(),
+                                       [&](std::string_view piece) {
+                                           pieces.emplace_back(piece);
+                                           stop.request_stop();
+                                           return std::optional<std::string>(piece);
+                                       }),
+                 CancellationError)
+        << language;
+    return pieces;
+}
 
 TEST(RoroTextNormalizer, LanguageCodesMatchExactly) {
     const std::pair<const char*, Language> known[] = {{"en", Language::english}, {"zh", Language::mandarin},
@@ -91,19 +107,41 @@ TEST(RoroTextNormalizer, StopsALongParagraphBetweenItsSentences) {
         while (paragraph.size() < 5'000) paragraph += c.sentences;
         EXPECT_EQ(verbalithNormalizePieceByPiece(paragraph, c.language, {}), verbalithNormalize(paragraph, c.language))
             << c.language;
-        std::stop_source stop;
-        std::vector<std::string> pieces;
-        EXPECT_THROW(normalizePieceByPiece(paragraph, c.language, stop.get_token(),
-                                           [&](std::string_view piece) {
-                                               pieces.emplace_back(piece);
-                                               stop.request_stop();
-                                               return std::optional<std::string>(piece);
-                                           }),
-                     CancellationError)
-            << c.language;
+        const auto pieces = piecesBeforeAStopAtTheFirst(paragraph, c.language);
         ASSERT_EQ(pieces.size(), 1u) << c.language;
         EXPECT_TRUE(paragraph.starts_with(pieces.front())) << c.language;
         EXPECT_LT(pieces.front().size(), paragraph.size()) << c.language;
+    }
+}
+
+// A long run of words without any sentence end is read in bounded pieces too, cut at a blank
+// amid lower-case words, and reads as it does whole: a stop is honoured inside it.
+TEST(RoroTextNormalizer, StopsALongRunOfWordsWithoutASentenceEnd) {
+    const struct {
+        const char* language;
+        const char* words;
+    } cases[] = {
+        {"en", "the committee met on 12 May and talked about the 5 kg parcel for mrs gray "},
+        {"en", "we asked St John at 221B Baker St about it and then we waited "},
+        {"es", "la reunión duró 21 años y luego todos hablaron de los 101 dálmatas sin parar "},
+        {"fr", "la réunion a duré 3 heures puis chacun a parlé du XXe siècle et de Louis XIV "},
+        {"de", "wir haben am 3. Mai lange gewartet und dann über 25 km weiter geredet "},
+    };
+    for (const auto& c : cases) {
+        std::string paragraph;
+        while (paragraph.size() < 12'000) paragraph += c.words;
+        EXPECT_EQ(verbalithNormalizePieceByPiece(paragraph, c.language, {}), verbalithNormalize(paragraph, c.language))
+            << c.words;
+        std::string read;
+        normalizePieceByPiece(paragraph, c.language, {}, [&](std::string_view piece) {
+            EXPECT_LE(piece.size(), 2 * 2048u + 2 * std::strlen(c.words)) << c.words;
+            read += (read.empty() ? "" : " ") + std::string(piece);
+            return std::optional<std::string>(piece);
+        });
+        EXPECT_EQ(read, paragraph) << c.words;
+        const auto pieces = piecesBeforeAStopAtTheFirst(paragraph, c.language);
+        ASSERT_EQ(pieces.size(), 1u) << c.words;
+        EXPECT_TRUE(paragraph.starts_with(pieces.front())) << c.words;
     }
 }
 

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stop_token>
+#include <string>
 
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "kestrune/tts/style_tts2/style_tts2_error.hpp"
 #include "kestrune/tts/tests/tiny_g2p_models.hpp"
 #include "platform/base/temporary_folder.hpp"
+#include "tarvenic/hub/url_error.hpp"
 #include "test_support/hub/hub_test_support.hpp"
 
 namespace kestrune::tts {
@@ -96,6 +99,28 @@ TEST_F(StyleTTS2PhonemizerTest, ForcedLetterNamesWithoutLetterEntriesFallBackToT
                        "Letter-name override 'US' unspellable (missing per-letter lexicon entries); falling back "
                        "to the bundled pronunciation"));
     EXPECT_TRUE(logged(AppLogger::Level::debug, "Phonemized 1 tokens \u2014 lexicon hits: 1, G2P fallback: 0"));
+}
+
+// A stop requested before a text ends the work before any word is read: no phonemes come back
+// and the model is never asked for a word.
+TEST_F(StyleTTS2PhonemizerTest, AStopRequestedBeforeATextEndsItUnread) {
+    const StyleTTS2Phonemizer phonemizer({{"hello", {"h", "ə", "l", "ˈO"}}}, {}, g2p);
+    std::string words, sentences;
+    while (words.size() < 20'000) words += "hello zyx on 12 May and then qwv again ";
+    while (sentences.size() < 20'000) sentences += "Hello zyx. Then qwv at 9 a.m.! ";
+    for (const std::string& text : {words, sentences, std::string("hello zyx")}) {
+        std::stop_source stop;
+        stop.request_stop();
+        std::string phonemes;
+        EXPECT_THROW(phonemes = phonemizer.phonemize(text, stop.get_token()), tarvenic::hub::CancellationError)
+            << text.substr(0, 40);
+        EXPECT_TRUE(phonemes.empty());
+        const auto entries = captured.log().entries();
+        EXPECT_TRUE(std::none_of(entries.begin(), entries.end(), [](const auto& entry) {
+            return entry.message.starts_with("G2P failed");
+        })) << text.substr(0, 40);
+    }
+    EXPECT_EQ(phonemizer.phonemize("hello", std::stop_source().get_token()), "həlˈoʊ");
 }
 
 TEST(StyleTTS2PhonemizerShorthand, ExpandsOnlyTheFiveDiphthongLetters) {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <stop_token>
+
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"
 #include "kestrune/tts/supertonic3/supertonic3_manager.hpp"
 #include "kestrune/tts/supertonic3/text/supertonic3_text_chunker.hpp"
 #include "kestrune/tts/supertonic3/text/supertonic3_unicode_processor.hpp"
+#include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/utf8.hpp"
 #include "platform/unicode/whitespace.hpp"
+#include "tarvenic/hub/url_error.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -143,6 +147,69 @@ TEST(Supertonic3WholeText, KoreanIsCutAtSentenceAndClauseEnds) {
     };
     for (const auto& [text, chunks] : cases) EXPECT_EQ(Supertonic3Manager::chunks(text, "ko"), chunks) << text;
 }
+
+std::string repeated(std::string_view piece, int times) {
+    std::string out;
+    for (int k = 0; k < times; ++k) out += piece;
+    return out;
+}
+
+struct LongTextCase {
+    const char* language;
+    std::string text;
+};
+
+class Supertonic3StopDuringChunking : public ::testing::TestWithParam<LongTextCase> {};
+
+// A stop requested before a long text ends the cutting at once: no chunk comes back and no
+// chunk is measured against the encoder.
+TEST_P(Supertonic3StopDuringChunking, AStopRequestedBeforeTheTextEndsItUnread) {
+    const auto& c = GetParam();
+    std::stop_source stop;
+    stop.request_stop();
+    std::vector<std::string> measured;
+    std::vector<std::string> chunks;
+    const auto fits = [&](std::string_view chunk) {
+        measured.emplace_back(chunk);
+        return true;
+    };
+    EXPECT_THROW(chunks = Supertonic3TextChunker::chunk(c.text, 100, fits, stop.get_token()),
+                 tarvenic::hub::CancellationError);
+    EXPECT_TRUE(chunks.empty());
+    EXPECT_TRUE(measured.empty()) << measured.front().substr(0, 60);
+    EXPECT_THROW(chunks = Supertonic3Manager::chunks(c.text, c.language, stop.get_token()), tarvenic::hub::CancellationError);
+    EXPECT_TRUE(chunks.empty());
+}
+
+// A stop requested while the text is cut ends the work at the next piece: nothing more is
+// measured, and what was cut so far is not returned.
+TEST_P(Supertonic3StopDuringChunking, AStopRequestedWhileCuttingEndsIt) {
+    const auto& c = GetParam();
+    std::stop_source stop;
+    bool measuredAfterStop = false;
+    std::vector<std::string> chunks;
+    const auto fits = [&](std::string_view chunk) {
+        if (stop.stop_requested()) measuredAfterStop = true;
+        stop.request_stop();
+        return platform::unicode::graphemeCount(chunk) <= 60;
+    };
+    EXPECT_THROW(chunks = Supertonic3TextChunker::chunk(c.text, 100, fits, stop.get_token()),
+                 tarvenic::hub::CancellationError);
+    EXPECT_TRUE(chunks.empty());
+    EXPECT_FALSE(measuredAfterStop);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Supertonic3StopDuringChunking,
+    ::testing::Values(
+        // Japanese without 。 or 、: one run of characters cut between them.
+        LongTextCase{"ja", repeated("図書館で借りた本を読みながら静かな午後を過ごしていると", 400)},
+        // English words with no sentence end, and one long word with no boundary at all.
+        LongTextCase{"en", repeated("the meeting ran on and on without a pause ", 600)},
+        LongTextCase{"en", repeated("abcdefghij", 2000)},
+        // Korean sentences ended by their verbs, and many short paragraphs.
+        LongTextCase{"ko", repeated("오늘은 날씨가 정말 좋습니다 그래서 우리는 공원에 가서 산책을 했어요 ", 300)},
+        LongTextCase{"en", repeated("A short paragraph, with a comma.\n\n", 800)}));
 
 TEST(Supertonic3WholeText, ACharacterTooLongForTheEncoderIsRefused) {
     std::string letter = "a";

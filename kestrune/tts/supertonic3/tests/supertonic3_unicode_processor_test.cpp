@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <stop_token>
+#include <string>
+
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"
 #include "kestrune/tts/supertonic3/text/supertonic3_unicode_processor.hpp"
+#include "tarvenic/hub/url_error.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -123,6 +127,31 @@ TEST(Supertonic3UnicodeProcessor, RefusesUnknownCodesAndUnevenLists) {
         }
     }
     EXPECT_THROW(p.encode({"a", "b"}, {"en"}), std::invalid_argument);
+}
+
+// A stop requested before a long text ends its preparation with the cancellation error; an
+// unrequested one changes nothing.
+TEST(Supertonic3UnicodeProcessor, AStopRequestedBeforeALongTextEndsItsPreparation) {
+    const std::pair<const char*, const char*> texts[] = {
+        {"ja", "図書館で借りた本を読みながら静かな午後を過ごしていると"},
+        {"en", "the meeting ran on and on -- \"without\" a pause "},
+        {"ko", "오늘은 날씨가 정말 좋아서 공원에 갔어요 "},
+        {"fr", "« la réunion continuait » … "},
+    };
+    for (const auto& [language, piece] : texts) {
+        std::string text;
+        for (int k = 0; k < 2000; ++k) text += piece;
+        std::stop_source stop;
+        stop.request_stop();
+        std::string prepared;
+        EXPECT_THROW(prepared = Supertonic3UnicodeProcessor::preprocess(text, language, stop.get_token()),
+                     tarvenic::hub::CancellationError)
+            << language;
+        EXPECT_TRUE(prepared.empty()) << language;
+        EXPECT_EQ(Supertonic3UnicodeProcessor::preprocess(piece, language, std::stop_source().get_token()),
+                  Supertonic3UnicodeProcessor::preprocess(piece, language))
+            << language;
+    }
 }
 
 TEST(Supertonic3UnicodeProcessor, MaskRows) {

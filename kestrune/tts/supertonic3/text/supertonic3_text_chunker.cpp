@@ -4,6 +4,7 @@
 #include <array>
 
 #include "kestrune/tts/supertonic3/supertonic3_constants.hpp"
+#include "kestrune/tts/shared/stop_request.hpp"
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"
 #include "kestrune/tts/supertonic3/text/supertonic3_text_rules.hpp"
 #include "platform/unicode/graphemes.hpp"
@@ -58,11 +59,12 @@ bool endsWithAbbreviation(std::string_view s) {
     return false;
 }
 
-std::vector<std::string> splitSentences(std::string_view text) {
+std::vector<std::string> splitSentences(std::string_view text, const std::stop_token& stop) {
     auto ends = sentenceEnd().matches(text);
     std::vector<std::string> out;
     size_t start = 0;
     for (const auto& m : ends) {
+        throwIfStopRequested(stop);
         auto mark = text.substr(m.groups[1]->lower, m.groups[1]->upper - m.groups[1]->lower);
         std::string candidate(platform::unicode::trimmingSpacesAndTabs(text.substr(start, m.range().lower - start)));
         candidate += mark;
@@ -97,10 +99,12 @@ bool endsKoreanClause(std::string_view word) {
 }
 
 // The text cut after each word that `ends`; the white space after it goes.
-std::vector<std::string> splitAfterWords(std::string_view sentence, bool (*ends)(std::string_view)) {
+std::vector<std::string> splitAfterWords(std::string_view sentence, bool (*ends)(std::string_view),
+                                         const std::stop_token& stop) {
     std::vector<std::string> out;
     std::size_t start = 0, wordStart = 0;
     for (std::size_t position = 0; position < sentence.size();) {
+        throwIfStopRequested(stop);
         const std::size_t at = position;
         if (!platform::unicode::isWhiteSpace(platform::unicode::decodeNext(sentence, position))) continue;
         if (at > wordStart && ends(sentence.substr(wordStart, at - wordStart))) {
@@ -130,11 +134,12 @@ bool isClosingBracket(std::string_view character) {
 }
 
 // The text cut after each of the marks (and the closing brackets that follow it).
-std::vector<std::string> splitAfterIdeographicMarks(std::string_view text, bool clauses) {
+std::vector<std::string> splitAfterIdeographicMarks(std::string_view text, bool clauses, const std::stop_token& stop) {
     std::vector<std::string> out;
     std::string current;
     bool ended = false;
     for (std::string_view character : platform::unicode::graphemes(text)) {
+        throwIfStopRequested(stop);
         if (ended && !isClosingBracket(character)) {
             out.push_back(std::move(current));
             current.clear();
@@ -154,7 +159,7 @@ void flush(std::string& current, std::vector<std::string>& chunks) {
     current.clear();
 }
 
-using NextLevel = void (*)(const std::string&, int64_t, std::vector<std::string>&);
+using NextLevel = void (*)(const std::string&, int64_t, std::vector<std::string>&, const std::stop_token&);
 
 // One piece to pack and what joins it to the piece before it in a chunk.
 struct Piece {
@@ -165,15 +170,17 @@ struct Piece {
 // The packing shared by the three levels: pieces join while the result fits. A piece too long
 // on its own ends the current chunk and goes to the next level; at the word level it becomes a
 // chunk of its own.
-void pack(const std::vector<Piece>& pieces, int64_t maxLen, std::vector<std::string>& chunks, NextLevel next) {
+void pack(const std::vector<Piece>& pieces, int64_t maxLen, std::vector<std::string>& chunks, NextLevel next,
+          const std::stop_token& stop) {
     std::string current;
     for (const auto& raw : pieces) {
+        throwIfStopRequested(stop);
         std::string piece = trim(raw.text);
         if (piece.empty()) continue;
         int64_t n = length(piece);
         if (n > maxLen && next) {
             flush(current, chunks);
-            next(piece, maxLen, chunks);
+            next(piece, maxLen, chunks, stop);
         } else if (!current.empty() && length(current) + length(raw.joiner) + n > maxLen) {
             chunks.push_back(current);
             current = piece;
@@ -193,10 +200,11 @@ std::vector<Piece> joinedBy(const std::vector<std::string>& texts, std::string_v
     return pieces;
 }
 
-void packWords(const std::string& text, int64_t maxLen, std::vector<std::string>& chunks) {
+void packWords(const std::string& text, int64_t maxLen, std::vector<std::string>& chunks, const std::stop_token& stop) {
     std::vector<std::string> words;
     std::string word;
     for (size_t position = 0; position < text.size();) {
+        throwIfStopRequested(stop);
         size_t start = position;
         char32_t c = platform::unicode::decodeNext(text, position);
         if (platform::unicode::isWhiteSpace(c)) {
@@ -207,17 +215,17 @@ void packWords(const std::string& text, int64_t maxLen, std::vector<std::string>
         }
     }
     if (!word.empty()) words.push_back(std::move(word));
-    pack(joinedBy(words, " "), maxLen, chunks, nullptr);
+    pack(joinedBy(words, " "), maxLen, chunks, nullptr, stop);
 }
 
 // Parts at every ASCII comma, which a chunk boundary drops and ", " joins again, and after each
 // 、 or ，, which stay and join without a space.
-void packCommas(const std::string& sentence, int64_t maxLen, std::vector<std::string>& chunks) {
+void packCommas(const std::string& sentence, int64_t maxLen, std::vector<std::string>& chunks, const std::stop_token& stop) {
     std::vector<Piece> parts;
     size_t start = 0;
     const auto addClauses = [&](std::string_view part, std::string_view joiner) {
-        for (auto& marked : splitAfterIdeographicMarks(part, true)) {
-            for (auto& clause : splitAfterWords(marked, endsKoreanClause)) {
+        for (auto& marked : splitAfterIdeographicMarks(part, true, stop)) {
+            for (auto& clause : splitAfterWords(marked, endsKoreanClause, stop)) {
                 parts.push_back({std::move(clause), joiner});
                 joiner = " ";
             }
@@ -234,33 +242,35 @@ void packCommas(const std::string& sentence, int64_t maxLen, std::vector<std::st
         start = comma + 1;
     }
     addClauses(std::string_view(sentence).substr(start), ", ");
-    pack(parts, maxLen, chunks, packWords);
+    pack(parts, maxLen, chunks, packWords, stop);
 }
 
-void packSentences(std::string_view paragraph, int64_t maxLen, std::vector<std::string>& chunks) {
+void packSentences(std::string_view paragraph, int64_t maxLen, std::vector<std::string>& chunks,
+                   const std::stop_token& stop) {
     std::vector<Piece> sentences;
-    for (const auto& marked : splitSentences(paragraph)) {
-        for (const auto& sentence : splitAfterWords(marked, endsKoreanSentence)) {
+    for (const auto& marked : splitSentences(paragraph, stop)) {
+        for (const auto& sentence : splitAfterWords(marked, endsKoreanSentence, stop)) {
             std::string_view joiner = " ";
-            for (auto& part : splitAfterIdeographicMarks(sentence, false)) {
+            for (auto& part : splitAfterIdeographicMarks(sentence, false, stop)) {
                 sentences.push_back({std::move(part), joiner});
                 joiner = "";
             }
         }
     }
-    pack(sentences, maxLen, chunks, packCommas);
+    pack(sentences, maxLen, chunks, packCommas, stop);
 }
 
 // The longest runs of whole characters from the start of `word` that fit, one after another.
 // The end of each run is searched by halving (a longer run never holds fewer symbols), so a long
 // text without any boundary costs a few tests a chunk, not one a character.
-void cutFitting(std::string_view word, const Fits& fits, std::vector<std::string>& chunks) {
+void cutFitting(std::string_view word, const Fits& fits, std::vector<std::string>& chunks, const std::stop_token& stop) {
     const std::vector<std::size_t> bounds = platform::unicode::graphemeBoundaries(word);
     const std::size_t characters = bounds.size() - 1;
     const auto run = [&](std::size_t from, std::size_t to) {
         return std::string(word.substr(bounds[from], bounds[to] - bounds[from]));
     };
     for (std::size_t start = 0; start < characters;) {
+        throwIfStopRequested(stop);
         if (!fits(run(start, start + 1)))
             throw Supertonic3Error::textTooLong(int64_t(bounds[start + 1] - bounds[start]), Supertonic3Constants::textTFixed);
         // fits(start..good) holds; fits(start..bad) does not, or bad is past the end.
@@ -284,7 +294,11 @@ void cutFitting(std::string_view word, const Fits& fits, std::vector<std::string
     }
 }
 
-void fitting(const std::string& piece, int64_t maxLen, const Fits& fits, std::vector<std::string>& chunks) {
+std::vector<std::string> chunkAt(std::string_view text, int64_t maxLen, const std::stop_token& stop);
+
+void fitting(const std::string& piece, int64_t maxLen, const Fits& fits, std::vector<std::string>& chunks,
+             const std::stop_token& stop) {
+    throwIfStopRequested(stop);
     if (fits(piece)) {
         chunks.push_back(piece);
         return;
@@ -292,14 +306,12 @@ void fitting(const std::string& piece, int64_t maxLen, const Fits& fits, std::ve
     // Shorter chunks at the same boundaries; a run of characters that has none is cut between
     // characters as a last resort.
     const int64_t shorter = std::min(maxLen, length(piece)) / 2;
-    const auto pieces = shorter > 0 ? chunk(piece, shorter) : std::vector<std::string>{piece};
-    if (pieces.size() < 2) return cutFitting(piece, fits, chunks);
-    for (const auto& smaller : pieces) fitting(smaller, shorter, fits, chunks);
+    const auto pieces = shorter > 0 ? chunkAt(piece, shorter, stop) : std::vector<std::string>{piece};
+    if (pieces.size() < 2) return cutFitting(piece, fits, chunks, stop);
+    for (const auto& smaller : pieces) fitting(smaller, shorter, fits, chunks, stop);
 }
 
-}  // namespace
-
-std::vector<std::string> chunk(std::string_view text, int64_t maxLen) {
+std::vector<std::string> chunkAt(std::string_view text, int64_t maxLen, const std::stop_token& stop) {
     std::vector<std::string> chunks;
     std::string whole = trim(text);
     if (whole.empty()) return chunks;
@@ -309,17 +321,27 @@ std::vector<std::string> chunk(std::string_view text, int64_t maxLen) {
         if (length(paragraph) <= maxLen) {
             chunks.push_back(std::move(paragraph));
         } else {
-            packSentences(paragraph, maxLen, chunks);
+            packSentences(paragraph, maxLen, chunks, stop);
         }
     }
     return chunks;
 }
 
-std::vector<std::string> chunk(std::string_view text, int64_t maxLen, const Fits& fits) {
+}  // namespace
+
+std::vector<std::string> chunk(std::string_view text, int64_t maxLen) { return chunkAt(text, maxLen, {}); }
+
+std::vector<std::string> chunk(std::string_view text, int64_t maxLen, const Fits& measured, const std::stop_token& stop) {
+    // Measuring a chunk prepares its text as the encoder reads it, the costliest step here.
+    const Fits fits = [&](std::string_view piece) {
+        throwIfStopRequested(stop);
+        return measured(piece);
+    };
     std::vector<std::string> chunks;
     for (const auto& raw : splitParagraphs(trim(text))) {
+        throwIfStopRequested(stop);
         const std::string paragraph = trim(raw);
-        auto pieces = chunk(paragraph, maxLen);
+        auto pieces = chunkAt(paragraph, maxLen, stop);
         // Where a chunk holds more symbols than its characters suggest (Hangul, marks), the
         // paragraph is cut again at the longest shorter limit at which every chunk fits, so that
         // the cuts stay few and at the best boundaries (a sentence end, then a comma, then a word)
@@ -328,14 +350,14 @@ std::vector<std::string> chunk(std::string_view text, int64_t maxLen, const Fits
         const auto unbroken = [&](const std::string& piece) { return length(piece) > maxLen; };
         if (std::none_of(pieces.begin(), pieces.end(), unbroken) && !std::all_of(pieces.begin(), pieces.end(), fits)) {
             for (int64_t limit = maxLen - 1; limit > maxLen / 2; limit -= std::max<int64_t>(1, limit / 16)) {
-                auto shorter = chunk(paragraph, limit);
+                auto shorter = chunkAt(paragraph, limit, stop);
                 if (std::all_of(shorter.begin(), shorter.end(), fits)) {
                     pieces = std::move(shorter);
                     break;
                 }
             }
         }
-        for (const auto& piece : pieces) fitting(piece, maxLen, fits, chunks);
+        for (const auto& piece : pieces) fitting(piece, maxLen, fits, chunks, stop);
     }
     return chunks;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,9 @@ std::vector<std::string> chunk(std::string_view text, int64_t maxLen);
 
 // The same, each chunk that does not fit cut again at shorter limits and, where no boundary is
 // left, between characters, so that nothing of the text is lost to the model's limit. Throws
-// Supertonic3Error::textTooLong for a single character that does not fit.
-std::vector<std::string> chunk(std::string_view text, int64_t maxLen, const Fits& fits);
+// Supertonic3Error::textTooLong for a single character that does not fit; a stop request ends
+// the work at the next character or piece with tarvenic::hub::CancellationError.
+std::vector<std::string> chunk(std::string_view text, int64_t maxLen, const Fits& fits, const std::stop_token& stop = {});
 
 }  // namespace Supertonic3TextChunker
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "kestrune/tts/supertonic3/supertonic3_constants.hpp"
+#include "kestrune/tts/shared/stop_request.hpp"
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"
 #include "kestrune/tts/shared/english_addresses_and_equations.hpp"
 #include "kestrune/tts/shared/english_number_ranges.hpp"
@@ -110,17 +111,26 @@ static std::string englishSigns(std::string_view input) {
     return text;
 }
 
-std::string Supertonic3UnicodeProcessor::preprocess(std::string_view input, std::string_view lang) {
+std::string Supertonic3UnicodeProcessor::preprocess(std::string_view input, std::string_view lang,
+                                                    const std::stop_token& stop) {
+    // Each step reads the whole text, tens of milliseconds on a long one: the stop is looked at
+    // between them.
+    const auto replacing = [&](const std::string& text, std::string_view from, std::string_view to) {
+        throwIfStopRequested(stop);
+        return replacingOccurrences(text, from, to);
+    };
     const std::string signs = lang == "en" ? englishSigns(input) : std::string(input);
+    throwIfStopRequested(stop);
     std::string text = platform::unicode::normalize(signs, platform::unicode::NormalizationForm::nfkd);
     text = withoutRemovedScalars(text);
-    for (auto [from, to] : symbolReplacements) text = replacingOccurrences(text, from, to);
-    for (auto symbol : decorativeSymbols) text = replacingOccurrences(text, symbol, "");
-    for (auto [from, to] : expressionReplacements) text = replacingOccurrences(text, from, to);
-    for (auto fix : spacingFixes) text = replacingOccurrences(text, fix, fix.substr(1));
+    for (auto [from, to] : symbolReplacements) text = replacing(text, from, to);
+    for (auto symbol : decorativeSymbols) text = replacing(text, symbol, "");
+    for (auto [from, to] : expressionReplacements) text = replacing(text, from, to);
+    for (auto fix : spacingFixes) text = replacing(text, fix, fix.substr(1));
     for (auto [doubled, single] : doubledQuotes) {
-        while (text.find(doubled) != std::string::npos) text = replacingOccurrences(text, doubled, single);
+        while (text.find(doubled) != std::string::npos) text = replacing(text, doubled, single);
     }
+    throwIfStopRequested(stop);
     text = whiteSpaceRun().replacingMatches(text, " ");
     text = std::string(platform::unicode::trimmingCharacters(text, supertonic3_text::isTrimmed));
     if (!text.empty()) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,8 @@ public:
     // (exact match), std::invalid_argument when the lists differ in length.
     Encoded encode(const std::vector<std::string>& texts, const std::vector<std::string>& languages) const;
 
-    static std::string preprocess(std::string_view text, std::string_view lang);
+    // A stop request ends the work between its steps with tarvenic::hub::CancellationError.
+    static std::string preprocess(std::string_view text, std::string_view lang, const std::stop_token& stop = {});
     static std::vector<std::vector<std::vector<float>>> mask(const std::vector<int64_t>& lengths, int64_t maxLen);
 
 private:

@@ -9,6 +9,8 @@
 #include "kestrune/tts/shared/english_initialisms.hpp"
 #include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
 #include "kestrune/tts/shared/english_text_normalizer.hpp"
+#include "kestrune/tts/shared/stop_request.hpp"
+#include "kestrune/tts/shared/verbalith_call.hpp"
 #include "kestrune/tts/style_tts2/pipeline/tokenizer/style_tts2_text_cleaner.hpp"
 #include "kestrune/tts/style_tts2/style_tts2_error.hpp"
 #include "platform/unicode/character_properties.hpp"
@@ -179,16 +181,20 @@ std::optional<std::string> StyleTTS2Phonemizer::hyphenatedReading(const std::str
     return joined(readings, " ");
 }
 
-std::string StyleTTS2Phonemizer::phonemize(std::string_view text) const {
+std::string StyleTTS2Phonemizer::phonemize(std::string_view text, const std::stop_token& stop) const {
     const std::string_view trimmed = unicode::trimmingWhiteSpace(text);
     if (trimmed.empty()) return {};
-    const std::string normalized = EnglishTextNormalizer::normalizeForFrontend(trimmed);
+    // A piece at a time, as Kokoro's English front end reads it, so that a stop is honoured inside a long text.
+    const std::string normalized = normalizePieceByPiece(trimmed, "en", stop, [](std::string_view piece) {
+        return std::optional(EnglishTextNormalizer::normalizeForFrontend(piece));
+    });
     const std::vector<std::string> tokens = splitWords(normalized);
     int lexiconHits = 0;
     int fallbackHits = 0;
     bool resolved = false;
     std::vector<std::string> output;
     for (std::size_t index = 0; index < tokens.size(); ++index) {
+        throwIfStopRequested(stop);
         const std::string& token = tokens[index];
         if (isPunctuationToken(token)) {
             output.push_back(token);

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,8 +35,10 @@ public:
     StyleTTS2Phonemizer(Lexicon wordToPhonemes, Lexicon caseSensitiveWordToPhonemes);
     StyleTTS2Phonemizer(Lexicon wordToPhonemes, Lexicon caseSensitiveWordToPhonemes, G2PModel& fallback);
 
-    // Throws StyleTTS2Error::phonemizationFailed when no word resolved; empty text gives "".
-    std::string phonemize(std::string_view text) const;
+    // Throws StyleTTS2Error::phonemizationFailed when no word resolved; empty text gives "". A stop
+    // request ends the work, between pieces of the text and between words, with
+    // tarvenic::hub::CancellationError.
+    std::string phonemize(std::string_view text, const std::stop_token& stop = {}) const;
     // The cleaner's ids of phonemize(text), the pad id first.
     std::vector<std::int32_t> encode(std::string_view text) const;
 

@@ -1,0 +1,200 @@
+// How long each front end's text path goes on after a stop request, on a long text without a
+// sentence mark: the path runs on a thread as its manager runs it, the stop is requested after a
+// delay, and the time from the request to the end of the call is printed with how it ended.
+// A path that takes no stop runs to its end. A tool, not a test: its times are findings
+// (docs/benchmarks.md says how to run it).
+//
+//   kestrune_tts_stop_probe --front-end kokoro|styletts2|luxtts|supertonic3|pocket_tts|chatterbox|neu_tts
+//                           [--lang L] [--bytes N] [--delay-ms M]
+#include <chrono>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "kestrune/tts/chatterbox/tokenizer/chatterbox_tokenizer.hpp"
+#include "kestrune/tts/g2p/g2p_model.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/english/kokoro_ane_english_phonemizer.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/english_lexicon_reading.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/french/french_g2p.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_g2p.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_romanizer.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_pinyin_dict.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/mandarin_models/mandarin_g2p.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/mandarin_models/mandarin_jieba_hmm_tables.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/spanish/spanish_g2p.hpp"
+#include "kestrune/tts/kokoro_ane/kokoro_ane_lexicon.hpp"
+#include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
+#include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
+#include "kestrune/tts/neu_tts/neu_tts_prompt.hpp"
+#include "kestrune/tts/pocket_tts/pipeline/pocket_tts_synthesizer.hpp"
+#include "kestrune/tts/shared/english_text_normalizer.hpp"
+#include "kestrune/tts/shared/lexicon_asset_cache.hpp"
+#include "kestrune/tts/shared/stop_request.hpp"
+#include "kestrune/tts/shared/verbalith_call.hpp"
+#include "kestrune/tts/style_tts2/pipeline/tokenizer/style_tts2_phonemizer.hpp"
+#include "kestrune/tts/supertonic3/supertonic3_manager.hpp"
+#include "test_support/paths/beside_program.hpp"
+
+namespace fs = std::filesystem;
+using namespace kestrune::tts;
+
+namespace {
+
+using Path = std::function<void(const std::string&, const std::stop_token&)>;
+
+const fs::path dataFolder = test_support::besideProgram(KESTRUNE_DATA_DIR);
+const fs::path kokoroFolder = dataFolder / "Ambrevo/kokoro-82m-coreml";
+
+// Words of the language, repeated without a sentence mark to `bytes`.
+std::string longText(const std::string& lang, std::size_t bytes) {
+    std::string words = "the meeting ran on and on while everyone waited for the next speaker ";
+    if (lang == "es") words = "la reunión siguió y siguió mientras todos esperaban al siguiente orador ";
+    else if (lang == "fr") words = "la réunion continuait encore pendant que chacun attendait le prochain orateur ";
+    else if (lang == "ja") words = "図書館で借りた本を読みながら静かな午後を過ごしていると子供たちの笑い声が聞こえてきて";
+    else if (lang == "zh") words = "我们一起去公园散步看到很多人在跑步和打太极拳大家都觉得很有意思";
+    else if (lang == "ko") words = "오늘은 날씨가 정말 좋아서 우리는 공원에 가서 오랫동안 산책을 하고 ";
+    std::string text;
+    while (text.size() < bytes) text += words;
+    return text;
+}
+
+std::pair<LexiconAssetCache::Lexicon, LexiconAssetCache::Lexicon> englishLexicons() {
+    LexiconAssetCache::Lexicon lower, caseSensitive;
+    std::ifstream in(kokoroFolder / "us_lexicon_cache.json");
+    const nlohmann::json document = nlohmann::json::parse(in);
+    for (const auto& [word, tokens] : document["lower"].items()) lower[word] = tokens.get<std::vector<std::string>>();
+    for (const auto& [word, tokens] : document["caseSensitive"].items())
+        caseSensitive[word] = tokens.get<std::vector<std::string>>();
+    return {std::move(lower), std::move(caseSensitive)};
+}
+
+KokoroAneEnglishPhonemizer englishPhonemizer() {
+    auto [lower, caseSensitive] = englishLexicons();
+    return KokoroAneEnglishPhonemizer{std::move(lower), std::move(caseSensitive), {}, {}};
+}
+
+// Each front end's text path as its manager runs it, with the stop where the manager passes it.
+Path makePath(const std::string& frontEnd, const std::string& lang) {
+    if (frontEnd == "kokoro" && lang == "en") {
+        auto english = std::make_shared<KokoroAneEnglishPhonemizer>(englishPhonemizer());
+        return [english](const std::string& text, const std::stop_token& stop) {
+            const std::string n = normalizePieceByPiece(text, "en", stop, [](std::string_view piece) {
+                return std::optional(EnglishTextNormalizer::normalizeForFrontend(piece, EnglishDialect::american));
+            });
+            english->phonemize(n, [&](const std::string&) {
+                throwIfStopRequested(stop);
+                return std::optional<KokoroAneEnglishPhonemizer::Tokens>();
+            });
+        };
+    }
+    if (frontEnd == "kokoro" && lang == "es") {
+        auto lexicon = std::make_shared<KokoroAneLexicon>(KokoroAneLexicon::load(kokoroFolder / "es_lexicon_cache.json"));
+        return [lexicon](const std::string& text, const std::stop_token& stop) {
+            SpanishG2P::phonemize(verbalithNormalizePieceByPiece(text, "es", stop), *lexicon);
+        };
+    }
+    if (frontEnd == "kokoro" && lang == "fr") {
+        auto g2p = std::make_shared<FrenchG2P>(KokoroAneLexicon::load(kokoroFolder / "fr_lexicon_cache.json"),
+                                               [](const std::string&) { return std::optional<std::string>(); });
+        return [g2p](const std::string& text, const std::stop_token& stop) {
+            g2p->phonemize(verbalithNormalizePieceByPiece(text, "fr", stop), stop);
+        };
+    }
+    if (frontEnd == "kokoro" && lang == "ja") {
+        auto g2p = std::make_shared<JapaneseG2P>(kokoroFolder / "ANE-ja/assets");
+        auto english = std::make_shared<KokoroAneEnglishPhonemizer>(englishPhonemizer());
+        return [g2p, english](const std::string& text, const std::stop_token& stop) {
+            const std::string n = verbalithNormalizePieceByPiece(JapaneseRomanizer::foldingHalfWidthForms(text), "ja", stop);
+            g2p->phonemize(n, stop, [&](std::string_view word) { return englishWordPronunciation(*english, word); });
+        };
+    }
+    if (frontEnd == "kokoro" && lang == "zh") {
+        const fs::path assets = kokoroFolder / "ANE-zh/assets";
+        auto g2p = std::make_shared<MandarinG2P>(
+            MandarinPinyinDict::load(assets / "pinyin_single.bin", assets / "pinyin_phrases.bin"),
+            MandarinJiebaHmm(MandarinJiebaHmmTables::load(assets)), nullptr);
+        auto english = std::make_shared<KokoroAneEnglishPhonemizer>(englishPhonemizer());
+        return [g2p, english](const std::string& text, const std::stop_token& stop) {
+            const std::string n = verbalithNormalizePieceByPiece(text, "zh", stop);
+            g2p->phonemize(n, stop, [&](std::string_view word) { return englishLexiconReading(*english, word); });
+        };
+    }
+    if (frontEnd == "styletts2") {
+        static G2PModel absentModel;
+        auto [lower, caseSensitive] = englishLexicons();
+        auto phonemizer = std::make_shared<StyleTTS2Phonemizer>(std::move(lower), std::move(caseSensitive), absentModel);
+        return [phonemizer](const std::string& text, const std::stop_token& stop) { phonemizer->phonemize(text, stop); };
+    }
+    if (frontEnd == "luxtts") {
+        LuxTtsG2p::setResourceFolder(test_support::besideProgram(LUX_TTS_DATA_DIR));
+        auto g2p = std::make_shared<LuxTtsG2p>();
+        return [g2p](const std::string& text, const std::stop_token&) {
+            g2p->phonemizeNormalized(LuxTtsEnglishNormalizer::normalize(text));
+        };
+    }
+    if (frontEnd == "supertonic3")
+        return [lang](const std::string& text, const std::stop_token& stop) { Supertonic3Manager::chunks(text, lang, stop); };
+    if (frontEnd == "pocket_tts")
+        return [](const std::string& text, const std::stop_token&) {
+            PocketTtsSynthesizer::normalizeText(text, false, PocketTtsLanguage::english);
+        };
+    if (frontEnd == "chatterbox")
+        return [](const std::string& text, const std::stop_token&) { ChatterboxTokenizer::puncNorm(text); };
+    if (frontEnd == "neu_tts")
+        return [](const std::string& text, const std::stop_token&) { NeuTtsPrompt::cleaned(text); };
+    return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string frontEnd, lang = "en";
+    std::size_t bytes = 1 << 20;
+    int delayMs = 200;
+    for (int k = 1; k + 1 < argc; k += 2) {
+        if (std::strcmp(argv[k], "--front-end") == 0) frontEnd = argv[k + 1];
+        else if (std::strcmp(argv[k], "--lang") == 0) lang = argv[k + 1];
+        else if (std::strcmp(argv[k], "--bytes") == 0) bytes = std::stoul(argv[k + 1]);
+        else if (std::strcmp(argv[k], "--delay-ms") == 0) delayMs = std::stoi(argv[k + 1]);
+    }
+    const Path path = makePath(frontEnd, lang);
+    if (!path) {
+        std::cerr << "usage: " << argv[0]
+                  << " --front-end kokoro|styletts2|luxtts|supertonic3|pocket_tts|chatterbox|neu_tts [--lang L]"
+                     " [--bytes N] [--delay-ms M]\n";
+        return 2;
+    }
+    const std::string text = longText(lang, bytes);
+    using Clock = std::chrono::steady_clock;
+    std::stop_source stop;
+    std::string outcome = "returned";
+    Clock::time_point ended;
+    const Clock::time_point started = Clock::now();
+    std::thread worker([&] {
+        try {
+            path(text, stop.get_token());
+        } catch (const tarvenic::hub::CancellationError&) {
+            outcome = "cancelled";
+        } catch (const std::exception& error) {
+            outcome = std::string("error: ") + error.what();
+        }
+        ended = Clock::now();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    const Clock::time_point requested = Clock::now();
+    stop.request_stop();
+    worker.join();
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    std::cout << frontEnd << ' ' << lang << ' ' << text.size() << " bytes: " << outcome;
+    if (ended <= requested) std::cout << " before the stop, after " << seconds(ended - started) << " s\n";
+    else std::cout << ' ' << seconds(ended - requested) << " s after the stop (" << seconds(ended - started) << " s in all)\n";
+    return 0;
+}
