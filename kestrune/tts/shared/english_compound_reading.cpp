@@ -60,16 +60,24 @@ std::optional<std::string> EnglishCompoundReading::read(std::string_view w, std:
         if (!reading || reading->empty() || readsAsAbbreviation(piece, *reading)) return std::nullopt;
         return reading;
     };
-    // An ending on a word the lexicon holds is no compound (modifier-s, dialog-s, transpos-ing).
+    const auto isVowel = [](char c) { return std::string_view("aeiou").find(c) != std::string_view::npos; };
+    // An ending on a word the lexicon holds is no compound (modifier-s, dialog-s, transpos-ing,
+    // random-ize), nor one after a doubled consonant, which would make the ending a word of its
+    // own (skim-mer, output-ting: not skim mer, output ting).
     const auto inflected = [&] {
-        for (const std::string_view ending : {"s", "es", "ed", "ing", "er"}) {
+        for (const std::string_view ending : {"s", "es", "ed", "ing", "er", "ers", "ize", "izes", "ized", "izing"}) {
             if (!w.ends_with(ending) || w.size() < ending.size() + 3) continue;
-            const std::string stem(w.substr(0, w.size() - ending.size()));
-            if (part(stem, false) || (ending.size() > 1 && part(stem + "e", false))) return true;
+            const std::string_view stem = w.substr(0, w.size() - ending.size());
+            // ...but -size is the word size (fontsize, resize).
+            if (ending.starts_with("iz") && stem.back() == 's') continue;
+            if (part(stem, false)) return true;
+            if (ending.size() == 1) continue;
+            const std::size_t n = stem.size();
+            if (stem[n - 1] == stem[n - 2] && !isVowel(stem[n - 1]) && part(stem.substr(0, n - 1), false)) return true;
+            if (part(std::string(stem) + "e", false)) return true;
         }
         return w.ends_with("ies") && w.size() > 5 && part(std::string(w.substr(0, w.size() - 3)) + "y", false);
     };
-    const auto isVowel = [](char c) { return std::string_view("aeiou").find(c) != std::string_view::npos; };
     // The second word begins with a consonant but for the few that end compounds (login, plugins,
     // backend, workaround): bin-aries and deno-ise are no words; nor does either word end in a or i, as loans
     // do (dia-logs, metro-nomi).

@@ -1,5 +1,7 @@
 #include "kestrune/tts/lux_tts/g2p/lux_tts_text_classes.hpp"
 
+#include <algorithm>
+
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
@@ -31,7 +33,12 @@ bool isLowercase(char32_t c) { return platform::unicode::generalCategory(c) == G
 
 bool isDecimalDigit(char32_t c) { return platform::unicode::generalCategory(c) == GeneralCategory::Nd; }
 
-bool isAllUppercase(std::string_view word) { return platform::unicode::uppercased(word) == word; }
+bool isAllUppercase(std::string_view word) {
+    // Most words are ASCII, whose only case mapping is a-z: no trip through ICU for them.
+    if (platform::unicode::isAscii(word))
+        return std::none_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    return platform::unicode::uppercased(word) == word;
+}
 
 bool endsWith(std::string_view text, std::string_view ending) { return text.ends_with(ending); }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
+#include "kestrune/tts/lux_tts/g2p/lux_tts_text_classes.hpp"
 #include "kestrune/tts/lux_tts/tests/lux_tts_test_files.hpp"
 #include "test_support/ml/model_builder.hpp"
 
@@ -32,6 +33,14 @@ TEST(LuxTtsWordRules, SplitsMixedCaseWordsIntoParts) {
         {"", {}},                      {"hello", {"hello"}},               {"Hello", {"Hello"}},
     };
     for (const auto& [word, parts] : cases) EXPECT_EQ(LuxTtsG2p::camelParts(word), parts) << word;
+}
+
+// A word in capitals: ASCII by its letters, other scripts by their case (no case at all counts).
+TEST(LuxTtsWordRules, TellsWordsInCapitals) {
+    for (const char* word : {"README", "R2D2", "GNU/LINUX", "ÉCOLE", "ΣΟΦΙΑ", "東京", "42"})
+        EXPECT_TRUE(lux_tts_text::isAllUppercase(word)) << word;
+    for (const char* word : {"ReadMe", "readme", "iPhone", "École", "ÉCOLe", "Σοφια", "straße"})
+        EXPECT_FALSE(lux_tts_text::isAllUppercase(word)) << word;
 }
 
 TEST(LuxTtsWordRules, RestressesLetterNames) {
