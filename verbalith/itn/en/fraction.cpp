@@ -1,5 +1,6 @@
 #include "verbalith/itn/en/fraction.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +28,39 @@ constexpr Denominator denominators[] = {
     {"ninetieth", 90, false},  {"hundredth", 100, true},    {"thousandth", 1000, true}, {"millionth", 1000000, true},
     {"billionth", 1000000000, true},
 };
+
+// The ordinals a tens word may take to make a denominator ("thirty second", "sixty fourths").
+constexpr std::string_view unitOrdinals[] = {"first", "second", "third",   "fourth", "fifth",
+                                              "sixth", "seventh", "eighth", "ninth"};
+constexpr std::string_view tensWords[] = {"twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+
+std::int64_t indexIn(std::string_view word, const std::string_view* begin, const std::string_view* end) {
+    const std::string_view* at = std::find(begin, end, word);
+    return at == end ? -1 : at - begin;
+}
+
+// "sixteen thirty seconds" is 16/32 and "one thirty second" 1/32: a two-word
+// denominator after a numerator that no tens word would continue ("three hundred
+// twenty seconds" is a count of seconds, "nineteen thirty" no numerator).
+std::optional<std::string> compoundDenominator(const std::vector<std::string_view>& words) {
+    if (words.size() < 3) return std::nullopt;
+    std::string_view last = words.back();
+    const bool plural = last.ends_with('s');
+    if (plural) last.remove_suffix(1);
+    const std::int64_t unit = indexIn(last, std::begin(unitOrdinals), std::end(unitOrdinals));
+    const std::int64_t tens = indexIn(words[words.size() - 2], std::begin(tensWords), std::end(tensWords));
+    if (unit < 0 || tens < 0) return std::nullopt;
+    const std::string_view before = words[words.size() - 3];
+    if (before == "hundred" || before == "thousand" || before == "million" || before == "billion" || before == "and" ||
+        indexIn(before, std::begin(tensWords), std::end(tensWords)) >= 0) {
+        return std::nullopt;
+    }
+    std::string numeratorWords;
+    for (std::size_t i = 0; i + 2 < words.size(); ++i) numeratorWords += (i ? " " : "") + std::string(words[i]);
+    const std::optional<std::int64_t> n = words_to_int64(numeratorWords);
+    if (!n || *n < 1 || (*n != 1) != plural) return std::nullopt;
+    return std::to_string(*n) + "/" + std::to_string((tens + 2) * 10 + unit + 1);
+}
 
 }  // namespace
 
@@ -65,6 +99,7 @@ std::optional<std::string> parse(std::string_view span) {
     if (std::optional<std::string> mixed = mixedOf(trim(std::string_view(text)))) return mixed;
     std::vector<std::string_view> words = splitWords(text);
     if (words.size() < 2) return std::nullopt;
+    if (std::optional<std::string> compound = compoundDenominator(words)) return compound;
     std::string_view last = words.back();
     std::int64_t denominator = 0;
     bool plural = false;
