@@ -65,6 +65,21 @@ TEST(DecimalRows, SignedDecimalsInARowAreSaidAndComeBackOneByOne) {
     EXPECT_EQ(take(roro_normalize_sentence_lang("zero point three zero point seven", "en")), "0.30.7");
 }
 
+// A decimal of hundreds after one with two digits or more: the digit before "hundred"
+// counts the hundreds of the next number (it came back "6 point 1403.764 .5").
+TEST(DecimalRows, HundredsAfterADecimalOpenTheNextNumber) {
+    const char* const cases[] = {
+        "Values: 6.57 203.76 4.5 12.25",   "Read 1.25 304.5 from the table.",
+        "Sizes 0.75 150.2 3.3 are common.", "Coordinates 12.5 340.25 18.75 here.",
+        "Set 2.5 1200.5 here.",            "Gravity 9.81 100.5 2.2 in the log.",
+        "We saw 7.25 2500.75 8.5 again.",  "Scale 4.4 44.4 444.4 up.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, true);
+    // A scale that ends the number is the decimal's own.
+    EXPECT_EQ(take(roro_normalize_sentence_lang("one point two five thousand people came", "en")), "1.25 thousand people came");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("about one point two five million dollars", "en")), "about $1.25 million");
+}
+
 // Two versions side by side are said as one row of points, the part where they meet digit
 // by digit: both routes' readings come back as two versions, not one of five parts.
 TEST(DecimalRows, TwoVersionsSideBySideComeBackApart) {
