@@ -99,4 +99,21 @@ TEST(DecimalRows, TwoVersionsSideBySideComeBackApart) {
     EXPECT_EQ(take(roro_normalize_sentence_lang("only one point two point three point four five", "en")), "only 1.2.3.45");
 }
 
+// A count said just before a version is a number of its own: a major is never said digit
+// by digit (it came back "41.2.3").
+TEST(DecimalRows, ACountBeforeAVersionStaysApart) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Three one point zero point zero", "3 1.0.0"},
+        {"the four one point two point three packages failed", "the 4 1.2.3 packages failed"},
+        {"only one three point zero point two tag exists", "only 1 3.0.2 tag exists"},
+        {"all three zero point one point two betas broke", "all 3 0.1.2 betas broke"},
+        {"pick eight two point zero point five nodes", "pick 8 2.0.5 nodes"},
+        // A major said in pairs is one number.
+        {"eight ten point two point one", "810.2.1"},
+        {"XFree eighty six four point three point zero", "XFree 86 4.3.0"},
+        {"version two point one three point nine zero", "version 2.13.90"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+}
+
 }  // namespace

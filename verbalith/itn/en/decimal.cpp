@@ -173,6 +173,9 @@ std::optional<std::string> parse_version(std::string_view text) {
             return std::nullopt;
         }
         std::optional<std::string> digits = versionPart(said);
+        // A major is said as one number, never digit by digit: in "three one point zero point
+        // zero" the "three" is a count of its own before version 1.0.0.
+        if (digits && parts == 0 && said.find(' ') != std::string_view::npos && parse_decimal_digits(said)) digits.reset();
         if (!digits && parts == 0) {
             // A name's number before the version ("XFree eighty six four point three point
             // zero"): the words before the first point are two numbers, written apart.
