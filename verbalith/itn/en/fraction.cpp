@@ -1,11 +1,13 @@
 #include "verbalith/itn/en/fraction.hpp"
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
+#include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/itn/en/number_words.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
 
 namespace verbalith::itn::en::fraction {
@@ -29,16 +31,6 @@ constexpr Denominator denominators[] = {
     {"billionth", 1000000000, true},
 };
 
-// The ordinals a tens word may take to make a denominator ("thirty second", "sixty fourths").
-constexpr std::string_view unitOrdinals[] = {"first", "second", "third",   "fourth", "fifth",
-                                              "sixth", "seventh", "eighth", "ninth"};
-constexpr std::string_view tensWords[] = {"twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
-
-std::int64_t indexIn(std::string_view word, const std::string_view* begin, const std::string_view* end) {
-    const std::string_view* at = std::find(begin, end, word);
-    return at == end ? -1 : at - begin;
-}
-
 // "sixteen thirty seconds" is 16/32 and "one thirty second" 1/32: a two-word
 // denominator after a numerator that no tens word would continue ("three hundred
 // twenty seconds" is a count of seconds, "nineteen thirty" no numerator).
@@ -47,19 +39,21 @@ std::optional<std::string> compoundDenominator(const std::vector<std::string_vie
     std::string_view last = words.back();
     const bool plural = last.ends_with('s');
     if (plural) last.remove_suffix(1);
-    const std::int64_t unit = indexIn(last, std::begin(unitOrdinals), std::end(unitOrdinals));
-    const std::int64_t tens = indexIn(words[words.size() - 2], std::begin(tensWords), std::end(tensWords));
-    if (unit < 0 || tens < 0) return std::nullopt;
+    const std::optional<int> unit = cardinal::unit_ordinal_value(last);
+    if (!unit) return std::nullopt;
+    const NumberWord* tens = find_number_word(words[words.size() - 2]);
+    if (!tens || tens->kind != NumberWordKind::tens) return std::nullopt;
     const std::string_view before = words[words.size() - 3];
-    if (before == "hundred" || before == "thousand" || before == "million" || before == "billion" || before == "and" ||
-        indexIn(before, std::begin(tensWords), std::end(tensWords)) >= 0) {
+    const NumberWord* previous = find_number_word(before);
+    if (before == "and" || (previous && (previous->kind == NumberWordKind::tens || previous->kind == NumberWordKind::hundred ||
+                                         previous->kind == NumberWordKind::scale))) {
         return std::nullopt;
     }
     std::string numeratorWords;
     for (std::size_t i = 0; i + 2 < words.size(); ++i) numeratorWords += (i ? " " : "") + std::string(words[i]);
     const std::optional<std::int64_t> n = words_to_int64(numeratorWords);
     if (!n || *n < 1 || (*n != 1) != plural) return std::nullopt;
-    return std::to_string(*n) + "/" + std::to_string((tens + 2) * 10 + unit + 1);
+    return std::to_string(*n) + "/" + decimalString(tens->value + *unit);
 }
 
 }  // namespace
