@@ -167,15 +167,16 @@ std::optional<std::string> parse_version(std::string_view text) {
         const std::string_view said = text.substr(begin, end - begin);
         // After the first, versions say a part digit by digit or as one number.
         if (parts > 0 && opensWithDigitThenTens(said)) return std::nullopt;
+        std::optional<std::string> digits = versionPart(said);
+        const bool manyWords = parts == 0 && digits && digits->size() > 1 && said.find(' ') != std::string_view::npos;
         // No version's major is said "two hundred three": "two hundred three point seven six
         // four point five" is a row of decimals, 203.76 and 4.5.
-        if (parts == 0 && (said.find("hundred") != std::string_view::npos || said.find("thousand") != std::string_view::npos)) {
+        if (manyWords && (said.find("hundred") != std::string_view::npos || said.find("thousand") != std::string_view::npos)) {
             return std::nullopt;
         }
-        std::optional<std::string> digits = versionPart(said);
         // A major is said as one number, never digit by digit: in "three one point zero point
         // zero" the "three" is a count of its own before version 1.0.0.
-        if (digits && parts == 0 && said.find(' ') != std::string_view::npos && parse_decimal_digits(said)) digits.reset();
+        if (manyWords && parse_decimal_digits(said)) digits.reset();
         if (!digits && parts == 0) {
             // A name's number before the version ("XFree eighty six four point three point
             // zero"): the words before the first point are two numbers, written apart.

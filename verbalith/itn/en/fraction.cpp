@@ -39,6 +39,8 @@ std::optional<std::string> compoundDenominator(const std::vector<std::string_vie
     std::string_view last = words.back();
     const bool plural = last.ends_with('s');
     if (plural) last.remove_suffix(1);
+    // Most windows end in no ordinal: "first" and "second" end in 't' and 'd', the rest in 'h'.
+    if (last.empty() || (last.back() != 't' && last.back() != 'd' && last.back() != 'h')) return std::nullopt;
     const std::optional<int> unit = cardinal::unit_ordinal_value(last);
     if (!unit) return std::nullopt;
     const NumberWord* tens = find_number_word(words[words.size() - 2]);
