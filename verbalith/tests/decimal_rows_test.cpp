@@ -65,6 +65,21 @@ TEST(DecimalRows, SignedDecimalsInARowAreSaidAndComeBackOneByOne) {
     EXPECT_EQ(take(roro_normalize_sentence_lang("zero point three zero point seven", "en")), "0.30.7");
 }
 
+// A decimal of hundreds after one with two digits or more: the digit before "hundred"
+// counts the hundreds of the next number (it came back "6 point 1403.764 .5").
+TEST(DecimalRows, HundredsAfterADecimalOpenTheNextNumber) {
+    const char* const cases[] = {
+        "Values: 6.57 203.76 4.5 12.25",   "Read 1.25 304.5 from the table.",
+        "Sizes 0.75 150.2 3.3 are common.", "Coordinates 12.5 340.25 18.75 here.",
+        "Set 2.5 1200.5 here.",            "Gravity 9.81 100.5 2.2 in the log.",
+        "We saw 7.25 2500.75 8.5 again.",  "Scale 4.4 44.4 444.4 up.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, true);
+    // A scale that ends the number is the decimal's own.
+    EXPECT_EQ(take(roro_normalize_sentence_lang("one point two five thousand people came", "en")), "1.25 thousand people came");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("about one point two five million dollars", "en")), "about $1.25 million");
+}
+
 // Two versions side by side are said as one row of points, the part where they meet digit
 // by digit: both routes' readings come back as two versions, not one of five parts.
 TEST(DecimalRows, TwoVersionsSideBySideComeBackApart) {
@@ -82,6 +97,23 @@ TEST(DecimalRows, TwoVersionsSideBySideComeBackApart) {
               "version 2.13.90.0.18");
     EXPECT_EQ(take(roro_normalize_sentence_lang("only two point one eight point two two here", "en")), "only 2.18.22 here");
     EXPECT_EQ(take(roro_normalize_sentence_lang("only one point two point three point four five", "en")), "only 1.2.3.45");
+}
+
+// A count said just before a version is a number of its own: a major is never said digit
+// by digit (it came back "41.2.3").
+TEST(DecimalRows, ACountBeforeAVersionStaysApart) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Three one point zero point zero", "3 1.0.0"},
+        {"the four one point two point three packages failed", "the 4 1.2.3 packages failed"},
+        {"only one three point zero point two tag exists", "only 1 3.0.2 tag exists"},
+        {"all three zero point one point two betas broke", "all 3 0.1.2 betas broke"},
+        {"pick eight two point zero point five nodes", "pick 8 2.0.5 nodes"},
+        // A major said in pairs is one number.
+        {"eight ten point two point one", "810.2.1"},
+        {"XFree eighty six four point three point zero", "XFree 86 4.3.0"},
+        {"version two point one three point nine zero", "version 2.13.90"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
 }
 
 }  // namespace

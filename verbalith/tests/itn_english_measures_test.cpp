@@ -59,8 +59,27 @@ TEST(ItnEnglishFraction, WritesFractions) {
         {"three hundredths", "3/100"}, {"one fifth", "1/5"}, {"twenty one sixtieths", "21/60"},
         {"three quarter", declines}, {"one hundredth", declines}, {"zero halves", declines}, {"half", declines},
         {"one second", declines}, {"two apples", declines},
+        // A denominator of a tens word and an ordinal.
+        {"sixteen thirty seconds", "16/32"}, {"one thirty second", "1/32"}, {"five sixty fourths", "5/64"},
+        {"two twenty thirds", "2/23"}, {"nine twenty firsts", "9/21"}, {"three hundred seven ninety sixths", "307/96"},
+        {"one thirty seconds", declines}, {"two thirty second", declines}, {"thirty seconds", declines},
+        {"three hundred twenty seconds", declines}, {"two thousand thirty seconds", declines},
+        {"sixty thirty seconds", declines}, {"five and thirty seconds", declines},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(fraction::parse(spoken), written) << spoken;
+}
+
+TEST(ItnEnglishFraction, FractionsOfTwoWordDenominatorsComeBack) {
+    constexpr const char* cases[] = {
+        "Both 16/32 bit builds ship.", "Use a 7/32 inch drill bit.",   "Shift it by 1/64 of the width.",
+        "The ratio was 11/32 at the end.", "Only 9/21 of the seats were filled.", "He took 2/23 of the votes.",
+        "It measured 17/32 of an inch.",  "Add 3/64 to the offset.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, true);
+    // Counts of seconds said whole stay counts.
+    EXPECT_EQ(take(roro_normalize_sentence_lang("wait three hundred twenty seconds", "en")), "wait 320 seconds");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("hold it for thirty seconds", "en")), "hold it for 30 seconds");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("she came twenty first", "en")), "she came 21st");
 }
 
 TEST(ItnEnglishWord, WritesLettersWithNumbersAndTrailingMarks) {

@@ -175,6 +175,16 @@ namespace {
 constexpr std::string_view unitOrdinals[] = {"first", "second", "third", "fourth", "fifth",
                                              "sixth", "seventh", "eighth", "ninth"};
 
+}  // namespace
+
+std::optional<int> unit_ordinal_value(std::string_view word) {
+    const auto* at = std::find(std::begin(unitOrdinals), std::end(unitOrdinals), word);
+    if (at == std::end(unitOrdinals)) return std::nullopt;
+    return static_cast<int>(at - std::begin(unitOrdinals)) + 1;
+}
+
+namespace {
+
 std::optional<NumberWordKind> kindOf(std::string_view word) {
     const NumberWord* entry = find_number_word(word);
     if (!entry) return std::nullopt;

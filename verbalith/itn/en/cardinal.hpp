@@ -26,6 +26,9 @@ std::optional<Int128> grammatical_words_to_number(const std::vector<std::string>
 // '0' for "o", "oh", "zero"; '1' to '9' for "one" to "nine"; exact match.
 std::optional<char> single_digit_char(std::string_view word);
 
+// 1 to 9 for the ordinals "first" to "ninth" (lower case), the last word of "twenty first".
+std::optional<int> unit_ordinal_value(std::string_view word);
+
 // The words before a number that make it negative.
 inline constexpr std::string_view sign_words[] = {"minus", "negative"};
 

@@ -168,6 +168,15 @@ std::optional<std::string> parse_version(std::string_view text) {
         // After the first, versions say a part digit by digit or as one number.
         if (parts > 0 && opensWithDigitThenTens(said)) return std::nullopt;
         std::optional<std::string> digits = versionPart(said);
+        const bool manyWords = parts == 0 && digits && digits->size() > 1 && said.find(' ') != std::string_view::npos;
+        // No version's major is said "two hundred three": "two hundred three point seven six
+        // four point five" is a row of decimals, 203.76 and 4.5.
+        if (manyWords && (said.find("hundred") != std::string_view::npos || said.find("thousand") != std::string_view::npos)) {
+            return std::nullopt;
+        }
+        // A major is said as one number, never digit by digit: in "three one point zero point
+        // zero" the "three" is a count of its own before version 1.0.0.
+        if (manyWords && parse_decimal_digits(said)) digits.reset();
         if (!digits && parts == 0) {
             // A name's number before the version ("XFree eighty six four point three point
             // zero"): the words before the first point are two numbers, written apart.
@@ -213,7 +222,7 @@ std::optional<std::string> parse(std::string_view span) {
     return parse_point_decimal(text);
 }
 
-std::string split_signed_rows(std::string sentence) {
+std::string split_written_rows(std::string sentence) {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     bool rowGoesOn = false;  // the decimal before was split off a signed one
     for (std::size_t at = sentence.find(" ."); at != std::string::npos; at = sentence.find(" .", at + 1)) {
@@ -230,7 +239,9 @@ std::string split_signed_rows(std::string sentence) {
         const std::string_view fraction = point == std::string_view::npos ? std::string_view() : before.substr(point + 1);
         const bool decimal = !whole.empty() && std::all_of(whole.begin(), whole.end(), digit) && fraction.size() >= 2 &&
                              std::all_of(fraction.begin(), fraction.end(), digit);
-        if (!decimal || !(signed_ || rowGoesOn)) {
+        // Hundreds or more before the point are no version's major either (203.76 4.5).
+        const bool noVersion = signed_ || (whole.size() >= 3 && whole[0] != '0');
+        if (!decimal || !(noVersion || rowGoesOn)) {
             rowGoesOn = false;
             continue;
         }
@@ -254,16 +265,21 @@ void split_rows_of_decimals(const std::vector<Pretoken>& pretokens, std::vector<
             while (k < runs[r].end && !isPoint(k)) ++k;
             if (k == runs[r].end) continue;
         }
-        bool digits = false;
+        std::size_t digits = 0;
         for (std::size_t k = begin; k < runs[r].end; ++k) {
             const std::string word = lowercase(pretokens[k].text);
             if (word == "point") {
                 fraction = true;
-                digits = false;
+                digits = 0;
             } else if (fraction && cardinal::single_digit_char(word)) {
-                digits = true;
-            } else if (fraction && digits && isTeenOrTen(word)) {
+                ++digits;
+            } else if (fraction && digits > 0 && isTeenOrTen(word)) {
                 claim_run(runs, runs[r].begin, k);
+                break;
+            } else if (fraction && digits > 1 && (word == "hundred" || (word == "thousand" && k + 1 < runs[r].end))) {
+                // "point five seven two hundred three": the last digit counts the hundreds of
+                // the next number. "one point two five thousand" ends there and stays one number.
+                claim_run(runs, runs[r].begin, k - 1);
                 break;
             } else {
                 fraction = false;

@@ -24,10 +24,10 @@ std::optional<std::string> parse(std::string_view span);
 // fraction starts the next number of a row; the run is cut before it.
 void split_rows_of_decimals(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
-// A written sentence's row of decimals that opens with a signed one, as "minus two point five
-// three point five" came out ("-2.53 .5"): a fraction's last digit is the whole part of the
-// decimal after the blank ("-2.5 3.5"). A signed number is no version, which the same words
-// without the sign may be (0.30.7).
-std::string split_signed_rows(std::string sentence);
+// A written sentence's row of decimals that opens with a signed one or one of hundreds, as
+// "minus two point five three point five" came out ("-2.53 .5"): a fraction's last digit is
+// the whole part of the decimal after the blank ("-2.5 3.5"). A signed number or one of
+// hundreds is no version, which the same words may be for a small unsigned one (0.30.7).
+std::string split_written_rows(std::string sentence);
 
 }  // namespace verbalith::itn::en::decimal

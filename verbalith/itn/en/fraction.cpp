@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
+#include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/itn/en/number_words.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
 
 namespace verbalith::itn::en::fraction {
@@ -27,6 +30,33 @@ constexpr Denominator denominators[] = {
     {"ninetieth", 90, false},  {"hundredth", 100, true},    {"thousandth", 1000, true}, {"millionth", 1000000, true},
     {"billionth", 1000000000, true},
 };
+
+// "sixteen thirty seconds" is 16/32 and "one thirty second" 1/32: a two-word
+// denominator after a numerator that no tens word would continue ("three hundred
+// twenty seconds" is a count of seconds, "nineteen thirty" no numerator).
+std::optional<std::string> compoundDenominator(const std::vector<std::string_view>& words) {
+    if (words.size() < 3) return std::nullopt;
+    std::string_view last = words.back();
+    const bool plural = last.ends_with('s');
+    if (plural) last.remove_suffix(1);
+    // Most windows end in no ordinal: "first" and "second" end in 't' and 'd', the rest in 'h'.
+    if (last.empty() || (last.back() != 't' && last.back() != 'd' && last.back() != 'h')) return std::nullopt;
+    const std::optional<int> unit = cardinal::unit_ordinal_value(last);
+    if (!unit) return std::nullopt;
+    const NumberWord* tens = find_number_word(words[words.size() - 2]);
+    if (!tens || tens->kind != NumberWordKind::tens) return std::nullopt;
+    const std::string_view before = words[words.size() - 3];
+    const NumberWord* previous = find_number_word(before);
+    if (before == "and" || (previous && (previous->kind == NumberWordKind::tens || previous->kind == NumberWordKind::hundred ||
+                                         previous->kind == NumberWordKind::scale))) {
+        return std::nullopt;
+    }
+    std::string numeratorWords;
+    for (std::size_t i = 0; i + 2 < words.size(); ++i) numeratorWords += (i ? " " : "") + std::string(words[i]);
+    const std::optional<std::int64_t> n = words_to_int64(numeratorWords);
+    if (!n || *n < 1 || (*n != 1) != plural) return std::nullopt;
+    return std::to_string(*n) + "/" + decimalString(tens->value + *unit);
+}
 
 }  // namespace
 
@@ -65,6 +95,7 @@ std::optional<std::string> parse(std::string_view span) {
     if (std::optional<std::string> mixed = mixedOf(trim(std::string_view(text)))) return mixed;
     std::vector<std::string_view> words = splitWords(text);
     if (words.size() < 2) return std::nullopt;
+    if (std::optional<std::string> compound = compoundDenominator(words)) return compound;
     std::string_view last = words.back();
     std::int64_t denominator = 0;
     bool plural = false;

@@ -7,6 +7,7 @@
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/date.hpp"
+#include "verbalith/itn/en/fraction.hpp"
 #include "verbalith/itn/en/number_words.hpp"
 #include "verbalith/itn/en/ordinal.hpp"
 #include "verbalith/itn/en/spoken_numbers.hpp"
@@ -455,6 +456,8 @@ std::optional<std::string> parse_count_said_in_pairs(std::string_view span) {
     if (space == std::string::npos || !isCountedNoun(std::string_view(text).substr(space + 1))) return std::nullopt;
     const std::string_view count = std::string_view(text).substr(0, space);
     if (!parse(count)) return std::nullopt;
+    // "two twenty thirds" is 2/23, not 220 thirds.
+    if (fraction::parse(text)) return std::nullopt;
     const std::optional<std::int64_t> value = spoken_numbers::hundreds_said_in_pairs(count);
     if (!value) return std::nullopt;
     const std::string_view written = trim(span);
