@@ -78,6 +78,10 @@ TEST(DecimalRows, HundredsAfterADecimalOpenTheNextNumber) {
     // A scale that ends the number is the decimal's own.
     EXPECT_EQ(take(roro_normalize_sentence_lang("one point two five thousand people came", "en")), "1.25 thousand people came");
     EXPECT_EQ(take(roro_normalize_sentence_lang("about one point two five million dollars", "en")), "about $1.25 million");
+    // A package version with hundreds before its point and a Debian revision after it.
+    const char* const versions[] = {"systemd (252.5-2) unstable; urgency=medium", "google-cloud-cli (528.0.0-0) xenial",
+                                    "udev (247.3-4) stable"};
+    verbalith::tests::expectBothRoutesComeBack(versions, true);
 }
 
 // Two versions side by side are said as one row of points, the part where they meet digit

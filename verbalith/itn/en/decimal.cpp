@@ -170,8 +170,10 @@ std::optional<std::string> parse_version(std::string_view text) {
         std::optional<std::string> digits = versionPart(said);
         const bool manyWords = parts == 0 && digits && digits->size() > 1 && said.find(' ') != std::string_view::npos;
         // No version's major is said "two hundred three": "two hundred three point seven six
-        // four point five" is a row of decimals, 203.76 and 4.5.
-        if (manyWords && (said.find("hundred") != std::string_view::npos || said.find("thousand") != std::string_view::npos)) {
+        // four point five" is a row of decimals, 203.76 and 4.5. A Debian revision after it
+        // ("two hundred fifty two point five-two", 252.5-2) makes it a package version.
+        if (manyWords && revision.empty() &&
+            (said.find("hundred") != std::string_view::npos || said.find("thousand") != std::string_view::npos)) {
             return std::nullopt;
         }
         // A major is said as one number, never digit by digit: in "three one point zero point
