@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QTest>
 
+#include <functional>
 #include <future>
 
 #include "app/library/tests/library_fixture.hpp"
@@ -52,8 +53,11 @@ bool settle(const std::function<bool()>& done) { return test_support::qt::proces
 // and the main window over it, shown.
 struct Window {
     // `preferences`: a store of the test's own in place of the harness's.
+    // `amend`: changes each recording's meta.json before it is written.
     explicit Window(std::vector<std::pair<int, std::optional<std::string>>> recordings = {},
-                    std::shared_ptr<platform::Preferences> preferences = nullptr) {
+                    std::shared_ptr<platform::Preferences> preferences = nullptr,
+                    std::function<void(RecordingMeta&)> amend = {})
+        : amend(std::move(amend)) {
         if (preferences) {
             harness.preferences = std::move(preferences);
             harness.preferences->set(storage::RecordingStore::recordingsFolderKey, harness.recordings().string());
@@ -78,6 +82,7 @@ struct Window {
         meta.startedAt = *platform::parseIso8601("2026-03-01T09:00:00Z") + std::chrono::hours(number);
         meta.status = RecordingMeta::Status::done;
         meta.group = group;
+        if (amend) amend(meta);
         const auto folder = harness.recordings() / ("call-" + std::to_string(number));
         std::filesystem::create_directories(folder);
         meta.write(folder);
@@ -116,6 +121,7 @@ struct Window {
         return std::nullopt;
     }
 
+    std::function<void(RecordingMeta&)> amend;
     StateHarness harness;
     std::unique_ptr<app::AppState> state;
     std::unique_ptr<MainWindow> window;
@@ -319,11 +325,20 @@ TEST(MainWindow, TwoSelectedRecordingsShowTheMultipleSelectionPane) {
 }
 
 TEST(MainWindow, ToConfirmShowsWhileSuggestionsWaitAndLeavesForPeopleWhenTheyRunOut) {
-    Window window({{1, std::nullopt}});
+    // meta.json lists the transcript, or a sync still running from the window's opening
+    // drops it as one no recording has.
+    Window window({{1, std::nullopt}}, nullptr, [](RecordingMeta& meta) {
+        RecordingMeta::TranscriptRef transcript;
+        transcript.id = id(50);
+        transcript.engine = "w";
+        transcript.createdAt = *platform::parseIso8601("2026-03-01T10:00:00Z");
+        transcript.status = RecordingMeta::TranscriptRef::Status::failed;
+        meta.transcripts = std::vector{transcript};
+    });
     const auto& database = *window.state->library().database();
     database.queue.write([](library::Database& db) {
         db.execute("INSERT INTO transcript (id, recordingId, engine, createdAt, status) VALUES (?, ?, 'w', "
-                   "'2026-03-01 10:00:00.000', 'done')",
+                   "'2026-03-01 10:00:00.000', 'done') ON CONFLICT (id) DO UPDATE SET status = 'done'",
                    id(50).toString(), id(1).toString());
         db.execute("INSERT INTO participant (transcriptId, number, speechSec, suggestion, similarity) "
                    "VALUES (?, 1, 5, 'Ann', 0.9)",
