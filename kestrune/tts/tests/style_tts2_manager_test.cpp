@@ -7,6 +7,7 @@
 #include <exception>
 #include <fstream>
 #include <functional>
+#include <stop_token>
 #include <thread>
 
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
@@ -16,6 +17,7 @@
 #include "kestrune/tts/tests/tiny_g2p_models.hpp"
 #include "kestrune/tts/tests/tiny_style_tts2_models.hpp"
 #include "platform/audio/wav_file.hpp"
+#include "tarvenic/hub/url_error.hpp"
 #include "test_support/hub/hub_folder.hpp"
 #include "test_support/hub/hub_test_support.hpp"
 #include "test_support/paths/beside_program.hpp"
@@ -175,6 +177,22 @@ TEST_F(StyleTTS2ManagerTest, SpeaksPhonemesTextAndTokensInTheReferenceVoiceFromT
     manager->cleanup();
     EXPECT_FALSE(manager->isAvailable());
     EXPECT_EQ(styleTTS2Failure([&] { manager->synthesize(helloIds, mel, frames); }), styleTTS2NotInitialized);
+}
+
+TEST_F(StyleTTS2ManagerTest, AStopEndsTheTextPathWithNothingSpoken) {
+    const auto manager = StyleTTS2Manager::downloadAndCreate(root(), ComputeUnits::cpuOnly);
+    std::stop_source source;
+    source.request_stop();
+    for (const std::string text : {"Hello", "hello hello hello. hello hello."}) {
+        std::vector<float> samples;
+        EXPECT_THROW(samples = manager->synthesizeText(text, reference(), 0.3f, 0.7f, 7, source.get_token()),
+                     tarvenic::hub::CancellationError)
+            << text;
+        EXPECT_TRUE(samples.empty());
+    }
+    // A stop never asked for changes nothing.
+    EXPECT_EQ(manager->synthesizeText("Hello", reference(), 0.3f, 0.7f, 7, std::stop_source().get_token()),
+              manager->synthesizeText("Hello", reference(), 0.3f, 0.7f, 7));
 }
 
 TEST_F(StyleTTS2ManagerTest, TextOrPhonemesWithNothingToSayAreRefused) {
