@@ -6,7 +6,9 @@
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_counter_reader.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_latin_reader.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_number_reader.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_on_readings.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
+#include "kestrune/tts/shared/ideographic_pieces.hpp"
 #include "kestrune/tts/shared/stop_request.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/normalization.hpp"
@@ -109,6 +111,44 @@ std::string nfkc(std::string_view text) {
 }
 
 }  // namespace
+
+std::string JapaneseRomanizer::onReading(std::string_view surface, std::string_view next) {
+    // Kana after the kanji that are not a particle or the copula make them a verb's stem (読出す,
+    // 壊われる), said with its native reading, which no table here gives.
+    static const std::vector<std::string_view> particles = {"の", "を", "が", "は", "に", "で", "と", "も", "や", "へ",
+                                                            "か", "から", "まで", "より", "だ", "です", "な", "、", "。",
+                                                            "する", "した", "して", "します"};
+    const std::u32string following = scalars(next);
+    const bool stemBefore =
+        !following.empty() &&
+        ((ideographic_pieces::isHiragana(following.front()) &&
+          std::find(particles.begin(), particles.end(), next) == particles.end()) ||
+         (ideographic_pieces::isHan(following.front()) && ideographic_pieces::isHiragana(following.back())));
+    if (stemBefore) return "";
+    std::u32string reading;
+    for (const char32_t kanji : scalars(surface)) {
+        const std::u32string on = scalars(JapaneseOnReadings::of(kanji));
+        if (on.empty()) return "";
+        // A final ツ before a voiceless sound, or ク or キ before a k, is the glottal stop (雑誌 ザッシ,
+        // 学校 ガッコウ); an h after it is a p (発表 ハッピョウ).
+        if (!reading.empty()) {
+            const char32_t last = reading.back();
+            constexpr std::u32string_view kRow = U"カキクケコ", voiceless = U"カキクケコサシスセソタチツテトハヒフヘホ";
+            const bool beforeK = kRow.find(on.front()) != std::u32string_view::npos;
+            if ((last == U'ツ' && voiceless.find(on.front()) != std::u32string_view::npos) ||
+                ((last == U'ク' || last == U'キ') && beforeK)) {
+                reading.back() = U'ッ';
+                const auto h = std::u32string_view(U"ハヒフヘホ").find(on.front());
+                if (last == U'ツ' && h != std::u32string_view::npos) reading += U"パピプペポ"[h];
+                else reading += on.front();
+                reading += on.substr(1);
+                continue;
+            }
+        }
+        reading += on;
+    }
+    return utf8(reading);
+}
 
 JapaneseRomanizer::WordSet::WordSet(std::initializer_list<std::string> words) {
     for (const auto& word : words) insert(word);
@@ -519,7 +559,16 @@ std::string JapaneseRomanizer::phonemize(std::string_view text, const JapaneseTo
                                          const JapaneseLatinReader::EnglishPronunciation& english) {
     if (text.empty()) return "";
     std::vector<Word> romanizerWords;
-    for (const auto& word : tokenizer.tokenize(normalize(text, words.empty() ? nullptr : &words, english), stop)) {
+    const auto tokens = tokenizer.tokenize(normalize(text, words.empty() ? nullptr : &words, english), stop);
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        const auto& word = tokens[k];
+        if (word.isUnknown && word.charType == kanjiType) {
+            const std::string on = onReading(word.surface, k + 1 < tokens.size() ? tokens[k + 1].surface : "");
+            if (!on.empty()) {
+                romanizerWords.push_back({word.surface, katakanaToHiragana(on), hiraganaType});
+                continue;
+            }
+        }
         const std::string& reading = !word.pron.empty() ? word.pron : !word.kana.empty() ? word.kana : word.surface;
         const std::int64_t charType =
             word.charType == katakanaType ? hiraganaType : word.isUnknown ? word.charType : hiraganaType;

@@ -28,6 +28,7 @@ namespace kestrune::tts {
 
 struct JapaneseRomanizer {
     // Category indices of the standard character definitions.
+    static constexpr std::int64_t kanjiType = 2;
     static constexpr std::int64_t symbolType = 3;
     static constexpr std::int64_t hiraganaType = 6;
     static constexpr std::int64_t katakanaType = 7;
@@ -83,6 +84,10 @@ struct JapaneseRomanizer {
     // the readings the pair is said with (三本 さん ぼん, 二人 ふたり); 十分 is ten minutes only
     // after a time or before a span of time, and 分 before の and a number is a fraction.
     static std::vector<Word> readingCounters(const std::vector<Word>& words);
+    // A kanji compound the dictionary lacks, `next` the word after it: each kanji's Sino-Japanese
+    // reading in katakana (簡体 カンタイ), or empty when a kanji has none or kana after it make it a
+    // verb's stem.
+    static std::string onReading(std::string_view surface, std::string_view next);
     static std::string katakanaToHiragana(std::string_view text);
     static bool isDecimalDigit(std::string_view character);
     // The longest run of same-category words from each word on that is a dictionary word becomes

@@ -33,8 +33,9 @@ TEST(JapaneseG2PTest, RejectsBlankTextAndTextWithoutPhonemes) {
         EXPECT_EQ(failure<KokoroAneError>([&] { g2p.phonemize(blank); }),
                   "KokoroAne input processing failed: Japanese G2P received empty text.")
             << blank;
-    EXPECT_EQ(failure<KokoroAneError>([&] { g2p.phonemize(" 漢\n"); }),
-              "KokoroAne input processing failed: Japanese G2P produced no phonemes for ' 漢\n'.");
+    // 鎹 has no Sino-Japanese reading to fall back on.
+    EXPECT_EQ(failure<KokoroAneError>([&] { g2p.phonemize(" 鎹\n"); }),
+              "KokoroAne input processing failed: Japanese G2P produced no phonemes for ' 鎹\n'.");
 }
 
 // An update replacing the folder while it loads, as a download moves one into place: another
@@ -87,6 +88,23 @@ TEST(JapaneseG2PTest, ReadsWithTheDictionaryBuiltFromIpadic) {
         {"iPhoneを買う", "aiɸoːɴ o kaɯ"},  // said, not passed on in Latin letters
         {"Deskを買う", "desɨkɯ o kaɯ"},  // a capitalised word too
         {"NASAの発表", "nasa no haʔpʲoː"},  // capitals borrowed as a word
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
+TEST(JapaneseG2PTest, ReadsACompoundTheDictionaryLacksByItsKanjisSinoJapaneseReadings) {
+    JapaneseG2P g2p(generatedAssets);
+    const std::pair<const char*, const char*> cases[] = {
+        {"閾値を超えた", "ikʲiʨi o koe ta"},  // the dictionary has 値 as ね
+        {"簡体字", "kantai ʥi"},              // and 体 as からだ
+        {"灌流実験", "kanɾʲɨː ʥiʔkeɴ"},
+        {"斂財", "ɾeɴʣai"},                  // nothing but the compound: no longer refused
+        {"纂修する", "saɴɕɨː sɨɾɯ"},          // a verb made with する
+        {"箚記を残す", "saʔkʲi o nokosɨ"},    // ツ before a k is the glottal stop
+        {"後置の", "koː ʨi no"},
+        // Kana after the kanji make it a verb's stem, whose native reading no table gives: never
+        // misread as どくしゅつ.
+        {"読出される", "sa ɾeɾɯ"},
     };
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }
