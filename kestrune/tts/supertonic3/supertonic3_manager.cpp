@@ -64,15 +64,15 @@ Supertonic3Manager::Result Supertonic3Manager::synthesize(const std::string& tex
     if (!hasSpeakableText(text)) throw Supertonic3Error::emptyText();
     if (const auto fault = nonNegativeFault("silenceDuration", silenceDuration))
         throw Supertonic3Error::invalidParameter(*fault);
-    const auto chunks = Supertonic3Manager::chunks(text, language, stop);
+    const auto chunks = Supertonic3Manager::sentenceChunks(text, language, stop);
     if (chunks.empty()) throw Supertonic3Error::emptyText();
     const int64_t silence = Supertonic3LatentSampler::sampleCount(silenceDuration, store->config().ae.sampleRate, "silence");
 
     throwIfStopRequested(stop);
-    Result joined = synthesizer->infer(chunks.front(), language, style, totalSteps, speed);
+    Result joined = synthesizer->infer(chunks.front().text, language, style, totalSteps, speed, chunks.front().endsSentence);
     for (size_t i = 1; i < chunks.size(); ++i) {
         throwIfStopRequested(stop);
-        const Result next = synthesizer->infer(chunks[i], language, style, totalSteps, speed);
+        const Result next = synthesizer->infer(chunks[i].text, language, style, totalSteps, speed, chunks[i].endsSentence);
         joined.samples.insert(joined.samples.end(), static_cast<size_t>(silence), 0.0f);
         joined.samples.insert(joined.samples.end(), next.samples.begin(), next.samples.end());
         joined.duration += next.duration + silenceDuration;
@@ -82,11 +82,18 @@ Supertonic3Manager::Result Supertonic3Manager::synthesize(const std::string& tex
 
 std::vector<std::string> Supertonic3Manager::chunks(std::string_view text, const std::string& language,
                                                      const std::stop_token& stop) {
+    std::vector<std::string> texts;
+    for (auto& chunk : sentenceChunks(text, language, stop)) texts.push_back(std::move(chunk.text));
+    return texts;
+}
+
+std::vector<Supertonic3TextChunker::Chunk> Supertonic3Manager::sentenceChunks(std::string_view text, const std::string& language,
+                                                                             const std::stop_token& stop) {
     const int64_t maxLen = Supertonic3Constants::isCjkLanguage(language) ? Supertonic3Constants::maxChunkLengthCJK
                                                                          : Supertonic3Constants::maxChunkLengthLatin;
     // The text encoder reads at most its fixed width of symbols, counted after the processor's
     // own steps: Hangul decomposes into two or three jamo, and the language tags count too.
-    return Supertonic3TextChunker::chunk(text, maxLen, [&](std::string_view chunk) {
+    return Supertonic3TextChunker::sentenceChunks(text, maxLen, [&](std::string_view chunk) {
         const std::string symbols = Supertonic3UnicodeProcessor::preprocess(chunk, language, stop);
         int64_t count = 0;
         for (std::size_t position = 0; position < symbols.size(); ++count) platform::unicode::decodeNext(symbols, position);

@@ -17,6 +17,7 @@
 #include "kestrune/tts/supertonic3/assets/supertonic3_model_store.hpp"
 #include "kestrune/tts/supertonic3/pipeline/supertonic3_synthesizer.hpp"
 #include "kestrune/tts/supertonic3/supertonic3_constants.hpp"
+#include "kestrune/tts/supertonic3/text/supertonic3_text_chunker.hpp"
 
 namespace kestrune::tts {
 
@@ -55,6 +56,9 @@ public:
     // request ends the cutting with tarvenic::hub::CancellationError.
     static std::vector<std::string> chunks(std::string_view text, const std::string& language,
                                            const std::stop_token& stop = {});
+    // The same, each with whether a sentence ends with it.
+    static std::vector<Supertonic3TextChunker::Chunk> sentenceChunks(std::string_view text, const std::string& language,
+                                                                    const std::stop_token& stop = {});
 
 private:
     const AppLogger logger_{"Supertonic3Manager"};

@@ -71,14 +71,14 @@ MultiArray Supertonic3Synthesizer::reshape(const MultiArray& array, const std::v
 
 Supertonic3Synthesizer::Result Supertonic3Synthesizer::infer(const std::string& text, const std::string& language,
                                                              const Supertonic3VoiceStyle& style, int totalSteps,
-                                                             float speed) const {
+                                                             float speed, bool endsSentence) const {
     // Speeds at or below 0.05 count as 0.05; one that is no number cannot count as anything.
     if (const auto fault = finiteFault("speed", speed)) throw Supertonic3Error::invalidParameter(*fault);
     if (totalSteps < 0 || totalSteps > Supertonic3Constants::maxTotalSteps) {
         throw Supertonic3Error::invalidParameter("totalSteps " + std::to_string(totalSteps) + " is not within 0..." +
                                                  std::to_string(Supertonic3Constants::maxTotalSteps));
     }
-    const auto encoded = processor_.encode({text}, {language});
+    const auto encoded = processor_.encode({text}, {language}, endsSentence);
     if (encoded.ids.empty() || encoded.mask.empty() || encoded.mask.front().empty()) throw Supertonic3Error::emptyText();
     const auto& idRow = encoded.ids.front();
     std::vector<int32_t> ids;

@@ -28,9 +28,9 @@ public:
 
     // A speed that is not finite or a step count outside 0...maxTotalSteps throws invalidParameter
     // before any model runs; audio that is not finite throws inferenceFailed for "vocoder".
-    // Throws Supertonic3Error.
+    // Throws Supertonic3Error. Without `endsSentence`, the text is a piece cut inside a sentence.
     Result infer(const std::string& text, const std::string& language, const Supertonic3VoiceStyle& style,
-                 int totalSteps, float speed) const;
+                 int totalSteps, float speed, bool endsSentence = true) const;
 
     // Brings `array` to `shape` as float32 (returned as it is when it already is); a count that
     // differs raises invalidTensorShape for "vector_estimator".

@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChunkCase{"Dr. Smith arrived. He sat.", 20, {"Dr. Smith arrived.", "He sat."}},
         ChunkCase{"Dr. Smith arrived. He sat.", 26, {"Dr. Smith arrived. He sat."}},
         ChunkCase{"Dr. Smith arrived. He sat.", 25, {"Dr. Smith arrived.", "He sat."}},
-        ChunkCase{"one, two, three", 9, {"one, two", "three"}},
+        ChunkCase{"one, two, three", 9, {"one, two,", "three"}},
         ChunkCase{"abcdefghijkl", 5, {"abcdefghijkl"}},
         ChunkCase{"Go now. Stop it.", 10, {"Go now.", "Stop it."}},
         ChunkCase{"Go now. Stop it.", 16, {"Go now. Stop it."}},
@@ -43,13 +43,14 @@ INSTANTIATE_TEST_SUITE_P(
         ChunkCase{"He said \u201CHi.\u201D Then left.", 20, {"He said \u201CHi.\u201D Then", "left."}},
         ChunkCase{"a\n\nb", 70, {"a", "b"}}, ChunkCase{"a\nb", 70, {"a\nb"}},
         ChunkCase{"a\n \t\nb", 70, {"a", "b"}},
-        // A sentence split at commas loses the comma where a chunk ends and gets ", " inside.
-        ChunkCase{"alpha,beta,gamma delta epsilon. Short.", 12, {"alpha, beta", "gamma delta", "epsilon.", "Short."}},
+        // A sentence split at commas keeps the comma where a chunk ends and gets ", " inside.
+        ChunkCase{"alpha,beta,gamma delta epsilon. Short.", 12, {"alpha, beta,", "gamma delta", "epsilon.", "Short."}},
         // A comma between digits separates thousands or decimals: the number stays whole.
-        ChunkCase{"We paid $60,000 for it, sadly.", 20, {"We paid $60,000 for", "it", "sadly."}},
-        ChunkCase{"Il fait 21,4 degrés, un peu plus.", 20, {"Il fait 21,4 degrés", "un peu plus."}},
-        ChunkCase{"Borrow $103,000, which is a lot.", 16, {"Borrow $103,000", "which is a lot."}},
-        ChunkCase{"one,2, three", 9, {"one, 2", "three"}},
+        ChunkCase{"We paid $60,000 for it, sadly.", 20, {"We paid $60,000 for", "it,", "sadly."}},
+        ChunkCase{"Il fait 21,4 degrés, un peu plus.", 20, {"Il fait 21,4 degrés,", "un peu plus."}},
+        ChunkCase{"Borrow $103,000, which is a lot.", 16, {"Borrow $103,000,", "which is a lot."}},
+        ChunkCase{"one,2, three", 9, {"one, 2,", "three"}},
+        ChunkCase{",,one,,two", 9, {"one, two"}},
         // Japanese and Chinese marks end sentences and clauses without a space after them; the
         // mark and a closing bracket after it stay with their text.
         ChunkCase{"今日は晴れ。明日は雨。", 6, {"今日は晴れ。", "明日は雨。"}},
@@ -57,6 +58,58 @@ INSTANTIATE_TEST_SUITE_P(
         ChunkCase{"「はい。」と言った。", 5, {"「はい。」", "と言った。"}},
         ChunkCase{"我们走吧！好的，马上来。", 5, {"我们走吧！", "好的，", "马上来。"}},
         ChunkCase{"Go home. 今日は晴れ。", 8, {"Go home.", "今日は晴れ。"}}));
+
+struct SentenceCase {
+    const char* text;
+    int64_t maxLen;
+    std::vector<Supertonic3TextChunker::Chunk> chunks;
+};
+
+// A chunk cut inside a sentence says so, and the processor closes it with no full stop the text
+// lacks; a chunk that ends a sentence or the paragraph still gets one.
+TEST(Supertonic3Chunking, AChunkCutInsideASentenceIsNotClosedWithAFullStop) {
+    const SentenceCase cases[] = {
+        {"we will meet again next week to talk it over", 20,
+         {{"we will meet again", false}, {"next week to talk it", false}, {"over", true}}},
+        {"Call me later, when the meeting ends. Bye", 16,
+         {{"Call me later,", false}, {"when the meeting", false}, {"ends.", true}, {"Bye", true}}},
+        {"He asked \"why?\" and left the room", 14, {{"He asked", false}, {"\"why?\" and", false}, {"left the room", true}}},
+        // After a connective ending the sentence goes on; after a final one it ends.
+        {"회의가 끝나면 바로 정리해서 보내 주세요 내일 봐요", 14,
+         {{"회의가 끝나면", false}, {"바로 정리해서 보내 주세요", true}, {"내일 봐요", true}}},
+        {"今日は晴れ。明日は", 6, {{"今日は晴れ。", true}, {"明日は", true}}},
+    };
+    const auto fits = [](std::string_view chunk) { return platform::unicode::graphemeCount(chunk) <= 40; };
+    for (const auto& c : cases) {
+        const auto chunks = Supertonic3TextChunker::sentenceChunks(c.text, c.maxLen, fits);
+        ASSERT_EQ(chunks.size(), c.chunks.size()) << c.text;
+        for (std::size_t k = 0; k < chunks.size(); ++k) {
+            EXPECT_EQ(chunks[k].text, c.chunks[k].text) << c.text;
+            EXPECT_EQ(chunks[k].endsSentence, c.chunks[k].endsSentence) << chunks[k].text;
+        }
+    }
+    EXPECT_EQ(Supertonic3UnicodeProcessor::preprocess("next week to talk it", "en", {}, false), "<en>next week to talk it</en>");
+    EXPECT_EQ(Supertonic3UnicodeProcessor::preprocess("next week to talk it", "en"), "<en>next week to talk it.</en>");
+    EXPECT_EQ(Supertonic3UnicodeProcessor::preprocess("over", "en", {}, true), "<en>over.</en>");
+}
+
+// A run with no space or mark that the encoder cannot take whole is cut where one script gives way
+// to another, not inside a word: not between kanji and the kana that end them (借りた, 読み).
+TEST(Supertonic3Chunking, ARunWithoutMarksIsCutBetweenWords) {
+    const std::pair<int, std::vector<std::string>> cases[] = {
+        {12, {"図書館で借りた本を", "読みながら静かな午後を", "過ごしていると窓の外から", "子供たちの声が", "聞こえてきた"}},
+        {16, {"会議のあとでメールとチャットで", "議事録を送ってください"}},
+        // No script change in the second half of what fits: cut where it must.
+        {6, {"東京特許許可", "局長"}},
+    };
+    const char* texts[] = {"図書館で借りた本を読みながら静かな午後を過ごしていると窓の外から子供たちの声が聞こえてきた",
+                           "会議のあとでメールとチャットで議事録を送ってください", "東京特許許可局長"};
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const int limit = cases[k].first;
+        const auto fits = [&](std::string_view chunk) { return int(platform::unicode::graphemeCount(chunk)) <= limit; };
+        EXPECT_EQ(Supertonic3TextChunker::chunk(texts[k], 200, fits), cases[k].second) << texts[k];
+    }
+}
 
 TEST(Supertonic3Chunking, CountsCharactersNotBytes) {
     // Thumbs up with a skin-tone modifier is one character: 5 + 1 + 1 = 7 fits.
@@ -95,7 +148,7 @@ struct WholeTextCase {
 class Supertonic3WholeText : public ::testing::TestWithParam<WholeTextCase> {};
 
 // Every chunk reaches the encoder whole, and the chunks together hold every character of the
-// text in order (no ASCII comma in these, which a chunk boundary would drop).
+// text in order.
 TEST_P(Supertonic3WholeText, EveryChunkFitsTheEncoderAndNothingIsLost) {
     const auto& c = GetParam();
     const auto chunks = Supertonic3Manager::chunks(c.text, c.language);

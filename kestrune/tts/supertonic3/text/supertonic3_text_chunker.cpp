@@ -4,6 +4,7 @@
 #include <array>
 
 #include "kestrune/tts/supertonic3/supertonic3_constants.hpp"
+#include "kestrune/tts/shared/ideographic_pieces.hpp"
 #include "kestrune/tts/shared/stop_request.hpp"
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"
 #include "kestrune/tts/supertonic3/text/supertonic3_text_rules.hpp"
@@ -152,6 +153,20 @@ std::vector<std::string> splitAfterIdeographicMarks(std::string_view text, bool 
     return out;
 }
 
+// A chunk that ends with . ! ? 。！？ or … (and the closing brackets or quotes after it). Only its
+// last characters are read, from the end.
+bool endsWithSentenceMark(std::string_view chunk) {
+    for (std::size_t end = chunk.size(); end > 0;) {
+        std::size_t start = end - 1;
+        while (start > 0 && (static_cast<unsigned char>(chunk[start]) & 0xC0) == 0x80) --start;
+        const std::string_view c = chunk.substr(start, end - start);
+        end = start;
+        if (isClosingBracket(c) || c == "\"" || c == "'" || c == ")" || c == "]" || c == "\u2019") continue;
+        return c == "." || c == "!" || c == "?" || c == "\u2026" || isIdeographicMark(c, false);
+    }
+    return false;
+}
+
 // Appends the current chunk, trimmed, when something is left of it.
 void flush(std::string& current, std::vector<std::string>& chunks) {
     std::string t = trim(current);
@@ -218,8 +233,8 @@ void packWords(const std::string& text, int64_t maxLen, std::vector<std::string>
     pack(joinedBy(words, " "), maxLen, chunks, nullptr, stop);
 }
 
-// Parts at every ASCII comma, which a chunk boundary drops and ", " joins again, and after each
-// 、 or ，, which stay and join without a space.
+// Parts after every ASCII comma, which stays with the part before it and a space joins to the
+// next, and after each 、 or ，, which stay and join without a space.
 void packCommas(const std::string& sentence, int64_t maxLen, std::vector<std::string>& chunks, const std::stop_token& stop) {
     std::vector<Piece> parts;
     size_t start = 0;
@@ -238,10 +253,12 @@ void packCommas(const std::string& sentence, int64_t maxLen, std::vector<std::st
     const auto isDigit = [&](size_t at) { return at < sentence.size() && sentence[at] >= '0' && sentence[at] <= '9'; };
     for (size_t comma = sentence.find(','); comma != std::string::npos; comma = sentence.find(',', comma + 1)) {
         if (comma > 0 && isDigit(comma - 1) && isDigit(comma + 1)) continue;
-        addClauses(std::string_view(sentence).substr(start, comma - start), ", ");
+        // A comma with nothing before it (",," or one opening the sentence) is left out.
+        const std::string_view part = std::string_view(sentence).substr(start, comma - start);
+        if (!platform::unicode::trimmingCharacters(part, supertonic3_text::isTrimmed).empty()) addClauses(std::string_view(sentence).substr(start, comma + 1 - start), " ");
         start = comma + 1;
     }
-    addClauses(std::string_view(sentence).substr(start), ", ");
+    addClauses(std::string_view(sentence).substr(start), " ");
     pack(parts, maxLen, chunks, packWords, stop);
 }
 
@@ -258,6 +275,32 @@ void packSentences(std::string_view paragraph, int64_t maxLen, std::vector<std::
         }
     }
     pack(sentences, maxLen, chunks, packCommas, stop);
+}
+
+enum class Script { kanji, hiragana, katakana, latin, other };
+
+Script scriptOf(std::string_view character) {
+    std::size_t position = 0;
+    const char32_t c = platform::unicode::decodeNext(character, position);
+    if (ideographic_pieces::isHiragana(c)) return Script::hiragana;
+    if (ideographic_pieces::isKatakana(c) || c == U'ー') return Script::katakana;
+    if (ideographic_pieces::isHan(c) || c == U'々') return Script::kanji;
+    if ((c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9')) return Script::latin;
+    return Script::other;
+}
+
+// Where a run with no space or mark in it may be cut before `end` so that no word is split: the
+// last place in the second half of the run where one script gives way to another, except kanji
+// to the kana after it, which ends the same word (読み, 行った); else `end` itself.
+std::size_t boundaryBefore(std::string_view word, const std::vector<std::size_t>& bounds, std::size_t start,
+                           std::size_t end) {
+    const auto character = [&](std::size_t k) { return word.substr(bounds[k], bounds[k + 1] - bounds[k]); };
+    for (std::size_t cut = end; cut > start + (end - start) / 2; --cut) {
+        const Script before = scriptOf(character(cut - 1)), after = scriptOf(character(cut));
+        if (before == after || (before == Script::kanji && after == Script::hiragana)) continue;
+        return cut;
+    }
+    return end;
 }
 
 // The longest runs of whole characters from the start of `word` that fit, one after another.
@@ -289,6 +332,7 @@ void cutFitting(std::string_view word, const Fits& fits, std::vector<std::string
             if (fits(run(start, middle))) good = middle;
             else bad = middle;
         }
+        if (good < characters) good = boundaryBefore(word, bounds, start, good);
         if (std::string piece = trim(run(start, good)); !piece.empty()) chunks.push_back(std::move(piece));
         start = good;
     }
@@ -331,13 +375,19 @@ std::vector<std::string> chunkAt(std::string_view text, int64_t maxLen, const st
 
 std::vector<std::string> chunk(std::string_view text, int64_t maxLen) { return chunkAt(text, maxLen, {}); }
 
-std::vector<std::string> chunk(std::string_view text, int64_t maxLen, const Fits& measured, const std::stop_token& stop) {
+std::vector<std::string> chunk(std::string_view text, int64_t maxLen, const Fits& fits, const std::stop_token& stop) {
+    std::vector<std::string> texts;
+    for (auto& piece : sentenceChunks(text, maxLen, fits, stop)) texts.push_back(std::move(piece.text));
+    return texts;
+}
+
+std::vector<Chunk> sentenceChunks(std::string_view text, int64_t maxLen, const Fits& measured, const std::stop_token& stop) {
     // Measuring a chunk prepares its text as the encoder reads it, the costliest step here.
     const Fits fits = [&](std::string_view piece) {
         throwIfStopRequested(stop);
         return measured(piece);
     };
-    std::vector<std::string> chunks;
+    std::vector<Chunk> chunks;
     for (const auto& raw : splitParagraphs(trim(text))) {
         throwIfStopRequested(stop);
         const std::string paragraph = trim(raw);
@@ -357,7 +407,12 @@ std::vector<std::string> chunk(std::string_view text, int64_t maxLen, const Fits
                 }
             }
         }
-        for (const auto& piece : pieces) fitting(piece, maxLen, fits, chunks, stop);
+        std::vector<std::string> cut;
+        for (const auto& piece : pieces) fitting(piece, maxLen, fits, cut, stop);
+        for (std::size_t k = 0; k < cut.size(); ++k) {
+            const bool ends = k + 1 == cut.size() || endsWithSentenceMark(cut[k]) || endsKoreanSentence(cut[k]);
+            chunks.push_back({std::move(cut[k]), ends});
+        }
     }
     return chunks;
 }

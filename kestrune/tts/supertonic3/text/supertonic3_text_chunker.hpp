@@ -27,6 +27,18 @@ std::vector<std::string> chunk(std::string_view text, int64_t maxLen);
 // the work at the next character or piece with tarvenic::hub::CancellationError.
 std::vector<std::string> chunk(std::string_view text, int64_t maxLen, const Fits& fits, const std::stop_token& stop = {});
 
+struct Chunk {
+    std::string text;
+    // False for a chunk cut inside a sentence (between words or characters, after a Korean
+    // connective ending): it is not to be closed with a full stop the text does not have.
+    bool endsSentence = true;
+    bool operator==(const Chunk&) const = default;
+};
+
+// The chunks of chunk() above, each with whether a sentence or paragraph ends with it.
+std::vector<Chunk> sentenceChunks(std::string_view text, int64_t maxLen, const Fits& fits,
+                                  const std::stop_token& stop = {});
+
 }  // namespace Supertonic3TextChunker
 
 }  // namespace kestrune::tts

@@ -112,7 +112,7 @@ static std::string englishSigns(std::string_view input) {
 }
 
 std::string Supertonic3UnicodeProcessor::preprocess(std::string_view input, std::string_view lang,
-                                                    const std::stop_token& stop) {
+                                                    const std::stop_token& stop, bool endsSentence) {
     // Each step reads the whole text, tens of milliseconds on a long one: the stop is looked at
     // between them.
     const auto replacing = [&](const std::string& text, std::string_view from, std::string_view to) {
@@ -133,7 +133,7 @@ std::string Supertonic3UnicodeProcessor::preprocess(std::string_view input, std:
     throwIfStopRequested(stop);
     text = whiteSpaceRun().replacingMatches(text, " ");
     text = std::string(platform::unicode::trimmingCharacters(text, supertonic3_text::isTrimmed));
-    if (!text.empty()) {
+    if (!text.empty() && endsSentence) {
         auto characters = platform::unicode::graphemes(text);
         std::string_view last = characters.back();
         if (std::find(closingPunctuation.begin(), closingPunctuation.end(), last) == closingPunctuation.end()) text += ".";
@@ -154,7 +154,8 @@ std::vector<std::vector<std::vector<float>>> Supertonic3UnicodeProcessor::mask(c
 }
 
 Supertonic3UnicodeProcessor::Encoded Supertonic3UnicodeProcessor::encode(const std::vector<std::string>& texts,
-                                                                         const std::vector<std::string>& languages) const {
+                                                                         const std::vector<std::string>& languages,
+                                                                         bool endsSentence) const {
     if (texts.size() != languages.size()) {
         throw std::invalid_argument("Supertonic3UnicodeProcessor::encode needs one language code per text");
     }
@@ -165,7 +166,7 @@ Supertonic3UnicodeProcessor::Encoded Supertonic3UnicodeProcessor::encode(const s
     Encoded encoded;
     std::vector<int64_t> lengths;
     for (size_t k = 0; k < texts.size(); ++k) {
-        auto symbols = scalars(preprocess(texts[k], languages[k]));
+        auto symbols = scalars(preprocess(texts[k], languages[k], {}, endsSentence));
         int64_t length = std::min<int64_t>(int64_t(symbols.size()), width);
         std::vector<int64_t> row(size_t(width), 0);
         for (int64_t i = 0; i < length; ++i) {

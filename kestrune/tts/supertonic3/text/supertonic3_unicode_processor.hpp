@@ -25,10 +25,14 @@ public:
 
     // Throws Supertonic3Error::unsupportedLanguage for a code outside the list
     // (exact match), std::invalid_argument when the lists differ in length.
-    Encoded encode(const std::vector<std::string>& texts, const std::vector<std::string>& languages) const;
+    // Without `endsSentence`, the texts are pieces cut inside a sentence: none is closed with a full stop.
+    Encoded encode(const std::vector<std::string>& texts, const std::vector<std::string>& languages,
+                   bool endsSentence = true) const;
 
-    // A stop request ends the work between its steps with tarvenic::hub::CancellationError.
-    static std::string preprocess(std::string_view text, std::string_view lang, const std::stop_token& stop = {});
+    // A stop request ends the work between its steps with tarvenic::hub::CancellationError. A text
+    // without closing punctuation gets a full stop when `endsSentence`.
+    static std::string preprocess(std::string_view text, std::string_view lang, const std::stop_token& stop = {},
+                                  bool endsSentence = true);
     static std::vector<std::vector<std::vector<float>>> mask(const std::vector<int64_t>& lengths, int64_t maxLen);
 
 private:
