@@ -1,8 +1,8 @@
 // Build step: prepare_japanese_dictionary <ipadic source folder> <work folder> <ja_words.txt>
 // Converts Debian's IPADIC sources (EUC-JP) into UTF-8 sources for mecab-dict-index whose
 // entries carry the features "part of speech,pronunciation,reading" ("*" where IPADIC has none),
-// the layout the Japanese front end reads, and writes the word list: every surface of two or more
-// characters, once, sorted.
+// the layout the Japanese front end reads, adds each noun's spellings without its kana endings, and
+// writes the word list: every surface of two or more characters, once, sorted.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +15,9 @@
 
 #include "kestrune/tts/data/generated_file.hpp"
 #include "kestrune/tts/data/ipadic_source_text.hpp"
+#include "kestrune/tts/shared/ideographic_pieces.hpp"
 #include "platform/unicode/graphemes.hpp"
+#include "platform/unicode/utf8.hpp"
 
 namespace {
 
@@ -33,18 +35,87 @@ std::string rewrittenEntry(const std::string& line) {
            field(fields, 12) + "," + field(fields, 11);
 }
 
-std::string rewrittenLines(const std::string& text, std::set<std::string>* surfaces) {
+// A noun written with its kana endings left out, as notices and software do (値引き as 値引,
+// 読み込み as 読込 or 読込み): each spelling with the kana between its kanji dropped, with and
+// without the kana after the last one, when at least two kanji are left. Kana that are not an
+// ending (の of 井の頭, が of 月見が岡) keep the word as it is.
+std::vector<std::string> spellingsWithoutEndings(const std::string& surface) {
+    using namespace kestrune::tts::ideographic_pieces;
+    std::u32string text;
+    for (std::size_t at = 0; at < surface.size();) text += platform::unicode::decodeNext(surface, at);
+    if (text.empty() || !isHan(text.front())) return {};
+    std::u32string kanji, kept;  // the kanji alone; the kanji with the kana after the last one
+    std::size_t kanjiCount = 0;
+    bool droppedInside = false;
+    for (std::size_t k = 0; k < text.size();) {
+        if (isHan(text[k]) || text[k] == U'々') {
+            kanji += text[k++];
+            ++kanjiCount;
+            continue;
+        }
+        std::size_t end = k;
+        while (end < text.size() && isHiragana(text[end])) ++end;
+        if (end == k) return {};
+        const std::u32string kana = text.substr(k, end - k);
+        if (end == text.size()) {
+            kept = kanji + kana;
+        } else {
+            if (kana.size() > 2 || kana == U"の" || kana == U"が" || kana == U"つ" || kana == U"と" || kana == U"に")
+                return {};
+            droppedInside = true;
+        }
+        k = end;
+    }
+    if (kanjiCount < 2) return {};
+    const auto utf8 = [](const std::u32string& scalars) {
+        std::string out;
+        for (const char32_t c : scalars) platform::unicode::appendUtf8(out, c);
+        return out;
+    };
+    std::vector<std::string> spellings;
+    if (!kept.empty() || droppedInside) spellings.push_back(utf8(kanji));
+    if (!kept.empty() && droppedInside) spellings.push_back(utf8(kept));
+    return spellings;
+}
+
+struct Lexicon {
+    std::set<std::string> surfaces;                           // every surface, of any length
+    std::vector<std::pair<std::string, std::string>> nouns;  // each noun's surface and rewritten entry
+};
+
+std::string rewrittenLines(const std::string& text, Lexicon* lexicon) {
     std::string out;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
-        out += rewrittenEntry(line) + "\n";
-        if (surfaces != nullptr) {
+        const std::string entry = rewrittenEntry(line);
+        out += entry + "\n";
+        if (lexicon != nullptr) {
             const std::string surface = line.substr(0, line.find(','));
-            if (platform::unicode::graphemeCount(surface) >= 2) surfaces->insert(surface);
+            lexicon->surfaces.insert(surface);
+            if (entry.find(",名詞,") != std::string::npos) lexicon->nouns.emplace_back(surface, entry);
         }
     }
+    return out;
+}
+
+// The entries of the spellings without endings that no entry has already, each with the word's
+// own features and connection ids. Each costs more than the word written in full, so that it
+// wins only where the text has no better reading: 仕入 against 仕 and 入, 値引 against 値 and an
+// unknown 引, but not 色変 against 色 and 変化, nor 値下 against 値 and 下限.
+std::string entriesWithoutEndings(const Lexicon& lexicon, std::set<std::string>& added) {
+    constexpr int penalty = 5000;
+    std::string out;
+    for (const auto& [surface, entry] : lexicon.nouns)
+        for (const std::string& spelling : spellingsWithoutEndings(surface)) {
+            auto fields = kestrune::tts::ipadicFields(entry);
+            fields[0] = spelling;
+            fields[3] = std::to_string(std::stoi(fields[3]) + penalty);
+            std::string line = fields[0];
+            for (std::size_t k = 1; k < fields.size(); ++k) line += "," + fields[k];
+            if (!lexicon.surfaces.contains(spelling) && added.insert(line).second) out += line + "\n";
+        }
     return out;
 }
 
@@ -60,16 +131,20 @@ int main(int argc, char** argv) {
     try {
         fs::remove_all(work);
         fs::create_directories(work);
-        std::set<std::string> surfaces;
+        Lexicon lexicon;
         std::vector<fs::path> lexicons;
         for (const auto& item : fs::directory_iterator(source))
             if (item.path().extension() == ".csv") lexicons.push_back(item.path());
         std::sort(lexicons.begin(), lexicons.end());
         for (const auto& csv : lexicons)
             if (!kestrune::tts::writeGeneratedFile(work / csv.filename(),
-                                                   rewrittenLines(kestrune::tts::readIpadicFile(csv), &surfaces),
+                                                   rewrittenLines(kestrune::tts::readIpadicFile(csv), &lexicon),
                                                    "prepare_japanese_dictionary"))
                 return 1;
+        std::set<std::string> added;
+        if (!kestrune::tts::writeGeneratedFile(work / "WithoutEndings.csv", entriesWithoutEndings(lexicon, added),
+                                               "prepare_japanese_dictionary"))
+            return 1;
         const bool written =
             kestrune::tts::writeGeneratedFile(work / "unk.def", rewrittenLines(kestrune::tts::readIpadicFile(source / "unk.def"), nullptr),
                                               "prepare_japanese_dictionary");
@@ -80,6 +155,10 @@ int main(int argc, char** argv) {
         if (!kestrune::tts::writeGeneratedFile(work / "dicrc", "cost-factor = 800\nconfig-charset = UTF-8\n",
                                                "prepare_japanese_dictionary"))
             return 1;
+        std::set<std::string> surfaces;
+        for (const auto& surface : lexicon.surfaces)
+            if (platform::unicode::graphemeCount(surface) >= 2) surfaces.insert(surface);
+        for (const auto& entry : added) surfaces.insert(entry.substr(0, entry.find(',')));
         std::string words;
         for (const auto& surface : surfaces) words += surface + "\n";
         return kestrune::tts::writeGeneratedFile(argv[3], words, "prepare_japanese_dictionary") ? 0 : 1;

@@ -103,8 +103,23 @@ TEST(JapaneseG2PTest, ReadsACompoundTheDictionaryLacksByItsKanjisSinoJapaneseRea
         {"箚記を残す", "saʔkʲi o nokosɨ"},    // ツ before a k is the glottal stop
         {"後置の", "koː ʨi no"},
         // Kana after the kanji make it a verb's stem, whose native reading no table gives: never
-        // misread as どくしゅつ.
-        {"読出される", "sa ɾeɾɯ"},
+        // misread as かい.
+        {"壊われる", "βaɾeɾɯ"},
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
+TEST(JapaneseG2PTest, ReadsANounWrittenWithoutItsKanaEndings) {
+    JapaneseG2P g2p(generatedAssets);
+    const std::pair<const char*, const char*> cases[] = {
+        {"値引", "nebʲikʲi"},  // 値 and an unknown 引
+        {"読込中", "jomʲikomʲi ʨɨː"},
+        {"仕入価格", "ɕiiɾe kakakɯ"},  // not 仕 and 入 as つかまつ and にゅう
+        {"打合室", "ɯʨiaβase ɕiʦɨ"},
+        {"払戻手続", "haɾaimodoɕi teʦɨzɨkʲi"},
+        // Where the words written in full read the text, they still do.
+        {"色変化", "iɾo heŋka"},
+        {"値下限", "ne kaɡeɴ"},
     };
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }
