@@ -122,8 +122,8 @@ PocketTtsLanguage pocketLanguage(const std::string& lang) {
 Prepared prepare(const std::string& frontEnd, const std::string& lang, const std::string& line) {
     Prepared out;
     if (frontEnd == "supertonic3") {
-        for (const auto& chunk : Supertonic3Manager::chunks(line, lang)) {
-            std::string symbols = Supertonic3UnicodeProcessor::preprocess(chunk, lang);
+        for (const auto& chunk : Supertonic3Manager::sentenceChunks(line, lang)) {
+            std::string symbols = Supertonic3UnicodeProcessor::preprocess(chunk.text, lang, {}, chunk.endsSentence);
             std::size_t count = 0;
             for (std::size_t position = 0; position < symbols.size(); ++count) uc::decodeNext(symbols, position);
             if (count > std::size_t(Supertonic3Constants::textTFixed)) out.cut = true;
