@@ -31,6 +31,7 @@ TEST(LuxTtsWordRules, SplitsMixedCaseWordsIntoParts) {
         {"iPhone", {"i", "Phone"}},    {"HTMLParser", {"HTML", "Parser"}}, {"McDonald's", {"Mc", "Donald's"}},
         {"USA", {"USA"}},              {"abc123", {"abc", "1", "2", "3"}}, {"XMLReader2", {"XML", "Reader", "2"}},
         {"", {}},                      {"hello", {"hello"}},               {"Hello", {"Hello"}},
+        {"IPv6", {"IP", "v", "6"}},    {"SQLite", {"SQ", "Lite"}},         {"OAuth", {"O", "Auth"}},
     };
     for (const auto& [word, parts] : cases) EXPECT_EQ(LuxTtsG2p::camelParts(word), parts) << word;
 }

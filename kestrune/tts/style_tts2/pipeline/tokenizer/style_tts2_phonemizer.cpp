@@ -156,10 +156,35 @@ std::optional<std::string> StyleTTS2Phonemizer::knownReading(const std::string& 
 std::optional<std::string> StyleTTS2Phonemizer::compoundReading(const std::string& word) const {
     return EnglishCompoundReading::readWord(word, [this](std::string_view part, bool) -> std::optional<std::string> {
         const std::string piece(part);
+        if (piece.find('|') != std::string::npos) {
+            const auto found = wordToPhonemes_.find(piece);
+            if (found == wordToPhonemes_.end() || found->second.empty()) return std::nullopt;
+            return expandLexiconShorthand(joined(found->second));
+        }
         if (auto reading = heteronymReading({piece}, 0)) return expandLexiconShorthand(*reading);
         if (const auto entry = lookupLexicon(piece); entry && !entry->empty()) return expandLexiconShorthand(joined(*entry));
         return std::nullopt;
     });
+}
+
+std::optional<std::string> StyleTTS2Phonemizer::mixedCaseReading(const std::string& word) const {
+    return EnglishCompoundReading::readMixedCase(
+        word,
+        [this](std::string_view part, bool) {
+            const std::string piece(part);
+            if (piece.size() == 1) return spellAsLetterNames(piece);
+            if (auto reading = knownReading(piece)) return reading;
+            return compoundReading(piece);
+        },
+        [this](std::string_view part, bool) -> std::optional<std::string> {
+            try {
+                const auto phonemes = fallback_->phonemize(std::string(part));
+                if (phonemes && !phonemes->empty()) return expandLexiconShorthand(joined(*phonemes));
+            } catch (const std::exception& error) {
+                logger_.warning("G2P failed for '" + std::string(part) + "': " + error.what());
+            }
+            return std::nullopt;
+        });
 }
 
 std::optional<std::string> StyleTTS2Phonemizer::hyphenatedReading(const std::string& word) const {
@@ -258,6 +283,12 @@ std::string StyleTTS2Phonemizer::phonemize(std::string_view text, const std::sto
         // A word the lexicon lacks whole but holds the words of (keyword, readme, reboot).
         if (auto compound = compoundReading(token)) {
             output.push_back(std::move(*compound));
+            ++lexiconHits;
+            resolved = true;
+            continue;
+        }
+        if (auto words = mixedCaseReading(token)) {
+            output.push_back(std::move(*words));
             ++lexiconHits;
             resolved = true;
             continue;

@@ -59,6 +59,9 @@ private:
     // one of them has none.
     std::optional<std::string> hyphenatedReading(const std::string& word) const;
     // A word the lexicon lacks whole as the words it holds (keyword, readme), or nothing.
+    // A mixed-case word word by word as EnglishCompoundReading::readMixedCase reads it, a word
+    // the lexicon lacks by the fallback (NullImporter, depType, CDs).
+    std::optional<std::string> mixedCaseReading(const std::string& word) const;
     std::optional<std::string> compoundReading(const std::string& word) const;
     // The reading the words beside a heteronym choose (EnglishHeteronyms), when the lexicon has it.
     std::optional<std::string> heteronymReading(const std::vector<std::string>& tokens, std::size_t index) const;
