@@ -304,8 +304,9 @@ std::optional<std::string> LuxTtsG2p::derivedPron(std::string_view lowerWord, st
         if (!w.starts_with(prefix.spelling) || w.size() < prefix.spelling.size() + 4) continue;
         const std::string rest = w.substr(prefix.spelling.size());
         // de-, en- and con- only before a word or a word with its ending: deprecated is no
-        // de-precated, contrary no con-trary.
+        // de-precated, contrary no con-trary; con- before five letters or more (contrib is no con-trib).
         const bool bare = prefix.spelling == "de" || prefix.spelling == "en" || prefix.spelling == "con";
+        if (prefix.spelling == "con" && rest.size() < 5) continue;
         std::optional<std::string> restPron;
         if (auto row = lookup(rest)) restPron = row->mid;
         else restPron = bare ? suffixed(rest) : derivedPron(rest, 0);

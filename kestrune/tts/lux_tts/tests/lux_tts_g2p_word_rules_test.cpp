@@ -69,7 +69,8 @@ protected:
         "bar\tbˈɑːɹ\nbars\tbˈɑːɹz\nstool\tstˈuːl\ntool\ttˈuːl\nlog\tlˈɔːɡ\nin\tɪn\nkind\tkˈaɪnd\n"
         "crypto\tkɹˈɪptoʊ\ngraphic\tɡɹˈæfɪk\nfacto\tfˈæktoʊ\nrial\tɹˈaɪəl\nvalida\tvˈælɪdə\ntor\ttˈɔːɹ\n"
         "dynamic\tdaɪnˈæmɪk\nally\tˈælaɪ\nget\tɡˈɛt\ncrypt\tkɹˈɪpt\nlimit\tlˈɪmət\nqueue\tkjˈuː\n"
-        "compress\tkˈɑːmpɹɛs\nread\tɹˈiːd\nme\tmˈiː\ndep\tdɪpˈɑːɹtmənt\ntype\ttˈaɪp\npost\tpˈoʊst\ntrans\ttɹˈænz\nposition\tpəzˈɪʃən\n",
+        "compress\tkˈɑːmpɹɛs\nread\tɹˈiːd\nme\tmˈiː\ndep\tdɪpˈɑːɹtmənt\ntype\ttˈaɪp\npost\tpˈoʊst\ntrans\ttɹˈænz\nposition\tpəzˈɪʃən\n"
+        "con\tkˈɑːn\njoint\tʤˈɔɪnt\ntrib\ttɹˈɪb\ncro\tkɹˈoʊ\nche\tʧˈeɪ\nneu\tnˈɔɪ\n",
         [] {
             auto aux = testing_files::emptyAux();
             aux["letters"] = {{"a", "ˈeɪ"}, {"b", "bˈiː"}, {"c", "sˈiː"}, {"i", "ˈaɪ"}, {"s", "ˈɛs"}, {"u", "jˈuː"},
@@ -100,6 +101,10 @@ TEST_F(LuxTtsOov, SaysWordsTheLexiconLacksFromTheWordsItHolds) {
         {"delimiters", "dɪlˈɪmətəɹz"},
         {"dequeue", "dɪkjˈuː"},
         {"decompress", "dɪkəmpɹˈɛs"},  // the verb of a word read either way
+        {"conjoint", "kənʤˈɔɪnt"},     // con- is no word before one ...
+        {"contrib", "kˈɑːntɹˌɪb"},     // ... of five letters or more
+        {"neume", "nˈjuːm"},           // no neu me
+        {"croche", "kɹˈoʊʧ"},          // no cro che: its e is silent
         {"flowcharts", "flˈoʊʧˌɑːɹts"},  // two words, the second with its ending
         {"barstool", "bˈɑːɹstˌuːl"},    // not the plural bars and tool
         {"login", "lˈɔːɡɪn"},
