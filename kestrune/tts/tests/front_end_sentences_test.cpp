@@ -562,6 +562,7 @@ TEST(FrontEndSentences, EnglishMixedCaseWordsAreSaidWordByWord) {
         {"Both URLs and CDs work.", "bˈOθ jˈu ˈɑɹ ˈɛlz ˈænd sˈidˈiz wˈɜɹk"},
         {"MySQL needs OpenSSL.", "mˈI ˈɛs kjˈu ˈɛl nˈidz ˈOpən ˈɛs ˈɛs ˈɛl"},
         {"Pick sRGB on macOS.", "pˈɪk ˈɛs ˈɑɹ ʤˈi bˈi ˈɑn mˈæk ˈO ˈɛs"},
+        {"Open it in LibreOffice.", "ˈOpən ˈɪt ɪn lˈibɹə ˈɔfəs"},
     };
     for (const auto& [text, phonemes] : sentences) {
         EXPECT_EQ(kokoro.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), model), phonemes) << text;
