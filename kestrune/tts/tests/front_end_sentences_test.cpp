@@ -238,6 +238,11 @@ TEST(FrontEndSentences, StyleTTS2English) {
         {"Set the read-only flag.", "sˈɛt ðə ɹˈɛd ˈoʊnli flˈæɡ ."},
         {"Stop the name-calling now.", "stˈɑp ðə nˈeɪm kˈɔlɪŋ nˈaʊ ."},
         {"A well-known tool.", "ə wˈɛl nˈoʊn tˈul ."},
+        // Pieces said as whole words are: without vowels spelled, compounds by their words.
+        {"Run dpkg-deb on it.", "ɹˈʌn dˈi pˈi kˈeɪ ʤˈi dˈɛb ˈɑn ˈɪt ."},
+        {"A keyword-only argument.", "ə kˈiwˌɜɹd ˈoʊnli ˈɑɹɡjəmənt ."},
+        // The possessive of a word the lexicon lacks, said from the word.
+        {"Debian's installer and MySQL's server.", "dˈɛbiənz ɪnstˈɔləɹ ˈænd mˈaɪ ˈɛs kjˈu ˈɛlz sˈɜɹvəɹ ."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(phonemizer.phonemize(text), phonemes) << text;
 }

@@ -167,6 +167,21 @@ std::optional<std::string> StyleTTS2Phonemizer::compoundReading(const std::strin
     });
 }
 
+std::optional<std::string> StyleTTS2Phonemizer::lexiconReading(const std::string& word) const {
+    if (auto reading = knownReading(word)) return reading;
+    if (EnglishInitialisms::spelledForWantOfVowels(word))
+        if (auto spelled = spellAsLetterNames(platform::unicode::asciiUppercased(word))) return spelled;
+    if (auto reading = compoundReading(word)) return reading;
+    if (auto reading = EnglishCompoundReading::readMixedCase(
+            word, [this](std::string_view part, bool) { return lexiconReading(std::string(part)); },
+            [](std::string_view, bool) { return std::optional<std::string>(); }))
+        return reading;
+    if (word.size() > 2 && word.ends_with("'s") && word[word.size() - 3] != '\'')
+        if (const auto base = lexiconReading(word.substr(0, word.size() - 2)))
+            return *base + std::string(EnglishCompoundReading::sEnding(*base));
+    return std::nullopt;
+}
+
 std::optional<std::string> StyleTTS2Phonemizer::mixedCaseReading(const std::string& word) const {
     return EnglishCompoundReading::readMixedCase(
         word,
@@ -195,7 +210,7 @@ std::optional<std::string> StyleTTS2Phonemizer::hyphenatedReading(const std::str
         if (start == 0 && hyphen != std::string::npos && isEnglishAgainPrefix(piece)) {
             readings.emplace_back("ɹˌi");
         } else if (!piece.empty()) {
-            auto reading = knownReading(piece);
+            auto reading = lexiconReading(piece);
             if (!reading) return std::nullopt;
             readings.push_back(std::move(*reading));
         }
@@ -280,8 +295,8 @@ std::string StyleTTS2Phonemizer::phonemize(std::string_view text, const std::sto
                 resolved = true;
                 continue;
             }
-        // A word the lexicon lacks whole but holds the words of (keyword, readme, reboot).
-        if (auto compound = compoundReading(token)) {
+        // A word the lexicon lacks whole but holds the words of (keyword, readme, reboot), or its possessive.
+        if (auto compound = token.ends_with("'s") ? lexiconReading(token) : compoundReading(token)) {
             output.push_back(std::move(*compound));
             ++lexiconHits;
             resolved = true;
