@@ -231,7 +231,8 @@ std::string_view EnglishCompoundReading::sEnding(std::string_view pronunciation)
 std::optional<std::string> EnglishCompoundReading::readMixedCase(std::string_view word, const PartReading& part,
                                                                  const PartReading& guess) {
     const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
-    if (word.size() < 3 || !std::all_of(word.begin(), word.end(), [&](char c) { return capital(c) || (c >= 'a' && c <= 'z'); }))
+    if (word.size() < 3 || std::none_of(word.begin() + 1, word.end(), capital) ||
+        !std::all_of(word.begin(), word.end(), [&](char c) { return capital(c) || (c >= 'a' && c <= 'z'); }))
         return std::nullopt;
     if (word.back() == 's' && std::all_of(word.begin(), word.end() - 1, capital)) {
         const auto letters = part(word.substr(0, word.size() - 1), false);

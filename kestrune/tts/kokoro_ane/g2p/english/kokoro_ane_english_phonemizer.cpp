@@ -193,8 +193,11 @@ std::optional<std::string> KokoroAneEnglishPhonemizer::resolveWord(const std::st
     // A word the lexicon lacks whole but holds the words of (keyword, readme, reboot).
     if (auto found = EnglishCompoundReading::readWord(word, [this](std::string_view part, bool) {
             const std::string piece(part);
-            if (auto reading = heteronymReading({piece}, 0)) return reading;
-            return lookupLexiconWord(piece);
+            auto reading = lookupLexiconWord(piece);
+            // A word read by its part of speech has a plain row too: only a word found can be one.
+            if (reading)
+                if (auto chosen = heteronymReading({piece}, 0)) return chosen;
+            return reading;
         }))
         return found;
     if (auto found = resolveMixedCase(word, fallback)) return found;

@@ -161,9 +161,11 @@ std::optional<std::string> StyleTTS2Phonemizer::compoundReading(const std::strin
             if (found == wordToPhonemes_.end() || found->second.empty()) return std::nullopt;
             return expandLexiconShorthand(joined(found->second));
         }
+        const auto entry = lookupLexicon(piece);
+        if (!entry || entry->empty()) return std::nullopt;
+        // A word read by its part of speech has a plain row too: only a word found can be one.
         if (auto reading = heteronymReading({piece}, 0)) return expandLexiconShorthand(*reading);
-        if (const auto entry = lookupLexicon(piece); entry && !entry->empty()) return expandLexiconShorthand(joined(*entry));
-        return std::nullopt;
+        return expandLexiconShorthand(joined(*entry));
     });
 }
 
