@@ -517,6 +517,7 @@ TEST(FrontEndSentences, EnglishCapitalsAmongLowerCaseWordsAreSpelled) {
         {"I did NOT say that.", "ˈI dˈɪd nˈɑt sˈA ðˈæt"},
         // Among other capitals too: OS is no bone.
         {"Both BSD and GNU ship an OS.", "bˈOθ bˈi ˈɛs dˈi ˈænd ɡnˈu ʃˈɪp ˈæn ˈO ˈɛs"},
+        {"The os module is loaded.", "ðə ˈO ˈɛs mˈɑʤul ˈɪz lˈOdəd"},
         {"The GNU tools are free.", "ðə ɡnˈu tˈulz ˈɑɹ fɹˈi"},
         {"The GNOME desktop runs on Debian.", "ðə nˈOm dˈɛsktˈɑp ɹˈʌnz ˈɑn dˈɛbiən"},
         // Beside a long shouted word short capitals are shouted words.
