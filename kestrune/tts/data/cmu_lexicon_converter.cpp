@@ -312,11 +312,12 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::addedForms(const st
         {"fjord", {"f", "j", "ˈ", "ɔ", "ɹ", "d"}},
         {"ids", {"ˌ", "I", "d", "ˈ", "i", "z"}},
         // Words of system manuals and help pages it lacks (a wiki, the Postfix server, Debian's
-        // bullseye), and the key names written short, said in full (Ctrl, Esc).
+        // bullseye, LibreOffice), and the key names written short, said in full (Ctrl, Esc).
         {"wiki", {"w", "ˈ", "ɪ", "k", "i"}},
         {"wikis", {"w", "ˈ", "ɪ", "k", "i", "z"}},
         {"postfix", {"p", "ˈ", "O", "s", "t", "f", "ɪ", "k", "s"}},
         {"bullseye", {"b", "ˈ", "ʊ", "l", "z", "I"}},
+        {"libre", {"l", "ˈ", "i", "b", "ɹ", "ə"}},  // LibreOffice's, said as in French
         {"ctrl", {"k", "ə", "n", "t", "ɹ", "ˈ", "O", "l"}},
         {"esc", {"ɪ", "s", "k", "ˈ", "A", "p"}},
     };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/unicode/character_properties.hpp"
+#include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
 
@@ -46,6 +48,29 @@ std::optional<std::string_view> EnglishCompoundReading::stressDrawingEnding(std:
     return std::nullopt;
 }
 
+namespace {
+
+// A short lexicon row whose last letter is not said, a final e after a consonant (the che of
+// croche) or a consonant (the French des), is a loan or a fragment of one, no part of an English
+// compound; but for the few short words that say their e, and the letters that end a vowel (h, r,
+// w, y: bah, her, row, day).
+bool loan(std::string_view spelling, std::string_view pronunciation) {
+    static const std::set<std::string_view> sayTheirE = {"be", "he", "me", "we", "ye", "the", "she", "pre"};
+    const auto consonant = [](char c) { return std::string_view("aeiouy").find(c) == std::string_view::npos; };
+    const std::size_t n = spelling.size();
+    if (n < 2 || n > 3 || sayTheirE.contains(spelling)) return false;
+    const char last = spelling.back();
+    const bool silentE = last == 'e' && consonant(spelling[n - 2]);
+    if (!silentE && (!consonant(last) || std::string_view("hrwy").find(last) != std::string_view::npos)) return false;
+    char32_t sound = 0;
+    for (std::size_t position = 0; position < pronunciation.size();)
+        if (const char32_t c = platform::unicode::decodeNext(pronunciation, position); c != U'ː' && c != U'ˈ' && c != U'ˌ')
+            sound = c;
+    return std::u32string_view(U"aeiouæɑɐɔəɛɜɪʊʌʉɒɚᵻAIOWY").find(sound) != std::u32string_view::npos;
+}
+
+}  // namespace
+
 std::optional<std::string> EnglishCompoundReading::read(std::string_view w, std::size_t shortestPart,
                                                         const std::vector<Prefix>& prefixes, const PartReading& part) {
     if (w.size() < 4 || !std::all_of(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
@@ -54,13 +79,14 @@ std::optional<std::string> EnglishCompoundReading::read(std::string_view w, std:
     static const std::set<std::string_view> endings = {"able", "ers", "est", "ing", "ings", "ism", "isms", "ist",
                                                        "ists", "ity", "less", "ment", "ments", "ness", "ous", "tion",
                                                        "tor", "ture"};
+    const auto isVowel = [](char c) { return std::string_view("aeiou").find(c) != std::string_view::npos; };
     const auto known = [&](std::string_view piece, bool second) -> std::optional<std::string> {
         if (second && endings.contains(piece)) return std::nullopt;
         auto reading = part(piece, second);
-        if (!reading || reading->empty() || readsAsAbbreviation(piece, *reading)) return std::nullopt;
+        if (!reading || reading->empty() || readsAsAbbreviation(piece, *reading) || loan(piece, *reading))
+            return std::nullopt;
         return reading;
     };
-    const auto isVowel = [](char c) { return std::string_view("aeiou").find(c) != std::string_view::npos; };
     // An ending on a word the lexicon holds is no compound (modifier-s, dialog-s, transpos-ing,
     // random-ize), nor one after a doubled consonant, which would make the ending a word of its
     // own (skim-mer, output-ting: not skim mer, output ting).
@@ -83,14 +109,23 @@ std::optional<std::string> EnglishCompoundReading::read(std::string_view w, std:
     // do (dia-logs, metro-nomi).
     static const std::set<std::string_view> vowelSecond = {"in",  "ins",  "on",   "ons", "up",     "ups",
                                                            "out", "outs", "end",  "ends", "all", "around"};
+    static const std::set<std::string_view> prefixWords = {"pre", "over", "under", "inter"},
+                                            stressedPrefixWords = {"sub", "super", "auto", "counter", "hyper"};
     const auto compound = [&](std::size_t split) -> std::optional<std::string> {
         const std::string_view rest = w.substr(split);
+        const std::string_view head = w.substr(0, split);
         if ((isVowel(rest.front()) && !vowelSecond.contains(rest)) || w[split - 1] == 'a' || w[split - 1] == 'i' ||
             rest.back() == 'a' || rest.back() == 'i')
             return std::nullopt;
+        // A Latin prefix that took the consonant after it is no word (sym-metric, com-ment, sum-mable).
+        static const std::set<std::string_view> assimilated = {"col", "com", "con", "cor", "dif", "suc",
+                                                               "suf", "sug", "sum", "sup", "syl", "sym"};
+        if (rest.front() == w[split - 1] && assimilated.contains(head)) return std::nullopt;
         static const std::set<std::string_view> shortSecond = {"in", "on", "up", "me"};
         if (split < shortestPart || (rest.size() < shortestPart && !(shortestPart == 3 && shortSecond.contains(rest))))
             return std::nullopt;
+        // After o or u, me is a silent e's ending (neume, not neu me; readme, changeme).
+        if (rest == "me" && (w[split - 1] == 'o' || w[split - 1] == 'u')) return std::nullopt;
         const auto first = known(w.substr(0, split), false);
         if (!first) return std::nullopt;
         const auto second = known(rest, true);
@@ -105,28 +140,117 @@ std::optional<std::string> EnglishCompoundReading::read(std::string_view w, std:
         // A first word that is a prefix too leaves the main stress to the second (prebuilt,
         // oversampling), but sub-, super- and auto- keep it in nouns (submenu, superuser, not
         // superdominant).
-        static const std::set<std::string_view> prefixWords = {"pre", "over", "under", "inter"},
-                                                stressedPrefixWords = {"sub", "super", "auto", "counter", "hyper"};
-        const std::string_view head = w.substr(0, split);
         if (prefixWords.contains(head) || (stressedPrefixWords.contains(head) && !prefixTakesStress(rest)))
             return withSecondaryStress(*first) + *second;
         return *first + withSecondaryStress(*second);
+    };
+    // A prefix before a word of four letters or more that the lexicon holds (reboot, unmount).
+    const auto prefixed = [&](const Prefix& prefix, std::size_t shortestRest) -> std::optional<std::string> {
+        if (!w.starts_with(prefix.spelling) || w.size() < prefix.spelling.size() + shortestRest) return std::nullopt;
+        // What a bound prefix makes is a verb where the rest is one (decompress, not de- and the noun).
+        const std::string_view rest = w.substr(prefix.spelling.size());
+        if (prefix.bound)
+            if (const auto verb = part(std::string(rest) + "|v", true)) return std::string(prefix.sound) + *verb;
+        if (const auto reading = known(rest, true)) return std::string(prefix.sound) + *reading;
+        return std::nullopt;
     };
     for (std::size_t split = w.size() - 2; split >= 3; --split) {
         auto reading = compound(split);
         if (!reading) continue;
         if (inflected()) return std::nullopt;
+        for (const Prefix& prefix : prefixes)
+            if (prefix.bound && w.substr(0, split).starts_with(prefix.spelling))
+                if (auto bound = prefixed(prefix, 5)) return bound;
         if (w[split - 1] == 's' && split - 1 >= 3)
             if (auto shorter = compound(split - 1)) return shorter;
         return reading;
     }
-    // A prefix before a word of four letters or more that the lexicon holds (reboot, unmount).
     for (const Prefix& prefix : prefixes) {
-        if (!w.starts_with(prefix.spelling) || w.size() < prefix.spelling.size() + 4) continue;
-        if (const auto rest = known(w.substr(prefix.spelling.size()), true))
-            return inflected() ? std::nullopt : std::optional(std::string(prefix.sound) + *rest);
+        if (prefix.bound && shortestPart > 3) continue;
+        if (auto reading = prefixed(prefix, prefix.shortestRest)) return inflected() ? std::nullopt : reading;
     }
     return std::nullopt;
+}
+
+std::vector<std::string> EnglishCompoundReading::camelCaseParts(std::string_view word) {
+    const auto characters = platform::unicode::graphemes(word);
+    const auto first = [&](std::size_t k) {
+        std::size_t position = 0;
+        return platform::unicode::decodeNext(characters[k], position);
+    };
+    const auto upperAt = [&](std::size_t k) { return platform::unicode::isUppercaseLetter(first(k)); };
+    const auto lowerOrApostropheAt = [&](std::size_t k) {
+        return characters[k] == "'" ||
+               platform::unicode::generalCategory(first(k)) == platform::unicode::GeneralCategory::Ll;
+    };
+    std::vector<std::string> parts;
+    std::string pending;
+    const auto flush = [&parts](std::string part) {
+        if (!part.empty()) parts.push_back(std::move(part));
+    };
+    for (std::size_t i = 0; i < characters.size();) {
+        if (upperAt(i)) {
+            std::size_t runEnd = i;
+            while (runEnd < characters.size() && upperAt(runEnd)) ++runEnd;
+            std::string run;
+            for (std::size_t k = i; k < runEnd; ++k) run += characters[k];
+            // A lone small letter after capitals closes them (IPv6 as IP and v).
+            const bool loneLetter = runEnd - i >= 2 && runEnd < characters.size() && characters[runEnd] != "'" &&
+                                    lowerOrApostropheAt(runEnd) &&
+                                    (runEnd + 1 == characters.size() || !lowerOrApostropheAt(runEnd + 1));
+            if (!loneLetter && runEnd < characters.size() && lowerOrApostropheAt(runEnd)) {
+                // The run's last capital begins the next word ("HTMLParser").
+                flush(std::move(pending));
+                if (runEnd - i >= 2) flush(run.substr(0, run.size() - characters[runEnd - 1].size()));
+                pending = std::string(characters[runEnd - 1]);
+            } else {
+                flush(std::move(pending));
+                flush(std::move(run));
+                pending.clear();
+            }
+            i = runEnd;
+        } else {
+            pending += characters[i++];
+            while (i < characters.size() && lowerOrApostropheAt(i)) pending += characters[i++];
+            flush(std::move(pending));
+            pending.clear();
+        }
+    }
+    flush(std::move(pending));
+    return parts;
+}
+
+std::string_view EnglishCompoundReading::sEnding(std::string_view pronunciation) {
+    char32_t last = 0;
+    for (std::size_t position = 0; position < pronunciation.size();) last = platform::unicode::decodeNext(pronunciation, position);
+    if (std::u32string_view(U"ptkfθ").find(last) != std::u32string_view::npos) return "s";
+    if (std::u32string_view(U"szʃʒʧʤ").find(last) != std::u32string_view::npos) return "ᵻz";
+    return "z";
+}
+
+std::optional<std::string> EnglishCompoundReading::readMixedCase(std::string_view word, const PartReading& part,
+                                                                 const PartReading& guess) {
+    const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+    if (word.size() < 3 || std::none_of(word.begin() + 1, word.end(), capital) ||
+        !std::all_of(word.begin(), word.end(), [&](char c) { return capital(c) || (c >= 'a' && c <= 'z'); }))
+        return std::nullopt;
+    if (word.back() == 's' && std::all_of(word.begin(), word.end() - 1, capital)) {
+        const auto letters = part(word.substr(0, word.size() - 1), false);
+        return letters ? std::optional(*letters + std::string(sEnding(*letters))) : std::nullopt;
+    }
+    const std::vector<std::string> parts = camelCaseParts(word);
+    if (parts.size() < 2) return std::nullopt;
+    std::string out;
+    for (const std::string& piece : parts) {
+        const bool capitals = std::all_of(piece.begin(), piece.end(), capital);
+        auto reading = part(piece.size() == 1 ? platform::unicode::asciiUppercased(piece) : piece, false);
+        if (reading && !capitals && readsAsAbbreviation(platform::unicode::asciiLowercased(piece), *reading))
+            reading.reset();
+        if (!reading || reading->empty()) reading = guess(piece, false);
+        if (!reading || reading->empty()) return std::nullopt;
+        out += (out.empty() ? "" : " ") + *reading;
+    }
+    return out;
 }
 
 std::optional<std::string> EnglishCompoundReading::readWord(std::string_view word, const PartReading& part) {
@@ -136,7 +260,8 @@ std::optional<std::string> EnglishCompoundReading::readWord(std::string_view wor
         return std::nullopt;
     const bool capitals = std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
     const bool named = word.front() >= 'A' && word.front() <= 'Z' && !capitals;
-    static const std::vector<Prefix> prefixes = {{"re", "ɹˌi"}, {"un", "ˌʌn"}};
+    static const std::vector<Prefix> prefixes = {
+        {"re", "ɹˌi"}, {"un", "ˌʌn"}, {"de", "dˌi", true}, {"con", "kən", true, 5}};
     return read(platform::unicode::asciiLowercased(word), named ? 4 : 3, prefixes, part);
 }
 

@@ -18,9 +18,10 @@ struct EnglishInitialisms {
     // Spelled wherever they stand, among other capitals too (their lexicon words are others, or
     // none: degrees written with a small letter are said by all their letters, PhD as P H D; an
     // ID, IP or MS among initialisms, PCI ID, MS-DOS, is no id, ip or Ms):
-    // compared case-sensitively, "AI", "OS" and "US", not "Ai", "os" or "USA".
+    // compared case-sensitively, "AI", "OS" and "US", not "Ai" or "USA"; lower-case os is the
+    // system too (Python's os module, --os-type), not the Latin bone.
     static const Words& letterNameOverrides() {
-        static const Words words = {"AI", "ID", "IP", "MS", "OS", "US", "PhD", "BSc", "MSc", "DSc"};
+        static const Words words = {"AI", "ID", "IP", "MS", "OS", "os", "US", "PhD", "BSc", "MSc", "DSc"};
         return words;
     }
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kestrune/tts/shared/english_compound_reading.hpp"
 
@@ -47,6 +48,81 @@ TEST(EnglishCompoundReading, TakesNoEndingForTheSecondWord) {
         {"dropbox", "dɹˈɑpbˌɑks"},
     };
     for (const auto& [word, reading] : cases) EXPECT_EQ(EnglishCompoundReading::readWord(word, fromLexicon), reading) << word;
+}
+
+// Rows a lexicon of names and loans holds beside its English words.
+std::optional<std::string> fromLexiconWithLoans(std::string_view part, bool second) {
+    static const std::map<std::string, std::string, std::less<>> rows = {
+        {"cro", "kɹˈO"},      {"che", "ʧˈA"},        {"val", "vˈæl"},       {"neu", "nˈY"},         {"me", "mˈi"},
+        {"read", "ɹˈid"},     {"change", "ʧˈAnʤ"},   {"sym", "sˈɪm"},       {"metric", "mˈɛtɹɪk"},  {"metrically", "mˈɛtɹɪkəli"},
+        {"sum", "sˈʌm"},      {"mable", "mˈAbəl"},   {"com", "kˈɑm"},       {"met", "mˈɛt"},        {"get", "ɡˈɛt"},
+        {"text", "tˈɛkst"},   {"non", "nˈɑn"},       {"null", "nˈʌl"},      {"dest", "dˈɛst"},      {"ripe", "ɹˈIp"},
+        {"stripe", "stɹˈIp"}, {"des", "dˈɛ"},        {"kew", "kjˈu"},       {"skew", "skjˈu"},      {"dec", "dˈɛk"},
+        {"ref", "ɹˈɛf"},      {"cref", "kɹˈɛf"},     {"lorie", "lˈɔɹi"},    {"noise", "nˈYz"},      {"con", "kˈɑn"},
+        {"joint", "ʤˈYnt"},   {"trib", "tɹˈɪb"},     {"compress", "kˈɑmpɹɛs"}, {"compress|v", "kəmpɹˈɛs"}, {"land", "lˈænd"},
+    };
+    (void)second;
+    if (const auto row = rows.find(part); row != rows.end()) return row->second;
+    return std::nullopt;
+}
+
+// A loan's fragment, a silent e's ending and a Latin prefix that doubled the consonant after it
+// make no compound; de- and con- are prefixes, not words, before a word of five letters (and de-
+// before one of four when no split is found), and make a verb where the rest is one.
+TEST(EnglishCompoundReading, TellsPrefixesAndLoansFromWords) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"croche", std::nullopt},     // no cro che: a final e after a consonant is silent
+        {"cheval", std::nullopt},
+        {"neume", std::nullopt},      // no neu me ...
+        {"readme", "ɹˈidmˌi"},        // ... but read me, change me
+        {"changeme", "ʧˈAnʤmˌi"},
+        {"neuland", "nˈYlˌænd"},      // a German compound of German words stays one
+        {"symmetric", std::nullopt},  // no sym metric
+        {"symmetrically", std::nullopt},
+        {"summable", std::nullopt},
+        {"commet", std::nullopt},
+        {"gettext", "ɡˈɛttˌɛkst"},    // a doubled letter between two words
+        {"nonnull", "nˈɑnnˌʌl"},
+        {"destripe", "dˌistɹˈIp"},    // not dest ripe
+        {"Destripe", "dˌistɹˈIp"},
+        {"deskew", "dˌiskjˈu"},       // des kew: a split only under a rest of five letters
+        {"denoise", "dˌinˈYz"},
+        {"decref", "dˈɛkɹˌɛf"},       // dec ref, not de and a rest of four
+        {"Delorie", std::nullopt},    // a name takes de- only over a split
+        {"conjoint", "kənʤˈYnt"},
+        {"contrib", "kˈɑntɹˌɪb"},
+        {"decompress", "dˌikəmpɹˈɛs"},
+    };
+    for (const auto& [word, reading] : cases)
+        EXPECT_EQ(EnglishCompoundReading::readWord(word, fromLexiconWithLoans), reading) << word;
+}
+
+// A mixed-case word word by word: capitals spelled, a single letter by its name, the plural of
+// capitals with its s; a word the lexicon lacks, or holds as an abbreviation, from the model.
+TEST(EnglishCompoundReading, ReadsMixedCaseWordsWordByWord) {
+    const auto say = [](std::string_view part, bool) -> std::optional<std::string> {
+        static const std::map<std::string, std::string, std::less<>> rows = {
+            {"Null", "nˈʌl"},   {"Importer", "ɪmpˈɔɹtəɹ"}, {"SSL", "ˈɛs ˈɛs ˈɛl"}, {"Context", "kˈɑntɛkst"},
+            {"K", "kˈA"},       {"Mail", "mˈAl"},          {"dep", "dɪpˈɑɹtmənt"},  {"Type", "tˈIp"},
+            {"CD", "sˈi dˈi"},  {"PDF", "pˈi dˈi ˈɛf"},    {"IP", "ˈI pˈi"},        {"V", "vˈi"},
+        };
+        if (const auto row = rows.find(part); row != rows.end()) return row->second;
+        return std::nullopt;
+    };
+    std::vector<std::string> guessed;
+    const auto guess = [&](std::string_view part, bool) -> std::optional<std::string> {
+        guessed.emplace_back(part);
+        if (part == "dep") return "dˈɛp";
+        return std::nullopt;
+    };
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"NullImporter", "nˈʌl ɪmpˈɔɹtəɹ"}, {"SSLContext", "ˈɛs ˈɛs ˈɛl kˈɑntɛkst"}, {"KMail", "kˈA mˈAl"},
+        {"depType", "dˈɛp tˈIp"},             {"CDs", "sˈi dˈiz"},                      {"PDFs", "pˈi dˈi ˈɛfs"},
+        {"IPv", "ˈI pˈi vˈi"},                {"NullWriter", std::nullopt},             {"Null", std::nullopt},
+        {"NULL", std::nullopt},
+    };
+    for (const auto& [word, reading] : cases) EXPECT_EQ(EnglishCompoundReading::readMixedCase(word, say, guess), reading) << word;
+    EXPECT_EQ(guessed, (std::vector<std::string>{"dep", "Writer"}));
 }
 
 }  // namespace

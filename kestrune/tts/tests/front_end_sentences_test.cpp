@@ -238,6 +238,11 @@ TEST(FrontEndSentences, StyleTTS2English) {
         {"Set the read-only flag.", "sˈɛt ðə ɹˈɛd ˈoʊnli flˈæɡ ."},
         {"Stop the name-calling now.", "stˈɑp ðə nˈeɪm kˈɔlɪŋ nˈaʊ ."},
         {"A well-known tool.", "ə wˈɛl nˈoʊn tˈul ."},
+        // Pieces said as whole words are: without vowels spelled, compounds by their words.
+        {"Run dpkg-deb on it.", "ɹˈʌn dˈi pˈi kˈeɪ ʤˈi dˈɛb ˈɑn ˈɪt ."},
+        {"A keyword-only argument.", "ə kˈiwˌɜɹd ˈoʊnli ˈɑɹɡjəmənt ."},
+        // The possessive of a word the lexicon lacks, said from the word.
+        {"Debian's installer and MySQL's server.", "dˈɛbiənz ɪnstˈɔləɹ ˈænd mˈaɪ ˈɛs kjˈu ˈɛlz sˈɜɹvəɹ ."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(phonemizer.phonemize(text), phonemes) << text;
 }
@@ -482,6 +487,11 @@ TEST(FrontEndSentences, EnglishWordsTheDictionaryLacksOrMisspeaks) {
         {"The transposition is done.", "tɹˌænzpəzˈɪʃən"},     // -ition draws the stress
         {"The superdominant chord follows.", "sˌupəɹdˈɑmənənt"},  // super- before an adjective
         {"Open the submenu.", "sˈʌbmˌɛnju"},                   // sub- in a noun
+        // De- and con- are prefixes, not words (not dest ripe, des kew, con joint), and make verbs.
+        {"Run Destripe on the scan.", "dˌistɹˈIp"},
+        {"Then deskew the page.", "dˌiskjˈu"},
+        {"The two sets are conjoint.", "kənʤˈYnt"},
+        {"You must decompress it.", "dˌikəmpɹˈɛs"},
         // Re- before a hyphen is again, not the note of the scale.
         {"They re-install it.", "ɹˌi"},
         {"You can re-enable it later.", "ɹˌi"},
@@ -507,6 +517,7 @@ TEST(FrontEndSentences, EnglishCapitalsAmongLowerCaseWordsAreSpelled) {
         {"I did NOT say that.", "ˈI dˈɪd nˈɑt sˈA ðˈæt"},
         // Among other capitals too: OS is no bone.
         {"Both BSD and GNU ship an OS.", "bˈOθ bˈi ˈɛs dˈi ˈænd ɡnˈu ʃˈɪp ˈæn ˈO ˈɛs"},
+        {"The os module is loaded.", "ðə ˈO ˈɛs mˈɑʤul ˈɪz lˈOdəd"},
         {"The GNU tools are free.", "ðə ɡnˈu tˈulz ˈɑɹ fɹˈi"},
         {"The GNOME desktop runs on Debian.", "ðə nˈOm dˈɛsktˈɑp ɹˈʌnz ˈɑn dˈɛbiən"},
         // Beside a long shouted word short capitals are shouted words.
@@ -536,6 +547,40 @@ TEST(FrontEndSentences, EnglishCapitalsAmongLowerCaseWordsAreSpelled) {
         EXPECT_EQ(kokoro.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), none), phonemes) << text;
         EXPECT_EQ(styleTts2.phonemize(text), StyleTTS2Phonemizer::expandLexiconShorthand(phonemes) + " .") << text;
     }
+}
+
+// A mixed-case name the lexicon lacks whole is said word by word from the lexicon, not handed
+// whole to the model; so is the plural of capitals.
+TEST(FrontEndSentences, EnglishMixedCaseWordsAreSaidWordByWord) {
+    const KokoroAneEnglishPhonemizer kokoro{englishLexicon().lower, englishLexicon().caseSensitive, {}, {}};
+    const StyleTTS2Phonemizer styleTts2(englishLexicon().lower, englishLexicon().caseSensitive);
+    std::vector<std::string> asked;
+    const auto model = [&](const std::string& key) {
+        asked.push_back(key);
+        return std::optional<KokoroAneEnglishPhonemizer::Tokens>();
+    };
+    const Sentence sentences[] = {
+        {"Raise a ValueError here.", "ɹˈAz ə vˈælju ˈɛɹəɹ hˈɪɹ"},
+        {"Create an SSLContext first.", "kɹiˈAt ˈæn ˈɛs ˈɛs ˈɛl kˈɑntɛkst fˈɜɹst"},
+        {"The NullImporter class is new.", "ðə nˈʌl ɪmpˈɔɹtəɹ klˈæs ˈɪz nˈu"},
+        {"Open KMail and read it.", "ˈOpən kˈA mˈAl ˈænd ɹˈid ˈɪt"},
+        {"Press ShiftTab to go back.", "pɹˈɛs ʃˈɪft tˈæb tˈu ɡˈO bˈæk"},
+        {"Both URLs and CDs work.", "bˈOθ jˈu ˈɑɹ ˈɛlz ˈænd sˈidˈiz wˈɜɹk"},
+        {"MySQL needs OpenSSL.", "mˈI ˈɛs kjˈu ˈɛl nˈidz ˈOpən ˈɛs ˈɛs ˈɛl"},
+        {"Pick sRGB on macOS.", "pˈɪk ˈɛs ˈɑɹ ʤˈi bˈi ˈɑn mˈæk ˈO ˈɛs"},
+        {"Open it in LibreOffice.", "ˈOpən ˈɪt ɪn lˈibɹə ˈɔfəs"},
+    };
+    for (const auto& [text, phonemes] : sentences) {
+        EXPECT_EQ(kokoro.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), model), phonemes) << text;
+        EXPECT_EQ(styleTts2.phonemize(text), StyleTTS2Phonemizer::expandLexiconShorthand(phonemes) + " .") << text;
+    }
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    // A word of the name the lexicon lacks, or holds only as an abbreviation, is the model's alone.
+    EXPECT_EQ(kokoro.phonemize("Set the depType field.", [&](const std::string& key) {
+        asked.push_back(key);
+        return std::optional<KokoroAneEnglishPhonemizer::Tokens>({"d", "ˈɛ", "p"});
+    }), "sˈɛt ðə dˈɛp tˈIp fˈild");
+    EXPECT_EQ(asked, (std::vector<std::string>{"dep"}));
 }
 
 // The manager's first step for the other languages: Verbalith's normalizer, the text itself

@@ -48,42 +48,7 @@ std::vector<LuxTtsG2p::RawToken> LuxTtsG2p::rawTokens(std::string_view text) {
 }
 
 std::vector<std::string> LuxTtsG2p::camelParts(std::string_view word) {
-    const auto characters = platform::unicode::graphemes(word);
-    auto upperAt = [&](std::size_t k) { return isUppercase(firstScalar(characters[k])); };
-    auto lowerOrApostropheAt = [&](std::size_t k) {
-        return characters[k] == "'" || isLowercase(firstScalar(characters[k]));
-    };
-    std::vector<std::string> parts;
-    std::string pending;
-    auto flush = [&parts](std::string part) {
-        if (!part.empty()) parts.push_back(std::move(part));
-    };
-    for (std::size_t i = 0; i < characters.size();) {
-        if (upperAt(i)) {
-            std::size_t runEnd = i;
-            while (runEnd < characters.size() && upperAt(runEnd)) ++runEnd;
-            std::string run;
-            for (std::size_t k = i; k < runEnd; ++k) run += characters[k];
-            if (runEnd < characters.size() && lowerOrApostropheAt(runEnd)) {
-                // The run's last capital begins the next word ("HTMLParser").
-                flush(std::move(pending));
-                if (runEnd - i >= 2) flush(run.substr(0, run.size() - characters[runEnd - 1].size()));
-                pending = std::string(characters[runEnd - 1]);
-            } else {
-                flush(std::move(pending));
-                flush(std::move(run));
-                pending.clear();
-            }
-            i = runEnd;
-        } else {
-            pending += characters[i++];
-            while (i < characters.size() && lowerOrApostropheAt(i)) pending += characters[i++];
-            flush(std::move(pending));
-            pending.clear();
-        }
-    }
-    flush(std::move(pending));
-    return parts;
+    return EnglishCompoundReading::camelCaseParts(word);
 }
 
 std::string LuxTtsG2p::letterNameWithStress(std::string_view name, std::string_view mark) {
@@ -270,6 +235,7 @@ constexpr Prefix prefixes[] = {
     {"out", "ˌaʊt", ""},                 {"sub", "sˌʌb", "sˈʌb"},          {"dis", "dɪs", ""},
     {"mis", "mɪs", ""},                  {"pre", "pɹiː", ""},              {"un", "ʌn", ""},
     {"re", "ɹiː", ""},                   {"de", "dɪ", ""},                 {"en", "ɛn", ""},
+    {"con", "kən", ""},
 };
 
 
@@ -337,8 +303,10 @@ std::optional<std::string> LuxTtsG2p::derivedPron(std::string_view lowerWord, st
     for (const Prefix& prefix : prefixes) {
         if (!w.starts_with(prefix.spelling) || w.size() < prefix.spelling.size() + 4) continue;
         const std::string rest = w.substr(prefix.spelling.size());
-        // de- and en- only before a word or a word with its ending: deprecated is no de-precated.
-        const bool bare = prefix.spelling == "de" || prefix.spelling == "en";
+        // de-, en- and con- only before a word or a word with its ending: deprecated is no
+        // de-precated, contrary no con-trary; con- before five letters or more (contrib is no con-trib).
+        const bool bare = prefix.spelling == "de" || prefix.spelling == "en" || prefix.spelling == "con";
+        if (prefix.spelling == "con" && rest.size() < 5) continue;
         std::optional<std::string> restPron;
         if (auto row = lookup(rest)) restPron = row->mid;
         else restPron = bare ? suffixed(rest) : derivedPron(rest, 0);

@@ -31,6 +31,7 @@ TEST(LuxTtsWordRules, SplitsMixedCaseWordsIntoParts) {
         {"iPhone", {"i", "Phone"}},    {"HTMLParser", {"HTML", "Parser"}}, {"McDonald's", {"Mc", "Donald's"}},
         {"USA", {"USA"}},              {"abc123", {"abc", "1", "2", "3"}}, {"XMLReader2", {"XML", "Reader", "2"}},
         {"", {}},                      {"hello", {"hello"}},               {"Hello", {"Hello"}},
+        {"IPv6", {"IP", "v", "6"}},    {"SQLite", {"SQ", "Lite"}},         {"OAuth", {"O", "Auth"}},
     };
     for (const auto& [word, parts] : cases) EXPECT_EQ(LuxTtsG2p::camelParts(word), parts) << word;
 }
@@ -68,7 +69,8 @@ protected:
         "bar\tbˈɑːɹ\nbars\tbˈɑːɹz\nstool\tstˈuːl\ntool\ttˈuːl\nlog\tlˈɔːɡ\nin\tɪn\nkind\tkˈaɪnd\n"
         "crypto\tkɹˈɪptoʊ\ngraphic\tɡɹˈæfɪk\nfacto\tfˈæktoʊ\nrial\tɹˈaɪəl\nvalida\tvˈælɪdə\ntor\ttˈɔːɹ\n"
         "dynamic\tdaɪnˈæmɪk\nally\tˈælaɪ\nget\tɡˈɛt\ncrypt\tkɹˈɪpt\nlimit\tlˈɪmət\nqueue\tkjˈuː\n"
-        "compress\tkˈɑːmpɹɛs\nread\tɹˈiːd\nme\tmˈiː\ndep\tdɪpˈɑːɹtmənt\ntype\ttˈaɪp\npost\tpˈoʊst\ntrans\ttɹˈænz\nposition\tpəzˈɪʃən\n",
+        "compress\tkˈɑːmpɹɛs\nread\tɹˈiːd\nme\tmˈiː\ndep\tdɪpˈɑːɹtmənt\ntype\ttˈaɪp\npost\tpˈoʊst\ntrans\ttɹˈænz\nposition\tpəzˈɪʃən\n"
+        "con\tkˈɑːn\njoint\tʤˈɔɪnt\ntrib\ttɹˈɪb\ncro\tkɹˈoʊ\nche\tʧˈeɪ\nneu\tnˈɔɪ\n",
         [] {
             auto aux = testing_files::emptyAux();
             aux["letters"] = {{"a", "ˈeɪ"}, {"b", "bˈiː"}, {"c", "sˈiː"}, {"i", "ˈaɪ"}, {"s", "ˈɛs"}, {"u", "jˈuː"},
@@ -99,6 +101,10 @@ TEST_F(LuxTtsOov, SaysWordsTheLexiconLacksFromTheWordsItHolds) {
         {"delimiters", "dɪlˈɪmətəɹz"},
         {"dequeue", "dɪkjˈuː"},
         {"decompress", "dɪkəmpɹˈɛs"},  // the verb of a word read either way
+        {"conjoint", "kənʤˈɔɪnt"},     // con- is no word before one ...
+        {"contrib", "kˈɑːntɹˌɪb"},     // ... of five letters or more
+        {"neume", "nˈjuːm"},           // no neu me
+        {"croche", "kɹˈoʊʧ"},          // no cro che: its e is silent
         {"flowcharts", "flˈoʊʧˌɑːɹts"},  // two words, the second with its ending
         {"barstool", "bˈɑːɹstˌuːl"},    // not the plural bars and tool
         {"login", "lˈɔːɡɪn"},

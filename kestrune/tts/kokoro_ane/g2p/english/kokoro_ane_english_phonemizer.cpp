@@ -46,15 +46,7 @@ std::string joinedTokens(const std::vector<std::string>& tokens) {
     return out;
 }
 
-std::string possessiveSuffix(std::string_view phonemes) {
-    const auto chars = characters(phonemes);
-    const std::string last = chars.empty() ? "" : chars.back();
-    for (const char* voiceless : {"p", "t", "k", "f", "θ"})
-        if (last == voiceless) return "s";
-    for (const char* sibilant : {"s", "z", "ʃ", "ʒ", "ʧ", "ʤ"})
-        if (last == sibilant) return "ᵻz";
-    return "z";
-}
+std::string possessiveSuffix(std::string_view phonemes) { return std::string(EnglishCompoundReading::sEnding(phonemes)); }
 
 // The base of a word ending in 's; none when it is empty or ends in an apostrophe itself.
 std::optional<std::string> possessiveBase(const std::string& word) {
@@ -201,10 +193,14 @@ std::optional<std::string> KokoroAneEnglishPhonemizer::resolveWord(const std::st
     // A word the lexicon lacks whole but holds the words of (keyword, readme, reboot).
     if (auto found = EnglishCompoundReading::readWord(word, [this](std::string_view part, bool) {
             const std::string piece(part);
-            if (auto reading = heteronymReading({piece}, 0)) return reading;
-            return lookupLexiconWord(piece);
+            auto reading = lookupLexiconWord(piece);
+            // A word read by its part of speech has a plain row too: only a word found can be one.
+            if (reading)
+                if (auto chosen = heteronymReading({piece}, 0)) return chosen;
+            return reading;
         }))
         return found;
+    if (auto found = resolveMixedCase(word, fallback)) return found;
     if (fallback == nullptr || key.empty()) return std::nullopt;
     std::optional<Tokens> answer;
     try {
@@ -308,6 +304,21 @@ std::optional<std::string> KokoroAneEnglishPhonemizer::resolveHyphenatedCompound
         out += (k > 0 ? " " : "") + *resolved;
     }
     return out;
+}
+
+std::optional<std::string> KokoroAneEnglishPhonemizer::resolveMixedCase(const std::string& word,
+                                                                        const Fallback* fallback) const {
+    return EnglishCompoundReading::readMixedCase(
+        word,
+        [this](std::string_view part, bool) {
+            const std::string piece(part);
+            return piece.size() == 1 ? spellAsLetterNames(piece) : resolveWord(piece, nullptr);
+        },
+        [&](std::string_view part, bool) -> std::optional<std::string> {
+            if (fallback == nullptr) return std::nullopt;
+            const auto answer = (*fallback)(normalizeKey(part));
+            return answer && !answer->empty() ? std::optional(joinedTokens(*answer)) : std::nullopt;
+        });
 }
 
 std::optional<std::string> KokoroAneEnglishPhonemizer::resolvePossessive(const std::string& word) const {

@@ -51,6 +51,10 @@ private:
     std::optional<std::string> resolveWholeCompoundPossessive(const std::string& word) const;
     std::optional<std::string> resolveHyphenatedCompound(const std::string& word, const Fallback* fallback) const;
     std::optional<std::string> resolvePossessive(const std::string& word) const;
+    // A mixed-case word the lexicon lacks whole, word by word (NullImporter, SSLContext; the plural
+    // of capitals, CDs), each word the lexicon lacks or holds only as an abbreviation (the dep of
+    // depType) by the fallback; none when one is said by neither.
+    std::optional<std::string> resolveMixedCase(const std::string& word, const Fallback* fallback) const;
 };
 
 }  // namespace kestrune::tts

@@ -156,10 +156,52 @@ std::optional<std::string> StyleTTS2Phonemizer::knownReading(const std::string& 
 std::optional<std::string> StyleTTS2Phonemizer::compoundReading(const std::string& word) const {
     return EnglishCompoundReading::readWord(word, [this](std::string_view part, bool) -> std::optional<std::string> {
         const std::string piece(part);
+        if (piece.find('|') != std::string::npos) {
+            const auto found = wordToPhonemes_.find(piece);
+            if (found == wordToPhonemes_.end() || found->second.empty()) return std::nullopt;
+            return expandLexiconShorthand(joined(found->second));
+        }
+        const auto entry = lookupLexicon(piece);
+        if (!entry || entry->empty()) return std::nullopt;
+        // A word read by its part of speech has a plain row too: only a word found can be one.
         if (auto reading = heteronymReading({piece}, 0)) return expandLexiconShorthand(*reading);
-        if (const auto entry = lookupLexicon(piece); entry && !entry->empty()) return expandLexiconShorthand(joined(*entry));
-        return std::nullopt;
+        return expandLexiconShorthand(joined(*entry));
     });
+}
+
+std::optional<std::string> StyleTTS2Phonemizer::lexiconReading(const std::string& word) const {
+    if (auto reading = knownReading(word)) return reading;
+    if (EnglishInitialisms::spelledForWantOfVowels(word))
+        if (auto spelled = spellAsLetterNames(platform::unicode::asciiUppercased(word))) return spelled;
+    if (auto reading = compoundReading(word)) return reading;
+    if (auto reading = EnglishCompoundReading::readMixedCase(
+            word, [this](std::string_view part, bool) { return lexiconReading(std::string(part)); },
+            [](std::string_view, bool) { return std::optional<std::string>(); }))
+        return reading;
+    if (word.size() > 2 && word.ends_with("'s") && word[word.size() - 3] != '\'')
+        if (const auto base = lexiconReading(word.substr(0, word.size() - 2)))
+            return *base + std::string(EnglishCompoundReading::sEnding(*base));
+    return std::nullopt;
+}
+
+std::optional<std::string> StyleTTS2Phonemizer::mixedCaseReading(const std::string& word) const {
+    return EnglishCompoundReading::readMixedCase(
+        word,
+        [this](std::string_view part, bool) {
+            const std::string piece(part);
+            if (piece.size() == 1) return spellAsLetterNames(piece);
+            if (auto reading = knownReading(piece)) return reading;
+            return compoundReading(piece);
+        },
+        [this](std::string_view part, bool) -> std::optional<std::string> {
+            try {
+                const auto phonemes = fallback_->phonemize(std::string(part));
+                if (phonemes && !phonemes->empty()) return expandLexiconShorthand(joined(*phonemes));
+            } catch (const std::exception& error) {
+                logger_.warning("G2P failed for '" + std::string(part) + "': " + error.what());
+            }
+            return std::nullopt;
+        });
 }
 
 std::optional<std::string> StyleTTS2Phonemizer::hyphenatedReading(const std::string& word) const {
@@ -170,7 +212,7 @@ std::optional<std::string> StyleTTS2Phonemizer::hyphenatedReading(const std::str
         if (start == 0 && hyphen != std::string::npos && isEnglishAgainPrefix(piece)) {
             readings.emplace_back("ɹˌi");
         } else if (!piece.empty()) {
-            auto reading = knownReading(piece);
+            auto reading = lexiconReading(piece);
             if (!reading) return std::nullopt;
             readings.push_back(std::move(*reading));
         }
@@ -255,9 +297,15 @@ std::string StyleTTS2Phonemizer::phonemize(std::string_view text, const std::sto
                 resolved = true;
                 continue;
             }
-        // A word the lexicon lacks whole but holds the words of (keyword, readme, reboot).
-        if (auto compound = compoundReading(token)) {
+        // A word the lexicon lacks whole but holds the words of (keyword, readme, reboot), or its possessive.
+        if (auto compound = token.ends_with("'s") ? lexiconReading(token) : compoundReading(token)) {
             output.push_back(std::move(*compound));
+            ++lexiconHits;
+            resolved = true;
+            continue;
+        }
+        if (auto words = mixedCaseReading(token)) {
+            output.push_back(std::move(*words));
             ++lexiconHits;
             resolved = true;
             continue;

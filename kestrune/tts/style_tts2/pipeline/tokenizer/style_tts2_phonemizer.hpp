@@ -55,11 +55,18 @@ private:
     std::optional<std::string> spellAsLetterNames(std::string_view word) const;
     // A word from the lexicon, or capitals spelled as the whole words are, else nothing.
     std::optional<std::string> knownReading(const std::string& word) const;
-    // Each piece of a hyphenated word by knownReading (HP-UX, use-after-free), or nothing when
-    // one of them has none.
+    // knownReading, or a word without vowels spelled (dpkg), the words of a compound or of a
+    // mixed-case word (keyword, MySQL), or the possessive of one of these (Debian's): what the
+    // lexicon says without the model, else nothing.
+    std::optional<std::string> lexiconReading(const std::string& word) const;
+    // Each piece of a hyphenated word by lexiconReading (HP-UX, use-after-free, dpkg-deb), or
+    // nothing when one of them has none.
     std::optional<std::string> hyphenatedReading(const std::string& word) const;
     // A word the lexicon lacks whole as the words it holds (keyword, readme), or nothing.
     std::optional<std::string> compoundReading(const std::string& word) const;
+    // A mixed-case word word by word as EnglishCompoundReading::readMixedCase reads it, a word
+    // the lexicon lacks by the fallback (NullImporter, depType, CDs).
+    std::optional<std::string> mixedCaseReading(const std::string& word) const;
     // The reading the words beside a heteronym choose (EnglishHeteronyms), when the lexicon has it.
     std::optional<std::string> heteronymReading(const std::vector<std::string>& tokens, std::size_t index) const;
 
