@@ -5,6 +5,7 @@
 
 #include "verbalith/core/closing_abbreviations.hpp"
 #include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/text.hpp"
 #include "verbalith/fst/driver.hpp"
 #include "verbalith/tn/de/electronic.hpp"
 #include "verbalith/tn/de/number_words.hpp"
@@ -763,15 +764,54 @@ std::optional<std::string> speakAsciiNumber(const Field& token) {
     return spoken;
 }
 
+// A range in ASCII digits that the grammars would cut at its hyphen: one in brackets or
+// before a mark ("(0-254)", "5-8),"), and one from a lone zero ("0-59"), which the
+// grammars take for two numbers. Said as the sentence route says it ("shunya se do sau
+// chauvan"), the marks around it kept.
+std::string sayingGluedRanges(std::string_view text, const std::function<std::string(std::string_view)>& read) {
+    if (text.find('-') == std::string_view::npos) return read(text);
+    std::string out;
+    std::size_t pending = 0;
+    const auto add = [&out](std::string_view spoken) {
+        if (spoken.empty()) return;
+        if (!out.empty() && out.back() != ' ') out += ' ';
+        out += spoken;
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        while (at < text.size() && isBlank(text[at])) ++at;
+        const std::size_t wordStart = at;
+        while (at < text.size() && !isBlank(text[at])) ++at;
+        std::size_t begin = wordStart, end = at;
+        if (begin < end && (text[begin] == '(' || text[begin] == '[')) ++begin;
+        while (end > begin && std::string_view(")],.;:").find(text[end - 1]) != std::string_view::npos) --end;
+        const std::string_view core = text.substr(begin, end - begin);
+        const std::size_t hyphen = core.find('-');
+        const auto digits = [](std::string_view part) {
+            return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+        };
+        if (hyphen == std::string_view::npos || !digits(core.substr(0, hyphen)) || !digits(core.substr(hyphen + 1))) continue;
+        if (begin == wordStart && end == at && !core.starts_with("0-")) continue;
+        const std::string spoken = tn_read_sentences(tn_language("hi"), core, defaultMaxSpanTokens);
+        if (spoken.find(" se ") == std::string::npos || spoken.find_first_of("0123456789") != std::string::npos) continue;
+        if (const std::string_view before = text.substr(pending, wordStart - pending); !trim(before).empty()) add(read(before));
+        add(std::string(text.substr(wordStart, begin - wordStart)) + spoken + std::string(text.substr(end, at - end)));
+        pending = at;
+    }
+    if (pending == 0) return read(text);
+    if (const std::string_view rest = text.substr(pending); !trim(rest).empty()) add(read(rest));
+    return out;
+}
+
 }  // namespace
 
 std::string normalize(std::string_view text) {
     const auto read = [](std::string_view part, bool ascii) {
+        const auto grammars = [ascii](std::string_view around) {
+            return normalize_with(CLASSIFY, VERBALIZE, &POST, around, " ", false, nullptr, ascii ? &speakAsciiNumber : nullptr);
+        };
         return read_around_addresses(
             part, [](std::string_view) -> std::optional<std::string> { return std::nullopt; },
-            [ascii](std::string_view around) {
-                return normalize_with(CLASSIFY, VERBALIZE, &POST, around, " ", false, nullptr, ascii ? &speakAsciiNumber : nullptr);
-            },
+            [&](std::string_view around) { return ascii ? sayingGluedRanges(around, grammars) : grammars(around); },
             &keptInHindi);
     };
     const bool ascii = text.find_first_of("0123456789") != std::string_view::npos;

@@ -125,6 +125,26 @@ TEST(HindiGrammarRoute, SaysAsciiDigitsAsTheSentenceRouteAndReadsThemBack) {
     }
 }
 
+// A range in ASCII digits is said with "se" on both routes, also from a lone zero and in
+// brackets or before a mark, and comes back with its hyphen; a pair led by a zero is two
+// numbers ("06-05", a score).
+TEST(HindiBothRoutes, SayRangesWithSeAndWriteThemBack) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"मान (0-59) के बीच", "मान (shunya se unsath) के बीच"},
+        {"सीमा 0-9 तक है", "सीमा shunya se nau तक है"},
+        {"गुणवत्ता स्तर (1-127) चुनें", "गुणवत्ता स्तर (ek se ek sau sattaees) चुनें"},
+        {"पृष्ठ 10-20 देखें", "पृष्ठ das se bees देखें"},
+        {"अंतराल (5-8), सेकंड", "अंतराल (paanch se aath), सेकंड"},
+        {"वर्ष 1990-1995 में", "वर्ष ek hazaar nau sau nabbe se ek hazaar nau sau pachaanbe में"},
+        {"कोण [0-360]", "कोण [shunya se teen sau saath]"},
+    };
+    tests::expectSaidOnBothRoutesAndBack(cases, "hi");
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("स्कोर 06-05 रहा", "hi")), "स्कोर chhah paanch रहा");
+    // "se" beside words that are no number stays a word.
+    EXPECT_EQ(take(roro_normalize_sentence_lang("das se bees minute", "hi")), "10-20 minute");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("यह se है, ek se", "hi")), "यह se है, ek se");
+}
+
 // Written forms that the passes write, and generated numbers, decimals, fractions and
 // ordinals: spoken by the grammar, they read back as written.
 TEST(HindiGrammarRoute, ReadsBackThroughTheHindiPasses) {
