@@ -36,6 +36,7 @@
 #include "verbalith/tn/hi/number_words.hpp"
 #include "verbalith/tn/language_chains.hpp"
 #include "verbalith/core/default_max_span.hpp"
+#include "verbalith/tn/shared/message_placeable.hpp"
 #include "verbalith/tn/shared/music_note.hpp"
 #include "verbalith/tn/shared/numbered_placeholder.hpp"
 
@@ -802,9 +803,7 @@ std::string sayingGluedRanges(std::string_view text, const std::function<std::st
     return out;
 }
 
-}  // namespace
-
-std::string normalize(std::string_view text) {
+std::string normalizeText(std::string_view text) {
     const auto read = [](std::string_view part, bool ascii) {
         const auto grammars = [ascii](std::string_view around) {
             return normalize_with(CLASSIFY, VERBALIZE, &POST, around, " ", false, nullptr, ascii ? &speakAsciiNumber : nullptr);
@@ -851,6 +850,12 @@ std::string normalize(std::string_view text) {
     }
     flush(text.size());
     return out;
+}
+
+}  // namespace
+
+std::string normalize(std::string_view text) {
+    return tn::read_around_placeables(text, &normalizeText);
 }
 
 }  // namespace hi

@@ -145,6 +145,21 @@ TEST(HindiBothRoutes, SayRangesWithSeAndWriteThemBack) {
     EXPECT_EQ(take(roro_normalize_sentence_lang("यह se है, ek se", "hi")), "यह se है, ek se");
 }
 
+// A Fluent placeable is code: the digits of its arguments stay as written on both routes,
+// while the numbers of the text around it are said.
+TEST(HindiBothRoutes, KeepPlaceablesAsWritten) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"कुल आकार: { NUMBER($size, maximumFractionDigits: 2) } MB", "कुल आकार: { NUMBER($size, maximumFractionDigits: 2) } MB"},
+        {"{ NUMBER($percent, minimumIntegerDigits: 3) }% पूरा", "{ NUMBER($percent, minimumIntegerDigits: 3) }% पूरा"},
+        {"कुल ({ NUMBER($count, minimumFractionDigits: 0) }) फ़ाइलें", "कुल ({ NUMBER($count, minimumFractionDigits: 0) }) फ़ाइलें"},
+        {"{ $tab1 } और { -brand-short-name } के 5 टैब", "{ $tab1 } और { -brand-short-name } के paanch टैब"},
+        {"{ NUMBER($kb, useGrouping: 0) } KB में से 3 बचे", "{ NUMBER($kb, useGrouping: 0) } KB में से teen बचे"},
+    };
+    tests::expectSaidOnBothRoutesAndBack(cases, "hi");
+    // A selector's variants are prose.
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("{ $n -> [one] 1 टैब }", "hi")), "{ $n -> [one] ek टैब }");
+}
+
 // Written forms that the passes write, and generated numbers, decimals, fractions and
 // ordinals: spoken by the grammar, they read back as written.
 TEST(HindiGrammarRoute, ReadsBackThroughTheHindiPasses) {

@@ -71,6 +71,7 @@
 #include "verbalith/tn/hi/telephone.hpp"
 #include "verbalith/tn/hi/time.hpp"
 #include "verbalith/tn/hi/whitelist.hpp"
+#include "verbalith/tn/shared/message_placeable.hpp"
 #include "verbalith/tn/zh/cardinal.hpp"
 #include "verbalith/tn/zh/date.hpp"
 #include "verbalith/tn/zh/decimal.hpp"
@@ -260,7 +261,8 @@ std::string digitsBesideCjk(std::string_view sentence, const TnLanguage::PieceRe
 }
 
 constexpr TnLanguage chinese{"zh", &wholeSpanOf<zhTn>, &windowOf<zhTnWindow>, tnCjkScanner, nullptr, &digitsBesideCjk<zhTn>};
-constexpr TnLanguage hindi = chainLanguage<hiTn>("hi");
+// Firefox's catalogues fill Fluent placeables into Hindi text ("{ NUMBER($n, maximumFractionDigits: 2) }").
+constexpr TnLanguage hindi{"hi", &wholeSpanOf<hiTn>, &windowOf<hiTn>, tnScanner, nullptr, &tn::read_around_placeables};
 constexpr TnLanguage japanese{"ja", &wholeSpanOf<jaTn>, &windowOf<jaTnWindow>, tnCjkScanner, nullptr, &digitsBesideCjk<jaTn>};
 
 }  // namespace
