@@ -308,6 +308,11 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"hi", "pandrahven दिन हुआ.", "15वें दिन हुआ."},
         // English words that end the same way stay words.
         {"hi", "seven given even बार", "seven given even बार"},
+        // A number word that is English too numbers a name before a word of the script.
+        {"hi", "WebGL do ड्राइवर", "WebGL 2 ड्राइवर"},
+        {"hi", "OpenGL ES do विस्तार", "OpenGL ES 2 विस्तार"},
+        {"hi", "MPEG do वीडियो, HTTP do प्रोटोकॉल", "MPEG 2 वीडियो, HTTP 2 प्रोटोकॉल"},
+        {"hi", "WebGL do not करें", "WebGL do not करें"},
     };
     verbalith::tests::expectEachGivesInItsLanguage(roro_normalize_sentence_lang, cases);
 }
