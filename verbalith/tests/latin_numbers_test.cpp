@@ -397,6 +397,9 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"hi", "कुल €40 लगे"}, {"hi", "टिकट ¥800 का है"}, {"hi", "फ़ाइल 64 MB की है"}, {"hi", "सड़क 12 km लंबी है"},
         {"hi", "आवृत्ति 50 Hz है"}, {"hi", "वज़न 7 kg है"}, {"hi", "मान $3 से कम हो"},
         {"hi", "6ठा पाठ कठिन है"}, {"hi", "20वीं सदी में"}, {"hi", "1ली पंक्ति चुनें"}, {"hi", "7वां स्तंभ"},
+        // The mark that closes the word before a measure is no decimal point.
+        {"hi", "छवि मुखौटा. 50% से अधिक"}, {"hi", "लकीरें, 60 Hz)"}, {"hi", "फ़ाइल बड़ी है, 5 MB से अधिक"},
+        {"hi", "स्थान खाली. 2 GB चाहिए"}, {"hi", "डिस्क भरी, 90% उपयोग में"},
     };
     for (const auto& [lang, written] : cases) {
         const std::string spoken = take(roro_tn_normalize_sentence_lang(written, lang));
