@@ -696,10 +696,16 @@ Kind kindAt(std::string_view word, std::size_t at, std::size_t& length) {
 // Words the sentence route keeps as written, and whose digits the way back would not put
 // back: digits a mark joins to letters ("मूल-५", "एम_०४", "धूसर/१६", "१६-बिट",
 // "Windows-1250", "वर्ग=0"), a digit after "#" or after the "&" of a menu's key ("#1",
-// "(&9)"), a numbered placeholder ("%1"), and Devanagari digits led by a zero, a label
-// ("पैटर्न ०५"), which would come back without their zeros.
+// "(&9)"), a numbered placeholder ("%1"), Devanagari digits led by a zero, a label
+// ("पैटर्न ०५"), which would come back without their zeros, and a standard's name whose
+// number follows a point ("X.509", "H.264", "BT.601"), no decimal.
 bool keptInHindi(std::string_view word) {
     if (keptAsWritten(word)) return true;
+    for (std::size_t point = word.find('.'); point != std::string_view::npos; point = word.find('.', point + 1)) {
+        if (point > 0 && point + 1 < word.size() && std::isalpha(static_cast<unsigned char>(word[point - 1])) != 0 &&
+            word[point + 1] >= '0' && word[point + 1] <= '9')
+            return true;
+    }
     std::size_t length = 0;
     Kind before = Kind::other, beforeMarks = Kind::other;  // the last kind, and the last before a run of marks
     bool devanagariOnly = true;

@@ -160,6 +160,12 @@ TEST(HindiBothRoutes, KeepPlaceablesAsWritten) {
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("{ $n -> [one] 1 टैब }", "hi")), "{ $n -> [one] ek टैब }");
 }
 
+// A standard's name whose number follows a point is no decimal, on either route.
+TEST(HindiBothRoutes, KeepStandardsNamesAsWritten) {
+    const char* const cases[] = {"X.509 प्रमाणपत्र (PEM)", "H.264 में पाश फ़िल्टर", "रंग BT.601, h.265 कोडेक", "G.711 ऑडियो"};
+    tests::expectKeptOnEveryRoute(cases, "hi");
+}
+
 // Written forms that the passes write, and generated numbers, decimals, fractions and
 // ordinals: spoken by the grammar, they read back as written.
 TEST(HindiGrammarRoute, ReadsBackThroughTheHindiPasses) {
