@@ -771,11 +771,12 @@ std::optional<std::string> speakAsciiNumber(const Field& token) {
     return spoken;
 }
 
-// A range in ASCII digits that the grammars would cut at its hyphen: one in brackets or
-// before a mark ("(0-254)", "5-8),"), and one from a lone zero ("0-59"), which the
-// grammars take for two numbers. Said as the sentence route says it ("shunya se do sau
-// chauvan"), the marks around it kept.
-std::string sayingGluedRanges(std::string_view text, const std::function<std::string(std::string_view)>& read) {
+// Numbers in ASCII digits that the grammars would cut at a hyphen, said as the sentence
+// route says them, the marks around them kept: a range in brackets or before a mark
+// ("(0-254)", "5-8),") or from a lone zero ("0-59", which the grammars take for two
+// numbers): "shunya se do sau chauvan"; and a negative number ("-1", "(-2.5)"), whose
+// minus the grammars leave as a mark: "rhin ek".
+std::string sayingRangesAndNegatives(std::string_view text, const std::function<std::string(std::string_view)>& read) {
     if (text.find('-') == std::string_view::npos) return read(text);
     std::string out;
     std::size_t pending = 0;
@@ -796,12 +797,31 @@ std::string sayingGluedRanges(std::string_view text, const std::function<std::st
         const auto digits = [](std::string_view part) {
             return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
         };
-        if (hyphen == std::string_view::npos || !digits(core.substr(0, hyphen)) || !digits(core.substr(hyphen + 1))) continue;
-        if (begin == wordStart && end == at && !core.starts_with("0-")) continue;
-        const std::string spoken = tn_read_sentences(tn_language("hi"), core, defaultMaxSpanTokens);
-        if (spoken.find(" se ") == std::string::npos || spoken.find_first_of("0123456789") != std::string::npos) continue;
+        if (hyphen == std::string_view::npos) continue;
+        std::string_view said;
+        std::size_t saidEnd = end;  // a negative number takes the word after it, which may be its unit ("-5 km")
+        if (hyphen == 0) {
+            std::string_view magnitude = core.substr(1);
+            if (magnitude.ends_with('%')) magnitude.remove_suffix(1);
+            const std::size_t point = magnitude.find('.');
+            if (!digits(magnitude.substr(0, point)) || (point != std::string_view::npos && !digits(magnitude.substr(point + 1)))) continue;
+            said = "rhin ";
+            if (end == at) {
+                std::size_t next = at;
+                while (next < text.size() && isBlank(text[next])) ++next;
+                while (next < text.size() && !isBlank(text[next])) ++next;
+                saidEnd = next;
+            }
+        } else {
+            if (!digits(core.substr(0, hyphen)) || !digits(core.substr(hyphen + 1))) continue;
+            if (begin == wordStart && end == at && !core.starts_with("0-")) continue;
+            said = " se ";
+        }
+        const std::string spoken = tn_read_sentences(tn_language("hi"), text.substr(begin, saidEnd - begin), defaultMaxSpanTokens);
+        if (spoken.find(said) == std::string::npos || spoken.find_first_of("0123456789") != std::string::npos) continue;
         if (const std::string_view before = text.substr(pending, wordStart - pending); !trim(before).empty()) add(read(before));
-        add(std::string(text.substr(wordStart, begin - wordStart)) + spoken + std::string(text.substr(end, at - end)));
+        add(std::string(text.substr(wordStart, begin - wordStart)) + spoken + std::string(saidEnd == end ? text.substr(end, at - end) : std::string_view()));
+        at = std::max(at, saidEnd);
         pending = at;
     }
     if (pending == 0) return read(text);
@@ -816,7 +836,7 @@ std::string normalizeText(std::string_view text) {
         };
         return read_around_addresses(
             part, [](std::string_view) -> std::optional<std::string> { return std::nullopt; },
-            [&](std::string_view around) { return ascii ? sayingGluedRanges(around, grammars) : grammars(around); },
+            [&](std::string_view around) { return ascii ? sayingRangesAndNegatives(around, grammars) : grammars(around); },
             &keptInHindi);
     };
     const bool ascii = text.find_first_of("0123456789") != std::string_view::npos;

@@ -160,6 +160,19 @@ TEST(HindiBothRoutes, KeepPlaceablesAsWritten) {
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("{ $n -> [one] 1 टैब }", "hi")), "{ $n -> [one] ek टैब }");
 }
 
+// A negative number in ASCII digits is said with "rhin" on both routes, also in brackets and
+// with its unit after it, and comes back with its minus.
+TEST(HindiBothRoutes, SayNegativeNumbersWithTheirMinus) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"डिफ़ॉल्ट रूप से (-1) रखेगा", "डिफ़ॉल्ट रूप से (rhin ek) रखेगा"},
+        {"ऑफ़सेट -2.5 सेकंड", "ऑफ़सेट rhin do dashmlav paanch सेकंड"},
+        {"मान (-1), (-2) या [-30]", "मान (rhin ek), (rhin do) या [rhin tees]"},
+        {"बदलाव -10% रहा", "बदलाव rhin das pratishat रहा"},
+    };
+    tests::expectSaidOnBothRoutesAndBack(cases, "hi");
+    EXPECT_EQ(take(roro_tn_fst("तापमान -5 km है", "hi")), "तापमान rhin paanch kilometre है");
+}
+
 // A standard's name whose number follows a point is no decimal, on either route.
 TEST(HindiBothRoutes, KeepStandardsNamesAsWritten) {
     const char* const cases[] = {"X.509 प्रमाणपत्र (PEM)", "H.264 में पाश फ़िल्टर", "रंग BT.601, h.265 कोडेक", "G.711 ऑडियो"};
