@@ -1,6 +1,7 @@
 #include "verbalith/itn/hi/cardinal.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
 #include "verbalith/core/text.hpp"
@@ -267,13 +268,22 @@ std::size_t RunEnds::from(std::span<const std::string_view> words, std::size_t s
 
 namespace {
 
-// "मुझे पानी दो" ends with the verb give, not the number two: a lone "दो" that ends the
-// text or a sentence, after a word that is no number.
+// Words that a number after them labels ("पृष्ठ दो", "संस्करण दो": page two, version two).
+bool numbersWhatFollows(std::string_view word) {
+    static constexpr std::string_view words[] = {"पृष्ठ", "पेज",   "संस्करण", "अध्याय", "भाग",  "खंड",   "चरण",
+                                                 "स्तर",  "कुल",   "विकल्प",  "पंक्ति", "स्तंभ", "टैब",   "चैनल",
+                                                 "ट्रैक", "सत्र",  "कक्षा",   "चित्र",  "तालिका", "नियम", "क्रमांक"};
+    return std::find(std::begin(words), std::end(words), word) != std::end(words);
+}
+
+// "मुझे पानी दो" ends with the verb give, not the number two: a lone "दो" that ends a text
+// of more words or a sentence, after a word that is neither a number nor one a number labels.
+// Alone, "दो" is the number, as a digit said by itself.
 bool isGiveVerb(const std::vector<std::string_view>& cores, const std::vector<std::string_view>& marks, std::size_t i,
                 std::size_t end) {
-    if (end != i + 1 || cores[i] != "दो") return false;
+    if (end != i + 1 || cores[i] != "दो" || cores.size() == 1) return false;
     const bool endsSentence = i + 1 == cores.size() || marks[i] == "." || marks[i] == "!" || marks[i] == "?";
-    return endsSentence && (i == 0 || !is_numeric_word(cores[i - 1]));
+    return endsSentence && (i == 0 || (!is_numeric_word(cores[i - 1]) && !numbersWhatFollows(cores[i - 1])));
 }
 
 // "अरब" alone is Arab ("अरब सागर", "सउदी अरब"); a billion is said with its count ("दो अरब",
