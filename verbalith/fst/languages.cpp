@@ -771,13 +771,22 @@ std::optional<std::string> speakAsciiNumber(const Field& token) {
     return spoken;
 }
 
-// Numbers in ASCII digits that the grammars would cut at a hyphen, said as the sentence
-// route says them, the marks around them kept: a range in brackets or before a mark
-// ("(0-254)", "5-8),") or from a lone zero ("0-59", which the grammars take for two
-// numbers): "shunya se do sau chauvan"; and a negative number ("-1", "(-2.5)"), whose
-// minus the grammars leave as a mark: "rhin ek".
-std::string sayingRangesAndNegatives(std::string_view text, const std::function<std::string(std::string_view)>& read) {
-    if (text.find('-') == std::string_view::npos) return read(text);
+using Reader = std::function<std::string(std::string_view)>;
+
+// A word's core (brackets and closing marks aside) said otherwise than the grammars would
+// say it: the spoken form and where in the text it ends (the core's end, or the end of
+// the word after it, which it took in).
+struct SaidCore {
+    std::string spoken;
+    std::size_t end;
+};
+using CoreSaying = std::optional<SaidCore> (*)(std::string_view text, std::size_t begin, std::size_t end, std::size_t wordEnd,
+                                               const Reader& read);
+
+// The text with each word whose core `say` says spoken so, the marks around it kept, and
+// the rest read by `read`; only a text holding one of `marks` is looked at.
+std::string sayingCores(std::string_view text, std::string_view marks, CoreSaying say, const Reader& read) {
+    if (text.find_first_of(marks) == std::string_view::npos) return read(text);
     std::string out;
     std::size_t pending = 0;
     const auto add = [&out](std::string_view spoken) {
@@ -792,41 +801,81 @@ std::string sayingRangesAndNegatives(std::string_view text, const std::function<
         std::size_t begin = wordStart, end = at;
         if (begin < end && (text[begin] == '(' || text[begin] == '[')) ++begin;
         while (end > begin && std::string_view(")],.;:").find(text[end - 1]) != std::string_view::npos) --end;
-        const std::string_view core = text.substr(begin, end - begin);
-        const std::size_t hyphen = core.find('-');
-        const auto digits = [](std::string_view part) {
-            return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
-        };
-        if (hyphen == std::string_view::npos) continue;
-        std::string_view said;
-        std::size_t saidEnd = end;  // a negative number takes the word after it, which may be its unit ("-5 km")
-        if (hyphen == 0) {
-            std::string_view magnitude = core.substr(1);
-            if (magnitude.ends_with('%')) magnitude.remove_suffix(1);
-            const std::size_t point = magnitude.find('.');
-            if (!digits(magnitude.substr(0, point)) || (point != std::string_view::npos && !digits(magnitude.substr(point + 1)))) continue;
-            said = "rhin ";
-            if (end == at) {
-                std::size_t next = at;
-                while (next < text.size() && isBlank(text[next])) ++next;
-                while (next < text.size() && !isBlank(text[next])) ++next;
-                saidEnd = next;
-            }
-        } else {
-            if (!digits(core.substr(0, hyphen)) || !digits(core.substr(hyphen + 1))) continue;
-            if (begin == wordStart && end == at && !core.starts_with("0-")) continue;
-            said = " se ";
-        }
-        const std::string spoken = tn_read_sentences(tn_language("hi"), text.substr(begin, saidEnd - begin), defaultMaxSpanTokens);
-        if (spoken.find(said) == std::string::npos || spoken.find_first_of("0123456789") != std::string::npos) continue;
+        if (begin == end || text.substr(begin, end - begin).find_first_of(marks) == std::string_view::npos) continue;
+        const std::optional<SaidCore> said = say(text, begin, end, at, read);
+        if (!said) continue;
         if (const std::string_view before = text.substr(pending, wordStart - pending); !trim(before).empty()) add(read(before));
-        add(std::string(text.substr(wordStart, begin - wordStart)) + spoken + std::string(saidEnd == end ? text.substr(end, at - end) : std::string_view()));
-        at = std::max(at, saidEnd);
+        add(std::string(text.substr(wordStart, begin - wordStart)) + said->spoken +
+            std::string(said->end == end ? text.substr(end, at - end) : std::string_view()));
+        at = std::max(at, said->end);
         pending = at;
     }
     if (pending == 0) return read(text);
     if (const std::string_view rest = text.substr(pending); !trim(rest).empty()) add(read(rest));
     return out;
+}
+
+bool asciiDigits(std::string_view part) {
+    return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Numbers in ASCII digits that the grammars would cut at a hyphen, said as the sentence
+// route says them: a range in brackets or before a mark ("(0-254)", "5-8),") or from a
+// lone zero ("0-59", which the grammars take for two numbers): "shunya se do sau
+// chauvan"; and a negative number ("-1", "(-2.5)", "-10%"), whose minus the grammars
+// leave as a mark: "rhin ek". A negative number takes the word after it, which may be its
+// unit ("-5 km").
+std::optional<SaidCore> sayRangeOrNegative(std::string_view text, std::size_t begin, std::size_t end, std::size_t wordEnd,
+                                           const Reader&) {
+    const std::string_view core = text.substr(begin, end - begin);
+    const std::size_t hyphen = core.find('-');
+    std::string_view said;
+    std::size_t saidEnd = end;
+    if (hyphen == 0) {
+        std::string_view magnitude = core.substr(1);
+        if (magnitude.ends_with('%')) magnitude.remove_suffix(1);
+        const std::size_t point = magnitude.find('.');
+        if (!asciiDigits(magnitude.substr(0, point)) || (point != std::string_view::npos && !asciiDigits(magnitude.substr(point + 1))))
+            return std::nullopt;
+        said = "rhin ";
+        if (end == wordEnd) {
+            while (saidEnd < text.size() && isBlank(text[saidEnd])) ++saidEnd;
+            while (saidEnd < text.size() && !isBlank(text[saidEnd])) ++saidEnd;
+        }
+    } else {
+        if (!asciiDigits(core.substr(0, hyphen)) || !asciiDigits(core.substr(hyphen + 1))) return std::nullopt;
+        const bool glued = (begin > 0 && !isBlank(text[begin - 1])) || end != wordEnd;
+        if (!glued && !core.starts_with("0-")) return std::nullopt;
+        said = " se ";
+    }
+    std::string spoken = tn_read_sentences(tn_language("hi"), text.substr(begin, saidEnd - begin), defaultMaxSpanTokens);
+    if (spoken.find(said) == std::string::npos || spoken.find_first_of("0123456789") != std::string::npos) return std::nullopt;
+    return SaidCore{std::move(spoken), saidEnd};
+}
+
+// A number in Devanagari digits with a minus before it or a percent sign after it
+// ("-१.५", "(१००%)"), whose signs the grammars leave as marks: said "ऋण" and "प्रतिशत"
+// around the number's words.
+std::optional<SaidCore> saySignedDevanagari(std::string_view text, std::size_t begin, std::size_t end, std::size_t,
+                                            const Reader& read) {
+    std::string_view number = text.substr(begin, end - begin);
+    const bool minus = number.starts_with('-'), percent = number.ends_with('%');
+    if (minus) number.remove_prefix(1);
+    if (percent) number.remove_suffix(1);
+    if ((!minus && !percent) || number.empty()) return std::nullopt;
+    for (std::size_t at = 0; at < number.size();) {
+        if (number[at] == '.' && at > 0 && at + 1 < number.size()) {
+            ++at;
+            continue;
+        }
+        const auto last = at + 2 < number.size() ? static_cast<unsigned char>(number[at + 2]) : 0;
+        if (number.substr(at, 2) != "\xE0\xA5" || last < 0xA6 || last > 0xAF) return std::nullopt;
+        at += 3;
+    }
+    std::string spoken = minus ? "ऋण " : "";
+    spoken += read(number);
+    if (percent) spoken += " प्रतिशत";
+    return SaidCore{std::move(spoken), end};
 }
 
 std::string normalizeText(std::string_view text) {
@@ -836,7 +885,9 @@ std::string normalizeText(std::string_view text) {
         };
         return read_around_addresses(
             part, [](std::string_view) -> std::optional<std::string> { return std::nullopt; },
-            [&](std::string_view around) { return ascii ? sayingRangesAndNegatives(around, grammars) : grammars(around); },
+            [&](std::string_view around) {
+                return ascii ? sayingCores(around, "-", &sayRangeOrNegative, grammars) : sayingCores(around, "-%", &saySignedDevanagari, grammars);
+            },
             &keptInHindi);
     };
     const bool ascii = text.find_first_of("0123456789") != std::string_view::npos;

@@ -173,6 +173,19 @@ TEST(HindiBothRoutes, SayNegativeNumbersWithTheirMinus) {
     EXPECT_EQ(take(roro_tn_fst("तापमान -5 km है", "hi")), "तापमान rhin paanch kilometre है");
 }
 
+// A minus before Devanagari digits is said "ऋण" and comes back; a percent sign after them
+// is said "प्रतिशत", which the way back keeps as the word.
+TEST(HindiGrammarRoute, SaysTheSignsOfDevanagariNumbers) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"-१.५", "ऋण एक दशमलव पाँच"},
+        {"तापमान -५ डिग्री", "तापमान ऋण पाँच डिग्री"},
+        {"ऑफ़सेट -३.७५ और स्तर -४,", "ऑफ़सेट ऋण तीन दशमलव सात पाँच और स्तर ऋण चार,"},
+    };
+    tests::expectSaidByRouteAndBack(roro_tn_fst, cases, "hi");
+    EXPECT_EQ(take(roro_tn_fst("बैटरी ५०% भरी", "hi")), "बैटरी पचास प्रतिशत भरी");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("बैटरी पचास प्रतिशत भरी", "hi")), "बैटरी ५० प्रतिशत भरी");
+}
+
 // A standard's name whose number follows a point is no decimal, on either route.
 TEST(HindiBothRoutes, KeepStandardsNamesAsWritten) {
     const char* const cases[] = {"X.509 प्रमाणपत्र (PEM)", "H.264 में पाश फ़िल्टर", "रंग BT.601, h.265 कोडेक", "G.711 ऑडियो"};
