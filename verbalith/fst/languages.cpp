@@ -824,14 +824,22 @@ bool asciiDigits(std::string_view part) {
 // lone zero ("0-59", which the grammars take for two numbers): "shunya se do sau
 // chauvan"; and a negative number ("-1", "(-2.5)", "-10%"), whose minus the grammars
 // leave as a mark: "rhin ek". A negative number takes the word after it, which may be its
-// unit ("-5 km").
+// unit ("-5 km"). So is a percentage ("50%", "(12.5%)"), whose sign the grammars leave
+// unsaid: "pachaas pratishat".
 std::optional<SaidCore> sayRangeOrNegative(std::string_view text, std::size_t begin, std::size_t end, std::size_t wordEnd,
                                            const Reader&) {
     const std::string_view core = text.substr(begin, end - begin);
     const std::size_t hyphen = core.find('-');
     std::string_view said;
     std::size_t saidEnd = end;
-    if (hyphen == 0) {
+    if (hyphen == std::string_view::npos) {
+        const std::string_view number = core.substr(0, core.size() - 1);
+        const std::size_t point = number.find('.');
+        if (!core.ends_with('%') || !asciiDigits(number.substr(0, point)) ||
+            (point != std::string_view::npos && !asciiDigits(number.substr(point + 1))))
+            return std::nullopt;
+        said = "pratishat";
+    } else if (hyphen == 0) {
         std::string_view magnitude = core.substr(1);
         if (magnitude.ends_with('%')) magnitude.remove_suffix(1);
         const std::size_t point = magnitude.find('.');
@@ -886,7 +894,7 @@ std::string normalizeText(std::string_view text) {
         return read_around_addresses(
             part, [](std::string_view) -> std::optional<std::string> { return std::nullopt; },
             [&](std::string_view around) {
-                return ascii ? sayingCores(around, "-", &sayRangeOrNegative, grammars) : sayingCores(around, "-%", &saySignedDevanagari, grammars);
+                return sayingCores(around, "-%", ascii ? &sayRangeOrNegative : &saySignedDevanagari, grammars);
             },
             &keptInHindi);
     };

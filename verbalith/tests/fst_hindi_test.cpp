@@ -173,6 +173,19 @@ TEST(HindiBothRoutes, SayNegativeNumbersWithTheirMinus) {
     EXPECT_EQ(take(roro_tn_fst("तापमान -5 km है", "hi")), "तापमान rhin paanch kilometre है");
 }
 
+// A percentage is said with its sign on both routes, and a dash between numbers is no
+// minus; both come back.
+TEST(HindiBothRoutes, SayPercentagesAndDashesBetweenNumbers) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"कुल 50% से अधिक", "कुल pachaas pratishat से अधिक"},
+        {"मात्रा (25%)", "मात्रा (pachchees pratishat)"},
+        {"दर 12.5% है", "दर baarah dashmlav paanch pratishat है"},
+        {"मान 0 - 100 के बीच", "मान shunya - ek sau के बीच"},
+        {"पृष्ठ 5 - 10 देखें", "पृष्ठ paanch - das देखें"},
+    };
+    tests::expectSaidOnBothRoutesAndBack(cases, "hi");
+}
+
 // A minus before Devanagari digits is said "ऋण" and comes back; a percent sign after them
 // is said "प्रतिशत", which the way back keeps as the word.
 TEST(HindiGrammarRoute, SaysTheSignsOfDevanagariNumbers) {

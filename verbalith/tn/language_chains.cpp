@@ -263,8 +263,9 @@ std::string digitsBesideCjk(std::string_view sentence, const TnLanguage::PieceRe
 constexpr TnLanguage chinese{"zh", &wholeSpanOf<zhTn>, &windowOf<zhTnWindow>, tnCjkScanner, nullptr, &digitsBesideCjk<zhTn>};
 // A sentence's window that opens with the mark closing the word before it (". 50%", ", 60
 // Hz") holds no number of that mark: the measure tagger would read it as a decimal point.
+// Nor does one that opens with a dash between words ("0 - 100"), which is no minus.
 std::optional<RankedResult> hindiWindow(std::string_view span) {
-    if (span.size() > 1 && (span[0] == '.' || span[0] == ',' || span[0] == ';') && span[1] == ' ') return std::nullopt;
+    if (span.size() > 1 && (span[0] == '.' || span[0] == ',' || span[0] == ';' || span[0] == '-') && span[1] == ' ') return std::nullopt;
     return run_chain(hiTn, span);
 }
 
