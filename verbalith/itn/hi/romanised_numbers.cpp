@@ -105,6 +105,7 @@ std::optional<std::int64_t> romanisedValue(std::span<const std::string_view> wor
             group = (group == 0 ? 1 : group) * 100;
         } else if (const auto scale = std::find_if(std::begin(scales), std::end(scales), [&](const LatinNumberWord& s) { return s.word == word; });
                    scale != std::end(scales)) {
+            if (group > 90'000'000) return std::nullopt;  // the product stays within 64 bits
             total += (group == 0 ? 1 : group) * scale->value;
             group = 0;
         } else if (const auto unit = std::find(below100.begin(), below100.end(), word); unit != below100.end()) {
