@@ -80,7 +80,6 @@
 #include "verbalith/itn/hi/nukta.hpp"
 #include "verbalith/itn/hi/romanised_numbers.hpp"
 #include "verbalith/itn/hi/ordinal.hpp"
-#include "verbalith/itn/hi/number_signs.hpp"
 #include "verbalith/itn/hi/scaled_number.hpp"
 #include "verbalith/itn/hi/telephone.hpp"
 #include "verbalith/itn/hi/time.hpp"
@@ -213,7 +212,7 @@ constexpr PassLink hiItnPasses[] = {
     {"itn::hi::whitelist", &itn::hi::whitelist::process}, {"itn::hi::money", &itn::hi::money::process},    {"itn::hi::date", &itn::hi::date::process},
     {"itn::hi::time", &itn::hi::time::process},      {"itn::hi::measure", &itn::hi::measure::process},  {"itn::hi::fraction", &itn::hi::fraction::process},
     {"itn::hi::ordinal", &itn::hi::ordinal::process}, {"itn::hi::decimal", &itn::hi::decimal::process},
-    {"itn::hi::cardinal", &itn::hi::cardinal::process},       {"itn::hi::number_signs", &itn::hi::write_number_signs},
+    {"itn::hi::cardinal", &itn::hi::cardinal::process},
     {"itn::hi::telephone", &itn::hi::telephone::process}, {"itn::hi::address", &itn::hi::address::process},
 };
 // Numbers that the other direction said in Latin letters come back first.

@@ -317,6 +317,27 @@ std::size_t roughCount(const std::vector<std::string_view>& cores, const std::ve
     return *second == *first + 1 || (*first == 2 && *second == 4) ? 2 : 0;
 }
 
+// A number the passes wrote in Devanagari digits (U+0966 to U+096F, E0 A5 A6 to E0 A5 AF),
+// with one point between them and the marks that close a clause or a bracket after it.
+bool isWrittenNumber(std::string_view word) {
+    word = word.substr(0, word.find_last_not_of(",.;:!?)]") + 1);
+    bool digitBefore = false, point = false;
+    for (std::size_t at = 0; at < word.size();) {
+        if (word[at] == '.') {
+            if (!digitBefore || point) return false;
+            point = true;
+            digitBefore = false;
+            ++at;
+            continue;
+        }
+        const auto last = at + 2 < word.size() ? static_cast<unsigned char>(word[at + 2]) : 0;
+        if (last < 0xA6 || last > 0xAF || word[at] != '\xE0' || word[at + 1] != '\xA5') return false;
+        digitBefore = true;
+        at += 3;
+    }
+    return digitBefore;
+}
+
 }  // namespace
 
 std::string process(std::string_view text) {
@@ -362,6 +383,14 @@ std::string process(std::string_view text) {
             break;
         }
         if (!accepted) pieces.emplace_back(words[i++]);
+        // "ऋण" (minus) before a number is its sign, as written-to-spoken says "-१.५".
+        // Asked of every word: the letter ऋ (E0 A4 8B) is tested first, before the whole word.
+        static constexpr std::string_view minus = "ऋण";
+        if (pieces.size() > 1 && pieces[pieces.size() - 2].size() == minus.size() && pieces[pieces.size() - 2][2] == minus[2] &&
+            pieces[pieces.size() - 2] == minus && isWrittenNumber(pieces.back())) {
+            pieces[pieces.size() - 2] = "-" + pieces.back();
+            pieces.pop_back();
+        }
     }
     return join_words(pieces);
 }

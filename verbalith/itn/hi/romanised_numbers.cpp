@@ -122,9 +122,13 @@ std::optional<std::int64_t> romanisedValue(std::span<const std::string_view> wor
 
 // A range said with "se" between two numbers ("shunya se unsath", "(do se solah)"), as
 // written-to-spoken says "0-59" and "(2-16)": written back with its hyphen, the brackets
-// and marks around it kept.
-std::string writeRanges(std::string_view text) {
-    if (text.find(" se ") == std::string_view::npos) return std::string(text);
+// and marks around it kept. Nothing for a text without one.
+std::optional<std::string> writeRanges(std::string_view text) {
+    // Asked of every text: "s" is rare in Devanagari text, a space is not.
+    bool holdsSe = false;
+    for (std::size_t at = text.find("se "); at != std::string_view::npos && !holdsSe; at = text.find("se ", at + 1))
+        holdsSe = at > 0 && text[at - 1] == ' ';
+    if (!holdsSe) return std::nullopt;
     const std::vector<std::string_view> words = splitAtSpaces(text);
     std::string out;
     const auto add = [&out](std::string_view word) {
@@ -166,7 +170,7 @@ std::string writeRanges(std::string_view text) {
         copied = last + 1;
         at = last;
     }
-    if (copied == 0) return std::string(text);
+    if (copied == 0) return std::nullopt;
     for (std::size_t k = copied; k < words.size(); ++k) add(words[k]);
     return out;
 }
@@ -182,7 +186,8 @@ std::string write_romanised_numbers(std::string_view text) {
                                             &tn::hi::number_to_words, &isDevanagari, signs, nullptr};
     // Addresses first: the digits spelled in them are no numbers of their own.
     const std::string addressed = write_spelled_addresses(text, tn::hi::electronic::words(), " at ");
-    const std::string ranged = writeRanges(addressed);
+    const std::optional<std::string> ranges = writeRanges(addressed);
+    const std::string_view ranged = ranges ? std::string_view(*ranges) : std::string_view(addressed);
     return write_latin_numbers(hasDevanagari(ranged) ? writeOrdinals(ranged) : ranged, romanised);
 }
 

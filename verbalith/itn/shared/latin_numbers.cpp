@@ -434,9 +434,11 @@ bool besideEnglishWord(const LatinNumberWords& l, std::string_view text, std::si
         return at > end && at < text.size() && static_cast<unsigned char>(text[at]) >= 0x80 &&
                l.ofScript(platform::unicode::decodeNext(text, at));
     };
-    const bool numbersName = namesANumber(before, self) ||
-                             (before.size() > 1 && std::any_of(before.begin() + 1, before.end(), [](char c) { return c >= 'A' && c <= 'Z'; }) && scriptAfter());
-    if (!before.empty() && !nameEnd && !isNumberWord(l, before) && !numbersName) return true;
+    const auto numbersName = [&] {
+        return namesANumber(before, self) ||
+               (before.size() > 1 && std::any_of(before.begin() + 1, before.end(), [](char c) { return c >= 'A' && c <= 'Z'; }) && scriptAfter());
+    };
+    if (!before.empty() && !nameEnd && !isNumberWord(l, before) && !numbersName()) return true;
     std::size_t wordEnd = e;
     while (wordEnd < text.size() && isAsciiLetter(text[wordEnd])) ++wordEnd;
     const std::string_view after = text.substr(e, wordEnd - e);
