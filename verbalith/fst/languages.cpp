@@ -5,6 +5,7 @@
 
 #include "verbalith/core/closing_abbreviations.hpp"
 #include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/text.hpp"
 #include "verbalith/fst/driver.hpp"
 #include "verbalith/tn/de/electronic.hpp"
 #include "verbalith/tn/de/number_words.hpp"
@@ -35,6 +36,7 @@
 #include "verbalith/tn/hi/number_words.hpp"
 #include "verbalith/tn/language_chains.hpp"
 #include "verbalith/core/default_max_span.hpp"
+#include "verbalith/tn/shared/message_placeable.hpp"
 #include "verbalith/tn/shared/music_note.hpp"
 #include "verbalith/tn/shared/numbered_placeholder.hpp"
 
@@ -694,10 +696,16 @@ Kind kindAt(std::string_view word, std::size_t at, std::size_t& length) {
 // Words the sentence route keeps as written, and whose digits the way back would not put
 // back: digits a mark joins to letters ("मूल-५", "एम_०४", "धूसर/१६", "१६-बिट",
 // "Windows-1250", "वर्ग=0"), a digit after "#" or after the "&" of a menu's key ("#1",
-// "(&9)"), a numbered placeholder ("%1"), and Devanagari digits led by a zero, a label
-// ("पैटर्न ०५"), which would come back without their zeros.
+// "(&9)"), a numbered placeholder ("%1"), Devanagari digits led by a zero, a label
+// ("पैटर्न ०५"), which would come back without their zeros, and a standard's name whose
+// number follows a point ("X.509", "H.264", "BT.601"), no decimal.
 bool keptInHindi(std::string_view word) {
     if (keptAsWritten(word)) return true;
+    for (std::size_t point = word.find('.'); point != std::string_view::npos; point = word.find('.', point + 1)) {
+        if (point > 0 && point + 1 < word.size() && std::isalpha(static_cast<unsigned char>(word[point - 1])) != 0 &&
+            word[point + 1] >= '0' && word[point + 1] <= '9')
+            return true;
+    }
     std::size_t length = 0;
     Kind before = Kind::other, beforeMarks = Kind::other;  // the last kind, and the last before a run of marks
     bool devanagariOnly = true;
@@ -763,14 +771,130 @@ std::optional<std::string> speakAsciiNumber(const Field& token) {
     return spoken;
 }
 
-}  // namespace
+using Reader = std::function<std::string(std::string_view)>;
 
-std::string normalize(std::string_view text) {
+// A word's core (brackets and closing marks aside) said otherwise than the grammars would
+// say it: the spoken form and where in the text it ends (the core's end, or the end of
+// the word after it, which it took in).
+struct SaidCore {
+    std::string spoken;
+    std::size_t end;
+};
+using CoreSaying = std::optional<SaidCore> (*)(std::string_view text, std::size_t begin, std::size_t end, std::size_t wordEnd,
+                                               const Reader& read);
+
+// The text with each word whose core `say` says spoken so, the marks around it kept, and
+// the rest read by `read`; only a text holding one of `marks` is looked at.
+std::string sayingCores(std::string_view text, std::string_view marks, CoreSaying say, const Reader& read) {
+    if (text.find_first_of(marks) == std::string_view::npos) return read(text);
+    std::string out;
+    std::size_t pending = 0;
+    const auto add = [&out](std::string_view spoken) {
+        if (spoken.empty()) return;
+        if (!out.empty() && out.back() != ' ') out += ' ';
+        out += spoken;
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        while (at < text.size() && isBlank(text[at])) ++at;
+        const std::size_t wordStart = at;
+        while (at < text.size() && !isBlank(text[at])) ++at;
+        std::size_t begin = wordStart, end = at;
+        if (begin < end && (text[begin] == '(' || text[begin] == '[')) ++begin;
+        while (end > begin && std::string_view(")],.;:").find(text[end - 1]) != std::string_view::npos) --end;
+        if (begin == end || text.substr(begin, end - begin).find_first_of(marks) == std::string_view::npos) continue;
+        const std::optional<SaidCore> said = say(text, begin, end, at, read);
+        if (!said) continue;
+        if (const std::string_view before = text.substr(pending, wordStart - pending); !trim(before).empty()) add(read(before));
+        add(std::string(text.substr(wordStart, begin - wordStart)) + said->spoken +
+            std::string(said->end == end ? text.substr(end, at - end) : std::string_view()));
+        at = std::max(at, said->end);
+        pending = at;
+    }
+    if (pending == 0) return read(text);
+    if (const std::string_view rest = text.substr(pending); !trim(rest).empty()) add(read(rest));
+    return out;
+}
+
+bool asciiDigits(std::string_view part) {
+    return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Numbers in ASCII digits that the grammars would cut at a hyphen, said as the sentence
+// route says them: a range in brackets or before a mark ("(0-254)", "5-8),") or from a
+// lone zero ("0-59", which the grammars take for two numbers): "shunya se do sau
+// chauvan"; and a negative number ("-1", "(-2.5)", "-10%"), whose minus the grammars
+// leave as a mark: "rhin ek". A negative number takes the word after it, which may be its
+// unit ("-5 km"). So is a percentage ("50%", "(12.5%)"), whose sign the grammars leave
+// unsaid: "pachaas pratishat".
+std::optional<SaidCore> sayRangeOrNegative(std::string_view text, std::size_t begin, std::size_t end, std::size_t wordEnd,
+                                           const Reader&) {
+    const std::string_view core = text.substr(begin, end - begin);
+    const std::size_t hyphen = core.find('-');
+    std::string_view said;
+    std::size_t saidEnd = end;
+    if (hyphen == std::string_view::npos) {
+        const std::string_view number = core.substr(0, core.size() - 1);
+        const std::size_t point = number.find('.');
+        if (!core.ends_with('%') || !asciiDigits(number.substr(0, point)) ||
+            (point != std::string_view::npos && !asciiDigits(number.substr(point + 1))))
+            return std::nullopt;
+        said = "pratishat";
+    } else if (hyphen == 0) {
+        std::string_view magnitude = core.substr(1);
+        if (magnitude.ends_with('%')) magnitude.remove_suffix(1);
+        const std::size_t point = magnitude.find('.');
+        if (!asciiDigits(magnitude.substr(0, point)) || (point != std::string_view::npos && !asciiDigits(magnitude.substr(point + 1))))
+            return std::nullopt;
+        said = "rhin ";
+        if (end == wordEnd) {
+            while (saidEnd < text.size() && isBlank(text[saidEnd])) ++saidEnd;
+            while (saidEnd < text.size() && !isBlank(text[saidEnd])) ++saidEnd;
+        }
+    } else {
+        if (!asciiDigits(core.substr(0, hyphen)) || !asciiDigits(core.substr(hyphen + 1))) return std::nullopt;
+        const bool glued = (begin > 0 && !isBlank(text[begin - 1])) || end != wordEnd;
+        if (!glued && !core.starts_with("0-")) return std::nullopt;
+        said = " se ";
+    }
+    std::string spoken = tn_read_sentences(tn_language("hi"), text.substr(begin, saidEnd - begin), defaultMaxSpanTokens);
+    if (spoken.find(said) == std::string::npos || spoken.find_first_of("0123456789") != std::string::npos) return std::nullopt;
+    return SaidCore{std::move(spoken), saidEnd};
+}
+
+// A number in Devanagari digits with a minus before it or a percent sign after it
+// ("-१.५", "(१००%)"), whose signs the grammars leave as marks: said "ऋण" and "प्रतिशत"
+// around the number's words.
+std::optional<SaidCore> saySignedDevanagari(std::string_view text, std::size_t begin, std::size_t end, std::size_t,
+                                            const Reader& read) {
+    std::string_view number = text.substr(begin, end - begin);
+    const bool minus = number.starts_with('-'), percent = number.ends_with('%');
+    if (minus) number.remove_prefix(1);
+    if (percent) number.remove_suffix(1);
+    if ((!minus && !percent) || number.empty()) return std::nullopt;
+    for (std::size_t at = 0; at < number.size();) {
+        if (number[at] == '.' && at > 0 && at + 1 < number.size()) {
+            ++at;
+            continue;
+        }
+        const auto last = at + 2 < number.size() ? static_cast<unsigned char>(number[at + 2]) : 0;
+        if (number.substr(at, 2) != "\xE0\xA5" || last < 0xA6 || last > 0xAF) return std::nullopt;
+        at += 3;
+    }
+    std::string spoken = minus ? "ऋण " : "";
+    spoken += read(number);
+    if (percent) spoken += " प्रतिशत";
+    return SaidCore{std::move(spoken), end};
+}
+
+std::string normalizeText(std::string_view text) {
     const auto read = [](std::string_view part, bool ascii) {
+        const auto grammars = [ascii](std::string_view around) {
+            return normalize_with(CLASSIFY, VERBALIZE, &POST, around, " ", false, nullptr, ascii ? &speakAsciiNumber : nullptr);
+        };
         return read_around_addresses(
             part, [](std::string_view) -> std::optional<std::string> { return std::nullopt; },
-            [ascii](std::string_view around) {
-                return normalize_with(CLASSIFY, VERBALIZE, &POST, around, " ", false, nullptr, ascii ? &speakAsciiNumber : nullptr);
+            [&](std::string_view around) {
+                return sayingCores(around, "-%", ascii ? &sayRangeOrNegative : &saySignedDevanagari, grammars);
             },
             &keptInHindi);
     };
@@ -811,6 +935,12 @@ std::string normalize(std::string_view text) {
     }
     flush(text.size());
     return out;
+}
+
+}  // namespace
+
+std::string normalize(std::string_view text) {
+    return tn::read_around_placeables(text, &normalizeText);
 }
 
 }  // namespace hi

@@ -125,6 +125,86 @@ TEST(HindiGrammarRoute, SaysAsciiDigitsAsTheSentenceRouteAndReadsThemBack) {
     }
 }
 
+// A range in ASCII digits is said with "se" on both routes, also from a lone zero and in
+// brackets or before a mark, and comes back with its hyphen; a pair led by a zero is two
+// numbers ("06-05", a score).
+TEST(HindiBothRoutes, SayRangesWithSeAndWriteThemBack) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"मान (0-59) के बीच", "मान (shunya se unsath) के बीच"},
+        {"सीमा 0-9 तक है", "सीमा shunya se nau तक है"},
+        {"गुणवत्ता स्तर (1-127) चुनें", "गुणवत्ता स्तर (ek se ek sau sattaees) चुनें"},
+        {"पृष्ठ 10-20 देखें", "पृष्ठ das se bees देखें"},
+        {"अंतराल (5-8), सेकंड", "अंतराल (paanch se aath), सेकंड"},
+        {"वर्ष 1990-1995 में", "वर्ष ek hazaar nau sau nabbe se ek hazaar nau sau pachaanbe में"},
+        {"कोण [0-360]", "कोण [shunya se teen sau saath]"},
+    };
+    tests::expectSaidOnBothRoutesAndBack(cases, "hi");
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("स्कोर 06-05 रहा", "hi")), "स्कोर chhah paanch रहा");
+    // "se" beside words that are no number stays a word.
+    EXPECT_EQ(take(roro_normalize_sentence_lang("das se bees minute", "hi")), "10-20 minute");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("यह se है, ek se", "hi")), "यह se है, ek se");
+}
+
+// A Fluent placeable is code: the digits of its arguments stay as written on both routes,
+// while the numbers of the text around it are said.
+TEST(HindiBothRoutes, KeepPlaceablesAsWritten) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"कुल आकार: { NUMBER($size, maximumFractionDigits: 2) } MB", "कुल आकार: { NUMBER($size, maximumFractionDigits: 2) } MB"},
+        {"{ NUMBER($percent, minimumIntegerDigits: 3) }% पूरा", "{ NUMBER($percent, minimumIntegerDigits: 3) }% पूरा"},
+        {"कुल ({ NUMBER($count, minimumFractionDigits: 0) }) फ़ाइलें", "कुल ({ NUMBER($count, minimumFractionDigits: 0) }) फ़ाइलें"},
+        {"{ $tab1 } और { -brand-short-name } के 5 टैब", "{ $tab1 } और { -brand-short-name } के paanch टैब"},
+        {"{ NUMBER($kb, useGrouping: 0) } KB में से 3 बचे", "{ NUMBER($kb, useGrouping: 0) } KB में से teen बचे"},
+    };
+    tests::expectSaidOnBothRoutesAndBack(cases, "hi");
+    // A selector's variants are prose.
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("{ $n -> [one] 1 टैब }", "hi")), "{ $n -> [one] ek टैब }");
+}
+
+// A negative number in ASCII digits is said with "rhin" on both routes, also in brackets and
+// with its unit after it, and comes back with its minus.
+TEST(HindiBothRoutes, SayNegativeNumbersWithTheirMinus) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"डिफ़ॉल्ट रूप से (-1) रखेगा", "डिफ़ॉल्ट रूप से (rhin ek) रखेगा"},
+        {"ऑफ़सेट -2.5 सेकंड", "ऑफ़सेट rhin do dashmlav paanch सेकंड"},
+        {"मान (-1), (-2) या [-30]", "मान (rhin ek), (rhin do) या [rhin tees]"},
+        {"बदलाव -10% रहा", "बदलाव rhin das pratishat रहा"},
+    };
+    tests::expectSaidOnBothRoutesAndBack(cases, "hi");
+    EXPECT_EQ(take(roro_tn_fst("तापमान -5 km है", "hi")), "तापमान rhin paanch kilometre है");
+}
+
+// A percentage is said with its sign on both routes, and a dash between numbers is no
+// minus; both come back.
+TEST(HindiBothRoutes, SayPercentagesAndDashesBetweenNumbers) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"कुल 50% से अधिक", "कुल pachaas pratishat से अधिक"},
+        {"मात्रा (25%)", "मात्रा (pachchees pratishat)"},
+        {"दर 12.5% है", "दर baarah dashmlav paanch pratishat है"},
+        {"मान 0 - 100 के बीच", "मान shunya - ek sau के बीच"},
+        {"पृष्ठ 5 - 10 देखें", "पृष्ठ paanch - das देखें"},
+    };
+    tests::expectSaidOnBothRoutesAndBack(cases, "hi");
+}
+
+// A minus before Devanagari digits is said "ऋण" and comes back; a percent sign after them
+// is said "प्रतिशत", which the way back keeps as the word.
+TEST(HindiGrammarRoute, SaysTheSignsOfDevanagariNumbers) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"-१.५", "ऋण एक दशमलव पाँच"},
+        {"तापमान -५ डिग्री", "तापमान ऋण पाँच डिग्री"},
+        {"ऑफ़सेट -३.७५ और स्तर -४,", "ऑफ़सेट ऋण तीन दशमलव सात पाँच और स्तर ऋण चार,"},
+    };
+    tests::expectSaidByRouteAndBack(roro_tn_fst, cases, "hi");
+    EXPECT_EQ(take(roro_tn_fst("बैटरी ५०% भरी", "hi")), "बैटरी पचास प्रतिशत भरी");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("बैटरी पचास प्रतिशत भरी", "hi")), "बैटरी ५० प्रतिशत भरी");
+}
+
+// A standard's name whose number follows a point is no decimal, on either route.
+TEST(HindiBothRoutes, KeepStandardsNamesAsWritten) {
+    const char* const cases[] = {"X.509 प्रमाणपत्र (PEM)", "H.264 में पाश फ़िल्टर", "रंग BT.601, h.265 कोडेक", "G.711 ऑडियो"};
+    tests::expectKeptOnEveryRoute(cases, "hi");
+}
+
 // Written forms that the passes write, and generated numbers, decimals, fractions and
 // ordinals: spoken by the grammar, they read back as written.
 TEST(HindiGrammarRoute, ReadsBackThroughTheHindiPasses) {

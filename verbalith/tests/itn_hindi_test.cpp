@@ -86,6 +86,12 @@ TEST(HindiNumberPasses, RewriteRunsAndLeaveTheRest) {
         // A lone "दो" ending a sentence is the verb give.
         {&cardinal::process, "मुझे पानी दो", "मुझे पानी दो"},
         {&cardinal::process, "मुझे दस मिनट दो?", "मुझे १० मिनट दो?"},
+        {&cardinal::process, "इसे जाने दो", "इसे जाने दो"},
+        // Alone, or after a word that a number labels, it is the number.
+        {&cardinal::process, "दो", "२"},
+        {&cardinal::process, "पृष्ठ दो", "पृष्ठ २"},
+        {&cardinal::process, "यह संस्करण दो.", "यह संस्करण २."},
+        {&cardinal::process, "अध्याय दो", "अध्याय २"},
         {&cardinal::process, "दो लोग आए", "२ लोग आए"},
         {&cardinal::process, "एक सौ दो", "१०२"},
         {&cardinal::process, "सवा", "सवा"},
@@ -345,6 +351,9 @@ TEST(HindiItnSequence, RunsOrdinalDecimalAndCardinalThroughTheCInterface) {
         {"पाँच रुपये और पचास पैसे", "₹५.५०"},
         {"मेरे पास पाँच डॉलर हैं", "मेरे पास $५ हैं"},
         {"तीन बटा चार", "३/४"},
+        {"ऋण एक दशमलव पाँच", "-१.५"},
+        {"तापमान ऋण बीस, कल ऋण दस.", "तापमान -२०, कल -१०."},
+        {"ऋण", "ऋण"},
         {"दो सही तीन बटा चार", "२ ३/४"},
         {"डॉक्टर शर्मा", "डॉ. शर्मा"},
         {"nine eight seven six", "९८७६"},

@@ -308,6 +308,11 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"hi", "pandrahven दिन हुआ.", "15वें दिन हुआ."},
         // English words that end the same way stay words.
         {"hi", "seven given even बार", "seven given even बार"},
+        // A number word that is English too numbers a name before a word of the script.
+        {"hi", "WebGL do ड्राइवर", "WebGL 2 ड्राइवर"},
+        {"hi", "OpenGL ES do विस्तार", "OpenGL ES 2 विस्तार"},
+        {"hi", "MPEG do वीडियो, HTTP do प्रोटोकॉल", "MPEG 2 वीडियो, HTTP 2 प्रोटोकॉल"},
+        {"hi", "WebGL do not करें", "WebGL do not करें"},
     };
     verbalith::tests::expectEachGivesInItsLanguage(roro_normalize_sentence_lang, cases);
 }
@@ -392,6 +397,9 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"hi", "कुल €40 लगे"}, {"hi", "टिकट ¥800 का है"}, {"hi", "फ़ाइल 64 MB की है"}, {"hi", "सड़क 12 km लंबी है"},
         {"hi", "आवृत्ति 50 Hz है"}, {"hi", "वज़न 7 kg है"}, {"hi", "मान $3 से कम हो"},
         {"hi", "6ठा पाठ कठिन है"}, {"hi", "20वीं सदी में"}, {"hi", "1ली पंक्ति चुनें"}, {"hi", "7वां स्तंभ"},
+        // The mark that closes the word before a measure is no decimal point.
+        {"hi", "छवि मुखौटा. 50% से अधिक"}, {"hi", "लकीरें, 60 Hz)"}, {"hi", "फ़ाइल बड़ी है, 5 MB से अधिक"},
+        {"hi", "स्थान खाली. 2 GB चाहिए"}, {"hi", "डिस्क भरी, 90% उपयोग में"},
     };
     for (const auto& [lang, written] : cases) {
         const std::string spoken = take(roro_tn_normalize_sentence_lang(written, lang));

@@ -218,6 +218,9 @@ TEST(HindiDateAndTime, SpeakDayMonthYearAndTheClock) {
         // A hyphen is "se" between numbers; after a leading zero it parts two numbers.
         {&date::parse, "10-20", "das se bees"},
         {&date::parse, "06-05", "chhah paanch"},
+        {&date::parse, "0-59", "shunya se unsath"},
+        {&date::parse, "0-3", "shunya se teen"},
+        {&date::parse, "00-10", "shunya das"},
         {&date::parse, "011-2345678", std::nullopt},
         {&date::parse, "12345-6", std::nullopt},
         {&date::parse, "5-", std::nullopt},

@@ -71,6 +71,7 @@
 #include "verbalith/tn/hi/telephone.hpp"
 #include "verbalith/tn/hi/time.hpp"
 #include "verbalith/tn/hi/whitelist.hpp"
+#include "verbalith/tn/shared/message_placeable.hpp"
 #include "verbalith/tn/zh/cardinal.hpp"
 #include "verbalith/tn/zh/date.hpp"
 #include "verbalith/tn/zh/decimal.hpp"
@@ -260,7 +261,16 @@ std::string digitsBesideCjk(std::string_view sentence, const TnLanguage::PieceRe
 }
 
 constexpr TnLanguage chinese{"zh", &wholeSpanOf<zhTn>, &windowOf<zhTnWindow>, tnCjkScanner, nullptr, &digitsBesideCjk<zhTn>};
-constexpr TnLanguage hindi = chainLanguage<hiTn>("hi");
+// A sentence's window that opens with the mark closing the word before it (". 50%", ", 60
+// Hz") holds no number of that mark: the measure tagger would read it as a decimal point.
+// Nor does one that opens with a dash between words ("0 - 100"), which is no minus.
+std::optional<RankedResult> hindiWindow(std::string_view span) {
+    if (span.size() > 1 && (span[0] == '.' || span[0] == ',' || span[0] == ';' || span[0] == '-') && span[1] == ' ') return std::nullopt;
+    return run_chain(hiTn, span);
+}
+
+// Firefox's catalogues fill Fluent placeables into Hindi text ("{ NUMBER($n, maximumFractionDigits: 2) }").
+constexpr TnLanguage hindi{"hi", &wholeSpanOf<hiTn>, &hindiWindow, tnScanner, nullptr, &tn::read_around_placeables};
 constexpr TnLanguage japanese{"ja", &wholeSpanOf<jaTn>, &windowOf<jaTnWindow>, tnCjkScanner, nullptr, &digitsBesideCjk<jaTn>};
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "verbalith/itn/hi/cardinal.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
 #include "verbalith/core/text.hpp"
@@ -267,13 +268,22 @@ std::size_t RunEnds::from(std::span<const std::string_view> words, std::size_t s
 
 namespace {
 
-// "मुझे पानी दो" ends with the verb give, not the number two: a lone "दो" that ends the
-// text or a sentence, after a word that is no number.
+// Words that a number after them labels ("पृष्ठ दो", "संस्करण दो": page two, version two).
+bool numbersWhatFollows(std::string_view word) {
+    static constexpr std::string_view words[] = {"पृष्ठ", "पेज",   "संस्करण", "अध्याय", "भाग",  "खंड",   "चरण",
+                                                 "स्तर",  "कुल",   "विकल्प",  "पंक्ति", "स्तंभ", "टैब",   "चैनल",
+                                                 "ट्रैक", "सत्र",  "कक्षा",   "चित्र",  "तालिका", "नियम", "क्रमांक"};
+    return std::find(std::begin(words), std::end(words), word) != std::end(words);
+}
+
+// "मुझे पानी दो" ends with the verb give, not the number two: a lone "दो" that ends a text
+// of more words or a sentence, after a word that is neither a number nor one a number labels.
+// Alone, "दो" is the number, as a digit said by itself.
 bool isGiveVerb(const std::vector<std::string_view>& cores, const std::vector<std::string_view>& marks, std::size_t i,
                 std::size_t end) {
-    if (end != i + 1 || cores[i] != "दो") return false;
+    if (end != i + 1 || cores[i] != "दो" || cores.size() == 1) return false;
     const bool endsSentence = i + 1 == cores.size() || marks[i] == "." || marks[i] == "!" || marks[i] == "?";
-    return endsSentence && (i == 0 || !is_numeric_word(cores[i - 1]));
+    return endsSentence && (i == 0 || (!is_numeric_word(cores[i - 1]) && !numbersWhatFollows(cores[i - 1])));
 }
 
 // "अरब" alone is Arab ("अरब सागर", "सउदी अरब"); a billion is said with its count ("दो अरब",
@@ -305,6 +315,27 @@ std::size_t roughCount(const std::vector<std::string_view>& cores, const std::ve
     const std::optional<std::int64_t> second = words_to_number(std::span(cores).subspan(i + 1, 1));
     if (!first || !second || *first < 1 || *second > 10) return 0;
     return *second == *first + 1 || (*first == 2 && *second == 4) ? 2 : 0;
+}
+
+// A number the passes wrote in Devanagari digits (U+0966 to U+096F, E0 A5 A6 to E0 A5 AF),
+// with one point between them and the marks that close a clause or a bracket after it.
+bool isWrittenNumber(std::string_view word) {
+    word = word.substr(0, word.find_last_not_of(",.;:!?)]") + 1);
+    bool digitBefore = false, point = false;
+    for (std::size_t at = 0; at < word.size();) {
+        if (word[at] == '.') {
+            if (!digitBefore || point) return false;
+            point = true;
+            digitBefore = false;
+            ++at;
+            continue;
+        }
+        const auto last = at + 2 < word.size() ? static_cast<unsigned char>(word[at + 2]) : 0;
+        if (last < 0xA6 || last > 0xAF || word[at] != '\xE0' || word[at + 1] != '\xA5') return false;
+        digitBefore = true;
+        at += 3;
+    }
+    return digitBefore;
 }
 
 }  // namespace
@@ -352,6 +383,14 @@ std::string process(std::string_view text) {
             break;
         }
         if (!accepted) pieces.emplace_back(words[i++]);
+        // "ऋण" (minus) before a number is its sign, as written-to-spoken says "-१.५".
+        // Asked of every word: the letter ऋ (E0 A4 8B) is tested first, before the whole word.
+        static constexpr std::string_view minus = "ऋण";
+        if (pieces.size() > 1 && pieces[pieces.size() - 2].size() == minus.size() && pieces[pieces.size() - 2][2] == minus[2] &&
+            pieces[pieces.size() - 2] == minus && isWrittenNumber(pieces.back())) {
+            pieces[pieces.size() - 2] = "-" + pieces.back();
+            pieces.pop_back();
+        }
     }
     return join_words(pieces);
 }

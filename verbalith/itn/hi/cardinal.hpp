@@ -99,6 +99,8 @@ private:
     std::size_t end_ = 0;
 };
 
+// The cardinal pass; "ऋण" (minus) before a number in Devanagari digits becomes its sign
+// ("ऋण १.५" is "-१.५").
 std::string process(std::string_view text);
 
 // Idioms and sayings whose numbers count nothing ("चार चाँद लगाना", "एक अनार सौ

@@ -1,9 +1,13 @@
 #include "verbalith/itn/hi/romanised_numbers.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
+#include "verbalith/core/words.hpp"
 #include "verbalith/itn/shared/latin_numbers.hpp"
 #include "verbalith/itn/shared/spelled_addresses.hpp"
 #include "verbalith/tn/hi/electronic.hpp"
@@ -89,6 +93,88 @@ std::string writeOrdinals(std::string_view text) {
     return out;
 }
 
+// A number said in romanised words exactly as written-to-spoken says it ("do sau chauvan"
+// is 254, "shunya" 0); any other run of words is none.
+std::optional<std::int64_t> romanisedValue(std::span<const std::string_view> words) {
+    if (words.empty() || words.size() > 12) return std::nullopt;
+    constexpr std::int64_t cap = 1'000'000'000'000'000;  // far beyond any number said in twelve words
+    const auto& below100 = tn::hi::WORDS_0_TO_99();
+    std::int64_t total = 0, group = 0;
+    for (const std::string_view word : words) {
+        if (word == "sau") {
+            group = (group == 0 ? 1 : group) * 100;
+        } else if (const auto scale = std::find_if(std::begin(scales), std::end(scales), [&](const LatinNumberWord& s) { return s.word == word; });
+                   scale != std::end(scales)) {
+            if (group > 90'000'000) return std::nullopt;  // the product stays within 64 bits
+            total += (group == 0 ? 1 : group) * scale->value;
+            group = 0;
+        } else if (const auto unit = std::find(below100.begin(), below100.end(), word); unit != below100.end()) {
+            group += unit - below100.begin();
+        } else {
+            return std::nullopt;
+        }
+        if (total > cap || group > cap) return std::nullopt;
+    }
+    const std::int64_t value = total + group;
+    if (tn::hi::number_to_words(value) != joinWords(words)) return std::nullopt;
+    return value;
+}
+
+// A range said with "se" between two numbers ("shunya se unsath", "(do se solah)"), as
+// written-to-spoken says "0-59" and "(2-16)": written back with its hyphen, the brackets
+// and marks around it kept. Nothing for a text without one.
+std::optional<std::string> writeRanges(std::string_view text) {
+    // Asked of every text: "s" is rare in Devanagari text, a space is not.
+    bool holdsSe = false;
+    for (std::size_t at = text.find("se "); at != std::string_view::npos && !holdsSe; at = text.find("se ", at + 1))
+        holdsSe = at > 0 && text[at - 1] == ' ';
+    if (!holdsSe) return std::nullopt;
+    const std::vector<std::string_view> words = splitAtSpaces(text);
+    std::string out;
+    const auto add = [&out](std::string_view word) {
+        if (!out.empty()) out += ' ';
+        out += word;
+    };
+    constexpr std::size_t longest = 12;
+    const auto opening = [](std::string_view w) -> std::size_t { return w.starts_with('(') || w.starts_with('[') ? 1 : 0; };
+    std::size_t copied = 0;
+    for (std::size_t at = 1; at + 1 < words.size(); ++at) {
+        if (words[at] != "se") continue;
+        // The longest run before "se" that is one number, its first word after a bracket.
+        std::optional<std::int64_t> from, to;
+        std::size_t first = at, last = at;
+        std::string_view opened, closed;
+        for (std::size_t n = std::min(longest, at - copied); n > 0 && !from; --n) {
+            std::vector<std::string_view> run(words.begin() + static_cast<std::ptrdiff_t>(at - n), words.begin() + static_cast<std::ptrdiff_t>(at));
+            const std::size_t mark = opening(run.front());
+            run.front().remove_prefix(mark);
+            if ((from = romanisedValue(run))) {
+                first = at - n;
+                opened = words[first].substr(0, mark);
+            }
+        }
+        for (std::size_t n = std::min(longest, words.size() - at - 1); n > 0 && from && !to; --n) {
+            std::vector<std::string_view> run(words.begin() + static_cast<std::ptrdiff_t>(at + 1), words.begin() + static_cast<std::ptrdiff_t>(at + 1 + n));
+            std::string_view& end = run.back();
+            const std::size_t core = end.find_last_not_of(")].,;:");
+            if (core == std::string_view::npos) continue;
+            end = end.substr(0, core + 1);
+            if ((to = romanisedValue(run))) {
+                last = at + n;
+                closed = words[last].substr(core + 1);
+            }
+        }
+        if (!from || !to) continue;
+        for (std::size_t k = copied; k < first; ++k) add(words[k]);
+        add(std::string(opened) + std::to_string(*from) + "-" + std::to_string(*to) + std::string(closed));
+        copied = last + 1;
+        at = last;
+    }
+    if (copied == 0) return std::nullopt;
+    for (std::size_t k = copied; k < words.size(); ++k) add(words[k]);
+    return out;
+}
+
 bool hasDevanagari(std::string_view text) {
     return text.find("\xE0\xA4") != std::string_view::npos || text.find("\xE0\xA5") != std::string_view::npos;
 }
@@ -100,7 +186,9 @@ std::string write_romanised_numbers(std::string_view text) {
                                             &tn::hi::number_to_words, &isDevanagari, signs, nullptr};
     // Addresses first: the digits spelled in them are no numbers of their own.
     const std::string addressed = write_spelled_addresses(text, tn::hi::electronic::words(), " at ");
-    return write_latin_numbers(hasDevanagari(addressed) ? writeOrdinals(addressed) : addressed, romanised);
+    const std::optional<std::string> ranges = writeRanges(addressed);
+    const std::string_view ranged = ranges ? std::string_view(*ranges) : std::string_view(addressed);
+    return write_latin_numbers(hasDevanagari(ranged) ? writeOrdinals(ranged) : ranged, romanised);
 }
 
 }  // namespace verbalith::itn::hi

@@ -423,9 +423,22 @@ bool besideEnglishWord(const LatinNumberWords& l, std::string_view text, std::si
     const std::string_view before = text.substr(wordBegin, b - wordBegin);
     // The last label of an address or a file's name ("debian.org san 次") is no English word.
     const bool nameEnd = wordBegin > 0 && (text[wordBegin - 1] == '.' || text[wordBegin - 1] == '@');
-    if (!before.empty() && !nameEnd && !isNumberWord(l, before) && !namesANumber(before, self)) return true;
     std::size_t e = end;
     while (e < text.size() && skippable(text[e])) ++e;
+    // A word that is English too numbers a name with a capital past its first letter when a
+    // word of the script follows ("WebGL do ड्राइवर": WebGL 2); after a plain capitalised word
+    // it may be English ("Let go の意味").
+    const auto scriptAfter = [&] {
+        std::size_t at = end;
+        while (at < text.size() && text[at] == ' ') ++at;
+        return at > end && at < text.size() && static_cast<unsigned char>(text[at]) >= 0x80 &&
+               l.ofScript(platform::unicode::decodeNext(text, at));
+    };
+    const auto numbersName = [&] {
+        return namesANumber(before, self) ||
+               (before.size() > 1 && std::any_of(before.begin() + 1, before.end(), [](char c) { return c >= 'A' && c <= 'Z'; }) && scriptAfter());
+    };
+    if (!before.empty() && !nameEnd && !isNumberWord(l, before) && !numbersName()) return true;
     std::size_t wordEnd = e;
     while (wordEnd < text.size() && isAsciiLetter(text[wordEnd])) ++wordEnd;
     const std::string_view after = text.substr(e, wordEnd - e);

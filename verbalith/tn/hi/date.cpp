@@ -38,9 +38,9 @@ std::optional<std::string> numeric(std::string_view span) {
     return spoken(*day, *month, *year);
 }
 
-// "10-20", "1947-1950": a range between numbers of up to four digits without leading
-// zeros; with one ("06-05", a score or a day and month) the two numbers are said one
-// after the other. Seven digits ("123-4567") are left to the telephone tagger.
+// "10-20", "0-59", "1947-1950": a range between numbers of up to four digits without
+// leading zeros; with one ("06-05", a score or a day and month) the two numbers are said
+// one after the other. Seven digits ("123-4567") are left to the telephone tagger.
 std::optional<std::string> hyphenated(std::string_view span) {
     const std::size_t hyphen = span.find('-');
     if (hyphen == std::string_view::npos) return std::nullopt;
@@ -50,7 +50,8 @@ std::optional<std::string> hyphenated(std::string_view span) {
     if (!a || !b) return std::nullopt;
     // Seven digits or more are a telephone number, unless they are two years.
     if (first.size() + second.size() >= 7 && !(first.size() == 4 && second.size() == 4)) return std::nullopt;
-    const bool range = first.front() != '0' && second.front() != '0';
+    const auto ledByZero = [](std::string_view digits) { return digits.size() > 1 && digits.front() == '0'; };
+    const bool range = !ledByZero(first) && !ledByZero(second);
     return number_to_words(*a) + (range ? " se " : " ") + number_to_words(*b);
 }
 
