@@ -1,10 +1,12 @@
 // How long each front end's text path goes on after a stop request, on a long text without a
 // sentence mark: the path runs on a thread as its manager runs it, the stop is requested after a
 // delay, and the time from the request to the end of the call is printed with how it ended.
-// A path that takes no stop runs to its end. A tool, not a test: its times are findings
-// (docs/benchmarks.md says how to run it).
+// A path that takes no stop runs to its end. Chatterbox, Chatterbox Nano, NeuTts and PocketTTS
+// tokenize with the tiny tokenizers of their tests (the real format, a few pieces each), written
+// to a temporary folder. A tool, not a test: its times are findings (docs/benchmarks.md says how
+// to run it).
 //
-//   kestrune_tts_stop_probe --front-end kokoro|styletts2|luxtts|supertonic3|pocket_tts|chatterbox|neu_tts
+//   kestrune_tts_stop_probe --front-end kokoro|styletts2|luxtts|supertonic3|pocket_tts|chatterbox|chatterbox_nano|neu_tts
 //                           [--lang L] [--bytes N] [--delay-ms M]
 #include <chrono>
 #include <cstring>
@@ -19,6 +21,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrune/tts/chatterbox/nano/chatterbox_nano_tokenizer.hpp"
+#include "kestrune/tts/chatterbox/tests/chatterbox_fixtures.hpp"
 #include "kestrune/tts/chatterbox/tokenizer/chatterbox_tokenizer.hpp"
 #include "kestrune/tts/g2p/g2p_model.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/english/kokoro_ane_english_phonemizer.hpp"
@@ -34,13 +38,17 @@
 #include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
 #include "kestrune/tts/neu_tts/neu_tts_prompt.hpp"
+#include "kestrune/tts/neu_tts/tests/neu_tts_fixtures.hpp"
 #include "kestrune/tts/pocket_tts/pipeline/pocket_tts_synthesizer.hpp"
+#include "kestrune/tts/pocket_tts/pocket_tts_constants.hpp"
+#include "kestrune/tts/pocket_tts/tests/sentence_piece_model_writer.hpp"
 #include "kestrune/tts/shared/english_text_normalizer.hpp"
 #include "kestrune/tts/shared/lexicon_asset_cache.hpp"
 #include "kestrune/tts/shared/stop_request.hpp"
 #include "kestrune/tts/shared/verbalith_call.hpp"
 #include "kestrune/tts/style_tts2/pipeline/tokenizer/style_tts2_phonemizer.hpp"
 #include "kestrune/tts/supertonic3/supertonic3_manager.hpp"
+#include "test_support/ml/model_builder.hpp"
 #include "test_support/paths/beside_program.hpp"
 
 namespace fs = std::filesystem;
@@ -74,6 +82,12 @@ std::pair<LexiconAssetCache::Lexicon, LexiconAssetCache::Lexicon> englishLexicon
     for (const auto& [word, tokens] : document["caseSensitive"].items())
         caseSensitive[word] = tokens.get<std::vector<std::string>>();
     return {std::move(lower), std::move(caseSensitive)};
+}
+
+// The folder the tiny tokenizers are written to, removed at the end of the run.
+const fs::path& scratchFolder() {
+    static const test_support::ml::TempDir folder;
+    return folder.path();
 }
 
 KokoroAneEnglishPhonemizer englishPhonemizer() {
@@ -142,14 +156,43 @@ Path makePath(const std::string& frontEnd, const std::string& lang) {
     }
     if (frontEnd == "supertonic3")
         return [lang](const std::string& text, const std::stop_token& stop) { Supertonic3Manager::chunks(text, lang, stop); };
-    if (frontEnd == "pocket_tts")
-        return [](const std::string& text, const std::stop_token&) {
-            PocketTtsSynthesizer::normalizeText(text, false, PocketTtsLanguage::english);
+    if (frontEnd == "pocket_tts") {
+        auto tokenizer = std::make_shared<SentencePieceTokenizer>(kestrune::tts::testing::characterModel());
+        return [tokenizer](const std::string& text, const std::stop_token&) {
+            PocketTtsSynthesizer::chunkTextWithMetadata(text, *tokenizer, PocketTtsConstants::maxTokensPerChunk,
+                                                        PocketTtsConstants::preferredTokensPerChunk, std::nullopt,
+                                                        PocketTtsLanguage::english);
         };
-    if (frontEnd == "chatterbox")
-        return [](const std::string& text, const std::stop_token&) { ChatterboxTokenizer::puncNorm(text); };
-    if (frontEnd == "neu_tts")
-        return [](const std::string& text, const std::stop_token&) { NeuTtsPrompt::cleaned(text); };
+    }
+    if (frontEnd == "chatterbox") {
+        const fs::path file = scratchFolder() / "grapheme.json";
+        chatterbox_test::writeGraphemeTokenizer(file);
+        auto tokenizer = std::make_shared<ChatterboxTokenizer>(file);
+        return [tokenizer](const std::string& text, const std::stop_token&) {
+            tokenizer->encode(ChatterboxTokenizer::puncNorm(text), "en");
+        };
+    }
+    if (frontEnd == "chatterbox_nano") {
+        const fs::path folder = scratchFolder() / "nano";
+        chatterbox_test::writeNanoTokenizer(folder);
+        auto tokenizer = std::make_shared<ChatterboxNanoTokenizer>(folder / "vocab.json", folder / "merges.txt",
+                                                                   folder / "added_tokens.json");
+        return [tokenizer](const std::string& text, const std::stop_token&) {
+            tokenizer->encode(ChatterboxNanoTokenizer::puncNorm(text));
+        };
+    }
+    if (frontEnd == "neu_tts") {
+        const fs::path file = scratchFolder() / "tokenizer.json";
+        chatterbox_test::writeBytes(file, neu_tts_test::tokenizerDescription().dump());
+        auto tokenizer = std::make_shared<NeuTtsBpeTokenizer>(file);
+        return [tokenizer](const std::string& text, const std::stop_token&) {
+            try {
+                NeuTtsPrompt::buildIds(*tokenizer, text, {{1, 2, 3}, "Hi"}, "neutral");
+            } catch (const NeuTtsPrompt::PromptError&) {
+                // Too long for the prompt, once tokenized: the path has run to its end.
+            }
+        };
+    }
     return {};
 }
 
@@ -168,7 +211,8 @@ int main(int argc, char** argv) {
     const Path path = makePath(frontEnd, lang);
     if (!path) {
         std::cerr << "usage: " << argv[0]
-                  << " --front-end kokoro|styletts2|luxtts|supertonic3|pocket_tts|chatterbox|neu_tts [--lang L]"
+                  << " --front-end kokoro|styletts2|luxtts|supertonic3|pocket_tts|chatterbox|chatterbox_nano|neu_tts"
+                     " [--lang L]"
                      " [--bytes N] [--delay-ms M]\n";
         return 2;
     }
