@@ -150,8 +150,8 @@ Path makePath(const std::string& frontEnd, const std::string& lang) {
     if (frontEnd == "luxtts") {
         LuxTtsG2p::setResourceFolder(test_support::besideProgram(LUX_TTS_DATA_DIR));
         auto g2p = std::make_shared<LuxTtsG2p>();
-        return [g2p](const std::string& text, const std::stop_token&) {
-            g2p->phonemizeNormalized(LuxTtsEnglishNormalizer::normalize(text));
+        return [g2p](const std::string& text, const std::stop_token& stop) {
+            g2p->phonemize(text, stop);
         };
     }
     if (frontEnd == "supertonic3")
