@@ -158,18 +158,18 @@ Path makePath(const std::string& frontEnd, const std::string& lang) {
         return [lang](const std::string& text, const std::stop_token& stop) { Supertonic3Manager::chunks(text, lang, stop); };
     if (frontEnd == "pocket_tts") {
         auto tokenizer = std::make_shared<SentencePieceTokenizer>(kestrune::tts::testing::characterModel());
-        return [tokenizer](const std::string& text, const std::stop_token&) {
+        return [tokenizer](const std::string& text, const std::stop_token& stop) {
             PocketTtsSynthesizer::chunkTextWithMetadata(text, *tokenizer, PocketTtsConstants::maxTokensPerChunk,
                                                         PocketTtsConstants::preferredTokensPerChunk, std::nullopt,
-                                                        PocketTtsLanguage::english);
+                                                        PocketTtsLanguage::english, stop);
         };
     }
     if (frontEnd == "chatterbox") {
         const fs::path file = scratchFolder() / "grapheme.json";
         chatterbox_test::writeGraphemeTokenizer(file);
         auto tokenizer = std::make_shared<ChatterboxTokenizer>(file);
-        return [tokenizer](const std::string& text, const std::stop_token&) {
-            tokenizer->encode(ChatterboxTokenizer::puncNorm(text), "en");
+        return [tokenizer](const std::string& text, const std::stop_token& stop) {
+            tokenizer->encode(ChatterboxTokenizer::puncNorm(text), "en", stop);
         };
     }
     if (frontEnd == "chatterbox_nano") {
@@ -177,17 +177,17 @@ Path makePath(const std::string& frontEnd, const std::string& lang) {
         chatterbox_test::writeNanoTokenizer(folder);
         auto tokenizer = std::make_shared<ChatterboxNanoTokenizer>(folder / "vocab.json", folder / "merges.txt",
                                                                    folder / "added_tokens.json");
-        return [tokenizer](const std::string& text, const std::stop_token&) {
-            tokenizer->encode(ChatterboxNanoTokenizer::puncNorm(text));
+        return [tokenizer](const std::string& text, const std::stop_token& stop) {
+            tokenizer->encode(ChatterboxNanoTokenizer::puncNorm(text), stop);
         };
     }
     if (frontEnd == "neu_tts") {
         const fs::path file = scratchFolder() / "tokenizer.json";
         chatterbox_test::writeBytes(file, neu_tts_test::tokenizerDescription().dump());
         auto tokenizer = std::make_shared<NeuTtsBpeTokenizer>(file);
-        return [tokenizer](const std::string& text, const std::stop_token&) {
+        return [tokenizer](const std::string& text, const std::stop_token& stop) {
             try {
-                NeuTtsPrompt::buildIds(*tokenizer, text, {{1, 2, 3}, "Hi"}, "neutral");
+                NeuTtsPrompt::buildIds(*tokenizer, text, {{1, 2, 3}, "Hi"}, "neutral", stop);
             } catch (const NeuTtsPrompt::PromptError&) {
                 // Too long for the prompt, once tokenized: the path has run to its end.
             }
