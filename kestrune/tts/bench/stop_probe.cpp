@@ -1,15 +1,21 @@
 // How long each front end's text path goes on after a stop request, on a long text without a
 // sentence mark: the path runs on a thread as its manager runs it, the stop is requested after a
-// delay, and the time from the request to the end of the call is printed with how it ended.
+// delay, and the time from the request to the end of the call is printed with how it ended, as
+// seconds of the thread's own work (on a loaded machine the clock on the wall runs on without it)
+// and of the wall. With --lines, each line of a file goes through the path instead, with a stop
+// never asked for: what the path costs on real text (under callgrind).
 // A path that takes no stop runs to its end. Chatterbox, Chatterbox Nano, NeuTts and PocketTTS
 // tokenize with the tiny tokenizers of their tests (the real format, a few pieces each), written
 // to a temporary folder. A tool, not a test: its times are findings (docs/benchmarks.md says how
 // to run it).
 //
 //   kestrune_tts_stop_probe --front-end kokoro|styletts2|luxtts|supertonic3|pocket_tts|chatterbox|chatterbox_nano|neu_tts
-//                           [--lang L] [--bytes N] [--delay-ms M]
+//                           [--lang L] [--bytes N] [--delay-ms M] [--lines FILE [--limit N]]
+#include <pthread.h>
+
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <fstream>
 #include <functional>
@@ -196,31 +202,58 @@ Path makePath(const std::string& frontEnd, const std::string& lang) {
     return {};
 }
 
+// Each of the first `limit` lines through the path with a stop never asked for.
+std::string throughLines(const Path& path, std::istream& in, std::size_t limit, const std::stop_token& never) {
+    std::size_t count = 0, refused = 0;
+    for (std::string line; count < limit && std::getline(in, line); ++count) {
+        try {
+            path(line, never);
+        } catch (const std::exception&) {
+            ++refused;  // a line the path refuses (nothing to say) costs what it costs
+        }
+    }
+    return std::to_string(count) + " lines, " + std::to_string(refused) + " refused";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string frontEnd, lang = "en";
-    std::size_t bytes = 1 << 20;
+    std::size_t bytes = 1 << 20, limit = 1000;
     int delayMs = 200;
+    std::string linesFile;
     for (int k = 1; k + 1 < argc; k += 2) {
         if (std::strcmp(argv[k], "--front-end") == 0) frontEnd = argv[k + 1];
         else if (std::strcmp(argv[k], "--lang") == 0) lang = argv[k + 1];
         else if (std::strcmp(argv[k], "--bytes") == 0) bytes = std::stoul(argv[k + 1]);
         else if (std::strcmp(argv[k], "--delay-ms") == 0) delayMs = std::stoi(argv[k + 1]);
+        else if (std::strcmp(argv[k], "--lines") == 0) linesFile = argv[k + 1];
+        else if (std::strcmp(argv[k], "--limit") == 0) limit = std::stoul(argv[k + 1]);
     }
     const Path path = makePath(frontEnd, lang);
     if (!path) {
         std::cerr << "usage: " << argv[0]
                   << " --front-end kokoro|styletts2|luxtts|supertonic3|pocket_tts|chatterbox|chatterbox_nano|neu_tts"
-                     " [--lang L]"
-                     " [--bytes N] [--delay-ms M]\n";
+                     " [--lang L] [--bytes N] [--delay-ms M] [--lines FILE [--limit N]]\n";
         return 2;
+    }
+    std::stop_source stop;
+    if (!linesFile.empty()) {
+        std::ifstream in(linesFile);
+        std::cout << frontEnd << ' ' << lang << ' ' << throughLines(path, in, limit, stop.get_token()) << '\n';
+        return 0;
     }
     const std::string text = longText(lang, bytes);
     using Clock = std::chrono::steady_clock;
-    std::stop_source stop;
+    // The worker's own processor time, read from either thread.
+    const auto workSeconds = [](clockid_t clock) {
+        timespec now{};
+        clock_gettime(clock, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    };
     std::string outcome = "returned";
     Clock::time_point ended;
+    double workEnded = 0;
     const Clock::time_point started = Clock::now();
     std::thread worker([&] {
         try {
@@ -231,14 +264,20 @@ int main(int argc, char** argv) {
             outcome = std::string("error: ") + error.what();
         }
         ended = Clock::now();
+        workEnded = workSeconds(CLOCK_THREAD_CPUTIME_ID);
     });
+    clockid_t workerClock{};
+    pthread_getcpuclockid(worker.native_handle(), &workerClock);
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     const Clock::time_point requested = Clock::now();
+    const double workRequested = workSeconds(workerClock);
     stop.request_stop();
     worker.join();
     const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     std::cout << frontEnd << ' ' << lang << ' ' << text.size() << " bytes: " << outcome;
     if (ended <= requested) std::cout << " before the stop, after " << seconds(ended - started) << " s\n";
-    else std::cout << ' ' << seconds(ended - requested) << " s after the stop (" << seconds(ended - started) << " s in all)\n";
+    else
+        std::cout << ' ' << workEnded - workRequested << " s of work after the stop (" << seconds(ended - requested)
+                  << " s on the wall, " << seconds(ended - started) << " s in all)\n";
     return 0;
 }
