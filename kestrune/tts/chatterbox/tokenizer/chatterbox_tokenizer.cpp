@@ -76,7 +76,7 @@ std::vector<BpeSegment> splitAddedTokens(std::string_view text, const std::vecto
     std::string pending;
     size_t cursor = 0;
     while (cursor < characters) {
-        throwIfStopRequested(stop);
+        if (cursor % 1024 == 0) throwIfStopRequested(stop);  // often enough, and off the hot path
         const std::string_view character = text.substr(bounds[cursor], bounds[cursor + 1] - bounds[cursor]);
         bool matched = false;
         if (!onlyAtBracket || character == "[") {

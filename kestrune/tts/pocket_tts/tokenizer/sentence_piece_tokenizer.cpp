@@ -82,7 +82,7 @@ std::vector<int64_t> SentencePieceTokenizer::encode(std::string_view text, const
     std::vector<std::pair<int64_t, size_t>> back(n + 1, {0, 0});
     best[0] = 0;
     for (size_t i = 0; i < n; ++i) {
-        throwIfStopRequested(stop);
+        if (i % 1024 == 0) throwIfStopRequested(stop);  // often enough, and off the hot path
         bool singleFound = false;
         size_t longest = std::min<size_t>(size_t(std::max<int64_t>(maxPieceLength_, 0)), n - i);
         for (size_t length = 1; length <= longest; ++length) {
