@@ -36,18 +36,24 @@ bool isNumeric(std::string_view character) {
     return !character.empty() && platform::unicode::hasNumericType(platform::unicode::decodeNext(character, position));
 }
 
+// The search by characters reads the whole text into graphemes (a quarter of a second on 1 MB):
+// a sign that no other spelling stands for is looked for as bytes first.
+void replaceSign(std::string& text, std::string_view sign, std::string_view replacement) {
+    if (text.find(sign) != std::string::npos) text = replacingOccurrences(text, sign, replacement);
+}
+
 // Steps 1-4: trimmed, plain quotes, French spaces and guillemets, one space per white-space run.
 std::string clean(std::string_view input, PocketTtsLanguage language) {
     std::string text(platform::unicode::trimmingWhiteSpace(input));
-    text = replacingOccurrences(text, "\u2018", "'");
-    text = replacingOccurrences(text, "\u2019", "'");
-    text = replacingOccurrences(text, "\u201C", "\"");
-    text = replacingOccurrences(text, "\u201D", "\"");
+    replaceSign(text, "\u2018", "'");
+    replaceSign(text, "\u2019", "'");
+    replaceSign(text, "\u201C", "\"");
+    replaceSign(text, "\u201D", "\"");
     if (language == PocketTtsLanguage::french24L) {
-        text = replacingOccurrences(text, "\u00AB", "\"");
-        text = replacingOccurrences(text, "\u00BB", "\"");
-        text = replacingOccurrences(text, "\u00A0", " ");
-        text = replacingOccurrences(text, "\u202F", " ");
+        replaceSign(text, "\u00AB", "\"");
+        replaceSign(text, "\u00BB", "\"");
+        replaceSign(text, "\u00A0", " ");
+        replaceSign(text, "\u202F", " ");
     }
     static const platform::unicode::Regex whiteSpace("\\s+");
     return whiteSpace.replacingMatches(text, " ");
