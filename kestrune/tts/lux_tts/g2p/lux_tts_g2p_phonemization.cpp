@@ -286,7 +286,7 @@ std::string LuxTtsG2p::phonemizeNormalized(std::string_view text, const std::sto
         breakBefore.clear();
     };
     for (std::size_t k = 0; k < parts.size(); ++k) {
-        throwIfStopRequested(stop);
+        if (k % 64 == 0) throwIfStopRequested(stop);  // often enough, and off the hot path
         const Element& element = parts[k];
         if (const auto letters = initialism(parts, k)) {
             // Read as its letters; its last period ends the sentence only when no word in lower
@@ -411,8 +411,8 @@ std::vector<std::string> LuxTtsG2p::phonemizeClause(const std::vector<Item>& ite
     };
     const std::size_t n = items.size();
     std::vector<Unit> units;
-    for (std::size_t i = 0; i < n;) {
-        throwIfStopRequested(stop);
+    for (std::size_t i = 0, looked = 0; i < n; ++looked) {
+        if (looked % 64 == 0) throwIfStopRequested(stop);
         std::optional<Unit> matched;
         const std::size_t longest = std::min<std::size_t>(n - i, static_cast<std::size_t>(tables_->maxPhraseLength));
         if (items[i].kind == Item::Kind::word && longest >= 2) {
@@ -445,7 +445,7 @@ std::vector<std::string> LuxTtsG2p::phonemizeClause(const std::vector<Item>& ite
     Counters counters;
     int64_t wordsSinceBreak = 0;
     for (std::size_t u = 0; u < units.size(); ++u) {
-        throwIfStopRequested(stop);
+        if (u % 64 == 0) throwIfStopRequested(stop);
         const Unit& unit = units[u];
         const int64_t c = breakBefore[unit.start] ? 0 : wordsSinceBreak;
         if (!unit.phrase && items[unit.start].kind == Item::Kind::word) {
@@ -472,7 +472,7 @@ std::vector<std::string> LuxTtsG2p::phonemizeClause(const std::vector<Item>& ite
     bool nextIsBreak = false;
     bool stressedAfter = false;
     for (std::size_t u = units.size(); u-- > 0;) {
-        throwIfStopRequested(stop);
+        if (u % 64 == 0) throwIfStopRequested(stop);
         const Unit& unit = units[u];
         const Item& item = items[unit.start];
         const bool atEnd = unit.start + unit.length == n;
