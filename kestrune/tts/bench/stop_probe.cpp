@@ -1,13 +1,21 @@
 // How long each front end's text path goes on after a stop request, on a long text without a
 // sentence mark: the path runs on a thread as its manager runs it, the stop is requested after a
-// delay, and the time from the request to the end of the call is printed with how it ended.
-// A path that takes no stop runs to its end. A tool, not a test: its times are findings
-// (docs/benchmarks.md says how to run it).
+// delay, and the time from the request to the end of the call is printed with how it ended, as
+// seconds of the thread's own work (on a loaded machine the clock on the wall runs on without it)
+// and of the wall. With --lines, each line of a file goes through the path instead, with a stop
+// never asked for: what the path costs on real text (under callgrind).
+// A path that takes no stop runs to its end. Chatterbox, Chatterbox Nano, NeuTts and PocketTTS
+// tokenize with the tiny tokenizers of their tests (the real format, a few pieces each), written
+// to a temporary folder. A tool, not a test: its times are findings (docs/benchmarks.md says how
+// to run it).
 //
-//   kestrune_tts_stop_probe --front-end kokoro|styletts2|luxtts|supertonic3|pocket_tts|chatterbox|neu_tts
-//                           [--lang L] [--bytes N] [--delay-ms M]
+//   kestrune_tts_stop_probe --front-end kokoro|styletts2|luxtts|supertonic3|pocket_tts|chatterbox|chatterbox_nano|neu_tts
+//                           [--lang L] [--bytes N] [--delay-ms M] [--lines FILE [--limit N]]
+#include <pthread.h>
+
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <fstream>
 #include <functional>
@@ -19,6 +27,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrune/tts/chatterbox/nano/chatterbox_nano_tokenizer.hpp"
+#include "kestrune/tts/chatterbox/tests/chatterbox_fixtures.hpp"
 #include "kestrune/tts/chatterbox/tokenizer/chatterbox_tokenizer.hpp"
 #include "kestrune/tts/g2p/g2p_model.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/english/kokoro_ane_english_phonemizer.hpp"
@@ -34,13 +44,17 @@
 #include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
 #include "kestrune/tts/neu_tts/neu_tts_prompt.hpp"
+#include "kestrune/tts/neu_tts/tests/neu_tts_fixtures.hpp"
 #include "kestrune/tts/pocket_tts/pipeline/pocket_tts_synthesizer.hpp"
+#include "kestrune/tts/pocket_tts/pocket_tts_constants.hpp"
+#include "kestrune/tts/pocket_tts/tests/sentence_piece_model_writer.hpp"
 #include "kestrune/tts/shared/english_text_normalizer.hpp"
 #include "kestrune/tts/shared/lexicon_asset_cache.hpp"
 #include "kestrune/tts/shared/stop_request.hpp"
 #include "kestrune/tts/shared/verbalith_call.hpp"
 #include "kestrune/tts/style_tts2/pipeline/tokenizer/style_tts2_phonemizer.hpp"
 #include "kestrune/tts/supertonic3/supertonic3_manager.hpp"
+#include "test_support/ml/model_builder.hpp"
 #include "test_support/paths/beside_program.hpp"
 
 namespace fs = std::filesystem;
@@ -74,6 +88,12 @@ std::pair<LexiconAssetCache::Lexicon, LexiconAssetCache::Lexicon> englishLexicon
     for (const auto& [word, tokens] : document["caseSensitive"].items())
         caseSensitive[word] = tokens.get<std::vector<std::string>>();
     return {std::move(lower), std::move(caseSensitive)};
+}
+
+// The folder the tiny tokenizers are written to, removed at the end of the run.
+const fs::path& scratchFolder() {
+    static const test_support::ml::TempDir folder;
+    return folder.path();
 }
 
 KokoroAneEnglishPhonemizer englishPhonemizer() {
@@ -136,47 +156,104 @@ Path makePath(const std::string& frontEnd, const std::string& lang) {
     if (frontEnd == "luxtts") {
         LuxTtsG2p::setResourceFolder(test_support::besideProgram(LUX_TTS_DATA_DIR));
         auto g2p = std::make_shared<LuxTtsG2p>();
-        return [g2p](const std::string& text, const std::stop_token&) {
-            g2p->phonemizeNormalized(LuxTtsEnglishNormalizer::normalize(text));
+        return [g2p](const std::string& text, const std::stop_token& stop) {
+            g2p->phonemize(text, stop);
         };
     }
     if (frontEnd == "supertonic3")
         return [lang](const std::string& text, const std::stop_token& stop) { Supertonic3Manager::chunks(text, lang, stop); };
-    if (frontEnd == "pocket_tts")
-        return [](const std::string& text, const std::stop_token&) {
-            PocketTtsSynthesizer::normalizeText(text, false, PocketTtsLanguage::english);
+    if (frontEnd == "pocket_tts") {
+        auto tokenizer = std::make_shared<SentencePieceTokenizer>(kestrune::tts::testing::characterModel());
+        return [tokenizer](const std::string& text, const std::stop_token& stop) {
+            PocketTtsSynthesizer::chunkTextWithMetadata(text, *tokenizer, PocketTtsConstants::maxTokensPerChunk,
+                                                        PocketTtsConstants::preferredTokensPerChunk, std::nullopt,
+                                                        PocketTtsLanguage::english, stop);
         };
-    if (frontEnd == "chatterbox")
-        return [](const std::string& text, const std::stop_token&) { ChatterboxTokenizer::puncNorm(text); };
-    if (frontEnd == "neu_tts")
-        return [](const std::string& text, const std::stop_token&) { NeuTtsPrompt::cleaned(text); };
+    }
+    if (frontEnd == "chatterbox") {
+        const fs::path file = scratchFolder() / "grapheme.json";
+        chatterbox_test::writeGraphemeTokenizer(file);
+        auto tokenizer = std::make_shared<ChatterboxTokenizer>(file);
+        return [tokenizer](const std::string& text, const std::stop_token& stop) {
+            tokenizer->encode(ChatterboxTokenizer::puncNorm(text), "en", stop);
+        };
+    }
+    if (frontEnd == "chatterbox_nano") {
+        const fs::path folder = scratchFolder() / "nano";
+        chatterbox_test::writeNanoTokenizer(folder);
+        auto tokenizer = std::make_shared<ChatterboxNanoTokenizer>(folder / "vocab.json", folder / "merges.txt",
+                                                                   folder / "added_tokens.json");
+        return [tokenizer](const std::string& text, const std::stop_token& stop) {
+            tokenizer->encode(ChatterboxNanoTokenizer::puncNorm(text), stop);
+        };
+    }
+    if (frontEnd == "neu_tts") {
+        const fs::path file = scratchFolder() / "tokenizer.json";
+        chatterbox_test::writeBytes(file, neu_tts_test::tokenizerDescription().dump());
+        auto tokenizer = std::make_shared<NeuTtsBpeTokenizer>(file);
+        return [tokenizer](const std::string& text, const std::stop_token& stop) {
+            try {
+                NeuTtsPrompt::buildIds(*tokenizer, text, {{1, 2, 3}, "Hi"}, "neutral", stop);
+            } catch (const NeuTtsPrompt::PromptError&) {
+                // Too long for the prompt, once tokenized: the path has run to its end.
+            }
+        };
+    }
     return {};
+}
+
+// Each of the first `limit` lines through the path with a stop never asked for.
+std::string throughLines(const Path& path, std::istream& in, std::size_t limit, const std::stop_token& never) {
+    std::size_t count = 0, refused = 0;
+    for (std::string line; count < limit && std::getline(in, line); ++count) {
+        try {
+            path(line, never);
+        } catch (const std::exception&) {
+            ++refused;  // a line the path refuses (nothing to say) costs what it costs
+        }
+    }
+    return std::to_string(count) + " lines, " + std::to_string(refused) + " refused";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string frontEnd, lang = "en";
-    std::size_t bytes = 1 << 20;
+    std::size_t bytes = 1 << 20, limit = 1000;
     int delayMs = 200;
+    std::string linesFile;
     for (int k = 1; k + 1 < argc; k += 2) {
         if (std::strcmp(argv[k], "--front-end") == 0) frontEnd = argv[k + 1];
         else if (std::strcmp(argv[k], "--lang") == 0) lang = argv[k + 1];
         else if (std::strcmp(argv[k], "--bytes") == 0) bytes = std::stoul(argv[k + 1]);
         else if (std::strcmp(argv[k], "--delay-ms") == 0) delayMs = std::stoi(argv[k + 1]);
+        else if (std::strcmp(argv[k], "--lines") == 0) linesFile = argv[k + 1];
+        else if (std::strcmp(argv[k], "--limit") == 0) limit = std::stoul(argv[k + 1]);
     }
     const Path path = makePath(frontEnd, lang);
     if (!path) {
         std::cerr << "usage: " << argv[0]
-                  << " --front-end kokoro|styletts2|luxtts|supertonic3|pocket_tts|chatterbox|neu_tts [--lang L]"
-                     " [--bytes N] [--delay-ms M]\n";
+                  << " --front-end kokoro|styletts2|luxtts|supertonic3|pocket_tts|chatterbox|chatterbox_nano|neu_tts"
+                     " [--lang L] [--bytes N] [--delay-ms M] [--lines FILE [--limit N]]\n";
         return 2;
+    }
+    std::stop_source stop;
+    if (!linesFile.empty()) {
+        std::ifstream in(linesFile);
+        std::cout << frontEnd << ' ' << lang << ' ' << throughLines(path, in, limit, stop.get_token()) << '\n';
+        return 0;
     }
     const std::string text = longText(lang, bytes);
     using Clock = std::chrono::steady_clock;
-    std::stop_source stop;
+    // The worker's own processor time, read from either thread.
+    const auto workSeconds = [](clockid_t clock) {
+        timespec now{};
+        clock_gettime(clock, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    };
     std::string outcome = "returned";
     Clock::time_point ended;
+    double workEnded = 0;
     const Clock::time_point started = Clock::now();
     std::thread worker([&] {
         try {
@@ -187,14 +264,20 @@ int main(int argc, char** argv) {
             outcome = std::string("error: ") + error.what();
         }
         ended = Clock::now();
+        workEnded = workSeconds(CLOCK_THREAD_CPUTIME_ID);
     });
+    clockid_t workerClock{};
+    pthread_getcpuclockid(worker.native_handle(), &workerClock);
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     const Clock::time_point requested = Clock::now();
+    const double workRequested = workSeconds(workerClock);
     stop.request_stop();
     worker.join();
     const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     std::cout << frontEnd << ' ' << lang << ' ' << text.size() << " bytes: " << outcome;
     if (ended <= requested) std::cout << " before the stop, after " << seconds(ended - started) << " s\n";
-    else std::cout << ' ' << seconds(ended - requested) << " s after the stop (" << seconds(ended - started) << " s in all)\n";
+    else
+        std::cout << ' ' << workEnded - workRequested << " s of work after the stop (" << seconds(ended - requested)
+                  << " s on the wall, " << seconds(ended - started) << " s in all)\n";
     return 0;
 }

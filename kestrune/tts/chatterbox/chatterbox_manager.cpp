@@ -32,9 +32,11 @@ void ChatterboxManager::initialize(const DownloadProgressHandler& progressHandle
 
 ChatterboxManager::Audio ChatterboxManager::synthesize(std::string_view text, std::string_view language,
                                                        float cfgWeight, float temperature, float repetitionPenalty,
-                                                       float minP, float topP, uint64_t seed) {
+                                                       float minP, float topP, uint64_t seed,
+                                                       const std::stop_token& stop) {
     const ChatterboxSynthesizer synthesizer{*loadedModels({})};
-    auto result = synthesizer.synthesize(text, language, cfgWeight, temperature, repetitionPenalty, minP, topP, seed);
+    auto result =
+        synthesizer.synthesize(text, language, cfgWeight, temperature, repetitionPenalty, minP, topP, seed, stop);
     chatterboxManagerLogger().info(timingLine(result.samples.size(), result.speechTokenCount, result.prefillSeconds,
                              result.decodeSeconds, result.decodeSteps, result.flowSeconds, result.vocoderSeconds));
     return {std::move(result.samples), ChatterboxConstants::sampleRate};

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string_view>
 #include <vector>
 
@@ -34,11 +35,14 @@ public:
 
     // Loads the model set unless it is loaded; load errors are thrown and leave it unloaded.
     void initialize(const DownloadProgressHandler& progressHandler = {});
+    // A stop request ends it with CancellationError and no audio, while the text is tokenized or
+    // the speech generated.
     Audio synthesize(std::string_view text, std::string_view language = ChatterboxConstants::defaultLanguage,
                      float cfgWeight = ChatterboxConstants::cfgWeight,
                      float temperature = ChatterboxConstants::temperature,
                      float repetitionPenalty = ChatterboxConstants::repetitionPenalty,
-                     float minP = ChatterboxConstants::minP, float topP = ChatterboxConstants::topP, uint64_t seed = 0);
+                     float minP = ChatterboxConstants::minP, float topP = ChatterboxConstants::topP, uint64_t seed = 0,
+                     const std::stop_token& stop = {});
 
     // "Synthesized 3.00s (72 tokens): prefill 85ms, decode 12.3ms/token, flow 210ms, vocoder 95ms".
     static std::string timingLine(size_t samples, int64_t tokens, double prefillSeconds, double decodeSeconds,

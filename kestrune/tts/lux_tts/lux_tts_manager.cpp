@@ -5,7 +5,6 @@
 
 #include "kestrune/shared/audio_converter.hpp"
 #include "kestrune/shared/model_names.hpp"
-#include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
 #include "kestrune/tts/lux_tts/lux_tts_error.hpp"
 #include "kestrune/tts/lux_tts/pipeline/lux_tts_continuation.hpp"
 #include "kestrune/tts/lux_tts/pipeline/lux_tts_solver.hpp"
@@ -27,8 +26,9 @@ std::vector<double> allowancePositions(int allowance) {
     return positions;
 }
 
-std::vector<std::int64_t> tokenIds(const LuxTtsG2p& g2p, const LuxTtsTokenizer& tokenizer, const std::string& text) {
-    return tokenizer.tokenIds(g2p.phonemizeNormalized(LuxTtsEnglishNormalizer::normalize(text)));
+std::vector<std::int64_t> tokenIds(const LuxTtsG2p& g2p, const LuxTtsTokenizer& tokenizer, const std::string& text,
+                                   const std::stop_token& stop) {
+    return tokenizer.tokenIds(g2p.phonemize(text, stop));
 }
 
 // Whether the text fits one pass. A prompt without frames or tokens, or a speed the synthesizer
@@ -105,8 +105,8 @@ LuxTtsSynthesisResult LuxTtsManager::synthesize(const std::string& text, const s
     if (!hasSpeakableText(text)) throw LuxTtsError::tokenizerFailed(std::string(nothingToSpeak));
     const auto g2p = englishG2p();
     const LuxTtsTokenizer tokenizer = store->tokenizer();
-    const auto textIds = tokenIds(*g2p, tokenizer, text);
-    const auto promptIds = tokenIds(*g2p, tokenizer, promptText);
+    const auto textIds = tokenIds(*g2p, tokenizer, text, stop);
+    const auto promptIds = tokenIds(*g2p, tokenizer, promptText, stop);
     return synthesizeCore(textIds, promptAudio, promptIds, speed, seed, maxRedraws,
                           LuxTtsContinuation::textPausePositions(text), stop);
 }

@@ -8,7 +8,7 @@
 //
 // Any thread may call it. Its lock is never held across a download, a load or a synthesis: a
 // cleanup() during a synthesis unloads the models and the synthesis's next pass fails with
-// notInitialized. Cancellation is checked before every pass.
+// notInitialized. Cancellation is checked while the text is read and before every pass.
 #pragma once
 
 #include <cstdint>

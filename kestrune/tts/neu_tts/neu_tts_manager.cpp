@@ -30,9 +30,9 @@ void NeuTtsManager::initialize(const DownloadProgressHandler& progressHandler) {
 
 NeuTtsManager::Audio NeuTtsManager::synthesize(std::string_view text, std::string_view speaker,
                                                std::string_view emotion, float temperature, int64_t topK,
-                                               uint64_t seed) {
+                                               uint64_t seed, const std::stop_token& stop) {
     const NeuTtsSynthesizer synthesizer{*loadedModels({})};
-    auto result = synthesizer.synthesize(text, speaker, emotion, temperature, topK, seed);
+    auto result = synthesizer.synthesize(text, speaker, emotion, temperature, topK, seed, stop);
     neuTtsManagerLogger().info(timingLine(result.samples.size(), result.codeCount, result.prefillSeconds, result.decodeSeconds,
                              result.decodeSteps, result.codecSeconds));
     return {std::move(result.samples), NeuTtsConstants::sampleRate};

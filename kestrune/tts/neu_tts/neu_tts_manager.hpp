@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,10 +33,12 @@ public:
 
     // Loads the model set unless it is loaded; load errors are thrown and leave it unloaded.
     void initialize(const DownloadProgressHandler& progressHandler = {});
+    // A stop request ends it with CancellationError and no audio, while the text is tokenized or
+    // the speech generated.
     Audio synthesize(std::string_view text, std::string_view speaker = NeuTtsConstants::defaultSpeaker,
                      std::string_view emotion = NeuTtsConstants::defaultEmotion,
                      float temperature = NeuTtsConstants::temperature, int64_t topK = NeuTtsConstants::topK,
-                     uint64_t seed = 0);
+                     uint64_t seed = 0, const std::stop_token& stop = {});
 
     // "Synthesized 3.42s (171 codes): prefill 212ms, decode 18.4ms/token, codec 96ms".
     static std::string timingLine(size_t samples, int64_t codes, double prefillSeconds, double decodeSeconds,

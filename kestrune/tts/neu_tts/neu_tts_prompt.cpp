@@ -7,6 +7,7 @@
 
 #include "kestrune/tts/chatterbox/assets/json_integer.hpp"
 #include "kestrune/tts/neu_tts/neu_tts_constants.hpp"
+#include "kestrune/tts/shared/stop_request.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_tree.hpp"
 #include "platform/unicode/normalization.hpp"
@@ -94,22 +95,25 @@ std::string cleaned(std::string_view text) {
 }
 
 std::vector<int64_t> buildIds(const NeuTtsBpeTokenizer& tokenizer, std::string_view text,
-                              const SpeakerReference& reference, std::string_view emotion) {
+                              const SpeakerReference& reference, std::string_view emotion,
+                              const std::stop_token& stop) {
     const auto& emotions = NeuTtsConstants::emotions;
     if (std::find(emotions.begin(), emotions.end(), emotion) == emotions.end()) {
         throw PromptError::unknownEmotion(std::string(emotion));
     }
     const std::string transcript = cleaned(reference.text);
+    throwIfStopRequested(stop);
     const std::string spoken = cleaned(text);
+    throwIfStopRequested(stop);
     std::vector<int64_t> textIds;
     if (emotion == "neutral") {
-        textIds = tokenizer.encode(transcript + " " + spoken);
+        textIds = tokenizer.encode(transcript + " " + spoken, stop);
     } else {
         const std::string tag = platform::unicode::asciiUppercased(emotion);
         const int64_t tagId = specialTokenId(tokenizer, "<|" + tag + "|>");
         textIds = tokenizer.encode(transcript);
         textIds.push_back(tagId);
-        for (int64_t id : tokenizer.encode(spoken)) textIds.push_back(id);
+        for (int64_t id : tokenizer.encode(spoken, stop)) textIds.push_back(id);
     }
     const int64_t speech0 = specialTokenId(tokenizer, "<|speech_0|>");
     const int64_t start = specialTokenId(tokenizer, "<|TEXT_PROMPT_START|>");

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,9 +50,11 @@ int64_t specialTokenId(const NeuTtsBpeTokenizer& tokenizer, const std::string& t
 // Curly quotes straightened, then NFKC.
 std::string cleaned(std::string_view text);
 
-// At most 768 ids; throws PromptError (unknownEmotion, missingSpecialToken, promptTooLong).
+// At most 768 ids; throws PromptError (unknownEmotion, missingSpecialToken, promptTooLong) and,
+// on a stop request while the text is tokenized, CancellationError.
 std::vector<int64_t> buildIds(const NeuTtsBpeTokenizer& tokenizer, std::string_view text,
-                              const SpeakerReference& reference, std::string_view emotion);
+                              const SpeakerReference& reference, std::string_view emotion,
+                              const std::stop_token& stop = {});
 // The ids from "<|speech_0|>" to "<|speech_0|>" + 65535 as codes, in order.
 std::vector<int64_t> extractCodes(const NeuTtsBpeTokenizer& tokenizer, const std::vector<int64_t>& ids);
 

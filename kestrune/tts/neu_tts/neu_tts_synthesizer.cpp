@@ -11,6 +11,7 @@
 #include "kestrune/tts/chatterbox/pipeline/chatterbox_ml_support.hpp"
 #include "kestrune/tts/neu_tts/neu_tts_constants.hpp"
 #include "kestrune/tts/neu_tts/neu_tts_prompt.hpp"
+#include "kestrune/tts/shared/stop_request.hpp"
 #include "platform/ml/finite_values.hpp"
 
 namespace kestrune::tts {
@@ -46,7 +47,7 @@ MultiArray output(const platform::ml::FeatureProvider& outputs, const std::strin
 
 NeuTtsSynthesizer::Result NeuTtsSynthesizer::synthesize(std::string_view text, std::string_view speaker,
                                                         std::string_view emotion, float temperature, int64_t topK,
-                                                        uint64_t seed) const {
+                                                        uint64_t seed, const std::stop_token& stop) const {
     using namespace NeuTtsConstants;
     static const AppLogger logger("NeuTtsSynthesizer");
     if (!hasSpeakableText(text)) throw Error::invalidInput(std::string(nothingToSpeak));
@@ -57,7 +58,7 @@ NeuTtsSynthesizer::Result NeuTtsSynthesizer::synthesize(std::string_view text, s
     const auto reference =
         NeuTtsPrompt::SpeakerReference::load(models.repoDir / ("samples/" + std::string(speaker) + ".json"));
     const auto& tokenizer = *models.tokenizer;
-    const std::vector<int64_t> prompt = NeuTtsPrompt::buildIds(tokenizer, text, reference, emotion);
+    const std::vector<int64_t> prompt = NeuTtsPrompt::buildIds(tokenizer, text, reference, emotion, stop);
     const int64_t L = int64_t(prompt.size());
     const int64_t endToken = NeuTtsPrompt::specialTokenId(tokenizer, "<|SPEECH_GENERATION_END|>");
 
@@ -92,6 +93,7 @@ NeuTtsSynthesizer::Result NeuTtsSynthesizer::synthesize(std::string_view text, s
     MultiArray curLen({1}, MultiArrayDataType::Int32);
     std::vector<int64_t> sampled;
     for (int64_t pos = L; pos < maxContext - 1; ++pos) {
+        throwIfStopRequested(stop);
         const auto excluded = int64_t(sampled.size()) < minNewTokens ? std::optional<int64_t>(endToken) : std::nullopt;
         const int64_t token = sampleTopK(logits, topK, temperature, excluded, rng);
         if (token < 0) throw Error::missingOutput("logits");  // not one usable logit
@@ -117,6 +119,7 @@ NeuTtsSynthesizer::Result NeuTtsSynthesizer::synthesize(std::string_view text, s
         codes.resize(size_t(maxCodecCodes));
     }
 
+    throwIfStopRequested(stop);
     const auto t2 = Clock::now();
     MultiArray codesArray({1, int64_t(codes.size())}, MultiArrayDataType::Int32);
     std::copy(codes.begin(), codes.end(), codesArray.data<int32_t>());

@@ -61,9 +61,10 @@ struct NeuTtsSynthesizer {
     NeuTtsModels models;
 
     // Throws NeuTtsPrompt::PromptError, SynthesisError, the reference file's read and JSON
-    // errors, and model errors.
+    // errors, and model errors. A stop request ends it with CancellationError, looked at while the
+    // text is tokenized, at each decode step and before the codec.
     Result synthesize(std::string_view text, std::string_view speaker, std::string_view emotion, float temperature,
-                      int64_t topK, uint64_t seed) const;
+                      int64_t topK, uint64_t seed, const std::stop_token& stop = {}) const;
 
     // Top-k over k slots filled in position order (a replaced slot is the lowest-numbered one
     // holding the smallest value), softmax at the temperature, one draw walking the slots in

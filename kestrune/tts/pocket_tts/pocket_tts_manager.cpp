@@ -42,15 +42,18 @@ std::string PocketTtsManager::guardedVoice(const std::optional<std::string>& voi
 }
 
 std::vector<uint8_t> PocketTtsManager::synthesize(const std::string& text, const std::optional<std::string>& voice,
-                                                  float temperature, bool deEss, int64_t maxTokensPerChunk) {
-    return synthesizeDetailed(text, voice, temperature, deEss, maxTokensPerChunk).audio;
+                                                  float temperature, bool deEss, int64_t maxTokensPerChunk,
+                                                  std::stop_token stop) {
+    return synthesizeDetailed(text, voice, temperature, deEss, maxTokensPerChunk, stop).audio;
 }
 
 std::vector<uint8_t> PocketTtsManager::synthesize(const std::string& text, const PocketTtsVoiceData& voiceData,
-                                                  float temperature, bool deEss, int64_t maxTokensPerChunk) {
+                                                  float temperature, bool deEss, int64_t maxTokensPerChunk,
+                                                  std::stop_token stop) {
     guard();
     return Synth::withModelStore(modelStore_, [&] {
-               return Synth::synthesize(text, voiceData, temperature, std::nullopt, deEss, maxTokensPerChunk, language_);
+               return Synth::synthesize(text, voiceData, temperature, std::nullopt, deEss, maxTokensPerChunk, language_,
+                                        stop);
            })
         .audio;
 }
@@ -58,10 +61,10 @@ std::vector<uint8_t> PocketTtsManager::synthesize(const std::string& text, const
 PocketTtsManager::SynthesisResult PocketTtsManager::synthesizeDetailed(const std::string& text,
                                                                        const std::optional<std::string>& voice,
                                                                        float temperature, bool deEss,
-                                                                       int64_t maxTokensPerChunk) {
+                                                                       int64_t maxTokensPerChunk, std::stop_token stop) {
     const std::string name = guardedVoice(voice);
     return Synth::withModelStore(modelStore_, [&] {
-        return Synth::synthesize(text, name, temperature, std::nullopt, deEss, maxTokensPerChunk, language_);
+        return Synth::synthesize(text, name, temperature, std::nullopt, deEss, maxTokensPerChunk, language_, stop);
     });
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -44,15 +45,20 @@ public:
     void initialize();
 
     // Each of these throws modelNotFound "PocketTTS model not initialized" before initialize().
+    // A stop request while the text is cut into chunks ends the first three with
+    // CancellationError; once speech is generated it keeps the frames so far.
     std::vector<uint8_t> synthesize(const std::string& text, const std::optional<std::string>& voice = std::nullopt,
                                     float temperature = PocketTtsConstants::temperature, bool deEss = true,
-                                    int64_t maxTokensPerChunk = PocketTtsConstants::maxTokensPerChunk);
+                                    int64_t maxTokensPerChunk = PocketTtsConstants::maxTokensPerChunk,
+                                    std::stop_token stop = {});
     std::vector<uint8_t> synthesize(const std::string& text, const PocketTtsVoiceData& voiceData,
                                     float temperature = PocketTtsConstants::temperature, bool deEss = true,
-                                    int64_t maxTokensPerChunk = PocketTtsConstants::maxTokensPerChunk);
+                                    int64_t maxTokensPerChunk = PocketTtsConstants::maxTokensPerChunk,
+                                    std::stop_token stop = {});
     SynthesisResult synthesizeDetailed(const std::string& text, const std::optional<std::string>& voice = std::nullopt,
                                        float temperature = PocketTtsConstants::temperature, bool deEss = true,
-                                       int64_t maxTokensPerChunk = PocketTtsConstants::maxTokensPerChunk);
+                                       int64_t maxTokensPerChunk = PocketTtsConstants::maxTokensPerChunk,
+                                       std::stop_token stop = {});
     FrameStream synthesizeStreaming(const std::string& text, const std::optional<std::string>& voice = std::nullopt,
                                     float temperature = PocketTtsConstants::temperature,
                                     int64_t maxTokensPerChunk = PocketTtsConstants::maxTokensPerChunk);

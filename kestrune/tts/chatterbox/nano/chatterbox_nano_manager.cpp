@@ -33,9 +33,10 @@ void ChatterboxNanoManager::initialize(const DownloadProgressHandler& progressHa
 }
 
 ChatterboxNanoManager::Audio ChatterboxNanoManager::synthesize(std::string_view text, float temperature, int64_t topK,
-                                                               float topP, float repetitionPenalty, uint64_t seed) {
+                                                               float topP, float repetitionPenalty, uint64_t seed,
+                                                               const std::stop_token& stop) {
     const ChatterboxNanoSynthesizer synthesizer{*loadedModels({})};
-    auto result = synthesizer.synthesize(text, temperature, topK, topP, repetitionPenalty, seed);
+    auto result = synthesizer.synthesize(text, temperature, topK, topP, repetitionPenalty, seed, stop);
     chatterboxNanoManagerLogger().info(ChatterboxManager::timingLine(result.samples.size(), result.speechTokenCount, result.prefillSeconds,
                                                 result.decodeSeconds, result.decodeSteps, result.flowSeconds,
                                                 result.vocoderSeconds));

@@ -35,9 +35,12 @@ public:
 
     // Loads the model set unless it is loaded; load errors are thrown and leave it unloaded.
     void initialize(const DownloadProgressHandler& progressHandler = {});
+    // A stop request ends it with CancellationError and no audio, while the text is tokenized or
+    // the speech generated.
     Audio synthesize(std::string_view text, float temperature = ChatterboxNanoConstants::temperature,
                      int64_t topK = ChatterboxNanoConstants::topK, float topP = ChatterboxNanoConstants::topP,
-                     float repetitionPenalty = ChatterboxNanoConstants::repetitionPenalty, uint64_t seed = 0);
+                     float repetitionPenalty = ChatterboxNanoConstants::repetitionPenalty, uint64_t seed = 0,
+                     const std::stop_token& stop = {});
 
 private:
     std::shared_ptr<const ChatterboxNanoModels> loadedModels(const DownloadProgressHandler& progressHandler);

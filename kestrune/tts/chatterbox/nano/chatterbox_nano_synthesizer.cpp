@@ -14,6 +14,7 @@
 #include "kestrune/tts/chatterbox/nano/chatterbox_nano_constants.hpp"
 #include "kestrune/tts/chatterbox/pipeline/chatterbox_ml_support.hpp"
 #include "kestrune/tts/chatterbox/pipeline/chatterbox_speech_decoder.hpp"
+#include "kestrune/tts/shared/stop_request.hpp"
 
 namespace kestrune::tts {
 
@@ -67,14 +68,16 @@ std::vector<float> weights(const std::vector<float>& logits, float& sum) {
 
 ChatterboxNanoSynthesizer::Result ChatterboxNanoSynthesizer::synthesize(std::string_view text, float temperature,
                                                                         int64_t topK, float topP,
-                                                                        float repetitionPenalty, uint64_t seed) const {
+                                                                        float repetitionPenalty, uint64_t seed,
+                                                                        const std::stop_token& stop) const {
     if (!hasSpeakableText(text)) throw ChatterboxError::processingFailed(std::string(nothingToSpeak));
     for (const auto& fault : {finiteFault("temperature", temperature), finiteFault("topP", topP),
                               finiteFault("repetitionPenalty", repetitionPenalty)})
         if (fault) throw ChatterboxError::processingFailed(*fault);
     const ChatterboxTables::Nano& tables = *models.tables;
     const ChatterboxTables::Voice& voice = *models.voice;
-    const std::vector<int64_t> textIds = models.tokenizer->encode(ChatterboxNanoTokenizer::puncNorm(text));
+    throwIfStopRequested(stop);
+    const std::vector<int64_t> textIds = models.tokenizer->encode(ChatterboxNanoTokenizer::puncNorm(text), stop);
     const int64_t C = voice.condEmb.rows;
     const int64_t L = C + int64_t(textIds.size()) + 1;
     if (L > prefillLength) throw ChatterboxError::textTooLong(int64_t(textIds.size()), prefillLength - 1 - C);
@@ -117,6 +120,7 @@ ChatterboxNanoSynthesizer::Result ChatterboxNanoSynthesizer::synthesize(std::str
     std::vector<int64_t> codes;
     result.decodeSteps = stepLimit;
     for (int64_t s = 0; s < stepLimit; ++s) {
+        throwIfStopRequested(stop);
         static const std::vector<int64_t> startHistory{startSpeechToken};
         const int64_t id =
             sample(logits, history.empty() ? startHistory : history, temperature, topK, topP, repetitionPenalty, rng);
@@ -142,9 +146,11 @@ ChatterboxNanoSynthesizer::Result ChatterboxNanoSynthesizer::synthesize(std::str
     codes.insert(codes.end(), size_t(silenceTokenCount), silenceToken);
     result.speechTokenCount = int64_t(codes.size());
 
+    throwIfStopRequested(stop);
     const auto t2 = Clock::now();
     const MultiArray mel = ChatterboxSpeechDecoder::runFlow(*models.flow, voice, codes, rng, N);
     result.flowSeconds = secondsSince(t2);
+    throwIfStopRequested(stop);
     const auto t3 = Clock::now();
     result.samples =
         ChatterboxSpeechDecoder::runVocoder(*models.vocoder, mel, 2 * result.speechTokenCount, voice, rng, N);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <string_view>
 #include <vector>
 
@@ -34,9 +35,10 @@ struct ChatterboxNanoSynthesizer {
     ChatterboxNanoModels models;
 
     // Throws ChatterboxError (textTooLong, generationTooLong, processingFailed) and passes
-    // model errors on.
+    // model errors on. A stop request ends it with CancellationError, looked at while the text is
+    // tokenized, at each decode step and before each model after.
     Result synthesize(std::string_view text, float temperature, int64_t topK, float topP, float repetitionPenalty,
-                      uint64_t seed) const;
+                      uint64_t seed, const std::stop_token& stop = {}) const;
 
     // Temperature, top-K (ties at the threshold kept), top-P, then the repetition penalty over
     // the distinct history ids, then one generator step; logits are rewritten in place.

@@ -50,13 +50,13 @@ ChatterboxNanoTokenizer::ChatterboxNanoTokenizer(const std::filesystem::path& vo
     sortLongestFirst(addedTokens_);
 }
 
-std::vector<int64_t> ChatterboxNanoTokenizer::encode(std::string_view text) const {
+std::vector<int64_t> ChatterboxNanoTokenizer::encode(std::string_view text, const std::stop_token& stop) const {
     std::vector<int64_t> ids;
-    for (const auto& segment : splitAddedTokens(text, addedTokens_, false)) {
+    for (const auto& segment : splitAddedTokens(text, addedTokens_, false, stop)) {
         if (segment.added) {
             ids.push_back(segment.id);
         } else {
-            encodeByteLevelText(segment.text, splitRegex_, mergeRank_, vocab_, ids);
+            encodeByteLevelText(segment.text, splitRegex_, mergeRank_, vocab_, ids, stop);
         }
     }
     return ids;

@@ -27,8 +27,8 @@ public:
     ChatterboxNanoTokenizer(const std::filesystem::path& vocabURL, const std::filesystem::path& mergesURL,
                             const std::filesystem::path& addedTokensURL);
 
-    // Never fails; may be empty.
-    std::vector<int64_t> encode(std::string_view text) const;
+    // May be empty. Fails only on a stop request, with CancellationError, looked at piece by piece.
+    std::vector<int64_t> encode(std::string_view text, const std::stop_token& stop = {}) const;
     // Every vocabulary and added-token id must index a row of the text embedding table.
     void validate(int64_t embeddingRows) const;
     static std::string puncNorm(std::string_view text);

@@ -15,6 +15,7 @@
 #include "kestrune/tts/chatterbox/pipeline/chatterbox_alignment_analyzer.hpp"
 #include "kestrune/tts/chatterbox/pipeline/chatterbox_ml_support.hpp"
 #include "kestrune/tts/chatterbox/pipeline/chatterbox_speech_decoder.hpp"
+#include "kestrune/tts/shared/stop_request.hpp"
 
 namespace kestrune::tts {
 
@@ -72,7 +73,7 @@ MultiArray buildPrefillEmbeds(const ChatterboxTables& tables, const ChatterboxTa
 ChatterboxSynthesizer::Result ChatterboxSynthesizer::synthesize(std::string_view text, std::string_view language,
                                                                 float cfgWeight, float temperature,
                                                                 float repetitionPenalty, float minP, float topP,
-                                                                uint64_t seed) const {
+                                                                uint64_t seed, const std::stop_token& stop) const {
     const std::string lang = checkedLanguage(language);
     if (!hasSpeakableText(text)) throw ChatterboxError::processingFailed(std::string(nothingToSpeak));
     for (const auto& fault : {finiteFault("cfgWeight", cfgWeight), finiteFault("temperature", temperature),
@@ -82,8 +83,9 @@ ChatterboxSynthesizer::Result ChatterboxSynthesizer::synthesize(std::string_view
     const ChatterboxTables& tables = *models.tables;
     const ChatterboxTables::Voice& voice = *models.voice;
 
+    throwIfStopRequested(stop);
     std::vector<int64_t> textIds{startTextToken};
-    for (int64_t id : models.tokenizer->encode(ChatterboxTokenizer::puncNorm(text), lang)) textIds.push_back(id);
+    for (int64_t id : models.tokenizer->encode(ChatterboxTokenizer::puncNorm(text), lang, stop)) textIds.push_back(id);
     textIds.push_back(stopTextToken);
     const int64_t textCount = int64_t(textIds.size());
     const int64_t condRows = voice.condEmb.rows;
@@ -136,6 +138,7 @@ ChatterboxSynthesizer::Result ChatterboxSynthesizer::synthesize(std::string_view
     std::vector<float> combined(static_cast<size_t>(outputVocabSize));
 
     for (int64_t step = 0;; ++step) {
+        throwIfStopRequested(stop);
         for (size_t i = 0; i < combined.size(); ++i) {
             combined[i] = flat[i] + cfgWeight * (flat[i] - flat[size_t(outputVocabSize) + i]);
         }
@@ -173,9 +176,11 @@ ChatterboxSynthesizer::Result ChatterboxSynthesizer::synthesize(std::string_view
     const int64_t S = int64_t(speechTokens.size());
     if (P + S > flowTokenBucket) throw ChatterboxError::generationTooLong(S, flowTokenBucket - P);
 
+    throwIfStopRequested(stop);
     const auto t2 = Clock::now();
     const MultiArray mel = ChatterboxSpeechDecoder::runFlow(*models.flow, voice, speechTokens, rng, flowTokenBucket);
     result.flowSeconds = secondsSince(t2);
+    throwIfStopRequested(stop);
     const auto t3 = Clock::now();
     result.samples = ChatterboxSpeechDecoder::runVocoder(*models.vocoder, mel, 2 * S, voice, rng, flowTokenBucket);
     result.vocoderSeconds = secondsSince(t3);

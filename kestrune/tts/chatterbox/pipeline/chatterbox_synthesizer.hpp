@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <string_view>
 #include <vector>
 
@@ -34,9 +35,11 @@ struct ChatterboxSynthesizer {
     ChatterboxModels models;
 
     // Throws ChatterboxError (unsupportedLanguage, textTooLong, generationTooLong,
-    // processingFailed) and passes model errors on.
+    // processingFailed) and passes model errors on. A stop request ends it with CancellationError,
+    // looked at while the text is tokenized, at each decode step and before each model after.
     Result synthesize(std::string_view text, std::string_view language, float cfgWeight, float temperature,
-                      float repetitionPenalty, float minP, float topP, uint64_t seed) const;
+                      float repetitionPenalty, float minP, float topP, uint64_t seed,
+                      const std::stop_token& stop = {}) const;
 
     // Picks the next token from 8194 logits (rewritten in place): repetition penalty over the
     // distinct history tokens, temperature, softmax, min-p, top-p, one generator step.

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stop_token>
 
 #include "kestrune/shared/tests/recording_system_log.hpp"
 #include "kestrune/tts/chatterbox/chatterbox_error.hpp"
 #include "kestrune/tts/chatterbox/chatterbox_manager.hpp"
 #include "kestrune/tts/chatterbox/pipeline/chatterbox_synthesizer.hpp"
 #include "kestrune/tts/chatterbox/tests/chatterbox_fixtures.hpp"
+#include "tarvenic/hub/url_error.hpp"
 #include "test_support/hub/hub_test_support.hpp"
 
 namespace kestrune::tts {
@@ -163,6 +165,34 @@ TEST_F(ChatterboxGeneration, TheManagerLoadsOnceAndLogsEachSynthesis) {
         std::count_if(messages.begin(), messages.end(),
                       [](const std::string& m) { return m.starts_with("Synthesized 0.40s (10 tokens): prefill "); }),
         2);
+}
+
+// A stop asked for before the call ends it with the cancellation error and no audio, for a word
+// and for a text far past the prefill window (its tokenizer stops too), with no timing line; a stop
+// never asked for changes nothing.
+TEST_F(ChatterboxGeneration, AStopEndsTheSynthesisWithNothingSpoken) {
+    kestrune::testing::CapturedLog captured;
+    ScopedEnvironment home{"HOME", (folder_->path() / "home").string()};
+    ChatterboxManager manager;
+    std::stop_source stopped;
+    stopped.request_stop();
+    std::string longText;
+    for (int k = 0; k < 20000; ++k) longText += "hi hi. ";
+    for (const std::string& text : {std::string("Hi"), longText}) {
+        ChatterboxManager::Audio audio;
+        EXPECT_THROW(audio = manager.synthesize(text, "en", 0.5f, 0.8f, 2.0f, 0.05f, 1.0f, 7, stopped.get_token()),
+                     tarvenic::hub::CancellationError)
+            << text.size() << " bytes";
+        EXPECT_TRUE(audio.samples.empty());
+    }
+    EXPECT_THROW(base_->tokenizer->encode(longText, "en", stopped.get_token()), tarvenic::hub::CancellationError);
+    const auto messages = captured.log().messages();
+    EXPECT_TRUE(std::none_of(messages.begin(), messages.end(),
+                             [](const std::string& m) { return m.starts_with("Synthesized"); }));
+
+    const ChatterboxSynthesizer synthesizer{*base_};
+    EXPECT_EQ(synthesizer.synthesize("Hi", "en", 0.5f, 0.8f, 2.0f, 0.05f, 1.0f, 42, std::stop_source().get_token()).samples,
+              synthesizer.synthesize("Hi", "en", 0.5f, 0.8f, 2.0f, 0.05f, 1.0f, 42).samples);
 }
 
 TEST(ChatterboxTimingLine, FormatsSecondsTokensAndPerTokenTime) {

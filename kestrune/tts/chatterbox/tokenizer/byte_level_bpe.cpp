@@ -1,5 +1,6 @@
 #include "kestrune/tts/chatterbox/tokenizer/byte_level_bpe.hpp"
 
+#include "kestrune/tts/shared/stop_request.hpp"
 #include "tarvenic/tokenizers/byte_encoder.hpp"
 
 namespace kestrune::tts {
@@ -17,8 +18,10 @@ void encodeByteLevelPiece(std::string_view piece, const BpeMergeRanks& mergeRank
 }
 
 void encodeByteLevelText(std::string_view text, const platform::unicode::Regex& splitRegex,
-                         const BpeMergeRanks& mergeRank, const BpeVocabulary& vocab, std::vector<int64_t>& ids) {
+                         const BpeMergeRanks& mergeRank, const BpeVocabulary& vocab, std::vector<int64_t>& ids,
+                         const std::stop_token& stop) {
     for (const auto& match : splitRegex.matches(text)) {
+        throwIfStopRequested(stop);
         const auto range = match.range();
         encodeByteLevelPiece(text.substr(range.lower, range.upper - range.lower), mergeRank, vocab, ids);
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,8 +21,10 @@ using BpeVocabulary = std::unordered_map<std::string, int64_t>;
 // Appends the ids of one piece.
 void encodeByteLevelPiece(std::string_view piece, const BpeMergeRanks& mergeRank, const BpeVocabulary& vocab,
                           std::vector<int64_t>& ids);
-// Every match of `splitRegex` in `text`, in order, encoded as a piece.
+// Every match of `splitRegex` in `text`, in order, encoded as a piece; a stop request ends it
+// between pieces with CancellationError.
 void encodeByteLevelText(std::string_view text, const platform::unicode::Regex& splitRegex,
-                         const BpeMergeRanks& mergeRank, const BpeVocabulary& vocab, std::vector<int64_t>& ids);
+                         const BpeMergeRanks& mergeRank, const BpeVocabulary& vocab, std::vector<int64_t>& ids,
+                         const std::stop_token& stop = {});
 
 }  // namespace kestrune::tts

@@ -10,6 +10,7 @@
 #include "kestrune/tts/chatterbox/assets/json_integer.hpp"
 #include "kestrune/tts/chatterbox/chatterbox_error.hpp"
 #include "kestrune/tts/chatterbox/tokenizer/bpe_merges_json.hpp"
+#include "kestrune/tts/shared/stop_request.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_tree.hpp"
 #include "platform/unicode/character_properties.hpp"
@@ -68,13 +69,14 @@ void sortLongestFirst(std::vector<BpeAddedToken>& tokens) {
 }
 
 std::vector<BpeSegment> splitAddedTokens(std::string_view text, const std::vector<BpeAddedToken>& addedTokens,
-                                         bool onlyAtBracket) {
+                                         bool onlyAtBracket, const std::stop_token& stop) {
     const auto bounds = platform::unicode::graphemeBoundaries(text);
     const size_t characters = bounds.size() - 1;
     std::vector<BpeSegment> segments;
     std::string pending;
     size_t cursor = 0;
     while (cursor < characters) {
+        if (cursor % 1024 == 0) throwIfStopRequested(stop);  // often enough, and off the hot path
         const std::string_view character = text.substr(bounds[cursor], bounds[cursor + 1] - bounds[cursor]);
         bool matched = false;
         if (!onlyAtBracket || character == "[") {
@@ -131,17 +133,25 @@ ChatterboxTokenizer::ChatterboxTokenizer(const std::filesystem::path& tokenizerJ
     if (auto unk = vocab_.find("[UNK]"); unk != vocab_.end()) unkId_ = unk->second;
 }
 
-std::vector<int64_t> ChatterboxTokenizer::encode(std::string_view text, std::string_view languageId) const {
+std::vector<int64_t> ChatterboxTokenizer::encode(std::string_view text, std::string_view languageId,
+                                                const std::stop_token& stop) const {
     using namespace platform::unicode;
-    std::string tagged = "[" + lowercased(languageId) + "]" + normalize(lowercased(text), NormalizationForm::nfkd);
+    // Each pass reads the whole text: the stop is looked at between them, then piece by piece.
+    throwIfStopRequested(stop);
+    const std::string lower = lowercased(text);
+    throwIfStopRequested(stop);
+    std::string tagged = "[" + lowercased(languageId) + "]" + normalize(lower, NormalizationForm::nfkd);
+    throwIfStopRequested(stop);
     replaceAll(tagged, " ", "[SPACE]");
+    throwIfStopRequested(stop);
     std::vector<int64_t> ids;
-    for (const auto& segment : splitAddedTokens(tagged, addedTokens_, true)) {
+    for (const auto& segment : splitAddedTokens(tagged, addedTokens_, true, stop)) {
         if (segment.added) {
             ids.push_back(segment.id);
             continue;
         }
         for (const auto& match : splitRegex_.matches(segment.text)) {
+            throwIfStopRequested(stop);
             const auto range = match.range();
             bpe(std::string_view(segment.text).substr(range.lower, range.upper - range.lower), ids);
         }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,9 +42,9 @@ struct BpeSegment {
 void sortLongestFirst(std::vector<BpeAddedToken>& tokens);
 // Cuts `text` at the added tokens (sorted longest first): at each character position the first
 // token whose characters equal the text there wins. `onlyAtBracket`: tried only where the text
-// has "[".
+// has "[". A stop request ends it with CancellationError.
 std::vector<BpeSegment> splitAddedTokens(std::string_view text, const std::vector<BpeAddedToken>& addedTokens,
-                                         bool onlyAtBracket);
+                                         bool onlyAtBracket, const std::stop_token& stop = {});
 
 // The punctuation cleanup of the Chatterbox tokenizers: an empty text becomes a fixed sentence;
 // a lower-case first character is upper-cased; whitespace runs become single spaces; the
@@ -61,8 +62,10 @@ public:
     // platform::FileError and JSON errors as nlohmann::json::parse_error.
     explicit ChatterboxTokenizer(const std::filesystem::path& tokenizerJsonURL);
 
-    // No start or stop ids; the caller adds them. Never fails.
-    std::vector<int64_t> encode(std::string_view text, std::string_view languageId) const;
+    // No start or stop ids; the caller adds them. Fails only on a stop request, with
+    // CancellationError, looked at piece by piece.
+    std::vector<int64_t> encode(std::string_view text, std::string_view languageId,
+                                const std::stop_token& stop = {}) const;
     // Every id the tokenizer can emit must index a row of the text embedding table.
     void validate(int64_t embeddingRows) const;
     static std::string puncNorm(std::string_view text);

@@ -18,6 +18,7 @@
 #include "verbalith/tn/en/sentence_context.hpp"
 #include "verbalith/tn/en/whitelist.hpp"
 #include "kestrune/tts/shared/match_rewrite.hpp"
+#include "kestrune/tts/shared/verbalith_call.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -94,9 +95,8 @@ const NumberPatterns& numberPatterns() {
     return patterns;
 }
 
-}  // namespace
-
-std::string LuxTtsEnglishNormalizer::normalize(std::string_view text) {
+std::string normalizedPiece(std::string_view text) {
+    using N = LuxTtsEnglishNormalizer;
     // Units before the abbreviations, which read a lone "ft" as fort.
     // Numeric dates and powers of units before the passes that would read their digits apart.
     // Then the numbers that the words beside them read (an emergency number beside "call", 120/80
@@ -105,12 +105,18 @@ std::string LuxTtsEnglishNormalizer::normalize(std::string_view text) {
     // package's relation to a version before the dates, as they read it.
     const std::string dated = EnglishAddressesAndEquations::spell(verbalith::tn::en::context::read_numbers_beside_words(
         EnglishUnitWords::spellPowers(
-            EnglishNumericDates::spell(EnglishNumberRanges::spellVersionRelations(mapPunctuations(text)), EnglishDialect::american),
+            EnglishNumericDates::spell(EnglishNumberRanges::spellVersionRelations(N::mapPunctuations(text)), EnglishDialect::american),
             EnglishDialect::american)));
-    const std::string words = expandCalendarAbbreviations(expandAbbreviations(spellUnits(dated)));
+    const std::string words = N::expandCalendarAbbreviations(N::expandAbbreviations(N::spellUnits(dated)));
     // The article "A" by the rule the other front ends read it with, once the numbers are words
     // (A 5-star hotel); an "A" left in capitals is the letter.
-    return EnglishCapitalArticle::read(normalizeNumbers(EnglishRomanNumerals::read(words)));
+    return EnglishCapitalArticle::read(N::normalizeNumbers(EnglishRomanNumerals::read(words)));
+}
+
+}  // namespace
+
+std::string LuxTtsEnglishNormalizer::normalize(std::string_view text, const std::stop_token& stop) {
+    return normalizePieceByPiece(text, "en", stop, [](std::string_view piece) { return std::optional(normalizedPiece(piece)); });
 }
 
 std::string LuxTtsEnglishNormalizer::mapPunctuations(std::string_view text) {

@@ -4,12 +4,15 @@
 // roman numerals after a name expanded; telephone numbers, clock times, money in its signs,
 // degrees, dates, ranges, signs, numbers, fractions, decimals, percentages and ordinals spelled
 // out. Inserted words are padded with spaces; runs of spaces are left for the phonemizer.
+// A long text is normalized a piece at a time, cut as the other front ends cut it, so that a stop
+// request ends it between pieces with CancellationError.
 // Stateless; the expressions are compiled once per process and shared by any number of threads.
 //
 //   LuxTtsEnglishNormalizer::normalize("Dr. Smith paid $5")  // "doctor. Smith paid  five dollars "
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,7 +23,7 @@
 namespace kestrune::tts {
 
 struct LuxTtsEnglishNormalizer {
-    static std::string normalize(std::string_view text);
+    static std::string normalize(std::string_view text, const std::stop_token& stop = {});
     static std::string mapPunctuations(std::string_view text);
     // The 20 whole-word, case-insensitive abbreviation rules with their expansions, in order; a
     // street's St is spelled before them.

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -62,8 +63,9 @@ public:
 
     std::optional<Row> lookup(std::string_view word) const;
 
-    std::string phonemize(std::string_view text) const;
-    std::string phonemizeNormalized(std::string_view text) const;
+    // A stop request ends either with CancellationError, between pieces of the text and its words.
+    std::string phonemize(std::string_view text, const std::stop_token& stop = {}) const;
+    std::string phonemizeNormalized(std::string_view text, const std::stop_token& stop = {}) const;
 
     // Word rules.
     static std::vector<RawToken> rawTokens(std::string_view text);
@@ -98,7 +100,8 @@ public:
     // One pronunciation per unit of the clause (phrases cover several items); `breakBefore`
     // holds one entry per item.
     std::vector<std::string> phonemizeClause(const std::vector<Item>& items, bool clauseInitial,
-                                             const std::vector<bool>& breakBefore) const;
+                                             const std::vector<bool>& breakBefore,
+                                             const std::stop_token& stop = {}) const;
 
     int64_t maxPhraseLength() const { return tables_->maxPhraseLength; }
     bool inAllcapsWords(std::string_view word) const;

@@ -4,6 +4,7 @@
 #include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
 #include "kestrune/tts/shared/english_heteronyms.hpp"
 #include "kestrune/tts/shared/english_initialisms.hpp"
+#include "kestrune/tts/shared/stop_request.hpp"
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
 #include "kestrune/tts/lux_tts/g2p/lux_tts_text_classes.hpp"
 #include "platform/unicode/character_properties.hpp"
@@ -249,13 +250,20 @@ std::string withPlainLatinLetters(const LuxTtsG2p& g2p, std::string_view text) {
 
 }  // namespace
 
-std::string LuxTtsG2p::phonemize(std::string_view text) const {
-    return phonemizeNormalized(LuxTtsEnglishNormalizer::normalize(text));
+std::string LuxTtsG2p::phonemize(std::string_view text, const std::stop_token& stop) const {
+    return phonemizeNormalized(LuxTtsEnglishNormalizer::normalize(text, stop), stop);
 }
 
-std::string LuxTtsG2p::phonemizeNormalized(std::string_view text) const {
-    auto parts = elements(rawTokens(withPlainLatinLetters(*this, text)));
+std::string LuxTtsG2p::phonemizeNormalized(std::string_view text, const std::stop_token& stop) const {
+    // Each pass reads the whole text: the stop is looked at between them, then word by word.
+    const std::string plain = withPlainLatinLetters(*this, text);
+    throwIfStopRequested(stop);
+    const std::vector<RawToken> tokens = rawTokens(plain);
+    throwIfStopRequested(stop);
+    auto parts = elements(tokens);
+    throwIfStopRequested(stop);
     lowercaseShoutedWords(*this, parts);
+    throwIfStopRequested(stop);
     joinLeadingApostrophes(*this, parts);
     std::string pieces;
     std::vector<Item> items;
@@ -264,7 +272,7 @@ std::string LuxTtsG2p::phonemizeNormalized(std::string_view text) const {
     auto flush = [&] {
         if (!items.empty()) {
             std::string clause;
-            for (const std::string& unit : phonemizeClause(items, true, breakBefore)) {
+            for (const std::string& unit : phonemizeClause(items, true, breakBefore, stop)) {
                 if (unit.empty()) continue;
                 if (!clause.empty()) clause += ' ';
                 clause += unit;
@@ -278,6 +286,7 @@ std::string LuxTtsG2p::phonemizeNormalized(std::string_view text) const {
         breakBefore.clear();
     };
     for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (k % 64 == 0) throwIfStopRequested(stop);  // often enough, and off the hot path
         const Element& element = parts[k];
         if (const auto letters = initialism(parts, k)) {
             // Read as its letters; its last period ends the sentence only when no word in lower
@@ -393,7 +402,8 @@ std::optional<std::string> LuxTtsG2p::heteronymFlag(const std::vector<Item>& ite
 }
 
 std::vector<std::string> LuxTtsG2p::phonemizeClause(const std::vector<Item>& items, bool clauseInitial,
-                                                    const std::vector<bool>& breakBefore) const {
+                                                    const std::vector<bool>& breakBefore,
+                                                    const std::stop_token& stop) const {
     struct Unit {
         std::optional<PhraseEntry> phrase;  // a phrase unit covers `length` word items
         std::size_t start = 0;
@@ -401,7 +411,8 @@ std::vector<std::string> LuxTtsG2p::phonemizeClause(const std::vector<Item>& ite
     };
     const std::size_t n = items.size();
     std::vector<Unit> units;
-    for (std::size_t i = 0; i < n;) {
+    for (std::size_t i = 0, looked = 0; i < n; ++looked) {
+        if (looked % 64 == 0) throwIfStopRequested(stop);
         std::optional<Unit> matched;
         const std::size_t longest = std::min<std::size_t>(n - i, static_cast<std::size_t>(tables_->maxPhraseLength));
         if (items[i].kind == Item::Kind::word && longest >= 2) {
@@ -434,6 +445,7 @@ std::vector<std::string> LuxTtsG2p::phonemizeClause(const std::vector<Item>& ite
     Counters counters;
     int64_t wordsSinceBreak = 0;
     for (std::size_t u = 0; u < units.size(); ++u) {
+        if (u % 64 == 0) throwIfStopRequested(stop);
         const Unit& unit = units[u];
         const int64_t c = breakBefore[unit.start] ? 0 : wordsSinceBreak;
         if (!unit.phrase && items[unit.start].kind == Item::Kind::word) {
@@ -460,6 +472,7 @@ std::vector<std::string> LuxTtsG2p::phonemizeClause(const std::vector<Item>& ite
     bool nextIsBreak = false;
     bool stressedAfter = false;
     for (std::size_t u = units.size(); u-- > 0;) {
+        if (u % 64 == 0) throwIfStopRequested(stop);
         const Unit& unit = units[u];
         const Item& item = items[unit.start];
         const bool atEnd = unit.start + unit.length == n;

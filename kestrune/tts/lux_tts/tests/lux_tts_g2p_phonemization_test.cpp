@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <stop_token>
 
 #include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
@@ -10,6 +11,7 @@
 #include "kestrune/tts/tests/english_normalizer_probes.hpp"
 #include "platform/base/file_io.hpp"
 #include "test_support/ml/model_builder.hpp"
+#include "tarvenic/hub/url_error.hpp"
 #include "test_support/paths/beside_program.hpp"
 
 namespace kestrune::tts {
@@ -76,6 +78,30 @@ TEST_F(LuxTtsPhonemize, WritesClausesWithTheirPunctuation) {
         {"hello-world", "həlˈoʊwˈɜːld"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(g2p.phonemizeNormalized(text), expected) << text;
+}
+
+// A stop asked for before a long text ends it with the cancellation error, in one run of words
+// without a mark, in many sentences and across blank lines alike; a stop never asked for changes
+// nothing.
+TEST_F(LuxTtsPhonemize, AStopEndsALongTextWithTheCancellationError) {
+    std::string oneRun, sentences, paragraphs;
+    for (int k = 0; k < 2000; ++k) {
+        oneRun += "hello world ";
+        sentences += "Hello world. ";
+        paragraphs += "hello world\n\n";
+    }
+    std::stop_source stopped;
+    stopped.request_stop();
+    for (const std::string& text : {oneRun, sentences, paragraphs, std::string("hello")}) {
+        const std::string row = text.substr(0, 14) + "... (" + std::to_string(text.size()) + " bytes)";
+        EXPECT_THROW(g2p.phonemize(text, stopped.get_token()), tarvenic::hub::CancellationError) << row;
+        EXPECT_THROW(g2p.phonemizeNormalized(text, stopped.get_token()), tarvenic::hub::CancellationError) << row;
+        EXPECT_THROW(LuxTtsEnglishNormalizer::normalize(text, stopped.get_token()), tarvenic::hub::CancellationError)
+            << row;
+    }
+    const std::stop_source never;
+    for (const std::string text : {"Hello world. What, at the world?", "hello\n\nworld", "at 4 or 3"})
+        EXPECT_EQ(g2p.phonemize(text, never.get_token()), g2p.phonemize(text)) << text;
 }
 
 TEST_F(LuxTtsPhonemize, ReadsInitialismsAsTheirLetters) {

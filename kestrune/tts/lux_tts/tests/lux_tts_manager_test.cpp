@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <stop_token>
 
 #include "kestrune/shared/audio_converter.hpp"
 #include "kestrune/shared/download/tests/hub_fixture.hpp"
@@ -13,6 +14,7 @@
 #include "kestrune/tts/lux_tts/tests/tiny_lux_tts_models.hpp"
 #include "test_support/hub/hub_folder.hpp"
 #include "test_support/ml/model_builder.hpp"
+#include "tarvenic/hub/url_error.hpp"
 #include "test_support/paths/beside_program.hpp"
 
 namespace kestrune::tts {
@@ -147,6 +149,31 @@ TEST_F(LuxTtsManagerTest, SpeaksTextAndPhonemesThroughTheTokenTable) {
     const auto g2p = manager->englishG2p();
     manager->cleanup();
     EXPECT_EQ(manager->englishG2p(), g2p);
+}
+
+// A stop asked for before the call ends it while the text is read, before the prompt is: with the
+// cancellation error and no samples, whatever the prompt. A stop never asked for changes nothing.
+TEST_F(LuxTtsManagerTest, AStopEndsTheTextPathWithNothingSpoken) {
+    LuxTtsG2p::setResourceFolder(test_support::besideProgram(LUX_TTS_DATA_DIR));
+    const auto manager = readyManager();
+    const auto promptFile = prompt(24000);
+    const std::string text = "The meeting starts at nine.", promptText = "This is how my voice sounds today.";
+    std::stop_source stopped;
+    stopped.request_stop();
+    for (const fs::path& file : {promptFile, temp.path() / "missing.wav"}) {
+        LuxTtsSynthesisResult result;
+        EXPECT_THROW(result = manager->synthesize(text, file, promptText, LuxTtsConstants::defaultSpeed,
+                                                  LuxTtsConstants::defaultSeed, LuxTtsConstants::spuriousPauseRetries,
+                                                  stopped.get_token()),
+                     tarvenic::hub::CancellationError)
+            << file;
+        EXPECT_TRUE(result.samples.empty());
+    }
+    EXPECT_EQ(manager
+                  ->synthesize(text, promptFile, promptText, LuxTtsConstants::defaultSpeed, LuxTtsConstants::defaultSeed,
+                               LuxTtsConstants::spuriousPauseRetries, std::stop_source().get_token())
+                  .samples,
+              manager->synthesize(text, promptFile, promptText).samples);
 }
 
 TEST_F(LuxTtsManagerTest, RefusesAPromptItCannotRead) {

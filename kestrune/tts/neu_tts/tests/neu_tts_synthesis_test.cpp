@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stop_token>
 
 #include "kestrune/tts/chatterbox/chatterbox_error.hpp"
 #include "kestrune/tts/neu_tts/neu_tts_manager.hpp"
@@ -11,6 +12,7 @@
 #include "kestrune/tts/neu_tts/neu_tts_synthesizer.hpp"
 #include "kestrune/tts/chatterbox/tests/cached_repository_fixture.hpp"
 #include "kestrune/tts/neu_tts/tests/neu_tts_fixtures.hpp"
+#include "tarvenic/hub/url_error.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -168,6 +170,29 @@ TEST_F(NeuTtsTest, RefusesSilentTextBadTemperaturesAndAudioThatIsNotFinite) {
         broken.codec = platform::ml::Model::load(folder / "NeuCodec-Decoder-fp16.mlmodelc");
         EXPECT_EQ(errorText([&] { speak(broken); }), "The codec produced non-finite values in 'audio'") << factor;
     }
+}
+
+// A stop asked for before the call ends it with the cancellation error and no audio, for a word
+// and for a text far past the prompt window (its tokenizer stops too); a stop never asked for
+// changes nothing.
+TEST_F(NeuTtsTest, AStopEndsTheSynthesisWithNothingSpoken) {
+    copyRepository();
+    NeuTtsManager manager;
+    std::stop_source stopped;
+    stopped.request_stop();
+    std::string longText;
+    for (int k = 0; k < 20000; ++k) longText += "Hi Hi. ";
+    for (const std::string& text : {std::string("Hi"), longText}) {
+        NeuTtsManager::Audio audio;
+        EXPECT_THROW(audio = manager.synthesize(text, "emily", "neutral", 1.0f, 50, 3, stopped.get_token()),
+                     tarvenic::hub::CancellationError)
+            << text.size() << " bytes";
+        EXPECT_TRUE(audio.samples.empty());
+    }
+    const auto models = NeuTtsModels::load();
+    EXPECT_THROW(models.tokenizer->encode(longText, stopped.get_token()), tarvenic::hub::CancellationError);
+    EXPECT_EQ(manager.synthesize("Hi", "emily", "happy", 1.0f, 50, 3, std::stop_source().get_token()).samples,
+              manager.synthesize("Hi", "emily", "happy", 1.0f, 50, 3).samples);
 }
 
 TEST_F(NeuTtsTest, TheManagerLogsReadyOnceAndATimingLinePerSynthesis) {

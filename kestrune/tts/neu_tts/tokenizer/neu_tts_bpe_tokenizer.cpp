@@ -74,9 +74,9 @@ NeuTtsBpeTokenizer::NeuTtsBpeTokenizer(const nlohmann::json& description, int)
     }
 }
 
-std::vector<int64_t> NeuTtsBpeTokenizer::encode(std::string_view text) const {
+std::vector<int64_t> NeuTtsBpeTokenizer::encode(std::string_view text, const std::stop_token& stop) const {
     std::vector<int64_t> ids;
-    encodeByteLevelText(text, splitRegex_, mergeRank_, vocab_, ids);
+    encodeByteLevelText(text, splitRegex_, mergeRank_, vocab_, ids, stop);
     return ids;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -44,8 +45,8 @@ public:
     // "model"."merges"; read, JSON and pattern errors pass as the platform's own.
     explicit NeuTtsBpeTokenizer(const std::filesystem::path& tokenizerJsonURL);
 
-    // Never fails; may be empty.
-    std::vector<int64_t> encode(std::string_view text) const;
+    // May be empty. Fails only on a stop request, with CancellationError, looked at piece by piece.
+    std::vector<int64_t> encode(std::string_view text, const std::stop_token& stop = {}) const;
 
     const BpeVocabulary& vocab() const { return vocab_; }
     const std::unordered_map<std::string, int64_t>& addedTokens() const { return addedTokens_; }

@@ -69,7 +69,7 @@ PocketTtsSynthesizer::SynthesisResult PocketTtsSynthesizer::synthesize(const std
                                                                        std::stop_token stop) {
     pocketTtsSynthesizerLogger().info("PocketTTS synthesizing with custom voice: '" + text + "'");
     const auto start = std::chrono::steady_clock::now();
-    const auto stream = synthesizeStreaming(text, voiceData, temperature, seed, maxTokensPerChunk, language);
+    const auto stream = synthesizeStreaming(text, voiceData, temperature, seed, maxTokensPerChunk, language, stop);
     return drain(stream, deEss, stop, start);
 }
 

@@ -75,7 +75,8 @@ public:
     static std::shared_ptr<PocketTtsModelStore> requireModelStore();
 
     // Drains the streaming synthesis into one clip; with deEss the rumble filter and a -3 dB
-    // shelf at 6 kHz. A cancelled `stop` ends the stream early and the frames so far are used.
+    // shelf at 6 kHz. A cancelled `stop` ends the stream early and the frames so far are used;
+    // while the text is still cut into chunks it ends the call with CancellationError.
     static SynthesisResult synthesize(const std::string& text, const std::string& voice, float temperature,
                                       std::optional<uint64_t> seed, bool deEss, int64_t maxTokensPerChunk,
                                       PocketTtsLanguage language, std::stop_token stop = {});
@@ -93,8 +94,10 @@ public:
     // finite). Cancel the stream to stop generation.
     static FrameStream synthesizeStreaming(const std::string& text, const std::string& voice, float temperature,
                                            std::optional<uint64_t> seed, int64_t maxTokensPerChunk, PocketTtsLanguage language);
+    // A stop request while the text is cut into chunks ends it with CancellationError.
     static FrameStream synthesizeStreaming(const std::string& text, const PocketTtsVoiceData& voiceData, float temperature,
-                                           std::optional<uint64_t> seed, int64_t maxTokensPerChunk, PocketTtsLanguage language);
+                                           std::optional<uint64_t> seed, int64_t maxTokensPerChunk, PocketTtsLanguage language,
+                                           const std::stop_token& stop = {});
 
     // A started session with the voice conditioned once (a state session for aneState stores).
     static std::shared_ptr<PocketTtsSession> makeSession(const PocketTtsVoiceData& voiceData, float temperature,
@@ -226,17 +229,19 @@ public:
 
     static std::vector<std::string> splitSentences(std::string_view text, PocketTtsLanguage language);
     static std::vector<std::string> splitAtClauseBoundaries(std::string_view text);
+    // These three end with CancellationError on a stop request, looked at between their passes
+    // over the text and piece by piece.
     static std::vector<std::string> splitAtWordBoundaries(std::string_view text, const SentencePieceTokenizer& tokenizer,
                                                           int64_t maxTokens, std::optional<int64_t> voiceCachePosition,
-                                                          PocketTtsLanguage language);
+                                                          PocketTtsLanguage language, const std::stop_token& stop = {});
     static std::vector<std::string> splitOversizedSentence(std::string_view sentence, const SentencePieceTokenizer& tokenizer,
                                                            int64_t maxTokens, std::optional<int64_t> voiceCachePosition,
-                                                           PocketTtsLanguage language);
+                                                           PocketTtsLanguage language, const std::stop_token& stop = {});
     // Never empty: an empty text gives one empty chunk.
     static std::vector<TextChunk> chunkTextWithMetadata(std::string_view text, const SentencePieceTokenizer& tokenizer,
                                                         int64_t maxTokens, std::optional<int64_t> preferredMaxTokens,
                                                         std::optional<int64_t> voiceCachePosition,
-                                                        PocketTtsLanguage language);
+                                                        PocketTtsLanguage language, const std::stop_token& stop = {});
 
 private:
     class StoreBinding {

@@ -145,7 +145,8 @@ Synth::FrameStream PocketTtsSynthesizer::synthesizeStreaming(const std::string& 
 
 Synth::FrameStream PocketTtsSynthesizer::synthesizeStreaming(const std::string& text, const PocketTtsVoiceData& voiceData,
                                                              float temperature, std::optional<uint64_t> seed,
-                                                             int64_t maxTokensPerChunk, PocketTtsLanguage language) {
+                                                             int64_t maxTokensPerChunk, PocketTtsLanguage language,
+                                                             const std::stop_token& stop) {
     const auto store = requireModelStore();
     pocketTtsSynthesizerLogger().info("PocketTTS streaming synthesis with custom voice: '" + text + "'");
     if (!hasSpeakableText(text)) throw PocketTTSError::processingFailed("PocketTTS: " + std::string(nothingToSpeak));
@@ -161,7 +162,7 @@ Synth::FrameStream PocketTtsSynthesizer::synthesizeStreaming(const std::string& 
     auto constants = store->constants();
     auto chunks = chunkTextWithMetadata(text, constants->tokenizer, limit,
                                         std::min<int64_t>(limit, PocketTtsConstants::preferredTokensPerChunk), voicePosition,
-                                        language);
+                                        language, stop);
     auto models = tensorModels(*store, std::move(constants));
     requireWholePrompt(voiceData);
     auto mimiState = loadMimiInitialState(models.repoDir, models.mimiKeys);

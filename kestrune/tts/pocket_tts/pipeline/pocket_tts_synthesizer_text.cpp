@@ -6,6 +6,7 @@
 #include "kestrune/tts/pocket_tts/pipeline/pocket_tts_synthesizer.hpp"
 #include "kestrune/tts/pocket_tts_error.hpp"
 #include "kestrune/tts/shared/sentence_full_stop.hpp"
+#include "kestrune/tts/shared/stop_request.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/regex.hpp"
@@ -35,18 +36,24 @@ bool isNumeric(std::string_view character) {
     return !character.empty() && platform::unicode::hasNumericType(platform::unicode::decodeNext(character, position));
 }
 
+// The search by characters reads the whole text into graphemes (a quarter of a second on 1 MB):
+// a sign that no other spelling stands for is looked for as bytes first.
+void replaceSign(std::string& text, std::string_view sign, std::string_view replacement) {
+    if (text.find(sign) != std::string::npos) text = replacingOccurrences(text, sign, replacement);
+}
+
 // Steps 1-4: trimmed, plain quotes, French spaces and guillemets, one space per white-space run.
 std::string clean(std::string_view input, PocketTtsLanguage language) {
     std::string text(platform::unicode::trimmingWhiteSpace(input));
-    text = replacingOccurrences(text, "\u2018", "'");
-    text = replacingOccurrences(text, "\u2019", "'");
-    text = replacingOccurrences(text, "\u201C", "\"");
-    text = replacingOccurrences(text, "\u201D", "\"");
+    replaceSign(text, "\u2018", "'");
+    replaceSign(text, "\u2019", "'");
+    replaceSign(text, "\u201C", "\"");
+    replaceSign(text, "\u201D", "\"");
     if (language == PocketTtsLanguage::french24L) {
-        text = replacingOccurrences(text, "\u00AB", "\"");
-        text = replacingOccurrences(text, "\u00BB", "\"");
-        text = replacingOccurrences(text, "\u00A0", " ");
-        text = replacingOccurrences(text, "\u202F", " ");
+        replaceSign(text, "\u00AB", "\"");
+        replaceSign(text, "\u00BB", "\"");
+        replaceSign(text, "\u00A0", " ");
+        replaceSign(text, "\u202F", " ");
     }
     static const platform::unicode::Regex whiteSpace("\\s+");
     return whiteSpace.replacingMatches(text, " ");
@@ -57,12 +64,15 @@ struct Budget {
     int64_t maxTokens;
     std::optional<int64_t> position;
     PocketTtsLanguage language;
+    const std::stop_token& stop;
 
     // Tokens of the text as the model gets it at a sentence start; with a voice
     // position, the chunk's audio frames must fit in the cache as well.
     bool fits(std::string_view s, int64_t limit, bool isMidSentence = false) const {
+        throwIfStopRequested(stop);
         auto normalized = PocketTtsSynthesizer::normalizeText(s, isMidSentence, language).text;
-        int64_t tokens = int64_t(tokenizer.encode(normalized).size());
+        throwIfStopRequested(stop);
+        int64_t tokens = int64_t(tokenizer.encode(normalized, stop).size());
         if (tokens > limit) return false;
         return !position || *position + tokens + PocketTtsSynthesizer::estimateRequiredCacheFrames(normalized) <= cacheCapacity;
     }
@@ -197,8 +207,8 @@ std::vector<std::string> PocketTtsSynthesizer::splitAtClauseBoundaries(std::stri
 
 std::vector<std::string> PocketTtsSynthesizer::splitAtWordBoundaries(std::string_view text, const SentencePieceTokenizer& tokenizer,
                                                                      int64_t maxTokens, std::optional<int64_t> voiceCachePosition,
-                                                                     PocketTtsLanguage language) {
-    Budget budget{tokenizer, maxTokens, voiceCachePosition, language};
+                                                                     PocketTtsLanguage language, const std::stop_token& stop) {
+    Budget budget{tokenizer, maxTokens, voiceCachePosition, language, stop};
     const auto spaced = platform::unicode::splitDroppingEmpty(text, ' ');
     const std::vector<std::string> words(spaced.begin(), spaced.end());
     if (words.size() < 2) return {std::string(text)};
@@ -236,8 +246,8 @@ std::vector<std::string> PocketTtsSynthesizer::splitAtWordBoundaries(std::string
 std::vector<std::string> PocketTtsSynthesizer::splitOversizedSentence(std::string_view sentence,
                                                                       const SentencePieceTokenizer& tokenizer, int64_t maxTokens,
                                                                       std::optional<int64_t> voiceCachePosition,
-                                                                      PocketTtsLanguage language) {
-    Budget budget{tokenizer, maxTokens, voiceCachePosition, language};
+                                                                      PocketTtsLanguage language, const std::stop_token& stop) {
+    Budget budget{tokenizer, maxTokens, voiceCachePosition, language, stop};
     std::vector<std::string> result;
     std::string current;
     for (const auto& clause : splitAtClauseBoundaries(sentence)) {
@@ -250,7 +260,7 @@ std::vector<std::string> PocketTtsSynthesizer::splitOversizedSentence(std::strin
         if (budget.fits(clause)) {
             current = clause;
         } else {
-            for (auto& piece : splitAtWordBoundaries(clause, tokenizer, maxTokens, voiceCachePosition, language)) {
+            for (auto& piece : splitAtWordBoundaries(clause, tokenizer, maxTokens, voiceCachePosition, language, stop)) {
                 result.push_back(std::move(piece));
             }
             current.clear();
@@ -263,18 +273,20 @@ std::vector<std::string> PocketTtsSynthesizer::splitOversizedSentence(std::strin
 
 std::vector<PocketTtsSynthesizer::TextChunk> PocketTtsSynthesizer::chunkTextWithMetadata(
     std::string_view text, const SentencePieceTokenizer& tokenizer, int64_t maxTokens, std::optional<int64_t> preferredMaxTokens,
-    std::optional<int64_t> voiceCachePosition, PocketTtsLanguage language) {
-    Budget budget{tokenizer, maxTokens, voiceCachePosition, language};
+    std::optional<int64_t> voiceCachePosition, PocketTtsLanguage language, const std::stop_token& stop) {
+    Budget budget{tokenizer, maxTokens, voiceCachePosition, language, stop};
     int64_t preferred = preferredMaxTokens ? std::min(maxTokens, *preferredMaxTokens) : maxTokens;
+    throwIfStopRequested(stop);
     std::string cleaned = clean(text, language);
-    if (int64_t(tokenizer.encode(cleaned).size()) <= preferred && budget.fits(cleaned)) return {{cleaned, false}};
+    if (int64_t(tokenizer.encode(cleaned, stop).size()) <= preferred && budget.fits(cleaned)) return {{cleaned, false}};
+    throwIfStopRequested(stop);
     std::vector<TextChunk> pieces;
     for (const auto& sentence : splitSentences(cleaned, language)) {
         if (budget.fits(sentence)) {
             pieces.push_back({sentence, false});
             continue;
         }
-        auto parts = splitOversizedSentence(sentence, tokenizer, maxTokens, voiceCachePosition, language);
+        auto parts = splitOversizedSentence(sentence, tokenizer, maxTokens, voiceCachePosition, language, stop);
         for (size_t k = 0; k < parts.size(); ++k) pieces.push_back({std::move(parts[k]), k > 0});
     }
     if (pieces.empty()) return {{cleaned, false}};
@@ -284,7 +296,8 @@ std::vector<PocketTtsSynthesizer::TextChunk> PocketTtsSynthesizer::chunkTextWith
         const auto& piece = pieces[k];
         if (piece.isMidSentence == current.isMidSentence) {
             std::string candidate = current.text + " " + piece.text;
-            if (int64_t(tokenizer.encode(candidate).size()) <= preferred && budget.fits(candidate, maxTokens, current.isMidSentence)) {
+            if (int64_t(tokenizer.encode(candidate, stop).size()) <= preferred &&
+                budget.fits(candidate, maxTokens, current.isMidSentence)) {
                 current.text = std::move(candidate);
                 continue;
             }

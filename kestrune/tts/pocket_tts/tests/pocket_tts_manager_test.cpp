@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <stop_token>
+
 #include "kestrune/tts/pocket_tts/pocket_tts_manager.hpp"
 #include "kestrune/tts/pocket_tts/tests/pocket_tts_hub_fixture.hpp"
 #include "kestrune/tts/pocket_tts_error.hpp"
+#include "tarvenic/hub/url_error.hpp"
 #include "test_support/hub/hub_test_support.hpp"
 
 namespace kestrune::tts {
@@ -76,6 +79,30 @@ TEST_F(PocketTtsManagerTest, SpeaksTheTinyPackEndToEnd) {
     int frames = 0;
     while (session->frames().next()) ++frames;
     EXPECT_EQ(frames, 50);
+}
+
+// A stop asked for before the call ends it while the text is cut into chunks: with the
+// cancellation error and no audio, for a short text and a long one. A stop never asked for
+// changes nothing.
+TEST_F(PocketTtsManagerTest, AStopEndsTheTextPathWithNothingSpoken) {
+    servePack("english", {.eosPosition = 4 + 21 + 10});
+    auto m = manager();
+    m.initialize();
+    std::stop_source stopped;
+    stopped.request_stop();
+    std::string longText;
+    for (int k = 0; k < 3000; ++k) longText += "the meeting ran on ";
+    for (const std::string& text : {std::string("Hello world."), longText}) {
+        std::vector<uint8_t> audio;
+        EXPECT_THROW(audio = m.synthesize(text, std::nullopt, 0.7f, false, 512, stopped.get_token()),
+                     tarvenic::hub::CancellationError)
+            << text.size() << " bytes";
+        EXPECT_TRUE(audio.empty());
+        EXPECT_THROW(m.synthesizeDetailed(text, std::nullopt, 0.7f, false, 512, stopped.get_token()),
+                     tarvenic::hub::CancellationError);
+    }
+    EXPECT_EQ(m.synthesizeDetailed("Hello world.", std::nullopt, 0.7f, false, 512, std::stop_source().get_token()).samples.size(),
+              28800u);
 }
 
 TEST_F(PocketTtsManagerTest, EndsShortTextAtItsTail) {

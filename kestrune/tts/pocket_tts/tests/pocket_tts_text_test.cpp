@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <stop_token>
+
 #include "kestrune/tts/pocket_tts/pipeline/pocket_tts_synthesizer.hpp"
 #include "kestrune/tts/pocket_tts/tests/sentence_piece_model_writer.hpp"
 #include "kestrune/tts/pocket_tts_error.hpp"
 #include "platform/unicode/whitespace.hpp"
+#include "tarvenic/hub/url_error.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -148,6 +151,38 @@ TEST(PocketTtsText, Chunking) {
     // A sentence over the limit is cut at its clauses; the pieces after the first continue it.
     EXPECT_EQ(chunk("alpha beta gamma, delta epsilon zeta, eta theta. End.", 30, std::nullopt),
               (std::vector<C>{{"alpha beta gamma,", false}, {"delta epsilon zeta,", true}, {"eta theta.", true}, {"End.", false}}));
+}
+
+// A stop asked for before a long text ends its chunking with the cancellation error, in one run
+// of words without a mark, in many sentences and in many clauses alike; a stop never asked for
+// changes nothing.
+TEST(PocketTtsText, AStopEndsTheChunkingOfALongText) {
+    std::string oneRun, sentences, clauses;
+    for (int k = 0; k < 3000; ++k) {
+        oneRun += "the meeting ran on ";
+        sentences += "The meeting ran on. ";
+        clauses += "the meeting ran on, ";
+    }
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_THROW(Synth::chunkTextWithMetadata("Hi.", characters(), 512, 50, std::nullopt, L::english, stopped.get_token()),
+                 tarvenic::hub::CancellationError);
+    for (const std::string& text : {oneRun, sentences, clauses}) {
+        const std::string row = text.substr(0, 20) + "... (" + std::to_string(text.size()) + " bytes)";
+        EXPECT_THROW(Synth::chunkTextWithMetadata(text, characters(), 512, 50, std::nullopt, L::english, stopped.get_token()),
+                     tarvenic::hub::CancellationError)
+            << row;
+        EXPECT_THROW(Synth::splitOversizedSentence(text, characters(), 512, std::nullopt, L::english, stopped.get_token()),
+                     tarvenic::hub::CancellationError)
+            << row;
+        EXPECT_THROW(Synth::splitAtWordBoundaries(text, characters(), 512, std::nullopt, L::english, stopped.get_token()),
+                     tarvenic::hub::CancellationError)
+            << row;
+    }
+    const std::stop_source never;
+    const std::string text = sentences.substr(0, 2000) + clauses.substr(0, 2000) + oneRun.substr(0, 2000);
+    EXPECT_EQ(Synth::chunkTextWithMetadata(text, characters(), 512, 50, std::nullopt, L::english, never.get_token()),
+              Synth::chunkTextWithMetadata(text, characters(), 512, 50, std::nullopt, L::english));
 }
 
 TEST(PocketTtsSynthesizerInputs, EmbeddingsPositionsAndBos) {

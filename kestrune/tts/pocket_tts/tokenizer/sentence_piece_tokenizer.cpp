@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "kestrune/tts/shared/stop_request.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
 
@@ -58,7 +59,7 @@ std::vector<int64_t> SentencePieceTokenizer::byteFallbackIds(char32_t scalar) co
     return ids;
 }
 
-std::vector<int64_t> SentencePieceTokenizer::encode(std::string_view text) const {
+std::vector<int64_t> SentencePieceTokenizer::encode(std::string_view text, const std::stop_token& stop) const {
     if (text.empty()) return {};
     // Every space becomes the word-boundary mark, and one more goes in front.
     std::string marked = "\u2581";
@@ -81,6 +82,7 @@ std::vector<int64_t> SentencePieceTokenizer::encode(std::string_view text) const
     std::vector<std::pair<int64_t, size_t>> back(n + 1, {0, 0});
     best[0] = 0;
     for (size_t i = 0; i < n; ++i) {
+        if (i % 1024 == 0) throwIfStopRequested(stop);  // often enough, and off the hot path
         bool singleFound = false;
         size_t longest = std::min<size_t>(size_t(std::max<int64_t>(maxPieceLength_, 0)), n - i);
         for (size_t length = 1; length <= longest; ++length) {

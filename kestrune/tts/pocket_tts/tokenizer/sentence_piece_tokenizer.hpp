@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,7 +21,8 @@ public:
     explicit SentencePieceTokenizer(std::string_view modelData);
 
     // Never fails: a scalar without a piece takes its byte pieces or is dropped.
-    std::vector<int64_t> encode(std::string_view text) const;
+    // A stop request ends it with CancellationError, looked at position by position.
+    std::vector<int64_t> encode(std::string_view text, const std::stop_token& stop = {}) const;
 
     const std::vector<SentencePieceProto::Piece>& pieces() const { return pieces_; }
     int64_t maxPieceLength() const { return maxPieceLength_; }

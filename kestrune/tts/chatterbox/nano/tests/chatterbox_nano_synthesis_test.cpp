@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stop_token>
 
 #include "kestrune/tts/chatterbox/chatterbox_error.hpp"
 #include "kestrune/tts/chatterbox/nano/chatterbox_nano_manager.hpp"
@@ -12,6 +13,7 @@
 #include "kestrune/tts/chatterbox/nano/chatterbox_nano_synthesizer.hpp"
 #include "kestrune/tts/chatterbox/tests/chatterbox_error_text.hpp"
 #include "kestrune/tts/chatterbox/tests/cached_repository_fixture.hpp"
+#include "tarvenic/hub/url_error.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -162,6 +164,29 @@ TEST_F(ChatterboxNanoTest, SynthesizesAndRefusesWhatDoesNotFit) {
     EXPECT_EQ(error(script(1, 6561, "b"), "Hi"), "Chatterbox synthesis failed: no speech tokens generated");
     // 30 prompt codes leave 467: the 468th code ends the call.
     EXPECT_EQ(error(script(5000, 100, "c"), "Hi"), ChatterboxError::generationTooLong(468, 467).errorDescription());
+}
+
+// A stop asked for before the call ends it with the cancellation error and no audio, for a word
+// and for a text far past the prefill window (its tokenizer stops too); a stop never asked for
+// changes nothing.
+TEST_F(ChatterboxNanoTest, AStopEndsTheSynthesisWithNothingSpoken) {
+    copyRepository();
+    ChatterboxNanoManager manager;
+    std::stop_source stopped;
+    stopped.request_stop();
+    std::string longText;
+    for (int k = 0; k < 20000; ++k) longText += "Hi Hi. ";
+    for (const std::string& text : {std::string("Hi"), longText}) {
+        ChatterboxNanoManager::Audio audio;
+        EXPECT_THROW(audio = manager.synthesize(text, 0.8f, 1000, 0.95f, 1.2f, 3, stopped.get_token()),
+                     tarvenic::hub::CancellationError)
+            << text.size() << " bytes";
+        EXPECT_TRUE(audio.samples.empty());
+    }
+    const auto models = ChatterboxNanoModels::load(std::nullopt, ChatterboxNanoOutputCapacity::standard);
+    EXPECT_THROW(models.tokenizer->encode(longText, stopped.get_token()), tarvenic::hub::CancellationError);
+    EXPECT_EQ(manager.synthesize("Hi", 0.8f, 1000, 0.95f, 1.2f, 3, std::stop_source().get_token()).samples,
+              manager.synthesize("Hi", 0.8f, 1000, 0.95f, 1.2f, 3).samples);
 }
 
 TEST_F(ChatterboxNanoTest, TheManagerLogsReadyOnceAndATimingLinePerSynthesis) {
