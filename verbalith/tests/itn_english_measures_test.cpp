@@ -82,6 +82,29 @@ TEST(ItnEnglishFraction, FractionsOfTwoWordDenominatorsComeBack) {
     EXPECT_EQ(take(roro_normalize_sentence_lang("she came twenty first", "en")), "she came 21st");
 }
 
+// A year after a word that dates it, then "seconds", is no fraction of thirty-seconds (it
+// came back "In 19/32 were scarce").
+TEST(ItnEnglishFraction, AYearBeforeSecondsAfterADatingWordComesBack) {
+    constexpr const char* cases[] = {
+        "In 1930 seconds were scarce.",          "By 1930 seconds mattered in racing.",
+        "Since 1930 seconds have been split finer.", "Until 1930 seconds were timed by hand.",
+        "In 1830 seconds were not yet counted.", "After 1930 seconds were shown on clocks.",
+        "Before 1930 seconds hands were rare.",  "From 1930 seconds were broadcast.",
+        "During 1930 seconds ticked away.",      "In 1630 seconds meant little.",
+        "in 1730 seconds mattered less.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, true);
+    const std::pair<const char*, const char*> spoken[] = {
+        {"In nineteen forty seconds counted", "In 1940 seconds counted"},
+        // Without a dating word, or written so, or said over, the fraction stays.
+        {"cut nineteen thirty seconds of an inch", "cut 19/32 of an inch"},
+        {"In 19/32 cases", "In 19/32 cases"},
+        {"in nineteen over thirty two", "in 19 over 32"},
+        {"in one thirty second", "in 1/32"},
+    };
+    for (const auto& [said, written] : spoken) EXPECT_EQ(take(roro_normalize_sentence_lang(said, "en")), written) << said;
+}
+
 TEST(ItnEnglishWord, WritesLettersWithNumbersAndTrailingMarks) {
     const SpokenCase cases[] = {
         {"b two", "b2"}, {"B two", "B2"}, {"a one", "a1"}, {"a b c three", "abc3"}, {"twenty three!", "23 !"},
