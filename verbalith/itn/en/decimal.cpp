@@ -5,6 +5,7 @@
 
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/number_words.hpp"
 #include "verbalith/itn/en/spoken_numbers.hpp"
@@ -63,13 +64,7 @@ std::string splitVersionsAfterDecimal(const std::string& sentence, std::string_v
         std::string_view core = word;
         while (!core.empty() && (core.back() == '.' || core.back() == ',' || core.back() == ';' || core.back() == ')'))
             core.remove_suffix(1);
-        std::vector<std::string_view> groups;
-        for (std::size_t from = 0;;) {
-            const std::size_t point = core.find('.', from);
-            groups.push_back(core.substr(from, point == std::string_view::npos ? std::string_view::npos : point - from));
-            if (point == std::string_view::npos) break;
-            from = point + 1;
-        }
+        const std::vector<std::string_view> groups = splitAt(core, '.');
         bool split = afterDecimal && groups.size() >= 3 && digits(groups.front()) && digits(groups.back()) &&
                      spoken.find(core) == std::string_view::npos;
         for (std::size_t g = 1; split && g + 1 < groups.size(); ++g) split = digits(groups[g]) && groups[g].size() >= 2;
