@@ -299,7 +299,13 @@ std::string split_written_rows(std::string sentence, std::string_view spoken) {
         sentence.insert(at, 1, moved);
         rowGoesOn = true;
     }
-    return sentence.find('.') == std::string::npos ? sentence : splitVersionsAfterDecimal(sentence, spoken);
+    // Most sentences hold no word with two points between digits: nothing to split.
+    int innerPoints = 0;
+    for (std::size_t k = 1; k + 1 < sentence.size() && innerPoints < 2; ++k) {
+        if (sentence[k] == ' ') innerPoints = 0;
+        else if (sentence[k] == '.' && digit(sentence[k - 1]) && digit(sentence[k + 1])) ++innerPoints;
+    }
+    return innerPoints < 2 ? sentence : splitVersionsAfterDecimal(sentence, spoken);
 }
 
 void split_rows_of_decimals(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
