@@ -143,8 +143,9 @@ std::optional<std::pair<std::string, std::string>> parse_number_and_unit(std::st
             break;
         }
         // Degrees without a scale, as of an angle ("ninety degrees" is 90°).
-        for (const std::string_view spoken : {std::string_view(" degrees"), std::string_view(" degree")}) {
-            if (found || !endsWith(text, spoken)) continue;
+        if (!found && !text.empty() && (text.back() == 's' || text.back() == 'e')) {
+            const std::string_view spoken = text.back() == 's' ? " degrees" : " degree";
+            if (!endsWith(text, spoken)) return std::nullopt;
             number = text.substr(0, text.size() - spoken.size());
             unit = "\u00B0";
             found = true;
