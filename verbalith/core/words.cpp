@@ -9,11 +9,15 @@ namespace verbalith {
 std::vector<std::string_view> splitWords(std::string_view text) { return platform::unicode::splitWords(text); }
 
 std::vector<std::string_view> splitAtSpaces(std::string_view text) {
-    std::vector<std::string_view> words;
+    return splitAt(text, ' ');
+}
+
+std::vector<std::string_view> splitAt(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
     for (std::size_t at = 0;;) {
-        const std::size_t end = text.find(' ', at);
-        words.push_back(text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
-        if (end == std::string_view::npos) return words;
+        const std::size_t end = text.find(separator, at);
+        parts.push_back(text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+        if (end == std::string_view::npos) return parts;
         at = end + 1;
     }
 }

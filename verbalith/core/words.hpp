@@ -16,6 +16,9 @@ std::vector<std::string_view> splitWords(std::string_view text);
 // joined again with single spaces they give the text back.
 std::vector<std::string_view> splitAtSpaces(std::string_view text);
 
+// As splitAtSpaces, between each `separator` ("1.2.3" gives 1, 2 and 3).
+std::vector<std::string_view> splitAt(std::string_view text, char separator);
+
 // The words joined with single spaces.
 std::string joinWords(std::span<const std::string_view> words);
 

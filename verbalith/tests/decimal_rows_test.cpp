@@ -84,6 +84,24 @@ TEST(DecimalRows, HundredsAfterADecimalOpenTheNextNumber) {
     verbalith::tests::expectBothRoutesComeBack(versions, true);
 }
 
+// After a decimal, a small one and the next read as one version ("0.33 25.5 1.2" came back
+// 0.33 25.51.2): the digit before the second point opens the next decimal of the row.
+TEST(DecimalRows, ASmallDecimalAfterAnotherOneIsNoVersion) {
+    const char* const cases[] = {
+        "The readings were 0.42 35.5 2.7 at noon.", "Set alpha to 0.05 62.5 4.4 for the fit.",
+        "Columns 7.25 91.5 6.5 and more.",          "Offsets 2.125 33.3 1.1 are applied.",
+        "Ratios 0.66 27.75 5.25 held.",             "We measured 4.85 56.5 8.5 9.25 there.",
+        "Scores 3.33 44.4 2.2 overall.",            "Use 0.9 71.5 1.5 as limits.",
+        "Fields 5.05 80.5 3.5 apply.",              "Thresholds 0.12 25.5 9.75 follow.",
+        "Gains 6.75 20.5 7.5 were small.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, true);
+    // A version written as such after a decimal stays, and so does one after a word.
+    EXPECT_EQ(take(roro_normalize_sentence_lang("a 0.5 192.168.10.1 b", "en")), "a 0.5 192.168.10.1 b");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("Python 3.11 2.7.18", "en")), "Python 3.11 2.7.18");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("release twenty five point five one point two", "en")), "release 25.51.2");
+}
+
 // Two versions side by side are said as one row of points, the part where they meet digit
 // by digit: both routes' readings come back as two versions, not one of five parts.
 TEST(DecimalRows, TwoVersionsSideBySideComeBackApart) {

@@ -82,6 +82,55 @@ TEST(ItnEnglishFraction, FractionsOfTwoWordDenominatorsComeBack) {
     EXPECT_EQ(take(roro_normalize_sentence_lang("she came twenty first", "en")), "she came 21st");
 }
 
+// A year after a word that dates it, then "seconds", is no fraction of thirty-seconds (it
+// came back "In 19/32 were scarce").
+TEST(ItnEnglishFraction, AYearBeforeSecondsAfterADatingWordComesBack) {
+    constexpr const char* cases[] = {
+        "In 1930 seconds were scarce.",          "By 1930 seconds mattered in racing.",
+        "Since 1930 seconds have been split finer.", "Until 1930 seconds were timed by hand.",
+        "In 1830 seconds were not yet counted.", "After 1930 seconds were shown on clocks.",
+        "Before 1930 seconds hands were rare.",  "From 1930 seconds were broadcast.",
+        "During 1930 seconds ticked away.",      "In 1630 seconds meant little.",
+        "in 1730 seconds mattered less.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, true);
+    const std::pair<const char*, const char*> spoken[] = {
+        {"In nineteen forty seconds counted", "In 1940 seconds counted"},
+        // Without a dating word, or written so, or said over, the fraction stays.
+        {"cut nineteen thirty seconds of an inch", "cut 19/32 of an inch"},
+        {"In 19/32 cases", "In 19/32 cases"},
+        {"in nineteen over thirty two", "in 19 over 32"},
+        {"in one thirty second", "in 1/32"},
+    };
+    for (const auto& [said, written] : spoken) EXPECT_EQ(take(roro_normalize_sentence_lang(said, "en")), written) << said;
+}
+
+// A degree sign without a scale is said "degrees" with the number whole on both routes
+// ("one five degree", "fifteen °") and written back beside the number.
+TEST(ItnEnglishMeasure, ADegreeSignIsSaidAndComesBack) {
+    const std::pair<const char*, const char*> said[] = {
+        {"15\xC2\xB0", "fifteen degrees"},
+        {"Rotate the layer by 90\xC2\xB0.", "Rotate the layer by ninety degrees."},
+        {"It is tilted 1\xC2\xB0 too far.", "It is tilted one degree too far."},
+        {"The slope is 7.5\xC2\xB0 steep.", "The slope is seven point five degrees steep."},
+        {"Between 0\xC2\xB0 and 90\xC2\xB0 only.", "Between zero degrees and ninety degrees only."},
+        {"It is 25\xC2\xB0" "C.", "It is twenty five degrees Celsius."},
+    };
+    verbalith::tests::expectSaidOnBothRoutes(said);
+    constexpr const char* cases[] = {
+        "15\xC2\xB0",                            "The angle was 45\xC2\xB0 at most.",
+        "Turn it 180\xC2\xB0 to flip it.",       "A full circle is 360\xC2\xB0.",
+        "Tilt the image 15\xC2\xB0 left.",       "Use 30\xC2\xB0 for the shadow.",
+        "Set the hue to 120\xC2\xB0 here.",      "Angles of 60\xC2\xB0 work best.",
+        "The slope is 7.5\xC2\xB0 steep.",       "Between 0\xC2\xB0 and 90\xC2\xB0 only.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, true);
+    // A scale keeps its own sign; digits and degrees without a number stay as written.
+    EXPECT_EQ(take(roro_normalize_sentence_lang("minus five degrees celsius", "en")), "-5 \xC2\xB0" "C");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("Rotate it 180 degrees to the left", "en")), "Rotate it 180 degrees to the left");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("to some degree", "en")), "to some degree");
+}
+
 TEST(ItnEnglishWord, WritesLettersWithNumbersAndTrailingMarks) {
     const SpokenCase cases[] = {
         {"b two", "b2"}, {"B two", "B2"}, {"a one", "a1"}, {"a b c three", "abc3"}, {"twenty three!", "23 !"},

@@ -214,6 +214,24 @@ TEST(ItnWord, GluesTheTrailingPlusOfALicenceOrAToolkit) {
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }
 
+// A session's labels in brackets ("(%i1)", said "percent i one") come back whole on both
+// routes: they came back "(% i 1)" and "(%i 1)".
+TEST(ItnWord, SessionLabelsComeBackWhole) {
+    constexpr const char* cases[] = {
+        "(%i1) ratsimp (a);",        "(%o1) a",       "(%i12) expand (p);",         "(%o7) done",
+        "(%t3) b",                   "Type (%i4) and wait.", "The result (%o9) is shown.", "(%o10) true",
+        "See (%i3) above.",          "(%o25) e",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
+    // Only a bracketed label of one letter and a number is joined.
+    const std::pair<const char*, const char*> spoken[] = {
+        {"ten percent (percent i) here", "10 % (% i) here"},
+        {"(percent x one)", "(% x 1)"},
+        {"(percent i one two)", "(%i12)"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, spoken, "en");
+}
+
 // The number a path's name ends with is said apart from it: written back, it is glued to
 // a device's name again, and to any name where the path goes on after the number; after
 // any other path a number keeps its space.

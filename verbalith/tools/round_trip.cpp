@@ -31,8 +31,11 @@
 #include <vector>
 
 #include "verbalith/capi/roro.h"
+#include "verbalith/tools/compared_text.hpp"
 
 namespace {
+
+using verbalith::tools::comparedText;
 
 struct Options {
     std::string lang = "en";
@@ -173,33 +176,9 @@ std::vector<std::string> readLines(const Options& options) {
     return lines;
 }
 
-// Spacing is not compared: "$ 5" and "$5", or a space the spoken form put
-// between two Chinese characters, are the same text.
-std::string withoutSpaces(const std::string& s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == ' ' || s[i] == '\t' || s[i] == '\n') continue;
-        // U+3000 and U+00A0, U+202F (no-break spaces some routes write).
-        if (s.compare(i, 3, "\xe3\x80\x80") == 0 || s.compare(i, 3, "\xe2\x80\xaf") == 0) { i += 2; continue; }
-        if (s.compare(i, 2, "\xc2\xa0") == 0) { i += 1; continue; }
-        out += s[i];
-    }
-    return out;
-}
-
 bool hasDigit(const std::string& s) {
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] >= '0' && s[i] <= '9') return true;
-        // Devanagari digits U+0966..U+096F and full-width U+FF10..U+FF19.
-        if (s.compare(i, 2, "\xe0\xa5") == 0 && i + 2 < s.size()) {
-            const auto c = static_cast<unsigned char>(s[i + 2]);
-            if (c >= 0xa6 && c <= 0xaf) return true;
-        }
-        if (s.compare(i, 2, "\xef\xbc") == 0 && i + 2 < s.size()) {
-            const auto c = static_cast<unsigned char>(s[i + 2]);
-            if (c >= 0x90 && c <= 0x99) return true;
-        }
-    }
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (verbalith::tools::digitLength(s, i) > 0) return true;
     return false;
 }
 
@@ -330,11 +309,11 @@ const char* verdictName(Verdict v) {
 // otherwise, and words changed where no number stood (the worst of them counts).
 Verdict judge(const std::string& input, const LineResult& r, const Trip& trip, bool characters,
               std::vector<Hunk>& hunks) {
-    const std::string back = withoutSpaces(trip.written);
-    if (back == withoutSpaces(input)) return Verdict::Same;
+    const std::string back = comparedText(trip.written);
+    if (back == comparedText(input)) return Verdict::Same;
     hunks = differences(input, trip.written, characters);
     // The input read back as it came back, and changed only where it held a number.
-    if (back == withoutSpaces(r.readBack) &&
+    if (back == comparedText(r.readBack) &&
         std::all_of(hunks.begin(), hunks.end(), [](const Hunk& h) { return hasDigit(h.from) || hasSymbol(h.from); }))
         return Verdict::AllowedForm;
     if (hasDigit(trip.spoken) || hasSymbol(trip.spoken)) return Verdict::SpokenKeepsDigits;
@@ -438,7 +417,7 @@ int main(int argc, char** argv) {
         shapes.spokenKeepsDigits += keeps;
         shapes.markLost += lost;
         if (!hasDigit(input)) {
-            shapes.wordsChangedNoNumber += withoutSpaces(r.routes[0].written) != withoutSpaces(input);
+            shapes.wordsChangedNoNumber += comparedText(r.routes[0].written) != comparedText(input);
             shapes.numeralToDigits += hasDigit(r.readBack);
         }
     }

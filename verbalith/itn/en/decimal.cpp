@@ -1,9 +1,11 @@
 #include "verbalith/itn/en/decimal.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/number_words.hpp"
 #include "verbalith/itn/en/spoken_numbers.hpp"
@@ -37,6 +39,50 @@ bool opensWithDigitThenTens(std::string_view words) {
     const std::size_t space = words.find(' ');
     if (space == std::string_view::npos || !cardinal::single_digit_char(words.substr(0, space))) return false;
     return isTeenOrTen(words.substr(space + 1, words.find(' ', space + 1) - space - 1));
+}
+
+// "0.33 25.51.2": the words of a row of decimals read as a version after a decimal. Each
+// inner group's last digit is the whole part of the next decimal: "25.5 1.2". A version
+// that stood in the spoken text as written stays.
+std::string splitVersionsAfterDecimal(const std::string& sentence, std::string_view spoken) {
+    const auto digits = [](std::string_view s) {
+        return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const auto isDecimal = [&](std::string_view word) {
+        if (word.starts_with('-')) word.remove_prefix(1);
+        const std::size_t point = word.find('.');
+        return point != std::string_view::npos && digits(word.substr(0, point)) && digits(word.substr(point + 1));
+    };
+    std::string out;
+    out.reserve(sentence.size() + 8);
+    bool afterDecimal = false;
+    std::size_t at = 0;
+    while (at <= sentence.size()) {
+        std::size_t end = sentence.find(' ', at);
+        if (end == std::string::npos) end = sentence.size();
+        const std::string_view word = std::string_view(sentence).substr(at, end - at);
+        std::string_view core = word;
+        while (!core.empty() && (core.back() == '.' || core.back() == ',' || core.back() == ';' || core.back() == ')'))
+            core.remove_suffix(1);
+        const std::vector<std::string_view> groups = splitAt(core, '.');
+        bool split = afterDecimal && groups.size() >= 3 && digits(groups.front()) && digits(groups.back()) &&
+                     spoken.find(core) == std::string_view::npos;
+        for (std::size_t g = 1; split && g + 1 < groups.size(); ++g) split = digits(groups[g]) && groups[g].size() >= 2;
+        if (!out.empty() || at > 0) out += ' ';
+        if (split) {
+            std::string piece(groups.front());
+            for (std::size_t g = 1; g + 1 < groups.size(); ++g) {
+                out += piece + "." + std::string(groups[g].substr(0, groups[g].size() - 1)) + " ";
+                piece = std::string(1, groups[g].back());
+            }
+            out += piece + "." + std::string(groups.back()) + std::string(word.substr(core.size()));
+        } else {
+            out += word;
+        }
+        afterDecimal = word.size() == core.size() && (isDecimal(core) || split);
+        at = end + 1;
+    }
+    return out;
 }
 
 }  // namespace
@@ -224,7 +270,7 @@ std::optional<std::string> parse(std::string_view span) {
     return parse_point_decimal(text);
 }
 
-std::string split_written_rows(std::string sentence) {
+std::string split_written_rows(std::string sentence, std::string_view spoken) {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     bool rowGoesOn = false;  // the decimal before was split off a signed one
     for (std::size_t at = sentence.find(" ."); at != std::string::npos; at = sentence.find(" .", at + 1)) {
@@ -253,7 +299,13 @@ std::string split_written_rows(std::string sentence) {
         sentence.insert(at, 1, moved);
         rowGoesOn = true;
     }
-    return sentence;
+    // Most sentences hold no word with two points between digits: nothing to split.
+    int innerPoints = 0;
+    for (std::size_t k = 1; k + 1 < sentence.size() && innerPoints < 2; ++k) {
+        if (sentence[k] == ' ') innerPoints = 0;
+        else if (sentence[k] == '.' && digit(sentence[k - 1]) && digit(sentence[k + 1])) ++innerPoints;
+    }
+    return innerPoints < 2 ? sentence : splitVersionsAfterDecimal(sentence, spoken);
 }
 
 void split_rows_of_decimals(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {

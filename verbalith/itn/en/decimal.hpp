@@ -27,7 +27,9 @@ void split_rows_of_decimals(const std::vector<Pretoken>& pretokens, std::vector<
 // A written sentence's row of decimals that opens with a signed one or one of hundreds, as
 // "minus two point five three point five" came out ("-2.53 .5"): a fraction's last digit is
 // the whole part of the decimal after the blank ("-2.5 3.5"). A signed number or one of
-// hundreds is no version, which the same words may be for a small unsigned one (0.30.7).
-std::string split_written_rows(std::string sentence);
+// hundreds is no version, which the same words may be for a small unsigned one (0.30.7),
+// except right after another decimal: "0.33 25.51.2" is the row 0.33 25.5 1.2 unless the
+// spoken text held it as written.
+std::string split_written_rows(std::string sentence, std::string_view spoken);
 
 }  // namespace verbalith::itn::en::decimal

@@ -1,5 +1,6 @@
 #include "verbalith/itn/en/fraction.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -118,6 +119,35 @@ std::optional<std::string> parse(std::string_view span) {
     const std::optional<std::int64_t> n = words_to_int64(numeratorWords);
     if (!n || *n < 1 || (*n != 1 && !plural)) return std::nullopt;
     return std::to_string(*n) + "/" + std::to_string(denominator);
+}
+
+std::string years_before_seconds(std::string written, std::string_view spoken) {
+    constexpr std::string_view dating[] = {"in", "since", "by", "until", "till", "before", "after", "from", "during"};
+    for (std::size_t slash = written.find('/'); slash != std::string::npos; slash = written.find('/', slash + 1)) {
+        // "19/32": a teen over a tens word and "second", nothing else.
+        if (slash < 2 || slash + 3 > written.size()) continue;
+        const std::size_t start = slash - 2;
+        const auto digit = [&](std::size_t k) { return written[k] >= '0' && written[k] <= '9'; };
+        if (written[start] != '1' || !digit(start + 1) || written[start + 1] == '0' || !digit(slash + 1) ||
+            written[slash + 1] < '3' || written[slash + 2] != '2') {
+            continue;
+        }
+        const std::size_t end = slash + 3;
+        if ((end < written.size() && (digit(end) || written[end] == '/')) || start < 2 || written[start - 1] != ' ') continue;
+        const std::size_t wordStart = written.rfind(' ', start - 2) == std::string::npos ? 0 : written.rfind(' ', start - 2) + 1;
+        const std::string before = lowercase(std::string_view(written).substr(wordStart, start - 1 - wordStart));
+        if (std::find(std::begin(dating), std::end(dating), before) == std::end(dating)) continue;
+        // Said so, not written so or "over thirty two".
+        constexpr std::string_view tens[] = {"thirty seconds", "forty seconds", "fifty seconds", "sixty seconds",
+                                             "seventy seconds", "eighty seconds", "ninety seconds"};
+        const std::string_view fraction = std::string_view(written).substr(start, end - start);
+        if (spoken.find(fraction) != std::string_view::npos ||
+            lowercase(spoken).find(tens[written[slash + 1] - '3']) == std::string::npos) {
+            continue;
+        }
+        written.replace(start, end - start, written.substr(start, 2) + written[slash + 1] + "0 seconds");
+    }
+    return written;
 }
 
 }  // namespace verbalith::itn::en::fraction

@@ -14,4 +14,9 @@ std::optional<std::string> parse(std::string_view span);
 // half" "4 1/2"), or nothing.
 std::optional<std::string> parse_mixed(std::string_view span);
 
+// A year after a word that dates it, read as a fraction of thirty-seconds with the word
+// "seconds" after it ("In nineteen thirty seconds were scarce" came out "In 19/32 were
+// scarce"): written back as the year and the word, "In 1930 seconds were scarce".
+std::string years_before_seconds(std::string written, std::string_view spoken);
+
 }  // namespace verbalith::itn::en::fraction

@@ -369,6 +369,23 @@ std::string join_trailing_plus(std::string sentence) {
     return sentence;
 }
 
+std::string join_session_labels(std::string sentence) {
+    for (std::size_t at = sentence.find("(%"); at != std::string::npos; at = sentence.find("(%", at + 1)) {
+        std::size_t k = at + 2;
+        const bool spaced = k < sentence.size() && sentence[k] == ' ';
+        if (spaced) ++k;
+        if (k + 3 > sentence.size() || (sentence[k] != 'i' && sentence[k] != 'o' && sentence[k] != 't') || sentence[k + 1] != ' ') {
+            continue;
+        }
+        std::size_t end = k + 2;
+        while (end < sentence.size() && sentence[end] >= '0' && sentence[end] <= '9') ++end;
+        if (end == k + 2 || end >= sentence.size() || sentence[end] != ')') continue;
+        sentence.erase(k + 1, 1);
+        if (spaced) sentence.erase(at + 2, 1);
+    }
+    return sentence;
+}
+
 namespace {
 
 // The digits of a number written in digits or said in words ("5", "zero").

@@ -51,6 +51,10 @@ std::string join_version_after_v(std::string sentence);
 // stays.
 std::string join_trailing_plus(std::string sentence);
 
+// A session's input or output label in brackets, said "percent i one": "(% i 1)" is
+// "(%i1)", as is "(%i 1)" of a label whose sign was kept.
+std::string join_session_labels(std::string sentence);
+
 // The number a path's folder or file name ends with, which the written-to-spoken side
 // says apart ("/dev/md zero", "/etc/apache two/envvars", "/etc/fail two ban/"): glued
 // back where the path goes on after it, or where the path names a device (whose name

@@ -5,6 +5,7 @@
 
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 #include "verbalith/tn/en/number_words.hpp"
 
 namespace verbalith::tn::en::electronic {
@@ -56,17 +57,6 @@ std::string asciiUpper(std::string_view text) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     return out;
-}
-
-std::vector<std::string_view> splitAt(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    std::size_t begin = 0;
-    while (true) {
-        const std::size_t at = text.find(separator, begin);
-        parts.push_back(text.substr(begin, at == std::string_view::npos ? std::string_view::npos : at - begin));
-        if (at == std::string_view::npos) return parts;
-        begin = at + 1;
-    }
 }
 
 std::string join(const std::vector<std::string>& parts, std::string_view separator) {

@@ -7,6 +7,7 @@
 
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 #include "verbalith/tn/en/cardinal.hpp"
 #include "verbalith/tn/en/date.hpp"
 #include "verbalith/tn/en/measure.hpp"
@@ -153,14 +154,7 @@ bool plainNumber(std::string_view digits) {
 }
 
 std::vector<std::string_view> dottedGroups(std::string_view version) {
-    std::vector<std::string_view> groups;
-    for (std::size_t begin = 0;;) {
-        const std::size_t dot = version.find('.', begin);
-        groups.push_back(version.substr(begin, dot == std::string_view::npos ? std::string_view::npos : dot - begin));
-        if (dot == std::string_view::npos) break;
-        begin = dot + 1;
-    }
-    return groups;
+    return splitAt(version, '.');
 }
 
 // Three or more groups of digits a dot apart, said as a decimal whose further groups go

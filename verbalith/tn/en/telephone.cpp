@@ -5,6 +5,7 @@
 
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
 #include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/shared/telephone_groups.hpp"
 
@@ -28,13 +29,7 @@ std::optional<std::string> letteredNumber(std::string_view s) {
     for (const char c : s) {
         if (c >= 'a' && c <= 'z') return std::nullopt;
     }
-    std::vector<std::string_view> parts;
-    for (std::size_t begin = 0;;) {
-        const std::size_t dash = s.find('-', begin);
-        parts.push_back(s.substr(begin, dash == std::string_view::npos ? std::string_view::npos : dash - begin));
-        if (dash == std::string_view::npos) break;
-        begin = dash + 1;
-    }
+    const std::vector<std::string_view> parts = splitAt(s, '-');
     if (parts.size() < 3) return std::nullopt;
     bool anyDigits = false, anyLetters = false;
     std::string out;
