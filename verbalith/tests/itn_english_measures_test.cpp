@@ -106,8 +106,9 @@ TEST(ItnEnglishFraction, AYearBeforeSecondsAfterADatingWordComesBack) {
 }
 
 // A degree sign without a scale is said "degrees" with the number whole on both routes
-// ("one five degree", "fifteen °") and written back beside the number.
-TEST(ItnEnglishMeasure, ADegreeSignIsSaidAndComesBack) {
+// (not "one five degree" or "fifteen °"). Spoken "degrees" alone stays a word on the way
+// back: it is as often a diploma or a measure of freedom as an angle.
+TEST(ItnEnglishMeasure, ADegreeSignIsSaidWholeAndSpokenDegreesStayAWord) {
     const std::pair<const char*, const char*> said[] = {
         {"15\xC2\xB0", "fifteen degrees"},
         {"Rotate the layer by 90\xC2\xB0.", "Rotate the layer by ninety degrees."},
@@ -117,18 +118,15 @@ TEST(ItnEnglishMeasure, ADegreeSignIsSaidAndComesBack) {
         {"It is 25\xC2\xB0" "C.", "It is twenty five degrees Celsius."},
     };
     verbalith::tests::expectSaidOnBothRoutes(said);
-    constexpr const char* cases[] = {
-        "15\xC2\xB0",                            "The angle was 45\xC2\xB0 at most.",
-        "Turn it 180\xC2\xB0 to flip it.",       "A full circle is 360\xC2\xB0.",
-        "Tilt the image 15\xC2\xB0 left.",       "Use 30\xC2\xB0 for the shadow.",
-        "Set the hue to 120\xC2\xB0 here.",      "Angles of 60\xC2\xB0 work best.",
-        "The slope is 7.5\xC2\xB0 steep.",       "Between 0\xC2\xB0 and 90\xC2\xB0 only.",
+    const std::pair<const char*, const char*> back[] = {
+        {"rotate the layer by ninety degrees", "rotate the layer by 90 degrees"},
+        {"she has two degrees in physics", "she has 2 degrees in physics"},
+        {"six degrees of separation", "6 degrees of separation"},
+        {"a robot arm with three degrees of freedom", "a robot arm with 3 degrees of freedom"},
+        {"minus five degrees celsius", "-5 \xC2\xB0" "C"},
+        {"to some degree", "to some degree"},
     };
-    verbalith::tests::expectBothRoutesComeBack(cases, true);
-    // A scale keeps its own sign; digits and degrees without a number stay as written.
-    EXPECT_EQ(take(roro_normalize_sentence_lang("minus five degrees celsius", "en")), "-5 \xC2\xB0" "C");
-    EXPECT_EQ(take(roro_normalize_sentence_lang("Rotate it 180 degrees to the left", "en")), "Rotate it 180 degrees to the left");
-    EXPECT_EQ(take(roro_normalize_sentence_lang("to some degree", "en")), "to some degree");
+    for (const auto& [spoken, written] : back) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
 }
 
 TEST(ItnEnglishWord, WritesLettersWithNumbersAndTrailingMarks) {

@@ -142,14 +142,6 @@ std::optional<std::pair<std::string, std::string>> parse_number_and_unit(std::st
             found = true;
             break;
         }
-        // Degrees without a scale, as of an angle ("ninety degrees" is 90°).
-        if (!found && !text.empty() && (text.back() == 's' || text.back() == 'e')) {
-            const std::string_view spoken = text.back() == 's' ? " degrees" : " degree";
-            if (!endsWith(text, spoken)) return std::nullopt;
-            number = text.substr(0, text.size() - spoken.size());
-            unit = "\u00B0";
-            found = true;
-        }
         if (!found) return std::nullopt;
     }
     const std::optional<std::string> value = readNumber(number);
@@ -177,8 +169,7 @@ std::optional<std::string> parse(std::string_view span) {
     if (special) return special;
     const auto general = parse_number_and_unit(text);
     if (!general) return std::nullopt;
-    // An angle's degree sign stands close to its number (90°), a scale's apart (25 °C).
-    return general->first + (general->second == "\u00B0" ? "" : " ") + general->second;
+    return general->first + " " + general->second;
 }
 
 }  // namespace verbalith::itn::en::measure
