@@ -768,13 +768,17 @@ std::string normalize_lang_hi_passes(std::string_view text) {
 }
 
 std::string normalize_lang_ja(std::string_view text) {
-    return itn::ja::cardinal::fixed_words_of_every_pass().rewriteAround(
-        text, &itn::ja::cardinal::is_kanji_numeral, [](std::string_view piece) { return runPasses(jaItnPasses, piece); });
+    return itn::ja::cardinal::numeral_idioms().rewriteAround(text, [](std::string_view piece) {
+        return itn::ja::cardinal::fixed_words_of_every_pass().rewriteAround(
+            piece, &itn::ja::cardinal::is_kanji_numeral, [](std::string_view words) { return runPasses(jaItnPasses, words); });
+    });
 }
 
 std::string normalize_lang_zh(std::string_view text) {
-    return itn::zh::cardinal::fixed_words_of_every_pass().rewriteAround(
-        text, &itn::zh::cardinal::is_zh_numeral_char, [](std::string_view piece) { return runPasses(zhItnPasses, piece); });
+    return itn::zh::cardinal::numeral_idioms().rewriteAround(text, [](std::string_view piece) {
+        return itn::zh::cardinal::fixed_words_of_every_pass().rewriteAround(
+            piece, &itn::zh::cardinal::is_zh_numeral_char, [](std::string_view words) { return runPasses(zhItnPasses, words); });
+    });
 }
 
 namespace {

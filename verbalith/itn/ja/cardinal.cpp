@@ -508,4 +508,9 @@ std::string replace_kanji_numbers(std::string_view text) {
     return out;
 }
 
+const NumeralIdioms& numeral_idioms() {
+    static const NumeralIdioms idioms(japanese_numeral_idiom_words(), &is_kanji_numeral);
+    return idioms;
+}
+
 }  // namespace verbalith::itn::ja::cardinal

@@ -601,4 +601,9 @@ std::string spell_ascii_before_units(std::string_view text) {
     return out;
 }
 
+const NumeralIdioms& numeral_idioms() {
+    static const NumeralIdioms idioms(chinese_numeral_idiom_words(), &is_zh_numeral_char);
+    return idioms;
+}
+
 }  // namespace verbalith::itn::zh::cardinal

@@ -1,0 +1,38 @@
+// Idioms and words that hold a numeral naming no number (一网打尽 catch all at one
+// stroke, 千载难逢 once in a thousand years, 百戦錬磨 battle-hardened, 三日月 the
+// crescent): the Chinese and Japanese spoken-to-written passes copy them as they stand.
+// The words come from the dictionaries the build reads (jieba's idioms, IPADIC's nouns);
+// they are found from the numeral, wherever it stands in the word (冰山一角).
+//
+// A table is built once and only read afterwards; any thread may look words up.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+namespace verbalith::itn {
+
+class NumeralIdioms {
+public:
+    NumeralIdioms(std::span<const std::string_view> words, bool (*isNumeral)(char32_t));
+
+    // The text with `rewrite` applied to each stretch between idioms, the idioms copied
+    // as they stand. An idiom that begins or ends with a numeral counts only where no
+    // numeral goes on beside it: "十万火急" is one, "三十万火急" holds none.
+    std::string rewriteAround(std::string_view text, const std::function<std::string(std::string_view)>& rewrite) const;
+
+private:
+    std::unordered_set<std::string_view> words_;
+    std::size_t shortest_ = 0, longest_ = 0;  // in characters
+    bool (*isNumeral_)(char32_t);
+};
+
+// The words of the generated tables.
+std::span<const std::string_view> chinese_numeral_idiom_words();
+std::span<const std::string_view> japanese_numeral_idiom_words();
+
+}  // namespace verbalith::itn
