@@ -100,6 +100,7 @@
 #include "verbalith/itn/ja/cardinal.hpp"
 #include "verbalith/itn/ja/romaji_numbers.hpp"
 #include "verbalith/itn/ja/date.hpp"
+#include "verbalith/itn/ja/number_signs.hpp"
 #include "verbalith/itn/ja/decimal.hpp"
 #include "verbalith/itn/ja/fraction.hpp"
 #include "verbalith/itn/ja/ordinal.hpp"
@@ -222,6 +223,7 @@ constexpr PassLink jaItnPasses[] = {
     {"itn::ja::date", &itn::ja::date::process},         {"itn::ja::time", &itn::ja::time::process},
     {"itn::ja::ordinal", &itn::ja::ordinal::process},
     {"itn::ja::cardinal::replace_kanji_numbers", &itn::ja::cardinal::replace_kanji_numbers},
+    {"itn::ja::number_signs", &itn::ja::number_signs::process},
 };
 constexpr PassLink zhItnPasses[] = {
     {"itn::zh::pinyin_numbers", &itn::zh::write_pinyin_numbers},
