@@ -40,12 +40,14 @@ std::string NumeralIdioms::rewriteAround(std::string_view text, const std::funct
         if (at == 0) return false;
         return isNumeral_(platform::unicode::decodePrevious(text, at));
     };
-    // A number before the idiom's first numeral with a unit of a date or a time between:
-    // "五月三日月曜日" is a date, no crescent (三日月).
-    const auto afterDateOrTime = [&](std::size_t at) {
+    // A number before the idiom's first numeral with a unit of a date or a time, a point or
+    // the mark of a fraction between: "五月三日月曜日" is a date, no crescent (三日月),
+    // "七点一直線" a decimal, "四分の四拍子" a fraction.
+    const auto afterNumberJoint = [&](std::size_t at) {
         if (at == 0) return false;
-        const char32_t unit = platform::unicode::decodePrevious(text, at);
-        if (std::u32string_view(U"年月日時时分秒点點号號").find(unit) == std::u32string_view::npos || at == 0) return false;
+        char32_t joint = platform::unicode::decodePrevious(text, at);
+        if ((joint == U'の' || joint == U'之') && at > 0) joint = platform::unicode::decodePrevious(text, at) == U'分' ? U'分' : 0;
+        if (std::u32string_view(U"年月日時时分秒点點号號").find(joint) == std::u32string_view::npos || at == 0) return false;
         const char c = text[at - 1];
         return (c >= '0' && c <= '9') || numeralBefore(at);
     };
@@ -78,7 +80,7 @@ std::string NumeralIdioms::rewriteAround(std::string_view text, const std::funct
                 const std::size_t begin = starts[before], end = ends[after];
                 if (!words_.contains(text.substr(begin, end - begin))) continue;
                 // A numeral at the idiom's edge must not go on into a number beside it.
-                if ((numeralAt(begin) && (numeralBefore(begin) || afterDateOrTime(begin))) || (numeralBefore(end) && numeralAt(end)))
+                if ((numeralAt(begin) && (numeralBefore(begin) || afterNumberJoint(begin))) || (numeralBefore(end) && numeralAt(end)))
                     continue;
                 idiom.emplace(begin, end);
                 break;
