@@ -6,8 +6,6 @@
 //   numeral, except a number with one character or a counter after it (十二月, 一周年,
 //   一文字), which the passes read as a count; names (places, people) and numbers are
 //   left out.
-#include <iconv.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -18,36 +16,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/file_io.hpp"
+#include "platform/unicode/euc_jp.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) throw std::runtime_error("cannot read " + file.string());
-    return text.str();
-}
-
-std::string fromEucJp(const std::string& bytes) {
-    iconv_t converter = iconv_open("UTF-8", "EUC-JP");
-    if (converter == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv has no EUC-JP");
-    std::string out(bytes.size() * 2 + 16, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char* outPointer = out.data();
-    std::size_t outLeft = out.size();
-    while (inLeft > 0) {
-        if (iconv(converter, &in, &inLeft, &outPointer, &outLeft) != static_cast<std::size_t>(-1)) break;
-        // A byte iconv cannot read is skipped: IPADIC holds a few.
-        ++in;
-        --inLeft;
-    }
-    iconv_close(converter);
-    out.resize(out.size() - outLeft);
-    return out;
-}
 
 std::u32string decode(std::string_view text) {
     std::u32string out;
@@ -96,7 +70,7 @@ std::set<std::string> japaneseWords(const fs::path& folder) {
     static constexpr std::u32string_view numerals = U"〇一二三四五六七八九十百千万億兆";
     std::vector<std::string> texts;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().extension() == ".csv") texts.push_back(fromEucJp(readAll(entry.path())));
+        if (entry.path().extension() == ".csv") texts.push_back(platform::unicode::utf8FromEucJp(platform::readFile(entry.path())));
     }
     // The counters (三周年, 一年生) and the characters of a text (一文字, 十文字以上): a
     // number before them counts.
@@ -141,7 +115,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const std::set<std::string> chinese = chineseIdioms(readAll(argv[1]));
+        const std::set<std::string> chinese = chineseIdioms(platform::readFile(argv[1]));
         const std::set<std::string> japanese = japaneseWords(argv[2]);
         if (chinese.empty() || japanese.empty()) {
             std::cerr << "verbalith_generate_numeral_idioms: no idioms found in " << argv[1] << " or " << argv[2] << "\n";
@@ -156,7 +130,7 @@ int main(int argc, char** argv) {
         out << "}  // namespace verbalith::itn\n";
         const fs::path output = argv[3];
         // Rewritten only when it changes, so the library is not rebuilt for nothing.
-        if (fs::exists(output) && readAll(output) == out.str()) return 0;
+        if (fs::exists(output) && platform::readFile(output) == out.str()) return 0;
         std::ofstream file(output, std::ios::binary);
         file << out.str();
         if (!file) throw std::runtime_error("cannot write " + output.string());

@@ -3,8 +3,6 @@
 // entries carry the features "part of speech,pronunciation,reading" ("*" where IPADIC has none),
 // the layout the Japanese front end reads, and writes the word list: every surface of two or more
 // characters, once, sorted.
-#include <iconv.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "kestrune/tts/data/generated_file.hpp"
+#include "platform/unicode/euc_jp.hpp"
 #include "platform/unicode/graphemes.hpp"
 
 namespace {
@@ -28,21 +27,6 @@ std::string readAll(const fs::path& file) {
     text << in.rdbuf();
     if (!in) throw std::runtime_error("cannot read " + file.string());
     return text.str();
-}
-
-std::string fromEucJp(const std::string& bytes) {
-    iconv_t converter = iconv_open("UTF-8", "EUC-JP");
-    if (converter == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv has no EUC-JP");
-    std::string out(bytes.size() * 2 + 16, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char* outPointer = out.data();
-    std::size_t outLeft = out.size();
-    const std::size_t result = iconv(converter, &in, &inLeft, &outPointer, &outLeft);
-    iconv_close(converter);
-    if (result == static_cast<std::size_t>(-1)) throw std::runtime_error("invalid EUC-JP text");
-    out.resize(out.size() - outLeft);
-    return out;
 }
 
 std::vector<std::string> split(const std::string& line, char separator) {
@@ -102,15 +86,15 @@ int main(int argc, char** argv) {
         std::sort(lexicons.begin(), lexicons.end());
         for (const auto& csv : lexicons)
             if (!kestrune::tts::writeGeneratedFile(work / csv.filename(),
-                                                   rewrittenLines(fromEucJp(readAll(csv)), &surfaces),
+                                                   rewrittenLines(platform::unicode::utf8FromEucJp(readAll(csv)), &surfaces),
                                                    "prepare_japanese_dictionary"))
                 return 1;
         const bool written =
-            kestrune::tts::writeGeneratedFile(work / "unk.def", rewrittenLines(fromEucJp(readAll(source / "unk.def")), nullptr),
+            kestrune::tts::writeGeneratedFile(work / "unk.def", rewrittenLines(platform::unicode::utf8FromEucJp(readAll(source / "unk.def")), nullptr),
                                               "prepare_japanese_dictionary");
         if (!written) return 1;
         for (const char* name : {"char.def", "matrix.def", "left-id.def", "right-id.def"})
-            if (!kestrune::tts::writeGeneratedFile(work / name, fromEucJp(readAll(source / name)), "prepare_japanese_dictionary"))
+            if (!kestrune::tts::writeGeneratedFile(work / name, platform::unicode::utf8FromEucJp(readAll(source / name)), "prepare_japanese_dictionary"))
                 return 1;
         if (!kestrune::tts::writeGeneratedFile(work / "dicrc", "cost-factor = 800\nconfig-charset = UTF-8\n",
                                                "prepare_japanese_dictionary"))
