@@ -4,8 +4,8 @@
 // - Chinese: jieba's idioms (tag "i") of four characters or more that hold a numeral;
 // - Japanese: IPADIC's common nouns and adverbs of three kanji or more that hold a
 //   numeral, except a number with one character or a counter after it (十二月, 一周年,
-//   一文字), which the passes read as a count; names (places, people) and numbers are
-//   left out.
+//   一文字, 二枚目), which the passes read as a count; names (places, people) and numbers
+//   are left out.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -94,7 +94,12 @@ std::set<std::string> japaneseWords(const fs::path& folder) {
             const std::size_t first = word.find_first_of(numerals);
             if (first == std::u32string::npos) continue;
             const std::size_t last = word.find_first_not_of(numerals, first);
-            if (last == std::u32string::npos || (first == 0 && (last + 1 == word.size() || counters.contains(word.substr(last))))) continue;
+            if (last == std::u32string::npos) continue;
+            // The rest of a word that opens with a number: a counter, or one with 目 after it,
+            // which makes it an ordinal (二枚目, the second sheet).
+            std::u32string rest = word.substr(last);
+            if (rest.size() > 1 && rest.back() == U'目') rest.pop_back();
+            if (first == 0 && (last + 1 == word.size() || counters.contains(rest))) continue;
             words.emplace(fields[0]);
         }
     }
