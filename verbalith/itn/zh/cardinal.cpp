@@ -324,6 +324,8 @@ const FixedWords& fixedWords() {
         {"一本万利"}, {"三天打鱼"}, {"两天晒网"}, {"一表人才"}, {"一本正经"}, {"一寸光阴一寸金"}, {"两者"},
         {"模棱两可"}, {"四舍五入"}, {"一夜之间"}, {"一夜之間"}, {"从零开始"}, {"從零開始"}, {"一开始", {}, nullptr, &notAfterFrom},
         {"一開始", {}, nullptr, &notAfterFrom},
+        // "从一开始就" is from the very start: no counting starts at one before 就.
+        {"一开始就"}, {"一開始就"},
         {"逐一"},     {"惟一"},     {"值得一提"}, {"一贯"},     {"一貫"},     {"一流"},     {"一概"},   {"一如既往"},
         // Both, the lily, "by all means" before a word that forbids or urges.
         {"二者"},     {"百合"},     {"千万", {}, &beforeNegation},
