@@ -3,35 +3,42 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
-#include <vector>
 
 #include "platform/unicode/utf8.hpp"
 
 namespace verbalith::itn {
 
-namespace {
-
-std::size_t characterCount(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-}  // namespace
-
-NumeralIdioms::NumeralIdioms(std::span<const std::string_view> words, bool (*isNumeral)(char32_t))
-    : words_(words.begin(), words.end()), isNumeral_(isNumeral) {
+NumeralIdioms::NumeralIdioms(std::span<const std::string_view> words, bool (*isNumeral)(char32_t)) : isNumeral_(isNumeral) {
+    std::vector<std::size_t> offsets;
+    std::vector<char32_t> chars;
     for (const std::string_view word : words) {
-        const std::size_t count = characterCount(word);
-        shortest_ = shortest_ == 0 ? count : std::min(shortest_, count);
-        longest_ = std::max(longest_, count);
+        offsets.clear();
+        chars.clear();
+        for (std::size_t at = 0; at < word.size();) {
+            offsets.push_back(at);
+            chars.push_back(platform::unicode::decodeNext(word, at));
+        }
+        offsets.push_back(word.size());
+        for (std::size_t k = 0; k < chars.size(); ++k) {
+            if (!isNumeral(chars[k]) || chars[k] >= numerals_.size()) continue;
+            numerals_[chars[k]] = true;
+            if (k + 1 < chars.size()) {
+                byNumeralAndNext_[word.substr(offsets[k], offsets[k + 2] - offsets[k])].push_back({word, offsets[k]});
+            } else if (k > 0) {
+                byLastNumeral_[word.substr(offsets[k - 1], offsets[k + 1] - offsets[k - 1])].push_back({word, offsets[k]});
+            }
+        }
+    }
+    for (auto* table : {&byNumeralAndNext_, &byLastNumeral_}) {
+        for (auto& [key, list] : *table) {
+            std::stable_sort(list.begin(), list.end(), [](const Candidate& a, const Candidate& b) { return a.word.size() > b.word.size(); });
+        }
     }
 }
 
 std::string NumeralIdioms::rewriteAround(std::string_view text, const std::function<std::string(std::string_view)>& rewrite) const {
     std::string out;
     std::size_t pieceBegin = 0;
-    // Byte offsets of the characters before the numeral (starts, nearest first) and of the
-    // ends of the numeral and the characters after it.
-    std::vector<std::size_t> starts, ends;
     const auto numeralAt = [&](std::size_t at) {
         if (at >= text.size()) return false;
         return isNumeral_(platform::unicode::decodeNext(text, at));
@@ -51,40 +58,45 @@ std::string NumeralIdioms::rewriteAround(std::string_view text, const std::funct
         const char c = text[at - 1];
         return (c >= '0' && c <= '9') || numeralBefore(at);
     };
-    for (std::size_t position = 0; position < text.size();) {
-        // Every numeral is a three-byte character.
-        if ((static_cast<unsigned char>(text[position]) & 0xF0) != 0xE0) {
+    for (std::size_t position = 0; position + 3 <= text.size();) {
+        // Every numeral is a three-byte character, decoded here on the path every character takes.
+        const auto lead = static_cast<unsigned char>(text[position]);
+        if ((lead & 0xF0) != 0xE0) {
             ++position;
             continue;
         }
-        std::size_t next = position;
-        if (!isNumeral_(platform::unicode::decodeNext(text, next))) {
+        const char32_t c = static_cast<char32_t>(((lead & 0x0F) << 12) | ((static_cast<unsigned char>(text[position + 1]) & 0x3F) << 6) |
+                                                 (static_cast<unsigned char>(text[position + 2]) & 0x3F));
+        const std::size_t next = position + 3;
+        if (!numeral(c)) {
             position = next;
             continue;
         }
-        starts.assign(1, position);
-        for (std::size_t at = position; starts.size() < longest_ && at > pieceBegin;) {
-            platform::unicode::decodePrevious(text, at);
-            starts.push_back(at);
-        }
-        ends.assign(1, next);
-        for (std::size_t at = next; ends.size() < longest_ && at < text.size();) {
-            platform::unicode::decodeNext(text, at);
-            ends.push_back(at);
-        }
         std::optional<std::pair<std::size_t, std::size_t>> idiom;
-        for (std::size_t length = longest_; length >= shortest_ && length > 0 && !idiom; --length) {
-            for (std::size_t before = 0; before < length && before < starts.size(); ++before) {
-                const std::size_t after = length - 1 - before;
-                if (after >= ends.size()) continue;
-                const std::size_t begin = starts[before], end = ends[after];
-                if (!words_.contains(text.substr(begin, end - begin))) continue;
+        const auto tryList = [&](const std::unordered_map<std::string_view, std::vector<Candidate>>& table, std::string_view key) {
+            const auto found = table.find(key);
+            if (found == table.end()) return;
+            for (const Candidate& candidate : found->second) {
+                if (idiom && idiom->second - idiom->first >= candidate.word.size()) return;
+                if (candidate.numeralAt > position || position - candidate.numeralAt < pieceBegin) continue;
+                const std::size_t begin = position - candidate.numeralAt, end = begin + candidate.word.size();
+                if (text.substr(begin, candidate.word.size()) != candidate.word) continue;
                 // A numeral at the idiom's edge must not go on into a number beside it.
                 if ((numeralAt(begin) && (numeralBefore(begin) || afterNumberJoint(begin))) || (numeralBefore(end) && numeralAt(end)))
                     continue;
                 idiom.emplace(begin, end);
-                break;
+                return;
             }
+        };
+        if (next < text.size()) {
+            std::size_t nextEnd = next;
+            platform::unicode::decodeNext(text, nextEnd);
+            tryList(byNumeralAndNext_, text.substr(position, nextEnd - position));
+        }
+        if (position > pieceBegin) {
+            std::size_t previous = position;
+            platform::unicode::decodePrevious(text, previous);
+            tryList(byLastNumeral_, text.substr(previous, next - previous));
         }
         if (!idiom) {
             position = next;

@@ -12,7 +12,8 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
+#include <vector>
 
 namespace verbalith::itn {
 
@@ -26,9 +27,18 @@ public:
     std::string rewriteAround(std::string_view text, const std::function<std::string(std::string_view)>& rewrite) const;
 
 private:
-    std::unordered_set<std::string_view> words_;
-    std::size_t shortest_ = 0, longest_ = 0;  // in characters
-    bool (*isNumeral_)(char32_t);
+    struct Candidate {
+        std::string_view word;
+        std::size_t numeralAt;  // the byte offset in the word of the numeral looked up by
+    };
+    bool numeral(char32_t c) const { return c < numerals_.size() && numerals_[c]; }
+
+    // By the numeral and the character after it (or, for a numeral that ends its word, the
+    // character before it and the numeral), longest first: a numeral is looked up once or twice.
+    std::unordered_map<std::string_view, std::vector<Candidate>> byNumeralAndNext_, byLastNumeral_;
+    // The numerals of the words below U+10000: every character of a text is tested.
+    std::vector<bool> numerals_ = std::vector<bool>(0x10000, false);
+    bool (*isNumeral_)(char32_t);  // any numeral, beside an idiom
 };
 
 // The words of the generated tables.
