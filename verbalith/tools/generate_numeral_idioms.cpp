@@ -100,6 +100,11 @@ std::set<std::string> japaneseWords(const fs::path& folder) {
             std::u32string rest = word.substr(last);
             if (rest.size() > 1 && rest.back() == U'目') rest.pop_back();
             if (first == 0 && (last + 1 == word.size() || counters.contains(rest))) continue;
+            // A ratio counts ("一対一", as "三対二で勝った").
+            const std::size_t versus = word.find(U'対');
+            if (versus != std::u32string::npos && versus > 0 && versus + 1 < word.size() &&
+                numerals.find(word[versus - 1]) != std::u32string_view::npos && numerals.find(word[versus + 1]) != std::u32string_view::npos)
+                continue;
             words.emplace(fields[0]);
         }
     }
