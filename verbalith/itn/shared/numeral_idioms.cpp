@@ -22,6 +22,7 @@ NumeralIdioms::NumeralIdioms(std::span<const std::string_view> words, bool (*isN
         for (std::size_t k = 0; k < chars.size(); ++k) {
             if (!isNumeral(chars[k]) || chars[k] >= numerals_.size()) continue;
             numerals_[chars[k]] = true;
+            leadingBytes_[(static_cast<unsigned char>(word[offsets[k]]) << 8) | static_cast<unsigned char>(word[offsets[k] + 1])] = true;
             if (k + 1 < chars.size()) {
                 byNumeralAndNext_[word.substr(offsets[k], offsets[k + 2] - offsets[k])].push_back({word, offsets[k]});
             } else if (k > 0) {
@@ -63,6 +64,10 @@ std::string NumeralIdioms::rewriteAround(std::string_view text, const std::funct
         const auto lead = static_cast<unsigned char>(text[position]);
         if ((lead & 0xF0) != 0xE0) {
             ++position;
+            continue;
+        }
+        if (!leadingBytes_[(lead << 8) | static_cast<unsigned char>(text[position + 1])]) {
+            position += 3;
             continue;
         }
         const char32_t c = static_cast<char32_t>(((lead & 0x0F) << 12) | ((static_cast<unsigned char>(text[position + 1]) & 0x3F) << 6) |

@@ -36,8 +36,10 @@ private:
     // By the numeral and the character after it (or, for a numeral that ends its word, the
     // character before it and the numeral), longest first: a numeral is looked up once or twice.
     std::unordered_map<std::string_view, std::vector<Candidate>> byNumeralAndNext_, byLastNumeral_;
-    // The numerals of the words below U+10000: every character of a text is tested.
+    // The numerals of the words below U+10000, and the first two bytes of their UTF-8
+    // forms: every character of a text is tested by the second, most (kana) at once.
     std::vector<bool> numerals_ = std::vector<bool>(0x10000, false);
+    std::vector<bool> leadingBytes_ = std::vector<bool>(0x10000, false);
     bool (*isNumeral_)(char32_t);  // any numeral, beside an idiom
 };
 
