@@ -100,6 +100,7 @@
 #include "verbalith/itn/ja/cardinal.hpp"
 #include "verbalith/itn/ja/romaji_numbers.hpp"
 #include "verbalith/itn/ja/date.hpp"
+#include "verbalith/itn/ja/number_signs.hpp"
 #include "verbalith/itn/ja/decimal.hpp"
 #include "verbalith/itn/ja/fraction.hpp"
 #include "verbalith/itn/ja/ordinal.hpp"
@@ -215,16 +216,18 @@ constexpr PassLink hiItnPasses[] = {
     {"itn::hi::cardinal", &itn::hi::cardinal::process},
     {"itn::hi::telephone", &itn::hi::telephone::process}, {"itn::hi::address", &itn::hi::address::process},
 };
-// Numbers that the other direction said in Latin letters come back first.
+// Numbers that the other direction said in Latin letters come back first, over the whole
+// text (normalize_lang_ja): whether a word is a number depends on the script around it,
+// which the idioms and fixed words that the other passes go around would cut away.
 constexpr PassLink jaItnPasses[] = {
-    {"itn::ja::romaji_numbers", &itn::ja::write_romaji_numbers},
     {"itn::ja::fraction", &itn::ja::fraction::process}, {"itn::ja::decimal", &itn::ja::decimal::process},
     {"itn::ja::date", &itn::ja::date::process},         {"itn::ja::time", &itn::ja::time::process},
     {"itn::ja::ordinal", &itn::ja::ordinal::process},
     {"itn::ja::cardinal::replace_kanji_numbers", &itn::ja::cardinal::replace_kanji_numbers},
+    {"itn::ja::number_signs", &itn::ja::number_signs::process},
 };
+// Pinyin numbers come back first, over the whole text, as romaji do.
 constexpr PassLink zhItnPasses[] = {
-    {"itn::zh::pinyin_numbers", &itn::zh::write_pinyin_numbers},
     {"itn::zh::cardinal::spell_ascii_before_units", &itn::zh::cardinal::spell_ascii_before_units},
     {"itn::zh::whitelist", &itn::zh::whitelist::process}, {"itn::zh::money", &itn::zh::money::process},
     {"itn::zh::fraction", &itn::zh::fraction::process},   {"itn::zh::decimal::process_dotted", &itn::zh::decimal::process_dotted},
@@ -769,13 +772,17 @@ std::string normalize_lang_hi_passes(std::string_view text) {
 }
 
 std::string normalize_lang_ja(std::string_view text) {
-    return itn::ja::cardinal::fixed_words_of_every_pass().rewriteAround(
-        text, &itn::ja::cardinal::is_kanji_numeral, [](std::string_view piece) { return runPasses(jaItnPasses, piece); });
+    return itn::ja::cardinal::numeral_idioms().rewriteAround(itn::ja::write_romaji_numbers(text), [](std::string_view piece) {
+        return itn::ja::cardinal::fixed_words_of_every_pass().rewriteAround(
+            piece, &itn::ja::cardinal::is_kanji_numeral, [](std::string_view words) { return runPasses(jaItnPasses, words); });
+    });
 }
 
 std::string normalize_lang_zh(std::string_view text) {
-    return itn::zh::cardinal::fixed_words_of_every_pass().rewriteAround(
-        text, &itn::zh::cardinal::is_zh_numeral_char, [](std::string_view piece) { return runPasses(zhItnPasses, piece); });
+    return itn::zh::cardinal::numeral_idioms().rewriteAround(itn::zh::write_pinyin_numbers(text), [](std::string_view piece) {
+        return itn::zh::cardinal::fixed_words_of_every_pass().rewriteAround(
+            piece, &itn::zh::cardinal::is_zh_numeral_char, [](std::string_view words) { return runPasses(zhItnPasses, words); });
+    });
 }
 
 namespace {

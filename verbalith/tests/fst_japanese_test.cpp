@@ -157,7 +157,6 @@ TEST(JapaneseGrammarRoute, SaysDottedNumbersGroupByGroup) {
 // Rows that read back another way, each with its reason.
 const std::set<std::string>& readsBackOtherwise() {
     static const std::set<std::string> rows = {
-        "-5",          // a minus before a whole number stays a word: マイナス5
         "10:30",       // clock times are spoken with 時 and 分 and read back so: 10時30分
         "$5",          // the currency is spoken as a word after the amount: 5ドル
         "1990s",       // spoken as a decade in 年代: 1990年代

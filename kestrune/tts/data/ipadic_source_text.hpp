@@ -2,8 +2,6 @@
 // comma-separated fields.
 #pragma once
 
-#include <iconv.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,29 +10,16 @@
 #include <utility>
 #include <vector>
 
-namespace kestrune::tts {
+#include "platform/unicode/euc_jp.hpp"
 
-inline std::string fromEucJp(const std::string& bytes) {
-    iconv_t converter = iconv_open("UTF-8", "EUC-JP");
-    if (converter == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv has no EUC-JP");
-    std::string out(bytes.size() * 2 + 16, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char* outPointer = out.data();
-    std::size_t outLeft = out.size();
-    const std::size_t result = iconv(converter, &in, &inLeft, &outPointer, &outLeft);
-    iconv_close(converter);
-    if (result == static_cast<std::size_t>(-1)) throw std::runtime_error("invalid EUC-JP text");
-    out.resize(out.size() - outLeft);
-    return out;
-}
+namespace kestrune::tts {
 
 inline std::string readIpadicFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     if (!in) throw std::runtime_error("cannot read " + file.string());
-    return fromEucJp(text.str());
+    return platform::unicode::utf8FromEucJp(text.str());
 }
 
 inline std::vector<std::string> ipadicFields(const std::string& line) {

@@ -346,6 +346,10 @@ char32_t characterAt(std::string_view text, std::size_t position) {
 bool partOfWord(std::string_view text, std::size_t position, std::size_t end) {
     // 〇 alone is zero in any word ("在庫〇", "〇以上"); only 一 to 九 make up words.
     if (text.substr(position, end - position) == "〇") return false;
+    // A number of ten thousand or more is said with its digit (一万, 三億): a run that opens
+    // with 万, 億 or 兆 is a word (万里, 万人 everyone, 兆し a sign).
+    const char32_t first = characterAt(text, position);
+    if (first == U'万' || first == U'億' || first == U'兆') return true;
     const char32_t next = characterAt(text, end);
     if (isIdeograph(next) && !countsAfterNumber(next) && !((next == U'以' || next == U'未') && boundsFollow(text.substr(end)))) return true;
     const char32_t previous = characterBefore(text, position);
@@ -506,6 +510,11 @@ std::string replace_kanji_numbers(std::string_view text) {
     }
     out.append(text, copied, text.size() - copied);
     return out;
+}
+
+const NumeralIdioms& numeral_idioms() {
+    static const NumeralIdioms idioms(japanese_numeral_idiom_words(), &is_kanji_numeral);
+    return idioms;
 }
 
 }  // namespace verbalith::itn::ja::cardinal

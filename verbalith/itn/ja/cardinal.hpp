@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "verbalith/itn/shared/fixed_words.hpp"
+#include "verbalith/itn/shared/numeral_idioms.hpp"
 
 namespace verbalith::itn::ja::cardinal {
 
@@ -37,6 +38,10 @@ std::string replace_kanji_numbers(std::string_view text);
 // The words that hold a numeral without naming a number and that every pass must
 // leave as they stand ("一日二日" is no date, "一時ファイル" no hour).
 const FixedWords& fixed_words_of_every_pass();
+
+// The dictionary's idioms and words that hold a numeral naming no number ("百戦錬磨", "三日月"),
+// which every pass leaves as they stand.
+const NumeralIdioms& numeral_idioms();
 
 bool is_kanji_numeral(char32_t c);
 

@@ -183,8 +183,10 @@ std::optional<std::pair<std::string, std::size_t>> numberAt(const LatinNumberWor
     std::size_t k = 0;
     std::string written;
     bool percent = false;
-    if (!l.percentBefore.empty()) {
-        std::size_t at = 0, taken = 0;
+    // The words taken by the words before a percentage from `from`, or 0.
+    const auto percentWords = [&](std::size_t from) -> std::size_t {
+        if (l.percentBefore.empty()) return 0;
+        std::size_t at = 0, taken = from;
         while (taken < words.size() && l.percentBefore.compare(at, words[taken].text.size(), words[taken].text) == 0) {
             at += words[taken].text.size();
             ++taken;
@@ -192,14 +194,22 @@ std::optional<std::pair<std::string, std::size_t>> numberAt(const LatinNumberWor
             if (l.percentBefore[at] != ' ') break;
             ++at;
         }
-        if (at == l.percentBefore.size()) {
-            k = taken;
+        return at == l.percentBefore.size() ? taken - from : 0;
+    };
+    if (const std::size_t taken = percentWords(0)) {
+        k = taken;
+        percent = true;
+    } else if (words[0].text == l.minus) {
+        // A negative percentage is said with its minus first ("fu bai fen zhi er shi", -20%).
+        if (const std::size_t negative = percentWords(1)) {
+            written = "-";
+            k = 1 + negative;
             percent = true;
         }
     }
     const bool ordinal = !percent && words[k].text == l.ordinal;
     if (ordinal) ++k;
-    if (!ordinal && k < words.size() && words[k].text == l.minus) {
+    if (!ordinal && written.empty() && k < words.size() && words[k].text == l.minus) {
         written = "-";
         ++k;
     }

@@ -10,16 +10,6 @@ namespace verbalith::itn::zh::cardinal {
 
 namespace {
 
-struct DigitCharacter {
-    char32_t c;
-    int value;
-};
-constexpr DigitCharacter digitCharacters[] = {
-    {U'〇', 0}, {U'零', 0}, {U'一', 1}, {U'壹', 1}, {U'二', 2}, {U'两', 2}, {U'兩', 2}, {U'贰', 2}, {U'貳', 2},
-    {U'三', 3}, {U'叁', 3}, {U'參', 3}, {U'四', 4}, {U'肆', 4}, {U'五', 5}, {U'伍', 5}, {U'六', 6}, {U'陆', 6},
-    {U'陸', 6}, {U'七', 7}, {U'柒', 7}, {U'八', 8}, {U'捌', 8}, {U'九', 9}, {U'玖', 9},
-};
-
 struct Place {
     char32_t ordinary;
     char32_t financial;
@@ -140,10 +130,20 @@ bool is_yi_unit(char32_t c) {
 }
 
 std::optional<int> zh_digit_value(char32_t c) {
-    for (const DigitCharacter& d : digitCharacters) {
-        if (d.c == c) return d.value;
+    // Asked of nearly every character of a text: a switch, not a search of the table.
+    switch (c) {
+    case U'〇': case U'零': return 0;
+    case U'一': case U'壹': return 1;
+    case U'二': case U'两': case U'兩': case U'贰': case U'貳': return 2;
+    case U'三': case U'叁': case U'參': return 3;
+    case U'四': case U'肆': return 4;
+    case U'五': case U'伍': return 5;
+    case U'六': case U'陆': case U'陸': return 6;
+    case U'七': case U'柒': return 7;
+    case U'八': case U'捌': return 8;
+    case U'九': case U'玖': return 9;
+    default: return std::nullopt;
     }
-    return std::nullopt;
 }
 
 bool is_zh_numeral_char(char32_t c) {
@@ -324,6 +324,8 @@ const FixedWords& fixedWords() {
         {"一本万利"}, {"三天打鱼"}, {"两天晒网"}, {"一表人才"}, {"一本正经"}, {"一寸光阴一寸金"}, {"两者"},
         {"模棱两可"}, {"四舍五入"}, {"一夜之间"}, {"一夜之間"}, {"从零开始"}, {"從零開始"}, {"一开始", {}, nullptr, &notAfterFrom},
         {"一開始", {}, nullptr, &notAfterFrom},
+        // "从一开始就" is from the very start: no counting starts at one before 就.
+        {"一开始就"}, {"一開始就"},
         {"逐一"},     {"惟一"},     {"值得一提"}, {"一贯"},     {"一貫"},     {"一流"},     {"一概"},   {"一如既往"},
         // Both, the lily, "by all means" before a word that forbids or urges.
         {"二者"},     {"百合"},     {"千万", {}, &beforeNegation},
@@ -599,6 +601,11 @@ std::string spell_ascii_before_units(std::string_view text) {
         position = fractionEnd;
     }
     return out;
+}
+
+const NumeralIdioms& numeral_idioms() {
+    static const NumeralIdioms idioms(chinese_numeral_idiom_words(), &is_zh_numeral_char);
+    return idioms;
 }
 
 }  // namespace verbalith::itn::zh::cardinal

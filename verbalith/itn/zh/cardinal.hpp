@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "verbalith/itn/shared/fixed_words.hpp"
+#include "verbalith/itn/shared/numeral_idioms.hpp"
 
 namespace verbalith::itn::zh::cardinal {
 
@@ -57,6 +58,10 @@ std::string replace_zh_numbers(std::string_view text);
 // The words that hold a numeral without naming a number and that every pass must
 // leave as they stand ("一年之计" is no year).
 const FixedWords& fixed_words_of_every_pass();
+
+// The dictionary's idioms and words that hold a numeral naming no number ("一网打尽", "冰山一角"),
+// which every pass leaves as they stand.
+const NumeralIdioms& numeral_idioms();
 
 // The first pass of Chinese ITN: ASCII digits right before a place or large unit, as
 // recognizers write them ("3亿元", "12万5千", "3.5亿"), said in numeral characters

@@ -61,6 +61,14 @@ std::string process(std::string_view text) {
             wholeStart = runStart(t, done, prefixEnd - 1);
             if (wholeStart < prefixEnd - 1) whole = read(t, wholeStart, prefixEnd - 1);
         }
+        // "负百分之二十" is -20%, "负三分之一" -1/3 (but "正负百分之二十" is plus or minus).
+        const auto minusAt = [&](std::size_t k) {
+            return (t.chars[k] == U'负' || t.chars[k] == U'負') && !(k > 0 && t.chars[k - 1] == U'正');
+        };
+        if (!whole && prefixEnd > done && minusAt(prefixEnd - 1)) {
+            --prefixEnd;
+            written.insert(0, "-");
+        }
         if (whole) {
             out += t.slice(done, wholeStart);
             out += std::to_string(*whole) + "\xE5\x8F\x88";  // 又
