@@ -791,7 +791,7 @@ std::optional<std::string> frWindow(std::string_view window) { return answerOfWi
 
 std::string deAfterSentence(std::string written) {
     written = itn::write_numbered_parts(itn::write_manual_sections(std::move(written), deGroups.digitOf), deGroups.digitOf, "");
-    return itn::de::write_regnal_numerals(std::move(written));
+    return itn::de::cardinal::write_digit_before_hyphened_word(itn::de::write_regnal_numerals(std::move(written)));
 }
 std::string esAfterSentence(std::string written) { return itn::write_manual_sections(std::move(written), esGroups.digitOf); }
 std::string frAfterSentence(std::string written) {
