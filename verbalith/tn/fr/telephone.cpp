@@ -11,7 +11,7 @@ std::string spell_digit_group(std::string_view group) {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    if (is_grouped_number(span, true) || is_year_range(span)) return std::nullopt;
+    if (is_grouped_number(span, true) || is_year_range(span) || holds_year_first_date(span)) return std::nullopt;
     return read_phone_groups(span, digit_words());
 }
 
