@@ -162,7 +162,7 @@ std::pair<std::string_view, std::optional<std::string>> extract_timezone(std::st
 
 void keep_hour_apart(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     for (std::size_t k = 2; k < pretokens.size(); ++k) {
-        if (pretokens[k].prefix.empty() || lowercase(pretokens[k].text) != "uhr") continue;
+        if (pretokens[k].prefix.empty() || !equalsIgnoringAsciiCase(pretokens[k].text, "uhr")) continue;
         const auto hourRun = std::find_if(runs.begin(), runs.end(), [k](const WholeRun& run) { return run.end == k; });
         if (hourRun == runs.end()) continue;
         const std::optional<std::int64_t> hour = parse_time_number(lowercase(pretokens[k - 1].text));

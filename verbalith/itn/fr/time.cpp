@@ -139,8 +139,7 @@ bool isMonth(std::string_view word) {
 void keep_hour_with_its_word(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     for (std::size_t k = 1; k < pretokens.size(); ++k) {
         if (pretokens[k].prefix.empty()) continue;
-        const std::string word = lowercase(pretokens[k].text);
-        if (word != "heures" && word != "heure") continue;
+        if (!equalsIgnoringAsciiCase(pretokens[k].text, "heures") && !equalsIgnoringAsciiCase(pretokens[k].text, "heure")) continue;
         const bool alone = std::any_of(runs.begin(), runs.end(), [k](const WholeRun& run) { return run.begin + 1 == k && run.end == k; });
         if (!alone || k < 2 || !isMonth(lowercase(pretokens[k - 2].text))) continue;
         const std::optional<Int128> hour = cardinal::words_to_number(lowercase(pretokens[k - 1].text));
