@@ -722,6 +722,7 @@ constexpr NumberRunFinder spanishRuns = &languageRuns<&itn::es::cardinal::number
                                                       nullptr, &itn::es::punctuation::set_phrase_joiners>;
 // German and French read a decimal whole however many digits follow its point word.
 void germanLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    itn::de::time::keep_hour_apart(pretokens, runs);
     itn::keep_words_in_capitals(pretokens, runs,
                                 [](std::string_view lowered) { return itn::de::cardinal::number_rules().isNumberWord(lowered); });
     itn::join_decimal_fractions(pretokens, runs, deGroups, defaultMaxSpanTokens);
@@ -730,6 +731,7 @@ void frenchLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun
     // "MIDI" in a sentence in lower case is the music format's name, no noon.
     itn::keep_words_in_capitals(pretokens, runs, [](std::string_view lowered) { return lowered == "midi"; });
     itn::fr::ordinal::keep_words_of_their_own(pretokens, runs);
+    itn::fr::time::keep_hour_with_its_word(pretokens, runs);
     itn::join_decimal_fractions(pretokens, runs, frGroups, defaultMaxSpanTokens, &itn::fr::measure::is_unit_word);
 }
 
@@ -798,7 +800,7 @@ std::optional<std::string> frWindow(std::string_view window) { return answerOfWi
 
 std::string deAfterSentence(std::string written) {
     written = itn::write_numbered_parts(itn::write_manual_sections(std::move(written), deGroups.digitOf), deGroups.digitOf, "");
-    return itn::de::write_regnal_numerals(std::move(written));
+    return itn::de::cardinal::write_digit_before_hyphened_word(itn::de::write_regnal_numerals(std::move(written)));
 }
 std::string esAfterSentence(std::string written) { return itn::write_manual_sections(std::move(written), esGroups.digitOf); }
 std::string frAfterSentence(std::string written) {

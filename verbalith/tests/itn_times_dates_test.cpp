@@ -285,5 +285,28 @@ TEST(ItnTimesDates, Sentences) {
     for (const auto& [spoken, written] : fr) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "fr")), written) << spoken;
 }
 
+// A listing's day stands just before its clock ("Mar 15 15:15"): the day and the hour are
+// two numbers, not one year ("fuenfzehn fuenfzehn" is 1515) nor one hour ("eins null" is
+// one). Two numbers alone are still a year.
+TEST(ItnTimesDates, GermanDayBeforeClockStaysApart) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"Mar fuenfzehn fuenfzehn uhr fuenfzehn sftp", "Mar 15 15:15 Uhr sftp"},
+        {"Oct sechzehn einundzwanzig uhr zwanzig tmp", "Oct 16 21:20 Uhr tmp"},
+        {"Jan zwoelf neun uhr fuenf x", "Jan 12 09:05 Uhr x"},
+        {"Sep neunzehn neunzehn uhr neunzehn", "Sep 19 19:19 Uhr"},
+        {"Dec vierundzwanzig achtzehn uhr fuenfundvierzig", "Dec 24 18:45 Uhr"},
+        {"Apr elf sieben uhr dreissig y", "Apr 11 07:30 Uhr y"},
+        {"am zwanzig zwanzig uhr", "am 20 20 Uhr"},
+        {"Mar eins null uhr siebzehn control", "Mar eins 00:17 Uhr control"},
+        {"Mai drei null uhr zwei", "Mai drei 00:02 Uhr"},
+        {"Fri drei Sep zweitausendeinundzwanzig zehn uhr elf", "Fri drei Sep 2021 10:11 Uhr"},
+        {"Nov dreissig dreiundzwanzig uhr neunundfuenfzig log", "Nov 30 23:59 Uhr log"},
+        {"die Jahre neunzehn zwanzig", "die Jahre 1920"},
+        {"um zweiundzwanzig uhr", "um 22 Uhr"},
+        {"um drei uhr nachts", "um 3 Uhr nachts"},
+    };
+    for (const auto& [spoken, written] : rows) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "de")), written) << spoken;
+}
+
 }  // namespace
 }  // namespace verbalith::itn

@@ -1,6 +1,7 @@
 #include "verbalith/itn/de/cardinal.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "verbalith/core/text.hpp"
@@ -274,6 +275,30 @@ bool isScaleWord(std::string_view word) {
 const DigitSpeller& digit_speller() {
     static constexpr DigitSpeller speller{&isScaleWord, &belowThousand, "", "komma"};
     return speller;
+}
+
+std::string write_digit_before_hyphened_word(std::string text) {
+    static constexpr std::pair<std::string_view, char> digits[] = {
+        {"null", '0'}, {"eins", '1'},  {"zwei", '2'},  {"drei", '3'}, {"vier", '4'},  {"f\xC3\xBCnf", '5'},
+        {"fuenf", '5'}, {"sechs", '6'}, {"sieben", '7'}, {"acht", '8'}, {"neun", '9'},
+    };
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c & 0x80) != 0; };
+    for (std::size_t hyphen = text.find('-'); hyphen != std::string::npos; hyphen = text.find('-', hyphen + 1)) {
+        std::size_t begin = hyphen;
+        while (begin > 0 && isLetter(text[begin - 1])) --begin;
+        std::size_t end = hyphen + 1;
+        while (end < text.size() && isLetter(text[end])) ++end;
+        if (begin == hyphen || end == hyphen + 1 || !(text[hyphen + 1] >= 'a' && text[hyphen + 1] <= 'z')) continue;
+        if (begin > 0 && text[begin - 1] == '-') continue;  // "null-acht-fuenfzehn"
+        const std::string_view word(text.data() + begin, hyphen - begin);
+        const auto* digit = std::find_if(std::begin(digits), std::end(digits), [word](const auto& d) { return d.first == word; });
+        if (digit == std::end(digits)) continue;
+        const std::string after = std::string(text, hyphen + 1, end - hyphen - 1);
+        if (isNumberWord(after) || after == "und" || after == "oder" || after == "bis" || after == "zu") continue;
+        text.replace(begin, hyphen - begin, 1, digit->second);
+        hyphen = begin + 1;
+    }
+    return text;
 }
 
 }  // namespace verbalith::itn::de::cardinal

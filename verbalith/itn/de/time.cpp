@@ -1,5 +1,6 @@
 #include "verbalith/itn/de/time.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/de/cardinal.hpp"
 #include "verbalith/itn/de/telephone.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
 
 namespace verbalith::itn::de::time {
 
@@ -158,6 +160,27 @@ std::pair<std::string_view, std::optional<std::string>> extract_timezone(std::st
     return {trim(text.substr(0, static_cast<std::size_t>(words[first].data() - text.data()))), zone};
 }
 
+void keep_hour_apart(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    for (std::size_t k = 2; k < pretokens.size(); ++k) {
+        if (pretokens[k].prefix.empty() || !equalsIgnoringAsciiCase(pretokens[k].text, "uhr")) continue;
+        const auto hourRun = std::find_if(runs.begin(), runs.end(), [k](const WholeRun& run) { return run.end == k; });
+        if (hourRun == runs.end()) continue;
+        const std::optional<std::int64_t> hour = parse_time_number(lowercase(pretokens[k - 1].text));
+        if (!hour || *hour > 24) continue;
+        // A number before the hour: in a run of its own (a window may still span both) or
+        // read into the hour's run ("eins null").
+        bool numberBefore = false;
+        if (hourRun->begin + 1 == k) {
+            numberBefore = std::any_of(runs.begin(), runs.end(), [k](const WholeRun& run) { return run.end == k - 1; });
+        } else {
+            std::string before;
+            for (std::size_t j = hourRun->begin; j + 1 < k; ++j) before += lowercase(pretokens[j].text) + " ";
+            numberBefore = parse_time_number(before).has_value();
+        }
+        if (numberBefore) claim_run(runs, k - 1, k + 1);
+    }
+}
+
 std::optional<std::int64_t> parse_time_number(std::string_view text) {
     const std::string_view trimmed = trim(text);
     if (trimmed == "ein" || trimmed == "eine" || trimmed == "eins" || trimmed == "einer") return 1;
@@ -215,6 +238,13 @@ std::optional<std::string> parse_in_sentence(std::string_view span) {
             previous = word;
         });
         if (clock) return std::nullopt;
+        // "eins null uhr siebzehn": two numbers side by side are a day and its hour, and
+        // the reader would add them up into one.
+        const std::string_view hour = trim(std::string_view(lowered).substr(0, lowered.find(" uhr")));
+        const std::vector<std::string_view> hourWords = splitWords(hour);
+        if (hourWords.size() > 1 && !cardinal::parse(hour) &&
+            std::all_of(hourWords.begin(), hourWords.end(), [](std::string_view word) { return parse_time_number(word).has_value(); }))
+            return std::nullopt;
     }
     return parse(span);
 }

@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include "verbalith/core/sentence_scanner.hpp"
 
 namespace verbalith::itn::de::time {
 
@@ -27,5 +30,10 @@ std::optional<std::string> parse(std::string_view span);
 // o'clock is "ein Uhr"), and a score is written as the written-to-spoken side reads it:
 // "zwei zu eins" is "2:1".
 std::optional<std::string> parse_in_sentence(std::string_view span);
+
+// The number just before "uhr" is the hour, a run of its own: in a listing the day stands
+// before the clock ("Mar fuenfzehn fuenfzehn uhr zwanzig"), and two numbers side by side
+// would otherwise be read as one year ("neunzehn neunzig").
+void keep_hour_apart(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::de::time

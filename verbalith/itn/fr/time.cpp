@@ -1,13 +1,16 @@
 #include "verbalith/itn/fr/time.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <utility>
 
 #include "platform/unicode/text_search.hpp"
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/fr/cardinal.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
 
 namespace verbalith::itn::fr::time {
 
@@ -120,6 +123,28 @@ std::optional<std::string> parse(std::string_view span) {
     }
     if (text.starts_with("midi") || text.starts_with("minuit")) return noonOrMidnight(text);
     return hours(text);
+}
+
+namespace {
+
+// The months as a sentence says them, with or without their accents.
+bool isMonth(std::string_view word) {
+    static constexpr std::string_view months[] = {"janvier", "fevrier", "f\xC3\xA9vrier", "mars", "avril", "mai", "juin", "juillet",
+                                                  "aout", "ao\xC3\xBBt", "septembre", "octobre", "novembre", "decembre", "d\xC3\xA9" "cembre"};
+    return std::find(std::begin(months), std::end(months), word) != std::end(months);
+}
+
+}  // namespace
+
+void keep_hour_with_its_word(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    for (std::size_t k = 1; k < pretokens.size(); ++k) {
+        if (pretokens[k].prefix.empty()) continue;
+        if (!equalsIgnoringAsciiCase(pretokens[k].text, "heures") && !equalsIgnoringAsciiCase(pretokens[k].text, "heure")) continue;
+        const bool alone = std::any_of(runs.begin(), runs.end(), [k](const WholeRun& run) { return run.begin + 1 == k && run.end == k; });
+        if (!alone || k < 2 || !isMonth(lowercase(pretokens[k - 2].text))) continue;
+        const std::optional<Int128> hour = cardinal::words_to_number(lowercase(pretokens[k - 1].text));
+        if (hour && *hour <= 24) claim_run(runs, k - 1, k + 1);
+    }
 }
 
 }  // namespace verbalith::itn::fr::time

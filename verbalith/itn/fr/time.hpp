@@ -5,9 +5,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "verbalith/core/sentence_scanner.hpp"
 
 namespace verbalith::itn::fr::time {
 
 std::optional<std::string> parse(std::string_view span);
+
+// The number of one word between a month and "heures" is the hour, a run with it: after a
+// day and its month ("trois mai dix heures vingt") no window reads it as the year.
+void keep_hour_with_its_word(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::fr::time

@@ -138,6 +138,8 @@ std::optional<std::string> lone_address(std::string_view window, const AddressWo
     }
     std::optional<std::string> address = parse(window);
     if (!address || address->find(' ') != std::string::npos) return std::nullopt;
+    // "point o r g deux mille douze": the number is the sentence's ("gnome.org 2012").
+    if (digits_after_host_ending(*address) != std::string::npos) return std::nullopt;
     // A scheme opens its address: "a h t t p s dos puntos ..." is the sentence's "a"
     // before "https://...".
     if (const std::size_t scheme = address->find("://"); scheme != std::string::npos) {
