@@ -81,8 +81,9 @@ std::optional<std::string> read_phone_groups(std::string_view span, const DigitW
     if (!bracketsPaired(s)) return std::nullopt;
     // One pair of brackets around the whole number is the sentence's too ("(0207 946 0958)").
     if (wrappedInBrackets(s)) return std::nullopt;
-    // One full stop and no other separator is a decimal point ("3.141592").
-    if (std::count(s.begin(), s.end(), '.') == 1 && s.find_first_of(" ()-") == std::string_view::npos) return std::nullopt;
+    // One full stop and no other separator is a decimal point ("3.141592", "-33.4488897").
+    if (std::count(s.begin(), s.end(), '.') == 1 && s.find_first_of(" ()-", s.front() == '-' ? 1 : 0) == std::string_view::npos)
+        return std::nullopt;
     // A full stop or dash after the last digit is the sentence's ("Call 555-1234567.").
     if (!isAsciiDigit(s.back()) && s.back() != ')') return std::nullopt;
     if (is_round_tens_range(s)) return std::nullopt;
