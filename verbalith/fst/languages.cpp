@@ -581,6 +581,13 @@ bool keptAsWritten(std::string_view word) {
 // "[0..*]") and a cell's absolute reference ("$A$1", "A$1").
 bool keptAsCode(std::string_view word) {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    // A signed number after "#" ("#-4", "#+0.5"), as a score or a program writes its
+    // values, and a number after a backslash (a string's "\6", a pattern's "\1"): the
+    // grammars read the number glued to the mark ("#menos cuatro", "\seis").
+    for (std::size_t at = word.find_first_of("#\\"); at != std::string_view::npos; at = word.find_first_of("#\\", at + 1)) {
+        const std::size_t number = word[at] == '#' && at + 1 < word.size() && (word[at + 1] == '-' || word[at + 1] == '+') ? at + 2 : at + 1;
+        if (number < word.size() && digit(word[number]) && (word[at] == '\\' || number == at + 2)) return true;
+    }
     for (std::size_t at = word.find_first_of("<>"); at != std::string_view::npos; at = word.find_first_of("<>", at + 1)) {
         std::size_t after = at + 1;
         if (after < word.size() && word[after] == '=') ++after;

@@ -379,20 +379,26 @@ Transducer spanishName() {
 // Roman numerals of I, V and X (1 to 39) after a name ("Carlos V", "Isabel II") or
 // "siglo" ("siglo XXI", "siglos XIX y XX"), in the tagger's words: `roman { value: "..." }`.
 Transducer spanishRoman() {
-    const auto numerals = [](const std::function<std::string(int)>& words) {
+    // A numeral of one letter ("X") follows only a ruler's name; longer ones any name.
+    const auto numerals = [](const std::function<std::string(int)>& words, bool oneLetter = true, bool longer = true) {
         std::vector<std::pair<std::string, std::string>> pairs;
-        for (int v = 1; v < 40; ++v) pairs.emplace_back(tn::es::roman::roman_numeral(v), words(v));
+        for (int v = 1; v < 40; ++v) {
+            const std::string numeral = tn::es::roman::roman_numeral(v);
+            if (numeral.size() == 1 ? oneLetter : longer) pairs.emplace_back(numeral, words(v));
+        }
         return rewrites(pairs);
     };
-    const auto afterName = [&](bool feminine) {
-        return numerals([=](int v) { return tn::es::roman::after_name(v, feminine); });
+    const auto afterName = [&](bool feminine, bool oneLetter = true, bool longer = true) {
+        return numerals([=](int v) { return tn::es::roman::after_name(v, feminine); }, oneLetter, longer);
     };
     const Transducer cardinals = numerals([](int v) { return tn::es::number_to_words(v); });
-    std::vector<Transducer> feminineNames, centuries;
+    std::vector<Transducer> feminineNames, rulerNames, centuries;
     for (const std::string_view name : tn::es::roman::feminine_names()) feminineNames.push_back(accept(std::string(name)));
+    for (const std::string_view name : tn::es::roman::ruler_names()) rulerNames.push_back(accept(std::string(name)));
     for (const char* word : {"siglo", "Siglo", "siglos", "Siglos"}) centuries.push_back(accept(word));
     const Transducer blank = concat({plus(erase(" ")), insert(" ")});
-    const Transducer named = unionOf({weighted(concat({spanishName(), blank, afterName(false)}), 0.01f),
+    const Transducer named = unionOf({weighted(concat({spanishName(), blank, afterName(false, false, true)}), 0.01f),
+                                      weighted(concat({unionOf(std::move(rulerNames)), blank, afterName(false, true, false)}), 0.01f),
                                       concat({unionOf(std::move(feminineNames)), blank, afterName(true)})});
     const Transducer century = concat({unionOf(std::move(centuries)), blank, cardinals,
                                        optional(concat({blank, accept("y"), blank, cardinals}))});

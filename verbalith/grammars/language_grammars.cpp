@@ -321,8 +321,13 @@ Transducer telephoneNumber(const std::array<std::string_view, 10>& words, const 
     const Transducer atLeastSevenDigits = concat({repeat(concat({star(other), digit}), 7), star(allowed)});
     const Transducer someSeparator = concat({star(allowed), anyOf(separatorBytes), star(allowed)});
     const Transducer endsRight = concat({star(allowed), unionOf({digit, accept(")")})});
-    // One full stop and no other separator is a decimal point ("3.141592").
-    const Transducer notDecimal = unionOf({concat({star(allowed), anyOf({' ', '(', ')', '-'}), star(allowed)}),
+    // One full stop and no other separator is a decimal point ("3.141592"), also after a
+    // minus sign ("-33.4488897").
+    std::vector<int> noPointBytes = allowedBytes;
+    noPointBytes.erase(std::find(noPointBytes.begin(), noPointBytes.end(), '.'));
+    const Transducer notDecimal = unionOf({concat({star(allowed), anyOf({' ', '(', ')'}), star(allowed)}),
+                                           concat({allowed, star(allowed), accept("-"), star(allowed)}),
+                                           star(anyOf(noPointBytes)),
                                            concat({star(allowed), accept("."), star(allowed), accept("."), star(allowed)})});
     // It starts with a digit, "+", "(" or "-", and each ")" closes a "(" of its own (three
     // deep at most): other

@@ -715,6 +715,8 @@ void spanishLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRu
     itn::es::money::keep_colon_organ(pretokens, runs);
     itn::es::time::join_bare_clocks(pretokens, runs);
     itn::es::measure::keep_ordinal_second(pretokens, runs);
+    // A decimal is read whole however many digits follow its "coma", as in German and French.
+    itn::join_decimal_fractions(pretokens, runs, esGroups, defaultMaxSpanTokens);
 }
 constexpr NumberRunFinder spanishRuns = &languageRuns<&itn::es::cardinal::number_rules, &itn::es::cardinal::digit_speller, esGroups, &itn::es::electronic::Addresses::join_long_addresses,
                                                       &itn::es::punctuation::is_noun_after, &itn::es::punctuation::everyday_words,

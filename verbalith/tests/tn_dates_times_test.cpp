@@ -203,6 +203,10 @@ TEST(TnSpanish, RomanNumeralsAfterNamesAndCenturies) {
         {"Carlos XL", std::nullopt},       {"Vitamina C", std::nullopt},       {"Carlos VX", std::nullopt},
         {"siglo XXI y", std::nullopt},     {"Carlos", std::nullopt},           {"CARLOS V", std::nullopt},
         {"System V", std::nullopt},
+        // One letter is a numeral only after a ruler's or a queen's name.
+        {"Datos X", std::nullopt},         {"Eje X", std::nullopt},            {"Valor V", std::nullopt},
+        {"Modo I", std::nullopt},          {"Alfonso X", "Alfonso decimo"},    {"Pío X", "Pío decimo"},
+        {"Felipe V", "Felipe quinto"},     {"Isabel I", "Isabel primera"},     {"Grupo II", "Grupo segundo"},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(es::roman::parse(written), spoken) << written;
 }

@@ -112,10 +112,9 @@ void join_decimal_fractions(const std::vector<Pretoken>& pretokens, std::vector<
                             std::size_t longestWindow, bool (*unitWord)(std::string_view lowered)) {
     std::vector<std::pair<std::size_t, std::size_t>> found;
     for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
+        // The point words are ASCII: compared in place, no lower-cased copy of every word of their length.
         const std::string_view word = pretokens[k].text;
-        if (word.size() != words.decimal[0].size() && word.size() != words.decimal[1].size()) continue;
-        const std::string lowered = lowercase(word);
-        if (lowered != words.decimal[0] && lowered != words.decimal[1]) continue;
+        if (!equalsIgnoringAsciiCase(word, words.decimal[0]) && !equalsIgnoringAsciiCase(word, words.decimal[1])) continue;
         std::size_t end = k + 1;
         while (end < pretokens.size() && !pretokens[end].prefix.empty() && spellsDigit(pretokens[end].text, words)) ++end;
         if (end == k + 1) continue;

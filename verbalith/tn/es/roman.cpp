@@ -19,6 +19,17 @@ const std::vector<std::string_view> feminineNames = {"Ana",      "Beatriz", "Ber
                                               "Isabel",   "Juana",   "Leonor",     "Margarita", "Maria",    "María",
                                               "Mariana",  "Petronila", "Sancha",   "Teresa",    "Urraca",   "Victoria"};
 
+// The names of kings, queens and popes, the only words a numeral of one letter follows:
+// after any other word "I", "V" and "X" name an axis, a type or a window system
+// ("Datos X", "Eje X", "Valor V", "Modo I").
+const std::vector<std::string_view> rulerNames = {
+    "Adriano",   "Alejandro", "Alfonso",  "Amadeo",    "Benedicto", "Bermudo",   "Bonifacio", "Carlos",
+    "Clemente",  "Constantino", "Eduardo", "Enrique",  "Federico",  "Felipe",    "Fernando",  "Fruela",
+    "García",    "Gregorio",  "Guillermo", "Inocencio", "Jaime",    "Jorge",     "José",      "Juan",
+    "Julio",     "León",      "Leopoldo", "Luis",      "Manuel",    "Martín",    "Napoleón",  "Nicolás",
+    "Ordoño",    "Otón",      "Pablo",    "Pedro",     "Pío",       "Ramiro",    "Ramón",     "Ricardo",
+    "Sancho",    "Sixto",     "Urbano",   "Víctor"};
+
 const std::vector<std::string_view> functionWords = {
     "El", "La", "Los", "Las", "Lo", "Un", "Una", "Unos", "Unas", "De", "Del", "Al", "En", "Con",
     "Por", "Para", "Su", "Sus", "Es", "Son", "Fue", "Y", "O", "Ni", "Que", "Se", "Mi", "Tu",
@@ -62,6 +73,10 @@ const std::vector<std::string_view>& feminine_names() {
     return feminineNames;
 }
 
+const std::vector<std::string_view>& ruler_names() {
+    return rulerNames;
+}
+
 std::optional<int> roman_value(std::string_view text) {
     // I, V and X only: "vitamina C" or "Tipo D" are no numbers.
     const std::optional<int> value = tn::roman_value(text);
@@ -101,7 +116,11 @@ std::optional<std::string> parse(std::string_view span) {
         return out + " y " + number_to_words(*second);
     }
     if (words.size() != 2 || !isName(words[0])) return std::nullopt;
-    return head + " " + after_name(*value, is_feminine_name(words[0]));
+    const bool feminine = is_feminine_name(words[0]);
+    if (words[1].size() == 1 && !feminine &&
+        std::find(rulerNames.begin(), rulerNames.end(), words[0]) == rulerNames.end())
+        return std::nullopt;
+    return head + " " + after_name(*value, feminine);
 }
 
 }  // namespace verbalith::tn::es::roman

@@ -21,6 +21,10 @@ std::string roman_numeral(int value);
 const std::vector<std::string_view>& feminine_names();
 bool is_feminine_name(std::string_view name);
 
+// The kings' and popes' names that a numeral of one letter follows ("Alfonso X");
+// after other words "I", "V" and "X" are letters ("Eje X"). Feminine names take one too.
+const std::vector<std::string_view>& ruler_names();
+
 // The capitalised words that start a sentence and are no name ("La", "En"), and
 // "System" of "System V".
 const std::vector<std::string_view>& function_words();

@@ -55,9 +55,11 @@ std::vector<std::string_view> dottedParts(std::string_view core) {
 }
 
 // An IPv4 address ("192.168.0.1", not after such a word) is said digit by digit with its points, as the way
-// back reads an address; a section's or a version's number of two parts ("Sección 11.5",
-// "6.2." heading a line) as a version, its first part a number: said as a decimal it
-// came back with a comma. Three parts or more ("GNOME 3.38.5") stay as written.
+// back reads an address, and so is a section's number of five parts or more
+// ("12.1.1.14.4."), which no address has: the telephone reader took its groups. A section's or
+// a version's number of two parts ("Sección 11.5", "6.2." heading a line) is said as a
+// version, its first part a number: said as a decimal it came back with a comma. Three
+// or four parts ("GNOME 3.38.5") stay as written.
 void readDottedNumbers(WordRewrites& rewrites) {
     const std::vector<MarkedWord>& words = rewrites.words();
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -67,7 +69,7 @@ void readDottedNumbers(WordRewrites& rewrites) {
         const bool numbered = i > 0 && words[i - 1].trail.empty() &&
                               std::ranges::find(partsNumberingWords, lowercase(words[i - 1].core)) != std::end(partsNumberingWords);
         const auto byte = [](std::string_view part) { return *parse_int64_digits(part) <= 255; };
-        if (parts.size() == 4 && !numbered && std::ranges::all_of(parts, byte)) {
+        if ((parts.size() == 4 && !numbered && std::ranges::all_of(parts, byte)) || parts.size() >= 5) {
             std::string said;
             for (const std::string_view part : parts) {
                 if (!said.empty()) said += " punto ";

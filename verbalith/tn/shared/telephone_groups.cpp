@@ -39,6 +39,22 @@ bool roundTens(std::string_view digits) {
     return digits.size() >= 3 && digits.front() != '0' && isAsciiDigits(digits) && digits.back() == '0';
 }
 
+// A year-month-day date between spaces ("[12][09]dd-[01]d-[0-3]d") is a date of its own,
+// not a group: a file listing's "4096 2008-05-11" is a size and a day, as the grammars read it.
+bool holdsDayBetweenSpaces(std::string_view s) {
+    static constexpr std::string_view places[] = {"12", "09", "0123456789", "0123456789", "-", "01", "0123456789", "-", "0123", "0123456789"};
+    for (std::size_t begin = 0; begin < s.size();) {
+        const std::size_t end = std::min(s.find(' ', begin), s.size());
+        if (end - begin == std::size(places)) {
+            std::size_t at = 0;
+            while (at < std::size(places) && places[at].find(s[begin + at]) != std::string_view::npos) ++at;
+            if (at == std::size(places)) return true;
+        }
+        begin = end + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool is_round_tens_range(std::string_view span) {
@@ -81,11 +97,12 @@ std::optional<std::string> read_phone_groups(std::string_view span, const DigitW
     if (!bracketsPaired(s)) return std::nullopt;
     // One pair of brackets around the whole number is the sentence's too ("(0207 946 0958)").
     if (wrappedInBrackets(s)) return std::nullopt;
-    // One full stop and no other separator is a decimal point ("3.141592").
-    if (std::count(s.begin(), s.end(), '.') == 1 && s.find_first_of(" ()-") == std::string_view::npos) return std::nullopt;
+    // One full stop and no other separator is a decimal point ("3.141592", "-33.4488897").
+    if (std::count(s.begin(), s.end(), '.') == 1 && s.find_first_of(" ()-", s.front() == '-' ? 1 : 0) == std::string_view::npos)
+        return std::nullopt;
     // A full stop or dash after the last digit is the sentence's ("Call 555-1234567.").
     if (!isAsciiDigit(s.back()) && s.back() != ')') return std::nullopt;
-    if (is_round_tens_range(s)) return std::nullopt;
+    if (is_round_tens_range(s) || holdsDayBetweenSpaces(s)) return std::nullopt;
     const bool international = s.front() == '+';
     const std::vector<std::string> groups = split_phone_groups(international ? trim(s.substr(1)) : s);
     if (groups.empty()) return std::nullopt;
