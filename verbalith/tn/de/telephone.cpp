@@ -12,10 +12,7 @@ std::string spell_digit_group(std::string_view group) {
 
 std::optional<std::string> parse(std::string_view span) {
     if (is_grouped_number(span, true) || is_year_range(span)) return std::nullopt;
-    std::optional<std::string> spoken = read_phone_groups(span, digit_words());
-    // Asked only of a reading: nearly no window is one.
-    if (spoken && holds_year_first_date(span)) return std::nullopt;
-    return spoken;
+    return read_phone_groups(span, digit_words());
 }
 
 }  // namespace verbalith::tn::de::telephone

@@ -143,21 +143,4 @@ bool is_year_range(std::string_view span) {
     return text.size() == 9 && text[4] == '-' && isYear(text.substr(0, 4)) && isYear(text.substr(5));
 }
 
-bool holds_year_first_date(std::string_view span) {
-    const auto number = [](std::string_view digits, int least, int most) {
-        if (digits.size() != 2 || digits[0] < '0' || digits[0] > '9' || digits[1] < '0' || digits[1] > '9') return false;
-        const int value = (digits[0] - '0') * 10 + (digits[1] - '0');
-        return value >= least && value <= most;
-    };
-    for (std::size_t dash = span.find('-'); dash != std::string_view::npos; dash = span.find('-', dash + 1)) {
-        if (dash < 4 || dash + 6 > span.size() || span[dash + 3] != '-') continue;
-        const std::string_view year = span.substr(dash - 4, 4);
-        if (!std::all_of(year.begin(), year.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
-        if (dash > 4 && span[dash - 5] != ' ') continue;
-        if (dash + 6 < span.size() && span[dash + 6] != ' ') continue;
-        if (number(span.substr(dash + 1, 2), 1, 12) && number(span.substr(dash + 4, 2), 1, 31)) return true;
-    }
-    return false;
-}
-
 }  // namespace verbalith::tn

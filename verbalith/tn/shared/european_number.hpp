@@ -39,10 +39,6 @@ bool is_grouped_number(std::string_view span, bool spacesGroup);
 // telephone taggers leave it to the number taggers too.
 bool is_year_range(std::string_view span);
 
-// A span that holds a day written year first ("4096 2021-08-09", a listing's size and
-// date): no telephone number; the date is read by the date taggers.
-bool holds_year_first_date(std::string_view span);
-
 // "50-125" and the open range of a year ("1931-", a life not ended): the numbers of a
 // range, each read as a whole number.
 struct NumberRange {
