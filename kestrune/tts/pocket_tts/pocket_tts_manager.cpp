@@ -70,19 +70,20 @@ PocketTtsManager::SynthesisResult PocketTtsManager::synthesizeDetailed(const std
 
 PocketTtsManager::FrameStream PocketTtsManager::synthesizeStreaming(const std::string& text,
                                                                     const std::optional<std::string>& voice,
-                                                                    float temperature, int64_t maxTokensPerChunk) {
+                                                                    float temperature, int64_t maxTokensPerChunk,
+                                                                    std::stop_token stop) {
     const std::string name = guardedVoice(voice);
     return Synth::withModelStore(modelStore_, [&] {
-        return Synth::synthesizeStreaming(text, name, temperature, std::nullopt, maxTokensPerChunk, language_);
+        return Synth::synthesizeStreaming(text, name, temperature, std::nullopt, maxTokensPerChunk, language_, stop);
     });
 }
 
 PocketTtsManager::FrameStream PocketTtsManager::synthesizeStreaming(const std::string& text,
                                                                     const PocketTtsVoiceData& voiceData, float temperature,
-                                                                    int64_t maxTokensPerChunk) {
+                                                                    int64_t maxTokensPerChunk, std::stop_token stop) {
     guard();
     return Synth::withModelStore(modelStore_, [&] {
-        return Synth::synthesizeStreaming(text, voiceData, temperature, std::nullopt, maxTokensPerChunk, language_);
+        return Synth::synthesizeStreaming(text, voiceData, temperature, std::nullopt, maxTokensPerChunk, language_, stop);
     });
 }
 

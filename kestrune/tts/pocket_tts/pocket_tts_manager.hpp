@@ -59,12 +59,16 @@ public:
                                        float temperature = PocketTtsConstants::temperature, bool deEss = true,
                                        int64_t maxTokensPerChunk = PocketTtsConstants::maxTokensPerChunk,
                                        std::stop_token stop = {});
+    // A stop request while the text is cut into chunks ends these with CancellationError (with the
+    // aneState placement, the stream); the frames are then stopped by cancelling the stream.
     FrameStream synthesizeStreaming(const std::string& text, const std::optional<std::string>& voice = std::nullopt,
                                     float temperature = PocketTtsConstants::temperature,
-                                    int64_t maxTokensPerChunk = PocketTtsConstants::maxTokensPerChunk);
+                                    int64_t maxTokensPerChunk = PocketTtsConstants::maxTokensPerChunk,
+                                    std::stop_token stop = {});
     FrameStream synthesizeStreaming(const std::string& text, const PocketTtsVoiceData& voiceData,
                                     float temperature = PocketTtsConstants::temperature,
-                                    int64_t maxTokensPerChunk = PocketTtsConstants::maxTokensPerChunk);
+                                    int64_t maxTokensPerChunk = PocketTtsConstants::maxTokensPerChunk,
+                                    std::stop_token stop = {});
     std::shared_ptr<PocketTtsSession> makeSession(const std::optional<std::string>& voice = std::nullopt,
                                                   float temperature = PocketTtsConstants::temperature,
                                                   std::optional<uint64_t> seed = std::nullopt);

@@ -5,6 +5,7 @@
 
 #include "kestrune/tts/pocket_tts/pocket_tts_constants.hpp"
 #include "kestrune/tts/pocket_tts_error.hpp"
+#include "tarvenic/hub/url_error.hpp"
 #include "platform/base/system_version.hpp"
 #include "platform/unicode/whitespace.hpp"
 
@@ -90,14 +91,12 @@ void PocketTtsSession::generateLoop(std::stop_token stop) {
             if (stop.stop_requested()) break;
             const std::string text(platform::unicode::trimmingAscii(*piece));
             if (text.empty()) continue;
-            const int64_t limit = parts_.maxTokensPerChunk;
-            const auto chunks = Synth::chunkTextWithMetadata(text, parts_.constants->tokenizer, limit,
-                                                             std::min<int64_t>(limit, PocketTtsConstants::preferredTokensPerChunk),
-                                                             parts_.voiceCachePosition, parts_.language);
-            pocketTtsSessionLogger().info("Session enqueued '" + text + "', " + std::to_string(chunks.size()) + " chunk(s)");
-            for (size_t i = 0; i < chunks.size(); ++i) {
+            const auto chunks = chunk(text, stop);
+            if (!chunks) break;
+            pocketTtsSessionLogger().info("Session enqueued '" + text + "', " + std::to_string(chunks->size()) + " chunk(s)");
+            for (size_t i = 0; i < chunks->size(); ++i) {
                 if (stop.stop_requested()) break;
-                generateChunk(chunks[i], int64_t(i), int64_t(chunks.size()), utterance, stop);
+                generateChunk((*chunks)[i], int64_t(i), int64_t(chunks->size()), utterance, stop);
             }
             ++utterance;
         }
@@ -108,6 +107,23 @@ void PocketTtsSession::generateLoop(std::stop_token stop) {
         return;
     }
     frameContinuation_.finish();
+}
+
+std::optional<std::vector<Synth::TextChunk>> PocketTtsSession::chunk(const std::string& text, const std::stop_token& stop) {
+    // The session's own stop ends the cut as it ends generation, with the frames ending
+    // normally; the caller's ends it with the cancellation error.
+    std::stop_source either;
+    const std::stop_callback own(stop, [&either] { either.request_stop(); });
+    const std::stop_callback caller(parts_.textStop, [&either] { either.request_stop(); });
+    const int64_t limit = parts_.maxTokensPerChunk;
+    try {
+        return Synth::chunkTextWithMetadata(text, parts_.constants->tokenizer, limit,
+                                            std::min<int64_t>(limit, PocketTtsConstants::preferredTokensPerChunk),
+                                            parts_.voiceCachePosition, parts_.language, either.get_token());
+    } catch (const tarvenic::hub::CancellationError&) {
+        if (parts_.textStop.stop_requested()) throw;
+        return std::nullopt;
+    }
 }
 
 void PocketTtsSession::yieldFrame(std::vector<float> samples, int64_t frameIndex, int64_t chunkIndex, int64_t chunkCount,

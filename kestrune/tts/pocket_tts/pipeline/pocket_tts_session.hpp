@@ -24,6 +24,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/shared/async_throwing_stream.hpp"
@@ -56,6 +57,8 @@ public:
         uint64_t seed = 0;
         std::optional<PocketTtsStateModels> stateModels;
         std::optional<PocketTtsVoiceData> stateVoiceData;
+        // The caller's stop while a text is cut into chunks: it ends the frames with CancellationError.
+        std::stop_token textStop;
     };
 
     explicit PocketTtsSession(Parts parts);
@@ -80,6 +83,8 @@ private:
     PocketTtsSession(Parts parts, std::pair<TextStream, TextStream::Continuation> text,
                      std::pair<FrameStream, FrameStream::Continuation> frames);
     void generateLoop(std::stop_token stop);
+    // The text's chunks, or nothing once the session is stopped.
+    std::optional<std::vector<PocketTtsSynthesizer::TextChunk>> chunk(const std::string& text, const std::stop_token& stop);
     void generateChunk(const PocketTtsSynthesizer::TextChunk& chunk, int64_t chunkIndex, int64_t chunkCount,
                        int64_t utteranceIndex, std::stop_token stop);
     void generateChunkStateful(const PocketTtsSynthesizer::TextChunk& chunk, int64_t chunkIndex, int64_t chunkCount,

@@ -92,9 +92,11 @@ public:
     // them text without a letter or a number, and a temperature below 0 or not finite, which
     // sessions refuse too), failures of generation end the stream (among them audio that is not
     // finite). Cancel the stream to stop generation.
+    // A stop request while the text is cut into chunks ends it with CancellationError: the call, or
+    // with the aneState placement, whose session cuts the text, the stream.
     static FrameStream synthesizeStreaming(const std::string& text, const std::string& voice, float temperature,
-                                           std::optional<uint64_t> seed, int64_t maxTokensPerChunk, PocketTtsLanguage language);
-    // A stop request while the text is cut into chunks ends it with CancellationError.
+                                           std::optional<uint64_t> seed, int64_t maxTokensPerChunk, PocketTtsLanguage language,
+                                           const std::stop_token& stop = {});
     static FrameStream synthesizeStreaming(const std::string& text, const PocketTtsVoiceData& voiceData, float temperature,
                                            std::optional<uint64_t> seed, int64_t maxTokensPerChunk, PocketTtsLanguage language,
                                            const std::stop_token& stop = {});
@@ -104,7 +106,7 @@ public:
                                                          std::optional<uint64_t> seed, PocketTtsLanguage language);
     static std::shared_ptr<PocketTtsSession> makeStateSession(const PocketTtsVoiceData& voiceData, float temperature,
                                                               std::optional<uint64_t> seed, PocketTtsLanguage language,
-                                                              int64_t maxTokensPerChunk);
+                                                              int64_t maxTokensPerChunk, std::stop_token textStop = {});
 
     // 8 bytes of the system's random source.
     static uint64_t randomSeed();

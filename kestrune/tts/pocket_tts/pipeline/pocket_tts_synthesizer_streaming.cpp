@@ -9,6 +9,7 @@
 #include "kestrune/tts/pocket_tts/pipeline/pocket_tts_synthesizer.hpp"
 #include "kestrune/tts/pocket_tts/pocket_tts_constants.hpp"
 #include "kestrune/tts/pocket_tts_error.hpp"
+#include "kestrune/tts/shared/stop_request.hpp"
 #include "platform/base/system_version.hpp"
 
 namespace kestrune::tts {
@@ -138,9 +139,9 @@ void requireWholePrompt(const PocketTtsVoiceData& voice) {
 
 Synth::FrameStream PocketTtsSynthesizer::synthesizeStreaming(const std::string& text, const std::string& voice, float temperature,
                                                              std::optional<uint64_t> seed, int64_t maxTokensPerChunk,
-                                                             PocketTtsLanguage language) {
+                                                             PocketTtsLanguage language, const std::stop_token& stop) {
     const auto voiceData = requireModelStore()->voiceData(voice);
-    return synthesizeStreaming(text, voiceData, temperature, seed, maxTokensPerChunk, language);
+    return synthesizeStreaming(text, voiceData, temperature, seed, maxTokensPerChunk, language, stop);
 }
 
 Synth::FrameStream PocketTtsSynthesizer::synthesizeStreaming(const std::string& text, const PocketTtsVoiceData& voiceData,
@@ -154,7 +155,9 @@ Synth::FrameStream PocketTtsSynthesizer::synthesizeStreaming(const std::string& 
     const int64_t voicePosition = voiceCachePosition(voiceData);
     const int64_t limit = effectiveMaxTokensPerChunk(maxTokensPerChunk, voicePosition);
     if (store->placement() == PocketTtsModelPlacement::aneState) {
-        const auto session = makeStateSession(voiceData, temperature, seed, language, limit);
+        // Asked before: no session is started, as the tensor path cuts nothing.
+        throwIfStopRequested(stop);
+        const auto session = makeStateSession(voiceData, temperature, seed, language, limit, stop);
         session->enqueue(text);
         session->finish();
         return session->frames();
@@ -215,7 +218,8 @@ std::shared_ptr<PocketTtsSession> PocketTtsSynthesizer::makeSession(const Pocket
 std::shared_ptr<PocketTtsSession> PocketTtsSynthesizer::makeStateSession(const PocketTtsVoiceData& voiceData, float temperature,
                                                                          std::optional<uint64_t> seed,
                                                                          PocketTtsLanguage language,
-                                                                         int64_t maxTokensPerChunk) {
+                                                                         int64_t maxTokensPerChunk,
+                                                                         std::stop_token textStop) {
     const auto store = requireModelStore();
     requireTemperature(temperature);
     if (platform::SystemVersion::major() < 15) {
@@ -237,6 +241,7 @@ std::shared_ptr<PocketTtsSession> PocketTtsSynthesizer::makeStateSession(const P
     parts.temperature = temperature;
     parts.language = language;
     parts.stateVoiceData = voiceData;
+    parts.textStop = std::move(textStop);
     auto session = std::make_shared<PocketTtsSession>(std::move(parts));
     session->start();
     return session;

@@ -105,6 +105,38 @@ TEST_F(PocketTtsManagerTest, AStopEndsTheTextPathWithNothingSpoken) {
               28800u);
 }
 
+// The streaming calls take a stop too: asked for before, it ends the call with the cancellation
+// error and no stream, by voice name and by voice data, for a short text and a long one; a stop
+// never asked for gives the stream of a call without one.
+TEST_F(PocketTtsManagerTest, AStopEndsTheStreamingTextPath) {
+    servePack("english", {.eosPosition = 4 + 21 + 10});
+    auto m = manager();
+    m.initialize();
+    std::stop_source stopped;
+    stopped.request_stop();
+    const PocketTtsVoiceData voice;
+    std::string longText;
+    for (int k = 0; k < 3000; ++k) longText += "the meeting ran on ";
+    for (const std::string& text : {std::string("Hello world."), longText}) {
+        EXPECT_THROW(m.synthesizeStreaming(text, std::nullopt, 0.7f, 512, stopped.get_token()), tarvenic::hub::CancellationError)
+            << text.size() << " bytes";
+        EXPECT_THROW(m.synthesizeStreaming(text, voice, 0.7f, 512, stopped.get_token()), tarvenic::hub::CancellationError)
+            << text.size() << " bytes";
+    }
+    const auto frameCount = [](const PocketTtsManager::FrameStream& stream) {
+        int64_t n = 0;
+        while (auto frame = stream.next()) {
+            EXPECT_EQ(frame->samples.size(), 1920u);
+            ++n;
+        }
+        return n;
+    };
+    const std::stop_source never;
+    EXPECT_EQ(frameCount(m.synthesizeStreaming("Hello world.", std::nullopt, 0.7f, 512, never.get_token())),
+              frameCount(m.synthesizeStreaming("Hello world.")));
+    EXPECT_EQ(frameCount(m.synthesizeStreaming("Hello world.", std::nullopt, 0.7f, 512, never.get_token())), 15);
+}
+
 TEST_F(PocketTtsManagerTest, EndsShortTextAtItsTail) {
     // "        Hello world." is 21 tokens after the 4 positions of "alba"; speech ends at step 10.
     servePack("english", {.eosPosition = 4 + 21 + 10});

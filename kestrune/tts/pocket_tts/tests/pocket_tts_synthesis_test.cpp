@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <stop_token>
 
 #include "kestrune/tts/pocket_tts/pipeline/pocket_tts_session.hpp"
 #include "kestrune/tts/pocket_tts/tests/pocket_tts_local_pack.hpp"
 #include "kestrune/tts/pocket_tts_error.hpp"
 #include "kestrune/tts/shared/audio_post_processor.hpp"
+#include "tarvenic/hub/url_error.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -170,6 +172,51 @@ TEST_F(PocketTtsSynthesisTest, TheStatePlacementSpeaksTheTextAsOneUtterance) {
     ASSERT_FALSE(frames.empty());
     for (const auto& frame : frames) EXPECT_EQ(frame.utteranceIndex, 0);
     EXPECT_EQ(messagesStartingWith("Session enqueued ").size(), 1u);
+}
+
+// With the state placement the text is cut on the session's thread: a stop asked for before the
+// call ends it with the cancellation error and no audio, and a stop handed to a state session ends
+// its frames so, none spoken, for a short text and a long one. A stop never asked for changes nothing.
+TEST_F(PocketTtsSynthesisTest, AStopEndsTheStatePlacementsTextPath) {
+    auto store = loadStore({.stateModel = tiny_pocket_tts::StateModelOptions{}}, PocketTtsModelPlacement::aneState);
+    const auto voice = store->voiceData("alba");
+    std::stop_source stopped;
+    stopped.request_stop();
+    std::string longText;
+    for (int k = 0; k < 3000; ++k) longText += "the meeting ran on ";
+    for (const std::string& text : {std::string("Hi. Bye."), longText}) {
+        const std::string row = std::to_string(text.size()) + " bytes";
+        EXPECT_THROW(Synth::withModelStore(store,
+                                           [&] {
+                                               return Synth::synthesizeStreaming(text, voice, 0.7f, 3, 512, english,
+                                                                                 stopped.get_token());
+                                           }),
+                     tarvenic::hub::CancellationError)
+            << row;
+        Synth::SynthesisResult clip;
+        EXPECT_THROW(clip = Synth::withModelStore(
+                         store, [&] { return Synth::synthesize(text, voice, 0.7f, 3, false, 512, english, stopped.get_token()); }),
+                     tarvenic::hub::CancellationError)
+            << row;
+        EXPECT_TRUE(clip.audio.empty()) << row;
+
+        auto session = Synth::withModelStore(
+            store, [&] { return Synth::makeStateSession(voice, 0.7f, 3, english, 512, stopped.get_token()); });
+        session->enqueue(text);
+        session->finish();
+        std::vector<Frame> frames;
+        EXPECT_THROW(
+            while (auto frame = session->frames().next()) frames.push_back(std::move(*frame)), tarvenic::hub::CancellationError)
+            << row;
+        EXPECT_TRUE(frames.empty()) << row;
+    }
+    const std::stop_source never;
+    const auto plain = drain(stream(store, "Hi. Bye.", voice));
+    const auto withToken = drain(Synth::withModelStore(
+        store, [&] { return Synth::synthesizeStreaming("Hi. Bye.", voice, 0.7f, 3, 512, english, never.get_token()); }));
+    ASSERT_FALSE(plain.empty());
+    ASSERT_EQ(withToken.size(), plain.size());
+    for (size_t k = 0; k < plain.size(); ++k) EXPECT_EQ(withToken[k].samples, plain[k].samples) << k;
 }
 
 TEST_F(PocketTtsSynthesisTest, TheSameSeedGivesTheSameClip) {
