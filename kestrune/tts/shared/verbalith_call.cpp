@@ -48,6 +48,10 @@ constexpr std::size_t longPiece = 2048;
 // a blank amid words of lower-case letters, where no reading spans the cut.
 constexpr std::size_t longPieceWithoutSentences = 2 * longPiece;
 
+// A piece without any . ! or ? ends so past this many bytes already: no sentence cut can come,
+// and a piece of 4 kB kept a stop waiting a tenth of a second (a quarter on a loaded machine).
+constexpr std::size_t longPieceWithoutMarks = longPiece / 2;
+
 struct Cut {
     std::size_t end;   // of this piece, after the mark and its closing quotes
     std::size_t next;  // where the next piece starts, at the capital
@@ -161,9 +165,12 @@ std::string normalizeBetweenSentences(std::string_view text, std::string_view la
     std::size_t sentenceFrom = std::string_view::npos;
     // Where the run of digits that reaches this byte began.
     std::size_t digitsFrom = 0;
+    // Whether the piece so far holds a . ! or ?, where a sentence may end.
+    bool marked = false;
     const std::size_t digitPiece = digitPieceOf(languageCode);
     const auto flush = [&](std::size_t end) {
         throwIfStopRequested(stop);
+        marked = false;
         const std::string_view piece = text.substr(start, end - start);
         if (!piece.empty()) out += normalize(piece).value_or(std::string(piece));
     };
@@ -189,6 +196,7 @@ std::string normalizeBetweenSentences(std::string_view text, std::string_view la
             continue;
         }
         const char32_t scalar = platform::unicode::decodeNext(text, position);
+        marked = marked || scalar == U'.' || scalar == U'!' || scalar == U'?';
         if (digitPiece > 0 && isAsciiDigit(text[at]) && at - digitsFrom >= digitPiece &&
             digitsAhead(text, at, digitPiece) >= digitPiece / 2) {
             // Inside a long run of digits a piece at a time, so that a stop is honoured inside it.
@@ -199,7 +207,7 @@ std::string normalizeBetweenSentences(std::string_view text, std::string_view la
         } else if (sentences && (scalar == U'。' || scalar == U'！' || scalar == U'？')) {
             flush(position);
             start = position;
-        } else if (!sentences && at - start >= longPiece) {
+        } else if (!sentences && at - start >= (marked ? longPiece : longPieceWithoutMarks)) {
             // Found once a piece, so that its blanks are not read again at each mark.
             if (sentenceFrom == std::string_view::npos) sentenceFrom = std::min(text.find_first_not_of(" \t", start), at);
             const std::string_view sentence = text.substr(sentenceFrom, at + 1 - sentenceFrom);
@@ -208,7 +216,8 @@ std::string normalizeBetweenSentences(std::string_view text, std::string_view la
                 if (!out.empty() && out.back() != ' ') out += ' ';  // the library trims its pieces
                 start = position = cut->next;
                 sentenceFrom = std::string_view::npos;
-            } else if (at - start >= longPieceWithoutSentences && isBlankBetweenLowerCaseWords(text, at, start)) {
+            } else if (at - start >= (marked ? longPieceWithoutSentences : longPieceWithoutMarks) &&
+                       isBlankBetweenLowerCaseWords(text, at, start)) {
                 flush(at);
                 if (!out.empty() && out.back() != ' ') out += ' ';
                 start = position = at + 1;

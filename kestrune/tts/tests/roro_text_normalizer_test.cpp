@@ -115,17 +115,22 @@ TEST(RoroTextNormalizer, StopsALongParagraphBetweenItsSentences) {
 }
 
 // A long run of words without any sentence end is read in bounded pieces too, cut at a blank
-// amid lower-case words, and reads as it does whole: a stop is honoured inside it.
+// amid lower-case words, and reads as it does whole: a stop is honoured inside it. Without any
+// . ! or ? the pieces are shorter still: no sentence cut is waited for.
 TEST(RoroTextNormalizer, StopsALongRunOfWordsWithoutASentenceEnd) {
     const struct {
         const char* language;
         const char* words;
+        std::size_t longestPiece;  // before the words of the cut
     } cases[] = {
-        {"en", "the committee met on 12 May and talked about the 5 kg parcel for mrs gray "},
-        {"en", "we asked St John at 221B Baker St about it and then we waited "},
-        {"es", "la reunión duró 21 años y luego todos hablaron de los 101 dálmatas sin parar "},
-        {"fr", "la réunion a duré 3 heures puis chacun a parlé du XXe siècle et de Louis XIV "},
-        {"de", "wir haben am 3. Mai lange gewartet und dann über 25 km weiter geredet "},
+        {"en", "the committee met on 12 May and talked about the 5 kg parcel for mrs gray ", 1024},
+        {"en", "we asked St John at 221B Baker St about it and then we waited ", 1024},
+        {"en", "the meeting ran on and on while everyone waited for the next speaker ", 1024},
+        {"es", "la reunión duró 21 años y luego todos hablaron de los 101 dálmatas sin parar ", 1024},
+        {"es", "los datos, según el informe de 2021, subieron; luego bajaron: nadie sabe por qué ", 1024},
+        {"fr", "la réunion a duré 3 heures puis chacun a parlé du XXe siècle et de Louis XIV ", 1024},
+        {"de", "wir haben am 3. Mai lange gewartet und dann über 25 km weiter geredet ", 2 * 2048},
+        {"en", "we paid 3.5 dollars for it and then we waited for the bus ", 2 * 2048},
     };
     for (const auto& c : cases) {
         std::string paragraph;
@@ -134,7 +139,7 @@ TEST(RoroTextNormalizer, StopsALongRunOfWordsWithoutASentenceEnd) {
             << c.words;
         std::string read;
         normalizePieceByPiece(paragraph, c.language, {}, [&](std::string_view piece) {
-            EXPECT_LE(piece.size(), 2 * 2048u + 2 * std::strlen(c.words)) << c.words;
+            EXPECT_LE(piece.size(), c.longestPiece + 2 * std::strlen(c.words)) << c.words;
             read += (read.empty() ? "" : " ") + std::string(piece);
             return std::optional<std::string>(piece);
         });
