@@ -165,8 +165,10 @@ std::string normalizeBetweenSentences(std::string_view text, std::string_view la
     std::size_t sentenceFrom = std::string_view::npos;
     // Where the run of digits that reaches this byte began.
     std::size_t digitsFrom = 0;
-    // Whether the piece so far holds a . ! or ?, where a sentence may end.
+    // Whether the piece holds a . ! or ?, where a sentence may end, up to markedTo: looked at
+    // only once the piece is long, off the scan of short text.
     bool marked = false;
+    std::size_t markedTo = 0;
     const std::size_t digitPiece = digitPieceOf(languageCode);
     const auto flush = [&](std::size_t end) {
         throwIfStopRequested(stop);
@@ -196,7 +198,6 @@ std::string normalizeBetweenSentences(std::string_view text, std::string_view la
             continue;
         }
         const char32_t scalar = platform::unicode::decodeNext(text, position);
-        marked = marked || scalar == U'.' || scalar == U'!' || scalar == U'?';
         if (digitPiece > 0 && isAsciiDigit(text[at]) && at - digitsFrom >= digitPiece &&
             digitsAhead(text, at, digitPiece) >= digitPiece / 2) {
             // Inside a long run of digits a piece at a time, so that a stop is honoured inside it.
@@ -207,21 +208,28 @@ std::string normalizeBetweenSentences(std::string_view text, std::string_view la
         } else if (sentences && (scalar == U'。' || scalar == U'！' || scalar == U'？')) {
             flush(position);
             start = position;
-        } else if (!sentences && at - start >= (marked ? longPiece : longPieceWithoutMarks)) {
-            // Found once a piece, so that its blanks are not read again at each mark.
-            if (sentenceFrom == std::string_view::npos) sentenceFrom = std::min(text.find_first_not_of(" \t", start), at);
-            const std::string_view sentence = text.substr(sentenceFrom, at + 1 - sentenceFrom);
-            if (const auto cut = sentenceEndAt(text, at, sentence, languageCode)) {
-                flush(cut->end);
-                if (!out.empty() && out.back() != ' ') out += ' ';  // the library trims its pieces
-                start = position = cut->next;
-                sentenceFrom = std::string_view::npos;
-            } else if (at - start >= (marked ? longPieceWithoutSentences : longPieceWithoutMarks) &&
-                       isBlankBetweenLowerCaseWords(text, at, start)) {
-                flush(at);
-                if (!out.empty() && out.back() != ' ') out += ' ';
-                start = position = at + 1;
-                sentenceFrom = std::string_view::npos;
+        } else if (!sentences && at - start >= longPieceWithoutMarks) {
+            if (!marked) {
+                const std::size_t from = std::max(markedTo, start);
+                marked = text.substr(from, position - from).find_first_of(".!?") != std::string_view::npos;
+                markedTo = position;
+            }
+            if (!marked || at - start >= longPiece) {
+                // Found once a piece, so that its blanks are not read again at each mark.
+                if (sentenceFrom == std::string_view::npos) sentenceFrom = std::min(text.find_first_not_of(" \t", start), at);
+                const std::string_view sentence = text.substr(sentenceFrom, at + 1 - sentenceFrom);
+                if (const auto cut = sentenceEndAt(text, at, sentence, languageCode)) {
+                    flush(cut->end);
+                    if (!out.empty() && out.back() != ' ') out += ' ';  // the library trims its pieces
+                    start = position = cut->next;
+                    sentenceFrom = std::string_view::npos;
+                } else if (at - start >= (marked ? longPieceWithoutSentences : longPieceWithoutMarks) &&
+                           isBlankBetweenLowerCaseWords(text, at, start)) {
+                    flush(at);
+                    if (!out.empty() && out.back() != ' ') out += ' ';
+                    start = position = at + 1;
+                    sentenceFrom = std::string_view::npos;
+                }
             }
         }
     }
