@@ -159,6 +159,15 @@ namespace {
 std::string normalizeBetweenSentences(std::string_view text, std::string_view languageCode, const std::stop_token& stop,
                                       const std::function<std::optional<std::string>(std::string_view)>& normalize) {
     const bool sentences = languageCode == "ja" || languageCode == "zh";
+    const std::size_t digitPiece = digitPieceOf(languageCode);
+    // Too short for any cut and without a line break: one piece, read without the scan.
+    if (!sentences && text.size() < longPieceWithoutMarks && (digitPiece == 0 || text.size() < digitPiece) &&
+        text.find_first_of("\r\n") == std::string_view::npos) {
+        throwIfStopRequested(stop);
+        if (text.empty()) return {};
+        auto spoken = normalize(text);
+        return spoken ? std::move(*spoken) : std::string(text);
+    }
     std::string out;
     std::size_t start = 0;
     // The piece's first byte past its leading blanks, once looked for.
@@ -169,7 +178,6 @@ std::string normalizeBetweenSentences(std::string_view text, std::string_view la
     // only once the piece is long, off the scan of short text.
     bool marked = false;
     std::size_t markedTo = 0;
-    const std::size_t digitPiece = digitPieceOf(languageCode);
     const auto flush = [&](std::size_t end) {
         throwIfStopRequested(stop);
         marked = false;
