@@ -92,6 +92,22 @@ TEST(ItnEnglishElectronic, WritesTheCapitalsOfTheSpokenFormInLowerCase) {
     EXPECT_EQ(electronic::parse_whole_address("a dot org slash"), std::nullopt);
 }
 
+// A file name with underscores said like a domain ("pam underscore unix dot so") writes
+// its underscores: they were glued in as words ("pamunderscoreunix.so").
+TEST(ItnEnglishElectronic, AFileNameSaidLikeADomainWritesItsUnderscores) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"load pam underscore limits dot so at login", "load pam_limits.so at login"},
+        {"run update underscore grub dot sh after the change", "run update_grub.sh after the change"},
+        {"the script build underscore all underscore targets dot py takes a while",
+         "the script build_all_targets.py takes a while"},
+        {"open config underscore local dot ini in the editor", "open config_local.ini in the editor"},
+        {"the log goes to error underscore log dot txt each night", "the log goes to error_log.txt each night"},
+        // Outside a name the word stays a word.
+        {"press the underscore key twice", "press the underscore key twice"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+}
+
 // E-mail and web addresses of real text, read aloud on both written-to-spoken routes and
 // written back: each comes back as it was, a long one past the longest window too.
 TEST(ItnEnglishElectronic, AddressesOfASentenceComeBackFromBothReadings) {

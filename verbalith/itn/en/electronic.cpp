@@ -142,6 +142,9 @@ std::string hostAndPath(std::string_view text, bool explicitAddress) {
     bool inPath = false;
     const auto symbolOf = [&](std::string_view lower) -> const char* {
         if (const char* symbol = hostSymbol(lower)) return symbol;
+        // No host holds one, but a file name said like a domain does ("pam underscore
+        // unix dot so" is pam_unix.so): the word is never a label of its own.
+        if (lower == "underscore") return "_";
         return inPath ? pathSymbol(lower) : nullptr;
     };
     const auto rest = [&](std::size_t from) {
