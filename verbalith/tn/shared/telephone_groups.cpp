@@ -81,13 +81,11 @@ std::optional<std::string> read_phone_groups(std::string_view span, const DigitW
     const std::string_view s = trim(span);
     std::size_t digitCount = 0;
     bool separator = false;
-    bool dash = false;
     for (const char c : s) {
         if (isAsciiDigit(c)) {
             ++digitCount;
         } else if (isGroupSeparator(c)) {
             separator = true;
-            dash = dash || c == '-';
         } else if (c != '+') {
             return std::nullopt;
         }
@@ -104,8 +102,7 @@ std::optional<std::string> read_phone_groups(std::string_view span, const DigitW
         return std::nullopt;
     // A full stop or dash after the last digit is the sentence's ("Call 555-1234567.").
     if (!isAsciiDigit(s.back()) && s.back() != ')') return std::nullopt;
-    // A range and a day both hold a dash; most windows hold none.
-    if (dash && (is_round_tens_range(s) || holdsDayBetweenSpaces(s))) return std::nullopt;
+    if (is_round_tens_range(s) || holdsDayBetweenSpaces(s)) return std::nullopt;
     const bool international = s.front() == '+';
     const std::vector<std::string> groups = split_phone_groups(international ? trim(s.substr(1)) : s);
     if (groups.empty()) return std::nullopt;
