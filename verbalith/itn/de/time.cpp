@@ -240,11 +240,19 @@ std::optional<std::string> parse_in_sentence(std::string_view span) {
         if (clock) return std::nullopt;
         // "eins null uhr siebzehn": two numbers side by side are a day and its hour, and
         // the reader would add them up into one.
+        // Most hours are one word: only a space (or a byte of a wider one) parts two. The
+        // reading of the whole, the dearest test, comes last.
         const std::string_view hour = trim(std::string_view(lowered).substr(0, lowered.find(" uhr")));
-        const std::vector<std::string_view> hourWords = splitWords(hour);
-        if (hourWords.size() > 1 && !cardinal::parse(hour) &&
-            std::all_of(hourWords.begin(), hourWords.end(), [](std::string_view word) { return parse_time_number(word).has_value(); }))
-            return std::nullopt;
+        const bool parted = std::any_of(hour.begin(), hour.end(), [](char c) {
+            return c == ' ' || (c >= '\t' && c <= '\r') || static_cast<unsigned char>(c) >= 0x80;
+        });
+        if (parted) {
+            const std::vector<std::string_view> hourWords = splitWords(hour);
+            if (hourWords.size() > 1 &&
+                std::all_of(hourWords.begin(), hourWords.end(), [](std::string_view word) { return parse_time_number(word).has_value(); }) &&
+                !cardinal::parse(hour))
+                return std::nullopt;
+        }
     }
     return parse(span);
 }
