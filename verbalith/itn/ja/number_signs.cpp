@@ -1,5 +1,6 @@
 #include "verbalith/itn/ja/number_signs.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace verbalith::itn::ja::number_signs {
@@ -13,22 +14,11 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// False where the pass has nothing to write: no digit right after the last byte of ス (the
-// end of マイナス and プラス) or right before a three-byte character (パーセント after a
-// number's last digit). One cheap look at each byte; most texts with digits have no sign.
-bool mayHoldSign(std::string_view text) {
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (!isDigit(text[at])) continue;
-        if ((at > 0 && static_cast<unsigned char>(text[at - 1]) == 0xB9) || (at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) == 0xE3))
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 std::string process(std::string_view text) {
-    if (!mayHoldSign(text)) return std::string(text);
+    // A sign stands beside a digit: a text without one has none to write.
+    if (std::none_of(text.begin(), text.end(), isDigit)) return std::string(text);
     std::string out;
     std::size_t copied = 0;  // text[copied, ...) is not written yet
     for (std::size_t at = 0; at < text.size();) {
