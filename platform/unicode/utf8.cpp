@@ -1,5 +1,8 @@
 #include "platform/unicode/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace platform::unicode {
 
 namespace {
@@ -162,14 +165,43 @@ bool isAscii(std::string_view text) {
 }
 
 bool isValidUtf8(std::string_view bytes) {
-    std::size_t position = 0;
-    while (position < bytes.size()) {
-        char32_t codePoint = 0;
-        const std::size_t length = scan(bytes, position, codePoint);
-        // A decoded U+FFFD is either the character itself (three well-formed bytes) or a
-        // maximal ill-formed subpart.
-        if (codePoint == replacementCharacter && bytes.substr(position, length) != "\xEF\xBF\xBD") return false;
-        position += length;
+    // Every text handed to the library is checked: ASCII goes eight bytes at a time and a
+    // longer character is checked in place, with the bounds of the decoder's second byte.
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while (p < end) {
+        while (end - p >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ULL) break;
+            p += 8;
+        }
+        if (p == end) break;
+        const unsigned char lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        std::ptrdiff_t need = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            need = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            need = 2;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            need = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p <= need || p[1] < low || p[1] > high) return false;
+        for (std::ptrdiff_t k = 2; k <= need; ++k) {
+            if ((p[k] & 0xC0) != 0x80) return false;
+        }
+        p += need + 1;
     }
     return true;
 }

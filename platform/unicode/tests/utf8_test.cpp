@@ -74,7 +74,17 @@ TEST(Utf8Validity, AcceptsWellFormedAndRejectsEachKindOfIllFormedSequence) {
                           {"\xC0\xAF", false},
                           {"\xED\xA0\x80", false},
                           {"\xF4\x90\x80\x80", false},
-                          {"\xF5\x80\x80\x80", false}};
+                          {"\xF5\x80\x80\x80", false},
+                          // Long ASCII stretches, then a character across the eighth byte or a bad byte after it.
+                          {"abcdefghijklmno\xE3\x81\x82pqrstuvwxyz", true},
+                          {"abcdefg\xE3\x81\x82hijklmnop", true},
+                          {"abcdefghijklmnop\xFF", false},
+                          {"abcdefghijklmnopq\xE3\x81", false},
+                          {"abcdefghijklmnopq\xE3\x81" "a", false},
+                          {"\xE3\x81\x82\xE3\x81\x82\xE3\x81\x82\xE3\x81\x82\xE3\x81\x82\xE3\x81\x82", true},
+                          {"\xF0\x9F\x98" "abcdefgh", false},
+                          {"\xE0\x9F\xBF", false},
+                          {"\xEF\xBF\xBD\xBD", false}};
     for (const Case& c : cases) {
         EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
     }

@@ -21,8 +21,8 @@ NumeralIdioms::NumeralIdioms(std::span<const std::string_view> words, bool (*isN
         offsets.push_back(word.size());
         for (std::size_t k = 0; k < chars.size(); ++k) {
             if (!isNumeral(chars[k]) || chars[k] >= numerals_.size()) continue;
-            numerals_[chars[k]] = true;
-            leadingBytes_[(static_cast<unsigned char>(word[offsets[k]]) << 8) | static_cast<unsigned char>(word[offsets[k] + 1])] = true;
+            numerals_[chars[k]] = 1;
+            leadingBytes_[(static_cast<unsigned char>(word[offsets[k]]) << 8) | static_cast<unsigned char>(word[offsets[k] + 1])] = 1;
             if (k + 1 < chars.size()) {
                 byNumeralAndNext_[word.substr(offsets[k], offsets[k + 2] - offsets[k])].push_back({word, offsets[k]});
             } else if (k > 0) {

@@ -31,15 +31,16 @@ private:
         std::string_view word;
         std::size_t numeralAt;  // the byte offset in the word of the numeral looked up by
     };
-    bool numeral(char32_t c) const { return c < numerals_.size() && numerals_[c]; }
+    bool numeral(char32_t c) const { return c < numerals_.size() && numerals_[c] != 0; }
 
     // By the numeral and the character after it (or, for a numeral that ends its word, the
     // character before it and the numeral), longest first: a numeral is looked up once or twice.
     std::unordered_map<std::string_view, std::vector<Candidate>> byNumeralAndNext_, byLastNumeral_;
     // The numerals of the words below U+10000, and the first two bytes of their UTF-8
     // forms: every character of a text is tested by the second, most (kana) at once.
-    std::vector<bool> numerals_ = std::vector<bool>(0x10000, false);
-    std::vector<bool> leadingBytes_ = std::vector<bool>(0x10000, false);
+    // Bytes, not bits: the test is one load on the path every character takes.
+    std::vector<unsigned char> numerals_ = std::vector<unsigned char>(0x10000, 0);
+    std::vector<unsigned char> leadingBytes_ = std::vector<unsigned char>(0x10000, 0);
     bool (*isNumeral_)(char32_t);  // any numeral, beside an idiom
 };
 
