@@ -14,6 +14,19 @@
 
 namespace verbalith::itn::en::decimal {
 
+namespace {
+
+// Where " point " stands in the text from `from` on, as find gives it. Asked of every
+// window: a space is in every other word, a "p" rarely, so the search goes by the "p".
+std::size_t findPoint(std::string_view text, std::size_t from = 0) {
+    for (std::size_t p = text.find('p', from + 1); p != std::string_view::npos; p = text.find('p', p + 1)) {
+        if (text[p - 1] == ' ' && text.compare(p, 6, "point ") == 0) return p - 1;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
 std::optional<std::string> parse_decimal_digits(std::string_view text) {
     std::string digits;
     bool failed = false;
@@ -101,7 +114,7 @@ std::optional<std::string> parse_point_decimal(std::string_view text) {
     if (text.size() >= 6 && startsWith(text, "point ")) {
         fractionWords = text.substr(6);
     } else {
-        const std::size_t point = text.find(" point ");
+        const std::size_t point = findPoint(text);
         if (point == std::string_view::npos) return std::nullopt;
         const std::string_view wholeWords = text.substr(0, point);
         if (!wholeWords.empty()) {
@@ -171,7 +184,7 @@ std::optional<std::string> parse_version(std::string_view text);
 std::optional<std::string> versionsSideBySide(std::string_view text) {
     constexpr std::string_view point = " point ";
     std::vector<std::size_t> points;
-    for (std::size_t at = text.find(point); at != std::string_view::npos; at = text.find(point, at + point.size())) {
+    for (std::size_t at = findPoint(text); at != std::string_view::npos; at = findPoint(text, at + point.size())) {
         points.push_back(at);
     }
     for (std::size_t p = 2; p + 1 < points.size(); ++p) {
@@ -194,7 +207,7 @@ std::optional<std::string> versionsSideBySide(std::string_view text) {
 
 std::optional<std::string> parse_version(std::string_view text) {
     constexpr std::string_view point = " point ";
-    const std::size_t first = text.find(point);
+    const std::size_t first = findPoint(text);
     if (first == std::string_view::npos) return std::nullopt;
     if (std::optional<std::string> versions = versionsSideBySide(text)) return versions;
     std::string revision;
@@ -204,11 +217,11 @@ std::optional<std::string> parse_version(std::string_view text) {
         revision = "-" + *digits;
         text = text.substr(0, dash);
     }
-    if (revision.empty() && text.find(point, first + point.size()) == std::string_view::npos) return std::nullopt;
+    if (revision.empty() && findPoint(text, first + point.size()) == std::string_view::npos) return std::nullopt;
     std::string out;
     std::size_t parts = 0;
     for (std::size_t begin = 0; begin <= text.size();) {
-        std::size_t end = text.find(point, begin);
+        std::size_t end = findPoint(text, begin);
         if (end == std::string_view::npos) end = text.size();
         const std::string_view said = text.substr(begin, end - begin);
         // After the first, versions say a part digit by digit or as one number.
@@ -257,7 +270,7 @@ std::optional<std::string> parse(std::string_view span) {
         const std::optional<std::string> written = asWritten(trimmed, text, text.size() - scale.size(), text.size());
         const std::string_view number = trim(std::string_view(text).substr(0, text.size() - scale.size()));
         if (!written || holdsScaleFrom(number, scale)) break;
-        if (number.find(" point ") != std::string_view::npos) {
+        if (findPoint(number) != std::string_view::npos) {
             if (const std::optional<std::string> d = parse_point_decimal(number)) return *d + " " + *written;
         } else if (!spoken_numbers::is_well_formed(number)) {
             // "twenty nineteen five thousand" is a year and a count, not 44 thousand.

@@ -1,6 +1,7 @@
 #include "verbalith/itn/hi/cardinal.hpp"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <unordered_map>
 
@@ -83,7 +84,17 @@ std::optional<std::int64_t> scale_value(std::string_view word) {
     return lookup(scaleWords(), word);
 }
 
+// The third byte of every modifier, the one its first letter has of its own.
+constexpr std::array<bool, 256> modifierLetters = [] {
+    std::array<bool, 256> letters{};
+    for (const std::string_view m : modifiers) letters[static_cast<unsigned char>(m[2])] = true;
+    return letters;
+}();
+static_assert(std::all_of(std::begin(modifiers), std::end(modifiers), [](std::string_view m) { return m.starts_with("\xE0\xA4"); }));
+
 bool is_modifier(std::string_view word) {
+    // Asked of every word a number reader looks at: the first letter turns most away.
+    if (word.size() < 3 || word[1] != '\xA4' || !modifierLetters[static_cast<unsigned char>(word[2])]) return false;
     return std::find(std::begin(modifiers), std::end(modifiers), word) != std::end(modifiers);
 }
 

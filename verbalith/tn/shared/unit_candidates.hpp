@@ -36,7 +36,11 @@ std::optional<UnitNumber> read_unit_number(std::string_view number);
 
 template <class UnitMap>
 auto unit_candidates(const UnitMap& units, std::string_view span) {
-    auto kept = en::gather_units(units, span, &accepts_unit_key);
+    // Asked of every unit for every measure window: the last byte turns most keys away
+    // before the call.
+    auto kept = en::gather_units(units, span, [](std::string_view within, std::string_view key) {
+        return !key.empty() && key.size() <= within.size() && key.back() == within.back() && accepts_unit_key(within, key);
+    });
     std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
         return std::string_view(a.first).size() > std::string_view(b.first).size();
     });
