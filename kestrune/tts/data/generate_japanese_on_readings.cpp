@@ -176,7 +176,10 @@ int main(int argc, char** argv) {
             "#include \"kestrune/tts/kokoro_ane/g2p/japanese/japanese_on_readings.hpp\"\n\n"
             "namespace kestrune::tts {\n\nconst JapaneseOnReadings::Entry JapaneseOnReadings::table[] = {\n";
         std::size_t count = 0;
-        for (const auto& [kanji, readings] : on) {
+        for (const auto& entry : on) {
+            // Named, not bound: a lambda below captures the kanji, which clang refuses for a binding.
+            const auto& kanji = entry.first;
+            const auto& readings = entry.second;
             if (readings.empty()) continue;
             const auto used = [&](const std::string& reading) {
                 const auto found = uses.find({kanji, reading});
