@@ -279,7 +279,8 @@ const DigitSpeller& digit_speller() {
 
 std::string write_digit_before_hyphened_word(std::string text) {
     static constexpr std::pair<std::string_view, char> digits[] = {
-        {"null", '0'}, {"eins", '1'},  {"zwei", '2'},  {"drei", '3'}, {"vier", '4'},  {"f\xC3\xBCnf", '5'},
+        // No "null": "null-terminierte Namen" says the word, not a digit.
+        {"eins", '1'},  {"zwei", '2'},  {"drei", '3'}, {"vier", '4'},  {"f\xC3\xBCnf", '5'},
         {"fuenf", '5'}, {"sechs", '6'}, {"sieben", '7'}, {"acht", '8'}, {"neun", '9'},
     };
     const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c & 0x80) != 0; };

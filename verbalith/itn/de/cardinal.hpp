@@ -57,7 +57,7 @@ std::optional<std::string> parse_range(std::string_view span);
 
 // A digit's word glued by a hyphen to a word that is no number ("acht-bit", "zwei-color")
 // written as the digit ("8-bit"), as "zweiunddreissig-bit" is "32-bit"; "zwei-drei",
-// "eins-zu-eins" and the article "ein-" stay.
+// "eins-zu-eins", the article "ein-" and "null-terminiert" stay.
 std::string write_digit_before_hyphened_word(std::string text);
 
 // German words for a number written in digits before "tausend", "millionen" and the

@@ -142,9 +142,6 @@ std::string hostAndPath(std::string_view text, bool explicitAddress) {
     bool inPath = false;
     const auto symbolOf = [&](std::string_view lower) -> const char* {
         if (const char* symbol = hostSymbol(lower)) return symbol;
-        // No host holds one, but a file name said like a domain does ("pam underscore
-        // unix dot so" is pam_unix.so): the word is never a label of its own.
-        if (lower == "underscore") return "_";
         return inPath ? pathSymbol(lower) : nullptr;
     };
     const auto rest = [&](std::size_t from) {
@@ -167,6 +164,13 @@ std::string hostAndPath(std::string_view text, bool explicitAddress) {
         const bool label = afterMark && (explicitAddress || beforeMark);
         if (word.size() >= 2 && !label && std::find(std::begin(stopWords), std::end(stopWords), lower) != std::end(stopWords)) {
             return rest(i);
+        }
+        // No host holds one, but a file name said like a domain does ("pam underscore
+        // unix dot so" is pam_unix.so); before a mark it is a label ("underscore dot js").
+        if (lower == "underscore" && i > 0 && !symbolOf(asciiLowercase(words[i - 1])) && i + 1 < words.size() &&
+            !symbolOf(asciiLowercase(words[i + 1]))) {
+            out += '_';
+            continue;
         }
         if (const char* symbol = symbolOf(lower)) {
             out += symbol;
