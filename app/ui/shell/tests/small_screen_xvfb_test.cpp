@@ -443,6 +443,9 @@ TEST_F(SmallScreen, TheTrayPanelFitsUnderAFailureWithItsWarnings) {
     state.toggle();
     ASSERT_TRUE(test_support::qt::processEventsUntil([&] { return state.phase().kind() == Kind::error; }));
     ASSERT_TRUE(state.noSystemAudioWarning() && state.lostAudioWarning());
+    // The export of the recording ends after the stop; its end rebuilds the panel's rows,
+    // so the rows looked at below are those it shows once it has ended.
+    ASSERT_TRUE(test_support::qt::processEventsUntil([&] { return state.library().processing().empty(); }));
 
     MenuBarView& panel = *quorvane.panel();
     panel.popUp(QRect(600, 0, 20, 20));
