@@ -1,7 +1,8 @@
 // Build step: verbalith_generate_numeral_idioms <jieba dict.txt> <IPADIC source folder> <output.cpp>
 // Writes the words that hold a numeral naming no number, which the Chinese and Japanese
 // spoken-to-written passes copy as they stand (一网打尽, 千载难逢, 百戦錬磨, 三日月):
-// - Chinese: jieba's idioms (tag "i") of four characters or more that hold a numeral;
+// - Chinese: jieba's idioms, set phrases and other words of four characters or more that
+//   hold a numeral, except names and phrases that open with a count (一段时间);
 // - Japanese: IPADIC's common nouns and adverbs of three kanji or more that hold a
 //   numeral, except a number with one character or a counter after it (十二月, 一周年,
 //   一文字, 二枚目), which the passes read as a count; names (places, people) and numbers
@@ -14,6 +15,8 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/base/file_io.hpp"
@@ -50,18 +53,59 @@ std::vector<std::string_view> split(std::string_view line, char separator) {
     }
 }
 
+// jieba's tags of words that name no number and no one: set phrases (l), idioms (i) and
+// the nouns, verbs, adverbs and the like that hold a numeral as a part of their sense.
+// Names (nr, ns, nt, ...), numbers and counts (m, mq, q), times (t) and places (f, s) are
+// left out.
+bool wordTag(std::string_view tag) {
+    static constexpr std::string_view tags[] = {"i", "l", "n", "nz", "j", "v", "vn", "d", "b", "c", "r", "z"};
+    return std::find(std::begin(tags), std::end(tags), tag) != std::end(tags);
+}
+
+bool countTag(std::string_view tag) {
+    return tag == "m" || tag == "mq" || tag == "q" || tag == "t";
+}
+
 std::set<std::string> chineseIdioms(const std::string& dictionary) {
     static constexpr std::u32string_view numerals = U"〇零一二三四五六七八九十百千万萬两兩亿億";
-    std::set<std::string> words;
+    std::unordered_map<std::u32string, std::string> tags;  // the first tag given to a word
+    std::vector<std::pair<std::u32string, std::string>> entries;
     std::istringstream lines(dictionary);
     for (std::string line; std::getline(lines, line);) {
         const std::vector<std::string_view> fields = split(line, ' ');
-        if (fields.size() < 3 || fields[2] != "i") continue;
-        const std::u32string word = decode(fields[0]);
-        // Its idioms of three characters are as often counts ("一秒钟", "前三名", "百分之").
+        if (fields.size() < 3) continue;
+        std::u32string word = decode(fields[0]);
+        if (tags.emplace(word, fields[2]).second) entries.emplace_back(std::move(word), fields[0]);
+    }
+    const auto tagOf = [&](const std::u32string& word) {
+        const auto found = tags.find(word);
+        return found == tags.end() ? std::string_view{} : std::string_view(found->second);
+    };
+    // A phrase that opens with a count, a numeral and its measure word that the dictionary
+    // lists as one ("一段", "两万", "十年"), and goes on with a word or one character, is a
+    // count the passes write in digits ("一段时间", "两万人", "一面镜子"), not an idiom.
+    const auto opensWithCount = [&](const std::u32string& word) {
+        const std::size_t run = word.find_first_not_of(numerals);
+        if (run == 0 || run == std::u32string::npos) return false;
+        // So does a number of tens or more ("二十四小时制"); "五一劳动节" names a day.
+        if (run > 1 && word.substr(0, run).find_first_of(U"十百千万萬亿億") != std::u32string::npos) return true;
+        for (std::size_t end = run + 1; end <= word.size(); ++end) {
+            if (!countTag(tagOf(word.substr(0, end)))) continue;
+            const std::u32string rest = word.substr(end);
+            if (rest.size() <= 1 || !tagOf(rest).empty()) return true;
+        }
+        return false;
+    };
+    std::set<std::string> words;
+    for (const auto& [word, utf8] : entries) {
+        const std::string_view tag = tagOf(word);
+        if (!wordTag(tag)) continue;
+        // Shorter words are as often counts ("一秒钟", "前三名", "百分之").
         if (word.size() < 4 || !std::all_of(word.begin(), word.end(), isIdeograph)) continue;
         if (word.find_first_of(numerals) == std::u32string::npos) continue;
-        words.emplace(fields[0]);
+        // An idiom is one by its tag; a phrase of the other tags unless it opens with a count.
+        if (tag != "i" && opensWithCount(word)) continue;
+        words.insert(utf8);
     }
     return words;
 }
