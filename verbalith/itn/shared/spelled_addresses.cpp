@@ -6,6 +6,7 @@
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/shared/address_window.hpp"
+#include "platform/unicode/utf8.hpp"
 
 namespace verbalith::itn {
 
@@ -32,6 +33,20 @@ std::vector<std::string_view> wordsOf(std::string_view phrase) {
 bool isEdgeMark(char c) {
     return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '"' || c == '\'' || c == ',' ||
            c == ';';
+}
+
+bool isOpeningMark(char c) {
+    return c == '(' || c == '<' || c == '[' || c == '"' || c == '\'';
+}
+
+bool isClosingMark(char c) {
+    return c == ')' || c == '>' || c == ']' || c == '"' || c == '\'';
+}
+
+// The full-width marks of Chinese and Japanese text (。、，）「」).
+bool isWideMark(char32_t c) {
+    return (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF01 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40) ||
+           (c >= 0xFF5B && c <= 0xFF65);
 }
 
 struct SpelledToken {
@@ -63,8 +78,35 @@ std::string write_spelled_addresses(std::string_view text, const tn::ElectronicW
         std::size_t end = i;
         while (end < text.size() && text[end] != ' ') ++end;
         SpelledToken t{i, end, i, end};
+        // A bracket or quote may also open right after a word of the sentence, with no
+        // space ("手册(h t t p ..."): the address begins after it.
+        for (std::size_t m = end; m > i + 1; --m) {
+            if (isOpeningMark(text[m - 2])) {
+                t.begin = m - 1;
+                break;
+            }
+        }
         while (t.begin < t.end && isEdgeMark(text[t.begin])) ++t.begin;
-        while (t.end > t.begin && isEdgeMark(text[t.end - 1])) --t.end;
+        // And a closing one before the sentence goes on ("... xie gang)已经更新").
+        for (std::size_t m = t.begin + 1; m < t.end; ++m) {
+            if (isClosingMark(text[m])) {
+                t.end = m;
+                break;
+            }
+        }
+        // The sentence's own marks after the last spelled character ("... xie gang.",
+        // "... xie gang)。").
+        while (t.end > t.begin) {
+            if (isEdgeMark(text[t.end - 1]) || text[t.end - 1] == '.') {
+                --t.end;
+                continue;
+            }
+            std::size_t previous = t.end;
+            if (static_cast<unsigned char>(text[t.end - 1]) < 0x80 || !isWideMark(platform::unicode::decodePrevious(text, previous)) ||
+                previous < t.begin)
+                break;
+            t.end = previous;
+        }
         tokens.push_back(t);
         i = end;
     }
