@@ -224,7 +224,6 @@ constexpr PassLink jaItnPasses[] = {
     {"itn::ja::date", &itn::ja::date::process},         {"itn::ja::time", &itn::ja::time::process},
     {"itn::ja::ordinal", &itn::ja::ordinal::process},
     {"itn::ja::cardinal::replace_kanji_numbers", &itn::ja::cardinal::replace_kanji_numbers},
-    {"itn::ja::number_signs", &itn::ja::number_signs::process},
 };
 // Pinyin numbers come back first, over the whole text, as romaji do.
 constexpr PassLink zhItnPasses[] = {
@@ -776,10 +775,14 @@ std::string normalize_lang_hi_passes(std::string_view text) {
 }
 
 std::string normalize_lang_ja(std::string_view text) {
-    return itn::ja::cardinal::numeral_idioms().rewriteAround(itn::ja::write_romaji_numbers(text), [](std::string_view piece) {
+    std::string written = itn::ja::cardinal::numeral_idioms().rewriteAround(itn::ja::write_romaji_numbers(text), [](std::string_view piece) {
         return itn::ja::cardinal::fixed_words_of_every_pass().rewriteAround(
             piece, &itn::ja::cardinal::is_kanji_numeral, [](std::string_view words) { return runPasses(jaItnPasses, words); });
     });
+    // The signs beside the numbers, once over the whole text: the idioms and fixed words
+    // copied between the pieces are kanji, so no sign and no digit of a number is cut off.
+    if (std::none_of(written.begin(), written.end(), [](char c) { return c >= '0' && c <= '9'; })) return written;
+    return itn::ja::number_signs::process(written);
 }
 
 std::string normalize_lang_zh(std::string_view text) {

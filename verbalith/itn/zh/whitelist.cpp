@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/unicode/text_search.hpp"
+#include "platform/unicode/utf8.hpp"
 
 namespace verbalith::itn::zh::whitelist {
 
@@ -24,7 +25,41 @@ const std::vector<std::pair<std::string_view, std::string_view>>& phrases() {
     return ordered;
 }
 
+namespace {
+
+// Whether some phrase stands in the text: most texts hold none, and are then copied
+// without a search per phrase.
+bool holdsPhrase(std::string_view text) {
+    static const std::vector<bool> firsts = [] {
+        std::vector<bool> marks(0x10000, false);
+        for (const auto& [phrase, abbreviation] : phrases()) {
+            std::size_t at = 0;
+            marks[platform::unicode::decodeNext(phrase, at)] = true;
+        }
+        return marks;
+    }();
+    for (std::size_t at = 0; at + 3 <= text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        if ((lead & 0xF0) != 0xE0) {
+            ++at;
+            continue;
+        }
+        const char32_t c = static_cast<char32_t>(((lead & 0x0F) << 12) | ((static_cast<unsigned char>(text[at + 1]) & 0x3F) << 6) |
+                                                 (static_cast<unsigned char>(text[at + 2]) & 0x3F));
+        if (firsts[c]) {
+            for (const auto& [phrase, abbreviation] : phrases()) {
+                if (text.substr(at).starts_with(phrase)) return true;
+            }
+        }
+        at += 3;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string process(std::string_view text) {
+    if (!holdsPhrase(text)) return std::string(text);
     std::string out(text);
     for (const auto& [phrase, abbreviation] : phrases()) out = platform::unicode::replacingBytes(out, phrase, abbreviation);
     return out;
