@@ -1352,7 +1352,8 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"x*yの値。", "eʔkɯsɨasɨtaɾʲisɨkɯβai no ne."},  // a product's
         {"ファイル > 保存を選ぶ。", "ɸaiɾɯ, hoʣoɴ o eɾabɯ."},
         {"ツール > オプションを開く。", "ʦɨːɾɯ, opɯɕoɴ o çiɾakɯ."},
-        {"編集 > 設定 > 一般を選ぶ。", "heɴɕɨː, seʔtei dainaɾʲi iʔpaɴ o eɾabɯ."},
+        {"編集 > 設定 > 一般を選ぶ。", "heɴɕɨː, seʔtei, iʔpaɴ o eɾabɯ."},  // a name that begins with a numeral
+        {"表示 > 一覧を開く。", "çoːʥi, iʨiɾaɴ o çiɾakɯ."},
         {"Edit > Preferencesを開く。", "edʲiʔto, pɯɾeɸeɾeɴsezɨ o çiɾakɯ."},
         {"表示 > ツールバーを押す。", "çoːʥi, ʦɨːɾɯ baː o osɨ."},
         {"設定 > プライバシーとセキュリティ", "seʔtei, pɯɾaibaɕiː to sekʲɨɾʲitʲi"},
@@ -1387,6 +1388,7 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"选择文件 > 保存。", "ㄒ元3ㄗㄜ2文2ㄐ言4 , ㄅㄠ3ㄘ文2."},
         {"打开工具 > 选项。", "ㄉㄚ3ㄎㄞ1ㄍ中1ㄐㄩ4 , ㄒ元3ㄒ阳4."},
         {"选择编辑 > 设置 > 常规。", "ㄒ元3ㄗㄜ2ㄅ言1ㄐㄧ2 , ㄕㄜ4ㄓ十4 , ㄔㄤ2ㄍ为1."},
+        {"查看 > 一览表", "ㄔㄚ2ㄎㄢ4 , ㄧ4ㄌㄢ2ㄅ要3"},
         {"打开Edit > Preferences菜单。", "ㄉㄚ3ㄎㄞ1ˈɛdət , pɹˈɛfəɹənsɪzㄘㄞ4ㄉㄢ1."},
         {"点击视图 > 工具栏。", "ㄉ言3ㄐㄧ1ㄕ十4ㄊㄨ2 , ㄍ中1ㄐㄩ4ㄌㄢ2."},
         {"设置 > 隐私与安全", "ㄕㄜ4ㄓ十4 , 阴3ㄙㄭ1ㄩ3ㄢ1ㄑ元2"},
