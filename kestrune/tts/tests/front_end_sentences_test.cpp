@@ -1004,6 +1004,16 @@ TEST(FrontEndSentences, JapaneseSaysEnglishWordsAsTheEnglishLexiconDoes) {
         {"snapdを止める。", "sɨnaʔpɯdʲiː o tomeɾɯ."},
         {"journaldのログ。", "ʥaːnaɾɯdʲiː no ɾoɡɯ."},
         {"piobaireachdを聴く。", "pʲiobeiɾʲiːʨido o kʲikɯ."},  // ch and d: no daemon's d
+        // A letter before an English word is its name (ユーマスク, not アマスク); a first consonant
+        // English begins words with is no letter of its own (grep).
+        {"umaskの値を変更する。", "jɯːmasɨkɯ no ne o heŋkoː sɨɾɯ."},
+        {"emacsで編集する。", "iːmaʔkɯsɨ de heɴɕɨː sɨɾɯ."},
+        {"xtermを開く。", "eʔkɯsɨ taːmɯ o çiɾakɯ."},
+        {"dbusのサービス。", "dʲiːbasɨ no saːbʲisɨ."},
+        {"gzipで圧縮する。", "ʥiːʥiʔpɯ de aʔɕɨkɯ sɨɾɯ."},
+        {"grepで検索する。", "ɡɯɾeʔpɯ de keɴsakɯ sɨɾɯ."},
+        // An x before e or y at the start says z.
+        {"Xenの仮想マシン。", "ʣeɴ no kasoː maɕiɴ."},
         // A gh at the start of a word is said, elsewhere silent; letters alone are an initialism.
         {"ghostscript をインストールする。", "ɡoːsɨto sɨkɯɾʲipɯto o iɴsɨtoːɾɯ sɨɾɯ."},
         {"ghostview で開く。", "ɡoːsɨtobʲɨː de çiɾakɯ."},
