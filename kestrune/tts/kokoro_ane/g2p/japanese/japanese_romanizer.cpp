@@ -291,14 +291,15 @@ namespace {
 std::optional<std::string> lineReading(const std::vector<JapaneseRomanizer::Word>& words, std::size_t k) {
     static constexpr std::pair<std::string_view, std::string_view> before[] = {
         {"各", "かく"}, {"数", "すー"}, {"全", "ぜん"}, {"空", "くー"}};
-    const auto& word = words[k];
-    const auto literary = [](std::string_view reading) { return reading.ends_with("こう") || reading.ends_with("こー"); };
-    if (word.surface == "行" && (word.hira == "くだり" || literary(word.hira))) return "ぎょー";
-    for (const auto& [head, reading] : before) {
-        if (word.surface == std::string(head) + "行" && literary(word.hira)) return std::string(reading) + "ぎょー";
-        if (word.surface == head && head == std::string_view("空") && k + 1 < words.size() && words[k + 1].surface == "行")
-            return std::string(reading);
-    }
+    // Only words that end in 行, and 空 before one, are looked at further.
+    const std::string_view surface = words[k].surface, hira = words[k].hira;
+    if (surface == "空" && k + 1 < words.size() && words[k + 1].surface == "行") return "くー";
+    if (!surface.ends_with("行")) return std::nullopt;
+    const bool literary = hira.ends_with("こう") || hira.ends_with("こー");
+    if (surface == "行" && (hira == "くだり" || literary)) return "ぎょー";
+    if (!literary || surface.size() != 2 * std::string_view("行").size()) return std::nullopt;
+    for (const auto& [head, reading] : before)
+        if (surface.starts_with(head)) return std::string(reading) + "ぎょー";
     return std::nullopt;
 }
 
