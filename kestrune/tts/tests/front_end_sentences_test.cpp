@@ -1004,6 +1004,16 @@ TEST(FrontEndSentences, JapaneseSaysEnglishWordsAsTheEnglishLexiconDoes) {
         {"snapdを止める。", "sɨnaʔpɯdʲiː o tomeɾɯ."},
         {"journaldのログ。", "ʥaːnaɾɯdʲiː no ɾoɡɯ."},
         {"piobaireachdを聴く。", "pʲiobeiɾʲiːʨido o kʲikɯ."},  // ch and d: no daemon's d
+        // A letter before an English word is its name (ユーマスク, not アマスク); a first consonant
+        // English begins words with is no letter of its own (grep).
+        {"umaskの値を変更する。", "jɯːmasɨkɯ no ne o heŋkoː sɨɾɯ."},
+        {"emacsで編集する。", "iːmaʔkɯsɨ de heɴɕɨː sɨɾɯ."},
+        {"xtermを開く。", "eʔkɯsɨ taːmɯ o çiɾakɯ."},
+        {"dbusのサービス。", "dʲiːbasɨ no saːbʲisɨ."},
+        {"gzipで圧縮する。", "ʥiːʥiʔpɯ de aʔɕɨkɯ sɨɾɯ."},
+        {"grepで検索する。", "ɡɯɾeʔpɯ de keɴsakɯ sɨɾɯ."},
+        // An x before e or y at the start says z.
+        {"Xenの仮想マシン。", "ʣeɴ no kasoː maɕiɴ."},
         // A gh at the start of a word is said, elsewhere silent; letters alone are an initialism.
         {"ghostscript をインストールする。", "ɡoːsɨto sɨkɯɾʲipɯto o iɴsɨtoːɾɯ sɨɾɯ."},
         {"ghostview で開く。", "ɡoːsɨtobʲɨː de çiɾakɯ."},
@@ -1254,6 +1264,10 @@ TEST(FrontEndSentences, MandarinSaysLatinWordsAsEnglishDoes) {
         {"打开dev目录。", "ㄉㄚ3ㄎㄞ1dˈɛvㄇㄨ4ㄌㄨ4."},
         {"查看var目录下的日志。", "ㄔㄚ2ㄎㄢ4vˈɑɹㄇㄨ4ㄌㄨ4ㄒ压4ㄉㄜ5ㄖ十4ㄓ十4."},
         {"我用Google搜索。", "我3用4ɡˈuɡəlㄙㄡ1ㄙ我3."},
+        // Capitals said as a word that the lexicon lacks, by the same rules, not by the Chinese names.
+        {"用LILO引导系统。", "用4lˈIlO阴2ㄉㄠ3ㄒㄧ4ㄊ中3."},
+        {"播放FLAC格式的音乐。", "ㄅㄛ4ㄈㄤ4flˈækㄍㄜ2ㄕ十4ㄉㄜ5阴1月4."},
+        {"在NUMA机器上运行。", "ㄗㄞ4nˈuməㄐㄧ1ㄑㄧ4ㄕㄤ4云4ㄒ应2."},
         {"setgid位也适用于目录。", "sˈɛtʤɪd为4ㄝ3ㄕ十4用4ㄩ2ㄇㄨ4ㄌㄨ4."},
         // Letters no syllable begins or ends with, spelled beside the word they stand by.
         {"登录gmail邮箱。", "ㄉㄥ1ㄌㄨ4ʤˈi mˈAl又2ㄒ阳1."},
@@ -1348,7 +1362,8 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"x*yの値。", "eʔkɯsɨasɨtaɾʲisɨkɯβai no ne."},  // a product's
         {"ファイル > 保存を選ぶ。", "ɸaiɾɯ, hoʣoɴ o eɾabɯ."},
         {"ツール > オプションを開く。", "ʦɨːɾɯ, opɯɕoɴ o çiɾakɯ."},
-        {"編集 > 設定 > 一般を選ぶ。", "heɴɕɨː, seʔtei dainaɾʲi iʔpaɴ o eɾabɯ."},
+        {"編集 > 設定 > 一般を選ぶ。", "heɴɕɨː, seʔtei, iʔpaɴ o eɾabɯ."},  // a name that begins with a numeral
+        {"表示 > 一覧を開く。", "çoːʥi, iʨiɾaɴ o çiɾakɯ."},
         {"Edit > Preferencesを開く。", "edʲiʔto, pɯɾeɸeɾeɴsezɨ o çiɾakɯ."},
         {"表示 > ツールバーを押す。", "çoːʥi, ʦɨːɾɯ baː o osɨ."},
         {"設定 > プライバシーとセキュリティ", "seʔtei, pɯɾaibaɕiː to sekʲɨɾʲitʲi"},
@@ -1359,7 +1374,7 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"保存しました。\\n\\n閉じてください。", "hoʣoɴ ɕi maɕi ta.,, toʥi te kɯdasai."},
         {"名前: %S\\n年齢: %S", "namae: paːsentoesɨ, nenɾei: paːsentoesɨ"},
         {"項目\\t説明", "koːmokɯ, seʦɨmei"},
-        {"一行目\\r\\n二行目", "iʔkoː me,, ɲi koː me"},
+        {"一行目\\r\\n二行目", "iʨi ɡʲoːme,, ɲi ɡʲoːme"},
         {"C:\\Windowsを開く。", "ɕiː: baʔkɯsɨɾaʔɕɨβindoːzɨ o çiɾakɯ."},
         {"\\uHHHHで表す。", "baʔkɯsɨɾaʔɕɨjɯːeiʨieiʨieiʨieiʨi de aɾaβasɨ."},
         {"\"\\\"で区切る。", "\" baʔkɯsɨ ɾaʔɕɨ \" de kɯɡʲiɾɯ."},
@@ -1383,6 +1398,7 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"选择文件 > 保存。", "ㄒ元3ㄗㄜ2文2ㄐ言4 , ㄅㄠ3ㄘ文2."},
         {"打开工具 > 选项。", "ㄉㄚ3ㄎㄞ1ㄍ中1ㄐㄩ4 , ㄒ元3ㄒ阳4."},
         {"选择编辑 > 设置 > 常规。", "ㄒ元3ㄗㄜ2ㄅ言1ㄐㄧ2 , ㄕㄜ4ㄓ十4 , ㄔㄤ2ㄍ为1."},
+        {"查看 > 一览表", "ㄔㄚ2ㄎㄢ4 , ㄧ4ㄌㄢ2ㄅ要3"},
         {"打开Edit > Preferences菜单。", "ㄉㄚ3ㄎㄞ1ˈɛdət , pɹˈɛfəɹənsɪzㄘㄞ4ㄉㄢ1."},
         {"点击视图 > 工具栏。", "ㄉ言3ㄐㄧ1ㄕ十4ㄊㄨ2 , ㄍ中1ㄐㄩ4ㄌㄢ2."},
         {"设置 > 隐私与安全", "ㄕㄜ4ㄓ十4 , 阴3ㄙㄭ1ㄩ3ㄢ1ㄑ元2"},
@@ -1393,7 +1409,7 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"已保存。\\n\\n请关闭。", "ㄧ2ㄅㄠ3ㄘ文2.,,ㄑ应3ㄍ万1ㄅㄧ4."},
         {"名称：%S\\n年龄：%S", "ㄇ应2ㄔㄥ1:ㄅㄞ3ㄈㄣ1ㄏㄠ4ˈɛs,ㄋ言2ㄌ应2:ㄅㄞ3ㄈㄣ1ㄏㄠ4ˈɛs"},
         {"项目\\t值", "ㄒ阳4ㄇㄨ4,ㄓ十2"},
-        {"第一行\\r\\n第二行", "ㄉㄧ4ㄧ2ㄒ应4,,ㄉㄧ4ㄦ4ㄒ应2"},
+        {"第一行\\r\\n第二行", "ㄉㄧ4ㄧ4ㄏㄤ2,,ㄉㄧ4ㄦ4ㄏㄤ2"},
         {"打开C:\\Windows目录。", "ㄉㄚ3ㄎㄞ1sˈi:ㄈㄢ3ㄒㄝ2ㄍㄤ4wˈɪndOzㄇㄨ4ㄌㄨ4."},
         {"用\\uHHHH表示。", "用4ㄈㄢ3ㄒㄝ2ㄍㄤ4又1ㄞ4ㄑㄧ1ㄞ4ㄑㄧ1ㄞ4ㄑㄧ1ㄞ4ㄑㄧ1ㄅ要3ㄕ十4."},
         {"用\"\\\"分隔。", "用4\"ㄈㄢ3ㄒㄝ2ㄍㄤ4\"ㄈㄣ1ㄍㄜ2."},
@@ -1433,7 +1449,7 @@ TEST(FrontEndSentences, JapaneseAndMandarinPlaceholdersAndMarkupOfCatalogues) {
         {"詳しくは <a href=\"https://example.org/\">こちら</a> をご覧ください。", "kɯβaɕikɯ βa koʨiɾa o ɡoɾaɴ kɯdasai."},
         {"<b>重要</b>なお知らせ", "ʥɨːjoː na oɕiɾase"},
         {"<span class=\"name\">田中</span>さん、こんにちは。", "tanaka saɴ, koɲɲiʨiβa."},
-        {"一行目<br>二行目", "iʔkoː me ɲi koː me"},
+        {"一行目<br>二行目", "iʨi ɡʲoːme ɲi ɡʲoːme"},
         {"<em>必ず</em>保存してください。", "kanaɾazɨ hoʣoɴ ɕi te kɯdasai."},
         {"画像 <img src=\"a.png\"/> を表示", "ɡaʣoː o çoːʥi"},
         {"<code>ls</code> を実行します。", "eɾɯesɨ o ʥiʔkoː ɕi masɨ."},
@@ -1477,7 +1493,7 @@ TEST(FrontEndSentences, JapaneseAndMandarinPlaceholdersAndMarkupOfCatalogues) {
         {"详情请参阅<a href=\"https://example.org/\">这里</a>。", "ㄒ阳2ㄑ应2ㄑ应3ㄘㄢ1月4ㄓㄜ4ㄌㄧ3."},
         {"<b>重要</b>通知", "ㄓ中4要4ㄊ中1ㄓ十1"},
         {"<span class=\"name\">张三</span>，你好。", "ㄓㄤ1ㄙㄢ1,ㄋㄧ2ㄏㄠ3."},
-        {"第一行<br>第二行", "ㄉㄧ4ㄧ2ㄒ应4ㄉㄧ4ㄦ4ㄒ应2"},
+        {"第一行<br>第二行", "ㄉㄧ4ㄧ4ㄏㄤ2ㄉㄧ4ㄦ4ㄏㄤ2"},
         {"请<em>务必</em>保存。", "ㄑ应3ㄨ4ㄅㄧ4ㄅㄠ3ㄘ文2."},
         {"显示图片<img src=\"a.png\"/>", "ㄒ言3ㄕ十4ㄊㄨ2ㄆ言4"},
         {"运行<code>ls</code>命令。", "云4ㄒ应2ˈɛlˈɛsㄇ应4ㄌ应4."},

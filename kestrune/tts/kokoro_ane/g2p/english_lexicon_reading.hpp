@@ -256,8 +256,16 @@ inline std::optional<std::string> englishLexiconReading(const KokoroAneEnglishPh
             return std::nullopt;
         }
     }
+    // Capitals English says as a word that the lexicon lacks (LILO, FLAC): by the letters' sounds,
+    // as a word in small letters is, else by the English letters' names; never half by the
+    // Chinese names beside English ones.
+    if (!listed && capitals && EnglishPronounceableCapitals::saidAsWord(written)) {
+        if (auto sounded = LuxTtsG2p::letterToSound(platform::unicode::asciiLowercased(written)))
+            return english_lexicon_reading_detail::inLexiconNotation(*sounded);
+        return spelled(written);
+    }
     // Capitals English says as a word (POSIX) need the lexicon; others are spelled.
-    if (!listed && !(capitals && !EnglishPronounceableCapitals::saidAsWord(written))) return std::nullopt;
+    if (!listed && !capitals) return std::nullopt;
     return phonemized(written);
 }
 

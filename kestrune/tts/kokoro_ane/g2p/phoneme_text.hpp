@@ -235,6 +235,15 @@ inline std::string_view signWord(std::string_view text, std::size_t k, const Sig
             }
             return numeral(text.substr(first, end - first));
         };
+        // A numeral that begins a word after a menu's name (設定 > 一般, 表示 > 一覧) is no number.
+        const auto numberAfter = [&] {
+            if (!digit(k + 2) || (static_cast<unsigned char>(text[k + 2]) & 0x80) == 0) return digit(k + 2);
+            std::size_t next = k + 3;
+            while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+            const auto lead = next < text.size() ? static_cast<unsigned char>(text[next]) : 0;
+            if (lead < 0xE4 || lead > 0xE9 || next + 3 > text.size()) return true;
+            return numeral(text.substr(next, 3)) || digit(k - 2);
+        };
         const bool oneLetterBefore = isAsciiLetter(k - 2) && (k < 3 || !isAsciiWordCharacter(k - 3));
         const bool oneLetterAfter = isAsciiLetter(k + 2) && !isAsciiWordCharacter(k + 3);
         // A menu's name is written in Japanese or Chinese, or capitalised (Edit > Preferences); a
@@ -248,7 +257,7 @@ inline std::string_view signWord(std::string_view text, std::size_t k, const Sig
         };
         const bool nameBefore = (static_cast<unsigned char>(text[k - 2]) & 0x80) != 0 || text[k - 2] == ']' ||
                                 text[k - 2] == ')' || (isAsciiLetter(k - 2) && text[before] >= 'A' && text[before] <= 'Z');
-        if (!digit(k - 2) && !digit(k + 2) && !oneLetterBefore && !oneLetterAfter && nameBefore && opensMenuName(k + 2))
+        if (!digit(k - 2) && !numberAfter() && !oneLetterBefore && !oneLetterAfter && nameBefore && opensMenuName(k + 2))
             return words.pause;
     }
     std::string_view word;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stop_token>
 
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"
@@ -108,6 +109,42 @@ TEST(Supertonic3Chunking, ARunWithoutMarksIsCutBetweenWords) {
         const int limit = cases[k].first;
         const auto fits = [&](std::string_view chunk) { return int(platform::unicode::graphemeCount(chunk)) <= limit; };
         EXPECT_EQ(Supertonic3TextChunker::chunk(texts[k], 200, fits), cases[k].second) << texts[k];
+    }
+}
+
+// Nor inside a compound verb or noun whose first verb ends in one kana before the next kanji
+// (聞き直す, 切り替える, 打ち合わせ): the cut falls before it, at the particle, wherever the
+// limit lands in it.
+TEST(Supertonic3Chunking, ARunIsNotCutInsideACompoundVerb) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"先生の説明をもう一度聞き直す", "聞き直す"},   {"設定ファイルに新しい行を書き込む", "書き込む"},
+        {"旅行の予約を急いで取り消す", "取り消す"},     {"子供が窓から外へ飛び出す", "飛び出す"},
+        {"表示する画面を切り替える", "切り替える"},     {"外部の関数をここで呼び出す", "呼び出す"},
+        {"子供の頃の夏を思い出す", "思い出す"},         {"会員登録に今日申し込む", "申し込む"},
+        {"予算の問題について話し合う", "話し合う"},     {"届いた荷物を玄関で受け取る", "受け取る"},
+        {"会議の前に少し落ち着く", "落ち着く"},         {"古い椅子から静かに立ち上がる", "立ち上がる"},
+        {"来年の計画をもう一度考え直す", "考え直す"},   {"払った料金を全額払い戻す", "払い戻す"},
+        {"遅れた走者が先頭に追い付く", "追い付く"},     {"銀行の口座からお金を引き出す", "引き出す"},
+        {"明日の午後に打ち合わせ", "打ち合わせ"},       {"次の駅で地下鉄に乗り換える", "乗り換える"},
+        {"前の説明に一言付け加える", "付け加える"},     {"壊れた部品を新品に取り替える", "取り替える"},
+    };
+    for (const auto& [text, compound] : cases) {
+        const std::string_view whole(text);
+        const std::size_t at = whole.find(compound);
+        const std::vector<std::size_t> bounds = platform::unicode::graphemeBoundaries(whole);
+        const std::size_t first = std::size_t(std::find(bounds.begin(), bounds.end(), at) - bounds.begin());
+        const std::size_t inside = platform::unicode::graphemeCount(compound);
+        // Every limit that ends the first chunk inside the compound, past its first kanji.
+        for (std::size_t limit = first + 2; limit < first + inside; ++limit) {
+            const auto fits = [&](std::string_view chunk) { return platform::unicode::graphemeCount(chunk) <= limit; };
+            const auto chunks = Supertonic3TextChunker::chunk(text, 200, fits);
+            std::string joined;
+            for (const auto& chunk : chunks) joined += chunk;
+            EXPECT_EQ(joined, text);
+            bool whole = false;
+            for (const auto& chunk : chunks) whole = whole || chunk.find(compound) != std::string::npos;
+            EXPECT_TRUE(whole) << text << " at " << limit << ": " << ::testing::PrintToString(chunks);
+        }
     }
 }
 

@@ -289,18 +289,41 @@ Script scriptOf(std::string_view character) {
     return Script::other;
 }
 
+// A verb's stem ending of one kana between two kanji, where a compound verb or noun goes on
+// (聞き直す, 切り替える, 打ち合わせ, 思い出す); a particle there (に, を, で, と, へ) ends a word.
+bool isStemKana(std::string_view character) {
+    for (std::string_view kana : {"い", "き", "ぎ", "し", "じ", "ち", "ひ", "び", "み", "り", "え", "け", "げ", "せ", "べ", "め", "れ"})
+        if (character == kana) return true;
+    return false;
+}
+
 // Where a run with no space or mark in it may be cut before `end` so that no word is split: the
 // last place in the second half of the run where one script gives way to another, except kanji
-// to the kana after it, which ends the same word (読み, 行った); else `end` itself.
+// to the kana after it, which ends the same word (読み, 行った), and a stem kana to the kanji
+// after it; when only such a compound is left there, the last such place before it (a shorter
+// chunk, no split word), else inside the compound; else `end` itself.
 std::size_t boundaryBefore(std::string_view word, const std::vector<std::size_t>& bounds, std::size_t start,
                            std::size_t end) {
     const auto character = [&](std::size_t k) { return word.substr(bounds[k], bounds[k + 1] - bounds[k]); };
-    for (std::size_t cut = end; cut > start + (end - start) / 2; --cut) {
-        const Script before = scriptOf(character(cut - 1)), after = scriptOf(character(cut));
-        if (before == after || (before == Script::kanji && after == Script::hiragana)) continue;
-        return cut;
-    }
-    return end;
+    std::size_t insideCompound = 0;
+    const auto lastBetween = [&](std::size_t from, std::size_t past) -> std::size_t {
+        for (std::size_t cut = from; cut > past; --cut) {
+            const Script before = scriptOf(character(cut - 1)), after = scriptOf(character(cut));
+            if (before == after || (before == Script::kanji && after == Script::hiragana)) continue;
+            if (before == Script::hiragana && after == Script::kanji && cut >= 2 && isStemKana(character(cut - 1)) &&
+                scriptOf(character(cut - 2)) == Script::kanji) {
+                if (insideCompound == 0) insideCompound = cut;
+                continue;
+            }
+            return cut;
+        }
+        return 0;
+    };
+    const std::size_t half = start + (end - start) / 2;
+    if (const std::size_t cut = lastBetween(end, half)) return cut;
+    if (insideCompound == 0) return end;
+    if (const std::size_t cut = lastBetween(half, start)) return cut;
+    return insideCompound;
 }
 
 // The longest runs of whole characters from the start of `word` that fit, one after another.

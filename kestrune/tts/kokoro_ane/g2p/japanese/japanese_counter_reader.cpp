@@ -59,6 +59,8 @@ const std::vector<Counter>& counters() {
         {"席", "せき", narrow}, {"勝", "しょー", narrow}, {"食", "しょく", narrow}, {"隻", "せき", narrow},
         {"点", "てん", narrow}, {"頭", "とー", narrow}, {"通", "つー", narrow}, {"着", "ちゃく", narrow},
         {"丁", "ちょー", narrow}, {"丁目", "ちょーめ", narrow}, {"等", "とー", narrow},
+        // g-sounds: nothing doubles (いちぎょう, じゅうぎょう)
+        {"行", "ぎょー"}, {"行目", "ぎょーめ"},
         // p-sounds: a percentage is a word of its own after the number but where ten doubles
         {"%", "ぱーせんと", Doubling::tens}, {"パーセント", "ぱーせんと", Doubling::tens},
         {"歳", "さい", narrow, SoundChange::none, SoundChange::none, false, "よん", "なな", "きゅう", Native::age},

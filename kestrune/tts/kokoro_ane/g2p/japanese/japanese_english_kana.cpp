@@ -191,6 +191,8 @@ std::optional<std::string> inKatakana(std::string_view word) {
             continue;
         }
         if (c == 'c') sounds.push_back({soft ? "s" : "k", 0, false, {}});
+        else if (c == 'x' && at == 0 && (next(1) == 'e' || next(1) == 'y'))
+            sounds.push_back({"z", 0, false, {}});  // a word begins with it as with z: Xen, xylophone, Xerox
         else if (c == 'x') {
             sounds.push_back({"k", 0, false, {}});
             sounds.push_back({"s", 0, false, {}});

@@ -218,6 +218,24 @@ std::optional<std::string> smallLettersInKana(std::string_view word, const Engli
     if (n >= 4 && word.back() == 'd' && daemonName() && !(english && english(word)))
         return katakana(word.substr(0, n - 1), english).value_or(std::string(word.substr(0, n - 1))) +
                std::string(letterNames['d' - 'a']);
+    // A letter before an English word, the two no word of their own (umask, udev, emacs, xterm,
+    // dbus, wget, gzip): the letter by its name, the word in katakana. A first consonant counts
+    // only where English begins no word with it and the consonants after it (grep is no g+rep).
+    if (english && n >= 4) {
+        const std::size_t vowelAt = word.find_first_of("aeiouy");
+        std::string cluster;
+        for (const char c : word.substr(0, vowelAt)) cluster += static_cast<char>(c - 'a' + 'A');
+        // Two letters that spell one sound (gherkin, shmem, thttpd) are no letter and a word.
+        const bool digraph = vowelAt >= 2 && std::string_view("ch gh kn ph sh th wh wr").find(word.substr(0, 2)) != std::string_view::npos;
+        // A first vowel before a word of four letters or more (epoll, async, umount), not o, nor
+        // i before n, which begin words of their own (orig, init, inittab).
+        const bool vowelLetter = std::string_view("aeiu").find(word[0]) != std::string_view::npos &&
+                                 !isVowel(word[1]) && word[1] != 'y' && n >= 5 && word.substr(0, 2) != "in";
+        const bool letterFirst = vowelAt == 0 ? vowelLetter : !digraph && !EnglishPronounceableCapitals::beginsWords(cluster);
+        if (letterFirst && english(word.substr(1)) && !english(word))
+            if (const auto rest = katakana(word.substr(1), english))
+                return std::string(letterNames[static_cast<std::size_t>(word[0] - 'a')]) + *rest;
+    }
     return katakana(word, english);
 }
 

@@ -283,6 +283,28 @@ std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingNumbers(const std
     return out;
 }
 
+// 行 on its own is a line of text (ぎょう): the dictionary's くだり (a passage) and こう are
+// literary. So are the lines in 各行, 数行 and 全行, which it reads with こう; and 空 before it
+// is empty (空行 くうぎょう), not the sky.
+namespace {
+
+std::optional<std::string> lineReading(const std::vector<JapaneseRomanizer::Word>& words, std::size_t k) {
+    static constexpr std::pair<std::string_view, std::string_view> before[] = {
+        {"各", "かく"}, {"数", "すー"}, {"全", "ぜん"}, {"空", "くー"}};
+    // Only words that end in 行, and 空 before one, are looked at further.
+    const std::string_view surface = words[k].surface, hira = words[k].hira;
+    if (surface == "空" && k + 1 < words.size() && words[k + 1].surface == "行") return "くー";
+    if (!surface.ends_with("行")) return std::nullopt;
+    const bool literary = hira.ends_with("こう") || hira.ends_with("こー");
+    if (surface == "行" && (hira == "くだり" || literary)) return "ぎょー";
+    if (!literary || surface.size() != 2 * std::string_view("行").size()) return std::nullopt;
+    for (const auto& [head, reading] : before)
+        if (surface.starts_with(head)) return std::string(reading) + "ぎょー";
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingCounters(const std::vector<Word>& given) {
     // The dictionary's word 分の, of a fraction, after a number and before no number is the
     // minutes and の (三分の距離 さんぷん の).
@@ -297,7 +319,9 @@ std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingCounters(const st
         // A percentage that the dictionary joins to the word after it (20%オフ) is a counter of its own.
         const std::string_view surface = given[k].surface, reading = given[k].hira;
         const std::string_view percent = surface.starts_with("%") ? "%" : surface.starts_with("パーセント") ? "パーセント" : "";
-        if (given[k].surface == "分の" && k > 0 && endsInNumeral(k - 1) && !numeralNext) {
+        if (const auto line = lineReading(given, k)) {
+            words.push_back({given[k].surface, *line, given[k].charType});
+        } else if (given[k].surface == "分の" && k > 0 && endsInNumeral(k - 1) && !numeralNext) {
             words.push_back({"分", "ぶん", given[k].charType});
             words.push_back({"の", "の", given[k].charType});
         } else if (!percent.empty() && surface.size() > percent.size() && k > 0 && endsInNumeral(k - 1) &&

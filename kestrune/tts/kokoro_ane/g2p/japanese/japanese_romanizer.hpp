@@ -82,7 +82,8 @@ struct JapaneseRomanizer {
     static std::vector<Word> readingNumbers(const std::vector<Word>& words);
     // Each number followed by a counter, across words, becomes the number and the counter with
     // the readings the pair is said with (三本 さん ぼん, 二人 ふたり); 十分 is ten minutes only
-    // after a time or before a span of time, and 分 before の and a number is a fraction.
+    // after a time or before a span of time, and 分 before の and a number is a fraction; 行 is a
+    // line of text (ぎょう), with or without a number.
     static std::vector<Word> readingCounters(const std::vector<Word>& words);
     // A kanji compound the dictionary lacks, `next` the word after it: each kanji's Sino-Japanese
     // reading in katakana (簡体 カンタイ), or empty when a kanji has none or kana after it make it a

@@ -24,6 +24,12 @@ bool afterDegreeWord(const std::vector<std::string>& chars, std::size_t at) {
     return at > 0 && isOneOf(chars, at - 1, U"很太真最更挺常别多么较好");
 }
 
+// The character before `at`, over the spaces that set a number apart (第 5 行).
+char32_t before(const std::vector<std::string>& chars, std::size_t at) {
+    while (at > 0 && chars[at - 1] == " ") --at;
+    return at > 0 ? scalarAt(chars, at - 1) : 0;
+}
+
 }  // namespace
 
 std::optional<std::string> reading(const std::vector<std::string>& chars, std::size_t at) {
@@ -33,6 +39,20 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
         // A time that is long (时间长了, 时间太长): nothing grows there.
         if (at >= 2 && isOneOf(chars, at - 2, U"时") && isOneOf(chars, at - 1, U"间") && !isOneOf(chars, at + 1, U"得大"))
             return "cháng";
+        return std::nullopt;
+    case U'行': {
+        // A line of text after a number or a word that counts or moves through lines (360 行, 第五行,
+        // 每行, 逐行, 换行, 空行), unless a word of going or doing starts there (统一行动, 一行人).
+        if (isOneOf(chars, at + 1, U"动为使驶走事政人李程进星销军礼者")) return std::nullopt;
+        const char32_t previous = before(chars, at);
+        if (previous == 0) return std::nullopt;
+        if ((previous >= U'0' && previous <= U'9') || std::u32string_view(U"一二两三四五六七八九十百千万零〇几每逐换空多首末整隔各").find(previous) != std::u32string_view::npos)
+            return "háng";
+        return std::nullopt;
+    }
+    case U'一':
+        // One line, yì before háng, where the dictionary's 一行 is yí before xìng (a party of people).
+        if (isOneOf(chars, at + 1, U"行") && reading(chars, at + 1) == "háng") return "yì";
         return std::nullopt;
     case U'觉':
         // Sleep: 睡觉, 好觉, 午觉, 一觉; the feeling 觉得 stays jué.

@@ -109,6 +109,25 @@ TEST(JapaneseG2PTest, ReadsACompoundTheDictionaryLacksByItsKanjisSinoJapaneseRea
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }
 
+// A line of text is ぎょう, with a number before it or not; the dictionary's くだり (a passage)
+// and こう are literary. The verb and the compounds with こう keep their readings.
+TEST(JapaneseG2PTest, ReadsALineOfTextAsGyou) {
+    JapaneseG2P g2p(generatedAssets);
+    const std::pair<const char*, const char*> cases[] = {
+        {"マッチした行数を表示", "maʔʨi ɕita ɡʲoː sɨː o çoːʥi"},
+        {"最初の行に書く", "saiɕo no ɡʲoː ɲi kakɯ"},
+        {"三行目にエラー", "saɴ ɡʲoːme ɲi eɾaː"},
+        {"一行ずつ処理する", "iʨiɡʲoː zɨʦɨ ɕoɾʲi sɨɾɯ"},
+        {"二行の空行", "ɲi ɡʲoː no kɯː ɡʲoː"},
+        {"各行の末尾に改行", "kakɯɡʲoː no maʦɨbʲi ɲi kaiɡʲoː"},
+        {"数行のコード", "sɨːɡʲoː no koːdo"},
+        {"十行ごとに区切る", "ʥɨː ɡʲoː ɡoto ɲi kɯɡʲiɾɯ"},
+        {"銀行へ行きます", "ɡʲiŋkoː e ikʲi masɨ"},
+        {"旅行に行く", "ɾʲokoː ɲi ikɯ"},
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
 TEST(JapaneseG2PTest, ReadsANounWrittenWithoutItsKanaEndings) {
     JapaneseG2P g2p(generatedAssets);
     const std::pair<const char*, const char*> cases[] = {

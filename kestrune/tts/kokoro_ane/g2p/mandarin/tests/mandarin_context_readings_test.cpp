@@ -34,6 +34,12 @@ TEST(MandarinContextReadings, ThePolyphoneTheNeighboursDecide) {
         {"他还给我买了书", 1, "hái"},  {"妈妈还给我们做饭", 2, "hái"}, {"还给他打个电话", 0, "hái"},
         {"把书还给我", 2, std::nullopt}, {"还给我。", 0, std::nullopt},   {"还给他一本书", 0, std::nullopt},
         {"还给你们的钱", 0, std::nullopt}, {"钱被他还给我们家", 3, std::nullopt}, {"还给图书馆", 0, std::nullopt},
+        // A line of text after a number or a word that counts lines; one line is yì háng.
+        {"有 360 行代码", 6, "háng"}, {"删除第 5 行", 6, "háng"}, {"每行最多", 1, "háng"}, {"输出前十行", 4, "háng"},
+        {"插入一个空行", 5, "háng"},  {"两行注释", 1, "háng"},    {"需要换行", 3, "háng"}, {"逐行读取", 1, "háng"},
+        {"多行文本", 1, "háng"},      {"这一行太长", 2, "háng"},   {"这一行太长", 1, "yì"},
+        {"统一行动", 2, std::nullopt}, {"一行人", 1, std::nullopt}, {"一行人", 0, std::nullopt},
+        {"去旅行", 2, std::nullopt},  {"这样不行", 3, std::nullopt}, {"行", 0, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MandarinContextReadings::reading(characters(c.text), c.at), c.reading) << c.text << " at " << c.at;
