@@ -1,6 +1,7 @@
 #include "verbalith/itn/en/punctuation.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 namespace verbalith::itn::en::punctuation {
 
@@ -39,7 +40,44 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         std::find(std::begin(partsAfterArticle), std::end(partsAfterArticle), word) != std::end(partsAfterArticle)) {
         return true;
     }
+    // "from pipe", "a new pipe", "increase in pipe capacity": after a word that governs
+    // or qualifies a noun, "pipe" is the noun; the mark stands between two commands.
+    static constexpr std::string_view beforePipe[] = {
+        "from",  "in",    "into",  "to",     "of",      "for",       "with",       "as",        "new",
+        "named", "unnamed", "anonymous", "empty", "full", "broken", "persistent", "increased", "duplicating"};
+    if (word == "pipe" && std::find(std::begin(beforePipe), std::end(beforePipe), previous) != std::end(beforePipe)) return true;
     return itn::is_noun_after(PUNCTUATION(), determiners, previous, word);
+}
+
+bool is_noun_before(std::string_view word, std::string_view next) {
+    if (word != "pipe") return false;
+    // "pipe the output", "pipe it": the verb; "pipe buffer", "pipe capacity": a noun
+    // naming another.
+    static constexpr std::string_view afterPipe[] = {
+        "the",    "a",      "an",       "it",      "its",   "them",        "this",        "that",   "these",
+        "those",  "your",   "their",    "our",     "his",   "her",         "into",        "through", "buffer",
+        "buffers", "capacity", "size",  "content", "contents", "end",      "ends",        "character", "symbol",
+        "descriptor", "descriptors", "is", "was", "are", "has"};
+    return std::find(std::begin(afterPipe), std::end(afterPipe), next) != std::end(afterPipe);
+}
+
+void keep_names_before_brackets(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    const std::size_t before = runs.size();
+    auto inRun = [&](std::size_t k) {
+        return std::any_of(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(before),
+                           [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
+    };
+    for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
+        if (pretokens[k + 1].text != "(" || !pretokens[k + 1].prefix.empty()) continue;
+        const std::string& word = pretokens[k].text;
+        if (word.empty() || !std::isalpha(static_cast<unsigned char>(word[0]))) continue;
+        std::string lowered = word;
+        for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const bool name = std::any_of(PUNCTUATION().begin(), PUNCTUATION().end(), [&](const auto& e) { return e.first == lowered; });
+        if (name && !inRun(k) && !inRun(k + 1)) runs.push_back({k, k + 2});
+    }
+    if (runs.size() != before)
+        std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });
 }
 
 std::span<const std::string_view> everyday_words() {
