@@ -55,6 +55,24 @@ bool holdsDayBetweenSpaces(std::string_view s) {
     return false;
 }
 
+// A piece between spaces with one full stop and one digit on a side of it ("0.0", "0.2",
+// "12.5") is a decimal: a listing's columns ("164 0.0 0.1 5416 2128", a load's
+// "1.0 0.6 0.5"), never the groups of a telephone number ("555.123.4567", "+1 555.1234").
+bool holdsShortDecimalBetweenSpaces(std::string_view s) {
+    if (s.find(' ') == std::string_view::npos) return false;
+    for (std::size_t begin = 0; begin < s.size();) {
+        const std::size_t end = std::min(s.find(' ', begin), s.size());
+        const std::string_view piece = s.substr(begin, end - begin);
+        const std::size_t point = piece.find('.');
+        if (point != std::string_view::npos && point > 0 && point + 1 < piece.size() &&
+            piece.find('.', point + 1) == std::string_view::npos && isAsciiDigits(piece.substr(0, point)) &&
+            isAsciiDigits(piece.substr(point + 1)) && (point == 1 || piece.size() - point - 1 == 1))
+            return true;
+        begin = end + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool is_round_tens_range(std::string_view span) {
@@ -102,7 +120,7 @@ std::optional<std::string> read_phone_groups(std::string_view span, const DigitW
         return std::nullopt;
     // A full stop or dash after the last digit is the sentence's ("Call 555-1234567.").
     if (!isAsciiDigit(s.back()) && s.back() != ')') return std::nullopt;
-    if (is_round_tens_range(s) || holdsDayBetweenSpaces(s)) return std::nullopt;
+    if (is_round_tens_range(s) || holdsDayBetweenSpaces(s) || holdsShortDecimalBetweenSpaces(s)) return std::nullopt;
     const bool international = s.front() == '+';
     const std::vector<std::string> groups = split_phone_groups(international ? trim(s.substr(1)) : s);
     if (groups.empty()) return std::nullopt;
