@@ -257,8 +257,16 @@ TEST(TnTelephone, AListingsDecimalColumnsAreNoTelephoneNumber) {
     EXPECT_EQ(es::telephone::parse("+1 555.1234"), "mas uno, cinco cinco cinco, uno dos tres cuatro");
     EXPECT_EQ(fr::telephone::parse("01.23.45.67.89"), "zero un, deux trois, quatre cinq, six sept, huit neuf");
     EXPECT_EQ(fr::telephone::parse("01 23 45 67 89"), "zero un, deux trois, quatre cinq, six sept, huit neuf");
-    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("pid 4711 0.0 0.2 tty", "en")),
-              "pid four thousand seven hundred and eleven zero point zero zero point two tty");
+    const std::pair<const char*, const char*> rows[] = {
+        {"en", "pid four thousand seven hundred and eleven zero point zero zero point two tty"},
+        {"de", "pid viertausend siebenhundertelf null komma null null komma zwei tty"},
+        {"es", "pid cuatro mil setecientos once cero coma cero cero coma dos tty"},
+        {"fr", "pid quatre mille sept cent onze zero virgule zero zero virgule deux tty"},
+    };
+    for (const auto& [lang, spoken] : rows) {
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang("pid 4711 0.0 0.2 tty", lang)), spoken) << lang;
+        EXPECT_EQ(take(roro_tn_fst("pid 4711 0.0 0.2 tty", lang)), spoken) << lang;
+    }
 }
 
 TEST(TnDatesTimes, Chains) {
