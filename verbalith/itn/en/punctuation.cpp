@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "verbalith/core/text.hpp"
+
 namespace verbalith::itn::en::punctuation {
 
 const SpokenTable& PUNCTUATION() {
@@ -71,8 +73,7 @@ void keep_names_before_brackets(const std::vector<Pretoken>& pretokens, std::vec
         if (pretokens[k + 1].text != "(" || !pretokens[k + 1].prefix.empty()) continue;
         const std::string& word = pretokens[k].text;
         if (word.empty() || !std::isalpha(static_cast<unsigned char>(word[0]))) continue;
-        std::string lowered = word;
-        for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string lowered = asciiLowercase(word);
         const bool name = std::any_of(PUNCTUATION().begin(), PUNCTUATION().end(), [&](const auto& e) { return e.first == lowered; });
         if (name && !inRun(k) && !inRun(k + 1)) runs.push_back({k, k + 2});
     }

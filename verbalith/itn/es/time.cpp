@@ -301,8 +301,7 @@ bool isListingMonth(std::string_view word) {
         "dec", "enero", "febrero", "marzo", "abril", "mayo", "junio", "julio", "agosto", "septiembre", "octubre",
         "noviembre", "diciembre"};
     if (word.size() < 3 || word.size() > 10) return false;
-    std::string lowered(word);
-    for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string lowered = lowercase(word);
     if (lowered.back() == '.') lowered.pop_back();
     return std::find(std::begin(months), std::end(months), lowered) != std::end(months);
 }

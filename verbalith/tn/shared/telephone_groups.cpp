@@ -41,18 +41,25 @@ bool roundTens(std::string_view digits) {
 
 // A year-month-day date between spaces ("[12][09]dd-[01]d-[0-3]d") is a date of its own,
 // not a group: a file listing's "4096 2008-05-11" is a size and a day, as the grammars read it.
-bool holdsDayBetweenSpaces(std::string_view s) {
-    static constexpr std::string_view places[] = {"12", "09", "0123456789", "0123456789", "-", "01", "0123456789", "-", "0123", "0123456789"};
+// Whether a piece of `s` between spaces is one `holds` says.
+template <class Holds>
+bool anyPieceBetweenSpaces(std::string_view s, Holds holds) {
     for (std::size_t begin = 0; begin < s.size();) {
         const std::size_t end = std::min(s.find(' ', begin), s.size());
-        if (end - begin == std::size(places)) {
-            std::size_t at = 0;
-            while (at < std::size(places) && places[at].find(s[begin + at]) != std::string_view::npos) ++at;
-            if (at == std::size(places)) return true;
-        }
+        if (holds(s.substr(begin, end - begin))) return true;
         begin = end + 1;
     }
     return false;
+}
+
+bool holdsDayBetweenSpaces(std::string_view s) {
+    static constexpr std::string_view places[] = {"12", "09", "0123456789", "0123456789", "-", "01", "0123456789", "-", "0123", "0123456789"};
+    return anyPieceBetweenSpaces(s, [](std::string_view piece) {
+        if (piece.size() != std::size(places)) return false;
+        std::size_t at = 0;
+        while (at < std::size(places) && places[at].find(piece[at]) != std::string_view::npos) ++at;
+        return at == std::size(places);
+    });
 }
 
 // A piece between spaces with one full stop and one digit on a side of it ("0.0", "0.2",
@@ -60,17 +67,12 @@ bool holdsDayBetweenSpaces(std::string_view s) {
 // "1.0 0.6 0.5"), never the groups of a telephone number ("555.123.4567", "+1 555.1234").
 bool holdsShortDecimalBetweenSpaces(std::string_view s) {
     if (s.find(' ') == std::string_view::npos) return false;
-    for (std::size_t begin = 0; begin < s.size();) {
-        const std::size_t end = std::min(s.find(' ', begin), s.size());
-        const std::string_view piece = s.substr(begin, end - begin);
+    return anyPieceBetweenSpaces(s, [](std::string_view piece) {
         const std::size_t point = piece.find('.');
-        if (point != std::string_view::npos && point > 0 && point + 1 < piece.size() &&
-            piece.find('.', point + 1) == std::string_view::npos && isAsciiDigits(piece.substr(0, point)) &&
-            isAsciiDigits(piece.substr(point + 1)) && (point == 1 || piece.size() - point - 1 == 1))
-            return true;
-        begin = end + 1;
-    }
-    return false;
+        return point != std::string_view::npos && point > 0 && point + 1 < piece.size() &&
+               piece.find('.', point + 1) == std::string_view::npos && isAsciiDigits(piece.substr(0, point)) &&
+               isAsciiDigits(piece.substr(point + 1)) && (point == 1 || piece.size() - point - 1 == 1);
+    });
 }
 
 }  // namespace
