@@ -529,7 +529,7 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
         }
         if (opening < run.begin && !afterRun) run.begin = opening;
     }
-    itn::en::punctuation::keep_names_before_brackets(pretokens, runs);
+    itn::en::punctuation::keep_pipe_before_bracket(pretokens, runs);
     keepMarkNouns(pretokens, runs,
                   {&itn::en::punctuation::is_noun_after, &itn::en::punctuation::everyday_words,
                    &itn::en::spoken_numbers::number_rules, &itn::en::punctuation::is_noun_before});

@@ -1,7 +1,6 @@
 #include "verbalith/itn/en/punctuation.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 #include "verbalith/core/text.hpp"
 
@@ -63,7 +62,7 @@ bool is_noun_before(std::string_view word, std::string_view next) {
     return std::find(std::begin(afterPipe), std::end(afterPipe), next) != std::end(afterPipe);
 }
 
-void keep_names_before_brackets(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+void keep_pipe_before_bracket(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     const std::size_t before = runs.size();
     auto inRun = [&](std::size_t k) {
         return std::any_of(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(before),
@@ -71,11 +70,9 @@ void keep_names_before_brackets(const std::vector<Pretoken>& pretokens, std::vec
     };
     for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
         if (pretokens[k + 1].text != "(" || !pretokens[k + 1].prefix.empty()) continue;
-        const std::string& word = pretokens[k].text;
-        if (word.empty() || !std::isalpha(static_cast<unsigned char>(word[0]))) continue;
-        const std::string lowered = asciiLowercase(word);
-        const bool name = std::any_of(PUNCTUATION().begin(), PUNCTUATION().end(), [&](const auto& e) { return e.first == lowered; });
-        if (name && !inRun(k) && !inRun(k + 1)) runs.push_back({k, k + 2});
+        // Only a word's name: "asterisk(" or "slash(" are the marks of a pattern or a path.
+        if (pretokens[k].text.size() != 4 || asciiLowercase(pretokens[k].text) != "pipe") continue;
+        if (!inRun(k) && !inRun(k + 1)) runs.push_back({k, k + 2});
     }
     if (runs.size() != before)
         std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });

@@ -26,9 +26,9 @@ bool is_noun_after(std::string_view previous, std::string_view word);
 // buffer"), is the everyday verb or noun. Both lower-cased.
 bool is_noun_before(std::string_view word, std::string_view next);
 
-// A mark's name written against an opening bracket ("pipe(2)", "dup(2)") names a
-// function or a manual page: it is kept whole with the bracket, never the mark.
-void keep_names_before_brackets(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+// "pipe" written against an opening bracket ("pipe(2)") names the function or its
+// manual page: it is kept whole with the bracket, never the mark.
+void keep_pipe_before_bracket(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 // The mark names that are everyday words first ("plus it is cheap"): a mark only
 // before a number ("two plus two"). Lower-case.
