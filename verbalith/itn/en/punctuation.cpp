@@ -50,29 +50,26 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
     return itn::is_noun_after(PUNCTUATION(), determiners, previous, word);
 }
 
-bool is_noun_before(std::string_view word, std::string_view next) {
-    if (word != "pipe") return false;
+void keep_pipe_words(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     // "pipe the output", "pipe it": the verb; "pipe buffer", "pipe capacity": a noun
-    // naming another.
+    // naming another; "pipe(2)": the function or its manual page.
     static constexpr std::string_view afterPipe[] = {
         "the",    "a",      "an",       "it",      "its",   "them",        "this",        "that",   "these",
         "those",  "your",   "their",    "our",     "his",   "her",         "into",        "through", "buffer",
         "buffers", "capacity", "size",  "content", "contents", "end",      "ends",        "character", "symbol",
         "descriptor", "descriptors", "is", "was", "are", "has"};
-    return std::find(std::begin(afterPipe), std::end(afterPipe), next) != std::end(afterPipe);
-}
-
-void keep_pipe_before_bracket(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     const std::size_t before = runs.size();
     auto inRun = [&](std::size_t k) {
         return std::any_of(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(before),
                            [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
     };
     for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
-        if (pretokens[k + 1].text != "(" || !pretokens[k + 1].prefix.empty()) continue;
-        // Only a word's name: "asterisk(" or "slash(" are the marks of a pattern or a path.
         if (pretokens[k].text.size() != 4 || asciiLowercase(pretokens[k].text) != "pipe") continue;
-        if (!inRun(k) && !inRun(k + 1)) runs.push_back({k, k + 2});
+        const Pretoken& next = pretokens[k + 1];
+        const bool bracket = next.text == "(" && next.prefix.empty();
+        const bool word = !next.prefix.empty() &&
+                          std::find(std::begin(afterPipe), std::end(afterPipe), asciiLowercase(next.text)) != std::end(afterPipe);
+        if ((bracket || word) && !inRun(k) && !inRun(k + 1)) runs.push_back({k, k + 2});
     }
     if (runs.size() != before)
         std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });

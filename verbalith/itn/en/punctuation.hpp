@@ -22,13 +22,10 @@ std::optional<std::string> parse(std::string_view span);
 // the everyday noun. Both lower-cased.
 bool is_noun_after(std::string_view previous, std::string_view word);
 
-// True when `word` names a mark but, before `next` ("pipe the output", "pipe
-// buffer"), is the everyday verb or noun. Both lower-cased.
-bool is_noun_before(std::string_view word, std::string_view next);
-
-// "pipe" written against an opening bracket ("pipe(2)") names the function or its
-// manual page: it is kept whole with the bracket, never the mark.
-void keep_pipe_before_bracket(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+// "pipe" before a determiner or a noun it names ("pipe the output", "pipe buffer") or
+// against an opening bracket ("pipe(2)") is the verb, the noun or the function: it is
+// kept whole with the next pretoken, never the mark.
+void keep_pipe_words(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 // The mark names that are everyday words first ("plus it is cheap"): a mark only
 // before a number ("two plus two"). Lower-case.
