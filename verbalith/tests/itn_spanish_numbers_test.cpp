@@ -65,6 +65,8 @@ TEST(ItnSpanishCardinal, OnceInAnEnglishLineStaysAWord) {
         {"It is read only once, when the daemon starts.", "It is read only once, when the daemon starts."},
         {"You only need to do this once.", "You only need to do this once."},
         {"Once set, the flag cannot be cleared until the next boot.", "Once set, the flag cannot be cleared until the next boot."},
+        // After a name it is the number the name counts.
+        {"It has been removed from Debian once and it is gone.", "It has been removed from Debian 11 and it is gone."},
         {"Llegaron once personas a la reuni\xC3\xB3n.", "Llegaron 11 personas a la reuni\xC3\xB3n."},
         {"El tren sale a las once de la noche.", "El tren sale a las 11 de la noche."},
         {"Once jugadores forman un equipo de f\xC3\xBAtbol.", "11 jugadores forman un equipo de f\xC3\xBAtbol."},

@@ -293,6 +293,8 @@ void keep_english_once(const std::vector<Pretoken>& pretokens, std::vector<Whole
     };
     for (; k < pretokens.size(); ++k) {
         if (!once(k)) continue;
+        // After a name ("Debian once", "Capítulo once") it is the number the name counts.
+        if (k > 1 && !pretokens[k - 1].text.empty() && pretokens[k - 1].text[0] >= 'A' && pretokens[k - 1].text[0] <= 'Z') continue;
         if (k + 1 < pretokens.size() && !pretokens[k + 1].prefix.empty() && isWord(k + 1)) {
             claim_run(runs, k, k + 2);
         } else if (k > 0 && !pretokens[k].prefix.empty() && isWord(k - 1)) {
