@@ -379,6 +379,25 @@ Transducer telephoneNumber(const std::array<std::string_view, 10>& words, const 
     }
     const Transducer notDate = optimize(unionOf(std::move(notDateForms)));
     const Transducer noDateGroup = concat({notDate, star(concat({accept(" "), notDate}))});
+    // A listing's decimal column between spaces ("164 0.0 0.1 5416 2128", a load's "1.0
+    // 0.6 0.5") is no group either: one full stop with one digit on a side of it. Each
+    // space-free part is anything but such a decimal: it holds another mark, no full
+    // stop, two of them, or digits on both sides of its one full stop that are none or
+    // two and more.
+    std::vector<int> markBytes = groupBytes, noStopBytes = groupBytes;
+    markBytes.erase(std::remove_if(markBytes.begin(), markBytes.end(), [](int b) { return b == '.' || (b >= '0' && b <= '9'); }),
+                    markBytes.end());
+    noStopBytes.erase(std::find(noStopBytes.begin(), noStopBytes.end(), '.'));
+    const Transducer twoOrMore = concat({digit, digit, star(digit)});
+    const Transducer notShortDecimal = optimize(unionOf({
+        concat({star(groupByte), anyOf(markBytes), star(groupByte)}),
+        star(anyOf(noStopBytes)),
+        concat({star(groupByte), accept("."), star(groupByte), accept("."), star(groupByte)}),
+        concat({accept("."), star(digit)}),
+        concat({star(digit), accept(".")}),
+        concat({twoOrMore, accept("."), twoOrMore}),
+    }));
+    const Transducer noShortDecimalGroup = concat({notShortDecimal, star(concat({accept(" "), notShortDecimal}))});
     const Transducer shape =
         compose(compose(compose(compose(compose(compose(compose(optimize(atLeastSevenDigits), optimize(someSeparator)),
                                                         optimize(endsRight)),
@@ -386,7 +405,7 @@ Transducer telephoneNumber(const std::array<std::string_view, 10>& words, const 
                                         optimize(paired)),
                                 optimize(startsRight)),
                         optimize(notRoundRange)),
-                optimize(noDateGroup));
+                optimize(compose(noDateGroup, noShortDecimalGroup)));
 
     std::vector<std::pair<std::string, std::string>> first, next;
     for (int d = 0; d < 10; ++d) {

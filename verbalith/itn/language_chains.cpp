@@ -528,6 +528,7 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
         }
         if (opening < run.begin && !afterRun) run.begin = opening;
     }
+    itn::en::punctuation::keep_pipe_words(pretokens, runs);
     keepMarkNouns(pretokens, runs,
                   {&itn::en::punctuation::is_noun_after, &itn::en::punctuation::everyday_words,
                    &itn::en::spoken_numbers::number_rules});
@@ -714,6 +715,7 @@ void spanishLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRu
     itn::es::money::keep_colon_organ(pretokens, runs);
     itn::es::time::join_bare_clocks(pretokens, runs);
     itn::es::measure::keep_ordinal_second(pretokens, runs);
+    itn::es::cardinal::keep_english_once(pretokens, runs);
     // A decimal is read whole however many digits follow its "coma", as in German and French.
     itn::join_decimal_fractions(pretokens, runs, esGroups, defaultMaxSpanTokens);
 }

@@ -1,5 +1,5 @@
 // The round trip's comparison: spacing does not count, except where it keeps
-// two numbers apart.
+// two numbers or two words apart.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,7 +15,7 @@ struct ComparedCase {
     bool same;
 };
 
-TEST(ComparedText, SpacingCountsOnlyBetweenDigits) {
+TEST(ComparedText, SpacingCountsOnlyBetweenWordsAndDigits) {
     const ComparedCase cases[] = {
         {"It took 6.57 203.76 seconds.", "It took 6.57203.76 seconds.", false},
         {"Take 2 3 steps.", "Take 23 steps.", false},
@@ -23,14 +23,25 @@ TEST(ComparedText, SpacingCountsOnlyBetweenDigits) {
         {"Take 23 steps.", "Take 2 3 steps.", false},
         {"\xe0\xa5\xa7 \xe0\xa5\xa8", "\xe0\xa5\xa7\xe0\xa5\xa8", false},        // Devanagari 1 2 / 12
         {"\xef\xbc\x91\xe3\x80\x80\xef\xbc\x92", "\xef\xbc\x91\xef\xbc\x92", false},   // full-width, U+3000
+        // Words glued together, in every script that spaces its words.
+        {"use bundle underscore.js", "use bundleunderscore.js", false},
+        {"v2 x3", "v2x3", false},
+        {"a 2", "a2", false},
+        {"50 km", "50km", false},
+        {"Ca va d\xc3\xa9j\xc3\xa0 mieux", "Ca va d\xc3\xa9j\xc3\xa0mieux", false},   // déjà mieux
+        {"\xd0\xb4\xd0\xb0 \xd0\xbd\xd0\xb5\xd1\x82", "\xd0\xb4\xd0\xb0\xd0\xbd\xd0\xb5\xd1\x82", false},   // да нет
+        {"\xe0\xa4\xb9\xe0\xa5\x88 \xe0\xa4\xa8", "\xe0\xa4\xb9\xe0\xa5\x88\xe0\xa4\xa8", false},   // है न
+        {"word split", "wo rd split", false},
         // Which space keeps the numbers apart does not count, nor how many.
         {"10 000 euros", "10\xe2\x80\xaf" "000 euros", true},
         {"10\xc2\xa0" "000", "10   000", true},
         // Spacing elsewhere does not count.
         {"$ 5 and 7 %", "$5 and 7%", true},
         {"\xe4\xb8\x89 \xe4\xb8\xaa", "\xe4\xb8\x89\xe4\xb8\xaa", true},
-        {"v2 x3", "v2x3", true},
-        {"a 2", "a2", true},
+        {"file . txt ( 2 )", "file.txt (2)", true},
+        {"Linux \xe5\x86\x85\xe6\xa0\xb8", "Linux\xe5\x86\x85\xe6\xa0\xb8", true},   // Linux 内核
+        {"\xe0\xa4\xb9\xe0\xa5\x88 \xe0\xa5\xa4", "\xe0\xa4\xb9\xe0\xa5\x88\xe0\xa5\xa4", true},   // है ।
+        {"5 \xe2\x82\xac", "5\xe2\x82\xac", true},   // 5 €
         {"  Take 2 ", "Take 2", true},
     };
     for (const auto& c : cases)

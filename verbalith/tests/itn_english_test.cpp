@@ -427,6 +427,31 @@ TEST(ItnPunctuation, AMarkNameAfterADeterminerIsTheNoun) {
     EXPECT_FALSE(punctuation::is_noun_after("a", "lot"));
 }
 
+// "pipe" in prose is the noun or the verb: after a word that governs or qualifies a
+// noun, before a determiner or a noun it names, or against a manual page's bracket.
+// Between two commands it is still the mark.
+TEST(ItnPunctuation, PipeInProseStaysAWord) {
+    const char* const trips[] = {
+        "Data written to a named pipe stays in the kernel.",
+        "The reader blocks on an empty pipe until a writer appears.",
+        "Writes to a full pipe block the caller.",
+        "Pipe the log through sort before reading it.",
+        "You can pipe it into grep as well.",
+        "Each pipe end is a file descriptor.",
+        "See dup(2) and pipe(2) for details.",
+        "Errors come from pipe when the table is full.",
+        "Create a new pipe for every child.",
+        "An increase in pipe capacity costs memory.",
+    };
+    tests::expectBothRoutesComeBack(trips, false);
+    const std::pair<const char*, const char*> commands[] = {
+        {"run ls pipe grep foo", "run ls | grep foo"},
+        {"cat notes pipe sort pipe uniq", "cat notes | sort | uniq"},
+        {"the pipe character", "the pipe character"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, commands, "en");
+}
+
 // A note of LilyPond said with its length after its octave marks comes back with the
 // length in digits, on both routes ("c'four" stayed); other words keep their numbers' words.
 TEST(ItnEnglishWord, WritesANotesLengthInDigits) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "verbalith/capi/roro.h"
 #include "verbalith/itn/es/cardinal.hpp"
@@ -52,6 +53,25 @@ TEST(ItnSpanishCardinal, SentencesInSpanish) {
     EXPECT_EQ(take(roro_normalize_sentence_lang("tengo ciento veinte libros", "es")), "tengo 120 libros");
     EXPECT_EQ(take(roro_normalize_sentence_lang("entre treinta y seis personas", "es")), "entre 36 personas");
     EXPECT_EQ(take(roro_normalize_sentence_lang("se dividi\xC3\xB3 entre noventa y uno", "es")), "se dividi\xC3\xB3 entre 91");
+}
+
+// An English line in a Spanish text says "once" as the adverb: it comes back as a word;
+// in a Spanish sentence it is still 11.
+TEST(ItnSpanishCardinal, OnceInAnEnglishLineStaysAWord) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Once the package is built, upload it to the archive.", "Once the package is built, upload it to the archive."},
+        {"Once you have the key, sign the file with it.", "Once you have the key, sign the file with it."},
+        {"The hook runs once for each package in the list.", "The hook runs once for each package in the list."},
+        {"It is read only once, when the daemon starts.", "It is read only once, when the daemon starts."},
+        {"You only need to do this once.", "You only need to do this once."},
+        {"Once set, the flag cannot be cleared until the next boot.", "Once set, the flag cannot be cleared until the next boot."},
+        // After a name it is the number the name counts.
+        {"It has been removed from Debian once and it is gone.", "It has been removed from Debian 11 and it is gone."},
+        {"Llegaron once personas a la reuni\xC3\xB3n.", "Llegaron 11 personas a la reuni\xC3\xB3n."},
+        {"El tren sale a las once de la noche.", "El tren sale a las 11 de la noche."},
+        {"Once jugadores forman un equipo de f\xC3\xBAtbol.", "11 jugadores forman un equipo de f\xC3\xBAtbol."},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "es")), written) << spoken;
 }
 
 }  // namespace

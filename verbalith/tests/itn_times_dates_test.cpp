@@ -259,6 +259,22 @@ TEST(ItnTimesDates, SpanishBareClockComesBack) {
     EXPECT_EQ(es::time::parse_bare_clock("diez veinte treinta"), std::nullopt);
 }
 
+// A listing's date says its month and day just before the clock ("jun  3 13:46"): the
+// day is no third number of a list, and the file's name may follow the clock.
+TEST(ItnTimesDates, SpanishClockAfterAListingsDayComesBack) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"root 4096 jun tres trece cuarenta y seis notas.txt", "root 4096 jun tres 13:46 notas.txt"},
+        {"ana 4096 mar doce veintiuno quince fotos", "ana 4096 mar 12 21:15 fotos"},
+        {"root 512 Aug nueve quince cuarenta y ocho config", "root 512 Aug nueve 15:48 config"},
+        {"pepe 64 nov once diecinueve veintisiete lista", "pepe 64 nov 11 19:27 lista"},
+        {"root 99 sep cinco doce treinta y cuatro datos", "root 99 sep cinco 12:34 datos"},
+        // Without a month before them three numbers stay a list.
+        {"cuenta tres trece cuarenta y seis notas", "cuenta tres 13 46 notas"},
+        {"los premios once doce, trece", "los premios 11 12, 13"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "es")), written) << spoken;
+}
+
 TEST(ItnTimesDates, Sentences) {
     const std::pair<const char*, const char*> de[] = {
         {"halb drei", "02:30 Uhr"},

@@ -239,6 +239,36 @@ TEST(TnTelephones, GermanAndFrench) {
     EXPECT_EQ(de::telephone::spell_digit_group("030"), "null drei null");
 }
 
+// The columns of a process or load listing ("%CPU %MEM" as "0.0 0.2") are decimals, so
+// the row is no telephone number in any language; dotted and spaced numbers still are.
+TEST(TnTelephone, AListingsDecimalColumnsAreNoTelephoneNumber) {
+    const char* const columns[] = {
+        "45 0.0 0.2 31940 10396",  "1 0.0 0.3 167740 11840", "812 1.5 2.4 225360 48800",
+        "1502 12.5 8.0 1800432",   "1.0 0.6 0.5 0 361",      "3021 9.9 0.5 123456 10240",
+        "77 0.3 0.0 0 0 4711",     "640 0.0 0.1 7232 3512",  "2210 0.0 0.0 8164 892",
+        "4.2 3.1 24000 18000",
+    };
+    for (const char* row : columns) {
+        EXPECT_EQ(de::telephone::parse(row), std::nullopt) << row;
+        EXPECT_EQ(es::telephone::parse(row), std::nullopt) << row;
+        EXPECT_EQ(fr::telephone::parse(row), std::nullopt) << row;
+    }
+    EXPECT_EQ(de::telephone::parse("555.123.4567"), "fuenf fuenf fuenf, eins zwei drei, vier fuenf sechs sieben");
+    EXPECT_EQ(es::telephone::parse("+1 555.1234"), "mas uno, cinco cinco cinco, uno dos tres cuatro");
+    EXPECT_EQ(fr::telephone::parse("01.23.45.67.89"), "zero un, deux trois, quatre cinq, six sept, huit neuf");
+    EXPECT_EQ(fr::telephone::parse("01 23 45 67 89"), "zero un, deux trois, quatre cinq, six sept, huit neuf");
+    const std::pair<const char*, const char*> rows[] = {
+        {"en", "pid four thousand seven hundred and eleven zero point zero zero point two tty"},
+        {"de", "pid viertausend siebenhundertelf null komma null null komma zwei tty"},
+        {"es", "pid cuatro mil setecientos once cero coma cero cero coma dos tty"},
+        {"fr", "pid quatre mille sept cent onze zero virgule zero zero virgule deux tty"},
+    };
+    for (const auto& [lang, spoken] : rows) {
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang("pid 4711 0.0 0.2 tty", lang)), spoken) << lang;
+        EXPECT_EQ(take(roro_tn_fst("pid 4711 0.0 0.2 tty", lang)), spoken) << lang;
+    }
+}
+
 TEST(TnDatesTimes, Chains) {
     const std::pair<const char*, const char*> de[] = {
         {"5. Mai", "fuenfter mai"}, {"05.03.2020", "fuenfter maerz zweitausendzwanzig"},

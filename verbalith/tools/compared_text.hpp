@@ -1,9 +1,11 @@
 // The form in which the round trip compares a line with what came back: spacing
 // is dropped ("$ 5" and "$5", or a space the spoken form put between two Chinese
-// characters, are the same text), except between two digits, so that numbers the
-// line kept apart ("6.57 203.76", "2 3") do not match when they come back joined.
+// characters, are the same text), except between two letters or digits of a
+// spaced script, so that numbers and words the line kept apart ("6.57 203.76",
+// "2 3", "bundle underscore.js") do not match when they come back joined.
 #pragma once
 
+#include <cctype>
 #include <cstddef>
 #include <string>
 
@@ -30,9 +32,27 @@ inline std::size_t spaceLength(const std::string& s, std::size_t at) {
     return 0;
 }
 
+// The bytes of the letter or digit that starts at `at` in a script that spaces
+// its words (Latin, Greek, Cyrillic, Devanagari), or 0. Chinese and Japanese
+// characters are none: a space between two of them does not count.
+inline std::size_t wordCharacterLength(const std::string& s, std::size_t at) {
+    if (const std::size_t n = digitLength(s, at)) return n;
+    const auto c = static_cast<unsigned char>(s[at]);
+    if (c < 0x80) return std::isalpha(c) ? 1 : 0;
+    if ((c >> 5) != 6 && (c >> 4) != 14) return 0;
+    const std::size_t n = (c >> 5) == 6 ? 2 : 3;
+    if (at + n > s.size()) return 0;
+    char32_t code = c & (n == 2 ? 0x1F : 0x0F);
+    for (std::size_t k = 1; k < n; ++k) code = (code << 6) | (static_cast<unsigned char>(s[at + k]) & 0x3F);
+    const bool letter = (code >= 0xC0 && code <= 0x24F && code != 0xD7 && code != 0xF7) ||
+                        (code >= 0x370 && code <= 0x52F) ||
+                        (code >= 0x900 && code <= 0x97F && code != 0x964 && code != 0x965);
+    return letter ? n : 0;
+}
+
 inline std::string comparedText(const std::string& s) {
     std::string out;
-    std::size_t lastDigitEnd = std::string::npos;   // where in `out` the last digit ended
+    std::size_t lastWordEnd = std::string::npos;   // where in `out` the last letter or digit ended
     bool spaced = false;
     for (std::size_t i = 0; i < s.size();) {
         if (const std::size_t n = spaceLength(s, i)) {
@@ -40,13 +60,13 @@ inline std::string comparedText(const std::string& s) {
             i += n;
             continue;
         }
-        const std::size_t digit = digitLength(s, i);
-        if (spaced && digit > 0 && lastDigitEnd == out.size()) out += ' ';
+        const std::size_t word = wordCharacterLength(s, i);
+        if (spaced && word > 0 && lastWordEnd == out.size()) out += ' ';
         spaced = false;
-        const std::size_t n = digit > 0 ? digit : 1;
+        const std::size_t n = word > 0 ? word : 1;
         out.append(s, i, n);
         i += n;
-        if (digit > 0) lastDigitEnd = out.size();
+        if (word > 0) lastWordEnd = out.size();
     }
     return out;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "verbalith/core/text.hpp"
+
 namespace verbalith::itn::en::punctuation {
 
 const SpokenTable& PUNCTUATION() {
@@ -39,7 +41,38 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         std::find(std::begin(partsAfterArticle), std::end(partsAfterArticle), word) != std::end(partsAfterArticle)) {
         return true;
     }
+    // "from pipe", "a new pipe", "increase in pipe capacity": after a word that governs
+    // or qualifies a noun, "pipe" is the noun; the mark stands between two commands.
+    static constexpr std::string_view beforePipe[] = {
+        "from",  "in",    "into",  "to",     "of",      "for",       "with",       "as",        "new",
+        "named", "unnamed", "anonymous", "empty", "full", "broken", "persistent", "increased", "duplicating"};
+    if (word == "pipe" && std::find(std::begin(beforePipe), std::end(beforePipe), previous) != std::end(beforePipe)) return true;
     return itn::is_noun_after(PUNCTUATION(), determiners, previous, word);
+}
+
+void keep_pipe_words(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    // "pipe the output", "pipe it": the verb; "pipe buffer", "pipe capacity": a noun
+    // naming another; "pipe(2)": the function or its manual page.
+    static constexpr std::string_view afterPipe[] = {
+        "the",    "a",      "an",       "it",      "its",   "them",        "this",        "that",   "these",
+        "those",  "your",   "their",    "our",     "his",   "her",         "into",        "through", "buffer",
+        "buffers", "capacity", "size",  "content", "contents", "end",      "ends",        "character", "symbol",
+        "descriptor", "descriptors", "is", "was", "are", "has"};
+    const std::size_t before = runs.size();
+    auto inRun = [&](std::size_t k) {
+        return std::any_of(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(before),
+                           [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
+    };
+    for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
+        if (pretokens[k].text.size() != 4 || asciiLowercase(pretokens[k].text) != "pipe") continue;
+        const Pretoken& next = pretokens[k + 1];
+        const bool bracket = next.text == "(" && next.prefix.empty();
+        const bool word = !next.prefix.empty() &&
+                          std::find(std::begin(afterPipe), std::end(afterPipe), asciiLowercase(next.text)) != std::end(afterPipe);
+        if ((bracket || word) && !inRun(k) && !inRun(k + 1)) runs.push_back({k, k + 2});
+    }
+    if (runs.size() != before)
+        std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });
 }
 
 std::span<const std::string_view> everyday_words() {

@@ -6,7 +6,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "verbalith/core/sentence_scanner.hpp"
 #include "verbalith/itn/shared/spoken_table.hpp"
 
 namespace verbalith::itn::en::punctuation {
@@ -19,6 +21,11 @@ std::optional<std::string> parse(std::string_view span);
 // True when `word` names a mark but, after `previous` ("a period", "the dash"), is
 // the everyday noun. Both lower-cased.
 bool is_noun_after(std::string_view previous, std::string_view word);
+
+// "pipe" before a determiner or a noun it names ("pipe the output", "pipe buffer") or
+// against an opening bracket ("pipe(2)") is the verb, the noun or the function: it is
+// kept whole with the next pretoken, never the mark.
+void keep_pipe_words(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 // The mark names that are everyday words first ("plus it is cheap"): a mark only
 // before a number ("two plus two"). Lower-case.

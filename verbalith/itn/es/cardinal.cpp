@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
 #include "verbalith/itn/shared/spoken_range.hpp"
 
 namespace verbalith::itn::es::cardinal {
@@ -267,6 +268,39 @@ std::optional<std::size_t> number_before_glued_mark(std::string_view window) {
         return lastSpace + 1 + unit.size();
     }
     return std::nullopt;
+}
+
+void keep_english_once(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    const auto once = [&](std::size_t k) { return pretokens[k].text.size() == 4 && lowercase(pretokens[k].text) == "once"; };
+    std::size_t k = 0;
+    while (k < pretokens.size() && !once(k)) ++k;
+    if (k == pretokens.size()) return;
+    // English words no Spanish sentence holds: two of them make the sentence English.
+    static constexpr std::string_view english[] = {"the",  "is",   "are",   "was",  "you",  "your", "with", "this",
+                                                   "that", "have", "has",   "been", "be",   "it",   "its",  "of",
+                                                   "to",   "and",  "will",  "can",  "from", "which", "when", "if",
+                                                   "they", "must", "should", "then", "there"};
+    int englishWords = 0;
+    for (const Pretoken& p : pretokens) {
+        if (p.text.size() > 6) continue;
+        const std::string word = lowercase(p.text);
+        if (std::find(std::begin(english), std::end(english), word) != std::end(english) && ++englishWords == 2) break;
+    }
+    if (englishWords < 2) return;
+    const auto isWord = [&](std::size_t j) {
+        return !pretokens[j].text.empty() && std::isalpha(static_cast<unsigned char>(pretokens[j].text[0])) &&
+               !number_rules().isNumberWord(lowercase(pretokens[j].text));
+    };
+    for (; k < pretokens.size(); ++k) {
+        if (!once(k)) continue;
+        // After a name ("Debian once", "Capítulo once") it is the number the name counts.
+        if (k > 1 && !pretokens[k - 1].text.empty() && pretokens[k - 1].text[0] >= 'A' && pretokens[k - 1].text[0] <= 'Z') continue;
+        if (k + 1 < pretokens.size() && !pretokens[k + 1].prefix.empty() && isWord(k + 1)) {
+            claim_run(runs, k, k + 2);
+        } else if (k > 0 && !pretokens[k].prefix.empty() && isWord(k - 1)) {
+            claim_run(runs, k - 1, k + 1);
+        }
+    }
 }
 
 }  // namespace verbalith::itn::es::cardinal

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/sentence_scanner.hpp"
 
 #include "verbalith/itn/shared/scale_words.hpp"
 #include "verbalith/itn/shared/spelled_digits.hpp"
@@ -58,5 +59,10 @@ std::optional<std::size_t> number_before_glued_mark(std::string_view window);
 // Spanish words for a number written in digits before "mil", "millón" and the larger
 // scale words ("2,5 millones" is "dos coma cinco millones", "21 mil" "veintiún mil").
 const DigitSpeller& digit_speller();
+
+// "Once" in an English sentence (untranslated text in a Spanish catalogue or manual:
+// "Once the file is saved, ...") is the adverb, not 11: it is kept whole with a
+// neighbour, so that no window reads it alone.
+void keep_english_once(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::es::cardinal

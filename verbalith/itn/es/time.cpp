@@ -291,12 +291,33 @@ bool may_follow_time(const std::vector<Pretoken>& pretokens, std::size_t next) {
     return std::find(std::begin(words), std::end(words), word) != std::end(words);
 }
 
+namespace {
+
+// A month's name or its three letters, as a listing writes them before the day ("jun  3
+// 13:46", "Mar 12 09:05"), in Spanish or English.
+bool isListingMonth(std::string_view word) {
+    static constexpr std::string_view months[] = {
+        "ene", "feb", "mar", "abr", "may", "jun", "jul", "ago", "sep", "sept", "oct", "nov", "dic", "jan", "apr", "aug",
+        "dec", "enero", "febrero", "marzo", "abril", "mayo", "junio", "julio", "agosto", "septiembre", "octubre",
+        "noviembre", "diciembre"};
+    if (word.size() < 3 || word.size() > 10) return false;
+    std::string lowered = lowercase(word);
+    if (lowered.back() == '.') lowered.pop_back();
+    return std::find(std::begin(months), std::end(months), lowered) != std::end(months);
+}
+
+}  // namespace
+
 void join_bare_clocks(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     std::vector<std::pair<std::size_t, std::size_t>> clocks;
     for (std::size_t r = 0; r + 1 < runs.size(); ++r) {
         // Exactly two numbers side by side, no third before or after: "diez veinte treinta" is a list.
+        // A third before is the day of a listing's date when a month's name opens it.
         if (runs[r].end != runs[r + 1].begin) continue;
-        if (r > 0 && runs[r - 1].end == runs[r].begin) continue;
+        const bool dayBefore = r > 0 && runs[r - 1].end - runs[r - 1].begin == 1 && runs[r - 1].begin > 0 &&
+                               (r < 2 || runs[r - 2].end != runs[r - 1].begin) &&
+                               isListingMonth(pretokens[runs[r - 1].begin - 1].text);
+        if (r > 0 && runs[r - 1].end == runs[r].begin && !dayBefore) continue;
         if (r + 2 < runs.size() && runs[r + 1].end == runs[r + 2].begin) continue;
         std::string said;
         bool words = true;  // pieces glued to each other are no words of a clock
@@ -307,7 +328,8 @@ void join_bare_clocks(const std::vector<Pretoken>& pretokens, std::vector<WholeR
             }
             said += pretokens[k].text;
         }
-        if (words && may_follow_time(pretokens, runs[r + 1].end) && parse_bare_clock(said)) {
+        // After a listing's month and day the clock is followed by the file's name.
+        if (words && (dayBefore || may_follow_time(pretokens, runs[r + 1].end)) && parse_bare_clock(said)) {
             clocks.emplace_back(runs[r].begin, runs[r + 1].end);
         }
     }

@@ -41,18 +41,38 @@ bool roundTens(std::string_view digits) {
 
 // A year-month-day date between spaces ("[12][09]dd-[01]d-[0-3]d") is a date of its own,
 // not a group: a file listing's "4096 2008-05-11" is a size and a day, as the grammars read it.
-bool holdsDayBetweenSpaces(std::string_view s) {
-    static constexpr std::string_view places[] = {"12", "09", "0123456789", "0123456789", "-", "01", "0123456789", "-", "0123", "0123456789"};
+// Whether a piece of `s` between spaces is one `holds` says.
+template <class Holds>
+bool anyPieceBetweenSpaces(std::string_view s, Holds holds) {
     for (std::size_t begin = 0; begin < s.size();) {
         const std::size_t end = std::min(s.find(' ', begin), s.size());
-        if (end - begin == std::size(places)) {
-            std::size_t at = 0;
-            while (at < std::size(places) && places[at].find(s[begin + at]) != std::string_view::npos) ++at;
-            if (at == std::size(places)) return true;
-        }
+        if (holds(s.substr(begin, end - begin))) return true;
         begin = end + 1;
     }
     return false;
+}
+
+bool holdsDayBetweenSpaces(std::string_view s) {
+    static constexpr std::string_view places[] = {"12", "09", "0123456789", "0123456789", "-", "01", "0123456789", "-", "0123", "0123456789"};
+    return anyPieceBetweenSpaces(s, [](std::string_view piece) {
+        if (piece.size() != std::size(places)) return false;
+        std::size_t at = 0;
+        while (at < std::size(places) && places[at].find(piece[at]) != std::string_view::npos) ++at;
+        return at == std::size(places);
+    });
+}
+
+// A piece between spaces with one full stop and one digit on a side of it ("0.0", "0.2",
+// "12.5") is a decimal: a listing's columns ("164 0.0 0.1 5416 2128", a load's
+// "1.0 0.6 0.5"), never the groups of a telephone number ("555.123.4567", "+1 555.1234").
+bool holdsShortDecimalBetweenSpaces(std::string_view s) {
+    if (s.find(' ') == std::string_view::npos) return false;
+    return anyPieceBetweenSpaces(s, [](std::string_view piece) {
+        const std::size_t point = piece.find('.');
+        return point != std::string_view::npos && point > 0 && point + 1 < piece.size() &&
+               piece.find('.', point + 1) == std::string_view::npos && isAsciiDigits(piece.substr(0, point)) &&
+               isAsciiDigits(piece.substr(point + 1)) && (point == 1 || piece.size() - point - 1 == 1);
+    });
 }
 
 }  // namespace
@@ -102,7 +122,7 @@ std::optional<std::string> read_phone_groups(std::string_view span, const DigitW
         return std::nullopt;
     // A full stop or dash after the last digit is the sentence's ("Call 555-1234567.").
     if (!isAsciiDigit(s.back()) && s.back() != ')') return std::nullopt;
-    if (is_round_tens_range(s) || holdsDayBetweenSpaces(s)) return std::nullopt;
+    if (is_round_tens_range(s) || holdsDayBetweenSpaces(s) || holdsShortDecimalBetweenSpaces(s)) return std::nullopt;
     const bool international = s.front() == '+';
     const std::vector<std::string> groups = split_phone_groups(international ? trim(s.substr(1)) : s);
     if (groups.empty()) return std::nullopt;
