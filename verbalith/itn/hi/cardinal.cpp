@@ -370,15 +370,17 @@ std::string process(std::string_view text) {
     const std::vector<std::string_view> words = splitWords(text);
     if (words.empty()) return std::string(text);
     // A number in brackets ("(बारह)", "[पच्चीस]."), as written-to-spoken says "(१२)": the
-    // brackets are kept around its digits.
-    std::vector<std::string_view> cores, marks, opens;
+    // brackets are kept around its digits. A word's opening bracket is what lies before its core.
+    std::vector<std::string_view> cores, marks;
+    cores.reserve(words.size());
+    marks.reserve(words.size());
     for (const std::string_view word : words) {
         const std::size_t open = word.size() > 1 && (word[0] == '(' || word[0] == '[') ? 1 : 0;
         const auto [core, mark] = splitClosingMarks(word.substr(open));
         cores.push_back(core);
         marks.push_back(mark);
-        opens.push_back(word.substr(0, open));
     }
+    const auto opening = [&](std::size_t k) { return words[k].substr(0, static_cast<std::size_t>(cores[k].data() - words[k].data())); };
     // Each word is looked up once: the runs below overlap.
     std::vector<char> numeric(cores.size());
     for (std::size_t k = 0; k < cores.size(); ++k) numeric[k] = is_numeric_word(cores[k]);
@@ -390,7 +392,7 @@ std::string process(std::string_view text) {
         std::size_t limit = std::min(i + longestRun, words.size());
         for (std::size_t k = i; k < limit; ++k) {
             if (!marks[k].empty()) limit = k + 1;
-            if (k + 1 < limit && !opens[k + 1].empty()) limit = k + 1;
+            if (k + 1 < limit && cores[k + 1].data() != words[k + 1].data()) limit = k + 1;
         }
         if (const std::size_t rough = roughCount(cores, marks, i)) {
             for (std::size_t k = i; k < i + rough; ++k) pieces.emplace_back(words[k]);
@@ -407,7 +409,7 @@ std::string process(std::string_view text) {
             if (!value || (is_modifier(cores[i]) && run.size() < 2) || isGiveVerb(cores, marks, i, end) ||
                 isArab(cores, i, end) || isArticle(cores, marks, numeric, i, end))
                 continue;
-            pieces.push_back(std::string(opens[i]) + to_devanagari(*value) + std::string(marks[end - 1]));
+            pieces.push_back(std::string(opening(i)) + to_devanagari(*value) + std::string(marks[end - 1]));
             i = end;
             accepted = true;
             break;
