@@ -593,6 +593,14 @@ bool sectionAfterName(const LatinNumberWords& l, std::string_view text, std::siz
 // The length of the sign of more words that starts at `at` and ends a word there
 // ("digri selsiyas"), or 0.
 std::size_t signPhraseAt(const LatinNumberWords& l, std::string_view text, std::size_t at) {
+    // Asked after every number word: most languages' signs are one word each.
+    thread_local const LatinSignWord* table = nullptr;
+    thread_local bool phrases = false;
+    if (l.signs.data() != table) {
+        table = l.signs.data();
+        phrases = std::ranges::any_of(l.signs, [](const LatinSignWord& sign) { return sign.word.find(' ') != std::string_view::npos; });
+    }
+    if (!phrases) return 0;
     for (const LatinSignWord& sign : l.signs) {
         const std::size_t size = sign.word.size();
         if (sign.word.find(' ') == std::string_view::npos || text.compare(at, size, sign.word) != 0) continue;
