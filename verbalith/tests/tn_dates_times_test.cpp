@@ -210,7 +210,7 @@ TEST(TnSpanish, RomanNumeralsAfterNamesAndCenturies) {
         // After a verb the letters name a value; after a part of a work they count it,
         // in its gender; names that are no king's still take a longer numeral.
         {"Seleccione II", std::nullopt},   {"Escriba VI", std::nullopt},       {"Introduzca XII", std::nullopt},
-        {"Parte II", "Parte segunda"},     {"fase III", "fase tercera"},       {"capítulo IV", "capítulo cuarto"},
+        {"Parte II", "Parte segunda"},     {"Fase III", "Fase tercera"},       {"Capítulo IV", "Capítulo cuarto"},
         {"Volumen I", "Volumen primero"},  {"Lección XIV", "Lección catorce"}, {"Sección V", "Sección quinta"},
         {"Konrad II", "Konrad segundo"},   {"Silvestre II", "Silvestre segundo"},
     };

@@ -31,13 +31,13 @@ const std::vector<std::string_view> rulerNames = {
     "Sancho",    "Sixto",     "Silvestre", "Urbano",   "Víctor"};
 
 // The parts of a book or a work that a numeral counts, by gender ("Capítulo VII" is
-// "Capítulo septimo", "Parte II" "Parte segunda"), in both cases of their first letter.
-const std::vector<std::string_view> masculineParts = {
-    "Acto",  "acto",  "Anexo",    "anexo",    "Apéndice", "apéndice", "Canto",   "canto",   "Capítulo",
-    "capítulo", "Libro", "libro", "Tomo",     "tomo",     "Volumen",  "volumen", "Título",  "título"};
-const std::vector<std::string_view> feminineParts = {
-    "Escena", "escena", "Etapa", "etapa", "Fase",     "fase",     "Jornada", "jornada",
-    "Lección", "lección", "Parte", "parte", "Sección", "sección", "Temporada", "temporada"};
+// "Capítulo septimo", "Parte II" "Parte segunda"), capitalised as in a heading: the
+// grammar route tries the readings at every word, and lower-case starts would cost it
+// at most of them.
+const std::vector<std::string_view> masculineParts = {"Acto",  "Anexo",   "Apéndice", "Canto", "Capítulo",
+                                                      "Libro", "Tomo",    "Volumen",  "Título"};
+const std::vector<std::string_view> feminineParts = {"Escena", "Etapa",  "Fase",    "Jornada",
+                                                     "Lección", "Parte", "Sección", "Temporada"};
 
 // An unknown capitalised word ending in "a" or "e" is a verb ("Utilice IV", "Escriba
 // VI", where the letters name a value) or a noun, not a king: the names that end so
