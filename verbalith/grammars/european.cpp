@@ -347,7 +347,9 @@ Transducer spanishOrdinal(const Transducer& numberWords) {
 }
 
 // A capital and lower-case letters ("Carlos", "Ramón"), but no article or preposition
-// that starts a sentence ("La V República") and no noun of an action ("Posición X").
+// that starts a sentence ("La V República"), no noun of an action ("Posición X"), no
+// word ending like a verb ("Utilice IV") and none of the listed names and parts, which
+// have their own readings.
 Transducer spanishName() {
     std::vector<int> upper, lower, continuation;
     for (int b = 'A'; b <= 'Z'; ++b) upper.push_back(b);
@@ -361,6 +363,10 @@ Transducer spanishName() {
     Transducer name = optimize(concat({unionOf({anyOf(upper), unionOf(std::move(accentedUpper))}), plus(lowerLetter)}));
     std::vector<Transducer> stops;
     for (const std::string_view word : tn::es::roman::function_words()) stops.push_back(accept(std::string(word)));
+    for (const auto* list : {&tn::es::roman::ruler_names(), &tn::es::roman::feminine_names(),
+                             &tn::es::roman::part_nouns(false), &tn::es::roman::part_nouns(true)}) {
+        for (const std::string_view word : *list) stops.push_back(accept(std::string(word)));
+    }
     std::vector<int> letterBytes = upper;
     letterBytes.insert(letterBytes.end(), lower.begin(), lower.end());
     letterBytes.insert(letterBytes.end(), continuation.begin(), continuation.end());
@@ -368,6 +374,7 @@ Transducer spanishName() {
     for (const std::string_view ending : tn::es::roman::noun_endings()) {
         stops.push_back(concat({plus(anyOf(letterBytes)), accept(std::string(ending))}));
     }
+    stops.push_back(concat({plus(anyOf(letterBytes)), anyOf({'a', 'e'})}));
     Transducer stop = optimize(unionOf(std::move(stops)));
     ::fst::ArcSort(&name, ::fst::OLabelCompare<Arc>());
     ::fst::ArcSort(&stop, ::fst::ILabelCompare<Arc>());
@@ -376,10 +383,11 @@ Transducer spanishName() {
     return optimize(out);
 }
 
-// Roman numerals of I, V and X (1 to 39) after a name ("Carlos V", "Isabel II") or
-// "siglo" ("siglo XXI", "siglos XIX y XX"), in the tagger's words: `roman { value: "..." }`.
+// Roman numerals of I, V and X (1 to 39) after a name ("Carlos V", "Isabel II"), a part
+// of a work ("Parte II") or "siglo" ("siglo XXI", "siglos XIX y XX"), in the tagger's
+// words: `roman { value: "..." }`.
 Transducer spanishRoman() {
-    // A numeral of one letter ("X") follows only a ruler's name; longer ones any name.
+    // A numeral of one letter ("X") follows only a listed name or part; longer ones any name.
     const auto numerals = [](const std::function<std::string(int)>& words, bool oneLetter = true, bool longer = true) {
         std::vector<std::pair<std::string, std::string>> pairs;
         for (int v = 1; v < 40; ++v) {
@@ -392,14 +400,19 @@ Transducer spanishRoman() {
         return numerals([=](int v) { return tn::es::roman::after_name(v, feminine); }, oneLetter, longer);
     };
     const Transducer cardinals = numerals([](int v) { return tn::es::number_to_words(v); });
-    std::vector<Transducer> feminineNames, rulerNames, centuries;
-    for (const std::string_view name : tn::es::roman::feminine_names()) feminineNames.push_back(accept(std::string(name)));
-    for (const std::string_view name : tn::es::roman::ruler_names()) rulerNames.push_back(accept(std::string(name)));
+    const auto wordsOf = [](const std::vector<std::string_view>& list) {
+        std::vector<Transducer> out;
+        for (const std::string_view word : list) out.push_back(accept(std::string(word)));
+        return unionOf(std::move(out));
+    };
+    std::vector<Transducer> centuries;
     for (const char* word : {"siglo", "Siglo", "siglos", "Siglos"}) centuries.push_back(accept(word));
     const Transducer blank = concat({plus(erase(" ")), insert(" ")});
+    const Transducer masculine = unionOf({wordsOf(tn::es::roman::ruler_names()), wordsOf(tn::es::roman::part_nouns(false))});
+    const Transducer feminine = unionOf({wordsOf(tn::es::roman::feminine_names()), wordsOf(tn::es::roman::part_nouns(true))});
     const Transducer named = unionOf({weighted(concat({spanishName(), blank, afterName(false, false, true)}), 0.01f),
-                                      weighted(concat({unionOf(std::move(rulerNames)), blank, afterName(false, true, false)}), 0.01f),
-                                      concat({unionOf(std::move(feminineNames)), blank, afterName(true)})});
+                                      weighted(concat({masculine, blank, afterName(false)}), 0.01f),
+                                      concat({feminine, blank, afterName(true)})});
     const Transducer century = concat({unionOf(std::move(centuries)), blank, cardinals,
                                        optional(concat({blank, accept("y"), blank, cardinals}))});
     return concat({insert("roman { value: \""), optimize(unionOf({named, century})), insert("\" }")});

@@ -111,6 +111,15 @@ TEST(HindiNumberPasses, RewriteRunsAndLeaveTheRest) {
         {&cardinal::process, "एक सौ फ़ाइलें", "१०० फ़ाइलें"},
         {&cardinal::process, "पाँच?!", "पाँच?!"},
         {&cardinal::process, "दो, सौ", "२, १००"},  // a run ends at a mark
+        // Brackets and the danda close a number as a mark does; an opening bracket starts one.
+        {&cardinal::process, "देखें (बारह) पृष्ठ", "देखें (१२) पृष्ठ"},
+        {&cardinal::process, "वर्ष (दो हज़ार चौबीस) में", "वर्ष (२०२४) में"},
+        {&cardinal::process, "सूची [सात]।", "सूची [७]।"},
+        {&cardinal::process, "पृष्ठ (पंद्रह), (सोलह)", "पृष्ठ (१५), (१६)"},
+        {&cardinal::process, "कुल चालीस।", "कुल ४०।"},
+        {&cardinal::process, "पाँच (छह", "५ (६"},
+        {&cardinal::process, "मुझे पानी दो।", "मुझे पानी दो।"},
+        {&cardinal::process, "(नमस्ते)", "(नमस्ते)"},
         {&cardinal::process, "एक एक एक एक एक एक एक एक एक एक एक एक एक एक एक एक",
          "१ १ १ १ १ १ १ १ १ १ १ १ १ १ १ १"},
         {&cardinal::process, "दस सौ करोड़ अरब", "१०००००००००० १०००००००००"},

@@ -302,6 +302,13 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"hi", "बदलें: ek dollar do dollar", "बदलें: $1 $2"},
         {"hi", "डिस्क do terabyte की", "डिस्क 2TB की"},
         {"hi", "पानी teen litre चाहिए", "पानी 3L चाहिए"},
+        // Units of more words.
+        {"hi", "आज tees digri selsiyas है।", "आज 30°C है।"},
+        {"hi", "तापमान athaanbe digri farenheit था", "तापमान 98°F था"},
+        {"hi", "गति ek sau bees kilometre prati ghanta", "गति 120km/h"},
+        {"hi", "हवा pandrah metre prati second चली", "हवा 15m/s चली"},
+        {"hi", "रात में ek digri selsiyas रहा", "रात में 1°C रहा"},
+        {"hi", "do digri selsiyasi", "do digri selsiyasi"},
         // An ordinal said with its own word or with the ending glued to the number's word.
         {"hi", "doosra अध्याय, chauthi बार", "2रा अध्याय, 4थी बार"},
         {"hi", "यह nauveen कक्षा, baarahvaan संस्करण", "यह 9वीं कक्षा, 12वां संस्करण"},

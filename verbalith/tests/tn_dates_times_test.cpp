@@ -207,6 +207,12 @@ TEST(TnSpanish, RomanNumeralsAfterNamesAndCenturies) {
         {"Datos X", std::nullopt},         {"Eje X", std::nullopt},            {"Valor V", std::nullopt},
         {"Modo I", std::nullopt},          {"Alfonso X", "Alfonso decimo"},    {"Pío X", "Pío decimo"},
         {"Felipe V", "Felipe quinto"},     {"Isabel I", "Isabel primera"},     {"Grupo II", "Grupo segundo"},
+        // After a verb the letters name a value; after a part of a work they count it,
+        // in its gender; names that are no king's still take a longer numeral.
+        {"Seleccione II", std::nullopt},   {"Escriba VI", std::nullopt},       {"Introduzca XII", std::nullopt},
+        {"Parte II", "Parte segunda"},     {"Fase III", "Fase tercera"},       {"Capítulo IV", "Capítulo cuarto"},
+        {"Volumen I", "Volumen primero"},  {"Lección XIV", "Lección catorce"}, {"Sección V", "Sección quinta"},
+        {"Konrad II", "Konrad segundo"},   {"Silvestre II", "Silvestre segundo"},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(es::roman::parse(written), spoken) << written;
 }

@@ -210,7 +210,7 @@ TEST(LanguageWhitelists, LookUpTheTrimmedSpanExactly) {
     };
     for (const auto& [tagger, written, spoken] : cases) EXPECT_EQ(tagger(written), spoken) << written;
     EXPECT_EQ(de::whitelist::WHITELIST().size(), 35u);
-    EXPECT_EQ(es::whitelist::WHITELIST().size(), 81u);
+    EXPECT_EQ(es::whitelist::WHITELIST().size(), 89u);
     EXPECT_EQ(fr::whitelist::WHITELIST().size(), 33u);
 }
 

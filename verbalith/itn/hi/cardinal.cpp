@@ -293,7 +293,8 @@ bool numbersWhatFollows(std::string_view word) {
 bool isGiveVerb(const std::vector<std::string_view>& cores, const std::vector<std::string_view>& marks, std::size_t i,
                 std::size_t end) {
     if (end != i + 1 || cores[i] != "दो" || cores.size() == 1) return false;
-    const bool endsSentence = i + 1 == cores.size() || marks[i] == "." || marks[i] == "!" || marks[i] == "?";
+    const bool endsSentence =
+        i + 1 == cores.size() || marks[i] == "." || marks[i] == "!" || marks[i] == "?" || marks[i].ends_with("\xE0\xA5\xA4");
     return endsSentence && (i == 0 || (!is_numeric_word(cores[i - 1]) && !numbersWhatFollows(cores[i - 1])));
 }
 
@@ -349,18 +350,37 @@ bool isWrittenNumber(std::string_view word) {
     return digitBefore;
 }
 
+// A word and the marks that close it: a bracket, then a mark of the clause or the danda
+// ("सात)।", "बारह),").
+std::pair<std::string_view, std::string_view> splitClosingMarks(std::string_view word) {
+    static constexpr std::string_view danda = "\xE0\xA5\xA4";
+    std::size_t core = word.size();
+    if (core > danda.size() && word.substr(core - danda.size()) == danda) {
+        core -= danda.size();
+    } else if (core > 1 && std::string_view("!,.:;?").find(word[core - 1]) != std::string_view::npos) {
+        --core;
+    }
+    if (core > 1 && (word[core - 1] == ')' || word[core - 1] == ']')) --core;
+    return {word.substr(0, core), word.substr(core)};
+}
+
 }  // namespace
 
 std::string process(std::string_view text) {
     const std::vector<std::string_view> words = splitWords(text);
     if (words.empty()) return std::string(text);
-    std::vector<std::string_view> cores;
-    std::vector<std::string_view> marks;
+    // A number in brackets ("(बारह)", "[पच्चीस]."), as written-to-spoken says "(१२)": the
+    // brackets are kept around its digits. A word's opening bracket is what lies before its core.
+    std::vector<std::string_view> cores, marks;
+    cores.reserve(words.size());
+    marks.reserve(words.size());
     for (const std::string_view word : words) {
-        const auto [core, mark] = strip_trailing_punct(word);
+        const std::size_t open = word.size() > 1 && (word[0] == '(' || word[0] == '[') ? 1 : 0;
+        const auto [core, mark] = splitClosingMarks(word.substr(open));
         cores.push_back(core);
         marks.push_back(mark);
     }
+    const auto opening = [&](std::size_t k) { return words[k].substr(0, static_cast<std::size_t>(cores[k].data() - words[k].data())); };
     // Each word is looked up once: the runs below overlap.
     std::vector<char> numeric(cores.size());
     for (std::size_t k = 0; k < cores.size(); ++k) numeric[k] = is_numeric_word(cores[k]);
@@ -372,6 +392,7 @@ std::string process(std::string_view text) {
         std::size_t limit = std::min(i + longestRun, words.size());
         for (std::size_t k = i; k < limit; ++k) {
             if (!marks[k].empty()) limit = k + 1;
+            if (k + 1 < limit && cores[k + 1].data() != words[k + 1].data()) limit = k + 1;
         }
         if (const std::size_t rough = roughCount(cores, marks, i)) {
             for (std::size_t k = i; k < i + rough; ++k) pieces.emplace_back(words[k]);
@@ -388,7 +409,7 @@ std::string process(std::string_view text) {
             if (!value || (is_modifier(cores[i]) && run.size() < 2) || isGiveVerb(cores, marks, i, end) ||
                 isArab(cores, i, end) || isArticle(cores, marks, numeric, i, end))
                 continue;
-            pieces.push_back(to_devanagari(*value) + std::string(marks[end - 1]));
+            pieces.push_back(std::string(opening(i)) + to_devanagari(*value) + std::string(marks[end - 1]));
             i = end;
             accepted = true;
             break;

@@ -590,6 +590,26 @@ bool sectionAfterName(const LatinNumberWords& l, std::string_view text, std::siz
     return isHiragana(next) || isKatakana(next);
 }
 
+// The length of the sign of more words that starts at `at` and ends a word there
+// ("digri selsiyas"), or 0.
+std::size_t signPhraseAt(const LatinNumberWords& l, std::string_view text, std::size_t at) {
+    // Asked after every number word: most languages' signs are one word each.
+    thread_local const LatinSignWord* table = nullptr;
+    thread_local bool phrases = false;
+    if (l.signs.data() != table) {
+        table = l.signs.data();
+        phrases = std::ranges::any_of(l.signs, [](const LatinSignWord& sign) { return sign.word.find(' ') != std::string_view::npos; });
+    }
+    if (!phrases) return 0;
+    for (const LatinSignWord& sign : l.signs) {
+        const std::size_t size = sign.word.size();
+        if (sign.word.find(' ') == std::string_view::npos || text.compare(at, size, sign.word) != 0) continue;
+        const std::size_t end = at + size;
+        if (end == text.size() || !joinsWord(text[end]) || endsTheSentence(text, end)) return size;
+    }
+    return 0;
+}
+
 // `alone`: a lone number word may be a number too. Without it, in a text without the
 // script, only a run of two words or more that says one number whole is, or a word between
 // the signs of code, and only where the other direction said the text's digits in words:
@@ -606,7 +626,14 @@ std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, b
         while (end < text.size() && text[end] >= 'a' && text[end] <= 'z') ++end;
         const bool apart = (i == 0 || !joinsWord(text[i - 1])) && (end == text.size() || !joinsWord(text[end]) ||
                                                                   endsTheSentence(text, end));
-        if (apart && isNumberWord(l, text.substr(i, end - i))) words.push_back({i, end, text.substr(i, end - i)});
+        // A sign of more words after a number ("digri selsiyas") is one word of the run.
+        const std::size_t phrase = apart && !words.empty() && words.back().end + 1 == i ? signPhraseAt(l, text, i) : 0;
+        if (phrase > 0) {
+            end = i + phrase;
+            words.push_back({i, end, text.substr(i, phrase)});
+        } else if (apart && isNumberWord(l, text.substr(i, end - i))) {
+            words.push_back({i, end, text.substr(i, end - i)});
+        }
         i = end;
         while (i < text.size() && isAsciiLetter(text[i])) ++i;
     }

@@ -28,7 +28,23 @@ const std::vector<std::string_view> rulerNames = {
     "García",    "Gregorio",  "Guillermo", "Inocencio", "Jaime",    "Jorge",     "José",      "Juan",
     "Julio",     "León",      "Leopoldo", "Luis",      "Manuel",    "Martín",    "Napoleón",  "Nicolás",
     "Ordoño",    "Otón",      "Pablo",    "Pedro",     "Pío",       "Ramiro",    "Ramón",     "Ricardo",
-    "Sancho",    "Sixto",     "Urbano",   "Víctor"};
+    "Sancho",    "Sixto",     "Silvestre", "Urbano",   "Víctor"};
+
+// The parts of a book or a work that a numeral counts, by gender ("Capítulo VII" is
+// "Capítulo septimo", "Parte II" "Parte segunda"), capitalised as in a heading: the
+// grammar route tries the readings at every word, and lower-case starts would cost it
+// at most of them.
+const std::vector<std::string_view> masculineParts = {"Acto",  "Anexo",   "Apéndice", "Canto", "Capítulo",
+                                                      "Libro", "Tomo",    "Volumen",  "Título"};
+const std::vector<std::string_view> feminineParts = {"Escena", "Etapa",  "Fase",    "Jornada",
+                                                     "Lección", "Parte", "Sección", "Temporada"};
+
+// An unknown capitalised word ending in "a" or "e" is a verb ("Utilice IV", "Escriba
+// VI", where the letters name a value) or a noun, not a king: the names that end so
+// are in the lists above.
+bool endsLikeAVerb(std::string_view word) {
+    return word.ends_with('a') || word.ends_with('e');
+}
 
 const std::vector<std::string_view> functionWords = {
     "El", "La", "Los", "Las", "Lo", "Un", "Una", "Unos", "Unas", "De", "Del", "Al", "En", "Con",
@@ -49,6 +65,7 @@ bool isName(std::string_view word) {
     for (const std::string_view ending : noun_endings()) {
         if (word.ends_with(ending)) return false;
     }
+    if (endsLikeAVerb(word)) return false;
     return word.size() >= 2 && !first &&
            std::find(functionWords.begin(), functionWords.end(), word) == functionWords.end();
 }
@@ -75,6 +92,10 @@ const std::vector<std::string_view>& feminine_names() {
 
 const std::vector<std::string_view>& ruler_names() {
     return rulerNames;
+}
+
+const std::vector<std::string_view>& part_nouns(bool feminine) {
+    return feminine ? feminineParts : masculineParts;
 }
 
 std::optional<int> roman_value(std::string_view text) {
@@ -115,12 +136,15 @@ std::optional<std::string> parse(std::string_view span) {
         if (words[2] != "y" || !second) return std::nullopt;
         return out + " y " + number_to_words(*second);
     }
-    if (words.size() != 2 || !isName(words[0])) return std::nullopt;
-    const bool feminine = is_feminine_name(words[0]);
-    if (words[1].size() == 1 && !feminine &&
-        std::find(rulerNames.begin(), rulerNames.end(), words[0]) == rulerNames.end())
-        return std::nullopt;
-    return head + " " + after_name(*value, feminine);
+    if (words.size() != 2) return std::nullopt;
+    const auto listed = [&](const std::vector<std::string_view>& list) {
+        return std::find(list.begin(), list.end(), words[0]) != list.end();
+    };
+    const bool feminine = is_feminine_name(words[0]) || listed(feminineParts);
+    if (feminine || listed(rulerNames) || listed(masculineParts)) return head + " " + after_name(*value, feminine);
+    // After any other name only a numeral of two letters or more: "Haldric II".
+    if (words[1].size() == 1 || !isName(words[0])) return std::nullopt;
+    return head + " " + after_name(*value, false);
 }
 
 }  // namespace verbalith::tn::es::roman

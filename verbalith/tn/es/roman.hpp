@@ -1,7 +1,8 @@
-// Spanish roman numerals after a name or "siglo", read as a Spanish speaker does:
-// "Carlos V" is "Carlos quinto", "Isabel II" "Isabel segunda" (ordinals to ten),
-// "Juan XXIII" "Juan veintitres" and "siglo XXI" "siglo veintiuno" (cardinals). Only
-// the letters I, V and X (1 to 39): "vitamina C" or "Tipo D" are no numbers.
+// Spanish roman numerals after a name, a part of a work or "siglo", read as a Spanish
+// speaker does: "Carlos V" is "Carlos quinto", "Isabel II" "Isabel segunda", "Parte II"
+// "Parte segunda" (ordinals to ten), "Juan XXIII" "Juan veintitres" and "siglo XXI"
+// "siglo veintiuno" (cardinals). Only the letters I, V and X (1 to 39): "vitamina C" or
+// "Tipo D" are no numbers, and after a verb the letters name a value ("Utilice IV").
 #pragma once
 
 #include <optional>
@@ -22,8 +23,12 @@ const std::vector<std::string_view>& feminine_names();
 bool is_feminine_name(std::string_view name);
 
 // The kings' and popes' names that a numeral of one letter follows ("Alfonso X");
-// after other words "I", "V" and "X" are letters ("Eje X"). Feminine names take one too.
+// after other words "I", "V" and "X" are letters ("Eje X"). Feminine names and the parts
+// of a work take one too ("Volumen I").
 const std::vector<std::string_view>& ruler_names();
+
+// The parts of a work that a numeral counts, of either gender ("Capítulo", "Parte").
+const std::vector<std::string_view>& part_nouns(bool feminine);
 
 // The capitalised words that start a sentence and are no name ("La", "En"), and
 // "System" of "System V".

@@ -33,12 +33,16 @@ const MonthShortForms& monthShortForms() {
 }
 
 // Words after which a number of two parts is a figure's, a section's or a version's, and
-// the names of programs and formats that a version follows.
+// the names of programs and formats that a version follows, beside those named in
+// capitals or with a capital inside ("WordPerfect 5.0").
 constexpr std::string_view partsNumberingWords[] = {
     "figura", "tabla", "secci\xC3\xB3n", "seccion", "cap\xC3\xADtulo", "capitulo", "ap\xC3\xA9ndice", "apendice",
     "apartado", "ejemplo", "ecuaci\xC3\xB3n", "paso", "parte", "versi\xC3\xB3n", "version", "formato",
     "debian", "gnu/linux", "linux", "gnome", "kde", "gtk", "qt", "gimp", "libreoffice", "openoffice.org", "firefox",
-    "thunderbird", "vlc", "perl", "python", "php", "java", "samba", "apache", "opengl", "directx", "unicode", "diseqc"};
+    "thunderbird", "vlc", "perl", "python", "php", "java", "samba", "apache", "opengl", "directx", "unicode", "diseqc",
+    "glibc", "solaris", "wesnoth", "kernel", "n\xC3\xBA" "cleo", "fuentes",
+    // A package's relation to a version ("(>= 4.0)").
+    ">=", "<=", ">>", "<<"};
 
 // The digit runs of a word joined by single points ("11.5", "192.168.0.1"), each of one
 // to three digits; none when the word is anything else.
@@ -80,7 +84,9 @@ void readDottedNumbers(WordRewrites& rewrites) {
         }
         if (parts.size() != 2 || (parts[0].size() > 1 && parts[0][0] == '0')) continue;
         const bool heading = i == 0 && w.trail.starts_with('.') && words.size() > 1;
-        if (!numbered && !heading) continue;
+        const bool afterProgram = i > 0 && words[i - 1].trail.empty() && names_program(words[i - 1].core) &&
+                                  !(i + 1 < words.size() && is_unit_after_version(words[i + 1].core));
+        if (!numbered && !heading && !afterProgram) continue;
         rewrites.replace(w.coreBegin, w.coreEnd,
                          number_to_words(*parse_int64_digits(parts[0])) + " punto " + spell_digits_with(parts[1], digit_words()));
     }

@@ -69,6 +69,16 @@ const WhitelistTable& WHITELIST() {
         {"pág.", "pagina"},
         {"págs.", "paginas"},
         {"núm.", "numero"},
+        {"Núm.", "numero"},
+        // "Nº" with the ordinal indicator, also written with the degree sign, which after a
+        // letter is no degree ("N° 5" is "numero cinco").
+        {"N\xC2\xBA", "numero"},
+        {"N.\xC2\xBA", "numero"},
+        {"n\xC2\xBA", "numero"},
+        {"n.\xC2\xBA", "numero"},
+        {"N\xC2\xB0", "numero"},
+        {"N.\xC2\xB0", "numero"},
+        {"n\xC2\xB0", "numero"},
         {"adj.", "adjetivo"},
         {"aprox.", "aproximadamente"},
         {"tel.", "telefono"},

@@ -252,6 +252,14 @@ std::optional<std::string> appendixNumber(std::string_view core, const NumberedP
 
 }  // namespace
 
+bool names_program(std::string_view word) {
+    return namesProgram(word);
+}
+
+bool is_unit_after_version(std::string_view word) {
+    return std::ranges::find(unitsAfterVersion, word) != std::end(unitsAfterVersion);
+}
+
 void read_numbered_parts(WordRewrites& rewrites, const NumberedParts& spoken) {
     // Asked of every sentence: most hold no number of parts.
     if (!holdsPointBeforeDigit(rewrites.text())) return;
@@ -272,7 +280,7 @@ void read_numbered_parts(WordRewrites& rewrites, const NumberedParts& spoken) {
         const std::vector<std::string_view> parts = numberParts(w.core);
         if (parts.empty()) continue;
         const bool afterProgram = !afterNumberingWord && i > 0 && words[i - 1].trail.empty() && namesProgram(words[i - 1].core) &&
-                                  !(i + 1 < words.size() && std::ranges::find(unitsAfterVersion, words[i + 1].core) != std::end(unitsAfterVersion));
+                                  !(i + 1 < words.size() && is_unit_after_version(words[i + 1].core));
         if (!afterNumberingWord && !afterProgram) {
             // "1.000.000" groups its thousands; in German "12.03.24" is a date with its year.
             if (std::all_of(parts.begin() + 1, parts.end(), [](std::string_view p) { return p.size() == 3; })) continue;

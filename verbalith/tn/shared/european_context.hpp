@@ -84,6 +84,11 @@ struct NumberedParts {
 };
 void read_numbered_parts(WordRewrites& rewrites, const NumberedParts& parts);
 
+// Whether a word names a program or a format, so that two parts after it are its version
+// ("WordPerfect 5.0", "ODF 1.2", "Perl 5.8"), unless a unit follows them ("CPU 2.4 GHz").
+bool names_program(std::string_view word);
+bool is_unit_after_version(std::string_view word);
+
 // An IPv6 address or block as one word ("fc00::1", "::1", "2001:db8::/32", in brackets
 // or quotes too): it stays as written.
 bool is_ipv6_address(std::string_view word);
