@@ -77,15 +77,22 @@ RegexMatch currentMatch(icu::RegexMatcher& matcher) {
 
 std::vector<RegexMatch> Regex::matches(std::string_view text) const {
     std::vector<RegexMatch> found;
+    forEachMatch(text, [&](RegexMatch match) {
+        found.push_back(std::move(match));
+        return true;
+    });
+    return found;
+}
+
+void Regex::forEachMatch(std::string_view text, const std::function<bool(RegexMatch)>& each) const {
     UTextHandle utext(text);
-    if (utext.text == nullptr) return found;
+    if (utext.text == nullptr) return;
     auto matcher = makeMatcher(*compiled_->pattern, utext.text);
-    if (!matcher) return found;
+    if (!matcher) return;
     UErrorCode status = U_ZERO_ERROR;
     while (matcher->find(status) && U_SUCCESS(status)) {
-        found.push_back(currentMatch(*matcher));
+        if (!each(currentMatch(*matcher))) return;
     }
-    return found;
 }
 
 std::optional<RegexMatch> Regex::firstMatch(std::string_view text, std::size_t from, std::size_t to) const {
