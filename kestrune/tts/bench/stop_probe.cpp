@@ -201,7 +201,7 @@ Path makePath(const std::string& frontEnd, const std::string& lang) {
         chatterbox_test::writeGraphemeTokenizer(file);
         auto tokenizer = std::make_shared<ChatterboxTokenizer>(file);
         return [tokenizer](const std::string& text, const std::stop_token& stop) {
-            tokenizer->encode(ChatterboxTokenizer::puncNorm(text), "en", stop);
+            tokenizer->encode(ChatterboxTokenizer::puncNorm(text, stop), "en", stop);
         };
     }
     if (frontEnd == "chatterbox_nano") {
@@ -210,7 +210,7 @@ Path makePath(const std::string& frontEnd, const std::string& lang) {
         auto tokenizer = std::make_shared<ChatterboxNanoTokenizer>(folder / "vocab.json", folder / "merges.txt",
                                                                    folder / "added_tokens.json");
         return [tokenizer](const std::string& text, const std::stop_token& stop) {
-            tokenizer->encode(ChatterboxNanoTokenizer::puncNorm(text), stop);
+            tokenizer->encode(ChatterboxNanoTokenizer::puncNorm(text, stop), stop);
         };
     }
     if (frontEnd == "neu_tts") {
