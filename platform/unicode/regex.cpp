@@ -76,11 +76,15 @@ RegexMatch currentMatch(icu::RegexMatcher& matcher) {
 }  // namespace
 
 std::vector<RegexMatch> Regex::matches(std::string_view text) const {
+    // Its own loop, not forEachMatch's: the call per match costs the many short searches of
+    // the normalizers more than the loop's few lines.
     std::vector<RegexMatch> found;
-    forEachMatch(text, [&](RegexMatch match) {
-        found.push_back(std::move(match));
-        return true;
-    });
+    UTextHandle utext(text);
+    if (utext.text == nullptr) return found;
+    auto matcher = makeMatcher(*compiled_->pattern, utext.text);
+    if (!matcher) return found;
+    UErrorCode status = U_ZERO_ERROR;
+    while (matcher->find(status) && U_SUCCESS(status)) found.push_back(currentMatch(*matcher));
     return found;
 }
 

@@ -30,8 +30,7 @@ inline std::string rewritingMatches(const platform::unicode::Regex& regex, std::
     std::string out;
     std::size_t copied = 0;
     MatchGroups groups;
-    regex.forEachMatch(text, [&](const platform::unicode::RegexMatch& match) {
-        throwIfStopRequested(stop);
+    const auto each = [&](const platform::unicode::RegexMatch& match) {
         groups.clear();
         for (const auto& group : match.groups)
             groups.push_back(group ? text.substr(group->lower, group->upper - group->lower) : std::string_view());
@@ -42,7 +41,16 @@ inline std::string rewritingMatches(const platform::unicode::Regex& regex, std::
         out += *replacement;
         copied = range.upper;
         return true;
-    });
+    };
+    if (stop.stop_possible()) {
+        // One search at a time, so that a stop ends a long text's search too.
+        regex.forEachMatch(text, [&](const platform::unicode::RegexMatch& match) {
+            throwIfStopRequested(stop);
+            return each(match);
+        });
+    } else {
+        for (const auto& match : regex.matches(text)) each(match);  // the normalizers' many short searches
+    }
     out.append(text.substr(copied));
     return out;
 }
