@@ -140,12 +140,25 @@ TEST(ChatterboxTokenizer, MergeLoopMergesOnePairPerRoundByRank) {
         {nlohmann::json::array({"b a", "a b", "ab ab"}), {"a", "b", "a", "b", "a"}, {"a", "ba", "ba"}},
         {nullptr, {"a", "b"}, {"a", "b"}},
     };
+    // Each row alone and again forty times over between symbols that merge with nothing, a
+    // piece long enough to be merged off the heap.
+    const auto repeated = [](const std::vector<std::string>& symbols) {
+        std::vector<std::string> out;
+        for (int k = 0; k < 40; ++k) {
+            out.insert(out.end(), symbols.begin(), symbols.end());
+            out.push_back("|");
+        }
+        return out;
+    };
     for (const auto& c : cases) {
         TokenizerFile file;
         const auto tokenizer = file.make(description({{"a", 0}}, c.merges));
         auto symbols = c.symbols;
         kestrune::tts::applyBpeMerges(symbols, tokenizer.mergeRank());
         EXPECT_EQ(symbols, c.merged) << c.merges.dump();
+        symbols = repeated(c.symbols);
+        kestrune::tts::applyBpeMerges(symbols, tokenizer.mergeRank());
+        EXPECT_EQ(symbols, repeated(c.merged)) << c.merges.dump() << " repeated";
     }
 }
 

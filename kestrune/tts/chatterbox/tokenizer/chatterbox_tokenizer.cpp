@@ -40,10 +40,34 @@ bool isLowercaseCharacter(std::string_view character) {
 
 }  // namespace
 
+namespace {
+
+// A scan of every pair at each round: quickest on the short pieces of ordinary words.
+void applyBpeMergesByScan(std::vector<std::string>& symbols, const BpeMergeRanks& mergeRank) {
+    while (symbols.size() >= 2) {
+        int64_t bestRank = std::numeric_limits<int64_t>::max();
+        std::optional<size_t> best;
+        for (size_t i = 0; i + 1 < symbols.size(); ++i) {
+            auto found = mergeRank.find(symbols[i] + " " + symbols[i + 1]);
+            if (found != mergeRank.end() && found->second < bestRank) {
+                bestRank = found->second;
+                best = i;
+            }
+        }
+        if (!best) return;
+        symbols[*best] += symbols[*best + 1];
+        symbols.erase(symbols.begin() + std::ptrdiff_t(*best) + 1);
+    }
+}
+
+}  // namespace
+
 void applyBpeMerges(std::vector<std::string>& symbols, const BpeMergeRanks& mergeRank, const std::stop_token& stop) {
-    // The best pair comes off a heap instead of a scan of every pair at each round, so a piece
-    // of n symbols (a long word without a blank) costs n log n, not n squared. Symbols are
-    // linked in order; a pair on the heap is stale once either side has been merged since.
+    // Past a few dozen symbols the best pair comes off a heap instead, so that a piece of n
+    // symbols (a long word without a blank) costs n log n, not n squared (128 kB took 18 s).
+    // Symbols are linked in order; a pair on the heap is stale once either side has merged.
+    constexpr size_t longPiece = 32;
+    if (symbols.size() < longPiece) return applyBpeMergesByScan(symbols, mergeRank);
     struct Pair {
         int64_t rank;
         size_t left;  // the left symbol's index, which is also its order among the symbols
@@ -54,7 +78,6 @@ void applyBpeMerges(std::vector<std::string>& symbols, const BpeMergeRanks& merg
         }
     };
     const size_t count = symbols.size();
-    if (count < 2) return;
     constexpr size_t none = std::numeric_limits<size_t>::max();
     std::vector<size_t> next(count), previous(count);
     std::vector<uint32_t> version(count, 0);
