@@ -92,7 +92,10 @@ void applyBpeMerges(std::vector<std::string>& symbols, const BpeMergeRanks& merg
         if (const auto found = mergeRank.find(key); found != mergeRank.end())
             heap.push({found->second, left, right, version[left], version[right]});
     };
-    for (size_t i = 0; i + 1 < count; ++i) push(i, i + 1);
+    for (size_t i = 0; i + 1 < count; ++i) {
+        if (i % 4096 == 4095) throwIfStopRequested(stop);
+        push(i, i + 1);
+    }
     for (size_t merges = 0; !heap.empty();) {
         const Pair best = heap.top();
         heap.pop();
