@@ -38,10 +38,6 @@ bool isLowercaseCharacter(std::string_view character) {
     return platform::unicode::lowercased(character) == character && platform::unicode::uppercased(character) != character;
 }
 
-}  // namespace
-
-namespace {
-
 // A scan of every pair at each round: quickest on the short pieces of ordinary words.
 void applyBpeMergesByScan(std::vector<std::string>& symbols, const BpeMergeRanks& mergeRank) {
     while (symbols.size() >= 2) {
