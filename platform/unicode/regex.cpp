@@ -76,16 +76,27 @@ RegexMatch currentMatch(icu::RegexMatcher& matcher) {
 }  // namespace
 
 std::vector<RegexMatch> Regex::matches(std::string_view text) const {
+    // Its own loop, not forEachMatch's: the call per match costs the many short searches of
+    // the normalizers more than the loop's few lines.
     std::vector<RegexMatch> found;
     UTextHandle utext(text);
     if (utext.text == nullptr) return found;
     auto matcher = makeMatcher(*compiled_->pattern, utext.text);
     if (!matcher) return found;
     UErrorCode status = U_ZERO_ERROR;
-    while (matcher->find(status) && U_SUCCESS(status)) {
-        found.push_back(currentMatch(*matcher));
-    }
+    while (matcher->find(status) && U_SUCCESS(status)) found.push_back(currentMatch(*matcher));
     return found;
+}
+
+void Regex::forEachMatch(std::string_view text, const std::function<bool(RegexMatch)>& each) const {
+    UTextHandle utext(text);
+    if (utext.text == nullptr) return;
+    auto matcher = makeMatcher(*compiled_->pattern, utext.text);
+    if (!matcher) return;
+    UErrorCode status = U_ZERO_ERROR;
+    while (matcher->find(status) && U_SUCCESS(status)) {
+        if (!each(currentMatch(*matcher))) return;
+    }
 }
 
 std::optional<RegexMatch> Regex::firstMatch(std::string_view text, std::size_t from, std::size_t to) const {

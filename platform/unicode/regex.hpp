@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -41,6 +42,9 @@ public:
 
     // Every match left to right, as the engine's own successive search finds them.
     std::vector<RegexMatch> matches(std::string_view text) const;
+    // The same matches handed to `each` one at a time as they are found, so that a caller can
+    // end a long search (a stop request) or keep none of them; `each` returning false ends it.
+    void forEachMatch(std::string_view text, const std::function<bool(RegexMatch)>& each) const;
 
     // The first match that lies inside [from, to), searching only that region.
     std::optional<RegexMatch> firstMatch(std::string_view text, std::size_t from, std::size_t to) const;

@@ -4,6 +4,10 @@
 // seconds of the thread's own work (on a loaded machine the clock on the wall runs on without it)
 // and of the wall. With --lines, each line of a file goes through the path instead, with a stop
 // never asked for: what the path costs on real text (under callgrind).
+// --text picks a text that is hard on a front end instead of the words (one character repeated,
+// combining marks on one letter, emoji joined into one cluster, one word without a blank, words
+// of many scripts, digits; --unit sets what is repeated); --delay-ms -1 asks for no stop and
+// prints how long the whole path took, to see how it grows with --bytes.
 // A path that takes no stop runs to its end. Chatterbox, Chatterbox Nano, NeuTts and PocketTTS
 // tokenize with the tiny tokenizers of their tests (the real format, a few pieces each), written
 // to a temporary folder. A tool, not a test: its times are findings (docs/benchmarks.md says how
@@ -11,6 +15,7 @@
 //
 //   kestrune_tts_stop_probe --front-end kokoro|styletts2|luxtts|supertonic3|pocket_tts|chatterbox|chatterbox_nano|neu_tts
 //                           [--lang L] [--bytes N] [--delay-ms M] [--lines FILE [--limit N]]
+//                           [--text words|char|combining|emoji|word|mixed|digits] [--unit S]
 #include <pthread.h>
 
 #include <chrono>
@@ -78,6 +83,27 @@ std::string longText(const std::string& lang, std::size_t bytes) {
     std::string text;
     while (text.size() < bytes) text += words;
     return text;
+}
+
+// `unit` repeated to `bytes`, or the text of the kind with the unit it repeats.
+std::string probeText(const std::string& kind, const std::string& unit, const std::string& lang, std::size_t bytes) {
+    std::string repeated = unit;
+    std::string head, tail;
+    if (repeated.empty()) {
+        if (kind == "words") return longText(lang, bytes);
+        if (kind == "char") repeated = "a";
+        else if (kind == "combining") head = "a", repeated = "\u0301";
+        else if (kind == "emoji") repeated = "\U0001F469\u200D", tail = "\U0001F469";
+        else if (kind == "word") repeated = "abcdefghijklmnopqrstuvwxyz";
+        else if (kind == "mixed") repeated = "Quorvane \u043A\u0432\u043E\u0440\u0443\u043C \u03BA\u03CC\u03C3\u03BC\u03BF\u03C2 "
+                                             "\u4F1A\u8B70 \u304B\u3044\u304E \u092C\u0948\u0920\u0915 "
+                                             "\u0627\u062C\u062A\u0645\u0627\u0639 \uD68C\uC758 ";
+        else if (kind == "digits") repeated = "0123456789";
+        else return {};
+    }
+    std::string text = head;
+    while (text.size() + tail.size() < bytes) text += repeated;
+    return text + tail;
 }
 
 std::pair<LexiconAssetCache::Lexicon, LexiconAssetCache::Lexicon> englishLexicons() {
@@ -175,7 +201,7 @@ Path makePath(const std::string& frontEnd, const std::string& lang) {
         chatterbox_test::writeGraphemeTokenizer(file);
         auto tokenizer = std::make_shared<ChatterboxTokenizer>(file);
         return [tokenizer](const std::string& text, const std::stop_token& stop) {
-            tokenizer->encode(ChatterboxTokenizer::puncNorm(text), "en", stop);
+            tokenizer->encode(ChatterboxTokenizer::puncNorm(text, stop), "en", stop);
         };
     }
     if (frontEnd == "chatterbox_nano") {
@@ -184,7 +210,7 @@ Path makePath(const std::string& frontEnd, const std::string& lang) {
         auto tokenizer = std::make_shared<ChatterboxNanoTokenizer>(folder / "vocab.json", folder / "merges.txt",
                                                                    folder / "added_tokens.json");
         return [tokenizer](const std::string& text, const std::stop_token& stop) {
-            tokenizer->encode(ChatterboxNanoTokenizer::puncNorm(text), stop);
+            tokenizer->encode(ChatterboxNanoTokenizer::puncNorm(text, stop), stop);
         };
     }
     if (frontEnd == "neu_tts") {
@@ -221,7 +247,7 @@ int main(int argc, char** argv) {
     std::string frontEnd, lang = "en";
     std::size_t bytes = 1 << 20, limit = 1000;
     int delayMs = 200;
-    std::string linesFile;
+    std::string linesFile, kind = "words", unit;
     for (int k = 1; k + 1 < argc; k += 2) {
         if (std::strcmp(argv[k], "--front-end") == 0) frontEnd = argv[k + 1];
         else if (std::strcmp(argv[k], "--lang") == 0) lang = argv[k + 1];
@@ -229,12 +255,16 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[k], "--delay-ms") == 0) delayMs = std::stoi(argv[k + 1]);
         else if (std::strcmp(argv[k], "--lines") == 0) linesFile = argv[k + 1];
         else if (std::strcmp(argv[k], "--limit") == 0) limit = std::stoul(argv[k + 1]);
+        else if (std::strcmp(argv[k], "--text") == 0) kind = argv[k + 1];
+        else if (std::strcmp(argv[k], "--unit") == 0) unit = argv[k + 1];
     }
     const Path path = makePath(frontEnd, lang);
-    if (!path) {
+    const std::string text = probeText(kind, unit, lang, bytes);
+    if (!path || text.empty()) {
         std::cerr << "usage: " << argv[0]
                   << " --front-end kokoro|styletts2|luxtts|supertonic3|pocket_tts|chatterbox|chatterbox_nano|neu_tts"
-                     " [--lang L] [--bytes N] [--delay-ms M] [--lines FILE [--limit N]]\n";
+                     " [--lang L] [--bytes N] [--delay-ms M] [--lines FILE [--limit N]]"
+                     " [--text words|char|combining|emoji|word|mixed|digits] [--unit S]\n";
         return 2;
     }
     std::stop_source stop;
@@ -243,7 +273,6 @@ int main(int argc, char** argv) {
         std::cout << frontEnd << ' ' << lang << ' ' << throughLines(path, in, limit, stop.get_token()) << '\n';
         return 0;
     }
-    const std::string text = longText(lang, bytes);
     using Clock = std::chrono::steady_clock;
     // The worker's own processor time, read from either thread.
     const auto workSeconds = [](clockid_t clock) {
@@ -261,19 +290,25 @@ int main(int argc, char** argv) {
         } catch (const tarvenic::hub::CancellationError&) {
             outcome = "cancelled";
         } catch (const std::exception& error) {
-            outcome = std::string("error: ") + error.what();
+            outcome = std::string("error: ") + std::string(error.what()).substr(0, 120);  // it may quote the text
         }
         ended = Clock::now();
         workEnded = workSeconds(CLOCK_THREAD_CPUTIME_ID);
     });
     clockid_t workerClock{};
     pthread_getcpuclockid(worker.native_handle(), &workerClock);
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    if (delayMs < 0) {
+        worker.join();
+        std::cout << frontEnd << ' ' << lang << ' ' << text.size() << " bytes: " << outcome << " after " << workEnded
+                  << " s of work (" << seconds(ended - started) << " s on the wall), no stop asked\n";
+        return 0;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     const Clock::time_point requested = Clock::now();
     const double workRequested = workSeconds(workerClock);
     stop.request_stop();
     worker.join();
-    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     std::cout << frontEnd << ' ' << lang << ' ' << text.size() << " bytes: " << outcome;
     if (ended <= requested) std::cout << " before the stop, after " << seconds(ended - started) << " s\n";
     else

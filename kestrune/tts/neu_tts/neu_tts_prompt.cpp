@@ -11,6 +11,7 @@
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_tree.hpp"
 #include "platform/unicode/normalization.hpp"
+#include "platform/unicode/text_search.hpp"
 
 namespace kestrune::tts::NeuTtsPrompt {
 
@@ -21,12 +22,6 @@ std::string listed(const std::array<std::string_view, N>& names) {
     std::string out;
     for (auto name : names) out += (out.empty() ? "" : ", ") + std::string(name);
     return out;
-}
-
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
-        text.replace(at, from.size(), to);
-    }
 }
 
 }  // namespace
@@ -85,12 +80,15 @@ int64_t specialTokenId(const NeuTtsBpeTokenizer& tokenizer, const std::string& t
     throw PromptError::missingSpecialToken(token);
 }
 
-std::string cleaned(std::string_view text) {
+std::string cleaned(std::string_view text, const std::stop_token& stop) {
+    // Each sign's replacements built from the front: in place, every one moved the rest of the
+    // text, and a text full of quotes took the square of its length.
     std::string out(text);
-    replaceAll(out, "\u2018", "'");
-    replaceAll(out, "\u2019", "'");
-    replaceAll(out, "\u201C", "\"");
-    replaceAll(out, "\u201D", "\"");
+    for (const auto& [from, to] : {std::pair{"\u2018", "'"}, {"\u2019", "'"}, {"\u201C", "\""}, {"\u201D", "\""}}) {
+        throwIfStopRequested(stop);
+        if (out.find(from) != std::string::npos) out = platform::unicode::replacingBytes(out, from, to);
+    }
+    throwIfStopRequested(stop);
     return platform::unicode::normalize(out, platform::unicode::NormalizationForm::nfkc);
 }
 
@@ -102,8 +100,7 @@ std::vector<int64_t> buildIds(const NeuTtsBpeTokenizer& tokenizer, std::string_v
         throw PromptError::unknownEmotion(std::string(emotion));
     }
     const std::string transcript = cleaned(reference.text);
-    throwIfStopRequested(stop);
-    const std::string spoken = cleaned(text);
+    const std::string spoken = cleaned(text, stop);
     throwIfStopRequested(stop);
     std::vector<int64_t> textIds;
     if (emotion == "neutral") {

@@ -47,8 +47,8 @@ private:
 
 // The id of a special token: the added-token map first, then the vocabulary.
 int64_t specialTokenId(const NeuTtsBpeTokenizer& tokenizer, const std::string& token);
-// Curly quotes straightened, then NFKC.
-std::string cleaned(std::string_view text);
+// Curly quotes straightened, then NFKC. A stop request ends it with CancellationError.
+std::string cleaned(std::string_view text, const std::stop_token& stop = {});
 
 // At most 768 ids; throws PromptError (unknownEmotion, missingSpecialToken, promptTooLong) and,
 // on a stop request while the text is tokenized, CancellationError.

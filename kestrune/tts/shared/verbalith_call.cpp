@@ -52,6 +52,13 @@ constexpr std::size_t longPieceWithoutSentences = 2 * longPiece;
 // and a piece of 4 kB kept a stop waiting a tenth of a second (a quarter on a loaded machine).
 constexpr std::size_t longPieceWithoutMarks = longPiece / 2;
 
+// Past this many bytes without any of those cuts (a text without lower-case words: signs, other
+// scripts), a piece ends at its next blank; and a run this long without a blank (one word, one
+// sign repeated) ends at any character: no reading spans so long a run, and the library took
+// seconds on 1 MB of either.
+constexpr std::size_t longPieceWithoutWords = 2 * longPieceWithoutSentences;
+constexpr std::size_t longRunWithoutBlanks = longPiece;
+
 struct Cut {
     std::size_t end;   // of this piece, after the mark and its closing quotes
     std::size_t next;  // where the next piece starts, at the capital
@@ -188,9 +195,11 @@ std::string normalizeBetweenSentences(std::string_view text, std::string_view la
         if (at < text.size() && text[at] == '\r') return text.substr(at, 2) == "\r\n" ? 2 : 1;
         return at < text.size() && text[at] == '\n' ? 1 : 0;
     };
+    std::size_t lastBlank = 0;
     for (std::size_t position = 0; position < text.size();) {
         const std::size_t at = position;
         if (!isAsciiDigit(text[at])) digitsFrom = at + 1;
+        if (text[at] == ' ') lastBlank = at;
         if (const std::size_t breakLength = lineBreakAt(at); breakLength > 0) {
             // Elsewhere only a blank line ends a piece: spaces and tabs may sit on it.
             std::size_t next = at + breakLength;
@@ -236,6 +245,13 @@ std::string normalizeBetweenSentences(std::string_view text, std::string_view la
                     flush(at);
                     if (!out.empty() && out.back() != ' ') out += ' ';
                     start = position = at + 1;
+                    sentenceFrom = std::string_view::npos;
+                } else if ((text[at] == ' ' && at - start >= longPieceWithoutWords) ||
+                           at - std::max(start, lastBlank) >= longRunWithoutBlanks) {
+                    const bool blank = text[at] == ' ';
+                    flush(at);
+                    if (blank && !out.empty() && out.back() != ' ') out += ' ';
+                    start = position = blank ? at + 1 : at;
                     sentenceFrom = std::string_view::npos;
                 }
             }

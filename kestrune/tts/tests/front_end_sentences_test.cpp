@@ -1198,6 +1198,8 @@ TEST(FrontEndSentences, Mandarin) {
         {"展开${name}变量。", "ㄓㄢ3ㄎㄞ1ㄇㄟ3元2(ㄣ1ㄟ1ㄞ4ㄇㄨ4ㄧ4)ㄅ言4ㄌ阳4."},
         {"指定<file>参数。", "ㄓ十3ㄉ应4(ㄞ4ㄈㄨ1ㄞ4ㄞ4ㄌㄨ4ㄧ4)ㄘㄢ1ㄕㄨ4."},
         {"* 列表项目", "* ㄌㄝ4ㄅ要3ㄒ阳4ㄇㄨ4"},
+        // A sign after a letter with a mark is looked for where it stands, not past it.
+        {"如果q\u0303|b则为真。", "ㄖㄨ2ㄍ我3ㄑ又1\u0303ㄕㄨ4ㄒ言4ㄅㄧ4ㄗㄜ2为4ㄓㄣ1."},
         {"<b>粗体</b>文字。", "ㄘㄨ1ㄊㄧ3文2ㄗㄭ4."},  // a page's tags are not read
         {"/* 注释 */代码。", "/* ㄓㄨ4ㄕ十4 */ㄉㄞ4ㄇㄚ3."},  // a comment's marks
         {"今晚睡个好觉。", "ㄐ阴1万3ㄕ为4ㄍㄜ4ㄏㄠ3ㄐ要4."},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kestrune/tts/shared/match_rewrite.hpp"
+#include "tarvenic/hub/url_error.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -40,6 +41,16 @@ TEST(MatchRewrite, TakesTimeLinearInTheText) {
     }
     EXPECT_EQ(rewritingMatches(letter, text, [](const MatchGroups&) { return std::optional<std::string>("bb"); }),
               expected);
+}
+
+// A stop asked for ends the rewriting of a text with the cancellation error; a stop never asked
+// for changes nothing.
+TEST(MatchRewrite, AStopEndsTheRewriting) {
+    const Regex number(R"((-)?([0-9]+))");
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_THROW(rewritingMatches(number, "a -12 b 3c", signedDigits, stopped.get_token()), tarvenic::hub::CancellationError);
+    EXPECT_EQ(rewritingMatches(number, "a -12 b 3c", signedDigits, std::stop_source().get_token()), "a minus <12> b <3>c");
 }
 
 }  // namespace

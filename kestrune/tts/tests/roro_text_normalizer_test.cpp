@@ -6,6 +6,7 @@
 #include "kestrune/shared/domain_error.hpp"
 #include "kestrune/tts/shared/roro_text_normalizer.hpp"
 #include "kestrune/tts/shared/verbalith_call.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -147,6 +148,30 @@ TEST(RoroTextNormalizer, StopsALongRunOfWordsWithoutASentenceEnd) {
         const auto pieces = piecesBeforeAStopAtTheFirst(paragraph, c.language);
         ASSERT_EQ(pieces.size(), 1u) << c.words;
         EXPECT_TRUE(paragraph.starts_with(pieces.front())) << c.words;
+    }
+}
+
+// A long text without lower-case words or without blanks (one word, one sign repeated, words of
+// other scripts) is read in bounded pieces as well: a stop is honoured inside it.
+TEST(RoroTextNormalizer, StopsALongTextWithoutLowerCaseWordsOrBlanks) {
+    const struct {
+        const char* language;
+        const char* unit;
+    } cases[] = {
+        {"en", "abcdefghijklmnopqrstuvwxyz"}, {"es", "\u2019"}, {"fr", "a\u0301"},
+        {"en", "\U0001F469\u200D"}, {"en", "Quorvane \u043A\u0432\u043E\u0440\u0443\u043C \u4F1A\u8B70 "},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        while (text.size() < 40'000) text += c.unit;
+        const std::string read = normalizePieceByPiece(text, c.language, {}, [&](std::string_view piece) {
+            EXPECT_LE(piece.size(), 8192 + std::strlen(c.unit)) << c.unit;
+            return std::optional<std::string>(piece);
+        });
+        EXPECT_EQ(platform::unicode::collapsingSpaces(read), platform::unicode::collapsingSpaces(text)) << c.unit;
+        const auto pieces = piecesBeforeAStopAtTheFirst(text, c.language);
+        ASSERT_EQ(pieces.size(), 1u) << c.unit;
+        EXPECT_TRUE(text.starts_with(pieces.front())) << c.unit;
     }
 }
 
@@ -348,15 +373,20 @@ TEST(RoroTextNormalizer, CutsALongParagraphOnlyWhereItReadsAsWhole) {
 
 // A quarter megabyte whose marks end no sentence is read in one pass, not once per mark.
 TEST(RoroTextNormalizer, LooksForTheCutsOfALongParagraphInOnePass) {
+    // None of these holds a sentence end or a blank amid lower-case words: the text is cut only
+    // where a piece has grown past 8 kB, at a blank, or past 2 kB without one, so that a stop
+    // can come between them; read piece by piece it is the text it was.
     for (const std::string_view unit : {"a.b ", "e.g. x ", "Dr. ", "1.2. ", "      x.", "word."}) {
         std::string text;
         while (text.size() < 250'000) text += unit;
-        std::size_t pieces = 0;
-        normalizePieceByPiece(text, "en", {}, [&](std::string_view piece) {
-            ++pieces;
+        std::size_t longest = 0;
+        const std::string read = normalizePieceByPiece(text, "en", {}, [&](std::string_view piece) {
+            longest = std::max(longest, piece.size());
             return std::optional<std::string>(piece);
         });
-        EXPECT_EQ(pieces, 1u) << unit;
+        EXPECT_LE(longest, 8192 + unit.size()) << unit;
+        // A cut amid a run of blanks may keep one fewer, as the library trims its pieces.
+        EXPECT_EQ(platform::unicode::collapsingSpaces(read), platform::unicode::collapsingSpaces(text)) << unit;
     }
 }
 

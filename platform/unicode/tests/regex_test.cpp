@@ -28,6 +28,24 @@ TEST(Regex, ReportsByteRangesOfParticipatingGroupsOnly) {
     EXPECT_FALSE(found[0].groups[1]);
 }
 
+// One match at a time, as the full list finds them, until the caller says no more.
+TEST(Regex, HandsOverEachMatchUntilTold) {
+    const Regex word(R"(\p{L}+)");
+    const std::string text = "one, tw\xC3\xB6 and three";
+    std::vector<TextRange> seen;
+    word.forEachMatch(text, [&](const RegexMatch& match) {
+        seen.push_back(match.range());
+        return true;
+    });
+    EXPECT_EQ(seen, (std::vector<TextRange>{{0, 3}, {5, 9}, {10, 13}, {14, 19}}));
+    seen.clear();
+    word.forEachMatch(text, [&](const RegexMatch& match) {
+        seen.push_back(match.range());
+        return seen.size() < 2;
+    });
+    EXPECT_EQ(seen, (std::vector<TextRange>{{0, 3}, {5, 9}}));
+}
+
 TEST(Regex, FirstMatchStaysInsideTheRegion) {
     const Regex regex("b+");
     EXPECT_EQ(regex.firstMatch("abbab", 2, 5)->range(), (TextRange{2, 3}));

@@ -77,7 +77,7 @@ ChatterboxNanoSynthesizer::Result ChatterboxNanoSynthesizer::synthesize(std::str
     const ChatterboxTables::Nano& tables = *models.tables;
     const ChatterboxTables::Voice& voice = *models.voice;
     throwIfStopRequested(stop);
-    const std::vector<int64_t> textIds = models.tokenizer->encode(ChatterboxNanoTokenizer::puncNorm(text), stop);
+    const std::vector<int64_t> textIds = models.tokenizer->encode(ChatterboxNanoTokenizer::puncNorm(text, stop), stop);
     const int64_t C = voice.condEmb.rows;
     const int64_t L = C + int64_t(textIds.size()) + 1;
     if (L > prefillLength) throw ChatterboxError::textTooLong(int64_t(textIds.size()), prefillLength - 1 - C);

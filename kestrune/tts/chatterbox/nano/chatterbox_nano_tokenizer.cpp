@@ -78,7 +78,7 @@ void ChatterboxNanoTokenizer::validate(int64_t embeddingRows) const {
     }
 }
 
-std::string ChatterboxNanoTokenizer::puncNorm(std::string_view text) {
+std::string ChatterboxNanoTokenizer::puncNorm(std::string_view text, const std::stop_token& stop) {
     static const std::array<std::pair<std::string_view, std::string_view>, 9> replacements{{
         {"\u2026", ", "},
         {":", ","},
@@ -91,7 +91,7 @@ std::string ChatterboxNanoTokenizer::puncNorm(std::string_view text) {
         {"\u2019", "'"},
     }};
     static const std::array<std::string_view, 5> sentenceEnders{".", "!", "?", "-", ","};
-    return chatterboxPuncNorm(text, replacements, sentenceEnders, "");
+    return chatterboxPuncNorm(text, replacements, sentenceEnders, "", stop);
 }
 
 }  // namespace kestrune::tts

@@ -31,7 +31,8 @@ public:
     std::vector<int64_t> encode(std::string_view text, const std::stop_token& stop = {}) const;
     // Every vocabulary and added-token id must index a row of the text embedding table.
     void validate(int64_t embeddingRows) const;
-    static std::string puncNorm(std::string_view text);
+    // A stop request ends it with CancellationError.
+    static std::string puncNorm(std::string_view text, const std::stop_token& stop = {});
 
     const BpeVocabulary& vocab() const { return vocab_; }
     const std::vector<BpeAddedToken>& addedTokens() const { return addedTokens_; }  // longest first

@@ -85,7 +85,7 @@ ChatterboxSynthesizer::Result ChatterboxSynthesizer::synthesize(std::string_view
 
     throwIfStopRequested(stop);
     std::vector<int64_t> textIds{startTextToken};
-    for (int64_t id : models.tokenizer->encode(ChatterboxTokenizer::puncNorm(text), lang, stop)) textIds.push_back(id);
+    for (int64_t id : models.tokenizer->encode(ChatterboxTokenizer::puncNorm(text, stop), lang, stop)) textIds.push_back(id);
     textIds.push_back(stopTextToken);
     const int64_t textCount = int64_t(textIds.size());
     const int64_t condRows = voice.condEmb.rows;

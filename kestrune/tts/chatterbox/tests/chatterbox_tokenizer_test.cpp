@@ -2,12 +2,14 @@
 
 #include <fstream>
 #include <functional>
+#include <stop_token>
 
 #include <nlohmann/json.hpp>
 
 #include "kestrune/tts/chatterbox/chatterbox_error.hpp"
 #include "kestrune/tts/chatterbox/tests/chatterbox_error_text.hpp"
 #include "kestrune/tts/chatterbox/tokenizer/chatterbox_tokenizer.hpp"
+#include "tarvenic/hub/url_error.hpp"
 #include "test_support/ml/model_builder.hpp"
 
 using kestrune::tts::ChatterboxError;
@@ -58,6 +60,25 @@ TEST(ChatterboxTokenizer, PuncNormCleansTheTextForTheSynthesizer) {
         {"\u00e9t\u00e9", "\u00c9t\u00e9."},
     };
     for (const auto& c : cases) EXPECT_EQ(ChatterboxTokenizer::puncNorm(c.text), c.expected) << c.text;
+}
+
+// A stop asked for ends each cleanup and the merges of a long piece with the cancellation error;
+// a stop never asked for changes nothing.
+TEST(ChatterboxTokenizer, AStopEndsTheCleanupAndTheMerges) {
+    std::stop_source stopped;
+    stopped.request_stop();
+    const std::stop_source never;
+    EXPECT_THROW(ChatterboxTokenizer::puncNorm("hello world", stopped.get_token()), tarvenic::hub::CancellationError);
+    EXPECT_EQ(ChatterboxTokenizer::puncNorm("one : two", never.get_token()), "One, two.");
+
+    TokenizerFile file;
+    const auto tokenizer = file.make(description({{"a", 0}}, nlohmann::json::array({"a a", "aa aa"})));
+    std::vector<std::string> word(8192, "a");
+    EXPECT_THROW(kestrune::tts::applyBpeMerges(word, tokenizer.mergeRank(), stopped.get_token()),
+                 tarvenic::hub::CancellationError);
+    word.assign(8192, "a");
+    kestrune::tts::applyBpeMerges(word, tokenizer.mergeRank(), never.get_token());
+    EXPECT_EQ(word, std::vector<std::string>(2048, "aaaa"));
 }
 
 TEST(ChatterboxTokenizer, EncodesWithLanguageTagAndSpaceMarker) {
@@ -113,7 +134,21 @@ TEST(ChatterboxTokenizer, MergeLoopMergesOnePairPerRoundByRank) {
         // A key given twice keeps its later rank, so "b c" (1) now beats "a b" (2).
         {nlohmann::json::array({"a b", "b c", "a b"}), {"a", "b", "c"}, {"a", "bc"}},
         {nlohmann::json::array({"b c", "c d", "a b"}), {"a", "b", "c", "d"}, {"a", "bc", "d"}},
+        // A pair made by a merge is ranked as it comes: "aa aa" waits until no "a a" is left.
+        {nlohmann::json::array({"a a", "aa aa"}), {"a", "a", "a", "a", "a", "a", "a"}, {"aaaa", "aa", "a"}},
+        {nlohmann::json::array({"aa a", "a a"}), {"a", "a", "a", "a", "a"}, {"aaa", "aa"}},
+        {nlohmann::json::array({"b a", "a b", "ab ab"}), {"a", "b", "a", "b", "a"}, {"a", "ba", "ba"}},
         {nullptr, {"a", "b"}, {"a", "b"}},
+    };
+    // Each row alone and again forty times over between symbols that merge with nothing, a
+    // piece long enough to be merged off the heap.
+    const auto repeated = [](const std::vector<std::string>& symbols) {
+        std::vector<std::string> out;
+        for (int k = 0; k < 40; ++k) {
+            out.insert(out.end(), symbols.begin(), symbols.end());
+            out.push_back("|");
+        }
+        return out;
     };
     for (const auto& c : cases) {
         TokenizerFile file;
@@ -121,6 +156,9 @@ TEST(ChatterboxTokenizer, MergeLoopMergesOnePairPerRoundByRank) {
         auto symbols = c.symbols;
         kestrune::tts::applyBpeMerges(symbols, tokenizer.mergeRank());
         EXPECT_EQ(symbols, c.merged) << c.merges.dump();
+        symbols = repeated(c.symbols);
+        kestrune::tts::applyBpeMerges(symbols, tokenizer.mergeRank());
+        EXPECT_EQ(symbols, repeated(c.merged)) << c.merges.dump() << " repeated";
     }
 }
 

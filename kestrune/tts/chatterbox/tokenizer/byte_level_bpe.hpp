@@ -18,9 +18,9 @@ namespace kestrune::tts {
 
 using BpeVocabulary = std::unordered_map<std::string, int64_t>;
 
-// Appends the ids of one piece.
+// Appends the ids of one piece; a stop request ends it with CancellationError.
 void encodeByteLevelPiece(std::string_view piece, const BpeMergeRanks& mergeRank, const BpeVocabulary& vocab,
-                          std::vector<int64_t>& ids);
+                          std::vector<int64_t>& ids, const std::stop_token& stop = {});
 // Every match of `splitRegex` in `text`, in order, encoded as a piece; a stop request ends it
 // between pieces with CancellationError.
 void encodeByteLevelText(std::string_view text, const platform::unicode::Regex& splitRegex,

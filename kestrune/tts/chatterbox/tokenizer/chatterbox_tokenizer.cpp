@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 #include <optional>
+#include <queue>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +17,7 @@
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
+#include "platform/unicode/text_search.hpp"
 #include "platform/unicode/utf8.hpp"
 #include "platform/unicode/whitespace.hpp"
 
@@ -24,12 +26,7 @@ namespace kestrune::tts {
 namespace {
 
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-    std::string out;
-    size_t start = 0;
-    for (size_t found; (found = text.find(from, start)) != std::string::npos; start = found + from.size()) {
-        out.append(text, start, found - start).append(to);
-    }
-    text = out.append(text, start, std::string::npos);
+    if (text.find(from) != std::string::npos) text = platform::unicode::replacingBytes(text, from, to);
 }
 
 bool isWhitespaceCharacter(std::string_view character) {
@@ -41,9 +38,8 @@ bool isLowercaseCharacter(std::string_view character) {
     return platform::unicode::lowercased(character) == character && platform::unicode::uppercased(character) != character;
 }
 
-}  // namespace
-
-void applyBpeMerges(std::vector<std::string>& symbols, const BpeMergeRanks& mergeRank) {
+// A scan of every pair at each round: quickest on the short pieces of ordinary words.
+void applyBpeMergesByScan(std::vector<std::string>& symbols, const BpeMergeRanks& mergeRank) {
     while (symbols.size() >= 2) {
         int64_t bestRank = std::numeric_limits<int64_t>::max();
         std::optional<size_t> best;
@@ -58,6 +54,65 @@ void applyBpeMerges(std::vector<std::string>& symbols, const BpeMergeRanks& merg
         symbols[*best] += symbols[*best + 1];
         symbols.erase(symbols.begin() + std::ptrdiff_t(*best) + 1);
     }
+}
+
+}  // namespace
+
+void applyBpeMerges(std::vector<std::string>& symbols, const BpeMergeRanks& mergeRank, const std::stop_token& stop) {
+    // Past a few dozen symbols the best pair comes off a heap instead, so that a piece of n
+    // symbols (a long word without a blank) costs n log n, not n squared (128 kB took 18 s).
+    // Symbols are linked in order; a pair on the heap is stale once either side has merged.
+    constexpr size_t longPiece = 32;
+    if (symbols.size() < longPiece) return applyBpeMergesByScan(symbols, mergeRank);
+    struct Pair {
+        int64_t rank;
+        size_t left;  // the left symbol's index, which is also its order among the symbols
+        size_t right;
+        uint32_t leftVersion, rightVersion;
+        bool operator>(const Pair& other) const {
+            return rank != other.rank ? rank > other.rank : left > other.left;
+        }
+    };
+    const size_t count = symbols.size();
+    constexpr size_t none = std::numeric_limits<size_t>::max();
+    std::vector<size_t> next(count), previous(count);
+    std::vector<uint32_t> version(count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        next[i] = i + 1 < count ? i + 1 : none;
+        previous[i] = i > 0 ? i - 1 : none;
+    }
+    std::priority_queue<Pair, std::vector<Pair>, std::greater<>> heap;
+    std::string key;
+    const auto push = [&](size_t left, size_t right) {
+        key.assign(symbols[left]).append(" ").append(symbols[right]);
+        if (const auto found = mergeRank.find(key); found != mergeRank.end())
+            heap.push({found->second, left, right, version[left], version[right]});
+    };
+    for (size_t i = 0; i + 1 < count; ++i) {
+        if (i % 4096 == 4095) throwIfStopRequested(stop);
+        push(i, i + 1);
+    }
+    for (size_t merges = 0; !heap.empty();) {
+        const Pair best = heap.top();
+        heap.pop();
+        if (version[best.left] != best.leftVersion || version[best.right] != best.rightVersion ||
+            next[best.left] != best.right)
+            continue;
+        if (++merges % 1024 == 0) throwIfStopRequested(stop);  // a long piece takes a while
+        symbols[best.left] += symbols[best.right];
+        ++version[best.left];
+        ++version[best.right];  // gone: every pair that holds it is stale
+        next[best.left] = next[best.right];
+        if (next[best.left] != none) previous[next[best.left]] = best.left;
+        if (previous[best.left] != none) push(previous[best.left], best.left);
+        if (next[best.left] != none) push(best.left, next[best.left]);
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i != none; i = next[i]) {
+        if (kept != i) symbols[kept] = std::move(symbols[i]);
+        ++kept;
+    }
+    symbols.resize(kept);
 }
 
 void sortLongestFirst(std::vector<BpeAddedToken>& tokens) {
@@ -150,23 +205,24 @@ std::vector<int64_t> ChatterboxTokenizer::encode(std::string_view text, std::str
             ids.push_back(segment.id);
             continue;
         }
-        for (const auto& match : splitRegex_.matches(segment.text)) {
+        splitRegex_.forEachMatch(segment.text, [&](const platform::unicode::RegexMatch& match) {
             throwIfStopRequested(stop);
             const auto range = match.range();
-            bpe(std::string_view(segment.text).substr(range.lower, range.upper - range.lower), ids);
-        }
+            bpe(std::string_view(segment.text).substr(range.lower, range.upper - range.lower), ids, stop);
+            return true;
+        });
     }
     return ids;
 }
 
-void ChatterboxTokenizer::bpe(std::string_view piece, std::vector<int64_t>& ids) const {
+void ChatterboxTokenizer::bpe(std::string_view piece, std::vector<int64_t>& ids, const std::stop_token& stop) const {
     std::vector<std::string> symbols;
     for (size_t position = 0; position < piece.size();) {
         const size_t start = position;
         platform::unicode::decodeNext(piece, position);
         symbols.emplace_back(piece.substr(start, position - start));
     }
-    applyBpeMerges(symbols, mergeRank_);
+    applyBpeMerges(symbols, mergeRank_, stop);
     for (const auto& symbol : symbols) {
         auto found = vocab_.find(symbol);
         ids.push_back(found != vocab_.end() ? found->second : unkId_);
@@ -194,9 +250,11 @@ void ChatterboxTokenizer::validate(int64_t embeddingRows) const {
 
 std::string chatterboxPuncNorm(std::string_view text,
                                std::span<const std::pair<std::string_view, std::string_view>> replacements,
-                               std::span<const std::string_view> enders, std::string_view whenEmpty) {
+                               std::span<const std::string_view> enders, std::string_view whenEmpty,
+                               const std::stop_token& stop) {
     using namespace platform::unicode;
     if (text.empty()) return "You need to add some text for me to talk.";
+    throwIfStopRequested(stop);
     const auto characters = graphemes(text);
     std::string result;
     if (isLowercaseCharacter(characters.front())) {
@@ -206,8 +264,11 @@ std::string chatterboxPuncNorm(std::string_view text,
         result = text;
     }
 
+    throwIfStopRequested(stop);
     std::string collapsed, word;
+    size_t read = 0;
     for (std::string_view character : graphemes(result)) {
+        if (++read % 1024 == 0) throwIfStopRequested(stop);
         if (!isWhitespaceCharacter(character)) {
             word += character;
             continue;
@@ -217,7 +278,10 @@ std::string chatterboxPuncNorm(std::string_view text,
     }
     if (!word.empty()) collapsed += (collapsed.empty() ? "" : " ") + word;
 
-    for (const auto& [from, to] : replacements) replaceAll(collapsed, from, to);
+    for (const auto& [from, to] : replacements) {
+        throwIfStopRequested(stop);
+        replaceAll(collapsed, from, to);
+    }
     collapsed.resize(platform::unicode::trimmingTrailingAscii(collapsed, " ").size());
     if (collapsed.empty()) return std::string(whenEmpty);
 
@@ -226,14 +290,14 @@ std::string chatterboxPuncNorm(std::string_view text,
     return collapsed;
 }
 
-std::string ChatterboxTokenizer::puncNorm(std::string_view text) {
+std::string ChatterboxTokenizer::puncNorm(std::string_view text, const std::stop_token& stop) {
     static const std::array<std::pair<std::string_view, std::string_view>, 12> replacements{{
         {"...", ", "}, {"\u2026", ", "}, {":", ","}, {" - ", ", "}, {";", ", "}, {"\u2014", "-"},
         {"\u2013", "-"}, {" ,", ","}, {"\u201C", "\""}, {"\u201D", "\""}, {"\u2018", "'"}, {"\u2019", "'"},
     }};
     static const std::array<std::string_view, 10> sentenceEnders{
         ".", "!", "?", "-", ",", "\u3001", "\uFF0C", "\u3002", "\uFF1F", "\uFF01"};
-    return chatterboxPuncNorm(text, replacements, sentenceEnders, ".");
+    return chatterboxPuncNorm(text, replacements, sentenceEnders, ".", stop);
 }
 
 }  // namespace kestrune::tts

@@ -23,8 +23,10 @@
 namespace kestrune::tts {
 
 // Merges the best-ranked adjacent pair (leftmost on equal ranks), one occurrence per round,
-// until no pair has a rank. Shared by every byte-pair tokenizer of the Chatterbox family.
-void applyBpeMerges(std::vector<std::string>& symbols, const BpeMergeRanks& mergeRank);
+// until no pair has a rank. Shared by every byte-pair tokenizer of the Chatterbox family. A stop
+// request ends it with CancellationError.
+void applyBpeMerges(std::vector<std::string>& symbols, const BpeMergeRanks& mergeRank,
+                    const std::stop_token& stop = {});
 
 struct BpeAddedToken {
     std::string content;
@@ -49,10 +51,12 @@ std::vector<BpeSegment> splitAddedTokens(std::string_view text, const std::vecto
 // The punctuation cleanup of the Chatterbox tokenizers: an empty text becomes a fixed sentence;
 // a lower-case first character is upper-cased; whitespace runs become single spaces; the
 // replacements apply in order; trailing spaces go; then an empty result becomes `whenEmpty`,
-// and any other gets "." unless it ends in one of the enders.
+// and any other gets "." unless it ends in one of the enders. A stop request ends it with
+// CancellationError.
 std::string chatterboxPuncNorm(std::string_view text,
                                std::span<const std::pair<std::string_view, std::string_view>> replacements,
-                               std::span<const std::string_view> enders, std::string_view whenEmpty);
+                               std::span<const std::string_view> enders, std::string_view whenEmpty,
+                               const std::stop_token& stop = {});
 
 class ChatterboxTokenizer {
 public:
@@ -68,7 +72,7 @@ public:
                                 const std::stop_token& stop = {}) const;
     // Every id the tokenizer can emit must index a row of the text embedding table.
     void validate(int64_t embeddingRows) const;
-    static std::string puncNorm(std::string_view text);
+    static std::string puncNorm(std::string_view text, const std::stop_token& stop = {});
 
     const std::unordered_map<std::string, int64_t>& vocab() const { return vocab_; }
     const std::vector<AddedToken>& addedTokens() const { return addedTokens_; }  // longest first
@@ -76,7 +80,7 @@ public:
     int64_t unkId() const { return unkId_; }
 
 private:
-    void bpe(std::string_view piece, std::vector<int64_t>& ids) const;
+    void bpe(std::string_view piece, std::vector<int64_t>& ids, const std::stop_token& stop) const;
 
     std::unordered_map<std::string, int64_t> vocab_;
     std::vector<AddedToken> addedTokens_;

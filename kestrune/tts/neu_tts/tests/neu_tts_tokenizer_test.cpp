@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <stop_token>
 
 #include "kestrune/tts/neu_tts/neu_tts_prompt.hpp"
 #include "kestrune/tts/neu_tts/tests/neu_tts_fixtures.hpp"
+#include "tarvenic/hub/url_error.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -134,6 +136,12 @@ TEST_F(NeuTtsPromptTest, LaysOutTheTextPromptAndTheReferenceSpeech) {
     EXPECT_EQ(NeuTtsPrompt::buildIds(t, "Hi", {{}, "Hi"}, "sad").back(), generationStart);
     // Curly quotes straightened, compatibility forms composed.
     EXPECT_EQ(NeuTtsPrompt::cleaned("\u2018a\u2019 \u201Cb\u201D \uFB01"), "'a' \"b\" fi");
+    EXPECT_EQ(NeuTtsPrompt::cleaned("\u2019\u2019\u201C\u201D\u2019"), "''\"\"'");
+    // A stop asked for ends the cleanup with the cancellation error; one never asked for changes nothing.
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_THROW(NeuTtsPrompt::cleaned("\u2018a\u2019", stopped.get_token()), tarvenic::hub::CancellationError);
+    EXPECT_EQ(NeuTtsPrompt::cleaned("\u2018a\u2019 \uFB01", std::stop_source().get_token()), "'a' fi");
 
     EXPECT_EQ(
         NeuTtsPrompt::extractCodes(t, {256, speech0 + 7, generationEnd, speech0, speech0 + 65535, speech0 + 65536, 3}),

@@ -225,12 +225,16 @@ public:
     static platform::ml::MultiArray createSequenceFromLatent(const std::vector<float>& latent);
     static platform::ml::MultiArray createNaNSequence();
 
-    static NormalizedText normalizeText(std::string_view text, bool isMidSentence, PocketTtsLanguage language);
+    // A stop request ends these with CancellationError, looked at between their passes and
+    // inside their reads of the text.
+    static NormalizedText normalizeText(std::string_view text, bool isMidSentence, PocketTtsLanguage language,
+                                        const std::stop_token& stop = {});
     static int64_t estimateRequiredCacheFrames(std::string_view text);
     static int64_t estimateMaxFrames(std::string_view text);
 
-    static std::vector<std::string> splitSentences(std::string_view text, PocketTtsLanguage language);
-    static std::vector<std::string> splitAtClauseBoundaries(std::string_view text);
+    static std::vector<std::string> splitSentences(std::string_view text, PocketTtsLanguage language,
+                                                   const std::stop_token& stop = {});
+    static std::vector<std::string> splitAtClauseBoundaries(std::string_view text, const std::stop_token& stop = {});
     // These three end with CancellationError on a stop request, looked at between their passes
     // over the text and piece by piece.
     static std::vector<std::string> splitAtWordBoundaries(std::string_view text, const SentencePieceTokenizer& tokenizer,

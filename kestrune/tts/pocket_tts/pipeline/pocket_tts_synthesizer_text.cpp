@@ -5,6 +5,7 @@
 #include "kestrune/shared/app_logger.hpp"
 #include "kestrune/tts/pocket_tts/pipeline/pocket_tts_synthesizer.hpp"
 #include "kestrune/tts/pocket_tts_error.hpp"
+#include "kestrune/tts/shared/match_rewrite.hpp"
 #include "kestrune/tts/shared/sentence_full_stop.hpp"
 #include "kestrune/tts/shared/stop_request.hpp"
 #include "platform/unicode/graphemes.hpp"
@@ -38,25 +39,39 @@ bool isNumeric(std::string_view character) {
 
 // The search by characters reads the whole text into graphemes (a quarter of a second on 1 MB):
 // a sign that no other spelling stands for is looked for as bytes first.
-void replaceSign(std::string& text, std::string_view sign, std::string_view replacement) {
+void replaceSign(std::string& text, std::string_view sign, std::string_view replacement, const std::stop_token& stop) {
+    throwIfStopRequested(stop);
     if (text.find(sign) != std::string::npos) text = replacingOccurrences(text, sign, replacement);
 }
 
 // Steps 1-4: trimmed, plain quotes, French spaces and guillemets, one space per white-space run.
-std::string clean(std::string_view input, PocketTtsLanguage language) {
+// A stop request ends it with CancellationError, between the signs and at each white-space run.
+std::string clean(std::string_view input, PocketTtsLanguage language, const std::stop_token& stop = {}) {
     std::string text(platform::unicode::trimmingWhiteSpace(input));
-    replaceSign(text, "\u2018", "'");
-    replaceSign(text, "\u2019", "'");
-    replaceSign(text, "\u201C", "\"");
-    replaceSign(text, "\u201D", "\"");
+    replaceSign(text, "\u2018", "'", stop);
+    replaceSign(text, "\u2019", "'", stop);
+    replaceSign(text, "\u201C", "\"", stop);
+    replaceSign(text, "\u201D", "\"", stop);
     if (language == PocketTtsLanguage::french24L) {
-        replaceSign(text, "\u00AB", "\"");
-        replaceSign(text, "\u00BB", "\"");
-        replaceSign(text, "\u00A0", " ");
-        replaceSign(text, "\u202F", " ");
+        replaceSign(text, "\u00AB", "\"", stop);
+        replaceSign(text, "\u00BB", "\"", stop);
+        replaceSign(text, "\u00A0", " ", stop);
+        replaceSign(text, "\u202F", " ", stop);
     }
+    throwIfStopRequested(stop);
     static const platform::unicode::Regex whiteSpace("\\s+");
-    return whiteSpace.replacingMatches(text, " ");
+    return rewritingMatches(whiteSpace, text, [](const MatchGroups&) { return std::optional<std::string>(" "); }, stop);
+}
+
+// The text's first character, read from as few bytes as hold it: a boundary inside a prefix is
+// one in the whole text, whose every character the full read would take.
+std::string_view firstGrapheme(std::string_view text) {
+    for (std::size_t prefix = 64;; prefix *= 2) {
+        while (prefix < text.size() && (static_cast<unsigned char>(text[prefix]) & 0xC0) == 0x80) ++prefix;
+        if (prefix >= text.size()) return platform::unicode::graphemes(text).front();
+        const std::string_view first = platform::unicode::graphemes(text.substr(0, prefix)).front();
+        if (first.size() < prefix) return first;
+    }
 }
 
 struct Budget {
@@ -70,7 +85,7 @@ struct Budget {
     // position, the chunk's audio frames must fit in the cache as well.
     bool fits(std::string_view s, int64_t limit, bool isMidSentence = false) const {
         throwIfStopRequested(stop);
-        auto normalized = PocketTtsSynthesizer::normalizeText(s, isMidSentence, language).text;
+        auto normalized = PocketTtsSynthesizer::normalizeText(s, isMidSentence, language, stop).text;
         throwIfStopRequested(stop);
         int64_t tokens = int64_t(tokenizer.encode(normalized, stop).size());
         if (tokens > limit) return false;
@@ -133,13 +148,14 @@ int64_t PocketTtsSynthesizer::effectiveMaxTokensPerChunk(int64_t requested, int6
 }
 
 PocketTtsSynthesizer::NormalizedText PocketTtsSynthesizer::normalizeText(std::string_view input, bool isMidSentence,
-                                                                         PocketTtsLanguage language) {
-    std::string text = clean(input, language);
+                                                                         PocketTtsLanguage language,
+                                                                         const std::stop_token& stop) {
+    std::string text = clean(input, language, stop);
     if (!isMidSentence) {
         text.resize(platform::unicode::trimmingTrailingAscii(text, ",;:").size());
         text = std::string(platform::unicode::trimmingSpacesAndTabs(text));
         if (!text.empty()) {
-            std::string_view first = platform::unicode::graphemes(text).front();
+            std::string_view first = firstGrapheme(text);
             size_t position = 0;
             bool letter = platform::unicode::generalCategory(platform::unicode::decodeNext(first, position)) <=
                           platform::unicode::GeneralCategory::Lo;  // Lu, Ll, Lt, Lm, Lo
@@ -161,7 +177,8 @@ int64_t PocketTtsSynthesizer::estimateMaxFrames(std::string_view text) {
     return int64_t((double(platform::unicode::splitDroppingEmpty(text, ' ').size()) + 2.0) * 12.5);
 }
 
-std::vector<std::string> PocketTtsSynthesizer::splitSentences(std::string_view text, PocketTtsLanguage language) {
+std::vector<std::string> PocketTtsSynthesizer::splitSentences(std::string_view text, PocketTtsLanguage language,
+                                                              const std::stop_token& stop) {
     const std::string_view code = language == PocketTtsLanguage::french24L ? "fr"
                                   : language == PocketTtsLanguage::spanish || language == PocketTtsLanguage::spanish24L
                                       ? "es"
@@ -175,7 +192,10 @@ std::vector<std::string> PocketTtsSynthesizer::splitSentences(std::string_view t
         current.clear();
     };
     std::size_t offset = 0;  // of the next grapheme in `text`
+    std::size_t read = 0;
+    throwIfStopRequested(stop);
     for (const std::string_view c : characters) {
+        if (++read % 1024 == 0) throwIfStopRequested(stop);  // often enough, and off the hot path
         current += c;
         offset += c.size();
         if (c == "!" || c == "?" || (c == "." && SentenceFullStop::endsSentence(current, text.substr(offset), code))) end();
@@ -184,8 +204,10 @@ std::vector<std::string> PocketTtsSynthesizer::splitSentences(std::string_view t
     return sentences;
 }
 
-std::vector<std::string> PocketTtsSynthesizer::splitAtClauseBoundaries(std::string_view text) {
+std::vector<std::string> PocketTtsSynthesizer::splitAtClauseBoundaries(std::string_view text,
+                                                                       const std::stop_token& stop) {
     auto characters = platform::unicode::graphemes(text);
+    throwIfStopRequested(stop);
     std::vector<std::string> pieces;
     std::string current;
     auto end = [&] {
@@ -194,6 +216,7 @@ std::vector<std::string> PocketTtsSynthesizer::splitAtClauseBoundaries(std::stri
         current.clear();
     };
     for (size_t k = 0; k < characters.size(); ++k) {
+        if (k % 1024 == 1023) throwIfStopRequested(stop);
         std::string_view c = characters[k];
         current += c;
         if (c != "," && c != ";" && c != ":") continue;
@@ -250,7 +273,7 @@ std::vector<std::string> PocketTtsSynthesizer::splitOversizedSentence(std::strin
     Budget budget{tokenizer, maxTokens, voiceCachePosition, language, stop};
     std::vector<std::string> result;
     std::string current;
-    for (const auto& clause : splitAtClauseBoundaries(sentence)) {
+    for (const auto& clause : splitAtClauseBoundaries(sentence, stop)) {
         std::string candidate = current.empty() ? clause : current + " " + clause;
         if (budget.fits(candidate)) {
             current = std::move(candidate);
@@ -277,11 +300,11 @@ std::vector<PocketTtsSynthesizer::TextChunk> PocketTtsSynthesizer::chunkTextWith
     Budget budget{tokenizer, maxTokens, voiceCachePosition, language, stop};
     int64_t preferred = preferredMaxTokens ? std::min(maxTokens, *preferredMaxTokens) : maxTokens;
     throwIfStopRequested(stop);
-    std::string cleaned = clean(text, language);
+    std::string cleaned = clean(text, language, stop);
     if (int64_t(tokenizer.encode(cleaned, stop).size()) <= preferred && budget.fits(cleaned)) return {{cleaned, false}};
     throwIfStopRequested(stop);
     std::vector<TextChunk> pieces;
-    for (const auto& sentence : splitSentences(cleaned, language)) {
+    for (const auto& sentence : splitSentences(cleaned, language, stop)) {
         if (budget.fits(sentence)) {
             pieces.push_back({sentence, false});
             continue;

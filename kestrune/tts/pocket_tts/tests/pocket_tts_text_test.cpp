@@ -92,6 +92,11 @@ TEST(PocketTtsText, Normalization) {
     EXPECT_EQ(Synth::normalizeText("\u00ABoui\u00BB\u00A0non a b c", false, L::english).text, "\u00ABoui\u00BB non a b c.");
     EXPECT_EQ(Synth::normalizeText("\u00DFa b c d e", false, L::german).text, "SSa b c d e.");  // upper case may be longer
     EXPECT_EQ(Synth::normalizeText("", false, L::english), (Synth::NormalizedText{"        ", 3}));
+    // A first character longer than the first bytes read for it is upper-cased whole.
+    std::string marked = "q";
+    for (int k = 0; k < 300; ++k) marked += "\u0303";
+    EXPECT_EQ(Synth::normalizeText(marked + "q a b c d", false, L::english).text, "Q" + marked.substr(1) + "q a b c d.");
+    EXPECT_EQ(Synth::normalizeText(marked, false, L::english).text, "        Q" + marked.substr(1) + ".");
 }
 
 TEST(PocketTtsText, BudgetsAndFrameEstimates) {
@@ -179,8 +184,19 @@ TEST(PocketTtsText, AStopEndsTheChunkingOfALongText) {
                      tarvenic::hub::CancellationError)
             << row;
     }
+    // Each read of the whole text looks at the stop too.
+    for (const std::string& text : {oneRun, sentences, clauses}) {
+        const std::string row = text.substr(0, 20) + "...";
+        EXPECT_THROW(Synth::normalizeText(text, false, L::english, stopped.get_token()), tarvenic::hub::CancellationError)
+            << row;
+        EXPECT_THROW(Synth::splitSentences(text, L::english, stopped.get_token()), tarvenic::hub::CancellationError) << row;
+        EXPECT_THROW(Synth::splitAtClauseBoundaries(text, stopped.get_token()), tarvenic::hub::CancellationError) << row;
+    }
     const std::stop_source never;
     const std::string text = sentences.substr(0, 2000) + clauses.substr(0, 2000) + oneRun.substr(0, 2000);
+    EXPECT_EQ(Synth::normalizeText(text, false, L::english, never.get_token()), Synth::normalizeText(text, false, L::english));
+    EXPECT_EQ(Synth::splitSentences(text, L::english, never.get_token()), Synth::splitSentences(text, L::english));
+    EXPECT_EQ(Synth::splitAtClauseBoundaries(text, never.get_token()), Synth::splitAtClauseBoundaries(text));
     EXPECT_EQ(Synth::chunkTextWithMetadata(text, characters(), 512, 50, std::nullopt, L::english, never.get_token()),
               Synth::chunkTextWithMetadata(text, characters(), 512, 50, std::nullopt, L::english));
 }

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stop_token>
+
 #include "kestrune/tts/chatterbox/nano/chatterbox_nano_constants.hpp"
 #include "kestrune/tts/chatterbox/tests/chatterbox_error_text.hpp"
 #include "kestrune/tts/chatterbox/tests/chatterbox_fixtures.hpp"
+#include "tarvenic/hub/url_error.hpp"
 #include "tarvenic/tokenizers/byte_encoder.hpp"
 
 namespace kestrune::tts {
@@ -37,6 +40,11 @@ TEST(ChatterboxNanoPuncNorm, CleansWithItsOwnTables) {
         {"one :two", "One,two."},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(ChatterboxNanoTokenizer::puncNorm(text), expected) << text;
+    // A stop asked for ends the cleanup with the cancellation error; one never asked for changes nothing.
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_THROW(ChatterboxNanoTokenizer::puncNorm("hello world", stopped.get_token()), tarvenic::hub::CancellationError);
+    EXPECT_EQ(ChatterboxNanoTokenizer::puncNorm("one : two", std::stop_source().get_token()), "One, two.");
 }
 
 class ChatterboxNanoTokenizerTest : public ::testing::Test {

@@ -274,7 +274,7 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
             while (end < literal.size() && std::isalpha(static_cast<unsigned char>(literal[end]))) ++end;
             if (end == at) {
                 // A sign left out for a blank (the mark of { $name }) adds none beside another.
-                const std::string sign = signInBopomofo(text, byteOffset(literalStart + at));
+                const std::string sign = signInBopomofo(text, byteOffset(literalStart) + at);
                 if (sign != " " || (!said.empty() && said.back() != ' ')) said += sign;
                 at += phoneme_text::isEscapedBreak(literal, at) ? 2 : 1;  // the escape's letter is its pause
                 continue;
