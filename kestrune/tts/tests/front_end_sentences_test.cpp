@@ -583,6 +583,33 @@ TEST(FrontEndSentences, EnglishMixedCaseWordsAreSaidWordByWord) {
     EXPECT_EQ(asked, (std::vector<std::string>{"dep"}));
 }
 
+// Words of Unix and C manuals that no dictionary holds are said as their users say them, from the
+// lexicon's words and letter names, not handed to the model (which sounds out stdin or glibc).
+TEST(FrontEndSentences, EnglishManualWordsAreSaidAsTheirUsersSayThem) {
+    const KokoroAneEnglishPhonemizer kokoro{englishLexicon().lower, englishLexicon().caseSensitive, {}, {}};
+    const StyleTTS2Phonemizer styleTts2(englishLexicon().lower, englishLexicon().caseSensitive);
+    const auto none = [](const std::string&) { return std::optional<KokoroAneEnglishPhonemizer::Tokens>(); };
+    const Sentence sentences[] = {
+        {"Redirect stdout and keep stderr.",
+         "ɹˈidəɹˈɛkt stˈændəɹd ˈWt ˈænd kˈip stˈændəɹd ˈɛɹəɹ"},
+        {"Check errno after mmap fails.", "ʧˈɛk ˈɛɹ nˈO ˈæftəɹ ˈɛm mˈæp fˈAlz"},
+        {"Add it to fstab and rebuild the initrd.", "ˈæd ˈɪt tˈu ˈɛf ˈɛs tˈæb ˈænd ɹibˈɪld ðə ɪn ˈɪt ˈɑɹ dˈi"},
+        {"Each ioctl and sysctl call is logged.", "ˈiʧ ˈI ˈO kəntɹˈOl ˈænd sˈɪs kəntɹˈOl kˈɔl ˈɪz lˈɔɡd"},
+        {"Use snprintf and not sprintf or printf.", "jˈus ˈɛs ˈɛn pɹˈɪnt ˈɛf ˈænd nˈɑt ˈɛs pɹˈɪnt ˈɛf ˈɔɹ pɹˈɪnt ˈɛf"},
+        {"Programs that call setuid or getpid.", "pɹˈOɡɹˈæmz ðˈæt kˈɔl sˈɛt jˈu ˈI dˈi ˈɔɹ ɡˈɛt pˈi ˈI dˈi"},
+        {"The postinst and prerm scripts run.", "ðə pˈOst ɪnstˈɔl ˈænd pɹˈi ˈɑɹ ˈɛm skɹˈɪpts ɹˈʌn"},
+        {"Link glibc and the pthread library.", "lˈɪŋk ʤˈi lˈɪb sˈi ˈænd ðə pˈi θɹˈɛd lˈIbɹˈɛɹi"},
+        {"Read dmesg and run ldconfig.", "ɹˈid dˈi mˈɛsəʤ ˈænd ɹˈʌn ˈɛl dˈi kənfˈɪɡ"},
+        {"Both ioctls and cgroups are listed.", "bˈOθ ˈI ˈO kəntɹˈOlz ˈænd sˈi ɡɹˈups ˈɑɹ lˈɪstəd"},
+        // sid alone is Debian's unstable release, a word.
+        {"Look in usr and sbin on sid.", "lˈʊk ɪn jˈuzəɹ ˈænd ˈɛs bˈɪn ˈɑn sˈɪd"},
+    };
+    for (const auto& [text, phonemes] : sentences) {
+        EXPECT_EQ(kokoro.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), none), phonemes) << text;
+        EXPECT_EQ(styleTts2.phonemize(text), StyleTTS2Phonemizer::expandLexiconShorthand(phonemes) + " .") << text;
+    }
+}
+
 // The manager's first step for the other languages: Verbalith's normalizer, the text itself
 // when it gives nothing.
 std::string normalized(std::string_view text, std::string_view language) {

@@ -3,6 +3,7 @@
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
 #include "kestrune/tts/lux_tts/g2p/lux_tts_text_classes.hpp"
 #include "kestrune/tts/shared/english_again_prefix.hpp"
+#include "kestrune/tts/shared/english_initialisms.hpp"
 #include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
@@ -34,6 +35,8 @@ std::string reducedForm(const LuxTtsG2p::Row& row, bool nextVowel) {
 std::string LuxTtsG2p::selectWord(std::string_view word, const std::optional<std::string>& flag, bool atEnd,
                                   bool atStart, std::optional<char32_t> nextFirstPhone, bool nextIsBreak,
                                   bool stressedAfter) const {
+    // Spelled wherever it stands, before the lexicon's word: lower-case os is the system, not the bone.
+    if (EnglishInitialisms::letterNameOverrides().contains(word)) return spellLetters(word);
     const auto characters = platform::unicode::graphemes(word);
     const bool allLetters = std::all_of(characters.begin(), characters.end(),
                                         [](std::string_view c) { return isLetter(firstScalar(c)); });

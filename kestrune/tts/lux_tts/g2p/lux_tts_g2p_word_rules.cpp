@@ -5,6 +5,7 @@
 #include "kestrune/tts/lux_tts/g2p/lux_tts_text_classes.hpp"
 #include "kestrune/tts/shared/english_compound_reading.hpp"
 #include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
+#include "kestrune/tts/shared/english_system_words.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
@@ -166,6 +167,12 @@ std::string LuxTtsG2p::oovPron(std::string_view word) const {
     if (word.size() >= 3 && word.back() == 's' && isAllUppercase(word.substr(0, word.size() - 1)) &&
         std::all_of(word.begin(), word.end() - 1, [](char c) { return c >= 'A' && c <= 'Z'; }))
         return suffixS(oovPron(word.substr(0, word.size() - 1)));
+    if (auto said = EnglishSystemWords::read(word, [this](std::string_view part) -> std::optional<std::string> {
+            if (part[0] >= 'A' && part[0] <= 'Z') return spellLetters(part);
+            const auto row = lookup(part);
+            return row && !row->mid.empty() ? row->mid : oovPron(part);
+        }))
+        return *said;
     const auto parts = camelParts(word);
     if (parts.size() < 2) {
         // A capitalised word is more often a name than a pair of words: only long parts count
