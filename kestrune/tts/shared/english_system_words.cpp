@@ -60,6 +60,41 @@ constexpr auto words = std::to_array<Row>({
     {"usr", "user"},
 });
 
+// The error numbers' names, said as E and the rest (EINVAL as E in val). Sorted.
+constexpr auto errors = std::to_array<Row>({
+    {"EACCES", "E access"},
+    {"EAGAIN", "E again"},
+    {"EBADF", "E bad F"},
+    {"EBUSY", "E busy"},
+    {"ECANCELED", "E canceled"},
+    {"EDOM", "E dom"},
+    {"EEXIST", "E exist"},
+    {"EFAULT", "E fault"},
+    {"EFBIG", "E F big"},
+    {"EINTR", "E inter"},
+    {"EINVAL", "E in val"},
+    {"EISDIR", "E is dir"},
+    {"ELOOP", "E loop"},
+    {"ENODEV", "E no dev"},
+    {"ENOENT", "E no ent"},
+    {"ENOMEM", "E no mem"},
+    {"ENOSPC", "E no space"},
+    {"ENOSYS", "E no sys"},
+    {"ENOTDIR", "E not dir"},
+    {"ENOTEMPTY", "E not empty"},
+    {"ENOTTY", "E not TTY"},
+    {"ENXIO", "E NXIO"},
+    {"EOVERFLOW", "E overflow"},
+    {"EPERM", "E perm"},
+    {"EPIPE", "E pipe"},
+    {"ERANGE", "E range"},
+    {"EROFS", "E ROFS"},
+    {"ESPIPE", "E S pipe"},
+    {"ESRCH", "E search"},
+    {"ESTALE", "E stale"},
+    {"ETIMEDOUT", "E timed out"},
+});
+
 // Process and user numbers, alone or after get or set (getpid, setuid, getpgid); sid alone is
 // Debian's unstable release, a name.
 constexpr std::array<std::string_view, 9> ids = {"egid", "euid", "gid", "pgid", "pid", "ppid", "sid", "tid", "uid"};
@@ -73,9 +108,14 @@ std::string capitals(std::string_view letters) {
 }  // namespace
 
 std::optional<std::string> EnglishSystemWords::spoken(std::string_view word) {
-    const auto row = std::lower_bound(words.begin(), words.end(), word,
-                                      [](const Row& r, std::string_view w) { return r.first < w; });
-    if (row != words.end() && row->first == word) return std::string(row->second);
+    const auto in = [&](const auto& table) -> std::optional<std::string> {
+        const auto row = std::lower_bound(table.begin(), table.end(), word,
+                                          [](const Row& r, std::string_view w) { return r.first < w; });
+        if (row != table.end() && row->first == word) return std::string(row->second);
+        return std::nullopt;
+    };
+    if (!word.empty() && word.front() == 'E') return in(errors);
+    if (auto said = in(words)) return said;
     for (std::string_view verb : {"", "get", "set"})
         if (word.starts_with(verb) && std::find(ids.begin(), ids.end(), word.substr(verb.size())) != ids.end() &&
             word != "sid")
@@ -92,10 +132,13 @@ std::optional<std::string> EnglishSystemWords::spoken(std::string_view word) {
 }
 
 std::optional<std::string> EnglishSystemWords::read(std::string_view word, const PartReading& part) {
-    if (word.size() < 3 || !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+    const bool errorName = !word.empty() && word.front() == 'E';
+    const char first = errorName ? 'A' : 'a';
+    if (word.size() < 3 ||
+        !std::all_of(word.begin(), word.end(), [&](char c) { return c >= first && c <= first + ('z' - 'a'); }))
         return std::nullopt;
     auto said = spoken(word);
-    const bool plural = !said && word.back() == 's';
+    const bool plural = !said && !errorName && word.back() == 's';
     if (plural) said = spoken(word.substr(0, word.size() - 1));
     if (!said) return std::nullopt;
     std::string out;

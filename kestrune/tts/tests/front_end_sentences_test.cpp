@@ -601,6 +601,10 @@ TEST(FrontEndSentences, EnglishManualWordsAreSaidAsTheirUsersSayThem) {
         {"Link glibc and the pthread library.", "lˈɪŋk ʤˈi lˈɪb sˈi ˈænd ðə pˈi θɹˈɛd lˈIbɹˈɛɹi"},
         {"Read dmesg and run ldconfig.", "ɹˈid dˈi mˈɛsəʤ ˈænd ɹˈʌn ˈɛl dˈi kənfˈɪɡ"},
         {"Both ioctls and cgroups are listed.", "bˈOθ ˈI ˈO kəntɹˈOlz ˈænd sˈi ɡɹˈups ˈɑɹ lˈɪstəd"},
+        // The error numbers' names: E and the rest.
+        {"It fails with EINVAL or EFAULT.", "ˈɪt fˈAlz wˈɪð ˈi ɪn vˈæl ˈɔɹ ˈi fˈɔlt"},
+        {"Retry on EAGAIN and EINTR.", "ɹitɹˈI ˈɑn ˈi əɡˈɛn ˈænd ˈi ɪntˈɜɹ"},
+        {"Then ESRCH and EBADF follow.", "ðˈɛn ˈi sˈɜɹʧ ˈænd ˈi bˈæd ˈɛf fˈɑlO"},
         // sid alone is Debian's unstable release, a word.
         {"Look in usr and sbin on sid.", "lˈʊk ɪn jˈuzəɹ ˈænd ˈɛs bˈɪn ˈɑn sˈɪd"},
     };

@@ -5,6 +5,7 @@
 #include "kestrune/tts/shared/english_again_prefix.hpp"
 #include "kestrune/tts/shared/english_initialisms.hpp"
 #include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
+#include "kestrune/tts/shared/english_system_words.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
 
@@ -47,6 +48,7 @@ std::string LuxTtsG2p::selectWord(std::string_view word, const std::optional<std
         // five that the lexicon holds as a word, shouted (the NEWS, an ARCH), as the other front
         // ends read them.
         const auto row = lookup(lower);
+        if (!row && EnglishSystemWords::spoken(word)) return oovPron(word);  // EINVAL
         const bool shoutedWord = characters.size() >= 4 && row;
         if (characters.size() < 6 && !shoutedWord && !EnglishPronounceableCapitals::saidAsWord(word)) return spellLetters(word);
         return row ? row->mid : oovPron(lower);

@@ -138,6 +138,12 @@ std::optional<std::string> LuxTtsG2p::unsayableLetters(std::string_view lowerWor
 }
 
 std::string LuxTtsG2p::oovPron(std::string_view word) const {
+    if (auto said = EnglishSystemWords::read(word, [this](std::string_view part) -> std::optional<std::string> {
+            if (part[0] >= 'A' && part[0] <= 'Z') return spellLetters(part);
+            const auto row = lookup(part);
+            return row && !row->mid.empty() ? row->mid : oovPron(part);
+        }))
+        return *said;
     const std::string w = withPlainApostrophes(platform::unicode::lowercased(word));
     for (std::string_view ending : {"'s", "s'"}) {
         if (!endsWith(w, ending)) continue;
@@ -167,12 +173,6 @@ std::string LuxTtsG2p::oovPron(std::string_view word) const {
     if (word.size() >= 3 && word.back() == 's' && isAllUppercase(word.substr(0, word.size() - 1)) &&
         std::all_of(word.begin(), word.end() - 1, [](char c) { return c >= 'A' && c <= 'Z'; }))
         return suffixS(oovPron(word.substr(0, word.size() - 1)));
-    if (auto said = EnglishSystemWords::read(word, [this](std::string_view part) -> std::optional<std::string> {
-            if (part[0] >= 'A' && part[0] <= 'Z') return spellLetters(part);
-            const auto row = lookup(part);
-            return row && !row->mid.empty() ? row->mid : oovPron(part);
-        }))
-        return *said;
     const auto parts = camelParts(word);
     if (parts.size() < 2) {
         // A capitalised word is more often a name than a pair of words: only long parts count

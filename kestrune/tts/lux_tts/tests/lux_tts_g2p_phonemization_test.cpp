@@ -360,6 +360,8 @@ TEST(LuxTtsG2pGeneratedData, SaysManualWordsAsTheirUsersDo) {
         {"The prerm script runs.", "ðə pɹˈiː ˌɑːɹˈɛm skɹˈɪpt ɹˈʌnz."},
         {"Link glibc and the pthread library.", "lˈɪŋk ʤˈiː lˈɪb sˈiː ˈænd ðə pˈiː θɹˈɛd lˈaɪbɹˌɛɹiː."},
         {"Read dmesg and run ldconfig.", "ɹˈiːd dˈiː mˈɛsəʤ ˈænd ɹˈʌn ˌɛldˈiː kənfˈɪɡ."},
+        {"Retry on EAGAIN and EINTR.", "ɹiːtɹˈaɪ ˈɑːn ˈiː əɡˈɛn ˈænd ˈiː ɪntˈɜːɹ."},
+        {"Then ESRCH and EBADF follow.", "ðˈɛn ˈiː sˈɜːɹʧ ˈænd ˈiː bˈæd ˈɛf fˈɑːloʊ."},
         {"Both ioctls and cgroups are listed.", "bˈoʊθ ˌaɪˈoʊ kəntɹˈoʊlz ˈænd sˈiː ɡɹˈuːps ˈɑːɹ lˈɪstəd."},
     };
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
