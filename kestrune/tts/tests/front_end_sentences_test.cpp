@@ -500,11 +500,20 @@ TEST(FrontEndSentences, EnglishWordsTheDictionaryLacksOrMisspeaks) {
     expectEachReadingInKokoroAndStyleTts2(sentences);
 }
 
-// Capitals among lower-case words are letters unless said as a word or part of a shouted run.
-TEST(FrontEndSentences, EnglishCapitalsAmongLowerCaseWordsAreSpelled) {
+// Each sentence whole through the Kokoro front end without a model and through StyleTTS2's.
+template <std::size_t N>
+void expectEachSentenceInKokoroAndStyleTts2(const Sentence (&sentences)[N]) {
     const KokoroAneEnglishPhonemizer kokoro{englishLexicon().lower, englishLexicon().caseSensitive, {}, {}};
     const StyleTTS2Phonemizer styleTts2(englishLexicon().lower, englishLexicon().caseSensitive);
     const auto none = [](const std::string&) { return std::optional<KokoroAneEnglishPhonemizer::Tokens>(); };
+    for (const auto& [text, phonemes] : sentences) {
+        EXPECT_EQ(kokoro.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), none), phonemes) << text;
+        EXPECT_EQ(styleTts2.phonemize(text), StyleTTS2Phonemizer::expandLexiconShorthand(phonemes) + " .") << text;
+    }
+}
+
+// Capitals among lower-case words are letters unless said as a word or part of a shouted run.
+TEST(FrontEndSentences, EnglishCapitalsAmongLowerCaseWordsAreSpelled) {
     const Sentence sentences[] = {
         {"The CAT scan was clear.", "ðə sˈi ˈA tˈi skˈæn wˈɑz klˈɪɹ"},
         {"My new OS boots fast.", "mˈI nˈu ˈO ˈɛs bˈuts fˈæst"},
@@ -543,10 +552,7 @@ TEST(FrontEndSentences, EnglishCapitalsAmongLowerCaseWordsAreSpelled) {
         {"He holds a BSc and an MSc.", "hˈi hˈOldz ə bˈi ˈɛs sˈi ˈænd ˈæn ˈɛm ˈɛs sˈi"},
         {"My PhD thesis is done.", "mˈI pˈi ˈAʧ dˈi θˈisəs ˈɪz dˈʌn"},
     };
-    for (const auto& [text, phonemes] : sentences) {
-        EXPECT_EQ(kokoro.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), none), phonemes) << text;
-        EXPECT_EQ(styleTts2.phonemize(text), StyleTTS2Phonemizer::expandLexiconShorthand(phonemes) + " .") << text;
-    }
+    expectEachSentenceInKokoroAndStyleTts2(sentences);
 }
 
 // A mixed-case name the lexicon lacks whole is said word by word from the lexicon, not handed
@@ -586,9 +592,6 @@ TEST(FrontEndSentences, EnglishMixedCaseWordsAreSaidWordByWord) {
 // Words of Unix and C manuals that no dictionary holds are said as their users say them, from the
 // lexicon's words and letter names, not handed to the model (which sounds out stdin or glibc).
 TEST(FrontEndSentences, EnglishManualWordsAreSaidAsTheirUsersSayThem) {
-    const KokoroAneEnglishPhonemizer kokoro{englishLexicon().lower, englishLexicon().caseSensitive, {}, {}};
-    const StyleTTS2Phonemizer styleTts2(englishLexicon().lower, englishLexicon().caseSensitive);
-    const auto none = [](const std::string&) { return std::optional<KokoroAneEnglishPhonemizer::Tokens>(); };
     const Sentence sentences[] = {
         {"Redirect stdout and keep stderr.",
          "ɹˈidəɹˈɛkt stˈændəɹd ˈWt ˈænd kˈip stˈændəɹd ˈɛɹəɹ"},
@@ -608,10 +611,7 @@ TEST(FrontEndSentences, EnglishManualWordsAreSaidAsTheirUsersSayThem) {
         // sid alone is Debian's unstable release, a word.
         {"Look in usr and sbin on sid.", "lˈʊk ɪn jˈuzəɹ ˈænd ˈɛs bˈɪn ˈɑn sˈɪd"},
     };
-    for (const auto& [text, phonemes] : sentences) {
-        EXPECT_EQ(kokoro.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), none), phonemes) << text;
-        EXPECT_EQ(styleTts2.phonemize(text), StyleTTS2Phonemizer::expandLexiconShorthand(phonemes) + " .") << text;
-    }
+    expectEachSentenceInKokoroAndStyleTts2(sentences);
 }
 
 // The manager's first step for the other languages: Verbalith's normalizer, the text itself
