@@ -492,6 +492,10 @@ TEST(FrontEndSentences, EnglishWordsTheDictionaryLacksOrMisspeaks) {
         {"Then deskew the page.", "dˌiskjˈu"},
         {"The two sets are conjoint.", "kənʤˈYnt"},
         {"You must decompress it.", "dˌikəmpɹˈɛs"},
+        // Re- before a known word is again, not the start of a first word (rein stalled, reen coded).
+        {"They reinstalled it.", "ɹˌiɪnstˈɔld"},
+        {"Reinstall the package.", "ɹˌiɪnstˈɔl"},
+        {"The files are reencoded.", "ɹˌiɛnkˈOdɪd"},
         // Re- before a hyphen is again, not the note of the scale.
         {"They re-install it.", "ɹˌi"},
         {"You can re-enable it later.", "ɹˌi"},
