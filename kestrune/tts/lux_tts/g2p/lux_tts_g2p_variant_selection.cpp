@@ -36,8 +36,9 @@ std::string reducedForm(const LuxTtsG2p::Row& row, bool nextVowel) {
 std::string LuxTtsG2p::selectWord(std::string_view word, const std::optional<std::string>& flag, bool atEnd,
                                   bool atStart, std::optional<char32_t> nextFirstPhone, bool nextIsBreak,
                                   bool stressedAfter) const {
-    // Spelled wherever it stands, before the lexicon's word: lower-case os is the system, not the bone.
-    if (EnglishInitialisms::letterNameOverrides().contains(word)) return spellLetters(word);
+    // Spelled wherever it stands, before the lexicon's word: lower-case os is the system, not the
+    // bone (all such words are short: the length spares the rest a lookup).
+    if (word.size() <= 3 && EnglishInitialisms::letterNameOverrides().contains(word)) return spellLetters(word);
     const auto characters = platform::unicode::graphemes(word);
     const bool allLetters = std::all_of(characters.begin(), characters.end(),
                                         [](std::string_view c) { return isLetter(firstScalar(c)); });
