@@ -1,5 +1,6 @@
 // French written-to-spoken: shortenings a number explains (units of area and volume after a
-// number, a shortened month after a day, a page or a number before one) are said in full.
+// number, a shortened month after a day, a page or a number before one) are said in full, and
+// so are a flow and a turning speed after a number and the ordinal 2de.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,6 +29,12 @@ TEST(FrenchAbbreviationsByNumbers, AreSaidInFull) {
         {"Le 3 janv. il neige.", "Le trois janvier il neige."},
         {"Rendez-vous le 2 sept.", "Rendez-vous le deux septembre."},
         {"Le 1er févr. Il pleut.", "Le premier fevrier. Il pleut."},
+        // A flow and a turning speed; the lycée's class written 2de.
+        {"Le débit monte à 40 m³/s.", "Le débit monte à quarante metres cubes par seconde."},
+        {"Un débit de 1 m³/s suffit.", "Un débit de un metre cube par seconde suffit."},
+        {"Il tourne à 3000 tr/min.", "Il tourne à trois mille tours par minute."},
+        {"Elle entre en 2de en septembre.", "Elle entre en seconde en septembre."},
+        {"Les 2des ont cours, la 2de B aussi.", "Les secondes ont cours, la seconde B aussi."},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(take(roro_tn_fst(written, "fr")), spoken) << written;
 }

@@ -158,9 +158,11 @@ std::optional<std::string> EnglishCompoundReading::read(std::string_view w, std:
         auto reading = compound(split);
         if (!reading) continue;
         if (inflected()) return std::nullopt;
+        // A prefix before a known word of five letters or more wins over a first word that begins
+        // with it (re install, not rein stalled; re adjust, not read just).
         for (const Prefix& prefix : prefixes)
-            if (prefix.bound && w.substr(0, split).starts_with(prefix.spelling))
-                if (auto bound = prefixed(prefix, 5)) return bound;
+            if (w.substr(0, split).starts_with(prefix.spelling))
+                if (auto before = prefixed(prefix, 5)) return before;
         if (w[split - 1] == 's' && split - 1 >= 3)
             if (auto shorter = compound(split - 1)) return shorter;
         return reading;

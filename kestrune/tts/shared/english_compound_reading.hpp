@@ -22,10 +22,10 @@ struct EnglishCompoundReading {
     using PartReading = std::function<std::optional<std::string>(std::string_view part, bool second)>;
 
     // A prefix said before a known word of `shortestRest` letters or more, in the front end's
-    // phonemes (re- as "ree"). A bound one (de-, con-) is no word of its own: before a word of five
-    // letters or more it wins over a split whose first word begins with it (de stripe, not dest
-    // ripe; con joint), but a capitalised word, more often a name, takes it only there (Delorie is
-    // no de- and lorie).
+    // phonemes (re- as "ree"). Before a word of five letters or more it wins over a split whose
+    // first word begins with it (re install, not rein stall; de stripe, not dest ripe; con joint).
+    // A bound one (de-, con-) is no word of its own: a capitalised word, more often a name, takes
+    // it only there (Delorie is no de- and lorie).
     struct Prefix {
         std::string_view spelling, sound;
         bool bound = false;

@@ -26,6 +26,16 @@ std::size_t digitsAhead(std::string_view text, std::size_t at, std::size_t limit
     return count;
 }
 
+// Whether `text` holds a run of at least `length` digits.
+bool holdsDigitRun(std::string_view text, std::size_t length) {
+    std::size_t run = 0;
+    for (const char c : text) {
+        run = isAsciiDigit(c) ? run + 1 : 0;
+        if (run >= length) return true;
+    }
+    return false;
+}
+
 // A run of digits longer than this many is read this many digits at a time, where the library
 // says such a run digit by digit whatever its length (English; Spanish and French once spelled
 // here; Japanese and Chinese past 17 digits), so that it reads as it does whole; 0: in one
@@ -167,8 +177,10 @@ std::string normalizeBetweenSentences(std::string_view text, std::string_view la
                                       const std::function<std::optional<std::string>(std::string_view)>& normalize) {
     const bool sentences = languageCode == "ja" || languageCode == "zh";
     const std::size_t digitPiece = digitPieceOf(languageCode);
-    // Too short for any cut and without a line break: one piece, read without the scan.
-    if (!sentences && text.size() < longPieceWithoutMarks && (digitPiece == 0 || text.size() < digitPiece) &&
+    // Too short for any cut and without a line break: one piece, read without the scan. A run of
+    // digits is cut only once it is longer than a piece of them.
+    if (!sentences && text.size() < longPieceWithoutMarks &&
+        (digitPiece == 0 || text.size() < digitPiece || !holdsDigitRun(text, digitPiece)) &&
         text.find_first_of("\r\n") == std::string_view::npos) {
         throwIfStopRequested(stop);
         if (text.empty()) return {};

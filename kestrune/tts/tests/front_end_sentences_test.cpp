@@ -492,6 +492,10 @@ TEST(FrontEndSentences, EnglishWordsTheDictionaryLacksOrMisspeaks) {
         {"Then deskew the page.", "dˌiskjˈu"},
         {"The two sets are conjoint.", "kənʤˈYnt"},
         {"You must decompress it.", "dˌikəmpɹˈɛs"},
+        // Re- before a known word is again, not the start of a first word (rein stalled, reen coded).
+        {"They reinstalled it.", "ɹˌiɪnstˈɔld"},
+        {"Reinstall the package.", "ɹˌiɪnstˈɔl"},
+        {"The files are reencoded.", "ɹˌiɛnkˈOdɪd"},
         // Re- before a hyphen is again, not the note of the scale.
         {"They re-install it.", "ɹˌi"},
         {"You can re-enable it later.", "ɹˌi"},
@@ -500,11 +504,20 @@ TEST(FrontEndSentences, EnglishWordsTheDictionaryLacksOrMisspeaks) {
     expectEachReadingInKokoroAndStyleTts2(sentences);
 }
 
-// Capitals among lower-case words are letters unless said as a word or part of a shouted run.
-TEST(FrontEndSentences, EnglishCapitalsAmongLowerCaseWordsAreSpelled) {
+// Each sentence whole through the Kokoro front end without a model and through StyleTTS2's.
+template <std::size_t N>
+void expectEachSentenceInKokoroAndStyleTts2(const Sentence (&sentences)[N]) {
     const KokoroAneEnglishPhonemizer kokoro{englishLexicon().lower, englishLexicon().caseSensitive, {}, {}};
     const StyleTTS2Phonemizer styleTts2(englishLexicon().lower, englishLexicon().caseSensitive);
     const auto none = [](const std::string&) { return std::optional<KokoroAneEnglishPhonemizer::Tokens>(); };
+    for (const auto& [text, phonemes] : sentences) {
+        EXPECT_EQ(kokoro.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), none), phonemes) << text;
+        EXPECT_EQ(styleTts2.phonemize(text), StyleTTS2Phonemizer::expandLexiconShorthand(phonemes) + " .") << text;
+    }
+}
+
+// Capitals among lower-case words are letters unless said as a word or part of a shouted run.
+TEST(FrontEndSentences, EnglishCapitalsAmongLowerCaseWordsAreSpelled) {
     const Sentence sentences[] = {
         {"The CAT scan was clear.", "ðə sˈi ˈA tˈi skˈæn wˈɑz klˈɪɹ"},
         {"My new OS boots fast.", "mˈI nˈu ˈO ˈɛs bˈuts fˈæst"},
@@ -543,10 +556,7 @@ TEST(FrontEndSentences, EnglishCapitalsAmongLowerCaseWordsAreSpelled) {
         {"He holds a BSc and an MSc.", "hˈi hˈOldz ə bˈi ˈɛs sˈi ˈænd ˈæn ˈɛm ˈɛs sˈi"},
         {"My PhD thesis is done.", "mˈI pˈi ˈAʧ dˈi θˈisəs ˈɪz dˈʌn"},
     };
-    for (const auto& [text, phonemes] : sentences) {
-        EXPECT_EQ(kokoro.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), none), phonemes) << text;
-        EXPECT_EQ(styleTts2.phonemize(text), StyleTTS2Phonemizer::expandLexiconShorthand(phonemes) + " .") << text;
-    }
+    expectEachSentenceInKokoroAndStyleTts2(sentences);
 }
 
 // A mixed-case name the lexicon lacks whole is said word by word from the lexicon, not handed
@@ -581,6 +591,31 @@ TEST(FrontEndSentences, EnglishMixedCaseWordsAreSaidWordByWord) {
         return std::optional<KokoroAneEnglishPhonemizer::Tokens>({"d", "ˈɛ", "p"});
     }), "sˈɛt ðə dˈɛp tˈIp fˈild");
     EXPECT_EQ(asked, (std::vector<std::string>{"dep"}));
+}
+
+// Words of Unix and C manuals that no dictionary holds are said as their users say them, from the
+// lexicon's words and letter names, not handed to the model (which sounds out stdin or glibc).
+TEST(FrontEndSentences, EnglishManualWordsAreSaidAsTheirUsersSayThem) {
+    const Sentence sentences[] = {
+        {"Redirect stdout and keep stderr.",
+         "ɹˈidəɹˈɛkt stˈændəɹd ˈWt ˈænd kˈip stˈændəɹd ˈɛɹəɹ"},
+        {"Check errno after mmap fails.", "ʧˈɛk ˈɛɹ nˈO ˈæftəɹ ˈɛm mˈæp fˈAlz"},
+        {"Add it to fstab and rebuild the initrd.", "ˈæd ˈɪt tˈu ˈɛf ˈɛs tˈæb ˈænd ɹibˈɪld ðə ɪn ˈɪt ˈɑɹ dˈi"},
+        {"Each ioctl and sysctl call is logged.", "ˈiʧ ˈI ˈO kəntɹˈOl ˈænd sˈɪs kəntɹˈOl kˈɔl ˈɪz lˈɔɡd"},
+        {"Use snprintf and not sprintf or printf.", "jˈus ˈɛs ˈɛn pɹˈɪnt ˈɛf ˈænd nˈɑt ˈɛs pɹˈɪnt ˈɛf ˈɔɹ pɹˈɪnt ˈɛf"},
+        {"Programs that call setuid or getpid.", "pɹˈOɡɹˈæmz ðˈæt kˈɔl sˈɛt jˈu ˈI dˈi ˈɔɹ ɡˈɛt pˈi ˈI dˈi"},
+        {"The postinst and prerm scripts run.", "ðə pˈOst ɪnstˈɔl ˈænd pɹˈi ˈɑɹ ˈɛm skɹˈɪpts ɹˈʌn"},
+        {"Link glibc and the pthread library.", "lˈɪŋk ʤˈi lˈɪb sˈi ˈænd ðə pˈi θɹˈɛd lˈIbɹˈɛɹi"},
+        {"Read dmesg and run ldconfig.", "ɹˈid dˈi mˈɛsəʤ ˈænd ɹˈʌn ˈɛl dˈi kənfˈɪɡ"},
+        {"Both ioctls and cgroups are listed.", "bˈOθ ˈI ˈO kəntɹˈOlz ˈænd sˈi ɡɹˈups ˈɑɹ lˈɪstəd"},
+        // The error numbers' names: E and the rest.
+        {"It fails with EINVAL or EFAULT.", "ˈɪt fˈAlz wˈɪð ˈi ɪn vˈæl ˈɔɹ ˈi fˈɔlt"},
+        {"Retry on EAGAIN and EINTR.", "ɹitɹˈI ˈɑn ˈi əɡˈɛn ˈænd ˈi ɪntˈɜɹ"},
+        {"Then ESRCH and EBADF follow.", "ðˈɛn ˈi sˈɜɹʧ ˈænd ˈi bˈæd ˈɛf fˈɑlO"},
+        // sid alone is Debian's unstable release, a word.
+        {"Look in usr and sbin on sid.", "lˈʊk ɪn jˈuzəɹ ˈænd ˈɛs bˈɪn ˈɑn sˈɪd"},
+    };
+    expectEachSentenceInKokoroAndStyleTts2(sentences);
 }
 
 // The manager's first step for the other languages: Verbalith's normalizer, the text itself

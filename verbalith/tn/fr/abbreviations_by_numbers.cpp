@@ -77,7 +77,10 @@ std::string abbreviations_by_numbers(std::string_view text) {
         const std::string_view previous = k > 0 ? withoutClosing(words[k - 1].word).first : std::string_view();
         const std::string_view next = k + 1 < words.size() ? withoutClosing(words[k + 1].word).first : std::string_view();
         std::optional<std::string_view> spoken;
-        if (isNumber(previous)) {
+        // The ordinal written with the last letters of seconde (a lycée's class), which the
+        // number readers would read as two and the word de.
+        if (word == "2de" || word == "2des") spoken = word == "2de" ? "seconde" : "secondes";
+        if (!spoken && isNumber(previous)) {
             const bool plural = previous != "0" && previous != "1" && !previous.starts_with("1,") && !previous.starts_with("0,");
             spoken = unitAfterNumber(word.ends_with('.') ? word.substr(0, word.size() - 1) : word, plural);
             if (spoken && word.ends_with('.')) {

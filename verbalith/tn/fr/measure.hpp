@@ -13,7 +13,7 @@ namespace verbalith::tn::fr::measure {
 
 using verbalith::tn::UnitInfo;
 
-// The 35 unit keys, case-sensitive, built once on first use.
+// The unit keys French reads, case-sensitive, built once on first use.
 const UnitTable& UNITS();
 
 std::optional<std::string> parse(std::string_view span);

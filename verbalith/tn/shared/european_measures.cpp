@@ -73,6 +73,9 @@ UnitTable unit_table(UnitLanguage language) {
          {{"meter pro sekunde", "meter pro sekunde"},
           {"metro por segundo", "metros por segundo"},
           {"metre par seconde", "metres par seconde"}}},
+        // French only: a flow and a turning speed, as French writes them.
+        {"m\xC2\xB3/s", {{}, {}, {"metre cube par seconde", "metres cubes par seconde"}}},
+        {"tr/min", {{}, {}, {"tour par minute", "tours par minute"}}},
         {"s", {{"sekunde", "sekunden"}, {"segundo", "segundos"}, {"seconde", "secondes"}}},
         {"sec", {{"sekunde", "sekunden"}, {"segundo", "segundos"}, {"seconde", "secondes"}}},
         {"min", {{"minute", "minuten"}, {"minuto", "minutos"}, {"minute", "minutes"}}},

@@ -3,7 +3,9 @@
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
 #include "kestrune/tts/lux_tts/g2p/lux_tts_text_classes.hpp"
 #include "kestrune/tts/shared/english_again_prefix.hpp"
+#include "kestrune/tts/shared/english_initialisms.hpp"
 #include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
+#include "kestrune/tts/shared/english_system_words.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
 
@@ -34,6 +36,9 @@ std::string reducedForm(const LuxTtsG2p::Row& row, bool nextVowel) {
 std::string LuxTtsG2p::selectWord(std::string_view word, const std::optional<std::string>& flag, bool atEnd,
                                   bool atStart, std::optional<char32_t> nextFirstPhone, bool nextIsBreak,
                                   bool stressedAfter) const {
+    // Spelled wherever it stands, before the lexicon's word: lower-case os is the system, not the
+    // bone (all such words are short: the length spares the rest a lookup).
+    if (word.size() <= 3 && EnglishInitialisms::letterNameOverrides().contains(word)) return spellLetters(word);
     const auto characters = platform::unicode::graphemes(word);
     const bool allLetters = std::all_of(characters.begin(), characters.end(),
                                         [](std::string_view c) { return isLetter(firstScalar(c)); });
@@ -44,6 +49,7 @@ std::string LuxTtsG2p::selectWord(std::string_view word, const std::optional<std
         // five that the lexicon holds as a word, shouted (the NEWS, an ARCH), as the other front
         // ends read them.
         const auto row = lookup(lower);
+        if (!row && EnglishSystemWords::spoken(word)) return oovPron(word);  // EINVAL
         const bool shoutedWord = characters.size() >= 4 && row;
         if (characters.size() < 6 && !shoutedWord && !EnglishPronounceableCapitals::saidAsWord(word)) return spellLetters(word);
         return row ? row->mid : oovPron(lower);

@@ -5,6 +5,7 @@
 #include "kestrune/tts/lux_tts/g2p/lux_tts_text_classes.hpp"
 #include "kestrune/tts/shared/english_compound_reading.hpp"
 #include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
+#include "kestrune/tts/shared/english_system_words.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
@@ -137,6 +138,12 @@ std::optional<std::string> LuxTtsG2p::unsayableLetters(std::string_view lowerWor
 }
 
 std::string LuxTtsG2p::oovPron(std::string_view word) const {
+    if (auto said = EnglishSystemWords::read(word, [this](std::string_view part) -> std::optional<std::string> {
+            if (part[0] >= 'A' && part[0] <= 'Z') return spellLetters(part);
+            const auto row = lookup(part);
+            return row && !row->mid.empty() ? row->mid : oovPron(part);
+        }))
+        return *said;
     const std::string w = withPlainApostrophes(platform::unicode::lowercased(word));
     for (std::string_view ending : {"'s", "s'"}) {
         if (!endsWith(w, ending)) continue;

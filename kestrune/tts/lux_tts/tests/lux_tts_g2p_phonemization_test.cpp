@@ -339,6 +339,30 @@ TEST(LuxTtsG2pGeneratedData, SpellsCapitalsUnlessSaidAsWordsOrShouted) {
         {"The ARCH is old.", "ðə ˈɑːɹʧ ˈɪz ˈoʊld."},
         {"Check the LOGS first.", "ʧˈɛk ðə lˈɔːɡz fˈɜːɹst."},
         {"Open the HTML file.", "ˈoʊpən ðə ˌeɪʧtˌiːˌɛmˈɛl fˈaɪl."},
+        // Lower-case os is the system, as the other front ends say it, not the Latin bone.
+        {"Import os and sys first.", "ɪmpˈɔːɹt ˌoʊˈɛs ˈænd sˈaɪz fˈɜːɹst."},
+        {"The guest os type is set.", "ðə ɡˈɛst ˌoʊˈɛs tˈaɪp ˈɪz sˈɛt."},
+    };
+    for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
+}
+
+// Words of Unix and C manuals are said as their users say them (EnglishSystemWords), as the
+// other front ends say them, not sounded out by the spelling rules (glibc as glib k).
+TEST(LuxTtsG2pGeneratedData, SaysManualWordsAsTheirUsersDo) {
+    LuxTtsG2p::setResourceFolder(test_support::besideProgram(LUX_TTS_DATA_DIR));
+    const LuxTtsG2p g2p;
+    const std::pair<const char*, const char*> sentences[] = {
+        {"Redirect stdout and keep stderr.", "ɹˌiːdəɹˈɛkt stˈændəɹd ˈaʊt ˈænd kˈiːp stˈændəɹd ˈɛɹəɹ."},
+        {"Add it to fstab and rebuild the initrd.", "ˈæd ˈɪt tˈuː ˌɛfˈɛs tˈæb ˈænd ɹiːbˈɪld ðə ɪn ˈɪt ˌɑːɹdˈiː."},
+        {"Each ioctl and sysctl call is logged.", "ˈiːʧ ˌaɪˈoʊ kəntɹˈoʊl ˈænd sˈɪs kəntɹˈoʊl kˈɔːl ˈɪz lˈɔːɡd."},
+        {"Use snprintf and not sprintf.", "jˈuːs ˌɛsˈɛn pɹˈɪnt ˈɛf ˈænd nˈɑːt ˈɛs pɹˈɪnt ˈɛf."},
+        {"Programs that call setuid or getpid.", "pɹˈoʊɡɹˌæmz ðˈæt kˈɔːl sˈɛt jˌuːˌaɪdˈiː ˈɔːɹ ɡˈɛt pˌiːˌaɪdˈiː."},
+        {"The prerm script runs.", "ðə pɹˈiː ˌɑːɹˈɛm skɹˈɪpt ɹˈʌnz."},
+        {"Link glibc and the pthread library.", "lˈɪŋk ʤˈiː lˈɪb sˈiː ˈænd ðə pˈiː θɹˈɛd lˈaɪbɹˌɛɹiː."},
+        {"Read dmesg and run ldconfig.", "ɹˈiːd dˈiː mˈɛsəʤ ˈænd ɹˈʌn ˌɛldˈiː kənfˈɪɡ."},
+        {"Retry on EAGAIN and EINTR.", "ɹiːtɹˈaɪ ˈɑːn ˈiː əɡˈɛn ˈænd ˈiː ɪntˈɜːɹ."},
+        {"Then ESRCH and EBADF follow.", "ðˈɛn ˈiː sˈɜːɹʧ ˈænd ˈiː bˈæd ˈɛf fˈɑːloʊ."},
+        {"Both ioctls and cgroups are listed.", "bˈoʊθ ˌaɪˈoʊ kəntɹˈoʊlz ˈænd sˈiː ɡɹˈuːps ˈɑːɹ lˈɪstəd."},
     };
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
 }

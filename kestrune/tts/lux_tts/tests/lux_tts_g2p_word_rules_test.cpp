@@ -111,7 +111,7 @@ TEST_F(LuxTtsOov, SaysWordsTheLexiconLacksFromTheWordsItHolds) {
         {"README", "ɹˈiːdmˌiː"},          // capitals are no name; me ends compounds too
         {"readme", "ɹˈiːdmˌiː"},
         {"depType", "dˈɛp tˈaɪp"},        // dep here is no abbreviation of department
-        {"postinst", "pˈoʊstˌɪnst"},      // post- keeps its long o
+        {"postgres", "pˈoʊstɡɹˌɛz"},      // post- keeps its long o
         {"phone'", "fˈoʊn"},              // a closing quote against the word
         {"dog's'", "dˈɔɡz"},
         // An ending that draws the stress: the second word said loudest, and only a second word

@@ -10,6 +10,7 @@
 #include "kestrune/tts/shared/english_heteronyms.hpp"
 #include "kestrune/tts/shared/english_initialisms.hpp"
 #include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
+#include "kestrune/tts/shared/english_system_words.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/whitespace.hpp"
@@ -173,6 +174,11 @@ std::optional<std::string> KokoroAneEnglishPhonemizer::resolveWord(const std::st
                          "' unspellable (missing per-letter lexicon entries); falling back to the bundled pronunciation");
     }
     if (auto found = lookupLexiconWord(word)) return found;
+    if (auto found = EnglishSystemWords::read(word, [this](std::string_view part) {
+            const std::string piece(part);
+            return piece[0] >= 'A' && piece[0] <= 'Z' ? spellAsLetterNames(piece) : resolveWord(piece, nullptr);
+        }))
+        return found;
     const auto chars = characters(word);
     const bool shortCapitals = chars.size() >= 2 && chars.size() <= 5 &&
                                std::all_of(chars.begin(), chars.end(), [](const std::string& c) {

@@ -8,6 +8,7 @@
 #include "kestrune/tts/shared/english_heteronyms.hpp"
 #include "kestrune/tts/shared/english_initialisms.hpp"
 #include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
+#include "kestrune/tts/shared/english_system_words.hpp"
 #include "kestrune/tts/shared/english_text_normalizer.hpp"
 #include "kestrune/tts/shared/stop_request.hpp"
 #include "kestrune/tts/shared/verbalith_call.hpp"
@@ -149,8 +150,16 @@ std::optional<std::string> StyleTTS2Phonemizer::knownReading(const std::string& 
     if (EnglishInitialisms::letterNameOverrides().contains(word))
         if (auto spelled = spellAsLetterNames(platform::unicode::uppercased(word))) return spelled;
     if (const auto entry = lookupLexicon(word); entry && !entry->empty()) return expandLexiconShorthand(joined(*entry));
+    if (auto reading = systemWordReading(word)) return reading;
     if (isShortCapitalWord(word) && !EnglishPronounceableCapitals::saidAsWord(word)) return spellAsLetterNames(word);
     return std::nullopt;
+}
+
+std::optional<std::string> StyleTTS2Phonemizer::systemWordReading(const std::string& word) const {
+    return EnglishSystemWords::read(word, [this](std::string_view part) {
+        const std::string piece(part);
+        return piece[0] >= 'A' && piece[0] <= 'Z' ? spellAsLetterNames(piece) : lexiconReading(piece);
+    });
 }
 
 std::optional<std::string> StyleTTS2Phonemizer::compoundReading(const std::string& word) const {
@@ -268,6 +277,12 @@ std::string StyleTTS2Phonemizer::phonemize(std::string_view text, const std::sto
         }
         if (const auto entry = lookupLexicon(token); entry && !entry->empty()) {
             output.push_back(expandLexiconShorthand(joined(*entry)));
+            ++lexiconHits;
+            resolved = true;
+            continue;
+        }
+        if (auto said = systemWordReading(token)) {
+            output.push_back(std::move(*said));
             ++lexiconHits;
             resolved = true;
             continue;

@@ -53,8 +53,11 @@ private:
     static std::string normalizeKey(std::string_view word);
     std::optional<std::vector<std::string>> lookupLexicon(const std::string& word) const;
     std::optional<std::string> spellAsLetterNames(std::string_view word) const;
-    // A word from the lexicon, or capitals spelled as the whole words are, else nothing.
+    // A word from the lexicon, a manual's word the lexicon lacks (stdin), or capitals spelled as
+    // the whole words are, else nothing.
     std::optional<std::string> knownReading(const std::string& word) const;
+    // A manual's word said as EnglishSystemWords writes it, its parts by lexiconReading.
+    std::optional<std::string> systemWordReading(const std::string& word) const;
     // knownReading, or a word without vowels spelled (dpkg), the words of a compound or of a
     // mixed-case word (keyword, MySQL), or the possessive of one of these (Debian's): what the
     // lexicon says without the model, else nothing.
