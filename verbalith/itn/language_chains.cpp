@@ -429,6 +429,13 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
     if (const std::optional<std::string> plain = itn::en::cardinal::unhyphenated_tens(trimmed)) {
         return read_en_number_run(*plain, aviation_numbers, keep_second_as_word);
     }
+    if (const auto halves = itn::en::cardinal::split_at_number_hyphen(trimmed)) {
+        std::optional<RankedResult> left = read_en_number_run(halves->first, aviation_numbers, keep_second_as_word);
+        std::optional<RankedResult> right = read_en_number_run(halves->second, aviation_numbers, keep_second_as_word);
+        if (!left || !right) return std::nullopt;
+        left->text += "-" + right->text;
+        return left;
+    }
     if (const auto glued = itn::en::reference_number::split_after_slash(trimmed)) {
         std::optional<RankedResult> answer = read_en_number_run(glued->second, aviation_numbers, keep_second_as_word);
         if (answer) answer->text = glued->first + answer->text;
@@ -476,6 +483,7 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
 std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens) {
     std::vector<WholeRun> runs = find_number_runs(pretokens, itn::en::spoken_numbers::number_rules());
     itn::en::cardinal::join_hyphenated_tens(pretokens, runs);
+    itn::en::cardinal::join_numbers_at_hyphen(pretokens, runs);
     itn::en::date::split_year_and_number(pretokens, runs);
     itn::join_digits_before_scale(pretokens, runs, itn::en::spoken_numbers::digit_speller());
     itn::en::telephone::join_digit_groups(pretokens, runs);
