@@ -257,6 +257,7 @@ TEST(ItnEnglishTelephone, ALoneNumberWordGluedToAWord) {
         {"a PS/two keyboard for OS/two users", "a PS/2 keyboard for OS/2 users"},
         {"the ExplorerPS/two protocol", "the ExplorerPS/2 protocol"},
         {"a one-bit flag", "a 1-bit flag"},
+        {"in five hundred and twelve-byte units", "in 512-byte units"},
         // Prose: "one" as "single", a share, an ordinal, a span of hours, a word's slash.
         {"a one-time fee", "a one-time fee"},
         {"two-thirds of them", "two-thirds of them"},

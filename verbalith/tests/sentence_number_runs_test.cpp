@@ -258,6 +258,8 @@ TEST(EnglishSpokenNumbers, AHyphenBetweenTwoNumbersKeepsThemApart) {
         // One word alone is prose: a punch, a time of day.
         {"a one-two punch", "a one-two punch"},
         {"meet at nine-thirty", "meet at nine-thirty"},
+        // A version's revision after its hyphen stays the version's.
+        {"i acpid one point zero point three-nineteen one point zero point three-nineteen", "i acpid 1.0.3-19 1.0.3-19"},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(normalize_sentence(spoken), written) << spoken;
 }

@@ -304,7 +304,14 @@ void join_numbers_at_hyphen(const std::vector<Pretoken>& pretokens, std::vector<
             if (run.begin == c + 1) right = run;
         }
         if (inside || (!left && !right)) continue;
-        claim_run(runs, left ? left->begin : c, right ? right->end : c + 1);
+        // A version's revision ("one point zero point three-nineteen") is the version's.
+        const std::size_t begin = left ? left->begin : c, end = right ? right->end : c + 1;
+        bool decimal = false;
+        for (std::size_t k = begin == 0 ? 0 : begin - 1; k <= end && k < pretokens.size(); ++k) {
+            decimal = decimal || asciiLowercase(pretokens[k].text) == "point";
+        }
+        if (decimal) continue;
+        claim_run(runs, begin, end);
     }
 }
 

@@ -452,8 +452,11 @@ void join_lone_after_mark(const std::vector<Pretoken>& pretokens, std::vector<Wh
             }
         }
         // Right after a number's words the compound is the run's to take in or leave
-        // ("sixty four-bit", "two hundred five-year plans").
-        if (r > 0 && runs[r - 1].end == k && numberBeforeHyphen(text)) continue;
+        // ("sixty four-bit", "two hundred five-year plans", "five hundred and twelve-byte").
+        if (r > 0 && numberBeforeHyphen(text) &&
+            (runs[r - 1].end == k || (runs[r - 1].end + 1 == k && asciiLowercase(pretokens[k - 1].text) == "and"))) {
+            continue;
+        }
         if (parse_lone_after_mark(text)) runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(r), WholeRun{k, k + 1});
     }
 }
