@@ -787,7 +787,12 @@ Transducer fileOrIdentifierName() {
     std::vector<int> lower;
     for (int b = 'a'; b <= 'z'; ++b) lower.push_back(b);
     const Transducer extension = concat({any, anyOf(digits), accept("."), anyOf(lower), any});
-    return unionOf({glued, compose(optimize(shape), optimize(extension))});
+    // A package's name with its version glued to it and a part after a hyphen
+    // ("liblua5.1-dev", "gstreamer1.0-plugins-good"), as the sentence route keeps it.
+    const Transducer d = anyOf(digits);
+    const Transducer packageName = concat({plus(anyOf(lower)), plus(d), plus(concat({accept("."), plus(d)})),
+                                           plus(concat({accept("-"), run}))});
+    return unionOf({glued, compose(optimize(shape), optimize(extension)), optimize(packageName)});
 }
 
 }  // namespace
