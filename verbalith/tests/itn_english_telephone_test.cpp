@@ -261,6 +261,7 @@ TEST(ItnEnglishTelephone, ALoneNumberWordGluedToAWord) {
         // Prose: "one" as "single", a share, an ordinal, a span of hours, a word's slash.
         {"a one-time fee", "a one-time fee"},
         {"two-thirds of them", "two-thirds of them"},
+        {"a two-sided three-dimensional plot", "a two-sided three-dimensional plot"},
         {"the twenty-first century", "the twenty-first century"},
         {"working nine-to-five", "working nine-to-five"},
         {"either/one will do", "either/one will do"},

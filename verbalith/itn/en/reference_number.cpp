@@ -351,11 +351,13 @@ std::optional<std::string> numberBeforeHyphen(std::string_view word) {
     }
     const std::string first = asciiLowercase(after.substr(0, after.find('-')));
     if (namesShare(first) || (head == "one" && isOneWordCompound(asciiLowercase(after)))) return std::nullopt;
-    // Idioms whose number counts nothing ("a two-bit player").
+    // Idioms whose number counts nothing ("a two-bit player"), and the adjectives prose
+    // spells out ("two-sided", "three-dimensional").
     const std::string compound = asciiLowercase(word);
     for (const std::string_view idiom : {"two-bit", "two-faced", "two-timing", "two-timer", "six-pack", "six-packs", "five-and-dime"}) {
         if (compound == idiom) return std::nullopt;
     }
+    if (first == "sided" || first == "dimensional") return std::nullopt;
     // "twenty-first" is one ordinal.
     if (isTensWord(head) && (first == "first" || first == "second" || first == "third" || first == "fourth" || first == "fifth" ||
                              first == "sixth" || first == "seventh" || first == "eighth" || first == "ninth")) {
