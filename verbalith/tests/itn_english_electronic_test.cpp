@@ -137,6 +137,7 @@ TEST(ItnEnglishElectronic, AddressesOfASentenceComeBackFromBothReadings) {
         "Get it from https://ftp.debian.org/debian/ and install it.",
         "Visit https://example.org/blog/ on Monday.",
         "Read https://www.kernel.org/doc/ or the man pages.",
+        "Read Alice's https://example.org/guide/ and https://example.net by Bob.",
     };
     for (const char* written : cases) {
         for (const std::string& spoken : {take(roro_tn_normalize_sentence_lang(written, "en")), take(roro_tn_fst(written, "en"))}) {

@@ -189,7 +189,10 @@ std::string hostAndPath(std::string_view text, bool explicitAddress) {
             // digit's ("v six" is v6), nor, in an e-mail or web address, a stop word.
             const std::string next = i + 1 < words.size() ? asciiLowercase(words[i + 1]) : std::string();
             const bool stopNext = explicitAddress && std::find(std::begin(stopWords), std::end(stopWords), next) != std::end(stopWords);
-            if (isAsciiLetter(*character) && next.size() >= 2 && lettersOnly(next) && !symbolOf(next) && !digitOf(next) && !stopNext) {
+            // A scheme opens an address of its own ("Wheeler's HTTP colon ..." is no "sHTTP").
+            const bool schemeNext = tn::en::electronic::PROTOCOL_UPPER().count(next) > 0;
+            if (isAsciiLetter(*character) && next.size() >= 2 && lettersOnly(next) && !symbolOf(next) && !digitOf(next) && !stopNext &&
+                !schemeNext) {
                 out += inPath ? std::string(1, *character) : asciiLowercase(std::string(1, *character));
                 out += words[i + 1];
                 ++i;
