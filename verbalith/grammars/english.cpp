@@ -752,6 +752,21 @@ Class serialClass() {
     return recordClass("serial", code, unionOf({runs, concat({digitRun, letterRun})}));
 }
 
+// An appendix's section ("B.4.7", "D.3.4.2"), as the sentence route reads it: the
+// capital, "point", the first number in words and each further one digit by digit.
+Class appendixSectionClass() {
+    std::vector<int> capitals;
+    for (int b = 'A'; b <= 'Z'; ++b) capitals.push_back(b);
+    const Transducer capital = anyOf(capitals), d = digit(), nonzero = anyOf(nonzeroDigitBytes());
+    const Transducer first = unionOf({nonzero, concat({nonzero, d})});
+    const Transducer shape = concat({capital, accept("."), first, plus(concat({accept("."), plus(d)}))});
+    std::vector<std::pair<std::string, std::string>> small;
+    for (int n = 1; n < 100; ++n) small.emplace_back(std::to_string(n), " " + tn::en::number_to_words(n));
+    const Transducer spoken = concat({insert(" "), capital, cross(".", " point"), rewrites(small),
+                                      plus(concat({cross(".", " point"), spokenDigits()}))});
+    return recordClass("appendix_section", optimize(shape), optimize(spoken));
+}
+
 // An identifier's, a file's or a folder's name with digits glued to its letters and a
 // "_", "/" or an extension's "." in it ("BZ2_bzRead", "sha1.h", "exim4.conf.d", "m4/"), or
 // with digits before an extension ("1.txt"): kept as written, one piece. Read by its runs it came out half said ("sha one.h"), which
@@ -772,7 +787,12 @@ Transducer fileOrIdentifierName() {
     std::vector<int> lower;
     for (int b = 'a'; b <= 'z'; ++b) lower.push_back(b);
     const Transducer extension = concat({any, anyOf(digits), accept("."), anyOf(lower), any});
-    return unionOf({glued, compose(optimize(shape), optimize(extension))});
+    // A package's name with its version glued to it and a part after a hyphen
+    // ("liblua5.1-dev", "gstreamer1.0-plugins-good"), as the sentence route keeps it.
+    const Transducer d = anyOf(digits);
+    const Transducer packageName = concat({plus(anyOf(lower)), plus(d), plus(concat({accept("."), plus(d)})),
+                                           plus(concat({accept("-"), run}))});
+    return unionOf({glued, compose(optimize(shape), optimize(extension)), optimize(packageName)});
 }
 
 }  // namespace
@@ -809,6 +829,7 @@ LanguageGrammars englishGrammars() {
     static constexpr std::array<std::string_view, 10> digitWords = {"zero", "one", "two",   "three", "four",
                                                                     "five", "six", "seven", "eight", "nine"};
     const Class serial = serialClass();
+    const Class appendixSection = appendixSectionClass();
     const std::vector<Transducer> wholeWords = {
         weighted(token(whitelistKeys(tn::en::whitelist::entries())), 0.5f),
         weighted(token(initials()), 0.5f),
@@ -818,6 +839,7 @@ LanguageGrammars englishGrammars() {
         weighted(token(telephoneNumber(digitWords, "plus ")), 0.9f),
         weighted(token(numericAddress()), 0.85f),
         weighted(serial.tag, 1.5f),
+        weighted(appendixSection.tag, 0.85f),
         weighted(printfConversion(), 0.4f),
     };
     std::vector<Transducer> readings = pieces;
@@ -838,6 +860,7 @@ LanguageGrammars englishGrammars() {
         concat({erase(" tokens {  whitelist { value: \""), whitelistSpoken(tn::en::whitelist::entries()), erase("\"  }  } ")}),
         spokenTelephone(),
         serial.spoken,
+        appendixSection.spoken,
     };
     return {sentence(word), optimize(unionOf(spokenParts)), identity(),
             optimize(unionOf(std::move(readings))), spokenParts};

@@ -417,9 +417,9 @@ std::optional<std::string> try_en_aviation_taggers(std::string_view span) {
 }
 
 std::string en_after_sentence(std::string written, std::string_view spoken) {
-    return itn::en::fraction::years_before_seconds(itn::en::word::join_note_durations(itn::en::decimal::split_written_rows(itn::en::word::join_version_after_v(
+    return itn::en::fraction::years_before_seconds(itn::en::word::join_note_durations(itn::en::decimal::split_written_rows(itn::en::word::join_appendix_sections(itn::en::word::join_version_after_v(
         itn::en::word::join_numbers_in_paths(itn::en::word::join_session_labels(itn::en::word::join_trailing_plus(itn::en::word::join_key_chords(itn::en::word::join_slashes(
-            itn::en::word::join_underscores(itn::en::word::join_doubled_plus_before_slash(std::move(written))), spoken)))))), spoken)),
+            itn::en::word::join_underscores(itn::en::word::join_doubled_plus_before_slash(std::move(written))), spoken))))))), spoken)),
         spoken);
 }
 
@@ -427,6 +427,13 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
     const std::string_view trimmed = trim(run);
     if (const std::optional<std::string> plain = itn::en::cardinal::unhyphenated_tens(trimmed)) {
         return read_en_number_run(*plain, aviation_numbers, keep_second_as_word);
+    }
+    if (const auto halves = itn::en::cardinal::split_at_number_hyphen(trimmed)) {
+        std::optional<RankedResult> left = read_en_number_run(halves->first, aviation_numbers, keep_second_as_word);
+        std::optional<RankedResult> right = read_en_number_run(halves->second, aviation_numbers, keep_second_as_word);
+        if (!left || !right) return std::nullopt;
+        left->text += "-" + right->text;
+        return left;
     }
     if (const auto glued = itn::en::reference_number::split_after_slash(trimmed)) {
         std::optional<RankedResult> answer = read_en_number_run(glued->second, aviation_numbers, keep_second_as_word);
@@ -475,6 +482,7 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
 std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens) {
     std::vector<WholeRun> runs = find_number_runs(pretokens, itn::en::spoken_numbers::number_rules());
     itn::en::cardinal::join_hyphenated_tens(pretokens, runs);
+    itn::en::cardinal::join_numbers_at_hyphen(pretokens, runs);
     itn::en::date::split_year_and_number(pretokens, runs);
     itn::join_digits_before_scale(pretokens, runs, itn::en::spoken_numbers::digit_speller());
     itn::en::telephone::join_digit_groups(pretokens, runs);

@@ -131,6 +131,13 @@ TEST(ItnEnglishElectronic, AddressesOfASentenceComeBackFromBothReadings) {
         "Homepage: https://github.com/e2guardian/e2guardian",
         "-- John Smith 3 (js@example.com), on mail",
         "Mail room 12 (room@example.org) today.",
+        // A closing slash, then prose: the stop word after it is no folder.
+        "See http://example.org/docs/ for more.",
+        "Open http://localhost:8080/ to see it.",
+        "Get it from https://ftp.debian.org/debian/ and install it.",
+        "Visit https://example.org/blog/ on Monday.",
+        "Read https://www.kernel.org/doc/ or the man pages.",
+        "Read Alice's https://example.org/guide/ and https://example.net by Bob.",
     };
     for (const char* written : cases) {
         for (const std::string& spoken : {take(roro_tn_normalize_sentence_lang(written, "en")), take(roro_tn_fst(written, "en"))}) {

@@ -238,9 +238,33 @@ TEST(ItnEnglishTelephone, CodeNumbersBesideASlash) {
         {"a two-bit player", "a two-bit player"},
         {"at ten:thirty", "at ten:thirty"},
         {"and/or five dollars", "and/or $5"},
-        {"OS/two users", "OS/two users"},
         {"Note:one of them", "Note:one of them"},
         {"Romans thirteen:eight,", "Romans thirteen:eight,"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
+}
+
+// One number word glued to a word by a hyphen, or after a name's slash, is a compound
+// of its own ("9-pin", "KOI8-U", "PS/2" are read so); prose's compounds keep their word.
+TEST(ItnEnglishTelephone, ALoneNumberWordGluedToAWord) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"the nine-pin connector is gone", "the 9-pin connector is gone"},
+        {"a four-way switch and a seven-segment display", "a 4-way switch and a 7-segment display"},
+        {"a twelve-hour clock on an eighty-column terminal", "a 12-hour clock on an 80-column terminal"},
+        {"older KOI eight-U tables", "older KOI 8-U tables"},
+        {"an IPv four-on-IPv six tunnel", "an IPv 4-on-IPv 6 tunnel"},
+        {"the V six-style archive", "the V 6-style archive"},
+        {"a PS/two keyboard for OS/two users", "a PS/2 keyboard for OS/2 users"},
+        {"the ExplorerPS/two protocol", "the ExplorerPS/2 protocol"},
+        {"a one-bit flag", "a 1-bit flag"},
+        {"in five hundred and twelve-byte units", "in 512-byte units"},
+        // Prose: "one" as "single", a share, an ordinal, a span of hours, a word's slash.
+        {"a one-time fee", "a one-time fee"},
+        {"two-thirds of them", "two-thirds of them"},
+        {"a two-sided three-dimensional plot", "a two-sided three-dimensional plot"},
+        {"the twenty-first century", "the twenty-first century"},
+        {"working nine-to-five", "working nine-to-five"},
+        {"either/one will do", "either/one will do"},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
 }

@@ -245,6 +245,25 @@ TEST(EnglishSpokenNumbers, AHyphenatedTensWordEndsTheNumberSaidBeforeIt) {
     for (const auto& [spoken, written] : cases) EXPECT_EQ(normalize_sentence(spoken), written) << spoken;
 }
 
+// A hyphen that joins no tens word to its unit stands between two numbers, as a
+// machine's name or a range is read ("x86-64", "49-50").
+TEST(EnglishSpokenNumbers, AHyphenBetweenTwoNumbersKeepsThemApart) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"the x eighty six-sixty four port", "the x 86-64 port"},
+        {"the amd sixty four-thirty two ABI", "the amd 64-32 ABI"},
+        {"the i three eight six-sixty four kernel", "the i 386-64 kernel"},
+        {"scores of twenty one-seventeen", "scores of 21-17"},
+        {"pages one hundred and twelve-one hundred eighteen", "pages 112-118"},
+        {"lines forty-forty five", "lines 40-45"},
+        // One word alone is prose: a punch, a time of day.
+        {"a one-two punch", "a one-two punch"},
+        {"meet at nine-thirty", "meet at nine-thirty"},
+        // A version's revision after its hyphen stays the version's.
+        {"i acpid one point zero point three-nineteen one point zero point three-nineteen", "i acpid 1.0.3-19 1.0.3-19"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(normalize_sentence(spoken), written) << spoken;
+}
+
 TEST(LanguageNumberRuns, ReadersReadOneNumberNeverASum) {
     using Reader = std::optional<Int128> (*)(std::string_view);
     struct Case {

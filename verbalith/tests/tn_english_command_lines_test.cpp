@@ -35,6 +35,20 @@ TEST(TnEnglishCommandLines, KeepsOptionsWithDigitsWholeOnBothRoutes) {
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("The -5 option", "en")), "The minus five option");
 }
 
+// A package's name with its version glued to it and a part after a hyphen is one name
+// on both routes; a version glued to a name alone is still read.
+TEST(TnEnglishCommandLines, KeepsAPackagesNameWithItsVersionWholeOnBothRoutes) {
+    const char* const cases[] = {
+        "Install liblua5.2-dev today.",
+        "The libgtk2.0-bin package is small.",
+        "gstreamer1.0-plugins-good is installed.",
+        "Install guile2.2-libs and guile3.0-dev.",
+        "Pin llvm14.0-tools to testing.",
+    };
+    verbalith::tests::expectKeptOnEveryRoute(cases);
+    EXPECT_EQ(take(roro_tn_fst("The python3.11 release.", "en")), "The python three point one one release.");
+}
+
 // A name set to a value is a command line's or a file's text on both routes.
 TEST(TnEnglishCommandLines, KeepsSettingsAsWrittenOnBothRoutes) {
     const char* const cases[] = {

@@ -137,5 +137,19 @@ TEST(TnEnglishContext, ANumberAfterALabelsColonIsNoClock) {
     EXPECT_EQ(tests::take(roro_tn_normalize_sentence_lang("Meet at 3:20 today.", "en")), "Meet at three twenty today.");
 }
 
+// An appendix's section is said with "point" after its capital on both routes, and so
+// comes back; one number after a capital ("A.3") is left alone.
+TEST(TnEnglishContext, ReadsAnAppendixSectionOnBothRoutes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Read section C.2.3 now.", "Read section C point two point three now."},
+        {"Figure E.12.2 shows the layout.", "Figure E point twelve point two shows the layout."},
+        {"Steps are in B.3.1, B.3.2 and B.3.3.",
+         "Steps are in B point three point one, B point three point two and B point three point three."},
+        {"Boot it (see F.5.1) and wait.", "Boot it (see F point five point one) and wait."},
+        {"It is covered in H.2.15 of the guide.", "It is covered in H point two point one five of the guide."},
+    };
+    tests::expectSaidOnBothRoutesAndBack(cases);
+}
+
 }  // namespace
 }  // namespace verbalith::tn::en::context

@@ -255,4 +255,64 @@ void join_hyphenated_tens(const std::vector<Pretoken>& pretokens, std::vector<Wh
     }
 }
 
+namespace {
+
+// "six-sixty": two number words joined by a hyphen that is no tens word's.
+bool joinsTwoNumbers(std::string_view lowered) {
+    const std::size_t hyphen = lowered.find('-');
+    if (hyphen == std::string_view::npos || hyphen == 0 || isHyphenatedTens(lowered)) return false;
+    return kindOf(lowered.substr(0, hyphen)) && kindOf(lowered.substr(hyphen + 1));
+}
+
+}  // namespace
+
+std::optional<std::pair<std::string, std::string>> split_at_number_hyphen(std::string_view run) {
+    std::string left, right;
+    bool found = false;
+    bool twice = false;
+    forEachWord(run, [&](std::string_view word) {
+        std::string& side = found ? right : left;
+        if (!found && joinsTwoNumbers(asciiLowercase(word))) {
+            const std::size_t hyphen = word.find('-');
+            left += (left.empty() ? "" : " ") + std::string(word.substr(0, hyphen));
+            right = std::string(word.substr(hyphen + 1));
+            found = true;
+            return;
+        }
+        if (found && word.find('-') != std::string_view::npos) twice = true;
+        side += (side.empty() ? "" : " ") + std::string(word);
+    });
+    if (!found || twice || (left.find(' ') == std::string::npos && right.find(' ') == std::string::npos)) return std::nullopt;
+    return std::pair{std::move(left), std::move(right)};
+}
+
+void join_numbers_at_hyphen(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    const auto spaced = [&](std::size_t k) { return k < pretokens.size() && (k == 0 || !pretokens[k].prefix.empty()); };
+    for (std::size_t c = 0; c < pretokens.size(); ++c) {
+        if (!spaced(c) || (c + 1 < pretokens.size() && !spaced(c + 1)) || !joinsTwoNumbers(asciiLowercase(pretokens[c].text))) continue;
+        std::optional<WholeRun> left;
+        std::optional<WholeRun> right;
+        bool inside = false;
+        for (const WholeRun& run : runs) {
+            if (run.begin <= c && c < run.end) inside = true;
+            if (run.end == c) left = run;
+            // "one hundred and twelve-one hundred eighteen".
+            if (run.end + 1 == c && asciiLowercase(pretokens[c - 1].text) == "and" && spaced(c - 1) &&
+                isLargeWord(asciiLowercase(pretokens[c - 2].text))) {
+                left = run;
+            }
+            if (run.begin == c + 1) right = run;
+        }
+        if (inside || (!left && !right)) continue;
+        // A version's revision ("one point zero point three-nineteen") is the version's.
+        const std::size_t begin = left ? left->begin : c, end = right ? right->end : c + 1;
+        bool decimal = false;
+        for (std::size_t k = begin == 0 ? 0 : begin - 1; k <= end && k < pretokens.size(); ++k) {
+            decimal = decimal || asciiLowercase(pretokens[k].text) == "point";
+        }
+        if (decimal) continue;
+        claim_run(runs, begin, end);
+    }
+}
+
 }  // namespace verbalith::itn::en::cardinal

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "verbalith/core/integer_text.hpp"
@@ -48,5 +49,14 @@ std::optional<std::string> unhyphenated_tens(std::string_view run);
 // ("twenty-one hundred") joins that number's run; alone it stays a word ("twenty-one
 // cats"), as prose writes it.
 void join_hyphenated_tens(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
+// Two numbers said on either side of a hyphen that joins no tens word to its unit
+// ("x eighty six-sixty four", "forty nine-fifty", as "x86-64" and "49-50" are read):
+// the words of each number; nothing for any other run.
+std::optional<std::pair<std::string, std::string>> split_at_number_hyphen(std::string_view run);
+
+// Such a hyphen with a number's words on at least one side joins both into one run;
+// alone ("a one-two punch") it stays a word.
+void join_numbers_at_hyphen(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::en::cardinal

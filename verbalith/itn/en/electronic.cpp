@@ -161,7 +161,10 @@ std::string hostAndPath(std::string_view text, bool explicitAddress) {
         // an e-mail or web address ("cr dot yp dot to"); "a dot on the paper" is no domain.
         const bool afterMark = i > 0 && symbolOf(asciiLowercase(words[i - 1]));
         const bool beforeMark = i + 1 < words.size() && symbolOf(asciiLowercase(words[i + 1]));
-        const bool label = afterMark && (explicitAddress || beforeMark);
+        // After a path's closing slash a stop word and the words after it are prose's
+        // ("slash docs slash for more").
+        const bool closesPath = i > 0 && asciiLowercase(words[i - 1]) == "slash" && !beforeMark;
+        const bool label = afterMark && (explicitAddress || beforeMark) && !closesPath;
         if (word.size() >= 2 && !label && std::find(std::begin(stopWords), std::end(stopWords), lower) != std::end(stopWords)) {
             return rest(i);
         }
@@ -186,7 +189,10 @@ std::string hostAndPath(std::string_view text, bool explicitAddress) {
             // digit's ("v six" is v6), nor, in an e-mail or web address, a stop word.
             const std::string next = i + 1 < words.size() ? asciiLowercase(words[i + 1]) : std::string();
             const bool stopNext = explicitAddress && std::find(std::begin(stopWords), std::end(stopWords), next) != std::end(stopWords);
-            if (isAsciiLetter(*character) && next.size() >= 2 && lettersOnly(next) && !symbolOf(next) && !digitOf(next) && !stopNext) {
+            // A scheme opens an address of its own ("Wheeler's HTTP colon ..." is no "sHTTP").
+            const bool schemeNext = tn::en::electronic::PROTOCOL_UPPER().count(next) > 0;
+            if (isAsciiLetter(*character) && next.size() >= 2 && lettersOnly(next) && !symbolOf(next) && !digitOf(next) && !stopNext &&
+                !schemeNext) {
                 out += inPath ? std::string(1, *character) : asciiLowercase(std::string(1, *character));
                 out += words[i + 1];
                 ++i;
@@ -344,20 +350,27 @@ void join_web_addresses(const std::vector<Pretoken>& pretokens, std::vector<Whol
         // A stop word after a label ends it too ("slash c for it").
         std::size_t end = begin + opening, lastLabel = 0;
         bool afterWord = false, afterMark = true;
+        bool afterSlash = false;
         for (std::size_t k = end; k < pretokens.size() && !pretokens[k].prefix.empty(); ++k) {
             const std::string lower = asciiLowercase(pretokens[k].text);
             if (isAddressMark(lower)) {
                 afterWord = false;
                 afterMark = true;
+                afterSlash = lower == "slash";
                 if (lower == "slash") end = k + 1;
                 continue;
             }
             const bool letters = lettersOnly(lower), digit = digitOf(lower).has_value();
             const bool digits = std::all_of(lower.begin(), lower.end(), [](char c) { return c >= '0' && c <= '9'; });
-            const bool stop = !afterMark && std::find(std::begin(stopWords), std::end(stopWords), lower) != std::end(stopWords);
+            // A stop word after a path's closing slash, a word and no mark after it, is prose's
+            // ("slash docs slash for more").
+            const bool closesPath = afterSlash && k + 1 < pretokens.size() && !pretokens[k + 1].prefix.empty() &&
+                                    !isAddressMark(asciiLowercase(pretokens[k + 1].text));
+            const bool stop = (!afterMark || closesPath) && std::find(std::begin(stopWords), std::end(stopWords), lower) != std::end(stopWords);
             if (!(letters || digits) || (afterWord && !digit) || stop) break;
             afterWord = letters && lower.size() >= 2 && !digit;
             afterMark = false;
+            afterSlash = false;
             end = lastLabel = k + 1;
         }
         if (lastLabel == 0) continue;

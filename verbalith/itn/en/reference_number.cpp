@@ -192,6 +192,13 @@ bool isOnesWord(std::string_view word) {
     return false;
 }
 
+bool isTensWord(std::string_view word) {
+    for (const std::string_view tens : {"twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"}) {
+        if (word == tens) return true;
+    }
+    return false;
+}
+
 bool isScaleWord(std::string_view word) {
     for (const std::string_view scale : {"hundred", "thousand", "million", "billion", "trillion"}) {
         if (word == scale) return true;
@@ -312,6 +319,75 @@ std::optional<std::string> numberInsideName(std::string_view word) {
     return std::nullopt;
 }
 
+// Fractions' words: "two-thirds" and "three-quarters" are shares, not compounds.
+bool namesShare(std::string_view lowered) {
+    for (const std::string_view share : {"half", "halves", "third", "thirds", "quarter", "quarters", "fourth", "fourths", "fifth",
+                                         "fifths", "sixth", "sixths", "seventh", "sevenths", "eighth", "eighths", "ninth", "ninths",
+                                         "tenth", "tenths"}) {
+        if (lowered == share) return true;
+    }
+    return false;
+}
+
+// A number word glued by a hyphen to the word it describes, alone ("eight-bit",
+// "nine-pin", "KOI eight-U" as "8-bit", "9-pin", "KOI8-U" are read): the compound with
+// the number written. Not a word prose makes of "one" ("one-time"), a share
+// ("two-thirds"), nor a compound that holds a second number ("nine-to-five").
+std::optional<std::string> numberBeforeHyphen(std::string_view word) {
+    const std::size_t hyphen = word.find('-');
+    if (hyphen == std::string_view::npos || hyphen == 0 || hyphen + 1 == word.size()) return std::nullopt;
+    const std::string_view head = word.substr(0, hyphen);
+    if (!std::all_of(head.begin(), head.end(), [](char c) { return c >= 'a' && c <= 'z'; }) || head == "zero" ||
+        !spoken_numbers::number_rules().isNumberWord(head)) {
+        return std::nullopt;
+    }
+    const std::string_view after = word.substr(hyphen + 1);
+    if (!std::isalpha(static_cast<unsigned char>(after.front()))) return std::nullopt;
+    for (std::size_t begin = 0; begin < after.size();) {
+        const std::size_t end = std::min(after.find('-', begin), after.size());
+        const std::string piece = asciiLowercase(after.substr(begin, end - begin));
+        if (piece.empty() || spoken_numbers::number_rules().isNumberWord(piece)) return std::nullopt;
+        begin = end + 1;
+    }
+    const std::string first = asciiLowercase(after.substr(0, after.find('-')));
+    if (namesShare(first) || (head == "one" && isOneWordCompound(asciiLowercase(after)))) return std::nullopt;
+    // Idioms whose number counts nothing ("a two-bit player"), and the adjectives prose
+    // spells out ("two-sided", "three-dimensional").
+    const std::string compound = asciiLowercase(word);
+    for (const std::string_view idiom : {"two-bit", "two-faced", "two-timing", "two-timer", "six-pack", "six-packs", "five-and-dime"}) {
+        if (compound == idiom) return std::nullopt;
+    }
+    if (first == "sided" || first == "dimensional") return std::nullopt;
+    // "twenty-first" is one ordinal.
+    if (isTensWord(head) && (first == "first" || first == "second" || first == "third" || first == "fourth" || first == "fifth" ||
+                             first == "sixth" || first == "seventh" || first == "eighth" || first == "ninth")) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> value = cardinal::parse(head);
+    if (!value) return std::nullopt;
+    return *value + std::string(word.substr(hyphen));
+}
+
+// A name glued by a slash to a number word after it, alone ("PS/two", as "PS/2" is
+// read): the name and the slash with the number written. The name holds a capital or
+// a digit: prose's words ("either/one", "plus/four") keep theirs.
+std::optional<std::string> numberAfterSlash(std::string_view word) {
+    const std::size_t slash = word.rfind('/');
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == word.size()) return std::nullopt;
+    const std::string_view head = word.substr(0, slash);
+    const std::size_t cut = head.find_last_of("/-._");
+    const std::string_view name = head.substr(cut == std::string_view::npos ? 0 : cut + 1);
+    if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }) ||
+        !std::any_of(name.begin(), name.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); })) {
+        return std::nullopt;
+    }
+    const std::string tail = asciiLowercase(word.substr(slash + 1));
+    if (tail == "zero" || !spoken_numbers::number_rules().isNumberWord(tail)) return std::nullopt;
+    const std::optional<std::string> value = cardinal::parse(tail);
+    if (!value) return std::nullopt;
+    return std::string(word.substr(0, slash + 1)) + *value;
+}
+
 // A number word that ends a folder's name, its slash glued after it ("m four/", as
 // "m4/" is read): the digits and the slash. A lone "zero" stays a word.
 std::optional<std::string> numberBeforeEndSlash(std::string_view word) {
@@ -330,6 +406,8 @@ std::optional<std::string> parse_lone_after_mark(std::string_view span) {
     if (trimmed.find(' ') == std::string_view::npos) {
         if (std::optional<std::string> inside = numberInsideName(trimmed)) return inside;
         if (std::optional<std::string> folder = numberBeforeEndSlash(trimmed)) return folder;
+        if (std::optional<std::string> compound = numberBeforeHyphen(trimmed)) return compound;
+        if (std::optional<std::string> named = numberAfterSlash(trimmed)) return named;
     }
     const std::size_t mark = trimmed.find_last_of(":+-");
     if (mark == std::string_view::npos || trimmed.find(' ') != std::string_view::npos) return std::nullopt;
@@ -359,7 +437,7 @@ void join_lone_after_mark(const std::vector<Pretoken>& pretokens, std::vector<Wh
             runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(r), WholeRun{k, k + 1});
             continue;
         }
-        const std::size_t mark = text.find_last_of(":+-");
+        const std::size_t mark = text.find_last_of(":+-/");
         if (mark == std::string::npos) continue;
         // After a colon only before a mark or at the end: "Note:one of them" keeps its word.
         // "non -zero": a prefix the grammar route set apart from its word, no option.
@@ -374,6 +452,12 @@ void join_lone_after_mark(const std::vector<Pretoken>& pretokens, std::vector<Wh
             } else if (k + 1 < pretokens.size() && std::isalnum(static_cast<unsigned char>(pretokens[k + 1].text.front()))) {
                 continue;
             }
+        }
+        // Right after a number's words the compound is the run's to take in or leave
+        // ("sixty four-bit", "two hundred five-year plans", "five hundred and twelve-byte").
+        if (r > 0 && numberBeforeHyphen(text) &&
+            (runs[r - 1].end == k || (runs[r - 1].end + 1 == k && asciiLowercase(pretokens[k - 1].text) == "and"))) {
+            continue;
         }
         if (parse_lone_after_mark(text)) runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(r), WholeRun{k, k + 1});
     }

@@ -345,6 +345,30 @@ std::string join_version_after_v(std::string sentence) {
     return sentence;
 }
 
+std::string join_appendix_sections(std::string sentence) {
+    const auto isDigitAt = [&](std::size_t at) { return at < sentence.size() && sentence[at] >= '0' && sentence[at] <= '9'; };
+    for (std::size_t at = sentence.find(" ."); at != std::string::npos; at = sentence.find(" .", at + 1)) {
+        if (at == 0 || sentence[at - 1] < 'A' || sentence[at - 1] > 'Z' || (at >= 2 && sentence[at - 2] != ' ' && sentence[at - 2] != '(')) continue;
+        // Its numbers: ".4", then " .7" and so on; two of them at least.
+        std::vector<std::size_t> spaces{at};
+        std::size_t end = at + 1;
+        while (true) {
+            if (sentence[end] != '.' || !isDigitAt(end + 1)) break;
+            ++end;
+            while (isDigitAt(end)) ++end;
+            if (end + 1 < sentence.size() && sentence[end] == ' ' && sentence[end + 1] == '.' && isDigitAt(end + 2)) {
+                spaces.push_back(end);
+                ++end;
+                continue;
+            }
+            break;
+        }
+        if (spaces.size() < 2 || (end < sentence.size() && std::isalnum(static_cast<unsigned char>(sentence[end])))) continue;
+        for (auto space = spaces.rbegin(); space != spaces.rend(); ++space) sentence.erase(*space, 1);
+    }
+    return sentence;
+}
+
 std::string join_trailing_plus(std::string sentence) {
     for (const std::string_view plus : {std::string_view(" plus"), std::string_view(" +")}) {
         for (std::size_t at = findSpaced(sentence, plus, 0); at != std::string::npos; at = findSpaced(sentence, plus, at + 1)) {

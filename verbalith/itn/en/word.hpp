@@ -46,6 +46,10 @@ std::string join_note_durations(std::string sentence);
 // tag names it.
 std::string join_version_after_v(std::string sentence);
 
+// "B .4 .7" is "B.4.7": an appendix's section, its capital said alone and then its
+// numbers each after "point", as "B point four point seven" is written.
+std::string join_appendix_sections(std::string sentence);
+
 // "plus" after a name written with a "+" of its own (a toolkit, a licence "or any later
 // version"): "GTK plus" is "GTK+", "GPL-2 plus" "GPL-2+". Before a number the "plus"
 // stays.

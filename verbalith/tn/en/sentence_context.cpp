@@ -211,6 +211,18 @@ std::optional<std::string> plainVersion(std::string_view core) {
     return versionWords(groups);
 }
 
+// An appendix's section ("B.4.7", "D.3.4.2"): its capital, then a version's words, the
+// capital a point before them ("B point four point seven"). One number after the capital
+// ("A.3") is as often an initial's.
+std::optional<std::string> appendixSection(std::string_view core) {
+    if (core.size() < 5 || core[0] < 'A' || core[0] > 'Z' || core[1] != '.') return std::nullopt;
+    const std::vector<std::string_view> groups = dottedGroups(core.substr(2));
+    if (groups.size() < 2 || groups[0].size() > 2) return std::nullopt;
+    const std::optional<std::string> words = versionWords(groups, 2);
+    if (!words) return std::nullopt;
+    return std::string(1, core[0]) + " point " + *words;
+}
+
 // A hexadecimal literal ("0x1f", "0xDEADBEEF"): "zero x" and its digits one by one, each
 // letter as written, never a count or a name glued to a number.
 std::optional<std::string> hexLiteral(std::string_view core) {
@@ -561,6 +573,10 @@ private:
             return;
         }
         if (const auto spoken = slashedNames(core)) {
+            replace(t.coreBegin, t.coreEnd, *spoken);
+            return;
+        }
+        if (const auto spoken = appendixSection(core)) {
             replace(t.coreBegin, t.coreEnd, *spoken);
             return;
         }
