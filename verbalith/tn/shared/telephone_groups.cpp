@@ -55,7 +55,48 @@ bool holdsDayBetweenSpaces(std::string_view s) {
     return false;
 }
 
+// Between spaces, a decimal with one point ("0.42", a load or a share): read with its
+// neighbours, a listing's "0.42 0.35 0.30" was one telephone number.
+bool holdsDecimalBetweenSpaces(std::string_view s) {
+    if (s.find(' ') == std::string_view::npos) return false;
+    for (std::size_t begin = 0; begin < s.size();) {
+        const std::size_t end = std::min(s.find(' ', begin), s.size());
+        const std::string_view word = s.substr(begin, end - begin);
+        begin = end + 1;
+        const std::size_t point = word.find('.');
+        if (point != std::string_view::npos && point > 0 && point + 1 < word.size() && isAsciiDigits(word.substr(0, point)) &&
+            isAsciiDigits(word.substr(point + 1)))
+            return true;
+    }
+    return false;
+}
+
+bool holdsVersionWithRevision(std::string_view s) {
+    for (std::size_t begin = 0; begin < s.size();) {
+        const std::size_t end = std::min(s.find(' ', begin), s.size());
+        if (is_version_with_revision(s.substr(begin, end - begin))) return true;
+        begin = end + 1;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool is_version_with_revision(std::string_view word) {
+    const std::size_t dash = word.find('-');
+    if (dash == std::string_view::npos || dash + 1 == word.size() || !isAsciiDigits(word.substr(dash + 1))) return false;
+    const std::string_view numbers = word.substr(0, dash);
+    std::size_t points = 0;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        if (numbers[i] == '.') {
+            if (i == 0 || i + 1 == numbers.size() || numbers[i + 1] == '.') return false;
+            ++points;
+        } else if (!isAsciiDigit(numbers[i])) {
+            return false;
+        }
+    }
+    return points > 0;
+}
 
 bool is_round_tens_range(std::string_view span) {
     const std::size_t hyphen = span.find('-');
@@ -102,7 +143,8 @@ std::optional<std::string> read_phone_groups(std::string_view span, const DigitW
         return std::nullopt;
     // A full stop or dash after the last digit is the sentence's ("Call 555-1234567.").
     if (!isAsciiDigit(s.back()) && s.back() != ')') return std::nullopt;
-    if (is_round_tens_range(s) || holdsDayBetweenSpaces(s)) return std::nullopt;
+    if (is_round_tens_range(s) || holdsDayBetweenSpaces(s) || holdsDecimalBetweenSpaces(s) ||
+        holdsVersionWithRevision(s)) return std::nullopt;
     const bool international = s.front() == '+';
     const std::vector<std::string> groups = split_phone_groups(international ? trim(s.substr(1)) : s);
     if (groups.empty()) return std::nullopt;
