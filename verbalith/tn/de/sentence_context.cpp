@@ -73,7 +73,8 @@ constexpr std::string_view articlesBeforeOrdinal[] = {"der",   "die",   "das", "
 constexpr std::string_view sentenceOpeningWords[] = {
     "Der", "Die", "Das", "Dies", "Diese", "Dieser", "Dieses", "Ein", "Eine", "Er", "Sie", "Es", "Wir", "Ich", "Man",
     "Wenn", "Falls", "Damit", "Dann", "Danach", "Dabei", "Daher", "Deshalb", "Somit", "Seitdem", "Aber", "Auch",
-    "Dort", "Hier", "Heute", "Jetzt", "Nun", "Bitte"};
+    "Dort", "Hier", "Heute", "Jetzt", "Nun", "Bitte", "F\xC3\xBCr", "Mit", "Bei", "Nach", "Seit", "Auf", "Aus", "Von",
+    "Vom", "Zum", "Zur", "Im", "In", "Um", "Wie", "Was", "Wer"};
 
 template <std::size_t N>
 bool among(const std::string_view (&words)[N], std::string_view word) {
@@ -211,8 +212,9 @@ private:
 
     // "im Juni 1991. Sie gilt", "ist 4094. Der Wert": a number before the sentence's full
     // stop, which the ordinal reader would take ("neunzehnhunderteinundneunzigste Sie").
-    // It ends the sentence after a month or "Jahr", when it is a thousand or more (no
-    // article before it: "der 1000. Besucher"), or before a word no ordinal stands before.
+    // It ends the sentence after a month or "Jahr", when it is a thousand or more or opens
+    // with a zero (no article before it: "der 1000. Besucher"), or before a word no
+    // ordinal stands before.
     void readNumberEndingSentence(std::size_t i) {
         const MarkedWord& w = word(i);
         const MarkedWord* next = rewrites_.at(i + 1);
@@ -223,7 +225,8 @@ private:
         if (!value || *value == 0) return;
         const std::string before = i > 0 ? lowercase(word(i - 1).core) : std::string();
         const bool year = i > 0 && word(i - 1).trail.empty() && (among(monthNames, word(i - 1).core) || among(yearWords, before));
-        const bool large = *value >= 1000 && !among(articlesBeforeOrdinal, before);
+        // "0755." is a mode, no ordinal.
+        const bool large = (*value >= 1000 || w.core[0] == '0') && !among(articlesBeforeOrdinal, before);
         const bool opening = i > 0 && among(sentenceOpeningWords, next->core);
         if (!year && !large && !opening) return;
         rewrites_.replace(w.coreBegin, w.coreEnd, number_to_words(*value));
