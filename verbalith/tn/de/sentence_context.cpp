@@ -203,6 +203,15 @@ private:
         if (!isDigits(dayDigits) || !isDigits(monthDigits)) return false;
         const std::optional<std::int64_t> day = parse_int64_digits(dayDigits), month = parse_int64_digits(monthDigits);
         if (!day || !month || *day < 1 || *day > 31 || *month < 1 || *month > 12) return false;
+        // "6.3. Optimale Vorgehensweisen": a line that opens with it before a capital is a
+        // heading and the number its section's, said with its point; a zero before a
+        // part ("12.03.") is a date's.
+        const MarkedWord* next = rewrites_.at(i + 1);
+        if (i == 0 && w.lead.empty() && next && next->lead.empty() && rewrites_.fullStopEnds(i) && dayDigits[0] != '0' &&
+            monthDigits[0] != '0') {
+            rewrites_.replace(w.coreBegin, w.coreEnd, number_to_words(*day) + " punkt " + number_to_words(*month));
+            return true;
+        }
         std::string spoken = ordinal::ordinal_word_ter(static_cast<std::uint32_t>(*day)) + " " +
                              std::string(date::date_language().months[static_cast<std::size_t>(*month - 1)]);
         if (rewrites_.fullStopEnds(i)) spoken += '.';
