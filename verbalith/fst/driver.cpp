@@ -21,6 +21,15 @@ bool isAsciiLetter(char32_t c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// One character of the split text, an ASCII digit or letter.
+bool isAsciiDigitText(const std::string& c) {
+    return c.size() == 1 && c[0] >= '0' && c[0] <= '9';
+}
+
+bool isAsciiLetterText(const std::string& c) {
+    return c.size() == 1 && isAsciiLetter(static_cast<unsigned char>(c[0]));
+}
+
 }  // namespace
 
 TagParser::TagParser(std::string_view tagged) {
@@ -162,7 +171,11 @@ std::string post_process_punct(std::string_view input, std::string_view normaliz
             const bool hasBefore = o > 0 && i > 0;
             const bool hasAfter = o + 1 < out.size() && i + 1 < in.size();
             const bool valid = (hasBefore && out[o - 1] == in[i - 1]) || (hasAfter && out[o + 1] == in[i + 1]);
-            if (!equal && !valid) {
+            // A minus read as a word, its number's words joined by a hyphen ("-33" is
+            // "moins trente-trois"): that hyphen is no mark of the input.
+            const bool spokenSign = hasBefore && hasAfter && !valid && isAsciiDigitText(in[i + 1]) &&
+                                    isAsciiLetterText(out[o - 1]) && isAsciiLetterText(out[o + 1]);
+            if ((!equal && !valid) || spokenSign) {
                 ++i;
                 continue;
             }

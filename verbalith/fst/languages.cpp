@@ -39,6 +39,7 @@
 #include "verbalith/tn/shared/message_placeable.hpp"
 #include "verbalith/tn/shared/music_note.hpp"
 #include "verbalith/tn/shared/numbered_placeholder.hpp"
+#include "verbalith/tn/shared/telephone_groups.hpp"
 
 namespace verbalith::fst {
 
@@ -567,7 +568,7 @@ bool keptAsWritten(std::string_view word) {
     // An IPv6 address or block ("fc00::1", "2001:db8::/32", "[2001:db8::1]", in quotes too).
     if (tn::is_ipv6_address(word)) return true;
     // A list of IPv4 addresses and a package version with a "~" part.
-    if (listsIpv4Addresses(word) || isTildeVersion(word)) return true;
+    if (listsIpv4Addresses(word) || isTildeVersion(word) || tn::is_version_with_revision(word)) return true;
     // A score's note with its octave marks and duration ("c'4", "e,4\fermata").
     if (tn::is_music_note(word)) return true;
     const std::size_t slash = word.find('/');

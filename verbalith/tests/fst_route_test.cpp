@@ -371,9 +371,9 @@ TEST_P(GrammarRouteLanguage, MatchesTheLanguageTaggersOverGeneratedSpans) {
             spans.push_back("\xC2\xA3" + std::string(number) + "  " + std::string(word));
         }
     }
-    // Telephone numbers.
+    // Telephone numbers ("3.4-5" would be a package's version, which no number holds).
     for (const char* phone : {"+49 (30) 123-4567", "+ 49 30 1234567", "01 23 45 67 89", "123-4567",
-                              "(+49) 30 1234567", "49 30 12+34567", "1.234.567", "++1 (2) 3.4-5 6 7",
+                              "(+49) 30 1234567", "49 30 12+34567", "1.234.567", "++1 (2) 3-4.5 6 7",
                               "12 34 56 78", "(((1234567)))", "+1 (234) 56-7", "030 123 4567", "1 234 567", "3.141592"}) {
         spans.emplace_back(phone);
     }

@@ -235,6 +235,13 @@ TEST(TnTelephones, GermanAndFrench) {
         {"030 123456a", std::nullopt},
         {"030\t1234567", std::nullopt},
         {"030\xC2\xA0" "1234567", std::nullopt},
+        // A listing's versions with their revisions and its loads are no telephone number.
+        {"0.13-4 0.13-4", std::nullopt},
+        {"1.16.8-1 1.16.9-1", std::nullopt},
+        {"9.0.1378-2", std::nullopt},
+        {"1.25 0.98 0.40", std::nullopt},
+        {"0 92828 4.002804 2.677592", std::nullopt},
+        {"12 (3) 4-5.6 7 8", "eins zwei, drei, vier, fuenf, sechs, sieben, acht"},
     };
     for (const auto& [written, spoken] : german) EXPECT_EQ(de::telephone::parse(written), spoken) << written;
     EXPECT_EQ(fr::telephone::parse("01 23 45 67 89"), "zero un, deux trois, quatre cinq, six sept, huit neuf");

@@ -16,10 +16,12 @@ struct Month {
     std::string_view spoken;
     std::string_view written;
 };
+// March also as the spoken side writes it, without its umlaut ("fuenfter maerz").
 constexpr Month months[] = {
-    {"januar", "Jan."},    {"februar", "Feb."}, {"m\xC3\xA4rz", "M\xC3\xA4r."}, {"april", "Apr."},
-    {"mai", "Mai"},        {"juni", "Jun."},    {"juli", "Jul."},               {"august", "Aug."},
-    {"september", "Sep."}, {"oktober", "Okt."}, {"november", "Nov."},           {"dezember", "Dez."},
+    {"januar", "Jan."}, {"februar", "Feb."}, {"m\xC3\xA4rz", "M\xC3\xA4r."}, {"maerz", "M\xC3\xA4r."},
+    {"april", "Apr."},  {"mai", "Mai"},      {"juni", "Jun."},                {"juli", "Jul."},
+    {"august", "Aug."}, {"september", "Sep."}, {"oktober", "Okt."},           {"november", "Nov."},
+    {"dezember", "Dez."},
 };
 
 constexpr std::string_view decades[] = {"achtziger", "siebziger", "sechziger", "f\xC3\xBCnfziger",

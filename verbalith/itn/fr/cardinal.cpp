@@ -161,7 +161,8 @@ bool isTensWord(std::string_view word) {
 }
 
 constexpr std::string_view signs[] = {"moins"};
-constexpr std::string_view signIsAdverbAfter[] = {"au", "du"};  // "au moins un"
+// "au moins un"; "d’au moins trente" (a typographic apostrophe glues the words).
+constexpr std::string_view signIsAdverbAfter[] = {"au", "du", "d\xE2\x80\x99" "au"};
 constexpr std::string_view articles[] = {"un", "une"};
 
 constexpr std::string_view zeroWords[] = {"zero", "z\xC3\xA9ro"};

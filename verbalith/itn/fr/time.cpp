@@ -138,8 +138,10 @@ bool isMonth(std::string_view word) {
 
 void keep_hour_with_its_word(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     for (std::size_t k = 1; k < pretokens.size(); ++k) {
-        if (pretokens[k].prefix.empty()) continue;
-        if (!equalsIgnoringAsciiCase(pretokens[k].text, "heures") && !equalsIgnoringAsciiCase(pretokens[k].text, "heure")) continue;
+        // Most words fail on their first letter, before any call.
+        const std::string_view text = pretokens[k].text;
+        if (pretokens[k].prefix.empty() || text.size() < 5 || (text[0] != 'h' && text[0] != 'H')) continue;
+        if (!equalsIgnoringAsciiCase(text, "heures") && !equalsIgnoringAsciiCase(text, "heure")) continue;
         const bool alone = std::any_of(runs.begin(), runs.end(), [k](const WholeRun& run) { return run.begin + 1 == k && run.end == k; });
         if (!alone || k < 2 || !isMonth(lowercase(pretokens[k - 2].text))) continue;
         const std::optional<Int128> hour = cardinal::words_to_number(lowercase(pretokens[k - 1].text));

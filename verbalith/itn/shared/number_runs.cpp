@@ -92,12 +92,22 @@ std::vector<WholeRun> find_number_runs(const std::vector<Pretoken>& pretokens, c
         if (!gluedByApostrophe(pretokens, k)) words[k] = lowercase(pretokens[k].text);
     }
     std::vector<WholeRun> runs;
+    const auto isIn = [](std::span<const std::string_view> list, std::string_view word) {
+        return std::find(list.begin(), list.end(), word) != list.end();
+    };
+    // Before a sign word, a word glued to an elided one is read too: "d'au moins" is "au moins".
+    std::string glued;
+    const auto wordBefore = [&](std::size_t k) -> std::string_view {
+        if (!words[k - 1].empty() || !isIn(rules.signs, words[k])) return words[k - 1];
+        glued = lowercase(pretokens[k - 1].text);
+        return glued;
+    };
     std::size_t begin = 0;
     bool open = false;
     for (std::size_t k = 0; k <= n; ++k) {
         bool member = false;
         if (k < n && !words[k].empty()) {
-            const std::string_view previous = k > 0 ? std::string_view(words[k - 1]) : std::string_view();
+            const std::string_view previous = k > 0 ? wordBefore(k) : std::string_view();
             const std::string_view next = k + 1 < n ? std::string_view(words[k + 1]) : std::string_view();
             member = itn::belongs_to_number(rules, previous, words[k], next);
         }
@@ -112,10 +122,7 @@ std::vector<WholeRun> find_number_runs(const std::vector<Pretoken>& pretokens, c
     // "au moins", "al menos" are kept whole: no window reads the adverb's sign word into a number.
     const std::size_t numberRuns = runs.size();
     for (std::size_t k = 1; k < n; ++k) {
-        const auto isIn = [](std::span<const std::string_view> list, std::string_view word) {
-            return std::find(list.begin(), list.end(), word) != list.end();
-        };
-        if (isIn(rules.signs, words[k]) && isIn(rules.signIsAdverbAfter, words[k - 1])) runs.push_back({k - 1, k + 1});
+        if (isIn(rules.signs, words[k]) && isIn(rules.signIsAdverbAfter, wordBefore(k))) runs.push_back({k - 1, k + 1});
     }
     if (runs.size() != numberRuns) {
         std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });

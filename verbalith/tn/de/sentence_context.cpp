@@ -63,6 +63,19 @@ constexpr std::string_view dativePrepositions[] = {"unter", "mit", "von", "vom",
 constexpr std::string_view joiningWords[] = {"und", "oder", "sowie"};
 constexpr std::string_view accusativePrepositions[] = {"f\xC3\xBCr", "gegen", "durch", "ohne", "um", "wider"};
 
+constexpr std::string_view monthNames[] = {"Januar", "Februar", "M\xC3\xA4rz", "April",   "Mai",      "Juni",
+                                           "Juli",   "August",  "September",      "Oktober", "November", "Dezember"};
+constexpr std::string_view yearWords[] = {"jahr", "jahre", "jahres", "jahren", "anno"};
+constexpr std::string_view articlesBeforeOrdinal[] = {"der",   "die",   "das", "den", "dem", "des", "am",
+                                                      "im",    "zum",   "zur", "vom", "beim", "jeder", "jede",
+                                                      "jedes", "jeden", "jedem"};
+// Words that open a sentence and never follow an ordinal: articles, pronouns, conjunctions.
+constexpr std::string_view sentenceOpeningWords[] = {
+    "Der", "Die", "Das", "Dies", "Diese", "Dieser", "Dieses", "Ein", "Eine", "Er", "Sie", "Es", "Wir", "Ich", "Man",
+    "Wenn", "Falls", "Damit", "Dann", "Danach", "Dabei", "Daher", "Deshalb", "Somit", "Seitdem", "Aber", "Auch",
+    "Dort", "Hier", "Heute", "Jetzt", "Nun", "Bitte", "F\xC3\xBCr", "Mit", "Bei", "Nach", "Seit", "Auf", "Aus", "Von",
+    "Vom", "Zum", "Zur", "Im", "In", "Um", "Wie", "Was", "Wer"};
+
 template <std::size_t N>
 bool among(const std::string_view (&words)[N], std::string_view word) {
     return std::find(std::begin(words), std::end(words), word) != std::end(words);
@@ -145,7 +158,10 @@ private:
         }
         const std::size_t digits = std::min(core.find_first_not_of("0123456789"), core.size());
         const std::string_view number = core.substr(0, digits), rest = core.substr(digits);
-        if (rest.empty()) return;
+        if (rest.empty()) {
+            readNumberEndingSentence(i);
+            return;
+        }
         // "1500,-- Euro", "15,- €": a whole amount, the dashes standing for no cents.
         if (rest == ",--" || rest == ",-" || rest == ",\xE2\x80\x93") {
             rewrites_.replace(w.coreBegin, w.coreEnd, std::string(number));
@@ -187,11 +203,42 @@ private:
         if (!isDigits(dayDigits) || !isDigits(monthDigits)) return false;
         const std::optional<std::int64_t> day = parse_int64_digits(dayDigits), month = parse_int64_digits(monthDigits);
         if (!day || !month || *day < 1 || *day > 31 || *month < 1 || *month > 12) return false;
+        // "6.3. Optimale Vorgehensweisen": a line that opens with it before a capital is a
+        // heading and the number its section's, said with its point; a zero before a
+        // part ("12.03.") is a date's.
+        const MarkedWord* next = rewrites_.at(i + 1);
+        if (i == 0 && w.lead.empty() && next && next->lead.empty() && rewrites_.fullStopEnds(i) && dayDigits[0] != '0' &&
+            monthDigits[0] != '0') {
+            rewrites_.replace(w.coreBegin, w.coreEnd, number_to_words(*day) + " punkt " + number_to_words(*month));
+            return true;
+        }
         std::string spoken = ordinal::ordinal_word_ter(static_cast<std::uint32_t>(*day)) + " " +
                              std::string(date::date_language().months[static_cast<std::size_t>(*month - 1)]);
         if (rewrites_.fullStopEnds(i)) spoken += '.';
         rewrites_.replace(w.coreBegin, w.coreEnd + 1, std::move(spoken));
         return true;
+    }
+
+    // "im Juni 1991. Sie gilt", "ist 4094. Der Wert": a number before the sentence's full
+    // stop, which the ordinal reader would take ("neunzehnhunderteinundneunzigste Sie").
+    // It ends the sentence after a month or "Jahr", when it is a thousand or more or opens
+    // with a zero (no article before it: "der 1000. Besucher"), or before a word no
+    // ordinal stands before.
+    void readNumberEndingSentence(std::size_t i) {
+        const MarkedWord& w = word(i);
+        const MarkedWord* next = rewrites_.at(i + 1);
+        if (!w.trail.starts_with('.') || w.trail.size() > 1 || !next || !next->lead.empty() || !rewrites_.fullStopEnds(i) ||
+            w.core.size() > 18)
+            return;
+        const std::optional<std::int64_t> value = parse_int64_digits(w.core);
+        if (!value || *value == 0) return;
+        const std::string before = i > 0 ? lowercase(word(i - 1).core) : std::string();
+        const bool year = i > 0 && word(i - 1).trail.empty() && (among(monthNames, word(i - 1).core) || among(yearWords, before));
+        // "0755." is a mode, no ordinal.
+        const bool large = (*value >= 1000 || w.core[0] == '0') && !among(articlesBeforeOrdinal, before);
+        const bool opening = i > 0 && among(sentenceOpeningWords, next->core);
+        if (!year && !large && !opening) return;
+        rewrites_.replace(w.coreBegin, w.coreEnd, number_to_words(*value));
     }
 
     // "(842-ca. 900)", "731-etwa 790": a word that qualifies the number after it is no

@@ -175,7 +175,8 @@ std::vector<std::string_view> numberParts(std::string_view core, std::size_t few
 // Programs and formats whose names are also words, or look like them.
 constexpr std::string_view programNames[] = {"perl", "python", "php", "ruby", "java", "nmap", "apache", "samba", "qt",
                                              "gtk", "bash", "emacs", "firefox", "thunderbird", "winamp", "windows", "linux",
-                                             "xen", "squid", "postfix", "exim", "openssl", "openssh", "mozilla", "unicode", "excel"};
+                                             "xen", "squid", "postfix", "exim", "openssl", "openssh", "mozilla", "unicode", "excel",
+                                             "glibc", "kernel", "noyau"};
 // Codes of currencies, written in capitals before an amount ("EUR 7.99").
 constexpr std::string_view currencyCodes[] = {"EUR", "USD", "CHF", "GBP", "JPY", "DM", "DEM", "ATS", "FRF", "BEF", "CAD"};
 

@@ -39,8 +39,6 @@ bool roundTens(std::string_view digits) {
     return digits.size() >= 3 && digits.front() != '0' && isAsciiDigits(digits) && digits.back() == '0';
 }
 
-// A year-month-day date between spaces ("[12][09]dd-[01]d-[0-3]d") is a date of its own,
-// not a group: a file listing's "4096 2008-05-11" is a size and a day, as the grammars read it.
 // Whether a piece of `s` between spaces is one `holds` says.
 template <class Holds>
 bool anyPieceBetweenSpaces(std::string_view s, Holds holds) {
@@ -52,6 +50,8 @@ bool anyPieceBetweenSpaces(std::string_view s, Holds holds) {
     return false;
 }
 
+// A year-month-day date between spaces ("[12][09]dd-[01]d-[0-3]d") is a date of its own,
+// not a group: a file listing's "4096 2008-05-11" is a size and a day, as the grammars read it.
 bool holdsDayBetweenSpaces(std::string_view s) {
     static constexpr std::string_view places[] = {"12", "09", "0123456789", "0123456789", "-", "01", "0123456789", "-", "0123", "0123456789"};
     return anyPieceBetweenSpaces(s, [](std::string_view piece) {
@@ -75,7 +75,27 @@ bool holdsShortDecimalBetweenSpaces(std::string_view s) {
     });
 }
 
+bool holdsVersionWithRevision(std::string_view s) {
+    return anyPieceBetweenSpaces(s, [](std::string_view piece) { return is_version_with_revision(piece); });
+}
+
 }  // namespace
+
+bool is_version_with_revision(std::string_view word) {
+    const std::size_t dash = word.find('-');
+    if (dash == std::string_view::npos || dash + 1 == word.size() || !isAsciiDigits(word.substr(dash + 1))) return false;
+    const std::string_view numbers = word.substr(0, dash);
+    std::size_t points = 0;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        if (numbers[i] == '.') {
+            if (i == 0 || i + 1 == numbers.size() || numbers[i + 1] == '.') return false;
+            ++points;
+        } else if (!isAsciiDigit(numbers[i])) {
+            return false;
+        }
+    }
+    return points > 0;
+}
 
 bool is_round_tens_range(std::string_view span) {
     const std::size_t hyphen = span.find('-');
@@ -122,7 +142,9 @@ std::optional<std::string> read_phone_groups(std::string_view span, const DigitW
         return std::nullopt;
     // A full stop or dash after the last digit is the sentence's ("Call 555-1234567.").
     if (!isAsciiDigit(s.back()) && s.back() != ')') return std::nullopt;
-    if (is_round_tens_range(s) || holdsDayBetweenSpaces(s) || holdsShortDecimalBetweenSpaces(s)) return std::nullopt;
+    if (is_round_tens_range(s) || holdsDayBetweenSpaces(s) || holdsShortDecimalBetweenSpaces(s) ||
+        holdsVersionWithRevision(s))
+        return std::nullopt;
     const bool international = s.front() == '+';
     const std::vector<std::string> groups = split_phone_groups(international ? trim(s.substr(1)) : s);
     if (groups.empty()) return std::nullopt;

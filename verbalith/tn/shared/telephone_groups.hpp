@@ -21,6 +21,11 @@ std::vector<std::string> split_phone_groups(std::string_view text);
 // and "555-1200" may be one).
 bool is_round_tens_range(std::string_view span);
 
+// A package's version with its revision, as a listing writes it: digits, points between
+// digit runs, one hyphen and digits ("0.13-4", "2.24.33-2", "9.0.1378-2"); no telephone
+// number holds one.
+bool is_version_with_revision(std::string_view word);
+
 // A trimmed span of at least 7 digits, group separators (at least one, and not one
 // full stop alone, which is a decimal point) and "+" only, starting with a digit, "+",
 // "(" or "-", ending in a digit or ")", its brackets in pairs,
