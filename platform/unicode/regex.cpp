@@ -1,5 +1,8 @@
 #include "platform/unicode/regex.hpp"
 
+#include <mutex>
+#include <vector>
+
 #include <unicode/regex.h>
 #include <unicode/utext.h>
 
@@ -31,6 +34,11 @@ struct UTextHandle {
 
 struct Regex::Compiled {
     std::unique_ptr<icu::RegexPattern> pattern;
+    // Matchers of ended searches, kept for the next: building and freeing one cost about what a
+    // short search does, and the normalizers run thousands of short searches. Declared after the
+    // pattern, so freed before it.
+    mutable std::mutex idleLock;
+    mutable std::vector<std::unique_ptr<icu::RegexMatcher>> idle;
 };
 
 Regex::Regex(std::string_view pattern) : pattern_(pattern) {
@@ -55,6 +63,43 @@ std::unique_ptr<icu::RegexMatcher> makeMatcher(const icu::RegexPattern& pattern,
     matcher->setTimeLimit(searchTimeLimit, status);
     return U_SUCCESS(status) ? std::move(matcher) : nullptr;
 }
+
+// Enough for the threads that search with one expression at once; more are freed.
+constexpr std::size_t idleMatchersKept = 8;
+
+// A matcher over `text` for one search, taken from the expression's idle ones when it has one and
+// handed back at the end. A matcher reset to a new text keeps nothing of the last search but its
+// step limit, which is the same for all.
+class LeasedMatcher {
+public:
+    LeasedMatcher(std::mutex& lock, std::vector<std::unique_ptr<icu::RegexMatcher>>& idle,
+                  const icu::RegexPattern& pattern, UText* text)
+        : lock_(lock), idle_(idle) {
+        {
+            const std::lock_guard guard(lock_);
+            if (!idle_.empty()) {
+                matcher_ = std::move(idle_.back());
+                idle_.pop_back();
+            }
+        }
+        if (matcher_) matcher_->reset(text);
+        else matcher_ = makeMatcher(pattern, text);
+    }
+    ~LeasedMatcher() {
+        if (!matcher_) return;
+        const std::lock_guard guard(lock_);
+        if (idle_.size() < idleMatchersKept) idle_.push_back(std::move(matcher_));
+    }
+    LeasedMatcher(const LeasedMatcher&) = delete;
+    LeasedMatcher& operator=(const LeasedMatcher&) = delete;
+
+    icu::RegexMatcher* get() const { return matcher_.get(); }
+
+private:
+    std::mutex& lock_;
+    std::vector<std::unique_ptr<icu::RegexMatcher>>& idle_;
+    std::unique_ptr<icu::RegexMatcher> matcher_;
+};
 
 RegexMatch currentMatch(icu::RegexMatcher& matcher) {
     RegexMatch match;
@@ -81,7 +126,8 @@ std::vector<RegexMatch> Regex::matches(std::string_view text) const {
     std::vector<RegexMatch> found;
     UTextHandle utext(text);
     if (utext.text == nullptr) return found;
-    auto matcher = makeMatcher(*compiled_->pattern, utext.text);
+    const LeasedMatcher leased(compiled_->idleLock, compiled_->idle, *compiled_->pattern, utext.text);
+    icu::RegexMatcher* matcher = leased.get();
     if (!matcher) return found;
     UErrorCode status = U_ZERO_ERROR;
     while (matcher->find(status) && U_SUCCESS(status)) found.push_back(currentMatch(*matcher));
@@ -91,7 +137,8 @@ std::vector<RegexMatch> Regex::matches(std::string_view text) const {
 void Regex::forEachMatch(std::string_view text, const std::function<bool(RegexMatch)>& each) const {
     UTextHandle utext(text);
     if (utext.text == nullptr) return;
-    auto matcher = makeMatcher(*compiled_->pattern, utext.text);
+    const LeasedMatcher leased(compiled_->idleLock, compiled_->idle, *compiled_->pattern, utext.text);
+    icu::RegexMatcher* matcher = leased.get();
     if (!matcher) return;
     UErrorCode status = U_ZERO_ERROR;
     while (matcher->find(status) && U_SUCCESS(status)) {

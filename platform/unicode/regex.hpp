@@ -30,9 +30,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Compiled once, then shared read-only by any number of threads; each search makes its
-// own matcher. Patterns can come from downloaded files, so every search runs under a
-// step limit and simply ends (no further matches) when the limit is hit.
+// Compiled once, then shared by any number of threads; each search has a matcher of its
+// own, kept for a later search when it ends. Patterns can come from downloaded files, so
+// every search runs under a step limit and simply ends (no further matches) when the limit
+// is hit.
 class Regex {
 public:
     // Throws RegexError when the pattern does not compile.

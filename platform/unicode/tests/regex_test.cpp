@@ -1,5 +1,9 @@
 #include "platform/unicode/regex.hpp"
 
+#include <atomic>
+#include <thread>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace platform::unicode {
@@ -72,6 +76,37 @@ TEST(Regex, CatastrophicPatternEndsInsteadOfHanging) {
     const Regex regex("(a+)+b");
     const std::string text(40, 'a');
     EXPECT_TRUE(regex.matches(text).empty());
+}
+
+// Searches one after another with one expression, each after a search that ended otherwise
+// than at its text's end (out of steps, told to stop, a longer text), and at once from threads:
+// each finds what a fresh search finds.
+TEST(Regex, EachSearchStartsAfreshWhateverTheLastOneLeft) {
+    const Regex regex("(a+)+b|^x\\d");
+    const std::string runaway(40, 'a');
+    const std::pair<std::string, std::vector<std::string>> searches[] = {
+        {runaway, {}},                          // ends out of steps
+        {"aab x1", {"aab"}},                    // x1 is not at the start
+        {"x1 ab", {"x1", "ab"}},
+        {"ab ab ab ab ab ab ab ab x3 ab", {"ab", "ab", "ab", "ab", "ab", "ab", "ab", "ab", "ab"}},
+        {"x2", {"x2"}},                         // shorter than the last
+    };
+    for (const auto& [text, expected] : searches) EXPECT_EQ(matchedTexts(regex, text), expected) << text;
+    int seen = 0;
+    regex.forEachMatch("ab ab ab", [&](const RegexMatch&) { return ++seen < 1; });
+    EXPECT_EQ(matchedTexts(regex, "x4 ab"), (std::vector<std::string>{"x4", "ab"}));
+
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong = 0;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int k = 0; k < 200; ++k) {
+                const auto& [text, expected] = searches[1 + (t + k) % 4];
+                if (matchedTexts(regex, text) != expected) ++wrong;
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace
