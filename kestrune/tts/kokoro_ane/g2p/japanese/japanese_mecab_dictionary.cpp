@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
 
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
@@ -185,13 +186,18 @@ JapaneseMecabDictionary::Feature JapaneseMecabDictionary::Lexicon::feature(std::
     std::string_view text = section.substr(static_cast<std::size_t>(offset));
     text = text.substr(0, text.find('\0'));
     const std::string decoded = platform::unicode::decodeUtf8Lossy(text);
-    std::vector<std::string> fields(1);
-    for (const char c : decoded) {
-        if (c == ',') fields.emplace_back();
-        else fields.back() += c;
+    // Only the second and third fields are read: cut out the first three, copying none of the rest
+    // (every word the tokenizer keeps asks for its feature).
+    std::array<std::string_view, 3> fields;
+    std::size_t count = 0;
+    for (std::string_view rest = decoded; count < fields.size();) {
+        const std::size_t comma = rest.find(',');
+        fields[count++] = rest.substr(0, comma);
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
     }
     const auto field = [&](std::size_t index) {
-        return index < fields.size() && fields[index] != "*" ? fields[index] : std::string();
+        return index < count && fields[index] != "*" ? std::string(fields[index]) : std::string();
     };
     return {field(1), field(2)};
 }
