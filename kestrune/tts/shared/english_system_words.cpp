@@ -98,6 +98,8 @@ constexpr auto errors = std::to_array<Row>({
 // Process and user numbers, alone or after get or set (getpid, setuid, getpgid); sid alone is
 // Debian's unstable release, a name.
 constexpr std::array<std::string_view, 9> ids = {"egid", "euid", "gid", "pgid", "pid", "ppid", "sid", "tid", "uid"};
+// Each ends so: a word that does not is no number's name and is spared the search.
+static_assert(std::all_of(ids.begin(), ids.end(), [](std::string_view id) { return id.ends_with("id"); }));
 
 std::string capitals(std::string_view letters) {
     std::string out(letters);
@@ -117,7 +119,7 @@ std::optional<std::string> EnglishSystemWords::spoken(std::string_view word) {
     if (!word.empty() && word.front() == 'E') return in(errors);
     if (auto said = in(words)) return said;
     for (std::string_view verb : {"", "get", "set"})
-        if (word.starts_with(verb) && std::find(ids.begin(), ids.end(), word.substr(verb.size())) != ids.end() &&
+        if (word.ends_with("id") && word.starts_with(verb) && std::find(ids.begin(), ids.end(), word.substr(verb.size())) != ids.end() &&
             word != "sid")
             return (verb.empty() ? "" : std::string(verb) + " ") + capitals(word.substr(verb.size()));
     // The formatted input and output calls: the letters before them name the stream or buffer

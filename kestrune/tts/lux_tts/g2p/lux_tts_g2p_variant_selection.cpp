@@ -37,8 +37,17 @@ std::string LuxTtsG2p::selectWord(std::string_view word, const std::optional<std
                                   bool atStart, std::optional<char32_t> nextFirstPhone, bool nextIsBreak,
                                   bool stressedAfter) const {
     // Spelled wherever it stands, before the lexicon's word: lower-case os is the system, not the
-    // bone (all such words are short: the length spares the rest a lookup).
-    if (word.size() <= 3 && EnglishInitialisms::letterNameOverrides().contains(word)) return spellLetters(word);
+    // bone. All such words are short and few begin as they do: the length and the first letter
+    // spare the rest a lookup.
+    static const std::string overrideFirsts = [] {
+        std::string firsts;
+        for (const auto& w : EnglishInitialisms::letterNameOverrides())
+            if (firsts.find(w.front()) == std::string::npos) firsts += w.front();
+        return firsts;
+    }();
+    if (!word.empty() && word.size() <= 3 && overrideFirsts.find(word.front()) != std::string::npos &&
+        EnglishInitialisms::letterNameOverrides().contains(word))
+        return spellLetters(word);
     const auto characters = platform::unicode::graphemes(word);
     const bool allLetters = std::all_of(characters.begin(), characters.end(),
                                         [](std::string_view c) { return isLetter(firstScalar(c)); });
