@@ -6,10 +6,13 @@
 // reached twice the limit without either ends between the next two kana or Han characters,
 // though never inside a syllable (before a small kana or an iteration mark, after a small tsu). Marks and cuts beside
 // a numeral are passed over, so that a number, a telephone number (〇三、一二三四) and a numeral's
-// counter stay in one piece. Text up to the limit is one piece; the pieces, in order, are the
-// whole text.
+// counter stay in one piece. Text that gives none of these places (one letter, mark or emoji
+// repeated, one long Latin word) ends at any character outside a numeral once the piece has reached
+// twice the limit and 1 kB, and at any character at all at twice that, so that no piece grows with
+// the text. Text up to the limit is one piece; the pieces, in order, are the whole text.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -21,6 +24,8 @@ namespace kestrune::tts {
 namespace ideographic_pieces {
 
 inline constexpr std::size_t defaultLimit = 2048;
+// A run this long without a word's end is no word: Latin letters are cut only past it.
+inline constexpr std::size_t longestRun = 1024;
 
 inline bool isMark(char32_t c) {
     return c == U'。' || c == U'！' || c == U'？' || c == U'、' || c == U'，' || c == U'；' || c == U'：' ||
@@ -57,16 +62,26 @@ inline std::vector<std::string_view> ideographicPieces(std::string_view text,
     std::vector<std::string_view> pieces;
     std::size_t start = 0;
     char32_t previous = 0, beforePrevious = 0;
+    const std::size_t runLimit = std::max(2 * limit, ideographic_pieces::longestRun);
     for (std::size_t position = 0; position < text.size();) {
         const std::size_t at = position;
         const char32_t c = platform::unicode::decodeNext(text, position);
         const std::size_t length = at - start;
-        const bool afterMark = isMark(previous) && !isMark(c) && !isNumeral(beforePrevious);
-        const bool betweenWords = 2 * length >= 3 * limit && !isNumeral(previous) &&
-                                  ((isBlank(previous) && !isBlank(c)) || (isHiragana(previous) && (isHan(c) || isKatakana(c))));
-        const bool betweenPlain = length >= 2 * limit && isKanaOrHan(previous) && isKanaOrHan(c) && !isNumeral(previous) &&
-                                  !endsASyllable(c) && previous != U'っ' && previous != U'ッ';
-        if (length >= limit && !isNumeral(c) && (afterMark || betweenWords || betweenPlain)) {
+        // Most characters are short of the limit: the places are looked at only past it.
+        const auto cutHere = [&] {
+            if (length >= 2 * runLimit) return true;
+            if (isNumeral(c)) return false;
+            const bool afterMark = isMark(previous) && !isMark(c) && !isNumeral(beforePrevious);
+            const bool betweenWords = 2 * length >= 3 * limit && !isNumeral(previous) &&
+                                      ((isBlank(previous) && !isBlank(c)) || (isHiragana(previous) && (isHan(c) || isKatakana(c))));
+            const bool betweenPlain = length >= 2 * limit && isKanaOrHan(previous) && isKanaOrHan(c) && !isNumeral(previous) &&
+                                      !endsASyllable(c) && previous != U'っ' && previous != U'ッ';
+            // Where betweenPlain waits for its place inside kana and Han, this does not cut.
+            const bool betweenOther = length >= runLimit && !isNumeral(previous) &&
+                                      !(isKanaOrHan(previous) && isKanaOrHan(c));
+            return afterMark || betweenWords || betweenPlain || betweenOther;
+        };
+        if (length >= limit && cutHere()) {
             pieces.push_back(text.substr(start, length));
             start = at;
         }

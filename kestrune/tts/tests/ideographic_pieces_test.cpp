@@ -3,16 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrune::tts {
 namespace {
 
 struct PiecesCase {
-    const char* text;
+    std::string text;
     std::size_t limit;  // bytes; a kana or Han character is 3
     std::vector<std::string> pieces;
 };
+
+std::string times(std::string_view unit, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += unit;
+    return text;
+}
 
 class IdeographicPieces : public ::testing::TestWithParam<PiecesCase> {};
 
@@ -51,7 +58,16 @@ INSTANTIATE_TEST_SUITE_P(
         PiecesCase{"十二本三百円二千人", 3, {"十二本三百円二千人"}},
         PiecesCase{"ああ百本ああ", 3, {"ああ百本", "ああ"}},
         // Latin text is not cut between its letters.
-        PiecesCase{"abcdefghijklmnop", 3, {"abcdefghijklmnop"}}));
+        PiecesCase{"abcdefghijklmnop", 3, {"abcdefghijklmnop"}},
+        // A run of 1 kB and twice the limit without any of those places is no word: it ends at
+        // any character outside a numeral, and past twice that anywhere, even inside a syllable
+        // or a number.
+        PiecesCase{times("a", 2500), 6, {times("a", 1024), times("a", 1024), times("a", 452)}},
+        PiecesCase{times("a", 1400), 600, {times("a", 1200), times("a", 200)}},
+        PiecesCase{"a" + times("\u0301", 1000), 6, {"a" + times("\u0301", 512), times("\u0301", 488)}},
+        PiecesCase{times("a", 1020) + "12345678bb", 6, {times("a", 1020) + "12345678b", "b"}},
+        PiecesCase{times("\u30C3", 1000), 6, {times("\u30C3", 683), times("\u30C3", 317)}},
+        PiecesCase{times("\u4E00", 1000), 6, {times("\u4E00", 683), times("\u4E00", 317)}}));
 
 }  // namespace
 }  // namespace kestrune::tts

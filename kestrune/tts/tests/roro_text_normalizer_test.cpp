@@ -160,6 +160,10 @@ TEST(RoroTextNormalizer, StopsALongTextWithoutLowerCaseWordsOrBlanks) {
     } cases[] = {
         {"en", "abcdefghijklmnopqrstuvwxyz"}, {"es", "\u2019"}, {"fr", "a\u0301"},
         {"en", "\U0001F469\u200D"}, {"en", "Quorvane \u043A\u0432\u043E\u0440\u0443\u043C \u4F1A\u8B70 "},
+        // Japanese and Chinese: no clause mark, blank or kana and Han to cut between either; a
+        // small tsu and a numeral, which no cut may follow.
+        {"ja", "a"}, {"zh", "abcdefghijklmnopqrstuvwxyz"}, {"ja", "a\u0301"}, {"zh", "\U0001F469\u200D"},
+        {"ja", "\u30C3"}, {"zh", "\u4E00"}, {"ja", "\u3007"},
     };
     for (const auto& c : cases) {
         std::string text;

@@ -85,7 +85,9 @@ struct NumberPatterns {
     Regex dollars{"\\$([0-9\\.\\,]*[0-9]+)"};
     Regex fraction{"([0-9]+)/([0-9]+)"};
     Regex decimal{"([0-9]+(?:\\.[0-9]+)+)"};  // and a version's or an address's points
-    Regex percent{"([0-9\\.\\,]*[0-9]+%)"};
+    // One digit before the sign: the same matches as [0-9.,]*[0-9]+%, which tried each split of a
+    // long run of digits at each of its starts (its cube).
+    Regex percent{"([0-9\\.\\,]*[0-9]%)"};
     Regex ordinal{"[0-9]+(st|nd|rd|th)"};
     Regex number{"[0-9]+"};
 };

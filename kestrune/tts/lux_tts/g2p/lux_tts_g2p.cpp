@@ -1,5 +1,6 @@
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
 
+#include <algorithm>
 #include <mutex>
 #include <sstream>
 
@@ -119,7 +120,9 @@ LuxTtsG2p::LuxTtsG2p(const fs::path& lexiconPath, const fs::path& auxPath) {
         if (fields.size() < 2) continue;
         Row row{std::string(fields[1]), variant(fields, 2), variant(fields, 3), variant(fields, 4),
                 variant(fields, 5),     variant(fields, 6), variant(fields, 7)};
-        tables->entries.insert_or_assign(nfcText(fields[0]), std::move(row));
+        std::string key = nfcText(fields[0]);
+        tables->longestEntry = std::max(tables->longestEntry, key.size());
+        tables->entries.insert_or_assign(std::move(key), std::move(row));
     }
 
     const json aux = platform::parseJsonTree(readWholeFile(auxPath, platform::textFileLimit));

@@ -116,6 +116,7 @@ private:
     // Keys are stored in NFC so that canonically equivalent spellings meet.
     struct Tables {
         std::unordered_map<std::string, Row> entries;
+        std::size_t longestEntry = 0;  // bytes of the longest spelling in `entries`
         std::unordered_map<std::string, PhraseEntry> phrases;
         int64_t maxPhraseLength = 1;
         std::map<std::string, std::map<std::string, std::string>> homographs;

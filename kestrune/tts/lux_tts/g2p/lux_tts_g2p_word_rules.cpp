@@ -329,8 +329,11 @@ std::optional<std::string> LuxTtsG2p::derivedPron(std::string_view lowerWord, st
     }
     // Two known words: flowcharts, barstool, login.
     if (compoundPart == 0) return std::nullopt;
+    // No spelling shrinks by more than three times (a curly apostrophe or the Kelvin sign to one
+    // byte): a longer part is in no row, and is not copied for the lookup at each split of a long word.
+    const std::size_t longestPart = 3 * tables_->longestEntry;
     return EnglishCompoundReading::read(w, compoundPart, {}, [&](std::string_view part, bool second) -> std::optional<std::string> {
-        if (const auto row = lookup(part)) return row->mid;
+        if (const auto row = part.size() <= longestPart ? lookup(part) : std::nullopt) return row->mid;
         if (second && part.size() >= 4) return derivedPron(part, 0);
         return std::nullopt;
     });

@@ -57,6 +57,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, LuxTtsNormalize, testing::Values(
     NormalizeCase{"BP 118/76mmHg", "BP  one hundred eighteen  over  seventy-six  millimeters of mercury"},
     NormalizeCase{"at 85 mm Hg", "at  eighty-five  millimeters of mercury"},
     NormalizeCase{"12.5%", " twelve point five percent "},
+    // A run of digits, points and commas before the sign ends in a digit: "5.%" and ".%" hold no percentage.
+    NormalizeCase{"1,5% or 5.% or .5%", " one , five  percent or  five .% or . five  percent"},
+    NormalizeCase{"x7% and 3%%", "x seven percent  and  three percent %"},
     NormalizeCase{"21st", " twenty-first "},
     NormalizeCase{"2nd", " second "},
     NormalizeCase{"12th", " twelfth "},
