@@ -759,12 +759,21 @@ Class appendixSectionClass() {
     for (int b = 'A'; b <= 'Z'; ++b) capitals.push_back(b);
     const Transducer capital = anyOf(capitals), d = digit(), nonzero = anyOf(nonzeroDigitBytes());
     const Transducer first = unionOf({nonzero, concat({nonzero, d})});
-    const Transducer shape = concat({capital, accept("."), first, plus(concat({accept("."), plus(d)}))});
+    const Transducer numbers = concat({first, plus(concat({accept("."), plus(d)}))});
     std::vector<std::pair<std::string, std::string>> small;
     for (int n = 1; n < 100; ++n) small.emplace_back(std::to_string(n), " " + tn::en::number_to_words(n));
     const Transducer spoken = concat({insert(" "), capital, cross(".", " point"), rewrites(small),
                                       plus(concat({cross(".", " point"), spokenDigits()}))});
-    return recordClass("appendix_section", optimize(shape), optimize(spoken));
+    Class section = recordClass("appendix_section", optimize(concat({capital, accept("."), numbers})), optimize(spoken));
+    // The record is written only once the capital and its point are read: written
+    // first, it was spelled out at every capital that starts a word, and then dropped.
+    std::vector<Transducer> led;
+    for (const int c : capitals) {
+        const std::string head = std::string(1, static_cast<char>(c)) + ".";
+        led.push_back(cross(head, "tokens { appendix_section { value: \"" + head));
+    }
+    section.tag = concat({unionOf(std::move(led)), optimize(numbers), insert("\" } } ")});
+    return section;
 }
 
 // An identifier's, a file's or a folder's name with digits glued to its letters and a

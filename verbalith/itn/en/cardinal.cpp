@@ -267,6 +267,7 @@ bool joinsTwoNumbers(std::string_view lowered) {
 }  // namespace
 
 std::optional<std::pair<std::string, std::string>> split_at_number_hyphen(std::string_view run) {
+    if (run.find('-') == std::string_view::npos) return std::nullopt;
     std::string left, right;
     bool found = false;
     bool twice = false;
@@ -289,7 +290,10 @@ std::optional<std::pair<std::string, std::string>> split_at_number_hyphen(std::s
 void join_numbers_at_hyphen(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     const auto spaced = [&](std::size_t k) { return k < pretokens.size() && (k == 0 || !pretokens[k].prefix.empty()); };
     for (std::size_t c = 0; c < pretokens.size(); ++c) {
-        if (!spaced(c) || (c + 1 < pretokens.size() && !spaced(c + 1)) || !joinsTwoNumbers(asciiLowercase(pretokens[c].text))) continue;
+        if (pretokens[c].text.find('-') == std::string::npos || !spaced(c) || (c + 1 < pretokens.size() && !spaced(c + 1)) ||
+            !joinsTwoNumbers(asciiLowercase(pretokens[c].text))) {
+            continue;
+        }
         std::optional<WholeRun> left;
         std::optional<WholeRun> right;
         bool inside = false;
