@@ -1065,21 +1065,30 @@ namespace {
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The grammars join their tokens without a space, as Japanese is written, which also glued
-// the Latin words of a phrase ("Ed Wang", "a user namespace") into one. Such a phrase is cut
-// at the blanks between its words, a word before the blank beginning with a letter ("IPv6
-// lookups"; not "5 kg", whose unit the grammars read with its number), and read piece by piece.
+// the Latin words and numbers of a phrase ("Ed Wang", "Linux 2.2", "38.4 Kbps", "64bit MIPS")
+// into one that comes back written otherwise. Such a phrase is cut at each blank between two
+// Latin letters or digits and read piece by piece; two numbers are left to the reader of
+// numbers apart, which knows a whole part before a fraction ("1 1/2"). A version is already
+// said in kanji here ("Linux 二点六点二六"), so a kanji numeral after a Latin word keeps its blank too.
+bool startsKanjiNumber(std::string_view text) {
+    static constexpr std::string_view numerals[] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九", "十", "百", "千"};
+    return std::any_of(std::begin(numerals), std::end(numerals), [&](std::string_view n) { return text.starts_with(n); });
+}
+
 template <typename Read>
 std::string keepingBlanksBetweenLatinWords(std::string_view text, Read read) {
+    const auto isLatin = [](char c) { return isAsciiLetter(c) || isAsciiDigit(c); };
     std::string out;
     std::size_t from = 0;
     for (std::size_t at = 0; at < text.size(); ++at) {
-        if ((text[at] != ' ' && text[at] != '\t') || at == 0) continue;
+        if ((text[at] != ' ' && text[at] != '\t') || at == from || !isLatin(text[at - 1])) continue;
         std::size_t after = at;
         while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) ++after;
-        if (after == text.size() || !isAsciiLetter(text[after])) continue;
-        std::size_t wordStart = at;
-        while (wordStart > from && std::isalnum(static_cast<unsigned char>(text[wordStart - 1])) != 0) --wordStart;
-        if (wordStart == at || !isAsciiLetter(text[wordStart])) continue;
+        const bool latinAfter = after < text.size() && (isLatin(text[after]) || (isAsciiLetter(text[at - 1]) && startsKanjiNumber(text.substr(after))));
+        if (!latinAfter || (isAsciiDigit(text[at - 1]) && isAsciiDigit(text[after]))) {
+            at = after - 1;
+            continue;
+        }
         out += read(text.substr(from, at - from));
         out += ' ';
         from = after;
