@@ -1069,10 +1069,14 @@ bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
 // into one that comes back written otherwise. Such a phrase is cut at each blank between two
 // Latin letters or digits and read piece by piece; two numbers are left to the reader of
 // numbers apart, which knows a whole part before a fraction ("1 1/2"). A version is already
-// said in kanji here ("Linux 二点六点二六"), so a kanji numeral after a Latin word keeps its blank too.
+// said in kanji here ("Linux 二点六点二六", "二点六 kernel"), so a kanji numeral beside a Latin
+// letter keeps its blank too.
+constexpr std::string_view kanjiNumerals[] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九", "十", "百", "千"};
 bool startsKanjiNumber(std::string_view text) {
-    static constexpr std::string_view numerals[] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九", "十", "百", "千"};
-    return std::any_of(std::begin(numerals), std::end(numerals), [&](std::string_view n) { return text.starts_with(n); });
+    return std::any_of(std::begin(kanjiNumerals), std::end(kanjiNumerals), [&](std::string_view n) { return text.starts_with(n); });
+}
+bool endsKanjiNumber(std::string_view text) {
+    return std::any_of(std::begin(kanjiNumerals), std::end(kanjiNumerals), [&](std::string_view n) { return text.ends_with(n); });
 }
 
 template <typename Read>
@@ -1081,15 +1085,19 @@ std::string keepingBlanksBetweenLatinWords(std::string_view text, Read read) {
     std::string out;
     std::size_t from = 0;
     for (std::size_t at = 0; at < text.size(); ++at) {
-        if ((text[at] != ' ' && text[at] != '\t') || at == from || !isLatin(text[at - 1])) continue;
+        if ((text[at] != ' ' && text[at] != '\t') || at == from) continue;
         std::size_t after = at;
         while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) ++after;
-        const bool latinAfter = after < text.size() && (isLatin(text[after]) || (isAsciiLetter(text[at - 1]) && startsKanjiNumber(text.substr(after))));
-        if (!latinAfter || (isAsciiDigit(text[at - 1]) && isAsciiDigit(text[after]))) {
+        if (after == text.size()) break;
+        const std::string_view before = text.substr(from, at - from);
+        const bool latinPair = isLatin(text[at - 1])
+                                   ? isLatin(text[after]) || (isAsciiLetter(text[at - 1]) && startsKanjiNumber(text.substr(after)))
+                                   : isAsciiLetter(text[after]) && endsKanjiNumber(before);
+        if (!latinPair || (isAsciiDigit(text[at - 1]) && isAsciiDigit(text[after]))) {
             at = after - 1;
             continue;
         }
-        out += read(text.substr(from, at - from));
+        out += read(before);
         out += ' ';
         from = after;
         at = after - 1;

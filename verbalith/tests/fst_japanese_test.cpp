@@ -137,6 +137,7 @@ TEST(JapaneseGrammarRoute, LatinWordsAndNumbersComeBackApart) {
         {"最大 512 MiB まで", "最大512 MiBまで"},
         {"GTK 4 のテーマ", "GTK 4のテーマ"},
         {"64bit MIPS (リトルエンディアン)", "64bit MIPS (リトルエンディアン)"},
+        {"7.2.4 DESTDIR を参照", "7.2.4 DESTDIRを参照"},
     };
     for (const auto& [written, back] : cases) {
         const std::string spoken = take(roro_tn_fst(written.c_str(), "ja"));
