@@ -138,6 +138,8 @@ TEST(JapaneseGrammarRoute, LatinWordsAndNumbersComeBackApart) {
         {"GTK 4 のテーマ", "GTK 4のテーマ"},
         {"64bit MIPS (リトルエンディアン)", "64bit MIPS (リトルエンディアン)"},
         {"7.2.4 DESTDIR を参照", "7.2.4 DESTDIRを参照"},
+        {"Déjà Dup などのバックアップ", "Déjà Dupなどのバックアップ"},
+        {"パッケージ gdm3 3.4.1-9 にも", "パッケージgdm3 3.4.1-9にも"},
     };
     for (const auto& [written, back] : cases) {
         const std::string spoken = take(roro_tn_fst(written.c_str(), "ja"));
