@@ -1065,24 +1065,62 @@ namespace {
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The grammars join their tokens without a space, as Japanese is written, which also glued
-// the Latin words of a phrase ("Ed Wang", "a user namespace") into one. Such a phrase is cut
-// at the blanks between its words, a word before the blank beginning with a letter ("IPv6
-// lookups"; not "5 kg", whose unit the grammars read with its number), and read piece by piece.
+// the Latin words and numbers of a phrase ("Ed Wang", "Linux 2.2", "38.4 Kbps", "64bit MIPS",
+// "Déjà Dup") into one that comes back written otherwise. Such a phrase is cut at each blank
+// between two letters or digits of a spaced script and read piece by piece; two numbers are
+// left to the reader of numbers apart, which knows a whole part before a fraction ("1 1/2").
+// A version is already said in kanji here ("Linux 二点六点二六", "二点六 kernel"), so a kanji
+// numeral beside a Latin letter or digit keeps its blank too.
+enum class Beside { Other, Digit, Letter, KanjiNumber };
+
+constexpr std::string_view kanjiNumerals[] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九", "十", "百", "千"};
+
+// A letter of Latin beyond ASCII, Greek or Cyrillic: two bytes in UTF-8.
+bool isSpacedLetter(unsigned char lead, unsigned char next) {
+    const char32_t code = (char32_t(lead & 0x1F) << 6) | (next & 0x3F);
+    return (lead >> 5) == 6 && (next >> 6) == 2 &&
+           ((code >= 0xC0 && code <= 0x24F && code != 0xD7 && code != 0xF7) || (code >= 0x370 && code <= 0x52F));
+}
+
+Beside startOf(std::string_view text) {
+    const auto c = static_cast<unsigned char>(text.front());
+    if (isAsciiDigit(text.front())) return Beside::Digit;
+    if (isAsciiLetter(text.front()) || (text.size() > 1 && isSpacedLetter(c, static_cast<unsigned char>(text[1])))) return Beside::Letter;
+    const bool kanji = std::any_of(std::begin(kanjiNumerals), std::end(kanjiNumerals), [&](std::string_view n) { return text.starts_with(n); });
+    return kanji ? Beside::KanjiNumber : Beside::Other;
+}
+
+Beside endOf(std::string_view text) {
+    const char last = text.back();
+    if (isAsciiDigit(last)) return Beside::Digit;
+    if (isAsciiLetter(last) ||
+        (text.size() > 1 && isSpacedLetter(static_cast<unsigned char>(text[text.size() - 2]), static_cast<unsigned char>(last))))
+        return Beside::Letter;
+    const bool kanji = std::any_of(std::begin(kanjiNumerals), std::end(kanjiNumerals), [&](std::string_view n) { return text.ends_with(n); });
+    return kanji ? Beside::KanjiNumber : Beside::Other;
+}
+
+bool keepsBlankBetween(Beside before, Beside after) {
+    if (before == Beside::Other || after == Beside::Other) return false;
+    if (before == Beside::KanjiNumber || after == Beside::KanjiNumber) return before != after;
+    return before != Beside::Digit || after != Beside::Digit;
+}
+
 template <typename Read>
 std::string keepingBlanksBetweenLatinWords(std::string_view text, Read read) {
     std::string out;
     std::size_t from = 0;
     for (std::size_t at = 0; at < text.size(); ++at) {
-        if ((text[at] != ' ' && text[at] != '\t') || at == 0) continue;
+        if ((text[at] != ' ' && text[at] != '\t') || at == from) continue;
         std::size_t after = at;
         while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) ++after;
-        if (after == text.size() || !isAsciiLetter(text[after])) continue;
-        std::size_t wordStart = at;
-        while (wordStart > from && std::isalnum(static_cast<unsigned char>(text[wordStart - 1])) != 0) --wordStart;
-        if (wordStart == at || !isAsciiLetter(text[wordStart])) continue;
-        out += read(text.substr(from, at - from));
-        out += ' ';
-        from = after;
+        if (after == text.size()) break;
+        const std::string_view before = text.substr(from, at - from);
+        if (keepsBlankBetween(endOf(before), startOf(text.substr(after)))) {
+            out += read(before);
+            out += ' ';
+            from = after;
+        }
         at = after - 1;
     }
     out += read(text.substr(from));

@@ -68,13 +68,13 @@ TEST(JapaneseGrammarRoute, SpeaksNumbersDatesTimesAndAmountsInKanji) {
         {"2024/03/15", "二千二十四年三月十五日"},
         {"今日は 3 人", "今日は三人"},
         // Numbers set apart by blanks stay apart, and so do zeros in front.
-        {"315 205 CD", "三百十五 二百五CD"},
+        {"315 205 CD", "三百十五 二百五 CD"},
         {"座標 12 34 に移動", "座標十二 三十四に移動"},
-        {"001 1 01 SOH", "〇〇一 一 〇一SOH"},
+        {"001 1 01 SOH", "〇〇一 一 〇一 SOH"},
         // After a name or a number a dot joins what follows; only a word begins with ".5".
         {"POSIX.1-2008", "POSIX.一-二千八"},
         {"libdemo.so.1", "libdemo.so.一"},
-        {"Linux 2.6.25 以降", "Linux二点六点二十五以降"},
+        {"Linux 2.6.25 以降", "Linux 二点六点二十五以降"},
         // A "-" after a Latin letter makes a name with its number, kept as written as the
         // sentence route keeps it; after kana, kanji or a mark it is a minus.
         {"規格はIEEE-1394です", "規格はIEEE-1394です"},
@@ -102,8 +102,8 @@ TEST(JapaneseGrammarRoute, SpeaksNumbersDatesTimesAndAmountsInKanji) {
     for (const auto& [written, spoken] : cases) EXPECT_EQ(take(roro_tn_fst(written, "ja")), spoken) << written;
 }
 
-// Latin words keep the blanks between them, as the Japanese around them loses its own; a number
-// keeps its unit, a flag its blank, and a name its digits.
+// Latin words and numbers keep the blanks between them, as the Japanese around them loses its
+// own, so that they are written back apart; a flag keeps its blank, a name its digits.
 TEST(JapaneseGrammarRoute, KeepsTheBlanksBetweenLatinWords) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"Ed Wang は、", "Ed Wangは、"},
@@ -112,12 +112,39 @@ TEST(JapaneseGrammarRoute, KeepsTheBlanksBetweenLatinWords) {
         {"reverse IPv6 lookups are made", "reverse IPv6 lookups are made"},
         {"System V メッセージキュー", "System Vメッセージキュー"},
         {"SIGILL\tP1990\tCore\t不正な命令", "SIGILL P1990 Core不正な命令"},
-        {"重さ 5 kg の荷物", "重さ五kgの荷物"},
+        {"重さ 5 kg の荷物", "重さ五 kgの荷物"},
         {"ls -1 で一覧", "ls -1 で一覧"},
-        {"ver 2 の設定", "ver二の設定"},
+        {"ver 2 の設定", "ver 二の設定"},
+        {"Windows 11 では", "Windows 十一では"},
+        {"Python 3.11 以降", "Python 三点一一以降"},
+        {"OpenSSL 3.0.2 を使います", "OpenSSL 三点〇点二を使います"},
+        {"転送速度は 100 Mbps です", "転送速度は百 Mbpsです"},
+        {"32bit ARM の端末", "三十二bit ARMの端末"},
+        {"Firefox 115 ESR を", "Firefox 百十五 ESRを"},
+        {"小麦粉 1 1/2 カップ", "小麦粉一と二分の一カップ"},
+        {"x86 64bit CPU", "x八十六 六十四bit CPU"},
         {"LZMA Utils では -7 ですが、XZ Utils では -6 です。", "LZMA Utilsでは -7 ですが、XZ Utilsでは -6 です。"},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(take(roro_tn_fst(written.c_str(), "ja")), spoken) << written;
+}
+
+// Read aloud and written back, a Latin word and a number the line kept apart stay apart.
+TEST(JapaneseGrammarRoute, LatinWordsAndNumbersComeBackApart) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Linux 2.6.26 以降", "Linux 2.6.26以降"},
+        {"Emacs 29 で試しました", "Emacs 29で試しました"},
+        {"アプリケーションが 38.4 Kbps を要求", "アプリケーションが38.4 Kbpsを要求"},
+        {"最大 512 MiB まで", "最大512 MiBまで"},
+        {"GTK 4 のテーマ", "GTK 4のテーマ"},
+        {"64bit MIPS (リトルエンディアン)", "64bit MIPS (リトルエンディアン)"},
+        {"7.2.4 DESTDIR を参照", "7.2.4 DESTDIRを参照"},
+        {"Déjà Dup などのバックアップ", "Déjà Dupなどのバックアップ"},
+        {"パッケージ gdm3 3.4.1-9 にも", "パッケージgdm3 3.4.1-9にも"},
+    };
+    for (const auto& [written, back] : cases) {
+        const std::string spoken = take(roro_tn_fst(written.c_str(), "ja"));
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), "ja")), back) << written << " -> " << spoken;
+    }
 }
 
 // A path with digits between its slashes stays as written, as the sentence route keeps it; a
@@ -139,11 +166,11 @@ TEST(JapaneseGrammarRoute, SaysDottedNumbersGroupByGroup) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"バージョン 1.0.1 の時点で", "バージョン一点〇点一の時点で"},
         {"127.0.0.1", "百二十七点〇点〇点一"},
-        {"(Linux 2.6.25 以降)", "(Linux二点六点二十五以降)"},
+        {"(Linux 2.6.25 以降)", "(Linux 二点六点二十五以降)"},
         {"1.3.6.1.4.1 が整数値", "一点三点六点一点四点一が整数値"},
         {"IPアドレスが 1.2.3.4 ではない", "IPアドレスが一点二点三点四ではない"},
         {"第1.2.3節", "第一点二点三節"},
-        {"OpenSSH 3.5 が", "OpenSSH三点五が"},
+        {"OpenSSH 3.5 が", "OpenSSH 三点五が"},
         {"kbd-0.94 である", "kbd-〇点九四である"},
         // A package's revision after its version keeps its hyphen: no minus.
         {"gentoo (0.9.12-1) unstable", "gentoo (〇点九点十二-一) unstable"},
