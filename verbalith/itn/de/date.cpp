@@ -15,13 +15,17 @@ namespace {
 struct Month {
     std::string_view spoken;
     std::string_view written;
+    std::size_t mark;  // in monthMarks: a piece of the name
 };
+// Pieces, one of which every month's name holds: most windows hold none, and these few
+// searches stand in for one search per month.
+constexpr std::string_view monthMarks[] = {"uar", "rz", "april", "mai", "ju", "august", "ber"};
 // March also as the spoken side writes it, without its umlaut ("fuenfter maerz").
 constexpr Month months[] = {
-    {"januar", "Jan."}, {"februar", "Feb."}, {"m\xC3\xA4rz", "M\xC3\xA4r."}, {"maerz", "M\xC3\xA4r."},
-    {"april", "Apr."},  {"mai", "Mai"},      {"juni", "Jun."},                {"juli", "Jul."},
-    {"august", "Aug."}, {"september", "Sep."}, {"oktober", "Okt."},           {"november", "Nov."},
-    {"dezember", "Dez."},
+    {"januar", "Jan.", 0},     {"februar", "Feb.", 0},   {"m\xC3\xA4rz", "M\xC3\xA4r.", 1}, {"maerz", "M\xC3\xA4r.", 1},
+    {"april", "Apr.", 2},      {"mai", "Mai", 3},        {"juni", "Jun.", 4},                 {"juli", "Jul.", 4},
+    {"august", "Aug.", 5},     {"september", "Sep.", 6}, {"oktober", "Okt.", 6},              {"november", "Nov.", 6},
+    {"dezember", "Dez.", 6},
 };
 
 constexpr std::string_view decades[] = {"achtziger", "siebziger", "sechziger", "f\xC3\xBCnfziger",
@@ -95,11 +99,20 @@ std::optional<Int128> parse_ordinal_day(std::string_view text) {
     return cardinal::words_to_number(*stem);
 }
 
-std::optional<std::string> parse(std::string_view span) {
-    const std::string lowered = lowercase(span);
-    const std::string_view text = trim(std::string_view(lowered));
+namespace {
 
+// A day and month with a year, a day and month, or a month and year.
+std::optional<std::string> withMonth(std::string_view text) {
+    bool marked[std::size(monthMarks)];
+    bool anyMark = false;
+    for (std::size_t i = 0; i < std::size(monthMarks); ++i) {
+        marked[i] = text.find(monthMarks[i]) != std::string_view::npos;
+        anyMark = anyMark || marked[i];
+    }
+    // A text that holds no month neither ends nor opens with one.
+    if (!anyMark) return std::nullopt;
     for (const Month& month : months) {
+        if (!marked[month.mark]) continue;
         const std::size_t at = text.find(month.spoken);
         if (at == std::string_view::npos) continue;
         const std::optional<Int128> day = parse_ordinal_day(trim(text.substr(0, at)));
@@ -123,6 +136,15 @@ std::optional<std::string> parse(std::string_view span) {
         }
         break;
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> parse(std::string_view span) {
+    const std::string lowered = lowercase(span);
+    const std::string_view text = trim(std::string_view(lowered));
+    if (std::optional<std::string> written = withMonth(text)) return written;
     if (text.ends_with("er") && text.size() > 8) {
         for (const std::string_view decade : decades) {
             if (!text.ends_with(decade)) continue;

@@ -11,6 +11,8 @@ namespace verbalith::itn {
 NumeralIdioms::NumeralIdioms(std::span<const std::string_view> words, bool (*isNumeral)(char32_t)) : isNumeral_(isNumeral) {
     std::vector<std::size_t> offsets;
     std::vector<char32_t> chars;
+    // Most words give a key of their own: built at first use, the table grows without rehashing.
+    byNumeralAndNext_.reserve(words.size());
     for (const std::string_view word : words) {
         offsets.clear();
         chars.clear();

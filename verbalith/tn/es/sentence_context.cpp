@@ -70,6 +70,8 @@ void readDottedNumbers(WordRewrites& rewrites) {
         const MarkedWord& w = words[i];
         if (w.core.size() < 3 || w.core[0] < '0' || w.core[0] > '9') continue;
         const std::vector<std::string_view> parts = dottedParts(w.core);
+        // Most such words are plain numbers: look for the word before only when it has points.
+        if (parts.size() < 2) continue;
         const bool numbered = i > 0 && words[i - 1].trail.empty() &&
                               std::ranges::find(partsNumberingWords, lowercase(words[i - 1].core)) != std::end(partsNumberingWords);
         const auto byte = [](std::string_view part) { return *parse_int64_digits(part) <= 255; };
