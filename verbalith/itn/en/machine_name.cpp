@@ -31,6 +31,16 @@ constexpr Name names[] = {
     {"ext", "2", ""}, {"ext", "3", ""}, {"ext", "4", ""}, {"ipv", "4", ""}, {"ipv", "6", ""},
     {"mp", "3", ""}, {"mp", "4", ""}, {"libc", "6", ""}, {"exim", "4", ""}, {"gdm", "3", ""},
     {"gplv", "2", ""}, {"gplv", "3", ""}, {"lgplv", "2", ""}, {"lgplv", "3", ""}, {"agplv", "3", ""},
+    // Types, encodings, checksums and language standards by their width or year, whose
+    // number of one or two digits is said whole ("u thirty two", "C ninety nine").
+    {"u", "8", ""}, {"u", "16", ""}, {"u", "32", ""}, {"u", "64", ""}, {"s", "8", ""}, {"s", "16", ""}, {"s", "32", ""}, {"s", "64", ""},
+    {"int", "8", ""}, {"int", "16", ""}, {"int", "32", ""}, {"int", "64", ""},
+    {"uint", "8", ""}, {"uint", "16", ""}, {"uint", "32", ""}, {"uint", "64", ""},
+    {"utf", "8", ""}, {"utf", "16", ""}, {"utf", "32", ""}, {"crc", "16", ""}, {"crc", "32", ""}, {"crc", "64", ""},
+    {"sha", "1", ""}, {"base", "32", ""}, {"base", "64", ""}, {"win", "32", ""}, {"win", "64", ""},
+    {"c", "89", ""}, {"c", "99", ""}, {"c", "11", ""}, {"c", "17", ""}, {"c", "23", ""},
+    // Numeronyms: "i eighteen n", "l ten n", "k eight s".
+    {"i", "18", "n"}, {"l", "10", "n"}, {"k", "8", "s"},
 };
 
 constexpr std::size_t longestStem = 6;  // "docker"
