@@ -31,6 +31,12 @@ TEST(SpelledCode, CodesComeBackAsOneWordOnBothRoutes) {
         "The name is defined by C99.",
         "Ask the i18n team and the l10n list.",
         "The k8s cluster is down.",
+        // The checksum tools named after their hash.
+        "Run md5sum on it.",
+        "Check the MD5SUMS file.",
+        "Run sha256sum and sha1sum too.",
+        // Digits that go on as an address's keep their space after the word.
+        "Route via gw 62.3.3.25 now.",
     };
     verbalith::tests::expectBothRoutesComeBack(cases, false);
 }

@@ -41,6 +41,8 @@ constexpr Name names[] = {
     {"c", "89", ""}, {"c", "99", ""}, {"c", "11", ""}, {"c", "17", ""}, {"c", "23", ""},
     // Numeronyms: "i eighteen n", "l ten n", "k eight s".
     {"i", "18", "n"}, {"l", "10", "n"}, {"k", "8", "s"},
+    // The checksum tools and their lists ("md five sum", "MD five SUMS").
+    {"md", "5", "sum"}, {"md", "5", "sums"}, {"sha", "1", "sum"}, {"sha", "1", "sums"},
 };
 
 constexpr std::size_t longestStem = 6;  // "docker"

@@ -25,10 +25,17 @@ constexpr std::string_view ownNumberWords[] = {
     "so",    "some",  "step",  "suite", "sum",   "take",  "than",  "that",  "the",   "them",  "then",  "they",
     "this",  "times", "to",    "total", "try",   "type",  "under", "unit",  "up",    "us",    "use",   "via",
     "was",   "we",    "were",  "with",  "year",  "you",   "your",  "zip",
-    // Marks said as words, which stand before a number of their own ("hash one two
-    // three", "point two five").
-    "colon", "comma", "dash",  "dot",   "equal", "hash",  "point", "slash", "star",  "tilde",
 };
+
+// Marks said as words: before a number of its own ("hash one two three", "point two
+// five"), and after digits that go on as an address's or a reference's ("six two point
+// three", "five nine four hash cgi").
+constexpr std::string_view markWords[] = {"colon", "comma", "dash", "dot", "equal", "hash", "point", "slash", "star", "tilde"};
+
+bool isMarkWord(std::string_view word) {
+    const std::string lowered = asciiLowercase(word);
+    return std::find(std::begin(markWords), std::end(markWords), lowered) != std::end(markWords);
+}
 
 // A code's letters are few ("sha", "crc", "blake"); a longer word is prose ("scored").
 constexpr std::size_t longestName = 5;
@@ -43,7 +50,7 @@ bool isName(std::string_view word) {
                              std::any_of(word.begin() + 1, word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
     if (capitalised) return false;
     const std::string lowered = asciiLowercase(word);
-    if (spoken_numbers::number_rules().isNumberWord(lowered)) return false;
+    if (spoken_numbers::number_rules().isNumberWord(lowered) || isMarkWord(lowered)) return false;
     return std::find(std::begin(ownNumberWords), std::end(ownNumberWords), lowered) == std::end(ownNumberWords);
 }
 
@@ -60,10 +67,20 @@ std::optional<char> digitOf(std::string_view word) {
 constexpr std::size_t fewestDigits = 2;
 constexpr std::size_t mostDigits = 4;
 
+// The checksum tools and their lists, named after their hash ("sha two five six sum").
+bool isChecksumEnding(std::string_view word) {
+    return equalsIgnoringAsciiCase(word, "sum") || equalsIgnoringAsciiCase(word, "sums");
+}
+
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::vector<std::string_view> words = splitWords(trim(span));
+    std::vector<std::string_view> words = splitWords(trim(span));
+    std::string_view ending;
+    if (words.size() > 1 + fewestDigits && isChecksumEnding(words.back())) {
+        ending = words.back();
+        words.pop_back();
+    }
     if (words.size() < 1 + fewestDigits || words.size() > 1 + mostDigits || !isName(words[0]) || words[1] == "zero") {
         return std::nullopt;
     }
@@ -73,7 +90,7 @@ std::optional<std::string> parse(std::string_view span) {
         if (!digit) return std::nullopt;
         out += *digit;
     }
-    return out;
+    return out + std::string(ending);
 }
 
 void join_spelled_codes(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
@@ -91,7 +108,11 @@ void join_spelled_codes(const std::vector<Pretoken>& pretokens, std::vector<Whol
         const auto saysNumber = [&](std::size_t j) {
             return j < pretokens.size() && spoken_numbers::number_rules().isNumberWord(asciiLowercase(pretokens[j].text));
         };
-        if (saysNumber(end) || (end < pretokens.size() && pretokens[end].prefix.empty() && saysNumber(end + 1))) continue;
+        if (saysNumber(end) || (end < pretokens.size() && pretokens[end].prefix.empty() && saysNumber(end + 1)) ||
+            (end < pretokens.size() && isMarkWord(pretokens[end].text))) {
+            continue;
+        }
+        if (end < pretokens.size() && pretokens[end].prefix == " " && isChecksumEnding(pretokens[end].text)) ++end;
         claim_run(runs, k, end);
         k = end - 1;
     }
