@@ -49,6 +49,7 @@ TEST(SpelledCode, AWordBeforeANumberOfItsOwnKeepsItsSpace) {
         {"the room four zero two is near", "the room 402 is near"},
         {"Flight two one three leaves", "Flight 213 leaves"},
         {"he scored three six nine in a row", "he scored 369 in a row"},
+        {"see RFC two six one six now", "see RFC 2616 now"},
         {"set the mask zero seven seven seven", "set the mask 0777"},
         {"the zip one two three four five", "the zip 12345"},
     };

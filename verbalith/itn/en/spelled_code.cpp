@@ -44,11 +44,10 @@ bool isName(std::string_view word) {
     if (word.empty() || word.size() > longestName || !std::all_of(word.begin(), word.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); })) {
         return false;
     }
-    // "Call", "Flight": a word of prose at a sentence's start or a proper name; a code's
-    // letters are all capitals ("SHA", "B") or hold no capital first ("sha", "iPhone").
-    const bool capitalised = word.size() > 1 && word[0] >= 'A' && word[0] <= 'Z' &&
-                             std::any_of(word.begin() + 1, word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-    if (capitalised) return false;
+    // "Call", "Flight": a word of prose at a sentence's start or a proper name; "CVE",
+    // "RFC", "ISO": a series whose number stands apart ("RFC 2616"). A code's letters are
+    // one capital ("B seven three seven") or hold no capital first ("sha", "iPhone").
+    if (word.size() > 1 && word[0] >= 'A' && word[0] <= 'Z') return false;
     const std::string lowered = asciiLowercase(word);
     if (spoken_numbers::number_rules().isNumberWord(lowered) || isMarkWord(lowered)) return false;
     return std::find(std::begin(ownNumberWords), std::end(ownNumberWords), lowered) == std::end(ownNumberWords);
@@ -105,13 +104,16 @@ void join_spelled_codes(const std::vector<Pretoken>& pretokens, std::vector<Whol
         if (end - k - 1 < fewestDigits || end - k - 1 > mostDigits) continue;
         // A number that goes on ("two five six thousand", a telephone number's next
         // group after a comma) is no code's.
+        // The word's head before a hyphen or a slash counts ("five-rpi-zero-w").
         const auto saysNumber = [&](std::size_t j) {
-            return j < pretokens.size() && spoken_numbers::number_rules().isNumberWord(asciiLowercase(pretokens[j].text));
+            if (j >= pretokens.size()) return false;
+            const std::string_view word = pretokens[j].text;
+            return spoken_numbers::number_rules().isNumberWord(asciiLowercase(word.substr(0, word.find_first_of("-/"))));
         };
-        if (saysNumber(end) || (end < pretokens.size() && pretokens[end].prefix.empty() && saysNumber(end + 1)) ||
-            (end < pretokens.size() && isMarkWord(pretokens[end].text))) {
-            continue;
-        }
+        // Nor are digits glued to a word or a mark that goes on ("five-rpi", "two/JMB").
+        const bool gluedOn = end < pretokens.size() && pretokens[end].prefix.empty() &&
+                             pretokens[end].text.find_first_not_of(".,;:!?)]'\"") != std::string::npos;
+        if (saysNumber(end) || gluedOn || (end < pretokens.size() && pretokens[end].prefix.empty() && saysNumber(end + 1)) || (end < pretokens.size() && isMarkWord(pretokens[end].text))) continue;
         if (end < pretokens.size() && pretokens[end].prefix == " " && isChecksumEnding(pretokens[end].text)) ++end;
         claim_run(runs, k, end);
         k = end - 1;
