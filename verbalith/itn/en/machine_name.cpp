@@ -4,6 +4,7 @@
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
+#include "verbalith/itn/en/spelled_code.hpp"
 #include "verbalith/itn/en/spoken_numbers.hpp"
 #include "verbalith/itn/shared/number_runs.hpp"
 
@@ -107,7 +108,9 @@ std::optional<std::string> parse(std::string_view span) {
             const bool number = n.number.empty() ? digits->size() <= longestInterfaceNumber : n.number == *digits;
             return n.stem == stem && number && n.ending == loweredEnding;
         });
-        if (listed) return std::string(words[0]) + *digits + std::string(ending) + std::string(path);
+        // "MD five sum" is the hash's sum in prose, "md five sum" the tool.
+        const bool checksumInProse = (loweredEnding == "sum" || loweredEnding == "sums") && !spelled_code::is_checksum_tool(words[0], ending);
+        if (listed && !checksumInProse) return std::string(words[0]) + *digits + std::string(ending) + std::string(path);
     }
     return std::nullopt;
 }

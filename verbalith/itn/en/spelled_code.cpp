@@ -66,17 +66,24 @@ std::optional<char> digitOf(std::string_view word) {
 constexpr std::size_t fewestDigits = 2;
 constexpr std::size_t mostDigits = 4;
 
-// The checksum tools and their lists, named after their hash ("sha two five six sum").
+
+
+}  // namespace
+
 bool isChecksumEnding(std::string_view word) {
     return equalsIgnoringAsciiCase(word, "sum") || equalsIgnoringAsciiCase(word, "sums");
 }
 
-}  // namespace
+bool is_checksum_tool(std::string_view name, std::string_view ending) {
+    const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const std::string_view letters = name.substr(std::min(name.find_first_not_of('_'), name.size()));
+    return isChecksumEnding(ending) && !letters.empty() && capital(letters[0]) == capital(ending[0]);
+}
 
 std::optional<std::string> parse(std::string_view span) {
     std::vector<std::string_view> words = splitWords(trim(span));
     std::string_view ending;
-    if (words.size() > 1 + fewestDigits && isChecksumEnding(words.back())) {
+    if (words.size() > 1 + fewestDigits && is_checksum_tool(words[0], words.back())) {
         ending = words.back();
         words.pop_back();
     }
@@ -114,7 +121,7 @@ void join_spelled_codes(const std::vector<Pretoken>& pretokens, std::vector<Whol
         const bool gluedOn = end < pretokens.size() && pretokens[end].prefix.empty() &&
                              pretokens[end].text.find_first_not_of(".,;:!?)]'\"") != std::string::npos;
         if (saysNumber(end) || gluedOn || (end < pretokens.size() && pretokens[end].prefix.empty() && saysNumber(end + 1)) || (end < pretokens.size() && isMarkWord(pretokens[end].text))) continue;
-        if (end < pretokens.size() && pretokens[end].prefix == " " && isChecksumEnding(pretokens[end].text)) ++end;
+        if (end < pretokens.size() && pretokens[end].prefix == " " && is_checksum_tool(pretokens[k].text, pretokens[end].text)) ++end;
         claim_run(runs, k, end);
         k = end - 1;
     }

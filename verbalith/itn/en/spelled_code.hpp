@@ -20,7 +20,12 @@ namespace verbalith::itn::en::spelled_code {
 // The code, or nothing when the span is no name's letters and two digit words or more.
 std::optional<std::string> parse(std::string_view span);
 
-// Each name's letters and the digit words after them become one run.
+// True when `ending` is "sum" or "sums" in the case of `name`'s letters: a checksum tool
+// or its list ("md5sum", "MD5SUMS"), where "MD5 sum" is the hash's sum in prose.
+bool is_checksum_tool(std::string_view name, std::string_view ending);
+
+// Each name's letters and the digit words after them (and a checksum tool's ending)
+// become one run.
 void join_spelled_codes(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::en::spelled_code
