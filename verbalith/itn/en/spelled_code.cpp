@@ -103,9 +103,11 @@ void join_spelled_codes(const std::vector<Pretoken>& pretokens, std::vector<Whol
     const auto isDigit = [&](std::size_t k) { return pretokens[k].prefix == " " && digitOf(pretokens[k].text).has_value(); };
     std::size_t r = 0;
     for (std::size_t k = 0; k + fewestDigits < pretokens.size(); ++k) {
+        // The digit after the word first: it is rare, and the word's test costs more.
+        if (!isDigit(k + 1) || pretokens[k + 1].text == "zero") continue;
         while (r < runs.size() && runs[r].end <= k) ++r;
         if (r < runs.size() && runs[r].begin <= k) continue;  // the letters inside a run ("s three nine zero x")
-        if (!isName(pretokens[k].text) || !isDigit(k + 1) || pretokens[k + 1].text == "zero") continue;
+        if (!isName(pretokens[k].text)) continue;
         std::size_t end = k + 1;
         while (end < pretokens.size() && isDigit(end)) ++end;
         if (end - k - 1 < fewestDigits || end - k - 1 > mostDigits) continue;
