@@ -81,7 +81,12 @@ bool is_checksum_tool(std::string_view name, std::string_view ending) {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    std::vector<std::string_view> words = splitWords(trim(span));
+    // Every number run of a sentence comes here: the first word's length and letters
+    // first, before the span is cut into words.
+    const std::string_view trimmed = trim(span);
+    const std::size_t space = trimmed.find(' ');
+    if (space == std::string_view::npos || space > longestName || !isName(trimmed.substr(0, space))) return std::nullopt;
+    std::vector<std::string_view> words = splitWords(trimmed);
     std::string_view ending;
     if (words.size() > 1 + fewestDigits && is_checksum_tool(words[0], words.back())) {
         ending = words.back();
