@@ -4,6 +4,7 @@
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
+#include "verbalith/itn/en/spelled_code.hpp"
 #include "verbalith/itn/en/spoken_numbers.hpp"
 #include "verbalith/itn/shared/number_runs.hpp"
 
@@ -31,6 +32,18 @@ constexpr Name names[] = {
     {"ext", "2", ""}, {"ext", "3", ""}, {"ext", "4", ""}, {"ipv", "4", ""}, {"ipv", "6", ""},
     {"mp", "3", ""}, {"mp", "4", ""}, {"libc", "6", ""}, {"exim", "4", ""}, {"gdm", "3", ""},
     {"gplv", "2", ""}, {"gplv", "3", ""}, {"lgplv", "2", ""}, {"lgplv", "3", ""}, {"agplv", "3", ""},
+    // Types, encodings, checksums and language standards by their width or year, whose
+    // number of one or two digits is said whole ("u thirty two", "C ninety nine").
+    {"u", "8", ""}, {"u", "16", ""}, {"u", "32", ""}, {"u", "64", ""}, {"s", "8", ""}, {"s", "16", ""}, {"s", "32", ""}, {"s", "64", ""},
+    {"int", "8", ""}, {"int", "16", ""}, {"int", "32", ""}, {"int", "64", ""},
+    {"uint", "8", ""}, {"uint", "16", ""}, {"uint", "32", ""}, {"uint", "64", ""},
+    {"utf", "8", ""}, {"utf", "16", ""}, {"utf", "32", ""}, {"crc", "16", ""}, {"crc", "32", ""}, {"crc", "64", ""},
+    {"sha", "1", ""}, {"base", "32", ""}, {"base", "64", ""}, {"win", "32", ""}, {"win", "64", ""},
+    {"c", "89", ""}, {"c", "99", ""}, {"c", "11", ""}, {"c", "17", ""}, {"c", "23", ""},
+    // Numeronyms: "i eighteen n", "l ten n", "k eight s".
+    {"i", "18", "n"}, {"l", "10", "n"}, {"k", "8", "s"},
+    // The checksum tools and their lists ("md five sum", "MD five SUMS").
+    {"md", "5", "sum"}, {"md", "5", "sums"}, {"sha", "1", "sum"}, {"sha", "1", "sums"},
 };
 
 constexpr std::size_t longestStem = 6;  // "docker"
@@ -47,8 +60,15 @@ bool isLetters(std::string_view word) {
     return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
 }
 
+// A kernel's or a compiler's type keeps the underscores it opens with ("__u thirty two"
+// is "__u32"): the stem is what follows them.
+std::string_view withoutLeadingUnderscores(std::string_view word) {
+    return word.substr(std::min(word.find_first_not_of('_'), word.size()));
+}
+
 // A word that may be a stem, tested before it is lowered.
 bool mayBeStem(std::string_view word) {
+    word = withoutLeadingUnderscores(word);
     if (word.empty() || word.size() > longestStem) return false;
     const char first = word[0] >= 'A' && word[0] <= 'Z' ? static_cast<char>(word[0] - 'A' + 'a') : word[0];
     return std::any_of(std::begin(names), std::end(names), [&](const Name& n) {
@@ -70,8 +90,8 @@ std::optional<std::string> parse(std::string_view span) {
             words.back() = words.back().substr(0, slash);
         }
     }
-    if (words.size() < 2 || !isLetters(words[0])) return std::nullopt;
-    const std::string stem = asciiLowercase(words[0]);
+    if (words.size() < 2 || !isLetters(withoutLeadingUnderscores(words[0]))) return std::nullopt;
+    const std::string stem = asciiLowercase(withoutLeadingUnderscores(words[0]));
     if (!isStem(stem)) return std::nullopt;
     for (const bool ended : {true, false}) {
         const std::size_t numberWords = words.size() - 1 - (ended ? 1 : 0);
@@ -88,7 +108,9 @@ std::optional<std::string> parse(std::string_view span) {
             const bool number = n.number.empty() ? digits->size() <= longestInterfaceNumber : n.number == *digits;
             return n.stem == stem && number && n.ending == loweredEnding;
         });
-        if (listed) return std::string(words[0]) + *digits + std::string(ending) + std::string(path);
+        // "MD five sum" is the hash's sum in prose, "md five sum" the tool.
+        const bool checksumInProse = (loweredEnding == "sum" || loweredEnding == "sums") && !spelled_code::is_checksum_tool(words[0], ending);
+        if (listed && !checksumInProse) return std::string(words[0]) + *digits + std::string(ending) + std::string(path);
     }
     return std::nullopt;
 }

@@ -1,7 +1,8 @@
 // The name of a processor architecture or a network interface said with its number ("x
 // eighty six", "arm sixty four", "s three nine zero x", "eth zero"): written as the one
 // word it is ("x86", "arm64", "s390x", "eth0"), not as a name and a count. Only the
-// names of fixed lists are joined; any other word before a number keeps its space.
+// names of fixed lists are joined; any other word before a number said whole keeps its
+// space (digits said one by one after a code's letters: spelled_code).
 //
 // Pure functions over constant lists; any thread.
 #pragma once

@@ -1,0 +1,137 @@
+#include "verbalith/itn/en/spelled_code.hpp"
+
+#include <algorithm>
+
+#include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
+#include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/itn/en/spoken_numbers.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
+
+namespace verbalith::itn::en::spelled_code {
+
+namespace {
+
+// Words said before a number of their own, whose digits are often said one by one; and
+// the small words that stand before any number. Lower case.
+constexpr std::string_view ownNumberWords[] = {
+    "a",     "about", "above", "add",   "after", "all",   "an",    "and",   "any",   "are",   "as",    "at",
+    "be",    "below", "box",   "bus",   "but",   "by",    "call",  "card",  "code",  "dial",  "did",   "do",
+    "does",  "down",  "each",  "ext",   "for",   "from",  "gate",  "get",   "got",   "had",   "has",   "have",
+    "he",    "her",   "his",   "i",     "if",    "in",    "into",  "is",    "it",    "its",   "just",  "key",
+    "level", "line",  "me",    "minus", "my",    "no",    "not",   "now",   "of",    "off",   "on",    "only",
+    "or",    "order", "our",   "out",   "over",  "page",  "part",  "per",   "pin",   "plus",  "port",  "press",
+    "room",  "route", "row",   "said",  "saw",   "say",   "says",  "score", "seat",  "see",   "set",   "she",
+    "so",    "some",  "step",  "suite", "sum",   "take",  "than",  "that",  "the",   "them",  "then",  "they",
+    "this",  "times", "to",    "total", "try",   "type",  "under", "unit",  "up",    "us",    "use",   "via",
+    "was",   "we",    "were",  "with",  "year",  "you",   "your",  "zip",
+};
+
+// Marks said as words: before a number of its own ("hash one two three", "point two
+// five"), and after digits that go on as an address's or a reference's ("six two point
+// three", "five nine four hash cgi").
+constexpr std::string_view markWords[] = {"colon", "comma", "dash", "dot", "equal", "hash", "point", "slash", "star", "tilde"};
+
+bool isMarkWord(std::string_view word) {
+    const std::string lowered = asciiLowercase(word);
+    return std::find(std::begin(markWords), std::end(markWords), lowered) != std::end(markWords);
+}
+
+// A code's letters are few ("sha", "crc", "blake"); a longer word is prose ("scored").
+constexpr std::size_t longestName = 5;
+
+bool isName(std::string_view word) {
+    if (word.empty() || word.size() > longestName || !std::all_of(word.begin(), word.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); })) {
+        return false;
+    }
+    // "Call", "Flight": a word of prose at a sentence's start or a proper name; "CVE",
+    // "RFC", "ISO": a series whose number stands apart ("RFC 2616"). A code's letters are
+    // one capital ("B seven three seven") or hold no capital first ("sha", "iPhone").
+    if (word.size() > 1 && word[0] >= 'A' && word[0] <= 'Z') return false;
+    const std::string lowered = asciiLowercase(word);
+    if (spoken_numbers::number_rules().isNumberWord(lowered) || isMarkWord(lowered)) return false;
+    return std::find(std::begin(ownNumberWords), std::end(ownNumberWords), lowered) == std::end(ownNumberWords);
+}
+
+// '0' to '9' for "zero" to "nine" as the written-to-spoken side says them ("oh" is no
+// digit of a code).
+std::optional<char> digitOf(std::string_view word) {
+    if (word == "o" || word == "oh") return std::nullopt;
+    return cardinal::single_digit_char(word);
+}
+
+// A code's number said one by one: the written-to-spoken side says a number of its own
+// of two to four digits whole, unless it starts with a zero ("zero seven five five" of a
+// file mode); five digits and more it says one by one wherever they stand.
+constexpr std::size_t fewestDigits = 2;
+constexpr std::size_t mostDigits = 4;
+
+
+
+}  // namespace
+
+bool isChecksumEnding(std::string_view word) {
+    return equalsIgnoringAsciiCase(word, "sum") || equalsIgnoringAsciiCase(word, "sums");
+}
+
+bool is_checksum_tool(std::string_view name, std::string_view ending) {
+    const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const std::string_view letters = name.substr(std::min(name.find_first_not_of('_'), name.size()));
+    return isChecksumEnding(ending) && !letters.empty() && capital(letters[0]) == capital(ending[0]);
+}
+
+std::optional<std::string> parse(std::string_view span) {
+    // Every number run of a sentence comes here: the first word's length and letters
+    // first, before the span is cut into words.
+    const std::string_view trimmed = trim(span);
+    const std::size_t space = trimmed.find(' ');
+    if (space == std::string_view::npos || space > longestName || !isName(trimmed.substr(0, space))) return std::nullopt;
+    std::vector<std::string_view> words = splitWords(trimmed);
+    std::string_view ending;
+    if (words.size() > 1 + fewestDigits && is_checksum_tool(words[0], words.back())) {
+        ending = words.back();
+        words.pop_back();
+    }
+    if (words.size() < 1 + fewestDigits || words.size() > 1 + mostDigits || !isName(words[0]) || words[1] == "zero") {
+        return std::nullopt;
+    }
+    std::string out(words[0]);
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        const std::optional<char> digit = digitOf(words[i]);
+        if (!digit) return std::nullopt;
+        out += *digit;
+    }
+    return out + std::string(ending);
+}
+
+void join_spelled_codes(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    const auto isDigit = [&](std::size_t k) { return pretokens[k].prefix == " " && digitOf(pretokens[k].text).has_value(); };
+    std::size_t r = 0;
+    for (std::size_t k = 0; k + fewestDigits < pretokens.size(); ++k) {
+        // The digit after the word first: it is rare, and the word's test costs more.
+        if (!isDigit(k + 1) || pretokens[k + 1].text == "zero") continue;
+        while (r < runs.size() && runs[r].end <= k) ++r;
+        if (r < runs.size() && runs[r].begin <= k) continue;  // the letters inside a run ("s three nine zero x")
+        if (!isName(pretokens[k].text)) continue;
+        std::size_t end = k + 1;
+        while (end < pretokens.size() && isDigit(end)) ++end;
+        if (end - k - 1 < fewestDigits || end - k - 1 > mostDigits) continue;
+        // A number that goes on ("two five six thousand", a telephone number's next
+        // group after a comma) is no code's.
+        // The word's head before a hyphen or a slash counts ("five-rpi-zero-w").
+        const auto saysNumber = [&](std::size_t j) {
+            if (j >= pretokens.size()) return false;
+            const std::string_view word = pretokens[j].text;
+            return spoken_numbers::number_rules().isNumberWord(asciiLowercase(word.substr(0, word.find_first_of("-/"))));
+        };
+        // Nor are digits glued to a word or a mark that goes on ("five-rpi", "two/JMB").
+        const bool gluedOn = end < pretokens.size() && pretokens[end].prefix.empty() &&
+                             pretokens[end].text.find_first_not_of(".,;:!?)]'\"") != std::string::npos;
+        if (saysNumber(end) || gluedOn || (end < pretokens.size() && pretokens[end].prefix.empty() && saysNumber(end + 1)) || (end < pretokens.size() && isMarkWord(pretokens[end].text))) continue;
+        if (end < pretokens.size() && pretokens[end].prefix == " " && is_checksum_tool(pretokens[k].text, pretokens[end].text)) ++end;
+        claim_run(runs, k, end);
+        k = end - 1;
+    }
+}
+
+}  // namespace verbalith::itn::en::spelled_code

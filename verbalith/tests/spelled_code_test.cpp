@@ -1,0 +1,68 @@
+// Codes whose letters and digits are one word (a hash's, a codec's, a type's name): read
+// aloud on both routes, they come back as the one word, while a word before a number of
+// its own keeps its space.
+#include <gtest/gtest.h>
+
+#include "verbalith/capi/roro.h"
+#include "verbalith/itn/en/spelled_code.hpp"
+#include "verbalith/tests/roro_result.hpp"
+
+namespace {
+
+using verbalith::tests::take;
+
+TEST(SpelledCode, CodesComeBackAsOneWordOnBothRoutes) {
+    const char* const cases[] = {
+        // Digits said one by one after the letters.
+        "Check the sha512 digest before you unpack it.",
+        "The h265 decoder needs a newer card.",
+        "Tag the release as rel2024 today.",
+        "Use sha256 to check it.",
+        "The field is __u32 here.",
+        "__u64 stx_size;",
+        "Store it as an aac128 stream.",
+        // Widths, encodings and standards whose number is said whole.
+        "Read the int64 field once.",
+        "Apply the uint16 cast here.",
+        "Pick the utf8 locale for it.",
+        "Compare the crc32 of both files.",
+        "Use the base64 codec there.",
+        "The win32 build is gone.",
+        "The name is defined by C99.",
+        "Ask the i18n team and the l10n list.",
+        "The k8s cluster is down.",
+        // The checksum tools named after their hash.
+        "Run md5sum on it.",
+        "Check the MD5SUMS file.",
+        "Run sha256sum and sha1sum too.",
+        // Digits that go on as an address's keep their space after the word.
+        "Route via gw 62.3.3.25 now.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
+}
+
+// Digits said one by one after a word that is said before a number of its own, a
+// capitalised word, a mark's word, or a number of its own said so (a leading zero, five
+// digits or more) keep their space.
+TEST(SpelledCode, AWordBeforeANumberOfItsOwnKeepsItsSpace) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"the room four zero two is near", "the room 402 is near"},
+        {"Flight two one three leaves", "Flight 213 leaves"},
+        {"he scored three six nine in a row", "he scored 369 in a row"},
+        {"see RFC two six one six now", "see RFC 2616 now"},
+        {"compare the MD five sum of both", "compare the MD5 sum of both"},
+        {"set the mask zero seven seven seven", "set the mask 0777"},
+        {"the zip one two three four five", "the zip 12345"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+    using verbalith::itn::en::spelled_code::parse;
+    EXPECT_EQ(parse("h two six four"), "h264");
+    EXPECT_EQ(parse("h two"), std::nullopt);
+    EXPECT_EQ(parse("h zero two"), std::nullopt);
+    EXPECT_EQ(parse("h one two three four five"), std::nullopt);
+    EXPECT_EQ(parse("Call one two"), std::nullopt);
+    EXPECT_EQ(parse("h two sixty"), std::nullopt);
+    EXPECT_EQ(parse("hash two five six"), std::nullopt);
+}
+
+}  // namespace
