@@ -60,15 +60,9 @@ bool isLetters(std::string_view word) {
     return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
 }
 
-// A kernel's or a compiler's type keeps the underscores it opens with ("__u thirty two"
-// is "__u32"): the stem is what follows them.
-std::string_view withoutLeadingUnderscores(std::string_view word) {
-    return word.substr(std::min(word.find_first_not_of('_'), word.size()));
-}
-
 // A word that may be a stem, tested before it is lowered.
 bool mayBeStem(std::string_view word) {
-    word = withoutLeadingUnderscores(word);
+    word = spelled_code::without_leading_underscores(word);
     if (word.empty() || word.size() > longestStem) return false;
     const char first = word[0] >= 'A' && word[0] <= 'Z' ? static_cast<char>(word[0] - 'A' + 'a') : word[0];
     return std::any_of(std::begin(names), std::end(names), [&](const Name& n) {
@@ -90,8 +84,8 @@ std::optional<std::string> parse(std::string_view span) {
             words.back() = words.back().substr(0, slash);
         }
     }
-    if (words.size() < 2 || !isLetters(withoutLeadingUnderscores(words[0]))) return std::nullopt;
-    const std::string stem = asciiLowercase(withoutLeadingUnderscores(words[0]));
+    if (words.size() < 2 || !isLetters(spelled_code::without_leading_underscores(words[0]))) return std::nullopt;
+    const std::string stem = asciiLowercase(spelled_code::without_leading_underscores(words[0]));
     if (!isStem(stem)) return std::nullopt;
     for (const bool ended : {true, false}) {
         const std::size_t numberWords = words.size() - 1 - (ended ? 1 : 0);

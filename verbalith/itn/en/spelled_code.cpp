@@ -66,17 +66,19 @@ std::optional<char> digitOf(std::string_view word) {
 constexpr std::size_t fewestDigits = 2;
 constexpr std::size_t mostDigits = 4;
 
-
-
-}  // namespace
-
 bool isChecksumEnding(std::string_view word) {
     return equalsIgnoringAsciiCase(word, "sum") || equalsIgnoringAsciiCase(word, "sums");
 }
 
+}  // namespace
+
+std::string_view without_leading_underscores(std::string_view word) {
+    return word.substr(std::min(word.find_first_not_of('_'), word.size()));
+}
+
 bool is_checksum_tool(std::string_view name, std::string_view ending) {
     const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
-    const std::string_view letters = name.substr(std::min(name.find_first_not_of('_'), name.size()));
+    const std::string_view letters = without_leading_underscores(name);
     return isChecksumEnding(ending) && !letters.empty() && capital(letters[0]) == capital(ending[0]);
 }
 

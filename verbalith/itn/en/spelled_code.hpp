@@ -20,6 +20,10 @@ namespace verbalith::itn::en::spelled_code {
 // The code, or nothing when the span is no name's letters and two digit words or more.
 std::optional<std::string> parse(std::string_view span);
 
+// `word` without the underscores it opens with: a kernel's or a compiler's type ("__u32")
+// is read by the letters after them.
+std::string_view without_leading_underscores(std::string_view word);
+
 // True when `ending` is "sum" or "sums" in the case of `name`'s letters: a checksum tool
 // or its list ("md5sum", "MD5SUMS"), where "MD5 sum" is the hash's sum in prose.
 bool is_checksum_tool(std::string_view name, std::string_view ending);
