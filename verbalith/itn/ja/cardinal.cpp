@@ -197,6 +197,8 @@ const FixedWords& fixedWords() {
         {"二項"},     {"一連"},     {"一杯に"}, {"一つ一つ"}, {"一回一回"},
         // Just in case, to the full, at a glance, in a day or two.
         {"万が一"},   {"一杯", {}, nullptr, &afterEye}, {"一目で"}, {"一両日"},
+        // Managed in one place.
+        {"一元管理"},
     };
     return table;
 }

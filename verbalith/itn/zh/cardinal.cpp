@@ -289,6 +289,23 @@ bool beforeNegation(std::string_view rest) {
     return std::any_of(std::begin(words), std::end(words), [&](std::string_view w) { return rest.starts_with(w); });
 }
 
+// The simplified and the traditional form of a word that follows: one exception each.
+bool startsWithEither(std::string_view rest, std::string_view simplified, std::string_view traditional) {
+    return rest.starts_with(simplified) || rest.starts_with(traditional);
+}
+
+bool notBeforePrice(std::string_view rest) {
+    return !startsWithEither(rest, "价", "價");
+}
+
+bool notBeforeMoney(std::string_view rest) {
+    return !startsWithEither(rest, "钱", "錢");
+}
+
+bool notBeforeGrade(std::string_view rest) {
+    return !startsWithEither(rest, "级", "級");
+}
+
 bool beforeNoNumeral(std::string_view rest) {
     if (rest.empty()) return true;
     std::size_t end = 0;
@@ -374,6 +391,18 @@ const FixedWords& fixedWords() {
         // A verb said twice around 一, "give it a try": no one of anything.
         {"试一试"}, {"試一試"}, {"看一看"}, {"想一想"}, {"等一等"}, {"听一听"}, {"聽一聽"}, {"说一说"}, {"說一說"},
         {"问一问"}, {"找一找"}, {"查一查"}, {"比一比"}, {"动一动"}, {"走一走"}, {"谈一谈"}, {"读一读"}, {"算一算"},
+        // As soon as (一有空就, but 一有价证券, one security), at first glance.
+        {"一有", {}, &notBeforePrice}, {"乍一看"},
+        // Terms of mathematics, electronics and music: least squares, binarization,
+        // tri-state, trigonometric (but 三角钱, three jiao), the octave, zero-copy, star
+        // shapes and polygons, percentage.
+        {"最小二乘"}, {"二值"}, {"三态"}, {"三態"}, {"三角", {}, &notBeforeMoney}, {"八度音"},
+        {"零复制"}, {"零複製"}, {"零拷贝"}, {"零拷貝"}, {"五角形"}, {"五角星"}, {"六角形"}, {"八角形"},
+        {"百分数"}, {"百分數"},
+        // Things named by a numeral: a tripod, blinds, both sides; the names of firms.
+        {"三脚架"}, {"三腳架"}, {"百叶窗"}, {"百葉窗"}, {"两边"}, {"兩邊"}, {"三星", {}, &notBeforeGrade}, {"百度"},
+        // Upwards of a hundred (有上百名观众; but 加上百分之五, plus five percent).
+        {"上百", "分"},
     };
     return table;
 }
@@ -383,10 +412,10 @@ const FixedWords& fixedWords() {
 namespace {
 
 // "二元运算符" a binary operator, "三元组" a triple, "一元素" one element, "一元表达式" a
-// unary expression: no amount of yuan.
+// unary expression, "一元化" unification: no amount of yuan.
 bool beforeMathNoun(std::string_view rest) {
     static constexpr std::string_view nouns[] = {"组", "組", "运算", "運算", "函数", "函數", "操作", "关系", "關係",
-                                                 "方程", "素", "条件", "條件", "表达式", "表達式", "负号", "正号", "/二元"};
+                                                 "方程", "素", "条件", "條件", "表达式", "表達式", "负号", "正号", "/二元", "化"};
     return std::any_of(std::begin(nouns), std::end(nouns), [&](std::string_view noun) { return rest.starts_with(noun); });
 }
 
