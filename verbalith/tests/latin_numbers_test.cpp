@@ -320,6 +320,11 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"hi", "OpenGL ES do विस्तार", "OpenGL ES 2 विस्तार"},
         {"hi", "MPEG do वीडियो, HTTP do प्रोटोकॉल", "MPEG 2 वीडियो, HTTP 2 प्रोटोकॉल"},
         {"hi", "WebGL do not करें", "WebGL do not करें"},
+        // "x" between two numbers is a times sign; before a word it may be a name.
+        {"ja", "hachi x juu ni のブロック", "8 x 12 のブロック"},
+        {"zh", "选择 liu x 8 的区域", "选择 6 x 8 的区域"},
+        {"ja", "let go x より", "let go x より"},
+        {"zh", "axis x er 的值", "axis x er 的值"},
     };
     verbalith::tests::expectEachGivesInItsLanguage(roro_normalize_sentence_lang, cases);
 }
@@ -407,6 +412,12 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         // The mark that closes the word before a measure is no decimal point.
         {"hi", "छवि मुखौटा. 50% से अधिक"}, {"hi", "लकीरें, 60 Hz)"}, {"hi", "फ़ाइल बड़ी है, 5 MB से अधिक"},
         {"hi", "स्थान खाली. 2 GB चाहिए"}, {"hi", "डिस्क भरी, 90% उपयोग में"},
+        // A size or a product written with "x" between its numbers.
+        {"ja", "画面を 2 x 3 のグリッドに分割します。"}, {"ja", "アイコンは 4 x 4 ピクセルです。"},
+        {"ja", "5 x 7 の表を作成してください。"}, {"ja", "用紙は 9 x 12 インチです。"},
+        {"ja", "1 x 1 のセルだけを選びます。"}, {"ja", "6 x 6 のマス目を描きます。"},
+        {"zh", "把屏幕分成 2 x 3 的网格。"}, {"zh", "图标大小为 4 x 4 像素。"}, {"zh", "请创建一个 5 x 7 的表格。"},
+        {"zh", "纸张尺寸是 9 x 12 英寸。"}, {"zh", "只选择 1 x 1 的单元格。"}, {"zh", "画一个 6 x 6 的方格。"},
     };
     for (const auto& [lang, written] : cases) {
         const std::string spoken = take(roro_tn_normalize_sentence_lang(written, lang));

@@ -422,7 +422,28 @@ bool englishInItsPlace(const LatinNumberWords& l, std::string_view text, std::si
     return false;
 }
 
+// An "x" a blank apart between this number word and another number, said or in digits
+// ("ni x san", "hachi x 8"): the sign of a size or a product, no English word.
+bool timesSignBeside(const LatinNumberWords& l, std::string_view text, std::size_t begin, std::size_t end) {
+    const auto numberWord = [&](std::size_t from, std::size_t to) {
+        const std::string_view w = text.substr(from, to - from);
+        return !w.empty() && (isNumberWord(l, w) || std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; }));
+    };
+    if (text.substr(end, 3) == " x ") {
+        std::size_t to = end + 3;
+        while (to < text.size() && text[to] != ' ' && static_cast<unsigned char>(text[to]) < 0x80) ++to;
+        if (numberWord(end + 3, to)) return true;
+    }
+    if (begin >= 3 && text.substr(begin - 3, 3) == " x ") {
+        std::size_t from = begin - 3;
+        while (from > 0 && text[from - 1] != ' ' && static_cast<unsigned char>(text[from - 1]) < 0x80) --from;
+        if (numberWord(from, begin - 3)) return true;
+    }
+    return false;
+}
+
 bool besideEnglishWord(const LatinNumberWords& l, std::string_view text, std::size_t begin, std::size_t end) {
+    if (timesSignBeside(l, text, begin, end)) return false;
     const auto skippable = [](char c) { return c == ' ' || c == ',' || c == ';'; };
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     const std::string_view self = text.substr(begin, end - begin);
