@@ -957,6 +957,7 @@ std::string normalize(std::string_view text) {
 // beside digits are given to the grammars as the words and signs they say.
 namespace {
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Numbers joined by two points or more (a version 2.6.25, an address 127.0.0.1, an object
 // identifier) said group by group with 点 between, before the grammars see them: they read the
@@ -1026,9 +1027,38 @@ bool isPathWithDigits(std::string_view word) {
     return slashDigit && letter;
 }
 
+// A spreadsheet's absolute or mixed cell reference ("$A$1", "$AB7", "D$2"), which the sentence
+// route keeps: the grammars would read "$1" as an amount ("$A一ドル"). A capital glued
+// to the "$" is a column of one letter only, as "US$5" is an amount.
+bool holdsCellReference(std::string_view word) {
+    const auto isCapital = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const auto joinsName = [&](std::size_t at) {
+        return at < word.size() && (isAsciiLetter(word[at]) || isAsciiDigit(word[at]) || word[at] == '_');
+    };
+    for (std::size_t dollar = word.find('$'); dollar != std::string_view::npos; dollar = word.find('$', dollar + 1)) {
+        std::size_t at = dollar + 1;
+        const bool columnBefore = dollar > 0 && isCapital(word[dollar - 1]) && !(dollar > 1 && joinsName(dollar - 2));
+        if (!columnBefore) {
+            if (dollar > 0 && joinsName(dollar - 1)) continue;
+            const std::size_t column = at;
+            while (at < word.size() && isCapital(word[at])) ++at;
+            if (at == column || at - column > 3) continue;
+            if (at < word.size() && word[at] == '$') ++at;
+        }
+        const std::size_t row = at;
+        while (at < word.size() && isAsciiDigit(word[at])) ++at;
+        if (at > row && !joinsName(at)) return true;
+    }
+    return false;
+}
+
+bool keptWholeInCjk(std::string_view word) {
+    return isPathWithDigits(word) || holdsCellReference(word);
+}
+
 template <typename Read>
 std::string keepingPathsWithDigits(std::string_view text, Read read) {
-    bool slashDigit = false;
+    bool slashDigit = text.find('$') != std::string_view::npos;
     for (std::size_t at = text.find('/'); at != std::string_view::npos && !slashDigit; at = text.find('/', at + 1))
         slashDigit = at + 1 < text.size() && isAsciiDigit(text[at + 1]);
     if (!slashDigit) return read(text);
@@ -1048,7 +1078,7 @@ std::string keepingPathsWithDigits(std::string_view text, Read read) {
         std::size_t end = at;
         // A mark closing the sentence or a bracket after the path is read with the text.
         while (end > begin && std::string_view(".,;:!?)]\"'").find(text[end - 1]) != std::string_view::npos) --end;
-        if (!isPathWithDigits(text.substr(begin, end - begin))) continue;
+        if (!keptWholeInCjk(text.substr(begin, end - begin))) continue;
         readRest(begin);
         if (!out.empty() && out.back() != ' ') out += ' ';
         out.append(text, begin, end - begin);
@@ -1062,7 +1092,6 @@ std::string keepingPathsWithDigits(std::string_view text, Read read) {
 
 namespace ja {
 namespace {
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The grammars join their tokens without a space, as Japanese is written, which also glued
 // the Latin words and numbers of a phrase ("Ed Wang", "Linux 2.2", "38.4 Kbps", "64bit MIPS",

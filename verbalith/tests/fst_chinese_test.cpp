@@ -78,6 +78,20 @@ TEST(ChineseGrammarRoute, KeepsPathsWithDigits) {
     for (const auto& [written, said] : cases) EXPECT_EQ(spoken(written), said) << written;
 }
 
+// A spreadsheet's absolute or mixed cell reference stays as written; an amount in dollars,
+// also after "US", is said.
+TEST(ChineseGrammarRoute, KeepsCellReferences) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"单元格 $B$3 是绝对引用。", "单元格 $B$3 是绝对引用。"},
+        {"公式 =SUM($A$1:$A$10) 求和。", "公式 =SUM($A$1:$A$10) 求和。"},
+        {"只固定行时写成 C$5。", "只固定行时写成 C$5。"},
+        {"使用 =VLOOKUP(A2;$E$2:$F$20;2) 查找。", "使用 =VLOOKUP(A2;$E$2:$F$20;2) 查找。"},
+        {"把引用改为 $AB$12 即可。", "把引用改为 $AB$12 即可。"},
+        {"价格是 US$5。", "价格是 五美元。"},
+    };
+    for (const auto& [written, said] : cases) EXPECT_EQ(spoken(written), said) << written;
+}
+
 // Numbers joined by two points or more (versions, addresses) are said group by group; one point
 // is a decimal.
 TEST(ChineseGrammarRoute, SaysDottedNumbersGroupByGroup) {

@@ -160,6 +160,21 @@ TEST(JapaneseGrammarRoute, KeepsPathsWithDigits) {
     for (const auto& [written, said] : cases) EXPECT_EQ(take(roro_tn_fst(written.c_str(), "ja")), said) << written;
 }
 
+// A spreadsheet's absolute or mixed cell reference stays as written; an amount in dollars,
+// also after "US", is said.
+TEST(JapaneseGrammarRoute, KeepsCellReferences) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"セル $B$3 は絶対参照です。", "セル $B$3 は絶対参照です。"},
+        {"数式 =SUM($A$1:$A$10) を入力します。", "数式 =SUM($A$1:$A$10) を入力します。"},
+        {"行だけを固定するには C$5 と書きます。", "行だけを固定するには C$5 と書きます。"},
+        {"=VLOOKUP(A2;$E$2:$F$20;2) を使います。", "=VLOOKUP(A2;$E$2:$F$20;2) を使います。"},
+        {"参照を $AB$12 に変更します。", "参照を $AB$12 に変更します。"},
+        {"価格は $5 です。", "価格は五ドルです。"},
+        {"価格は US$5 です。", "価格はUS五ドルです。"},
+    };
+    for (const auto& [written, said] : cases) EXPECT_EQ(take(roro_tn_fst(written, "ja")), said) << written;
+}
+
 // Numbers joined by two points or more (versions, addresses) are said group by group; one point
 // is a decimal.
 TEST(JapaneseGrammarRoute, SaysDottedNumbersGroupByGroup) {
