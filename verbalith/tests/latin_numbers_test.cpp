@@ -88,6 +88,16 @@ TEST(CjkDigitsInSentences, AreSaidInTheLanguagesLatinWords) {
         {"ja", "Retry after 30 seconds", "Retry after 30 seconds"},
         {"zh", "Linux 2.6 内核", "Linux er dian liu 内核"},
         {"ja", "100 km/h", "hyaku kiromeetoru mai ji"},
+        // So does an English clause within the sentence; the digits of the rest, and of an
+        // address beside a year, are still said.
+        {"ja", "3つのファイルがあり、returns 3 if the value is found in the list.",
+         "san つのファイルがあり、returns 3 if the value is found in the list."},
+        {"zh", "共有3个文件 (the file has 2 lines but the header needs 4) 时请检查。",
+         "共有 san 个文件 (the file has 2 lines but the header needs 4) 时请检查。"},
+        {"ja", "英語の原文は「wait 5 seconds before you try again」です。", "英語の原文は「wait 5 seconds before you try again」です。"},
+        {"zh", "消息「only 1 copy of the book is left」表示库存不足。", "消息「only 1 copy of the book is left」表示库存不足。"},
+        {"ja", "ヒント: press the key 3 times to reset the counter。", "ヒント: press the key 3 times to reset the counter。"},
+        {"zh", "网站 www.gnome.org 2019", "网站 w w w dian g n o m e dian o r g er qian ling yi shi jiu"},
     };
     verbalith::tests::expectEachGivesInItsLanguage(roro_tn_normalize_sentence_lang, cases);
 }

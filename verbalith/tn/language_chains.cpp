@@ -253,11 +253,13 @@ constexpr TnLanguage german{"de", &wholeSpanOf<deTn>, &windowOf<deTn>, tnGermanS
 constexpr TnLanguage spanish = chainLanguage<esTn>("es", tnScanner, &spanishText);
 constexpr TnLanguage french{"fr", &wholeSpanOf<frTn>, &windowOf<frTnWindow>, tnScanner, &frenchText, &tn::read_around_kept_words};
 // Chinese and Japanese write numbers into the text without spaces: those the windows
-// did not hold alone are read after the scan. An English sentence keeps its digits.
+// did not hold alone are read after the scan. An English sentence keeps its digits, and
+// so does an English clause within the sentence.
 template <const auto& Chain>
 std::string digitsBesideCjk(std::string_view sentence, const TnLanguage::PieceReader& read) {
     if (tn::reads_as_english(sentence)) return std::string(sentence);
-    return tn::speak_digits_beside_cjk(read(sentence), &wholeSpanOf<Chain>);
+    return tn::read_around_english_stretches(
+        sentence, [&](std::string_view part) { return tn::speak_digits_beside_cjk(read(part), &wholeSpanOf<Chain>); });
 }
 
 constexpr TnLanguage chinese{"zh", &wholeSpanOf<zhTn>, &windowOf<zhTnWindow>, tnCjkScanner, nullptr, &digitsBesideCjk<zhTn>};

@@ -127,6 +127,59 @@ bool reads_as_english(std::string_view text) {
     return words >= 3;
 }
 
+namespace {
+
+// Three words or more of three letters or more, each set apart by blanks and the marks of
+// prose: the labels of an address or a file's name ("gnome.org") are no English words.
+bool holdsEnglishWords(std::string_view stretch) {
+    int words = 0;
+    for (std::size_t at = 0; at < stretch.size();) {
+        while (at < stretch.size() && stretch[at] == ' ') ++at;
+        std::size_t end = at;
+        while (end < stretch.size() && stretch[end] != ' ') ++end;
+        std::string_view word = stretch.substr(at, end - at);
+        constexpr std::string_view marks = "()[]\"',;:!?.";
+        while (!word.empty() && marks.find(word.front()) != std::string_view::npos) word.remove_prefix(1);
+        while (!word.empty() && marks.find(word.back()) != std::string_view::npos) word.remove_suffix(1);
+        if (word.size() >= 3 && std::all_of(word.begin(), word.end(), [](char c) { return isLatinLetter(static_cast<unsigned char>(c)); }))
+            ++words;
+        at = end;
+    }
+    return words >= 3;
+}
+
+}  // namespace
+
+std::string read_around_english_stretches(std::string_view sentence,
+                                          const std::function<std::string(std::string_view)>& read) {
+    std::string out;
+    std::size_t pending = 0;  // the start of the part not yet read
+    for (std::size_t at = 0; at < sentence.size();) {
+        const std::size_t begin = at;
+        bool digit = false;
+        while (at < sentence.size()) {
+            std::size_t next = at;
+            if (is_cjk_character(platform::unicode::decodeNext(sentence, next))) break;
+            digit = digit || isAsciiDigit(sentence[at]);
+            at = next;
+        }
+        if (digit && holdsEnglishWords(sentence.substr(begin, at - begin))) {
+            if (begin > pending) out += read(sentence.substr(pending, begin - pending));
+            out.append(sentence, begin, at - begin);
+            pending = at;
+        }
+        // Past the CJK characters that end the stretch.
+        while (at < sentence.size()) {
+            std::size_t next = at;
+            if (!is_cjk_character(platform::unicode::decodeNext(sentence, next))) break;
+            at = next;
+        }
+    }
+    if (pending == 0) return read(sentence);
+    if (pending < sentence.size()) out += read(sentence.substr(pending));
+    return out;
+}
+
 bool groups_by_thousands(std::string_view number) {
     std::size_t run = 0;
     bool marked = false;

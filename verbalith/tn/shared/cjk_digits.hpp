@@ -18,6 +18,13 @@ bool is_cjk_character(char32_t c);
 // it stands, so its digits stay too.
 bool reads_as_english(std::string_view text);
 
+// The sentence with each English clause quoted into it kept as written ("(2 bytes
+// constitute one character)"), as a whole English sentence keeps its digits, and every
+// other part given to `read`: a stretch without CJK characters that holds a digit and
+// three English words set apart (not the labels of an address). A sentence without one is given to `read` whole.
+std::string read_around_english_stretches(std::string_view sentence,
+                                          const std::function<std::string(std::string_view)>& read);
+
 // Every number left in digits that touches a CJK character, said by `speak` (the
 // language's chain on the number alone). A number joined to Latin letters ("x86"), to a
 // hyphen, slash, colon or point ("UTF-8", "1.8.6", "10:30"), with a leading zero, or that
