@@ -197,9 +197,8 @@ const FixedWords& fixedWords() {
         {"二項"},     {"一連"},     {"一杯に"}, {"一つ一つ"}, {"一回一回"},
         // Just in case, to the full, at a glance, in a day or two.
         {"万が一"},   {"一杯", {}, nullptr, &afterEye}, {"一目で"}, {"一両日"},
-        // Managed in one place; the places of a number (百の位 the hundreds) and the
-        // thousands separator (千桁区切り).
-        {"一元管理"}, {"一の位"}, {"十の位"}, {"百の位"}, {"千の位"}, {"千桁"},
+        // Managed in one place; the thousands separator (千桁区切り).
+        {"一元管理"}, {"千桁"},
     };
     return table;
 }
