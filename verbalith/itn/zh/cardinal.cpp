@@ -289,6 +289,20 @@ bool beforeNegation(std::string_view rest) {
     return std::any_of(std::begin(words), std::end(words), [&](std::string_view w) { return rest.starts_with(w); });
 }
 
+// 乍一看 (at first glance), 最小二乘 (least squares), 上百 (upwards of a hundred): looked up
+// at the numeral rather than at every 乍, 小 and 上 of the text.
+bool afterSuddenly(char32_t previous) {
+    return previous == U'乍';
+}
+
+bool afterSmall(char32_t previous) {
+    return previous == U'小';
+}
+
+bool afterUp(char32_t previous) {
+    return previous == U'上';
+}
+
 // The simplified and the traditional form of a word that follows: one exception each.
 bool startsWithEither(std::string_view rest, std::string_view simplified, std::string_view traditional) {
     return rest.starts_with(simplified) || rest.starts_with(traditional);
@@ -392,17 +406,17 @@ const FixedWords& fixedWords() {
         {"试一试"}, {"試一試"}, {"看一看"}, {"想一想"}, {"等一等"}, {"听一听"}, {"聽一聽"}, {"说一说"}, {"說一說"},
         {"问一问"}, {"找一找"}, {"查一查"}, {"比一比"}, {"动一动"}, {"走一走"}, {"谈一谈"}, {"读一读"}, {"算一算"},
         // As soon as (一有空就, but 一有价证券, one security), at first glance.
-        {"一有", {}, &notBeforePrice}, {"乍一看"},
+        {"一有", {}, &notBeforePrice}, {"一看", {}, nullptr, &afterSuddenly},
         // Terms of mathematics, electronics and music: least squares, binarization,
         // tri-state, trigonometric (but 三角钱, three jiao), the octave, zero-copy, star
         // shapes and polygons, percentage.
-        {"最小二乘"}, {"二值"}, {"三态"}, {"三態"}, {"三角", {}, &notBeforeMoney}, {"八度音"},
+        {"二乘", {}, nullptr, &afterSmall}, {"二值"}, {"三态"}, {"三態"}, {"三角", {}, &notBeforeMoney}, {"八度音"},
         {"零复制"}, {"零複製"}, {"零拷贝"}, {"零拷貝"}, {"五角形"}, {"五角星"}, {"六角形"}, {"八角形"},
         {"百分数"}, {"百分數"},
         // Things named by a numeral: a tripod, blinds, both sides; the names of firms.
         {"三脚架"}, {"三腳架"}, {"百叶窗"}, {"百葉窗"}, {"两边"}, {"兩邊"}, {"三星", {}, &notBeforeGrade}, {"百度"},
         // Upwards of a hundred (有上百名观众; but 加上百分之五, plus five percent).
-        {"上百", "分"},
+        {"百", "分", nullptr, &afterUp},
     };
     return table;
 }
