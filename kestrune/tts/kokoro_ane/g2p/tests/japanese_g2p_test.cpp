@@ -109,6 +109,23 @@ TEST(JapaneseG2PTest, ReadsACompoundTheDictionaryLacksByItsKanjisSinoJapaneseRea
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }
 
+// A kanji that is also a given name keeps its word's reading at the edge of a compound the
+// dictionary lacks; a kanji that is nothing but a name, and the names in full, are still read.
+TEST(JapaneseG2PTest, ReadsNoGivenNameInsideACompound) {
+    JapaneseG2P g2p(generatedAssets);
+    const std::pair<const char*, const char*> cases[] = {
+        {"章番号を付けます。", "ɕoː baŋɡoː o ʦɨke masɨ."},  // not アキラ
+        {"章末に注を入れます。", "ɕoː maʦɨ ɲi ʨɨː o iɾe masɨ."},
+        {"章単位で番号を振ります。", "ɕoː taɴi de baŋɡoː o ɸɯɾʲi masɨ."},
+        {"剛接合", "ɡoː seʦɨɡoː"},  // not ツヨシ
+        {"この章では", "kono ɕoː deβa"},
+        {"勇気を出して", "jɯːkʲi o daɕi te"},
+        {"聡さんに連絡します。", "satoɕi saɴ ɲi ɾenɾakɯ ɕi masɨ."},
+        {"亨さん", "toːɾɯ saɴ"},
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
 // A line of text is ぎょう, with a number before it or not; the dictionary's くだり (a passage)
 // and こう are literary. The verb and the compounds with こう keep their readings.
 TEST(JapaneseG2PTest, ReadsALineOfTextAsGyou) {
