@@ -110,6 +110,14 @@ std::string nfkc(std::string_view text) {
     return platform::unicode::normalize(text, platform::unicode::NormalizationForm::nfkc);
 }
 
+// Two kanji or more: a Sino-Japanese word, after which 子 is the suffix し of a thing that does
+// (演算子, 拡張子, 修飾子, 書式指定子), not the child こ; the words with こ are the dictionary's own
+// (双子, 親子).
+bool isKanjiCompound(std::string_view surface) {
+    const std::u32string kanji = scalars(surface);
+    return kanji.size() >= 2 && std::all_of(kanji.begin(), kanji.end(), ideographic_pieces::isHan);
+}
+
 }  // namespace
 
 std::string JapaneseRomanizer::onReading(std::string_view surface, std::string_view next) {
@@ -594,6 +602,10 @@ std::string JapaneseRomanizer::phonemize(std::string_view text, const JapaneseTo
             }
         }
         const std::string& reading = !word.pron.empty() ? word.pron : !word.kana.empty() ? word.kana : word.surface;
+        if (k > 0 && word.surface == "子" && reading == "コ" && isKanjiCompound(tokens[k - 1].surface)) {
+            romanizerWords.push_back({word.surface, "し", hiraganaType});
+            continue;
+        }
         const std::int64_t charType =
             word.charType == katakanaType ? hiraganaType : word.isUnknown ? word.charType : hiraganaType;
         romanizerWords.push_back({word.surface, katakanaToHiragana(reading), charType});

@@ -126,6 +126,24 @@ TEST(JapaneseG2PTest, ReadsNoGivenNameInsideACompound) {
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }
 
+// 子 after a word of kanji is the suffix し of a thing that does; the dictionary's words with こ
+// keep it.
+TEST(JapaneseG2PTest, Reads子AfterAKanjiWordAsShi) {
+    JapaneseG2P g2p(generatedAssets);
+    const std::pair<const char*, const char*> cases[] = {
+        {"演算子を使います。", "eɴʣaɴ ɕi o ʦɨkai masɨ."},
+        {"拡張子を付けて保存", "kakɯʨoː ɕi o ʦɨke te hoʣoɴ"},
+        {"修飾子キー", "ɕɨːɕokɯ ɕi kʲiː"},
+        {"書式指定子", "ɕoɕikʲi ɕitei ɕi"},
+        {"比較演算子と論理演算子", "çikakɯ eɴʣaɴ ɕi to ɾonɾʲi eɴʣaɴ ɕi"},
+        {"識別子", "ɕikʲibeʦɨɕi"},
+        {"双子の兄弟", "ɸɯtaɡo no kʲoːdai"},
+        {"女の子が遊ぶ", "onnanoko ɡa asobɯ"},
+        {"親子関係", "ojako kaŋkei"},
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
 // A line of text is ぎょう, with a number before it or not; the dictionary's くだり (a passage)
 // and こう are literary. The verb and the compounds with こう keep their readings.
 TEST(JapaneseG2PTest, ReadsALineOfTextAsGyou) {
