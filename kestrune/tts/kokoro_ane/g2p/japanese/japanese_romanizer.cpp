@@ -292,7 +292,8 @@ std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingNumbers(const std
 }
 
 // 行 on its own is a line of text (ぎょう): the dictionary's くだり (a passage) and こう are
-// literary. So are the lines in 各行, 数行 and 全行, which it reads with こう; and 空 before it
+// literary, and ゆき (bound for) takes a place before it (最上行, which the dictionary reads as the
+// name 最上). So are the lines in 各行, 数行 and 全行, which it reads with こう; and 空 before it
 // is empty (空行 くうぎょう), not the sky.
 namespace {
 
@@ -304,7 +305,7 @@ std::optional<std::string> lineReading(const std::vector<JapaneseRomanizer::Word
     if (surface == "空" && k + 1 < words.size() && words[k + 1].surface == "行") return "くー";
     if (!surface.ends_with("行")) return std::nullopt;
     const bool literary = hira.ends_with("こう") || hira.ends_with("こー");
-    if (surface == "行" && (hira == "くだり" || literary)) return "ぎょー";
+    if (surface == "行" && (hira == "くだり" || hira == "ゆき" || literary)) return "ぎょー";
     if (!literary || surface.size() != 2 * std::string_view("行").size()) return std::nullopt;
     for (const auto& [head, reading] : before)
         if (surface.starts_with(head)) return std::string(reading) + "ぎょー";

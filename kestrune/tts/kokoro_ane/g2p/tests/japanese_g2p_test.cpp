@@ -157,6 +157,7 @@ TEST(JapaneseG2PTest, ReadsALineOfTextAsGyou) {
         {"各行の末尾に改行", "kakɯɡʲoː no maʦɨbʲi ɲi kaiɡʲoː"},
         {"数行のコード", "sɨːɡʲoː no koːdo"},
         {"十行ごとに区切る", "ʥɨː ɡʲoː ɡoto ɲi kɯɡʲiɾɯ"},
+        {"最上行を含めます", "moɡamʲi ɡʲoː o ɸɯkɯme masɨ"},
         {"銀行へ行きます", "ɡʲiŋkoː e ikʲi masɨ"},
         {"旅行に行く", "ɾʲokoː ɲi ikɯ"},
     };
