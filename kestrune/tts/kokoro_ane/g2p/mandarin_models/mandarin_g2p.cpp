@@ -360,11 +360,14 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
                                 bool wordEnds) {
         std::size_t from = 0;
         for (std::size_t k = 0; k < readings.size() && readings.size() == count; ++k) {
+            // Only a yi or a bu is looked at further.
+            if (readings[k].empty() || (readings[k][0] != 'y' && readings[k][0] != 'b')) continue;
             const char32_t character = firstScalar(chars[first + k]);
             std::optional<Syllable> kept;
             if (character == U'一') {
                 if (saysOneInFull(chars, first + k, wordEnds && k + 1 == count)) kept = Syllable{"yi", 1};
-            } else if ((readings[k] == "bù" && character != U'不') || readings[k] == "yī") {
+            } else if ((std::string_view(readings[k]) == std::string_view("bù") && character != U'不') ||
+                       std::string_view(readings[k]) == std::string_view("yī")) {
                 kept = MandarinPinyinNormalizer::normalize(readings[k]);
             }
             if (!kept) continue;
