@@ -178,13 +178,15 @@ std::string signInBopomofo(std::string_view text, std::size_t at) {
 
 // 一 that counts nothing before the next word is yī, outside the tone change before the next
 // syllable: an ordinal, a weekday or the last digit of a number (第一行, 第一次, 星期一上午,
-// 十一月, 二十一个, 一百零一) and the end of a word (统一标准), unless a word that picks one out
-// leads it and the one counts what follows (每一对, 这一次, 以一周).
+// 十一月, 二十一个, 一百零一, but 零一百 counts hundreds) and the end of the words that end in it
+// (统一标准, 唯一, 之一); elsewhere a word ending in 一 counts what follows (每一对, 和一条).
 bool saysOneInFull(const std::vector<std::string>& chars, std::size_t at, bool endsWord) {
-    if (firstScalar(chars[at]) != U'一') return false;
-    const bool picked = at > 0 && std::u32string_view(U"每这那哪某另任以").find(firstScalar(chars[at - 1])) != std::u32string_view::npos;
-    if (endsWord) return !picked;
-    if (at > 0 && std::u32string_view(U"第十零〇").find(firstScalar(chars[at - 1])) != std::u32string_view::npos) return true;
+    if (firstScalar(chars[at]) != U'一' || at == 0) return false;
+    const char32_t previous = firstScalar(chars[at - 1]);
+    const auto isOneOf = [](char32_t c, std::u32string_view set) { return set.find(c) != std::u32string_view::npos; };
+    if (endsWord && isOneOf(previous, U"统唯单同万之逐划专归合")) return true;
+    if (previous == U'第' || previous == U'十') return true;
+    if (isOneOf(previous, U"零〇")) return at + 1 >= chars.size() || !isOneOf(firstScalar(chars[at + 1]), U"十百千万亿");
     return at >= 2 && ((chars[at - 2] == "星" && chars[at - 1] == "期") || (chars[at - 2] == "礼" && chars[at - 1] == "拜"));
 }
 
