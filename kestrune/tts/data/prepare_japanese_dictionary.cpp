@@ -27,11 +27,19 @@ std::string field(const std::vector<std::string>& fields, std::size_t index) {
     return index < fields.size() && !fields[index].empty() ? fields[index] : "*";
 }
 
+// A given name of one kanji costs this much more: cheaper than the kanji's word, it won inside
+// compounds the dictionary lacks (章番号 アキラバンゴー), where the name is never meant. A kanji that
+// is nothing but a name keeps it.
+constexpr int oneKanjiNamePenalty = 5000;
+
 // surface,left,right,cost,pos1..pos4,conj1,conj2,base,reading,pronunciation
 std::string rewrittenEntry(const std::string& line) {
     const auto fields = kestrune::tts::ipadicFields(line);
     if (fields.size() < 5) throw std::runtime_error("unreadable dictionary line: " + line);
-    return fields[0] + "," + fields[1] + "," + fields[2] + "," + fields[3] + "," + field(fields, 4) + "," +
+    std::string cost = fields[3];
+    if (fields.size() > 7 && fields[6] == "人名" && fields[7] == "名" && platform::unicode::graphemeCount(fields[0]) == 1)
+        cost = std::to_string(std::stoi(cost) + oneKanjiNamePenalty);
+    return fields[0] + "," + fields[1] + "," + fields[2] + "," + cost + "," + field(fields, 4) + "," +
            field(fields, 12) + "," + field(fields, 11);
 }
 

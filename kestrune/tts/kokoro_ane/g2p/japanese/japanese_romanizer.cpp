@@ -110,6 +110,14 @@ std::string nfkc(std::string_view text) {
     return platform::unicode::normalize(text, platform::unicode::NormalizationForm::nfkc);
 }
 
+// Two kanji or more: a Sino-Japanese word, after which 子 is the suffix し of a thing that does
+// (演算子, 拡張子, 修飾子, 書式指定子), not the child こ; the words with こ are the dictionary's own
+// (双子, 親子).
+bool isKanjiCompound(std::string_view surface) {
+    const std::u32string kanji = scalars(surface);
+    return kanji.size() >= 2 && std::all_of(kanji.begin(), kanji.end(), ideographic_pieces::isHan);
+}
+
 }  // namespace
 
 std::string JapaneseRomanizer::onReading(std::string_view surface, std::string_view next) {
@@ -284,7 +292,8 @@ std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingNumbers(const std
 }
 
 // 行 on its own is a line of text (ぎょう): the dictionary's くだり (a passage) and こう are
-// literary. So are the lines in 各行, 数行 and 全行, which it reads with こう; and 空 before it
+// literary, and ゆき (bound for) takes a place before it (最上行, which the dictionary reads as the
+// name 最上). So are the lines in 各行, 数行 and 全行, which it reads with こう; and 空 before it
 // is empty (空行 くうぎょう), not the sky.
 namespace {
 
@@ -296,7 +305,7 @@ std::optional<std::string> lineReading(const std::vector<JapaneseRomanizer::Word
     if (surface == "空" && k + 1 < words.size() && words[k + 1].surface == "行") return "くー";
     if (!surface.ends_with("行")) return std::nullopt;
     const bool literary = hira.ends_with("こう") || hira.ends_with("こー");
-    if (surface == "行" && (hira == "くだり" || literary)) return "ぎょー";
+    if (surface == "行" && (hira == "くだり" || hira == "ゆき" || literary)) return "ぎょー";
     if (!literary || surface.size() != 2 * std::string_view("行").size()) return std::nullopt;
     for (const auto& [head, reading] : before)
         if (surface.starts_with(head)) return std::string(reading) + "ぎょー";
@@ -594,6 +603,10 @@ std::string JapaneseRomanizer::phonemize(std::string_view text, const JapaneseTo
             }
         }
         const std::string& reading = !word.pron.empty() ? word.pron : !word.kana.empty() ? word.kana : word.surface;
+        if (k > 0 && word.surface == "子" && reading == "コ" && isKanjiCompound(tokens[k - 1].surface)) {
+            romanizerWords.push_back({word.surface, "し", hiraganaType});
+            continue;
+        }
         const std::int64_t charType =
             word.charType == katakanaType ? hiraganaType : word.isUnknown ? word.charType : hiraganaType;
         romanizerWords.push_back({word.surface, katakanaToHiragana(reading), charType});

@@ -19,6 +19,9 @@ struct MandarinPinyinNormalizer {
         std::string base;
         int tone = 5;
         bool erhua = false;
+        // Set on a syllable that no tone change touches: another character read bu4 or yi1 (步骤,
+        // 依赖), or 一 where it counts nothing.
+        bool keepsTone = false;
         bool operator==(const Syllable&) const = default;
     };
 

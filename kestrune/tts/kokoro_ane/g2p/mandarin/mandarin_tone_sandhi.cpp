@@ -8,6 +8,7 @@ void MandarinToneSandhi::apply(std::vector<MandarinPinyinNormalizer::Syllable>& 
     for (std::size_t i = 1; i < syllables.size(); ++i) {
         auto& previous = syllables[i - 1];
         const int next = syllables[i].tone;
+        if (previous.keepsTone) continue;
         if (previous.base == "bu" && previous.tone == 4 && next == 4) {
             previous.tone = 2;
         } else if (previous.base == "yi" && previous.tone == 1) {

@@ -1,6 +1,7 @@
 // The tone changes of connected Mandarin over a stretch of syllables: 不 (bu4) before a fourth
 // tone reads bu2; 一 (yi1) reads yi4 before tones 1–3 and yi2 before a fourth; in a run of third
-// tones all but the last read as second tones. Only base and tone are looked at.
+// tones all but the last read as second tones. Only base and tone are looked at, and a syllable
+// that keeps its tone is no 不 or 一.
 //
 //   {ni3, hao3} -> {ni2, hao3};  {yi1, ge4} -> {yi2, ge4}
 //

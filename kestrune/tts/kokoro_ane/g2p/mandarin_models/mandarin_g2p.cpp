@@ -176,6 +176,20 @@ std::string signInBopomofo(std::string_view text, std::size_t at) {
     return word.empty() ? std::string(1, text[at]) : std::string(word);
 }
 
+// 一 that counts nothing before the next word is yī, outside the tone change before the next
+// syllable: an ordinal, a weekday or the last digit of a number (第一行, 第一次, 星期一上午,
+// 十一月, 二十一个, 一百零一, but 零一百 counts hundreds) and the end of the words that end in it
+// (统一标准, 唯一, 之一); elsewhere a word ending in 一 counts what follows (每一对, 和一条).
+bool saysOneInFull(const std::vector<std::string>& chars, std::size_t at, bool endsWord) {
+    if (firstScalar(chars[at]) != U'一' || at == 0) return false;
+    const char32_t previous = firstScalar(chars[at - 1]);
+    const auto isOneOf = [](char32_t c, std::u32string_view set) { return set.find(c) != std::u32string_view::npos; };
+    if (endsWord && isOneOf(previous, U"统唯单同万之逐划专归合")) return true;
+    if (previous == U'第' || previous == U'十') return true;
+    if (isOneOf(previous, U"零〇")) return at + 1 >= chars.size() || !isOneOf(firstScalar(chars[at + 1]), U"十百千万亿");
+    return at >= 2 && ((chars[at - 2] == "星" && chars[at - 1] == "期") || (chars[at - 2] == "礼" && chars[at - 1] == "拜"));
+}
+
 bool endsInSyllables(const std::vector<MandarinG2P::Segment>& segments) {
     return !segments.empty() && (std::holds_alternative<MandarinG2P::Pinyin>(segments.back()) ||
                                  std::holds_alternative<MandarinG2P::Syllables>(segments.back()));
@@ -344,6 +358,39 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
             if (auto reading = MandarinContextReadings::reading(chars, first + k)) out[k] = std::move(*reading);
         return out;
     };
+    // A word's syllables from `first` on (`wordEnds`: its last is the word's end). A syllable that
+    // only sounds like 不 or 一, and 一 said in full, go apart, keeping their tones.
+    const auto emitPinyin = [&](std::vector<std::string> readings, std::size_t first, std::size_t count,
+                                bool wordEnds) {
+        std::size_t from = 0;
+        for (std::size_t k = 0; k < readings.size() && readings.size() == count; ++k) {
+            // Only a yi or a bu is looked at further.
+            if (readings[k].empty() || (readings[k][0] != 'y' && readings[k][0] != 'b')) continue;
+            const char32_t character = firstScalar(chars[first + k]);
+            std::optional<Syllable> kept;
+            if (character == U'一') {
+                if (saysOneInFull(chars, first + k, wordEnds && k + 1 == count)) kept = Syllable{"yi", 1};
+            } else if ((std::string_view(readings[k]) == std::string_view("bù") && character != U'不') ||
+                       std::string_view(readings[k]) == std::string_view("yī")) {
+                kept = MandarinPinyinNormalizer::normalize(readings[k]);
+            }
+            if (!kept) continue;
+            kept->keepsTone = true;
+            if (k > from) {
+                segments.emplace_back(Pinyin{std::vector<std::string>(readings.begin() + static_cast<std::ptrdiff_t>(from),
+                                                                      readings.begin() + static_cast<std::ptrdiff_t>(k)),
+                                             static_cast<std::int64_t>(k - from)});
+            }
+            segments.emplace_back(Syllables{{*kept}});
+            from = k + 1;
+        }
+        if (from == 0) {
+            segments.emplace_back(Pinyin{std::move(readings), static_cast<std::int64_t>(count)});
+        } else if (from < readings.size()) {
+            segments.emplace_back(Pinyin{std::vector<std::string>(readings.begin() + static_cast<std::ptrdiff_t>(from), readings.end()),
+                                         static_cast<std::int64_t>(readings.size() - from)});
+        }
+    };
     const auto phraseReadings = [&](const std::string& text) -> const std::vector<std::string>* {
         auto found = dict_.phrases().find(nfcText(text));
         return found == dict_.phrases().end() ? nullptr : &found->second;
@@ -362,8 +409,8 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
             const auto characters = platform::unicode::graphemes(word);
             const auto* readings = characters.size() > 1 ? phraseReadings(word) : nullptr;
             if (readings != nullptr) {
-                segments.emplace_back(Pinyin{withErhuaSuffixes(inContext(*readings, runStart + offset), characters),
-                                             static_cast<std::int64_t>(characters.size())});
+                emitPinyin(withErhuaSuffixes(inContext(*readings, runStart + offset), characters), runStart + offset,
+                           characters.size(), true);
             } else {
                 for (std::size_t j = 0; j < characters.size(); ++j) {
                     // 儿 read on its own after a syllable is the suffix when it ends its word, unless
@@ -382,7 +429,7 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
                     if (found->second.size() >= 2)
                         result.targets.push_back({static_cast<std::int64_t>(segments.size()),
                                                   static_cast<std::int64_t>(runStart + offset + j)});
-                    segments.emplace_back(Pinyin{inContext({found->second.front()}, at), 1});
+                    emitPinyin(inContext({found->second.front()}, at), at, 1, characters.size() > 1 && j + 1 == characters.size());
                 }
             }
             offset += characters.size();
@@ -432,8 +479,7 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
                     flushLiteral();
                     const std::vector<std::string_view> phrase(chars.begin() + static_cast<std::ptrdiff_t>(i),
                                                                chars.begin() + static_cast<std::ptrdiff_t>(i + length));
-                    segments.emplace_back(
-                        Pinyin{withErhuaSuffixes(inContext(*readings, i), phrase), static_cast<std::int64_t>(length)});
+                    emitPinyin(withErhuaSuffixes(inContext(*readings, i), phrase), i, length, true);
                     i += length;
                     phraseFound = true;
                     break;

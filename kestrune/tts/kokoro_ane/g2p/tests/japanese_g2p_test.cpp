@@ -109,6 +109,41 @@ TEST(JapaneseG2PTest, ReadsACompoundTheDictionaryLacksByItsKanjisSinoJapaneseRea
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }
 
+// A kanji that is also a given name keeps its word's reading at the edge of a compound the
+// dictionary lacks; a kanji that is nothing but a name, and the names in full, are still read.
+TEST(JapaneseG2PTest, ReadsNoGivenNameInsideACompound) {
+    JapaneseG2P g2p(generatedAssets);
+    const std::pair<const char*, const char*> cases[] = {
+        {"章番号を付けます。", "ɕoː baŋɡoː o ʦɨke masɨ."},  // not アキラ
+        {"章末に注を入れます。", "ɕoː maʦɨ ɲi ʨɨː o iɾe masɨ."},
+        {"章単位で番号を振ります。", "ɕoː taɴi de baŋɡoː o ɸɯɾʲi masɨ."},
+        {"剛接合", "ɡoː seʦɨɡoː"},  // not ツヨシ
+        {"この章では", "kono ɕoː deβa"},
+        {"勇気を出して", "jɯːkʲi o daɕi te"},
+        {"聡さんに連絡します。", "satoɕi saɴ ɲi ɾenɾakɯ ɕi masɨ."},
+        {"亨さん", "toːɾɯ saɴ"},
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
+// 子 after a word of kanji is the suffix し of a thing that does; the dictionary's words with こ
+// keep it.
+TEST(JapaneseG2PTest, Reads子AfterAKanjiWordAsShi) {
+    JapaneseG2P g2p(generatedAssets);
+    const std::pair<const char*, const char*> cases[] = {
+        {"演算子を使います。", "eɴʣaɴ ɕi o ʦɨkai masɨ."},
+        {"拡張子を付けて保存", "kakɯʨoː ɕi o ʦɨke te hoʣoɴ"},
+        {"修飾子キー", "ɕɨːɕokɯ ɕi kʲiː"},
+        {"書式指定子", "ɕoɕikʲi ɕitei ɕi"},
+        {"比較演算子と論理演算子", "çikakɯ eɴʣaɴ ɕi to ɾonɾʲi eɴʣaɴ ɕi"},
+        {"識別子", "ɕikʲibeʦɨɕi"},
+        {"双子の兄弟", "ɸɯtaɡo no kʲoːdai"},
+        {"女の子が遊ぶ", "onnanoko ɡa asobɯ"},
+        {"親子関係", "ojako kaŋkei"},
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
 // A line of text is ぎょう, with a number before it or not; the dictionary's くだり (a passage)
 // and こう are literary. The verb and the compounds with こう keep their readings.
 TEST(JapaneseG2PTest, ReadsALineOfTextAsGyou) {
@@ -122,6 +157,7 @@ TEST(JapaneseG2PTest, ReadsALineOfTextAsGyou) {
         {"各行の末尾に改行", "kakɯɡʲoː no maʦɨbʲi ɲi kaiɡʲoː"},
         {"数行のコード", "sɨːɡʲoː no koːdo"},
         {"十行ごとに区切る", "ʥɨː ɡʲoː ɡoto ɲi kɯɡʲiɾɯ"},
+        {"最上行を含めます", "moɡamʲi ɡʲoː o ɸɯkɯme masɨ"},
         {"銀行へ行きます", "ɡʲiŋkoː e ikʲi masɨ"},
         {"旅行に行く", "ɾʲokoː ɲi ikɯ"},
     };

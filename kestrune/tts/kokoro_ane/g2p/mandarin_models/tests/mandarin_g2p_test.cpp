@@ -151,6 +151,39 @@ TEST(MandarinG2P, ReadsDigitStringsDigitByDigit) {
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }
 
+// 一 that counts nothing is yī before any tone; a count (一个, 一次, 每一页) still changes.
+TEST(MandarinG2P, SaysOneInFullWhereItCountsNothing) {
+    const auto g2p = frontEnd();
+    const std::pair<const char*, const char*> cases[] = {
+        // An ordinal, whatever the measure after it.
+        {"第一次", "ㄉㄧ4ㄧ1ㄘㄭ4"}, {"第一栏", "ㄉㄧ4ㄧ1ㄌㄢ2"}, {"第一步", "ㄉㄧ4ㄧ1ㄅㄨ4"},
+        {"第三十一行", "ㄉㄧ4ㄙㄢ1ㄕ十2ㄧ1ㄏㄤ2"},
+        // The last digit of a number, and a weekday.
+        {"十一章", "ㄕ十2ㄧ1ㄓㄤ1"}, {"二十一世纪", "ㄦ4ㄕ十2ㄧ1ㄕ十4ㄐㄧ4"}, {"一百零一个", "ㄧ4ㄅㄞ3ㄌ应2ㄧ1ㄍㄜ4"},
+        {"星期一下午", "ㄒ应1ㄑㄧ2ㄧ1ㄒ压4ㄨ3"}, {"礼拜一上班", "ㄌㄧ3ㄅㄞ4ㄧ1ㄕㄤ4ㄅㄢ1"},
+        // The end of a word.
+        {"统一标准", "ㄊ中3ㄧ1ㄅ要1ㄓ文3"}, {"唯一的", "为2ㄧ1ㄉㄜ5"}, {"四分之一全角", "ㄙㄭ4ㄈㄣ1ㄓ十1ㄧ1ㄑ元2ㄐ要3"},
+        // Counts keep the change.
+        {"一次只能选一个", "ㄧ2ㄘㄭ4ㄓ十3ㄋㄥ2ㄒ元3ㄧ2ㄍㄜ4"}, {"每一页", "ㄇㄟ3ㄧ2ㄝ4"}, {"他一个人", "ㄊㄚ1ㄧ2ㄍㄜ4ㄖㄣ2"},
+        {"一起", "ㄧ4ㄑㄧ3"}, {"每一对数值", "ㄇㄟ3ㄧ2ㄉ为4ㄕㄨ4ㄓ十2"}, {"以一周", "ㄧ3ㄧ4ㄓㄡ1"},
+        {"弧和一条直径", "ㄏㄨ2ㄏㄜ2ㄧ4ㄊ要2ㄓ十2ㄐ应4"}, {"零一百", "ㄌ应2ㄧ4ㄅㄞ3"},
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
+// Only 不 and 一 change their tones: other characters read bu4 or yi1 keep theirs, and still
+// change a 一 or 不 before them.
+TEST(MandarinG2P, ChangesTheTonesOfBuAndYiOnly) {
+    const auto g2p = frontEnd();
+    const std::pair<const char*, const char*> cases[] = {
+        {"以下步骤", "ㄧ3ㄒ压4ㄅㄨ4ㄓㄡ4"}, {"内部数据", "ㄋㄟ4ㄅㄨ4ㄕㄨ4ㄐㄩ4"}, {"布置页面", "ㄅㄨ4ㄓ十4ㄝ4ㄇ言4"},
+        {"全部是", "ㄑ元2ㄅㄨ4ㄕ十4"},       {"依次排列", "ㄧ1ㄘㄭ4ㄆㄞ2ㄌㄝ4"}, {"依赖关系", "ㄧ1ㄌㄞ4ㄍ万1ㄒㄧ4"},
+        {"医院", "ㄧ1元4"},
+        {"不是", "ㄅㄨ2ㄕ十4"},             {"不一定", "ㄅㄨ4ㄧ2ㄉ应4"},        {"一步", "ㄧ2ㄅㄨ4"},
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
 // A unit in Latin letters after a number is said as the Chinese unit, not by its letters' names;
 // data sizes, letters after no number and longer words keep the letters.
 TEST(MandarinG2P, SaysUnitsAfterNumbers) {
