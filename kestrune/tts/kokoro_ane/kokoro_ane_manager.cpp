@@ -35,6 +35,18 @@ EnglishDialect dialectOf(std::string_view voice) {
                                                                             : EnglishDialect::american;
 }
 
+// The language each variant's text is normalized in.
+std::string_view normalizerLanguage(KokoroAneVariant variant) {
+    switch (variant) {
+    case KokoroAneVariant::english: return "en";
+    case KokoroAneVariant::mandarin: return "zh";
+    case KokoroAneVariant::japanese: return "ja";
+    case KokoroAneVariant::spanish: return "es";
+    case KokoroAneVariant::french: return "fr";
+    }
+    return "en";
+}
+
 }  // namespace
 
 KokoroAneManager::KokoroAneManager(KokoroAneVariant variant, std::optional<std::string> defaultVoice,
@@ -63,6 +75,7 @@ void KokoroAneManager::initialize(const std::vector<std::string>& preloadVoices)
         break;
     default: break;  // Mandarin and Japanese build their front ends at the first synthesis
     }
+    loadVerbalithGrammars(normalizerLanguage(variant_));
     for (const auto& voice : preloadVoices) store_->voicePack(voice);
 }
 

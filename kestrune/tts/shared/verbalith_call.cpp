@@ -11,6 +11,7 @@
 #include "platform/unicode/utf8.hpp"
 #include "platform/unicode/whitespace.hpp"
 #include "verbalith/capi/roro.h"
+#include "verbalith/fst/embedded_grammar.hpp"
 #include "verbalith/tn/es/number_words.hpp"
 #include "verbalith/tn/fr/number_words.hpp"
 
@@ -169,6 +170,20 @@ std::optional<std::string> verbalithNormalize(std::string_view text, std::string
     std::string copy = platform::unicode::decodeUtf8Lossy(result);
     roro_free_string(result);
     return copy;
+}
+
+void loadVerbalithGrammars(std::string_view languageCode) {
+    namespace fst = verbalith::fst;
+    const auto load = [](std::initializer_list<const fst::EmbeddedGrammar*> grammars) {
+        for (const fst::EmbeddedGrammar* grammar : grammars) grammar->initialize();
+    };
+    if (languageCode == "en") load({&fst::en::CLASSIFY, &fst::en::VERBALIZE, &fst::en::POST});
+    else if (languageCode == "de") load({&fst::de::CLASSIFY, &fst::de::VERBALIZE});
+    else if (languageCode == "es") load({&fst::es::CLASSIFY, &fst::es::VERBALIZE});
+    else if (languageCode == "fr") load({&fst::fr::CLASSIFY, &fst::fr::VERBALIZE});
+    else if (languageCode == "hi") load({&fst::hi::CLASSIFY, &fst::hi::VERBALIZE, &fst::hi::POST});
+    else if (languageCode == "ja") load({&fst::ja::CLASSIFY, &fst::ja::VERBALIZE});
+    else if (languageCode == "zh") load({&fst::zh::CLASSIFY, &fst::zh::VERBALIZE});
 }
 
 namespace {
