@@ -137,10 +137,13 @@ Path makePath(const std::string& frontEnd, const std::string& lang) {
             const std::string n = normalizePieceByPiece(text, "en", stop, [](std::string_view piece) {
                 return std::optional(EnglishTextNormalizer::normalizeForFrontend(piece, EnglishDialect::american));
             });
-            english->phonemize(n, [&](const std::string&) {
-                throwIfStopRequested(stop);
-                return std::optional<KokoroAneEnglishPhonemizer::Tokens>();
-            });
+            english->phonemize(
+                n,
+                [&](const std::string&) {
+                    throwIfStopRequested(stop);
+                    return std::optional<KokoroAneEnglishPhonemizer::Tokens>();
+                },
+                stop);
         };
     }
     if (frontEnd == "kokoro" && lang == "es") {

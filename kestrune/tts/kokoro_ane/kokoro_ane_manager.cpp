@@ -149,11 +149,14 @@ std::pair<std::optional<std::string>, std::string> KokoroAneManager::englishFron
     std::string n = normalizePieceByPiece(text, "en", stop, [dialect](std::string_view piece) {
         return std::optional(EnglishTextNormalizer::normalizeForFrontend(piece, dialect));
     });
-    // The lexicon is quick; each word it lacks is a model call, so the stop is looked at before each.
-    std::string p = ensureEnglishPhonemizer().phonemize(n, [&](const std::string& key) {
-        throwIfStopRequested(stop);
-        return G2PModel::shared().phonemize(key);
-    });
+    // Each word the lexicon lacks is a model call, so the stop is looked at before each too.
+    std::string p = ensureEnglishPhonemizer().phonemize(
+        n,
+        [&](const std::string& key) {
+            throwIfStopRequested(stop);
+            return G2PModel::shared().phonemize(key);
+        },
+        stop);
     return {std::move(n), std::move(p)};
 }
 

@@ -11,6 +11,7 @@
 #include "kestrune/tts/shared/english_initialisms.hpp"
 #include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
 #include "kestrune/tts/shared/english_system_words.hpp"
+#include "kestrune/tts/shared/stop_request.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/whitespace.hpp"
@@ -136,12 +137,14 @@ std::vector<std::string> KokoroAneEnglishPhonemizer::splitWords(std::string_view
     return tokens;
 }
 
-std::string KokoroAneEnglishPhonemizer::phonemize(std::string_view text, const Fallback& fallback) const {
+std::string KokoroAneEnglishPhonemizer::phonemize(std::string_view text, const Fallback& fallback,
+                                                  const std::stop_token& stop) const {
     const std::string_view trimmed = platform::unicode::trimmingWhiteSpace(text);
     if (trimmed.empty()) throw KokoroAneError::inputProcessingFailed("(empty input)");
     std::vector<std::string> elements;
     const std::vector<std::string> tokens = splitWords(normalizeApostrophes(trimmed));
     for (std::size_t index = 0; index < tokens.size(); ++index) {
+        if (index % 64 == 0) throwIfStopRequested(stop);
         const std::string& token = tokens[index];
         if (token.empty()) continue;
         const auto chars = characters(token);
