@@ -66,8 +66,9 @@ constexpr std::size_t longPieceWithoutMarks = longPiece / 2;
 // Past this many bytes without any of those cuts (a text without lower-case words: signs, other
 // scripts), a piece ends at its next blank; and a run this long without a blank (one word, one
 // sign repeated) ends at any character: no reading spans so long a run, and the library took
-// seconds on 1 MB of either.
-constexpr std::size_t longPieceWithoutWords = 2 * longPieceWithoutSentences;
+// seconds on 1 MB of either. Words of other scripts cost the library most: a piece of 8 kB of
+// them held a stop for 0.12 s.
+constexpr std::size_t longPieceWithoutWords = longPieceWithoutSentences;
 constexpr std::size_t longRunWithoutBlanks = longPiece;
 
 struct Cut {
