@@ -98,6 +98,17 @@ TEST_F(KokoroAneEnglishPhonemizerTest, AStopDuringALongTextEndsItWithTheCancella
     // Never asked: read to its end as without a stop.
     const auto answering = [](const std::string&) -> std::optional<Tokens> { return Tokens{"z"}; };
     EXPECT_EQ(phonemizer.phonemize(text, answering, std::stop_source().get_token()), phonemizer.phonemize(text, answering));
+    // A text of megabytes is split into words a piece at a time, which reads as it does whole:
+    // apostrophes, marks and words that open with one stay as they are.
+    for (const std::string unit : {"don't 'twas cat's, hello", "mother-in-law's 'hello' world!", "US us zorp"}) {
+        std::string repeated, expected;
+        const std::string once = phonemize(unit);
+        while (repeated.size() < 200'000) {
+            repeated += (repeated.empty() ? "" : " ") + unit;
+            expected += (expected.empty() ? "" : " ") + once;
+        }
+        EXPECT_EQ(phonemize(repeated), expected) << unit;
+    }
 }
 
 TEST_F(KokoroAneEnglishPhonemizerTest, FailsWithoutAnyOutput) {
