@@ -103,7 +103,7 @@ TEST_F(KokoroAneEnglishPhonemizerTest, AStopDuringALongTextEndsItWithTheCancella
     for (const std::string unit : {"don't 'twas cat's, hello", "mother-in-law's 'hello' world!", "US us zorp"}) {
         std::string repeated, expected;
         const std::string once = phonemize(unit);
-        while (repeated.size() < 200'000) {
+        while (repeated.size() < 70'000) {  // past one piece
             repeated += (repeated.empty() ? "" : " ") + unit;
             expected += (expected.empty() ? "" : " ") + once;
         }
