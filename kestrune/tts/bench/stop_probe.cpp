@@ -129,16 +129,21 @@ KokoroAneEnglishPhonemizer englishPhonemizer() {
 
 // Each front end's text path as its manager runs it, with the stop where the manager passes it.
 Path makePath(const std::string& frontEnd, const std::string& lang) {
+    // Kokoro's manager loads its normalizer's grammars when it initializes.
+    if (frontEnd == "kokoro") loadVerbalithGrammars(lang);
     if (frontEnd == "kokoro" && lang == "en") {
         auto english = std::make_shared<KokoroAneEnglishPhonemizer>(englishPhonemizer());
         return [english](const std::string& text, const std::stop_token& stop) {
             const std::string n = normalizePieceByPiece(text, "en", stop, [](std::string_view piece) {
                 return std::optional(EnglishTextNormalizer::normalizeForFrontend(piece, EnglishDialect::american));
             });
-            english->phonemize(n, [&](const std::string&) {
-                throwIfStopRequested(stop);
-                return std::optional<KokoroAneEnglishPhonemizer::Tokens>();
-            });
+            english->phonemize(
+                n,
+                [&](const std::string&) {
+                    throwIfStopRequested(stop);
+                    return std::optional<KokoroAneEnglishPhonemizer::Tokens>();
+                },
+                stop);
         };
     }
     if (frontEnd == "kokoro" && lang == "es") {

@@ -35,6 +35,18 @@ EnglishDialect dialectOf(std::string_view voice) {
                                                                             : EnglishDialect::american;
 }
 
+// The language each variant's text is normalized in.
+std::string_view normalizerLanguage(KokoroAneVariant variant) {
+    switch (variant) {
+    case KokoroAneVariant::english: return "en";
+    case KokoroAneVariant::mandarin: return "zh";
+    case KokoroAneVariant::japanese: return "ja";
+    case KokoroAneVariant::spanish: return "es";
+    case KokoroAneVariant::french: return "fr";
+    }
+    return "en";
+}
+
 }  // namespace
 
 KokoroAneManager::KokoroAneManager(KokoroAneVariant variant, std::optional<std::string> defaultVoice,
@@ -63,6 +75,7 @@ void KokoroAneManager::initialize(const std::vector<std::string>& preloadVoices)
         break;
     default: break;  // Mandarin and Japanese build their front ends at the first synthesis
     }
+    loadVerbalithGrammars(normalizerLanguage(variant_));
     for (const auto& voice : preloadVoices) store_->voicePack(voice);
 }
 
@@ -136,11 +149,14 @@ std::pair<std::optional<std::string>, std::string> KokoroAneManager::englishFron
     std::string n = normalizePieceByPiece(text, "en", stop, [dialect](std::string_view piece) {
         return std::optional(EnglishTextNormalizer::normalizeForFrontend(piece, dialect));
     });
-    // The lexicon is quick; each word it lacks is a model call, so the stop is looked at before each.
-    std::string p = ensureEnglishPhonemizer().phonemize(n, [&](const std::string& key) {
-        throwIfStopRequested(stop);
-        return G2PModel::shared().phonemize(key);
-    });
+    // Each word the lexicon lacks is a model call, so the stop is looked at before each too.
+    std::string p = ensureEnglishPhonemizer().phonemize(
+        n,
+        [&](const std::string& key) {
+            throwIfStopRequested(stop);
+            return G2PModel::shared().phonemize(key);
+        },
+        stop);
     return {std::move(n), std::move(p)};
 }
 

@@ -112,6 +112,8 @@ std::vector<int64_t> buildIds(const NeuTtsBpeTokenizer& tokenizer, std::string_v
         textIds.push_back(tagId);
         for (int64_t id : tokenizer.encode(spoken, stop)) textIds.push_back(id);
     }
+    // A stop that came during the last merges ends the call as a stop, not as a prompt too long.
+    throwIfStopRequested(stop);
     const int64_t speech0 = specialTokenId(tokenizer, "<|speech_0|>");
     const int64_t start = specialTokenId(tokenizer, "<|TEXT_PROMPT_START|>");
     const int64_t end = specialTokenId(tokenizer, "<|TEXT_PROMPT_END|>");

@@ -100,9 +100,10 @@ struct EnglishInitialisms {
         std::size_t capitalWords = 0;
         for (const std::string& token : tokens) {
             lowerCaseWord = lowerCaseWord || hasLowerCase(token);
-            if (token.size() >= 2 && capitals(token)) ++capitalWords;
+            // A third is enough to know: read to the end for each, a long text took the square of its length.
+            if (token.size() >= 2 && capitals(token) && ++capitalWords > 2) return false;
         }
-        if (!lowerCaseWord || capitalWords > 2) return false;
+        if (!lowerCaseWord) return false;
         if (besideShoutedWord(tokens, index) && !initialismsAlsoWords().contains(word)) return false;
         // The run of capital words around it, over spaces only (the tokens hold no spaces).
         std::size_t first = index, last = index;

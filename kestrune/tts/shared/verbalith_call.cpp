@@ -11,6 +11,7 @@
 #include "platform/unicode/utf8.hpp"
 #include "platform/unicode/whitespace.hpp"
 #include "verbalith/capi/roro.h"
+#include "verbalith/fst/embedded_grammar.hpp"
 #include "verbalith/tn/es/number_words.hpp"
 #include "verbalith/tn/fr/number_words.hpp"
 
@@ -65,8 +66,9 @@ constexpr std::size_t longPieceWithoutMarks = longPiece / 2;
 // Past this many bytes without any of those cuts (a text without lower-case words: signs, other
 // scripts), a piece ends at its next blank; and a run this long without a blank (one word, one
 // sign repeated) ends at any character: no reading spans so long a run, and the library took
-// seconds on 1 MB of either.
-constexpr std::size_t longPieceWithoutWords = 2 * longPieceWithoutSentences;
+// seconds on 1 MB of either. Words of other scripts cost the library most: a piece of 8 kB of
+// them held a stop for 0.12 s.
+constexpr std::size_t longPieceWithoutWords = longPieceWithoutSentences;
 constexpr std::size_t longRunWithoutBlanks = longPiece;
 
 struct Cut {
@@ -169,6 +171,20 @@ std::optional<std::string> verbalithNormalize(std::string_view text, std::string
     std::string copy = platform::unicode::decodeUtf8Lossy(result);
     roro_free_string(result);
     return copy;
+}
+
+void loadVerbalithGrammars(std::string_view languageCode) {
+    namespace fst = verbalith::fst;
+    const auto load = [](std::initializer_list<const fst::EmbeddedGrammar*> grammars) {
+        for (const fst::EmbeddedGrammar* grammar : grammars) grammar->initialize();
+    };
+    if (languageCode == "en") load({&fst::en::CLASSIFY, &fst::en::VERBALIZE, &fst::en::POST});
+    else if (languageCode == "de") load({&fst::de::CLASSIFY, &fst::de::VERBALIZE});
+    else if (languageCode == "es") load({&fst::es::CLASSIFY, &fst::es::VERBALIZE});
+    else if (languageCode == "fr") load({&fst::fr::CLASSIFY, &fst::fr::VERBALIZE});
+    else if (languageCode == "hi") load({&fst::hi::CLASSIFY, &fst::hi::VERBALIZE, &fst::hi::POST});
+    else if (languageCode == "ja") load({&fst::ja::CLASSIFY, &fst::ja::VERBALIZE});
+    else if (languageCode == "zh") load({&fst::zh::CLASSIFY, &fst::zh::VERBALIZE});
 }
 
 namespace {

@@ -14,6 +14,11 @@ namespace kestrune::tts {
 // (C would cut the text short there and lose the rest).
 std::optional<std::string> verbalithNormalize(std::string_view text, std::string_view languageCode);
 
+// Loads the normalizer's grammars for the language now (a language without them: nothing), as a
+// front end loads its other assets: the first text would otherwise load them, about 0.2 s that
+// no stop can end.
+void loadVerbalithGrammars(std::string_view languageCode);
+
 // Text normalized a piece at a time, so that a stop request is honoured between pieces (with
 // CancellationError): the library cannot be stopped inside a call. Japanese and Chinese text is
 // cut after 。！？, at line breaks and, in a long paragraph, at its clauses (ideographicPieces), other text at blank lines and, past 2 kB, where a sentence

@@ -22,6 +22,7 @@
 #include "test_support/hub/hub_folder.hpp"
 #include "test_support/hub/hub_test_support.hpp"
 #include "test_support/paths/beside_program.hpp"
+#include "verbalith/fst/embedded_grammar.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -209,6 +210,19 @@ TEST_F(KokoroAneManagerTest, SpanishTextBecomesSpeechAndAWavFile) {
 
     manager.cleanup();
     EXPECT_FALSE(manager.isAvailable());
+}
+
+// A suite of its own, so that it runs in a process where no text has loaded the grammars yet.
+class KokoroAneManagerInitialization : public KokoroAneManagerTest {};
+
+// The normalizer's grammars load with the models, not inside the first text, where no stop reaches.
+TEST_F(KokoroAneManagerInitialization, LoadsTheNormalizersGrammarsBeforeAnyText) {
+    serveModels("ANE", "ef_dora.bin");
+    serveGenerated("es_lexicon_cache.json");
+    KokoroAneManager manager(KokoroAneVariant::spanish, std::nullopt, std::nullopt, KokoroAneComputeUnits::cpuOnly());
+    manager.initialize();
+    for (const verbalith::fst::EmbeddedGrammar* grammar : {&verbalith::fst::es::CLASSIFY, &verbalith::fst::es::VERBALIZE})
+        EXPECT_EQ(grammar->loadCount(), 1u) << grammar->memberName();
 }
 
 TEST_F(KokoroAneManagerTest, WarnsOfTheBnnsFaultOnlyOnTheVersionsThatHaveIt) {

@@ -169,7 +169,7 @@ TEST(RoroTextNormalizer, StopsALongTextWithoutLowerCaseWordsOrBlanks) {
         std::string text;
         while (text.size() < 40'000) text += c.unit;
         const std::string read = normalizePieceByPiece(text, c.language, {}, [&](std::string_view piece) {
-            EXPECT_LE(piece.size(), 8192 + std::strlen(c.unit)) << c.unit;
+            EXPECT_LE(piece.size(), 4096 + std::strlen(c.unit)) << c.unit;
             return std::optional<std::string>(piece);
         });
         EXPECT_EQ(platform::unicode::collapsingSpaces(read), platform::unicode::collapsingSpaces(text)) << c.unit;
@@ -378,7 +378,7 @@ TEST(RoroTextNormalizer, CutsALongParagraphOnlyWhereItReadsAsWhole) {
 // A quarter megabyte whose marks end no sentence is read in one pass, not once per mark.
 TEST(RoroTextNormalizer, LooksForTheCutsOfALongParagraphInOnePass) {
     // None of these holds a sentence end or a blank amid lower-case words: the text is cut only
-    // where a piece has grown past 8 kB, at a blank, or past 2 kB without one, so that a stop
+    // where a piece has grown past 4 kB, at a blank, or past 2 kB without one, so that a stop
     // can come between them; read piece by piece it is the text it was.
     for (const std::string_view unit : {"a.b ", "e.g. x ", "Dr. ", "1.2. ", "      x.", "word."}) {
         std::string text;
@@ -388,7 +388,7 @@ TEST(RoroTextNormalizer, LooksForTheCutsOfALongParagraphInOnePass) {
             longest = std::max(longest, piece.size());
             return std::optional<std::string>(piece);
         });
-        EXPECT_LE(longest, 8192 + unit.size()) << unit;
+        EXPECT_LE(longest, 4096 + unit.size()) << unit;
         // A cut amid a run of blanks may keep one fewer, as the library trims its pieces.
         EXPECT_EQ(platform::unicode::collapsingSpaces(read), platform::unicode::collapsingSpaces(text)) << unit;
     }

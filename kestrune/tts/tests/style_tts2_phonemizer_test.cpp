@@ -12,6 +12,7 @@
 #include "platform/base/temporary_folder.hpp"
 #include "tarvenic/hub/url_error.hpp"
 #include "test_support/hub/hub_test_support.hpp"
+#include "verbalith/fst/embedded_grammar.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -121,6 +122,17 @@ TEST_F(StyleTTS2PhonemizerTest, AStopRequestedBeforeATextEndsItUnread) {
         })) << text.substr(0, 40);
     }
     EXPECT_EQ(phonemizer.phonemize("hello", std::stop_source().get_token()), "həlˈoʊ");
+}
+
+// A suite of its own, so that it runs in a process where no text has loaded the grammars yet: the
+// phonemizer is built with its manager's models and loads the normalizer's grammars then, not
+// inside the first text, where no stop reaches.
+TEST(StyleTTS2PhonemizerConstruction, LoadsTheNormalizersGrammarsBeforeAnyText) {
+    G2PModel absent;
+    const StyleTTS2Phonemizer phonemizer({}, {}, absent);
+    for (const verbalith::fst::EmbeddedGrammar* grammar :
+         {&verbalith::fst::en::CLASSIFY, &verbalith::fst::en::VERBALIZE, &verbalith::fst::en::POST})
+        EXPECT_EQ(grammar->loadCount(), 1u) << grammar->memberName();
 }
 
 TEST(StyleTTS2PhonemizerShorthand, ExpandsOnlyTheFiveDiphthongLetters) {

@@ -74,7 +74,8 @@ public:
     std::string spellLetters(std::string_view word) const;
     static std::string suffixS(std::string_view pronunciation);
     static std::optional<char32_t> firstPhone(std::string_view pronunciation);
-    std::string oovPron(std::string_view word) const;
+    // A stop request ends it, and the next two, with CancellationError: a word may be a megabyte long.
+    std::string oovPron(std::string_view word, const std::stop_token& stop = {}) const;
     // A word the lexicon lacks said from one it holds: an ending on a known stem (proverbs,
     // flogged, cleverer), a prefix on a known word or two known words of `compoundPart` letters
     // at least (flowcharts; 0 for none). None otherwise. `lowerWord` is in lower case.
@@ -86,11 +87,12 @@ public:
     std::optional<std::string> unsayableLetters(std::string_view lowerWord, bool knownRestOnly = false) const;
     // English letter-to-sound rules for a lower-case word with a vowel (Torvalds, Tolkien); none
     // for a word of fewer than three letters, without a vowel or with other characters.
-    static std::optional<std::string> letterToSound(std::string_view lowerWord);
+    static std::optional<std::string> letterToSound(std::string_view lowerWord, const std::stop_token& stop = {});
 
     // Variant selection for one unit of a clause, given what follows it.
     std::string selectWord(std::string_view word, const std::optional<std::string>& flag, bool atEnd, bool atStart,
-                           std::optional<char32_t> nextFirstPhone, bool nextIsBreak, bool stressedAfter) const;
+                           std::optional<char32_t> nextFirstPhone, bool nextIsBreak, bool stressedAfter,
+                           const std::stop_token& stop = {}) const;
     std::string selectHyph(const std::vector<std::string>& parts, const std::optional<std::string>& flag, bool atEnd,
                            bool atStart, std::optional<char32_t> nextFirstPhone, bool nextIsBreak,
                            bool stressedAfter) const;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
+#include "kestrune/tts/shared/stop_request.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -76,11 +77,12 @@ std::string rColoured(char c) {
     }
 }
 
-std::vector<SpellingUnit> spellingUnits(const std::string& w) {
+std::vector<SpellingUnit> spellingUnits(const std::string& w, const std::stop_token& stop) {
     std::vector<SpellingUnit> out;
     const std::size_t n = w.size();
     const auto at = [&](std::size_t k) { return k < n ? w[k] : '\0'; };
-    for (std::size_t k = 0; k < n;) {
+    for (std::size_t k = 0, looked = 0; k < n; ++looked) {
+        if (looked % 4096 == 0) throwIfStopRequested(stop);
         const std::string_view rest = std::string_view(w).substr(k);
         // Endings with sounds of their own.
         if (rest == "tion" || rest == "tions" || rest == "sion" || rest == "sions") {
@@ -205,17 +207,18 @@ std::vector<SpellingUnit> spellingUnits(const std::string& w) {
 
 }  // namespace
 
-std::optional<std::string> LuxTtsG2p::letterToSound(std::string_view lowerWord) {
+std::optional<std::string> LuxTtsG2p::letterToSound(std::string_view lowerWord, const std::stop_token& stop) {
     const std::string w(lowerWord);
     if (w.size() < 3 || !std::all_of(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= 'z'; }) ||
         std::none_of(w.begin(), w.end(), [](char c) { return std::string_view("aeiouy").find(c) != std::string_view::npos; }))
         return std::nullopt;
     // -ives and -ively are -ive with its ending (recursively).
     if (w.size() > 7 && (w.ends_with("ives") || w.ends_with("ively"))) {
-        const auto bare = letterToSound(std::string_view(w).substr(0, w.size() - (w.ends_with("s") ? 1 : 2)));
+        const auto bare = letterToSound(std::string_view(w).substr(0, w.size() - (w.ends_with("s") ? 1 : 2)), stop);
         if (bare) return *bare + (w.ends_with("s") ? "z" : "liː");
     }
-    std::vector<SpellingUnit> parts = spellingUnits(w);
+    std::vector<SpellingUnit> parts = spellingUnits(w, stop);
+    throwIfStopRequested(stop);
     const auto endsWithAny = [&](std::initializer_list<std::string_view> endings) {
         return std::any_of(endings.begin(), endings.end(), [&](std::string_view e) { return w.ends_with(e); });
     };

@@ -334,6 +334,7 @@ std::string LuxTtsG2p::phonemizeNormalized(std::string_view text, const std::sto
         if (isQuoteOrBracket(p) && !items.empty()) pendingBreak = true;
     }
     flush();
+    throwIfStopRequested(stop);
     for (auto at = pieces.find("  "); at != std::string::npos; at = pieces.find("  ")) pieces.erase(at, 1);
     return std::string(platform::unicode::trimmingSpacesAndTabs(pieces));
 }
@@ -483,7 +484,7 @@ std::vector<std::string> LuxTtsG2p::phonemizeClause(const std::vector<Item>& ite
             for (std::size_t k = unit.start; k < unit.start + unit.length; ++k) words.push_back(items[k].texts[0]);
             r = selectPhrase(*unit.phrase, words, atEnd, atStart, nextFirstPhone, nextIsBreak);
         } else if (item.kind == Item::Kind::word) {
-            r = selectWord(item.texts[0], unitFlags[u], atEnd, atStart, nextFirstPhone, nextIsBreak, stressedAfter);
+            r = selectWord(item.texts[0], unitFlags[u], atEnd, atStart, nextFirstPhone, nextIsBreak, stressedAfter, stop);
         } else if (item.kind == Item::Kind::hyph) {
             r = selectHyph(item.texts, std::nullopt, atEnd, atStart, nextFirstPhone, nextIsBreak, stressedAfter);
         } else {

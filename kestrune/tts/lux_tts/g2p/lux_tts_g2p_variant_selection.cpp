@@ -35,7 +35,7 @@ std::string reducedForm(const LuxTtsG2p::Row& row, bool nextVowel) {
 
 std::string LuxTtsG2p::selectWord(std::string_view word, const std::optional<std::string>& flag, bool atEnd,
                                   bool atStart, std::optional<char32_t> nextFirstPhone, bool nextIsBreak,
-                                  bool stressedAfter) const {
+                                  bool stressedAfter, const std::stop_token& stop) const {
     // Spelled wherever it stands, before the lexicon's word: lower-case os is the system, not the
     // bone. All such words are short and few begin as they do: the length and the first letter
     // spare the rest a lookup.
@@ -58,10 +58,10 @@ std::string LuxTtsG2p::selectWord(std::string_view word, const std::optional<std
         // five that the lexicon holds as a word, shouted (the NEWS, an ARCH), as the other front
         // ends read them.
         const auto row = lookup(lower);
-        if (!row && EnglishSystemWords::spoken(word)) return oovPron(word);  // EINVAL
+        if (!row && EnglishSystemWords::spoken(word)) return oovPron(word, stop);  // EINVAL
         const bool shoutedWord = characters.size() >= 4 && row;
         if (characters.size() < 6 && !shoutedWord && !EnglishPronounceableCapitals::saidAsWord(word)) return spellLetters(word);
-        return row ? row->mid : oovPron(lower);
+        return row ? row->mid : oovPron(lower, stop);
     }
     if (flag) {
         const auto readings = tables_->homographs.find(lower);
@@ -69,7 +69,7 @@ std::string LuxTtsG2p::selectWord(std::string_view word, const std::optional<std
             if (auto reading = readings->second.find(*flag); reading != readings->second.end()) return reading->second;
     }
     const auto row = lookup(word);
-    if (!row) return oovPron(word);
+    if (!row) return oovPron(word, stop);
     if (atEnd) return row->final.value_or(row->mid);
     const bool nextVowel = nextFirstPhone && isVowelScalar(*nextFirstPhone);
     if (row->unstr && !stressedAfter && !nextIsBreak) return reducedForm(*row, nextVowel);

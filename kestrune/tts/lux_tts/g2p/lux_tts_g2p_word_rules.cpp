@@ -6,6 +6,7 @@
 #include "kestrune/tts/shared/english_compound_reading.hpp"
 #include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
 #include "kestrune/tts/shared/english_system_words.hpp"
+#include "kestrune/tts/shared/stop_request.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
@@ -137,11 +138,12 @@ std::optional<std::string> LuxTtsG2p::unsayableLetters(std::string_view lowerWor
     return spellLetters(lowerWord.substr(0, cut)) + " " + (row && !row->mid.empty() ? row->mid : oovPron(rest));
 }
 
-std::string LuxTtsG2p::oovPron(std::string_view word) const {
-    if (auto said = EnglishSystemWords::read(word, [this](std::string_view part) -> std::optional<std::string> {
+std::string LuxTtsG2p::oovPron(std::string_view word, const std::stop_token& stop) const {
+    throwIfStopRequested(stop);
+    if (auto said = EnglishSystemWords::read(word, [this, &stop](std::string_view part) -> std::optional<std::string> {
             if (part[0] >= 'A' && part[0] <= 'Z') return spellLetters(part);
             const auto row = lookup(part);
-            return row && !row->mid.empty() ? row->mid : oovPron(part);
+            return row && !row->mid.empty() ? row->mid : oovPron(part, stop);
         }))
         return *said;
     const std::string w = withPlainApostrophes(platform::unicode::lowercased(word));
@@ -157,12 +159,12 @@ std::string LuxTtsG2p::oovPron(std::string_view word) const {
     if (const std::string_view bare = platform::unicode::trimmingTrailingAscii(word, "'");
         !bare.empty() && bare.size() < word.size()) {
         if (auto row = lookup(bare)) return row->mid;
-        return oovPron(bare);
+        return oovPron(bare, stop);
     }
     // The possessive of a word the lexicon lacks: the word said as it would be, with its s.
     if (endsWith(w, "'s") && w.size() > 2) {
         const std::string_view bare = word.substr(0, word.size() - (word.ends_with("\u2019s") ? 4 : 2));
-        return suffixS(oovPron(bare));
+        return suffixS(oovPron(bare, stop));
     }
     // Capitals are spelled (HTML, JPEG) unless their letters make a word (COBOL, FEMA).
     if (platform::unicode::graphemeCount(word) > 1 && isAllUppercase(word) && word.find('\'') == std::string_view::npos &&
@@ -172,20 +174,21 @@ std::string LuxTtsG2p::oovPron(std::string_view word) const {
     // not the last capital as a word of its own (AC Ls).
     if (word.size() >= 3 && word.back() == 's' && isAllUppercase(word.substr(0, word.size() - 1)) &&
         std::all_of(word.begin(), word.end() - 1, [](char c) { return c >= 'A' && c <= 'Z'; }))
-        return suffixS(oovPron(word.substr(0, word.size() - 1)));
+        return suffixS(oovPron(word.substr(0, word.size() - 1), stop));
     const auto parts = camelParts(word);
     if (parts.size() < 2) {
         // A capitalised word is more often a name than a pair of words: only long parts count
         // (Flowcharts, not Handey as hand and ey). One in capitals is no name (README).
         const bool named = isUppercase(firstScalar(word)) && !isAllUppercase(word);
         if (auto derived = derivedPron(w, named ? 4 : 3)) return *derived;
+        throwIfStopRequested(stop);
         if (auto named = unsayableLetters(w, w != word)) return *named;
         // Post- keeps its long o and the stress before a rest no rule above reads (postinst,
         // postgres), which the letter rules would give the o of "cost".
         if (w.starts_with("post") && w.size() >= 7)
-            if (auto rest = letterToSound(std::string_view(w).substr(4)))
+            if (auto rest = letterToSound(std::string_view(w).substr(4), stop))
                 return "pˈoʊst" + EnglishCompoundReading::withSecondaryStress(*rest);
-        if (auto sounded = letterToSound(w)) return *sounded;
+        if (auto sounded = letterToSound(w, stop)) return *sounded;
     }
     if (parts.size() >= 2) {
         std::string out;
@@ -197,7 +200,7 @@ std::string LuxTtsG2p::oovPron(std::string_view word) const {
             else if (auto row = lookup(part); row && !readsAsAbbreviation(part, row->mid))  // dep in depType
                 out += row->mid;
             else
-                out += oovPron(part);
+                out += oovPron(part, stop);
         }
         return out;
     }

@@ -104,6 +104,28 @@ TEST_F(LuxTtsPhonemize, AStopEndsALongTextWithTheCancellationError) {
         EXPECT_EQ(g2p.phonemize(text, never.get_token()), g2p.phonemize(text)) << text;
 }
 
+// One word of a megabyte is read in one piece: a stop ends the reading of the word itself, by
+// its letters, its ending or its capitals; a stop never asked for reads it as before.
+TEST_F(LuxTtsPhonemize, AStopEndsTheReadingOfOneLongWord) {
+    std::string letters, capitalised, possessive;
+    while (letters.size() < 60'000) letters += "quorvanestrilbe";
+    capitalised = "Q" + letters;
+    possessive = letters + "'s";
+    std::stop_source stopped;
+    stopped.request_stop();
+    for (const std::string& word : {letters, capitalised, possessive}) {
+        const std::string row = word.substr(0, 12) + "... (" + std::to_string(word.size()) + " bytes)";
+        EXPECT_THROW(g2p.oovPron(word, stopped.get_token()), tarvenic::hub::CancellationError) << row;
+        EXPECT_THROW(g2p.selectWord(word, std::nullopt, true, true, std::nullopt, false, false, stopped.get_token()),
+                     tarvenic::hub::CancellationError)
+            << row;
+        const std::stop_source never;
+        EXPECT_EQ(g2p.oovPron(word, never.get_token()), g2p.oovPron(word)) << row;
+    }
+    EXPECT_THROW(LuxTtsG2p::letterToSound(letters, stopped.get_token()), tarvenic::hub::CancellationError);
+    EXPECT_EQ(LuxTtsG2p::letterToSound("quorvane", std::stop_source().get_token()), LuxTtsG2p::letterToSound("quorvane"));
+}
+
 TEST_F(LuxTtsPhonemize, ReadsInitialismsAsTheirLetters) {
     const std::pair<const char*, const char*> cases[] = {
         {"N.A.S. hello", "ˌɛnˌeɪˈɛs həlˈoʊ"},     // a word in lower case follows: no sentence ends

@@ -11,6 +11,7 @@
 #include "kestrune/tts/shared/english_initialisms.hpp"
 #include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
 #include "kestrune/tts/shared/english_system_words.hpp"
+#include "kestrune/tts/shared/stop_request.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/whitespace.hpp"
@@ -136,12 +137,31 @@ std::vector<std::string> KokoroAneEnglishPhonemizer::splitWords(std::string_view
     return tokens;
 }
 
-std::string KokoroAneEnglishPhonemizer::phonemize(std::string_view text, const Fallback& fallback) const {
+std::string KokoroAneEnglishPhonemizer::phonemize(std::string_view text, const Fallback& fallback,
+                                                  const std::stop_token& stop) const {
     const std::string_view trimmed = platform::unicode::trimmingWhiteSpace(text);
     if (trimmed.empty()) throw KokoroAneError::inputProcessingFailed("(empty input)");
     std::vector<std::string> elements;
-    const std::vector<std::string> tokens = splitWords(normalizeApostrophes(trimmed));
+    // Split a piece at a time, cut at blanks between ASCII bytes (no word or character spans
+    // one), so that a stop reaches a text of megabytes between its pieces too.
+    constexpr std::size_t piece = 1 << 16;
+    std::vector<std::string> tokens;
+    for (std::size_t start = 0; start < trimmed.size();) {
+        throwIfStopRequested(stop);
+        std::size_t end = std::min(trimmed.size(), start + piece);
+        while (end < trimmed.size() && !(trimmed[end] == ' ' && static_cast<unsigned char>(trimmed[end - 1]) < 0x80 &&
+                                         end + 1 < trimmed.size() && static_cast<unsigned char>(trimmed[end + 1]) < 0x80))
+            ++end;
+        if (start == 0 && end == trimmed.size()) {
+            tokens = splitWords(normalizeApostrophes(trimmed));
+        } else {
+            for (std::string& token : splitWords(normalizeApostrophes(trimmed.substr(start, end - start))))
+                tokens.push_back(std::move(token));
+        }
+        start = end;
+    }
     for (std::size_t index = 0; index < tokens.size(); ++index) {
+        if (index % 64 == 0) throwIfStopRequested(stop);
         const std::string& token = tokens[index];
         if (token.empty()) continue;
         const auto chars = characters(token);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,7 +34,9 @@ struct KokoroAneEnglishPhonemizer {
     std::set<std::string, std::less<>> allowedPunctuation;
 
     // KokoroAneError::inputProcessingFailed for blank text or no output; the fallback's errors pass.
-    std::string phonemize(std::string_view text, const Fallback& fallback) const;
+    // A stop request ends it with CancellationError between words: a long text of words the
+    // lexicon holds never asks the fallback, which may look at the stop too.
+    std::string phonemize(std::string_view text, const Fallback& fallback, const std::stop_token& stop = {}) const;
 
     static std::string normalizeKey(std::string_view word);
     static std::vector<std::string> splitWords(std::string_view text);

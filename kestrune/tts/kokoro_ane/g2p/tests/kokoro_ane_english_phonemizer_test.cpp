@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <stop_token>
 
 #include "kestrune/tts/kokoro_ane/g2p/english/kokoro_ane_english_phonemizer.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "kestrune/tts/tests/error_text.hpp"
+#include "tarvenic/hub/url_error.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -78,6 +80,35 @@ TEST_F(KokoroAneEnglishPhonemizerTest, SendsTheKeyOfWhatNothingElseKnowsToTheFal
         EXPECT_EQ(asked, keys) << text;
     }
     EXPECT_EQ(failure([&] { phonemize("boom"); }), "model failed");
+}
+
+// A stop that comes while a long text is read (here asked by the fallback at the first word it is
+// given) ends the reading of the words the lexicon holds after it, which never reach the fallback.
+TEST_F(KokoroAneEnglishPhonemizerTest, AStopDuringALongTextEndsItWithTheCancellationError) {
+    std::string text = "zorp";
+    while (text.size() < 20'000) text += " hello, world cat's";
+    std::stop_source stop;
+    const auto stopping = [&](const std::string&) -> std::optional<Tokens> {
+        stop.request_stop();
+        return Tokens{"z"};
+    };
+    std::string phonemes;
+    EXPECT_THROW(phonemes = phonemizer.phonemize(text, stopping, stop.get_token()), tarvenic::hub::CancellationError);
+    EXPECT_TRUE(phonemes.empty());
+    // Never asked: read to its end as without a stop.
+    const auto answering = [](const std::string&) -> std::optional<Tokens> { return Tokens{"z"}; };
+    EXPECT_EQ(phonemizer.phonemize(text, answering, std::stop_source().get_token()), phonemizer.phonemize(text, answering));
+    // A text of megabytes is split into words a piece at a time, which reads as it does whole:
+    // apostrophes, marks and words that open with one stay as they are.
+    for (const std::string unit : {"don't 'twas cat's, hello", "mother-in-law's 'hello' world!", "US us zorp"}) {
+        std::string repeated, expected;
+        const std::string once = phonemize(unit);
+        while (repeated.size() < 70'000) {  // past one piece
+            repeated += (repeated.empty() ? "" : " ") + unit;
+            expected += (expected.empty() ? "" : " ") + once;
+        }
+        EXPECT_EQ(phonemize(repeated), expected) << unit;
+    }
 }
 
 TEST_F(KokoroAneEnglishPhonemizerTest, FailsWithoutAnyOutput) {

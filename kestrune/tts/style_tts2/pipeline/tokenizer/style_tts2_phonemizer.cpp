@@ -64,7 +64,10 @@ StyleTTS2Phonemizer::StyleTTS2Phonemizer(Lexicon wordToPhonemes, Lexicon caseSen
                                          G2PModel& fallback)
     : wordToPhonemes_(std::move(wordToPhonemes)),
       caseSensitiveWordToPhonemes_(std::move(caseSensitiveWordToPhonemes)),
-      fallback_(&fallback) {}
+      fallback_(&fallback) {
+    // Built with its manager's models: the first text no longer loads them where a stop cannot reach.
+    loadVerbalithGrammars("en");
+}
 
 std::string StyleTTS2Phonemizer::expandLexiconShorthand(std::string_view pieces) {
     std::string expanded;
