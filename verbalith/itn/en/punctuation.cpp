@@ -47,7 +47,29 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         "from",  "in",    "into",  "to",     "of",      "for",       "with",       "as",        "new",
         "named", "unnamed", "anonymous", "empty", "full", "broken", "persistent", "increased", "duplicating"};
     if (word == "pipe" && std::find(std::begin(beforePipe), std::end(beforePipe), previous) != std::end(beforePipe)) return true;
+    // "per period", "in percent": a rate's or a measure's noun, never the mark.
+    if ((word == "period" || word == "percent") && (previous == "per" || previous == "in")) return true;
+    // "the payment period", "a ten year period": a span of time a noun before it names.
+    static constexpr std::string_view beforePeriod[] = {
+        "payment", "interest", "settlement", "grace", "time", "trial", "billing", "coupon", "sample",
+        "year",    "month",    "week",       "day",   "reporting", "accounting", "holding", "waiting",
+        "notice",  "transition", "retention", "return", "rental", "forecast", "cooling", "calculation"};
+    if (word == "period" && std::find(std::begin(beforePeriod), std::end(beforePeriod), previous) != std::end(beforePeriod)) return true;
+    // "the third comma", "the current period": an ordinal or a word that picks one out.
+    static constexpr std::string_view picking[] = {"second", "third", "fourth", "fifth", "sixth", "seventh", "eighth", "ninth",
+                                                   "tenth", "current", "previous", "given", "specified", "final", "single"};
+    if (std::find(std::begin(picking), std::end(picking), previous) != std::end(picking)) {
+        return itn::is_noun_after(PUNCTUATION(), picking, previous, word);
+    }
     return itn::is_noun_after(PUNCTUATION(), determiners, previous, word);
+}
+
+bool is_noun_before(std::string_view word, std::string_view next) {
+    // "Period as Double", "comma separated values", "period length", "hyphen characters":
+    // a name or a noun a word after it qualifies; a dictated mark ends a phrase.
+    static constexpr std::string_view qualifying[] = {"as", "separated", "delimited", "length", "character", "characters"};
+    if (std::find(std::begin(qualifying), std::end(qualifying), next) == std::end(qualifying)) return false;
+    return std::any_of(PUNCTUATION().begin(), PUNCTUATION().end(), [word](const auto& entry) { return entry.first == word; });
 }
 
 void keep_pipe_words(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {

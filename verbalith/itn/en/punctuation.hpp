@@ -22,6 +22,10 @@ std::optional<std::string> parse(std::string_view span);
 // the everyday noun. Both lower-cased.
 bool is_noun_after(std::string_view previous, std::string_view word);
 
+// True when `word` names a mark but, before `next` ("Period as Double", "comma
+// separated"), is the noun or a name. Both lower-cased.
+bool is_noun_before(std::string_view word, std::string_view next);
+
 // "pipe" before a determiner or a noun it names ("pipe the output", "pipe buffer") or
 // against an opening bracket ("pipe(2)") is the verb, the noun or the function: it is
 // kept whole with the next pretoken, never the mark.
