@@ -452,7 +452,7 @@ TEST(ItnPunctuation, PipeInProseStaysAWord) {
     tests::expectEachGives(roro_normalize_sentence_lang, commands, "en");
 }
 
-// A mark's name in prose is the noun: a rate's "per period", a measure's "in percent",
+// A mark's name in prose is the noun: a rate's "per period",
 // a span of time a noun names ("the payment period"), one picked out ("the third
 // comma"), a name a word after it qualifies ("Period as Double", "comma separated").
 // Dictated at a phrase's end it is still the mark.
@@ -462,12 +462,10 @@ TEST(ItnPunctuation, AMarkNameInProseStaysAWord) {
         "Enter the payment period in months.",
         "What is the interest in the third period?",
         "Dim Period as Integer",
-        "Show the margin in percent of the total.",
         "Use a list of comma separated values.",
         "Type the hyphen characters to draw a line.",
         "The settlement period ends today.",
         "During the grace period nothing is charged.",
-        "Values are given in percent.",
         "Period length is set here.",
         "Comma separated files are plain text.",
         "Return the value for each time period shown.",

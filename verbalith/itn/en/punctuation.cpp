@@ -47,8 +47,9 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         "from",  "in",    "into",  "to",     "of",      "for",       "with",       "as",        "new",
         "named", "unnamed", "anonymous", "empty", "full", "broken", "persistent", "increased", "duplicating"};
     if (word == "pipe" && std::find(std::begin(beforePipe), std::end(beforePipe), previous) != std::end(beforePipe)) return true;
-    // "per period", "in percent": a rate's or a measure's noun, never the mark.
-    if ((word == "period" || word == "percent") && (previous == "per" || previous == "in")) return true;
+    // "per period": a rate's noun, never the mark. ("in percent" stays the mark: a
+    // placeholder follows it in "in %PRODUCTNAME".)
+    if (word == "period" && previous == "per") return true;
     // "the payment period", "a ten year period": a span of time a noun before it names.
     static constexpr std::string_view beforePeriod[] = {
         "payment", "interest", "settlement", "grace", "time", "trial", "billing", "coupon", "sample",
