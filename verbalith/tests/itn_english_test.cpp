@@ -480,6 +480,32 @@ TEST(ItnPunctuation, AMarkNameInProseStaysAWord) {
     tests::expectEachGives(roro_normalize_sentence_lang, dictated, "en");
 }
 
+// A mark's name alone in quotes or brackets glued to it is the name mentioned, and so
+// is one before its own mark in brackets; "equals" before a word is the verb.
+TEST(ItnPunctuation, AMentionedMarkNameAndTheVerbEqualsStayWords) {
+    const char* const trips[] = {
+        "Type a \"_\" (underscore) here.",
+        "The \"~\" (tilde) opens a home path.",
+        "Use the \"percent\" chart type.",
+        "The attributes \"dot\" and \"tilde\" are fixed.",
+        "Values are split by comma (,) signs.",
+        "Its name is (colon).",
+        "Write 'slash' in the field.",
+        "Press the [hash] key.",
+        "A matching cell equals the value.",
+        "The parameter equals DATETIME here.",
+        "If no value equals expression it fails.",
+    };
+    tests::expectBothRoutesComeBack(trips, true);
+    const std::pair<const char*, const char*> marks[] = {
+        {"x equals five", "x = 5"},
+        {"x equals minus five", "x = -5"},
+        {"quote tilde quote", "quote ~ quote"},
+        {"open parenthesis tilde close parenthesis", "( ~ )"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, marks, "en");
+}
+
 // A note of LilyPond said with its length after its octave marks comes back with the
 // length in digits, on both routes ("c'four" stayed); other words keep their numbers' words.
 TEST(ItnEnglishWord, WritesANotesLengthInDigits) {

@@ -31,6 +31,10 @@ bool is_noun_before(std::string_view word, std::string_view next);
 // kept whole with the next pretoken, never the mark.
 void keep_pipe_words(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
+// A mark's name alone between a pair of marks glued to it ('"tilde"', "(underscore)")
+// is the name mentioned: it is kept whole with its pair, never the mark.
+void keep_mentioned_names(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
 // The mark names that are everyday words first ("plus it is cheap"): a mark only
 // before a number ("two plus two"). Lower-case.
 std::span<const std::string_view> everyday_words();
