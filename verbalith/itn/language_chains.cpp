@@ -348,16 +348,9 @@ void keepMarkNouns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>
         for (std::size_t k = run.begin; k < run.end; ++k) inRun[k] = true;
     }
     const std::span<const std::string_view> everyday = marks.everydayWords();
-    // A number, also behind its sign or a hash ("-5", "#2.5"), or a number's word.
     const auto isNumber = [&](std::size_t k) {
         const std::string& text = pretokens[k].text;
-        const std::size_t first = text.size() > 1 && std::string_view("#+-.$").find(text.front()) != std::string_view::npos ? 1 : 0;
-        return (text[first] >= '0' && text[first] <= '9') || marks.numbers().isNumberWord(lowercase(text));
-    };
-    // "equals minus five", "plus moins deux": a sign's word before the number.
-    const auto isSignWord = [&](std::size_t k) {
-        static constexpr std::string_view signs[] = {"minus", "negative", "moins", "menos"};
-        return std::find(std::begin(signs), std::end(signs), lowercase(pretokens[k].text)) != std::end(signs);
+        return (text.front() >= '0' && text.front() <= '9') || marks.numbers().isNumberWord(lowercase(text));
     };
     const std::size_t numberRuns = runs.size();
     const itn::SpokenTable* const names = marks.names ? &marks.names() : nullptr;
@@ -395,7 +388,7 @@ void keepMarkNouns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>
                    marks.isNounBefore(word, lowercase(pretokens[k + 1].text))) {
             runs.push_back({k, k + 2});
         } else if (std::find(everyday.begin(), everyday.end(), word) != everyday.end() &&
-                   !(k + 1 < pretokens.size() && isNumber(k + 1)) && !(k + 2 < pretokens.size() && isSignWord(k + 1) && isNumber(k + 2))) {
+                   !(k + 1 < pretokens.size() && isNumber(k + 1))) {
             if (k > 0 && !inRun[k - 1]) {
                 runs.push_back({k - 1, k + 1});
             } else if (k + 1 < pretokens.size() && !inRun[k + 1]) {

@@ -149,8 +149,8 @@ void keep_mentioned_names(const std::vector<Pretoken>& pretokens, std::vector<Wh
 }
 
 std::span<const std::string_view> everyday_words() {
-    // "equals the value", "Index equals Null": the verb; before a number, the sign.
-    static constexpr std::string_view words[] = {"plus", "equals"};
+    // Not "equals": "x = y" is said "x equals y", and comes back a setting.
+    static constexpr std::string_view words[] = {"plus"};
     return words;
 }
 
