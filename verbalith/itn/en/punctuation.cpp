@@ -38,6 +38,19 @@ bool joinsNames(std::string_view word) {
     return std::find(std::begin(joining), std::end(joining), word) != std::end(joining);
 }
 
+// Adds each run `find` offers that overlaps none of the runs there before, in order.
+template <typename Find>
+void addKeptRuns(std::vector<WholeRun>& runs, Find find) {
+    const std::size_t before = runs.size();
+    find([&](std::size_t begin, std::size_t end) {
+        const bool free = std::none_of(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(before),
+                                       [&](const WholeRun& r) { return begin < r.end && r.begin < end; });
+        if (free) runs.push_back({begin, end});
+    });
+    if (runs.size() != before)
+        std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });
+}
+
 }  // namespace
 
 bool is_noun_after(std::string_view previous, std::string_view word) {
@@ -95,21 +108,16 @@ void keep_pipe_words(const std::vector<Pretoken>& pretokens, std::vector<WholeRu
         "those",  "your",   "their",    "our",     "his",   "her",         "into",        "through", "buffer",
         "buffers", "capacity", "size",  "content", "contents", "end",      "ends",        "character", "symbol",
         "descriptor", "descriptors", "is", "was", "are", "has"};
-    const std::size_t before = runs.size();
-    auto inRun = [&](std::size_t k) {
-        return std::any_of(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(before),
-                           [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
-    };
-    for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
-        if (pretokens[k].text.size() != 4 || asciiLowercase(pretokens[k].text) != "pipe") continue;
-        const Pretoken& next = pretokens[k + 1];
-        const bool bracket = next.text == "(" && next.prefix.empty();
-        const bool word = !next.prefix.empty() &&
-                          std::find(std::begin(afterPipe), std::end(afterPipe), asciiLowercase(next.text)) != std::end(afterPipe);
-        if ((bracket || word) && !inRun(k) && !inRun(k + 1)) runs.push_back({k, k + 2});
-    }
-    if (runs.size() != before)
-        std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });
+    addKeptRuns(runs, [&](const auto& keep) {
+        for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
+            if (pretokens[k].text.size() != 4 || asciiLowercase(pretokens[k].text) != "pipe") continue;
+            const Pretoken& next = pretokens[k + 1];
+            const bool bracket = next.text == "(" && next.prefix.empty();
+            const bool word = !next.prefix.empty() &&
+                              std::find(std::begin(afterPipe), std::end(afterPipe), asciiLowercase(next.text)) != std::end(afterPipe);
+            if (bracket || word) keep(k, k + 2);
+        }
+    });
 }
 
 void keep_mentioned_names(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
@@ -118,11 +126,6 @@ void keep_mentioned_names(const std::vector<Pretoken>& pretokens, std::vector<Wh
     // before its own mark in brackets ("comma (,)").
     static constexpr std::pair<std::string_view, std::string_view> pairs[] = {
         {"(", ")"}, {"[", "]"}, {"{", "}"}, {"\"", "\""}, {"'", "'"}, {"\xE2\x80\x9C", "\xE2\x80\x9D"}, {"\xE2\x80\x98", "\xE2\x80\x99"}};
-    const std::size_t before = runs.size();
-    const auto inRun = [&](std::size_t k) {
-        return std::any_of(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(before),
-                           [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
-    };
     const auto markOf = [](std::string_view word) -> std::optional<std::string_view> {
         const std::string name = asciiLowercase(word);
         for (const auto& [spoken, written] : PUNCTUATION()) {
@@ -130,22 +133,21 @@ void keep_mentioned_names(const std::vector<Pretoken>& pretokens, std::vector<Wh
         }
         return std::nullopt;
     };
-    for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
-        // "comma (,)": the name before its own mark in brackets.
-        if (k + 3 < pretokens.size() && pretokens[k + 1].text == "(" && pretokens[k + 3].text == ")" &&
-            !pretokens[k + 1].prefix.empty() && pretokens[k + 2].prefix.empty() && pretokens[k + 3].prefix.empty()) {
-            const std::optional<std::string_view> mark = markOf(pretokens[k].text);
-            if (mark && *mark == pretokens[k + 2].text && !inRun(k) && !inRun(k + 1)) runs.push_back({k, k + 2});
-            continue;
+    addKeptRuns(runs, [&](const auto& keep) {
+        for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
+            // "comma (,)": the name before its own mark in brackets.
+            if (k + 3 < pretokens.size() && pretokens[k + 1].text == "(" && pretokens[k + 3].text == ")" &&
+                !pretokens[k + 1].prefix.empty() && pretokens[k + 2].prefix.empty() && pretokens[k + 3].prefix.empty()) {
+                const std::optional<std::string_view> mark = markOf(pretokens[k].text);
+                if (mark && *mark == pretokens[k + 2].text) keep(k, k + 2);
+                continue;
+            }
+            if (k == 0 || !pretokens[k].prefix.empty() || !pretokens[k + 1].prefix.empty()) continue;
+            const std::string_view open = pretokens[k - 1].text, close = pretokens[k + 1].text;
+            if (std::find(std::begin(pairs), std::end(pairs), std::pair{open, close}) == std::end(pairs)) continue;
+            if (markOf(pretokens[k].text)) keep(k - 1, k + 2);
         }
-        if (k == 0 || !pretokens[k].prefix.empty() || !pretokens[k + 1].prefix.empty()) continue;
-        const std::string_view open = pretokens[k - 1].text, close = pretokens[k + 1].text;
-        if (std::find(std::begin(pairs), std::end(pairs), std::pair{open, close}) == std::end(pairs)) continue;
-        if (!markOf(pretokens[k].text)) continue;
-        if (!inRun(k - 1) && !inRun(k) && !inRun(k + 1)) runs.push_back({k - 1, k + 2});
-    }
-    if (runs.size() != before)
-        std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });
+    });
 }
 
 std::span<const std::string_view> everyday_words() {
