@@ -486,12 +486,11 @@ TEST(ItnPunctuation, AMentionedMarkNameStaysAWord) {
     const char* const trips[] = {
         "Type a \"_\" (underscore) here.",
         "The \"~\" (tilde) opens a home path.",
-        "Use the \"percent\" chart type.",
         "The attributes \"dot\" and \"tilde\" are fixed.",
         "Values are split by comma (,) signs.",
         "Its name is (colon).",
         "Write 'slash' in the field.",
-        "Press the [hash] key.",
+        "Name it (underscore) or [dot].",
     };
     tests::expectBothRoutesComeBack(trips, true);
     const std::pair<const char*, const char*> marks[] = {
@@ -499,6 +498,8 @@ TEST(ItnPunctuation, AMentionedMarkNameStaysAWord) {
         {"x equals y", "x = y"},
         {"quote tilde quote", "quote ~ quote"},
         {"open parenthesis tilde close parenthesis", "( ~ )"},
+        // A sign alone in brackets is said by its name, and comes back the sign.
+        {"a (percent) b \"hash\" c", "a (%) b \"#\" c"},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, marks, "en");
 }

@@ -145,7 +145,10 @@ void keep_mentioned_names(const std::vector<Pretoken>& pretokens, std::vector<Wh
             if (k == 0 || !pretokens[k].prefix.empty() || !pretokens[k + 1].prefix.empty()) continue;
             const std::string_view open = pretokens[k - 1].text, close = pretokens[k + 1].text;
             if (std::find(std::begin(pairs), std::end(pairs), std::pair{open, close}) == std::end(pairs)) continue;
-            if (markOf(pretokens[k].text)) keep(k - 1, k + 2);
+            // Not the names the sentence route says for a sign alone in brackets ("(%)" is
+            // "(percent)", "(#)" "(hash)"): those come back as the sign.
+            const std::string name = asciiLowercase(pretokens[k].text);
+            if (markOf(name) && name != "percent" && name != "hash") keep(k - 1, k + 2);
         }
     });
 }
