@@ -539,9 +539,10 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
         if (opening < run.begin && !afterRun) run.begin = opening;
     }
     itn::en::punctuation::keep_pipe_words(pretokens, runs);
+    itn::en::punctuation::keep_mentioned_names(pretokens, runs);
     keepMarkNouns(pretokens, runs,
                   {&itn::en::punctuation::is_noun_after, &itn::en::punctuation::everyday_words,
-                   &itn::en::spoken_numbers::number_rules});
+                   &itn::en::spoken_numbers::number_rules, &itn::en::punctuation::is_noun_before});
     // Last: an address's or a "C plus plus"'s words are no numbers or marks of the sentence.
     itn::en::word::join_doubled_plus(pretokens, runs);
     itn::en::electronic::join_web_addresses(pretokens, runs);

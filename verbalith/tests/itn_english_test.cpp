@@ -452,6 +452,58 @@ TEST(ItnPunctuation, PipeInProseStaysAWord) {
     tests::expectEachGives(roro_normalize_sentence_lang, commands, "en");
 }
 
+// A mark's name in prose is the noun: a rate's "per period",
+// a span of time a noun names ("the payment period"), one picked out ("the third
+// comma"), a name a word after it qualifies ("Period as Double", "comma separated").
+// Dictated at a phrase's end it is still the mark.
+TEST(ItnPunctuation, AMarkNameInProseStaysAWord) {
+    const char* const trips[] = {
+        "The rate is charged per period.",
+        "Enter the payment period in months.",
+        "What is the interest in the third period?",
+        "Dim Period as Integer",
+        "Use a list of comma separated values.",
+        "Type the hyphen characters to draw a line.",
+        "The settlement period ends today.",
+        "During the grace period nothing is charged.",
+        "Period length is set here.",
+        "Comma separated files are plain text.",
+        "Return the value for each time period shown.",
+        "Skip the second comma of the list.",
+    };
+    tests::expectBothRoutesComeBack(trips, true);
+    const std::pair<const char*, const char*> dictated[] = {
+        {"yes comma please", "yes , please"},
+        {"end the sentence with a period", "end the sentence with a period"},
+        {"the price went up ten percent", "the price went up 10 %"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, dictated, "en");
+}
+
+// A mark's name alone in quotes or brackets glued to it is the name mentioned, and so
+// is one before its own mark in brackets.
+TEST(ItnPunctuation, AMentionedMarkNameStaysAWord) {
+    const char* const trips[] = {
+        "Type a \"_\" (underscore) here.",
+        "The \"~\" (tilde) opens a home path.",
+        "The attributes \"dot\" and \"tilde\" are fixed.",
+        "Values are split by comma (,) signs.",
+        "Its name is (colon).",
+        "Write 'slash' in the field.",
+        "Name it (underscore) or [dot].",
+    };
+    tests::expectBothRoutesComeBack(trips, true);
+    const std::pair<const char*, const char*> marks[] = {
+        {"x equals five", "x = 5"},
+        {"x equals y", "x = y"},
+        {"quote tilde quote", "quote ~ quote"},
+        {"open parenthesis tilde close parenthesis", "( ~ )"},
+        // A sign alone in brackets is said by its name, and comes back the sign.
+        {"a (percent) b \"hash\" c", "a (%) b \"#\" c"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, marks, "en");
+}
+
 // A note of LilyPond said with its length after its octave marks comes back with the
 // length in digits, on both routes ("c'four" stayed); other words keep their numbers' words.
 TEST(ItnEnglishWord, WritesANotesLengthInDigits) {

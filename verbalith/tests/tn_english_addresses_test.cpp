@@ -60,6 +60,31 @@ TEST(TnEnglishElectronic, ReadsAddressesLabelByLabel) {
     });
 }
 
+// A dotted name in prose with no address's mark keeps its capitals, so that it is
+// written back as it stood; an explicit address's host is still folded (above).
+TEST(TnEnglishElectronic, ANameInProseKeepsItsCapitalsAndComesBack) {
+    const std::pair<const char*, const char*> sentences[] = {
+        {"Download it from LibreOffice.org today.", "Download it from LibreOffice dot org today."},
+        {"Open Settings.xcu in an editor.", "Open Settings dot xcu in an editor."},
+        {"The KDE.org site has the news.", "The KDE dot org site has the news."},
+        {"Write Document.Save before you close.", "Write Document dot Save before you close."},
+        {"Launch Calc.exe from the menu.", "Launch Calc dot exe from the menu."},
+        {"See GitHub.io pages for more.", "See GitHub dot io pages for more."},
+        {"Call the FORECAST.ETS.ADD function.", "Call the FORECAST dot ETS dot ADD function."},
+        {"The value of vProp.Name is shown.", "The value of vProp dot Name is shown."},
+        {"Keep a copy of Photo.JPG here.", "Keep a copy of Photo dot JPG here."},
+        {"Start SFDocuments.Form from a macro.", "Start SFDocuments dot Form from a macro."},
+        // Lower case as before, a country's label still in capitals.
+        {"Visit example.uk or docs.example.com now.", "Visit example dot UK or docs dot example dot com now."},
+    };
+    for (const auto& [written, spoken] : sentences) {
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
+        if (std::string_view(written).find("example") == std::string_view::npos) {
+            EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+        }
+    }
+}
+
 TEST(TnEnglishElectronic, DeclinesWhatIsNoAddressOrCannotBeReadWhole) {
     expectReadings(&electronic::parse, {
         {"and/or", declines}, {"AND/OR", declines}, {"a1/b", declines}, {"big cat/dog", declines},

@@ -78,4 +78,27 @@ TEST(TnEnglishCommandLines, StillReadsAnEquationInASentence) {
     verbalith::tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
 }
 
+// A "$" that opens a line before a command is the shell's prompt: both routes keep it,
+// and the line comes back; before an amount it is still the currency.
+TEST(TnEnglishCommandLines, KeepsAShellsPromptOnBothRoutes) {
+    const char* const trips[] = {
+        "$ sudo apt update",
+        "$ cd /usr/lib/libreoffice/program",
+        "$ ls -l",
+        "$ git status",
+        "$ echo hello",
+        "$ export PATH",
+        "$ man bash",
+        "$ tar xf archive.tar",
+        "$ sudo service lightdm start",
+    };
+    verbalith::tests::expectBothRoutesComeBack(trips, false);
+    const std::pair<const char*, const char*> amounts[] = {
+        {"$ 5 is the price", "five dollars is the price"},
+        {"$ .5 is the price", "fifty cents is the price"},
+        {"+ Add a field", "+ Add a field"},
+    };
+    verbalith::tests::expectEachGives(roro_tn_normalize_sentence_lang, amounts, "en");
+}
+
 }  // namespace

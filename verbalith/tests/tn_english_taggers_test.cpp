@@ -388,6 +388,10 @@ TEST(TnEnglishDate, ReadsEveryShape) {
         // The comma after a weekday or a name is the sentence's.
         {", 09 May 2007", declines},
         {", July 17, 1990", declines},
+        // A comma between a number and the month after it ends a list.
+        {"12, January", declines},
+        {"2, June 1991", declines},
+        {"3 ,March", declines},
     });
     EXPECT_EQ(parse_month("SEPT."), "september");
     EXPECT_EQ(parse_month("Jan.."), "january");
@@ -414,6 +418,11 @@ TEST(TnEnglishDate, AWordBeforeACommaStaysBeforeTheDateAfterIt) {
         {"Sent Sat, 1 Sep 2001, Oct, Nov, Dec", "Sent Sat, the first of september two thousand one, Oct, Nov, Dec"},
         {"Tuesday, July 17, 1990 was hot.", "Tuesday, july seventeenth, nineteen ninety was hot."},
         {"Magazine, November 20, 1989.", "Magazine, november twentieth, nineteen eighty nine."},
+        // A number before a comma and a month closes a list; it is no day of the month.
+        {"Values from 1 to 12, January to December.", "Values from one to twelve, January to December."},
+        {"Version 2, June 1991 of the licence.", "Version two, June nineteen ninety one of the licence."},
+        {"Pick one of 3, March or April.", "Pick one of three, March or April."},
+        {"Keep 5 January, 2020 free.", "Keep the fifth of january, twenty twenty free."},
     };
     verbalith::tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
 }

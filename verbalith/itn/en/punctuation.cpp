@@ -29,6 +29,30 @@ std::optional<std::string> parse(std::string_view span) {
     return whole_span_lookup(span, PUNCTUATION());
 }
 
+namespace {
+
+// The marks said inside a name, a path or a setting ("bit underscore length", "UUID
+// equals"), whose words around them are no prose.
+bool joinsNames(std::string_view word) {
+    static constexpr std::string_view joining[] = {"underscore", "slash", "dot", "dash", "pipe", "equals", "plus"};
+    return std::find(std::begin(joining), std::end(joining), word) != std::end(joining);
+}
+
+// Adds each run `find` offers that overlaps none of the runs there before, in order.
+template <typename Find>
+void addKeptRuns(std::vector<WholeRun>& runs, Find find) {
+    const std::size_t before = runs.size();
+    find([&](std::size_t begin, std::size_t end) {
+        const bool free = std::none_of(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(before),
+                                       [&](const WholeRun& r) { return begin < r.end && r.begin < end; });
+        if (free) runs.push_back({begin, end});
+    });
+    if (runs.size() != before)
+        std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });
+}
+
+}  // namespace
+
 bool is_noun_after(std::string_view previous, std::string_view word) {
     static constexpr std::string_view determiners[] = {
         "a",     "an",    "the",   "this",  "that",    "these", "those", "my",    "your", "his",  "her",
@@ -47,7 +71,33 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         "from",  "in",    "into",  "to",     "of",      "for",       "with",       "as",        "new",
         "named", "unnamed", "anonymous", "empty", "full", "broken", "persistent", "increased", "duplicating"};
     if (word == "pipe" && std::find(std::begin(beforePipe), std::end(beforePipe), previous) != std::end(beforePipe)) return true;
+    // "per period": a rate's noun, never the mark. ("in percent" stays the mark: a
+    // placeholder follows it in "in %PRODUCTNAME".)
+    if (word == "period" && previous == "per") return true;
+    // "the payment period", "a ten year period": a span of time a noun before it names.
+    static constexpr std::string_view beforePeriod[] = {
+        "payment", "interest", "settlement", "grace", "time", "trial", "billing", "coupon", "sample",
+        "year",    "month",    "week",       "day",   "reporting", "accounting", "holding", "waiting",
+        "notice",  "transition", "retention", "return", "rental", "forecast", "cooling", "calculation"};
+    if (word == "period" && std::find(std::begin(beforePeriod), std::end(beforePeriod), previous) != std::end(beforePeriod)) return true;
+    // "the third comma", "the previous period": an ordinal or a word that picks one out.
+    // Not a mark that joins a name's or a path's words ("current underscore mnt").
+    static constexpr std::string_view picking[] = {"second", "third", "fourth", "fifth", "sixth", "seventh", "eighth",
+                                                   "ninth", "tenth", "previous", "given", "specified"};
+    if (std::find(std::begin(picking), std::end(picking), previous) != std::end(picking) && !joinsNames(word)) {
+        return itn::is_noun_after(PUNCTUATION(), picking, previous, word);
+    }
     return itn::is_noun_after(PUNCTUATION(), determiners, previous, word);
+}
+
+bool is_noun_before(std::string_view word, std::string_view next) {
+    // "Period as Double", "comma separated values", "period length", "hyphen characters":
+    // a name or a noun a word after it qualifies; a dictated mark ends a phrase.
+    // Only the names of marks prose names by their word: "% as they are" is the sign.
+    static constexpr std::string_view named[] = {"period", "comma", "colon", "semicolon", "hyphen", "hash", "tilde", "asterisk"};
+    static constexpr std::string_view qualifying[] = {"as", "separated", "delimited", "length", "character", "characters"};
+    return std::find(std::begin(named), std::end(named), word) != std::end(named) &&
+           std::find(std::begin(qualifying), std::end(qualifying), next) != std::end(qualifying);
 }
 
 void keep_pipe_words(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
@@ -58,24 +108,53 @@ void keep_pipe_words(const std::vector<Pretoken>& pretokens, std::vector<WholeRu
         "those",  "your",   "their",    "our",     "his",   "her",         "into",        "through", "buffer",
         "buffers", "capacity", "size",  "content", "contents", "end",      "ends",        "character", "symbol",
         "descriptor", "descriptors", "is", "was", "are", "has"};
-    const std::size_t before = runs.size();
-    auto inRun = [&](std::size_t k) {
-        return std::any_of(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(before),
-                           [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
+    addKeptRuns(runs, [&](const auto& keep) {
+        for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
+            if (pretokens[k].text.size() != 4 || asciiLowercase(pretokens[k].text) != "pipe") continue;
+            const Pretoken& next = pretokens[k + 1];
+            const bool bracket = next.text == "(" && next.prefix.empty();
+            const bool word = !next.prefix.empty() &&
+                              std::find(std::begin(afterPipe), std::end(afterPipe), asciiLowercase(next.text)) != std::end(afterPipe);
+            if (bracket || word) keep(k, k + 2);
+        }
+    });
+}
+
+void keep_mentioned_names(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    // '"tilde"', "(underscore)", "[hash]": a mark's name alone between a pair of marks
+    // glued to it is the name mentioned, as a dictated mark never stands; so is one
+    // before its own mark in brackets ("comma (,)").
+    static constexpr std::pair<std::string_view, std::string_view> pairs[] = {
+        {"(", ")"}, {"[", "]"}, {"{", "}"}, {"\"", "\""}, {"'", "'"}, {"\xE2\x80\x9C", "\xE2\x80\x9D"}, {"\xE2\x80\x98", "\xE2\x80\x99"}};
+    const auto markOf = [](std::string_view word) -> std::optional<std::string_view> {
+        const std::string name = asciiLowercase(word);
+        for (const auto& [spoken, written] : PUNCTUATION()) {
+            if (spoken == name) return written;
+        }
+        return std::nullopt;
     };
-    for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
-        if (pretokens[k].text.size() != 4 || asciiLowercase(pretokens[k].text) != "pipe") continue;
-        const Pretoken& next = pretokens[k + 1];
-        const bool bracket = next.text == "(" && next.prefix.empty();
-        const bool word = !next.prefix.empty() &&
-                          std::find(std::begin(afterPipe), std::end(afterPipe), asciiLowercase(next.text)) != std::end(afterPipe);
-        if ((bracket || word) && !inRun(k) && !inRun(k + 1)) runs.push_back({k, k + 2});
-    }
-    if (runs.size() != before)
-        std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });
+    addKeptRuns(runs, [&](const auto& keep) {
+        for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
+            // "comma (,)": the name before its own mark in brackets.
+            if (k + 3 < pretokens.size() && pretokens[k + 1].text == "(" && pretokens[k + 3].text == ")" &&
+                !pretokens[k + 1].prefix.empty() && pretokens[k + 2].prefix.empty() && pretokens[k + 3].prefix.empty()) {
+                const std::optional<std::string_view> mark = markOf(pretokens[k].text);
+                if (mark && *mark == pretokens[k + 2].text) keep(k, k + 2);
+                continue;
+            }
+            if (k == 0 || !pretokens[k].prefix.empty() || !pretokens[k + 1].prefix.empty()) continue;
+            const std::string_view open = pretokens[k - 1].text, close = pretokens[k + 1].text;
+            if (std::find(std::begin(pairs), std::end(pairs), std::pair{open, close}) == std::end(pairs)) continue;
+            // Not the names the sentence route says for a sign alone in brackets ("(%)" is
+            // "(percent)", "(#)" "(hash)"): those come back as the sign.
+            const std::string name = asciiLowercase(pretokens[k].text);
+            if (markOf(name) && name != "percent" && name != "hash") keep(k - 1, k + 2);
+        }
+    });
 }
 
 std::span<const std::string_view> everyday_words() {
+    // Not "equals": "x = y" is said "x equals y", and comes back a setting.
     static constexpr std::string_view words[] = {"plus"};
     return words;
 }

@@ -22,10 +22,18 @@ std::optional<std::string> parse(std::string_view span);
 // the everyday noun. Both lower-cased.
 bool is_noun_after(std::string_view previous, std::string_view word);
 
+// True when `word` names a mark but, before `next` ("Period as Double", "comma
+// separated"), is the noun or a name. Both lower-cased.
+bool is_noun_before(std::string_view word, std::string_view next);
+
 // "pipe" before a determiner or a noun it names ("pipe the output", "pipe buffer") or
 // against an opening bracket ("pipe(2)") is the verb, the noun or the function: it is
 // kept whole with the next pretoken, never the mark.
 void keep_pipe_words(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
+// A mark's name alone between a pair of marks glued to it ('"tilde"', "(underscore)")
+// is the name mentioned: it is kept whole with its pair, never the mark.
+void keep_mentioned_names(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 // The mark names that are everyday words first ("plus it is cheap"): a mark only
 // before a number ("two plus two"). Lower-case.

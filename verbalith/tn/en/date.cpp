@@ -77,6 +77,9 @@ std::optional<std::string> parseWordDate(std::string_view text) {
         if (!day) return std::nullopt;
         date = *month + " " + ordinalWord(*day);
     } else {
+        // A comma after a number before a month ends a list ("1 to 12, January to
+        // December", "Version 2, June 1991"): a day is written against its month.
+        if (text.substr(0, static_cast<std::size_t>(parts[1].data() - spaced.data())).find(',') != std::string_view::npos) return std::nullopt;
         const std::optional<std::uint32_t> day = parse_day(parts[0]);
         const std::optional<std::string> second = parse_month(parts[1]);
         if (!day || !second) return std::nullopt;

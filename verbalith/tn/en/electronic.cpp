@@ -113,27 +113,29 @@ std::optional<std::string> symbolWord(char c) {
     }
 }
 
-// A path's letter case is its own ("/wiki/Main_Page"), where a host's is not: a word
-// of a path with a capital in it is said as written.
-std::string path_word(std::string_view word, bool explicitAddress) {
+// A path's letter case is its own ("/wiki/Main_Page"), and so is that of a name found
+// in prose without an address's mark ("OpenOffice.org", "SFDocuments.Form"): a word
+// with a capital in it is said as written. Only an explicit address's host is folded.
+std::string written_case_word(std::string_view word, bool explicitAddress, bool isLast) {
     for (const char c : word) {
         if (c >= 'A' && c <= 'Z') return std::string(word);
     }
-    return case_word(word, explicitAddress, false);
+    return case_word(word, explicitAddress, isLast);
 }
 
 std::optional<std::string> render_label(std::string_view label, bool explicitAddress, bool isLast, bool inPath = false) {
     if (label.empty()) return std::string();
     bool lettersOnly = true;
     for (const char c : label) lettersOnly = lettersOnly && isLetter(c);
-    if (lettersOnly) return inPath ? path_word(label, explicitAddress) : case_word(label, explicitAddress, isLast);
+    const bool asWritten = inPath || !explicitAddress;
+    if (lettersOnly) return asWritten ? written_case_word(label, explicitAddress, isLast) : case_word(label, explicitAddress, isLast);
     std::vector<std::string> pieces;
     for (std::size_t i = 0; i < label.size();) {
         if (isLetter(label[i])) {
             std::size_t end = i;
             while (end < label.size() && isLetter(label[end])) ++end;
             const std::string_view run = label.substr(i, end - i);
-            pieces.push_back(inPath ? path_word(run, explicitAddress) : case_word(run, explicitAddress, false));
+            pieces.push_back(asWritten ? written_case_word(run, explicitAddress, false) : case_word(run, explicitAddress, false));
             i = end;
         } else if (isAsciiDigit(label[i])) {
             pieces.push_back(spell_digits(label.substr(i, 1)));

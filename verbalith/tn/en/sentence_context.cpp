@@ -966,11 +966,13 @@ std::optional<std::string> version_words(std::string_view dotted) {
 std::string read_in_context(std::string_view text, const std::function<std::string(std::string_view)>& read) {
     if (const std::optional<std::string> spaced = spacedWords(text)) return read_in_context(*spaced, read);
     // "+ Add a field": a "+" that opens the text before a word is a list's bullet, as "*"
-    // and "-" are, and stays; before a number it is the sign ("+ 5").
+    // and "-" are, and stays; "$ sudo apt update": a "$" there is a shell's prompt, kept as
+    // the grammar route keeps it. Before a number each is the sign ("+ 5", "$ 5").
     const std::string_view trimmed = trim(text);
-    if (trimmed.size() > 2 && trimmed[0] == '+' && trimmed[1] == ' ') {
+    if (trimmed.size() > 2 && (trimmed[0] == '+' || trimmed[0] == '$') && trimmed[1] == ' ') {
         const std::string_view rest = trim(trimmed.substr(1));
-        if (!rest.empty() && !isDigit(rest[0]) && rest[0] != '+' && rest[0] != '-') return "+ " + read_in_context(rest, read);
+        if (!rest.empty() && !isDigit(rest[0]) && rest[0] != '+' && rest[0] != '-' && rest[0] != '.')
+            return std::string(1, trimmed[0]) + " " + read_in_context(rest, read);
     }
     const std::optional<Prepared> changed = Pass(text).run();
     if (!changed) return read(text);
