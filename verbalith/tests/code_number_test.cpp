@@ -60,6 +60,7 @@ TEST(CodeNumber, ProseBeforeANumberKeepsItsSpace) {
         {"use the v two point six point one zero tag", "use the v2.6.10 tag"},
         {"the three D-printed part", "the 3 D-printed part"},
         {"the iOS four update", "the iOS 4 update"},
+        {"a single JIS X four thousand eighty one format", "a single JIS X 4081 format"},
     };
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
     using verbalith::itn::en::code_number::parse;
@@ -88,6 +89,27 @@ TEST(CodeNumber, OrdinalsInCapitalsAreNames) {
         {"PAGE TWO OF THREE", "PAGE 2 OF 3"},
         {"ONE TWO THREE", "123"},
         {"Implies MMAP underscore PAGE underscore ZERO; otherwise nothing.", "Implies MMAP_PAGE_ZERO; otherwise nothing."},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, spoken, "en");
+}
+
+// A spreadsheet's error values and a help text's placeholders keep their marks glued.
+TEST(CodeNumber, ErrorValuesAndPlaceholdersKeepTheirMarks) {
+    const char* const cases[] = {
+        "The cell shows #VALUE! when text is added.",
+        "Calc reports a #NAME? error here.",
+        "You get #REF! after deleting the row.",
+        "A #NULL! error means no intersection.",
+        "Dividing by zero gives #DIV/0! in the cell.",
+        "The lookup returns #N/A if nothing matches.",
+        "Welcome to $[officename] Help.",
+        "In $[officename] Impress you can draw.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
+    const std::pair<const char*, const char*> spoken[] = {
+        {"the hash sign is here", "the hash sign is here"},
+        {"press hash NOW", "press # NOW"},
+        {"pay a dollar [note] now", "pay a dollar [note] now"},
     };
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, spoken, "en");
 }

@@ -48,9 +48,9 @@ bool isFunctionKeyNumber(std::string_view digits) {
     return digits.size() <= 2 && std::stoi(std::string(digits)) <= lastFunctionKey;
 }
 
-// A cell's row, a key's number and a counter have up to four digits; digits said with a
-// leading zero are no such number.
-constexpr std::size_t longestNumber = 4;
+// A cell's row, a key's number and a counter have up to three digits ("JIS X 4081" is a
+// standard's number); digits said with a leading zero are no such number.
+constexpr std::size_t longestNumber = 3;
 
 std::optional<std::string> codeNumber(std::string_view said) {
     if (said.starts_with("zero ")) return std::nullopt;
