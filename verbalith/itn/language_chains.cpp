@@ -24,11 +24,13 @@
 #include "verbalith/itn/de/time.hpp"
 #include "verbalith/itn/de/whitelist.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/itn/en/code_number.hpp"
 #include "verbalith/itn/en/date.hpp"
 #include "verbalith/itn/en/decimal.hpp"
 #include "verbalith/itn/en/electronic.hpp"
 #include "verbalith/itn/en/fraction.hpp"
 #include "verbalith/itn/en/house_number.hpp"
+#include "verbalith/itn/en/help_marks.hpp"
 #include "verbalith/itn/en/hex_number.hpp"
 #include "verbalith/itn/en/machine_name.hpp"
 #include "verbalith/itn/en/spelled_code.hpp"
@@ -418,9 +420,9 @@ std::optional<std::string> try_en_aviation_taggers(std::string_view span) {
 }
 
 std::string en_after_sentence(std::string written, std::string_view spoken) {
-    return itn::en::fraction::years_before_seconds(itn::en::word::join_note_durations(itn::en::decimal::split_written_rows(itn::en::word::join_appendix_sections(itn::en::word::join_version_after_v(
+    return itn::en::fraction::years_before_seconds(itn::en::help_marks::join_help_marks(itn::en::word::join_note_durations(itn::en::decimal::split_written_rows(itn::en::word::join_appendix_sections(itn::en::word::join_version_after_v(
         itn::en::word::join_numbers_in_paths(itn::en::word::join_session_labels(itn::en::word::join_trailing_plus(itn::en::word::join_key_chords(itn::en::word::join_slashes(
-            itn::en::word::join_underscores(itn::en::word::join_doubled_plus_before_slash(std::move(written))), spoken))))))), spoken)),
+            itn::en::word::join_underscores(itn::en::word::join_doubled_plus_before_slash(std::move(written))), spoken))))))), spoken))),
         spoken);
 }
 
@@ -459,7 +461,7 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
             return RankedResult{std::move(*answer), standardCardinalRank};
         }
     }
-    for (const Tagger reader : {&itn::en::telephone::parse_zone_offset, &itn::en::hex_number::parse, &itn::en::machine_name::parse, &itn::en::spelled_code::parse, &itn::en::date::parse_bracketed_range, &itn::en::scripture::parse, &itn::en::electronic::parse_web_address, &itn::en::word::parse_doubled_plus, &itn::en::time::parse_clock_after_at, &itn::en::time::parse_year_and_clock,
+    for (const Tagger reader : {&itn::en::telephone::parse_zone_offset, &itn::en::hex_number::parse, &itn::en::machine_name::parse, &itn::en::spelled_code::parse, &itn::en::code_number::parse, &itn::en::date::parse_bracketed_range, &itn::en::scripture::parse, &itn::en::electronic::parse_web_address, &itn::en::word::parse_doubled_plus, &itn::en::time::parse_clock_after_at, &itn::en::time::parse_year_and_clock,
                                 &itn::en::time::parse_date_and_clock, &itn::en::time::parse_clock_and_zone,
                                 &itn::en::time::parse_hours_of_duration, &itn::en::house_number::parse,
                                 &itn::en::reference_number::parse_bug_closer, &itn::en::reference_number::parse_lone_after_mark,
@@ -495,6 +497,7 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     itn::en::reference_number::join_before_slash(pretokens, runs);
     itn::en::machine_name::join_machine_names(pretokens, runs);
     itn::en::spelled_code::join_spelled_codes(pretokens, runs);
+    itn::en::code_number::join_code_numbers(pretokens, runs);
     itn::en::hex_number::join_hex_numbers(pretokens, runs);
     itn::en::decimal::split_rows_of_decimals(pretokens, runs);
     itn::en::time::join_year_and_clock(pretokens, runs);
@@ -540,6 +543,9 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     }
     itn::en::punctuation::keep_pipe_words(pretokens, runs);
     itn::en::punctuation::keep_mentioned_names(pretokens, runs);
+    // "SECOND(Number)", "the FIRST option": an ordinal in capitals in a sentence in lower
+    // case is a name (a function's, a column's), which the other side keeps.
+    itn::keep_words_in_capitals(pretokens, runs, [](std::string_view lowered) { return itn::en::ordinal::parse(lowered).has_value(); });
     keepMarkNouns(pretokens, runs,
                   {&itn::en::punctuation::is_noun_after, &itn::en::punctuation::everyday_words,
                    &itn::en::spoken_numbers::number_rules, &itn::en::punctuation::is_noun_before});

@@ -82,6 +82,21 @@ bool is_checksum_tool(std::string_view name, std::string_view ending) {
     return isChecksumEnding(ending) && !letters.empty() && capital(letters[0]) == capital(ending[0]);
 }
 
+bool number_goes_on(const std::vector<Pretoken>& pretokens, std::size_t end) {
+    // A number that goes on ("two five six thousand", a telephone number's next group
+    // after a comma). The word's head before a hyphen or a slash counts ("five-rpi-zero-w").
+    const auto saysNumber = [&](std::size_t j) {
+        if (j >= pretokens.size()) return false;
+        const std::string_view word = pretokens[j].text;
+        return spoken_numbers::number_rules().isNumberWord(asciiLowercase(word.substr(0, word.find_first_of("-/"))));
+    };
+    if (end >= pretokens.size()) return false;
+    // Digits glued to a word or a mark that goes on ("five-rpi", "two/JMB").
+    const bool glued = pretokens[end].prefix.empty();
+    if (glued && pretokens[end].text.find_first_not_of(".,;:!?)]'\"") != std::string::npos) return true;
+    return saysNumber(end) || (glued && saysNumber(end + 1)) || isMarkWord(pretokens[end].text);
+}
+
 std::optional<std::string> parse(std::string_view span) {
     // Every number run of a sentence comes here: the first word's length and letters
     // first, before the span is cut into words.
@@ -118,18 +133,7 @@ void join_spelled_codes(const std::vector<Pretoken>& pretokens, std::vector<Whol
         std::size_t end = k + 1;
         while (end < pretokens.size() && isDigit(end)) ++end;
         if (end - k - 1 < fewestDigits || end - k - 1 > mostDigits) continue;
-        // A number that goes on ("two five six thousand", a telephone number's next
-        // group after a comma) is no code's.
-        // The word's head before a hyphen or a slash counts ("five-rpi-zero-w").
-        const auto saysNumber = [&](std::size_t j) {
-            if (j >= pretokens.size()) return false;
-            const std::string_view word = pretokens[j].text;
-            return spoken_numbers::number_rules().isNumberWord(asciiLowercase(word.substr(0, word.find_first_of("-/"))));
-        };
-        // Nor are digits glued to a word or a mark that goes on ("five-rpi", "two/JMB").
-        const bool gluedOn = end < pretokens.size() && pretokens[end].prefix.empty() &&
-                             pretokens[end].text.find_first_not_of(".,;:!?)]'\"") != std::string::npos;
-        if (saysNumber(end) || gluedOn || (end < pretokens.size() && pretokens[end].prefix.empty() && saysNumber(end + 1)) || (end < pretokens.size() && isMarkWord(pretokens[end].text))) continue;
+        if (number_goes_on(pretokens, end)) continue;
         if (end < pretokens.size() && pretokens[end].prefix == " " && is_checksum_tool(pretokens[k].text, pretokens[end].text)) ++end;
         claim_run(runs, k, end);
         k = end - 1;

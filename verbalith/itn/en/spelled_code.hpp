@@ -28,6 +28,11 @@ std::string_view without_leading_underscores(std::string_view word);
 // or its list ("md5sum", "MD5SUMS"), where "MD5 sum" is the hash's sum in prose.
 bool is_checksum_tool(std::string_view name, std::string_view ending);
 
+// True when the number that ends before pretoken `end` goes on: another number word, a
+// mark's word ("dot", "point": an address's or a version's next part), or a word or
+// mark glued to it ("five-rpi"). A code's number stops there.
+bool number_goes_on(const std::vector<Pretoken>& pretokens, std::size_t end);
+
 // Each name's letters and the digit words after them (and a checksum tool's ending)
 // become one run.
 void join_spelled_codes(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);

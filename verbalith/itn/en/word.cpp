@@ -228,7 +228,9 @@ bool isCapitalized(std::string_view word) {
 
 bool isModifierKey(std::string_view word) {
     static constexpr std::string_view modifiers[] = {"Ctrl",  "Control", "Alt",    "AltGr", "Shift", "Super",
-                                                     "Meta",  "Option",  "Cmd",    "Command", "Fn", "Win"};
+                                                     "Meta",  "Option",  "Cmd",    "Command", "Fn", "Win",
+                                                     // A help text's key for the system's own: Command on one, Ctrl on the others.
+                                                     "CommandCtrl"};
     return std::find(std::begin(modifiers), std::end(modifiers), word) != std::end(modifiers);
 }
 
@@ -457,6 +459,13 @@ std::string join_numbers_in_paths(std::string sentence) {
                                 std::isalpha(static_cast<unsigned char>(after[0])) && after[nameLength(after)] == '/';
         if (!device && !goesOn && !nameGoesOn) {
             start = at + 1;
+            continue;
+        }
+        // A folder numbered with a leading zero was said digit by digit ("/text/schart/zero
+        // one/" for "/01/"): its zero is a digit too.
+        const std::size_t folder = start + path.rfind('/') + 1;
+        if (goesOn && digits->size() == 1 && path.substr(folder - start) == "zero") {
+            sentence.replace(folder, at + 1 + coreLength - folder, "0" + *digits);
             continue;
         }
         // The path, now longer, may take one more number.

@@ -1,0 +1,127 @@
+// A code's head and the number the written-to-spoken side reads apart from it (a cell, a
+// key, a macro's variable, a drawing's dimensions): read aloud on both routes, each comes
+// back as the one word it is, while prose before a number keeps its space.
+#include <gtest/gtest.h>
+
+#include "verbalith/capi/roro.h"
+#include "verbalith/itn/en/code_number.hpp"
+#include "verbalith/tests/roro_result.hpp"
+
+namespace {
+
+using verbalith::tests::take;
+
+TEST(CodeNumber, CodesComeBackAsOneWordOnBothRoutes) {
+    const char* const cases[] = {
+        // Cells and keys.
+        "Press F7 to start the spelling check.",
+        "Enter the value in cell B7 and then C9.",
+        "The formula in cell D12 sums the column.",
+        "Move the cursor to E14 before you paste.",
+        "Put the total into G20 of the sheet.",
+        "Hit Shift+F9 to recalculate.",
+        "Use Ctrl+Shift+F10 to open the menu.",
+        // Ranges of cells.
+        "Select the range A3:C8 and press Enter.",
+        "Type SUM(B2:B9) to add the column.",
+        "Copy D10:F12 to the clipboard.",
+        "A5:B6 is the range we need.",
+        // A macro's variables.
+        "Dim oCell1 As Object",
+        "The variable iCount3 holds the count.",
+        "Pass oRange5 to the routine.",
+        "Close oDoc9 when done.",
+        // Dimensions.
+        "Insert a 2D chart into the sheet.",
+        "Rotate the 3D scene with the mouse.",
+        "Convert the shape to 3D.",
+        // A folder numbered with a leading zero.
+        "This page is: /text/schart/01/type_area.xhp",
+        "The file /text/swriter/guide/02/main.xhp is old.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
+}
+
+// An article, a pronoun, the sign of a count and prose before a number keep their space,
+// as do digits that go on as an address or a version.
+TEST(CodeNumber, ProseBeforeANumberKeepsItsSpace) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"A five dollar bill is enough", "A $5 bill is enough"},
+        {"A two step plan", "A 2 step plan"},
+        {"I one day went", "I 1 day went"},
+        {"Sheet two is empty", "Sheet 2 is empty"},
+        {"Chapter two begins here", "Chapter 2 begins here"},
+        {"two x four boards", "2 x 4 boards"},
+        {"guile> (define b five)", "guile> (define b 5)"},
+        {"pcc: don't zero the register", "pcc: don't zero the register"},
+        {"hash define MAX underscore EVENTS ten", "# define MAX_EVENTS 10"},
+        {"take B one nine two dot zero dot two dot one", "take B 192.0.2.1"},
+        {"chapter F four point five", "chapter F 4.5"},
+        {"use the v two point six point one zero tag", "use the v2.6.10 tag"},
+        {"the three D-printed part", "the 3 D-printed part"},
+        {"the iOS four update", "the iOS 4 update"},
+        {"a single JIS X four thousand eighty one format", "a single JIS X 4081 format"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+    using verbalith::itn::en::code_number::parse;
+    EXPECT_EQ(parse("F twelve"), "F12");
+    EXPECT_EQ(parse("Ctrl+F twelve"), "Ctrl+F12");
+    EXPECT_EQ(parse("Ctrl+F thirty"), std::nullopt);
+    EXPECT_EQ(parse("B zero seven"), std::nullopt);
+    EXPECT_EQ(parse("B one two three four five"), std::nullopt);
+    EXPECT_EQ(parse("five D"), std::nullopt);
+    EXPECT_EQ(parse("A one:E"), std::nullopt);
+    EXPECT_EQ(parse("Sheet two"), std::nullopt);
+}
+
+// An ordinal in capitals, in a sentence in lower case, is a name (a
+// function's, a constant's); in a sentence all in capitals it is read as ever.
+TEST(CodeNumber, OrdinalsInCapitalsAreNames) {
+    const char* const cases[] = {
+        "SECOND(Time) returns the seconds.",
+        "The function SECOND returns a number.",
+        "FIRST and SECOND are columns.",
+        "Pick the THIRD option here.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
+    const std::pair<const char*, const char*> spoken[] = {
+        {"it is the SECOND time", "it is the SECOND time"},
+        {"PAGE TWO OF THREE", "PAGE 2 OF 3"},
+        {"ONE TWO THREE", "123"},
+        {"Implies MMAP underscore PAGE underscore ZERO; otherwise nothing.", "Implies MMAP_PAGE_ZERO; otherwise nothing."},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, spoken, "en");
+}
+
+// A spreadsheet's error values and a help text's placeholders keep their marks glued.
+TEST(CodeNumber, ErrorValuesAndPlaceholdersKeepTheirMarks) {
+    const char* const cases[] = {
+        "The cell shows #VALUE! when text is added.",
+        "Calc reports a #NAME? error here.",
+        "You get #REF! after deleting the row.",
+        "A #NULL! error means no intersection.",
+        "Dividing by zero gives #DIV/0! in the cell.",
+        "The lookup returns #N/A if nothing matches.",
+        "Welcome to $[officename] Help.",
+        "In $[officename] Impress you can draw.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
+    const std::pair<const char*, const char*> spoken[] = {
+        {"the hash sign is here", "the hash sign is here"},
+        {"press hash NOW", "press # NOW"},
+        {"pay a dollar [note] now", "pay a dollar [note] now"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, spoken, "en");
+}
+
+// A help text writes its modifier for Command or Ctrl as one word.
+TEST(CodeNumber, ChordsOfTheSystemsModifierComeBackWhole) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Press CommandCtrl plus F four now.", "Press CommandCtrl+F4 now."},
+        {"Use CommandCtrl plus Shift plus F twelve.", "Use CommandCtrl+Shift+F12."},
+        {"Then CommandCtrl plus A selects all.", "Then CommandCtrl+A selects all."},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
+}  // namespace
