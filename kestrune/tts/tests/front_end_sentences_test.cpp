@@ -396,6 +396,21 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"The script removes objects that are unused.", "ˈɑbʤɛkts"},
         {"The job exports records to a file.", "ɹˈɛkəɹdz"},
         {"The server objects to the request.", "əbʤˈɛkts"},
+        // A determiner and a word that asks for no verb before the bare form make it a noun, as a
+        // preposition does before the -s form; a singular noun's -s form before a plural object
+        // is its verb; the contents are a noun; read after "be" and a word of degree is past.
+        {"Assign the Nothing object to a variable.", "ˈɑbʤɛkt"},
+        {"Move the chart object to another sheet.", "ˈɑbʤɛkt"},
+        {"To convert a 2D object to a 3D rotation object, click here.", "ˈɑbʤɛkt"},
+        {"It returns the next record to be written.", "ɹˈɛkəɹd"},
+        {"Enter the number of vertical segments to draw.", "sˈɛɡmənts"},
+        {"Aligns the cell contents to the right edge.", "kˈɑntɛnts"},
+        {"Set the page contents in the dialog.", "kˈɑntɛnts"},
+        {"The wizard converts documents to the new format.", "kənvˈɜɹts"},
+        {"The selected records are only read, never changed.", "ɹˈɛd"},
+        {"The files are only read once.", "ɹˈɛd"},
+        {"Colors and objects that are hidden are not printed.", "ˈɑbʤɛkts"},
+        {"The students object to the plan.", "əbʤˈɛkt"},
         // Subject to is the adjective; perfect the verb only where a verb must stand.
         {"The bell is rung (subject to the setting).", "sˈʌbʤɪkt"},
         {"Every change, subject to review, is logged.", "sˈʌbʤɪkt"},
