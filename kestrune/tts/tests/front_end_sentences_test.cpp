@@ -177,6 +177,9 @@ TEST(FrontEndSentences, English) {
         {"Pour in 7/12 of the stock.", "pˈɔɹ ɪn sˈɛvən twˈɛlfθs ˈʌv ðə stˈɑk."},
         // MS is spelled in a compound too, not the title Ms.
         {"The old PC still runs MS-DOS.", "ðə ˈOld pˈi sˈi stˈɪl ɹˈʌnz ˈɛm ˈɛs dˈɔs."},
+        // Two capitals beside a piece with small letters or digits are letters, not mount or as.
+        {"The call is MT-Safe but AS-Unsafe.", "ðə kˈɔl ˈɪz ˈɛm tˈi sˈAf bˈʌt ˈA ˈɛs ənsˈAf."},
+        {"Plug in the ST-Link probe.", "plˈʌɡ ɪn ðə ˈɛs tˈi lˈɪŋk pɹˈOb."},
     };
     for (const auto& [text, phonemes] : sentences) {
         EXPECT_EQ(phonemizer.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), fallback), phonemes) << text;
@@ -230,6 +233,8 @@ TEST(FrontEndSentences, StyleTTS2English) {
         // A hyphenated word the lexicon lacks whole, said piece by piece without the neural model.
         {"Run HP-UX on a PDP-11.", "ɹˈʌn ˈeɪʧ pˈi jˈu ˈɛks ˈɑn ə pˈi dˈi pˈi ɪlˈɛvən ."},
         {"Burn the CD-ROM for MS-DOS.", "bˈɜɹn ðə sˈidˈi ɹˈɑm fˈɔɹ ˈɛm ˈɛs dˈɔs ."},
+        {"The call is MT-Safe but AS-Unsafe.", "ðə kˈɔl ˈɪz ˈɛm tˈi sˈeɪf bˈʌt ˈeɪ ˈɛs ənsˈeɪf ."},
+        {"Plug in the ST-Link probe.", "plˈʌɡ ɪn ðə ˈɛs tˈi lˈɪŋk pɹˈoʊb ."},
         {"Fix a use-after-free in the driver.", "fˈɪks ə jus ˈæftəɹ fɹˈi ɪn ðə dɹˈaɪvəɹ ."},
         {"Plug in the USB-C cable.", "plˈʌɡ ɪn ðə jˈu ˈɛs bˈi sˈi kˈeɪbəl ."},
         {"Convert the text to UTF-8.", "kənvˈɜɹt ðə tˈɛkst tˈu jˈu tˈi ˈɛf ˈeɪt ."},

@@ -144,7 +144,10 @@ const std::vector<std::pair<Regex, std::string>>& LuxTtsEnglishNormalizer::abbre
             std::string key = std::string(abbreviation) + ".";
             key[0] = static_cast<char>(key[0] - 'a' + 'A');
             const std::string spoken = verbalith::tn::en::whitelist::lookup(key).value_or(expansion);
-            compiled.emplace_back(Regex(std::string("(?i)\\b") + abbreviation + "\\b"), spoken);
+            // Not a piece of a hyphenated word (ST-Link, DR-DOS, co-op, FT-8).
+            compiled.emplace_back(Regex(std::string("(?i)(?<![\\p{L}\\p{N}_-])") + abbreviation +
+                                        "(?![\\p{L}\\p{N}_]|-[\\p{L}\\p{N}])"),
+                                  spoken);
         }
         return compiled;
     }();

@@ -342,6 +342,10 @@ TEST(LuxTtsG2pGeneratedData, SpellsCapitalsUnlessSaidAsWordsOrShouted) {
         // Lower-case os is the system, as the other front ends say it, not the Latin bone.
         {"Import os and sys first.", "ɪmpˈɔːɹt ˌoʊˈɛs ˈænd sˈaɪz fˈɜːɹst."},
         {"The guest os type is set.", "ðə ɡˈɛst ˌoʊˈɛs tˈaɪp ˈɪz sˈɛt."},
+        // Two capitals beside a piece with small letters or digits are letters, not mount, as,
+        // saint or doctor.
+        {"The call is MT-Safe but AS-Unsafe.", "ðə kˈɔːl ˈɪz ˌɛmtˈiːsˈeɪf bˈʌt ˌeɪˈɛsənsˈeɪf."},
+        {"Plug in the ST-Link probe and boot DR-DOS.", "plˈʌɡ ɪn ðə ˌɛstˈiːlˈɪŋk pɹˈoʊb ˈænd bˈuːt dˌiːˈɑːɹdˈɔːs."},
     };
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
 }
