@@ -634,6 +634,9 @@ TEST(FrontEndSentences, EnglishManualWordsAreSaidAsTheirUsersSayThem) {
         {"Then ESRCH and EBADF follow.", "ðˈɛn ˈi sˈɜɹʧ ˈænd ˈi bˈæd ˈɛf fˈɑlO"},
         // sid alone is Debian's unstable release, a word.
         {"Look in usr and sbin on sid.", "lˈʊk ɪn jˈuzəɹ ˈænd ˈɛs bˈɪn ˈɑn sˈɪd"},
+        // Python's sys module, and the calls that change a file's owner and group.
+        {"Import os and sys first.", "ɪmpˈɔɹt ˈO ˈɛs ˈænd sˈɪs fˈɜɹst"},
+        {"Use chown and then chgrp.", "jˈus sˈi ˈAʧ ˈOn ˈænd ðˈɛn sˈi ˈAʧ ɡɹˈup"},
     };
     expectEachSentenceInKokoroAndStyleTts2(sentences);
 }
