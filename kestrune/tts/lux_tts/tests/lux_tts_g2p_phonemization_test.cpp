@@ -368,6 +368,7 @@ TEST(LuxTtsG2pGeneratedData, SaysManualWordsAsTheirUsersDo) {
         {"Then ESRCH and EBADF follow.", "ðˈɛn ˈiː sˈɜːɹʧ ˈænd ˈiː bˈæd ˈɛf fˈɑːloʊ."},
         {"Both ioctls and cgroups are listed.", "bˈoʊθ ˌaɪˈoʊ kəntɹˈoʊlz ˈænd sˈiː ɡɹˈuːps ˈɑːɹ lˈɪstəd."},
         {"Use chmod, chown, then chgrp.", "jˈuːs sˌiːˈeɪʧ mˈɑːd, sˌiːˈeɪʧ ˈoʊn, ðˈɛn sˌiːˈeɪʧ ɡɹˈuːp."},
+        {"Use printf with %s and %5.2f here.", "jˈuːs pɹˈɪnt ˈɛf wˈɪð pəɹsˈɛnt ˈɛs ˈænd pəɹsˈɛnt fˈaɪv pˈɔɪnt tˈuː ˈɛf hˈɪɹ."},
         {"The sys module holds the path.", "ðə sˈɪs mˈɑːʤuːl hˈoʊldz ðə pˈæθ."},
     };
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
