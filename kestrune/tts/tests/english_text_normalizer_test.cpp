@@ -172,6 +172,20 @@ TEST(EnglishTextNormalizer, SaysAPressureInMillimetersOfMercury) {
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }
 
+// Type and screen sizes: points joined to the number, pixels; singular after an article, whose
+// noun the size qualifies. A spaced "pt" may be pints and stays.
+TEST(EnglishTextNormalizer, SaysTypeSizesInPointsAndPixels) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Use a 12pt font.", "Use a twelve point font."},
+        {"The margin is 0.5pt wide.", "The margin is zero point five points wide."},
+        {"Go from 9pt to 11pt.", "Go from nine points to eleven points."},
+        {"A line of 1pt is thin.", "a line of one point is thin."},
+        {"The box is 300 px wide and has a 2px border.", "The box is three hundred pixels wide and has a two pixel border."},
+        {"Add 2 pt of cream.", "Add two pt of cream."},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
 TEST(EnglishTextNormalizer, SpellsRomanListMarkers) {
     const NormalizeCase cases[] = {
         {"(iv)", "(four)"},
