@@ -186,6 +186,17 @@ TEST(EnglishTextNormalizer, SaysTypeSizesInPointsAndPixels) {
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }
 
+// A spreadsheet's range of cells is read as one: its corners joined by "to", not two cells.
+TEST(EnglishTextNormalizer, ReadsARangeOfCellsByItsCorners) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Select A1:B5 first.", "Select A one to B five first."},
+        {"Type =SUM(A1:A10) here.", "Type =SUM(A one to A ten) here."},
+        {"The range $A$1:$C$20 is fixed.", "The range A one to C twenty is fixed."},
+        {"Sort AA10:AB200 now.", "Sort AA ten to AB two hundred now."},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
 TEST(EnglishTextNormalizer, SpellsRomanListMarkers) {
     const NormalizeCase cases[] = {
         {"(iv)", "(four)"},
