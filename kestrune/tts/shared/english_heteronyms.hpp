@@ -41,7 +41,8 @@ struct EnglishHeteronyms {
             for (std::size_t k = index + 1; k <= index + laterWords && !wordAt(k).empty(); ++k)
                 rest.push_back(platform::unicode::lowercased(tokens[k]));
         std::vector<std::string_view> chosen =
-            parts(word, index > 0 ? wordAt(index - 1) : std::string_view(), wordAt(index + 1), rest);
+            parts(word, index > 0 ? wordAt(index - 1) : std::string_view(), wordAt(index + 1), rest,
+                  index > 1 && !wordAt(index - 1).empty() ? wordAt(index - 2) : std::string_view());
         if (chosen.empty())
             if (const auto likelier = defaultPart(word)) chosen.push_back(*likelier);
         std::vector<std::string> keys;
@@ -67,9 +68,11 @@ struct EnglishHeteronyms {
     // The parts of speech that the words before and after a lower-case heteronym ask for, best
     // first ("n", "v", "j", "v_p"); none when they tell nothing. A lower-case "i" is no pronoun.
     // `rest` holds the lower-case words after it to the clause's end (up to `laterWords`), where
-    // a word of past time (yesterday, ago) tells the tense of "read".
+    // a word of past time (yesterday, ago) tells the tense of "read". `twoBeforeWord` is the word
+    // before `beforeWord` in the same clause, if any.
     static std::vector<std::string_view> parts(std::string_view word, std::string_view beforeWord, std::string_view afterWord,
-                                               const std::vector<std::string>& rest = {}) {
+                                               const std::vector<std::string>& rest = {},
+                                               std::string_view twoBeforeWord = {}) {
         static const Words perfect = {"have", "has", "had", "having", "'ve", "i've", "you've", "we've", "they've"};
         static const Words be = {"am", "is", "are", "was", "were", "be", "been", "being", "isn't", "wasn't", "aren't", "weren't"};
         static const Words third = {"he", "she", "it", "who"};
@@ -88,6 +91,7 @@ struct EnglishHeteronyms {
                                          "several", "multiple", "both"};
         const std::string before = beforeWord == "i" ? std::string("lower-case i") : platform::unicode::lowercased(beforeWord);
         const std::string after = platform::unicode::lowercased(afterWord);
+        const std::string twoBefore = platform::unicode::lowercased(twoBeforeWord);
         if (word == "polish") return {"v"};  // the nationality only by its capital (isNationality)
         if (word == "does") {  // the plural of doe only where a noun must stand
             static const Words herd = {"the", "two", "three", "four", "five", "many", "several", "some", "those", "these"};
@@ -135,6 +139,12 @@ struct EnglishHeteronyms {
                                         "july", "holy", "ugly", "costly", "orderly", "deadly", "lively",
                                         "timely", "silly", "bully", "rally", "ally", "belly", "jelly"};
         static const Words adjectives = {"content", "live", "close", "invalid", "minute", "present", "separate"};
+        // Read after "be" and a word of degree or time is the participle (the files are only
+        // read, is never read).
+        static const Words between = {"only", "also", "just", "never", "not", "always", "often", "already",
+                                      "still", "rarely", "seldom", "first", "then"};
+        if (word == "read" && be.contains(twoBefore) && (between.contains(before) || before.ends_with("ly")))
+            return {"v_p"};
         if (before.size() > 4 && before.ends_with("ly") && !notManner.contains(before) && !adjectives.contains(word))
             return {"v"};
         // Content after "be", a verb like "seem" or a word of degree is the adjective, said as the
@@ -156,6 +166,30 @@ struct EnglishHeteronyms {
             std::any_of(rest.begin(), rest.end(), [](const std::string& later) { return pastTime.contains(later); }))
             return {"v_p"};
         if (verbCues.contains(before)) return {"v"};
+        // The contents of something, whatever stands beside it (the cell contents to the bottom).
+        if (word == "contents") return {"n"};
+        // After a determiner and a word that asks for no verb, the bare form ends the noun phrase
+        // (the chart object to, the next record in): a singular subject there would take the -s
+        // form, but a past may stand there before its object (the nurse wound the bandage). After
+        // a preposition and such a word, the -s form ends it too (the number of vertical segments
+        // to draw).
+        static const Words prepositions = {"of", "in", "on", "for", "with", "from", "by", "about", "at", "into"};
+        static const Words irregularPlurals = {"people", "children", "men", "women", "police", "staff"};
+        const auto isPlural = [](std::string_view w) {
+            return w.size() > 3 && w.back() == 's' && !w.ends_with("ss") && !w.ends_with("us") && !w.ends_with("is") &&
+                   !w.ends_with("'s");
+        };
+        static const Words counts = {"two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"};
+        const bool phraseSoFar = (nounCues.contains(twoBefore) || counts.contains(twoBefore)) && !before.empty() && !nounCues.contains(before) &&
+                                 !before.ends_with("ly") && !adjectives.contains(word);
+        if (phraseSoFar && word.back() != 's' && !isPlural(before) && !irregularPlurals.contains(before) &&
+            !objectCues.contains(after))
+            return {"n", "j"};
+        if (phraseSoFar && word.back() == 's' && prepositions.contains(twoBefore)) return {"n", "j"};
+        // A verb's -s form between a determiner's singular noun and a plural object (the wizard
+        // converts documents).
+        if (phraseSoFar && word.size() > 3 && word.back() == 's' && !isPlural(before) && isPlural(after))
+            return {"v"};
         // Minute before what is measured by it is the adjective (a minute amount); else time.
         static const Words measured = {"amount", "amounts", "quantity", "quantities", "trace", "traces", "detail",
                                        "details", "particle", "particles", "fraction", "difference", "differences",
@@ -194,6 +228,8 @@ struct EnglishHeteronyms {
         // An imperative, or a verb joined to another by "and", "or" or "then" (live here and close
         // the shop), before its object.
         static const Words joiners = {"and", "or", "then"};
+        // But a plural joined to another plural before "that" is a noun (colors and objects that).
+        if (joiners.contains(before) && after == "that" && isPlural(word) && isPlural(twoBefore)) return {"n", "j"};
         if ((before.empty() || joiners.contains(before)) && objectCues.contains(after)) return {"v"};
         // A verb's -s form between its subject and its object (the rule rejects the packet, the
         // script updates it); a noun phrase goes on to no object. A word of quantity before it

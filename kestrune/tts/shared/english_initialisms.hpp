@@ -80,6 +80,15 @@ struct EnglishInitialisms {
                });
     }
 
+    // Whether `piece` of the hyphenated `word` is a pair of capitals to spell: beside a piece with
+    // a small letter or a digit they are letters (MT-Safe, AS-Unsafe, ST-Link, MT-32), not the
+    // word or abbreviation the lexicon holds (mount, as, street).
+    static bool spelledInCompound(std::string_view word, std::string_view piece) {
+        const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+        if (piece.size() != 2 || !capital(piece[0]) || !capital(piece[1]) || saidAsWords().contains(piece)) return false;
+        return std::any_of(word.begin(), word.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+    }
+
     static bool spelledAmongLowerCase(const std::vector<std::string>& tokens, std::size_t index) {
         const auto capitals = [](std::string_view token) {
             if (token.empty()) return false;

@@ -77,6 +77,17 @@ std::string EnglishNumberRanges::spell(std::string_view text, bool spaced) {
         });
         text = headed;
     }
+    // A spreadsheet's range of cells (A1:B5, $A$1:$A$10): its corners joined by "to", without the
+    // signs that fix them.
+    std::string cells;
+    if (text.find(':') != std::string_view::npos) {
+        static const platform::unicode::Regex cellRange(
+            R"((?<![\p{L}\p{N}$.])\$?([A-Z]{1,3})\$?([0-9]{1,7}):\$?([A-Z]{1,3})\$?([0-9]{1,7})(?![\p{L}\p{N}]))");
+        cells = rewritingMatches(cellRange, text, [](const MatchGroups& g) -> std::optional<std::string> {
+            return std::string(g[1]) + std::string(g[2]) + " to " + std::string(g[3]) + std::string(g[4]);
+        });
+        text = cells;
+    }
     static const platform::unicode::Regex range(
         R"((?<![0-9.,:/-])([0-9](?:[0-9,.]*[0-9])?(?::[0-5][0-9])?)(?:([ ]?[–—][ ]?)|-(?![0-9]+-))([0-9](?:[0-9,.]*[0-9])?(?::[0-5][0-9])?)(?![0-9]|[-–/:][0-9]|[ ]*[=+×÷*/^]))");
     return rewritingMatches(range, text, [spaced](const MatchGroups& groups) -> std::optional<std::string> {

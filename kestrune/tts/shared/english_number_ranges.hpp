@@ -2,7 +2,9 @@
 // "pages 45-67" "pages 45 to 67", "9:00-17:00" "9:00 to 17:00". A hyphen joins a range only where no third number follows (2024-01-05 is a
 // date, 1-800-555-0199 a telephone number), and three digits before four are a local telephone
 // number (555-0199 is one too); an equation's minus is no range (10-3=7), and the
-// hyphen before a version's revision is its dash (1.2.5-1 is "1.2.5 dash 1"). The numbers stay digits for the reader after. Pure; any thread.
+// hyphen before a version's revision is its dash (1.2.5-1 is "1.2.5 dash 1"). A spreadsheet's
+// range of cells is one too ("A1:B5" is "A1 to B5"). The numbers stay digits for the reader
+// after. Pure; any thread.
 //
 //   EnglishNumberRanges::spell("aged 5-12 may enter");  // "aged 5 to 12 may enter"
 #pragma once

@@ -14,6 +14,9 @@ using Row = std::pair<std::string_view, std::string_view>;
 // Sorted by the written word.
 constexpr auto words = std::to_array<Row>({
     {"cgroup", "C group"},
+    {"chgrp", "CH group"},
+    {"chmod", "CH mod"},
+    {"chown", "CH own"},
     {"dmesg", "D message"},
     {"epoll", "E poll"},
     {"errno", "err no"},
@@ -52,6 +55,7 @@ constexpr auto words = std::to_array<Row>({
     {"stdio", "standard IO"},
     {"stdout", "standard out"},
     {"strace", "S trace"},
+    {"sys", "sis"},
     {"sysctl", "sis control"},
     {"sysfs", "sis FS"},
     {"syslog", "sis log"},

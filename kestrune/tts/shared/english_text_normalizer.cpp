@@ -7,6 +7,7 @@
 #include "kestrune/shared/strict_integer.hpp"
 #include "kestrune/tts/shared/english_addresses_and_equations.hpp"
 #include "kestrune/tts/shared/english_capital_article.hpp"
+#include "kestrune/tts/shared/english_format_specifiers.hpp"
 #include "kestrune/tts/shared/english_number_ranges.hpp"
 #include "kestrune/tts/shared/english_numeric_dates.hpp"
 #include "kestrune/tts/shared/english_ordinal_suffix.hpp"
@@ -209,8 +210,10 @@ std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text, c
     // equation: Verbalith's readers of those say them first. Dates and powers of units before
     // all: the grammar reads every date month first and leaves m² as it is. A package's relation
     // to a version before those, which would read its parts as theirs.
+    // Format conversions before all, whose digits and signs no other reading may take (%5.2f).
     const std::string dated = EnglishUnitWords::spellPowers(
-        EnglishNumericDates::spell(EnglishNumberRanges::spellVersionRelations(text), dialect), dialect);
+        EnglishNumericDates::spell(EnglishNumberRanges::spellVersionRelations(EnglishFormatSpecifiers::spell(text)), dialect),
+        dialect);
     // Ranges after the equations, whose minus signs they are not: the grammar reads "5-12" as
     // "five - twelve" and "5-12 may" as a date.
     std::string spelled = spellRomanEnumerators(EnglishTitleAbbreviation::spell(

@@ -34,6 +34,20 @@ std::string EnglishUnitWords::spellPowers(std::string_view text, EnglishDialect 
         pressures = mercury.replacingMatches(text, " millimeters of mercury");
         text = pressures;
     }
+    // Type and screen sizes: pixels after a number, points joined to one (12pt; a spaced "2 pt"
+    // may be pints). After an article the size qualifies a noun and stays singular (a 12pt font).
+    std::string sizes;
+    if (text.find("pt") != std::string_view::npos || text.find("px") != std::string_view::npos) {
+        static const Regex size(
+            R"((?<![\p{L}\p{N}.,])(?:([Aa]n?) )?([0-9]+(?:\.[0-9]+)?)(pt|[ ]?px)(?![\p{L}\p{N}]))");
+        sizes = rewritingMatches(size, text, [](const MatchGroups& g) -> std::optional<std::string> {
+            const bool one = g[2] == "1" || !g[1].empty();
+            const std::string before = g[1].empty() ? std::string() : std::string(g[1]) + " ";
+            if (g[3] == "pt") return before + std::string(g[2]) + (one ? " point" : " points");
+            return before + std::string(g[2]) + (one ? " pixel" : " pixels");
+        });
+        text = sizes;
+    }
     if (text.find("²") == std::string_view::npos && text.find("³") == std::string_view::npos) return std::string(text);
     static const Regex power(R"((?<![\p{L}\p{N}.,])([0-9][0-9,]*(?:\.[0-9]+)?)[ ]?(mm|cm|km|m|ft|in|mi|yd)(²|³)(?![\p{L}\p{N}]))");
     const std::string out = rewritingMatches(power, text, [](const MatchGroups& g) -> std::optional<std::string> {

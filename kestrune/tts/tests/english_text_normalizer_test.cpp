@@ -172,6 +172,31 @@ TEST(EnglishTextNormalizer, SaysAPressureInMillimetersOfMercury) {
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }
 
+// Type and screen sizes: points joined to the number, pixels; singular after an article, whose
+// noun the size qualifies. A spaced "pt" may be pints and stays.
+TEST(EnglishTextNormalizer, SaysTypeSizesInPointsAndPixels) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Use a 12pt font.", "Use a twelve point font."},
+        {"The margin is 0.5pt wide.", "The margin is zero point five points wide."},
+        {"Go from 9pt to 11pt.", "Go from nine points to eleven points."},
+        {"A line of 1pt is thin.", "a line of one point is thin."},
+        {"The box is 300 px wide and has a 2px border.", "The box is three hundred pixels wide and has a two pixel border."},
+        {"Add 2 pt of cream.", "Add two pt of cream."},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
+// A spreadsheet's range of cells is read as one: its corners joined by "to", not two cells.
+TEST(EnglishTextNormalizer, ReadsARangeOfCellsByItsCorners) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Select A1:B5 first.", "Select A one to B five first."},
+        {"Type =SUM(A1:A10) here.", "Type =SUM(A one to A ten) here."},
+        {"The range $A$1:$C$20 is fixed.", "The range A one to C twenty is fixed."},
+        {"Sort AA10:AB200 now.", "Sort AA ten to AB two hundred now."},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
 TEST(EnglishTextNormalizer, SpellsRomanListMarkers) {
     const NormalizeCase cases[] = {
         {"(iv)", "(four)"},

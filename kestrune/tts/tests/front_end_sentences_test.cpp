@@ -177,6 +177,9 @@ TEST(FrontEndSentences, English) {
         {"Pour in 7/12 of the stock.", "pˈɔɹ ɪn sˈɛvən twˈɛlfθs ˈʌv ðə stˈɑk."},
         // MS is spelled in a compound too, not the title Ms.
         {"The old PC still runs MS-DOS.", "ðə ˈOld pˈi sˈi stˈɪl ɹˈʌnz ˈɛm ˈɛs dˈɔs."},
+        // Two capitals beside a piece with small letters or digits are letters, not mount or as.
+        {"The call is MT-Safe but AS-Unsafe.", "ðə kˈɔl ˈɪz ˈɛm tˈi sˈAf bˈʌt ˈA ˈɛs ənsˈAf."},
+        {"Plug in the ST-Link probe.", "plˈʌɡ ɪn ðə ˈɛs tˈi lˈɪŋk pɹˈOb."},
     };
     for (const auto& [text, phonemes] : sentences) {
         EXPECT_EQ(phonemizer.phonemize(EnglishTextNormalizer::normalizeForFrontend(text), fallback), phonemes) << text;
@@ -230,6 +233,8 @@ TEST(FrontEndSentences, StyleTTS2English) {
         // A hyphenated word the lexicon lacks whole, said piece by piece without the neural model.
         {"Run HP-UX on a PDP-11.", "ɹˈʌn ˈeɪʧ pˈi jˈu ˈɛks ˈɑn ə pˈi dˈi pˈi ɪlˈɛvən ."},
         {"Burn the CD-ROM for MS-DOS.", "bˈɜɹn ðə sˈidˈi ɹˈɑm fˈɔɹ ˈɛm ˈɛs dˈɔs ."},
+        {"The call is MT-Safe but AS-Unsafe.", "ðə kˈɔl ˈɪz ˈɛm tˈi sˈeɪf bˈʌt ˈeɪ ˈɛs ənsˈeɪf ."},
+        {"Plug in the ST-Link probe.", "plˈʌɡ ɪn ðə ˈɛs tˈi lˈɪŋk pɹˈoʊb ."},
         {"Fix a use-after-free in the driver.", "fˈɪks ə jus ˈæftəɹ fɹˈi ɪn ðə dɹˈaɪvəɹ ."},
         {"Plug in the USB-C cable.", "plˈʌɡ ɪn ðə jˈu ˈɛs bˈi sˈi kˈeɪbəl ."},
         {"Convert the text to UTF-8.", "kənvˈɜɹt ðə tˈɛkst tˈu jˈu tˈi ˈɛf ˈeɪt ."},
@@ -396,6 +401,21 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"The script removes objects that are unused.", "ˈɑbʤɛkts"},
         {"The job exports records to a file.", "ɹˈɛkəɹdz"},
         {"The server objects to the request.", "əbʤˈɛkts"},
+        // A determiner and a word that asks for no verb before the bare form make it a noun, as a
+        // preposition does before the -s form; a singular noun's -s form before a plural object
+        // is its verb; the contents are a noun; read after "be" and a word of degree is past.
+        {"Assign the Nothing object to a variable.", "ˈɑbʤɛkt"},
+        {"Move the chart object to another sheet.", "ˈɑbʤɛkt"},
+        {"To convert a 2D object to a 3D rotation object, click here.", "ˈɑbʤɛkt"},
+        {"It returns the next record to be written.", "ɹˈɛkəɹd"},
+        {"Enter the number of vertical segments to draw.", "sˈɛɡmənts"},
+        {"Aligns the cell contents to the right edge.", "kˈɑntɛnts"},
+        {"Set the page contents in the dialog.", "kˈɑntɛnts"},
+        {"The wizard converts documents to the new format.", "kənvˈɜɹts"},
+        {"The selected records are only read, never changed.", "ɹˈɛd"},
+        {"The files are only read once.", "ɹˈɛd"},
+        {"Colors and objects that are hidden are not printed.", "ˈɑbʤɛkts"},
+        {"The students object to the plan.", "əbʤˈɛkt"},
         // Subject to is the adjective; perfect the verb only where a verb must stand.
         {"The bell is rung (subject to the setting).", "sˈʌbʤɪkt"},
         {"Every change, subject to review, is logged.", "sˈʌbʤɪkt"},
@@ -614,6 +634,11 @@ TEST(FrontEndSentences, EnglishManualWordsAreSaidAsTheirUsersSayThem) {
         {"Then ESRCH and EBADF follow.", "ðˈɛn ˈi sˈɜɹʧ ˈænd ˈi bˈæd ˈɛf fˈɑlO"},
         // sid alone is Debian's unstable release, a word.
         {"Look in usr and sbin on sid.", "lˈʊk ɪn jˈuzəɹ ˈænd ˈɛs bˈɪn ˈɑn sˈɪd"},
+        // Python's sys module, and the calls that change a file's owner and group.
+        {"Import os and sys first.", "ɪmpˈɔɹt ˈO ˈɛs ˈænd sˈɪs fˈɜɹst"},
+        // A format's conversions: the sign is said, not dropped.
+        {"Use printf with %s and %5.2f here.", "jˈus pɹˈɪnt ˈɛf wˈɪð pəɹsˈɛnt ˈɛs ˈænd pəɹsˈɛnt fˈIv pˈYnt tˈu ˈɛf hˈɪɹ"},
+        {"Use chown and then chgrp.", "jˈus sˈi ˈAʧ ˈOn ˈænd ðˈɛn sˈi ˈAʧ ɡɹˈup"},
     };
     expectEachSentenceInKokoroAndStyleTts2(sentences);
 }

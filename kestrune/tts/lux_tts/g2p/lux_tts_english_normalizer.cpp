@@ -7,6 +7,7 @@
 #include "kestrune/shared/strict_integer.hpp"
 #include "kestrune/tts/shared/english_addresses_and_equations.hpp"
 #include "kestrune/tts/shared/english_capital_article.hpp"
+#include "kestrune/tts/shared/english_format_specifiers.hpp"
 #include "kestrune/tts/shared/english_number_ranges.hpp"
 #include "kestrune/tts/shared/english_number_words.hpp"
 #include "kestrune/tts/shared/english_numeric_dates.hpp"
@@ -104,10 +105,11 @@ std::string normalizedPiece(std::string_view text) {
     // Then the numbers that the words beside them read (an emergency number beside "call", 120/80
     // as one reading over another), by the rule the other front ends read them with.
     // Addresses and equations as the other front ends read them, once the dates are words; a
-    // package's relation to a version before the dates, as they read it.
+    // package's relation to a version before the dates, as they read it; format conversions
+    // (%5.2f) before all.
     const std::string dated = EnglishAddressesAndEquations::spell(verbalith::tn::en::context::read_numbers_beside_words(
         EnglishUnitWords::spellPowers(
-            EnglishNumericDates::spell(EnglishNumberRanges::spellVersionRelations(N::mapPunctuations(text)), EnglishDialect::american),
+            EnglishNumericDates::spell(EnglishNumberRanges::spellVersionRelations(EnglishFormatSpecifiers::spell(N::mapPunctuations(text))), EnglishDialect::american),
             EnglishDialect::american)));
     const std::string words = N::expandCalendarAbbreviations(N::expandAbbreviations(N::spellUnits(dated)));
     // The article "A" by the rule the other front ends read it with, once the numbers are words
@@ -144,7 +146,10 @@ const std::vector<std::pair<Regex, std::string>>& LuxTtsEnglishNormalizer::abbre
             std::string key = std::string(abbreviation) + ".";
             key[0] = static_cast<char>(key[0] - 'a' + 'A');
             const std::string spoken = verbalith::tn::en::whitelist::lookup(key).value_or(expansion);
-            compiled.emplace_back(Regex(std::string("(?i)\\b") + abbreviation + "\\b"), spoken);
+            // Not a piece of a hyphenated word (ST-Link, DR-DOS, co-op, FT-8).
+            compiled.emplace_back(Regex(std::string("(?i)(?<![\\p{L}\\p{N}_-])") + abbreviation +
+                                        "(?![\\p{L}\\p{N}_]|-[\\p{L}\\p{N}])"),
+                                  spoken);
         }
         return compiled;
     }();

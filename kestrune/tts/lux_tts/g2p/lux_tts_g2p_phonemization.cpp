@@ -388,6 +388,7 @@ std::optional<std::string> LuxTtsG2p::heteronymFlag(const std::vector<Item>& ite
     };
     const std::string before = k > 0 && !breakBefore[k] ? neighbour(k - 1) : std::string();
     const std::string after = k + 1 < items.size() && !breakBefore[k + 1] ? neighbour(k + 1) : std::string();
+    const std::string twoBefore = k > 1 && !before.empty() && !breakBefore[k - 1] ? neighbour(k - 2) : std::string();
     if (EnglishHeteronyms::isNationality(items[k].texts[0], before))
         return readings->second.contains("adj") ? std::optional<std::string>("adj") : std::nullopt;
     static const std::map<std::string_view, std::string, std::less<>> flags = {
@@ -397,7 +398,7 @@ std::optional<std::string> LuxTtsG2p::heteronymFlag(const std::vector<Item>& ite
                                  at < items.size() && !breakBefore[at] && items[at].kind == Item::Kind::word;
          ++at)
         rest.push_back(platform::unicode::lowercased(withPlainApostrophes(items[at].texts[0])));
-    for (const std::string_view part : EnglishHeteronyms::parts(word, before, after, rest))
+    for (const std::string_view part : EnglishHeteronyms::parts(word, before, after, rest, twoBefore))
         if (const std::string& flag = flags.at(part); readings->second.contains(flag)) return flag;
     return std::nullopt;
 }

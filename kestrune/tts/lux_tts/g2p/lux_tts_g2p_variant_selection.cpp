@@ -92,9 +92,14 @@ std::string LuxTtsG2p::selectHyph(const std::vector<std::string>& parts, const s
             out += "ɹˌiː";
             continue;
         }
+        if (EnglishInitialisms::spelledInCompound(joined, parts[k])) {
+            out += spellLetters(parts[k]);
+            continue;
+        }
         const auto row = lookup(parts[k]);
         out += row ? row->mid : oovPron(parts[k]);
     }
+    if (EnglishInitialisms::spelledInCompound(joined, parts.back())) return out + spellLetters(parts.back());
     return out + selectWord(parts.back(), std::nullopt, atEnd, false, nextFirstPhone, nextIsBreak, stressedAfter);
 }
 

@@ -56,6 +56,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, LuxTtsNormalize, testing::Values(
     // A pressure's unit in words, glued to the reading or not.
     NormalizeCase{"BP 118/76mmHg", "BP  one hundred eighteen  over  seventy-six  millimeters of mercury"},
     NormalizeCase{"at 85 mm Hg", "at  eighty-five  millimeters of mercury"},
+    // A range of cells by its corners.
+    NormalizeCase{"Select A1:B5 first.", "Select A one  to B five  first."},
+    // Type and screen sizes in words.
+    NormalizeCase{"Use a 12pt font, 9pt notes and 300 px.", "Use a  twelve  point font,  nine  points notes and  three hundred  pixels."},
     NormalizeCase{"12.5%", " twelve point five percent "},
     // A run of digits, points and commas before the sign ends in a digit: "5.%" and ".%" hold no percentage.
     NormalizeCase{"1,5% or 5.% or .5%", " one , five  percent or  five .% or . five  percent"},

@@ -362,8 +362,12 @@ TEST(LuxTtsG2pGeneratedData, SpellsCapitalsUnlessSaidAsWordsOrShouted) {
         {"Check the LOGS first.", "ʧˈɛk ðə lˈɔːɡz fˈɜːɹst."},
         {"Open the HTML file.", "ˈoʊpən ðə ˌeɪʧtˌiːˌɛmˈɛl fˈaɪl."},
         // Lower-case os is the system, as the other front ends say it, not the Latin bone.
-        {"Import os and sys first.", "ɪmpˈɔːɹt ˌoʊˈɛs ˈænd sˈaɪz fˈɜːɹst."},
+        {"Import os and sys first.", "ɪmpˈɔːɹt ˌoʊˈɛs ˈænd sˈɪs fˈɜːɹst."},
         {"The guest os type is set.", "ðə ɡˈɛst ˌoʊˈɛs tˈaɪp ˈɪz sˈɛt."},
+        // Two capitals beside a piece with small letters or digits are letters, not mount, as,
+        // saint or doctor.
+        {"The call is MT-Safe but AS-Unsafe.", "ðə kˈɔːl ˈɪz ˌɛmtˈiːsˈeɪf bˈʌt ˌeɪˈɛsənsˈeɪf."},
+        {"Plug in the ST-Link probe and boot DR-DOS.", "plˈʌɡ ɪn ðə ˌɛstˈiːlˈɪŋk pɹˈoʊb ˈænd bˈuːt dˌiːˈɑːɹdˈɔːs."},
     };
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
 }
@@ -385,6 +389,9 @@ TEST(LuxTtsG2pGeneratedData, SaysManualWordsAsTheirUsersDo) {
         {"Retry on EAGAIN and EINTR.", "ɹiːtɹˈaɪ ˈɑːn ˈiː əɡˈɛn ˈænd ˈiː ɪntˈɜːɹ."},
         {"Then ESRCH and EBADF follow.", "ðˈɛn ˈiː sˈɜːɹʧ ˈænd ˈiː bˈæd ˈɛf fˈɑːloʊ."},
         {"Both ioctls and cgroups are listed.", "bˈoʊθ ˌaɪˈoʊ kəntɹˈoʊlz ˈænd sˈiː ɡɹˈuːps ˈɑːɹ lˈɪstəd."},
+        {"Use chmod, chown, then chgrp.", "jˈuːs sˌiːˈeɪʧ mˈɑːd, sˌiːˈeɪʧ ˈoʊn, ðˈɛn sˌiːˈeɪʧ ɡɹˈuːp."},
+        {"Use printf with %s and %5.2f here.", "jˈuːs pɹˈɪnt ˈɛf wˈɪð pəɹsˈɛnt ˈɛs ˈænd pəɹsˈɛnt fˈaɪv pˈɔɪnt tˈuː ˈɛf hˈɪɹ."},
+        {"The sys module holds the path.", "ðə sˈɪs mˈɑːʤuːl hˈoʊldz ðə pˈæθ."},
     };
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
 }

@@ -325,7 +325,8 @@ std::optional<std::string> KokoroAneEnglishPhonemizer::resolveHyphenatedCompound
             out += "ɹˌi";
             continue;
         }
-        const auto resolved = resolveWord(pieces[k], fallback);
+        const auto resolved = EnglishInitialisms::spelledInCompound(word, pieces[k]) ? spellAsLetterNames(pieces[k])
+                                                                                    : resolveWord(pieces[k], fallback);
         if (!resolved || resolved->empty()) return std::nullopt;
         out += (k > 0 ? " " : "") + *resolved;
     }

@@ -224,7 +224,8 @@ std::optional<std::string> StyleTTS2Phonemizer::hyphenatedReading(const std::str
         if (start == 0 && hyphen != std::string::npos && isEnglishAgainPrefix(piece)) {
             readings.emplace_back("ɹˌi");
         } else if (!piece.empty()) {
-            auto reading = lexiconReading(piece);
+            auto reading = EnglishInitialisms::spelledInCompound(word, piece) ? spellAsLetterNames(piece)
+                                                                              : lexiconReading(piece);
             if (!reading) return std::nullopt;
             readings.push_back(std::move(*reading));
         }

@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include "kestrune/tts/shared/english_format_specifiers.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+struct FormatCase {
+    const char* text;
+    const char* said;
+};
+
+TEST(EnglishFormatSpecifiers, SaysEachConversionAsPercentAndItsLetters) {
+    const FormatCase cases[] = {
+        {"Use %s and %d here.", "Use  percent s  and  percent d  here."},
+        {"The %ld and %llu forms differ.", "The  percent l d  and  percent l l u  forms differ."},
+        {"Print %5.2f or %.3e.", "Print  percent 5.2 f  or  percent .3 e ."},
+        {"Group with %'d or pad with %-10s.", "Group with  percent d  or pad with  percent 10 s ."},
+        {"(%x)", "( percent x )"},
+        // Not a conversion: a number's percent, a word after the sign, a doubled sign, %a.
+        {"It grew 50%d and 20% so.", "It grew 50%d and 20% so."},
+        {"Set %PATH% and %done.", "Set %PATH% and %done."},
+        {"Write %%s for a sign.", "Write %%s for a sign."},
+        {"The %a form is rare.", "The %a form is rare."},
+    };
+    for (const auto& [text, said] : cases) EXPECT_EQ(EnglishFormatSpecifiers::spell(text), said) << text;
+}
+
+}  // namespace
+}  // namespace kestrune::tts
