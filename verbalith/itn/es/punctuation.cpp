@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "verbalith/core/text.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
+
 namespace verbalith::itn::es::punctuation {
 
 const SpokenTable& PUNCTUATION() {
@@ -86,6 +89,21 @@ std::span<const std::string_view> everyday_words() {
 std::span<const std::string_view> set_phrase_joiners() {
     static constexpr std::string_view words[] = {"por", "a", "tras"};
     return words;
+}
+
+void keep_semicolon_nouns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    for (std::size_t k = 0; k + 2 < pretokens.size(); ++k) {
+        const std::string first = lowercase(pretokens[k].text);
+        if ((first != "punto" && first != "puntos") || pretokens[k + 1].prefix.empty() || pretokens[k + 2].prefix.empty() ||
+            lowercase(pretokens[k + 1].text) != "y" || lowercase(pretokens[k + 2].text) != "coma") {
+            continue;
+        }
+        const auto kept = std::find_if(runs.begin(), runs.end(), [k](const WholeRun& run) { return run.begin <= k && k < run.end; });
+        if (kept == runs.end() ? first == "puntos" : kept->end == k + 1) {
+            claim_run(runs, kept == runs.end() ? k : kept->begin, k + 3);
+        }
+        k += 2;
+    }
 }
 
 }  // namespace verbalith::itn::es::punctuation

@@ -6,6 +6,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "verbalith/core/sentence_scanner.hpp"
 
 #include "verbalith/itn/shared/spoken_table.hpp"
 
@@ -31,5 +34,9 @@ std::span<const std::string_view> everyday_words();
 // The words between a mark's name said twice in a set phrase ("punto por punto", "punto a
 // punto"): each name there is the noun. Lower-case.
 std::span<const std::string_view> set_phrase_joiners();
+
+// "un punto y coma", "los puntos y coma": where "punto" is the noun after its determiner,
+// or is said in the plural, the whole name is the noun, and its "coma" no mark of its own.
+void keep_semicolon_nouns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::es::punctuation
