@@ -35,8 +35,9 @@ std::span<const std::string_view> everyday_words();
 // punto"): each name there is the noun. Lower-case.
 std::span<const std::string_view> set_phrase_joiners();
 
-// "un punto y coma", "los puntos y coma": where "punto" is the noun after its determiner,
-// or is said in the plural, the whole name is the noun, and its "coma" no mark of its own.
-void keep_semicolon_nouns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+// "un punto y coma", "los dos puntos", "puntos y coma": a name of more than one word after
+// a determiner, or "punto y coma" said in the plural, is the noun whole, and no word of it
+// a mark of its own.
+void keep_phrase_nouns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::es::punctuation
