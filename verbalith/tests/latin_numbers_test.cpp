@@ -320,6 +320,12 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"hi", "OpenGL ES do विस्तार", "OpenGL ES 2 विस्तार"},
         {"hi", "MPEG do वीडियो, HTTP do प्रोटोकॉल", "MPEG 2 वीडियो, HTTP 2 प्रोटोकॉल"},
         {"hi", "WebGL do not करें", "WebGL do not करें"},
+        // An "x" between two numbers is the sign of a size, no English word beside them.
+        {"hi", "आकार chaar x teen रखें", "आकार 4 x 3 रखें"},
+        {"hi", "ऐरे ek x do या do x ek है", "ऐरे 1 x 2 या 2 x 1 है"},
+        {"hi", "ग्रिड saat x saat का है", "ग्रिड 7 x 7 का है"},
+        {"hi", "चित्र 800 x chhah का", "चित्र 800 x 6 का"},
+        {"hi", "x paanch का मान", "x paanch का मान"},
     };
     verbalith::tests::expectEachGivesInItsLanguage(roro_normalize_sentence_lang, cases);
 }
@@ -398,6 +404,7 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"zh", "需要 OpenJDK 8 运行时"}, {"zh", "升级到 CentOS 8 系统"}, {"zh", "使用 Java 8 编译"},
         {"zh", "支持 Android 8 及以上"}, {"zh", "这台 iPhone 8 手机"}, {"zh", "基于 Qt 8 的界面"},
         {"zh", "在 Fedora 8 上测试"},
+        {"hi", "न्यूनतम ऐरे है 1 x 2 या 2 x 1"}, {"hi", "सारणी 3 x 5 की है"},
         {"hi", "कुल 2500 फ़ाइलें मिलीं"},      {"hi", "संस्करण 5.1 उपलब्ध है"}, {"hi", "कुल 1200000 उपयोगकर्ता"},
         {"hi", "मदद के लिए raju.sharma@example.in पर लिखें।"}, {"hi", "लेखक: Priya Singh priya@gnome.org 2019"},
         {"hi", "अनुवादक amit42@gmail.com 2020, 2021"}, {"hi", "सहायता: help@ubuntu.com (हर दिन)"},

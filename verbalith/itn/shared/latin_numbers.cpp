@@ -448,11 +448,31 @@ bool besideEnglishWord(const LatinNumberWords& l, std::string_view text, std::si
         return namesANumber(before, self) ||
                (before.size() > 1 && std::any_of(before.begin() + 1, before.end(), [](char c) { return c >= 'A' && c <= 'Z'; }) && scriptAfter());
     };
-    if (!before.empty() && !nameEnd && !isNumberWord(l, before) && !numbersName()) return true;
+    // "chaar x teen": an "x" between two numbers is the sign of a size or a product.
+    const auto numberAt = [&](std::size_t from, std::size_t to) {
+        const std::string_view word = text.substr(from, to - from);
+        return !word.empty() && (isNumberWord(l, word) || (word.front() >= '0' && word.front() <= '9'));
+    };
+    const auto numberBefore = [&](std::size_t at) {
+        std::size_t to = at;
+        while (to > 0 && text[to - 1] == ' ') --to;
+        std::size_t from = to;
+        while (from > 0 && (isAsciiLetter(text[from - 1]) || isDigit(text[from - 1]))) --from;
+        return to < at && numberAt(from, to);
+    };
+    const auto numberAfter = [&](std::size_t at) {
+        std::size_t from = at;
+        while (from < text.size() && text[from] == ' ') ++from;
+        std::size_t to = from;
+        while (to < text.size() && (isAsciiLetter(text[to]) || isDigit(text[to]))) ++to;
+        return from > at && numberAt(from, to);
+    };
+    const bool timesBefore = before == "x" && numberBefore(wordBegin);
+    if (!before.empty() && !nameEnd && !isNumberWord(l, before) && !numbersName() && !timesBefore) return true;
     std::size_t wordEnd = e;
     while (wordEnd < text.size() && isAsciiLetter(text[wordEnd])) ++wordEnd;
     const std::string_view after = text.substr(e, wordEnd - e);
-    if (!after.empty()) return !isNumberWord(l, after) && !namesANumber(after, self);
+    if (!after.empty()) return !isNumberWord(l, after) && !namesANumber(after, self) && !(after == "x" && numberAfter(wordEnd));
     // Past a word that joins alternatives.
     if (e == end) return false;
     for (const std::string_view c : connectors) {
