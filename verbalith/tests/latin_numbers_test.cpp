@@ -320,6 +320,10 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"hi", "OpenGL ES do विस्तार", "OpenGL ES 2 विस्तार"},
         {"hi", "MPEG do वीडियो, HTTP do प्रोटोकॉल", "MPEG 2 वीडियो, HTTP 2 प्रोटोकॉल"},
         {"hi", "WebGL do not करें", "WebGL do not करें"},
+        {"hi", "उदाहरण: <A1> L do दिखाता है ek (सही)", "उदाहरण: <A1> L 2 दिखाता है 1 (सही)"},
+        {"hi", "कुंजी F do दबाएँ, संख्या N do है", "कुंजी F 2 दबाएँ, संख्या N 2 है"},
+        {"hi", "I do नहीं जानता, A do करें", "I do नहीं जानता, A do करें"},
+        {"hi", "L do not", "L do not"},
         // An "x" between two numbers is the sign of a size, no English word beside them.
         {"hi", "आकार chaar x teen रखें", "आकार 4 x 3 रखें"},
         {"hi", "ऐरे ek x do या do x ek है", "ऐरे 1 x 2 या 2 x 1 है"},
