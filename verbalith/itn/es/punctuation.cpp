@@ -103,7 +103,26 @@ void keep_phrase_nouns(const std::vector<Pretoken>& pretokens, std::vector<Whole
         out.push_back({"puntos", "y", "coma"});
         return out;
     }();
+    // "punto y coma (;)", "coma (,)": a name glossed by its mark in brackets is the name.
+    const auto glossEnd = [&](std::size_t end, std::string_view mark) -> std::size_t {
+        if (end < pretokens.size() && pretokens[end].text.size() == mark.size() + 2 && pretokens[end].text.front() == '(' &&
+            pretokens[end].text.back() == ')' && pretokens[end].text.compare(1, mark.size(), mark) == 0) {
+            return end + 1;
+        }
+        if (end + 2 < pretokens.size() && pretokens[end].text == "(" && pretokens[end + 1].text == mark && pretokens[end + 2].text == ")") {
+            return end + 3;
+        }
+        return 0;
+    };
     for (std::size_t k = 0; k < pretokens.size(); ++k) {
+        if (const std::string& text = pretokens[k].text; text.size() >= 4 && text.size() <= 6) {
+            const std::string word = lowercase(text);
+            for (const auto& [spoken, mark] : PUNCTUATION()) {
+                if (spoken != word) continue;
+                if (const std::size_t end = glossEnd(k + 1, mark)) claim_run(runs, k, end);
+                break;
+            }
+        }
         for (const std::vector<std::string_view>& words : phrases) {
             const std::size_t end = k + words.size();
             if (end > pretokens.size()) continue;
@@ -113,6 +132,11 @@ void keep_phrase_nouns(const std::vector<Pretoken>& pretokens, std::vector<Whole
                 spelled = (j == 0 || !pretokens[k + j].prefix.empty()) && text.size() == words[j].size() && lowercase(text) == words[j];
             }
             if (!spelled) continue;
+            if (const std::size_t glossed = words.front() == "puntos" ? 0 : glossEnd(end, whole_span_lookup(joinWords(words), PUNCTUATION()).value_or(""))) {
+                claim_run(runs, k, glossed);
+                k = glossed - 1;
+                break;
+            }
             // No one dictates a mark in the plural.
             const bool plural = words.front() == "puntos";
             const bool afterDeterminer = k > 0 && !pretokens[k].prefix.empty() &&

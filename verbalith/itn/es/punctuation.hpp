@@ -36,8 +36,8 @@ std::span<const std::string_view> everyday_words();
 std::span<const std::string_view> set_phrase_joiners();
 
 // "un punto y coma", "los dos puntos", "puntos y coma": a name of more than one word after
-// a determiner, or "punto y coma" said in the plural, is the noun whole, and no word of it
-// a mark of its own.
+// a determiner, "punto y coma" said in the plural, and any name glossed by its mark in
+// brackets ("coma (,)") is the noun whole, and no word of it a mark of its own.
 void keep_phrase_nouns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::es::punctuation
