@@ -335,6 +335,20 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"zh", "选择 liu x 8 的区域", "选择 6 x 8 的区域"},
         {"ja", "let go x より", "let go x より"},
         {"zh", "axis x er 的值", "axis x er 的值"},
+        {"hi", "उदाहरण: <A1> L do दिखाता है ek (सही)", "उदाहरण: <A1> L 2 दिखाता है 1 (सही)"},
+        {"hi", "कुंजी F do दबाएँ, संख्या N do है", "कुंजी F 2 दबाएँ, संख्या N 2 है"},
+        {"hi", "I do नहीं जानता, A do करें", "I do नहीं जानता, A do करें"},
+        {"hi", "L do not", "L do not"},
+        // An "x" between two numbers is the sign of a size, no English word beside them.
+        {"hi", "आकार chaar x teen रखें", "आकार 4 x 3 रखें"},
+        {"hi", "ऐरे ek x do या do x ek है", "ऐरे 1 x 2 या 2 x 1 है"},
+        {"hi", "ग्रिड saat x saat का है", "ग्रिड 7 x 7 का है"},
+        {"hi", "चित्र 800 x chhah का", "चित्र 800 x 6 का"},
+        {"hi", "x paanch का मान", "x paanch का मान"},
+        // Numbers said one after the other, as digits set apart by spaces are said.
+        {"hi", "मार्च ikattees ek hazaar nau sau ninyaanbe, परिपक्वता", "मार्च 31 1999, परिपक्वता"},
+        {"hi", "पंक्ति teen chaar paanch चुनें", "पंक्ति 3 4 5 चुनें"},
+        {"hi", "वर्ष paanch do hazaar bees में", "वर्ष 5 2020 में"},
     };
     verbalith::tests::expectEachGivesInItsLanguage(roro_normalize_sentence_lang, cases);
 }
@@ -413,6 +427,8 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"zh", "需要 OpenJDK 8 运行时"}, {"zh", "升级到 CentOS 8 系统"}, {"zh", "使用 Java 8 编译"},
         {"zh", "支持 Android 8 及以上"}, {"zh", "这台 iPhone 8 手机"}, {"zh", "基于 Qt 8 的界面"},
         {"zh", "在 Fedora 8 上测试"},
+        {"hi", "न्यूनतम ऐरे है 1 x 2 या 2 x 1"}, {"hi", "सारणी 3 x 5 की है"},
+        {"hi", "सेटलमेंट तिथि: मार्च 31 1999, परिपक्वता"}, {"hi", "मान 7 8 लिखें"}, {"hi", "स्तंभ 2 10 का"},
         {"hi", "कुल 2500 फ़ाइलें मिलीं"},      {"hi", "संस्करण 5.1 उपलब्ध है"}, {"hi", "कुल 1200000 उपयोगकर्ता"},
         {"hi", "मदद के लिए raju.sharma@example.in पर लिखें।"}, {"hi", "लेखक: Priya Singh priya@gnome.org 2019"},
         {"hi", "अनुवादक amit42@gmail.com 2020, 2021"}, {"hi", "सहायता: help@ubuntu.com (हर दिन)"},

@@ -63,6 +63,15 @@ TEST(HindiNumberTaggers, ReadCardinalsOrdinalsAndDecimals) {
         {&cardinal::parse, "1,00,000", "ek lakh"},
         {&cardinal::parse, "1 00\xC2\xA0" "000", "ek lakh"},
         {&cardinal::parse, "1.000.000", "das lakh"},
+        // Digits set apart by spaces are one number only in groups of thousands or lakhs.
+        {&cardinal::parse, "10 000", "das hazaar"},
+        {&cardinal::parse, "12 34 567", "baarah lakh chautees hazaar paanch sau sarsath"},
+        {&cardinal::parse, "31 1999", std::nullopt},
+        {&cardinal::parse, "3 4 5", std::nullopt},
+        {&cardinal::parse, "12 3456", std::nullopt},
+        {&cardinal::parse, "5 20", std::nullopt},
+        {&cardinal::parse, "1234 567", std::nullopt},
+        {&cardinal::parse, "1,2,3", "ek sau teis"},
         {&cardinal::parse, "9223372036854775807", number_to_words(INT64_MAX)},
         {&cardinal::parse, "9223372036854775808", std::nullopt},
         {&cardinal::parse, "-", std::nullopt},
@@ -321,6 +330,8 @@ TEST(HindiTnChain, TriesTheTaggersInOrderThroughTheCInterface) {
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("mera number +91 98765 43210 hai", "hi")),
               "mera number plus nau ek, nau aath saat chhah paanch, chaar teen do ek shunya hai");
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("kal 5 km chale", "hi")), "kal paanch kilometre chale");
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("मार्च 31 1999, जून 1 1999", "hi")),
+              "मार्च ikattees ek hazaar nau sau ninyaanbe, जून ek ek hazaar nau sau ninyaanbe");
 }
 
 }  // namespace

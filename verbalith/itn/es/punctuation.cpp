@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "verbalith/core/text.hpp"
+#include "verbalith/core/words.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
+
 namespace verbalith::itn::es::punctuation {
 
 const SpokenTable& PUNCTUATION() {
@@ -47,16 +51,17 @@ bool agrees(std::string_view word, std::string_view adjective) {
     return false;
 }
 
+constexpr std::string_view determiners[] = {
+    "el",    "la",    "los",    "las",    "un",     "una",    "unos",   "unas",  "este",  "esta",
+    "estos", "estas", "ese",    "esa",    "esos",   "esas",   "aquel",  "mi",    "mis",   "tu",
+    "tus",   "su",    "sus",    "nuestro", "nuestra", "cada", "ning\xC3\xBAn", "alg\xC3\xBAn", "otro", "otra",
+    "cierto", "cierta", "mismo", "misma", "primer", "\xC3\xBAltimo", "buen", "del", "al", "en",
+    "nuevo", "\xC3\xBAnico", "segundo", "tercer", "en\xC3\xA9simo", "mejor", "peor",
+    "qu\xC3\xA9"};  // "hasta qué punto"
+
 }  // namespace
 
 bool is_noun_after(std::string_view previous, std::string_view word) {
-    static constexpr std::string_view determiners[] = {
-        "el",    "la",    "los",    "las",    "un",     "una",    "unos",   "unas",  "este",  "esta",
-        "estos", "estas", "ese",    "esa",    "esos",   "esas",   "aquel",  "mi",    "mis",   "tu",
-        "tus",   "su",    "sus",    "nuestro", "nuestra", "cada", "ning\xC3\xBAn", "alg\xC3\xBAn", "otro", "otra",
-        "cierto", "cierta", "mismo", "misma", "primer", "\xC3\xBAltimo", "buen", "del", "al", "en",
-        "nuevo", "\xC3\xBAnico", "segundo", "tercer", "en\xC3\xA9simo", "mejor", "peor",
-        "qu\xC3\xA9"};  // "hasta qué punto"
     if (itn::is_noun_after(PUNCTUATION(), determiners, previous, word)) return true;
     // "que coma", "se coma": after "que" or a pronoun "coma" is the verb.
     static constexpr std::string_view beforeVerb[] = {"que", "se", "me", "te", "le", "nos", "les", "lo"};
@@ -86,6 +91,69 @@ std::span<const std::string_view> everyday_words() {
 std::span<const std::string_view> set_phrase_joiners() {
     static constexpr std::string_view words[] = {"por", "a", "tras"};
     return words;
+}
+
+void keep_phrase_nouns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    // The words of the names said in more than one word, and the plural of "punto y coma".
+    static const std::vector<std::vector<std::string_view>> phrases = [] {
+        std::vector<std::vector<std::string_view>> out;
+        for (const auto& [spoken, mark] : PUNCTUATION()) {
+            if (spoken.find(' ') != std::string_view::npos) out.push_back(splitAtSpaces(spoken));
+        }
+        out.push_back({"puntos", "y", "coma"});
+        return out;
+    }();
+    // "punto y coma (;)", "coma (,)": a name glossed by its mark in brackets is the name.
+    const auto glossEnd = [&](std::size_t end, std::string_view mark) -> std::size_t {
+        if (end < pretokens.size() && pretokens[end].text.size() == mark.size() + 2 && pretokens[end].text.front() == '(' &&
+            pretokens[end].text.back() == ')' && pretokens[end].text.compare(1, mark.size(), mark) == 0) {
+            return end + 1;
+        }
+        if (end + 2 < pretokens.size() && pretokens[end].text == "(" && pretokens[end + 1].text == mark && pretokens[end + 2].text == ")") {
+            return end + 3;
+        }
+        return 0;
+    };
+    for (std::size_t k = 0; k < pretokens.size(); ++k) {
+        if (const std::string& text = pretokens[k].text; text.size() >= 4 && text.size() <= 6) {
+            const std::string word = lowercase(text);
+            for (const auto& [spoken, mark] : PUNCTUATION()) {
+                if (spoken != word) continue;
+                if (const std::size_t end = glossEnd(k + 1, mark)) claim_run(runs, k, end);
+                break;
+            }
+        }
+        for (const std::vector<std::string_view>& words : phrases) {
+            const std::size_t end = k + words.size();
+            if (end > pretokens.size()) continue;
+            bool spelled = true;
+            for (std::size_t j = 0; j < words.size() && spelled; ++j) {
+                const std::string& text = pretokens[k + j].text;
+                spelled = (j == 0 || !pretokens[k + j].prefix.empty()) && text.size() == words[j].size() && lowercase(text) == words[j];
+            }
+            if (!spelled) continue;
+            if (const std::size_t glossed = words.front() == "puntos" ? 0 : glossEnd(end, whole_span_lookup(joinWords(words), PUNCTUATION()).value_or(""))) {
+                claim_run(runs, k, glossed);
+                k = glossed - 1;
+                break;
+            }
+            // No one dictates a mark in the plural.
+            const bool plural = words.front() == "puntos";
+            const bool afterDeterminer = k > 0 && !pretokens[k].prefix.empty() &&
+                                         itn::is_noun_after(PUNCTUATION(), determiners, lowercase(pretokens[k - 1].text), joinWords(words));
+            // "un punto": the first word is already kept as the noun after its determiner.
+            const bool firstKept = std::any_of(runs.begin(), runs.end(), [k](const WholeRun& run) { return run.begin + 1 == k && run.end == k + 1; });
+            if (afterDeterminer || firstKept) {
+                claim_run(runs, k - 1, end);
+            } else if (plural) {
+                claim_run(runs, k, end);
+            } else {
+                continue;
+            }
+            k = end - 1;
+            break;
+        }
+    }
 }
 
 }  // namespace verbalith::itn::es::punctuation

@@ -6,6 +6,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "verbalith/core/sentence_scanner.hpp"
 
 #include "verbalith/itn/shared/spoken_table.hpp"
 
@@ -31,5 +34,10 @@ std::span<const std::string_view> everyday_words();
 // The words between a mark's name said twice in a set phrase ("punto por punto", "punto a
 // punto"): each name there is the noun. Lower-case.
 std::span<const std::string_view> set_phrase_joiners();
+
+// "un punto y coma", "los dos puntos", "puntos y coma": a name of more than one word after
+// a determiner, "punto y coma" said in the plural, and any name glossed by its mark in
+// brackets ("coma (,)") is the noun whole, and no word of it a mark of its own.
+void keep_phrase_nouns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::es::punctuation

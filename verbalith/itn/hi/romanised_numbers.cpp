@@ -184,7 +184,8 @@ bool hasDevanagari(std::string_view text) {
 
 std::string write_romanised_numbers(std::string_view text) {
     static const LatinNumberWords romanised{wordsBelowHundred(), places, scales, "rhin", "dashmlav", "", "", "pratishat",
-                                            &tn::hi::number_to_words, &isDevanagari, signs, nullptr};
+                                            &tn::hi::number_to_words, &isDevanagari, signs, nullptr, nullptr, nullptr, nullptr,
+                                            true};
     // Addresses first: the digits spelled in them are no numbers of their own.
     const std::string addressed = write_spelled_addresses(text, tn::hi::electronic::words(), " at ");
     const std::optional<std::string> ranges = writeRanges(addressed);

@@ -465,9 +465,13 @@ bool besideEnglishWord(const LatinNumberWords& l, std::string_view text, std::si
         return at > end && at < text.size() && static_cast<unsigned char>(text[at]) >= 0x80 &&
                l.ofScript(platform::unicode::decodeNext(text, at));
     };
+    // So does a lone capital that names a cell's column or an operator ("L do दिखाता है":
+    // L 2), but for "I" and "A", English words of their own.
     const auto numbersName = [&] {
+        const bool letter = before.size() == 1 && before[0] >= 'B' && before[0] <= 'Z' && before[0] != 'I';
         return namesANumber(before, self) ||
-               (before.size() > 1 && std::any_of(before.begin() + 1, before.end(), [](char c) { return c >= 'A' && c <= 'Z'; }) && scriptAfter());
+               ((letter || (before.size() > 1 && std::any_of(before.begin() + 1, before.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))) &&
+                scriptAfter());
     };
     if (!before.empty() && !nameEnd && !isNumberWord(l, before) && !numbersName()) return true;
     std::size_t wordEnd = e;

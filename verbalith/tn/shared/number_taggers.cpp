@@ -78,6 +78,16 @@ std::optional<std::string> parse_cardinal(std::string_view span, const CardinalS
     if (rest.empty() || !isAsciiDigit(rest.front()) || !isAsciiDigit(rest.back())) return std::nullopt;
     std::string digits;
     bool afterSeparator = false;
+    // Digits set apart by spaces are one number only in groups of thousands (or of the
+    // Indian lakh and crore): "1 00 000", "10 000"; "31 1999" and "3 4 5" are several.
+    bool spaced = false, groupsFit = true;
+    std::size_t groupBegin = 0, groups = 0;
+    const auto closeGroup = [&] {
+        const std::size_t size = digits.size() - groupBegin;
+        groupsFit = groupsFit && (groups++ == 0 ? size <= 3 : size == 2 || size == 3);
+        groupBegin = digits.size();
+        return size;
+    };
     while (!rest.empty()) {
         if (isAsciiDigit(rest.front())) {
             digits.push_back(rest.front());
@@ -87,14 +97,19 @@ std::optional<std::string> parse_cardinal(std::string_view span, const CardinalS
         }
         if (afterSeparator) return std::nullopt;
         afterSeparator = true;
+        closeGroup();
         if (rest.starts_with(noBreakSpace)) {
+            spaced = true;
             rest.remove_prefix(noBreakSpace.size() - 1);
-        } else if (rest.front() != ' ' && style.separators.find(rest.front()) == std::string_view::npos) {
+        } else if (rest.front() == ' ') {
+            spaced = true;
+        } else if (style.separators.find(rest.front()) == std::string_view::npos) {
             return std::nullopt;
         }
         rest.remove_prefix(1);
     }
     if (digits.empty()) return std::nullopt;
+    if (spaced && (closeGroup() != 3 || !groupsFit)) return std::nullopt;
     const std::optional<std::int64_t> value = int64Value(digits);
     if (!value) return std::nullopt;
     const std::string words = style.speak(*value);
