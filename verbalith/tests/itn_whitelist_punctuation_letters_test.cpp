@@ -93,6 +93,23 @@ TEST(ItnPunctuation, AMarkNameAfterADeterminerIsTheNounInGermanSpanishFrench) {
     for (const NounCase& c : cases) EXPECT_EQ(c.isNounAfter(c.previous, c.word), c.noun) << c.previous << " " << c.word;
 }
 
+// A mark's name after "als" or "statt", or after a determiner and an attribute whose
+// adverbs qualify it, is the noun; dictated marks after other words are still written.
+TEST(ItnPunctuation, GermanMarkNameAfterAsOrAQualifiedAttributeIsTheNoun) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Das Zeichen wird als Punkt dargestellt.", "Das Zeichen wird als Punkt dargestellt."},
+        {"Es wird als Semikolon oder als Komma gelesen.", "Es wird als Semikolon oder als Komma gelesen."},
+        {"Setzen Sie statt Komma einen Punkt.", "Setzen Sie statt Komma einen Punkt."},
+        {"Wählen Sie den am weitesten entfernten Punkt aus.", "Wählen Sie den am weitesten entfernten Punkt aus."},
+        {"Klicken Sie auf den zuletzt gesetzten Punkt.", "Klicken Sie auf den zuletzt gesetzten Punkt."},
+        {"Trennen Sie die Werte mit einem deutlich sichtbaren Komma.", "Trennen Sie die Werte mit einem deutlich sichtbaren Komma."},
+        {"das ist alles punkt", "das ist alles ."},
+        {"ich habe einen älteren bruder komma der heisst max punkt", "ich habe einen älteren bruder , der heisst max ."},
+        {"sie hat einen sehr grossen hunger komma sagt sie", "sie hat einen sehr grossen hunger , sagt sie"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "de");
+}
+
 TEST(ItnSpelledLetters, French) {
     const Case cases[] = {
         {"a b\xC3\xA9 c\xC3\xA9", "ABC"},
