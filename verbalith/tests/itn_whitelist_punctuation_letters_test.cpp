@@ -110,6 +110,19 @@ TEST(ItnPunctuation, GermanMarkNameAfterAsOrAQualifiedAttributeIsTheNoun) {
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "de");
 }
 
+// "point" after an adjective that goes before its noun, or before one that follows it,
+// is the noun; a dictated "point" is still the full stop.
+TEST(ItnPunctuation, FrenchPointBesideItsAdjectiveIsTheNoun) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Choisissez la pipette point blanc dans la barre.", "Choisissez la pipette point blanc dans la barre."},
+        {"Le curseur rejoint le meilleur point global trouvé.", "Le curseur rejoint le meilleur point global trouvé."},
+        {"Utilisez le prochain point pour continuer.", "Utilisez le prochain point pour continuer."},
+        {"Il n'y a pas le moindre point dans le texte.", "Il n'y a pas le moindre point dans le texte."},
+        {"c'est fini point", "c'est fini ."},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "fr");
+}
+
 TEST(ItnSpelledLetters, French) {
     const Case cases[] = {
         {"a b\xC3\xA9 c\xC3\xA9", "ABC"},

@@ -49,6 +49,7 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         // adjectives that go before their noun ("le petit point", "l'autre virgule"); not
         // "tout", which ends a dictated sentence ("c'est tout point")
         "petit", "petite", "nouveau", "nouvel", "nouvelle", "ancien", "ancienne", "autre", "grand", "grande",
+        "meilleur", "meilleure", "prochain", "prochaine", "moindre", "gros", "grosse", "mauvais", "mauvaise",
         // "avec virgule", "par barre oblique", "pas de virgule": a preposition takes the noun
         "avec", "sans", "par", "de", "en"};
     // "un crochet fermant": the first word of a two-word name, with the determiner, keeps
@@ -69,6 +70,10 @@ bool is_noun_before(std::string_view word, std::string_view next) {
     static constexpr std::pair<std::string_view, std::string_view> compounds[] = {
         {"virgule", "flottante"}, {"virgule", "fixe"}, {"point", "de"}, {"point", "d"}, {"point", "fixe"},
         {"oblique", "inverse"},
+        // "la pipette point blanc", "le meilleur point global": an adjective after the noun
+        // ("point final" is the dictated full stop)
+        {"point", "blanc"}, {"point", "noir"}, {"point", "gris"}, {"point", "global"}, {"point", "central"},
+        {"point", "commun"}, {"point", "faible"}, {"point", "fort"}, {"point", "focal"}, {"point", "culminant"},
     };
     // "d’orgue" with the typographic apostrophe, which the words keep.
     if (next.starts_with("d\xE2\x80\x99")) next = "d";
