@@ -111,7 +111,8 @@ TEST(ItnPunctuation, GermanMarkNameAfterAsOrAQualifiedAttributeIsTheNoun) {
 }
 
 // "point" after an adjective that goes before its noun, or before one that follows it,
-// is the noun; a dictated "point" is still the full stop.
+// is the noun, and so are counted "deux points"; a dictated "point" is still the full
+// stop and a dictated "deux points" the colon.
 TEST(ItnPunctuation, FrenchPointBesideItsAdjectiveIsTheNoun) {
     const std::pair<const char*, const char*> cases[] = {
         {"Choisissez la pipette point blanc dans la barre.", "Choisissez la pipette point blanc dans la barre."},
@@ -119,6 +120,13 @@ TEST(ItnPunctuation, FrenchPointBesideItsAdjectiveIsTheNoun) {
         {"Utilisez le prochain point pour continuer.", "Utilisez le prochain point pour continuer."},
         {"Il n'y a pas le moindre point dans le texte.", "Il n'y a pas le moindre point dans le texte."},
         {"c'est fini point", "c'est fini ."},
+        // "deux points" before the points' complement or a plural adjective is a count.
+        {"Le segment relie deux points du plan.", "Le segment relie deux points du plan."},
+        {"La droite passe par deux points distincts.", "La droite passe par deux points distincts."},
+        {"Il faut au moins deux points pour tracer une ligne.", "Il faut au moins deux points pour tracer une ligne."},
+        {"Cliquez sur les deux points de contrôle.", "Cliquez sur les deux points de contrôle."},
+        {"remarque deux points les fichiers sont perdus", "remarque : les fichiers sont perdus"},
+        {"attention deux points vous devez sauvegarder", "attention : vous devez sauvegarder"},
     };
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "fr");
 }
