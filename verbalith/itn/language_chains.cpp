@@ -307,8 +307,9 @@ struct MarkWords {
     bool (*isNounBefore)(std::string_view word, std::string_view next) = nullptr;  // nullptr: no compounds
     // The language's mark names; nullptr: a sentence may open with any name.
     const itn::SpokenTable& (*names)() = nullptr;
-    // nullptr: no attribute between a determiner and a mark's name keeps it a noun
-    bool (*isNounAfterAttribute)(std::string_view determiner, std::string_view attribute, std::string_view word) = nullptr;
+    // nullptr: no attribute between a determiner and a mark's name keeps it a noun; the
+    // attribute's words as written, the last one next to the name
+    bool (*isNounAfterAttribute)(std::string_view determiner, std::span<const std::string_view> attribute, std::string_view word) = nullptr;
     // The words between a mark's name said twice in a set phrase ("Punkt für Punkt",
     // "point par point"); nullptr: none.
     std::span<const std::string_view> (*setPhraseJoiners)() = nullptr;
@@ -339,6 +340,23 @@ std::size_t closingMarkOpening(const std::vector<Pretoken>& pretokens, std::size
         }
     }
     return longest;
+}
+
+// The words of an attribute before the mark's name at `k` ("einen deutlich sichtbaren
+// Punkt"): one past the determiner's pretoken when one of one to three words is the
+// name's, else 0.
+std::size_t attributedNoun(const std::vector<Pretoken>& pretokens, const std::vector<bool>& inRun, std::size_t k,
+                           std::string_view word, const MarkWords& marks) {
+    constexpr std::size_t longestAttribute = 3;
+    if (!marks.isNounAfterAttribute || pretokens[k].prefix.empty()) return 0;
+    std::string_view attribute[longestAttribute];
+    for (std::size_t n = 1; n <= longestAttribute && n < k; ++n) {
+        const std::size_t first = k - n;
+        if (inRun[first] || pretokens[first].prefix.empty()) return 0;
+        for (std::size_t j = 0; j < n; ++j) attribute[j] = pretokens[first + j].text;
+        if (!inRun[first - 1] && marks.isNounAfterAttribute(lowercase(pretokens[first - 1].text), {attribute, n}, word)) return first;
+    }
+    return 0;
 }
 
 // "a period", "ein Punkt": the name of a mark after a determiner stays a word, and so
@@ -378,10 +396,8 @@ void keepMarkNouns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>
         if (markName && k > 0 && !pretokens[k].prefix.empty() && !inRun[k - 1] &&
             marks.isNounAfter(lowercase(pretokens[k - 1].text), word)) {
             runs.push_back({k - 1, k + 1});
-        } else if (markName && marks.isNounAfterAttribute && k > 1 && !pretokens[k].prefix.empty() && !pretokens[k - 1].prefix.empty() &&
-                   !inRun[k - 1] && !inRun[k - 2] &&
-                   marks.isNounAfterAttribute(lowercase(pretokens[k - 2].text), pretokens[k - 1].text, word)) {
-            runs.push_back({k - 2, k + 1});
+        } else if (const std::size_t determiner = markName ? attributedNoun(pretokens, inRun, k, word, marks) : 0; determiner > 0) {
+            runs.push_back({determiner - 1, k + 1});
         } else if (const std::size_t name = names ? closingMarkOpening(pretokens, k, *names) : 0;
                    name > 0 && k + name < pretokens.size() && !pretokens[k + name].prefix.empty() &&
                    !inRun[k + name] && !isNumber(k + name)) {
@@ -716,7 +732,7 @@ template <const itn::SpokenNumberRules& (*Rules)(), const itn::DigitSpeller& (*S
           RunStep JoinAddresses, bool (*IsNounAfter)(std::string_view, std::string_view),
           std::span<const std::string_view> (*EverydayWords)(), bool (*IsNounBefore)(std::string_view, std::string_view),
           RunStep Last, const itn::SpokenTable& (*Names)(),
-          bool (*IsNounAfterAttribute)(std::string_view, std::string_view, std::string_view) = nullptr,
+          bool (*IsNounAfterAttribute)(std::string_view, std::span<const std::string_view>, std::string_view) = nullptr,
           std::span<const std::string_view> (*SetPhraseJoiners)() = nullptr>
 std::vector<WholeRun> languageRuns(const std::vector<Pretoken>& pretokens) {
     std::vector<WholeRun> runs = find_number_runs(pretokens, Rules());

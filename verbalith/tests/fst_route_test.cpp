@@ -194,7 +194,8 @@ TEST(GrammarRoute, SpeaksGermanSpanishAndFrenchAsTheirTaggersDo) {
         {"-1,05", "fr", "moins un virgule zero cinq"},
         {"2,3 milliards", "fr", "deux virgule trois milliards"},
         {"M. Dupont, 80 ans", "fr", "monsieur Dupont, quatre-vingts ans"},
-        {"1.5", "de", "eins komma fuenf"},
+        // German writes its decimals with a comma: a point is said as written.
+        {"1.5", "de", "eins punkt fuenf"},
         {"Es war 1999.", "de", "Es war eintausend neunhundertneunundneunzig."},
         {"Wir treffen uns um 2.30 Uhr.", "de", "Wir treffen uns um zwei uhr dreissig."},
         // Longer than any number: digit by digit, not left in digits.

@@ -40,6 +40,36 @@ TEST(ItnDecimals, WriteDecimalsInEachLanguage) {
     for (const auto& [tagger, spoken, written] : cases) EXPECT_EQ(tagger(spoken), written) << spoken;
 }
 
+// A count before a scale word is written as a count of that scale only while it is
+// smaller than the scale; a larger one ("un million deux cent" before "mille") means the
+// scale word closes one longer number, written whole with its true value.
+TEST(ItnDecimals, ACountAsLargeAsItsScaleWordIsPartOfOneNumber) {
+    const SpanTagger de = &de::decimal::parse, es = &es::decimal::parse, fr = &fr::decimal::parse;
+    const WritingCase taggers[] = {
+        {de, "eine milliarde zwei millionen", std::nullopt}, {de, "zwei milliarden fuenfhundert millionen", std::nullopt},
+        {de, "neunhundertneunundneunzig millionen", "999 millionen"},
+        {es, "mil millones doscientos millones", std::nullopt}, {es, "novecientos mil millones", "900000 millones"},
+        {fr, "un million deux cent mille", std::nullopt}, {fr, "trois millions cinq cent mille", std::nullopt},
+        {fr, "un milliard deux millions", std::nullopt}, {fr, "neuf cent quatre-vingt-dix-neuf mille", "999 mille"},
+    };
+    for (const auto& [tagger, spoken, written] : taggers) EXPECT_EQ(tagger(spoken), written) << spoken;
+    const struct {
+        const char* code;
+        const char* spoken;
+        const char* written;
+    } sentences[] = {
+        {"de", "Es gibt eine milliarde zwei millionen Sterne.", "Es gibt 1002000000 Sterne."},
+        {"de", "Es leben zwei milliarden fuenfhundert millionen Menschen dort.", "Es leben 2500000000 Menschen dort."},
+        {"fr", "Il y a un million deux cent mille personnes.", "Il y a 1200000 personnes."},
+        {"fr", "La ville compte trois millions cinq cent mille habitants.", "La ville compte 3500000 habitants."},
+        {"fr", "Il y a un milliard deux cent millions de dollars.", "Il y a 1200000000 de dollars."},
+        {"fr", "Il a gagné deux millions de dollars.", "Il a gagné 2 millions de dollars."},
+        {"es", "Hay mil millones doscientos millones de personas.", "Hay 1200000000 de personas."},
+        {"es", "Hay dos mil millones de personas.", "Hay 2000 millones de personas."},
+    };
+    for (const auto& c : sentences) EXPECT_EQ(take(roro_normalize_sentence_lang(c.spoken, c.code)), c.written) << c.spoken;
+}
+
 TEST(ItnDecimals, SentencesReachTheDecimalTaggers) {
     EXPECT_EQ(take(roro_normalize_sentence_lang("drei komma eins vier", "de")), "3,14");
     EXPECT_EQ(take(roro_normalize_sentence_lang("dos millones", "es")), "2 millones");

@@ -174,6 +174,23 @@ TEST(ItnAddresses, SpanishHostEndsBeforeTheNumberSaidAfterIt) {
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "es");
 }
 
+// An address spelled letter by letter whose host or last label is longer than two
+// letters ("intern", "local", "localhost") is read whole in a German sentence, where
+// "at" alone is checked; letters run on past "com" are still the next address's.
+TEST(ItnAddresses, GermanSpelledLongEndingIsReadWhole) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Schreiben Sie an j d o e at p o s t o f f i c e punkt i n t e r n bitte.", "Schreiben Sie an jdoe@postoffice.intern bitte."},
+        {"Mail an a n n a at s c h u l e punkt l o c a l senden.", "Mail an anna@schule.local senden."},
+        {"Der Benutzer r o o t at l o c a l h o s t darf das.", "Der Benutzer root@localhost darf das."},
+        {"Schreiben Sie an l e h r e r at g y m n a s i u m punkt s c h u l e.", "Schreiben Sie an lehrer@gymnasium.schule."},
+        {"Senden an k u r s at u n i punkt b a y e r n bitte.", "Senden an kurs@uni.bayern bitte."},
+        {"Principal a d m i n schraegstrich a d m i n at i n t e r n anlegen.", "Principal admin/admin@intern anlegen."},
+        {"w e b m a s t e r at f a l c o t punkt c o m j e a n at f a l c o t punkt c o m",
+         "webmaster@falcot.com jean@falcot.com"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "de");
+}
+
 TEST(ItnAddresses, French) {
     const Case cases[] = {
         {"alpha point beta arobase gamma point delta", "alpha.beta@gamma.delta"},

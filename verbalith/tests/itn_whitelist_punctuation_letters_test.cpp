@@ -93,6 +93,44 @@ TEST(ItnPunctuation, AMarkNameAfterADeterminerIsTheNounInGermanSpanishFrench) {
     for (const NounCase& c : cases) EXPECT_EQ(c.isNounAfter(c.previous, c.word), c.noun) << c.previous << " " << c.word;
 }
 
+// A mark's name after "als" or "statt", or after a determiner and an attribute whose
+// adverbs qualify it, is the noun; dictated marks after other words are still written.
+TEST(ItnPunctuation, GermanMarkNameAfterAsOrAQualifiedAttributeIsTheNoun) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Das Zeichen wird als Punkt dargestellt.", "Das Zeichen wird als Punkt dargestellt."},
+        {"Es wird als Semikolon oder als Komma gelesen.", "Es wird als Semikolon oder als Komma gelesen."},
+        {"Setzen Sie statt Komma einen Punkt.", "Setzen Sie statt Komma einen Punkt."},
+        {"Wählen Sie den am weitesten entfernten Punkt aus.", "Wählen Sie den am weitesten entfernten Punkt aus."},
+        {"Klicken Sie auf den zuletzt gesetzten Punkt.", "Klicken Sie auf den zuletzt gesetzten Punkt."},
+        {"Trennen Sie die Werte mit einem deutlich sichtbaren Komma.", "Trennen Sie die Werte mit einem deutlich sichtbaren Komma."},
+        {"das ist alles punkt", "das ist alles ."},
+        {"ich habe einen älteren bruder komma der heisst max punkt", "ich habe einen älteren bruder , der heisst max ."},
+        {"sie hat einen sehr grossen hunger komma sagt sie", "sie hat einen sehr grossen hunger , sagt sie"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "de");
+}
+
+// "point" after an adjective that goes before its noun, or before one that follows it,
+// is the noun, and so are counted "deux points"; a dictated "point" is still the full
+// stop and a dictated "deux points" the colon.
+TEST(ItnPunctuation, FrenchPointBesideItsAdjectiveIsTheNoun) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Choisissez la pipette point blanc dans la barre.", "Choisissez la pipette point blanc dans la barre."},
+        {"Le curseur rejoint le meilleur point global trouvé.", "Le curseur rejoint le meilleur point global trouvé."},
+        {"Utilisez le prochain point pour continuer.", "Utilisez le prochain point pour continuer."},
+        {"Il n'y a pas le moindre point dans le texte.", "Il n'y a pas le moindre point dans le texte."},
+        {"c'est fini point", "c'est fini ."},
+        // "deux points" before the points' complement or a plural adjective is a count.
+        {"Le segment relie deux points du plan.", "Le segment relie deux points du plan."},
+        {"La droite passe par deux points distincts.", "La droite passe par deux points distincts."},
+        {"Il faut au moins deux points pour tracer une ligne.", "Il faut au moins deux points pour tracer une ligne."},
+        {"Cliquez sur les deux points de contrôle.", "Cliquez sur les deux points de contrôle."},
+        {"remarque deux points les fichiers sont perdus", "remarque : les fichiers sont perdus"},
+        {"attention deux points vous devez sauvegarder", "attention : vous devez sauvegarder"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "fr");
+}
+
 TEST(ItnSpelledLetters, French) {
     const Case cases[] = {
         {"a b\xC3\xA9 c\xC3\xA9", "ABC"},

@@ -272,7 +272,7 @@ TEST(TnTelephone, AListingsDecimalColumnsAreNoTelephoneNumber) {
     EXPECT_EQ(fr::telephone::parse("01 23 45 67 89"), "zero un, deux trois, quatre cinq, six sept, huit neuf");
     const std::pair<const char*, const char*> rows[] = {
         {"en", "pid four thousand seven hundred and eleven zero point zero zero point two tty"},
-        {"de", "pid viertausend siebenhundertelf null komma null null komma zwei tty"},
+        {"de", "pid viertausend siebenhundertelf null punkt null null punkt zwei tty"},
         {"es", "pid cuatro mil setecientos once cero coma cero cero coma dos tty"},
         {"fr", "pid quatre mille sept cent onze zero virgule zero zero virgule deux tty"},
     };

@@ -366,6 +366,28 @@ TEST(LanguageSentenceRoutes, SayNumbersOfPartsAsVersionsAndTheyComeBack) {
         {"Es kostet EUR 7.99 pro Monat.", "Es kostet EUR sieben komma neun neun pro Monat."},
     };
     verbalith::tests::expectSaidOnBothRoutes(kept, "de");
+    // German writes its decimals with a comma, so two parts joined by a point that groups
+    // no thousands are said with the point after any word, in prose and in code, and come
+    // back as they stood; beside a unit, an amount or a time they keep those readings.
+    const std::pair<const char*, const char*> pointBetweenDigits[] = {
+        {"Das Paket Inkscape 1.2 bringt neue Werkzeuge.", "Das Paket Inkscape eins punkt zwei bringt neue Werkzeuge."},
+        {"Die Bildrate beträgt 59.94 Bilder pro Sekunde.", "Die Bildrate beträgt neunundfuenfzig punkt neun vier Bilder pro Sekunde."},
+        {"Setzen Sie den Faktor auf 0.75 und speichern Sie.", "Setzen Sie den Faktor auf null punkt sieben fuenf und speichern Sie."},
+        {"Mit Blender 3.6 wird das Rendern schneller.", "Mit Blender drei punkt sechs wird das Rendern schneller."},
+        {"Ein Gamma von 2.2 ist üblich.", "Ein Gamma von zwei punkt zwei ist üblich."},
+        {"x = 1.5 * y", "x = eins punkt fuenf * y"},
+        {"Das Ergebnis ist 12.3456 genau.", "Das Ergebnis ist zwoelf punkt drei vier fuenf sechs genau."},
+        {"Der Winkel misst 147.9 Grad.", "Der Winkel misst einhundertsiebenundvierzig punkt neun Grad."},
+        {"Die Datei kommt aus Word 97 oder Works 4.5 her.", "Die Datei kommt aus Word siebenundneunzig oder Works vier punkt fuenf her."},
+    };
+    verbalith::tests::expectSaidOnBothRoutesAndBack(pointBetweenDigits, "de");
+    const std::pair<const char*, const char*> pointKept[] = {
+        {"Es waren 2.500 Besucher da.", "Es waren zweitausend fuenfhundert Besucher da."},
+        {"Er wiegt 72.5 kg.", "Er wiegt zweiundsiebzig komma fuenf kilogramm."},
+        {"Das kostet 2.50 € am Tag.", "Das kostet zwei euro und fuenfzig cent am Tag."},
+        {"Wir essen um 12.15 Uhr.", "Wir essen um zwoelf uhr fuenfzehn."},
+    };
+    verbalith::tests::expectSaidOnBothRoutes(pointKept, "de");
     // Parts said as whole numbers come back as well.
     const struct {
         const char* code;

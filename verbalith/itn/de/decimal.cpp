@@ -31,7 +31,9 @@ std::optional<std::string> parse(std::string_view span) {
             const std::string_view rest = trim(text.substr(0, text.size() - scale.size()));
             if (rest.empty()) return std::nullopt;
             const std::optional<Int128> n = cardinal::words_to_number(rest);
-            if (!n) return std::nullopt;
+            // "eine milliarde zwei millionen": a count as large as the scale closes a longer
+            // number, which the cardinal reader writes whole.
+            if (!n || *n >= cardinal::SCALES().at(scale)) return std::nullopt;
             return decimalString(*n) + " " + std::string(scale);
         }
         return std::nullopt;

@@ -30,8 +30,9 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         "ihren",   "ihrem",  "unser",   "unseren", "welcher",  "welchen", "welchem", "zum",     "im",
         "am",      "vom",    "beim",    "um",      "erste",    "ersten",  "letzte",  "letzten", "n\xC3\xA4" "chste",
         "n\xC3\xA4" "chsten", "gewissen", "kleinen", "kleiner", "wichtiger", "wichtigen", "springende", "springenden",
-        // "in Anführungszeichen setzen", "mit Komma trennen", "durch Komma getrennt", "das schließende Anführungszeichen"
-        "in", "mit", "ohne", "von", "durch", "doppelte", "doppelten", "einfache", "einfachen", "fehlende", "fehlendes",
+        // "in Anführungszeichen setzen", "mit Komma trennen", "durch Komma getrennt", "als Punkt angegeben",
+        // "das schließende Anführungszeichen"
+        "in", "mit", "ohne", "von", "durch", "als", "statt", "anstatt", "doppelte", "doppelten", "einfache", "einfachen", "fehlende", "fehlendes",
         "fehlenden", "schlie\xC3\x9F" "ende", "schlie\xC3\x9F" "endes", "schlie\xC3\x9F" "enden", "\xC3\xB6" "ffnende",
         "\xC3\xB6" "ffnendes", "\xC3\xB6" "ffnenden", "geschlossene", "geschlossenen"};
     if (itn::is_noun_after(PUNCTUATION(), determiners, previous, word)) return true;
@@ -50,14 +51,37 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
     return attributive && std::any_of(PUNCTUATION().begin(), PUNCTUATION().end(), [word](const auto& entry) { return entry.first == word; });
 }
 
-bool is_noun_after_attribute(std::string_view determiner, std::string_view attribute, std::string_view word) {
-    // A capital opens a noun ("den Wert Punkt"), and the mark's name after a noun is the mark.
-    if (attribute.size() < 5 || (attribute.front() >= 'A' && attribute.front() <= 'Z') || attribute.starts_with("\xC3\x84") ||
-        attribute.starts_with("\xC3\x96") || attribute.starts_with("\xC3\x9C")) {
-        return false;
+namespace {
+
+constexpr std::string_view inflections[] = {"e", "en", "em", "er", "es"};
+
+bool inflected(std::string_view word) {
+    return std::any_of(std::begin(inflections), std::end(inflections), [word](std::string_view e) { return word.ends_with(e); });
+}
+
+// A capital opens a noun ("den Wert Punkt"), and the mark's name after a noun is the mark.
+bool lowerCaseWord(std::string_view word) {
+    return !word.empty() && !(word.front() >= 'A' && word.front() <= 'Z') && !word.starts_with("\xC3\x84") &&
+           !word.starts_with("\xC3\x96") && !word.starts_with("\xC3\x9C");
+}
+
+}  // namespace
+
+bool is_noun_after_attribute(std::string_view determiner, std::span<const std::string_view> attribute, std::string_view word) {
+    const std::string_view last = attribute.back();
+    if (last.size() < 5 || !lowerCaseWord(last) || !inflected(last)) return false;
+    // The words before it are adverbs that qualify it ("deutlich", "zuletzt", "am
+    // weitesten"): "das ist alles Punkt" and "einen älteren Bruder Komma" hold none.
+    static constexpr std::string_view adverbs[] = {
+        "sehr",  "ganz",   "zu",     "so",      "besonders", "deutlich", "gut",     "weit",    "leicht",
+        "stark", "klar",   "kaum",   "fast",    "noch",      "bereits",  "zuletzt", "zuerst",  "global",
+        "lokal", "genau",  "etwas",  "ziemlich", "recht",    "m\xC3\xB6glichst", "eindeutig", "exakt", "frei",
+        "automatisch", "manuell", "zuvor", "vorher", "sp\xC3\xA4ter", "neu", "optisch", "gerade", "immer", "am"};
+    for (std::size_t j = 0; j + 1 < attribute.size(); ++j) {
+        const std::string_view w = attribute[j];
+        const bool superlative = j > 0 && attribute[j - 1] == "am" && w.ends_with("sten");
+        if (!superlative && std::find(std::begin(adverbs), std::end(adverbs), w) == std::end(adverbs)) return false;
     }
-    static constexpr std::string_view endings[] = {"e", "en", "em", "er", "es"};
-    if (std::none_of(std::begin(endings), std::end(endings), [attribute](std::string_view e) { return attribute.ends_with(e); })) return false;
     return is_noun_after(determiner, word);
 }
 

@@ -21,9 +21,10 @@ std::optional<std::string> parse(std::string_view span);
 bool is_noun_after(std::string_view previous, std::string_view word);
 
 // True when `word` names a mark but is the noun of an attribute between it and a
-// determiner ("einen prägnanten Punkt", "den betrachtenden Punkt"): `attribute` as
-// written, lower-case and inflected; `determiner` and `word` lower-cased.
-bool is_noun_after_attribute(std::string_view determiner, std::string_view attribute, std::string_view word);
+// determiner ("einen prägnanten Punkt", "den zuletzt gesetzten Punkt", "den am weitesten
+// entfernten Punkt"): `attribute` its words as written, lower-case, the last inflected
+// and those before it adverbs; `determiner` and `word` lower-cased.
+bool is_noun_after_attribute(std::string_view determiner, std::span<const std::string_view> attribute, std::string_view word);
 
 // The mark names that are everyday words first: a mark only
 // before a number ("two plus two"). Lower-case.

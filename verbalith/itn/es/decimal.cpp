@@ -144,7 +144,9 @@ std::optional<std::string> parse(std::string_view span) {
     const auto [rest, scale] = extract_scale_suffix(text);
     if (!scale || rest.empty() || rest.find(' ') == std::string_view::npos) return std::nullopt;
     const std::optional<Int128> n = cardinal::words_to_number(rest);
-    if (!n) return std::nullopt;
+    // "mil millones doscientos millones": a count as large as the scale closes a longer
+    // number, which the cardinal reader writes whole.
+    if (!n || *n >= cardinal::SCALES().at(*scale)) return std::nullopt;
     return sign + decimalString(*n) + " " + std::string(*scale);
 }
 

@@ -96,7 +96,10 @@ std::optional<std::string> parse(std::string_view span) {
         if (numberWords.find(" virgule ") != std::string_view::npos || numberWords.find("virgule ") != std::string_view::npos) {
             if (const std::optional<std::string> d = parse_virgule_decimal(numberWords)) return *d + " " + written;
         } else if (const std::optional<std::int64_t> n = parse_integer_part(numberWords)) {
-            return std::to_string(*n) + " " + written;
+            // "un million deux cent mille": a count as large as the scale closes a longer
+            // number, which the cardinal reader writes whole.
+            if (*n < cardinal::SCALES().at(scale)) return std::to_string(*n) + " " + written;
+            return std::nullopt;
         }
     }
     return parse_virgule_decimal(lower);

@@ -71,6 +71,7 @@ namespace {
 struct Needles {
     std::vector<std::pair<std::string, std::string>> scaleHyphens;  // "-millions" read as " millions"
     std::vector<std::array<std::string, 3>> scaleOf;                // " millions de ", " millions d'", " millions d’"
+    std::vector<Int128> scaleValues;                                // of each scaleOf
     struct Word {
         std::string_view word;
         std::string et, spaced, ending;  // " euros et ", " euros ", " euros"
@@ -87,6 +88,7 @@ const Needles& needles() {
             const std::string word(scale.word);
             n.scaleHyphens.emplace_back("-" + word, " " + word);
             n.scaleOf.push_back({" " + word + " de ", " " + word + " d'", " " + word + " d\xE2\x80\x99"});
+            n.scaleValues.push_back(scale.value);
         }
         for (const Currency& currency : currencies()) {
             std::vector<Needles::Word> words;
@@ -113,13 +115,18 @@ std::optional<std::string> parse(std::string_view span) {
         for (const auto& [hyphened, spaced] : needle.scaleHyphens) text = platform::unicode::replacingBytes(text, hyphened, spaced);
     }
     const std::string_view t = text;
-    for (const std::array<std::string, 3>& tails : needle.scaleOf) {
+    for (std::size_t k = 0; k < needle.scaleOf.size(); ++k) {
         std::size_t at = std::string_view::npos;
-        for (const std::string& tail : tails) {
+        for (const std::string& tail : needle.scaleOf[k]) {
             at = t.find(tail);
             if (at != std::string_view::npos) break;
         }
         if (at == std::string_view::npos) continue;
+        // "un milliard deux cent millions de dollars": a count as large as the scale closes
+        // a longer number.
+        if (const std::optional<Int128> count = cardinal::words_to_number(lowercase(trim(t.substr(0, at))));
+            count && *count >= needle.scaleValues[k])
+            break;
         const std::optional<std::string> number = parse_money_number(t.substr(0, at));
         if (number) return *number + " " + std::string(t.substr(at + 1));
         break;

@@ -49,6 +49,7 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         // adjectives that go before their noun ("le petit point", "l'autre virgule"); not
         // "tout", which ends a dictated sentence ("c'est tout point")
         "petit", "petite", "nouveau", "nouvel", "nouvelle", "ancien", "ancienne", "autre", "grand", "grande",
+        "meilleur", "meilleure", "prochain", "prochaine", "moindre", "gros", "grosse", "mauvais", "mauvaise",
         // "avec virgule", "par barre oblique", "pas de virgule": a preposition takes the noun
         "avec", "sans", "par", "de", "en"};
     // "un crochet fermant": the first word of a two-word name, with the determiner, keeps
@@ -69,9 +70,26 @@ bool is_noun_before(std::string_view word, std::string_view next) {
     static constexpr std::pair<std::string_view, std::string_view> compounds[] = {
         {"virgule", "flottante"}, {"virgule", "fixe"}, {"point", "de"}, {"point", "d"}, {"point", "fixe"},
         {"oblique", "inverse"},
+        // "la pipette point blanc", "le meilleur point global": an adjective after the noun
+        // ("point final" is the dictated full stop)
+        {"point", "blanc"}, {"point", "noir"}, {"point", "gris"}, {"point", "global"}, {"point", "central"},
+        {"point", "commun"}, {"point", "faible"}, {"point", "fort"}, {"point", "focal"}, {"point", "culminant"},
     };
     // "d’orgue" with the typographic apostrophe, which the words keep.
     if (next.starts_with("d\xE2\x80\x99")) next = "d";
+    // "deux points du plan", "deux points distincts", "deux points pour tracer": points
+    // counted, with their complement or a plural adjective; the colon opens a clause
+    // ("deux points les fichiers", "deux points il faut").
+    if (word == "points") {
+        static constexpr std::string_view complements[] = {"du", "de", "d", "pour", "au", "aux", "sur", "en", "est", "sont", "qui",
+                                                           "que", "\xC3\xA0", "gagn\xC3\xA9s", "perdus", "marqu\xC3\xA9s"};
+        static constexpr std::string_view clauseOpeners[] = {"les", "des", "ces", "mes", "tes", "ses", "nos", "vos", "leurs",
+                                                             "ils", "elles", "nous", "vous", "dans", "sous", "puis", "mais",
+                                                             "alors", "apr\xC3\xA8s", "avant", "depuis", "plus", "moins", "tous"};
+        if (std::find(std::begin(complements), std::end(complements), next) != std::end(complements)) return true;
+        const bool plural = next.size() > 3 && (next.ends_with('s') || next.ends_with('x'));
+        return plural && std::find(std::begin(clauseOpeners), std::end(clauseOpeners), next) == std::end(clauseOpeners);
+    }
     if (std::find(std::begin(compounds), std::end(compounds), std::pair{word, next}) != std::end(compounds)) return true;
     // "virgule attendue", "accolade ouvrante superflue": an adjective that agrees with the
     // mark makes its name the noun.

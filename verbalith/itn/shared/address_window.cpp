@@ -92,6 +92,21 @@ bool saysAMark(std::string_view window, const AddressWords& words) {
 
 }  // namespace
 
+namespace {
+
+// Whether the last label of an address opens with a common ending and runs on past it
+// ("comjean", "dejohn").
+bool opensWithCommonEnding(std::string_view address, std::span<const std::string_view> countryEndings) {
+    static constexpr std::string_view commonEndings[] = {"com", "org", "net", "edu", "gov", "info"};
+    const std::size_t cut = address.find_last_of(".@");
+    const std::string_view label = address.substr(cut == std::string_view::npos ? 0 : cut + 1);
+    const auto opens = [label](std::string_view ending) { return label.size() > ending.size() && label.starts_with(ending); };
+    return std::any_of(std::begin(commonEndings), std::end(commonEndings), opens) ||
+           std::any_of(countryEndings.begin(), countryEndings.end(), opens);
+}
+
+}  // namespace
+
 std::optional<std::string> lone_address(std::string_view window, const AddressWords& words,
                                         std::optional<std::string> (*parse)(std::string_view span)) {
     if (!saysAMark(window, words)) return std::nullopt;
@@ -149,11 +164,16 @@ std::optional<std::string> lone_address(std::string_view window, const AddressWo
         }
     }
     const auto at = std::find_if(tokens.begin(), tokens.end(), [](const Token& t) { return t.kind == Kind::at; });
-    // An e-mail address's country ending spelled letter by letter ("punkt c a") is no
-    // sentence's word, whatever country it names. Longer endings are checked: letters
-    // running on past them are the next address's ("c o m j e a n at").
-    const bool spelledEnding = at != tokens.end() && isMark(tokens[lastMark].kind) && tokens.size() - lastMark == 3 &&
-                               tokens[lastMark + 1].kind == Kind::letter && tokens[lastMark + 2].kind == Kind::letter;
+    // An e-mail address's ending spelled letter by letter ("punkt c a", "punkt i n t e r
+    // n", "at l o c a l h o s t") is no sentence's word, whatever it names, when the whole
+    // address is spelled ("found at h t t p s ..." is English). Letters that run on past
+    // a common ending are the next address's ("c o m j e a n at").
+    const bool spelledEnding = at != tokens.end() && isMark(tokens[lastMark].kind) && tokens.size() - lastMark >= 3 &&
+                               std::all_of(tokens.begin() + static_cast<std::ptrdiff_t>(lastMark) + 1, tokens.end(),
+                                           [](const Token& t) { return t.kind == Kind::letter; }) &&
+                               (tokens.size() - lastMark == 3 ||
+                                (std::none_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.kind == Kind::plain; }) &&
+                                 !opensWithCommonEnding(*address, words.countryEndings)));
     const bool checked = !spelledEnding && (at == tokens.end() || isListed(words.atsAlsoWords, at->first));
     if (!words.countryEndings.empty() && checked && !has_address_parts(*address, words.countryEndings)) return std::nullopt;
     return address;

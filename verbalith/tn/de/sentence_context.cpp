@@ -6,8 +6,10 @@
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/de/date.hpp"
 #include "verbalith/tn/de/measure.hpp"
+#include "verbalith/tn/de/money.hpp"
 #include "verbalith/tn/de/number_words.hpp"
 #include "verbalith/tn/de/ordinal.hpp"
+#include "verbalith/tn/de/time.hpp"
 #include "verbalith/tn/shared/european_context.hpp"
 #include "verbalith/tn/shared/roman_numerals.hpp"
 #include "verbalith/tn/shared/word_rewrites.hpp"
@@ -167,7 +169,7 @@ private:
             rewrites_.replace(w.coreBegin, w.coreEnd, std::string(number));
             return;
         }
-        if (readDayAndMonth(i)) return;
+        if (readDayAndMonth(i) || readPointBetweenDigits(i)) return;
         const std::optional<std::int64_t> value = parse_int64_digits(number);
         if (!value || number.size() > 6) return;
         if (rest == "x" && !(next && startsWithDigit(next->core))) {
@@ -216,6 +218,30 @@ private:
                              std::string(date::date_language().months[static_cast<std::size_t>(*month - 1)]);
         if (rewrites_.fullStopEnds(i)) spoken += '.';
         rewrites_.replace(w.coreBegin, w.coreEnd + 1, std::move(spoken));
+        return true;
+    }
+
+    // "GCompris 3.1", "29.97 FPS", "Pi = 3.14159": German writes its decimals with a comma,
+    // so a point between digits that groups no thousands ("2.500") is the text's own
+    // (a version's, a program's), said as "punkt" and written back as it stands. Beside a
+    // unit, a currency or "Uhr" the number is the measure's, the amount's or the time's.
+    bool readPointBetweenDigits(std::size_t i) {
+        const MarkedWord& w = word(i);
+        const std::string_view core = w.core;
+        const std::size_t point = core.find('.');
+        if (point == std::string_view::npos || !isDigits(core.substr(0, point)) || !isDigits(core.substr(point + 1)) ||
+            core.size() - point - 1 == 3 || point > 18)
+            return false;
+        if (i > 0 && word(i - 1).trail.empty() &&
+            std::ranges::any_of(scaledAmounts().currencies, [&](const CurrencyName& c) { return c.sign == word(i - 1).core; }))
+            return false;
+        if (const MarkedWord* next = rewrites_.at(i + 1); next && w.trail.empty()) {
+            const std::string span = std::string(core) + " " + std::string(next->core);
+            if (is_unit_after_version(next->core) || measure::parse(span) || money::parse(span) || time::parse(span)) return false;
+        }
+        const std::optional<std::int64_t> whole = parse_int64_digits(core.substr(0, point));
+        if (!whole) return false;
+        rewrites_.replace(w.coreBegin, w.coreEnd, number_to_words(*whole) + " punkt " + spell_digits(core.substr(point + 1)));
         return true;
     }
 
