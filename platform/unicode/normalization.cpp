@@ -1,5 +1,7 @@
 #include "platform/unicode/normalization.hpp"
 
+#include <algorithm>
+
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -38,6 +40,28 @@ std::string normalize(std::string_view text, NormalizationForm form) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString result = normalizer->normalize(toIcuText(text), status);
     return U_SUCCESS(status) ? fromIcuText(result) : std::string(text);
+}
+
+std::string normalize(std::string_view text, NormalizationForm form, std::size_t pieceBytes,
+                      const std::function<void()>& betweenPieces) {
+    const icu::Normalizer2* normalizer = instance(form);
+    std::string out;
+    for (std::size_t start = 0; start < text.size();) {
+        betweenPieces();
+        std::size_t end = std::min(text.size(), start + pieceBytes);
+        if (normalizer != nullptr) {
+            while (end < text.size()) {
+                std::size_t next = end;
+                const char32_t c = decodeNext(text, next);
+                if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && normalizer->hasBoundaryBefore(UChar32(c)))
+                    break;
+                end = next;
+            }
+        }
+        out += normalize(text.substr(start, end - start), form);
+        start = end;
+    }
+    return out;
 }
 
 std::string lowercased(std::string_view text) {

@@ -1,6 +1,8 @@
 // Normalization forms, case mapping and accent folding.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +12,13 @@ namespace platform::unicode {
 enum class NormalizationForm { nfc, nfd, nfkc, nfkd };
 
 std::string normalize(std::string_view text, NormalizationForm form);
+
+// The same text, normalized a piece of about `pieceBytes` at a time, each piece cut before a
+// character the form never joins to what precedes it, so the result is the whole text's;
+// `betweenPieces` runs before each piece (a caller's stop check). A run with no such place
+// stays one piece.
+std::string normalize(std::string_view text, NormalizationForm form, std::size_t pieceBytes,
+                      const std::function<void()>& betweenPieces);
 
 // Full default lower-case mapping (root locale, not the user's).
 std::string lowercased(std::string_view text);

@@ -88,8 +88,9 @@ std::string cleaned(std::string_view text, const std::stop_token& stop) {
         throwIfStopRequested(stop);
         if (out.find(from) != std::string::npos) out = platform::unicode::replacingBytes(out, from, to);
     }
-    throwIfStopRequested(stop);
-    return platform::unicode::normalize(out, platform::unicode::NormalizationForm::nfkc);
+    // In pieces, so that a stop ends a long text's normalization too.
+    return platform::unicode::normalize(out, platform::unicode::NormalizationForm::nfkc, 16 * 1024,
+                                        [&] { throwIfStopRequested(stop); });
 }
 
 std::vector<int64_t> buildIds(const NeuTtsBpeTokenizer& tokenizer, std::string_view text,
@@ -126,6 +127,8 @@ std::vector<int64_t> buildIds(const NeuTtsBpeTokenizer& tokenizer, std::string_v
     // The description sets "<|speech_0|>"'s id: past the 64-bit range the sum wraps, as the
     // model's 32-bit input narrows any large id, instead of overflowing.
     for (int64_t code : reference.codes) prompt.push_back(int64_t(uint64_t(speech0) + uint64_t(code)));
+    // Looked at once more here: a stop during the last of the work ends the call as a stop.
+    throwIfStopRequested(stop);
     if (int64_t(prompt.size()) > NeuTtsConstants::prefillLength) {
         throw PromptError::promptTooLong(int64_t(prompt.size()), NeuTtsConstants::prefillLength);
     }

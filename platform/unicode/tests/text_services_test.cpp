@@ -42,6 +42,44 @@ TEST(Normalization, FourFormsOfCompatibilityAndCombiningText) {
     EXPECT_EQ(normalize(ligatureAccent, NormalizationForm::nfkd), "fie\xCC\x81");
 }
 
+// Cut into pieces of a byte or a few, a text must come out as the whole text's form: a piece
+// never ends before a mark, a jamo or a character that composes with what precedes it.
+TEST(Normalization, InPiecesGivesTheWholeTextsForm) {
+    const std::string texts[] = {
+        "e\xCC\x81\xCC\xA3x",                          // e, acute, dot below: reordered and composed
+        "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8 \xEA\xB0\x80",  // jamo L V T, then a syllable
+        "\xEF\xAC\x81 \xE2\x91\xA0\xEF\xBD\xB1\xEF\xBE\x9E",  // fi ligature, circled 1, half-width ka + voicing
+        "a\xCC\x8A\xE2\x84\xAB" "b",               // a + ring, angstrom sign
+        "\xE0\xA4\x95\xE0\xA4\xBC\xE0\xA5\x8D\xE0\xA4\xB7",  // Devanagari with nukta and virama
+        "\xE0\xAF\x86\xE0\xAE\xBE",                 // Tamil vowel sign pair that composes
+        "plain ascii",
+        "\xCC\x81\xCC\x81\xCC\x81",                 // marks with no letter
+        "\xE2\x82",                                     // cut off in a character
+    };
+    for (const auto form : {NormalizationForm::nfc, NormalizationForm::nfd, NormalizationForm::nfkc,
+                            NormalizationForm::nfkd}) {
+        for (const auto& text : texts) {
+            for (std::size_t piece : {1, 2, 3, 5, 64}) {
+                EXPECT_EQ(normalize(text, form, piece, [] {}), normalize(text, form))
+                    << text << " in pieces of " << piece << ", form " << int(form);
+            }
+        }
+    }
+}
+
+// The caller's hook runs before each piece, so a stop check there ends a long text part way.
+TEST(Normalization, InPiecesRunsTheHookBetweenPieces) {
+    struct Stopped {};
+    int calls = 0;
+    const auto stopAtSecond = [&] {
+        if (++calls == 2) throw Stopped{};
+    };
+    EXPECT_THROW(normalize(std::string(100, 'a') + "\xEF\xAC\x81", NormalizationForm::nfkc, 10, stopAtSecond),
+                 Stopped);
+    calls = 0;
+    EXPECT_EQ(normalize("e\xCC\x81", NormalizationForm::nfc, 10, stopAtSecond), "\xC3\xA9");
+}
+
 TEST(CaseAndFolding, LowercasesFullyAndFoldsAccents) {
     EXPECT_EQ(lowercased("HeLLo \xC3\x89T\xC3\x89"), "hello \xC3\xA9t\xC3\xA9");
     EXPECT_EQ(lowercased("\xC4\xB0"), "i\xCC\x87");  // İ has a two-code-point lower case
