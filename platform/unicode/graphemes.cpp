@@ -84,4 +84,15 @@ std::vector<std::string_view> graphemes(std::string_view text) {
 
 std::size_t graphemeCount(std::string_view text) { return graphemeBoundaries(text).size() - 1; }
 
+// A boundary inside a prefix is one in the whole text, whose every character the full read
+// would take.
+std::string_view firstGrapheme(std::string_view text) {
+    for (std::size_t prefix = 64;; prefix *= 2) {
+        while (prefix < text.size() && (static_cast<unsigned char>(text[prefix]) & 0xC0) == 0x80) ++prefix;
+        if (prefix >= text.size()) return graphemes(text).front();
+        const std::string_view first = graphemes(text.substr(0, prefix)).front();
+        if (first.size() < prefix) return first;
+    }
+}
+
 }  // namespace platform::unicode

@@ -16,4 +16,7 @@ std::vector<std::string_view> graphemes(std::string_view text);
 
 std::size_t graphemeCount(std::string_view text);
 
+// The first cluster of a text that is not empty, read from as few bytes as hold it.
+std::string_view firstGrapheme(std::string_view text);
+
 }  // namespace platform::unicode

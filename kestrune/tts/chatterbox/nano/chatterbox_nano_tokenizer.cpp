@@ -6,6 +6,7 @@
 
 #include "kestrune/tts/chatterbox/assets/json_integer.hpp"
 #include "kestrune/tts/chatterbox/chatterbox_error.hpp"
+#include "kestrune/tts/shared/stop_request.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_tree.hpp"
 
@@ -59,6 +60,8 @@ std::vector<int64_t> ChatterboxNanoTokenizer::encode(std::string_view text, cons
             encodeByteLevelText(segment.text, splitRegex_, mergeRank_, vocab_, ids, stop);
         }
     }
+    // A stop during the last piece ends the call as a stop, not with the ids of the text.
+    throwIfStopRequested(stop);
     return ids;
 }
 

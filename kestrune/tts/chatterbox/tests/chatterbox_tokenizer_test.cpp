@@ -58,6 +58,14 @@ TEST(ChatterboxTokenizer, PuncNormCleansTheTextForTheSynthesizer) {
         {"one : two , three", "One, two, three."},
         {"Why?", "Why?"},
         {"\u00e9t\u00e9", "\u00c9t\u00e9."},
+        // The last character is what ends a sentence, a sign with its marks or after a
+        // prepended sign being no ender.
+        {"e\u0301 x!", "E\u0301 x!"},
+        {"ok.\u0301", "Ok.\u0301."},
+        {"x \u0600.", "X \u0600.."},
+        {"\U0001F468\u200D\U0001F469", "\U0001F468\u200D\U0001F469."},
+        {"\u0915\u094D\u0937,", "\u0915\u094D\u0937,"},
+        {"?", "?"},
     };
     for (const auto& c : cases) EXPECT_EQ(ChatterboxTokenizer::puncNorm(c.text), c.expected) << c.text;
 }

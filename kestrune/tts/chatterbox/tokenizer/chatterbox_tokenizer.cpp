@@ -212,6 +212,8 @@ std::vector<int64_t> ChatterboxTokenizer::encode(std::string_view text, std::str
             return true;
         });
     }
+    // A stop during the last piece ends the call as a stop, not with the ids of the text.
+    throwIfStopRequested(stop);
     return ids;
 }
 
@@ -255,11 +257,11 @@ std::string chatterboxPuncNorm(std::string_view text,
     using namespace platform::unicode;
     if (text.empty()) return "You need to add some text for me to talk.";
     throwIfStopRequested(stop);
-    const auto characters = graphemes(text);
+    const std::string_view first = firstGrapheme(text);
     std::string result;
-    if (isLowercaseCharacter(characters.front())) {
-        result = uppercased(characters.front());
-        result += text.substr(characters.front().size());
+    if (isLowercaseCharacter(first)) {
+        result = uppercased(first);
+        result += text.substr(first.size());
     } else {
         result = text;
     }
@@ -285,7 +287,11 @@ std::string chatterboxPuncNorm(std::string_view text,
     collapsed.resize(platform::unicode::trimmingTrailingAscii(collapsed, " ").size());
     if (collapsed.empty()) return std::string(whenEmpty);
 
-    const auto last = graphemes(collapsed).back();
+    // Every ender is one character that only a prepended character joins: the last two decide.
+    std::size_t tail = collapsed.size();
+    decodePrevious(collapsed, tail);
+    if (tail > 0) decodePrevious(collapsed, tail);
+    const auto last = graphemes(std::string_view(collapsed).substr(tail)).back();
     if (std::find(enders.begin(), enders.end(), last) == enders.end()) collapsed += ".";
     return collapsed;
 }

@@ -63,17 +63,6 @@ std::string clean(std::string_view input, PocketTtsLanguage language, const std:
     return rewritingMatches(whiteSpace, text, [](const MatchGroups&) { return std::optional<std::string>(" "); }, stop);
 }
 
-// The text's first character, read from as few bytes as hold it: a boundary inside a prefix is
-// one in the whole text, whose every character the full read would take.
-std::string_view firstGrapheme(std::string_view text) {
-    for (std::size_t prefix = 64;; prefix *= 2) {
-        while (prefix < text.size() && (static_cast<unsigned char>(text[prefix]) & 0xC0) == 0x80) ++prefix;
-        if (prefix >= text.size()) return platform::unicode::graphemes(text).front();
-        const std::string_view first = platform::unicode::graphemes(text.substr(0, prefix)).front();
-        if (first.size() < prefix) return first;
-    }
-}
-
 struct Budget {
     const SentencePieceTokenizer& tokenizer;
     int64_t maxTokens;
@@ -155,7 +144,7 @@ PocketTtsSynthesizer::NormalizedText PocketTtsSynthesizer::normalizeText(std::st
         text.resize(platform::unicode::trimmingTrailingAscii(text, ",;:").size());
         text = std::string(platform::unicode::trimmingSpacesAndTabs(text));
         if (!text.empty()) {
-            std::string_view first = firstGrapheme(text);
+            std::string_view first = platform::unicode::firstGrapheme(text);
             size_t position = 0;
             bool letter = platform::unicode::generalCategory(platform::unicode::decodeNext(first, position)) <=
                           platform::unicode::GeneralCategory::Lo;  // Lu, Ll, Lt, Lm, Lo
