@@ -146,10 +146,14 @@ const std::vector<std::pair<Regex, std::string>>& LuxTtsEnglishNormalizer::abbre
             std::string key = std::string(abbreviation) + ".";
             key[0] = static_cast<char>(key[0] - 'a' + 'A');
             const std::string spoken = verbalith::tn::en::whitelist::lookup(key).value_or(expansion);
-            // Not a piece of a hyphenated word (ST-Link, DR-DOS, co-op, FT-8).
-            compiled.emplace_back(Regex(std::string("(?i)(?<![\\p{L}\\p{N}_-])") + abbreviation +
-                                        "(?![\\p{L}\\p{N}_]|-[\\p{L}\\p{N}])"),
-                                  spoken);
+            // Not a piece of a hyphenated word (ST-Link, DR-DOS, co-op, FT-8). Each letter in
+            // either case by a class of its own: (?i) over the letter classes took ICU 50 million
+            // instructions a rule to close under case, on the first text read.
+            std::string letters;
+            for (const char c : std::string_view(abbreviation))
+                letters += std::string("[") + static_cast<char>(c - 'a' + 'A') + c + "]";
+            compiled.emplace_back(
+                Regex("(?<![\\p{L}\\p{N}_-])" + letters + "(?![\\p{L}\\p{N}_]|-[\\p{L}\\p{N}])"), spoken);
         }
         return compiled;
     }();

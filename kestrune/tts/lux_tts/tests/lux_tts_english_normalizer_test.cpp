@@ -83,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LuxTtsNormalize, testing::Values(
     NormalizeCase{"1st", " first "},
     NormalizeCase{"Wait...", "Wait…"},
     NormalizeCase{"“Hi”，you。", "\"Hi\",you."},
-    NormalizeCase{"btw", "by the way"}));
+    NormalizeCase{"btw", "by the way"},
+    NormalizeCase{"CaPt Kirk, BTW, of eTc-8", "captain Kirk, by the way, of eTc- eight "}));
 
 // What a speaker says for the forms written with digits and signs.
 INSTANTIATE_TEST_SUITE_P(Forms, LuxTtsNormalize, testing::Values(
