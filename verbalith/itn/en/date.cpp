@@ -328,4 +328,52 @@ void join_bracketed_ranges(const std::vector<Pretoken>& pretokens, std::vector<W
     }
 }
 
+std::optional<std::string> parse_day_comma_year(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    const std::size_t comma = trimmed.rfind(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    const std::string_view day = trim(trimmed.substr(0, comma));
+    const std::string dayText = lowercase(day);
+    const std::string yearText = lowercase(trim(trimmed.substr(comma + 1)));
+    // Only the years the plain reader leaves in words; the others it writes already.
+    if (bareYear(yearText)) return std::nullopt;
+    const std::optional<std::int64_t> year = parse_year_number(yearText);
+    constexpr std::int64_t firstYear = 1000, lastYear = 2999;
+    if (!year || *year < firstYear || *year > lastYear) return std::nullopt;
+    // A day must be said before the comma, not a month alone ("March, twenty twenty") nor
+    // a month and its year.
+    std::optional<std::string> date = dayOfMonth(day, dayText);
+    const std::vector<std::string_view> dayWords = splitWords(dayText);
+    if (!date && dayWords.size() >= 2 && !parse_year_number(joinWords(dayWords, 1, dayWords.size()))) date = monthForms(day, dayText);
+    if (!date) return std::nullopt;
+    return *date + ", " + std::to_string(*year);
+}
+
+void join_day_comma_year(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    // "the", a day of up to two words, "of" and a month; a comma; a year of up to four words.
+    constexpr std::size_t longestDay = 5, longestYear = 4;
+    const auto word = [&](std::size_t k) { return asciiLowercase(pretokens[k].text); };
+    for (std::size_t begin = 0; begin < pretokens.size(); ++begin) {
+        const std::string first = word(begin);
+        if (first != "the" && !find_month(first)) continue;
+        for (std::size_t comma = begin + 2; comma < pretokens.size() && comma <= begin + longestDay; ++comma) {
+            if (pretokens[comma].text != "," || !pretokens[comma].prefix.empty()) continue;
+            std::string span;
+            for (std::size_t k = begin; k <= comma; ++k) span += (k == begin ? "" : pretokens[k].prefix) + pretokens[k].text;
+            std::size_t end = 0;
+            for (std::size_t k = comma + 1; k < pretokens.size() && k <= comma + longestYear; ++k) {
+                if (pretokens[k].prefix.empty() || !find_number_word(word(k))) break;
+                span += " " + pretokens[k].text;
+                end = k + 1;
+            }
+            // The year ends where the number words do: "twenty twenty five" is no 2020 and a five.
+            if (end != 0 && parse_day_comma_year(span)) {
+                claim_run(runs, begin, end);
+                begin = end - 1;
+            }
+            break;
+        }
+    }
+}
+
 }  // namespace verbalith::itn::en::date
