@@ -351,27 +351,31 @@ std::optional<std::string> parse_day_comma_year(std::string_view span) {
 
 void join_day_comma_year(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     // "the", a day of up to two words, "of" and a month; a comma; a year of up to four words.
+    // Found from the comma, which few pretokens are.
     constexpr std::size_t longestDay = 5, longestYear = 4;
     const auto word = [&](std::size_t k) { return asciiLowercase(pretokens[k].text); };
-    for (std::size_t begin = 0; begin < pretokens.size(); ++begin) {
-        const std::string first = word(begin);
-        if (first != "the" && !find_month(first)) continue;
-        for (std::size_t comma = begin + 2; comma < pretokens.size() && comma <= begin + longestDay; ++comma) {
-            if (pretokens[comma].text != "," || !pretokens[comma].prefix.empty()) continue;
-            std::string span;
-            for (std::size_t k = begin; k <= comma; ++k) span += (k == begin ? "" : pretokens[k].prefix) + pretokens[k].text;
-            std::size_t end = 0;
-            for (std::size_t k = comma + 1; k < pretokens.size() && k <= comma + longestYear; ++k) {
-                if (pretokens[k].prefix.empty() || !find_number_word(word(k))) break;
-                span += " " + pretokens[k].text;
-                end = k + 1;
+    std::size_t claimed = 0;  // where the last date claimed ends
+    for (std::size_t comma = 2; comma + 1 < pretokens.size(); ++comma) {
+        if (pretokens[comma].text != "," || !pretokens[comma].prefix.empty() || pretokens[comma + 1].prefix.empty()) continue;
+        std::size_t end = comma + 1;
+        while (end < pretokens.size() && end <= comma + longestYear && !pretokens[end].prefix.empty() && find_number_word(word(end))) ++end;
+        if (end == comma + 1) continue;
+        // The year ends where the number words do: "twenty twenty five" is no 2020 and a five.
+        std::string year;
+        for (std::size_t k = comma + 1; k < end; ++k) year += " " + pretokens[k].text;
+        for (std::size_t begin = comma - 2; begin + longestDay >= comma && begin >= claimed; --begin) {
+            const std::string first = word(begin);
+            if (first == "the" || find_month(first)) {
+                std::string span;
+                for (std::size_t k = begin; k <= comma; ++k) span += (k == begin ? "" : pretokens[k].prefix) + pretokens[k].text;
+                if (parse_day_comma_year(span + year)) {
+                    claim_run(runs, begin, end);
+                    claimed = end;
+                    comma = end - 1;
+                    break;
+                }
             }
-            // The year ends where the number words do: "twenty twenty five" is no 2020 and a five.
-            if (end != 0 && parse_day_comma_year(span)) {
-                claim_run(runs, begin, end);
-                begin = end - 1;
-            }
-            break;
+            if (begin == 0) break;
         }
     }
 }
