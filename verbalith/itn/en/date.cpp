@@ -342,9 +342,11 @@ std::optional<std::string> parse_day_comma_year(std::string_view span) {
     if (!year || *year < firstYear || *year > lastYear) return std::nullopt;
     // A day must be said before the comma, not a month alone ("March, twenty twenty") nor
     // a month and its year.
-    std::optional<std::string> date = dayOfMonth(day, dayText);
     const std::vector<std::string_view> dayWords = splitWords(dayText);
-    if (!date && dayWords.size() >= 2 && !parse_year_number(joinWords(dayWords, 1, dayWords.size()))) date = monthForms(day, dayText);
+    if (dayWords.size() < 2) return std::nullopt;
+    const bool dayFirst = dayWords[0] == "the";
+    if (!dayFirst && (!find_month(dayWords[0]) || parse_year_number(joinWords(dayWords, 1, dayWords.size())))) return std::nullopt;
+    const std::optional<std::string> date = parse(day);
     if (!date) return std::nullopt;
     return *date + ", " + std::to_string(*year);
 }
