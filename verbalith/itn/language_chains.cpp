@@ -438,7 +438,7 @@ std::optional<std::string> try_en_aviation_taggers(std::string_view span) {
 std::string en_after_sentence(std::string written, std::string_view spoken) {
     return itn::en::fraction::years_before_seconds(itn::en::help_marks::join_help_marks(itn::en::word::join_note_durations(itn::en::decimal::split_written_rows(itn::en::word::join_appendix_sections(itn::en::word::join_version_after_v(
         itn::en::word::join_numbers_in_paths(itn::en::word::join_session_labels(itn::en::word::join_trailing_plus(itn::en::word::join_key_chords(itn::en::word::join_slashes(
-            itn::en::word::join_underscores(itn::en::word::join_doubled_plus_before_slash(std::move(written))), spoken))))))), spoken))),
+            itn::en::word::join_underscores(itn::en::word::join_doubled_plus_before_slash(itn::en::word::join_formula_signs(std::move(written)))), spoken))))))), spoken))),
         spoken);
 }
 
@@ -477,7 +477,7 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
             return RankedResult{std::move(*answer), standardCardinalRank};
         }
     }
-    for (const Tagger reader : {&itn::en::telephone::parse_zone_offset, &itn::en::hex_number::parse, &itn::en::machine_name::parse, &itn::en::spelled_code::parse, &itn::en::code_number::parse, &itn::en::date::parse_bracketed_range, &itn::en::scripture::parse, &itn::en::electronic::parse_web_address, &itn::en::word::parse_doubled_plus, &itn::en::time::parse_clock_after_at, &itn::en::time::parse_year_and_clock,
+    for (const Tagger reader : {&itn::en::telephone::parse_zone_offset, &itn::en::hex_number::parse, &itn::en::machine_name::parse, &itn::en::spelled_code::parse, &itn::en::code_number::parse, &itn::en::date::parse_bracketed_range, &itn::en::date::parse_day_comma_year, &itn::en::scripture::parse, &itn::en::electronic::parse_web_address, &itn::en::word::parse_doubled_plus, &itn::en::time::parse_clock_after_at, &itn::en::time::parse_year_and_clock,
                                 &itn::en::time::parse_date_and_clock, &itn::en::time::parse_clock_and_zone,
                                 &itn::en::time::parse_hours_of_duration, &itn::en::house_number::parse,
                                 &itn::en::reference_number::parse_bug_closer, &itn::en::reference_number::parse_lone_after_mark,
@@ -525,6 +525,7 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     itn::en::time::join_clock_after_at(pretokens, runs);
     itn::en::telephone::join_zone_offsets(pretokens, runs);
     itn::en::date::join_bracketed_ranges(pretokens, runs);
+    itn::en::date::join_day_comma_year(pretokens, runs);
     itn::en::scripture::join_references(pretokens, runs);
     // "plus" opens a telephone number ("plus forty four two zero ..."); before a short
     // number it is the sign or the word ("plus five degrees", "plus one").

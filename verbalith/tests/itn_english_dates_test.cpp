@@ -163,6 +163,31 @@ TEST(ItnEnglishDate, WritesTheYearAndTheClockTimeAfterIt) {
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, pairedHours, "en");
 }
 
+// A year after a day and its comma is written even where it alone would stay in words
+// ("twenty twenty"); a month alone or with its year before the comma is no such date.
+TEST(ItnEnglishDate, WritesTheYearAfterADayAndItsComma) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"It shipped on march third, twenty twenty.", "It shipped on march 3, 2020."},
+        {"due by May first, twenty thirty", "due by May 1, 2030"},
+        {"opens on october twelfth, twenty fifty, at noon", "opens on october 12, 2050, at noon"},
+        {"rose on february twenty eighth, twenty sixty; nobody paid", "rose on february 28, 2060; nobody paid"},
+        {"the patch of november twenty second, twenty eighty (signed)", "the patch of november 22, 2080 (signed)"},
+        {"The fifth of May, twenty twenty was sunny.", "5 May, 2020 was sunny."},
+        {"since january twenty first, twenty ninety we wait", "since january 21, 2090 we wait"},
+        {"on september third, twenty twenty, twenty five people came", "on september 3, 2020, 25 people came"},
+        {"from june thirtieth, nineteen twenty on", "from june 30, 1920 on"},
+        // The year goes on past "twenty twenty": the plain reader has it whole.
+        {"on may first, twenty twenty five people came", "on may 1, 2025 people came"},
+        {"it was March, twenty twenty then", "it was March, twenty twenty then"},
+        {"in may nineteen ninety, twenty twenty came", "in may 1990, twenty twenty came"},
+        {"scores of twenty, twenty twenty", "scores of 20, twenty twenty"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+    EXPECT_EQ(date::parse_day_comma_year("may first, twenty twenty"), "may 1, 2020");
+    EXPECT_EQ(date::parse_day_comma_year("may first, twenty sixteen"), std::nullopt);
+    EXPECT_EQ(date::parse_day_comma_year("may first twenty twenty"), std::nullopt);
+}
+
 // A version's or a telephone number's digits said in pairs are no clock times.
 // Two years joined by "to" that are all a bracket holds are written as a range; elsewhere
 // the "to" stays.

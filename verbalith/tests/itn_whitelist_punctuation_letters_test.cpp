@@ -170,5 +170,24 @@ TEST(ItnWhitelistPunctuationLetters, Sentences) {
     for (const auto& [spoken, written] : fr) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "fr")), written) << spoken;
 }
 
+// A formula's sign said before its function comes back glued to it, as a formula is
+// typed; between two terms, or after a name that may be a setting's, it keeps its spaces.
+TEST(ItnPunctuation, GluesAFormulasSignToItsFunction) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"equals SUM(A1:A10) adds them.", "=SUM(A1:A10) adds them."},
+        {"for example, equals SUM(Sheet1.A1:Sheet3.A1) sums up", "e.g., =SUM(Sheet1.A1:Sheet3.A1) sums up"},
+        {"the result: equals LEN(\"abc\") returns three", "the result: =LEN(\"abc\") returns 3"},
+        {"equals WORKDAY.INTL(C3;D3) gives", "=WORKDAY.INTL(C3;D3) gives"},
+        {"then type equals ROUND(B2;2) in C one", "then type =ROUND(B2;2) in C1"},
+        {"the sum (equals SUM(B1:B4)) is shown", "the sum (=SUM(B1:B4)) is shown"},
+        {"x equals MAX(a) here", "x = MAX(a) here"},
+        {"it is five equals SUM(b)", "it is 5 = SUM(b)"},
+        {"Default equals SUM(x)", "Default = SUM(x)"},
+        {"type equals two(x)", "type = 2(x)"},
+        {"equals Sum(a)", "= Sum(a)"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
 }  // namespace
 }  // namespace verbalith::itn

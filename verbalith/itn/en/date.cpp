@@ -328,4 +328,58 @@ void join_bracketed_ranges(const std::vector<Pretoken>& pretokens, std::vector<W
     }
 }
 
+std::optional<std::string> parse_day_comma_year(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    const std::size_t comma = trimmed.rfind(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    const std::string_view day = trim(trimmed.substr(0, comma));
+    const std::string dayText = lowercase(day);
+    const std::string yearText = lowercase(trim(trimmed.substr(comma + 1)));
+    // Only the years the plain reader leaves in words; the others it writes already.
+    if (bareYear(yearText)) return std::nullopt;
+    const std::optional<std::int64_t> year = parse_year_number(yearText);
+    constexpr std::int64_t firstYear = 1000, lastYear = 2999;
+    if (!year || *year < firstYear || *year > lastYear) return std::nullopt;
+    // A day must be said before the comma, not a month alone ("March, twenty twenty") nor
+    // a month and its year.
+    const std::vector<std::string_view> dayWords = splitWords(dayText);
+    if (dayWords.size() < 2) return std::nullopt;
+    const bool dayFirst = dayWords[0] == "the";
+    if (!dayFirst && (!find_month(dayWords[0]) || parse_year_number(joinWords(dayWords, 1, dayWords.size())))) return std::nullopt;
+    const std::optional<std::string> date = parse(day);
+    if (!date) return std::nullopt;
+    return *date + ", " + std::to_string(*year);
+}
+
+void join_day_comma_year(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    // "the", a day of up to two words, "of" and a month; a comma; a year of up to four words.
+    // Found from the comma, which few pretokens are.
+    constexpr std::size_t longestDay = 5, longestYear = 4;
+    const auto word = [&](std::size_t k) { return asciiLowercase(pretokens[k].text); };
+    std::size_t claimed = 0;  // where the last date claimed ends
+    for (std::size_t comma = 2; comma + 1 < pretokens.size(); ++comma) {
+        if (pretokens[comma].text != "," || !pretokens[comma].prefix.empty() || pretokens[comma + 1].prefix.empty()) continue;
+        std::size_t end = comma + 1;
+        while (end < pretokens.size() && end <= comma + longestYear && !pretokens[end].prefix.empty() && find_number_word(word(end))) ++end;
+        if (end == comma + 1) continue;
+        // The year ends where the number words do: "twenty twenty five" is no 2020 and a five.
+        std::string year;
+        for (std::size_t k = comma + 1; k < end; ++k) year += " " + pretokens[k].text;
+        for (std::size_t begin = comma - 2; begin + longestDay >= comma && begin >= claimed; --begin) {
+            const std::string first = word(begin);
+            if (first == "the" || find_month(first)) {
+                std::string span;
+                for (std::size_t k = begin; k <= comma; ++k) span += (k == begin ? "" : pretokens[k].prefix) + pretokens[k].text;
+                if (parse_day_comma_year(span + year)) {
+                    claim_run(runs, begin, end);
+                    claimed = end;
+                    comma = end - 1;
+                    break;
+                }
+            }
+            if (begin == 0) break;
+        }
+    }
+}
+
 }  // namespace verbalith::itn::en::date

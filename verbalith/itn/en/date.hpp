@@ -35,4 +35,12 @@ std::optional<std::string> parse_bracketed_range(std::string_view span);
 // Each such bracket, from its opening to its closing mark, becomes one run.
 void join_bracketed_ranges(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
+// A day of a month and, after a comma, a year that alone would stay in words ("twenty
+// twenty" may be two counts): "may first, twenty twenty" is "may 1, 2020", "the fifth of
+// May, twenty thirty" "5 May, 2030". Nothing for any other span.
+std::optional<std::string> parse_day_comma_year(std::string_view span);
+
+// Each such date, from its month or "the" to its year, becomes one run.
+void join_day_comma_year(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
 }  // namespace verbalith::itn::en::date

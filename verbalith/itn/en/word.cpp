@@ -125,7 +125,8 @@ bool isRootFolder(std::string_view name) {
 void openRootPathsAfterSlashWord(std::string& sentence) {
     constexpr std::string_view word = "slash ";
     for (std::size_t at = sentence.find(word); at != std::string::npos; at = sentence.find(word, at + 1)) {
-        if (at > 0 && sentence[at - 1] != ' ') continue;
+        const bool afterBracket = at > 0 && sentence[at - 1] == '(';
+        if (at > 0 && sentence[at - 1] != ' ' && !afterBracket) continue;
         const std::size_t name = at + word.size();
         std::size_t end = name;
         while (end < sentence.size() && sentence[end] >= 'a' && sentence[end] <= 'z') ++end;
@@ -367,6 +368,33 @@ std::string join_appendix_sections(std::string sentence) {
         }
         if (spaces.size() < 2 || (end < sentence.size() && std::isalnum(static_cast<unsigned char>(sentence[end])))) continue;
         for (auto space = spaces.rbegin(); space != spaces.rend(); ++space) sentence.erase(*space, 1);
+    }
+    return sentence;
+}
+
+std::string join_formula_signs(std::string sentence) {
+    for (std::size_t at = sentence.find("= "); at != std::string::npos; at = sentence.find("= ", at + 1)) {
+        const bool afterBracket = at > 0 && sentence[at - 1] == '(';
+        if (at > 0 && sentence[at - 1] != ' ' && !afterBracket) continue;
+        // A function's name in capitals, its bracket glued to it.
+        std::size_t name = at + 2;
+        if (name >= sentence.size() || !std::isupper(static_cast<unsigned char>(sentence[name]))) continue;
+        while (name < sentence.size() && (std::isupper(static_cast<unsigned char>(sentence[name])) ||
+                                          std::isdigit(static_cast<unsigned char>(sentence[name])) || sentence[name] == '.')) {
+            ++name;
+        }
+        if (name >= sentence.size() || sentence[name] != '(') continue;
+        // The formula opens the sentence or follows a mark or a word of prose ("for
+        // example, =SUM(...)", "enter =ROUND(...)"); after a term the sign is an equation's.
+        if (at > 0 && !afterBracket) {
+            std::size_t start = at - 1;
+            while (start > 0 && sentence[start - 1] != ' ') --start;
+            const std::string_view before = std::string_view(sentence).substr(start, at - 1 - start);
+            const bool mark = !before.empty() && (before.back() == ',' || before.back() == ':' || before.back() == '(');
+            const bool prose = before.size() >= 2 && std::all_of(before.begin(), before.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+            if (!mark && !prose) continue;
+        }
+        sentence.erase(at + 1, 1);
     }
     return sentence;
 }

@@ -55,6 +55,11 @@ std::string join_appendix_sections(std::string sentence);
 // stays.
 std::string join_trailing_plus(std::string sentence);
 
+// A spreadsheet formula's sign said before its function ("equals SUM(A1:A10)") is
+// glued to it again, as a formula is typed: "=SUM(A1:A10)". Between two terms ("x = MAX(a)")
+// the sign keeps its spaces.
+std::string join_formula_signs(std::string sentence);
+
 // A session's input or output label in brackets, said "percent i one": "(% i 1)" is
 // "(%i1)", as is "(%i 1)" of a label whose sign was kept.
 std::string join_session_labels(std::string sentence);
