@@ -639,6 +639,13 @@ TEST(FrontEndSentences, EnglishManualWordsAreSaidAsTheirUsersSayThem) {
         // A format's conversions: the sign is said, not dropped.
         {"Use printf with %s and %5.2f here.", "jˈus pɹˈɪnt ˈɛf wˈɪð pəɹsˈɛnt ˈɛs ˈænd pəɹsˈɛnt fˈIv pˈYnt tˈu ˈɛf hˈɪɹ"},
         {"Use chown and then chgrp.", "jˈus sˈi ˈAʧ ˈOn ˈænd ðˈɛn sˈi ˈAʧ ɡɹˈup"},
+        // Names glued from pieces the dictionary lacks alone (perm, mem, dir, dev, mod).
+        {"The open call returned EPERM.", "ðə ˈOpən kˈɔl ɹɪtˈɜɹnd ˈi pˈɜɹm"},
+        {"It gives ENOMEM or ENODEV.", "ˈɪt ɡˈɪvz ˈi nˈO mˈɛm ˈɔɹ ˈi nˈO dˈɛv"},
+        {"Files give ENOTDIR and folders EISDIR.", "fˈIlz ɡˈɪv ˈi nˈɑt dˈɜɹ ˈænd fˈOldəɹz ˈi ˈɪz dˈɜɹ"},
+        {"Run chmod and then fchmod.", "ɹˈʌn sˈi ˈAʧ mˈɑd ˈænd ðˈɛn ˈɛf sˈi ˈAʧ mˈɑd"},
+        {"Call mkdir or chdir and rmdir.", "kˈɔl ˈɛm kˈA dˈɜɹ ˈɔɹ sˈi ˈAʧ dˈɜɹ ˈænd ˈɑɹ ˈɛm dˈɜɹ"},
+        {"Both chmods failed so lchown ran.", "bˈOθ sˈi ˈAʧ mˈɑdz fˈAld sˈO ˈɛl sˈi ˈAʧ ˈOn ɹˈæn"},
     };
     expectEachSentenceInKokoroAndStyleTts2(sentences);
 }
