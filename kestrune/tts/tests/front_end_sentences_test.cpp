@@ -737,6 +737,10 @@ TEST(FrontEndSentences, French) {
         // Signs the voice has no sound for are said by their names; an underscore only inside a name.
         {"Si a=b alors.", "sˈi a eɡˈal bˈe alˈɔʁ."},
         {"Le format %s du fichier.", "lə fɔʁmˈa puʁ sˈɑ̃ ɛs dy fiʃjˈe."},
+        // A conversion's flags are not said, nor glued to the sign's word.
+        {"Le format %'d groupe les milliers.", "lə fɔʁmˈa puʁ sˈɑ̃ de ɡʁˈup le miljˈe."},
+        {"Le motif %+d montre le signe.", "lə motˈif puʁ sˈɑ̃ de mˈɔ̃tʁ lə sˈiɲ."},
+        {"Le format %#x ajoute le préfixe.", "lə fɔʁmˈa puʁ sˈɑ̃ ˈiks aʒˈut lə pʁefˈiks."},
         {"Le service R&D.", "lə sɛʁvˈis ˈɛʁ e dˈe."},
         {"1+1=2", "œ̃ plˈys œ̃n eɡˈal dˈø"},
         {"La variable nom_de_fichier.", "la vaʁjˈabl nˈɔ̃ tiʁˈɛ bˈa də tiʁˈɛ bˈa fiʃjˈe."},
@@ -901,6 +905,9 @@ TEST(FrontEndSentences, Spanish) {
         // Signs the voice has no sound for are said by their names; an underscore only inside a name.
         {"El departamento de I+D.", "el ðˌepaɾtamˈɛnto ðe ˈi mˈas ðˈe."},
         {"El formato %s del archivo.", "el foɾmˈato poɾ θjˈɛnto ˈese ðel aɾʧˈiβo."},
+        // A conversion's flags are not said, nor glued to the sign's word.
+        {"Con %#x se ve el prefijo.", "kom poɾ θjˈɛnto ˈekis se βˈe el pɾefˈixo."},
+        {"Con %-s queda a la izquierda.", "kom poɾ θjˈɛnto ˈese kˈeða a la iθkjˈeɾða."},
         {"1+1=2", "ˈuno mˈas ˈuno iɣwˈal a ðˈos"},
         {"La variable nombre_de_archivo.", "la βaɾjˈaβle nˈombɾe ɣjˈom bˌaxo ðe ɣjˈom bˌaxo aɾʧˈiβo."},
         {"Archivo (_F).", "aɾʧˈiβo (ˈefe)."},
