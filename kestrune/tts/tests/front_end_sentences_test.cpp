@@ -401,6 +401,16 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"The script removes objects that are unused.", "ˈɑbʤɛkts"},
         {"The job exports records to a file.", "ɹˈɛkəɹdz"},
         {"The server objects to the request.", "əbʤˈɛkts"},
+        // A verb that takes an object before "to" and a verb has that object after it.
+        {"Enables objects to be addressed by name.", "ˈɑbʤɛkts"},
+        {"Allows records to be sorted twice.", "ɹˈɛkəɹdz"},
+        {"This causes projects to fail early.", "pɹˈɑʤɛkts"},
+        {"The rule forces imports to wait.", "ˈɪmpɔɹts"},
+        {"It requires exports to be signed.", "ˈɛkspɔɹts"},
+        {"The mode permits inserts to overwrite text.", "ˈɪnsəɹts"},
+        {"The check asked rebels to leave.", "ɹˈɛbəlz"},
+        {"The setting enabled objects to move freely.", "ˈɑbʤɛkts"},
+        {"The flag tells records to stay.", "ɹˈɛkəɹdz"},
         // A determiner and a word that asks for no verb before the bare form make it a noun, as a
         // preposition does before the -s form; a singular noun's -s form before a plural object
         // is its verb; the contents are a noun; read after "be" and a word of degree is past.
