@@ -12,7 +12,7 @@ std::string EnglishFormatSpecifiers::spell(std::string_view text) {
     static const platform::unicode::Regex conversion(
         R"((?<![\p{L}\p{N}%])%[-+ #0']*([0-9]+)?(?:\.([0-9]+))?(hh|h|ll|l|L|z|j|t)?([diouxXeEfFgGcsp])(?![\p{L}\p{N}]))");
     // A doubled sign prints one: said as written, as the conversions beside it are.
-    static const platform::unicode::Regex doubled(R"((?<!%)%%(?!%))");
+    static const platform::unicode::Regex doubled(R"((?<![\p{N}%])%%(?!%))");
     const std::string spelled = rewritingMatches(doubled, text, [](const MatchGroups&) -> std::optional<std::string> {
         return " percent percent ";
     });

@@ -34,8 +34,9 @@ TEST(EnglishFormatSpecifiers, SaysADoubledSignAsBothSigns) {
         {"Show \"%d%%\" as a share.", "Show \" percent d  percent percent \" as a share."},
         {"printf(\"%s %%\\n\")", "printf(\" percent s   percent percent \\n\")"},
         {"Loop with %%i in a batch file.", "Loop with  percent percent i in a batch file."},
-        // A run of three is no doubled sign: a rule or noise, left as it was.
+        // A run of three is no doubled sign, nor a number's percent and one more: left as they were.
         {"Then %%% follows.", "Then %%% follows."},
+        {"It rose 3%% today.", "It rose 3%% today."},
     };
     for (const auto& [text, said] : cases) EXPECT_EQ(EnglishFormatSpecifiers::spell(text), said) << text;
 }
