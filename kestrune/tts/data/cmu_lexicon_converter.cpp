@@ -527,6 +527,14 @@ nlohmann::json CmuLexiconConverter::lexiconDocument(std::istream& dictionary) {
     for (const Entry& form : addedForms(all))
         if (!lower.contains(form.word)) lower[form.word] = form.tokens;
     for (const Entry& reading : partOfSpeechReadings(all)) lower[reading.word] = reading.tokens;
+    // Words the dictionary lacks that a system's names are said with (EPERM as E perm, chmod as
+    // CH mod, ENOTDIR as E not dir): without them those names went to the model whole.
+    static const std::vector<Entry> lacking = {
+        {"dev", {"d", "ˈ", "ɛ", "v"}}, {"dir", {"d", "ˈ", "ɜ", "ɹ"}},      {"mem", {"m", "ˈ", "ɛ", "m"}},
+        {"mod", {"m", "ˈ", "ɑ", "d"}}, {"perm", {"p", "ˈ", "ɜ", "ɹ", "m"}},
+    };
+    for (const Entry& word : lacking)
+        if (!lower.contains(word.word)) lower[word.word] = word.tokens;
     for (const Entry& letter : letterNames()) caseSensitive[letter.word] = letter.tokens;
     // Capitals said as a word whose lower-case spelling is another word: GNU is no gnu.
     caseSensitive["GNU"] = std::vector<std::string>{"ɡ", "n", "ˈ", "u"};

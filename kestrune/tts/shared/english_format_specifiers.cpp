@@ -11,7 +11,12 @@ std::string EnglishFormatSpecifiers::spell(std::string_view text) {
     // letter would be read as the article.
     static const platform::unicode::Regex conversion(
         R"((?<![\p{L}\p{N}%])%[-+ #0']*([0-9]+)?(?:\.([0-9]+))?(hh|h|ll|l|L|z|j|t)?([diouxXeEfFgGcsp])(?![\p{L}\p{N}]))");
-    return rewritingMatches(conversion, text, [](const MatchGroups& g) -> std::optional<std::string> {
+    // A doubled sign prints one: said as written, as the conversions beside it are.
+    static const platform::unicode::Regex doubled(R"((?<![\p{N}%])%%(?!%))");
+    const std::string spelled = rewritingMatches(doubled, text, [](const MatchGroups&) -> std::optional<std::string> {
+        return " percent percent ";
+    });
+    return rewritingMatches(conversion, spelled, [](const MatchGroups& g) -> std::optional<std::string> {
         std::string said = " percent";
         if (!g[1].empty()) said += " " + std::string(g[1]);
         if (!g[2].empty()) said += (g[1].empty() ? " ." : ".") + std::string(g[2]);

@@ -224,6 +224,14 @@ struct EnglishHeteronyms {
         // Subject to is the adjective (subject to the setting), left to a verb only by the words
         // before it (to subject them to).
         if (word == "subject" && after == "to") return {"j", "n"};
+        // A verb that takes an object before "to" and its next verb has that object here (Enables
+        // objects to be addressed, allows records to grow).
+        static constexpr std::string_view objectThenTo[] = {
+            "allow", "allows", "allowed", "enable", "enables", "enabled", "cause", "causes", "caused",
+            "force", "forces", "forced", "require", "requires", "required", "permit", "permits", "permitted",
+            "expect", "expects", "expected", "ask", "asks", "asked", "tell", "tells", "told"};
+        if (after == "to" && std::find(std::begin(objectThenTo), std::end(objectThenTo), before) != std::end(objectThenTo))
+            return {"n", "j"};
         if (after == "to" && word != "close" && !degree.contains(before)) return {"v"};
         // An imperative, or a verb joined to another by "and", "or" or "then" (live here and close
         // the shop), before its object.

@@ -401,6 +401,16 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"The script removes objects that are unused.", "ˈɑbʤɛkts"},
         {"The job exports records to a file.", "ɹˈɛkəɹdz"},
         {"The server objects to the request.", "əbʤˈɛkts"},
+        // A verb that takes an object before "to" and a verb has that object after it.
+        {"Enables objects to be addressed by name.", "ˈɑbʤɛkts"},
+        {"Allows records to be sorted twice.", "ɹˈɛkəɹdz"},
+        {"This causes projects to fail early.", "pɹˈɑʤɛkts"},
+        {"The rule forces imports to wait.", "ˈɪmpɔɹts"},
+        {"It requires exports to be signed.", "ˈɛkspɔɹts"},
+        {"The mode permits inserts to overwrite text.", "ˈɪnsəɹts"},
+        {"The check asked rebels to leave.", "ɹˈɛbəlz"},
+        {"The setting enabled objects to move freely.", "ˈɑbʤɛkts"},
+        {"The flag tells records to stay.", "ɹˈɛkəɹdz"},
         // A determiner and a word that asks for no verb before the bare form make it a noun, as a
         // preposition does before the -s form; a singular noun's -s form before a plural object
         // is its verb; the contents are a noun; read after "be" and a word of degree is past.
@@ -639,6 +649,13 @@ TEST(FrontEndSentences, EnglishManualWordsAreSaidAsTheirUsersSayThem) {
         // A format's conversions: the sign is said, not dropped.
         {"Use printf with %s and %5.2f here.", "jˈus pɹˈɪnt ˈɛf wˈɪð pəɹsˈɛnt ˈɛs ˈænd pəɹsˈɛnt fˈIv pˈYnt tˈu ˈɛf hˈɪɹ"},
         {"Use chown and then chgrp.", "jˈus sˈi ˈAʧ ˈOn ˈænd ðˈɛn sˈi ˈAʧ ɡɹˈup"},
+        // Names glued from pieces the dictionary lacks alone (perm, mem, dir, dev, mod).
+        {"The open call returned EPERM.", "ðə ˈOpən kˈɔl ɹɪtˈɜɹnd ˈi pˈɜɹm"},
+        {"It gives ENOMEM or ENODEV.", "ˈɪt ɡˈɪvz ˈi nˈO mˈɛm ˈɔɹ ˈi nˈO dˈɛv"},
+        {"Files give ENOTDIR and folders EISDIR.", "fˈIlz ɡˈɪv ˈi nˈɑt dˈɜɹ ˈænd fˈOldəɹz ˈi ˈɪz dˈɜɹ"},
+        {"Run chmod and then fchmod.", "ɹˈʌn sˈi ˈAʧ mˈɑd ˈænd ðˈɛn ˈɛf sˈi ˈAʧ mˈɑd"},
+        {"Call mkdir or chdir and rmdir.", "kˈɔl ˈɛm kˈA dˈɜɹ ˈɔɹ sˈi ˈAʧ dˈɜɹ ˈænd ˈɑɹ ˈɛm dˈɜɹ"},
+        {"Both chmods failed so lchown ran.", "bˈOθ sˈi ˈAʧ mˈɑdz fˈAld sˈO ˈɛl sˈi ˈAʧ ˈOn ɹˈæn"},
     };
     expectEachSentenceInKokoroAndStyleTts2(sentences);
 }
@@ -730,6 +747,10 @@ TEST(FrontEndSentences, French) {
         // Signs the voice has no sound for are said by their names; an underscore only inside a name.
         {"Si a=b alors.", "sˈi a eɡˈal bˈe alˈɔʁ."},
         {"Le format %s du fichier.", "lə fɔʁmˈa puʁ sˈɑ̃ ɛs dy fiʃjˈe."},
+        // A conversion's flags are not said, nor glued to the sign's word.
+        {"Le format %'d groupe les milliers.", "lə fɔʁmˈa puʁ sˈɑ̃ de ɡʁˈup le miljˈe."},
+        {"Le motif %+d montre le signe.", "lə motˈif puʁ sˈɑ̃ de mˈɔ̃tʁ lə sˈiɲ."},
+        {"Le format %#x ajoute le préfixe.", "lə fɔʁmˈa puʁ sˈɑ̃ ˈiks aʒˈut lə pʁefˈiks."},
         {"Le service R&D.", "lə sɛʁvˈis ˈɛʁ e dˈe."},
         {"1+1=2", "œ̃ plˈys œ̃n eɡˈal dˈø"},
         {"La variable nom_de_fichier.", "la vaʁjˈabl nˈɔ̃ tiʁˈɛ bˈa də tiʁˈɛ bˈa fiʃjˈe."},
@@ -894,6 +915,9 @@ TEST(FrontEndSentences, Spanish) {
         // Signs the voice has no sound for are said by their names; an underscore only inside a name.
         {"El departamento de I+D.", "el ðˌepaɾtamˈɛnto ðe ˈi mˈas ðˈe."},
         {"El formato %s del archivo.", "el foɾmˈato poɾ θjˈɛnto ˈese ðel aɾʧˈiβo."},
+        // A conversion's flags are not said, nor glued to the sign's word.
+        {"Con %#x se ve el prefijo.", "kom poɾ θjˈɛnto ˈekis se βˈe el pɾefˈixo."},
+        {"Con %-s queda a la izquierda.", "kom poɾ θjˈɛnto ˈese kˈeða a la iθkjˈeɾða."},
         {"1+1=2", "ˈuno mˈas ˈuno iɣwˈal a ðˈos"},
         {"La variable nombre_de_archivo.", "la βaɾjˈaβle nˈombɾe ɣjˈom bˌaxo ðe ɣjˈom bˌaxo aɾʧˈiβo."},
         {"Archivo (_F).", "aɾʧˈiβo (ˈefe)."},

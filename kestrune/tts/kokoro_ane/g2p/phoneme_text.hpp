@@ -382,6 +382,16 @@ inline std::string sayingSigns(std::string_view text, const SignWords& words) {
         const auto wordy = [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0 || std::isalnum(static_cast<unsigned char>(c)) != 0; };
         if (!out.empty() && wordy(out.back())) out += ' ';
         out += word;
+        // A conversion's flags are not said (%'d, %-5d, %+d): they would glue to the sign's word.
+        if (text[k] == '%') {
+            std::size_t flags = k + 1;
+            while (flags < text.size() && std::string_view("-+ #0'").find(text[flags]) != std::string_view::npos) ++flags;
+            if (flags > k + 1 && flags < text.size() && std::isalnum(static_cast<unsigned char>(text[flags])) != 0) {
+                out += ' ';
+                k = flags - 1;
+                continue;
+            }
+        }
         if (k + 1 < text.size() && wordy(text[k + 1])) out += ' ';
     }
     return out;
