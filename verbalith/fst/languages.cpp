@@ -1079,8 +1079,11 @@ std::size_t codeEnd(std::string_view word, std::size_t at) {
         return end > from && end < word.size() && word[end] == ';' ? end + 1 : at;
     }
     if (word[at] == ':' && at > 0 && (isAsciiLetter(word[at - 1]) || word[at - 1] == '>')) {
+        // Another colon before, but for a scheme's "://", makes the groups of an IPv6 address.
+        for (std::size_t colon = word.find(':'); colon < at; colon = word.find(':', colon + 1))
+            if (word.compare(colon, 3, "://") != 0) return at;
         const std::size_t end = run(at + 1, isAsciiDigit);
-        return end > at + 1 && end - at - 1 <= 5 && !alnum(end) && !(end < word.size() && word[end] == '.') ? end : at;
+        return end > at + 1 && end - at - 1 <= 5 && !alnum(end) && !(end < word.size() && (word[end] == '.' || word[end] == ':')) ? end : at;
     }
     return at;
 }
