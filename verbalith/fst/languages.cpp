@@ -1056,12 +1056,51 @@ bool keptWholeInCjk(std::string_view word) {
     return isPathWithDigits(word) || holdsCellReference(word);
 }
 
+bool isHexDigit(char c) { return isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The end of a code that starts at `at` in a word, or `at` itself when none does: a code
+// point ("U+2009"), a character reference ("&#x2212;", "&#8212;") or the port after a host
+// ("webcache:3128", "<ip>:9100"). The sentence route keeps them; the grammars read their
+// digits as a quantity, which comes back grouped ("U+2,009").
+std::size_t codeEnd(std::string_view word, std::size_t at) {
+    const auto alnum = [&](std::size_t i) { return i < word.size() && (isAsciiLetter(word[i]) || isAsciiDigit(word[i])); };
+    const auto run = [&](std::size_t from, auto digit) {
+        while (from < word.size() && digit(word[from])) ++from;
+        return from;
+    };
+    if (word.compare(at, 2, "U+") == 0 && !(at > 0 && alnum(at - 1))) {
+        const std::size_t end = run(at + 2, isHexDigit);
+        return end - at - 2 >= 4 && end - at - 2 <= 6 && !alnum(end) ? end : at;
+    }
+    if (word.compare(at, 2, "&#") == 0) {
+        const bool hex = at + 2 < word.size() && (word[at + 2] == 'x' || word[at + 2] == 'X');
+        const std::size_t from = at + 2 + (hex ? 1 : 0);
+        const std::size_t end = hex ? run(from, isHexDigit) : run(from, isAsciiDigit);
+        return end > from && end < word.size() && word[end] == ';' ? end + 1 : at;
+    }
+    if (word[at] == ':' && at > 0 && (isAsciiLetter(word[at - 1]) || word[at - 1] == '>')) {
+        // Another colon before, but for a scheme's "://", makes the groups of an IPv6 address.
+        for (std::size_t colon = word.find(':'); colon < at; colon = word.find(':', colon + 1))
+            if (word.compare(colon, 3, "://") != 0) return at;
+        const std::size_t end = run(at + 1, isAsciiDigit);
+        return end > at + 1 && end - at - 1 <= 5 && !alnum(end) && !(end < word.size() && (word[end] == '.' || word[end] == ':')) ? end : at;
+    }
+    return at;
+}
+
+bool mayHoldCode(std::string_view text) {
+    for (std::size_t at = text.find_first_of("U&:"); at != std::string_view::npos; at = text.find_first_of("U&:", at + 1))
+        if (at + 1 < text.size() && (text[at + 1] == '+' || text[at + 1] == '#' || (text[at] == ':' && isAsciiDigit(text[at + 1]))))
+            return true;
+    return false;
+}
+
 template <typename Read>
 std::string keepingPathsWithDigits(std::string_view text, Read read) {
     bool slashDigit = text.find('$') != std::string_view::npos;
     for (std::size_t at = text.find('/'); at != std::string_view::npos && !slashDigit; at = text.find('/', at + 1))
         slashDigit = at + 1 < text.size() && isAsciiDigit(text[at + 1]);
-    if (!slashDigit) return read(text);
+    if (!slashDigit && !mayHoldCode(text)) return read(text);
     std::string out;
     std::size_t pending = 0;
     // The text up to `to` read, a blank after a path kept.
@@ -1078,7 +1117,19 @@ std::string keepingPathsWithDigits(std::string_view text, Read read) {
         std::size_t end = at;
         // A mark closing the sentence or a bracket after the path is read with the text.
         while (end > begin && std::string_view(".,;:!?)]\"'").find(text[end - 1]) != std::string_view::npos) --end;
-        if (!keptWholeInCjk(text.substr(begin, end - begin))) continue;
+        if (!keptWholeInCjk(text.substr(begin, end - begin))) {
+            const std::string_view word = text.substr(begin, at - begin);
+            for (std::size_t i = 0; i < word.size(); ++i) {
+                const std::size_t codeStop = codeEnd(word, i);
+                if (codeStop == i) continue;
+                readRest(begin + i);
+                if (i == 0 && !out.empty() && out.back() != ' ') out += ' ';
+                out.append(word.substr(i, codeStop - i));
+                pending = begin + codeStop;
+                i = codeStop - 1;
+            }
+            continue;
+        }
         readRest(begin);
         if (!out.empty() && out.back() != ' ') out += ' ';
         out.append(text, begin, end - begin);

@@ -92,6 +92,24 @@ TEST(ChineseGrammarRoute, KeepsCellReferences) {
     for (const auto& [written, said] : cases) EXPECT_EQ(spoken(written), said) << written;
 }
 
+// A code point, a character reference and a host's port stay as written; a clock time and a
+// count beside them are still said.
+TEST(ChineseGrammarRoute, KeepsCodesWithDigits) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"全角空格写作 U+3000。", "全角空格写作 U+3000。"},
+        {"破折号可写成 &#x2014; 或 &#8212;。", "破折号可写成 &#x2014; 或 &#8212;。"},
+        {"服务监听在 <addr>:8443 上。", "服务监听在 <addr>:8443 上。"},
+        {"打开 http://nas:5000/photo 查看。", "打开 http://nas:5000/photo 查看。"},
+        {"使用端口 redis:6379 连接。", "使用端口 redis:6379 连接。"},
+        // The groups of an IPv6 address are no port.
+        {"示例可写作2001:db8:13bb:2::/64。", "示例可写作2001:db8:13bb:2::/六十四。"},
+        {"地址 fe80::abcd:1234 可用。", "地址 fe80::abcd:1234 可用。"},
+        {"会议 12:30 开始。", "会议 十二点三十分 开始。"},
+        {"共有 3000 个文件。", "共有 三千 个文件。"},
+    };
+    for (const auto& [written, said] : cases) EXPECT_EQ(spoken(written), said) << written;
+}
+
 // Numbers joined by two points or more (versions, addresses) are said group by group; one point
 // is a decimal.
 TEST(ChineseGrammarRoute, SaysDottedNumbersGroupByGroup) {

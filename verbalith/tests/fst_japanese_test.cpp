@@ -175,6 +175,25 @@ TEST(JapaneseGrammarRoute, KeepsCellReferences) {
     for (const auto& [written, said] : cases) EXPECT_EQ(take(roro_tn_fst(written, "ja")), said) << written;
 }
 
+// A code point, a character reference and a host's port stay as written, as on the sentence
+// route: read as quantities they came back grouped ("U+3,000"). A clock time, a ratio and a
+// number too short for a code point are still said.
+TEST(JapaneseGrammarRoute, KeepsCodesWithDigits) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"全角スペースは U+3000 です。", "全角スペースは U+3000 です。"},
+        {"ダッシュは &#x2014; と書きます。", "ダッシュは &#x2014; と書きます。"},
+        {"省略記号 &#8230; を入れます。", "省略記号 &#8230; を入れます。"},
+        {"サーバー <host>:5432 を指定します。", "サーバー <host>:5432 を指定します。"},
+        {"http://intranet:8000/wiki を開きます。", "http://intranet:8000/wikiを開きます。"},
+        {"プロキシ proxy.example.org:8080 に接続します。", "プロキシproxy.example.org:8080 に接続します。"},
+        {"&#x2212;42 は負の数です。", "&#x2212;四十二は負の数です。"},
+        {"会議は 12:30 に始まります。", "会議は十二時三十分に始まります。"},
+        {"比率は 3:1 です。", "比率は三:一です。"},
+        {"値 U+12 は短すぎます。", "値U+十二は短すぎます。"},
+    };
+    for (const auto& [written, said] : cases) EXPECT_EQ(take(roro_tn_fst(written, "ja")), said) << written;
+}
+
 // Numbers joined by two points or more (versions, addresses) are said group by group; one point
 // is a decimal.
 TEST(JapaneseGrammarRoute, SaysDottedNumbersGroupByGroup) {

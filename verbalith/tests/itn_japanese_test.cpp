@@ -62,6 +62,9 @@ TEST(JapaneseItnPasses, EachPassConvertsOnlyItsOwnForms) {
         // or a lone numeral stands after a kanji that opens no number.
         {"一休み", "一休み"}, {"八百屋", "八百屋"}, {"世界一の", "世界一の"}, {"数百人", "数百人"},
         {"約三の", "約3の"}, {"五年三組", "5年3組"}, {"二十平方メートル", "20平方メートル"}, {"三点十", "3点10"},
+        // Four numerals or more make a number before any kanji; three may still be a word.
+        {"九百七十六不明な", "976不明な"}, {"四百四十七与えられた", "447与えられた"}, {"二百八十五外部", "285外部"},
+        {"千二百三十四行目", "1,234行目"}, {"三十三間堂", "三十三間堂"}, {"五十音順", "五十音順"},
         // ASCII digits before kanji units are one number with them; a decimal only when the
         // product is whole, and ASCII digits alone stay as written.
         {"3億円", "300,000,000円"}, {"3.2億円", "320,000,000円"}, {"12万5千人", "125,000人"}, {"5千円札", "5,000円札"},

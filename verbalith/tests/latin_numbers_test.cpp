@@ -207,6 +207,12 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"ja", "Python san が必要です", "Python 3 が必要です"},
         {"ja", "Let go の意味", "Let go の意味"},
         {"zh", "请运行 man wu apt.conf 查看", "请运行 man wu apt.conf 查看"},
+        // The Chinese two is no English word: beside a name or a unit it is the number.
+        {"zh", "请选择 Type er 字体", "请选择 Type 2 字体"},
+        {"zh", "使用 Spiral er 效果", "使用 Spiral 2 效果"},
+        {"zh", "安装大约需要 er GiB 空间", "安装大约需要 2 GiB 空间"},
+        {"zh", "图层 Layer er 被隐藏", "图层 Layer 2 被隐藏"},
+        {"zh", "Square er Bars - 正方形 er 条纹", "Square 2 Bars - 正方形 2 条纹"},
         // A command's name in small letters and a digit before kana: a manual page's section.
         {"ja", "reportbug ichi のようなツール", "reportbug 1 のようなツール"},
         {"ja", "crontab go で手軽に使う", "crontab 5 で手軽に使う"},

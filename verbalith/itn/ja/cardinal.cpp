@@ -353,7 +353,10 @@ bool partOfWord(std::string_view text, std::size_t position, std::size_t end) {
     const char32_t first = characterAt(text, position);
     if (first == U'万' || first == U'億' || first == U'兆') return true;
     const char32_t next = characterAt(text, end);
-    if (isIdeograph(next) && !countsAfterNumber(next) && !((next == U'以' || next == U'未') && boundsFollow(text.substr(end)))) return true;
+    // A run of four numerals or more ("九百七十六不明な") is a number before any kanji: the
+    // words of numerals hold three at most (八百屋, 三十三間堂).
+    const bool longRun = end - position >= 4 * std::string_view("一").size();
+    if (isIdeograph(next) && !countsAfterNumber(next) && !longRun && !((next == U'以' || next == U'未') && boundsFollow(text.substr(end)))) return true;
     const char32_t previous = characterBefore(text, position);
     // "数百人", "何十回": a vague count, no number.
     if (previous == U'数' || previous == U'何' || previous == U'幾') return true;

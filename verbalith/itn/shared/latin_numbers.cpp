@@ -381,9 +381,11 @@ constexpr std::string_view connectors[] = {
 // that joins alternatives, a name with digits does ("er 或 e2": two suffixes); a plain
 // word there may be a variable beside a number ("z = ni または z").
 // A name with a capital ("Kerberos", "PostgreSQL", "LIMIT") is numbered by a number word
-// beside it ("Kerberos wu" said "Kerberos 5"), unless the word is English as well.
+// beside it ("Kerberos wu" said "Kerberos 5"), unless the word is English as well. The
+// Chinese two is not: beside a capitalised name or a unit it is the number ("Type er",
+// "er GiB").
 bool isAlsoEnglish(std::string_view word) {
-    static constexpr std::string_view english[] = {"go", "ten", "man", "zero", "do", "en", "er", "di", "fu", "sen"};
+    static constexpr std::string_view english[] = {"go", "ten", "man", "zero", "do", "en", "di", "fu", "sen"};
     return std::find(std::begin(english), std::end(english), word) != std::end(english);
 }
 

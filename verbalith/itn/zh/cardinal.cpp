@@ -415,6 +415,10 @@ const FixedWords& fixedWords() {
         {"百分数"}, {"百分數"},
         // Things named by a numeral: a tripod, blinds, both sides; the names of firms.
         {"三脚架"}, {"三腳架"}, {"百叶窗"}, {"百葉窗"}, {"两边"}, {"兩邊"}, {"三星", {}, &notBeforeGrade}, {"百度"},
+        // A trident, a fork in the road, the second in command; a city, a dish, a porridge
+        // and a liquor named by a numeral; without a sound, in a puff of smoke.
+        {"三叉戟"}, {"三岔"}, {"二把手"}, {"三亚"}, {"三亞"}, {"四喜丸子"}, {"八宝粥"}, {"八寶粥"},
+        {"五粮液"}, {"五糧液"}, {"一声不吭"}, {"一聲不吭"}, {"一溜烟"}, {"一溜煙"},
         // Upwards of a hundred (有上百名观众; but 加上百分之五, plus five percent).
         {"百", "分", nullptr, &afterUp},
     };
