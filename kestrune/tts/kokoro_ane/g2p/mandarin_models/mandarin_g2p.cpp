@@ -180,11 +180,20 @@ std::string signInBopomofo(std::string_view text, std::size_t at) {
 // syllable: an ordinal, a weekday or the last digit of a number (第一行, 第一次, 星期一上午,
 // 十一月, 二十一个, 一百零一, but 零一百 counts hundreds) and the end of the words that end in it
 // (统一标准, 唯一, 之一); elsewhere a word ending in 一 counts what follows (每一对, 和一条).
+// The segmenter often leaves those words inside a longer one (统一格式, 万一出错, 独一无二), so
+// the ones that never count are read in full wherever they stand; 同一, 万一, 划一 and 合一 can
+// count (同一个, 三万一千, 划一道线) and are read so only at a word's end.
 bool saysOneInFull(const std::vector<std::string>& chars, std::size_t at, bool endsWord) {
     if (firstScalar(chars[at]) != U'一' || at == 0) return false;
     const char32_t previous = firstScalar(chars[at - 1]);
     const auto isOneOf = [](char32_t c, std::u32string_view set) { return set.find(c) != std::u32string_view::npos; };
-    if (endsWord && isOneOf(previous, U"统唯单同万之逐划专归合")) return true;
+    const bool beforeUnit = at + 1 < chars.size() && isOneOf(firstScalar(chars[at + 1]), U"十百千万亿");
+    if (!beforeUnit && isOneOf(previous, U"统唯单之逐专归独")) return true;
+    // 万一 (in case) starts no number: nothing that counts stands before its 万.
+    if (previous == U'万' && !beforeUnit &&
+        (at < 2 || !isOneOf(firstScalar(chars[at - 2]), U"零〇一二两三四五六七八九十百千0123456789")))
+        return true;
+    if (endsWord && isOneOf(previous, U"同万划合")) return true;
     if (previous == U'第' || previous == U'十') return true;
     if (isOneOf(previous, U"零〇")) return at + 1 >= chars.size() || !isOneOf(firstScalar(chars[at + 1]), U"十百千万亿");
     return at >= 2 && ((chars[at - 2] == "星" && chars[at - 1] == "期") || (chars[at - 2] == "礼" && chars[at - 1] == "拜"));
