@@ -187,10 +187,10 @@ bool saysOneInFull(const std::vector<std::string>& chars, std::size_t at, bool e
     if (firstScalar(chars[at]) != U'一' || at == 0) return false;
     const char32_t previous = firstScalar(chars[at - 1]);
     const auto isOneOf = [](char32_t c, std::u32string_view set) { return set.find(c) != std::u32string_view::npos; };
-    const bool beforeUnit = at + 1 < chars.size() && isOneOf(firstScalar(chars[at + 1]), U"十百千万亿");
-    if (!beforeUnit && isOneOf(previous, U"统唯单之逐专归独")) return true;
+    const auto beforeUnit = [&] { return at + 1 < chars.size() && isOneOf(firstScalar(chars[at + 1]), U"十百千万亿"); };
+    if (isOneOf(previous, U"统唯单之逐专归独")) return !beforeUnit();
     // 万一 (in case) starts no number: nothing that counts stands before its 万.
-    if (previous == U'万' && !beforeUnit &&
+    if (previous == U'万' && !beforeUnit() &&
         (at < 2 || !isOneOf(firstScalar(chars[at - 2]), U"零〇一二两三四五六七八九十百千0123456789")))
         return true;
     if (endsWord && isOneOf(previous, U"同万划合")) return true;
