@@ -166,8 +166,10 @@ TEST(MandarinG2P, SaysOneInFullWhereItCountsNothing) {
         // The same words inside a longer one the segmenter keeps whole.
         {"统一格式", "ㄊ中3ㄧ1ㄍㄜ2ㄕ十4"}, {"万一出错", "万4ㄧ1ㄔㄨ1ㄘ我4"}, {"唯一选择", "为2ㄧ1ㄒ元3ㄗㄜ2"},
         {"独一无二", "ㄉㄨ2ㄧ1ㄨ2ㄦ4"}, {"归一化处理", "ㄍ为1ㄧ1ㄏ穵4ㄔㄨ2ㄌㄧ3"}, {"之一是", "ㄓ十1ㄧ1ㄕ十4"},
-        // 万一 inside a number, and 同一 before a measure, count.
+        // 万一 inside a number, 同一 before a measure, and a 一 after a word that only ends in 统
+        // or 单, count.
         {"三万一千", "ㄙㄢ1万4ㄧ4ㄑ言1"}, {"一万一千", "ㄧ2万4ㄧ4ㄑ言1"}, {"同一个", "ㄊ中2ㄧ2ㄍㄜ4"},
+        {"系统一般", "ㄒㄧ4ㄊ中3ㄧ4ㄅㄢ1"}, {"简单一些", "ㄐ言3ㄉㄢ1ㄧ4ㄒㄝ1"},
         // Counts keep the change.
         {"一次只能选一个", "ㄧ2ㄘㄭ4ㄓ十3ㄋㄥ2ㄒ元3ㄧ2ㄍㄜ4"}, {"每一页", "ㄇㄟ3ㄧ2ㄝ4"}, {"他一个人", "ㄊㄚ1ㄧ2ㄍㄜ4ㄖㄣ2"},
         {"一起", "ㄧ4ㄑㄧ3"}, {"每一对数值", "ㄇㄟ3ㄧ2ㄉ为4ㄕㄨ4ㄓ十2"}, {"以一周", "ㄧ3ㄧ4ㄓㄡ1"},
