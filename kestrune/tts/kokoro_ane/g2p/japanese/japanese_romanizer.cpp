@@ -604,11 +604,13 @@ std::string JapaneseRomanizer::phonemize(std::string_view text, const JapaneseTo
             }
         }
         const std::string& reading = !word.pron.empty() ? word.pron : !word.kana.empty() ? word.kana : word.surface;
-        if (k > 0 && word.surface == "子" && reading == "コ" && isKanjiCompound(tokens[k - 1].surface)) {
+        // As views, so that the sizes are compared first: every word passes here.
+        const std::string_view surface = word.surface;
+        if (k > 0 && surface == std::string_view("子") && reading == "コ" && isKanjiCompound(tokens[k - 1].surface)) {
             romanizerWords.push_back({word.surface, "し", hiraganaType});
             continue;
         }
-        if (k > 0 && word.surface == "形" && (reading == "ガタ" || reading == "カタ") &&
+        if (k > 0 && surface == std::string_view("形") && (reading == "ガタ" || reading == "カタ") &&
             isKanjiCompound(tokens[k - 1].surface)) {
             romanizerWords.push_back({word.surface, "けい", hiraganaType});
             continue;
