@@ -111,8 +111,9 @@ std::string nfkc(std::string_view text) {
 }
 
 // Two kanji or more: a Sino-Japanese word, after which 子 is the suffix し of a thing that does
-// (演算子, 拡張子, 修飾子, 書式指定子), not the child こ; the words with こ are the dictionary's own
-// (双子, 親子).
+// (演算子, 拡張子, 修飾子, 書式指定子), not the child こ, and 形 the shape けい (多角形, 楕円形,
+// 四角形), not the native がた the costs pick; the words with こ and がた are the dictionary's own
+// (双子, 親子, 人形, 山形).
 bool isKanjiCompound(std::string_view surface) {
     const std::u32string kanji = scalars(surface);
     return kanji.size() >= 2 && std::all_of(kanji.begin(), kanji.end(), ideographic_pieces::isHan);
@@ -603,8 +604,15 @@ std::string JapaneseRomanizer::phonemize(std::string_view text, const JapaneseTo
             }
         }
         const std::string& reading = !word.pron.empty() ? word.pron : !word.kana.empty() ? word.kana : word.surface;
-        if (k > 0 && word.surface == "子" && reading == "コ" && isKanjiCompound(tokens[k - 1].surface)) {
+        // As views, so that the sizes are compared first: every word passes here.
+        const std::string_view surface = word.surface;
+        if (k > 0 && surface == std::string_view("子") && reading == "コ" && isKanjiCompound(tokens[k - 1].surface)) {
             romanizerWords.push_back({word.surface, "し", hiraganaType});
+            continue;
+        }
+        if (k > 0 && surface == std::string_view("形") && (reading == "ガタ" || reading == "カタ") &&
+            isKanjiCompound(tokens[k - 1].surface)) {
+            romanizerWords.push_back({word.surface, "けい", hiraganaType});
             continue;
         }
         const std::int64_t charType =

@@ -180,11 +180,21 @@ std::string signInBopomofo(std::string_view text, std::size_t at) {
 // syllable: an ordinal, a weekday or the last digit of a number (第一行, 第一次, 星期一上午,
 // 十一月, 二十一个, 一百零一, but 零一百 counts hundreds) and the end of the words that end in it
 // (统一标准, 唯一, 之一); elsewhere a word ending in 一 counts what follows (每一对, 和一条).
-bool saysOneInFull(const std::vector<std::string>& chars, std::size_t at, bool endsWord) {
+// The segmenter often leaves those words inside a longer one (统一格式, 万一出错, 独一无二), so
+// the ones that never count are read in full wherever they stand in a word (`insideWord`: the
+// character before is of the same word; 系统一般 and 简单一些 count); 同一, 万一, 划一 and 合一
+// can count (同一个, 三万一千, 划一道线) and are read so only at a word's end.
+bool saysOneInFull(const std::vector<std::string>& chars, std::size_t at, bool insideWord, bool endsWord) {
     if (firstScalar(chars[at]) != U'一' || at == 0) return false;
     const char32_t previous = firstScalar(chars[at - 1]);
     const auto isOneOf = [](char32_t c, std::u32string_view set) { return set.find(c) != std::u32string_view::npos; };
-    if (endsWord && isOneOf(previous, U"统唯单同万之逐划专归合")) return true;
+    const auto beforeUnit = [&] { return at + 1 < chars.size() && isOneOf(firstScalar(chars[at + 1]), U"十百千万亿"); };
+    if (insideWord && isOneOf(previous, U"统唯单之逐专归独")) return !beforeUnit();
+    // 万一 (in case) starts no number: nothing that counts stands before its 万.
+    if (insideWord && previous == U'万' && !beforeUnit() &&
+        (at < 2 || !isOneOf(firstScalar(chars[at - 2]), U"零〇一二两三四五六七八九十百千0123456789")))
+        return true;
+    if (endsWord && isOneOf(previous, U"同万划合")) return true;
     if (previous == U'第' || previous == U'十') return true;
     if (isOneOf(previous, U"零〇")) return at + 1 >= chars.size() || !isOneOf(firstScalar(chars[at + 1]), U"十百千万亿");
     return at >= 2 && ((chars[at - 2] == "星" && chars[at - 1] == "期") || (chars[at - 2] == "礼" && chars[at - 1] == "拜"));
@@ -358,10 +368,11 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
             if (auto reading = MandarinContextReadings::reading(chars, first + k)) out[k] = std::move(*reading);
         return out;
     };
-    // A word's syllables from `first` on (`wordEnds`: its last is the word's end). A syllable that
+    // A word's syllables from `first`, its `inWord`th character, on (`wordEnds`: its last is the
+    // word's end). A syllable that
     // only sounds like 不 or 一, and 一 said in full, go apart, keeping their tones.
-    const auto emitPinyin = [&](std::vector<std::string> readings, std::size_t first, std::size_t count,
-                                bool wordEnds) {
+    const auto emitPinyin = [&](std::vector<std::string> readings, std::size_t first, std::size_t inWord,
+                                std::size_t count, bool wordEnds) {
         std::size_t from = 0;
         for (std::size_t k = 0; k < readings.size() && readings.size() == count; ++k) {
             // Only a yi or a bu is looked at further.
@@ -369,7 +380,7 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
             const char32_t character = firstScalar(chars[first + k]);
             std::optional<Syllable> kept;
             if (character == U'一') {
-                if (saysOneInFull(chars, first + k, wordEnds && k + 1 == count)) kept = Syllable{"yi", 1};
+                if (saysOneInFull(chars, first + k, inWord + k > 0, wordEnds && k + 1 == count)) kept = Syllable{"yi", 1};
             } else if ((std::string_view(readings[k]) == std::string_view("bù") && character != U'不') ||
                        std::string_view(readings[k]) == std::string_view("yī")) {
                 kept = MandarinPinyinNormalizer::normalize(readings[k]);
@@ -409,7 +420,7 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
             const auto characters = platform::unicode::graphemes(word);
             const auto* readings = characters.size() > 1 ? phraseReadings(word) : nullptr;
             if (readings != nullptr) {
-                emitPinyin(withErhuaSuffixes(inContext(*readings, runStart + offset), characters), runStart + offset,
+                emitPinyin(withErhuaSuffixes(inContext(*readings, runStart + offset), characters), runStart + offset, 0,
                            characters.size(), true);
             } else {
                 for (std::size_t j = 0; j < characters.size(); ++j) {
@@ -429,7 +440,7 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
                     if (found->second.size() >= 2)
                         result.targets.push_back({static_cast<std::int64_t>(segments.size()),
                                                   static_cast<std::int64_t>(runStart + offset + j)});
-                    emitPinyin(inContext({found->second.front()}, at), at, 1, characters.size() > 1 && j + 1 == characters.size());
+                    emitPinyin(inContext({found->second.front()}, at), at, j, 1, characters.size() > 1 && j + 1 == characters.size());
                 }
             }
             offset += characters.size();
@@ -479,7 +490,7 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
                     flushLiteral();
                     const std::vector<std::string_view> phrase(chars.begin() + static_cast<std::ptrdiff_t>(i),
                                                                chars.begin() + static_cast<std::ptrdiff_t>(i + length));
-                    emitPinyin(withErhuaSuffixes(inContext(*readings, i), phrase), i, length, true);
+                    emitPinyin(withErhuaSuffixes(inContext(*readings, i), phrase), i, 0, length, true);
                     i += length;
                     phraseFound = true;
                     break;

@@ -144,6 +144,21 @@ TEST(JapaneseG2PTest, Reads子AfterAKanjiWordAsShi) {
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }
 
+// 形 after a word of kanji is the shape けい; after a single kanji, and in the dictionary's words
+// with がた, it keeps its reading.
+TEST(JapaneseG2PTest, Reads形AfterAKanjiWordAsKei) {
+    JapaneseG2P g2p(generatedAssets);
+    const std::pair<const char*, const char*> cases[] = {
+        {"多角形を描く", "takakɯ kei o eɡakɯ"},
+        {"楕円形", "daeɴ kei"},
+        {"完成形", "kaɴsei kei"},
+        {"四角形", "ɕikaʔkei"},
+        {"菱形", "çiɕiɡata"},
+        {"山形県", "jamaɡata keɴ"},
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
 // A line of text is ぎょう, with a number before it or not; the dictionary's くだり (a passage)
 // and こう are literary. The verb and the compounds with こう keep their readings.
 TEST(JapaneseG2PTest, ReadsALineOfTextAsGyou) {
