@@ -74,6 +74,36 @@ TEST(CodeNumber, ProseBeforeANumberKeepsItsSpace) {
     EXPECT_EQ(parse("Sheet two"), std::nullopt);
 }
 
+// A name that opens on a word ("theNum", "lastValue") is Scheme's, written apart from
+// the value after it; a macro's variable with its type's letters takes its number.
+TEST(CodeNumber, NamesThatOpenOnAWordKeepTheirValueApart) {
+    const char* const cases[] = {
+        "(define (square x) (* x x)) (theWidth 20)",
+        "(gimp-image-new theWidth 400 RGB)",
+        "(lastValue 7)",
+        "(define theHeight 12)",
+        "(script-fu-register \"myScript\" theLayer 4)",
+        "(baseSize 16)",
+        "Dim myDoc1 As Object",
+        "Print(oStudent2)",
+        "Dim ppMth4 As Double",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
+}
+
+// The grammar route reads a cell's absolute row as money ("$B$4" is "$ B four
+// dollars"): the amount is written back as money, not glued to the column.
+TEST(CodeNumber, AnAmountAfterACellsColumnStaysMoney) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The reference ($ B four dollars) stays fixed.", "The reference ($ B $4) stays fixed."},
+        {"It returns $E:$ F nine dollars here.", "It returns $E:$ F $9 here."},
+        {"Copy the cell ($ D twelve dollars) down.", "Copy the cell ($ D $12) down."},
+        {"A mixed reference like B five dollars keeps the row.", "A mixed reference like B $5 keeps the row."},
+        {"absolute ($ A one dollar)", "absolute ($ A $1)"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
 // An ordinal in capitals, in a sentence in lower case, is a name (a
 // function's, a constant's); in a sentence all in capitals it is read as ever.
 TEST(CodeNumber, OrdinalsInCapitalsAreNames) {

@@ -16,10 +16,12 @@ bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
 
 // A macro's variable: its type's letters in lower case, then its name capitalised
-// ("oStudent", "sDir", "ppMth"). A name with a capital after the first ("iOS", "macOS")
-// is no variable's.
+// ("oStudent", "sDir", "ppMth", an example's "myDoc"). A name with a capital after the
+// first ("iOS", "macOS") is no variable's, nor one that opens on a longer word
+// ("theNum", "lastValue"): Scheme and LilyPond write such a name apart from the value
+// after it ("(theNum 10)", "\bendStartLevel 2").
 bool isVariable(std::string_view word) {
-    constexpr std::size_t longestTypePrefix = 4;
+    constexpr std::size_t longestTypePrefix = 2;
     std::size_t i = 0;
     while (i < word.size() && isLower(word[i])) ++i;
     if (i == 0 || i > longestTypePrefix || i + 1 >= word.size() || !isUpper(word[i]) || !isLower(word[i + 1])) return false;
@@ -36,6 +38,13 @@ bool isLetter(std::string_view word) {
 bool isChordKey(std::string_view word) {
     const std::size_t plus = word.rfind('+');
     return plus != std::string_view::npos && plus > 0 && plus + 2 == word.size() && isUpper(word.back());
+}
+
+// An amount said after the number ("B four dollars"): the grammar route reads a cell's
+// absolute row ("$B$4") as money, which the money pass writes back.
+bool isAmountWord(std::string_view word) {
+    const std::string_view letters = word.substr(0, word.find_first_not_of("abcdefghijklmnopqrstuvwxyz"));
+    return letters == "dollar" || letters == "dollars";
 }
 
 bool isHead(std::string_view word) {
@@ -131,7 +140,8 @@ void join_code_numbers(const std::vector<Pretoken>& pretokens, std::vector<Whole
             // A key after "plus" is a chord's, whose own pass writes it; a letter after
             // "percent" a session's label ("percent i one").
             const bool afterWord = k > 0 && (pretokens[k - 1].text == "plus" || pretokens[k - 1].text == "percent");
-            if (isHead(head) && wholeWord(k) && !afterNumber && !afterWord && !(head == "A" && opensSentence) &&
+            const bool amount = run.end < pretokens.size() && isAmountWord(pretokens[run.end].text);
+            if (isHead(head) && wholeWord(k) && !afterNumber && !afterWord && !amount && !(head == "A" && opensSentence) &&
                 !spelled_code::number_goes_on(pretokens, run.end) && parse(span(k, run.end))) {
                 claims.push_back({k, run.end});
                 continue;
