@@ -104,6 +104,33 @@ TEST(CodeNumber, AnAmountAfterACellsColumnStaysMoney) {
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }
 
+// A number said between a name and a bracket glued to it ends a function's or an
+// array's name, which prose never writes; a section's letter in brackets and a sum
+// said aloud keep their space.
+TEST(CodeNumber, ANameBeforeItsBracketTakesItsNumber) {
+    const char* const trips[] = {
+        "Call Join3() to merge the lists.",
+        "The function LOG2(Number) returns the logarithm.",
+        "Use ROT47(Text) to encode.",
+        "Print buf3[i] here.",
+        "The result is in cells8[i].",
+        "Use MD4(data) and FLOOR_PRECISE2(x).",
+        "Close Label1[, more] now.",
+        "See section 5(a) of the act.",
+        "The IRS 501(c)(3) status.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(trips, false);
+    const std::pair<const char*, const char*> cases[] = {
+        {"the old GCD underscore EXCEL two thousand three(x) form", "the old GCD_EXCEL2003(x) form"},
+        {"call svc.Split three(aText)", "call svc.Split3(aText)"},
+        {"multiply x by two(three plus four)", "multiply x by 2(3 + 4)"},
+        {"the chord C and six(add nine)", "the chord C and 6(add 9)"},
+        {"see Section three(b) and Chapter two", "see Section 3(b) and Chapter 2"},
+        {"call Join zero one()", "call Join 01()"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
 // An ordinal in capitals, in a sentence in lower case, is a name (a
 // function's, a constant's); in a sentence all in capitals it is read as ever.
 TEST(CodeNumber, OrdinalsInCapitalsAreNames) {

@@ -73,10 +73,38 @@ bool isDimensions(std::string_view digits) {
     return digits == "2" || digits == "3" || digits == "4";
 }
 
+// A function's or an array's name before its bracket ("Join two(", "Label one[",
+// "GCD_EXCEL two thousand three("): a name of letters, digits, underscores and dots, not
+// a word of a sum said aloud ("and six(add nine)").
+bool isNameBeforeBracket(std::string_view word) {
+    if (word.empty() || !(isLower(word[0]) || isUpper(word[0]))) return false;
+    for (const std::string_view joining : {"and", "or", "plus", "minus", "times", "over", "by", "of", "to"}) {
+        if (word == joining) return false;
+    }
+    return std::all_of(word.begin(), word.end(), [](char c) { return isLower(c) || isUpper(c) || (c >= '0' && c <= '9') || c == '_' || c == '.'; });
+}
+
+// A year's digits end a function's name too ("GCD_EXCEL2003(").
+constexpr std::size_t longestNumberBeforeBracket = 4;
+
+// A name and the number said before the bracket glued to it, as prose never writes a
+// number; the bracket stays after the number written.
+std::optional<std::string> nameBeforeBracket(std::string_view span) {
+    const char bracket = span.back();
+    const std::size_t space = span.find(' ');
+    if (space == std::string_view::npos || !isNameBeforeBracket(span.substr(0, space))) return std::nullopt;
+    const std::string_view said = span.substr(space + 1, span.size() - space - 2);
+    if (said.starts_with("zero ")) return std::nullopt;
+    const std::optional<std::string> digits = spoken_numbers::write_whole_number(said);
+    if (!digits || digits->size() > longestNumberBeforeBracket) return std::nullopt;
+    return std::string(span.substr(0, space)) + *digits + bracket;
+}
+
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view trimmed = trim(span);
+    if (!trimmed.empty() && (trimmed.back() == '(' || trimmed.back() == '[')) return nameBeforeBracket(trimmed);
     // A range of cells ("A one:E five").
     if (const std::size_t colon = trimmed.find(':'); colon != std::string_view::npos) {
         const std::optional<std::string> first = parse(trimmed.substr(0, colon));
@@ -146,6 +174,20 @@ void join_code_numbers(const std::vector<Pretoken>& pretokens, std::vector<Whole
                 claims.push_back({k, run.end});
                 continue;
             }
+        }
+        // A name before the number and a bracket glued after it ("Join two()"), unless
+        // the bracket holds a section's letter ("IRS five oh one(c)"), which a name
+        // joined by its underscore never is ("FLOOR underscore PRECISE two(x)").
+        const auto holdsSection = [&](std::size_t open) {
+            if (open + 2 >= pretokens.size() || pretokens[open + 2].text != ")" || pretokens[open + 1].text.size() > 3) return false;
+            const std::string& inside = pretokens[open + 1].text;
+            return std::all_of(inside.begin(), inside.end(), isLower) && !(run.begin >= 2 && pretokens[run.begin - 2].text == "underscore");
+        };
+        if (run.begin > previousEnd && !pretokens[run.begin].prefix.empty() && run.end < nextBegin && pretokens[run.end].prefix.empty() &&
+            (pretokens[run.end].text == "(" || pretokens[run.end].text == "[") && !holdsSection(run.end) &&
+            parse(span(run.begin - 1, run.end + 1))) {
+            claims.push_back({run.begin - 1, run.end + 1});
+            continue;
         }
         if (run.end < nextBegin && pretokens[run.end].text == "D" && !pretokens[run.end].prefix.empty() &&
             !spelled_code::number_goes_on(pretokens, run.end + 1) &&
