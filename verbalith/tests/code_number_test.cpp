@@ -105,8 +105,8 @@ TEST(CodeNumber, AnAmountAfterACellsColumnStaysMoney) {
 }
 
 // A number said between a name and a bracket glued to it ends a function's or an
-// array's name, which prose never writes; a section's letter in brackets and a sum
-// said aloud keep their space.
+// array's name, which prose never writes; a section's letter in brackets, a sum said
+// aloud and an optional argument's placeholder keep their space.
 TEST(CodeNumber, ANameBeforeItsBracketTakesItsNumber) {
     const char* const trips[] = {
         "Call Join3() to merge the lists.",
@@ -118,6 +118,10 @@ TEST(CodeNumber, ANameBeforeItsBracketTakesItsNumber) {
         "Close Label1[, more] now.",
         "See section 5(a) of the act.",
         "The IRS 501(c)(3) status.",
+        // A number after an underscore joins its name by the underscore's own pass;
+        // an optional argument's placeholder is written either way.
+        "The same as http_error_301(), but later.",
+        "TEXTJOIN( delimiter, String 1[; String 2] )",
     };
     verbalith::tests::expectBothRoutesComeBack(trips, false);
     const std::pair<const char*, const char*> cases[] = {

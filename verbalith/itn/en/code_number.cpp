@@ -61,10 +61,10 @@ bool isFunctionKeyNumber(std::string_view digits) {
 // standard's number); digits said with a leading zero are no such number.
 constexpr std::size_t longestNumber = 3;
 
-std::optional<std::string> codeNumber(std::string_view said) {
+std::optional<std::string> codeNumber(std::string_view said, std::size_t longest = longestNumber) {
     if (said.starts_with("zero ")) return std::nullopt;
     std::optional<std::string> digits = spoken_numbers::write_whole_number(said);
-    if (!digits || digits->size() > longestNumber) return std::nullopt;
+    if (!digits || digits->size() > longest) return std::nullopt;
     return digits;
 }
 
@@ -75,10 +75,11 @@ bool isDimensions(std::string_view digits) {
 
 // A function's or an array's name before its bracket ("Join two(", "Label one[",
 // "GCD_EXCEL two thousand three("): a name of letters, digits, underscores and dots, not
-// a word of a sum said aloud ("and six(add nine)").
+// a word of a sum said aloud ("and six(add nine)") nor a mark said inside a name, whose
+// own pass joins the number to it ("http underscore error underscore three zero one()").
 bool isNameBeforeBracket(std::string_view word) {
     if (word.empty() || !(isLower(word[0]) || isUpper(word[0]))) return false;
-    for (const std::string_view joining : {"and", "or", "plus", "minus", "times", "over", "by", "of", "to"}) {
+    for (const std::string_view joining : {"and", "or", "plus", "minus", "times", "over", "by", "of", "to", "underscore", "dot", "dash", "hyphen", "slash"}) {
         if (word == joining) return false;
     }
     return std::all_of(word.begin(), word.end(), [](char c) { return isLower(c) || isUpper(c) || (c >= '0' && c <= '9') || c == '_' || c == '.'; });
@@ -93,10 +94,8 @@ std::optional<std::string> nameBeforeBracket(std::string_view span) {
     const char bracket = span.back();
     const std::size_t space = span.find(' ');
     if (space == std::string_view::npos || !isNameBeforeBracket(span.substr(0, space))) return std::nullopt;
-    const std::string_view said = span.substr(space + 1, span.size() - space - 2);
-    if (said.starts_with("zero ")) return std::nullopt;
-    const std::optional<std::string> digits = spoken_numbers::write_whole_number(said);
-    if (!digits || digits->size() > longestNumberBeforeBracket) return std::nullopt;
+    const std::optional<std::string> digits = codeNumber(span.substr(space + 1, span.size() - space - 2), longestNumberBeforeBracket);
+    if (!digits) return std::nullopt;
     return std::string(span.substr(0, space)) + *digits + bracket;
 }
 
@@ -177,7 +176,9 @@ void join_code_numbers(const std::vector<Pretoken>& pretokens, std::vector<Whole
         }
         // A name before the number and a bracket glued after it ("Join two()"), unless
         // the bracket holds a section's letter ("IRS five oh one(c)"), which a name
-        // joined by its underscore never is ("FLOOR underscore PRECISE two(x)").
+        // joined by its underscore never is ("FLOOR underscore PRECISE two(x)"). An
+        // optional argument's bracket ("[;") tells nothing: a function's syntax writes
+        // its placeholder spaced ("String 1[; String 2]") as often as glued.
         const auto holdsSection = [&](std::size_t open) {
             if (open + 2 >= pretokens.size() || pretokens[open + 2].text != ")" || pretokens[open + 1].text.size() > 3) return false;
             const std::string& inside = pretokens[open + 1].text;
@@ -185,6 +186,7 @@ void join_code_numbers(const std::vector<Pretoken>& pretokens, std::vector<Whole
         };
         if (run.begin > previousEnd && !pretokens[run.begin].prefix.empty() && run.end < nextBegin && pretokens[run.end].prefix.empty() &&
             (pretokens[run.end].text == "(" || pretokens[run.end].text == "[") && !holdsSection(run.end) &&
+            !(pretokens[run.end].text == "[" && run.end + 1 < pretokens.size() && pretokens[run.end + 1].prefix.empty() && pretokens[run.end + 1].text == ";") &&
             parse(span(run.begin - 1, run.end + 1))) {
             claims.push_back({run.begin - 1, run.end + 1});
             continue;
