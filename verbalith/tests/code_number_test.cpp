@@ -74,6 +74,67 @@ TEST(CodeNumber, ProseBeforeANumberKeepsItsSpace) {
     EXPECT_EQ(parse("Sheet two"), std::nullopt);
 }
 
+// A name that opens on a word ("theNum", "lastValue") is Scheme's, written apart from
+// the value after it; a macro's variable with its type's letters takes its number.
+TEST(CodeNumber, NamesThatOpenOnAWordKeepTheirValueApart) {
+    const char* const cases[] = {
+        "(define (square x) (* x x)) (theWidth 20)",
+        "(gimp-image-new theWidth 400 RGB)",
+        "(lastValue 7)",
+        "(define theHeight 12)",
+        "(script-fu-register \"myScript\" theLayer 4)",
+        "(baseSize 16)",
+        "Dim myDoc1 As Object",
+        "Print(oStudent2)",
+        "Dim ppMth4 As Double",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
+}
+
+// The grammar route reads a cell's absolute row as money ("$B$4" is "$ B four
+// dollars"): the amount is written back as money, not glued to the column.
+TEST(CodeNumber, AnAmountAfterACellsColumnStaysMoney) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The reference ($ B four dollars) stays fixed.", "The reference ($ B $4) stays fixed."},
+        {"It returns $E:$ F nine dollars here.", "It returns $E:$ F $9 here."},
+        {"Copy the cell ($ D twelve dollars) down.", "Copy the cell ($ D $12) down."},
+        {"A mixed reference like B five dollars keeps the row.", "A mixed reference like B $5 keeps the row."},
+        {"absolute ($ A one dollar)", "absolute ($ A $1)"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
+// A number said between a name and a bracket glued to it ends a function's or an
+// array's name, which prose never writes; a section's letter in brackets, a sum said
+// aloud and an optional argument's placeholder keep their space.
+TEST(CodeNumber, ANameBeforeItsBracketTakesItsNumber) {
+    const char* const trips[] = {
+        "Call Join3() to merge the lists.",
+        "The function LOG2(Number) returns the logarithm.",
+        "Use ROT47(Text) to encode.",
+        "Print buf3[i] here.",
+        "The result is in cells8[i].",
+        "Use MD4(data) and FLOOR_PRECISE2(x).",
+        "Close Label1[, more] now.",
+        "See section 5(a) of the act.",
+        "The IRS 501(c)(3) status.",
+        // A number after an underscore joins its name by the underscore's own pass;
+        // an optional argument's placeholder is written either way.
+        "The same as http_error_301(), but later.",
+        "TEXTJOIN( delimiter, String 1[; String 2] )",
+    };
+    verbalith::tests::expectBothRoutesComeBack(trips, false);
+    const std::pair<const char*, const char*> cases[] = {
+        {"the old GCD underscore EXCEL two thousand three(x) form", "the old GCD_EXCEL2003(x) form"},
+        {"call svc.Split three(aText)", "call svc.Split3(aText)"},
+        {"multiply x by two(three plus four)", "multiply x by 2(3 + 4)"},
+        {"the chord C and six(add nine)", "the chord C and 6(add 9)"},
+        {"see Section three(b) and Chapter two", "see Section 3(b) and Chapter 2"},
+        {"call Join zero one()", "call Join 01()"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
 // An ordinal in capitals, in a sentence in lower case, is a name (a
 // function's, a constant's); in a sentence all in capitals it is read as ever.
 TEST(CodeNumber, OrdinalsInCapitalsAreNames) {

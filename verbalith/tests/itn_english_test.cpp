@@ -277,6 +277,30 @@ TEST(ItnWord, JoinsTheWordsOfANameAroundItsUnderscore) {
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }
 
+// A name's count of dimensions after its underscore ("array_2d") is one word; a "d"
+// after a longer number or a larger count, or a word that only starts with it, stays
+// apart.
+TEST(ItnWord, GluesANamesDimensionsAfterItsUnderscore) {
+    const char* const trips[] = {
+        "svc.Sort(array_1d: any)",
+        "Use array_2d here.",
+        "Pass matrix_3d to the filter.",
+        "The grid_2d type holds cells.",
+        "Call vec_1d.",
+        "Store in table_2d, then print.",
+        "A volume_3d object.",
+        "Set field_4d now.",
+        "The buffer_1d) closes.",
+    };
+    tests::expectBothRoutesComeBack(trips, false);
+    const std::pair<const char*, const char*> cases[] = {
+        {"set array underscore twelve d", "set array_12 d"},
+        {"set array underscore two days", "set array_2 days"},
+        {"pass array underscore five d", "pass array_5 d"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
 // A path's or a pair's "slash" is written glued to its parts; after a word that opens a
 // path ("in", "find") the path stands apart from it; the word after an article stays.
 TEST(ItnWord, GluesThePartsOfAPathOrAPairToTheirSlash) {

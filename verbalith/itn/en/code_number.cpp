@@ -16,10 +16,12 @@ bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
 
 // A macro's variable: its type's letters in lower case, then its name capitalised
-// ("oStudent", "sDir", "ppMth"). A name with a capital after the first ("iOS", "macOS")
-// is no variable's.
+// ("oStudent", "sDir", "ppMth", an example's "myDoc"). A name with a capital after the
+// first ("iOS", "macOS") is no variable's, nor one that opens on a longer word
+// ("theNum", "lastValue"): Scheme and LilyPond write such a name apart from the value
+// after it ("(theNum 10)", "\bendStartLevel 2").
 bool isVariable(std::string_view word) {
-    constexpr std::size_t longestTypePrefix = 4;
+    constexpr std::size_t longestTypePrefix = 2;
     std::size_t i = 0;
     while (i < word.size() && isLower(word[i])) ++i;
     if (i == 0 || i > longestTypePrefix || i + 1 >= word.size() || !isUpper(word[i]) || !isLower(word[i + 1])) return false;
@@ -38,6 +40,13 @@ bool isChordKey(std::string_view word) {
     return plus != std::string_view::npos && plus > 0 && plus + 2 == word.size() && isUpper(word.back());
 }
 
+// An amount said after the number ("B four dollars"): the grammar route reads a cell's
+// absolute row ("$B$4") as money, which the money pass writes back.
+bool isAmountWord(std::string_view word) {
+    const std::string_view letters = word.substr(0, word.find_first_not_of("abcdefghijklmnopqrstuvwxyz"));
+    return letters == "dollar" || letters == "dollars";
+}
+
 bool isHead(std::string_view word) {
     return isLetter(word) || isVariable(word) || isChordKey(word);
 }
@@ -52,10 +61,10 @@ bool isFunctionKeyNumber(std::string_view digits) {
 // standard's number); digits said with a leading zero are no such number.
 constexpr std::size_t longestNumber = 3;
 
-std::optional<std::string> codeNumber(std::string_view said) {
+std::optional<std::string> codeNumber(std::string_view said, std::size_t longest = longestNumber) {
     if (said.starts_with("zero ")) return std::nullopt;
     std::optional<std::string> digits = spoken_numbers::write_whole_number(said);
-    if (!digits || digits->size() > longestNumber) return std::nullopt;
+    if (!digits || digits->size() > longest) return std::nullopt;
     return digits;
 }
 
@@ -64,10 +73,37 @@ bool isDimensions(std::string_view digits) {
     return digits == "2" || digits == "3" || digits == "4";
 }
 
+// A function's or an array's name before its bracket ("Join two(", "Label one[",
+// "GCD_EXCEL two thousand three("): a name of letters, digits, underscores and dots, not
+// a word of a sum said aloud ("and six(add nine)") nor a mark said inside a name, whose
+// own pass joins the number to it ("http underscore error underscore three zero one()").
+bool isNameBeforeBracket(std::string_view word) {
+    if (word.empty() || !(isLower(word[0]) || isUpper(word[0]))) return false;
+    for (const std::string_view joining : {"and", "or", "plus", "minus", "times", "over", "by", "of", "to", "underscore", "dot", "dash", "hyphen", "slash"}) {
+        if (word == joining) return false;
+    }
+    return std::all_of(word.begin(), word.end(), [](char c) { return isLower(c) || isUpper(c) || (c >= '0' && c <= '9') || c == '_' || c == '.'; });
+}
+
+// A year's digits end a function's name too ("GCD_EXCEL2003(").
+constexpr std::size_t longestNumberBeforeBracket = 4;
+
+// A name and the number said before the bracket glued to it, as prose never writes a
+// number; the bracket stays after the number written.
+std::optional<std::string> nameBeforeBracket(std::string_view span) {
+    const char bracket = span.back();
+    const std::size_t space = span.find(' ');
+    if (space == std::string_view::npos || !isNameBeforeBracket(span.substr(0, space))) return std::nullopt;
+    const std::optional<std::string> digits = codeNumber(span.substr(space + 1, span.size() - space - 2), longestNumberBeforeBracket);
+    if (!digits) return std::nullopt;
+    return std::string(span.substr(0, space)) + *digits + bracket;
+}
+
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view trimmed = trim(span);
+    if (!trimmed.empty() && (trimmed.back() == '(' || trimmed.back() == '[')) return nameBeforeBracket(trimmed);
     // A range of cells ("A one:E five").
     if (const std::size_t colon = trimmed.find(':'); colon != std::string_view::npos) {
         const std::optional<std::string> first = parse(trimmed.substr(0, colon));
@@ -131,11 +167,29 @@ void join_code_numbers(const std::vector<Pretoken>& pretokens, std::vector<Whole
             // A key after "plus" is a chord's, whose own pass writes it; a letter after
             // "percent" a session's label ("percent i one").
             const bool afterWord = k > 0 && (pretokens[k - 1].text == "plus" || pretokens[k - 1].text == "percent");
-            if (isHead(head) && wholeWord(k) && !afterNumber && !afterWord && !(head == "A" && opensSentence) &&
+            const bool amount = run.end < pretokens.size() && isAmountWord(pretokens[run.end].text);
+            if (isHead(head) && wholeWord(k) && !afterNumber && !afterWord && !amount && !(head == "A" && opensSentence) &&
                 !spelled_code::number_goes_on(pretokens, run.end) && parse(span(k, run.end))) {
                 claims.push_back({k, run.end});
                 continue;
             }
+        }
+        // A name before the number and a bracket glued after it ("Join two()"), unless
+        // the bracket holds a section's letter ("IRS five oh one(c)"), which a name
+        // joined by its underscore never is ("FLOOR underscore PRECISE two(x)"). An
+        // optional argument's bracket ("[;") tells nothing: a function's syntax writes
+        // its placeholder spaced ("String 1[; String 2]") as often as glued.
+        const auto holdsSection = [&](std::size_t open) {
+            if (open + 2 >= pretokens.size() || pretokens[open + 2].text != ")" || pretokens[open + 1].text.size() > 3) return false;
+            const std::string& inside = pretokens[open + 1].text;
+            return std::all_of(inside.begin(), inside.end(), isLower) && !(run.begin >= 2 && pretokens[run.begin - 2].text == "underscore");
+        };
+        if (run.begin > previousEnd && !pretokens[run.begin].prefix.empty() && run.end < nextBegin && pretokens[run.end].prefix.empty() &&
+            (pretokens[run.end].text == "(" || pretokens[run.end].text == "[") && !holdsSection(run.end) &&
+            !(pretokens[run.end].text == "[" && run.end + 1 < pretokens.size() && pretokens[run.end + 1].prefix.empty() && pretokens[run.end + 1].text == ";") &&
+            parse(span(run.begin - 1, run.end + 1))) {
+            claims.push_back({run.begin - 1, run.end + 1});
+            continue;
         }
         if (run.end < nextBegin && pretokens[run.end].text == "D" && !pretokens[run.end].prefix.empty() &&
             !spelled_code::number_goes_on(pretokens, run.end + 1) &&

@@ -107,6 +107,16 @@ std::string join_underscores(std::string sentence) {
         sentence.erase(digits - 1, 1);
         --mark;
     }
+    // A name's count of dimensions after its underscore, whose "d" is said apart from
+    // the digit ("array underscore two d"): "array_2d".
+    for (std::size_t mark = sentence.find('_'); mark != std::string::npos; mark = sentence.find('_', mark + 1)) {
+        const std::size_t letter = mark + 3;
+        if (letter >= sentence.size() || sentence[mark + 1] < '1' || sentence[mark + 1] > '4' || sentence[mark + 2] != ' ' ||
+            sentence[letter] != 'd' || (letter + 1 < sentence.size() && isNameChar(sentence[letter + 1]))) {
+            continue;
+        }
+        sentence.erase(mark + 2, 1);
+    }
     return sentence;
 }
 
