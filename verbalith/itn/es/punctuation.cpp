@@ -115,7 +115,9 @@ void keep_phrase_nouns(const std::vector<Pretoken>& pretokens, std::vector<Whole
         return 0;
     };
     for (std::size_t k = 0; k < pretokens.size(); ++k) {
-        if (const std::string& text = pretokens[k].text; text.size() >= 4 && text.size() <= 6) {
+        // Only a word before a bracket can be glossed: that is looked at first.
+        if (const std::string& text = pretokens[k].text; text.size() >= 4 && text.size() <= 6 && k + 1 < pretokens.size() &&
+                                                         pretokens[k + 1].text.starts_with('(')) {
             const std::string word = lowercase(text);
             for (const auto& [spoken, mark] : PUNCTUATION()) {
                 if (spoken != word) continue;

@@ -6,35 +6,38 @@
 
 namespace verbalith::itn {
 
-namespace {
-
-// The bytes of the first UTF-8 character of a non-empty text (one byte when ill-formed).
-std::string_view firstCharacter(std::string_view text) {
-    std::size_t end = 0;
-    platform::unicode::decodeNext(text, end);
-    return text.substr(0, end);
-}
-
-}  // namespace
-
 FixedWords::FixedWords(std::initializer_list<FixedWord> words) {
     for (const FixedWord& fixed : words) {
-        byFirstCharacter_[firstCharacter(fixed.word)].push_back(fixed);
         firstBytes_[static_cast<unsigned char>(fixed.word[0])] = true;
         std::size_t end = 0;
         const char32_t first = platform::unicode::decodeNext(fixed.word, end);
-        if (first < firstCharacters_.size()) firstCharacters_[first] = true;
+        std::uint16_t& list = first < listOf_.size() ? listOf_[first] : otherListOf_[first];
+        if (list == 0) {
+            lists_.emplace_back();
+            list = static_cast<std::uint16_t>(lists_.size());
+        }
+        lists_[list - 1].push_back(fixed);
     }
-    for (auto& [first, list] : byFirstCharacter_) {
+    for (auto& list : lists_) {
         std::stable_sort(list.begin(), list.end(),
                          [](const FixedWord& a, const FixedWord& b) { return a.word.size() > b.word.size(); });
     }
 }
 
 std::size_t FixedWords::lookUp(std::string_view before, std::string_view rest) const {
-    const auto found = byFirstCharacter_.find(firstCharacter(rest));
-    if (found == byFirstCharacter_.end()) return 0;
-    for (const FixedWord& fixed : found->second) {
+    std::size_t end = 0;
+    const char32_t first = platform::unicode::decodeNext(rest, end);
+    std::uint16_t list = 0;
+    if (first < listOf_.size()) {
+        list = listOf_[first];
+    } else if (const auto found = otherListOf_.find(first); found != otherListOf_.end()) {
+        list = found->second;
+    }
+    return list == 0 ? 0 : lookUp(lists_[list - 1], before, rest);
+}
+
+std::size_t FixedWords::lookUp(const std::vector<FixedWord>& words, std::string_view before, std::string_view rest) const {
+    for (const FixedWord& fixed : words) {
         if (!rest.starts_with(fixed.word)) continue;
         if (!fixed.unlessFollowedBy.empty() && rest.substr(fixed.word.size()).starts_with(fixed.unlessFollowedBy)) continue;
         if (fixed.onlyBefore && !fixed.onlyBefore(rest.substr(fixed.word.size()))) continue;

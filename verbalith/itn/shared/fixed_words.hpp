@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <initializer_list>
@@ -44,7 +45,8 @@ public:
             const char32_t first = static_cast<char32_t>(((lead & 0x0F) << 12) |
                                                          ((static_cast<unsigned char>(rest[1]) & 0x3F) << 6) |
                                                          (static_cast<unsigned char>(rest[2]) & 0x3F));
-            if (!firstCharacters_[first]) return 0;
+            const std::uint16_t list = listOf_[first];
+            return list == 0 ? 0 : lookUp(lists_[list - 1], before, rest);
         }
         return lookUp(before, rest);
     }
@@ -58,15 +60,19 @@ public:
 
 private:
     std::size_t lookUp(std::string_view before, std::string_view rest) const;
+    std::size_t lookUp(const std::vector<FixedWord>& words, std::string_view before, std::string_view rest) const;
 
-    // By their first character, longest first: a text is looked up once per character.
-    std::unordered_map<std::string_view, std::vector<FixedWord>> byFirstCharacter_;
+    // The words by their first character, longest first: a text is looked up once per character.
+    std::vector<std::vector<FixedWord>> lists_;
     // The first bytes of the words: a text that starts with another byte (kana, ASCII)
     // needs no lookup.
     std::array<bool, 256> firstBytes_{};
-    // The first characters of the words below U+10000: in Chinese and Japanese text
-    // nearly every character shares a first byte with some word.
-    std::vector<bool> firstCharacters_ = std::vector<bool>(0x10000, false);
+    // One past the index in `lists_` of the words that start with a character below
+    // U+10000, 0 for none: in Chinese and Japanese text nearly every character shares a
+    // first byte with some word, and most begin none.
+    std::vector<std::uint16_t> listOf_ = std::vector<std::uint16_t>(0x10000, 0);
+    // The same for the characters above, rarely asked.
+    std::unordered_map<char32_t, std::uint16_t> otherListOf_;
 };
 
 }  // namespace verbalith::itn
