@@ -170,6 +170,8 @@ struct Language {
     std::string (*secondsWords)(std::uint32_t second) = nullptr;  // " und dreiundzwanzig sekunden"
     bool spanishDotTimes = false;  // "a las 9.30", "12.15 h", "1.00 a.m."
     bool spanishRomans = false;    // "Carlos V", "siglo XXI"
+    // "4600 - 5400": two numbers of four or five digits, as many on each side, a range.
+    bool spacedRanges = false;
     // Words joined by hyphens stay one word ("Jean-Pierre", "vingt-trois"): the number
     // words the grammar writes have hyphens of their own, so a hyphen split off a word
     // would not find its place again.
@@ -630,6 +632,14 @@ LanguageGrammars grammarsOf(const Language& language) {
         const Transducer range = concat({insert("range { value: \""), optional(accept("(")), year, between,
                                          optional(accept(")")), insert("\" }")});
         wholeWords.push_back(weighted(token(range), 0.25f));
+        if (language.spacedRanges) {
+            std::vector<Transducer> sides;
+            for (const int length : {4, 5}) {
+                const Transducer side = compose(concat({anyOf(nonzeroDigitBytes()), repeat(digit, length - 1)}), language.numberWords);
+                sides.push_back(concat({side, accept(" - "), side}));
+            }
+            wholeWords.push_back(weighted(token(concat({insert("range { value: \""), optimize(unionOf(sides)), insert("\" }")})), 0.25f));
+        }
     }
     // The time tagger comes before the number taggers too.
     if (language.clockWords) wholeWords.push_back(weighted(token(clockTime(language)), 0.35f));
@@ -705,7 +715,8 @@ LanguageGrammars spanishGrammars() {
                      &tn::es::time::format_time, "", false, true, &tn::es::date::date_language(),
                      Language::DayFirst::spanish, std::nullopt, std::nullopt, nullptr, false};
     spanish.measure = MeasureGrammar{&tn::es::measure::UNITS(), spanish.numberWords, spanishNumberWords(true), " un",
-                                     &tn::es::digit_words(), " coma", "menos"};
+                                     &tn::es::digit_words(), " coma", "menos", false};
+    spanish.spacedRanges = true;
     spanish.money = MoneyGrammar{&tn::es::money::style(), spanish.numberWords, spanish.measure->wholeWords};
     spanish.numberSpeller = &tn::es::number_to_words;
     spanish.scoreWord = " a ";

@@ -56,7 +56,8 @@ Transducer writtenMeasure(const MeasureGrammar& measure) {
         concat({other, unitWords(units, true, true)}),
         concat({spokenDecimal, unitWords(units, true, true)}),
     });
-    const Transducer sign = optional(concat({cross("-", measure.negative), star(erase(" "))}));
+    const Transducer sign = optional(measure.signApart ? concat({cross("-", measure.negative), star(erase(" "))})
+                                                       : cross("-", measure.negative));
     return concat({insert("measure { value: \""), sign, optimize(number), insert("\" }")});
 }
 

@@ -21,6 +21,9 @@ struct MeasureGrammar {
     const tn::DigitWords* digits;
     std::string point;     // " komma"
     std::string negative;  // "minus"
+    // "- 3 kg": the sign may stand apart; where not, a spaced dash after a number is a
+    // range's ("10 - 20 cm").
+    bool signApart = true;
 };
 
 // `measure { value: "..." }` with the spoken measure.

@@ -170,6 +170,12 @@ TEST(TnSpanish, OrdinalsAndTelephones) {
         {"123 456", std::nullopt},
         {"123-456-789 ext", std::nullopt},
         {"1,23 456 789", std::nullopt},
+        // A spaced hyphen between two numbers of four or five digits each is a range.
+        {"4600 - 5400", std::nullopt},
+        {"55000 - 56000", std::nullopt},
+        {"0600 - 5400", "cero seis cero cero, cinco cuatro cero cero"},
+        {"4600 - 54000", "cuatro seis cero cero, cinco cuatro cero cero cero"},
+        {"555 - 1234", "cinco cinco cinco, uno dos tres cuatro"},
     };
     for (const auto& [written, spoken] : phones) EXPECT_EQ(es::telephone::parse(written), spoken) << written;
 }

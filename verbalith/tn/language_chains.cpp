@@ -242,15 +242,20 @@ constexpr ScannerKind tnGermanScanner{true, KeepRule::lengthThenRank, NumberFull
 // pair stays as written, as on the grammar route.
 constexpr ScannerKind tnCjkScanner{false, KeepRule::lengthThenRank, NumberFullStop::always};
 
-template <const auto& Chain>
-constexpr TnLanguage chainLanguage(std::string_view code, ScannerKind scanner = tnScanner,
-                                   std::string (*beforeSentences)(std::string_view) = nullptr) {
-    return {code, &wholeSpanOf<Chain>, &windowOf<Chain>, scanner, beforeSentences, nullptr};
-}
-
 constexpr TnLanguage english{"en", &try_en_tn_taggers, &tn_parse_span, tnScanner, nullptr, &tn::en::context::read_in_context};
 constexpr TnLanguage german{"de", &wholeSpanOf<deTn>, &windowOf<deTn>, tnGermanScanner, &germanText, &tn::read_around_kept_words};
-constexpr TnLanguage spanish = chainLanguage<esTn>("es", tnScanner, &spanishText);
+// A window that opens with a spaced dash follows a word or a number ("10 - 20 cm", "4600 -
+// 5400 K"): a range or a break, no minus, which is written against its digits.
+bool opensWithSpacedDash(std::string_view span) {
+    return span.size() > 1 && span[0] == '-' && span[1] == ' ';
+}
+
+std::optional<RankedResult> spanishWindow(std::string_view span) {
+    if (opensWithSpacedDash(span)) return std::nullopt;
+    return run_chain(esTn, span);
+}
+
+constexpr TnLanguage spanish{"es", &wholeSpanOf<esTn>, &spanishWindow, tnScanner, &spanishText, nullptr};
 constexpr TnLanguage french{"fr", &wholeSpanOf<frTn>, &windowOf<frTnWindow>, tnScanner, &frenchText, &tn::read_around_kept_words};
 // Chinese and Japanese write numbers into the text without spaces: those the windows
 // did not hold alone are read after the scan. An English sentence keeps its digits, and
@@ -267,7 +272,7 @@ constexpr TnLanguage chinese{"zh", &wholeSpanOf<zhTn>, &windowOf<zhTnWindow>, tn
 // Hz") holds no number of that mark: the measure tagger would read it as a decimal point.
 // Nor does one that opens with a dash between words ("0 - 100"), which is no minus.
 std::optional<RankedResult> hindiWindow(std::string_view span) {
-    if (span.size() > 1 && (span[0] == '.' || span[0] == ',' || span[0] == ';' || span[0] == '-') && span[1] == ' ') return std::nullopt;
+    if (opensWithSpacedDash(span) || (span.size() > 1 && (span[0] == '.' || span[0] == ',' || span[0] == ';') && span[1] == ' ')) return std::nullopt;
     return run_chain(hiTn, span);
 }
 

@@ -31,13 +31,15 @@ const std::vector<std::string_view> rulerNames = {
     "Sancho",    "Sixto",     "Silvestre", "Urbano",   "Víctor"};
 
 // The parts of a book or a work that a numeral counts, by gender ("Capítulo VII" is
-// "Capítulo septimo", "Parte II" "Parte segunda"), capitalised as in a heading: the
-// grammar route tries the readings at every word, and lower-case starts would cost it
-// at most of them.
-const std::vector<std::string_view> masculineParts = {"Acto",  "Anexo",   "Apéndice", "Canto", "Capítulo",
-                                                      "Libro", "Tomo",    "Volumen",  "Título"};
-const std::vector<std::string_view> feminineParts = {"Escena", "Etapa",  "Fase",    "Jornada",
-                                                     "Lección", "Parte", "Sección", "Temporada"};
+// "Capítulo septimo", "Parte II" "Parte segunda"), capitalised as in a heading and
+// lower-case as in running text ("véase el capítulo IV"); but a lower-case "título" is
+// a document's title ("Sin título X", X a number yet to come).
+const std::vector<std::string_view> masculineParts = {"Acto",  "Anexo",    "Apéndice", "Canto", "Capítulo", "Libro",
+                                                      "Tomo",  "Volumen",  "Título",   "acto",  "anexo",    "apéndice",
+                                                      "canto", "capítulo", "libro",    "tomo",  "volumen"};
+const std::vector<std::string_view> feminineParts = {"Escena",  "Etapa",  "Fase",    "Jornada", "Lección", "Parte",
+                                                     "Sección", "Temporada", "escena", "etapa", "fase",    "jornada",
+                                                     "lección", "parte", "sección", "temporada"};
 
 // An unknown capitalised word ending in "a" or "e" is a verb ("Utilice IV", "Escriba
 // VI", where the letters name a value) or a noun, not a king: the names that end so

@@ -6,7 +6,7 @@
 namespace verbalith::tn::es::telephone {
 
 std::optional<std::string> parse(std::string_view span) {
-    if (is_grouped_number(span, false) || is_year_range(span)) return std::nullopt;
+    if (is_grouped_number(span, false) || is_year_range(span) || is_spaced_number_range(span)) return std::nullopt;
     return read_phone_groups(span, digit_words(), "mas ");
 }
 

@@ -143,4 +143,17 @@ bool is_year_range(std::string_view span) {
     return text.size() == 9 && text[4] == '-' && isYear(text.substr(0, 4)) && isYear(text.substr(5));
 }
 
+bool is_spaced_number_range(std::string_view span) {
+    const std::string_view text = trim(span);
+    const std::size_t dash = text.find(" - ");
+    if (dash == std::string_view::npos) return false;
+    const std::string_view first = text.substr(0, dash);
+    const std::string_view second = text.substr(dash + 3);
+    const auto plain = [](std::string_view digits) {
+        return !digits.empty() && digits.front() != '0' &&
+               std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return plain(first) && plain(second) && first.size() == second.size() && (first.size() == 4 || first.size() == 5);
+}
+
 }  // namespace verbalith::tn

@@ -39,6 +39,10 @@ bool is_grouped_number(std::string_view span, bool spacesGroup);
 // telephone taggers leave it to the number taggers too.
 bool is_year_range(std::string_view span);
 
+// Two numbers of four or five digits each, as many on both sides, joined by a spaced
+// hyphen ("4600 - 5400", a range of colour temperatures): no telephone number either.
+bool is_spaced_number_range(std::string_view span);
+
 // "50-125" and the open range of a year ("1931-", a life not ended): the numbers of a
 // range, each read as a whole number.
 struct NumberRange {
