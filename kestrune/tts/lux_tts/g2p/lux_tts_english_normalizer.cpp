@@ -15,6 +15,7 @@
 #include "kestrune/tts/shared/english_street_abbreviation.hpp"
 #include "kestrune/tts/shared/english_title_abbreviation.hpp"
 #include "kestrune/tts/shared/english_unit_words.hpp"
+#include "verbalith/core/text.hpp"
 #include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
 #include "verbalith/tn/en/whitelist.hpp"
@@ -132,15 +133,37 @@ std::string LuxTtsEnglishNormalizer::mapPunctuations(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// Title and Latin abbreviations the voice would spell, lower case.
+constexpr std::array<std::pair<const char*, const char*>, 20> kAbbreviations = {{
+    {"mrs", "missus"}, {"mr", "mister"}, {"dr", "doctor"}, {"st", "saint"}, {"co", "company"},
+    {"jr", "junior"}, {"maj", "major"}, {"gen", "general"}, {"drs", "doctors"}, {"rev", "reverend"},
+    {"lt", "lieutenant"}, {"hon", "honorable"}, {"sgt", "sergeant"}, {"capt", "captain"}, {"esq", "esquire"},
+    {"ltd", "limited"}, {"col", "colonel"}, {"ft", "fort"}, {"etc", "et cetera"}, {"btw", "by the way"}}};
+
+// Whether the lower-cased text holds the abbreviation where no ASCII letter, digit or
+// joiner touches it: a cheap necessary test before its expression runs.
+bool mayStandAlone(std::string_view lowered, std::string_view abbreviation) {
+    const auto joins = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    };
+    for (std::size_t at = lowered.find(abbreviation); at != std::string_view::npos;
+         at = lowered.find(abbreviation, at + 1)) {
+        const std::size_t end = at + abbreviation.size();
+        if (at > 0 && (joins(lowered[at - 1]) || lowered[at - 1] == '-')) continue;
+        if (end < lowered.size() && joins(lowered[end])) continue;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 const std::vector<std::pair<Regex, std::string>>& LuxTtsEnglishNormalizer::abbreviations() {
     static const auto rules = [] {
-        static constexpr std::array<std::pair<const char*, const char*>, 20> table = {{
-            {"mrs", "missus"}, {"mr", "mister"}, {"dr", "doctor"}, {"st", "saint"}, {"co", "company"},
-            {"jr", "junior"}, {"maj", "major"}, {"gen", "general"}, {"drs", "doctors"}, {"rev", "reverend"},
-            {"lt", "lieutenant"}, {"hon", "honorable"}, {"sgt", "sergeant"}, {"capt", "captain"}, {"esq", "esquire"},
-            {"ltd", "limited"}, {"col", "colonel"}, {"ft", "fort"}, {"etc", "et cetera"}, {"btw", "by the way"}}};
         std::vector<std::pair<Regex, std::string>> compiled;
-        for (const auto& [abbreviation, expansion] : table) {
+        for (const auto& [abbreviation, expansion] : kAbbreviations) {
             // Verbalith's English says the titles and words it knows ("Mrs." misses); ours only
             // what it lacks.
             std::string key = std::string(abbreviation) + ".";
@@ -162,7 +185,14 @@ const std::vector<std::pair<Regex, std::string>>& LuxTtsEnglishNormalizer::abbre
 
 std::string LuxTtsEnglishNormalizer::expandAbbreviations(std::string_view text) {
     std::string out = EnglishTitleAbbreviation::spell(EnglishStreetAbbreviation::spell(text));
-    for (const auto& [regex, expansion] : abbreviations()) out = regex.replacingMatches(out, expansion);
+    // Most texts hold none of them: look for the letters before running an expression.
+    const auto& rules = abbreviations();
+    std::string lowered = verbalith::asciiLowercase(out);
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        if (!mayStandAlone(lowered, kAbbreviations[i].first)) continue;
+        out = rules[i].first.replacingMatches(out, rules[i].second);
+        lowered = verbalith::asciiLowercase(out);
+    }
     return out;
 }
 
