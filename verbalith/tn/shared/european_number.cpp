@@ -144,16 +144,17 @@ bool is_year_range(std::string_view span) {
 }
 
 bool is_spaced_number_range(std::string_view span) {
+    // Two numbers of four or five digits: 11 or 13 bytes with " - " in the middle. The
+    // lengths first: every window of a sentence asks.
+    if (span.size() < 11) return false;
     const std::string_view text = trim(span);
-    const std::size_t dash = text.find(" - ");
-    if (dash == std::string_view::npos) return false;
-    const std::string_view first = text.substr(0, dash);
-    const std::string_view second = text.substr(dash + 3);
+    if (text.size() != 11 && text.size() != 13) return false;
+    const std::size_t dash = (text.size() - 3) / 2;
+    if (text.substr(dash, 3) != " - ") return false;
     const auto plain = [](std::string_view digits) {
-        return !digits.empty() && digits.front() != '0' &&
-               std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+        return digits.front() != '0' && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
-    return plain(first) && plain(second) && first.size() == second.size() && (first.size() == 4 || first.size() == 5);
+    return plain(text.substr(0, dash)) && plain(text.substr(dash + 3));
 }
 
 }  // namespace verbalith::tn
