@@ -807,7 +807,7 @@ TEST(GrammarRoute, KeepsEnglishFileAndIdentifierNamesWithDigitsAsWritten) {
     const char* const names[] = {
         "Include <nettle/sha1.h> in the source.",
         "Call 'BZ2_bzRead' in a loop.",
-        "The \xE2\x80\x98" "base64_decode_init\xE2\x80\x99 call starts it.",
+        ("The \xE2\x80\x98" "base64_decode_init\xE2\x80\x99 call starts it."),
         "The file lives in /etc/exim4/exim4.conf.d on the host.",
         "Put them in the m4/ folder.",
         "Link with lib32/ and go.",
