@@ -25,6 +25,10 @@ std::size_t countWords(std::string_view text);
 // The text with only its ASCII letters lower-cased.
 std::string asciiLowercase(std::string_view text);
 
+// ASCII letter classes, for readers of codes and names.
+inline bool isAsciiUpper(char c) { return c >= 'A' && c <= 'Z'; }
+inline bool isAsciiLower(char c) { return c >= 'a' && c <= 'z'; }
+
 // Byte-wise equality that folds only the ASCII letters.
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 

@@ -12,9 +12,6 @@ namespace verbalith::itn::en::code_number {
 
 namespace {
 
-bool isLower(char c) { return c >= 'a' && c <= 'z'; }
-bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
-
 // A macro's variable: its type's letters in lower case, then its name capitalised
 // ("oStudent", "sDir", "ppMth", an example's "myDoc"). A name with a capital after the
 // first ("iOS", "macOS") is no variable's, nor one that opens on a longer word
@@ -23,21 +20,21 @@ bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool isVariable(std::string_view word) {
     constexpr std::size_t longestTypePrefix = 2;
     std::size_t i = 0;
-    while (i < word.size() && isLower(word[i])) ++i;
-    if (i == 0 || i > longestTypePrefix || i + 1 >= word.size() || !isUpper(word[i]) || !isLower(word[i + 1])) return false;
-    return std::all_of(word.begin() + static_cast<std::ptrdiff_t>(i), word.end(), [](char c) { return isLower(c) || isUpper(c); });
+    while (i < word.size() && isAsciiLower(word[i])) ++i;
+    if (i == 0 || i > longestTypePrefix || i + 1 >= word.size() || !isAsciiUpper(word[i]) || !isAsciiLower(word[i + 1])) return false;
+    return std::all_of(word.begin() + static_cast<std::ptrdiff_t>(i), word.end(), [](char c) { return isAsciiLower(c) || isAsciiUpper(c); });
 }
 
 // A cell's column or a key: one capital, not the pronoun "I". A small letter before a
 // number is as often a variable set to it in code ("(define b 5)").
 bool isLetter(std::string_view word) {
-    return word.size() == 1 && isUpper(word[0]) && word != "I";
+    return word.size() == 1 && isAsciiUpper(word[0]) && word != "I";
 }
 
 // The last key of a chord kept glued ("Ctrl+Shift+F"): a function key's letter.
 bool isChordKey(std::string_view word) {
     const std::size_t plus = word.rfind('+');
-    return plus != std::string_view::npos && plus > 0 && plus + 2 == word.size() && isUpper(word.back());
+    return plus != std::string_view::npos && plus > 0 && plus + 2 == word.size() && isAsciiUpper(word.back());
 }
 
 // An amount said after the number ("B four dollars"): the grammar route reads a cell's
@@ -78,11 +75,11 @@ bool isDimensions(std::string_view digits) {
 // a word of a sum said aloud ("and six(add nine)") nor a mark said inside a name, whose
 // own pass joins the number to it ("http underscore error underscore three zero one()").
 bool isNameBeforeBracket(std::string_view word) {
-    if (word.empty() || !(isLower(word[0]) || isUpper(word[0]))) return false;
+    if (word.empty() || !(isAsciiLower(word[0]) || isAsciiUpper(word[0]))) return false;
     for (const std::string_view joining : {"and", "or", "plus", "minus", "times", "over", "by", "of", "to", "underscore", "dot", "dash", "hyphen", "slash"}) {
         if (word == joining) return false;
     }
-    return std::all_of(word.begin(), word.end(), [](char c) { return isLower(c) || isUpper(c) || (c >= '0' && c <= '9') || c == '_' || c == '.'; });
+    return std::all_of(word.begin(), word.end(), [](char c) { return isAsciiLower(c) || isAsciiUpper(c) || (c >= '0' && c <= '9') || c == '_' || c == '.'; });
 }
 
 // A year's digits end a function's name too ("GCD_EXCEL2003(").
@@ -182,7 +179,7 @@ void join_code_numbers(const std::vector<Pretoken>& pretokens, std::vector<Whole
         const auto holdsSection = [&](std::size_t open) {
             if (open + 2 >= pretokens.size() || pretokens[open + 2].text != ")" || pretokens[open + 1].text.size() > 3) return false;
             const std::string& inside = pretokens[open + 1].text;
-            return std::all_of(inside.begin(), inside.end(), isLower) && !(run.begin >= 2 && pretokens[run.begin - 2].text == "underscore");
+            return std::all_of(inside.begin(), inside.end(), isAsciiLower) && !(run.begin >= 2 && pretokens[run.begin - 2].text == "underscore");
         };
         if (run.begin > previousEnd && !pretokens[run.begin].prefix.empty() && run.end < nextBegin && pretokens[run.end].prefix.empty() &&
             (pretokens[run.end].text == "(" || pretokens[run.end].text == "[") && !holdsSection(run.end) &&

@@ -2,11 +2,11 @@
 
 #include <string_view>
 
+#include "verbalith/core/text.hpp"
+
 namespace verbalith::itn::en::help_marks {
 
 namespace {
-
-bool isCapital(char c) { return c >= 'A' && c <= 'Z'; }
 
 // Where a mark's word may open: the sentence's start, after a blank, a bracket or a quote.
 bool opensWord(const std::string& sentence, std::size_t at) {
@@ -23,7 +23,7 @@ std::size_t errorValueLength(std::string_view rest) {
         return n == rest.size() || std::string_view(" ,.;:)").find(rest[n]) != std::string_view::npos ? n : 0;
     }
     std::size_t n = 0;
-    while (n < rest.size() && isCapital(rest[n])) ++n;
+    while (n < rest.size() && isAsciiUpper(rest[n])) ++n;
     constexpr std::size_t fewestCapitals = 2;
     if (n < fewestCapitals || n == rest.size() || (rest[n] != '!' && rest[n] != '?')) return 0;
     return n + 1;

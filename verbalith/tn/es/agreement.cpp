@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "verbalith/core/text.hpp"
 #include "verbalith/tn/es/measure.hpp"
 #include "verbalith/tn/es/number_words.hpp"
 #include "verbalith/tn/shared/spaced_words.hpp"
@@ -12,8 +13,6 @@
 namespace verbalith::tn::es {
 
 namespace {
-
-bool isAsciiLower(char c) { return c >= 'a' && c <= 'z'; }
 
 // The word without the punctuation that closes it.
 std::string_view bare(std::string_view word) {
