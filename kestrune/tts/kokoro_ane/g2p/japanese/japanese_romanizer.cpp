@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_context_readings.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_counter_reader.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_latin_reader.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_number_reader.hpp"
@@ -108,15 +109,6 @@ bool isNumeralWord(const JapaneseRomanizer::Word& word) {
 
 std::string nfkc(std::string_view text) {
     return platform::unicode::normalize(text, platform::unicode::NormalizationForm::nfkc);
-}
-
-// Two kanji or more: a Sino-Japanese word, after which 子 is the suffix し of a thing that does
-// (演算子, 拡張子, 修飾子, 書式指定子), not the child こ, and 形 the shape けい (多角形, 楕円形,
-// 四角形), not the native がた the costs pick; the words with こ and がた are the dictionary's own
-// (双子, 親子, 人形, 山形).
-bool isKanjiCompound(std::string_view surface) {
-    const std::u32string kanji = scalars(surface);
-    return kanji.size() >= 2 && std::all_of(kanji.begin(), kanji.end(), ideographic_pieces::isHan);
 }
 
 }  // namespace
@@ -604,15 +596,8 @@ std::string JapaneseRomanizer::phonemize(std::string_view text, const JapaneseTo
             }
         }
         const std::string& reading = !word.pron.empty() ? word.pron : !word.kana.empty() ? word.kana : word.surface;
-        // As views, so that the sizes are compared first: every word passes here.
-        const std::string_view surface = word.surface;
-        if (k > 0 && surface == std::string_view("子") && reading == "コ" && isKanjiCompound(tokens[k - 1].surface)) {
-            romanizerWords.push_back({word.surface, "し", hiraganaType});
-            continue;
-        }
-        if (k > 0 && surface == std::string_view("形") && (reading == "ガタ" || reading == "カタ") &&
-            isKanjiCompound(tokens[k - 1].surface)) {
-            romanizerWords.push_back({word.surface, "けい", hiraganaType});
+        if (const auto decided = JapaneseContextReadings::reading(tokens, k)) {
+            romanizerWords.push_back({word.surface, katakanaToHiragana(*decided), hiraganaType});
             continue;
         }
         const std::int64_t charType =

@@ -144,6 +144,35 @@ TEST(JapaneseG2PTest, Reads子AfterAKanjiWordAsShi) {
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }
 
+// A word of one kanji whose reading the words around it decide, which the dictionary's costs
+// alone read wrongly; the readings the context asks for stay (値が張る, 空を飛ぶ, 間に合う, 管理下).
+TEST(JapaneseG2PTest, ReadsAOneKanjiWordByItsNeighbours) {
+    JapaneseG2P g2p(generatedAssets);
+    const std::pair<const char*, const char*> cases[] = {
+        {"最大の値を入力してください", "saidai no atai o ɲɨːɾʲokɯ ɕi te kɯdasai"},
+        {"値が張る商品", "ne ɡa haɾɯ ɕoːçiɴ"},
+        {"空のフォルダを削除", "kaɾa no ɸoɾɯda o sakɯʥo"},
+        {"ゴミ箱を空にする", "ɡomʲibako o kaɾa ɲi sɨɾɯ"},
+        {"リストが空です", "ɾʲisɨto ɡa kaɾa desɨ"},
+        {"空を飛ぶ鳥", "soɾa o tobɯ toɾʲi"},
+        {"空の色", "soɾa no iɾo"},
+        {"二つの列の間にある空白", "ɸɯtaʦɨ no ɾeʦɨ no aida ɲi aɾɯ kɯːhakɯ"},
+        {"待っている間に読む", "maʔte iɾɯ aida ɲi jomɯ"},
+        {"間に合う", "maɲiaɯ"},
+        {"表形式で出力", "çoː keiɕikʲi de ɕɨʦɨɾʲokɯ"},
+        {"下ページ余白", "ɕita peːʥi johakɯ"},
+        {"管理下にある", "kanɾʲi ka ɲi aɾɯ"},
+        {"負の値は使えません", "ɸɯ no atai βa ʦɨkae maseɴ"},
+        {"改ページを挿入", "kai peːʥi o soːɲɨː"},
+        {"読み込んだ後に閉じる", "jomʲikoɴ da atoɲi toʥiɾɯ"},
+        {"確認済", "kakɯɲiɴ zɨmʲi"},
+        {"%(age)s歳で死去", "paːsento «aɡe» esɨ sai de ɕikʲo"},
+        {"カスタム色を選ぶ", "kasɨtamɯ iɾo o eɾabɯ"},
+        {"日付の年", "çizɨke no neɴ"},
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
 // 形 after a word of kanji is the shape けい; after a single kanji, and in the dictionary's words
 // with がた, it keeps its reading.
 TEST(JapaneseG2PTest, Reads形AfterAKanjiWordAsKei) {
@@ -189,7 +218,7 @@ TEST(JapaneseG2PTest, ReadsANounWrittenWithoutItsKanaEndings) {
         {"払戻手続", "haɾaimodoɕi teʦɨzɨkʲi"},
         // Where the words written in full read the text, they still do.
         {"色変化", "iɾo heŋka"},
-        {"値下限", "ne kaɡeɴ"},
+        {"値下限", "atai kaɡeɴ"},  // the value (あたい), not the price, of 値 and 下限
     };
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }

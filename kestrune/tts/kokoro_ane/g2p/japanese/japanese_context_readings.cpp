@@ -1,0 +1,154 @@
+#include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_context_readings.hpp"
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+
+#include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_number_reader.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_romanizer.hpp"
+#include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
+#include "kestrune/tts/shared/ideographic_pieces.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+using Word = JapaneseTokenizer::Word;
+using Words = std::initializer_list<std::string_view>;
+
+std::string_view readingOf(const Word& word) {
+    return !word.pron.empty() ? word.pron : !word.kana.empty() ? word.kana : word.surface;
+}
+
+bool isOneOf(std::string_view text, Words set) { return std::find(set.begin(), set.end(), text) != set.end(); }
+
+bool startsWithOneOf(std::string_view text, Words starts) {
+    return std::any_of(starts.begin(), starts.end(), [&](std::string_view start) { return text.starts_with(start); });
+}
+
+// Two kanji or more: a Sino-Japanese word.
+bool isKanjiCompound(std::string_view surface) {
+    const std::u32string kanji = phoneme_text::scalars(surface);
+    return kanji.size() >= 2 && std::all_of(kanji.begin(), kanji.end(), ideographic_pieces::isHan);
+}
+
+bool isNoun(const Word* word) {
+    return word != nullptr &&
+           (word->charType == JapaneseRomanizer::kanjiType || word->charType == JapaneseRomanizer::katakanaType);
+}
+
+// A sign, a Latin word or nothing: the word stands alone, as a label or a field's name. Kana,
+// kanji and kanji numerals are words of the sentence.
+bool endsPhrase(const Word* word) {
+    constexpr std::int64_t kanjiNumeralType = 8;
+    return word == nullptr ||
+           (word->charType != JapaneseRomanizer::kanjiType && word->charType != JapaneseRomanizer::katakanaType &&
+            word->charType != JapaneseRomanizer::hiraganaType && word->charType != kanjiNumeralType);
+}
+
+bool isKatakana(const Word* word) { return word != nullptr && word->charType == JapaneseRomanizer::katakanaType; }
+
+std::string_view surfaceOf(const Word* word) { return word == nullptr ? std::string_view() : std::string_view(word->surface); }
+
+}  // namespace
+
+std::optional<std::string_view> JapaneseContextReadings::reading(const std::vector<Word>& tokens, std::size_t k) {
+    const std::string_view surface = tokens[k].surface;
+    if (surface.size() != std::string_view("値").size()) return std::nullopt;
+    const std::string_view given = readingOf(tokens[k]);
+    const Word* previous = k > 0 ? &tokens[k - 1] : nullptr;
+    const Word* next = k + 1 < tokens.size() ? &tokens[k + 1] : nullptr;
+    const Word* afterNext = k + 2 < tokens.size() ? &tokens[k + 2] : nullptr;
+    const std::string_view before = surfaceOf(previous), after = surfaceOf(next), afterThat = surfaceOf(afterNext);
+
+    // After a word of two kanji or more, 子 is the suffix し of a thing that does (演算子, 拡張子,
+    // 書式指定子), not the child こ, and 形 the shape けい (多角形, 楕円形), not the native がた; the
+    // words with こ and がた are the dictionary's own (双子, 親子, 人形, 山形).
+    if (surface == "子") return given == "コ" && isKanjiCompound(before) ? std::optional<std::string_view>("シ") : std::nullopt;
+    if (surface == "形")
+        return (given == "ガタ" || given == "カタ") && isKanjiCompound(before) ? std::optional<std::string_view>("ケイ")
+                                                                               : std::nullopt;
+    // A value (あたい) is what text means by 値; the price ね only in its idioms (値が張る, 値を付ける).
+    if (surface == "値") {
+        const std::string_view head = isOneOf(after, {"が", "を", "は", "も", "の"}) ? afterThat : after;
+        return given == "ネ" && !startsWithOneOf(head, {"張", "付", "崩", "打", "切"}) ? std::optional<std::string_view>("アタイ")
+                                                                                    : std::nullopt;
+    }
+    // Empty (から) where 空 is said of a thing: made or become so (空にする, 空になる), a predicate
+    // (空です, 空で), a label alone, or before the thing (空の文字列, 空ボックス); the sky keeps そら
+    // (空を飛ぶ, 空の色).
+    if (surface == "空") {
+        if (given != "ソラ") return std::nullopt;
+        const bool empty =
+            (after == "に" && startsWithOneOf(afterThat, {"す", "し", "さ", "でき", "な"})) ||
+            isOneOf(after, {"です", "だ", "で", "でし", "じゃ", "なら", "だっ"}) || endsPhrase(next) || isKatakana(next) ||
+            (after == "の" && afterNext != nullptr &&
+             !startsWithOneOf(afterThat, {"色", "下", "上", "旅", "星", "雲", "彼方", "果て", "青", "向こう", "景色",
+                                          "模様", "様子", "光", "高", "便", "王"}));
+        return empty ? std::optional<std::string_view>("カラ") : std::nullopt;
+    }
+    // Between (あいだ) after の, an adnominal or a verb (AとBの間に, その間, 押している間); the
+    // suffix かん after a noun (ワード間) and 間に合う keep theirs.
+    if (surface == "間") {
+        if ((given != "マ" && given != "カン") || previous == nullptr ||
+            previous->charType != JapaneseRomanizer::hiraganaType || (after == "に" && afterThat.starts_with("合")))
+            return std::nullopt;
+        const std::vector<std::string> last = phoneme_text::characters(before);
+        return !last.empty() && isOneOf(last.back(), {"の", "な", "る", "た", "い", "だ", "う"})
+                   ? std::optional<std::string_view>("アイダ")
+                   : std::nullopt;
+    }
+    // The prefix おもて before a noun is the table ひょう there (表計算, 表一覧).
+    if (surface == "表") return given == "オモテ" && isNoun(next) ? std::optional<std::string_view>("ヒョー") : std::nullopt;
+    // Below (した): the prefix しも wins before a noun (下矢印, 下ページ), and the suffix か after a
+    // direction or a thing one sees (右下, 画面下); under a rule (管理下, 影響下) stays か.
+    if (surface == "下") {
+        if (given == "シモ") return "シタ";
+        return given == "カ" && (previous == nullptr || endsPhrase(previous) || isKatakana(previous) ||
+                                isOneOf(before, {"右", "左", "真", "画面", "上", "/"}))
+                   ? std::optional<std::string_view>("シタ")
+                   : std::nullopt;
+    }
+    // 負 alone is negative (負の数 ふ); losing is written 負け.
+    if (surface == "負") return given == "マケ" ? std::optional<std::string_view>("フ") : std::nullopt;
+    // 改 before a noun is the prefix かい (改ページ).
+    if (surface == "改") return given == "アラタメ" && isNoun(next) ? std::optional<std::string_view>("カイ") : std::nullopt;
+    // Years of age after a blank for a number (%(age)s 歳, its letter written in katakana by then)
+    // or a word that asks or counts (何歳, 満歳).
+    if (surface == "歳")
+        return given == "トシ" && (endsPhrase(previous) || isKatakana(previous) || isOneOf(before, {"何", "数", "満", "幾"}))
+                   ? std::optional<std::string_view>("サイ")
+                   : std::nullopt;
+    // After an event or a thing (保存した後, 名前の後に): あと; the literary のち is a time later.
+    if (surface == "後")
+        return given == "ノチ" && isOneOf(before, {"た", "だ", "の", "て", "で"}) ? std::optional<std::string_view>("アト")
+                                                                               : std::nullopt;
+    // Done, after a noun, is the voiced ずみ (照合済, 接続済, 保存済).
+    if (surface == "済") return given == "スミ" && isNoun(previous) ? std::optional<std::string_view>("ズミ") : std::nullopt;
+    // 高 before a kanji noun is the prefix こう (高品質, 高域); 高さ keeps たか.
+    if (surface == "高")
+        return (given == "ダカ" || given == "タカ") && next != nullptr && next->charType == JapaneseRomanizer::kanjiType
+                   ? std::optional<std::string_view>("コー")
+                   : std::nullopt;
+    // 次 is the next (つぎ) unless a number makes it an order (二次, 三次元) or a noun follows.
+    if (surface == "次") {
+        const std::vector<std::string> last = phoneme_text::characters(before);
+        return given == "ジ" && !isNoun(next) && (last.empty() || !JapaneseNumberReader::isKanjiNumeral(last.back()))
+                   ? std::optional<std::string_view>("ツギ")
+                   : std::nullopt;
+    }
+    // Before (まえ) after の or an act (文字の前, 実行前:, 変更前); the prefix ぜん of a former thing
+    // stays before its noun (前パートナー).
+    if (surface == "前")
+        return given == "ゼン" && !isNoun(next) && (before == "の" || isKanjiCompound(before))
+                   ? std::optional<std::string_view>("マエ")
+                   : std::nullopt;
+    // A colour named in katakana or standing alone (デフォルト色, リンク色, スタイル/色) is いろ.
+    if (surface == "色")
+        return given == "ショク" && (isKatakana(previous) || endsPhrase(previous)) ? std::optional<std::string_view>("イロ")
+                                                                                 : std::nullopt;
+    // A year as a field or a label (年、月, 四桁の年) is ねん.
+    if (surface == "年") return given == "トシ" && endsPhrase(next) ? std::optional<std::string_view>("ネン") : std::nullopt;
+    return std::nullopt;
+}
+
+}  // namespace kestrune::tts
