@@ -200,6 +200,20 @@ bool saysOneInFull(const std::vector<std::string>& chars, std::size_t at, bool i
     return at >= 2 && ((chars[at - 2] == "星" && chars[at - 1] == "期") || (chars[at - 2] == "礼" && chars[at - 1] == "拜"));
 }
 
+// 一 at `at` ends a word with the character before it that the phrase table lacks: 统一, 唯一, 之一
+// and the like, 万一 but after a digit or before a unit (三万一千), and 同一, 划一 and 合一 but
+// before a measure, which they count (同一个, 同一天, 划一道线).
+bool endsWordWithOne(const std::vector<std::string>& chars, std::size_t at) {
+    if (at == 0 || at + 1 >= chars.size() || firstScalar(chars[at]) != U'一') return false;
+    const auto isOneOf = [](char32_t c, std::u32string_view set) { return set.find(c) != std::u32string_view::npos; };
+    const char32_t previous = firstScalar(chars[at - 1]), next = firstScalar(chars[at + 1]);
+    if (isOneOf(next, U"十百千万亿")) return false;
+    if (isOneOf(previous, U"统唯单之逐专归独")) return true;
+    if (previous == U'万')
+        return at < 2 || !isOneOf(firstScalar(chars[at - 2]), U"零〇一二两三四五六七八九十百千0123456789");
+    return isOneOf(previous, U"同划合") && !isOneOf(next, U"个种次条份件位张本家批组套台部类样项回场届名只天年道");
+}
+
 bool endsInSyllables(const std::vector<MandarinG2P::Segment>& segments) {
     return !segments.empty() && (std::holds_alternative<MandarinG2P::Pinyin>(segments.back()) ||
                                  std::holds_alternative<MandarinG2P::Syllables>(segments.back()));
@@ -287,6 +301,7 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
         return starts[character];
     };
     const std::size_t maxLength = static_cast<std::size_t>(std::max<std::int64_t>(dict_.maxPhraseCharCount(), 2));
+    const std::size_t n = chars.size();
 
     const auto flushLiteral = [&] {
         if (literal.empty()) return;
@@ -406,6 +421,22 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
         auto found = dict_.phrases().find(nfcText(text));
         return found == dict_.phrases().end() ? nullptr : &found->second;
     };
+    // Whether the segmenter takes `character` into the word the run ends in (统一, but 系统 一般).
+    const auto joinsWordBefore = [&](const std::string& character) {
+        if (!jiebaHmm_) return false;
+        const std::vector<std::string> words = jiebaHmm_->segment(run + character);
+        return !words.empty() && words.back().size() > character.size();
+    };
+    // The length of the longest phrase that starts at `at`, 0 when none does.
+    const auto longestPhraseAt = [&](std::size_t at) -> std::size_t {
+        if (at >= n || n - at < 2) return 0;
+        for (std::size_t length = std::min(n - at, maxLength); length >= 2; --length) {
+            std::string text;
+            for (std::size_t k = at; k < at + length; ++k) text += chars[k];
+            if (phraseReadings(text) != nullptr) return length;
+        }
+        return 0;
+    };
     const auto flushRun = [&] {
         if (run.empty()) return;
         flushLiteral();
@@ -448,7 +479,6 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
         run.clear();
     };
 
-    const std::size_t n = chars.size();
     for (std::size_t i = 0; i < n;) {
         throwIfStopRequested(stop);
         const std::string& c = chars[i];
@@ -480,24 +510,29 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
             i += length;
             continue;
         }
-        bool phraseFound = false;
-        if (n - i >= 2) {
-            for (std::size_t length = std::min(n - i, maxLength); length >= 2; --length) {
-                std::string text;
-                for (std::size_t k = i; k < i + length; ++k) text += chars[k];
-                if (const auto* readings = phraseReadings(text)) {
-                    flushRun();
-                    flushLiteral();
-                    const std::vector<std::string_view> phrase(chars.begin() + static_cast<std::ptrdiff_t>(i),
-                                                               chars.begin() + static_cast<std::ptrdiff_t>(i + length));
-                    emitPinyin(withErhuaSuffixes(inContext(*readings, i), phrase), i, 0, length, true);
-                    i += length;
-                    phraseFound = true;
-                    break;
-                }
-            }
+        std::size_t length = longestPhraseAt(i);
+        // A word ending in 一 that the phrase table lacks (统一, 万一, 同一) would lose its 一 to a
+        // phrase starting there that takes the next word's first character (统一行动 as 统 一行 动,
+        // 万一发生, 同一时间): the 一 ends that word, said in full.
+        if (length > 0 && !run.empty() && endsWordWithOne(chars, i) && joinsWordBefore(c)) {
+            flushRun();
+            Syllable one{"yi", 1};
+            one.keepsTone = true;
+            segments.emplace_back(Syllables{{one}});
+            ++i;
+            continue;
         }
-        if (phraseFound) continue;
+        if (length > 0) {
+            std::string text;
+            for (std::size_t k = i; k < i + length; ++k) text += chars[k];
+            flushRun();
+            flushLiteral();
+            const std::vector<std::string_view> phrase(chars.begin() + static_cast<std::ptrdiff_t>(i),
+                                                       chars.begin() + static_cast<std::ptrdiff_t>(i + length));
+            emitPinyin(withErhuaSuffixes(inContext(*phraseReadings(text), i), phrase), i, 0, length, true);
+            i += length;
+            continue;
+        }
         if (run.empty()) runStart = i;
         run += c;
         ++i;
