@@ -427,15 +427,15 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
         const std::vector<std::string> words = jiebaHmm_->segment(run + character);
         return !words.empty() && words.back().size() > character.size();
     };
-    // The length of the longest phrase that starts at `at`, 0 when none does.
-    const auto longestPhraseAt = [&](std::size_t at) -> std::size_t {
-        if (at >= n || n - at < 2) return 0;
+    // The longest phrase that starts at `at`: its length, 0 when none does, and its readings.
+    const auto longestPhraseAt = [&](std::size_t at) -> std::pair<std::size_t, const std::vector<std::string>*> {
+        if (at >= n || n - at < 2) return {0, nullptr};
         for (std::size_t length = std::min(n - at, maxLength); length >= 2; --length) {
             std::string text;
             for (std::size_t k = at; k < at + length; ++k) text += chars[k];
-            if (phraseReadings(text) != nullptr) return length;
+            if (const auto* readings = phraseReadings(text)) return {length, readings};
         }
-        return 0;
+        return {0, nullptr};
     };
     const auto flushRun = [&] {
         if (run.empty()) return;
@@ -510,7 +510,7 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
             i += length;
             continue;
         }
-        std::size_t length = longestPhraseAt(i);
+        const auto [length, readings] = longestPhraseAt(i);
         // A word ending in 一 that the phrase table lacks (统一, 万一, 同一) would lose its 一 to a
         // phrase starting there that takes the next word's first character (统一行动 as 统 一行 动,
         // 万一发生, 同一时间): the 一 ends that word, said in full.
@@ -523,13 +523,11 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
             continue;
         }
         if (length > 0) {
-            std::string text;
-            for (std::size_t k = i; k < i + length; ++k) text += chars[k];
             flushRun();
             flushLiteral();
             const std::vector<std::string_view> phrase(chars.begin() + static_cast<std::ptrdiff_t>(i),
                                                        chars.begin() + static_cast<std::ptrdiff_t>(i + length));
-            emitPinyin(withErhuaSuffixes(inContext(*phraseReadings(text), i), phrase), i, 0, length, true);
+            emitPinyin(withErhuaSuffixes(inContext(*readings, i), phrase), i, 0, length, true);
             i += length;
             continue;
         }
