@@ -1016,7 +1016,7 @@ TEST(FrontEndSentences, Japanese) {
         {"kimonoを着る。", "kʲimono o kʲiɾɯ."},
         {"unshareでプロセスを分ける。", "aɴ ɕea de pɯɾosesɨ o βakeɾɯ."},
         {"renameでファイル名を変える。", "ɾʲineːmɯ de ɸaiɾɯ mei o kaeɾɯ."},
-        {"sameの値を返す。", "seimɯ no ne o kaesɨ."},  // not 鮫
+        {"sameの値を返す。", "seimɯ no atai o kaesɨ."},  // not 鮫
         {"doneと表示される。", "daɴ to çoːʥi sa ɾeɾɯ."},
         {"noteを書く。", "noːto o kakɯ."},
         {"diskにあるsome fileを読む。", "dʲisɨkɯ ɲi aɾɯ samɯ ɸaiɾɯ o jomɯ."},  // not left in letters
@@ -1041,7 +1041,7 @@ TEST(FrontEndSentences, Japanese) {
         {"<b>太字</b>にする。", "ɸɯtoʥi ɲi sɨɾɯ."},  // a page's tags are not read
         {"/* 注釈 */を書く。", "/* ʨɨːɕakɯ */ o kakɯ."},  // a comment's marks
         // A zero among signs is said too.
-        {"argv[0]の値", "aːɡɯbɯ [ʣeɾo] no ne"},
+        {"argv[0]の値", "aːɡɯbɯ [ʣeɾo] no atai"},
         {"x = 0;", "eʔkɯsɨ ikoːɾɯ ʣeɾo;"},
         {"(0)を返す", "«ʣeɾo» o kaesɨ"},
         {"二〇二四年の夏。", "ɲiseɲɲiʥɨːjo neɴ no naʦɨ."},
@@ -1068,7 +1068,7 @@ TEST(FrontEndSentences, JapaneseSaysEnglishWordsAsTheEnglishLexiconDoes) {
         {"keyfileを確認する。", "kʲiː ɸaiɾɯ o kakɯɲiɴ sɨɾɯ."},
         {"localhostに接続する。", "ɾoːkaɾɯhoːsɨto ɲi seʦɨʣokɯ sɨɾɯ."},
         {"このareaは広い。", "kono eɾʲia βa çiɾoi."},  // not アリー
-        {"more than tenの値。", "moa ʣaɴ teɴ no ne."},  // not サン
+        {"more than tenの値。", "moa ʣaɴ teɴ no atai."},  // not サン
         {"threadを一つ作る。", "sɨɾeʔdo o çitoʦɨ ʦɨkɯɾɯ."},
         {"waterを少し飲む。", "βoːtaː o sɨkoɕi nomɯ."},
         {"computerを再起動する。", "kompʲɨːtaː o sai kʲidoː sɨɾɯ."},
@@ -1090,7 +1090,7 @@ TEST(FrontEndSentences, JapaneseSaysEnglishWordsAsTheEnglishLexiconDoes) {
         {"piobaireachdを聴く。", "pʲiobeiɾʲiːʨido o kʲikɯ."},  // ch and d: no daemon's d
         // A letter before an English word is its name (ユーマスク, not アマスク); a first consonant
         // English begins words with is no letter of its own (grep).
-        {"umaskの値を変更する。", "jɯːmasɨkɯ no ne o heŋkoː sɨɾɯ."},
+        {"umaskの値を変更する。", "jɯːmasɨkɯ no atai o heŋkoː sɨɾɯ."},
         {"emacsで編集する。", "iːmaʔkɯsɨ de heɴɕɨː sɨɾɯ."},
         {"xtermを開く。", "eʔkɯsɨ taːmɯ o çiɾakɯ."},
         {"dbusのサービス。", "dʲiːbasɨ no saːbʲisɨ."},
@@ -1435,7 +1435,7 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
     // break or tab are pauses; another backslash is said.
     const Sentence japaneseSentences[] = {
         {"char *nameを渡す。", "ʨaː * neːmɯ o βatasɨ."},
-        {"int **argvの値。", "into ** aːɡɯbɯ no ne."},
+        {"int **argvの値。", "into ** aːɡɯbɯ no atai."},
         {"void (*handler)(int)を登録する。", "boido «* handoɾaː »« into» o toːɾokɯ sɨɾɯ."},
         {"char* pを宣言する。", "ʨaː * pʲiː o seŋɡeɴ sɨɾɯ."},
         {"const char *src, char *dstを使う。", "koɴsɨto ʨaː * esɨaːɾɯɕiː, ʨaː * dʲiːesɨtʲiː o ʦɨkaɯ."},
@@ -1445,7 +1445,7 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"struct tm *gmtime(const struct tm *);", "sɨtoɾakɯto tʲiːemɯ * ɡɯmɯtaimɯ «koɴsɨto sɨtoɾakɯto tʲiːemɯ *»;"},
         {"a * bを計算する。", "eː asɨtaɾʲisɨkɯ bʲiː o keisaɴ sɨɾɯ."},  // a product's star is said
         {"*.txtを消す。", "asɨtaɾʲisɨkɯ. tʲiːeʔkɯsɨtʲiː o kesɨ."},  // a pattern's
-        {"x*yの値。", "eʔkɯsɨasɨtaɾʲisɨkɯβai no ne."},  // a product's
+        {"x*yの値。", "eʔkɯsɨasɨtaɾʲisɨkɯβai no atai."},  // a product's
         {"ファイル > 保存を選ぶ。", "ɸaiɾɯ, hoʣoɴ o eɾabɯ."},
         {"ツール > オプションを開く。", "ʦɨːɾɯ, opɯɕoɴ o çiɾakɯ."},
         {"編集 > 設定 > 一般を選ぶ。", "heɴɕɨː, seʔtei, iʔpaɴ o eɾabɯ."},  // a name that begins with a numeral
@@ -1456,7 +1456,7 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"ヘルプ > バージョン情報", "heɾɯpɯ, baːʥoɴ ʥoːhoː"},
         {"a > bならば真。", "eː dainaɾʲi bʲiː naɾaba ɕiɴ."},  // a comparison is said
         {"x > 0の場合。", "eʔkɯsɨ dainaɾʲi ʣeɾo no baai."},  // a comparison
-        {"値が 10 > 5 となる。", "ne ɡa ʥɨː dainaɾʲi ɡo to naɾɯ."},  // between numbers
+        {"値が 10 > 5 となる。", "atai ɡa ʥɨː dainaɾʲi ɡo to naɾɯ."},  // between numbers
         {"保存しました。\\n\\n閉じてください。", "hoʣoɴ ɕi maɕi ta.,, toʥi te kɯdasai."},
         {"名前: %S\\n年齢: %S", "namae: paːsentoesɨ, nenɾei: paːsentoesɨ"},
         {"項目\\t説明", "koːmokɯ, seʦɨmei"},

@@ -74,13 +74,13 @@ std::optional<std::string_view> JapaneseContextReadings::reading(const std::vect
                                                                                     : std::nullopt;
     }
     // Empty (から) where 空 is said of a thing: made or become so (空にする, 空になる), a predicate
-    // (空です, 空で), a label alone, or before the thing (空の文字列, 空ボックス); the sky keeps そら
+    // (空です, 空で, 空な, 空か), a label alone, or before the thing (空の文字列, 空ボックス); the sky keeps そら
     // (空を飛ぶ, 空の色).
     if (surface == "空") {
         if (given != "ソラ") return std::nullopt;
         const bool empty =
             (after == "に" && startsWithOneOf(afterThat, {"す", "し", "さ", "でき", "な"})) ||
-            isOneOf(after, {"です", "だ", "で", "でし", "じゃ", "なら", "だっ"}) || endsPhrase(next) || isKatakana(next) ||
+            isOneOf(after, {"です", "だ", "で", "でし", "じゃ", "なら", "だっ", "な", "か"}) || endsPhrase(next) || isKatakana(next) ||
             (after == "の" && afterNext != nullptr &&
              !startsWithOneOf(afterThat, {"色", "下", "上", "旅", "星", "雲", "彼方", "果て", "青", "向こう", "景色",
                                           "模様", "様子", "光", "高", "便", "王"}));
