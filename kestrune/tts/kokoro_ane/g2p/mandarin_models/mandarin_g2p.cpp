@@ -239,6 +239,30 @@ bool MandarinG2P::looksLikeHanzi(std::string_view text) {
     return false;
 }
 
+std::string MandarinG2P::foldingFullWidthForms(std::string_view text) {
+    // Most text holds none: a full-width form starts with the bytes EF BC or EF BD.
+    if (text.find("\xEF\xBC") == std::string_view::npos && text.find("\xEF\xBD") == std::string_view::npos)
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t position = 0; position < text.size();) {
+        const std::size_t start = position;
+        const char32_t c = platform::unicode::decodeNext(text, position);
+        const bool folds = (c >= U'０' && c <= U'９') || (c >= U'Ａ' && c <= U'Ｚ') || (c >= U'ａ' && c <= U'ｚ') ||
+                           std::u32string_view(U"％＃＠＆＋＝").find(c) != std::u32string_view::npos;
+        // A full stop between full-width digits is their decimal point (５．７５).
+        bool point = false;
+        if (c == U'．' && !out.empty() && std::isdigit(static_cast<unsigned char>(out.back())) != 0 && position < text.size()) {
+            std::size_t after = position;
+            const char32_t next = platform::unicode::decodeNext(text, after);
+            point = next >= U'０' && next <= U'９';
+        }
+        if (folds || point) out += static_cast<char>(c - 0xFEE0);
+        else out.append(text, start, position - start);
+    }
+    return out;
+}
+
 std::string MandarinG2P::normalizeText(std::string_view text) {
     static const std::unordered_map<std::string_view, std::string_view> replacements{
         {"，", ","}, {"、", ","}, {"。", "."}, {"！", "!"}, {"？", "?"}, {"；", ";"}, {"：", ":"},

@@ -81,6 +81,10 @@ public:
 
     // Whether the text holds at least one Chinese character.
     static bool looksLikeHanzi(std::string_view text);
+    // Full-width digits, Latin letters and the signs said with a number (％ ＃ ＠ ＆ ＋ ＝) as ASCII,
+    // so that the normalizers read them (５．７５％ is a percentage); the voice has no symbol for the
+    // full-width forms. Other characters, full-width punctuation among them, stay.
+    static std::string foldingFullWidthForms(std::string_view text);
 
     // Full-width punctuation to ASCII, corner brackets to curly quotes, white-space runs to one
     // space, trimmed.

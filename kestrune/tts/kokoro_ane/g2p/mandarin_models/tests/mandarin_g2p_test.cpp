@@ -151,6 +151,24 @@ TEST(MandarinG2P, ReadsDigitStringsDigitByDigit) {
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }
 
+// Full-width digits, letters and the signs said with a number become ASCII, so that the number
+// readers say them; full-width punctuation and a full stop outside a number stay.
+TEST(MandarinG2P, FoldsFullWidthDigitsLettersAndSigns) {
+    const std::pair<const char*, const char*> folds[] = {
+        {"贴现率：５．７５％", "贴现率：5.75%"}, {"等级０类似", "等级0类似"}, {"请输入ＡＰＩ密钥", "请输入API密钥"},
+        {"电话＃３，ｘ＋１＝２", "电话#3，x+1=2"}, {"结束．", "结束．"}, {"六月～十二月", "六月～十二月"},
+        {"（约１５％）", "（约15%）"}, {"", ""},
+    };
+    for (const auto& [text, folded] : folds) EXPECT_EQ(MandarinG2P::foldingFullWidthForms(text), folded) << text;
+    const auto g2p = frontEnd();
+    const std::pair<const char*, const char*> cases[] = {
+        {"占５％的值", "ㄓㄢ4ㄅㄞ3ㄈㄣ1ㄓ十1ㄨ3ㄉㄜ5ㄓ十2"},
+        {"第２章", "ㄉㄧ4ㄦ4ㄓㄤ1"},
+    };
+    for (const auto& [text, phonemes] : cases)
+        EXPECT_EQ(g2p.phonemize(MandarinG2P::foldingFullWidthForms(text)), phonemes) << text;
+}
+
 // 一 that counts nothing is yī before any tone; a count (一个, 一次, 每一页) still changes.
 TEST(MandarinG2P, SaysOneInFullWhereItCountsNothing) {
     const auto g2p = frontEnd();
