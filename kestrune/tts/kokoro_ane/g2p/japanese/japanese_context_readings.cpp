@@ -53,8 +53,15 @@ std::string_view surfaceOf(const Word* word) { return word == nullptr ? std::str
 
 std::optional<std::string_view> JapaneseContextReadings::reading(const std::vector<Word>& tokens, std::size_t k) {
     const std::string_view surface = tokens[k].surface;
-    if (surface.size() != std::string_view("値").size()) return std::nullopt;
     const std::string_view given = readingOf(tokens[k]);
+    // その間 and この間 as spoken (あいだ); the dictionary's かん is the written register.
+    if (surface.size() == std::string_view("その間").size() && surface.ends_with("間") && given.ends_with("カン")) {
+        if (surface == "その間") return "ソノアイダ";
+        if (surface == "この間") return "コノアイダ";
+        if (surface == "あの間") return "アノアイダ";
+        return std::nullopt;
+    }
+    if (surface.size() != std::string_view("値").size()) return std::nullopt;
     const Word* previous = k > 0 ? &tokens[k - 1] : nullptr;
     const Word* next = k + 1 < tokens.size() ? &tokens[k + 1] : nullptr;
     const Word* afterNext = k + 2 < tokens.size() ? &tokens[k + 2] : nullptr;

@@ -159,6 +159,7 @@ TEST(JapaneseG2PTest, ReadsAOneKanjiWordByItsNeighbours) {
         {"二つの列の間にある空白", "ɸɯtaʦɨ no ɾeʦɨ no aida ɲi aɾɯ kɯːhakɯ"},
         {"待っている間に読む", "maʔte iɾɯ aida ɲi jomɯ"},
         {"間に合う", "maɲiaɯ"},
+        {"この間に設定を変える", "konoaida ɲi seʔtei o kaeɾɯ"},
         {"表形式で出力", "çoː keiɕikʲi de ɕɨʦɨɾʲokɯ"},
         {"下ページ余白", "ɕita peːʥi johakɯ"},
         {"管理下にある", "kanɾʲi ka ɲi aɾɯ"},
