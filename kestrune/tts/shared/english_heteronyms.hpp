@@ -206,19 +206,24 @@ struct EnglishHeteronyms {
             "return", "returns", "returned", "contain", "contains", "contained", "holds", "keeps", "finds",
             "accepts", "select", "selects", "selected", "exports", "exported", "imports", "imported", "list",
             "lists", "listed", "move", "moves", "moved", "send", "sends", "print", "prints", "printed",
-            "merge", "merges", "merged", "modify", "modifies", "modified"};
+            "merge", "merges", "merged", "modify", "modifies", "modified", "push", "snap", "fit", "align",
+            "bring", "lock", "attach", "pin", "bind", "scale", "resize", "rotate", "flip", "raise", "lower"};
         if (handling.contains(before)) return {"n", "j"};
         // A clause that starts with it and goes on with a verb has it as its subject (Refuse is
         // collected); one that goes on with "to" has it as its verb (workers object to it, but
         // close to the station, more appropriate to wait).
         static const Words degree = {"more", "most", "less", "least", "very", "so", "too", "quite", "as", "how"};
         if (before.empty() && be.contains(after)) return {"n"};
-        // Import and export heading a clause are its verb whatever their object (Import one or
-        // more packages, Export settings to a file), but the noun of a subject that a verb
-        // follows (Import jobs can be used).
-        if ((word == "import" || word == "export") && before.empty() && !after.empty()) {
+        // A command heading a clause is its verb whatever its object (Import one or more
+        // packages, Convert selected books, Imports Lotus files) or alone as a menu item
+        // (Export...), but the noun of a subject that a verb follows (Import jobs can be used),
+        // and compact the adjective before what it describes (Compact disc, Compact view).
+        if (headsAsCommand(word) && before.empty()) {
             static const Words finite = {"can", "will", "may", "must", "should", "could", "would", "is", "are",
                                          "was", "were", "has", "have", "do", "does"};
+            static const Words described = {"disc", "discs", "disk", "disks", "view", "mode", "layout", "camera",
+                                            "cameras", "car", "cars", "size", "form", "list", "fluorescent"};
+            if (word == "compact" && described.contains(after)) return {"j", "n"};
             return {rest.size() > 1 && finite.contains(rest[1]) ? "n" : "v"};
         }
         // Subject to is the adjective (subject to the setting), left to a verb only by the words
@@ -272,8 +277,16 @@ struct EnglishHeteronyms {
         if (word == "live") {
             static const Words events = {"music", "show", "shows", "concert", "concerts", "performance", "broadcast",
                                          "recording", "album", "audience", "coverage", "feed", "stream", "event",
-                                         "bait", "wire", "ammunition", "television", "tv"};
-            if (events.contains(after)) return {"j"};
+                                         "bait", "wire", "ammunition", "television", "tv", "preview", "previews",
+                                         "view", "search", "captions", "caption", "mode", "editing", "reload",
+                                         "update", "updates", "data", "chat", "demo", "session", "sessions",
+                                         "transcription", "translation", "wallpaper", "video", "radio", "audio",
+                                         "streaming", "streams", "feeds", "scores", "results", "traffic"};
+            // And before capitals it describes (Live CSS, Live TV, a Live USB).
+            const bool capitals = afterWord.size() > 1 && std::all_of(afterWord.begin(), afterWord.end(), [](char c) {
+                return c >= 'A' && c <= 'Z';
+            });
+            if (events.contains(after) || capitals) return {"j"};
         }
         // Update and upgrade after a word that asks for no verb are nouns (a security update,
         // documentation updates); their derivations keep the verb's stress (updatable).
@@ -295,7 +308,8 @@ struct EnglishHeteronyms {
     // use, the offset) is likelier than the dictionary's first reading when the words beside it tell nothing
     // (the dictionary's use is unstressed; "reject invalid input" heads a change note).
     static std::optional<std::string_view> defaultPart(std::string_view word) {
-        static const Words verbs = {"lead", "live", "read", "reject"}, nouns = {"minute", "wound", "use", "offset"};
+        static const Words verbs = {"lead", "live", "read", "reject"},
+                           nouns = {"minute", "wound", "use", "offset", "preset"};
         if (word == "invalid") return "j";
         if (verbs.contains(word)) return "v";
         if (nouns.contains(word)) return "n";
@@ -311,7 +325,14 @@ struct EnglishHeteronyms {
     // Whether `parts` looks at the words after the next for this word (read's tense, and whether
     // import and export head a clause as its verb or its subject):
     // callers gather them for it alone, so a long clause costs nothing for the others.
-    static bool readsLaterWords(std::string_view word) { return word == "read" || word == "import" || word == "export"; }
+    static bool readsLaterWords(std::string_view word) { return word == "read" || headsAsCommand(word); }
+
+    // The verbs of menu commands and of what a plug-in does, said as verbs at a label's start.
+    static bool headsAsCommand(std::string_view word) {
+        static const Words commands = {"import", "imports", "export", "exports", "convert", "converts",
+                                       "compress", "compresses", "compact", "compacts", "extract", "extracts"};
+        return commands.contains(word);
+    }
     static constexpr std::size_t laterWords = 12;  // how many, at most
 
     static bool isWord(std::string_view token) {

@@ -491,6 +491,39 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
     expectEachReadingInKokoroAndStyleTts2(sentences);
 }
 
+// Menu commands and labels: a command's verb heads them (Convert selected books, Export...), a
+// verb of placing has its object before "to", live describes what is shown live, and a preset is
+// the noun.
+TEST(FrontEndSentences, EnglishHeteronymsInMenuCommandsAndLabels) {
+    const Sentence sentences[] = {
+        {"Convert selected books", "kənvˈɜɹt"},
+        {"Converts plain text to HTML", "kənvˈɜɹts"},
+        {"Compress...", "kəmpɹˈɛs"},
+        {"Compresses images before upload", "kəmpɹˈɛsəz"},
+        {"Extract chapters from the book", "ɪkstɹˈækt"},
+        {"Imports Lotus spreadsheets", "ɪmpˈɔɹts"},
+        {"Export...", "ɪkspˈɔɹt"},
+        {"Compact database", "kəmpˈækt"},
+        {"Compact disc", "kˈɑmpækt"},
+        {"Imports are slow on this disk.", "ˈɪmpɔɹts"},
+        {"CSV import", "ˈɪmpɔɹt"},
+        {"The export dialog is open.", "ˈɛkspɔɹt"},
+        {"Add tag on import", "ˈɪmpɔɹt"},
+        {"Snap object to grid", "ˈɑbʤɛkt"},
+        {"Push Object to the Back", "ˈɑbʤɛkt"},
+        {"Fit project to width", "pɹˈɑʤɛkt"},
+        {"Workers object to it.", "əbʤˈɛkt"},
+        {"Live preview", "lˈIv"},
+        {"Live CSS", "lˈIv"},
+        {"Live and let live.", "lˈɪv"},
+        {"Load preset", "pɹˈisɛt"},
+        {"Manage presets", "pɹˈisɛts"},
+        {"Preset the volume first.", "pɹisˈɛt"},
+        {"Select a MIDI device.", "mˈɪdi"},
+    };
+    expectEachReadingInKokoroAndStyleTts2(sentences);
+}
+
 // Words of formal and technical text that the dictionary lacks or misspeaks: the there-, where-
 // and here- words stress their particle, and key names written short are said in full.
 TEST(FrontEndSentences, EnglishWordsTheDictionaryLacksOrMisspeaks) {
