@@ -122,7 +122,11 @@ std::optional<std::string> EnglishCompoundReading::read(std::string_view w, std:
                                                                "suf", "sug", "sum", "sup", "syl", "sym"};
         if (rest.front() == w[split - 1] && assimilated.contains(head)) return std::nullopt;
         static const std::set<std::string_view> shortSecond = {"in", "on", "up", "me"};
-        if (split < shortestPart || (rest.size() < shortestPart && !(shortestPart == 3 && shortSecond.contains(rest))))
+        // A capitalised word, which asks for longer parts, still ends in the particles of
+        // compounds (Plugin, Builtins, Popups at the start of a label), but not in me, as names do.
+        static const std::set<std::string_view> particles = {"in", "ins", "on", "ons", "up", "ups"};
+        if (split < shortestPart || (rest.size() < shortestPart && !(shortestPart == 3 && shortSecond.contains(rest)) &&
+                                     !particles.contains(rest)))
             return std::nullopt;
         // After o or u, me is a silent e's ending (neume, not neu me; readme, changeme).
         if (rest == "me" && (w[split - 1] == 'o' || w[split - 1] == 'u')) return std::nullopt;
