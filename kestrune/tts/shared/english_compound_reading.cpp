@@ -123,8 +123,9 @@ std::optional<std::string> EnglishCompoundReading::read(std::string_view w, std:
         if (rest.front() == w[split - 1] && assimilated.contains(head)) return std::nullopt;
         static const std::set<std::string_view> shortSecond = {"in", "on", "up", "me"};
         // A capitalised word, which asks for longer parts, still ends in the particles of
-        // compounds (Plugin, Builtins, Popups at the start of a label), but not in me, as names do.
-        static const std::set<std::string_view> particles = {"in", "ins", "on", "ons", "up", "ups"};
+        // compounds (Plugin, Builtins, Signup at the start of a label), but not in me or on, as
+        // names do (Walloon, Absheron).
+        static const std::set<std::string_view> particles = {"in", "ins", "up", "ups"};
         if (split < shortestPart || (rest.size() < shortestPart && !(shortestPart == 3 && shortSecond.contains(rest)) &&
                                      !particles.contains(rest)))
             return std::nullopt;

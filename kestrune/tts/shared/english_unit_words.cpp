@@ -48,6 +48,17 @@ std::string EnglishUnitWords::spellPowers(std::string_view text, EnglishDialect 
         });
         text = sizes;
     }
+    // A level in decibels (-70dB, a 3 dB cut), which the readers after leave as letters or drop.
+    std::string levels;
+    if (text.find("dB") != std::string_view::npos) {
+        static const Regex level(R"((?<![\p{L}\p{N}.,])(?:([Aa]n?) )?([0-9]+(?:\.[0-9]+)?)[ ]?dB(?![\p{L}\p{N}]))");
+        levels = rewritingMatches(level, text, [](const MatchGroups& g) -> std::optional<std::string> {
+            const bool one = g[2] == "1" || !g[1].empty();
+            const std::string before = g[1].empty() ? std::string() : std::string(g[1]) + " ";
+            return before + std::string(g[2]) + (one ? " decibel" : " decibels");
+        });
+        text = levels;
+    }
     if (text.find("²") == std::string_view::npos && text.find("³") == std::string_view::npos) return std::string(text);
     static const Regex power(R"((?<![\p{L}\p{N}.,])([0-9][0-9,]*(?:\.[0-9]+)?)[ ]?(mm|cm|km|m|ft|in|mi|yd)(²|³)(?![\p{L}\p{N}]))");
     const std::string out = rewritingMatches(power, text, [](const MatchGroups& g) -> std::optional<std::string> {

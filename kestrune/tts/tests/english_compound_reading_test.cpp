@@ -98,14 +98,14 @@ TEST(EnglishCompoundReading, TellsPrefixesAndLoansFromWords) {
 }
 
 // A label's first word is capitalised, which asks for longer parts, but a compound of a word and
-// the particle that ends it is still one (Plugin, Signup, Builtins); a name keeps its me, and a
+// the particle that ends it is still one (Plugin, Signup, Builtins); a name keeps its me and on, and a
 // first part of three letters is still too short for a capitalised word.
 TEST(EnglishCompoundReading, CapitalisedCompoundsEndInTheirParticles) {
     const auto say = [](std::string_view part, bool) -> std::optional<std::string> {
         static const std::map<std::string, std::string, std::less<>> rows = {
             {"plug", "plˈʌɡ"}, {"built", "bˈɪlt"}, {"sign", "sˈIn"}, {"check", "ʧˈɛk"}, {"read", "ɹˈid"},
             {"pop", "pˈɑp"},   {"in", "ɪn"},       {"ins", "ˈɪnz"},  {"up", "ˈʌp"},     {"ups", "ˈʌps"},
-            {"on", "ˈɑn"},     {"me", "mˈi"},      {"add", "ˈæd"},
+            {"on", "ˈɑn"},     {"me", "mˈi"},      {"add", "ˈæd"},    {"wallo", "wˈɑlO"},
         };
         if (const auto row = rows.find(part); row != rows.end()) return row->second;
         return std::nullopt;
@@ -113,6 +113,7 @@ TEST(EnglishCompoundReading, CapitalisedCompoundsEndInTheirParticles) {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
         {"Plugin", "plˈʌɡɪn"},     {"Builtins", "bˈɪltˌɪnz"}, {"Signup", "sˈInˌʌp"}, {"Checkups", "ʧˈɛkˌʌps"},
         {"plugin", "plˈʌɡɪn"},     {"Readme", std::nullopt},  {"Popup", std::nullopt}, {"Addon", std::nullopt},
+        {"Walloon", std::nullopt},
     };
     for (const auto& [word, reading] : cases) EXPECT_EQ(EnglishCompoundReading::readWord(word, say), reading) << word;
 }

@@ -186,6 +186,20 @@ TEST(EnglishTextNormalizer, SaysTypeSizesInPointsAndPixels) {
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }
 
+// A level in decibels, glued to its number or not, below zero too; singular after an article,
+// whose noun it qualifies. The unit without a number stays.
+TEST(EnglishTextNormalizer, SaysLevelsInDecibels) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Set the threshold to -70dB.", "Set the threshold to minus seventy decibels."},
+        {"The noise floor sits at -96 dB.", "The noise floor sits at minus ninety six decibels."},
+        {"Apply a 3 dB cut.", "Apply a three decibel cut."},
+        {"Raise it by 1 dB.", "Raise it by one decibel."},
+        {"A step of 1.5 dB is enough.", "a step of one point five decibels is enough."},
+        {"The dB scale is used.", "The dB scale is used."},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
 // A spreadsheet's range of cells is read as one: its corners joined by "to", not two cells.
 TEST(EnglishTextNormalizer, ReadsARangeOfCellsByItsCorners) {
     const std::pair<const char*, const char*> cases[] = {
