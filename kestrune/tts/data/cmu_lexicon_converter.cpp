@@ -444,8 +444,13 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::addedForms(const st
         tokens.emplace_back("d");
         forms.try_emplace("cubed", std::move(tokens));
     }
-    // Presets, which the dictionary lacks, as the plural of the noun.
+    // Presets, which the dictionary lacks, as the plural of the noun; JPEG and GUI, which it
+    // lacks too, as their users say them (jay-peg, gooey), not by their letters.
     forms.try_emplace("presets", std::vector<std::string>{"p", "ɹ", "ˈ", "i", "s", "ɛ", "t", "s"});
+    forms.try_emplace("jpeg", std::vector<std::string>{"ʤ", "ˈ", "A", "p", "ɛ", "ɡ"});
+    forms.try_emplace("jpegs", std::vector<std::string>{"ʤ", "ˈ", "A", "p", "ɛ", "ɡ", "z"});
+    forms.try_emplace("gui", std::vector<std::string>{"ɡ", "ˈ", "u", "i"});
+    forms.try_emplace("guis", std::vector<std::string>{"ɡ", "ˈ", "u", "i", "z"});
     forms.try_emplace("jeon", std::vector<std::string>{"ʤ", "ˈ", "ʌ", "n"});
     forms.try_emplace("paisa", std::vector<std::string>{"p", "ˈ", "I", "s", "ɑ"});
     forms.try_emplace("paise", std::vector<std::string>{"p", "ˈ", "I", "s", "A"});

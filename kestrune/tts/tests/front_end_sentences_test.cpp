@@ -596,6 +596,10 @@ TEST(FrontEndSentences, EnglishCapitalsAmongLowerCaseWordsAreSpelled) {
         {"The os module is loaded.", "ðə ˈO ˈɛs mˈɑʤul ˈɪz lˈOdəd"},
         {"The GNU tools are free.", "ðə ɡnˈu tˈulz ˈɑɹ fɹˈi"},
         {"The GNOME desktop runs on Debian.", "ðə nˈOm dˈɛsktˈɑp ɹˈʌnz ˈɑn dˈɛbiən"},
+        // JPEG and GUI as their users say them, among lower-case words too; HTML stays letters.
+        {"Open the GUI and the JPEG viewer.", "ˈOpən ðə ɡˈui ˈænd ðə ʤˈApɛɡ vjˈuəɹ"},
+        {"Export all pages as JPEGs without a GUI.", "ɪkspˈɔɹt ˈɔl pˈAʤəz ˈæz ʤˈApɛɡz wɪθˈWt ə ɡˈui"},
+        {"Send the HTML file.", "sˈɛnd ðə ˈAʧ tˈi ˈɛm ˈɛl fˈIl"},
         // Beside a long shouted word short capitals are shouted words.
         {"SEE Uncle Tom lead them to FREEDOM.", "sˈi ˈʌŋkəl tˈɑm lˈid ðˈɛm tˈu fɹˈidəm"},
         {"RUN to the EXITS now.", "ɹˈʌn tˈu ðə ˈɛɡzɪts nˈW"},
