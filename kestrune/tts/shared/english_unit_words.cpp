@@ -59,6 +59,25 @@ std::string EnglishUnitWords::spellPowers(std::string_view text, EnglishDialect 
         });
         text = levels;
     }
+    // Minutes and seconds of arc after degrees, and the hemisphere (50°52′21.92″N): the readers
+    // after say the degrees alone and leave the primes unsaid and the hemisphere a letter.
+    std::string arcs;
+    if (text.find("°") != std::string_view::npos) {
+        static const Regex arc(
+            R"((?<![\p{L}\p{N}.,])([0-9]+(?:\.[0-9]+)?°)(?:[ ]?([0-9]+(?:\.[0-9]+)?)[′'])?(?:[ ]?([0-9]+(?:\.[0-9]+)?)[″"])?(?:[ ]?([NSEW])(?![\p{L}\p{N}]))?)");
+        arcs = rewritingMatches(arc, text, [](const MatchGroups& g) -> std::optional<std::string> {
+            if (g[2].empty() && g[4].empty()) return std::nullopt;  // degrees alone (90°)
+            std::string out(g[1]);
+            if (!g[2].empty()) out += " " + std::string(g[2]) + (g[2] == "1" ? " minute" : " minutes");
+            if (!g[3].empty()) out += " " + std::string(g[3]) + (g[3] == "1" ? " second" : " seconds");
+            static constexpr std::pair<char, std::string_view> hemispheres[] = {
+                {'N', " north"}, {'S', " south"}, {'E', " east"}, {'W', " west"}};
+            for (const auto& [letter, name] : hemispheres)
+                if (!g[4].empty() && g[4][0] == letter) out += name;
+            return out;
+        });
+        text = arcs;
+    }
     if (text.find("²") == std::string_view::npos && text.find("³") == std::string_view::npos) return std::string(text);
     static const Regex power(R"((?<![\p{L}\p{N}.,])([0-9][0-9,]*(?:\.[0-9]+)?)[ ]?(mm|cm|km|m|ft|in|mi|yd)(²|³)(?![\p{L}\p{N}]))");
     const std::string out = rewritingMatches(power, text, [](const MatchGroups& g) -> std::optional<std::string> {

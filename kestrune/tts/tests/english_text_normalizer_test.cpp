@@ -200,6 +200,22 @@ TEST(EnglishTextNormalizer, SaysLevelsInDecibels) {
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }
 
+// A position in degrees, minutes and seconds of arc, with its hemisphere; degrees alone stay the
+// grammar's.
+TEST(EnglishTextNormalizer, SaysMinutesAndSecondsOfArc) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The town lies at 50°52′21.92″N.", "The town lies at fifty degrees fifty two minutes twenty one point nine two seconds north."},
+        {"It sits at 33°52′S 151°12′E.",
+         "It sits at thirty three degrees fifty two minutes south one hundred and fifty one degrees twelve minutes east."},
+        {"Point it at 1°1′1″N.", "Point it at one degree one minute one second north."},
+        {"It reads 12° 34′ 56″ S.", "It reads twelve degrees thirty four minutes fifty six seconds south."},
+        {"The spot is at 50°52'21\"W.", "The spot is at fifty degrees fifty two minutes twenty one seconds west."},
+        {"A bearing of 45°30′ is close.", "a bearing of forty five degrees thirty minutes is close."},
+        {"Turn it 90° to the left.", "Turn it ninety degrees to the left."},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
 // A spreadsheet's range of cells is read as one: its corners joined by "to", not two cells.
 TEST(EnglishTextNormalizer, ReadsARangeOfCellsByItsCorners) {
     const std::pair<const char*, const char*> cases[] = {
