@@ -35,29 +35,20 @@ std::string EnglishUnitWords::spellPowers(std::string_view text, EnglishDialect 
         text = pressures;
     }
     // Type and screen sizes: pixels after a number, points joined to one (12pt; a spaced "2 pt"
-    // may be pints). After an article the size qualifies a noun and stays singular (a 12pt font).
+    // may be pints); and levels in decibels (-70dB, a 3 dB cut), which the readers after leave as
+    // letters or drop. After an article the unit qualifies a noun and stays singular (a 12pt font).
     std::string sizes;
-    if (text.find("pt") != std::string_view::npos || text.find("px") != std::string_view::npos) {
+    if (text.find("pt") != std::string_view::npos || text.find("px") != std::string_view::npos ||
+        text.find("dB") != std::string_view::npos) {
         static const Regex size(
-            R"((?<![\p{L}\p{N}.,])(?:([Aa]n?) )?([0-9]+(?:\.[0-9]+)?)(pt|[ ]?px)(?![\p{L}\p{N}]))");
+            R"((?<![\p{L}\p{N}.,])(?:([Aa]n?) )?([0-9]+(?:\.[0-9]+)?)(pt|[ ]?px|[ ]?dB)(?![\p{L}\p{N}]))");
         sizes = rewritingMatches(size, text, [](const MatchGroups& g) -> std::optional<std::string> {
             const bool one = g[2] == "1" || !g[1].empty();
             const std::string before = g[1].empty() ? std::string() : std::string(g[1]) + " ";
-            if (g[3] == "pt") return before + std::string(g[2]) + (one ? " point" : " points");
-            return before + std::string(g[2]) + (one ? " pixel" : " pixels");
+            const std::string_view unit = g[3] == "pt" ? "point" : g[3].ends_with("px") ? "pixel" : "decibel";
+            return before + std::string(g[2]) + " " + std::string(unit) + (one ? "" : "s");
         });
         text = sizes;
-    }
-    // A level in decibels (-70dB, a 3 dB cut), which the readers after leave as letters or drop.
-    std::string levels;
-    if (text.find("dB") != std::string_view::npos) {
-        static const Regex level(R"((?<![\p{L}\p{N}.,])(?:([Aa]n?) )?([0-9]+(?:\.[0-9]+)?)[ ]?dB(?![\p{L}\p{N}]))");
-        levels = rewritingMatches(level, text, [](const MatchGroups& g) -> std::optional<std::string> {
-            const bool one = g[2] == "1" || !g[1].empty();
-            const std::string before = g[1].empty() ? std::string() : std::string(g[1]) + " ";
-            return before + std::string(g[2]) + (one ? " decibel" : " decibels");
-        });
-        text = levels;
     }
     // Minutes and seconds of arc after degrees, and the hemisphere (50°52′21.92″N): the readers
     // after say the degrees alone and leave the primes unsaid and the hemisphere a letter.
