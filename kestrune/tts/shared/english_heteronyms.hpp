@@ -37,8 +37,7 @@ struct EnglishHeteronyms {
         const std::string word = platform::unicode::lowercased(tokens[index]);
         if (isNationality(tokens[index], index > 0 ? wordAt(index - 1) : std::string_view())) return {word + "|j"};
         std::vector<std::string> rest;
-        if (readsLaterWords(word))
-            for (std::size_t k = index + 1; k <= index + laterWords && !wordAt(k).empty(); ++k)
+        for (std::size_t k = index + 1, later = laterWordsFor(word); k <= index + later && !wordAt(k).empty(); ++k)
                 rest.push_back(platform::unicode::lowercased(tokens[k]));
         std::vector<std::string_view> chosen =
             parts(word, index > 0 ? wordAt(index - 1) : std::string_view(), wordAt(index + 1), rest,
@@ -67,9 +66,9 @@ struct EnglishHeteronyms {
 
     // The parts of speech that the words before and after a lower-case heteronym ask for, best
     // first ("n", "v", "j", "v_p"); none when they tell nothing. A lower-case "i" is no pronoun.
-    // `rest` holds the lower-case words after it to the clause's end (up to `laterWords`), where
-    // a word of past time (yesterday, ago) tells the tense of "read". `twoBeforeWord` is the word
-    // before `beforeWord` in the same clause, if any.
+    // `rest` holds the lower-case words after it in the clause (as many as `laterWordsFor` asks),
+    // where a word of past time (yesterday, ago) tells the tense of "read". `twoBeforeWord` is the
+    // word before `beforeWord` in the same clause, if any.
     static std::vector<std::string_view> parts(std::string_view word, std::string_view beforeWord, std::string_view afterWord,
                                                const std::vector<std::string>& rest = {},
                                                std::string_view twoBeforeWord = {}) {
@@ -322,10 +321,13 @@ struct EnglishHeteronyms {
         return token == "Polish" && !beforeWord.empty();
     }
 
-    // Whether `parts` looks at the words after the next for this word (read's tense, and whether
-    // import and export head a clause as its verb or its subject):
-    // callers gather them for it alone, so a long clause costs nothing for the others.
-    static bool readsLaterWords(std::string_view word) { return word == "read" || headsAsCommand(word); }
+    // How many words after it `parts` looks at for this word, none for most (read's tense to the
+    // clause's end, and whether a command heads a clause as its verb or its subject by the word
+    // after the next): callers gather them for it alone, so a long clause costs nothing for the others.
+    static std::size_t laterWordsFor(std::string_view word) {
+        if (word == "read") return laterWords;
+        return headsAsCommand(word) ? 2 : 0;
+    }
 
     // The verbs of menu commands and of what a plug-in does, said as verbs at a label's start.
     static bool headsAsCommand(std::string_view word) {
@@ -333,7 +335,7 @@ struct EnglishHeteronyms {
                                        "compress", "compresses", "compact", "compacts", "extract", "extracts"};
         return commands.contains(word);
     }
-    static constexpr std::size_t laterWords = 12;  // how many, at most
+    static constexpr std::size_t laterWords = 12;  // how many for read
 
     static bool isWord(std::string_view token) {
         std::size_t at = 0;
