@@ -150,6 +150,8 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::entries(std::istrea
         // not the psyche's, and ip the protocol: both said by their letters.
         {{"id", "nil"}, {"ˌ", "I", "d", "ˈ", "i"}},
         {{"ip", "nil"}, {"ˌ", "I", "p", "ˈ", "i"}},
+        // MIDI with the vowel of "mid".
+        {{"midi", "nil"}, {"m", "ˈ", "ɪ", "d", "i"}},
     };
     std::vector<Entry> out;
     std::string line;
@@ -442,6 +444,13 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::addedForms(const st
         tokens.emplace_back("d");
         forms.try_emplace("cubed", std::move(tokens));
     }
+    // Presets, which the dictionary lacks, as the plural of the noun; JPEG and GUI, which it
+    // lacks too, as their users say them (jay-peg, gooey), not by their letters.
+    forms.try_emplace("presets", std::vector<std::string>{"p", "ɹ", "ˈ", "i", "s", "ɛ", "t", "s"});
+    forms.try_emplace("jpeg", std::vector<std::string>{"ʤ", "ˈ", "A", "p", "ɛ", "ɡ"});
+    forms.try_emplace("jpegs", std::vector<std::string>{"ʤ", "ˈ", "A", "p", "ɛ", "ɡ", "z"});
+    forms.try_emplace("gui", std::vector<std::string>{"ɡ", "ˈ", "u", "i"});
+    forms.try_emplace("guis", std::vector<std::string>{"ɡ", "ˈ", "u", "i", "z"});
     forms.try_emplace("jeon", std::vector<std::string>{"ʤ", "ˈ", "ʌ", "n"});
     forms.try_emplace("paisa", std::vector<std::string>{"p", "ˈ", "I", "s", "ɑ"});
     forms.try_emplace("paise", std::vector<std::string>{"p", "ˈ", "I", "s", "A"});
@@ -504,6 +513,12 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::partOfSpeechReading
     // Bass the voice and the instrument, which the dictionary gives only as the fish.
     correct("bass", "n", {"b", "ˈ", "æ", "s"});
     correct("bass", "j", {"b", "ˈ", "A", "s"});
+    // Preset the noun (load a preset), which the dictionary has only as the verb; extract the
+    // noun stresses its first syllable alone.
+    correct("preset", "n", {"p", "ɹ", "ˈ", "i", "s", "ɛ", "t"});
+    correct("preset", "v", {"p", "ɹ", "i", "s", "ˈ", "ɛ", "t"});
+    correct("extract", "n", {"ˈ", "ɛ", "k", "s", "t", "ɹ", "æ", "k", "t"});
+    correct("extracts", "n", {"ˈ", "ɛ", "k", "s", "t", "ɹ", "æ", "k", "t", "s"});
     std::vector<Entry> out;
     for (const auto& [word, byPart] : readings) {
         const bool differ = std::any_of(byPart.begin(), byPart.end(),

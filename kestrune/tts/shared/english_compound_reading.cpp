@@ -122,7 +122,12 @@ std::optional<std::string> EnglishCompoundReading::read(std::string_view w, std:
                                                                "suf", "sug", "sum", "sup", "syl", "sym"};
         if (rest.front() == w[split - 1] && assimilated.contains(head)) return std::nullopt;
         static const std::set<std::string_view> shortSecond = {"in", "on", "up", "me"};
-        if (split < shortestPart || (rest.size() < shortestPart && !(shortestPart == 3 && shortSecond.contains(rest))))
+        // A capitalised word, which asks for longer parts, still ends in the particles of
+        // compounds (Plugin, Builtins, Signup at the start of a label), but not in me or on, as
+        // names do (Walloon, Absheron).
+        static const std::set<std::string_view> particles = {"in", "ins", "up", "ups"};
+        if (split < shortestPart ||
+            (rest.size() < shortestPart && !(shortestPart == 3 ? shortSecond : particles).contains(rest)))
             return std::nullopt;
         // After o or u, me is a silent e's ending (neume, not neu me; readme, changeme).
         if (rest == "me" && (w[split - 1] == 'o' || w[split - 1] == 'u')) return std::nullopt;

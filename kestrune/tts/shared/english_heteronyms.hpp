@@ -37,8 +37,7 @@ struct EnglishHeteronyms {
         const std::string word = platform::unicode::lowercased(tokens[index]);
         if (isNationality(tokens[index], index > 0 ? wordAt(index - 1) : std::string_view())) return {word + "|j"};
         std::vector<std::string> rest;
-        if (readsLaterWords(word))
-            for (std::size_t k = index + 1; k <= index + laterWords && !wordAt(k).empty(); ++k)
+        for (std::size_t k = index + 1, later = laterWordsFor(word); k <= index + later && !wordAt(k).empty(); ++k)
                 rest.push_back(platform::unicode::lowercased(tokens[k]));
         std::vector<std::string_view> chosen =
             parts(word, index > 0 ? wordAt(index - 1) : std::string_view(), wordAt(index + 1), rest,
@@ -67,9 +66,9 @@ struct EnglishHeteronyms {
 
     // The parts of speech that the words before and after a lower-case heteronym ask for, best
     // first ("n", "v", "j", "v_p"); none when they tell nothing. A lower-case "i" is no pronoun.
-    // `rest` holds the lower-case words after it to the clause's end (up to `laterWords`), where
-    // a word of past time (yesterday, ago) tells the tense of "read". `twoBeforeWord` is the word
-    // before `beforeWord` in the same clause, if any.
+    // `rest` holds the lower-case words after it in the clause (as many as `laterWordsFor` asks),
+    // where a word of past time (yesterday, ago) tells the tense of "read". `twoBeforeWord` is the
+    // word before `beforeWord` in the same clause, if any.
     static std::vector<std::string_view> parts(std::string_view word, std::string_view beforeWord, std::string_view afterWord,
                                                const std::vector<std::string>& rest = {},
                                                std::string_view twoBeforeWord = {}) {
@@ -206,19 +205,24 @@ struct EnglishHeteronyms {
             "return", "returns", "returned", "contain", "contains", "contained", "holds", "keeps", "finds",
             "accepts", "select", "selects", "selected", "exports", "exported", "imports", "imported", "list",
             "lists", "listed", "move", "moves", "moved", "send", "sends", "print", "prints", "printed",
-            "merge", "merges", "merged", "modify", "modifies", "modified"};
+            "merge", "merges", "merged", "modify", "modifies", "modified", "push", "snap", "fit", "align",
+            "bring", "lock", "attach", "pin", "bind", "scale", "resize", "rotate", "flip", "raise", "lower"};
         if (handling.contains(before)) return {"n", "j"};
         // A clause that starts with it and goes on with a verb has it as its subject (Refuse is
         // collected); one that goes on with "to" has it as its verb (workers object to it, but
         // close to the station, more appropriate to wait).
         static const Words degree = {"more", "most", "less", "least", "very", "so", "too", "quite", "as", "how"};
         if (before.empty() && be.contains(after)) return {"n"};
-        // Import and export heading a clause are its verb whatever their object (Import one or
-        // more packages, Export settings to a file), but the noun of a subject that a verb
-        // follows (Import jobs can be used).
-        if ((word == "import" || word == "export") && before.empty() && !after.empty()) {
+        // A command heading a clause is its verb whatever its object (Import one or more
+        // packages, Convert selected books, Imports Lotus files) or alone as a menu item
+        // (Export...), but the noun of a subject that a verb follows (Import jobs can be used),
+        // and compact the adjective before what it describes (Compact disc, Compact view).
+        if (headsAsCommand(word) && before.empty()) {
             static const Words finite = {"can", "will", "may", "must", "should", "could", "would", "is", "are",
                                          "was", "were", "has", "have", "do", "does"};
+            static const Words described = {"disc", "discs", "disk", "disks", "view", "mode", "layout", "camera",
+                                            "cameras", "car", "cars", "size", "form", "list", "fluorescent"};
+            if (word == "compact" && described.contains(after)) return {"j", "n"};
             return {rest.size() > 1 && finite.contains(rest[1]) ? "n" : "v"};
         }
         // Subject to is the adjective (subject to the setting), left to a verb only by the words
@@ -272,8 +276,16 @@ struct EnglishHeteronyms {
         if (word == "live") {
             static const Words events = {"music", "show", "shows", "concert", "concerts", "performance", "broadcast",
                                          "recording", "album", "audience", "coverage", "feed", "stream", "event",
-                                         "bait", "wire", "ammunition", "television", "tv"};
-            if (events.contains(after)) return {"j"};
+                                         "bait", "wire", "ammunition", "television", "tv", "preview", "previews",
+                                         "view", "search", "captions", "caption", "mode", "editing", "reload",
+                                         "update", "updates", "data", "chat", "demo", "session", "sessions",
+                                         "transcription", "translation", "wallpaper", "video", "radio", "audio",
+                                         "streaming", "streams", "feeds", "scores", "results", "traffic"};
+            // And before capitals it describes (Live CSS, Live TV, a Live USB).
+            const bool capitals = afterWord.size() > 1 && std::all_of(afterWord.begin(), afterWord.end(), [](char c) {
+                return c >= 'A' && c <= 'Z';
+            });
+            if (events.contains(after) || capitals) return {"j"};
         }
         // Update and upgrade after a word that asks for no verb are nouns (a security update,
         // documentation updates); their derivations keep the verb's stress (updatable).
@@ -295,7 +307,8 @@ struct EnglishHeteronyms {
     // use, the offset) is likelier than the dictionary's first reading when the words beside it tell nothing
     // (the dictionary's use is unstressed; "reject invalid input" heads a change note).
     static std::optional<std::string_view> defaultPart(std::string_view word) {
-        static const Words verbs = {"lead", "live", "read", "reject"}, nouns = {"minute", "wound", "use", "offset"};
+        static const Words verbs = {"lead", "live", "read", "reject"},
+                           nouns = {"minute", "wound", "use", "offset", "preset"};
         if (word == "invalid") return "j";
         if (verbs.contains(word)) return "v";
         if (nouns.contains(word)) return "n";
@@ -308,11 +321,21 @@ struct EnglishHeteronyms {
         return token == "Polish" && !beforeWord.empty();
     }
 
-    // Whether `parts` looks at the words after the next for this word (read's tense, and whether
-    // import and export head a clause as its verb or its subject):
-    // callers gather them for it alone, so a long clause costs nothing for the others.
-    static bool readsLaterWords(std::string_view word) { return word == "read" || word == "import" || word == "export"; }
-    static constexpr std::size_t laterWords = 12;  // how many, at most
+    // How many words after it `parts` looks at for this word, none for most (read's tense to the
+    // clause's end, and whether a command heads a clause as its verb or its subject by the word
+    // after the next): callers gather them for it alone, so a long clause costs nothing for the others.
+    static std::size_t laterWordsFor(std::string_view word) {
+        if (word == "read") return laterWords;
+        return headsAsCommand(word) ? 2 : 0;
+    }
+
+    // The verbs of menu commands and of what a plug-in does, said as verbs at a label's start.
+    static bool headsAsCommand(std::string_view word) {
+        static const Words commands = {"import", "imports", "export", "exports", "convert", "converts",
+                                       "compress", "compresses", "compact", "compacts", "extract", "extracts"};
+        return commands.contains(word);
+    }
+    static constexpr std::size_t laterWords = 12;  // how many for read
 
     static bool isWord(std::string_view token) {
         std::size_t at = 0;

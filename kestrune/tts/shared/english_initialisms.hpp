@@ -29,7 +29,7 @@ struct EnglishInitialisms {
     static const Words& saidAsWords() {
         static const Words words = {
             // acronyms
-            "AIDS", "ASCII", "DOS", "FIFA", "GIF", "GNOME", "LAN", "LASER", "NAFTA", "NASA", "NATO", "OPEC", "PIN", "RADAR",
+            "AIDS", "ASCII", "DOS", "FIFA", "GIF", "GNOME", "GUI", "LAN", "LASER", "NAFTA", "NASA", "NATO", "OPEC", "PIN", "RADAR",
             "RAM", "ROM", "SCUBA", "SIM", "SWAT", "UNESCO", "UNICEF", "UNIX", "WAN", "ZIP",
             // emphasis
             "ALL", "AND", "BUT", "DO", "HELP", "ME", "MY", "NEVER", "NO", "NOT", "NOW", "ONLY", "OR", "STOP", "THE",

@@ -1,5 +1,5 @@
 // Whether a word in capitals that no lexicon holds is said as a word (COBOL, FEMA, DARPA) or
-// spelled letter by letter (HTML, JPEG, IEEE), as a listener expects: a word when its letters
+// spelled letter by letter (HTML, HTTP, IEEE), as a listener expects: a word when its letters
 // make syllables English allows (a vowel, no run of three vowels nor an unusual pair, a beginning
 // and an end that English words have, at most two consonants between vowels but a cluster that
 // begins words), and it is no initialism said by its letters though it could be a word (ACLU,
@@ -7,7 +7,7 @@
 // do not link the synthesis library; pure.
 //
 //   EnglishPronounceableCapitals::saidAsWord("COBOL");  // true
-//   EnglishPronounceableCapitals::saidAsWord("JPEG");   // false
+//   EnglishPronounceableCapitals::saidAsWord("HTML");   // false
 #pragma once
 
 #include <algorithm>

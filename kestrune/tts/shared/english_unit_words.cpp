@@ -35,18 +35,39 @@ std::string EnglishUnitWords::spellPowers(std::string_view text, EnglishDialect 
         text = pressures;
     }
     // Type and screen sizes: pixels after a number, points joined to one (12pt; a spaced "2 pt"
-    // may be pints). After an article the size qualifies a noun and stays singular (a 12pt font).
+    // may be pints); and levels in decibels (-70dB, a 3 dB cut), which the readers after leave as
+    // letters or drop. After an article the unit qualifies a noun and stays singular (a 12pt font).
     std::string sizes;
-    if (text.find("pt") != std::string_view::npos || text.find("px") != std::string_view::npos) {
+    if (text.find("pt") != std::string_view::npos || text.find("px") != std::string_view::npos ||
+        text.find("dB") != std::string_view::npos) {
         static const Regex size(
-            R"((?<![\p{L}\p{N}.,])(?:([Aa]n?) )?([0-9]+(?:\.[0-9]+)?)(pt|[ ]?px)(?![\p{L}\p{N}]))");
+            R"((?<![\p{L}\p{N}.,])(?:([Aa]n?) )?([0-9]+(?:\.[0-9]+)?)(pt|[ ]?px|[ ]?dB)(?![\p{L}\p{N}]))");
         sizes = rewritingMatches(size, text, [](const MatchGroups& g) -> std::optional<std::string> {
             const bool one = g[2] == "1" || !g[1].empty();
             const std::string before = g[1].empty() ? std::string() : std::string(g[1]) + " ";
-            if (g[3] == "pt") return before + std::string(g[2]) + (one ? " point" : " points");
-            return before + std::string(g[2]) + (one ? " pixel" : " pixels");
+            const std::string_view unit = g[3] == "pt" ? "point" : g[3].ends_with("px") ? "pixel" : "decibel";
+            return before + std::string(g[2]) + " " + std::string(unit) + (one ? "" : "s");
         });
         text = sizes;
+    }
+    // Minutes and seconds of arc after degrees, and the hemisphere (50°52′21.92″N): the readers
+    // after say the degrees alone and leave the primes unsaid and the hemisphere a letter.
+    std::string arcs;
+    if (text.find("°") != std::string_view::npos) {
+        static const Regex arc(
+            R"((?<![\p{L}\p{N}.,])([0-9]+(?:\.[0-9]+)?°)(?:[ ]?([0-9]+(?:\.[0-9]+)?)[′'])?(?:[ ]?([0-9]+(?:\.[0-9]+)?)[″"])?(?:[ ]?([NSEW])(?![\p{L}\p{N}]))?)");
+        arcs = rewritingMatches(arc, text, [](const MatchGroups& g) -> std::optional<std::string> {
+            if (g[2].empty() && g[4].empty()) return std::nullopt;  // degrees alone (90°)
+            std::string out(g[1]);
+            if (!g[2].empty()) out += " " + std::string(g[2]) + (g[2] == "1" ? " minute" : " minutes");
+            if (!g[3].empty()) out += " " + std::string(g[3]) + (g[3] == "1" ? " second" : " seconds");
+            static constexpr std::pair<char, std::string_view> hemispheres[] = {
+                {'N', " north"}, {'S', " south"}, {'E', " east"}, {'W', " west"}};
+            for (const auto& [letter, name] : hemispheres)
+                if (!g[4].empty() && g[4][0] == letter) out += name;
+            return out;
+        });
+        text = arcs;
     }
     if (text.find("²") == std::string_view::npos && text.find("³") == std::string_view::npos) return std::string(text);
     static const Regex power(R"((?<![\p{L}\p{N}.,])([0-9][0-9,]*(?:\.[0-9]+)?)[ ]?(mm|cm|km|m|ft|in|mi|yd)(²|³)(?![\p{L}\p{N}]))");

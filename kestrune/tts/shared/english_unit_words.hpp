@@ -1,7 +1,8 @@
 // English units the front ends write out themselves: a length with a power after a number
 // ("45 m²" is "45 square meters", "2 m³" "2 cubic meters"; the number left for the reader after)
 // a pressure in mmHg ("120/80 mmHg" is "120/80 millimeters of mercury"), type and screen sizes
-// ("12pt" is "12 points", "300 px" "300 pixels"),
+// ("12pt" is "12 points", "300 px" "300 pixels"), levels in decibels ("-70dB" is "-70 decibels"),
+// minutes and seconds of arc ("50°52′21″N" is "50° 52 minutes 21 seconds north"),
 // and, in British English, the metric unit words spelled the British way after a number or
 // "square", "cubic" or "per" ("five kilometers" is "five kilometres"). Pure; any thread.
 //

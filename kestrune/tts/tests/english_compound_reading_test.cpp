@@ -97,6 +97,27 @@ TEST(EnglishCompoundReading, TellsPrefixesAndLoansFromWords) {
         EXPECT_EQ(EnglishCompoundReading::readWord(word, fromLexiconWithLoans), reading) << word;
 }
 
+// A label's first word is capitalised, which asks for longer parts, but a compound of a word and
+// the particle that ends it is still one (Plugin, Signup, Builtins); a name keeps its me and on, and a
+// first part of three letters is still too short for a capitalised word.
+TEST(EnglishCompoundReading, CapitalisedCompoundsEndInTheirParticles) {
+    const auto say = [](std::string_view part, bool) -> std::optional<std::string> {
+        static const std::map<std::string, std::string, std::less<>> rows = {
+            {"plug", "plˈʌɡ"}, {"built", "bˈɪlt"}, {"sign", "sˈIn"}, {"check", "ʧˈɛk"}, {"read", "ɹˈid"},
+            {"pop", "pˈɑp"},   {"in", "ɪn"},       {"ins", "ˈɪnz"},  {"up", "ˈʌp"},     {"ups", "ˈʌps"},
+            {"on", "ˈɑn"},     {"me", "mˈi"},      {"add", "ˈæd"},    {"wallo", "wˈɑlO"},
+        };
+        if (const auto row = rows.find(part); row != rows.end()) return row->second;
+        return std::nullopt;
+    };
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"Plugin", "plˈʌɡɪn"},     {"Builtins", "bˈɪltˌɪnz"}, {"Signup", "sˈInˌʌp"}, {"Checkups", "ʧˈɛkˌʌps"},
+        {"plugin", "plˈʌɡɪn"},     {"Readme", std::nullopt},  {"Popup", std::nullopt}, {"Addon", std::nullopt},
+        {"Walloon", std::nullopt},
+    };
+    for (const auto& [word, reading] : cases) EXPECT_EQ(EnglishCompoundReading::readWord(word, say), reading) << word;
+}
+
 // A mixed-case word word by word: capitals spelled, a single letter by its name, the plural of
 // capitals with its s; a word the lexicon lacks, or holds as an abbreviation, from the model.
 TEST(EnglishCompoundReading, ReadsMixedCaseWordsWordByWord) {

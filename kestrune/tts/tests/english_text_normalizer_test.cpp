@@ -186,6 +186,36 @@ TEST(EnglishTextNormalizer, SaysTypeSizesInPointsAndPixels) {
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }
 
+// A level in decibels, glued to its number or not, below zero too; singular after an article,
+// whose noun it qualifies. The unit without a number stays.
+TEST(EnglishTextNormalizer, SaysLevelsInDecibels) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Set the threshold to -70dB.", "Set the threshold to minus seventy decibels."},
+        {"The noise floor sits at -96 dB.", "The noise floor sits at minus ninety six decibels."},
+        {"Apply a 3 dB cut.", "Apply a three decibel cut."},
+        {"Raise it by 1 dB.", "Raise it by one decibel."},
+        {"A step of 1.5 dB is enough.", "a step of one point five decibels is enough."},
+        {"The dB scale is used.", "The dB scale is used."},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
+// A position in degrees, minutes and seconds of arc, with its hemisphere; degrees alone stay the
+// grammar's.
+TEST(EnglishTextNormalizer, SaysMinutesAndSecondsOfArc) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The town lies at 50°52′21.92″N.", "The town lies at fifty degrees fifty two minutes twenty one point nine two seconds north."},
+        {"It sits at 33°52′S 151°12′E.",
+         "It sits at thirty three degrees fifty two minutes south one hundred and fifty one degrees twelve minutes east."},
+        {"Point it at 1°1′1″N.", "Point it at one degree one minute one second north."},
+        {"It reads 12° 34′ 56″ S.", "It reads twelve degrees thirty four minutes fifty six seconds south."},
+        {"The spot is at 50°52'21\"W.", "The spot is at fifty degrees fifty two minutes twenty one seconds west."},
+        {"A bearing of 45°30′ is close.", "a bearing of forty five degrees thirty minutes is close."},
+        {"Turn it 90° to the left.", "Turn it ninety degrees to the left."},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
 // A spreadsheet's range of cells is read as one: its corners joined by "to", not two cells.
 TEST(EnglishTextNormalizer, ReadsARangeOfCellsByItsCorners) {
     const std::pair<const char*, const char*> cases[] = {

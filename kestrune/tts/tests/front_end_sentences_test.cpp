@@ -491,6 +491,39 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
     expectEachReadingInKokoroAndStyleTts2(sentences);
 }
 
+// Menu commands and labels: a command's verb heads them (Convert selected books, Export...), a
+// verb of placing has its object before "to", live describes what is shown live, and a preset is
+// the noun.
+TEST(FrontEndSentences, EnglishHeteronymsInMenuCommandsAndLabels) {
+    const Sentence sentences[] = {
+        {"Convert selected books", "kənvˈɜɹt"},
+        {"Converts plain text to HTML", "kənvˈɜɹts"},
+        {"Compress...", "kəmpɹˈɛs"},
+        {"Compresses images before upload", "kəmpɹˈɛsəz"},
+        {"Extract chapters from the book", "ɪkstɹˈækt"},
+        {"Imports Lotus spreadsheets", "ɪmpˈɔɹts"},
+        {"Export...", "ɪkspˈɔɹt"},
+        {"Compact database", "kəmpˈækt"},
+        {"Compact disc", "kˈɑmpækt"},
+        {"Imports are slow on this disk.", "ˈɪmpɔɹts"},
+        {"CSV import", "ˈɪmpɔɹt"},
+        {"The export dialog is open.", "ˈɛkspɔɹt"},
+        {"Add tag on import", "ˈɪmpɔɹt"},
+        {"Snap object to grid", "ˈɑbʤɛkt"},
+        {"Push Object to the Back", "ˈɑbʤɛkt"},
+        {"Fit project to width", "pɹˈɑʤɛkt"},
+        {"Workers object to it.", "əbʤˈɛkt"},
+        {"Live preview", "lˈIv"},
+        {"Live CSS", "lˈIv"},
+        {"Live and let live.", "lˈɪv"},
+        {"Load preset", "pɹˈisɛt"},
+        {"Manage presets", "pɹˈisɛts"},
+        {"Preset the volume first.", "pɹisˈɛt"},
+        {"Select a MIDI device.", "mˈɪdi"},
+    };
+    expectEachReadingInKokoroAndStyleTts2(sentences);
+}
+
 // Words of formal and technical text that the dictionary lacks or misspeaks: the there-, where-
 // and here- words stress their particle, and key names written short are said in full.
 TEST(FrontEndSentences, EnglishWordsTheDictionaryLacksOrMisspeaks) {
@@ -563,6 +596,10 @@ TEST(FrontEndSentences, EnglishCapitalsAmongLowerCaseWordsAreSpelled) {
         {"The os module is loaded.", "ðə ˈO ˈɛs mˈɑʤul ˈɪz lˈOdəd"},
         {"The GNU tools are free.", "ðə ɡnˈu tˈulz ˈɑɹ fɹˈi"},
         {"The GNOME desktop runs on Debian.", "ðə nˈOm dˈɛsktˈɑp ɹˈʌnz ˈɑn dˈɛbiən"},
+        // JPEG and GUI as their users say them, among lower-case words too; HTML stays letters.
+        {"Open the GUI and the JPEG viewer.", "ˈOpən ðə ɡˈui ˈænd ðə ʤˈApɛɡ vjˈuəɹ"},
+        {"Export all pages as JPEGs without a GUI.", "ɪkspˈɔɹt ˈɔl pˈAʤəz ˈæz ʤˈApɛɡz wɪθˈWt ə ɡˈui"},
+        {"Send the HTML file.", "sˈɛnd ðə ˈAʧ tˈi ˈɛm ˈɛl fˈIl"},
         // Beside a long shouted word short capitals are shouted words.
         {"SEE Uncle Tom lead them to FREEDOM.", "sˈi ˈʌŋkəl tˈɑm lˈid ðˈɛm tˈu fɹˈidəm"},
         {"RUN to the EXITS now.", "ɹˈʌn tˈu ðə ˈɛɡzɪts nˈW"},

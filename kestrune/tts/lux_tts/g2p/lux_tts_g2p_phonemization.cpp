@@ -394,9 +394,8 @@ std::optional<std::string> LuxTtsG2p::heteronymFlag(const std::vector<Item>& ite
     static const std::map<std::string_view, std::string, std::less<>> flags = {
         {"n", "noun"}, {"v", "verb"}, {"v_p", "past"}, {"j", "adj"}};
     std::vector<std::string> rest;
-    for (std::size_t at = k + 1; EnglishHeteronyms::readsLaterWords(word) && at <= k + EnglishHeteronyms::laterWords &&
-                                 at < items.size() && !breakBefore[at] && items[at].kind == Item::Kind::word;
-         ++at)
+    for (std::size_t at = k + 1, later = EnglishHeteronyms::laterWordsFor(word);
+         at <= k + later && at < items.size() && !breakBefore[at] && items[at].kind == Item::Kind::word; ++at)
         rest.push_back(platform::unicode::lowercased(withPlainApostrophes(items[at].texts[0])));
     for (const std::string_view part : EnglishHeteronyms::parts(word, before, after, rest, twoBefore))
         if (const std::string& flag = flags.at(part); readings->second.contains(flag)) return flag;

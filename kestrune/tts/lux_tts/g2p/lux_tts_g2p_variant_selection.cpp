@@ -54,7 +54,7 @@ std::string LuxTtsG2p::selectWord(std::string_view word, const std::optional<std
     const std::string lower = platform::unicode::lowercased(word);
     if (characters.size() >= 2 && isAllUppercase(word) && allLetters && !inAllcapsWords(lower)) {
         // Six capitals or more are a word written in capitals (FORTRAN, README), not letters; so
-        // are fewer whose letters make a word (COBOL, FEMA), but not HTML or JPEG, and four or
+        // are fewer whose letters make a word (COBOL, FEMA), but not HTML or HTTP, and four or
         // five that the lexicon holds as a word, shouted (the NEWS, an ARCH), as the other front
         // ends read them.
         const auto row = lookup(lower);

@@ -166,7 +166,7 @@ std::string LuxTtsG2p::oovPron(std::string_view word, const std::stop_token& sto
         const std::string_view bare = word.substr(0, word.size() - (word.ends_with("\u2019s") ? 4 : 2));
         return suffixS(oovPron(bare, stop));
     }
-    // Capitals are spelled (HTML, JPEG) unless their letters make a word (COBOL, FEMA).
+    // Capitals are spelled (HTML, HTTP) unless their letters make a word (COBOL, FEMA).
     if (platform::unicode::graphemeCount(word) > 1 && isAllUppercase(word) && word.find('\'') == std::string_view::npos &&
         !EnglishPronounceableCapitals::saidAsWord(word))
         return spellLetters(word);

@@ -60,6 +60,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, LuxTtsNormalize, testing::Values(
     NormalizeCase{"Select A1:B5 first.", "Select A one  to B five  first."},
     // Type and screen sizes in words.
     NormalizeCase{"Use a 12pt font, 9pt notes and 300 px.", "Use a  twelve  point font,  nine  points notes and  three hundred  pixels."},
+    // A position by its minutes and seconds of arc and its hemisphere.
+    NormalizeCase{"at 51°30′N", "at  fifty-one degrees  thirty  minutes north"},
+    // A level in decibels in words.
+    NormalizeCase{"Set it to -70dB, a 3 dB cut.", "Set it to  minus  seventy  decibels, a  three  decibel cut."},
     NormalizeCase{"12.5%", " twelve point five percent "},
     // A run of digits, points and commas before the sign ends in a digit: "5.%" and ".%" hold no percentage.
     NormalizeCase{"1,5% or 5.% or .5%", " one , five  percent or  five .% or . five  percent"},
