@@ -528,6 +528,36 @@ TEST(ItnPunctuation, AMentionedMarkNameStaysAWord) {
     tests::expectEachGives(roro_normalize_sentence_lang, marks, "en");
 }
 
+// A mark's name that labels something is the name: before a colon glued to it, written
+// with a capital inside a sentence, or opening a title before another word. Dictated
+// in lower case it is still the mark, and a name alone is the mark.
+TEST(ItnPunctuation, AMarkNameInALabelStaysAWord) {
+    const char* const trips[] = {
+        "Thousands separator: Comma",
+        "Decimal Separator: Period",
+        "Percent Complete",
+        "Hash Algorithm:",
+        "Use Tilde for home folder",
+        "Sampling period:",
+        "Colon Cancer Awareness Month",
+        "Dash Pattern",
+        "Replace Underscore With Space",
+        "Question Mark Icon",
+        "Show Exclamation Point Style",
+        "Retry interval in percent:",
+        "Hyphen:",
+        "Done. Asterisk Server Settings follow.",
+    };
+    tests::expectBothRoutesComeBack(trips, true);
+    const std::pair<const char*, const char*> dictated[] = {
+        {"hello comma how are you question mark", "hello , how are you ?"},
+        {"dear team colon the meeting is at noon period", "dear team : the meeting is at noon ."},
+        {"Comma", ","},
+        {"Hash five", "# 5"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, dictated, "en");
+}
+
 // A note of LilyPond said with its length after its octave marks comes back with the
 // length in digits, on both routes ("c'four" stayed); other words keep their numbers' words.
 TEST(ItnEnglishWord, WritesANotesLengthInDigits) {
