@@ -273,8 +273,10 @@ Class ordinalClass(const Transducer& ordinal) {
     const Transducer written = concat({plus(digit()), star(concat({erase(","), plus(digit())})), acceptAny(suffixes)});
     std::vector<Transducer> suffixErasers;
     for (const std::string& suffix : suffixes) suffixErasers.push_back(erase(suffix));
-    const Transducer fitting = compose(compose(optimize(written), suffixAgreement(true)),
-                                       optimize(concat({significantUpTo18(), unionOf(std::move(suffixErasers))})));
+    // "50ths" is the ordinal's plural, "fiftieths"; only a fitting suffix takes the "s".
+    const Transducer fitting = concat({compose(compose(optimize(written), suffixAgreement(true)),
+                                               optimize(concat({significantUpTo18(), unionOf(std::move(suffixErasers))}))),
+                                       optional(accept("s"))});
     const Transducer wrong = compose(optimize(written), suffixAgreement(false));
     const Transducer value = unionOf({fitting, concat({insert("~"), wrong})});
 
@@ -290,7 +292,7 @@ Class ordinalClass(const Transducer& ordinal) {
     const Transducer wrongSmall = compose(small, optimize(concat({rewrites(smallWords), rewrites(suffixSpoken)})));
     const Transducer wrongLarge = concat({star(accept("0")), nonzero, digit(), plus(digit())});
     const Transducer spoken = unionOf({
-        ordinal,
+        concat({ordinal, optional(accept("s"))}),
         concat({erase("~"), unionOf({wrongSmall, concat({compose(optimize(wrongLarge), spokenDigits()), rewrites(suffixSpoken)})})}),
     });
     return recordClass("ordinal", value, spoken);

@@ -151,5 +151,25 @@ TEST(TnEnglishContext, ReadsAnAppendixSectionOnBothRoutes) {
     tests::expectSaidOnBothRoutesAndBack(cases);
 }
 
+// An ordinal with a plural "s" is said as the ordinal's plural on both routes ("fifty
+// ths" was said); a suffix that does not fit the number is no ordinal's.
+TEST(TnEnglishContext, SaysAnOrdinalsPlural) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"cut into 16ths", "cut into sixteenths"},
+        {"32nds of an inch", "thirty seconds of an inch"},
+        {"measured in 64ths", "measured in sixty fourths"},
+        {"split in 12ths", "split in twelfths"},
+        {"the 3rds", "the thirds"},
+        {"1sts and 2nds", "firsts and seconds"},
+        {"21sts", "twenty firsts"},
+        {"1000ths", "one thousandths"},
+        {"13ths", "thirteenths"},
+        {"in 8ths", "in eighths"},
+        {"3ths", "three ths"},
+        {"the 1990s", "the nineteen nineties"},
+    };
+    tests::expectSaidOnBothRoutes(cases);
+}
+
 }  // namespace
 }  // namespace verbalith::tn::en::context
