@@ -572,17 +572,21 @@ Class measureClass() {
     const Transducer decimal = concat({unionOf({significantPlain(), insert("0")}), accept("."), plus(digit())});
     const Transducer number = concat({optional(concat({accept("-"), spaces()})), unionOf({integer, decimal})});
     const Transducer andWords = numberWords(NumberStyle::withAnd);
+    const Transducer decimalWords = concat({unionOf({andWords, cross("0", " zero")}), cross(".", " point"), spokenDigits()});
+    // "5-10 km", as the range tagger says it: "five to ten kilometers", never a minus.
+    const Transducer range = concat({unionOf({integer, decimal}), accept("-"), unionOf({integer, decimal})});
+    const Transducer rangeWords = concat({unionOf({andWords, decimalWords}), cross("-", " to"), unionOf({andWords, decimalWords})});
     for (const auto& [key, unit] : tn::en::measure::UNITS()) {
         const std::string k(key);
         const bool oneLetter = k.size() == 1 && std::isalpha(static_cast<unsigned char>(k[0])) && !tn::unit_glues_to_digits(k);
         const Transducer gap = oneLetter ? concat({erase(" "), insert(" ")}) : unionOf({concat({erase(" "), insert(" ")}), insert(" ")});
-        values.push_back(concat({number, gap, accept(k)}));
+        values.push_back(concat({unionOf({number, range}), gap, accept(k)}));
         const Transducer sign = optional(cross("-", "minus"));
         spokens.push_back(unionOf({
             concat({sign, cross("1", " one"), erase(" " + k), insert(" " + std::string(unit.singular))}),
             weighted(concat({sign, andWords, erase(" " + k), insert(" " + std::string(unit.plural))}), 0.1f),
-            concat({sign, unionOf({andWords, cross("0", " zero")}), cross(".", " point"), spokenDigits(), erase(" " + k),
-                    insert(" " + std::string(unit.plural))}),
+            concat({sign, decimalWords, erase(" " + k), insert(" " + std::string(unit.plural))}),
+            concat({rangeWords, erase(" " + k), insert(" " + std::string(unit.plural))}),
         }));
     }
     // "5 million km": a scale word (any letter case) always takes the plural.
