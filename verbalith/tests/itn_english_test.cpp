@@ -554,6 +554,7 @@ TEST(ItnPunctuation, AMarkNameInALabelStaysAWord) {
         {"dear team colon the meeting is at noon period", "dear team : the meeting is at noon ."},
         {"Comma", ","},
         {"Hash five", "# 5"},
+        {"Last round hash:", "Last round #:"},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, dictated, "en");
 }

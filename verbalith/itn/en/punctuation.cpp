@@ -203,7 +203,8 @@ void keep_names_in_labels(const std::vector<Pretoken>& pretokens, std::vector<Wh
             if (n == 0) continue;
             const std::size_t end = k + n;
             const bool opening = k == 0 || pretokens[k - 1].text == "." || pretokens[k - 1].text == "?" || pretokens[k - 1].text == "!";
-            if (glued(end, ":")) {
+            // "Invoice #:" is said "Invoice hash:": that colon comes back after the sign.
+            if (glued(end, ":") && (capital || !equalsIgnoringAsciiCase(pretokens[k].text, "hash"))) {
                 keep(k, end + 1);
             } else if (capital && !opening && !pretokens[k].prefix.empty()) {
                 keep(k - 1, end);
