@@ -544,7 +544,7 @@ TEST(ItnPunctuation, AMarkNameInALabelStaysAWord) {
         "Replace Underscore With Space",
         "Question Mark Icon",
         "Show Exclamation Point Style",
-        "Retry interval in percent:",
+        "Thousands separator comma:",
         "Hyphen:",
         "Done. Asterisk Server Settings follow.",
     };
@@ -555,6 +555,7 @@ TEST(ItnPunctuation, AMarkNameInALabelStaysAWord) {
         {"Comma", ","},
         {"Hash five", "# 5"},
         {"Last round hash:", "Last round #:"},
+        {"percent: a share", "%: a share"},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, dictated, "en");
 }

@@ -181,6 +181,15 @@ std::size_t nameAt(const std::vector<Pretoken>& pretokens, std::size_t k) {
     return longest;
 }
 
+// The names the written side says for a sign alone ("Invoice #:" is said "Invoice
+// hash:", "%:" "percent:"): before a colon in lower case they come back as the sign.
+bool saidForASign(std::string_view word) {
+    for (const std::string_view name : {"hash", "percent", "plus", "asterisk", "underscore", "tilde", "slash"}) {
+        if (equalsIgnoringAsciiCase(word, name)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void keep_names_in_labels(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
@@ -203,8 +212,7 @@ void keep_names_in_labels(const std::vector<Pretoken>& pretokens, std::vector<Wh
             if (n == 0) continue;
             const std::size_t end = k + n;
             const bool opening = k == 0 || pretokens[k - 1].text == "." || pretokens[k - 1].text == "?" || pretokens[k - 1].text == "!";
-            // "Invoice #:" is said "Invoice hash:": that colon comes back after the sign.
-            if (glued(end, ":") && (capital || !equalsIgnoringAsciiCase(pretokens[k].text, "hash"))) {
+            if (glued(end, ":") && (capital || !saidForASign(pretokens[k].text))) {
                 keep(k, end + 1);
             } else if (capital && !opening && !pretokens[k].prefix.empty()) {
                 keep(k - 1, end);
