@@ -560,6 +560,22 @@ TEST(ItnPunctuation, AMarkNameInALabelStaysAWord) {
     tests::expectEachGives(roro_normalize_sentence_lang, dictated, "en");
 }
 
+// A number word or ordinal with capitals and small letters mixed ("TWo INitial
+// CApitals", an autocorrect option's example) stays as written; in any usual case it
+// is read.
+TEST(ItnEnglish, ANumberWordInMixedCaseStaysAWord) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"TWo words", "TWo words"},           {"Correct THree letters", "Correct THree letters"},
+        {"ONe more time", "ONe more time"},   {"fIVe apples", "fIVe apples"},
+        {"tWO cups", "tWO cups"},             {"SEven days", "SEven days"},
+        {"a FIrst look", "a FIrst look"},     {"the SEcond try", "the SEcond try"},
+        {"NINe lives", "NINe lives"},         {"TEn rows", "TEn rows"},
+        {"One more", "1 more"},               {"ONE more", "1 more"},
+        {"two words", "2 words"},             {"six CApitals", "6 CApitals"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
 // A note of LilyPond said with its length after its octave marks comes back with the
 // length in digits, on both routes ("c'four" stayed); other words keep their numbers' words.
 TEST(ItnEnglishWord, WritesANotesLengthInDigits) {
