@@ -556,6 +556,7 @@ TEST(ItnPunctuation, AMarkNameInALabelStaysAWord) {
         {"Hash five", "# 5"},
         {"Last round hash:", "Last round #:"},
         {"percent: a share", "%: a share"},
+        {"IFS equals: set", "IFS =: set"},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, dictated, "en");
 }

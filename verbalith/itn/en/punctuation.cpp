@@ -182,9 +182,10 @@ std::size_t nameAt(const std::vector<Pretoken>& pretokens, std::size_t k) {
 }
 
 // The names the written side says for a sign alone ("Invoice #:" is said "Invoice
-// hash:", "%:" "percent:"): before a colon in lower case they come back as the sign.
+// hash:", "%:" "percent:", "IFS=:" "IFS equals:"): before a colon in lower case they
+// come back as the sign.
 bool saidForASign(std::string_view word) {
-    for (const std::string_view name : {"hash", "percent", "plus", "asterisk", "underscore", "tilde", "slash"}) {
+    for (const std::string_view name : {"hash", "percent", "plus", "asterisk", "underscore", "tilde", "slash", "equals", "dot", "pipe"}) {
         if (equalsIgnoringAsciiCase(word, name)) return true;
     }
     return false;
