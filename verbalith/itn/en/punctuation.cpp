@@ -161,8 +161,13 @@ bool isCapital(char c) { return c >= 'A' && c <= 'Z'; }
 // The pretokens of the mark's name that opens at `k` ("Period", "Question Mark"), the
 // longest one; 0 when none does.
 std::size_t nameAt(const std::vector<Pretoken>& pretokens, std::size_t k) {
+    const std::string& first = pretokens[k].text;
+    constexpr std::size_t longestWord = 11;  // "exclamation"
+    if (first.size() < 3 || first.size() > longestWord) return 0;
+    const char letter = static_cast<char>(first[0] | 0x20);
     std::size_t longest = 0;
     for (const auto& [spoken, written] : PUNCTUATION()) {
+        if (spoken[0] != letter) continue;
         std::string_view rest = spoken;
         std::size_t j = k;
         while (j < pretokens.size() && (j == k || !pretokens[j].prefix.empty())) {
