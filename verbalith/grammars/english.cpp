@@ -273,8 +273,10 @@ Class ordinalClass(const Transducer& ordinal) {
     const Transducer written = concat({plus(digit()), star(concat({erase(","), plus(digit())})), acceptAny(suffixes)});
     std::vector<Transducer> suffixErasers;
     for (const std::string& suffix : suffixes) suffixErasers.push_back(erase(suffix));
-    const Transducer fitting = compose(compose(optimize(written), suffixAgreement(true)),
-                                       optimize(concat({significantUpTo18(), unionOf(std::move(suffixErasers))})));
+    // "50ths" is the ordinal's plural, "fiftieths"; only a fitting suffix takes the "s".
+    const Transducer fitting = concat({compose(compose(optimize(written), suffixAgreement(true)),
+                                               optimize(concat({significantUpTo18(), unionOf(std::move(suffixErasers))}))),
+                                       optional(accept("s"))});
     const Transducer wrong = compose(optimize(written), suffixAgreement(false));
     const Transducer value = unionOf({fitting, concat({insert("~"), wrong})});
 
@@ -290,7 +292,7 @@ Class ordinalClass(const Transducer& ordinal) {
     const Transducer wrongSmall = compose(small, optimize(concat({rewrites(smallWords), rewrites(suffixSpoken)})));
     const Transducer wrongLarge = concat({star(accept("0")), nonzero, digit(), plus(digit())});
     const Transducer spoken = unionOf({
-        ordinal,
+        concat({ordinal, optional(accept("s"))}),
         concat({erase("~"), unionOf({wrongSmall, concat({compose(optimize(wrongLarge), spokenDigits()), rewrites(suffixSpoken)})})}),
     });
     return recordClass("ordinal", value, spoken);
@@ -570,17 +572,21 @@ Class measureClass() {
     const Transducer decimal = concat({unionOf({significantPlain(), insert("0")}), accept("."), plus(digit())});
     const Transducer number = concat({optional(concat({accept("-"), spaces()})), unionOf({integer, decimal})});
     const Transducer andWords = numberWords(NumberStyle::withAnd);
+    const Transducer decimalWords = concat({unionOf({andWords, cross("0", " zero")}), cross(".", " point"), spokenDigits()});
+    // "5-10 km", as the range tagger says it: "five to ten kilometers", never a minus.
+    const Transducer range = concat({unionOf({integer, decimal}), accept("-"), unionOf({integer, decimal})});
+    const Transducer rangeWords = concat({unionOf({andWords, decimalWords}), cross("-", " to"), unionOf({andWords, decimalWords})});
     for (const auto& [key, unit] : tn::en::measure::UNITS()) {
         const std::string k(key);
         const bool oneLetter = k.size() == 1 && std::isalpha(static_cast<unsigned char>(k[0])) && !tn::unit_glues_to_digits(k);
         const Transducer gap = oneLetter ? concat({erase(" "), insert(" ")}) : unionOf({concat({erase(" "), insert(" ")}), insert(" ")});
-        values.push_back(concat({number, gap, accept(k)}));
+        values.push_back(concat({unionOf({number, range}), gap, accept(k)}));
         const Transducer sign = optional(cross("-", "minus"));
         spokens.push_back(unionOf({
             concat({sign, cross("1", " one"), erase(" " + k), insert(" " + std::string(unit.singular))}),
             weighted(concat({sign, andWords, erase(" " + k), insert(" " + std::string(unit.plural))}), 0.1f),
-            concat({sign, unionOf({andWords, cross("0", " zero")}), cross(".", " point"), spokenDigits(), erase(" " + k),
-                    insert(" " + std::string(unit.plural))}),
+            concat({sign, decimalWords, erase(" " + k), insert(" " + std::string(unit.plural))}),
+            concat({rangeWords, erase(" " + k), insert(" " + std::string(unit.plural))}),
         }));
     }
     // "5 million km": a scale word (any letter case) always takes the plural.

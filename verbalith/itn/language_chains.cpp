@@ -560,9 +560,13 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     }
     itn::en::punctuation::keep_pipe_words(pretokens, runs);
     itn::en::punctuation::keep_mentioned_names(pretokens, runs);
+    itn::en::punctuation::keep_names_in_labels(pretokens, runs);
     // "SECOND(Number)", "the FIRST option": an ordinal in capitals in a sentence in lower
     // case is a name (a function's, a column's), which the other side keeps.
     itn::keep_words_in_capitals(pretokens, runs, [](std::string_view lowered) { return itn::en::ordinal::parse(lowered).has_value(); });
+    itn::keep_words_in_mixed_case(pretokens, runs, [](std::string_view lowered) {
+        return itn::en::spoken_numbers::number_rules().isNumberWord(lowered) || itn::en::ordinal::parse(lowered).has_value();
+    });
     keepMarkNouns(pretokens, runs,
                   {&itn::en::punctuation::is_noun_after, &itn::en::punctuation::everyday_words,
                    &itn::en::spoken_numbers::number_rules, &itn::en::punctuation::is_noun_before});

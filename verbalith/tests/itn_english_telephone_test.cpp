@@ -265,6 +265,15 @@ TEST(ItnEnglishTelephone, ALoneNumberWordGluedToAWord) {
         {"the twenty-first century", "the twenty-first century"},
         {"working nine-to-five", "working nine-to-five"},
         {"either/one will do", "either/one will do"},
+        // A test's tails, in prose and in a table's labels after a slash.
+        {"a one-tailed test", "a one-tailed test"},
+        {"use the two-tailed p value", "use the two-tailed p value"},
+        {"P two-tail/F", "P two-tail/F"},
+        {"the one-tail/P row", "the one-tail/P row"},
+        {"right-tail and two-tail tests", "right-tail and two-tail tests"},
+        {"a one-tail probability", "a one-tail probability"},
+        {"the nine-tailed fox", "the nine-tailed fox"},
+        {"two-tailed/P(T<=t)", "two-tailed/P(T<=t)"},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
 }

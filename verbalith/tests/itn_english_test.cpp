@@ -528,6 +528,55 @@ TEST(ItnPunctuation, AMentionedMarkNameStaysAWord) {
     tests::expectEachGives(roro_normalize_sentence_lang, marks, "en");
 }
 
+// A mark's name that labels something is the name: before a colon glued to it, written
+// with a capital inside a sentence, or opening a title before another word. Dictated
+// in lower case it is still the mark, and a name alone is the mark.
+TEST(ItnPunctuation, AMarkNameInALabelStaysAWord) {
+    const char* const trips[] = {
+        "Thousands separator: Comma",
+        "Decimal Separator: Period",
+        "Percent Complete",
+        "Hash Algorithm:",
+        "Use Tilde for home folder",
+        "Sampling period:",
+        "Colon Cancer Awareness Month",
+        "Dash Pattern",
+        "Replace Underscore With Space",
+        "Question Mark Icon",
+        "Show Exclamation Point Style",
+        "Thousands separator comma:",
+        "Hyphen:",
+        "Done. Asterisk Server Settings follow.",
+    };
+    tests::expectBothRoutesComeBack(trips, true);
+    const std::pair<const char*, const char*> dictated[] = {
+        {"hello comma how are you question mark", "hello , how are you ?"},
+        {"dear team colon the meeting is at noon period", "dear team : the meeting is at noon ."},
+        {"Comma", ","},
+        {"Hash five", "# 5"},
+        {"Last round hash:", "Last round #:"},
+        {"percent: a share", "%: a share"},
+        {"IFS equals: set", "IFS =: set"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, dictated, "en");
+}
+
+// A number word or ordinal with capitals and small letters mixed ("TWo INitial
+// CApitals", an autocorrect option's example) stays as written; in any usual case it
+// is read.
+TEST(ItnEnglish, ANumberWordInMixedCaseStaysAWord) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"TWo words", "TWo words"},           {"Correct THree letters", "Correct THree letters"},
+        {"ONe more time", "ONe more time"},   {"fIVe apples", "fIVe apples"},
+        {"tWO cups", "tWO cups"},             {"SEven days", "SEven days"},
+        {"a FIrst look", "a FIrst look"},     {"the SEcond try", "the SEcond try"},
+        {"NINe lives", "NINe lives"},         {"TEn rows", "TEn rows"},
+        {"One more", "1 more"},               {"ONE more", "1 more"},
+        {"two words", "2 words"},             {"six CApitals", "6 CApitals"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
 // A note of LilyPond said with its length after its octave marks comes back with the
 // length in digits, on both routes ("c'four" stayed); other words keep their numbers' words.
 TEST(ItnEnglishWord, WritesANotesLengthInDigits) {

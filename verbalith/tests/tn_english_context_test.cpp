@@ -151,5 +151,43 @@ TEST(TnEnglishContext, ReadsAnAppendixSectionOnBothRoutes) {
     tests::expectSaidOnBothRoutesAndBack(cases);
 }
 
+// An ordinal with a plural "s" is said as the ordinal's plural on both routes ("fifty
+// ths" was said); a suffix that does not fit the number is no ordinal's.
+TEST(TnEnglishContext, SaysAnOrdinalsPlural) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"cut into 16ths", "cut into sixteenths"},
+        {"32nds of an inch", "thirty seconds of an inch"},
+        {"measured in 64ths", "measured in sixty fourths"},
+        {"split in 12ths", "split in twelfths"},
+        {"the 3rds", "the thirds"},
+        {"1sts and 2nds", "firsts and seconds"},
+        {"21sts", "twenty firsts"},
+        {"1000ths", "one thousandths"},
+        {"13ths", "thirteenths"},
+        {"in 8ths", "in eighths"},
+        {"3ths", "three ths"},
+        {"the 1990s", "the nineteen nineties"},
+    };
+    tests::expectSaidOnBothRoutes(cases);
+}
+
+// A range of a quantity with a unit is said with "to" on both routes (the grammar
+// route read the second number as negative); a minus before a lone number stays.
+TEST(TnEnglishContext, SaysAMeasuresRangeWithTo) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Range 5-10 km", "Range five to ten kilometers"},
+        {"Set 200-250 kbps", "Set two hundred to two hundred and fifty kilobits per second"},
+        {"Band 10-20 MHz", "Band ten to twenty megahertz"},
+        {"Bags of 3-5 kg", "Bags of three to five kilograms"},
+        {"Use 1-2 GB", "Use one to two gigabytes"},
+        {"Cut 20-30%", "Cut twenty to thirty percent"},
+        {"Span 0-100 Hz", "Span zero to one hundred hertz"},
+        {"Pick 8-16 kHz", "Pick eight to sixteen kilohertz"},
+        {"It is -5 km", "It is minus five kilometers"},
+        {"Gain of -10 dB", "Gain of minus ten dB"},
+    };
+    tests::expectSaidOnBothRoutes(cases);
+}
+
 }  // namespace
 }  // namespace verbalith::tn::en::context

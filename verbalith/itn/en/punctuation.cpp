@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/itn/en/spoken_numbers.hpp"
 
 namespace verbalith::itn::en::punctuation {
 
@@ -149,6 +150,84 @@ void keep_mentioned_names(const std::vector<Pretoken>& pretokens, std::vector<Wh
             // "(percent)", "(#)" "(hash)"): those come back as the sign.
             const std::string name = asciiLowercase(pretokens[k].text);
             if (markOf(name) && name != "percent" && name != "hash") keep(k - 1, k + 2);
+        }
+    });
+}
+
+namespace {
+
+bool isCapital(char c) { return c >= 'A' && c <= 'Z'; }
+
+// The pretokens of the mark's name that opens at `k` ("Period", "Question Mark"), the
+// longest one; 0 when none does.
+std::size_t nameAt(const std::vector<Pretoken>& pretokens, std::size_t k) {
+    const std::string& first = pretokens[k].text;
+    constexpr std::size_t longestWord = 11;  // "exclamation"
+    if (first.size() < 3 || first.size() > longestWord) return 0;
+    const char letter = static_cast<char>(first[0] | 0x20);
+    std::size_t longest = 0;
+    for (const auto& [spoken, written] : PUNCTUATION()) {
+        if (spoken[0] != letter) continue;
+        std::string_view rest = spoken;
+        std::size_t j = k;
+        while (j < pretokens.size() && (j == k || !pretokens[j].prefix.empty())) {
+            const std::string& text = pretokens[j].text;
+            if (rest.size() < text.size() || !equalsIgnoringAsciiCase(rest.substr(0, text.size()), text)) break;
+            rest.remove_prefix(text.size());
+            ++j;
+            if (rest.empty()) {
+                longest = std::max(longest, j - k);
+                break;
+            }
+            if (rest.front() != ' ') break;
+            rest.remove_prefix(1);
+        }
+    }
+    return longest;
+}
+
+// The names the written side says for a sign alone ("Invoice #:" is said "Invoice
+// hash:", "%:" "percent:", "IFS=:" "IFS equals:"): before a colon in lower case they
+// come back as the sign.
+bool saidForASign(std::string_view word) {
+    for (const std::string_view name : {"hash", "percent", "plus", "asterisk", "underscore", "tilde", "slash", "equals", "dot", "pipe"}) {
+        if (equalsIgnoringAsciiCase(word, name)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void keep_names_in_labels(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    const auto glued = [&](std::size_t j, std::string_view mark) {
+        return j < pretokens.size() && pretokens[j].prefix.empty() && pretokens[j].text == mark;
+    };
+    // A word that may stand beside the name in its run: a number keeps its own reading.
+    const auto plainWord = [&](std::size_t j) {
+        if (j >= pretokens.size() || pretokens[j].prefix.empty()) return false;
+        const char first = pretokens[j].text.front();
+        return (isCapital(first) || (first >= 'a' && first <= 'z')) &&
+               !spoken_numbers::number_rules().isNumberWord(asciiLowercase(pretokens[j].text));
+    };
+    addKeptRuns(runs, [&](const auto& keep) {
+        for (std::size_t k = 0; k < pretokens.size(); ++k) {
+            // Most words neither start with a capital nor stand before a colon: no lookup.
+            const bool capital = isCapital(pretokens[k].text.front());
+            if (!capital && !glued(k + 1, ":") && !glued(k + 2, ":")) continue;
+            const std::size_t n = nameAt(pretokens, k);
+            if (n == 0) continue;
+            const std::size_t end = k + n;
+            const bool opening = k == 0 || pretokens[k - 1].text == "." || pretokens[k - 1].text == "?" || pretokens[k - 1].text == "!";
+            if (glued(end, ":") && (capital || !saidForASign(pretokens[k].text))) {
+                keep(k, end + 1);
+            } else if (capital && !opening && !pretokens[k].prefix.empty()) {
+                keep(k - 1, end);
+            } else if (capital && plainWord(end)) {
+                keep(k, end + 1);
+            } else {
+                continue;
+            }
+            k = end - 1;
         }
     });
 }

@@ -35,6 +35,13 @@ void keep_pipe_words(const std::vector<Pretoken>& pretokens, std::vector<WholeRu
 // is the name mentioned: it is kept whole with its pair, never the mark.
 void keep_mentioned_names(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
+// A mark's name that labels something is the name, never the mark: one before a colon
+// glued to it ("Sampling period:"), one written with a capital inside a sentence
+// ("Decimal Separator: Period", "Replace Underscore With Space") and one opening a
+// title with a word after it ("Percent Complete"). Each is kept whole with its colon or
+// a neighbour. A dictated mark is said in lower case and has no written colon after it.
+void keep_names_in_labels(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
 // The mark names that are everyday words first ("plus it is cheap"): a mark only
 // before a number ("two plus two"). Lower-case.
 std::span<const std::string_view> everyday_words();

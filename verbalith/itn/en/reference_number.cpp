@@ -357,7 +357,9 @@ std::optional<std::string> numberBeforeHyphen(std::string_view word) {
     for (const std::string_view idiom : {"two-bit", "two-faced", "two-timing", "two-timer", "six-pack", "six-packs", "five-and-dime"}) {
         if (compound == idiom) return std::nullopt;
     }
-    if (first == "sided" || first == "dimensional") return std::nullopt;
+    // "one-tailed/P", "two-tail/F": a statistics table's labels, as written.
+    const std::string_view adjective = std::string_view(first).substr(0, first.find_first_of("/("));
+    if (adjective == "sided" || adjective == "dimensional" || adjective == "tailed" || adjective == "tail") return std::nullopt;
     // "twenty-first" is one ordinal.
     if (isTensWord(head) && (first == "first" || first == "second" || first == "third" || first == "fourth" || first == "fifth" ||
                              first == "sixth" || first == "seventh" || first == "eighth" || first == "ninth")) {

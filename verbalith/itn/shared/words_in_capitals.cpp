@@ -41,17 +41,38 @@ bool hasLowerCase(std::string_view word) {
 
 }  // namespace
 
-void keep_words_in_capitals(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs,
-                            bool (*reads)(std::string_view lowered)) {
+namespace {
+
+// Capitals and small letters mixed other than a capitalised word ("TWo", "fIVe", "ONe"),
+// ASCII letters only: the case of a word typed wrong on purpose, as an autocorrect
+// option's example names it.
+bool inMixedCase(std::string_view word) {
+    if (word.size() < 2) return false;
+    std::size_t capitals = 0;
+    for (const char c : word) {
+        if (c >= 'A' && c <= 'Z') {
+            ++capitals;
+        } else if (c < 'a' || c > 'z') {
+            return false;
+        }
+    }
+    const bool capitalised = capitals == 1 && word[0] >= 'A' && word[0] <= 'Z';
+    return capitals > 0 && capitals < word.size() && !capitalised;
+}
+
+// Each word of the `shape` that `reads` reads goes into a run of two with a free word
+// beside it that `reads` does not read.
+void keepShapedWords(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs, bool (*shape)(std::string_view),
+                     bool (*reads)(std::string_view lowered), bool needsLowerCase) {
     const std::size_t n = pretokens.size();
     if (n < 2) return;
     const auto isRead = [reads](std::string_view text) { return reads(lowercase(text)); };
     std::vector<std::size_t> names;
     for (std::size_t k = 0; k < n; ++k) {
-        if (inCapitals(pretokens[k].text) && isRead(pretokens[k].text)) names.push_back(k);
+        if (shape(pretokens[k].text) && isRead(pretokens[k].text)) names.push_back(k);
     }
-    if (names.empty() ||
-        std::none_of(pretokens.begin(), pretokens.end(), [](const Pretoken& p) { return hasLowerCase(p.text); })) {
+    if (names.empty() || (needsLowerCase && std::none_of(pretokens.begin(), pretokens.end(),
+                                                         [](const Pretoken& p) { return hasLowerCase(p.text); }))) {
         return;
     }
     const auto free = [&](std::size_t k) {
@@ -65,6 +86,18 @@ void keep_words_in_capitals(const std::vector<Pretoken>& pretokens, std::vector<
             claim_run(runs, k, k + 2);
         }
     }
+}
+
+}  // namespace
+
+void keep_words_in_capitals(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs,
+                            bool (*reads)(std::string_view lowered)) {
+    keepShapedWords(pretokens, runs, &inCapitals, reads, true);
+}
+
+void keep_words_in_mixed_case(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs,
+                              bool (*reads)(std::string_view lowered)) {
+    keepShapedWords(pretokens, runs, &inMixedCase, reads, false);
 }
 
 }  // namespace verbalith::itn

@@ -18,4 +18,9 @@ namespace verbalith::itn {
 void keep_words_in_capitals(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs,
                             bool (*reads)(std::string_view lowered));
 
+// A word that mixes capitals and small letters other than a capitalised word ("TWo
+// INitial CApitals") is no number or ordinal either: kept so, in any sentence.
+void keep_words_in_mixed_case(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs,
+                              bool (*reads)(std::string_view lowered));
+
 }  // namespace verbalith::itn

@@ -61,16 +61,25 @@ std::string number_to_ordinal_words(std::int64_t n) {
 namespace verbalith::tn::en::ordinal {
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::string_view trimmed = trim(span);
+    std::string_view trimmed = trim(span);
+    // "50ths", "3rds": the ordinal's plural ("fiftieths"), as in "100ths of Seconds".
+    const bool plural = trimmed.size() > 3 && trimmed.back() == 's' && isAsciiDigit(trimmed[trimmed.size() - 4]);
+    if (plural) trimmed.remove_suffix(1);
     if (trimmed.size() < 2) return std::nullopt;
     const std::string_view suffix = trimmed.substr(trimmed.size() - 2);
-    if (suffix != "st" && suffix != "nd" && suffix != "rd" && suffix != "th") return std::nullopt;
+    const char a = suffix[0], b = suffix[1];
+    if (!((a == 's' && b == 't') || (a == 'n' && b == 'd') || (a == 'r' && b == 'd') || (a == 't' && b == 'h'))) return std::nullopt;
     const std::string digits = remove_commas(trimmed.substr(0, trimmed.size() - 2));
     if (digits.empty() || !isAsciiDigits(digits)) return std::nullopt;
     const std::optional<UInt128> value = parseUnsigned128(digits);
     if (!value || *value > static_cast<UInt128>(INT64_MAX)) return std::nullopt;
     const auto n = static_cast<std::int64_t>(*value);
-    if (suffix == expected_suffix(n)) return number_to_ordinal_words(n);
+    if (suffix == expected_suffix(n)) {
+        std::string words = number_to_ordinal_words(n);
+        if (plural) words += 's';
+        return words;
+    }
+    if (plural) return std::nullopt;
     return (n >= 100 ? spell_digits(digits) : number_to_words(n)) + " " + std::string(suffix);
 }
 
