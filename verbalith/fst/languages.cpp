@@ -658,9 +658,11 @@ std::string normalize(std::string_view text) {
 }  // namespace de
 namespace es {
 std::string normalize(std::string_view text) {
-    return normalizeEuropean(CLASSIFY, VERBALIZE, text, "es", &tn::es::spell_digits, &tn::es::electronic::parse,
-                             [](std::string_view t) { return tn::es::agree_with_nouns(tn::es::read_in_context(t)); },
-                             &keptAsWrittenOrNumberPair<&tn::es::whitelist::parse, &tn::es::date::parse>);
+    return tn::read_around_placeables(text, [](std::string_view part) {
+        return normalizeEuropean(CLASSIFY, VERBALIZE, part, "es", &tn::es::spell_digits, &tn::es::electronic::parse,
+                                 [](std::string_view t) { return tn::es::agree_with_nouns(tn::es::read_in_context(t)); },
+                                 &keptAsWrittenOrNumberPair<&tn::es::whitelist::parse, &tn::es::date::parse>);
+    });
 }
 }  // namespace es
 namespace fr {

@@ -154,6 +154,10 @@ TEST(HindiBothRoutes, KeepPlaceablesAsWritten) {
         {"कुल ({ NUMBER($count, minimumFractionDigits: 0) }) फ़ाइलें", "कुल ({ NUMBER($count, minimumFractionDigits: 0) }) फ़ाइलें"},
         {"{ $tab1 } और { -brand-short-name } के 5 टैब", "{ $tab1 } और { -brand-short-name } के paanch टैब"},
         {"{ NUMBER($kb, useGrouping: 0) } KB में से 3 बचे", "{ NUMBER($kb, useGrouping: 0) } KB में से teen बचे"},
+        // A program's format field, also with its format after a colon.
+        {"{0} में से {1} फ़ाइलें", "{0} में से {1} फ़ाइलें"},
+        {"प्रगति: {0:.1%} पूरा, 3 बाकी", "प्रगति: {0:.1%} पूरा, teen बाकी"},
+        {"{author_sort[0]} के अनुसार", "{author_sort[0]} के अनुसार"},
     };
     tests::expectSaidOnBothRoutesAndBack(cases, "hi");
     // A selector's variants are prose.

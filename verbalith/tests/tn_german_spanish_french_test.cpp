@@ -402,5 +402,21 @@ TEST(LanguageSentenceRoutes, SayNumbersOfPartsAsVersionsAndTheyComeBack) {
     for (const auto& c : back) EXPECT_EQ(take(roro_normalize_sentence_lang(c.spoken, c.code)), c.written) << c.spoken;
 }
 
+// A program's format field ("{0}", "{1:.1%}", "{author_sort[0]}") is filled in at run
+// time: its digits are no count, and stay as written on both routes; the numbers around
+// it are said.
+TEST(SpanishBothRoutes, KeepFormatFieldsAsWritten) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Copiados {0} de {1} libros", "Copiados {0} de {1} libros"},
+        {"No se pudo abrir «{0}»: {1}", "No se pudo abrir «{0}»: {1}"},
+        {"Progreso: {0:.1%} completado", "Progreso: {0:.1%} completado"},
+        {"Columna {2} vacía en la fila {3}.", "Columna {2} vacía en la fila {3}."},
+        {"El campo {author_sort[0]} se ordena", "El campo {author_sort[0]} se ordena"},
+        {"Resolución {0}×{1} píxeles", "Resolución {0}×{1} píxeles"},
+        {"({0}) y ({1}) de 25 libros", "({0}) y ({1}) de veinticinco libros"},
+    };
+    verbalith::tests::expectSaidOnBothRoutesAndBack(cases, "es");
+}
+
 }  // namespace
 }  // namespace verbalith::tn

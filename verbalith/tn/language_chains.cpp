@@ -255,7 +255,7 @@ std::optional<RankedResult> spanishWindow(std::string_view span) {
     return run_chain(esTn, span);
 }
 
-constexpr TnLanguage spanish{"es", &wholeSpanOf<esTn>, &spanishWindow, tnScanner, &spanishText, nullptr};
+constexpr TnLanguage spanish{"es", &wholeSpanOf<esTn>, &spanishWindow, tnScanner, &spanishText, &tn::read_around_placeables};
 constexpr TnLanguage french{"fr", &wholeSpanOf<frTn>, &windowOf<frTnWindow>, tnScanner, &frenchText, &tn::read_around_kept_words};
 // Chinese and Japanese write numbers into the text without spaces: those the windows
 // did not hold alone are read after the scan. An English sentence keeps its digits, and
@@ -276,7 +276,8 @@ std::optional<RankedResult> hindiWindow(std::string_view span) {
     return run_chain(hiTn, span);
 }
 
-// Firefox's catalogues fill Fluent placeables into Hindi text ("{ NUMBER($n, maximumFractionDigits: 2) }").
+// Firefox's catalogues fill Fluent placeables into Hindi text ("{ NUMBER($n, maximumFractionDigits: 2) }"),
+// and calibre's its format fields ("{0}").
 constexpr TnLanguage hindi{"hi", &wholeSpanOf<hiTn>, &hindiWindow, tnScanner, nullptr, &tn::read_around_placeables};
 constexpr TnLanguage japanese{"ja", &wholeSpanOf<jaTn>, &windowOf<jaTnWindow>, tnCjkScanner, nullptr, &digitsBesideCjk<jaTn>};
 
