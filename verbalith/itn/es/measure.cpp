@@ -43,6 +43,11 @@ constexpr Unit units[] = {
     {{"grados", "grado"}, "\xC2\xB0"},
     {{"por ciento", "porciento"}, "%"},
     {{"millas", "milla"}, "mi"},
+    // The way there says a frequency's unit by its name ("44100 Hz", "2,4 GHz").
+    {{"kilohercios", "kilohercio"}, "kHz"},
+    {{"megahercios", "megahercio"}, "MHz"},
+    {{"gigahercios", "gigahercio"}, "GHz"},
+    {{"hercios", "hercio"}, "Hz"},
 };
 
 std::string_view withoutEnding(std::string_view text, std::string_view ending) {
