@@ -164,6 +164,25 @@ TEST(HindiBothRoutes, KeepPlaceablesAsWritten) {
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("{ $n -> [one] 1 टैब }", "hi")), "{ $n -> [one] ek टैब }");
 }
 
+// A version of three parts is no number with group marks: it stays as written on both
+// routes. Numbers listed with commas and no spaces are said one by one, the commas kept;
+// commas that group digits, in the western or the Indian way, still make one number.
+TEST(HindiBothRoutes, KeepVersionsAndSayListedNumbersOneByOne) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"यह फ़ाइल Audacity 2.3.0 या उससे पहले सहेजी गई थी.", "यह फ़ाइल Audacity 2.3.0 या उससे पहले सहेजी गई थी."},
+        {"मानदंड 1.4.7 पर : असफल", "मानदंड 1.4.7 पर : असफल"},
+        {"संस्करण 10.15.7 चाहिए", "संस्करण 10.15.7 चाहिए"},
+        {"(संस्करण 0.9.8) जारी", "(संस्करण 0.9.8) जारी"},
+        {"मान 1,2 या 3", "मान ek,do या teen"},
+        {"चुनें 4,8,16 में से", "चुनें chaar,aath,solah में से"},
+    };
+    tests::expectSaidOnBothRoutesAndBack(cases, "hi");
+    const std::pair<const char*, const char*> grouped[] = {
+        {"मान 1,000 और 12,34,567", "मान ek hazaar और baarah lakh chautees hazaar paanch sau sarsath"},
+    };
+    tests::expectSaidOnBothRoutes(grouped, "hi");
+}
+
 // A negative number in ASCII digits is said with "rhin" on both routes, also in brackets and
 // with its unit after it, and comes back with its minus.
 TEST(HindiBothRoutes, SayNegativeNumbersWithTheirMinus) {
