@@ -36,16 +36,18 @@ constexpr LatinNumberWord scales[] = {
     {"hazaar", 1'000}, {"lakh", 100'000}, {"crore", 10'000'000}, {"arab", 1'000'000'000}, {"kharab", 100'000'000'000}};
 
 // What the written-to-spoken side says after a number for a currency sign before it and for
-// a unit after it ("ek sau rupaye" is "₹100", "do litre" "2L", "tees digri selsiyas" "30°C").
+// a unit after it ("ek sau rupaye" is "₹100", "do litre" "2 L", "tees digri selsiyas" "30°C"):
+// a unit's letters stand a space after the digits, as the Devanagari measures write them
+// ("५ km") and as the catalogues mostly do ("44100 Hz"); a degree sign is glued.
 constexpr LatinSignWord signs[] = {
     {"dollar", "$", ""},        {"rupaye", "\xe2\x82\xb9", ""}, {"rupaya", "\xe2\x82\xb9", ""}, {"euro", "\xe2\x82\xac", ""},
-    {"yen", "\xc2\xa5", ""},    {"millimetre", "", "mm"},      {"centimetre", "", "cm"},      {"metre", "", "m"},
-    {"kilometre", "", "km"},    {"inch", "", "in"},            {"feet", "", "ft"},            {"mile", "", "mi"},
-    {"milligram", "", "mg"},    {"gram", "", "g"},             {"kilogram", "", "kg"},        {"millilitre", "", "ml"},
-    {"litre", "", "L"},         {"kilobyte", "", "KB"},        {"megabyte", "", "MB"},        {"gigabyte", "", "GB"},
-    {"terabyte", "", "TB"},     {"hertz", "", "Hz"},           {"kilohertz", "", "kHz"},      {"megahertz", "", "MHz"},
-    {"gigahertz", "", "GHz"},   {"digri selsiyas", "", "\xc2\xb0" "C"}, {"digri farenheit", "", "\xc2\xb0" "F"},
-    {"kilometre prati ghanta", "", "km/h"}, {"mile prati ghanta", "", "mph"}, {"metre prati second", "", "m/s"}};
+    {"yen", "\xc2\xa5", ""},    {"millimetre", "", " mm"},      {"centimetre", "", " cm"},      {"metre", "", " m"},
+    {"kilometre", "", " km"},    {"inch", "", " in"},            {"feet", "", " ft"},            {"mile", "", " mi"},
+    {"milligram", "", " mg"},    {"gram", "", " g"},             {"kilogram", "", " kg"},        {"millilitre", "", " ml"},
+    {"litre", "", " L"},         {"kilobyte", "", " KB"},        {"megabyte", "", " MB"},        {"gigabyte", "", " GB"},
+    {"terabyte", "", " TB"},     {"hertz", "", " Hz"},           {"kilohertz", "", " kHz"},      {"megahertz", "", " MHz"},
+    {"gigahertz", "", " GHz"},   {"digri selsiyas", "", "\xc2\xb0" "C"}, {"digri farenheit", "", "\xc2\xb0" "F"},
+    {"kilometre prati ghanta", "", " km/h"}, {"mile prati ghanta", "", " mph"}, {"metre prati second", "", " m/s"}};
 
 // An ordinal as written-to-spoken says one written with a Devanagari ending ("3री" is
 // "teesri", "8वीं" "aathveen", "9वां" "nauvaan"), in digits with its ending again; the
