@@ -338,6 +338,12 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"hi", "OpenGL ES do विस्तार", "OpenGL ES 2 विस्तार"},
         {"hi", "MPEG do वीडियो, HTTP do प्रोटोकॉल", "MPEG 2 वीडियो, HTTP 2 प्रोटोकॉल"},
         {"hi", "WebGL do not करें", "WebGL do not करें"},
+        // A number word that no English word is spelled as stays the number beside one.
+        {"hi", "घंटे + PAL frames (pachchees fps)", "घंटे + PAL frames (25 fps)"},
+        {"hi", "%s, chausath बिट्स", "%s, 64 बिट्स"},
+        {"hi", "अनुपात %.0f to ek", "अनुपात %.0f to 1"},
+        {"hi", "(अर्धस्वर) [rhin baarah to baarah] :", "(अर्धस्वर) [-12 to 12] :"},
+        {"hi", "फ़्रेम दर tees fps, teen to ek", "फ़्रेम दर tees fps, teen to 1"},
         // "x" between two numbers is a times sign; before a word it may be a name.
         {"ja", "hachi x juu ni のブロック", "8 x 12 のブロック"},
         {"zh", "选择 liu x 8 的区域", "选择 6 x 8 的区域"},

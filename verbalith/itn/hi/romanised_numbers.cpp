@@ -178,6 +178,13 @@ std::optional<std::string> writeRanges(std::string_view text) {
     return out;
 }
 
+// Beside an English word a number word is the number, but for those spelled as English
+// words are ("do", "teen", "bees", "tees") or as German's article ("das").
+bool noEnglishWord(std::string_view word) {
+    static constexpr std::string_view english[] = {"do", "teen", "bees", "tees", "das"};
+    return std::find(std::begin(english), std::end(english), word) == std::end(english);
+}
+
 bool hasDevanagari(std::string_view text) {
     return text.find("\xE0\xA4") != std::string_view::npos || text.find("\xE0\xA5") != std::string_view::npos;
 }
@@ -187,7 +194,7 @@ bool hasDevanagari(std::string_view text) {
 std::string write_romanised_numbers(std::string_view text) {
     static const LatinNumberWords romanised{wordsBelowHundred(), places, scales, "rhin", "dashmlav", "", "", "pratishat",
                                             &tn::hi::number_to_words, &isDevanagari, signs, nullptr, nullptr, nullptr, nullptr,
-                                            true};
+                                            true, &noEnglishWord};
     // Addresses first: the digits spelled in them are no numbers of their own.
     const std::string addressed = write_spelled_addresses(text, tn::hi::electronic::words(), " at ");
     const std::optional<std::string> ranges = writeRanges(addressed);
