@@ -48,7 +48,6 @@ constexpr Unit units[] = {
     {{"millas", "milla"}, "mi"},
     {{"toneladas", "tonelada"}, "t"},
     {{"onzas", "onza"}, "oz"},
-    {{"pulgadas", "pulgada"}, "in"},
     {{"kilobytes", "kilobyte"}, "KB"},
     {{"megabytes", "megabyte"}, "MB"},
     {{"gigabytes", "gigabyte"}, "GB"},
