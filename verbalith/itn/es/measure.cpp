@@ -1,6 +1,7 @@
 #include "verbalith/itn/es/measure.hpp"
 
 #include <cstdint>
+#include <unordered_set>
 #include <utility>
 
 #include "verbalith/core/integer_text.hpp"
@@ -174,10 +175,34 @@ std::optional<std::string> quantity(std::string_view text) {
 
 }  // namespace
 
+// Every reading but a sum ends with a unit's name, or with one and a half after it: a text
+// whose last word, before " y medio", ends no name is none of them, as most windows are.
+bool mayEndWithUnit(std::string_view text) {
+    const auto lastWord = [](std::string_view t) {
+        const std::size_t space = t.rfind(' ');
+        return space == std::string_view::npos ? t : t.substr(space + 1);
+    };
+    static const std::unordered_set<std::string_view> names = [&] {
+        std::unordered_set<std::string_view> out;
+        for (const Unit& unit : units) {
+            for (const std::string_view w : unit.spoken) {
+                if (!w.empty()) out.insert(lastWord(w));
+            }
+        }
+        return out;
+    }();
+    if (names.count(lastWord(text)) > 0) return true;
+    for (const std::string_view half : {std::string_view(" y medio"), std::string_view(" y media")}) {
+        if (text.ends_with(half) && names.count(lastWord(text.substr(0, text.size() - half.size()))) > 0) return true;
+    }
+    return false;
+}
+
 std::optional<std::string> parse(std::string_view span) {
     const std::string lowered = lowercase(span);
     const std::string_view text = trim(std::string_view(lowered));
     if (std::optional<std::string> out = sum(text)) return out;
+    if (!mayEndWithUnit(text)) return std::nullopt;
     if (std::optional<std::string> out = halves(text)) return out;
     if (std::optional<std::string> out = fractionOfUnit(text)) return out;
     if (std::optional<std::string> out = decimalOfUnit(text)) return out;
