@@ -36,6 +36,7 @@
 #include "verbalith/tn/hi/number_words.hpp"
 #include "verbalith/tn/language_chains.hpp"
 #include "verbalith/core/default_max_span.hpp"
+#include "verbalith/tn/hi/separated_numbers.hpp"
 #include "verbalith/tn/shared/message_placeable.hpp"
 #include "verbalith/tn/shared/music_note.hpp"
 #include "verbalith/tn/shared/numbered_placeholder.hpp"
@@ -658,9 +659,11 @@ std::string normalize(std::string_view text) {
 }  // namespace de
 namespace es {
 std::string normalize(std::string_view text) {
-    return normalizeEuropean(CLASSIFY, VERBALIZE, text, "es", &tn::es::spell_digits, &tn::es::electronic::parse,
-                             [](std::string_view t) { return tn::es::agree_with_nouns(tn::es::read_in_context(t)); },
-                             &keptAsWrittenOrNumberPair<&tn::es::whitelist::parse, &tn::es::date::parse>);
+    return tn::read_around_placeables(text, [](std::string_view part) {
+        return normalizeEuropean(CLASSIFY, VERBALIZE, part, "es", &tn::es::spell_digits, &tn::es::electronic::parse,
+                                 [](std::string_view t) { return tn::es::agree_with_nouns(tn::es::read_in_context(t)); },
+                                 &keptAsWrittenOrNumberPair<&tn::es::whitelist::parse, &tn::es::date::parse>);
+    });
 }
 }  // namespace es
 namespace fr {
@@ -705,10 +708,11 @@ Kind kindAt(std::string_view word, std::size_t at, std::size_t& length) {
 // back: digits a mark joins to letters ("मूल-५", "एम_०४", "धूसर/१६", "१६-बिट",
 // "Windows-1250", "वर्ग=0"), a digit after "#" or after the "&" of a menu's key ("#1",
 // "(&9)"), a numbered placeholder ("%1"), Devanagari digits led by a zero, a label
-// ("पैटर्न ०५"), which would come back without their zeros, and a standard's name whose
-// number follows a point ("X.509", "H.264", "BT.601"), no decimal.
+// ("पैटर्न ०५"), which would come back without their zeros, a standard's name whose
+// number follows a point ("X.509", "H.264", "BT.601"), no decimal, and a version of three
+// parts ("2.3.0"), no decimal either.
 bool keptInHindi(std::string_view word) {
-    if (keptAsWritten(word)) return true;
+    if (keptAsWritten(word) || tn::hi::is_dotted_version(word)) return true;
     for (std::size_t point = word.find('.'); point != std::string_view::npos; point = word.find('.', point + 1)) {
         if (point > 0 && point + 1 < word.size() && std::isalpha(static_cast<unsigned char>(word[point - 1])) != 0 &&
             word[point + 1] >= '0' && word[point + 1] <= '9')

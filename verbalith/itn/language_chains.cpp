@@ -656,7 +656,8 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
                                                {&itn::es::electronic::parse, &itn::es::electronic::Addresses::parse_whole_address},
                                                {&itn::es::money::parse, &itn::es::money::parse_in_sentence},
                                                {&itn::es::telephone::parse, &itn::es::telephone::parse_in_sentence},
-                                               {&itn::es::time::parse, &itn::es::time::parse_in_sentence}});
+                                               {&itn::es::time::parse, &itn::es::time::parse_in_sentence},
+                                               {&itn::es::fraction::parse, &itn::es::fraction::parse_in_sentence}});
     static const auto fr = windowChain(frItn, {{&itn::fr::word::parse, &itn::fr::word::parse_in_sentence},
                                                {&itn::fr::ordinal::parse, &itn::fr::ordinal::parse_in_sentence},
                                                {&itn::fr::electronic::parse, &itn::fr::electronic::Addresses::parse_whole_address}});

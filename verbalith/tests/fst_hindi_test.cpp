@@ -154,10 +154,33 @@ TEST(HindiBothRoutes, KeepPlaceablesAsWritten) {
         {"कुल ({ NUMBER($count, minimumFractionDigits: 0) }) फ़ाइलें", "कुल ({ NUMBER($count, minimumFractionDigits: 0) }) फ़ाइलें"},
         {"{ $tab1 } और { -brand-short-name } के 5 टैब", "{ $tab1 } और { -brand-short-name } के paanch टैब"},
         {"{ NUMBER($kb, useGrouping: 0) } KB में से 3 बचे", "{ NUMBER($kb, useGrouping: 0) } KB में से teen बचे"},
+        // A program's format field, also with its format after a colon.
+        {"{0} में से {1} फ़ाइलें", "{0} में से {1} फ़ाइलें"},
+        {"प्रगति: {0:.1%} पूरा, 3 बाकी", "प्रगति: {0:.1%} पूरा, teen बाकी"},
+        {"{author_sort[0]} के अनुसार", "{author_sort[0]} के अनुसार"},
     };
     tests::expectSaidOnBothRoutesAndBack(cases, "hi");
     // A selector's variants are prose.
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("{ $n -> [one] 1 टैब }", "hi")), "{ $n -> [one] ek टैब }");
+}
+
+// A version of three parts is no number with group marks: it stays as written on both
+// routes. Numbers listed with commas and no spaces are said one by one, the commas kept;
+// commas that group digits, in the western or the Indian way, still make one number.
+TEST(HindiBothRoutes, KeepVersionsAndSayListedNumbersOneByOne) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"यह फ़ाइल Audacity 2.3.0 या उससे पहले सहेजी गई थी.", "यह फ़ाइल Audacity 2.3.0 या उससे पहले सहेजी गई थी."},
+        {"मानदंड 1.4.7 पर : असफल", "मानदंड 1.4.7 पर : असफल"},
+        {"संस्करण 10.15.7 चाहिए", "संस्करण 10.15.7 चाहिए"},
+        {"(संस्करण 0.9.8) जारी", "(संस्करण 0.9.8) जारी"},
+        {"मान 1,2 या 3", "मान ek,do या teen"},
+        {"चुनें 4,8,16 में से", "चुनें chaar,aath,solah में से"},
+    };
+    tests::expectSaidOnBothRoutesAndBack(cases, "hi");
+    const std::pair<const char*, const char*> grouped[] = {
+        {"मान 1,000 और 12,34,567", "मान ek hazaar और baarah lakh chautees hazaar paanch sau sarsath"},
+    };
+    tests::expectSaidOnBothRoutes(grouped, "hi");
 }
 
 // A negative number in ASCII digits is said with "rhin" on both routes, also in brackets and

@@ -316,13 +316,15 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"hi", "मूल्य teen sau pachaas rupaye है", "मूल्य ₹350 है"},
         {"hi", "उसने ek rupaya दिया", "उसने ₹1 दिया"},
         {"hi", "बदलें: ek dollar do dollar", "बदलें: $1 $2"},
-        {"hi", "डिस्क do terabyte की", "डिस्क 2TB की"},
-        {"hi", "पानी teen litre चाहिए", "पानी 3L चाहिए"},
+        {"hi", "डिस्क do terabyte की", "डिस्क 2 TB की"},
+        {"hi", "पानी teen litre चाहिए", "पानी 3 L चाहिए"},
+        {"hi", "नमूना दर chauvaalees hazaar ek sau hertz है", "नमूना दर 44100 Hz है"},
+        {"hi", "आकार ek hazaar chaubees kilobyte, (shunya hertz)", "आकार 1024 KB, (0 Hz)"},
         // Units of more words.
         {"hi", "आज tees digri selsiyas है।", "आज 30°C है।"},
         {"hi", "तापमान athaanbe digri farenheit था", "तापमान 98°F था"},
-        {"hi", "गति ek sau bees kilometre prati ghanta", "गति 120km/h"},
-        {"hi", "हवा pandrah metre prati second चली", "हवा 15m/s चली"},
+        {"hi", "गति ek sau bees kilometre prati ghanta", "गति 120 km/h"},
+        {"hi", "हवा pandrah metre prati second चली", "हवा 15 m/s चली"},
         {"hi", "रात में ek digri selsiyas रहा", "रात में 1°C रहा"},
         {"hi", "do digri selsiyasi", "do digri selsiyasi"},
         // An ordinal said with its own word or with the ending glued to the number's word.
@@ -336,6 +338,12 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"hi", "OpenGL ES do विस्तार", "OpenGL ES 2 विस्तार"},
         {"hi", "MPEG do वीडियो, HTTP do प्रोटोकॉल", "MPEG 2 वीडियो, HTTP 2 प्रोटोकॉल"},
         {"hi", "WebGL do not करें", "WebGL do not करें"},
+        // A number word that no English word is spelled as stays the number beside one.
+        {"hi", "घंटे + PAL frames (pachchees fps)", "घंटे + PAL frames (25 fps)"},
+        {"hi", "%s, chausath बिट्स", "%s, 64 बिट्स"},
+        {"hi", "अनुपात %.0f to ek", "अनुपात %.0f to 1"},
+        {"hi", "(अर्धस्वर) [rhin baarah to baarah] :", "(अर्धस्वर) [-12 to 12] :"},
+        {"hi", "फ़्रेम दर tees fps, teen to ek", "फ़्रेम दर tees fps, teen to 1"},
         // "x" between two numbers is a times sign; before a word it may be a name.
         {"ja", "hachi x juu ni のブロック", "8 x 12 のブロック"},
         {"zh", "选择 liu x 8 的区域", "选择 6 x 8 的区域"},

@@ -279,7 +279,7 @@ TEST(TnTelephone, AListingsDecimalColumnsAreNoTelephoneNumber) {
     const std::pair<const char*, const char*> rows[] = {
         {"en", "pid four thousand seven hundred and eleven zero point zero zero point two tty"},
         {"de", "pid viertausend siebenhundertelf null punkt null null punkt zwei tty"},
-        {"es", "pid cuatro mil setecientos once cero coma cero cero coma dos tty"},
+        {"es", "pid cuatro mil setecientos once cero punto cero cero punto dos tty"},
         {"fr", "pid quatre mille sept cent onze zero virgule zero zero virgule deux tty"},
     };
     for (const auto& [lang, spoken] : rows) {

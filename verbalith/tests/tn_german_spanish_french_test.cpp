@@ -402,5 +402,43 @@ TEST(LanguageSentenceRoutes, SayNumbersOfPartsAsVersionsAndTheyComeBack) {
     for (const auto& c : back) EXPECT_EQ(take(roro_normalize_sentence_lang(c.spoken, c.code)), c.written) << c.spoken;
 }
 
+// Spanish writes its decimals with a comma, so two parts joined by a point that groups
+// no thousands are said with the point, in prose and in code, and come back as they
+// stood; beside a unit, an amount, a time or a counted noun they keep those readings.
+TEST(SpanishBothRoutes, SayAPointBetweenDigitsAsPuntoAndItComesBack) {
+    const std::pair<const char*, const char*> pointBetweenDigits[] = {
+        {"Siga usando calibre 1.48 en Windows XP", "Siga usando calibre uno punto cuatro ocho en Windows XP"},
+        {"line-height: 1.2;", "line-height: uno punto dos;"},
+        {"El valor predeterminado es 0.45, un poco menos", "El valor predeterminado es cero punto cuatro cinco, un poco menos"},
+        {"MIME-Version: 1.0", "MIME-Version: uno punto cero"},
+        {"Un factor de 2.75 sobre el total", "Un factor de dos punto siete cinco sobre el total"},
+        {"La escala va de 0.5 a 1.5 ahora", "La escala va de cero punto cinco a uno punto cinco ahora"},
+    };
+    verbalith::tests::expectSaidOnBothRoutesAndBack(pointBetweenDigits, "es");
+    const std::pair<const char*, const char*> kept[] = {
+        {"Pesa 72.5 kg en total", "Pesa setenta y dos coma cinco kilogramos en total"},
+        {"Hay 2.500 visitantes", "Hay dos mil quinientos visitantes"},
+        {"Abrimos a las 9.30.", "Abrimos a las nueve treinta."},
+        {"Ganó con 12.15 puntos.", "Ganó con doce coma uno cinco puntos."},
+    };
+    verbalith::tests::expectSaidOnBothRoutes(kept, "es");
+}
+
+// A program's format field ("{0}", "{1:.1%}", "{author_sort[0]}") is filled in at run
+// time: its digits are no count, and stay as written on both routes; the numbers around
+// it are said.
+TEST(SpanishBothRoutes, KeepFormatFieldsAsWritten) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Copiados {0} de {1} libros", "Copiados {0} de {1} libros"},
+        {"No se pudo abrir «{0}»: {1}", "No se pudo abrir «{0}»: {1}"},
+        {"Progreso: {0:.1%} completado", "Progreso: {0:.1%} completado"},
+        {"Columna {2} vacía en la fila {3}.", "Columna {2} vacía en la fila {3}."},
+        {"El campo {author_sort[0]} se ordena", "El campo {author_sort[0]} se ordena"},
+        {"Resolución {0}×{1} píxeles", "Resolución {0}×{1} píxeles"},
+        {"({0}) y ({1}) de 25 libros", "({0}) y ({1}) de veinticinco libros"},
+    };
+    verbalith::tests::expectSaidOnBothRoutesAndBack(cases, "es");
+}
+
 }  // namespace
 }  // namespace verbalith::tn

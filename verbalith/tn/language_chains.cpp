@@ -68,6 +68,7 @@
 #include "verbalith/tn/hi/measure.hpp"
 #include "verbalith/tn/hi/money.hpp"
 #include "verbalith/tn/hi/ordinal.hpp"
+#include "verbalith/tn/hi/separated_numbers.hpp"
 #include "verbalith/tn/hi/telephone.hpp"
 #include "verbalith/tn/hi/time.hpp"
 #include "verbalith/tn/hi/whitelist.hpp"
@@ -255,7 +256,7 @@ std::optional<RankedResult> spanishWindow(std::string_view span) {
     return run_chain(esTn, span);
 }
 
-constexpr TnLanguage spanish{"es", &wholeSpanOf<esTn>, &spanishWindow, tnScanner, &spanishText, nullptr};
+constexpr TnLanguage spanish{"es", &wholeSpanOf<esTn>, &spanishWindow, tnScanner, &spanishText, &tn::read_around_placeables};
 constexpr TnLanguage french{"fr", &wholeSpanOf<frTn>, &windowOf<frTnWindow>, tnScanner, &frenchText, &tn::read_around_kept_words};
 // Chinese and Japanese write numbers into the text without spaces: those the windows
 // did not hold alone are read after the scan. An English sentence keeps its digits, and
@@ -271,12 +272,19 @@ constexpr TnLanguage chinese{"zh", &wholeSpanOf<zhTn>, &windowOf<zhTnWindow>, tn
 // A sentence's window that opens with the mark closing the word before it (". 50%", ", 60
 // Hz") holds no number of that mark: the measure tagger would read it as a decimal point.
 // Nor does one that opens with a dash between words ("0 - 100"), which is no minus.
+// A version of three parts stays as written, and a list of numbers joined by commas is
+// said number by number, as the grammar route says them.
 std::optional<RankedResult> hindiWindow(std::string_view span) {
     if (opensWithSpacedDash(span) || (span.size() > 1 && (span[0] == '.' || span[0] == ',' || span[0] == ';') && span[1] == ' ')) return std::nullopt;
+    if (span.size() >= 3 && span[0] >= '0' && span[0] <= '9' && span.find_first_of(".,") != std::string_view::npos) {
+        if (tn::hi::is_dotted_version(span)) return RankedResult{std::string(span), 100};
+        if (std::optional<std::string> list = tn::hi::say_number_list(span)) return RankedResult{std::move(*list), 100};
+    }
     return run_chain(hiTn, span);
 }
 
-// Firefox's catalogues fill Fluent placeables into Hindi text ("{ NUMBER($n, maximumFractionDigits: 2) }").
+// Firefox's catalogues fill Fluent placeables into Hindi text ("{ NUMBER($n, maximumFractionDigits: 2) }"),
+// and calibre's its format fields ("{0}").
 constexpr TnLanguage hindi{"hi", &wholeSpanOf<hiTn>, &hindiWindow, tnScanner, nullptr, &tn::read_around_placeables};
 constexpr TnLanguage japanese{"ja", &wholeSpanOf<jaTn>, &windowOf<jaTnWindow>, tnCjkScanner, nullptr, &digitsBesideCjk<jaTn>};
 

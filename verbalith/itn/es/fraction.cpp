@@ -94,4 +94,10 @@ std::optional<std::string> parse(std::string_view span) {
     return std::nullopt;
 }
 
+std::optional<std::string> parse_in_sentence(std::string_view span) {
+    const std::string_view text = trim(span);
+    if (text.size() > 7 && (text.ends_with(" medias") || text.ends_with(" Medias") || text.ends_with(" MEDIAS"))) return std::nullopt;
+    return parse(span);
+}
+
 }  // namespace verbalith::itn::es::fraction

@@ -14,4 +14,8 @@ std::optional<Int128> parse_denom_unit(std::string_view word);
 std::optional<std::string> parse_simple_fraction(std::string_view text);
 std::optional<std::string> parse(std::string_view span);
 
+// As `parse`, but in a sentence a count before "medias" counts the noun ("dos medias
+// aritméticas": two means, two stockings), as the fraction's plural is "medios".
+std::optional<std::string> parse_in_sentence(std::string_view span);
+
 }  // namespace verbalith::itn::es::fraction

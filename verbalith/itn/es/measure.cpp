@@ -1,6 +1,7 @@
 #include "verbalith/itn/es/measure.hpp"
 
 #include <cstdint>
+#include <unordered_set>
 #include <utility>
 
 #include "verbalith/core/integer_text.hpp"
@@ -27,22 +28,36 @@ constexpr Unit units[] = {
     {{"millas por hora", "milla por hora"}, "mph"},
     {{"metros por hora", "metro por hora"}, "m/h"},
     {{"metros c\xC3\xBA" "bicos", "metro c\xC3\xBA" "bico"}, "m\xC2\xB3"},
-    {{"kil\xC3\xB3metros", "kil\xC3\xB3metro"}, "km"},
-    {{"cent\xC3\xADmetros", "cent\xC3\xADmetro"}, "cm"},
-    {{"mil\xC3\xADmetros", "mil\xC3\xADmetro"}, "mm"},
+    {{"metros por segundo", "metro por segundo"}, "m/s"},
+    // The way there says the units without accents ("cinco kilometros").
+    {{"kil\xC3\xB3metros", "kilometros", "kil\xC3\xB3metro", "kilometro"}, "km"},
+    {{"cent\xC3\xADmetros", "centimetros", "cent\xC3\xADmetro", "centimetro"}, "cm"},
+    {{"mil\xC3\xADmetros", "milimetros", "mil\xC3\xADmetro", "milimetro"}, "mm"},
     {{"metros", "metro"}, "m"},
     {{"kilogramos", "kilogramo", "kilos", "kilo"}, "kg"},
+    {{"miligramos", "miligramo"}, "mg"},
     {{"gramos", "gramo"}, "g"},
     {{"mililitros", "mililitro"}, "ml"},
     {{"litros", "litro"}, "l"},
     {{"horas", "hora"}, "h"},
     {{"segundos", "segundo"}, "s"},
     {{"minutos", "minuto"}, "min"},
-    {{"grados farenheit", "grado farenheit"}, "\xC2\xB0 F"},
+    {{"grados farenheit", "grados fahrenheit", "grado farenheit", "grado fahrenheit"}, "\xC2\xB0 F"},
     {{"grados celsius", "grado celsius"}, "\xC2\xB0 C"},
     {{"grados", "grado"}, "\xC2\xB0"},
     {{"por ciento", "porciento"}, "%"},
     {{"millas", "milla"}, "mi"},
+    {{"toneladas", "tonelada"}, "t"},
+    {{"onzas", "onza"}, "oz"},
+    {{"kilobytes", "kilobyte"}, "KB"},
+    {{"megabytes", "megabyte"}, "MB"},
+    {{"gigabytes", "gigabyte"}, "GB"},
+    {{"terabytes", "terabyte"}, "TB"},
+    // Units the way there says by their names ("44100 Hz", "512 KB").
+    {{"kilohercios", "kilohercio"}, "kHz"},
+    {{"megahercios", "megahercio"}, "MHz"},
+    {{"gigahercios", "gigahercio"}, "GHz"},
+    {{"hercios", "hercio"}, "Hz"},
 };
 
 std::string_view withoutEnding(std::string_view text, std::string_view ending) {
@@ -160,10 +175,34 @@ std::optional<std::string> quantity(std::string_view text) {
 
 }  // namespace
 
+// Every reading but a sum ends with a unit's name, or with one and a half after it: a text
+// whose last word, before " y medio", ends no name is none of them, as most windows are.
+bool mayEndWithUnit(std::string_view text) {
+    const auto lastWord = [](std::string_view t) {
+        const std::size_t space = t.rfind(' ');
+        return space == std::string_view::npos ? t : t.substr(space + 1);
+    };
+    static const std::unordered_set<std::string_view> names = [&] {
+        std::unordered_set<std::string_view> out;
+        for (const Unit& unit : units) {
+            for (const std::string_view w : unit.spoken) {
+                if (!w.empty()) out.insert(lastWord(w));
+            }
+        }
+        return out;
+    }();
+    if (names.count(lastWord(text)) > 0) return true;
+    for (const std::string_view half : {std::string_view(" y medio"), std::string_view(" y media")}) {
+        if (text.ends_with(half) && names.count(lastWord(text.substr(0, text.size() - half.size()))) > 0) return true;
+    }
+    return false;
+}
+
 std::optional<std::string> parse(std::string_view span) {
     const std::string lowered = lowercase(span);
     const std::string_view text = trim(std::string_view(lowered));
     if (std::optional<std::string> out = sum(text)) return out;
+    if (!mayEndWithUnit(text)) return std::nullopt;
     if (std::optional<std::string> out = halves(text)) return out;
     if (std::optional<std::string> out = fractionOfUnit(text)) return out;
     if (std::optional<std::string> out = decimalOfUnit(text)) return out;

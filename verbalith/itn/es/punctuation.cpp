@@ -66,18 +66,18 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
     // "que coma", "se coma": after "que" or a pronoun "coma" is the verb.
     static constexpr std::string_view beforeVerb[] = {"que", "se", "me", "te", "le", "nos", "les", "lo"};
     if (word == "coma" && std::find(std::begin(beforeVerb), std::end(beforeVerb), previous) != std::end(beforeVerb)) return true;
-    // "separador de coma", "separados por coma"; "punto" may open "punto y coma", which
-    // the preposition takes whole ("separados por punto y coma").
-    static constexpr std::string_view prepositions[] = {"de", "por"};
+    // "separador de coma", "separados por coma", "palabras con guión"; "punto" may open
+    // "punto y coma", which the preposition takes whole ("separados por punto y coma").
+    static constexpr std::string_view prepositions[] = {"de", "por", "con"};
     return word != "punto" && itn::is_noun_after(PUNCTUATION(), prepositions, previous, word);
 }
 
 bool is_noun_before(std::string_view word, std::string_view next) {
-    // "coma flotante", "punto de montaje", "a punto de", "guión de cine": the noun of a compound;
+    // "coma flotante", "punto de montaje", "a punto de", "guión de cine", "guión bajo": the noun of a compound;
     // "dos puntos más" counts points.
     static constexpr std::pair<std::string_view, std::string_view> compounds[] = {
         {"coma", "flotante"}, {"coma", "fija"},    {"coma", "decimal"}, {"punto", "de"},
-        {"punto", "flotante"}, {"punto", "fijo"}, {"punto", "decimal"}, {"gui\xC3\xB3n", "de"},
+        {"punto", "flotante"}, {"punto", "fijo"}, {"punto", "decimal"}, {"gui\xC3\xB3n", "de"}, {"gui\xC3\xB3n", "bajo"},
         {"puntos", "m\xC3\xA1s"}, {"puntos", "menos"}, {"punto", "m\xC3\xA1s"}, {"puntos", "de"},
     };
     if (std::find(std::begin(compounds), std::end(compounds), std::pair{word, next}) != std::end(compounds)) return true;

@@ -36,16 +36,18 @@ constexpr LatinNumberWord scales[] = {
     {"hazaar", 1'000}, {"lakh", 100'000}, {"crore", 10'000'000}, {"arab", 1'000'000'000}, {"kharab", 100'000'000'000}};
 
 // What the written-to-spoken side says after a number for a currency sign before it and for
-// a unit after it ("ek sau rupaye" is "₹100", "do litre" "2L", "tees digri selsiyas" "30°C").
+// a unit after it ("ek sau rupaye" is "₹100", "do litre" "2 L", "tees digri selsiyas" "30°C"):
+// a unit's letters stand a space after the digits, as the Devanagari measures write them
+// ("५ km") and as the catalogues mostly do ("44100 Hz"); a degree sign is glued.
 constexpr LatinSignWord signs[] = {
     {"dollar", "$", ""},        {"rupaye", "\xe2\x82\xb9", ""}, {"rupaya", "\xe2\x82\xb9", ""}, {"euro", "\xe2\x82\xac", ""},
-    {"yen", "\xc2\xa5", ""},    {"millimetre", "", "mm"},      {"centimetre", "", "cm"},      {"metre", "", "m"},
-    {"kilometre", "", "km"},    {"inch", "", "in"},            {"feet", "", "ft"},            {"mile", "", "mi"},
-    {"milligram", "", "mg"},    {"gram", "", "g"},             {"kilogram", "", "kg"},        {"millilitre", "", "ml"},
-    {"litre", "", "L"},         {"kilobyte", "", "KB"},        {"megabyte", "", "MB"},        {"gigabyte", "", "GB"},
-    {"terabyte", "", "TB"},     {"hertz", "", "Hz"},           {"kilohertz", "", "kHz"},      {"megahertz", "", "MHz"},
-    {"gigahertz", "", "GHz"},   {"digri selsiyas", "", "\xc2\xb0" "C"}, {"digri farenheit", "", "\xc2\xb0" "F"},
-    {"kilometre prati ghanta", "", "km/h"}, {"mile prati ghanta", "", "mph"}, {"metre prati second", "", "m/s"}};
+    {"yen", "\xc2\xa5", ""},    {"millimetre", "", " mm"},      {"centimetre", "", " cm"},      {"metre", "", " m"},
+    {"kilometre", "", " km"},    {"inch", "", " in"},            {"feet", "", " ft"},            {"mile", "", " mi"},
+    {"milligram", "", " mg"},    {"gram", "", " g"},             {"kilogram", "", " kg"},        {"millilitre", "", " ml"},
+    {"litre", "", " L"},         {"kilobyte", "", " KB"},        {"megabyte", "", " MB"},        {"gigabyte", "", " GB"},
+    {"terabyte", "", " TB"},     {"hertz", "", " Hz"},           {"kilohertz", "", " kHz"},      {"megahertz", "", " MHz"},
+    {"gigahertz", "", " GHz"},   {"digri selsiyas", "", "\xc2\xb0" "C"}, {"digri farenheit", "", "\xc2\xb0" "F"},
+    {"kilometre prati ghanta", "", " km/h"}, {"mile prati ghanta", "", " mph"}, {"metre prati second", "", " m/s"}};
 
 // An ordinal as written-to-spoken says one written with a Devanagari ending ("3री" is
 // "teesri", "8वीं" "aathveen", "9वां" "nauvaan"), in digits with its ending again; the
@@ -176,6 +178,13 @@ std::optional<std::string> writeRanges(std::string_view text) {
     return out;
 }
 
+// Beside an English word a number word is the number, but for those spelled as English
+// words are ("do", "teen", "bees", "tees") or as German's article ("das").
+bool noEnglishWord(std::string_view word) {
+    static constexpr std::string_view english[] = {"do", "teen", "bees", "tees", "das"};
+    return std::find(std::begin(english), std::end(english), word) == std::end(english);
+}
+
 bool hasDevanagari(std::string_view text) {
     return text.find("\xE0\xA4") != std::string_view::npos || text.find("\xE0\xA5") != std::string_view::npos;
 }
@@ -185,7 +194,7 @@ bool hasDevanagari(std::string_view text) {
 std::string write_romanised_numbers(std::string_view text) {
     static const LatinNumberWords romanised{wordsBelowHundred(), places, scales, "rhin", "dashmlav", "", "", "pratishat",
                                             &tn::hi::number_to_words, &isDevanagari, signs, nullptr, nullptr, nullptr, nullptr,
-                                            true};
+                                            true, &noEnglishWord};
     // Addresses first: the digits spelled in them are no numbers of their own.
     const std::string addressed = write_spelled_addresses(text, tn::hi::electronic::words(), " at ");
     const std::optional<std::string> ranges = writeRanges(addressed);

@@ -499,6 +499,28 @@ bool besideEnglishWord(const LatinNumberWords& l, std::string_view text, std::si
     return false;
 }
 
+// A lone number word the language says is the number beside an English word, unless a
+// letter beside it may name a variable ("x paanch") or a word of the language's own,
+// spelled in Latin letters, joins it to a number ("ek se").
+bool numberBesideEnglish(const LatinNumberWords& l, std::string_view text, std::size_t begin, std::size_t end) {
+    if (l.numberBesideEnglish == nullptr || !l.numberBesideEnglish(text.substr(begin, end - begin))) return false;
+    const auto skippable = [](char c) { return c == ' ' || c == ',' || c == ';'; };
+    std::size_t b = begin;
+    while (b > 0 && skippable(text[b - 1])) --b;
+    std::size_t wordBegin = b;
+    while (wordBegin > 0 && isAsciiLetter(text[wordBegin - 1])) --wordBegin;
+    std::size_t e = end;
+    while (e < text.size() && skippable(text[e])) ++e;
+    std::size_t wordEnd = e;
+    while (wordEnd < text.size() && isAsciiLetter(text[wordEnd])) ++wordEnd;
+    // A printf conversion's letter ("%s, chausath") names no variable.
+    const bool conversion = wordBegin > 0 && text[wordBegin - 1] == '%';
+    for (const std::string_view word : {conversion ? std::string_view() : text.substr(wordBegin, b - wordBegin), text.substr(e, wordEnd - e)}) {
+        if (word.size() == 1 || word == "se") return false;
+    }
+    return true;
+}
+
 bool isKatakana(char32_t c) {
     return c >= 0x30A1 && c <= 0x30FA;
 }
@@ -748,7 +770,8 @@ std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, b
                 }
                 if (number->second == run.size() &&
                     (run.size() > 1 ||
-                     (alone && !besideEnglishWord(l, text, run[0].begin, run[0].end) &&
+                     (alone &&
+                      (numberBesideEnglish(l, text, run[0].begin, run[0].end) || !besideEnglishWord(l, text, run[0].begin, run[0].end)) &&
                       !englishInItsPlace(l, text, run[0].begin, run[0].end) &&
                       !englishByItsPlace(l, text, run[0].begin, run[0].end)) ||
                      inCode(run[0]) || (alone && sectionAfterName(l, text, run[0].begin, run[0].end))))

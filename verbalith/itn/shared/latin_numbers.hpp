@@ -62,6 +62,9 @@ struct LatinNumberWords {
     // said "er wu shi"): a run that is no number whole is written back as the whole numbers
     // it holds, a blank apart.
     bool digitsApart = false;
+    // Whether a lone number word beside an English word is still the number, as no English
+    // word is spelled so ("pachchees fps", "to ek"; nullptr: never, "er GiB" aside).
+    bool (*numberBesideEnglish)(std::string_view word) = nullptr;
 };
 
 // The text with every such number in digits; a text without a run of these words comes

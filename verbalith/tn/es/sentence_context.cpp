@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/tn/es/measure.hpp"
+#include "verbalith/tn/es/money.hpp"
 #include "verbalith/tn/es/number_words.hpp"
+#include "verbalith/tn/es/time.hpp"
 #include "verbalith/tn/shared/european_context.hpp"
 #include "verbalith/tn/shared/number_taggers.hpp"
 #include "verbalith/tn/shared/word_rewrites.hpp"
@@ -58,6 +61,48 @@ std::vector<std::string_view> dottedParts(std::string_view core) {
     return parts;
 }
 
+bool isDigits(std::string_view text) {
+    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A noun in the plural after a number counts it: "9.30 euros", "12.15 puntos", "2.5 veces".
+bool countsNoun(std::string_view word) {
+    static constexpr std::string_view joiners[] = {"sobre", "hasta", "desde", "antes", "despu\xC3\xA9s", "entonces", "pues", "menos", "m\xC3\xA1s"};
+    return word.size() >= 4 && word.ends_with('s') && std::ranges::all_of(word, [](char c) { return (c >= 'a' && c <= 'z') || (c & 0x80) != 0; }) &&
+           std::ranges::find(joiners, word) == std::end(joiners);
+}
+
+// "calibre 1.48", "line-height: 1.2", "devuelve 0.14": Spanish writes its
+// decimals with a comma, so a point between digits that groups no thousands ("2.500") is
+// the text's own (a version's, a program's value), said as "punto" and written back as it
+// stands; said "coma" it came back with a comma. Beside a unit, a currency or a time the
+// number is the measure's, the amount's or the time's.
+bool readPointBetweenDigits(WordRewrites& rewrites, std::size_t i) {
+    const MarkedWord& w = rewrites.words()[i];
+    const std::string_view core = w.core;
+    const std::size_t point = core.find('.');
+    if (point == std::string_view::npos || point > 18 || !isDigits(core.substr(0, point)) || !isDigits(core.substr(point + 1)) ||
+        core.size() - point - 1 == 3)
+        return false;
+    // After its sign the number is an amount, after "la" or "las" a time ("a las 9.30").
+    if (i > 0 && rewrites.words()[i - 1].trail.empty()) {
+        const std::string_view before = rewrites.words()[i - 1].core;
+        if (before == "la" || before == "las" ||
+            std::ranges::any_of(scaledAmounts().currencies, [&](const CurrencyName& c) { return c.sign == before; }))
+            return false;
+    }
+    if (const MarkedWord* next = rewrites.at(i + 1); next && w.trail.empty()) {
+        const std::string span = std::string(core) + " " + std::string(next->core);
+        if (is_unit_after_version(next->core) || measure::parse(span) || money::parse(span) || time::parse(span) ||
+            countsNoun(next->core))
+            return false;
+    }
+    const std::optional<std::int64_t> whole = parse_int64_digits(core.substr(0, point));
+    if (!whole) return false;
+    rewrites.replace(w.coreBegin, w.coreEnd, number_to_words(*whole) + " punto " + spell_digits_with(core.substr(point + 1), digit_words()));
+    return true;
+}
+
 // An IPv4 address ("192.168.0.1", not after such a word) is said digit by digit with its points, as the way
 // back reads an address, and so is a section's number of five parts or more
 // ("12.1.1.14.4."), which no address has: the telephone reader took its groups. A section's or
@@ -71,7 +116,10 @@ void readDottedNumbers(WordRewrites& rewrites) {
         if (w.core.size() < 3 || w.core[0] < '0' || w.core[0] > '9') continue;
         const std::vector<std::string_view> parts = dottedParts(w.core);
         // Most such words are plain numbers: look for the word before only when it has points.
-        if (parts.size() < 2) continue;
+        if (parts.size() < 2) {
+            readPointBetweenDigits(rewrites, i);
+            continue;
+        }
         const bool numbered = i > 0 && words[i - 1].trail.empty() &&
                               std::ranges::find(partsNumberingWords, lowercase(words[i - 1].core)) != std::end(partsNumberingWords);
         const auto byte = [](std::string_view part) { return *parse_int64_digits(part) <= 255; };
@@ -88,7 +136,10 @@ void readDottedNumbers(WordRewrites& rewrites) {
         const bool heading = i == 0 && w.trail.starts_with('.') && words.size() > 1;
         const bool afterProgram = i > 0 && words[i - 1].trail.empty() && names_program(words[i - 1].core) &&
                                   !(i + 1 < words.size() && is_unit_after_version(words[i + 1].core));
-        if (!numbered && !heading && !afterProgram) continue;
+        if (!numbered && !heading && !afterProgram) {
+            readPointBetweenDigits(rewrites, i);
+            continue;
+        }
         rewrites.replace(w.coreBegin, w.coreEnd,
                          number_to_words(*parse_int64_digits(parts[0])) + " punto " + spell_digits_with(parts[1], digit_words()));
     }

@@ -1,6 +1,7 @@
 // A message catalogue's placeable, code the program fills in at run time: a variable
 // ("{ $count }"), a term ("{ -brand-short-name }") or a function call
-// ("{ NUMBER($size, maximumFractionDigits: 2) }"). Its digits are arguments, never read
+// ("{ NUMBER($size, maximumFractionDigits: 2) }"), and a format field of a program's
+// message ("{0}", "{1:.2f}", "{author_sort[0]}"). Its digits are arguments, never read
 // aloud: the placeable stays as written on both routes.
 //
 // Pure functions; any thread.

@@ -1,0 +1,57 @@
+#include "verbalith/tn/hi/separated_numbers.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "verbalith/core/text.hpp"
+#include "verbalith/tn/hi/number_words.hpp"
+
+namespace verbalith::tn::hi {
+
+namespace {
+
+// The runs of ASCII digits between the marks, or none when a run is empty or holds
+// anything else.
+std::vector<std::string_view> digitRuns(std::string_view text, char mark) {
+    std::vector<std::string_view> runs;
+    for (std::size_t at = 0;;) {
+        const std::size_t end = std::min(text.find(mark, at), text.size());
+        const std::string_view run = text.substr(at, end - at);
+        if (run.empty() || !std::all_of(run.begin(), run.end(), [](char c) { return c >= '0' && c <= '9'; })) return {};
+        runs.push_back(run);
+        if (end == text.size()) return runs;
+        at = end + 1;
+    }
+}
+
+}  // namespace
+
+bool is_dotted_version(std::string_view word) {
+    if (word.size() < 5 || word.size() > 11) return false;
+    const std::vector<std::string_view> runs = digitRuns(word, '.');
+    return runs.size() == 3 && std::all_of(runs.begin(), runs.end(), [](std::string_view run) { return run.size() <= 3; });
+}
+
+std::optional<std::string> say_number_list(std::string_view text) {
+    text = trim(text);
+    if (text.find(',') == std::string_view::npos) return std::nullopt;
+    const std::vector<std::string_view> runs = digitRuns(text, ',');
+    if (runs.size() < 2) return std::nullopt;
+    // "1,000", "1,234,567", "1,00,000", "12,34,567": the first group of one to three digits,
+    // the last of three, those between of three each or of two each.
+    const std::size_t between = runs.size() > 2 ? runs[1].size() : 3;
+    const bool groups = runs.front().size() <= 3 && runs.back().size() == 3 && (between == 2 || between == 3) &&
+                        std::all_of(runs.begin() + 1, runs.end() - 1, [between](std::string_view run) { return run.size() == between; });
+    if (groups) return std::nullopt;
+    std::string said;
+    for (const std::string_view run : runs) {
+        // A number led by a zero would come back without it: not a list read here.
+        if (run.size() > 1 && run.front() == '0') return std::nullopt;
+        if (run.size() > 18) return std::nullopt;
+        if (!said.empty()) said += ',';
+        said += number_to_words(std::stoll(std::string(run)));
+    }
+    return said;
+}
+
+}  // namespace verbalith::tn::hi

@@ -1,0 +1,23 @@
+// Hindi numbers that marks part but do not group: a program's version of three parts
+// ("2.3.0", "1.4.7"), which the cardinal reader would take for one number with its
+// points as group marks ("230"), and a list of numbers with commas and no spaces
+// ("1,2", "10,20,30"), which it would join ("12").
+//
+// Pure functions; any thread.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace verbalith::tn::hi {
+
+// Three runs of one to three ASCII digits joined by single points.
+bool is_dotted_version(std::string_view word);
+
+// The words of each number of a list of ASCII numbers joined by commas, the commas kept
+// ("ek,do"); nothing when the commas group the digits in the western or the Indian way
+// ("1,000", "12,34,567") or the text is anything else.
+std::optional<std::string> say_number_list(std::string_view text);
+
+}  // namespace verbalith::tn::hi
