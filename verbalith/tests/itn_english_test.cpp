@@ -435,6 +435,28 @@ TEST(ItnMachineName, WritesADeviceOrAFormatAndItsNumberAsOneWord) {
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }
 
+// Formats, plug-in kinds and protocols written in capitals with their version take it
+// back; said in small letters the stem is a word, and a version with a point is a decimal.
+TEST(ItnMachineName, WritesAFormatInCapitalsAndItsVersionAsOneWord) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Convert the AZW four book", "Convert the AZW4 book"},
+        {"Open the AUP three project in the editor", "Open the AUP3 project in the editor"},
+        {"Encode the stream as MP two or AC three", "Encode the stream as MP2 or AC3"},
+        {"Import M four A and M four B audio books", "Import M4A and M4B audio books"},
+        {"Write an RF sixty four header", "Write an RF64 header"},
+        {"Scan for VST two and VST three effects", "Scan for VST2 and VST3 effects"},
+        {"Load LV two plugins from the folder", "Load LV2 plugins from the folder"},
+        {"Format the card as FAT sixteen or FAT thirty two", "Format the card as FAT16 or FAT32"},
+        {"Check mail over IMAP four or POP three", "Check mail over IMAP4 or POP3"},
+        {"Verify the SHA five one two sum", "Verify the SHA512 sum"},
+        {"Pop three balloons now", "Pop 3 balloons now"},
+        {"the fat thirty two", "the fat 32"},
+        {"Use the VST two point four kit", "Use the VST 2.4 kit"},
+        {"Read the FB three draft", "Read the FB 3 draft"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
 TEST(ItnPunctuation, NamesWholeSpanMarks) {
     const Expectations cases = {
         {"question mark", "?"}, {"  Question Mark ", "?"}, {"a question mark", std::nullopt},
