@@ -22,6 +22,10 @@ bool isBlank(char c) {
 void skipCount(std::string_view text, std::size_t& at) {
     if (at < text.size() && text[at] == '*') {
         ++at;
+        // "*1$": the width from a numbered argument.
+        std::size_t digits = at;
+        while (digits < text.size() && isDigit(text[digits])) ++digits;
+        if (digits > at && digits < text.size() && text[digits] == '$') at = digits + 1;
         return;
     }
     while (at < text.size() && isDigit(text[at])) ++at;
@@ -76,6 +80,10 @@ std::size_t percentFieldEnd(std::string_view text, std::size_t open) {
     // With flags, a width or a name, only a conversion's letter ends the field; a letter
     // straight after the "%" may also be a date's field ("%Y", "%b").
     if ((named || at > plain) && conversions.find(text[at]) == std::string_view::npos) return numbered;
+    // A letter glued to a digit or an underscore after it is a name of a session or of
+    // a constant ("%i1", "%e_0", "%h_bar"), no field.
+    const bool bare = !named && at == plain && numbered == 0;
+    if (bare && at + 1 < text.size() && (isDigit(text[at + 1]) || text[at + 1] == '_')) return 0;
     return at + 1;
 }
 
@@ -127,11 +135,13 @@ std::size_t format_field_end(std::string_view text, std::size_t open) {
     return 0;
 }
 
-std::string read_around_format_fields(std::string_view text, const std::function<std::string(std::string_view)>& read) {
+std::string read_around_format_fields(std::string_view text, const std::function<std::string(std::string_view)>& read,
+                                      bool bareConversions) {
     if (text.find_first_of("%{") == std::string_view::npos) return read(text);
-    const auto fieldEnd = [](std::string_view whole, std::size_t open) {
+    const auto fieldEnd = [bareConversions](std::string_view whole, std::size_t open) {
         const std::size_t end = format_field_end(whole, open);
-        return end != 0 && !inWebAddress(whole, open) ? end : 0;
+        if (end == 0 || inWebAddress(whole, open)) return std::size_t{0};
+        return !bareConversions && whole[open] == '%' && end == open + 2 && isLetter(whole[open + 1]) ? std::size_t{0} : end;
     };
     // Marks glued between fields ("%d/%d", "{0}:{1}") are the template's own.
     const auto readPiece = [&read](std::string_view piece) {

@@ -23,8 +23,11 @@ std::size_t format_field_end(std::string_view text, std::size_t open);
 
 // Each field of the text kept as written and the text between read by `read`; marks
 // glued between two fields ("%d/%d") stay as written too. A text without a field, or
-// whose fields stand in a web address, is read whole.
-std::string read_around_format_fields(std::string_view text, const std::function<std::string(std::string_view)>& read);
+// whose fields stand in a web address, is read whole. Without `bareConversions` a "%"
+// and one letter ("%s", "%i") is no field: the spoken-to-written side leaves it as it
+// is anyway, and a session's label said after it ("(%i one)") is joined to it there.
+std::string read_around_format_fields(std::string_view text, const std::function<std::string(std::string_view)>& read,
+                                      bool bareConversions = true);
 
 // The text read piece by piece around the fields `fieldEnd` finds, each opening at one
 // of the bytes of `opens`: the white space at each piece's ends stays, and a piece of
