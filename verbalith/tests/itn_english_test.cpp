@@ -189,6 +189,14 @@ TEST(ItnWord, WritesAKeyChordAsOneWord) {
         {"The shift plus overtime pays well.", "The shift plus overtime pays well."},
         {"Press Ctrl plus F thirty to see.", "Press Ctrl+F 30 to see."},
         {"Two plus two is four.", "2 + 2 is 4."},
+        // A mouse's button, a chord in small letters and a line's end.
+        {"Use Command plus Click to select.", "Use Command+Click to select."},
+        {"Press shift plus home to mark.", "Press shift+home to mark."},
+        {"Press cmd plus q to quit.", "Press cmd+q to quit."},
+        {"Hold ctrl plus alt plus t for a terminal.", "Hold ctrl+alt+t for a terminal."},
+        {"Lines end with CR plus LF here.", "Lines end with CR+LF here."},
+        {"Our quality control plus a bonus.", "Our quality control plus a bonus."},
+        {"The shift plus overtime pays.", "The shift plus overtime pays."},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }
@@ -210,6 +218,7 @@ TEST(ItnWord, GluesTheTrailingPlusOfALicenceOrAToolkit) {
         {"The port to GTK plus three took a year.", "The port to GTK + 3 took a year."},
         {"Ship the GPL plus a note.", "Ship the GPL plus a note."},
         {"He scored an A plus.", "He scored an A plus."},
+        {"It builds with gtk plus and cairo.", "It builds with gtk+ and cairo."},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }
