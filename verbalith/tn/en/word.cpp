@@ -48,6 +48,14 @@ bool joinsWordsByUnderscores(std::string_view word) {
     return true;
 }
 
+bool marksTrademark(std::string_view word) {
+    for (const std::string_view sign : {std::string_view("\u2122"), std::string_view("\u00AE")}) {
+        if (word.size() > sign.size() && word.ends_with(sign) && isLetter(static_cast<unsigned char>(word[word.size() - sign.size() - 1])))
+            return word.substr(0, word.size() - sign.size()).find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string_view::npos;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
@@ -59,7 +67,8 @@ std::optional<std::string> parse(std::string_view span) {
     }
     // A name whose words underscores join ("first_non_empty", "MAX_SIZE") is one name, kept
     // as written as the grammar route keeps it; with digits inside it is read mark by mark.
-    if (joinsWordsByUnderscores(s)) return std::nullopt;
+    // So is a name with its trademark's sign ("Excel™", "Word®"), which nobody says.
+    if (joinsWordsByUnderscores(s) || marksTrademark(s)) return std::nullopt;
     std::vector<std::string> pieces;
     bool symbol = false, letters = false, digits = false, lowerCase = false, failed = false;
     enum class Run { none, letters, digits } run = Run::none;
