@@ -2,16 +2,19 @@
 
 #include <algorithm>
 
+#include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/text.hpp"
+
 namespace verbalith {
 
 namespace {
 
 bool isDigit(char c) {
-    return c >= '0' && c <= '9';
+    return isAsciiDigit(c);
 }
 
 bool isLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return isAsciiLower(c) || isAsciiUpper(c);
 }
 
 bool isBlank(char c) {
