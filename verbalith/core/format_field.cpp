@@ -84,9 +84,11 @@ std::size_t percentFieldEnd(std::string_view text, std::size_t open) {
     // straight after the "%" may also be a date's field ("%Y", "%b").
     if ((named || at > plain) && conversions.find(text[at]) == std::string_view::npos) return numbered;
     // A letter glued to a digit or an underscore after it is a name of a session or of
-    // a constant ("%i1", "%e_0", "%h_bar"), no field.
+    // a constant ("%i1", "%e_0", "%h_bar"), and so is one after a sign of a formula
+    // ("n*%pi", "1+%i"): no field.
     const bool bare = !named && at == plain && numbered == 0;
     if (bare && at + 1 < text.size() && (isDigit(text[at + 1]) || text[at + 1] == '_')) return 0;
+    if (bare && open > 0 && std::string_view("*+^").find(text[open - 1]) != std::string_view::npos) return 0;
     return at + 1;
 }
 
