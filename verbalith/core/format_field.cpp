@@ -148,44 +148,49 @@ std::string read_around_format_fields(std::string_view text, const std::function
         if (end == 0 || inWebAddress(whole, open)) return std::size_t{0};
         return !bareConversions && whole[open] == '%' && end == open + 2 && isLetter(whole[open + 1]) ? std::size_t{0} : end;
     };
-    // Marks glued between fields ("%d/%d", "{0}:{1}") are the template's own.
-    const auto readPiece = [&read](std::string_view piece) {
-        if (std::none_of(piece.begin(), piece.end(), [](char c) { return isLetter(c) || isDigit(c) || isBlank(c) || static_cast<unsigned char>(c) >= 0x80; }))
-            return std::string(piece);
-        return read(piece);
-    };
-    return read_around_fields(text, "%{0", fieldEnd, readPiece);
+    // What is glued to a field ("ptr=%s", "/dev/fd/%d", "%d.00", "Index[%02x]") is the
+    // template's own code, read alone it would be said mark by mark.
+    return read_around_fields(text, "%{0", fieldEnd, read, true);
 }
 
 std::string read_around_fields(std::string_view text, std::string_view opens,
                                const std::function<std::size_t(std::string_view text, std::size_t open)>& fieldEnd,
-                               const std::function<std::string(std::string_view)>& read) {
+                               const std::function<std::string(std::string_view)>& read, bool keepGlued) {
     std::string out;
     std::size_t pending = 0;
     bool found = false;
-    // A piece keeps the white space at its ends, which the reader would trim.
-    const auto readPiece = [&](std::string_view piece) {
-        const std::size_t first = piece.find_first_not_of(" \t\n\r");
+    // A piece keeps the white space at its ends, which the reader would trim, and with
+    // `keepGlued` the word glued to the field before or after it.
+    const auto readPiece = [&](std::string_view piece, bool fieldBefore, bool fieldAfter) {
+        std::size_t first = piece.find_first_not_of(" \t\n\r");
+        if (keepGlued && fieldBefore && first == 0) first = piece.find_first_of(" \t\n\r");
         if (first == std::string_view::npos) {
             out += piece;
             return;
         }
-        const std::size_t last = piece.find_last_not_of(" \t\n\r");
-        out += piece.substr(0, first);
-        out += read(piece.substr(first, last + 1 - first));
-        out += piece.substr(last + 1);
+        std::size_t last = piece.find_last_not_of(" \t\n\r");
+        if (keepGlued && fieldAfter && last + 1 == piece.size()) last = piece.find_last_of(" \t\n\r");
+        const std::size_t begin = piece.find_first_not_of(" \t\n\r", first);
+        if (begin == std::string_view::npos || last == std::string_view::npos || begin > last) {
+            out += piece;
+            return;
+        }
+        const std::size_t end = piece.find_last_not_of(" \t\n\r", last) + 1;
+        out += piece.substr(0, begin);
+        out += read(piece.substr(begin, end - begin));
+        out += piece.substr(end);
     };
     for (std::size_t open = text.find_first_of(opens); open != std::string_view::npos; open = text.find_first_of(opens, open + 1)) {
         const std::size_t end = fieldEnd(text, open);
         if (end == 0) continue;
-        if (open > pending) readPiece(text.substr(pending, open - pending));
+        if (open > pending) readPiece(text.substr(pending, open - pending), found, true);
         out += text.substr(open, end - open);
         pending = end;
         found = true;
         open = end - 1;
     }
     if (!found) return read(text);
-    if (pending < text.size()) readPiece(text.substr(pending));
+    if (pending < text.size()) readPiece(text.substr(pending), true, false);
     return out;
 }
 

@@ -44,9 +44,11 @@ TEST(FormatField, ReadsTheTextAroundItsFields) {
     const std::pair<const char*, const char*> cases[] = {
         {"open %s now", "<OPEN> %s <NOW>"},
         {"%d/%d done", "%d/%d <DONE>"},
-        // Marks glued to a field are the template's own.
-        {"Index[%02x]", "<INDEX[>%02x]"},
+        // What is glued to a field is the template's own.
+        {"Index[%02x]", "Index[%02x]"},
         {"saved {0}.", "<SAVED> {0}."},
+        {"set ptr=%s, then %d.00 pt", "<SET> ptr=%s, <THEN> %d.00 <PT>"},
+        {"open /dev/fd/%d now", "<OPEN> /dev/fd/%d <NOW>"},
         {"no field here", "<NO FIELD HERE>"},
         {"50% off", "<50% OFF>"},
         // A web address keeps its escapes.
