@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "verbalith/core/chains.hpp"
+#include "verbalith/core/format_field.hpp"
 #include "verbalith/core/sentence_scanner.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/language_chains.hpp"
@@ -73,8 +74,10 @@ std::string normalize_sentence_with_options(std::string_view text, const Normali
                                     options.aviation_numbers, options.keep_second_as_word);
 }
 
-std::string normalize_sentence_inner(std::string_view text, std::size_t max_span, bool aviation_numbers,
-                                     bool keep_second_as_word) {
+namespace {
+
+std::string normalizeFieldlessSentence(std::string_view text, std::size_t max_span, bool aviation_numbers,
+                                       bool keep_second_as_word) {
     const itn::DigitSpeller& speller = *itn_digit_speller_for("en");
     const WindowChain taggers = [&](std::string_view window) { return try_en_window_taggers(window, keep_second_as_word); };
     const WindowChain runReader = [&](std::string_view run) {
@@ -88,6 +91,16 @@ std::string normalize_sentence_inner(std::string_view text, std::size_t max_span
     const WindowChain readRun = [&](std::string_view run) { return itn::read_as_spoken(run, speller, runReader); };
     return en_after_sentence(
         scan_sentence(text, max_span, chain, itnEnglishScanner, {&find_en_whole_runs, readRun}), text);
+}
+
+}  // namespace
+
+std::string normalize_sentence_inner(std::string_view text, std::size_t max_span, bool aviation_numbers,
+                                     bool keep_second_as_word) {
+    // A format field said as written ("%(count)d", "{0}") stays so; the words around it are read without it.
+    return read_around_format_fields(text, [&](std::string_view piece) {
+        return normalizeFieldlessSentence(piece, max_span, aviation_numbers, keep_second_as_word);
+    }, false);
 }
 
 std::string normalize_sentence_lang(std::string_view text, std::string_view code) {

@@ -37,6 +37,7 @@
 #include "verbalith/tn/language_chains.hpp"
 #include "verbalith/core/default_max_span.hpp"
 #include "verbalith/tn/hi/separated_numbers.hpp"
+#include "verbalith/core/format_field.hpp"
 #include "verbalith/tn/shared/message_placeable.hpp"
 #include "verbalith/tn/shared/music_note.hpp"
 #include "verbalith/tn/shared/numbered_placeholder.hpp"
@@ -474,9 +475,7 @@ std::string readingRowsOfDecimalsApart(std::string_view text, Read read) {
     if (!tail.empty() && isAddressBlank(rest.front()) && !out.empty()) out += ' ';
     return out + tail;
 }
-}  // namespace
-
-std::string normalize(std::string_view text) {
+std::string readFieldless(std::string_view text) {
     return read_around_addresses(text, &readAddress, [](std::string_view around) {
         return readingRowsOfDecimalsApart(around, [](std::string_view part) {
             return read_sentences_after_closing_abbreviations(part, "en", [](std::string_view sentence) {
@@ -487,6 +486,11 @@ std::string normalize(std::string_view text) {
             });
         });
     });
+}
+}  // namespace
+
+std::string normalize(std::string_view text) {
+    return read_around_format_fields(text, [](std::string_view fieldless) { return readFieldless(fieldless); });
 }
 }  // namespace en
 namespace {

@@ -489,6 +489,24 @@ TEST(GrammarRoute, ReadsNamesJoinedByUnderscoresAsTheSentenceRouteDoes) {
     EXPECT_EQ(take(roro_tn_fst("keep MAX_PATH_LEN as is", "en")), "keep MAX_PATH_LEN as is");
 }
 
+// Without digits such a name is one name on both routes, kept as written, and so is a
+// name with its trademark's sign.
+TEST(GrammarRoute, KeepsNamesJoinedByUnderscoresOrMarkedAsTrademarksLikeTheSentenceRoute) {
+    const char* const cases[] = {
+        "Fix the function \"first_non_empty\" here",
+        "Open the Using_the_Clipboard page",
+        "The option show_hidden_files is off",
+        "Set GDK_BACKEND before the start",
+        "The field last_modified_date holds the time",
+    };
+    verbalith::tests::expectKeptOnEveryRoute(cases);
+    // Nor is a trademark's sign said.
+    const char* const trademarks[] = {"Export to Excel\u2122 files", "Word\u00AE and PowerPoint\u00AE files", "The Kindle\u2122 reader"};
+    verbalith::tests::expectKeptOnEveryRoute(trademarks);
+    // With a mark at an end, or doubled, the underscores are said.
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("press same_ now", "en")), "press same underscore now");
+}
+
 // A name numbered with "#" ("Bug#25228") is read as the sentence route reads the code.
 TEST(GrammarRoute, ReadsNamesNumberedByHashAsTheSentenceRouteDoes) {
     const std::pair<const char*, const char*> cases[] = {

@@ -189,6 +189,14 @@ TEST(ItnWord, WritesAKeyChordAsOneWord) {
         {"The shift plus overtime pays well.", "The shift plus overtime pays well."},
         {"Press Ctrl plus F thirty to see.", "Press Ctrl+F 30 to see."},
         {"Two plus two is four.", "2 + 2 is 4."},
+        // A mouse's button, a chord in small letters and a line's end.
+        {"Use Command plus Click to select.", "Use Command+Click to select."},
+        {"Press shift plus home to mark.", "Press shift+home to mark."},
+        {"Press cmd plus q to quit.", "Press cmd+q to quit."},
+        {"Hold ctrl plus alt plus t for a terminal.", "Hold ctrl+alt+t for a terminal."},
+        {"Lines end with CR plus LF here.", "Lines end with CR+LF here."},
+        {"Our quality control plus a bonus.", "Our quality control plus a bonus."},
+        {"The shift plus overtime pays.", "The shift plus overtime pays."},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }
@@ -210,6 +218,7 @@ TEST(ItnWord, GluesTheTrailingPlusOfALicenceOrAToolkit) {
         {"The port to GTK plus three took a year.", "The port to GTK + 3 took a year."},
         {"Ship the GPL plus a note.", "Ship the GPL plus a note."},
         {"He scored an A plus.", "He scored an A plus."},
+        {"It builds with gtk plus and cairo.", "It builds with gtk+ and cairo."},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }
@@ -431,6 +440,28 @@ TEST(ItnMachineName, WritesADeviceOrAFormatAndItsNumberAsOneWord) {
         {"the ext five draft", "the ext 5 draft"},
         {"a raid two days later", "a raid 2 days later"},
         {"libc two point three", "libc 2.3"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
+// Formats, plug-in kinds and protocols written in capitals with their version take it
+// back; said in small letters the stem is a word, and a version with a point is a decimal.
+TEST(ItnMachineName, WritesAFormatInCapitalsAndItsVersionAsOneWord) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Convert the AZW four book", "Convert the AZW4 book"},
+        {"Open the AUP three project in the editor", "Open the AUP3 project in the editor"},
+        {"Encode the stream as MP two or AC three", "Encode the stream as MP2 or AC3"},
+        {"Import M four A and M four B audio books", "Import M4A and M4B audio books"},
+        {"Write an RF sixty four header", "Write an RF64 header"},
+        {"Scan for VST two and VST three effects", "Scan for VST2 and VST3 effects"},
+        {"Load LV two plugins from the folder", "Load LV2 plugins from the folder"},
+        {"Format the card as FAT sixteen or FAT thirty two", "Format the card as FAT16 or FAT32"},
+        {"Check mail over IMAP four or POP three", "Check mail over IMAP4 or POP3"},
+        {"Verify the SHA five one two sum", "Verify the SHA512 sum"},
+        {"Pop three balloons now", "Pop 3 balloons now"},
+        {"the fat thirty two", "the fat 32"},
+        {"Use the VST two point four kit", "Use the VST 2.4 kit"},
+        {"Read the FB three draft", "Read the FB 3 draft"},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }

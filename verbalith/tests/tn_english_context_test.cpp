@@ -190,4 +190,30 @@ TEST(TnEnglishContext, SaysAMeasuresRangeWithTo) {
 }
 
 }  // namespace
+// Numbers a comma apart that are no grouped thousands are a list or a point's
+// coordinates: each is said apart and written back apart, not as one number
+// ("1,1,1" was "one hundred and eleven").
+TEST(TnEnglishContext, SaysNumbersListedByCommasApart) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Use 1,1,1 as weights", "Use one, one, one as weights"},
+        {"Move to (12,34) now", "Move to (twelve, thirty four) now"},
+        {"The range [1,31] of days", "The range [one, thirty one] of days"},
+        {"Weights (2,3) and [7,11] are set", "Weights (two, three) and [seven, eleven] are set"},
+        {"Colours 0,128,255 here", "Colours zero, one hundred and twenty eight, two hundred and fifty five here"},
+        // Grouped thousands, and lakhs, stay one number; so do a list alone, the cardinal
+        // reader's span, and two numbers outside brackets, which may be a decimal.
+        {"It is 1,5 km away", "It is fifteen kilometers away"},
+        {"1,2,3", "one hundred and twenty three"},
+        {"Pay 1,250 dollars", "Pay one thousand two hundred and fifty dollars"},
+        {"About 12,345,678 people", "About twelve million three hundred forty five thousand six hundred and seventy eight people"},
+        {"Add 1,00,000 rupees", "Add one hundred thousand rupees"},
+    };
+    tests::expectSaidOnBothRoutes(cases);
+    const std::pair<const char*, const char*> back[] = {
+        {"Use one, one, one as weights", "Use 1, 1, 1 as weights"},
+        {"Move to (twelve, thirty four) now", "Move to (12, 34) now"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, back, "en");
+}
+
 }  // namespace verbalith::tn::en::context

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "verbalith/core/closing_abbreviations.hpp"
+#include "verbalith/core/format_field.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/de/cardinal.hpp"
 #include "verbalith/tn/de/date.hpp"
@@ -243,7 +244,12 @@ constexpr ScannerKind tnGermanScanner{true, KeepRule::lengthThenRank, NumberFull
 // pair stays as written, as on the grammar route.
 constexpr ScannerKind tnCjkScanner{false, KeepRule::lengthThenRank, NumberFullStop::always};
 
-constexpr TnLanguage english{"en", &try_en_tn_taggers, &tn_parse_span, tnScanner, nullptr, &tn::en::context::read_in_context};
+// English catalogues fill format fields into their messages ("%(count)d", "{0}").
+std::string englishPieces(std::string_view sentence, const TnLanguage::PieceReader& read) {
+    return read_around_format_fields(sentence, [&read](std::string_view piece) { return tn::en::context::read_in_context(piece, read); });
+}
+
+constexpr TnLanguage english{"en", &try_en_tn_taggers, &tn_parse_span, tnScanner, nullptr, &englishPieces};
 constexpr TnLanguage german{"de", &wholeSpanOf<deTn>, &windowOf<deTn>, tnGermanScanner, &germanText, &tn::read_around_kept_words};
 // A window that opens with a spaced dash follows a word or a number ("10 - 20 cm", "4600 -
 // 5400 K"): a range or a break, no minus, which is written against its digits.

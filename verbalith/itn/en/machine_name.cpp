@@ -13,9 +13,11 @@ namespace verbalith::itn::en::machine_name {
 namespace {
 
 // Stem, number and the letters after it, in lower case; an empty number stands for any
-// number of an interface (eth0, eth1 ...).
+// number of an interface (eth0, eth1 ...). A stem that is also a word ("pop three
+// balloons", "the fat thirty two") is joined only when it is said in capitals.
 struct Name {
     std::string_view stem, number, ending;
+    bool capitals = false;
 };
 constexpr Name names[] = {
     {"eth", "", ""}, {"wlan", "", ""}, {"ppp", "", ""},
@@ -42,6 +44,17 @@ constexpr Name names[] = {
     {"c", "89", ""}, {"c", "99", ""}, {"c", "11", ""}, {"c", "17", ""}, {"c", "23", ""},
     // Numeronyms: "i eighteen n", "l ten n", "k eight s".
     {"i", "18", "n"}, {"l", "10", "n"}, {"k", "8", "s"},
+    // Formats, plug-in kinds, file systems, protocols and standards written in capitals
+    // with their version: e-book and project files (AZW3, FB2, AUP3), audio (MP2, AC3, M4A,
+    // RF64, ID3 tags), plug-ins (VST3, LV2), compound documents (OLE2), FAT32, WPA2,
+    // SMB3, IMAP4, POP3, and the hashes in capitals (SHA256; "sha two five six sum" is the
+    // tool's name, which its own reader joins).
+    {"azw", "3", "", true}, {"azw", "4", "", true}, {"aup", "3", "", true}, {"fb", "2", "", true}, {"mp", "2", "", true},
+    {"ac", "3", "", true}, {"m", "4", "a", true}, {"m", "4", "b", true}, {"m", "4", "v", true}, {"rf", "64", "", true},
+    {"id", "3", "", true}, {"vst", "2", "", true}, {"vst", "3", "", true}, {"lv", "2", "", true}, {"ole", "2", "", true},
+    {"fat", "12", "", true}, {"fat", "16", "", true}, {"fat", "32", "", true}, {"wpa", "2", "", true}, {"wpa", "3", "", true},
+    {"smb", "2", "", true}, {"smb", "3", "", true}, {"imap", "4", "", true}, {"pop", "3", "", true},
+    {"sha", "224", "", true}, {"sha", "256", "", true}, {"sha", "384", "", true}, {"sha", "512", "", true},
     // The checksum tools and their lists ("md five sum", "MD five SUMS").
     {"md", "5", "sum"}, {"md", "5", "sums"}, {"sha", "1", "sum"}, {"sha", "1", "sums"},
 };
@@ -100,7 +113,8 @@ std::optional<std::string> parse(std::string_view span) {
         const bool listed = std::any_of(std::begin(names), std::end(names), [&](const Name& n) {
             constexpr std::size_t longestInterfaceNumber = 2;
             const bool number = n.number.empty() ? digits->size() <= longestInterfaceNumber : n.number == *digits;
-            return n.stem == stem && number && n.ending == loweredEnding;
+            const bool written = !n.capitals || std::all_of(words[0].begin(), words[0].end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+            return n.stem == stem && number && n.ending == loweredEnding && written;
         });
         // "MD five sum" is the hash's sum in prose, "md five sum" the tool.
         const bool checksumInProse = (loweredEnding == "sum" || loweredEnding == "sums") && !spelled_code::is_checksum_tool(words[0], ending);
@@ -123,6 +137,8 @@ void join_machine_names(const std::vector<Pretoken>& pretokens, std::vector<Whol
         const bool run = r < runs.size() && runs[r].begin == k + 1;
         std::size_t end = run ? runs[r].end : k + 2;
         if (!run && r < runs.size() && runs[r].begin < end) continue;
+        // A version's decimal goes on ("VST two point four" is "VST 2.4").
+        if (end < pretokens.size() && equalsIgnoringAsciiCase(pretokens[end].text, "point")) continue;
         std::string span = pretokens[k].text;
         for (std::size_t j = k + 1; j < end; ++j) span += pretokens[j].prefix + pretokens[j].text;
         const bool endingFollows = end < pretokens.size() && !pretokens[end].prefix.empty() &&

@@ -250,8 +250,22 @@ bool isKey(std::string_view word) {
     static constexpr std::string_view keys[] = {
         "Tab",  "Enter", "Return", "Esc",  "Escape", "Delete", "Del",   "Backspace", "Space", "Home",  "End",
         "Insert", "Ins", "PgUp",   "PgDn", "PageUp", "PageDown", "Up",  "Down",      "Left",  "Right", "Print",
-        "PrtSc", "SysRq", "Pause", "Break", "Menu"};
+        "PrtSc", "SysRq", "Pause", "Break", "Menu",
+        // A mouse's button pressed with the keys ("Command+Click").
+        "Click", "Drag", "Scroll"};
     return isModifierKey(word) || std::find(std::begin(keys), std::end(keys), word) != std::end(keys);
+}
+
+// A chord written in small letters ("shift+home", "cmd+q"): a modifier that is no word of
+// prose, and a key of the list or one letter or digit.
+bool isSmallLetterChord(std::string_view modifier, std::string_view key) {
+    static constexpr std::string_view modifiers[] = {"ctrl", "alt", "altgr", "shift", "cmd", "fn"};
+    if (std::find(std::begin(modifiers), std::end(modifiers), modifier) == std::end(modifiers)) return false;
+    if (key.size() == 1) return std::isalnum(static_cast<unsigned char>(key[0])) != 0;
+    if (!std::all_of(key.begin(), key.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return false;
+    std::string capitalized(key);
+    capitalized[0] = static_cast<char>(capitalized[0] - 'a' + 'A');
+    return isKey(capitalized) || std::find(std::begin(modifiers), std::end(modifiers), key) != std::end(modifiers);
 }
 
 // The number of a function key, "1" to "24".
@@ -277,13 +291,15 @@ std::string join_key_chords(std::string sentence) {
         while (start > 0 && sentence[start - 1] != ' ' && sentence[start - 1] != '+') --start;
         while (start < at && !isNameChar(sentence[start])) ++start;
         const std::string_view modifier = std::string_view(sentence).substr(start, at - start);
-        if (!isModifierKey(modifier)) continue;
         const std::size_t keyStart = at + plus.size();
         std::size_t keyEnd = sentence.find(' ', keyStart);
         if (keyEnd == std::string::npos) keyEnd = sentence.size();
         const std::string_view word = std::string_view(sentence).substr(keyStart, keyEnd - keyStart);
         const std::string_view key = word.substr(0, nameLength(word));
-        if (!isKey(key) || (key.size() > 1 && !isCapitalized(key))) continue;
+        // A line's end written as its two characters ("CR+LF").
+        const bool lineEnd = modifier == "CR" && key == "LF";
+        if (!lineEnd && !isSmallLetterChord(modifier, key) && (!isModifierKey(modifier) || !isKey(key) || (key.size() > 1 && !isCapitalized(key))))
+            continue;
         // A function key comes back with its number apart ("F 1").
         if (key == "F" && word.size() == 1 && keyEnd < sentence.size()) {
             const std::string_view rest = std::string_view(sentence).substr(keyEnd + 1);
@@ -296,9 +312,9 @@ std::string join_key_chords(std::string sentence) {
 
 namespace {
 
-// "GTK", or a licence and its version ("GPL-2", "LGPL-2.1", "GPLv3").
+// "GTK" (in any of the cases its own texts write), or a licence and its version ("GPL-2", "LGPL-2.1", "GPLv3").
 bool takesTrailingPlus(std::string_view name) {
-    if (name == "GTK") return true;
+    if (name == "GTK" || name == "Gtk" || name == "gtk") return true;
     for (const std::string_view licence : {"AGPL", "LGPL", "GPL"}) {
         if (name.substr(0, licence.size()) != licence) continue;
         std::string_view version = name.substr(licence.size());

@@ -330,6 +330,36 @@ std::optional<std::string> modelNumberWords(std::string_view digits) {
     return verbalize_year(static_cast<std::uint32_t>(n));
 }
 
+// "1,1,1", "(0,0)", "[1,31]": numbers a comma apart whose groups are no thousands (nor
+// the Indian lakhs, "1,00,000"), a list or a point's coordinates, each said apart: the
+// cardinal reader drops every comma between digits ("one hundred and eleven").
+std::optional<std::string> numbersListedByCommas(std::string_view core) {
+    if (core.size() < 3 || core.find(',') == std::string_view::npos || !isDigit(core.front()) || !isDigit(core.back())) return std::nullopt;
+    std::vector<std::string_view> groups;
+    for (std::size_t begin = 0; begin <= core.size();) {
+        const std::size_t end = std::min(core.find(',', begin), core.size());
+        const std::string_view group = core.substr(begin, end - begin);
+        if (group.empty() || !allDigits(group)) return std::nullopt;
+        groups.push_back(group);
+        begin = end + 1;
+    }
+    const auto sized = [&](std::size_t from, std::size_t to, std::size_t length) {
+        return std::all_of(groups.begin() + static_cast<std::ptrdiff_t>(from), groups.begin() + static_cast<std::ptrdiff_t>(to),
+                           [length](std::string_view g) { return g.size() == length; });
+    };
+    const std::string_view lead = groups.front();
+    const bool leadOfNumber = lead.size() <= 3 && lead[0] != '0';
+    const bool thousands = leadOfNumber && sized(1, groups.size(), 3);
+    const bool lakhs = leadOfNumber && lead.size() <= 2 && groups.size() >= 3 && sized(1, groups.size() - 1, 2) && groups.back().size() == 3;
+    if (thousands || lakhs) return std::nullopt;
+    std::string out;
+    for (const std::string_view group : groups) {
+        if (!out.empty()) out += ", ";
+        out += group;
+    }
+    return out;
+}
+
 struct Replacement {
     std::size_t begin, end;
     std::string text;
@@ -488,6 +518,14 @@ private:
         if (core.empty()) return;
         if (numbersOnly_) {
             readNumberBesideWords(i);
+            return;
+        }
+        // Alone, such a span is the cardinal reader's, which drops the commas; two numbers
+        // outside brackets may be a decimal written with a comma ("1,5 km").
+        const bool bracketed = (t.lead.ends_with('(') && t.trail.starts_with(')')) || (t.lead.ends_with('[') && t.trail.starts_with(']'));
+        const std::optional<std::string> list = tokens_.size() > 1 ? numbersListedByCommas(core) : std::nullopt;
+        if (list && (bracketed || std::count(core.begin(), core.end(), ',') > 1)) {
+            replace(t.coreBegin, t.coreEnd, *list);
             return;
         }
         const Token* previous = i > 0 ? &tokens_[i - 1] : nullptr;

@@ -39,6 +39,23 @@ bool isDigit(char32_t c) {
     return c >= U'0' && c <= U'9';
 }
 
+bool joinsWordsByUnderscores(std::string_view word) {
+    if (word.size() < 3 || word.front() == '_' || word.back() == '_' || word.find('_') == std::string_view::npos) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const char c = word[i];
+        if (c == '_' ? word[i - 1] == '_' : !isLetter(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
+bool marksTrademark(std::string_view word) {
+    for (const std::string_view sign : {std::string_view("\u2122"), std::string_view("\u00AE")}) {
+        if (word.size() > sign.size() && word.ends_with(sign) && isLetter(static_cast<unsigned char>(word[word.size() - sign.size() - 1])))
+            return word.substr(0, word.size() - sign.size()).find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string_view::npos;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
@@ -48,6 +65,10 @@ std::optional<std::string> parse(std::string_view span) {
         is_printf_conversion(s)) {
         return std::nullopt;
     }
+    // A name whose words underscores join ("first_non_empty", "MAX_SIZE") is one name, kept
+    // as written as the grammar route keeps it; with digits inside it is read mark by mark.
+    // So is a name with its trademark's sign ("Excel™", "Word®"), which nobody says.
+    if (joinsWordsByUnderscores(s) || marksTrademark(s)) return std::nullopt;
     std::vector<std::string> pieces;
     bool symbol = false, letters = false, digits = false, lowerCase = false, failed = false;
     enum class Run { none, letters, digits } run = Run::none;

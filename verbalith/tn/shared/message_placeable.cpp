@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "verbalith/core/format_field.hpp"
 #include "verbalith/core/text.hpp"
 
 namespace verbalith::tn {
@@ -39,31 +40,7 @@ std::size_t placeableEnd(std::string_view text, std::size_t open) {
 
 std::string read_around_placeables(std::string_view text, const std::function<std::string(std::string_view)>& read) {
     if (text.find('{') == std::string_view::npos) return read(text);
-    std::string out;
-    std::size_t pending = 0;
-    // A piece keeps the white space at its ends, which the reader would trim.
-    const auto readPiece = [&](std::string_view piece) {
-        const std::size_t first = piece.find_first_not_of(" \t\n\r");
-        if (first == std::string_view::npos) {
-            out += piece;
-            return;
-        }
-        const std::size_t last = piece.find_last_not_of(" \t\n\r");
-        out += piece.substr(0, first);
-        out += read(piece.substr(first, last + 1 - first));
-        out += piece.substr(last + 1);
-    };
-    for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
-        const std::size_t end = placeableEnd(text, open);
-        if (end == 0) continue;
-        readPiece(text.substr(pending, open - pending));
-        out += text.substr(open, end - open);
-        pending = end;
-        open = end - 1;
-    }
-    if (pending == 0) return read(text);
-    readPiece(text.substr(pending));
-    return out;
+    return read_around_fields(text, "{", &placeableEnd, read);
 }
 
 }  // namespace verbalith::tn

@@ -1,0 +1,197 @@
+#include "verbalith/core/format_field.hpp"
+
+#include <algorithm>
+
+#include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/text.hpp"
+
+namespace verbalith {
+
+namespace {
+
+bool isDigit(char c) {
+    return isAsciiDigit(c);
+}
+
+bool isLetter(char c) {
+    return isAsciiLower(c) || isAsciiUpper(c);
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Digits or "*" from `at`, stepped over.
+void skipCount(std::string_view text, std::size_t& at) {
+    if (at < text.size() && text[at] == '*') {
+        ++at;
+        // "*1$": the width from a numbered argument.
+        std::size_t digits = at;
+        while (digits < text.size() && isDigit(text[digits])) ++digits;
+        if (digits > at && digits < text.size() && text[digits] == '$') at = digits + 1;
+        return;
+    }
+    while (at < text.size() && isDigit(text[at])) ++at;
+}
+
+std::size_t percentFieldEnd(std::string_view text, std::size_t open) {
+    if (open > 0 && isDigit(text[open - 1])) return 0;
+    std::size_t at = open + 1;
+    if (at >= text.size()) return 0;
+    if (text[at] == '%') return at + 1;
+    // "%1", "%12", "%L1": a numbered argument, unless a conversion follows its digits
+    // ("%5d", "%5.1f", "%1$s"), which are then a width or the argument's number.
+    std::size_t numbered = 0;
+    if (isDigit(text[at]) || (text[at] == 'L' && at + 1 < text.size() && isDigit(text[at + 1]))) {
+        numbered = at + (text[at] == 'L' ? 1 : 0);
+        while (numbered < text.size() && isDigit(text[numbered])) ++numbered;
+        if (text[at] == 'L') return numbered;
+        if (numbered < text.size() && text[numbered] == '$') at = numbered + 1;
+    }
+    bool named = false;
+    if (at < text.size() && text[at] == '(') {
+        const std::size_t close = text.find(')', at + 1);
+        constexpr std::size_t longestName = 40;
+        if (close == std::string_view::npos || close == at + 1 || close - at > longestName) return 0;
+        const std::string_view name = text.substr(at + 1, close - at - 1);
+        if (std::any_of(name.begin(), name.end(), [](char c) { return isBlank(c) || c == '(' || c == '%'; })) return 0;
+        at = close + 1;
+        named = true;
+    }
+    const std::size_t plain = at;
+    while (at < text.size() && std::string_view("-+#0").find(text[at]) != std::string_view::npos) ++at;
+    skipCount(text, at);
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        skipCount(text, at);
+    }
+    constexpr std::string_view conversions = "diouxXeEfFgGaAcCspSnr";
+    for (const std::string_view length : {"hh", "ll", "h", "l", "L", "z", "j", "t", "q"}) {
+        if (text.substr(at, length.size()) == length && at + length.size() < text.size() &&
+            conversions.find(text[at + length.size()]) != std::string_view::npos) {
+            at += length.size();
+            break;
+        }
+    }
+    // "%5<PRIi64>": the conversion is a macro of the program's headers.
+    if (text.substr(at, 4) == "<PRI") {
+        const std::size_t close = text.find('>', at);
+        constexpr std::size_t longestMacro = 12;
+        if (close != std::string_view::npos && close - at <= longestMacro) return close + 1;
+    }
+    if (at >= text.size() || !isLetter(text[at])) return numbered;
+    // With flags, a width or a name, only a conversion's letter ends the field; a letter
+    // straight after the "%" may also be a date's field ("%Y", "%b").
+    if ((named || at > plain) && conversions.find(text[at]) == std::string_view::npos) return numbered;
+    // A letter glued to a digit or an underscore after it is a name of a session or of
+    // a constant ("%i1", "%e_0", "%h_bar"), and so is one after a sign of a formula
+    // ("n*%pi", "1+%i"): no field.
+    const bool bare = !named && at == plain && numbered == 0;
+    if (bare && at + 1 < text.size() && (isDigit(text[at + 1]) || text[at + 1] == '_')) return 0;
+    if (bare && open > 0 && std::string_view("*+^").find(text[open - 1]) != std::string_view::npos) return 0;
+    return at + 1;
+}
+
+std::size_t braceFieldEnd(std::string_view text, std::size_t open) {
+    constexpr std::size_t longestField = 48;
+    const std::size_t close = text.find_first_of("{}", open + 1);
+    if (close == std::string_view::npos || text[close] != '}' || close - open > longestField) return 0;
+    const std::string_view inside = text.substr(open + 1, close - open - 1);
+    if (std::any_of(inside.begin(), inside.end(), [](char c) { return isBlank(c) || static_cast<unsigned char>(c) >= 0x80; })) return 0;
+    // The field's name: a number, or a name with attributes and indices ("{0}", "{a.b[1]}").
+    const std::size_t spec = std::min(inside.find_first_of(":!"), inside.size());
+    const std::string_view name = inside.substr(0, spec);
+    if (!name.empty() && !std::all_of(name.begin(), name.end(), [](char c) { return isDigit(c); })) {
+        if (!isLetter(name.front()) && name.front() != '_') return 0;
+        if (!std::all_of(name.begin(), name.end(), [](char c) {
+                return isLetter(c) || isDigit(c) || c == '_' || c == '.' || c == '[' || c == ']';
+            }))
+            return 0;
+    }
+    // A conversion ("!r") and a format ("{:09b}", "{:>10}", "{0:.1%}").
+    if (spec < inside.size() && inside[spec] == '!') {
+        if (spec + 1 >= inside.size() || std::string_view("rsa").find(inside[spec + 1]) == std::string_view::npos) return 0;
+        if (spec + 2 < inside.size() && inside[spec + 2] != ':') return 0;
+    }
+    return close + 1;
+}
+
+// Whether the word around `at` is a web address, whose "%20" and braces are its own.
+bool inWebAddress(std::string_view text, std::size_t at) {
+    std::size_t begin = at, end = at;
+    while (begin > 0 && !isBlank(text[begin - 1])) --begin;
+    while (end < text.size() && !isBlank(text[end])) ++end;
+    const std::string_view word = text.substr(begin, end - begin);
+    return word.find("://") != std::string_view::npos || word.find("www.") != std::string_view::npos;
+}
+
+}  // namespace
+
+std::size_t format_field_end(std::string_view text, std::size_t open) {
+    if (open >= text.size()) return 0;
+    if (text[open] == '%') return percentFieldEnd(text, open);
+    // "0x%08X": a hexadecimal field with its prefix.
+    if (text[open] == '0') {
+        const bool prefix = open + 2 < text.size() && (text[open + 1] == 'x' || text[open + 1] == 'X') && text[open + 2] == '%' &&
+                            (open == 0 || !(isLetter(text[open - 1]) || isDigit(text[open - 1])));
+        return prefix ? percentFieldEnd(text, open + 2) : 0;
+    }
+    if (text[open] == '{') return braceFieldEnd(text, open);
+    return 0;
+}
+
+std::string read_around_format_fields(std::string_view text, const std::function<std::string(std::string_view)>& read,
+                                      bool bareConversions) {
+    if (text.find_first_of("%{") == std::string_view::npos) return read(text);
+    const auto fieldEnd = [bareConversions](std::string_view whole, std::size_t open) {
+        const std::size_t end = format_field_end(whole, open);
+        if (end == 0 || inWebAddress(whole, open)) return std::size_t{0};
+        return !bareConversions && whole[open] == '%' && end == open + 2 && isLetter(whole[open + 1]) ? std::size_t{0} : end;
+    };
+    // What is glued to a field ("ptr=%s", "/dev/fd/%d", "%d.00", "Index[%02x]") is the
+    // template's own code, read alone it would be said mark by mark.
+    return read_around_fields(text, "%{0", fieldEnd, read, true);
+}
+
+std::string read_around_fields(std::string_view text, std::string_view opens,
+                               const std::function<std::size_t(std::string_view text, std::size_t open)>& fieldEnd,
+                               const std::function<std::string(std::string_view)>& read, bool keepGlued) {
+    std::string out;
+    std::size_t pending = 0;
+    bool found = false;
+    // A piece keeps the white space at its ends, which the reader would trim, and with
+    // `keepGlued` the word glued to the field before or after it.
+    const auto readPiece = [&](std::string_view piece, bool fieldBefore, bool fieldAfter) {
+        std::size_t first = piece.find_first_not_of(" \t\n\r");
+        if (keepGlued && fieldBefore && first == 0) first = piece.find_first_of(" \t\n\r");
+        if (first == std::string_view::npos) {
+            out += piece;
+            return;
+        }
+        std::size_t last = piece.find_last_not_of(" \t\n\r");
+        if (keepGlued && fieldAfter && last + 1 == piece.size()) last = piece.find_last_of(" \t\n\r");
+        const std::size_t begin = piece.find_first_not_of(" \t\n\r", first);
+        if (begin == std::string_view::npos || last == std::string_view::npos || begin > last) {
+            out += piece;
+            return;
+        }
+        const std::size_t end = piece.find_last_not_of(" \t\n\r", last) + 1;
+        out += piece.substr(0, begin);
+        out += read(piece.substr(begin, end - begin));
+        out += piece.substr(end);
+    };
+    for (std::size_t open = text.find_first_of(opens); open != std::string_view::npos; open = text.find_first_of(opens, open + 1)) {
+        const std::size_t end = fieldEnd(text, open);
+        if (end == 0) continue;
+        if (open > pending) readPiece(text.substr(pending, open - pending), found, true);
+        out += text.substr(open, end - open);
+        pending = end;
+        found = true;
+        open = end - 1;
+    }
+    if (!found) return read(text);
+    if (pending < text.size()) readPiece(text.substr(pending), true, false);
+    return out;
+}
+
+}  // namespace verbalith

@@ -1,0 +1,39 @@
+// A format string's field, which the program fills in when it prints the message: a
+// printf conversion ("%d", "%-8s", "%1$s", "%3d%%"), a named one ("%(count)d",
+// "%(year)4d"), a numbered argument ("%1", "%L2"), a date's field ("%Y", "%m") and a
+// replacement field in braces ("{0}", "{:09b}", "{short_month}", "{percent:.1%}"). Its
+// digits are no count and its underscores no words: the field stays as written on
+// both directions, and the words around it are read without it.
+//
+// Pure functions; any thread.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace verbalith {
+
+// One past the end of the field that opens at `open` (a "%" or a "{"), or 0 when none
+// does: a "%" after a digit is a percent sign ("50%d" is no field), a "%" before white
+// space or a mark a sign of its own; braces hold a name, a number or nothing, with a
+// conversion and a format after ":", and no white space.
+std::size_t format_field_end(std::string_view text, std::size_t open);
+
+// Each field of the text kept as written and the text between read by `read`; what is
+// glued to a field ("ptr=%s", "%d.00", "%d/%d") stays as written too. A text without a field, or
+// whose fields stand in a web address, is read whole. Without `bareConversions` a "%"
+// and one letter ("%s", "%i") is no field: the spoken-to-written side leaves it as it
+// is anyway, and a session's label said after it ("(%i one)") is joined to it there.
+std::string read_around_format_fields(std::string_view text, const std::function<std::string(std::string_view)>& read,
+                                      bool bareConversions = true);
+
+// The text read piece by piece around the fields `fieldEnd` finds, each opening at one
+// of the bytes of `opens`: the white space at each piece's ends stays, and a piece of
+// white space only is kept as it is; with `keepGlued`, so is the word glued to a field.
+std::string read_around_fields(std::string_view text, std::string_view opens,
+                               const std::function<std::size_t(std::string_view text, std::size_t open)>& fieldEnd,
+                               const std::function<std::string(std::string_view)>& read, bool keepGlued = false);
+
+}  // namespace verbalith
