@@ -112,10 +112,11 @@ std::optional<std::string> readWithSeconds(std::string_view core, std::string_vi
     if (firstSpace == std::string_view::npos || !parse_hour_word(head.substr(0, firstSpace))) return std::nullopt;
     // The seconds follow the first " y " after which the rest reads: "ocho quince y
     // cuarenta y dos", "siete cuarenta y cinco y treinta".
-    std::optional<std::int64_t> hour, minutes, seconds;
+    // Plain numbers, -1 for none: GCC doubted optionals set in the loop were set after it.
+    std::int64_t hour = -1, minutes = -1;
+    std::optional<std::int64_t> seconds;
     for (std::size_t joint = head.find(" y "); joint != std::string_view::npos && !seconds; joint = head.find(" y ", joint + 1)) {
-        hour.reset();
-        minutes.reset();
+        hour = minutes = -1;
         const std::string_view said = head.substr(joint + 3);
         seconds = said == "un" || said == "uno" ? std::optional<std::int64_t>(1) : number(said);
         if (seconds && (*seconds < 0 || *seconds > 59)) seconds.reset();
@@ -123,19 +124,19 @@ std::optional<std::string> readWithSeconds(std::string_view core, std::string_vi
         const std::string_view clock = trim(head.substr(0, joint));
         constexpr std::string_view sharp = " en punto";
         if (clock.ends_with(sharp)) {
-            hour = hourAlone(clock.substr(0, clock.size() - sharp.size()));
+            hour = hourAlone(clock.substr(0, clock.size() - sharp.size())).value_or(-1);
             minutes = 0;
         } else if (const std::size_t space = clock.find(' '); space != std::string_view::npos) {
-            hour = hourAlone(clock.substr(0, space));
-            minutes = number(clock.substr(space + 1));
-            if (minutes && (*minutes < 1 || *minutes > 59)) minutes.reset();
+            hour = hourAlone(clock.substr(0, space)).value_or(-1);
+            minutes = number(clock.substr(space + 1)).value_or(-1);
+            if (minutes < 1 || minutes > 59) minutes = -1;
         }
-        if (!hour || !minutes) seconds.reset();
+        if (hour < 0 || minutes < 0) seconds.reset();
     }
-    if (!seconds || (inSentence && *hour > 24)) return std::nullopt;
-    std::string out = article.empty() ? std::to_string(*hour) + ":" + twoDigits(*minutes)
-                                      : format_time(articleFor(*hour, article), *hour, *minutes, std::nullopt, std::nullopt);
-    if (*minutes == 0 && !article.empty()) out += ":00";
+    if (!seconds || (inSentence && hour > 24)) return std::nullopt;
+    std::string out = article.empty() ? std::to_string(hour) + ":" + twoDigits(minutes)
+                                      : format_time(articleFor(hour, article), hour, minutes, std::nullopt, std::nullopt);
+    if (minutes == 0 && !article.empty()) out += ":00";
     out += ":" + twoDigits(*seconds);
     if (period) out += " " + std::string(*period);
     if (offset) out += " " + *offset;
