@@ -152,17 +152,8 @@ bool holdsEnglishWords(std::string_view stretch) {
 
 std::string read_around_english_stretches(std::string_view sentence,
                                           const std::function<std::string(std::string_view)>& read) {
-    // Most sentences hold no digit, or fewer than three runs of three Latin letters (each
-    // English word lies in a run of its own): no stretch to keep, and no need to decode them.
-    bool digit = false;
-    int runs = 0;
-    std::size_t letters = 0;
-    for (const char c : sentence) {
-        digit = digit || isAsciiDigit(c);
-        letters = isLatinLetter(static_cast<unsigned char>(c)) ? letters + 1 : 0;
-        if (letters == 3) ++runs;
-    }
-    if (!digit || runs < 3) return read(sentence);
+    // Most sentences hold no digit at all: no stretch to keep, and no need to decode them.
+    if (std::none_of(sentence.begin(), sentence.end(), [](char c) { return c >= '0' && c <= '9'; })) return read(sentence);
     std::string out;
     std::size_t pending = 0;  // the start of the part not yet read
     for (std::size_t at = 0; at < sentence.size();) {
