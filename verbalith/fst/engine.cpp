@@ -1,7 +1,6 @@
 #include "verbalith/fst/engine.hpp"
 
 #include <fst/compose.h>
-#include <fst/connect.h>
 #include <fst/matcher.h>
 #include <fst/rmepsilon.h>
 
@@ -60,6 +59,70 @@ std::vector<StateId> searchOrder(const Transducer& machine, StateId start) {
     return finished;
 }
 
+// Keeps what the library's Connect keeps, the states on a path from the start to a final
+// state, in the same order and with the same properties, by two plain searches: its search
+// for strongly connected components, of which nothing else is wanted here, grew its
+// tables a state at a time and cost a tenth of every grammar's run.
+void trim(Transducer& machine) {
+    const auto count = static_cast<std::size_t>(machine.NumStates());
+    std::vector<char> reached(count, 0);
+    std::vector<StateId> stack;
+    if (const StateId start = machine.Start(); start != ::fst::kNoStateId) {
+        reached[static_cast<std::size_t>(start)] = 1;
+        stack.push_back(start);
+    }
+    // Arcs into each state, gathered for the search back from the final states.
+    std::vector<std::size_t> firstInto(count + 1, 0);
+    for (StateId state = 0; state < static_cast<StateId>(count); ++state) {
+        for (::fst::ArcIterator<Transducer> arcs(machine, state); !arcs.Done(); arcs.Next()) {
+            ++firstInto[static_cast<std::size_t>(arcs.Value().nextstate) + 1];
+        }
+    }
+    for (std::size_t k = 0; k < count; ++k) firstInto[k + 1] += firstInto[k];
+    std::vector<StateId> sources(firstInto[count]);
+    std::vector<std::size_t> filled(firstInto.begin(), firstInto.end() - 1);
+    for (StateId state = 0; state < static_cast<StateId>(count); ++state) {
+        for (::fst::ArcIterator<Transducer> arcs(machine, state); !arcs.Done(); arcs.Next()) {
+            sources[filled[static_cast<std::size_t>(arcs.Value().nextstate)]++] = state;
+        }
+    }
+    while (!stack.empty()) {
+        const StateId state = stack.back();
+        stack.pop_back();
+        for (::fst::ArcIterator<Transducer> arcs(machine, state); !arcs.Done(); arcs.Next()) {
+            const auto target = static_cast<std::size_t>(arcs.Value().nextstate);
+            if (!reached[target]) {
+                reached[target] = 1;
+                stack.push_back(arcs.Value().nextstate);
+            }
+        }
+    }
+    std::vector<char> useful(count, 0);
+    for (StateId state = 0; state < static_cast<StateId>(count); ++state) {
+        if (machine.Final(state) != Arc::Weight::Zero()) {
+            useful[static_cast<std::size_t>(state)] = 1;
+            stack.push_back(state);
+        }
+    }
+    while (!stack.empty()) {
+        const auto state = static_cast<std::size_t>(stack.back());
+        stack.pop_back();
+        for (std::size_t k = firstInto[state]; k < firstInto[state + 1]; ++k) {
+            const auto source = static_cast<std::size_t>(sources[k]);
+            if (!useful[source]) {
+                useful[source] = 1;
+                stack.push_back(sources[k]);
+            }
+        }
+    }
+    std::vector<StateId> dead;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!reached[k] || !useful[k]) dead.push_back(static_cast<StateId>(k));
+    }
+    machine.DeleteStates(dead);
+    machine.SetProperties(::fst::kAccessible | ::fst::kCoAccessible, ::fst::kAccessible | ::fst::kCoAccessible);
+}
+
 }  // namespace
 
 std::optional<std::string> apply(const Grammar& grammar, std::string_view text) {
@@ -71,7 +134,7 @@ std::optional<std::string> apply(const Grammar& grammar, std::string_view text) 
     options.gc_limit = 0;
     Transducer machine(::fst::ComposeFst<Arc>(chain, grammar.impl().transducer, options));
     if (machine.Properties(::fst::kError, false)) return std::nullopt;
-    ::fst::Connect(&machine);
+    trim(machine);
     if (machine.Properties(::fst::kError, false) || machine.NumStates() == 0 || machine.Start() == ::fst::kNoStateId) {
         return std::nullopt;
     }

@@ -11,6 +11,8 @@ using cardinal::CharText;
 
 // Digit characters before each 年, one digit each; place characters end the run.
 std::string spellYears(std::string_view text) {
+    // Most texts hold no 年: nothing to spell, and no need to split them into characters.
+    if (text.find("年") == std::string_view::npos) return std::string(text);
     const CharText t(text);
     std::string out;
     std::size_t done = 0;
@@ -29,6 +31,8 @@ std::string spellYears(std::string_view text) {
 }  // namespace
 
 std::string process_suffix(std::string_view text, std::string_view marker) {
+    // A text without the marker's bytes holds no marker to read before.
+    if (text.find(marker) == std::string_view::npos) return std::string(text);
     const CharText t(text);
     const CharText m(marker);
     if (m.size() != 1) return std::string(text);

@@ -21,6 +21,8 @@ std::optional<std::int64_t> read(const CharText& t, std::size_t from, std::size_
 }  // namespace
 
 std::string process(std::string_view text) {
+    // Most texts hold no 分之: nothing to write, and no need to split them into characters.
+    if (text.find("分之") == std::string_view::npos) return std::string(text);
     const CharText t(text);
     std::string out;
     std::size_t done = 0;  // characters already written

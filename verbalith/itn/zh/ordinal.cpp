@@ -5,6 +5,8 @@
 namespace verbalith::itn::zh::ordinal {
 
 std::string process(std::string_view text) {
+    // Most texts hold no 第: nothing to write, and no need to split them into characters.
+    if (text.find("第") == std::string_view::npos) return std::string(text);
     const cardinal::CharText t(text);
     std::string out;
     std::size_t i = 0;

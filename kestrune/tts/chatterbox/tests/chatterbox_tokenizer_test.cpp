@@ -66,6 +66,11 @@ TEST(ChatterboxTokenizer, PuncNormCleansTheTextForTheSynthesizer) {
         {"\U0001F468\u200D\U0001F469", "\U0001F468\u200D\U0001F469."},
         {"\u0915\u094D\u0937,", "\u0915\u094D\u0937,"},
         {"?", "?"},
+        // White space is squeezed by characters: a mark after a blank goes with it, a blank
+        // after a prepended sign stays inside the word.
+        {"a \u0301b\r\n\r\nc", "A b c."},
+        {"x\u0600 y  z", "X\u0600 y z."},
+        {"\u00a0\u00a0a\u00a0\u0085b\u00a0", "a b."},
     };
     for (const auto& c : cases) EXPECT_EQ(ChatterboxTokenizer::puncNorm(c.text), c.expected) << c.text;
 }

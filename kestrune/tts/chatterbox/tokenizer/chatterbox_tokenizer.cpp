@@ -38,6 +38,31 @@ bool isLowercaseCharacter(std::string_view character) {
     return platform::unicode::lowercased(character) == character && platform::unicode::uppercased(character) != character;
 }
 
+// The words of a text joined by single spaces, in one pass over its bytes. Below U+0300
+// every code point is a character of its own (CR LF aside, white space both), so nothing
+// needs splitting; a text holding any other gives nothing, as a mark after a blank joins
+// the blank's character and goes with it.
+std::optional<std::string> squeezedBelowMarks(std::string_view text, const std::stop_token& stop) {
+    std::string out;
+    out.reserve(text.size());
+    bool blank = false;
+    size_t read = 0;
+    for (std::size_t position = 0; position < text.size();) {
+        if (++read % 1024 == 0) throwIfStopRequested(stop);
+        const std::size_t start = position;
+        const char32_t c = platform::unicode::decodeNext(text, position);
+        if (c >= 0x300) return std::nullopt;
+        if (platform::unicode::isWhiteSpace(c)) {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.empty()) out += ' ';
+        blank = false;
+        out.append(text, start, position - start);
+    }
+    return out;
+}
+
 // A scan of every pair at each round: quickest on the short pieces of ordinary words.
 void applyBpeMergesByScan(std::vector<std::string>& symbols, const BpeMergeRanks& mergeRank) {
     while (symbols.size() >= 2) {
@@ -267,18 +292,24 @@ std::string chatterboxPuncNorm(std::string_view text,
     }
 
     throwIfStopRequested(stop);
-    std::string collapsed, word;
-    size_t read = 0;
-    for (std::string_view character : graphemes(result)) {
-        if (++read % 1024 == 0) throwIfStopRequested(stop);
-        if (!isWhitespaceCharacter(character)) {
-            word += character;
-            continue;
+    std::optional<std::string> squeezed = squeezedBelowMarks(result, stop);
+    std::string collapsed;
+    if (squeezed) {
+        collapsed = std::move(*squeezed);
+    } else {
+        std::string word;
+        size_t read = 0;
+        for (std::string_view character : graphemes(result)) {
+            if (++read % 1024 == 0) throwIfStopRequested(stop);
+            if (!isWhitespaceCharacter(character)) {
+                word += character;
+                continue;
+            }
+            if (!word.empty()) collapsed += (collapsed.empty() ? "" : " ") + word;
+            word.clear();
         }
         if (!word.empty()) collapsed += (collapsed.empty() ? "" : " ") + word;
-        word.clear();
     }
-    if (!word.empty()) collapsed += (collapsed.empty() ? "" : " ") + word;
 
     for (const auto& [from, to] : replacements) {
         throwIfStopRequested(stop);
