@@ -80,6 +80,9 @@ TEST(CjkDigitsInSentences, AreSaidInTheLanguagesLatinWords) {
         {"zh", "1.8.6版", "1.8.6版"},
         {"zh", "10:30开始", "10:30开始"},
         {"ja", "IPv4アドレス", "IPv4アドレス"},
+        // The dash of a spaced range stays between the readings.
+        {"ja", "s : 秒 (0 - 59)", "s : 秒 (zero - go juu kyuu)"},
+        {"zh", "范围 (10 - 20)", "范围 (shi - er shi)"},
         // An English sentence in a catalogue keeps its digits, as the other direction
         // keeps a text without CJK characters; a number with a unit alone is still said.
         {"zh", "Line 7 - the number of inodes", "Line 7 - the number of inodes"},
@@ -450,6 +453,10 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"ja", "1 x 1 のセルだけを選びます。"}, {"ja", "6 x 6 のマス目を描きます。"},
         {"zh", "把屏幕分成 2 x 3 的网格。"}, {"zh", "图标大小为 4 x 4 像素。"}, {"zh", "请创建一个 5 x 7 的表格。"},
         {"zh", "纸张尺寸是 9 x 12 英寸。"}, {"zh", "只选择 1 x 1 的单元格。"}, {"zh", "画一个 6 x 6 的方格。"},
+        // A range whose dash stands between spaces: no minus, nor a telephone number.
+        {"ja", "h : 時間 (0 - 23)"}, {"ja", "ページ 3 - 7 を印刷"}, {"ja", "ポート番号 (1024 - 65535)"},
+        {"ja", "年齢 20 - 29 歳"},  {"zh", "有效值为 1 - 12"},   {"zh", "端口号 (1024 - 65535)"},
+        {"zh", "请输入 5 - 8 个字符"}, {"zh", "分数 60 - 80 分"},
     };
     for (const auto& [lang, written] : cases) {
         const std::string spoken = take(roro_tn_normalize_sentence_lang(written, lang));

@@ -6,6 +6,7 @@
 namespace verbalith::tn::ja::telephone {
 
 std::optional<std::string> parse(std::string_view span) {
+    if (is_spaced_range(span)) return std::nullopt;
     return read_phone_groups(span, digit_words(), "purasu ");
 }
 

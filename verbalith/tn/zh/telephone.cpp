@@ -8,7 +8,7 @@ namespace verbalith::tn::zh::telephone {
 
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view trimmed = trim(span);
-    if (trimmed.empty()) return std::nullopt;
+    if (trimmed.empty() || is_spaced_range(trimmed)) return std::nullopt;
     return read_phone_groups(trimmed, digit_words(), "jia ");
 }
 
