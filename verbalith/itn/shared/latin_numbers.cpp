@@ -352,6 +352,16 @@ bool joinsWord(char c) {
            c == '\\' || c == '@' || c == '%' || c == '$' || c == '&' || c == '=' || c == '+' || c == '\'';
 }
 
+// A single quote at `at` whose other side holds no letter or digit quotes the word beside
+// it ('ichi', 'ni sen'), where one between letters joins them ("o'clock", "it's").
+bool quotesWord(std::string_view text, std::size_t at, int outward) {
+    if (text[at] != '\'') return false;
+    const std::size_t beyond = at + outward;
+    if (beyond >= text.size()) return true;
+    const char c = text[beyond];
+    return !isAsciiLetter(c) && !(c >= '0' && c <= '9');
+}
+
 // A full stop that nothing joins to ends the sentence ("shi wei yi."), not a name ("a.b").
 bool endsTheSentence(std::string_view text, std::size_t at) {
     return text[at] == '.' && (at + 1 == text.size() || !joinsWord(text[at + 1]));
@@ -651,8 +661,8 @@ std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, b
         }
         std::size_t end = i;
         while (end < text.size() && text[end] >= 'a' && text[end] <= 'z') ++end;
-        const bool apart = (i == 0 || !joinsWord(text[i - 1])) && (end == text.size() || !joinsWord(text[end]) ||
-                                                                  endsTheSentence(text, end));
+        const bool apart = (i == 0 || !joinsWord(text[i - 1]) || quotesWord(text, i - 1, -1)) &&
+                           (end == text.size() || !joinsWord(text[end]) || endsTheSentence(text, end) || quotesWord(text, end, 1));
         // A sign of more words after a number ("digri selsiyas") is one word of the run.
         const std::size_t phrase = apart && !words.empty() && words.back().end + 1 == i ? signPhraseAt(l, text, i) : 0;
         if (phrase > 0) {
