@@ -457,6 +457,10 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"ja", "h : 時間 (0 - 23)"}, {"ja", "ページ 3 - 7 を印刷"}, {"ja", "ポート番号 (1024 - 65535)"},
         {"ja", "年齢 20 - 29 歳"},  {"zh", "有效值为 1 - 12"},   {"zh", "端口号 (1024 - 65535)"},
         {"zh", "请输入 5 - 8 个字符"}, {"zh", "分数 60 - 80 分"},
+        // Years joined by a hyphen, after an address too: no telephone number.
+        {"zh", "刘子兴 <liushuyu@aosc.xyz>, 2015-2016"}, {"zh", "本软件 © 1998-2008 自由软件基金会"},
+        {"zh", "生卒 (1749-1832)"}, {"ja", "作者 <a@b.jp>, 2019-2021"}, {"ja", "統計期間は 2020-2021"},
+        {"ja", "翻訳 2001-2005 貢献者"},
         // A number in single quotes, as code quotes a string.
         {"ja", "存在すれば '1'、そうでなければ '' を返します。"}, {"ja", "substr('12345', 1, 0) は '2345'を返します。"},
         {"ja", "'15' と '16' を比べる"}, {"zh", "返回字符串 '365'"}, {"zh", "检查代码 '2024'"}, {"zh", "参数传入 '7'"},

@@ -1,12 +1,13 @@
 #include "verbalith/tn/ja/telephone.hpp"
 
 #include "verbalith/tn/ja/number_words.hpp"
+#include "verbalith/tn/shared/european_number.hpp"
 #include "verbalith/tn/shared/telephone_groups.hpp"
 
 namespace verbalith::tn::ja::telephone {
 
 std::optional<std::string> parse(std::string_view span) {
-    if (is_spaced_range(span)) return std::nullopt;
+    if (is_spaced_range(span) || is_year_range(span)) return std::nullopt;
     return read_phone_groups(span, digit_words(), "purasu ");
 }
 
