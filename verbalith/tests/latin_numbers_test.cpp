@@ -461,6 +461,9 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"zh", "刘子兴 <liushuyu@aosc.xyz>, 2015-2016"}, {"zh", "本软件 © 1998-2008 自由软件基金会"},
         {"zh", "生卒 (1749-1832)"}, {"ja", "作者 <a@b.jp>, 2019-2021"}, {"ja", "統計期間は 2020-2021"},
         {"ja", "翻訳 2001-2005 貢献者"},
+        // A lone number before an ellipsis, or before a unit in small letters.
+        {"zh", "显示前 10... 项"}, {"zh", "-48 dB (PCM 10 bit 采样范围)"}, {"zh", "视频 30 fps 输出"},
+        {"ja", "上位 10... 件"}, {"ja", "PCM 8 bit サンプル"}, {"ja", "枠線 4 px を指定"},
         // A number in single quotes, as code quotes a string.
         {"ja", "存在すれば '1'、そうでなければ '' を返します。"}, {"ja", "substr('12345', 1, 0) は '2345'を返します。"},
         {"ja", "'15' と '16' を比べる"}, {"zh", "返回字符串 '365'"}, {"zh", "检查代码 '2024'"}, {"zh", "参数传入 '7'"},

@@ -364,7 +364,10 @@ bool quotesWord(std::string_view text, std::size_t at, int outward) {
 
 // A full stop that nothing joins to ends the sentence ("shi wei yi."), not a name ("a.b").
 bool endsTheSentence(std::string_view text, std::size_t at) {
-    return text[at] == '.' && (at + 1 == text.size() || !joinsWord(text[at + 1]));
+    if (text[at] != '.') return false;
+    // So do the points of an ellipsis ("前 shi...").
+    while (at + 1 < text.size() && text[at + 1] == '.') ++at;
+    return at + 1 == text.size() || !joinsWord(text[at + 1]);
 }
 
 bool hasScript(std::string_view text, bool (*ofScript)(char32_t)) {
@@ -454,6 +457,13 @@ bool timesSignBeside(const LatinNumberWords& l, std::string_view text, std::size
     return false;
 }
 
+// A unit written in small letters after the number it counts ("PCM ba bit", "shi px"):
+// no English word that makes the number word English.
+bool unitAfterNumber(std::string_view word) {
+    static constexpr std::string_view units[] = {"bit", "bits", "px", "pt", "fps", "kbps", "dpi"};
+    return std::find(std::begin(units), std::end(units), word) != std::end(units);
+}
+
 bool besideEnglishWord(const LatinNumberWords& l, std::string_view text, std::size_t begin, std::size_t end) {
     if (timesSignBeside(l, text, begin, end)) return false;
     const auto skippable = [](char c) { return c == ' ' || c == ',' || c == ';'; };
@@ -489,7 +499,7 @@ bool besideEnglishWord(const LatinNumberWords& l, std::string_view text, std::si
     std::size_t wordEnd = e;
     while (wordEnd < text.size() && isAsciiLetter(text[wordEnd])) ++wordEnd;
     const std::string_view after = text.substr(e, wordEnd - e);
-    if (!after.empty()) return !isNumberWord(l, after) && !namesANumber(after, self);
+    if (!after.empty()) return !isNumberWord(l, after) && !namesANumber(after, self) && !unitAfterNumber(after);
     // Past a word that joins alternatives.
     if (e == end) return false;
     for (const std::string_view c : connectors) {
