@@ -365,8 +365,8 @@ bool quotesWord(std::string_view text, std::size_t at, int outward) {
 // A full stop that nothing joins to ends the sentence ("shi wei yi."), not a name ("a.b").
 bool endsTheSentence(std::string_view text, std::size_t at) {
     if (text[at] != '.') return false;
-    // So do the points of an ellipsis ("前 shi...").
-    while (at + 1 < text.size() && text[at + 1] == '.') ++at;
+    // So do the three points of an ellipsis ("前 shi..."); two open a range in code ("san..").
+    if (text.substr(at, 3) == "...") at += 2;
     return at + 1 == text.size() || !joinsWord(text[at + 1]);
 }
 
