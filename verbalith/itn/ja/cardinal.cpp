@@ -199,6 +199,9 @@ const FixedWords& fixedWords() {
         {"万が一"},   {"一杯", {}, nullptr, &afterEye}, {"一目で"}, {"一両日"},
         // Managed in one place; the thousands separator (千桁区切り).
         {"一元管理"}, {"千桁"},
+        // Once (but 一度目, the first time), never again, third time lucky; one-way and two-way
+        // layouts of an analysis of variance.
+        {"一度", "目"}, {"二度と"}, {"三度目の正直"}, {"一元配置"}, {"二元配置"},
     };
     return table;
 }
