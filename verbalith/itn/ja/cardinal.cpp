@@ -200,8 +200,9 @@ const FixedWords& fixedWords() {
         // Managed in one place; the thousands separator (千桁区切り).
         {"一元管理"}, {"千桁"},
         // Once (but 一度目, the first time), never again, third time lucky; one-way and two-way
-        // layouts of an analysis of variance.
+        // layouts of an analysis of variance; Shikoku.
         {"一度", "目"}, {"二度と"}, {"三度目の正直"}, {"一元配置"}, {"二元配置"},
+        {"四国"},
     };
     return table;
 }
@@ -300,6 +301,8 @@ const FixedWords& wordsOfEveryPass() {
         // The percentage, a quadrant, a fountain pen. (The values of notes are written in
         // digits as often as not, "4 分音符": they are read.)
         {"百分率"}, {"四分円"}, {"万年筆"},
+        // Places named with a numeral, which the date and the measure passes would read.
+        {"十日町"}, {"四日市"}, {"九十九里"},
     };
     return table;
 }
