@@ -1,5 +1,6 @@
 #include "verbalith/itn/ja/cardinal.hpp"
 #include "verbalith/itn/shared/fixed_words.hpp"
+#include "verbalith/itn/shared/written_without_groups.hpp"
 
 #include <algorithm>
 #include <string>
@@ -507,7 +508,8 @@ std::string replace_kanji_numbers(std::string_view text) {
             }
             const std::optional<std::uint64_t> value = kanji_to_number(numeral);
             if (value && !partOfWord(text, position, position + run)) {
-                write(position, format_with_commas(static_cast<std::int64_t>(*value)));
+                write(position, written_without_groups(text.substr(0, position)) ? std::to_string(*value)
+                                                                                 : format_with_commas(static_cast<std::int64_t>(*value)));
                 copied = position + run;
             }
             position += run;

@@ -1,5 +1,6 @@
 #include "verbalith/itn/zh/cardinal.hpp"
 #include "verbalith/itn/shared/fixed_words.hpp"
+#include "verbalith/itn/shared/written_without_groups.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -607,7 +608,11 @@ std::string replace_zh_numbers(std::string_view text) {
         while (end < t.size() && is_zh_numeral_char(t.chars[end])) ++end;
         const std::u32string_view run = std::u32string_view(t.chars).substr(i, end - i);
         std::optional<std::string> written = zeroLedDigits(run);
-        if (!written && !loneFinancialNumeral(run)) written = formatCardinal(run);
+        if (!written && !loneFinancialNumeral(run)) {
+            written = formatCardinal(run);
+            if (written && written_without_groups(t.bytes.substr(0, t.offsets[i])) && written->find(',') != std::string::npos)
+                std::erase(*written, ',');
+        }
         out += written ? std::string_view(*written) : t.slice(i, end);
         i = end;
     }
