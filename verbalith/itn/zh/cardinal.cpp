@@ -341,6 +341,11 @@ bool afterIntervalQuality(char32_t previous) {
     return std::u32string_view(U"纯純大小增减減").find(previous) != std::u32string_view::npos;
 }
 
+// "零填充" is zero padding, but 用零填充 fills with a zero.
+bool notAfterWith(char32_t previous) {
+    return previous != U'用' && previous != U'以';
+}
+
 // The levels of headings and of a table of contents: 二级标题 is the second heading.
 bool beforeHeading(std::string_view rest) {
     return startsWithEither(rest, "标题", "標題") || startsWithEither(rest, "目录", "目錄");
@@ -509,7 +514,7 @@ const FixedWords& fixed_words_of_every_pass() {
         {"一级", {}, &beforeHeading}, {"一級", {}, &beforeHeading}, {"二级", {}, &beforeHeading}, {"二級", {}, &beforeHeading},
         {"三级", {}, &beforeHeading}, {"三級", {}, &beforeHeading}, {"四级", {}, &beforeHeading}, {"四級", {}, &beforeHeading},
         {"五级", {}, &beforeHeading}, {"五級", {}, &beforeHeading}, {"六级", {}, &beforeHeading}, {"六級", {}, &beforeHeading},
-        {"两性"}, {"兩性"}, {"第一手"}, {"零填充"}, {"三原色"}, {"四季"}, {"一把手"}, {"五线谱"}, {"五線譜"},
+        {"两性"}, {"兩性"}, {"第一手"}, {"零填充", {}, nullptr, &notAfterWith}, {"三原色"}, {"四季"}, {"一把手"}, {"五线谱"}, {"五線譜"},
         {"七夕"}, {"四分之一圆"}, {"四分之一圓"}, {"一次方程"}, {"二次方程"}, {"三次方程"},
         {"一次函数"}, {"一次函數"}, {"二次函数"}, {"二次函數"}, {"三次函数"}, {"三次函數"},
         // One-stop, a leading zero, padding with zeros, "the word" after the word it names
