@@ -464,6 +464,7 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         // A lone number before an ellipsis, or before a unit in small letters.
         {"zh", "显示前 10... 项"}, {"zh", "-48 dB (PCM 10 bit 采样范围)"}, {"zh", "视频 30 fps 输出"},
         {"ja", "上位 10... 件"}, {"ja", "PCM 8 bit サンプル"}, {"ja", "枠線 4 px を指定"},
+        {"ja", "残りは (1 byte) です。"}, {"zh", "剩余 (1 byte)"},
         // A number in single quotes, as code quotes a string.
         {"ja", "存在すれば '1'、そうでなければ '' を返します。"}, {"ja", "substr('12345', 1, 0) は '2345'を返します。"},
         {"ja", "'15' と '16' を比べる"}, {"zh", "返回字符串 '365'"}, {"zh", "检查代码 '2024'"}, {"zh", "参数传入 '7'"},

@@ -460,7 +460,7 @@ bool timesSignBeside(const LatinNumberWords& l, std::string_view text, std::size
 // A unit written in small letters after the number it counts ("PCM ba bit", "shi px"):
 // no English word that makes the number word English.
 bool unitAfterNumber(std::string_view word) {
-    static constexpr std::string_view units[] = {"bit", "bits", "px", "pt", "fps", "kbps", "dpi"};
+    static constexpr std::string_view units[] = {"bit", "bits", "byte", "bytes", "px", "pt", "fps", "kbps", "dpi"};
     return std::find(std::begin(units), std::end(units), word) != std::end(units);
 }
 
