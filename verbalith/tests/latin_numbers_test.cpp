@@ -80,6 +80,9 @@ TEST(CjkDigitsInSentences, AreSaidInTheLanguagesLatinWords) {
         {"zh", "1.8.6版", "1.8.6版"},
         {"zh", "10:30开始", "10:30开始"},
         {"ja", "IPv4アドレス", "IPv4アドレス"},
+        // The dash of a spaced range stays between the readings.
+        {"ja", "s : 秒 (0 - 59)", "s : 秒 (zero - go juu kyuu)"},
+        {"zh", "范围 (10 - 20)", "范围 (shi - er shi)"},
         // An English sentence in a catalogue keeps its digits, as the other direction
         // keeps a text without CJK characters; a number with a unit alone is still said.
         {"zh", "Line 7 - the number of inodes", "Line 7 - the number of inodes"},
@@ -343,7 +346,8 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"hi", "%s, chausath बिट्स", "%s, 64 बिट्स"},
         {"hi", "अनुपात %.0f to ek", "अनुपात %.0f to 1"},
         {"hi", "(अर्धस्वर) [rhin baarah to baarah] :", "(अर्धस्वर) [-12 to 12] :"},
-        {"hi", "फ़्रेम दर tees fps, teen to ek", "फ़्रेम दर tees fps, teen to 1"},
+        // One spelled as an English word is the number before a unit, and the word elsewhere.
+        {"hi", "फ़्रेम दर tees fps, teen to ek", "फ़्रेम दर 30 fps, teen to 1"},
         // "x" between two numbers is a times sign; before a word it may be a name.
         {"ja", "hachi x juu ni のブロック", "8 x 12 のブロック"},
         {"zh", "选择 liu x 8 的区域", "选择 6 x 8 的区域"},
@@ -458,6 +462,21 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"ja", "1 x 1 のセルだけを選びます。"}, {"ja", "6 x 6 のマス目を描きます。"},
         {"zh", "把屏幕分成 2 x 3 的网格。"}, {"zh", "图标大小为 4 x 4 像素。"}, {"zh", "请创建一个 5 x 7 的表格。"},
         {"zh", "纸张尺寸是 9 x 12 英寸。"}, {"zh", "只选择 1 x 1 的单元格。"}, {"zh", "画一个 6 x 6 的方格。"},
+        // A range whose dash stands between spaces: no minus, nor a telephone number.
+        {"ja", "h : 時間 (0 - 23)"}, {"ja", "ページ 3 - 7 を印刷"}, {"ja", "ポート番号 (1024 - 65535)"},
+        {"ja", "年齢 20 - 29 歳"},  {"zh", "有效值为 1 - 12"},   {"zh", "端口号 (1024 - 65535)"},
+        {"zh", "请输入 5 - 8 个字符"}, {"zh", "分数 60 - 80 分"},
+        // Years joined by a hyphen, after an address too: no telephone number.
+        {"zh", "刘子兴 <liushuyu@aosc.xyz>, 2015-2016"}, {"zh", "本软件 © 1998-2008 自由软件基金会"},
+        {"zh", "生卒 (1749-1832)"}, {"ja", "作者 <a@b.jp>, 2019-2021"}, {"ja", "統計期間は 2020-2021"},
+        {"ja", "翻訳 2001-2005 貢献者"},
+        // A lone number before an ellipsis, or before a unit in small letters.
+        {"zh", "显示前 10... 项"}, {"zh", "-48 dB (PCM 10 bit 采样范围)"}, {"zh", "视频 30 fps 输出"},
+        {"ja", "上位 10... 件"}, {"ja", "PCM 8 bit サンプル"}, {"ja", "枠線 4 px を指定"},
+        {"ja", "残りは (1 byte) です。"}, {"zh", "剩余 (1 byte)"},
+        // A number in single quotes, as code quotes a string.
+        {"ja", "存在すれば '1'、そうでなければ '' を返します。"}, {"ja", "substr('12345', 1, 0) は '2345'を返します。"},
+        {"ja", "'15' と '16' を比べる"}, {"zh", "返回字符串 '365'"}, {"zh", "检查代码 '2024'"}, {"zh", "参数传入 '7'"},
     };
     for (const auto& [lang, written] : cases) {
         const std::string spoken = take(roro_tn_normalize_sentence_lang(written, lang));

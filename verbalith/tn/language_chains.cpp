@@ -257,12 +257,13 @@ bool opensWithSpacedDash(std::string_view span) {
     return span.size() > 1 && span[0] == '-' && span[1] == ' ';
 }
 
-std::optional<RankedResult> spanishWindow(std::string_view span) {
+template <const auto& Chain>
+std::optional<RankedResult> windowAfterNoSpacedDash(std::string_view span) {
     if (opensWithSpacedDash(span)) return std::nullopt;
-    return run_chain(esTn, span);
+    return run_chain(Chain, span);
 }
 
-constexpr TnLanguage spanish{"es", &wholeSpanOf<esTn>, &spanishWindow, tnScanner, &spanishText, &tn::read_around_placeables};
+constexpr TnLanguage spanish{"es", &wholeSpanOf<esTn>, &windowAfterNoSpacedDash<esTn>, tnScanner, &spanishText, &tn::read_around_placeables};
 constexpr TnLanguage french{"fr", &wholeSpanOf<frTn>, &windowOf<frTnWindow>, tnScanner, &frenchText, &tn::read_around_kept_words};
 // Chinese and Japanese write numbers into the text without spaces: those the windows
 // did not hold alone are read after the scan. An English sentence keeps its digits, and
@@ -274,7 +275,7 @@ std::string digitsBesideCjk(std::string_view sentence, const TnLanguage::PieceRe
         sentence, [&](std::string_view part) { return tn::speak_digits_beside_cjk(read(part), &wholeSpanOf<Chain>); });
 }
 
-constexpr TnLanguage chinese{"zh", &wholeSpanOf<zhTn>, &windowOf<zhTnWindow>, tnCjkScanner, nullptr, &digitsBesideCjk<zhTn>};
+constexpr TnLanguage chinese{"zh", &wholeSpanOf<zhTn>, &windowAfterNoSpacedDash<zhTnWindow>, tnCjkScanner, nullptr, &digitsBesideCjk<zhTn>};
 // A sentence's window that opens with the mark closing the word before it (". 50%", ", 60
 // Hz") holds no number of that mark: the measure tagger would read it as a decimal point.
 // Nor does one that opens with a dash between words ("0 - 100"), which is no minus.
@@ -292,7 +293,7 @@ std::optional<RankedResult> hindiWindow(std::string_view span) {
 // Firefox's catalogues fill Fluent placeables into Hindi text ("{ NUMBER($n, maximumFractionDigits: 2) }"),
 // and calibre's its format fields ("{0}").
 constexpr TnLanguage hindi{"hi", &wholeSpanOf<hiTn>, &hindiWindow, tnScanner, nullptr, &tn::read_around_placeables};
-constexpr TnLanguage japanese{"ja", &wholeSpanOf<jaTn>, &windowOf<jaTnWindow>, tnCjkScanner, nullptr, &digitsBesideCjk<jaTn>};
+constexpr TnLanguage japanese{"ja", &wholeSpanOf<jaTn>, &windowAfterNoSpacedDash<jaTnWindow>, tnCjkScanner, nullptr, &digitsBesideCjk<jaTn>};
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "verbalith/itn/ja/cardinal.hpp"
 #include "verbalith/itn/shared/fixed_words.hpp"
+#include "verbalith/itn/shared/written_without_groups.hpp"
 
 #include <algorithm>
 #include <string>
@@ -199,6 +200,10 @@ const FixedWords& fixedWords() {
         {"万が一"},   {"一杯", {}, nullptr, &afterEye}, {"一目で"}, {"一両日"},
         // Managed in one place; the thousands separator (千桁区切り).
         {"一元管理"}, {"千桁"},
+        // Once (but 一度目, the first time), never again, third time lucky; one-way and two-way
+        // layouts of an analysis of variance; Shikoku.
+        {"一度", "目"}, {"二度と"}, {"三度目の正直"}, {"一元配置"}, {"二元配置"},
+        {"四国"},
     };
     return table;
 }
@@ -297,6 +302,8 @@ const FixedWords& wordsOfEveryPass() {
         // The percentage, a quadrant, a fountain pen. (The values of notes are written in
         // digits as often as not, "4 分音符": they are read.)
         {"百分率"}, {"四分円"}, {"万年筆"},
+        // Places named with a numeral, which the date and the measure passes would read.
+        {"十日町"}, {"四日市"}, {"九十九里"},
     };
     return table;
 }
@@ -501,7 +508,8 @@ std::string replace_kanji_numbers(std::string_view text) {
             }
             const std::optional<std::uint64_t> value = kanji_to_number(numeral);
             if (value && !partOfWord(text, position, position + run)) {
-                write(position, format_with_commas(static_cast<std::int64_t>(*value)));
+                write(position, written_without_groups(text.substr(0, position)) ? std::to_string(*value)
+                                                                                 : format_with_commas(static_cast<std::int64_t>(*value)));
                 copied = position + run;
             }
             position += run;

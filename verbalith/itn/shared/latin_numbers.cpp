@@ -352,9 +352,22 @@ bool joinsWord(char c) {
            c == '\\' || c == '@' || c == '%' || c == '$' || c == '&' || c == '=' || c == '+' || c == '\'';
 }
 
+// A single quote at `at` whose other side holds no letter or digit quotes the word beside
+// it ('ichi', 'ni sen'), where one between letters joins them ("o'clock", "it's").
+bool quotesWord(std::string_view text, std::size_t at, int outward) {
+    if (text[at] != '\'') return false;
+    const std::size_t beyond = at + outward;
+    if (beyond >= text.size()) return true;
+    const char c = text[beyond];
+    return !isAsciiLetter(c) && !(c >= '0' && c <= '9');
+}
+
 // A full stop that nothing joins to ends the sentence ("shi wei yi."), not a name ("a.b").
 bool endsTheSentence(std::string_view text, std::size_t at) {
-    return text[at] == '.' && (at + 1 == text.size() || !joinsWord(text[at + 1]));
+    if (text[at] != '.') return false;
+    // So do the three points of an ellipsis ("前 shi..."); two open a range in code ("san..").
+    if (text.substr(at, 3) == "...") at += 2;
+    return at + 1 == text.size() || !joinsWord(text[at + 1]);
 }
 
 bool hasScript(std::string_view text, bool (*ofScript)(char32_t)) {
@@ -444,6 +457,13 @@ bool timesSignBeside(const LatinNumberWords& l, std::string_view text, std::size
     return false;
 }
 
+// A unit written in small letters after the number it counts ("PCM ba bit", "shi px"):
+// no English word that makes the number word English.
+bool unitAfterNumber(std::string_view word) {
+    static constexpr std::string_view units[] = {"bit", "bits", "byte", "bytes", "px", "pt", "fps", "kbps", "dpi"};
+    return std::find(std::begin(units), std::end(units), word) != std::end(units);
+}
+
 bool besideEnglishWord(const LatinNumberWords& l, std::string_view text, std::size_t begin, std::size_t end) {
     if (timesSignBeside(l, text, begin, end)) return false;
     const auto skippable = [](char c) { return c == ' ' || c == ',' || c == ';'; };
@@ -479,7 +499,7 @@ bool besideEnglishWord(const LatinNumberWords& l, std::string_view text, std::si
     std::size_t wordEnd = e;
     while (wordEnd < text.size() && isAsciiLetter(text[wordEnd])) ++wordEnd;
     const std::string_view after = text.substr(e, wordEnd - e);
-    if (!after.empty()) return !isNumberWord(l, after) && !namesANumber(after, self);
+    if (!after.empty()) return !isNumberWord(l, after) && !namesANumber(after, self) && !unitAfterNumber(after);
     // Past a word that joins alternatives.
     if (e == end) return false;
     for (const std::string_view c : connectors) {
@@ -673,8 +693,8 @@ std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, b
         }
         std::size_t end = i;
         while (end < text.size() && text[end] >= 'a' && text[end] <= 'z') ++end;
-        const bool apart = (i == 0 || !joinsWord(text[i - 1])) && (end == text.size() || !joinsWord(text[end]) ||
-                                                                  endsTheSentence(text, end));
+        const bool apart = (i == 0 || !joinsWord(text[i - 1]) || quotesWord(text, i - 1, -1)) &&
+                           (end == text.size() || !joinsWord(text[end]) || endsTheSentence(text, end) || quotesWord(text, end, 1));
         // A sign of more words after a number ("digri selsiyas") is one word of the run.
         const std::size_t phrase = apart && !words.empty() && words.back().end + 1 == i ? signPhraseAt(l, text, i) : 0;
         if (phrase > 0) {

@@ -1,5 +1,6 @@
 #include "verbalith/itn/zh/cardinal.hpp"
 #include "verbalith/itn/shared/fixed_words.hpp"
+#include "verbalith/itn/shared/written_without_groups.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -320,6 +321,36 @@ bool notBeforeGrade(std::string_view rest) {
     return !startsWithEither(rest, "级", "級");
 }
 
+// "一段时间" a while, also with a word of length between (一段短时间, 一段最短时间); but
+// 一段音频, one stretch of audio.
+bool beforeSpanOfTime(std::string_view rest) {
+    static constexpr std::u32string_view lengths = U"短长長较較最很相当當漫的";
+    for (int modifiers = 0; modifiers <= 3; ++modifiers) {
+        for (const std::string_view time : {"时间", "時間", "日子", "时期", "時期"})
+            if (rest.starts_with(time)) return true;
+        std::size_t next = 0;
+        if (rest.empty() || lengths.find(platform::unicode::decodeNext(rest, next)) == std::u32string_view::npos) return false;
+        rest.remove_prefix(next);
+    }
+    return false;
+}
+
+// A musical interval is named by its quality and its number: 纯五度 a perfect fifth, 大三度
+// a major third.
+bool afterIntervalQuality(char32_t previous) {
+    return std::u32string_view(U"纯純大小增减減").find(previous) != std::u32string_view::npos;
+}
+
+// "零填充" is zero padding, but 用零填充 fills with a zero.
+bool notAfterWith(char32_t previous) {
+    return previous != U'用' && previous != U'以';
+}
+
+// The levels of headings and of a table of contents: 二级标题 is the second heading.
+bool beforeHeading(std::string_view rest) {
+    return startsWithEither(rest, "标题", "標題") || startsWithEither(rest, "目录", "目錄");
+}
+
 bool beforeNoNumeral(std::string_view rest) {
     if (rest.empty()) return true;
     std::size_t end = 0;
@@ -433,7 +464,8 @@ namespace {
 // unary expression, "一元化" unification: no amount of yuan.
 bool beforeMathNoun(std::string_view rest) {
     static constexpr std::string_view nouns[] = {"组", "組", "运算", "運算", "函数", "函數", "操作", "关系", "關係",
-                                                 "方程", "素", "条件", "條件", "表达式", "表達式", "负号", "正号", "/二元", "化"};
+                                                 "方程", "素", "条件", "條件", "表达式", "表達式", "负号", "正号", "/二元", "化",
+                                                 "一次", "二次", "三次"};
     return std::any_of(std::begin(nouns), std::end(nouns), [&](std::string_view noun) { return rest.starts_with(noun); });
 }
 
@@ -469,6 +501,27 @@ const FixedWords& fixed_words_of_every_pass() {
         {"一年之计"}, {"二手"}, {"三方", "面", nullptr, &afterOrdinalPrefix}, {"一元", {}, &beforeMathNoun},
         {"二元", {}, &beforeMathNoun}, {"三元", {}, &beforeMathNoun}, {"零元", {}, &beforeMathNoun}, {"非零"},
         {"一点", {}, &littleAfter, &qualifiedByLittle}, {"一点", {}, &littleAfter, &afterUpOrDown},
+        // A while, a little time; Pentecost; the intervals of music (an octave, a tenth); the
+        // levels of headings; gender, first-hand, zero padding, the three primary colours,
+        // the four seasons, the number one (the leader), the staff of music, the Qixi
+        // festival, a quarter circle; equations of the first, second and third degree.
+        {"一段", {}, &beforeSpanOfTime}, {"一点时间"}, {"一點時間"}, {"五旬节"}, {"五旬節"},
+        {"一度", {}, nullptr, &afterIntervalQuality}, {"二度", {}, nullptr, &afterIntervalQuality},
+        {"三度", {}, nullptr, &afterIntervalQuality}, {"四度", {}, nullptr, &afterIntervalQuality},
+        {"五度", {}, nullptr, &afterIntervalQuality}, {"六度", {}, nullptr, &afterIntervalQuality},
+        {"七度", {}, nullptr, &afterIntervalQuality}, {"八度", {}, nullptr, &afterIntervalQuality},
+        {"八音度"}, {"十度音"},
+        {"一级", {}, &beforeHeading}, {"一級", {}, &beforeHeading}, {"二级", {}, &beforeHeading}, {"二級", {}, &beforeHeading},
+        {"三级", {}, &beforeHeading}, {"三級", {}, &beforeHeading}, {"四级", {}, &beforeHeading}, {"四級", {}, &beforeHeading},
+        {"五级", {}, &beforeHeading}, {"五級", {}, &beforeHeading}, {"六级", {}, &beforeHeading}, {"六級", {}, &beforeHeading},
+        {"两性"}, {"兩性"}, {"第一手"}, {"零填充", {}, nullptr, &notAfterWith}, {"三原色"}, {"四季"}, {"一把手"}, {"五线谱"}, {"五線譜"},
+        {"七夕"}, {"四分之一圆"}, {"四分之一圓"}, {"一次方程"}, {"二次方程"}, {"三次方程"},
+        {"一次函数"}, {"一次函數"}, {"二次函数"}, {"二次函數"}, {"三次函数"}, {"三次函數"},
+        // One-stop, a leading zero, padding with zeros, "the word" after the word it names
+        // (ps 一词); places named with a numeral.
+        {"一站式"}, {"前导零"}, {"前導零"}, {"补零"}, {"補零"}, {"一词"}, {"一詞"},
+        {"四川"}, {"九江"}, {"十堰"}, {"三明"}, {"六安"}, {"三门峡"}, {"三門峽"}, {"五台山"}, {"九寨沟"}, {"九寨溝"},
+        {"七台河"}, {"八达岭"}, {"八達嶺"}, {"九华山"}, {"九華山"}, {"二连浩特"}, {"二連浩特"}, {"三沙"}, {"五指山"}, {"六盘水"}, {"六盤水"},
     };
     return table;
 }
@@ -560,7 +613,11 @@ std::string replace_zh_numbers(std::string_view text) {
         while (end < t.size() && is_zh_numeral_char(t.chars[end])) ++end;
         const std::u32string_view run = std::u32string_view(t.chars).substr(i, end - i);
         std::optional<std::string> written = zeroLedDigits(run);
-        if (!written && !loneFinancialNumeral(run)) written = formatCardinal(run);
+        if (!written && !loneFinancialNumeral(run)) {
+            written = formatCardinal(run);
+            if (written && written_without_groups(t.bytes.substr(0, t.offsets[i])) && written->find(',') != std::string::npos)
+                std::erase(*written, ',');
+        }
         out += written ? std::string_view(*written) : t.slice(i, end);
         i = end;
     }

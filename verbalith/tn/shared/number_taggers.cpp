@@ -51,6 +51,17 @@ std::string spell_digits_with(std::string_view text, const DigitWords& words) {
     return out;
 }
 
+std::optional<std::string> read_year_range(std::string_view span, NumberSpeller speak) {
+    if (!is_year_range(span)) return std::nullopt;
+    const std::string_view text = trim(span);
+    const std::size_t hyphen = text.find('-');
+    const std::optional<std::int64_t> first = parse_int64_digits(trim(text.substr(0, hyphen)));
+    const std::optional<std::int64_t> last = parse_int64_digits(trim(text.substr(hyphen + 1)));
+    // The brackets the test looks past are the sentence's: a window without them reads.
+    if (!first || !last) return std::nullopt;
+    return speak(*first) + " - " + speak(*last);
+}
+
 std::optional<std::string> parse_cardinal(std::string_view span, const CardinalStyle& style) {
     const std::string_view trimmed = trim(span);
     if (trimmed.empty()) return std::nullopt;

@@ -35,6 +35,10 @@ struct DecimalStyle {
     bool europeanMarks = false;  // as in CardinalStyle
 };
 
+// Two years joined by a hyphen (`is_year_range`: "2015-2016", "1749 - 1832") said as two
+// numbers with a spaced hyphen between them; nothing for any other span.
+std::optional<std::string> read_year_range(std::string_view span, NumberSpeller speak);
+
 // The text without white space at its end (a view into `text`).
 std::string_view trim_end(std::string_view text);
 

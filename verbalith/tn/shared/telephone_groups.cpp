@@ -102,6 +102,15 @@ bool is_round_tens_range(std::string_view span) {
     return hyphen != std::string_view::npos && roundTens(span.substr(0, hyphen)) && roundTens(span.substr(hyphen + 1));
 }
 
+bool is_spaced_range(std::string_view span) {
+    const std::string_view s = trim(span);
+    const std::size_t hyphen = s.find('-');
+    if (hyphen == std::string_view::npos || s.find('-', hyphen + 1) != std::string_view::npos) return false;
+    const std::string_view first = trim(s.substr(0, hyphen)), last = trim(s.substr(hyphen + 1));
+    const auto digits = [](std::string_view run) { return !run.empty() && std::all_of(run.begin(), run.end(), isAsciiDigit); };
+    return digits(first) && digits(last) && first.size() < hyphen && last.size() < s.size() - hyphen - 1;
+}
+
 std::vector<std::string> split_phone_groups(std::string_view text) {
     std::vector<std::string> groups;
     std::string current;

@@ -21,6 +21,10 @@ std::vector<std::string> split_phone_groups(std::string_view text);
 // and "555-1200" may be one).
 bool is_round_tens_range(std::string_view span);
 
+// Two numbers around one hyphen set apart by spaces ("1024 - 65535"): in Chinese and
+// Japanese text a range, where a telephone number writes its dashes against the digits.
+bool is_spaced_range(std::string_view span);
+
 // A package's version with its revision, as a listing writes it: digits, points between
 // digit runs, one hyphen and digits ("0.13-4", "2.24.33-2", "9.0.1378-2"); no telephone
 // number holds one.
