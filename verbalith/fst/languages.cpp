@@ -37,6 +37,7 @@
 #include "verbalith/tn/language_chains.hpp"
 #include "verbalith/core/default_max_span.hpp"
 #include "verbalith/tn/shared/message_placeable.hpp"
+#include "verbalith/tn/shared/format_field.hpp"
 #include "verbalith/tn/shared/music_note.hpp"
 #include "verbalith/tn/shared/numbered_placeholder.hpp"
 #include "verbalith/tn/shared/telephone_groups.hpp"
@@ -622,6 +623,7 @@ template <std::optional<std::string> (*Whitelist)(std::string_view), std::option
 bool keptAsWrittenOrNumberPair(std::string_view word) {
     if (keptAsWritten(word) || keptAsCode(word)) return true;
     if (Placeholders && word.find('$') != std::string_view::npos && tn::is_numbered_placeholder(word)) return true;
+    if (Placeholders && word.find('{') != std::string_view::npos && tn::holds_format_fields(word)) return true;
     if (!word.empty() && (word.front() == '"' || word.front() == '\'')) word.remove_prefix(1);
     if (!word.empty() && (word.back() == '"' || word.back() == '\'')) word.remove_suffix(1);
     if (word.empty() || word.front() < '0' || word.front() > '9' || word.find('/') == std::string_view::npos) return false;

@@ -290,6 +290,37 @@ TEST(LanguageSentenceRoutes, ReadMonthShortFormsAfterADay) {
               "Am 5. Jan. 2020 beginnt es.");
 }
 
+// A format string's fields ("{0}", "{1:.2f}", "{series_index[0]}") are filled in by the
+// program: they stay as written on both routes, inside quotes and brackets and glued to
+// a word too, and the numbers around them are still read. A set of numbers in braces
+// with blanks between them is prose.
+TEST(LanguageSentenceRoutes, KeepFormatFieldsAsWritten) {
+    const struct {
+        const char* code;
+        const char* written;
+        const char* spoken;
+    } cases[] = {
+        {"de", "Fehler beim Öffnen von {0}: {1}", "Fehler beim Öffnen von {0}: {1}"},
+        {"de", "Seite {2} von 3 Seiten", "Seite {2} von drei Seiten"},
+        {"de", "Der Ordner „{0}“ wurde gelöscht.", "Der Ordner „{0}“ wurde gelöscht."},
+        {"de", "{0} Bücher in {1:.2f} Sekunden gefunden", "{0} Bücher in {1:.2f} Sekunden gefunden"},
+        {"de", "Kopiere {0}-Dateien nach {1}?", "Kopiere {0}-Dateien nach {1}?"},
+        {"de", "Verwende {series_index[0]} für den Anfang.", "Verwende {series_index[0]} für den Anfang."},
+        {"de", "({0}) wurde übersprungen", "({0}) wurde übersprungen"},
+        {"de", "Zeile {12} fehlt", "Zeile {12} fehlt"},
+        {"fr", "Impossible d'ouvrir {0} : {1}", "Impossible d'ouvrir {0} : {1}"},
+        {"fr", "Le dossier « {0} » a été supprimé.", "Le dossier « {0} » a été supprimé."},
+        {"fr", "{0}x{1} pixels", "{0}x{1} pixels"},
+        {"fr", "Copier les fichiers {0} vers {1} ?", "Copier les fichiers {0} vers {1} ?"},
+        {"fr", "Page {2} sur 3 pages", "Page {2} sur trois pages"},
+        {"fr", "L'ensemble {1, 2, 3} a 3 éléments.", "L'ensemble {un, deux, trois} a trois éléments."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(c.written, c.code)), c.spoken) << c.code << " " << c.written;
+        EXPECT_EQ(take(roro_tn_fst(c.written, c.code)), c.spoken) << c.code << " " << c.written;
+    }
+}
+
 // A figure's, a section's or a version's number of parts is said as a version on both
 // routes, the first part a number and the others digit by digit, and comes back: no
 // decimal ("komma"), no date (July of the year 1) and no thousands (17.210).
