@@ -623,7 +623,7 @@ template <std::optional<std::string> (*Whitelist)(std::string_view), std::option
 bool keptAsWrittenOrNumberPair(std::string_view word) {
     if (keptAsWritten(word) || keptAsCode(word)) return true;
     if (Placeholders && word.find('$') != std::string_view::npos && tn::is_numbered_placeholder(word)) return true;
-    if (Placeholders && word.find('{') != std::string_view::npos && tn::holds_format_fields(word)) return true;
+    if (Placeholders && word.find_first_of("{%") != std::string_view::npos && tn::holds_format_fields(word)) return true;
     if (!word.empty() && (word.front() == '"' || word.front() == '\'')) word.remove_prefix(1);
     if (!word.empty() && (word.back() == '"' || word.back() == '\'')) word.remove_suffix(1);
     if (word.empty() || word.front() < '0' || word.front() > '9' || word.find('/') == std::string_view::npos) return false;

@@ -314,11 +314,33 @@ TEST(LanguageSentenceRoutes, KeepFormatFieldsAsWritten) {
         {"fr", "Copier les fichiers {0} vers {1} ?", "Copier les fichiers {0} vers {1} ?"},
         {"fr", "Page {2} sur 3 pages", "Page {2} sur trois pages"},
         {"fr", "L'ensemble {1, 2, 3} a 3 éléments.", "L'ensemble {un, deux, trois} a trois éléments."},
+        // A named conversion keeps its letter beside its bracket.
+        {"de", "Datei %(filename)s nicht gefunden", "Datei %(filename)s nicht gefunden"},
+        {"de", "(%(year)d) und 3 weitere", "(%(year)d) und drei weitere"},
+        {"fr", "%(number)s livres sur %(total)s", "%(number)s livres sur %(total)s"},
+        {"fr", "%(start)s%(section)sComment faire ?%(end)s", "%(start)s%(section)sComment faire ?%(end)s"},
+        {"fr", "Taille %(size)0.2f Mo", "Taille %(size)0.2f Mo"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(take(roro_tn_normalize_sentence_lang(c.written, c.code)), c.spoken) << c.code << " " << c.written;
         EXPECT_EQ(take(roro_tn_fst(c.written, c.code)), c.spoken) << c.code << " " << c.written;
     }
+}
+
+// Written back, the fields and named conversions of a spoken text stay as they are, their
+// letters and the words after them where they stood; the numbers around are written.
+TEST(LanguageSentenceRoutes, WriteBackAroundFormatFields) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"de", "Datei %(filename)s nicht gefunden", "Datei %(filename)s nicht gefunden"},
+        {"de", "%(number)s Bücher von %(total)s", "%(number)s Bücher von %(total)s"},
+        {"de", "{0}x{1} Pixel", "{0}x{1} Pixel"},
+        {"de", "Seite {2} von zwanzig Seiten", "Seite {2} von 20 Seiten"},
+        {"fr", "Date %(date)s, lieu %(place)s", "Date %(date)s, lieu %(place)s"},
+        {"fr", "%(start)s%(section)sComment faire ?%(end)s", "%(start)s%(section)sComment faire ?%(end)s"},
+        {"fr", "Taille %(size)0.2f Mo", "Taille %(size)0.2f Mo"},
+        {"fr", "Page {2} sur vingt pages", "Page {2} sur 20 pages"},
+    };
+    verbalith::tests::expectEachGivesInItsLanguage(roro_normalize_sentence_lang, cases);
 }
 
 // A figure's, a section's or a version's number of parts is said as a version on both

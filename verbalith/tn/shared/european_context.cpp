@@ -345,7 +345,7 @@ std::string read_around_kept_words(std::string_view sentence, const std::functio
     // Asked of every sentence: nearly none holds "::", a "$" or a note.
     const bool addresses = sentence.find("::") != std::string_view::npos;
     const bool placeholders = sentence.find('$') != std::string_view::npos;
-    const bool fields = sentence.find('{') != std::string_view::npos;
+    const bool fields = sentence.find('{') != std::string_view::npos || sentence.find("%(") != std::string_view::npos;
     if (!addresses && !placeholders && !fields && !holdsMarkBeforeDigit(sentence)) return read(sentence);
     std::string out;
     std::size_t pending = 0;

@@ -7,6 +7,24 @@ namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isNameCharacter(char c) { return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 
+// One past a named conversion that opens at `open` ("%" there): "%(name)s", "%(size)0.2f".
+std::size_t namedConversionEnd(std::string_view text, std::size_t open) {
+    if (open + 1 >= text.size() || text[open + 1] != '(') return 0;
+    std::size_t at = open + 2;
+    const std::size_t name = at;
+    while (at < text.size() && isNameCharacter(text[at])) ++at;
+    if (at == name || at >= text.size() || text[at] != ')') return 0;
+    ++at;
+    while (at < text.size() && std::string_view("-+ #0").find(text[at]) != std::string_view::npos) ++at;
+    while (at < text.size() && isDigit(text[at])) ++at;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        while (at < text.size() && isDigit(text[at])) ++at;
+    }
+    if (at < text.size() && (text[at] == 'l' || text[at] == 'h' || text[at] == 'L')) ++at;
+    return at < text.size() && std::string_view("diouxXeEfFgGcrsa").find(text[at]) != std::string_view::npos ? at + 1 : 0;
+}
+
 }  // namespace
 
 std::size_t format_field_end(std::string_view text, std::size_t open) {
@@ -37,6 +55,15 @@ bool holds_format_fields(std::string_view word) {
     bool field = false;
     for (std::size_t at = 0; at < word.size(); ++at) {
         if (isDigit(word[at])) return false;
+        if (word[at] == '%') {
+            // Named, it is a conversion even without a digit: the scanner would part its
+            // letter from the name's bracket ("%(name) s").
+            if (const std::size_t end = namedConversionEnd(word, at)) {
+                field = true;
+                at = end - 1;
+            }
+            continue;
+        }
         if (word[at] != '{') continue;
         const std::size_t end = format_field_end(word, at);
         if (end == 0) continue;
@@ -44,6 +71,32 @@ bool holds_format_fields(std::string_view word) {
         at = end - 1;
     }
     return field;
+}
+
+std::string read_around_format_fields(std::string_view text, const std::function<std::string(std::string_view)>& read) {
+    if (text.find('{') == std::string_view::npos && text.find("%(") == std::string_view::npos) return read(text);
+    std::string out;
+    const auto add = [&out](std::string_view piece) {
+        if (piece.empty()) return;
+        if (!out.empty()) out += ' ';
+        out += piece;
+    };
+    const auto addRead = [&](std::string_view piece) {
+        if (piece.find_first_not_of(' ') != std::string_view::npos) add(read(piece));
+    };
+    std::size_t pending = 0;  // start of the text not yet read
+    for (std::size_t at = 0; at < text.size();) {
+        while (at < text.size() && text[at] == ' ') ++at;
+        const std::size_t begin = at;
+        while (at < text.size() && text[at] != ' ') ++at;
+        if (begin == at || !holds_format_fields(text.substr(begin, at - begin))) continue;
+        addRead(text.substr(pending, begin - pending));
+        add(text.substr(begin, at - begin));
+        pending = at;
+    }
+    if (pending == 0) return read(text);
+    addRead(text.substr(pending));
+    return out;
 }
 
 }  // namespace verbalith::tn
