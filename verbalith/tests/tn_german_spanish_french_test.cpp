@@ -248,6 +248,26 @@ TEST(LanguageTnChains, ReachTheTaggersThroughTheCInterface) {
     verbalith::tests::expectEachGivesInItsLanguage(roro_tn_normalize_lang, cases);
 }
 
+// French glues its number words by hyphens: a range whose hyphen could join its two
+// readings into one number ("vingt-deux", "quatre-vingt", "deux-cent") is said with a
+// spaced dash, and comes back as the range; elsewhere the hyphen stays glued.
+TEST(LanguageSentenceRoutes, SayAFrenchRangeSpacedWhereItsHyphenWouldJoinOneNumber) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"Débit de 220-260 kbps", "Débit de deux cent vingt - deux cent soixante kbps", "Débit de 220 - 260 kbps"},
+        {"Valeur entre [1-100] :", "Valeur entre [un - cent] :", "Valeur entre [1 - 100] :"},
+        {"Pour 4-20 personnes", "Pour quatre - vingt personnes", "Pour 4 - 20 personnes"},
+        {"Tranche 160-200 euros", "Tranche cent soixante - deux cents euros", "Tranche 160 - 200 euros"},
+        {"Niveaux 2-100", "Niveaux deux - cent", "Niveaux 2 - 100"},
+        {"Attendre 20-30 minutes", "Attendre vingt-trente minutes", "Attendre 20-30 minutes"},
+        {"De 1000-2000 fichiers", "De mille-deux mille fichiers", "De 1000-2000 fichiers"},
+        {"Les années 1802-1885", "Les années mille huit cent deux-mille huit cent quatre-vingt-cinq", "Les années 1802-1885"},
+    };
+    for (const auto& [written, spoken, back] : cases) {
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "fr")), spoken) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "fr")), back) << spoken;
+    }
+}
+
 // Two years with a spaced hyphen between them are said as years on the sentence route,
 // not as a telephone number's digit groups, and come back; other numbers so spaced are
 // still a telephone number.
