@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "verbalith/capi/roro.h"
 #include "verbalith/tests/roro_result.hpp"
@@ -312,39 +313,35 @@ TEST(LanguageSentenceRoutes, ReadMonthShortFormsAfterADay) {
 
 // A format string's fields ("{0}", "{1:.2f}", "{series_index[0]}") are filled in by the
 // program: they stay as written on both routes, inside quotes and brackets and glued to
-// a word too, and the numbers around them are still read. A set of numbers in braces
-// with blanks between them is prose.
+// a word too, and the numbers around them are still read; a named conversion keeps its
+// letter beside its bracket ("%(name)s"). A set of numbers in braces with blanks between
+// them is prose.
 TEST(LanguageSentenceRoutes, KeepFormatFieldsAsWritten) {
-    const struct {
-        const char* code;
-        const char* written;
-        const char* spoken;
-    } cases[] = {
-        {"de", "Fehler beim Öffnen von {0}: {1}", "Fehler beim Öffnen von {0}: {1}"},
-        {"de", "Seite {2} von 3 Seiten", "Seite {2} von drei Seiten"},
-        {"de", "Der Ordner „{0}“ wurde gelöscht.", "Der Ordner „{0}“ wurde gelöscht."},
-        {"de", "{0} Bücher in {1:.2f} Sekunden gefunden", "{0} Bücher in {1:.2f} Sekunden gefunden"},
-        {"de", "Kopiere {0}-Dateien nach {1}?", "Kopiere {0}-Dateien nach {1}?"},
-        {"de", "Verwende {series_index[0]} für den Anfang.", "Verwende {series_index[0]} für den Anfang."},
-        {"de", "({0}) wurde übersprungen", "({0}) wurde übersprungen"},
-        {"de", "Zeile {12} fehlt", "Zeile {12} fehlt"},
-        {"fr", "Impossible d'ouvrir {0} : {1}", "Impossible d'ouvrir {0} : {1}"},
-        {"fr", "Le dossier « {0} » a été supprimé.", "Le dossier « {0} » a été supprimé."},
-        {"fr", "{0}x{1} pixels", "{0}x{1} pixels"},
-        {"fr", "Copier les fichiers {0} vers {1} ?", "Copier les fichiers {0} vers {1} ?"},
-        {"fr", "Page {2} sur 3 pages", "Page {2} sur trois pages"},
-        {"fr", "L'ensemble {1, 2, 3} a 3 éléments.", "L'ensemble {un, deux, trois} a trois éléments."},
-        // A named conversion keeps its letter beside its bracket.
-        {"de", "Datei %(filename)s nicht gefunden", "Datei %(filename)s nicht gefunden"},
-        {"de", "(%(year)d) und 3 weitere", "(%(year)d) und drei weitere"},
-        {"fr", "%(number)s livres sur %(total)s", "%(number)s livres sur %(total)s"},
-        {"fr", "%(start)s%(section)sComment faire ?%(end)s", "%(start)s%(section)sComment faire ?%(end)s"},
-        {"fr", "Taille %(size)0.2f Mo", "Taille %(size)0.2f Mo"},
+    const std::pair<const char*, const char*> german[] = {
+        {"Fehler beim Öffnen von {0}: {1}", "Fehler beim Öffnen von {0}: {1}"},
+        {"Seite {2} von 3 Seiten", "Seite {2} von drei Seiten"},
+        {"Der Ordner „{0}“ wurde gelöscht.", "Der Ordner „{0}“ wurde gelöscht."},
+        {"{0} Bücher in {1:.2f} Sekunden gefunden", "{0} Bücher in {1:.2f} Sekunden gefunden"},
+        {"Kopiere {0}-Dateien nach {1}?", "Kopiere {0}-Dateien nach {1}?"},
+        {"Verwende {series_index[0]} für den Anfang.", "Verwende {series_index[0]} für den Anfang."},
+        {"({0}) wurde übersprungen", "({0}) wurde übersprungen"},
+        {"Zeile {12} fehlt", "Zeile {12} fehlt"},
+        {"Datei %(filename)s nicht gefunden", "Datei %(filename)s nicht gefunden"},
+        {"(%(year)d) und 3 weitere", "(%(year)d) und drei weitere"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(c.written, c.code)), c.spoken) << c.code << " " << c.written;
-        EXPECT_EQ(take(roro_tn_fst(c.written, c.code)), c.spoken) << c.code << " " << c.written;
-    }
+    const std::pair<const char*, const char*> french[] = {
+        {"Impossible d'ouvrir {0} : {1}", "Impossible d'ouvrir {0} : {1}"},
+        {"Le dossier « {0} » a été supprimé.", "Le dossier « {0} » a été supprimé."},
+        {"{0}x{1} pixels", "{0}x{1} pixels"},
+        {"Copier les fichiers {0} vers {1} ?", "Copier les fichiers {0} vers {1} ?"},
+        {"Page {2} sur 3 pages", "Page {2} sur trois pages"},
+        {"L'ensemble {1, 2, 3} a 3 éléments.", "L'ensemble {un, deux, trois} a trois éléments."},
+        {"%(number)s livres sur %(total)s", "%(number)s livres sur %(total)s"},
+        {"%(start)s%(section)sComment faire ?%(end)s", "%(start)s%(section)sComment faire ?%(end)s"},
+        {"Taille %(size)0.2f Mo", "Taille %(size)0.2f Mo"},
+    };
+    verbalith::tests::expectSaidOnBothRoutes(german, "de");
+    verbalith::tests::expectSaidOnBothRoutes(french, "fr");
 }
 
 // Written back, the fields and named conversions of a spoken text stay as they are, their
