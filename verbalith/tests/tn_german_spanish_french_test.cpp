@@ -249,13 +249,14 @@ TEST(LanguageTnChains, ReachTheTaggersThroughTheCInterface) {
     verbalith::tests::expectEachGivesInItsLanguage(roro_tn_normalize_lang, cases);
 }
 
-// French glues its number words by hyphens: a range whose hyphen could join its two
-// readings into one number ("vingt-deux", "quatre-vingt", "deux-cent") is said with a
-// spaced dash, and comes back as the range; elsewhere the hyphen stays glued.
+// French glues its number words by hyphens: in a sentence, a range whose hyphen could
+// join its two readings into one number ("vingt-deux", "quatre-vingt", "deux-cent") is
+// said with a spaced dash on both routes, and comes back as the range; elsewhere the
+// hyphen stays glued.
 TEST(LanguageSentenceRoutes, SayAFrenchRangeSpacedWhereItsHyphenWouldJoinOneNumber) {
     const std::tuple<const char*, const char*, const char*> cases[] = {
         {"Débit de 220-260 kbps", "Débit de deux cent vingt - deux cent soixante kbps", "Débit de 220 - 260 kbps"},
-        {"Valeur entre [1-100] :", "Valeur entre [un - cent] :", "Valeur entre [1 - 100] :"},
+        {"Valeur entre 1-100 :", "Valeur entre un - cent :", "Valeur entre 1 - 100 :"},
         {"Pour 4-20 personnes", "Pour quatre - vingt personnes", "Pour 4 - 20 personnes"},
         {"Tranche 160-200 euros", "Tranche cent soixante - deux cents euros", "Tranche 160 - 200 euros"},
         {"Niveaux 2-100", "Niveaux deux - cent", "Niveaux 2 - 100"},
@@ -265,6 +266,7 @@ TEST(LanguageSentenceRoutes, SayAFrenchRangeSpacedWhereItsHyphenWouldJoinOneNumb
     };
     for (const auto& [written, spoken, back] : cases) {
         EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "fr")), spoken) << written;
+        EXPECT_EQ(take(roro_tn_fst(written, "fr")), spoken) << written;
         EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "fr")), back) << spoken;
     }
 }

@@ -64,8 +64,7 @@ std::optional<std::string> parse_cardinal(std::string_view span, const CardinalS
             if (!range->last) return style.speak(*first) + "-";
             const std::optional<std::int64_t> last = int64Value(*range->last);
             if (!last) return std::nullopt;
-            const std::string before = style.speak(*first), after = style.speak(*last);
-            return before + (style.hyphenJoins && style.hyphenJoins(before, after) ? " - " : "-") + after;
+            return style.speak(*first) + "-" + style.speak(*last);
         }
         if (number->fraction) return std::nullopt;
         const std::optional<std::int64_t> value = int64Value(number->integer);

@@ -24,9 +24,6 @@ struct CardinalStyle {
     // German, Spanish and French marks (`read_european_number`) instead of separators
     // dropped wherever they stand.
     bool europeanMarks = false;
-    // Whether a hyphen glued between a range's two readings could join them into one
-    // number ("vingt-deux"); then the range says it spaced. nullptr: it never could.
-    bool (*hyphenJoins)(std::string_view first, std::string_view last) = nullptr;
 };
 
 struct DecimalStyle {
