@@ -72,7 +72,7 @@ struct ItnLanguage {
     std::string (*afterSentence)(std::string written) = nullptr;      // a last step over a sentence's written form
     // The chain for a window that is exactly one of the sentence's number runs; nullptr: `window`.
     std::optional<std::string> (*runWindow)(std::string_view run) = nullptr;
-    // Reads the sentence piece by piece around the words that stay as written; nullptr: whole.
+    // Reads the sentence and keeps some of its words as written; nullptr: read as it is.
     std::string (*aroundPieces)(std::string_view sentence, const std::function<std::string(std::string_view)>& read) = nullptr;
 };
 

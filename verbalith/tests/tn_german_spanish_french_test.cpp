@@ -347,7 +347,7 @@ TEST(LanguageSentenceRoutes, KeepFormatFieldsAsWritten) {
 }
 
 // Written back, the fields and named conversions of a spoken text stay as they are, their
-// letters and the words after them where they stood; the numbers around are written.
+// letters and the words after them where they stood; the words around are read with them.
 TEST(LanguageSentenceRoutes, WriteBackAroundFormatFields) {
     const std::tuple<const char*, const char*, const char*> cases[] = {
         {"de", "Datei %(filename)s nicht gefunden", "Datei %(filename)s nicht gefunden"},
@@ -358,6 +358,8 @@ TEST(LanguageSentenceRoutes, WriteBackAroundFormatFields) {
         {"fr", "%(start)s%(section)sComment faire ?%(end)s", "%(start)s%(section)sComment faire ?%(end)s"},
         {"fr", "Taille %(size)0.2f Mo", "Taille %(size)0.2f Mo"},
         {"fr", "Page {2} sur vingt pages", "Page {2} sur 20 pages"},
+        // Read with the rest of its sentence: the time's unit after a field, no ordinal.
+        {"fr", "Il reste {0} secondes", "Il reste {0} secondes"},
     };
     verbalith::tests::expectEachGivesInItsLanguage(roro_normalize_sentence_lang, cases);
 }

@@ -73,30 +73,30 @@ bool holds_format_fields(std::string_view word) {
     return field;
 }
 
-std::string read_around_format_fields(std::string_view text, const std::function<std::string(std::string_view)>& read) {
-    if (text.find('{') == std::string_view::npos && text.find("%(") == std::string_view::npos) return read(text);
-    std::string out;
-    const auto add = [&out](std::string_view piece) {
-        if (piece.empty()) return;
-        if (!out.empty()) out += ' ';
-        out += piece;
-    };
-    const auto addRead = [&](std::string_view piece) {
-        if (piece.find_first_not_of(' ') != std::string_view::npos) add(read(piece));
-    };
-    std::size_t pending = 0;  // start of the text not yet read
+std::string read_keeping_format_fields(std::string_view text, const std::function<std::string(std::string_view)>& read) {
+    std::string written = read(text);
+    if (text.find('{') == std::string_view::npos && text.find("%(") == std::string_view::npos) return written;
+    // The scanner writes a space after ")", "]", "}", "!" or "?" before a letter or a
+    // digit: each field word comes back so parted, which is undone in the order they stand.
+    std::size_t from = 0;
     for (std::size_t at = 0; at < text.size();) {
         while (at < text.size() && text[at] == ' ') ++at;
         const std::size_t begin = at;
         while (at < text.size() && text[at] != ' ') ++at;
-        if (begin == at || !holds_format_fields(text.substr(begin, at - begin))) continue;
-        addRead(text.substr(pending, begin - pending));
-        add(text.substr(begin, at - begin));
-        pending = at;
+        const std::string_view word = text.substr(begin, at - begin);
+        if (word.empty() || !holds_format_fields(word)) continue;
+        std::string parted;
+        for (std::size_t k = 0; k < word.size(); ++k) {
+            parted += word[k];
+            const bool spacing = std::string_view(")]}!?").find(word[k]) != std::string_view::npos;
+            if (spacing && k + 1 < word.size() && (isNameCharacter(word[k + 1]) && word[k + 1] != '_')) parted += ' ';
+        }
+        const std::size_t found = written.find(parted, from);
+        if (found == std::string::npos) continue;
+        written.replace(found, parted.size(), word);
+        from = found + word.size();
     }
-    if (pending == 0) return read(text);
-    addRead(text.substr(pending));
-    return out;
+    return written;
 }
 
 }  // namespace verbalith::tn

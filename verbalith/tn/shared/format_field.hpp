@@ -23,8 +23,8 @@ std::size_t format_field_end(std::string_view text, std::size_t open);
 // "{0}-Dateien", "%(count)d"; not "{0}2").
 bool holds_format_fields(std::string_view word);
 
-// The text read piece by piece around its words that hold format fields, which stay as
-// written: the scanner would part a name's bracket from the letter after it.
-std::string read_around_format_fields(std::string_view text, const std::function<std::string(std::string_view)>& read);
+// The text read whole, its words that hold format fields then as written: the scanner
+// parts a name's bracket from the letter after it ("%(name) s").
+std::string read_keeping_format_fields(std::string_view text, const std::function<std::string(std::string_view)>& read);
 
 }  // namespace verbalith::tn
