@@ -128,7 +128,10 @@ std::string normalize_sentence_with_max_span_lang(std::string_view text, std::st
         };
         const WindowChain chain = asSpoken(tagged(language->window));
         const WindowChain runChain = language->runWindow ? asSpoken(tagged(language->runWindow)) : WindowChain{};
-        std::string written = scan_sentence(text, max_span, chain, itnLanguageScanner, {language->numberRuns, runChain});
+        const auto scan = [&](std::string_view piece) {
+            return scan_sentence(piece, max_span, chain, itnLanguageScanner, {language->numberRuns, runChain});
+        };
+        std::string written = language->aroundPieces ? language->aroundPieces(text, scan) : scan(text);
         return language->afterSentence ? language->afterSentence(std::move(written)) : written;
     }
     return normalize_sentence_inner(text, max_span, false, false);

@@ -39,6 +39,7 @@
 #include "verbalith/tn/hi/separated_numbers.hpp"
 #include "verbalith/core/format_field.hpp"
 #include "verbalith/tn/shared/message_placeable.hpp"
+#include "verbalith/tn/shared/format_field.hpp"
 #include "verbalith/tn/shared/music_note.hpp"
 #include "verbalith/tn/shared/numbered_placeholder.hpp"
 #include "verbalith/tn/shared/telephone_groups.hpp"
@@ -627,6 +628,7 @@ template <std::optional<std::string> (*Whitelist)(std::string_view), std::option
 bool keptAsWrittenOrNumberPair(std::string_view word) {
     if (keptAsWritten(word) || keptAsCode(word)) return true;
     if (Placeholders && word.find('$') != std::string_view::npos && tn::is_numbered_placeholder(word)) return true;
+    if (Placeholders && word.find_first_of("{%") != std::string_view::npos && tn::holds_format_fields(word)) return true;
     if (!word.empty() && (word.front() == '"' || word.front() == '\'')) word.remove_prefix(1);
     if (!word.empty() && (word.back() == '"' || word.back() == '\'')) word.remove_suffix(1);
     if (word.empty() || word.front() < '0' || word.front() > '9' || word.find('/') == std::string_view::npos) return false;

@@ -3,6 +3,7 @@
 // Hindi, Japanese and Chinese. The entry points reach the languages only through here.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,8 @@ struct ItnLanguage {
     std::string (*afterSentence)(std::string written) = nullptr;      // a last step over a sentence's written form
     // The chain for a window that is exactly one of the sentence's number runs; nullptr: `window`.
     std::optional<std::string> (*runWindow)(std::string_view run) = nullptr;
+    // Reads the sentence and keeps some of its words as written; nullptr: read as it is.
+    std::string (*aroundPieces)(std::string_view sentence, const std::function<std::string(std::string_view)>& read) = nullptr;
 };
 
 // The language of "de", "es", "fr", "hi", "ja" or "zh"; nullptr for English and any

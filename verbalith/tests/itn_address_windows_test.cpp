@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "verbalith/itn/de/electronic.hpp"
 #include "verbalith/itn/de/whitelist.hpp"
@@ -12,6 +13,8 @@
 #include "verbalith/itn/es/whitelist.hpp"
 #include "verbalith/itn/fr/electronic.hpp"
 #include "verbalith/itn/shared/address_window.hpp"
+#include "verbalith/tests/roro_result.hpp"
+#include "verbalith/capi/roro.h"
 
 namespace verbalith::itn {
 namespace {
@@ -60,6 +63,34 @@ TEST(AddressWindows, AWindowIsAnAddressOnlyWhenItHoldsNothingElse) {
         {&es::electronic::Addresses::parse_whole_address, "doble ve doble ve doble ve punto google punto com dos puntos", std::nullopt},
     };
     for (const WindowCase& c : cases) EXPECT_EQ(c.parse(c.window), c.address) << c.window;
+}
+
+// A spelled path may close with two slashes, as a catalogue's link to a tracker does
+// ("…/bugs//"), before the sentence's mark or its next word.
+TEST(AddressWindows, APathMayCloseWithTwoSlashes) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"fr",
+         "Voir h t t p s deux-points barre oblique barre oblique g r a m p s tiret p r o j e c t point o r g barre oblique b u g s "
+         "barre oblique barre oblique. Merci",
+         "Voir https://gramps-project.org/bugs//. Merci"},
+        {"fr",
+         "Le site h t t p s deux-points barre oblique barre oblique e x e m p l e point f r barre oblique d o c s barre oblique "
+         "barre oblique est en ligne.",
+         "Le site https://exemple.fr/docs// est en ligne."},
+        {"de",
+         "Siehe h t t p s doppelpunkt schraegstrich schraegstrich b e i s p i e l punkt d e schraegstrich s e i t e schraegstrich "
+         "schraegstrich, dann weiter",
+         "Siehe https://beispiel.de/seite//, dann weiter"},
+        {"de",
+         "Öffne h t t p doppelpunkt schraegstrich schraegstrich l o c a l h o s t doppelpunkt acht null acht null schraegstrich a p "
+         "i schraegstrich schraegstrich jetzt",
+         "Öffne http://localhost:8080/api// jetzt"},
+        {"de",
+         "Siehe h t t p s doppelpunkt schraegstrich schraegstrich b e i s p i e l punkt o r g schraegstrich a schraegstrich b "
+         "schraegstrich hier",
+         "Siehe https://beispiel.org/a/b/ hier"},
+    };
+    verbalith::tests::expectEachGivesInItsLanguage(roro_normalize_sentence_lang, cases);
 }
 
 TEST(AddressWindows, AnAddressHasRealParts) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "verbalith/capi/roro.h"
 #include "verbalith/tests/roro_result.hpp"
@@ -248,6 +249,28 @@ TEST(LanguageTnChains, ReachTheTaggersThroughTheCInterface) {
     verbalith::tests::expectEachGivesInItsLanguage(roro_tn_normalize_lang, cases);
 }
 
+// French glues its number words by hyphens: in a sentence, a range whose hyphen could
+// join its two readings into one number ("vingt-deux", "quatre-vingt", "deux-cent") is
+// said with a spaced dash on both routes, and comes back as the range; elsewhere the
+// hyphen stays glued.
+TEST(LanguageSentenceRoutes, SayAFrenchRangeSpacedWhereItsHyphenWouldJoinOneNumber) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"Débit de 220-260 kbps", "Débit de deux cent vingt - deux cent soixante kbps", "Débit de 220 - 260 kbps"},
+        {"Valeur entre 1-100 :", "Valeur entre un - cent :", "Valeur entre 1 - 100 :"},
+        {"Pour 4-20 personnes", "Pour quatre - vingt personnes", "Pour 4 - 20 personnes"},
+        {"Tranche 160-200 euros", "Tranche cent soixante - deux cents euros", "Tranche 160 - 200 euros"},
+        {"Niveaux 2-100", "Niveaux deux - cent", "Niveaux 2 - 100"},
+        {"Attendre 20-30 minutes", "Attendre vingt-trente minutes", "Attendre 20-30 minutes"},
+        {"De 1000-2000 fichiers", "De mille-deux mille fichiers", "De 1000-2000 fichiers"},
+        {"Les années 1802-1885", "Les années mille huit cent deux-mille huit cent quatre-vingt-cinq", "Les années 1802-1885"},
+    };
+    for (const auto& [written, spoken, back] : cases) {
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "fr")), spoken) << written;
+        EXPECT_EQ(take(roro_tn_fst(written, "fr")), spoken) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "fr")), back) << spoken;
+    }
+}
+
 // Two years with a spaced hyphen between them are said as years on the sentence route,
 // not as a telephone number's digit groups, and come back; other numbers so spaced are
 // still a telephone number.
@@ -288,6 +311,57 @@ TEST(LanguageSentenceRoutes, ReadMonthShortFormsAfterADay) {
     }
     EXPECT_EQ(take(roro_normalize_sentence_lang("Am fuenfter januar zweitausendzwanzig beginnt es.", "de")),
               "Am 5. Jan. 2020 beginnt es.");
+}
+
+// A format string's fields ("{0}", "{1:.2f}", "{series_index[0]}") are filled in by the
+// program: they stay as written on both routes, inside quotes and brackets and glued to
+// a word too, and the numbers around them are still read; a named conversion keeps its
+// letter beside its bracket ("%(name)s"). A set of numbers in braces with blanks between
+// them is prose.
+TEST(LanguageSentenceRoutes, KeepFormatFieldsAsWritten) {
+    const std::pair<const char*, const char*> german[] = {
+        {"Fehler beim Öffnen von {0}: {1}", "Fehler beim Öffnen von {0}: {1}"},
+        {"Seite {2} von 3 Seiten", "Seite {2} von drei Seiten"},
+        {"Der Ordner „{0}“ wurde gelöscht.", "Der Ordner „{0}“ wurde gelöscht."},
+        {"{0} Bücher in {1:.2f} Sekunden gefunden", "{0} Bücher in {1:.2f} Sekunden gefunden"},
+        {"Kopiere {0}-Dateien nach {1}?", "Kopiere {0}-Dateien nach {1}?"},
+        {"Verwende {series_index[0]} für den Anfang.", "Verwende {series_index[0]} für den Anfang."},
+        {"({0}) wurde übersprungen", "({0}) wurde übersprungen"},
+        {"Zeile {12} fehlt", "Zeile {12} fehlt"},
+        {"Datei %(filename)s nicht gefunden", "Datei %(filename)s nicht gefunden"},
+        {"(%(year)d) und 3 weitere", "(%(year)d) und drei weitere"},
+    };
+    const std::pair<const char*, const char*> french[] = {
+        {"Impossible d'ouvrir {0} : {1}", "Impossible d'ouvrir {0} : {1}"},
+        {"Le dossier « {0} » a été supprimé.", "Le dossier « {0} » a été supprimé."},
+        {"{0}x{1} pixels", "{0}x{1} pixels"},
+        {"Copier les fichiers {0} vers {1} ?", "Copier les fichiers {0} vers {1} ?"},
+        {"Page {2} sur 3 pages", "Page {2} sur trois pages"},
+        {"L'ensemble {1, 2, 3} a 3 éléments.", "L'ensemble {un, deux, trois} a trois éléments."},
+        {"%(number)s livres sur %(total)s", "%(number)s livres sur %(total)s"},
+        {"%(start)s%(section)sComment faire ?%(end)s", "%(start)s%(section)sComment faire ?%(end)s"},
+        {"Taille %(size)0.2f Mo", "Taille %(size)0.2f Mo"},
+    };
+    verbalith::tests::expectSaidOnBothRoutes(german, "de");
+    verbalith::tests::expectSaidOnBothRoutes(french, "fr");
+}
+
+// Written back, the fields and named conversions of a spoken text stay as they are, their
+// letters and the words after them where they stood; the words around are read with them.
+TEST(LanguageSentenceRoutes, WriteBackAroundFormatFields) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"de", "Datei %(filename)s nicht gefunden", "Datei %(filename)s nicht gefunden"},
+        {"de", "%(number)s Bücher von %(total)s", "%(number)s Bücher von %(total)s"},
+        {"de", "{0}x{1} Pixel", "{0}x{1} Pixel"},
+        {"de", "Seite {2} von zwanzig Seiten", "Seite {2} von 20 Seiten"},
+        {"fr", "Date %(date)s, lieu %(place)s", "Date %(date)s, lieu %(place)s"},
+        {"fr", "%(start)s%(section)sComment faire ?%(end)s", "%(start)s%(section)sComment faire ?%(end)s"},
+        {"fr", "Taille %(size)0.2f Mo", "Taille %(size)0.2f Mo"},
+        {"fr", "Page {2} sur vingt pages", "Page {2} sur 20 pages"},
+        // Read with the rest of its sentence: the time's unit after a field, no ordinal.
+        {"fr", "Il reste {0} secondes", "Il reste {0} secondes"},
+    };
+    verbalith::tests::expectEachGivesInItsLanguage(roro_normalize_sentence_lang, cases);
 }
 
 // A figure's, a section's or a version's number of parts is said as a version on both

@@ -116,8 +116,11 @@ std::optional<std::string> lone_address(std::string_view window, const AddressWo
     if (tokens.empty() || isMark(tokens.front().kind)) return std::nullopt;
     if (isMark(tokens.back().kind)) {
         const auto slash = [&words](const Token& t) { return t.kind == Kind::symbol && isListed(words.slashes, t.first); };
-        const bool closesPath = tokens.size() > 2 && slash(tokens.back()) && !isMark(tokens[tokens.size() - 2].kind) &&
-                                std::any_of(tokens.begin(), tokens.end() - 1, slash);
+        // Its closing slashes may be two ("…/bugs//"), after a part of the path.
+        std::size_t closing = tokens.size();
+        while (closing > 0 && slash(tokens[closing - 1]) && tokens.size() - closing < 2) --closing;
+        const bool closesPath = closing > 1 && closing < tokens.size() && !isMark(tokens[closing - 1].kind) &&
+                                std::any_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(closing), slash);
         if (!closesPath) return std::nullopt;
     }
     if (std::count_if(tokens.begin(), tokens.end(), [](const Token& t) { return t.kind == Kind::at; }) > 1) {

@@ -47,8 +47,8 @@ struct AddressWords {
     // Words that close a company's name right before a mark ("acme corp dot com" is
     // "acmecorp.com"): a word that spells nothing may stand before one of them.
     std::span<const std::string_view> companyWords = {};
-    // The words for "/": one of them may close a window that already holds a path, as
-    // the closing "/" of "https://sourceware.org/bugzilla/".
+    // The words for "/": one or two of them may close a window that already holds a path,
+    // as the closing "/" of "https://sourceware.org/bugzilla/".
     std::span<const std::string_view> slashes = {};
 };
 

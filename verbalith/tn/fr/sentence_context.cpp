@@ -1,7 +1,9 @@
 #include "verbalith/tn/fr/sentence_context.hpp"
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
+#include <string>
 
 #include "verbalith/tn/fr/number_words.hpp"
 #include "verbalith/tn/fr/ordinal.hpp"
@@ -65,6 +67,42 @@ const ScaledAmounts& scaledAmounts() {
         {{"\xE2\x82\xAC", "euros"}, {"EUR", "euros"}, {"$", "dollars"}, {"\xC2\xA3", "livres"}, {"\xC2\xA5", "yens"}},
         "de ", true, "d'"};
     return amounts;
+}
+
+bool isOneOf(std::string_view word, std::initializer_list<std::string_view> words) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// French joins a number's words by hyphens ("vingt-deux", "quatre-vingts", and since the
+// spelling reform "deux-cent"): a hyphen between two readings that could follow each other
+// in one number does not say where the first ends ("vingt-deux cent soixante" is no range
+// from 220).
+bool hyphenJoins(std::string_view first, std::string_view last) {
+    const std::size_t space = first.find_last_of(" -");
+    const std::string_view end = space == std::string_view::npos ? first : first.substr(space + 1);
+    const std::string_view start = last.substr(0, last.find_first_of(" -"));
+    if (space == std::string_view::npos && isOneOf(start, {"cent", "cents", "mille"})) return true;
+    if (end == "quatre" && start.starts_with("vingt")) return true;
+    return isOneOf(end, {"vingt", "trente", "quarante", "cinquante", "soixante"}) &&
+           isOneOf(start, {"un", "une", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf", "dix", "onze",
+                           "douze", "treize", "quatorze", "quinze", "seize", "et"});
+}
+
+// A range of two plain numbers ("220-260") whose readings a glued hyphen would join is
+// written with a spaced dash, which both routes say between the two numbers.
+void spaceJoiningRanges(WordRewrites& rewrites) {
+    for (const MarkedWord& w : rewrites.words()) {
+        const std::size_t hyphen = w.core.find('-');
+        if (hyphen == std::string_view::npos || hyphen == 0 || hyphen > 6 || w.core.size() - hyphen > 7) continue;
+        const std::string_view first = w.core.substr(0, hyphen), last = w.core.substr(hyphen + 1);
+        const auto plain = [](std::string_view digits) {
+            return !digits.empty() && digits.front() != '0' &&
+                   std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+        };
+        if (!plain(first) || !plain(last)) continue;
+        if (!hyphenJoins(number_to_words(std::stoll(std::string(first))), number_to_words(std::stoll(std::string(last))))) continue;
+        rewrites.replace(w.coreBegin, w.coreEnd, std::string(first) + " - " + std::string(last));
+    }
 }
 
 std::string run(std::string_view text) {
@@ -133,6 +171,7 @@ std::string run(std::string_view text) {
         }
     }
     read_scaled_amounts(rewrites, scaledAmounts());
+    spaceJoiningRanges(rewrites);
     return rewrites.result();
 }
 

@@ -1,0 +1,102 @@
+#include "verbalith/tn/shared/format_field.hpp"
+
+namespace verbalith::tn {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isNameCharacter(char c) { return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+
+// One past a named conversion that opens at `open` ("%" there): "%(name)s", "%(size)0.2f".
+std::size_t namedConversionEnd(std::string_view text, std::size_t open) {
+    if (open + 1 >= text.size() || text[open + 1] != '(') return 0;
+    std::size_t at = open + 2;
+    const std::size_t name = at;
+    while (at < text.size() && isNameCharacter(text[at])) ++at;
+    if (at == name || at >= text.size() || text[at] != ')') return 0;
+    ++at;
+    while (at < text.size() && std::string_view("-+ #0").find(text[at]) != std::string_view::npos) ++at;
+    while (at < text.size() && isDigit(text[at])) ++at;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        while (at < text.size() && isDigit(text[at])) ++at;
+    }
+    if (at < text.size() && (text[at] == 'l' || text[at] == 'h' || text[at] == 'L')) ++at;
+    return at < text.size() && std::string_view("diouxXeEfFgGcrsa").find(text[at]) != std::string_view::npos ? at + 1 : 0;
+}
+
+}  // namespace
+
+std::size_t format_field_end(std::string_view text, std::size_t open) {
+    std::size_t at = open + 1;
+    while (at < text.size() && isNameCharacter(text[at])) ++at;
+    while (at < text.size() && (text[at] == '[' || text[at] == '.')) {
+        const char mark = text[at++];
+        const std::size_t start = at;
+        while (at < text.size() && isNameCharacter(text[at])) ++at;
+        if (at == start) return 0;
+        if (mark == '[') {
+            if (at >= text.size() || text[at] != ']') return 0;
+            ++at;
+        }
+    }
+    if (at + 1 < text.size() && text[at] == '!' && (text[at + 1] == 'r' || text[at + 1] == 's' || text[at + 1] == 'a')) at += 2;
+    if (at < text.size() && text[at] == ':') {
+        // The format's own characters: fill, alignment, sign, width, precision, type.
+        for (++at; at < text.size() && text[at] != '}'; ++at) {
+            const char c = text[at];
+            if (c == ' ' || c == '{' || static_cast<unsigned char>(c) >= 0x80) return 0;
+        }
+    }
+    return at < text.size() && text[at] == '}' ? at + 1 : 0;
+}
+
+bool holds_format_fields(std::string_view word) {
+    bool field = false;
+    for (std::size_t at = 0; at < word.size(); ++at) {
+        if (isDigit(word[at])) return false;
+        if (word[at] == '%') {
+            // Named, it is a conversion even without a digit: the scanner would part its
+            // letter from the name's bracket ("%(name) s").
+            if (const std::size_t end = namedConversionEnd(word, at)) {
+                field = true;
+                at = end - 1;
+            }
+            continue;
+        }
+        if (word[at] != '{') continue;
+        const std::size_t end = format_field_end(word, at);
+        if (end == 0) continue;
+        for (std::size_t k = at + 1; k + 1 < end; ++k) field = field || isDigit(word[k]);
+        at = end - 1;
+    }
+    return field;
+}
+
+std::string read_keeping_format_fields(std::string_view text, const std::function<std::string(std::string_view)>& read) {
+    std::string written = read(text);
+    if (text.find('{') == std::string_view::npos && text.find("%(") == std::string_view::npos) return written;
+    // The scanner writes a space after ")", "]", "}", "!" or "?" before a letter or a
+    // digit: each field word comes back so parted, which is undone in the order they stand.
+    std::size_t from = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        while (at < text.size() && text[at] == ' ') ++at;
+        const std::size_t begin = at;
+        while (at < text.size() && text[at] != ' ') ++at;
+        const std::string_view word = text.substr(begin, at - begin);
+        if (word.empty() || !holds_format_fields(word)) continue;
+        std::string parted;
+        for (std::size_t k = 0; k < word.size(); ++k) {
+            parted += word[k];
+            const bool spacing = std::string_view(")]}!?").find(word[k]) != std::string_view::npos;
+            if (spacing && k + 1 < word.size() && (isNameCharacter(word[k + 1]) && word[k + 1] != '_')) parted += ' ';
+        }
+        const std::size_t found = written.find(parted, from);
+        if (found == std::string::npos) continue;
+        written.replace(found, parted.size(), word);
+        from = found + word.size();
+    }
+    return written;
+}
+
+}  // namespace verbalith::tn
