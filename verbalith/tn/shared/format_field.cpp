@@ -1,11 +1,13 @@
 #include "verbalith/tn/shared/format_field.hpp"
 
+#include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/text.hpp"
+
 namespace verbalith::tn {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isNameCharacter(char c) { return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool isNameCharacter(char c) { return isAsciiDigit(c) || isAsciiLower(c) || isAsciiUpper(c) || c == '_'; }
 
 // One past a named conversion that opens at `open` ("%" there): "%(name)s", "%(size)0.2f".
 std::size_t namedConversionEnd(std::string_view text, std::size_t open) {
@@ -16,10 +18,10 @@ std::size_t namedConversionEnd(std::string_view text, std::size_t open) {
     if (at == name || at >= text.size() || text[at] != ')') return 0;
     ++at;
     while (at < text.size() && std::string_view("-+ #0").find(text[at]) != std::string_view::npos) ++at;
-    while (at < text.size() && isDigit(text[at])) ++at;
+    while (at < text.size() && isAsciiDigit(text[at])) ++at;
     if (at < text.size() && text[at] == '.') {
         ++at;
-        while (at < text.size() && isDigit(text[at])) ++at;
+        while (at < text.size() && isAsciiDigit(text[at])) ++at;
     }
     if (at < text.size() && (text[at] == 'l' || text[at] == 'h' || text[at] == 'L')) ++at;
     return at < text.size() && std::string_view("diouxXeEfFgGcrsa").find(text[at]) != std::string_view::npos ? at + 1 : 0;
@@ -54,7 +56,7 @@ std::size_t format_field_end(std::string_view text, std::size_t open) {
 bool holds_format_fields(std::string_view word) {
     bool field = false;
     for (std::size_t at = 0; at < word.size(); ++at) {
-        if (isDigit(word[at])) return false;
+        if (isAsciiDigit(word[at])) return false;
         if (word[at] == '%') {
             // Named, it is a conversion even without a digit: the scanner would part its
             // letter from the name's bracket ("%(name) s").
@@ -67,7 +69,7 @@ bool holds_format_fields(std::string_view word) {
         if (word[at] != '{') continue;
         const std::size_t end = format_field_end(word, at);
         if (end == 0) continue;
-        for (std::size_t k = at + 1; k + 1 < end; ++k) field = field || isDigit(word[k]);
+        for (std::size_t k = at + 1; k + 1 < end; ++k) field = field || isAsciiDigit(word[k]);
         at = end - 1;
     }
     return field;
