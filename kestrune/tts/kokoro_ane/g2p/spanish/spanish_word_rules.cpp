@@ -66,7 +66,9 @@ std::string SpanishG2P::phonemizeWord(std::string_view word, Stress stress) {
     if (stress == Stress::primary && letters.size() > 6 && endsWith(w, "mente"))
         return phonemizeWord(w.substr(0, w.size() - 5), Stress::primary) + "mˈente";
 
-    auto segments = segment(characters(foldForeign(w)));
+    // Stressed by the folded letters: a final ë or å ends in a vowel as a final e or a does.
+    const std::string folded = foldForeign(w);
+    auto segments = segment(characters(folded));
     // The written syllables choose the stress: an i or u without an accent joins the vowel beside
     // it there (patria, vidrio, rio), even where it is said apart after a liquid.
     auto written = segments;
@@ -77,8 +79,8 @@ std::string SpanishG2P::phonemizeWord(std::string_view word, Stress stress) {
         for (const auto& s : segments) out += s.phone;
         return out;
     }
-    std::size_t stressed = stressedSyllable(w, segments, *syllables);
-    const auto& writtenNucleus = (*writtenSyllables)[stressedSyllable(w, written, *writtenSyllables)].nucleus;
+    std::size_t stressed = stressedSyllable(folded, segments, *syllables);
+    const auto& writtenNucleus = (*writtenSyllables)[stressedSyllable(folded, written, *writtenSyllables)].nucleus;
     const auto strong = std::find_if(writtenNucleus.begin(), writtenNucleus.end(),
                                      [&](std::size_t position) { return written[position].kind == Kind::vowel; });
     const std::size_t stressedVowel = strong == writtenNucleus.end() ? writtenNucleus.front() : *strong;
@@ -106,10 +108,18 @@ std::string SpanishG2P::phonemizeWord(std::string_view word, Stress stress) {
 }
 
 std::string SpanishG2P::foldForeign(std::string_view word) {
+    // A grave accent marks the stressed vowel where it is written (Catalan, Italian), as the acute
+    // does; these letters have no mark to take off, and are read as the letter they resemble.
+    static const std::map<std::string, std::string, std::less<>> nearest = {
+        {"à", "á"}, {"è", "é"}, {"ì", "í"}, {"ò", "ó"}, {"ù", "ú"}, {"ı", "i"}, {"ø", "o"}, {"ł", "l"}};
     std::string out;
     for (const auto& character : characters(word)) {
         if (isSpanishLetter(character)) {
             out += character;
+            continue;
+        }
+        if (const auto found = nearest.find(character); found != nearest.end()) {
+            out += found->second;
             continue;
         }
         std::u32string kept;

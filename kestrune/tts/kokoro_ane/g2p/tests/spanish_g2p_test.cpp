@@ -264,6 +264,21 @@ TEST(SpanishG2PTest, BorrowedPluralsAreStressedAsTheirSingulars) {
         EXPECT_EQ(SpanishG2P::phonemize(word, KokoroAneLexicon::empty()), phonemes) << word;
 }
 
+// A diaeresis, ring, dot or breve marks no stress in the languages that write it: the word is
+// stressed as its plain letters are (a final e, o or a before the penultimate). A grave accent does
+// mark it, as the acute does. Letters with no Spanish base letter are read as the nearest one.
+TEST(SpanishG2PTest, ForeignMarksStressAsTheLanguagesWritingThemDo) {
+    const TextCase cases[] = {
+        {"Vlorë", "blˈoɾe"}, {"Durrës", "dˈures"}, {"Tiranë", "tiɾˈane"}, {"Mitrovicë", "mˌitɾoβˈiθe"}, {"Malmö", "mˈalmo"},
+        {"Jyväskylä", "xˌiβaskˈila"}, {"Umeå", "umˈea"}, {"Skellefteå", "skˌeʎeftˈea"}, {"Ukmergė", "ukmˈeɾxe"}, {"Marijampolė", "mˌaɾixampˈole"},
+        {"Diyarbakır", "dˌiʝaɾβakˈiɾ"}, {"Kırıkkale", "kˌiɾikkˈale"}, {"Tromsø", "tɾˈomso"}, {"Bodø", "bˈoðo"}, {"Wrocław", "wɾoklˈaw"}, {"Białystok", "bjˌalistˈok"},
+        // Kept: a grave accent is stressed where it stands.
+        {"Penedès", "pˌeneðˈes"}, {"Empordà", "ˌempoɾðˈa"}, {"València", "balˈɛnθja"}, {"Perù", "peɾˈu"},
+    };
+    for (const auto& [word, phonemes] : cases)
+        EXPECT_EQ(SpanishG2P::phonemize(word, KokoroAneLexicon::empty()), phonemes) << word;
+}
+
 TEST(SpanishG2PTest, TokensAndAcronyms) {
     using Token = SpanishG2P::Token;
     EXPECT_EQ(SpanishG2P::tokenize("bien-estar 3 gatos_¿"),
