@@ -109,13 +109,22 @@ std::string SpanishG2P::phonemizeWord(std::string_view word, Stress stress) {
 
 std::string SpanishG2P::foldForeign(std::string_view word) {
     // A grave accent marks the stressed vowel where it is written (Catalan, Italian), as the acute
-    // does; these letters have no mark to take off, and are read as the letter they resemble.
-    static const std::map<std::string, std::string, std::less<>> nearest = {
-        {"à", "á"}, {"è", "é"}, {"ì", "í"}, {"ò", "ó"}, {"ù", "ú"}, {"ı", "i"}, {"ø", "o"}, {"ł", "l"}};
+    // does, unless an acute is written too; these letters have no mark to take off, and are read
+    // as the letter they resemble.
+    static const std::map<std::string, std::string, std::less<>> grave = {
+        {"à", "á"}, {"è", "é"}, {"ì", "í"}, {"ò", "ó"}, {"ù", "ú"}};
+    static const std::map<std::string, std::string, std::less<>> nearest = {{"ı", "i"}, {"ø", "o"}, {"ł", "l"}};
+    const auto letters = characters(word);
+    const bool acute = std::any_of(letters.begin(), letters.end(),
+                                   [](const std::string& c) { return isOneOf(c, {"á", "é", "í", "ó", "ú"}); });
     std::string out;
-    for (const auto& character : characters(word)) {
+    for (const auto& character : letters) {
         if (isSpanishLetter(character)) {
             out += character;
+            continue;
+        }
+        if (const auto found = grave.find(character); !acute && found != grave.end()) {
+            out += found->second;
             continue;
         }
         if (const auto found = nearest.find(character); found != nearest.end()) {

@@ -274,6 +274,8 @@ TEST(SpanishG2PTest, ForeignMarksStressAsTheLanguagesWritingThemDo) {
         {"Diyarbakır", "dˌiʝaɾβakˈiɾ"}, {"Kırıkkale", "kˌiɾikkˈale"}, {"Tromsø", "tɾˈomso"}, {"Bodø", "bˈoðo"}, {"Wrocław", "wɾoklˈaw"}, {"Białystok", "bjˌalistˈok"},
         // Kept: a grave accent is stressed where it stands.
         {"Penedès", "pˌeneðˈes"}, {"Empordà", "ˌempoɾðˈa"}, {"València", "balˈɛnθja"}, {"Perù", "peɾˈu"},
+        // Beside an acute, which is the stress, a grave is no mark.
+        {"àén", "aˈen"}, {"càfé", "kafˈe"}, {"òlé", "olˈe"},
     };
     for (const auto& [word, phonemes] : cases)
         EXPECT_EQ(SpanishG2P::phonemize(word, KokoroAneLexicon::empty()), phonemes) << word;
