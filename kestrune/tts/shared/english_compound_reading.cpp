@@ -126,8 +126,13 @@ std::optional<std::string> EnglishCompoundReading::read(std::string_view w, std:
         // compounds (Plugin, Builtins, Signup at the start of a label), but not in me or on, as
         // names do (Walloon, Absheron).
         static const std::set<std::string_view> particles = {"in", "ins", "up", "ups"};
-        if (split < shortestPart ||
-            (rest.size() < shortestPart && !(shortestPart == 3 ? shortSecond : particles).contains(rest)))
+        // Before up or on, a capitalised word's first part may be three letters (Popup, Addons):
+        // the names that end so are lexicon rows of their own (Nixon, Simon).
+        static const std::set<std::string_view> afterThreeLetters = {"up", "ups", "on", "ons"};
+        const bool threeLetterHead = shortestPart == 4 && split == 3 && afterThreeLetters.contains(rest);
+        if ((split < shortestPart && !threeLetterHead) ||
+            (rest.size() < shortestPart && !threeLetterHead &&
+             !(shortestPart == 3 ? shortSecond : particles).contains(rest)))
             return std::nullopt;
         // After o or u, me is a silent e's ending (neume, not neu me; readme, changeme).
         if (rest == "me" && (w[split - 1] == 'o' || w[split - 1] == 'u')) return std::nullopt;

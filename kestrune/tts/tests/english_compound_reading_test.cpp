@@ -98,22 +98,27 @@ TEST(EnglishCompoundReading, TellsPrefixesAndLoansFromWords) {
 }
 
 // A label's first word is capitalised, which asks for longer parts, but a compound of a word and
-// the particle that ends it is still one (Plugin, Signup, Builtins); a name keeps its me and on, and a
-// first part of three letters is still too short for a capitalised word.
+// the particle that ends it is still one (Plugin, Signup, Builtins); a name keeps its me and on
+// after a longer first part. Before up or on, a first part of three letters makes one too (Popup,
+// Addon, once left unsaid).
 TEST(EnglishCompoundReading, CapitalisedCompoundsEndInTheirParticles) {
     const auto say = [](std::string_view part, bool) -> std::optional<std::string> {
         static const std::map<std::string, std::string, std::less<>> rows = {
             {"plug", "plˈʌɡ"}, {"built", "bˈɪlt"}, {"sign", "sˈIn"}, {"check", "ʧˈɛk"}, {"read", "ɹˈid"},
             {"pop", "pˈɑp"},   {"in", "ɪn"},       {"ins", "ˈɪnz"},  {"up", "ˈʌp"},     {"ups", "ˈʌps"},
             {"on", "ˈɑn"},     {"me", "mˈi"},      {"add", "ˈæd"},    {"wallo", "wˈɑlO"},
+            {"ons", "ˈɑnz"},   {"mix", "mˈɪks"},   {"log", "lˈɔɡ"},   {"fix", "fˈɪks"},  {"tom", "tˈɑm"},
         };
         if (const auto row = rows.find(part); row != rows.end()) return row->second;
         return std::nullopt;
     };
     const std::pair<const char*, std::optional<std::string>> cases[] = {
         {"Plugin", "plˈʌɡɪn"},     {"Builtins", "bˈɪltˌɪnz"}, {"Signup", "sˈInˌʌp"}, {"Checkups", "ʧˈɛkˌʌps"},
-        {"plugin", "plˈʌɡɪn"},     {"Readme", std::nullopt},  {"Popup", std::nullopt}, {"Addon", std::nullopt},
-        {"Walloon", std::nullopt},
+        {"plugin", "plˈʌɡɪn"},     {"Readme", std::nullopt},  {"Walloon", std::nullopt},
+        {"Popup", "pˈɑpˌʌp"},      {"Popups", "pˈɑpˌʌps"},    {"Addon", "ˈædˌɑn"},    {"Addons", "ˈædˌɑnz"},
+        {"Mixup", "mˈɪksˌʌp"},     {"Logon", "lˈɔɡˌɑn"},      {"Fixups", "fˈɪksˌʌps"},
+        // Three letters are still too short before any other word or particle.
+        {"Popme", std::nullopt},   {"Tomin", std::nullopt},   {"Fixins", std::nullopt},
     };
     for (const auto& [word, reading] : cases) EXPECT_EQ(EnglishCompoundReading::readWord(word, say), reading) << word;
 }
