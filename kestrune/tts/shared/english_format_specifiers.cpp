@@ -2,10 +2,29 @@
 
 #include <algorithm>
 
+#include "kestrune/tts/shared/english_number_words.hpp"
 #include "kestrune/tts/shared/match_rewrite.hpp"
 #include "platform/unicode/regex.hpp"
 
 namespace kestrune::tts {
+namespace {
+
+// A conversion's width, precision and letters after what opens it, from the groups from `width` on.
+// With `inWords`, the width and precision are number words (five point two), for a text the
+// grammar has read already.
+std::string said(std::string opening, const MatchGroups& g, std::size_t width, bool inWords = false) {
+    const auto number = [&](std::string_view digits) {
+        return inWords ? englishCardinalWords(std::stoll(std::string(digits))) : std::string(digits);
+    };
+    if (!g[width].empty()) opening += " " + number(g[width]);
+    if (!g[width + 1].empty())
+        opening += inWords ? " point " + number(g[width + 1])
+                           : (g[width].empty() ? " ." : ".") + std::string(g[width + 1]);
+    for (const char letter : std::string(g[width + 2]) + std::string(g[width + 3])) opening += std::string(" ") + letter;
+    return opening + " ";
+}
+
+}  // namespace
 
 std::string EnglishFormatSpecifiers::spell(std::string_view text) {
     if (text.find('%') == std::string_view::npos) return std::string(text);
@@ -18,23 +37,20 @@ std::string EnglishFormatSpecifiers::spell(std::string_view text) {
     const std::string spelled = rewritingMatches(doubled, text, [](const MatchGroups&) -> std::optional<std::string> {
         return " percent percent ";
     });
-    // A field taken by name, %(name)s, is said with its name between: percent name s. Its brackets
-    // make it plain, so it may follow a word or another field (%(day)s%(month)s).
+    return rewritingMatches(conversion, spelled, [](const MatchGroups& g) -> std::optional<std::string> {
+        return said(" percent", g, 1);
+    });
+}
+
+std::string EnglishFormatSpecifiers::spellNamedFields(std::string_view text) {
+    if (text.find("%(") == std::string_view::npos) return std::string(text);
+    // Its brackets make a field plain, so it may follow a word or another field (%(day)s%(month)s).
     static const platform::unicode::Regex named(
-        R"((?<!%)%\(([A-Za-z_][A-Za-z0-9_]*)\)[-+ #0]*([0-9]+)?(?:\.([0-9]+))?(hh|h|ll|l|L)?([diouxXeEfFgGcrsa])(?![\p{L}\p{N}]))");
-    const auto say = [](std::string said, const MatchGroups& g, std::size_t width) {
-        if (!g[width].empty()) said += " " + std::string(g[width]);
-        if (!g[width + 1].empty()) said += (g[width].empty() ? " ." : ".") + std::string(g[width + 1]);
-        for (const char letter : std::string(g[width + 2]) + std::string(g[width + 3])) said += std::string(" ") + letter;
-        return said + " ";
-    };
-    const std::string fields = rewritingMatches(named, spelled, [&](const MatchGroups& g) -> std::optional<std::string> {
+        R"((?<!%)%\(([A-Za-z_][A-Za-z0-9_]*)\)[-+ #0]*([0-9]{1,4})?(?:\.([0-9]{1,4}))?(hh|h|ll|l|L)?([diouxXeEfFgGcrsa])(?![\p{L}\p{N}]))");
+    return rewritingMatches(named, text, [](const MatchGroups& g) -> std::optional<std::string> {
         std::string name(g[1]);
         std::replace(name.begin(), name.end(), '_', ' ');
-        return say(" percent " + name, g, 2);
-    });
-    return rewritingMatches(conversion, fields, [&](const MatchGroups& g) -> std::optional<std::string> {
-        return say(" percent", g, 1);
+        return said(" percent " + name, g, 2, true);
     });
 }
 

@@ -3,7 +3,11 @@
 // (percent five point two f). Their flags are not said. The rest as it was; a text without "%"
 // is returned untouched. Shared by the English front ends. Pure; any thread.
 //
+// A field taken by name (%(count)d) is said with its name between, words apart (percent count d);
+// Verbalith's grammar keeps such a field as written, so it may be said after the grammar.
+//
 //   EnglishFormatSpecifiers::spell("Use %s and %ld.");  // "Use percent s and percent l d."
+//   EnglishFormatSpecifiers::spellNamedFields("By %(first_name)s");  // "By percent first name s"
 #pragma once
 
 #include <string>
@@ -13,6 +17,7 @@ namespace kestrune::tts {
 
 struct EnglishFormatSpecifiers {
     static std::string spell(std::string_view text);
+    static std::string spellNamedFields(std::string_view text);
 };
 
 }  // namespace kestrune::tts

@@ -222,6 +222,8 @@ std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text, c
     if (spelled.find('#') != std::string::npos) spelled = patterns().gluedNumberSign.replacingMatches(spelled, " #");
     std::optional<std::string> spoken = finiteState(spelled);
     if (!spoken || *spoken == spelled) spoken = spellNumericForms(spelled);
+    // A field taken by name, which the grammar keeps as written, once the grammar has read the rest.
+    spoken = EnglishFormatSpecifiers::spellNamedFields(*spoken);
     const std::string lettered = apply(patterns().spokenDayHalf, *spoken, [](const Groups& groups) {
         return std::optional<std::string>(" " + groups[1] + " M");
     });

@@ -28,17 +28,19 @@ TEST(EnglishFormatSpecifiers, SaysEachConversionAsPercentAndItsLetters) {
 }
 
 // A field taken by name was read as its name and letter alone ("name s"): said as a plain
-// conversion is, with the name between, words apart.
+// conversion is, with the name between, words apart, and its width in words (it is said once the
+// grammar, which keeps it as written, has read the rest).
 TEST(EnglishFormatSpecifiers, SaysAFieldTakenByNameWithItsName) {
     const FormatCase cases[] = {
         {"Born %(birth_date)s in %(place)s.", "Born  percent birth date s  in  percent place s ."},
         {"%(count)d files", " percent count d  files"},
-        {"Size %(total)5.1f MB", "Size  percent total 5.1 f  MB"},
+        {"Size %(total)5.1f MB", "Size  percent total five point one f  MB"},
+        {"%(year)4d/%(month)02d", " percent year four d / percent month two d "},
         {"On %(day)s%(month)s", "On  percent day s  percent month s "},
         {"[%(id)s]", "[ percent id s ]"},
         {"Got %(value)r back", "Got  percent value r  back"},
         {"%(pct)d%% done", " percent pct d  percent percent  done"},
-        {"Pad %(width)-8s|", "Pad  percent width 8 s |"},
+        {"Pad %(width)-8s|", "Pad  percent width eight s |"},
         {"Mixed %s and %(who)s", "Mixed  percent s  and  percent who s "},
         {"x%(n)ld", "x percent n l d "},
         // No field: an empty or unclosed name, no conversion after it, a word after it.
@@ -47,7 +49,8 @@ TEST(EnglishFormatSpecifiers, SaysAFieldTakenByNameWithItsName) {
         {"About 50%(roughly) of it", "About 50%(roughly) of it"},
         {"A %(name)sx word", "A %(name)sx word"},
     };
-    for (const auto& [text, said] : cases) EXPECT_EQ(EnglishFormatSpecifiers::spell(text), said) << text;
+    for (const auto& [text, said] : cases)
+        EXPECT_EQ(EnglishFormatSpecifiers::spellNamedFields(EnglishFormatSpecifiers::spell(text)), said) << text;
 }
 
 // A doubled sign prints one sign; it was dropped, where the format's reader says both.
