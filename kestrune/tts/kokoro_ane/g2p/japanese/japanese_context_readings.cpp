@@ -1,6 +1,7 @@
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_context_readings.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
@@ -61,12 +62,16 @@ std::optional<std::string_view> JapaneseContextReadings::reading(const std::vect
         if (surface == "あの間") return "アノアイダ";
         return std::nullopt;
     }
-    const Word* previous = k > 0 ? &tokens[k - 1] : nullptr;
     const Word* next = k + 1 < tokens.size() ? &tokens[k + 1] : nullptr;
     // The dictionary's 空か is the stem of 空く (空かない, hungry); ending a phrase it is empty and
-    // the question's か (リストは空か、もしくは).
-    if (surface == "空か") return given == "スカ" && endsPhrase(next) ? std::optional<std::string_view>("カラカ") : std::nullopt;
-    if (surface.size() != std::string_view("値").size()) return std::nullopt;
+    // the question's か (リストは空か、もしくは). A comparison of a known length: most words have two
+    // characters, and this runs for every word.
+    constexpr std::string_view emptyOrQuestion = "空か";
+    if (surface.size() == emptyOrQuestion.size() && std::memcmp(surface.data(), emptyOrQuestion.data(), emptyOrQuestion.size()) == 0)
+        return given == "スカ" && endsPhrase(next) ? std::optional<std::string_view>("カラカ") : std::nullopt;
+    // One kanji: the particles, of the same length and most of the words here, go at once.
+    if (surface.size() != std::string_view("値").size() || tokens[k].charType != JapaneseRomanizer::kanjiType) return std::nullopt;
+    const Word* previous = k > 0 ? &tokens[k - 1] : nullptr;
     const Word* afterNext = k + 2 < tokens.size() ? &tokens[k + 2] : nullptr;
     const std::string_view before = surfaceOf(previous), after = surfaceOf(next), afterThat = surfaceOf(afterNext);
 
