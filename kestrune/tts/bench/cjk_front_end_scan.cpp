@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
                     return englishWordPronunciation(english, word);
                 });
             } else {
-                normalized = verbalithNormalizePieceByPiece(MandarinG2P::foldingFullWidthForms(line), "zh", {});
+                normalized = verbalithNormalizePieceByPiece(MandarinG2P::beforeNormalizing(line), "zh", {});
                 if (!MandarinG2P::looksLikeHanzi(normalized)) {
                     ++passed;  // taken for phonemes already, as the manager takes it
                     continue;

@@ -178,7 +178,7 @@ std::pair<std::optional<std::string>, std::string> KokoroAneManager::resolveFron
     case KokoroAneVariant::english: return englishFrontend(text, dialectOf(voice.value_or(defaultVoice_)), stop);
     case KokoroAneVariant::mandarin: {
         store_->loadIfNeeded();
-        std::string n = verbalithNormalizePieceByPiece(MandarinG2P::foldingFullWidthForms(text), "zh", stop);
+        std::string n = verbalithNormalizePieceByPiece(MandarinG2P::beforeNormalizing(text), "zh", stop);
         if (!MandarinG2P::looksLikeHanzi(n)) return {std::nullopt, std::move(n)};
         // Latin words as English says them, from the English lexicon alone: the neural model is
         // not fetched for them, and a word the lexicon lacks keeps its letters' Chinese names.

@@ -1,6 +1,7 @@
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_context_readings.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
@@ -61,9 +62,16 @@ std::optional<std::string_view> JapaneseContextReadings::reading(const std::vect
         if (surface == "あの間") return "アノアイダ";
         return std::nullopt;
     }
-    if (surface.size() != std::string_view("値").size()) return std::nullopt;
-    const Word* previous = k > 0 ? &tokens[k - 1] : nullptr;
     const Word* next = k + 1 < tokens.size() ? &tokens[k + 1] : nullptr;
+    // The dictionary's 空か is the stem of 空く (空かない, hungry); ending a phrase it is empty and
+    // the question's か (リストは空か、もしくは). A comparison of a known length: most words have two
+    // characters, and this runs for every word.
+    constexpr std::string_view emptyOrQuestion = "空か";
+    if (surface.size() == emptyOrQuestion.size() && std::memcmp(surface.data(), emptyOrQuestion.data(), emptyOrQuestion.size()) == 0)
+        return given == "スカ" && endsPhrase(next) ? std::optional<std::string_view>("カラカ") : std::nullopt;
+    // One kanji: the particles, of the same length and most of the words here, go at once.
+    if (surface.size() != std::string_view("値").size() || tokens[k].charType != JapaneseRomanizer::kanjiType) return std::nullopt;
+    const Word* previous = k > 0 ? &tokens[k - 1] : nullptr;
     const Word* afterNext = k + 2 < tokens.size() ? &tokens[k + 2] : nullptr;
     const std::string_view before = surfaceOf(previous), after = surfaceOf(next), afterThat = surfaceOf(afterNext);
 
@@ -80,14 +88,20 @@ std::optional<std::string_view> JapaneseContextReadings::reading(const std::vect
         return given == "ネ" && !startsWithOneOf(head, {"張", "付", "崩", "打", "切"}) ? std::optional<std::string_view>("アタイ")
                                                                                     : std::nullopt;
     }
-    // Empty (から) where 空 is said of a thing: made or become so (空にする, 空になる), a predicate
-    // (空です, 空で, 空な, 空か), a label alone, or before the thing (空の文字列, 空ボックス); the sky keeps そら
-    // (空を飛ぶ, 空の色).
+    // Empty (から) where 空 is said of a thing: made or become so (空にする, 空になる, 空にはできません),
+    // a predicate (空です, 空で, 空な, 空か), a label alone, or before the thing (空の文字列, 空ボックス,
+    // 空箱, 空瓶: a kanji of its own the dictionary does not join to the sky's words); the sky
+    // keeps そら (空を飛ぶ, 空の色, 空には星).
     if (surface == "空") {
         if (given != "ソラ") return std::nullopt;
+        const std::string_view madeOrBecome =
+            after == "に" && afterThat == "は" ? surfaceOf(k + 3 < tokens.size() ? &tokens[k + 3] : nullptr) : afterThat;
+        const bool singleKanji = next != nullptr && next->charType == JapaneseRomanizer::kanjiType &&
+                                 phoneme_text::characters(after).size() == 1;
         const bool empty =
-            (after == "に" && startsWithOneOf(afterThat, {"す", "し", "さ", "でき", "な"})) ||
-            isOneOf(after, {"です", "だ", "で", "でし", "じゃ", "なら", "だっ", "な", "か"}) || endsPhrase(next) || isKatakana(next) ||
+            (after == "に" && startsWithOneOf(madeOrBecome, {"す", "し", "さ", "でき", "な"})) ||
+            isOneOf(after, {"です", "だ", "で", "でし", "じゃ", "なら", "だっ", "な", "か", "かも"}) || endsPhrase(next) ||
+            isKatakana(next) || singleKanji ||
             (after == "の" && afterNext != nullptr &&
              !startsWithOneOf(afterThat, {"色", "下", "上", "旅", "星", "雲", "彼方", "果て", "青", "向こう", "景色",
                                           "模様", "様子", "光", "高", "便", "王"}));
@@ -104,6 +118,13 @@ std::optional<std::string_view> JapaneseContextReadings::reading(const std::vect
                    ? std::optional<std::string_view>("アイダ")
                    : std::nullopt;
     }
+    // Now (いま) before an act said with する (今選択している, 今保存した, 今実行中); the prefix こん
+    // of the current one stays before a noun (今大会, 今世紀, 今シーズン).
+    if (surface == "今")
+        return given == "コン" && next != nullptr && isKanjiCompound(after) &&
+                       (startsWithOneOf(afterThat, {"し", "す", "さ", "せ", "でき"}) || afterThat == "中")
+                   ? std::optional<std::string_view>("イマ")
+                   : std::nullopt;
     // The prefix おもて before a noun is the table ひょう there (表計算, 表一覧).
     if (surface == "表") return given == "オモテ" && isNoun(next) ? std::optional<std::string_view>("ヒョー") : std::nullopt;
     // Below (した): the prefix しも wins before a noun (下矢印, 下ページ), and the suffix か after a

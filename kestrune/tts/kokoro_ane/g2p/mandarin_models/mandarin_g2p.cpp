@@ -176,6 +176,9 @@ std::string signInBopomofo(std::string_view text, std::size_t at) {
     return word.empty() ? std::string(1, text[at]) : std::string(word);
 }
 
+// The measures that 同一, 划一 and 合一 count (同一个, 同一天, 划一道线).
+constexpr std::u32string_view measuresCountedByOne = U"个种次条份件位张本家批组套台部类样项回场届名只天年道";
+
 // 一 that counts nothing before the next word is yī, outside the tone change before the next
 // syllable: an ordinal, a weekday or the last digit of a number (第一行, 第一次, 星期一上午,
 // 十一月, 二十一个, 一百零一, but 零一百 counts hundreds) and the end of the words that end in it
@@ -183,7 +186,8 @@ std::string signInBopomofo(std::string_view text, std::size_t at) {
 // The segmenter often leaves those words inside a longer one (统一格式, 万一出错, 独一无二), so
 // the ones that never count are read in full wherever they stand in a word (`insideWord`: the
 // character before is of the same word; 系统一般 and 简单一些 count); 同一, 万一, 划一 and 合一
-// can count (同一个, 三万一千, 划一道线) and are read so only at a word's end.
+// can count (同一个, 三万一千, 划一道线) and are read so only at a word's end, 同一 also before
+// anything but a measure.
 bool saysOneInFull(const std::vector<std::string>& chars, std::size_t at, bool insideWord, bool endsWord) {
     if (firstScalar(chars[at]) != U'一' || at == 0) return false;
     const char32_t previous = firstScalar(chars[at - 1]);
@@ -195,6 +199,11 @@ bool saysOneInFull(const std::vector<std::string>& chars, std::size_t at, bool i
         (at < 2 || !isOneOf(firstScalar(chars[at - 2]), U"零〇一二两三四五六七八九十百千0123456789")))
         return true;
     if (endsWord && isOneOf(previous, U"同万划合")) return true;
+    // The segmenter often parts 同 from its 一 (在同 一时刻): 同一 before anything but a measure is
+    // the same, unless the 同 ends a word of its own (不同一般, 共同).
+    if (previous == U'同' && at + 1 < chars.size() && !beforeUnit() && !isOneOf(firstScalar(chars[at + 1]), measuresCountedByOne) &&
+        (at < 2 || !isOneOf(firstScalar(chars[at - 2]), U"不相共如等认陪连协会伙异混随雷赞")))
+        return true;
     if (previous == U'第' || previous == U'十') return true;
     if (isOneOf(previous, U"零〇")) return at + 1 >= chars.size() || !isOneOf(firstScalar(chars[at + 1]), U"十百千万亿");
     return at >= 2 && ((chars[at - 2] == "星" && chars[at - 1] == "期") || (chars[at - 2] == "礼" && chars[at - 1] == "拜"));
@@ -211,7 +220,7 @@ bool endsWordWithOne(const std::vector<std::string>& chars, std::size_t at) {
     if (isOneOf(previous, U"统唯单之逐专归独")) return true;
     if (previous == U'万')
         return at < 2 || !isOneOf(firstScalar(chars[at - 2]), U"零〇一二两三四五六七八九十百千0123456789");
-    return isOneOf(previous, U"同划合") && !isOneOf(next, U"个种次条份件位张本家批组套台部类样项回场届名只天年道");
+    return isOneOf(previous, U"同划合") && !isOneOf(next, measuresCountedByOne);
 }
 
 bool endsInSyllables(const std::vector<MandarinG2P::Segment>& segments) {
@@ -261,6 +270,42 @@ std::string MandarinG2P::foldingFullWidthForms(std::string_view text) {
         else out.append(text, start, position - start);
     }
     return out;
+}
+
+std::string MandarinG2P::joiningPercentToNumber(std::string_view text) {
+    std::size_t sign = text.find('%');
+    if (sign == std::string_view::npos) return std::string(text);
+    std::string out;
+    std::size_t copied = 0;
+    for (; sign != std::string_view::npos; sign = text.find('%', sign + 1)) {
+        // Back over the blanks before the sign: spaces, no-break and thin spaces.
+        std::size_t blanks = sign;
+        for (;;) {
+            if (blanks >= 1 && text[blanks - 1] == ' ') --blanks;
+            else if (blanks >= 2 && text.substr(blanks - 2, 2) == "\xC2\xA0") blanks -= 2;
+            else if (blanks >= 3 && (text.substr(blanks - 3, 3) == "\xE2\x80\xAF" || text.substr(blanks - 3, 3) == "\xE2\x80\x89"))
+                blanks -= 3;
+            else break;
+        }
+        if (blanks == sign || blanks == 0 || std::isdigit(static_cast<unsigned char>(text[blanks - 1])) == 0) continue;
+        // What may follow a percentage: the end, a blank, a sentence's punctuation or a character
+        // beyond ASCII; a letter, a digit or a flag makes the sign a format's conversion.
+        const std::size_t after = sign + 1;
+        const bool ends = after >= text.size() || static_cast<unsigned char>(text[after]) >= 0x80 ||
+                          std::string_view(" \t,;:!?)]\"").find(text[after]) != std::string_view::npos ||
+                          (text[after] == '.' && (after + 1 >= text.size() ||
+                                                  std::isdigit(static_cast<unsigned char>(text[after + 1])) == 0));
+        if (!ends) continue;
+        out.append(text, copied, blanks - copied);
+        copied = sign;
+    }
+    if (copied == 0) return std::string(text);
+    out.append(text, copied);
+    return out;
+}
+
+std::string MandarinG2P::beforeNormalizing(std::string_view text) {
+    return joiningPercentToNumber(foldingFullWidthForms(text));
 }
 
 std::string MandarinG2P::normalizeText(std::string_view text) {

@@ -85,6 +85,11 @@ public:
     // so that the normalizers read them (５．７５％ is a percentage); the voice has no symbol for the
     // full-width forms. Other characters, full-width punctuation among them, stay.
     static std::string foldingFullWidthForms(std::string_view text);
+    // A percent sign set apart from its number by a blank (50 %, or after a no-break space) joined to it, so that the
+    // normalizers read a percentage and not the sign's name; a format's sign (%d, %.2f) stays apart.
+    static std::string joiningPercentToNumber(std::string_view text);
+    // The text as the normalizers are given it: full-width forms folded, percentages joined.
+    static std::string beforeNormalizing(std::string_view text);
 
     // Full-width punctuation to ASCII, corner brackets to curly quotes, white-space runs to one
     // space, trimmed.

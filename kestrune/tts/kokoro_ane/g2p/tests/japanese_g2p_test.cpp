@@ -174,6 +174,32 @@ TEST(JapaneseG2PTest, ReadsAOneKanjiWordByItsNeighbours) {
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }
 
+// 空 is empty (から) made so behind a topic (空にはなりません), as a question's predicate and before a
+// container of one kanji; the sky (空には星, 空高く) and 空く (空かない) keep theirs. 今 before an act
+// said with する is now (いま); before a noun it stays the prefix こん.
+TEST(JapaneseG2PTest, ReadsEmptyAndNowByTheWordsAfterThem) {
+    JapaneseG2P g2p(generatedAssets);
+    const std::pair<const char*, const char*> cases[] = {
+        {"空にはなりません", "kaɾa ɲi βa naɾʲi maseɴ"},
+        {"空にはできません", "kaɾa ɲi βa dekʲi maseɴ"},
+        {"リストは空か、もしくは", "ɾʲisɨto βa kaɾaka, moɕikɯβa"},
+        {"値が空かもしれません", "atai ɡa kaɾa kamo ɕiɾe maseɴ"},
+        {"空箱を捨てる", "kaɾa bako o sɨteɾɯ"},
+        {"空袋をたたむ", "kaɾa bɯkɯɾo o tatamɯ"},
+        {"空には星が見える", "soɾa ɲi βa hoɕi ɡa mʲieɾɯ"},
+        {"空高く舞い上がる", "soɾa takakɯ maiaɡaɾɯ"},
+        {"お腹が空かない", "onaka ɡa sɨka nai"},
+        {"今選択している", "ima sentakɯ ɕi te iɾɯ"},
+        {"今保存したデータ", "ima hoʣoɴ ɕita deːta"},
+        {"今実行中の処理", "ima ʥiʔkoː ʨɨː no ɕoɾʲi"},
+        {"今確認できる", "ima kakɯɲiɴ dekʲiɾɯ"},
+        {"今大会で優勝した", "koɴ taikai de jɯːɕoː ɕita"},
+        {"今国会で審議する", "koɴ koʔkai de ɕiŋɡʲi sɨɾɯ"},
+        {"今シーズンの成績", "koɴ ɕiːzɨɴ no seisekʲi"},
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
 // 形 after a word of kanji is the shape けい; after a single kanji, and in the dictionary's words
 // with がた, it keeps its reading.
 TEST(JapaneseG2PTest, Reads形AfterAKanjiWordAsKei) {

@@ -169,6 +169,19 @@ TEST(MandarinG2P, FoldsFullWidthDigitsLettersAndSigns) {
         EXPECT_EQ(g2p.phonemize(MandarinG2P::foldingFullWidthForms(text)), phonemes) << text;
 }
 
+// A percent sign a blank sets apart from its number is the number's percentage; a format's sign
+// and a sign with no number before it stay as they are.
+TEST(MandarinG2P, JoinsAPercentSignToItsNumberAcrossABlank) {
+    const std::pair<const char*, const char*> joins[] = {
+        {"使用率为 50 %。", "使用率为 50%。"}, {"下降 3.5 % 左右", "下降 3.5% 左右"}, {"占比 100 %", "占比 100%"},
+        {"完成 50\u00a0%", "完成 50%"}, {"完成 50\u202f%，", "完成 50%，"}, {"超过 1000 %.", "超过 1000%."},
+        {"增加 20  % 的速度", "增加 20% 的速度"}, {"完成 %d %", "完成 %d %"}, {"共 5 %d 个", "共 5 %d 个"},
+        {"精度 2 %.2f", "精度 2 %.2f"}, {"两个 % 号", "两个 % 号"}, {"50%", "50%"}, {"", ""},
+    };
+    for (const auto& [text, joined] : joins) EXPECT_EQ(MandarinG2P::joiningPercentToNumber(text), joined) << text;
+    EXPECT_EQ(MandarinG2P::beforeNormalizing("占 ５ ％"), "占 5%");
+}
+
 // 一 that counts nothing is yī before any tone; a count (一个, 一次, 每一页) still changes.
 TEST(MandarinG2P, SaysOneInFullWhereItCountsNothing) {
     const auto g2p = frontEnd();
@@ -189,11 +202,17 @@ TEST(MandarinG2P, SaysOneInFullWhereItCountsNothing) {
         {"统一行政管理", "ㄊ中3ㄧ1ㄒ应2ㄓㄥ4ㄍ万2ㄌㄧ3"}, {"万一发现问题", "万4ㄧ1ㄈㄚ1ㄒ言4文4ㄊㄧ2"},
         {"同一行业", "ㄊ中2ㄧ1ㄏㄤ2ㄝ4"}, {"逐一发送", "ㄓㄨ2ㄧ1ㄈㄚ1ㄙ中4"}, {"唯一时间戳", "为2ㄧ1ㄕ十2ㄐ言1ㄔ我1"},
         {"万一时间不够", "万4ㄧ1ㄕ十2ㄐ言1ㄅㄨ2ㄍㄡ4"},
+        // 同一 where the segmenter parts 同 from its 一 (在同 一时刻).
+        {"在同一时刻", "ㄗㄞ4ㄊ中2ㄧ1ㄕ十2ㄎㄜ4"}, {"在同一地点", "ㄗㄞ4ㄊ中2ㄧ1ㄉㄧ4ㄉ言3"},
+        {"属于同一时代", "ㄕㄨ3ㄩ2ㄊ中2ㄧ1ㄕ十2ㄉㄞ4"}, {"在同一行业", "ㄗㄞ4ㄊ中2ㄧ1ㄏㄤ2ㄝ4"},
         // 万一 inside a number, 同一 before a measure, and a 一 after a word that only ends in 统
         // or 单, count.
         {"三万一千", "ㄙㄢ1万4ㄧ4ㄑ言1"}, {"一万一千", "ㄧ2万4ㄧ4ㄑ言1"}, {"同一个", "ㄊ中2ㄧ2ㄍㄜ4"},
         {"系统一般", "ㄒㄧ4ㄊ中3ㄧ4ㄅㄢ1"}, {"简单一些", "ㄐ言3ㄉㄢ1ㄧ4ㄒㄝ1"}, {"同一天", "ㄊ中2ㄧ4ㄊ言1"},
-        {"三万一千元", "ㄙㄢ1万4ㄧ4ㄑ言1元2"},
+        {"三万一千元", "ㄙㄢ1万4ㄧ4ㄑ言1元2"}, {"如同一个梦", "ㄖㄨ2ㄊ中2ㄧ2ㄍㄜ4ㄇㄥ4"},
+        // 同 ending a word of its own before 一, and 划 and 合 apart from theirs.
+        {"不同一般", "ㄅㄨ4ㄊ中2ㄧ4ㄅㄢ1"}, {"共同一致", "ㄍ中4ㄊ中2ㄧ2ㄓ十4"}, {"计划一下", "ㄐㄧ4ㄏ穵4ㄧ2ㄒ压4"},
+        {"结合一下", "ㄐㄝ2ㄏㄜ2ㄧ2ㄒ压4"},
         // Counts keep the change.
         {"一次只能选一个", "ㄧ2ㄘㄭ4ㄓ十3ㄋㄥ2ㄒ元3ㄧ2ㄍㄜ4"}, {"每一页", "ㄇㄟ3ㄧ2ㄝ4"}, {"他一个人", "ㄊㄚ1ㄧ2ㄍㄜ4ㄖㄣ2"},
         {"一起", "ㄧ4ㄑㄧ3"}, {"每一对数值", "ㄇㄟ3ㄧ2ㄉ为4ㄕㄨ4ㄓ十2"}, {"以一周", "ㄧ3ㄧ4ㄓㄡ1"},
