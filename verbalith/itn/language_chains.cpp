@@ -686,6 +686,7 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
         // A comma before a number is the sentence's: read with it, the number would be
         // cut from the words that make it a sum or a measure ("sí, veinte euros").
         if (window.starts_with(", ")) return std::nullopt;
+        if (itn::es::cardinal::opens_with_plural_scale(window)) return std::nullopt;
         // Spanish leaves no word open for a compound: a number before a hyphen that closes
         // it is an open range ("(mil novecientos veintinueve-)", a year of birth).
         if (leftOpen) {
