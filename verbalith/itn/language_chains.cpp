@@ -686,7 +686,6 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
         // A comma before a number is the sentence's: read with it, the number would be
         // cut from the words that make it a sum or a measure ("sí, veinte euros").
         if (window.starts_with(", ")) return std::nullopt;
-        if (itn::es::cardinal::opens_with_plural_scale(window)) return std::nullopt;
         // Spanish leaves no word open for a compound: a number before a hyphen that closes
         // it is an open range ("(mil novecientos veintinueve-)", a year of birth).
         if (leftOpen) {
@@ -699,6 +698,8 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
             return std::nullopt;
         }
         std::optional<std::string> answer = read(es, itn::es::cardinal::number_rules(), esGroups, &itn::es::cardinal::parse);
+        // Asked only of a window some tagger read: most windows are read by none.
+        if (answer && itn::es::cardinal::opens_with_plural_scale(window)) return std::nullopt;
         if (answer) return answer;
         // A number glued to a mark after it ("sesenta y cuatro>") is read without the mark.
         const std::optional<std::size_t> mark = itn::es::cardinal::number_before_glued_mark(window);
