@@ -698,6 +698,8 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
             return std::nullopt;
         }
         std::optional<std::string> answer = read(es, itn::es::cardinal::number_rules(), esGroups, &itn::es::cardinal::parse);
+        // Asked only of a window some tagger read: most windows are read by none.
+        if (answer && itn::es::cardinal::opens_with_plural_scale(window)) return std::nullopt;
         if (answer) return answer;
         // A number glued to a mark after it ("sesenta y cuatro>") is read without the mark.
         const std::optional<std::size_t> mark = itn::es::cardinal::number_before_glued_mark(window);
@@ -757,6 +759,7 @@ void spanishLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRu
     itn::es::measure::keep_ordinal_second(pretokens, runs);
     itn::es::cardinal::keep_english_once(pretokens, runs);
     itn::es::punctuation::keep_phrase_nouns(pretokens, runs);
+    itn::es::fraction::keep_noun_means(pretokens, runs);
     // A decimal is read whole however many digits follow its "coma", as in German and French.
     itn::join_decimal_fractions(pretokens, runs, esGroups, defaultMaxSpanTokens);
 }

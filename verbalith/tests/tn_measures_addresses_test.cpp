@@ -129,6 +129,22 @@ TEST(TnMeasures, SpanishAndFrench) {
     });
 }
 
+// An "m" between a count of hours and one of seconds is a duration's minutes; a lone
+// "m" or one before other words stays the metre.
+TEST(TnMeasures, SpanishMinutesOfADuration) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"0100 h 060 m 060 s", "cien horas sesenta minutos sesenta segundos"},
+        {"tiempo restante: 3 h 15 m 40 s", "tiempo restante: tres horas quince minutos cuarenta segundos"},
+        {"el v\xC3\xAD" "deo dura 1 h 20 m", "el v\xC3\xAD" "deo dura una hora veinte minutos"},
+        {"dura 1 h 5 m.", "dura una hora cinco minutos."},
+        {"quedan 45 m 30 s", "quedan cuarenta y cinco minutos treinta segundos"},
+        {"mide 5 m de largo", "mide cinco metros de largo"},
+        {"corre 100 m en 10 s", "corre cien metros en diez segundos"},
+        {"una pared de 3 m y otra de 4 m", "una pared de tres metros y otra de cuatro metros"},
+    };
+    verbalith::tests::expectSaidOnBothRoutes(cases, "es");
+}
+
 TEST(TnElectronic, German) {
     const auto parse = &de::electronic::parse;
     expectReadings({

@@ -64,6 +64,13 @@ const std::unordered_map<std::string_view, Int128>& SCALES() {
     return table;
 }
 
+bool opens_with_plural_scale(std::string_view window) {
+    const std::string_view first = window.substr(0, window.find(' '));
+    // The plurals run from "billones" to "cuatrillones": other words cost no lower-casing.
+    if (first.size() < 8 || first.size() > 12 || (first.back() != 's' && first.back() != 'S')) return false;
+    return SCALES().contains(lowercase(first));
+}
+
 const std::vector<std::string_view>& PASSTHROUGH() {
     static const std::vector<std::string_view> list = {"cero", "uno",  "una",   "dos",   "tres", "cuatro",
                                                        "cinco", "seis", "siete", "ocho", "nueve"};

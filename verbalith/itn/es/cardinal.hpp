@@ -56,6 +56,10 @@ std::optional<std::string> parse_range(std::string_view span);
 // for any other window.
 std::optional<std::size_t> number_before_glued_mark(std::string_view window);
 
+// True when a window opens with a plural scale word: "millones de personas", "ganó
+// millones" count nothing, as a plural scale is said after its count ("tres millones").
+bool opens_with_plural_scale(std::string_view window);
+
 // Spanish words for a number written in digits before "mil", "millón" and the larger
 // scale words ("2,5 millones" is "dos coma cinco millones", "21 mil" "veintiún mil").
 const DigitSpeller& digit_speller();

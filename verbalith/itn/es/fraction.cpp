@@ -1,11 +1,13 @@
 #include "verbalith/itn/es/fraction.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/es/cardinal.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
 
 namespace verbalith::itn::es::fraction {
 
@@ -98,6 +100,19 @@ std::optional<std::string> parse_in_sentence(std::string_view span) {
     const std::string_view text = trim(span);
     if (text.size() > 7 && (text.ends_with(" medias") || text.ends_with(" Medias") || text.ends_with(" MEDIAS"))) return std::nullopt;
     return parse(span);
+}
+
+void keep_noun_means(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    static constexpr std::string_view after[] = {"de", "del", "para", "que"};
+    for (std::size_t k = 1; k + 1 < pretokens.size(); ++k) {
+        // Asked of every word: the length first, before any lower-casing.
+        if (pretokens[k].text.size() != 6 || lowercase(pretokens[k].text) != "medios") continue;
+        const std::string next = lowercase(pretokens[k + 1].text);
+        if (std::find(std::begin(after), std::end(after), next) == std::end(after)) continue;
+        // The noun and the word after it become one run: no window ends between them.
+        const bool counted = std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return r.begin < k && k <= r.end; });
+        if (counted) claim_run(runs, k, k + 2);
+    }
 }
 
 }  // namespace verbalith::itn::es::fraction

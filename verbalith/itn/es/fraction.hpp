@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/sentence_scanner.hpp"
 
 namespace verbalith::itn::es::fraction {
 
@@ -17,5 +19,9 @@ std::optional<std::string> parse(std::string_view span);
 // As `parse`, but in a sentence a count before "medias" counts the noun ("dos medias
 // aritméticas": two means, two stockings), as the fraction's plural is "medios".
 std::optional<std::string> parse_in_sentence(std::string_view span);
+
+// "tres medios de pago", "dos medios para pagar": "medios" before "de", "del", "para"
+// or "que" is the noun (means, media) the count counts: no window reads the count with it.
+void keep_noun_means(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::es::fraction

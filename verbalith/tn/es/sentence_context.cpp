@@ -145,16 +145,42 @@ void readDottedNumbers(WordRewrites& rewrites) {
     }
 }
 
+// A word "m" alone, with at most a mark after it: the rest need not be split into words.
+bool holdsLoneM(std::string_view text) {
+    for (std::size_t at = text.find(" m"); at != std::string_view::npos; at = text.find(" m", at + 2)) {
+        if (at + 2 == text.size() || text[at + 2] == ' ' || text[at + 2] == ',' || text[at + 2] == '.' || text[at + 2] == ')') return true;
+    }
+    return false;
+}
+
+// "2 h 30 m 10 s", "0100 h 060 m": an "m" between a count of hours and one of seconds
+// is the duration's minutes, no metres.
+void readMinutesOfDurations(WordRewrites& rewrites) {
+    const std::vector<MarkedWord>& words = rewrites.words();
+    const auto counts = [&words](std::size_t k, std::string_view unit) {
+        return k + 1 < words.size() && words[k].trail.empty() && isDigits(words[k].core) && words[k + 1].core == unit &&
+               words[k + 1].lead.empty();
+    };
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        if (words[i].core != "m" || !words[i].lead.empty() || !counts(i - 1, "m")) continue;
+        const bool afterHours = i >= 3 && words[i - 2].trail.empty() && counts(i - 3, "h");
+        const bool beforeSeconds = words[i].trail.empty() && counts(i + 1, "s");
+        if (afterHours || beforeSeconds) rewrites.replace(words[i].coreBegin, words[i].coreEnd, "min");
+    }
+}
+
 }  // namespace
 
 std::string read_in_context(std::string_view written) {
     const std::optional<std::string> offsets = say_clock_offsets(written, {"mas", "menos", digit_words()});
     const std::string_view text = offsets ? std::string_view(*offsets) : written;
     // Most sentences hold no scale's short form and no month's: nothing to split for them.
+    const bool minutes = holdsLoneM(text);
     if (text.find(" M") == std::string_view::npos && text.find("mill") == std::string_view::npos &&
-        text.find('.') == std::string_view::npos)
+        text.find('.') == std::string_view::npos && !minutes)
         return std::string(text);
     WordRewrites rewrites(text);
+    if (minutes) readMinutesOfDurations(rewrites);
     readDottedNumbers(rewrites);
     read_scaled_amounts(rewrites, scaledAmounts());
     read_month_short_forms(rewrites, monthShortForms());
