@@ -570,7 +570,8 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     });
     keepMarkNouns(pretokens, runs,
                   {&itn::en::punctuation::is_noun_after, &itn::en::punctuation::everyday_words,
-                   &itn::en::spoken_numbers::number_rules, &itn::en::punctuation::is_noun_before});
+                   &itn::en::spoken_numbers::number_rules, &itn::en::punctuation::is_noun_before, nullptr,
+                   &itn::en::punctuation::is_noun_after_attribute});
     // Last: an address's or a "C plus plus"'s words are no numbers or marks of the sentence.
     itn::en::word::join_doubled_plus(pretokens, runs);
     itn::en::electronic::join_web_addresses(pretokens, runs);

@@ -535,6 +535,32 @@ TEST(ItnPunctuation, AMarkNameInProseStaysAWord) {
     tests::expectEachGives(roro_normalize_sentence_lang, dictated, "en");
 }
 
+// After a determiner and an adjective a mark's name is the noun ("the requested
+// period", "a custom dash"); after a noun, or a word in "-ing", it is still dictated.
+TEST(ItnPunctuation, AMarkNameAfterAnAdjectiveStaysAWord) {
+    const char* const trips[] = {
+        "The seasonal period must be positive.",
+        "The requested period is invalid.",
+        "The chosen period is too long.",
+        "Enter the expected period in days.",
+        "A fixed period of time is used.",
+        "The default dash pattern is solid.",
+        "Use a custom dash style for the border.",
+        "The selected period has no entries.",
+        "The annual period starts in January.",
+        "The optional dash before the name is ignored.",
+        "Each visible comma is kept.",
+    };
+    tests::expectBothRoutesComeBack(trips, true);
+    const std::pair<const char*, const char*> dictated[] = {
+        {"i read the book period", "i read the book ."},
+        {"we missed the meeting period", "we missed the meeting ."},
+        {"open the shared folder comma then save", "open the shared folder , then save"},
+        {"it was finished period", "it was finished ."},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, dictated, "en");
+}
+
 // A mark's name alone in quotes or brackets glued to it is the name mentioned, and so
 // is one before its own mark in brackets.
 TEST(ItnPunctuation, AMentionedMarkNameStaysAWord) {
