@@ -208,6 +208,8 @@ TEST(ItnEnglishElectronic, AnAtSpelledInCapitalsStaysAWord) {
         "Thanks to anna.k AT posteo.de for the translation",
         "Ported by Lee Wong (lwong AT gmx.net), thanks!",
         "Email: j.doe AT uni-bonn.de",
+        // Austria's ending in capitals is no "@".
+        "See http://www.gibraltar.at/ (a firewall on a live CD).",
     };
     verbalith::tests::expectBothRoutesComeBack(cases, false);
     const std::pair<const char*, const char*> read[] = {

@@ -536,7 +536,8 @@ TEST(ItnPunctuation, AMarkNameInProseStaysAWord) {
 }
 
 // After a determiner and an adjective a mark's name is the noun ("the requested
-// period", "a custom dash"); after a noun, or a word in "-ing", it is still dictated.
+// period"); after a noun, or a word in "-ing", it is still dictated, and a mark that
+// joins words ("scheduled/template", "reproducible-builds.org") stays the mark.
 TEST(ItnPunctuation, AMarkNameAfterAnAdjectiveStaysAWord) {
     const char* const trips[] = {
         "The seasonal period must be positive.",
@@ -544,11 +545,9 @@ TEST(ItnPunctuation, AMarkNameAfterAnAdjectiveStaysAWord) {
         "The chosen period is too long.",
         "Enter the expected period in days.",
         "A fixed period of time is used.",
-        "The default dash pattern is solid.",
-        "Use a custom dash style for the border.",
         "The selected period has no entries.",
         "The annual period starts in January.",
-        "The optional dash before the name is ignored.",
+        "The optional comma before the name is ignored.",
         "Each visible comma is kept.",
     };
     tests::expectBothRoutesComeBack(trips, true);
@@ -557,6 +556,11 @@ TEST(ItnPunctuation, AMarkNameAfterAnAdjectiveStaysAWord) {
         {"we missed the meeting period", "we missed the meeting ."},
         {"open the shared folder comma then save", "open the shared folder , then save"},
         {"it was finished period", "it was finished ."},
+        {"manage the scheduled slash template transactions", "manage the scheduled/template transactions"},
+        {"the reproducible dash builds dot org definition", "the reproducible-builds.org definition"},
+        {"chroot to a usable slash target directory", "chroot to a usable/target directory"},
+        {"the directive tilde h reads bigfloats", "the directive ~ h reads bigfloats"},
+        {"the misspelled underscore name method", "the misspelled_name method"},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, dictated, "en");
 }

@@ -245,11 +245,14 @@ constexpr std::pair<std::string_view, std::string_view> webPrefixes[] = {
 
 // "jroe AT example dot org": an "@" spelled in capitals among words in lower case is
 // prose's way of hiding an address from harvesters, which the writer meant to stay.
+// After "dot" it is Austria's ending ("gibraltar dot AT slash").
 bool spellsAtInCapitals(std::string_view span) {
     bool capitalAt = false, lowerCase = false;
+    std::string_view previous;
     forEachWord(span, [&](std::string_view word) {
-        if (word == "AT") capitalAt = true;
+        if (word == "AT" && !equalsIgnoringAsciiCase(previous, "dot")) capitalAt = true;
         else if (std::any_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) lowerCase = true;
+        previous = word;
     });
     return capitalAt && lowerCase;
 }

@@ -92,9 +92,9 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
 }
 
 bool is_noun_after_attribute(std::string_view determiner, std::span<const std::string_view> attribute, std::string_view word) {
-    // The marks prose names as things (a time's span, a line's style); most words are none.
-    static constexpr std::string_view nouns[] = {"period", "dash", "hyphen", "comma", "colon", "semicolon", "ellipsis",
-                                                 "asterisk", "tilde", "underscore", "slash", "hash"};
+    // The marks prose names as things (a time's span); not those that join a name's or a
+    // path's words ("the reproducible dash builds", "a usable slash target"): most words are none.
+    static constexpr std::string_view nouns[] = {"period", "comma", "colon", "semicolon", "ellipsis", "asterisk"};
     if (attribute.size() != 1 || std::find(std::begin(nouns), std::end(nouns), word) == std::end(nouns)) return false;
     static constexpr std::string_view determiners[] = {"a",   "an",    "the", "this",  "that", "each", "every",
                                                        "any", "no",    "its", "their", "your", "our",  "my"};
@@ -108,7 +108,7 @@ bool is_noun_after_attribute(std::string_view determiner, std::span<const std::s
     if (std::find(std::begin(plain), std::end(plain), w) != std::end(plain)) return true;
     const auto endsIn = [w](std::string_view ending, std::size_t shortest) { return w.size() >= shortest && w.ends_with(ending); };
     return (endsIn("ed", 5) && !w.ends_with("eed") && w != "hundred") || endsIn("al", 6) || endsIn("ous", 6) ||
-           endsIn("ful", 6) || endsIn("able", 6) || endsIn("ible", 6) || endsIn("ive", 6);
+           endsIn("ful", 6) || endsIn("able", 6) || endsIn("ible", 6);
 }
 
 bool is_noun_before(std::string_view word, std::string_view next) {

@@ -23,7 +23,7 @@ std::optional<std::string> parse(std::string_view span);
 bool is_noun_after(std::string_view previous, std::string_view word);
 
 // True when `word` names a mark but, after `determiner` and an adjective ("the
-// requested period", "a custom dash"), is the noun. The determiner and `word`
+// requested period", "the optional comma"), is the noun. The determiner and `word`
 // lower-cased, the attribute as written.
 bool is_noun_after_attribute(std::string_view determiner, std::span<const std::string_view> attribute, std::string_view word);
 
