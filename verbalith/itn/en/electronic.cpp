@@ -247,6 +247,8 @@ constexpr std::pair<std::string_view, std::string_view> webPrefixes[] = {
 // prose's way of hiding an address from harvesters, which the writer meant to stay.
 // After "dot" it is Austria's ending ("gibraltar dot AT slash").
 bool spellsAtInCapitals(std::string_view span) {
+    // Most windows hold no capital pair at all: no need to cut them into words.
+    if (span.find("AT") == std::string_view::npos) return false;
     bool capitalAt = false, lowerCase = false;
     std::string_view previous;
     forEachWord(span, [&](std::string_view word) {

@@ -91,11 +91,16 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
     return itn::is_noun_after(PUNCTUATION(), determiners, previous, word);
 }
 
-bool is_noun_after_attribute(std::string_view determiner, std::span<const std::string_view> attribute, std::string_view word) {
+std::span<const std::string_view> attributed_names() {
     // The marks prose names as things (a time's span); not those that join a name's or a
-    // path's words ("the reproducible dash builds", "a usable slash target"): most words are none.
+    // path's words ("the reproducible dash builds", "a usable slash target").
     static constexpr std::string_view nouns[] = {"period", "comma", "colon", "semicolon", "ellipsis", "asterisk"};
-    if (attribute.size() != 1 || std::find(std::begin(nouns), std::end(nouns), word) == std::end(nouns)) return false;
+    return nouns;
+}
+
+bool is_noun_after_attribute(std::string_view determiner, std::span<const std::string_view> attribute, std::string_view word) {
+    const std::span<const std::string_view> nouns = attributed_names();
+    if (attribute.size() != 1 || std::find(nouns.begin(), nouns.end(), word) == nouns.end()) return false;
     static constexpr std::string_view determiners[] = {"a",   "an",    "the", "this",  "that", "each", "every",
                                                        "any", "no",    "its", "their", "your", "our",  "my"};
     if (std::find(std::begin(determiners), std::end(determiners), determiner) == std::end(determiners)) return false;
