@@ -365,19 +365,25 @@ Transducer telephoneNumber(const std::array<std::string_view, 10>& words, const 
     std::vector<int> groupBytes = allowedBytes;
     groupBytes.erase(std::find(groupBytes.begin(), groupBytes.end(), ' '));
     const Transducer groupByte = anyOf(groupBytes);
+    // So is one in brackets: a release's "20.12 (2020-12-22)" is a version and its day.
+    const auto notShaped = [&](const auto& places) {
+        const int length = static_cast<int>(std::size(places));
+        std::vector<Transducer> forms = {concat({repeat(groupByte, length + 1), star(groupByte)})};
+        for (int shorter = 0; shorter < length; ++shorter) forms.push_back(repeat(groupByte, shorter));
+        for (int at = 0; at < length; ++at) {
+            std::vector<int> offPlace;
+            for (const int b : groupBytes) {
+                if (places[at].find(static_cast<char>(b)) == std::string_view::npos) offPlace.push_back(b);
+            }
+            forms.push_back(concat({repeat(groupByte, at), anyOf(offPlace), repeat(groupByte, length - 1 - at)}));
+        }
+        return optimize(unionOf(std::move(forms)));
+    };
     const std::string_view datePlaces[] = {"12", "09", "0123456789", "0123456789", "-", "01", "0123456789",
                                            "-",  "0123", "0123456789"};
-    constexpr int dateLength = 10;
-    std::vector<Transducer> notDateForms = {concat({repeat(groupByte, dateLength + 1), star(groupByte)})};
-    for (int length = 0; length < dateLength; ++length) notDateForms.push_back(repeat(groupByte, length));
-    for (int at = 0; at < dateLength; ++at) {
-        std::vector<int> offPlace;
-        for (const int b : groupBytes) {
-            if (datePlaces[at].find(static_cast<char>(b)) == std::string_view::npos) offPlace.push_back(b);
-        }
-        notDateForms.push_back(concat({repeat(groupByte, at), anyOf(offPlace), repeat(groupByte, dateLength - 1 - at)}));
-    }
-    const Transducer notDate = optimize(unionOf(std::move(notDateForms)));
+    const std::string_view bracketedDatePlaces[] = {"(", "12", "09", "0123456789", "0123456789", "-", "01", "0123456789",
+                                                    "-",  "0123", "0123456789", ")"};
+    const Transducer notDate = optimize(compose(notShaped(datePlaces), notShaped(bracketedDatePlaces)));
     const Transducer noDateGroup = concat({notDate, star(concat({accept(" "), notDate}))});
     // A listing's decimal column between spaces ("164 0.0 0.1 5416 2128", a load's "1.0
     // 0.6 0.5") is no group either: one full stop with one digit on a side of it. Each

@@ -314,6 +314,8 @@ struct MarkWords {
     // The words between a mark's name said twice in a set phrase ("Punkt für Punkt",
     // "point par point"); nullptr: none.
     std::span<const std::string_view> (*setPhraseJoiners)() = nullptr;
+    // The names an attribute may stand before; nullptr: any. Spares most words the look back.
+    std::span<const std::string_view> (*attributedNames)() = nullptr;
 };
 
 // No sentence opens with a mark that closes one: "Komma fehlt", "Punto y coma esperado"
@@ -350,6 +352,10 @@ std::size_t attributedNoun(const std::vector<Pretoken>& pretokens, const std::ve
                            std::string_view word, const MarkWords& marks) {
     constexpr std::size_t longestAttribute = 3;
     if (!marks.isNounAfterAttribute || pretokens[k].prefix.empty()) return 0;
+    if (marks.attributedNames) {
+        const std::span<const std::string_view> names = marks.attributedNames();
+        if (std::find(names.begin(), names.end(), word) == names.end()) return 0;
+    }
     std::string_view attribute[longestAttribute];
     for (std::size_t n = 1; n <= longestAttribute && n < k; ++n) {
         const std::size_t first = k - n;
@@ -570,7 +576,8 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     });
     keepMarkNouns(pretokens, runs,
                   {&itn::en::punctuation::is_noun_after, &itn::en::punctuation::everyday_words,
-                   &itn::en::spoken_numbers::number_rules, &itn::en::punctuation::is_noun_before});
+                   &itn::en::spoken_numbers::number_rules, &itn::en::punctuation::is_noun_before, nullptr,
+                   &itn::en::punctuation::is_noun_after_attribute, nullptr, &itn::en::punctuation::attributed_names});
     // Last: an address's or a "C plus plus"'s words are no numbers or marks of the sentence.
     itn::en::word::join_doubled_plus(pretokens, runs);
     itn::en::electronic::join_web_addresses(pretokens, runs);

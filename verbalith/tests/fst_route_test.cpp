@@ -575,6 +575,28 @@ TEST(GrammarRoute, ReadsAYearMonthDayDateAfterANumberAsADate) {
     for (const auto& [written, spoken] : telephones) EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
 }
 
+// A release's version and its year-month-day in brackets are a number and a day on the
+// grammar route as on the sentence route, not one telephone number; a bracketed area
+// code still opens one.
+TEST(GrammarRoute, ReadsAVersionAndItsBracketedDayApart) {
+    const char* const cases[] = {
+        "Revision Applications 21.08 (2021-08-12)", "Update 22.04 (2022-04-21)",
+        "Release 19.12 (2019-12-12) is out.",       "Build 23.11 (2023-11-05) landed.",
+        "Stable 18.04 (2018-04-26)",                "Calendar 12.30 (2012-12-30)",
+        "Kernel 6.10 (2024-07-14) boots.",
+    };
+    for (const char* written : cases) {
+        const std::string spoken = take(roro_tn_fst(written, "en"));
+        EXPECT_EQ(spoken, take(roro_tn_normalize_sentence_lang(written, "en"))) << written;
+        EXPECT_EQ(spoken.find(','), std::string::npos) << spoken;
+    }
+    const std::pair<const char*, const char*> telephones[] = {
+        {"Call (0207) 946 0958 now.", "Call zero two zero seven, nine four six, zero nine five eight now."},
+        {"Call (555) 123-4567 now.", "Call five five five, one two three, four five six seven now."},
+    };
+    for (const auto& [written, spoken] : telephones) EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
+}
+
 // Both routes say a version with three or more groups and a revision as the grammars say
 // "3.34.0-2": no date ("1.2.13" is no January 2), no telephone groups.
 TEST(GrammarRoute, ReadsLongVersionsWithARevisionOnBothRoutesAndTheyComeBack) {

@@ -195,6 +195,31 @@ TEST(ItnEnglishElectronic, AddressBlocksStayAsWritten) {
     verbalith::tests::expectBothRoutesComeBack(cases, true);
 }
 
+// An address with its "@" spelled "AT" on purpose in prose comes back so; "at" said in
+// lower case, or in a line all in capitals, still joins the address.
+TEST(ItnEnglishElectronic, AnAtSpelledInCapitalsStaysAWord) {
+    const char* const cases[] = {
+        "Maintained by Jane Roe (jroe AT example.org)",
+        "Send patches to bugs AT freedesktop.org please.",
+        "Contact: webmaster AT gnome.org",
+        "Report problems to help AT lists.example.com.",
+        "Copyright 2011 Bob Jones (bjones AT mail.kde.org)",
+        "Mail me at tom AT site.net if it breaks.",
+        "Thanks to anna.k AT posteo.de for the translation",
+        "Ported by Lee Wong (lwong AT gmx.net), thanks!",
+        "Email: j.doe AT uni-bonn.de",
+        // Austria's ending in capitals is no "@".
+        "See http://www.gibraltar.at/ (a firewall on a live CD).",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
+    const std::pair<const char*, const char*> read[] = {
+        {"write to bob at example dot com", "write to bob@example.com"},
+        {"write to BOB AT EXAMPLE DOT COM", "write to BOB@example.com"},
+        {"ask sam at lists dot example dot org", "ask sam@lists.example.org"},
+    };
+    for (const auto& [spoken, written] : read) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+}
+
 TEST(ItnEnglishElectronic, Sentences) {
     EXPECT_EQ(take(roro_normalize_sentence("alpha dot beta is great")), "alpha.beta is great");
     EXPECT_EQ(take(roro_normalize("w w w dot alpha dot org")), "www.alpha.org");

@@ -535,6 +535,36 @@ TEST(ItnPunctuation, AMarkNameInProseStaysAWord) {
     tests::expectEachGives(roro_normalize_sentence_lang, dictated, "en");
 }
 
+// After a determiner and an adjective a mark's name is the noun ("the requested
+// period"); after a noun, or a word in "-ing", it is still dictated, and a mark that
+// joins words ("scheduled/template", "reproducible-builds.org") stays the mark.
+TEST(ItnPunctuation, AMarkNameAfterAnAdjectiveStaysAWord) {
+    const char* const trips[] = {
+        "The seasonal period must be positive.",
+        "The requested period is invalid.",
+        "The chosen period is too long.",
+        "Enter the expected period in days.",
+        "A fixed period of time is used.",
+        "The selected period has no entries.",
+        "The annual period starts in January.",
+        "The optional comma before the name is ignored.",
+        "Each visible comma is kept.",
+    };
+    tests::expectBothRoutesComeBack(trips, true);
+    const std::pair<const char*, const char*> dictated[] = {
+        {"i read the book period", "i read the book ."},
+        {"we missed the meeting period", "we missed the meeting ."},
+        {"open the shared folder comma then save", "open the shared folder , then save"},
+        {"it was finished period", "it was finished ."},
+        {"manage the scheduled slash template transactions", "manage the scheduled/template transactions"},
+        {"the reproducible dash builds dot org definition", "the reproducible-builds.org definition"},
+        {"chroot to a usable slash target directory", "chroot to a usable/target directory"},
+        {"the directive tilde h reads bigfloats", "the directive ~ h reads bigfloats"},
+        {"the misspelled underscore name method", "the misspelled_name method"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, dictated, "en");
+}
+
 // A mark's name alone in quotes or brackets glued to it is the name mentioned, and so
 // is one before its own mark in brackets.
 TEST(ItnPunctuation, AMentionedMarkNameStaysAWord) {

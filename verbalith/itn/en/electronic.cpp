@@ -243,6 +243,22 @@ constexpr std::pair<std::string_view, std::string_view> webPrefixes[] = {
     {"w w w dot ", "www."},                       {"w w w. ", "www."},
     {"w w w . ", "www."},                         {"www dot ", "www."}};
 
+// "jroe AT example dot org": an "@" spelled in capitals among words in lower case is
+// prose's way of hiding an address from harvesters, which the writer meant to stay.
+// After "dot" it is Austria's ending ("gibraltar dot AT slash").
+bool spellsAtInCapitals(std::string_view span) {
+    // Most windows hold no capital pair at all: no need to cut them into words.
+    if (span.find("AT") == std::string_view::npos) return false;
+    bool capitalAt = false, lowerCase = false;
+    std::string_view previous;
+    forEachWord(span, [&](std::string_view word) {
+        if (word == "AT" && !equalsIgnoringAsciiCase(previous, "dot")) capitalAt = true;
+        else if (std::any_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) lowerCase = true;
+        previous = word;
+    });
+    return capitalAt && lowerCase;
+}
+
 }  // namespace
 
 std::string parse_domain_part_with_case(std::string_view text) {
@@ -253,7 +269,7 @@ std::optional<std::string> parse(std::string_view span) {
     const std::string_view trimmed = trim(span);
     const std::string lower = lowercase(trimmed);
     // Positions found in the lower-cased copy must hold in the span as written.
-    if (lower.size() != trimmed.size()) return std::nullopt;
+    if (lower.size() != trimmed.size() || spellsAtInCapitals(trimmed)) return std::nullopt;
     // "lives at h t t p s colon slash slash ..." is a word before a web address.
     if (const std::size_t at = lower.find(" at "); at != std::string::npos &&
                                                   lower.find(" dot ", at + 4) != std::string::npos &&
@@ -295,7 +311,7 @@ std::optional<std::string> parse_whole_address(std::string_view span) {
     words.companyWords = companyWords;
     // No spoken address holds a bracket: one opens the address after the words before it
     // ("Haugh two (jfh at ...").
-    if (span.find_first_of("()[]{}") != std::string_view::npos) return std::nullopt;
+    if (span.find_first_of("()[]{}") != std::string_view::npos || spellsAtInCapitals(span)) return std::nullopt;
     if (std::optional<std::string> address = lone_address(span, words, &parse)) return address;
     // A web address may end in its own slash ("h t t p colon slash slash alpha dot org
     // slash"), which a symbol at the end of another window is not.

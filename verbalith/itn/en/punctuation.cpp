@@ -91,6 +91,31 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
     return itn::is_noun_after(PUNCTUATION(), determiners, previous, word);
 }
 
+std::span<const std::string_view> attributed_names() {
+    // The marks prose names as things (a time's span); not those that join a name's or a
+    // path's words ("the reproducible dash builds", "a usable slash target").
+    static constexpr std::string_view nouns[] = {"period", "comma", "colon", "semicolon", "ellipsis", "asterisk"};
+    return nouns;
+}
+
+bool is_noun_after_attribute(std::string_view determiner, std::span<const std::string_view> attribute, std::string_view word) {
+    const std::span<const std::string_view> nouns = attributed_names();
+    if (attribute.size() != 1 || std::find(nouns.begin(), nouns.end(), word) == nouns.end()) return false;
+    static constexpr std::string_view determiners[] = {"a",   "an",    "the", "this",  "that", "each", "every",
+                                                       "any", "no",    "its", "their", "your", "our",  "my"};
+    if (std::find(std::begin(determiners), std::end(determiners), determiner) == std::end(determiners)) return false;
+    // An adjective by its ending or one of the common short ones; not a noun ("the
+    // book period" is dictated) nor "-ing", whose nouns are many ("the meeting period").
+    const std::string_view w = attribute.front();
+    if (w.empty() || !(w.front() >= 'a' && w.front() <= 'z')) return false;
+    static constexpr std::string_view plain[] = {"default", "custom", "chosen", "given", "current", "same", "whole",
+                                                 "entire", "other", "new", "old", "full", "empty", "short", "long"};
+    if (std::find(std::begin(plain), std::end(plain), w) != std::end(plain)) return true;
+    const auto endsIn = [w](std::string_view ending, std::size_t shortest) { return w.size() >= shortest && w.ends_with(ending); };
+    return (endsIn("ed", 5) && !w.ends_with("eed") && w != "hundred") || endsIn("al", 6) || endsIn("ous", 6) ||
+           endsIn("ful", 6) || endsIn("able", 6) || endsIn("ible", 6);
+}
+
 bool is_noun_before(std::string_view word, std::string_view next) {
     // "Period as Double", "comma separated values", "period length", "hyphen characters":
     // a name or a noun a word after it qualifies; a dictated mark ends a phrase.

@@ -22,6 +22,13 @@ std::optional<std::string> parse(std::string_view span);
 // the everyday noun. Both lower-cased.
 bool is_noun_after(std::string_view previous, std::string_view word);
 
+// True when `word` names a mark but, after `determiner` and an adjective ("the
+// requested period", "the optional comma"), is the noun. The determiner and `word`
+// lower-cased, the attribute as written.
+// The names is_noun_after_attribute may keep a noun.
+std::span<const std::string_view> attributed_names();
+bool is_noun_after_attribute(std::string_view determiner, std::span<const std::string_view> attribute, std::string_view word);
+
 // True when `word` names a mark but, before `next` ("Period as Double", "comma
 // separated"), is the noun or a name. Both lower-cased.
 bool is_noun_before(std::string_view word, std::string_view next);
