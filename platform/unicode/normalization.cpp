@@ -71,19 +71,15 @@ std::string lowercased(std::string_view text) {
     bool latin1 = text.empty() || static_cast<unsigned char>(text[0]) < 0xC4;
     std::string out;
     if (latin1) out = text;
-    // Through a local pointer and length: a store through char may alias the string's
-    // own fields, which made every byte reload them.
-    char* const bytes = out.data();
-    const std::size_t size = out.size();
-    for (std::size_t i = 0; latin1 && i < size; ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
+    for (std::size_t i = 0; latin1 && i < out.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(out[i]);
         if (byte < 0x80) {
-            if (byte - unsigned{'A'} < 26u) bytes[i] = static_cast<char>(byte + 0x20);
+            if (byte >= 'A' && byte <= 'Z') out[i] = static_cast<char>(byte - 'A' + 'a');
             continue;
         }
-        const auto next = i + 1 < size ? static_cast<unsigned char>(bytes[i + 1]) : 0u;
+        const auto next = i + 1 < out.size() ? static_cast<unsigned char>(out[i + 1]) : 0u;
         latin1 = (byte == 0xC2 || byte == 0xC3) && next >= 0x80 && next <= 0xBF;
-        if (latin1 && byte == 0xC3 && next <= 0x9E && next != 0x97) bytes[i + 1] = static_cast<char>(next + 0x20);
+        if (latin1 && byte == 0xC3 && next <= 0x9E && next != 0x97) out[i + 1] = static_cast<char>(next + 0x20);
         ++i;
     }
     if (latin1) return out;
