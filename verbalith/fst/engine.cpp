@@ -5,6 +5,7 @@
 #include <fst/rmepsilon.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -123,6 +124,83 @@ void trim(Transducer& machine) {
     machine.SetProperties(::fst::kAccessible | ::fst::kCoAccessible, ::fst::kAccessible | ::fst::kCoAccessible);
 }
 
+// The library's epsilon removal step by step, ending with the trim above where the
+// library ends with its Connect: that Connect's search for strongly connected components
+// grew its tables a state at a time again, after every grammar's run.
+void removeEpsilons(Transducer& machine) {
+    using Weight = Arc::Weight;
+    using Queue = ::fst::AutoQueue<StateId>;
+    std::vector<Weight> distance;
+    Queue queue(machine, &distance, ::fst::EpsilonArcFilter<Arc>());
+    const ::fst::RmEpsilonOptions<Arc, Queue> options(&queue);
+    const auto count = static_cast<std::size_t>(machine.NumStates());
+    // Only the start state and states entered by a labelled arc stay reachable.
+    std::vector<char> enteredByLabel(count, 0);
+    enteredByLabel[static_cast<std::size_t>(machine.Start())] = 1;
+    for (StateId state = 0; state < static_cast<StateId>(count); ++state) {
+        for (::fst::ArcIterator<Transducer> arcs(machine, state); !arcs.Done(); arcs.Next()) {
+            const Arc& arc = arcs.Value();
+            if (arc.ilabel != 0 || arc.olabel != 0) enteredByLabel[static_cast<std::size_t>(arc.nextstate)] = 1;
+        }
+    }
+    // The library's visiting order: topological when the machine is known acyclic,
+    // else by its components of epsilon arcs.
+    std::vector<StateId> states;
+    states.reserve(count);
+    if (machine.Properties(::fst::kTopSorted, false) & ::fst::kTopSorted) {
+        for (StateId state = 0; state < static_cast<StateId>(count); ++state) states.push_back(state);
+    } else if (machine.Properties(::fst::kAcyclic, false) & ::fst::kAcyclic) {
+        std::vector<StateId> order;
+        bool acyclic = false;
+        ::fst::TopOrderVisitor<Arc> visitor(&order, &acyclic);
+        ::fst::DfsVisit(machine, &visitor, ::fst::EpsilonArcFilter<Arc>());
+        if (!acyclic) {
+            machine.SetProperties(::fst::kError, ::fst::kError);
+            return;
+        }
+        states.resize(order.size());
+        for (std::size_t k = 0; k < order.size(); ++k) states[static_cast<std::size_t>(order[k])] = static_cast<StateId>(k);
+    } else {
+        std::uint64_t properties = 0;
+        std::vector<StateId> component;
+        ::fst::SccVisitor<Arc> visitor(&component, nullptr, nullptr, &properties);
+        ::fst::DfsVisit(machine, &visitor, ::fst::EpsilonArcFilter<Arc>());
+        std::vector<StateId> first(component.size(), ::fst::kNoStateId);
+        std::vector<StateId> next(component.size(), ::fst::kNoStateId);
+        for (std::size_t k = 0; k < component.size(); ++k) {
+            const auto c = static_cast<std::size_t>(component[k]);
+            if (first[c] != ::fst::kNoStateId) next[k] = first[c];
+            first[c] = static_cast<StateId>(k);
+        }
+        for (const StateId head : first) {
+            for (StateId state = head; state != ::fst::kNoStateId; state = next[static_cast<std::size_t>(state)]) {
+                states.push_back(state);
+            }
+        }
+    }
+    ::fst::internal::RmEpsilonState<Arc, Queue> removal(machine, &distance, options);
+    while (!states.empty()) {
+        const StateId state = states.back();
+        states.pop_back();
+        if (!enteredByLabel[static_cast<std::size_t>(state)]) continue;
+        removal.Expand(state);
+        machine.SetFinal(state, removal.Final());
+        machine.DeleteArcs(state);
+        auto& arcs = removal.Arcs();
+        machine.ReserveArcs(state, arcs.size());
+        while (!arcs.empty()) {
+            machine.AddArc(state, arcs.back());
+            arcs.pop_back();
+        }
+    }
+    for (StateId state = 0; state < static_cast<StateId>(count); ++state) {
+        if (!enteredByLabel[static_cast<std::size_t>(state)]) machine.DeleteArcs(state);
+    }
+    if (removal.Error()) machine.SetProperties(::fst::kError, ::fst::kError);
+    machine.SetProperties(::fst::RmEpsilonProperties(machine.Properties(::fst::kFstProperties, false)), ::fst::kFstProperties);
+    trim(machine);
+}
+
 }  // namespace
 
 std::optional<std::string> apply(const Grammar& grammar, std::string_view text) {
@@ -138,7 +216,7 @@ std::optional<std::string> apply(const Grammar& grammar, std::string_view text) 
     if (machine.Properties(::fst::kError, false) || machine.NumStates() == 0 || machine.Start() == ::fst::kNoStateId) {
         return std::nullopt;
     }
-    ::fst::RmEpsilon(&machine);
+    removeEpsilons(machine);
     if (machine.Properties(::fst::kError, false) || machine.Start() == ::fst::kNoStateId) return std::nullopt;
 
     const StateId start = machine.Start();

@@ -98,6 +98,7 @@ TEST(CaseAndFolding, LowercasesLatinOneAndWhatLiesBeyond) {
         {"\xC3\x89T\xC3\x89 \xC4\xB0", "\xC3\xA9t\xC3\xA9 i\xCC\x87"},
         {"AB\xC3", "ab\xEF\xBF\xBD"},  // a lead byte at the end
         {"\xC3" "A\xC3\x89", "\xEF\xBF\xBD" "a\xC3\xA9"},  // a lead byte before ASCII
+        {"@AZ[`az{ \x7F", "@az[`az{ \x7F"},  // the ASCII bytes around either alphabet stay
         {"", ""},
     };
     for (const auto& [text, lower] : rows) EXPECT_EQ(lowercased(text), lower) << text;
