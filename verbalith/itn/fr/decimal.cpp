@@ -29,6 +29,26 @@ std::string grouped(const std::string& digitsText, bool fromRight) {
     return out;
 }
 
+// "zéro un": an integer part said digit by digit after a leading zero ("01,31"),
+// written with its zeros; nothing for any other words.
+std::optional<std::string> zero_led_digits(std::string_view words) {
+    if (!words.starts_with("zero ") && !words.starts_with("z\xC3\xA9ro ")) return std::nullopt;
+    std::string out;
+    bool failed = false;
+    forEachWord(words, [&](std::string_view word) {
+        if (failed) return;
+        for (const auto& [written, digit] : digits) {
+            if (word == written) {
+                out.push_back(digit);
+                return;
+            }
+        }
+        failed = true;
+    });
+    if (failed) return std::nullopt;
+    return out;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> parse_integer_part(std::string_view text) {
@@ -57,7 +77,9 @@ std::optional<std::string> parse_virgule_decimal(std::string_view text) {
         fractionWords = text.substr(at + 9);
     }
     std::string integer;
-    if (!trim(integerWords).empty()) {
+    if (const std::optional<std::string> zeros = zero_led_digits(trim(integerWords))) {
+        integer = *zeros;
+    } else if (!trim(integerWords).empty()) {
         const std::optional<std::int64_t> n = parse_integer_part(integerWords);
         if (!n) return std::nullopt;
         const std::uint64_t magnitude = *n < 0 ? 0 - static_cast<std::uint64_t>(*n) : static_cast<std::uint64_t>(*n);
