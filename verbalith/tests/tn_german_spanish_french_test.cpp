@@ -530,7 +530,7 @@ TEST(LanguageSentenceRoutes, SayADecimalsLeadingZerosAndTheyComeBack) {
         {"Ein Wert von 0,5 Litern", "Ein Wert von null komma fuenf Litern"},
         {"Die Zahl 10,05 bleibt", "Die Zahl zehn komma null fuenf bleibt"},
     };
-    verbalith::tests::expectSaidByRouteAndBack(roro_tn_normalize_sentence_lang, german, "de");
+    verbalith::tests::expectSaidOnBothRoutesAndBack(german, "de");
     const std::pair<const char*, const char*> french[] = {
         {"Jour du mois [01,31].", "Jour du mois [zero un virgule trois un]."},
         {"Minute [00,59] sur deux chiffres", "Minute [zero zero virgule cinq neuf] sur deux chiffres"},
@@ -539,7 +539,7 @@ TEST(LanguageSentenceRoutes, SayADecimalsLeadingZerosAndTheyComeBack) {
         {"Semaine [01,53] de l'an", "Semaine [zero un virgule cinq trois] de l'an"},
         {"Une dose de 0,25 ici", "Une dose de zero virgule deux cinq ici"},
     };
-    verbalith::tests::expectSaidByRouteAndBack(roro_tn_normalize_sentence_lang, french, "fr");
+    verbalith::tests::expectSaidOnBothRoutesAndBack(french, "fr");
 }
 
 }  // namespace
