@@ -29,6 +29,12 @@ std::string grouped(const std::string& digitsText, bool fromRight) {
     return out;
 }
 
+std::optional<char> digitOf(std::string_view word) {
+    for (const auto& [written, digit] : digits)
+        if (word == written) return digit;
+    return std::nullopt;
+}
+
 // "zéro un": an integer part said digit by digit after a leading zero ("01,31"),
 // written with its zeros; nothing for any other words.
 std::optional<std::string> zero_led_digits(std::string_view words) {
@@ -36,14 +42,9 @@ std::optional<std::string> zero_led_digits(std::string_view words) {
     std::string out;
     bool failed = false;
     forEachWord(words, [&](std::string_view word) {
-        if (failed) return;
-        for (const auto& [written, digit] : digits) {
-            if (word == written) {
-                out.push_back(digit);
-                return;
-            }
-        }
-        failed = true;
+        const std::optional<char> digit = failed ? std::nullopt : digitOf(word);
+        if (digit) out.push_back(*digit);
+        failed = !digit;
     });
     if (failed) return std::nullopt;
     return out;
@@ -89,11 +90,9 @@ std::optional<std::string> parse_virgule_decimal(std::string_view text) {
     bool failed = false;
     forEachWord(fractionWords, [&](std::string_view word) {
         if (failed) return;
-        for (const auto& [written, digit] : digits) {
-            if (word == written) {
-                fraction.push_back(digit);
-                return;
-            }
+        if (const std::optional<char> digit = digitOf(word)) {
+            fraction.push_back(*digit);
+            return;
         }
         const std::optional<Int128> value = cardinal::words_to_number(word);
         if (!value || *value < 0) {
