@@ -178,6 +178,8 @@ struct Language {
     bool hyphenatedWords = false;
     bool keepsGluedDigits = false;  // "9.8.5", "UTF-8", "#12345", "25:00" stay as written
     bool smallCompounds = false;    // "64-bit" is a number and a word, "7-Zip" a name
+    // "01,31": a decimal's integer part with a leading zero is said digit by digit.
+    bool spellLeadingZeros = false;
 };
 
 WhitelistEntries entriesOf(const tn::WhitelistTable& table) {
@@ -196,8 +198,24 @@ Transducer decimalNumber(const Language& language) {
     std::vector<Transducer> scales;
     for (const std::string_view word : *language.scaleWords) scales.push_back(accept(std::string(word)));
     const Transducer scale = concat({star(deleteAnyOf(asciiSpaces())), insert(" "), unionOf(std::move(scales))});
-    return concat({insert("decimal { value: \""), optional(accept("-")), europeanNumber(false, true), optional(scale),
-                   insert("\" }")});
+    Transducer number = europeanNumber(false, true);
+    if (language.spellLeadingZeros) {
+        // "007,5" is kept as written, the value's reading ("7,5") left to other numbers.
+        std::vector<int> all, notZero, notDigit, notDigitOrComma;
+        for (int b = 1; b < 256; ++b) {
+            all.push_back(b);
+            if (b != '0') notZero.push_back(b);
+            if (b < '0' || b > '9') notDigit.push_back(b);
+            if ((b < '0' || b > '9') && b != ',') notDigitOrComma.push_back(b);
+        }
+        const Transducer digit = anyOf(digitBytes()), any = star(anyOf(all));
+        const Transducer otherNumbers = unionOf({concat({anyOf(notZero), any}), concat({accept("0"), anyOf(notDigit), any}),
+                                                 concat({accept("0"), plus(digit), anyOf(notDigitOrComma), any}),
+                                                 concat({accept("0"), star(digit)})});
+        const Transducer zeroLed = concat({accept("0"), plus(digit), accept(","), plus(digit)});
+        number = unionOf({compose(optimize(otherNumbers), number), zeroLed});
+    }
+    return concat({insert("decimal { value: \""), optional(accept("-")), number, optional(scale), insert("\" }")});
 }
 
 Transducer spokenDecimal(const Language& language) {
@@ -205,7 +223,12 @@ Transducer spokenDecimal(const Language& language) {
     for (int d = 0; d < 10; ++d) digits.emplace_back(std::string(1, char('0' + d)), " " + std::string((*language.digitWords)[d]));
     std::vector<Transducer> scales;
     for (const std::string_view word : *language.scaleWords) scales.push_back(accept(std::string(word)));
-    return concat({erase(" tokens {  decimal { value: \""), optional(cross("-", language.negative)), language.numberWords,
+    Transducer integer = language.numberWords;
+    if (language.spellLeadingZeros) {
+        integer = unionOf({std::move(integer),
+                           concat({cross("0", " " + std::string((*language.digitWords)[0])), plus(rewrites(digits))})});
+    }
+    return concat({erase(" tokens {  decimal { value: \""), optional(cross("-", language.negative)), integer,
                    cross(",", language.point), plus(rewrites(digits)), optional(concat({accept(" "), unionOf(std::move(scales))})),
                    erase("\"  }  } ")});
 }
@@ -706,6 +729,7 @@ LanguageGrammars germanGrammars() {
     german.secondsWords = &tn::de::time::seconds_words;
     german.keepsGluedDigits = true;
     german.smallCompounds = true;
+    german.spellLeadingZeros = true;
     return grammarsOf(german);
 }
 
@@ -747,6 +771,7 @@ LanguageGrammars frenchGrammars() {
     french.secondsWords = &tn::fr::time::seconds_words;
     french.hyphenatedWords = true;
     french.keepsGluedDigits = true;
+    french.spellLeadingZeros = true;
     return grammarsOf(french);
 }
 

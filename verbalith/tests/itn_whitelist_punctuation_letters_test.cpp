@@ -110,6 +110,24 @@ TEST(ItnPunctuation, GermanMarkNameAfterAsOrAQualifiedAttributeIsTheNoun) {
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "de");
 }
 
+// "Punkt" after a printf conversion of a number is the type size that number counts;
+// after a string's conversion, or dictated, it is still the full stop.
+TEST(ItnPunctuation, GermanPointCountedByAPrintfNumberIsTheTypeSize) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Spaltenbreite auf %.2f Punkt ändern", "Spaltenbreite auf %.2f Punkt ändern"},
+        {"Schriftgröße %d Punkt", "Schriftgröße %d Punkt"},
+        {"Rahmen von %g Punkt Breite", "Rahmen von %g Punkt Breite"},
+        {"Abstand %.1f Punkt oben", "Abstand %.1f Punkt oben"},
+        {"Linie mit %i Punkt Stärke", "Linie mit %i Punkt Stärke"},
+        {"Randbreite %u Punkt", "Randbreite %u Punkt"},
+        {"Text in %.0F Punkt Größe", "Text in %.0F Punkt Größe"},
+        {"Satz Ende %s Punkt", "Satz Ende %s ."},
+        {"er sagte ja punkt", "er sagte ja ."},
+        {"%d Komma", "%d ,"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "de");
+}
+
 // "point" after an adjective that goes before its noun, or before one that follows it,
 // is the noun, and so are counted "deux points"; a dictated "point" is still the full
 // stop and a dictated "deux points" the colon.

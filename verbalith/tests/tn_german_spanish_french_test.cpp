@@ -514,5 +514,33 @@ TEST(SpanishBothRoutes, KeepFormatFieldsAsWritten) {
     verbalith::tests::expectSaidOnBothRoutesAndBack(cases, "es");
 }
 
+
+// A decimal whose integer part has a leading zero ("[01,31]", a two-digit field's range)
+// says that part digit by digit, so its zeros are heard and written back; the value alone
+// lost them ("eins komma drei eins" came back "1,31").
+TEST(LanguageSentenceRoutes, SayADecimalsLeadingZerosAndTheyComeBack) {
+    const std::pair<const char*, const char*> german[] = {
+        {"Tag des Monats [01,31].", "Tag des Monats [null eins komma drei eins]."},
+        {"Jahr [00,99] zweistellig", "Jahr [null null komma neun neun] zweistellig"},
+        {"Wert 007,5 bleibt", "Wert null null sieben komma fuenf bleibt"},
+        {"Tag [001,366] im Jahr", "Tag [null null eins komma drei sechs sechs] im Jahr"},
+        {"Frost -01,5 Grad", "Frost minus null eins komma fuenf Grad"},
+        {"Woche 05,2 gilt", "Woche null fuenf komma zwei gilt"},
+        // No leading zero, or the zero alone: the value as before.
+        {"Ein Wert von 0,5 Litern", "Ein Wert von null komma fuenf Litern"},
+        {"Die Zahl 10,05 bleibt", "Die Zahl zehn komma null fuenf bleibt"},
+    };
+    verbalith::tests::expectSaidOnBothRoutesAndBack(german, "de");
+    const std::pair<const char*, const char*> french[] = {
+        {"Jour du mois [01,31].", "Jour du mois [zero un virgule trois un]."},
+        {"Minute [00,59] sur deux chiffres", "Minute [zero zero virgule cinq neuf] sur deux chiffres"},
+        {"Valeur 007,5 ici", "Valeur zero zero sept virgule cinq ici"},
+        {"Froid de -02,5 ce matin", "Froid de moins zero deux virgule cinq ce matin"},
+        {"Semaine [01,53] de l'an", "Semaine [zero un virgule cinq trois] de l'an"},
+        {"Une dose de 0,25 ici", "Une dose de zero virgule deux cinq ici"},
+    };
+    verbalith::tests::expectSaidOnBothRoutesAndBack(french, "fr");
+}
+
 }  // namespace
 }  // namespace verbalith::tn

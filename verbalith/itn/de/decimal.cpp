@@ -19,6 +19,29 @@ constexpr Int128 million = 1'000'000;
 constexpr Int128 leastWholeScale = million, mostWholeScale = million * million;
 constexpr Int128 leastFractionScale = 1000, mostFractionScale = million * million * million;
 
+// The digit of one digit word, or nothing.
+std::optional<char> digit_of(std::string_view said) {
+    const std::string word = cardinal::with_umlauts(said);
+    for (const auto& [written, digit] : digits)
+        if (word == written) return digit;
+    return std::nullopt;
+}
+
+// "null eins": an integer part said digit by digit after a leading zero ("01,31"),
+// written with its zeros; nothing for any other words.
+std::optional<std::string> zero_led_digits(std::string_view words) {
+    if (!words.starts_with("null ")) return std::nullopt;
+    std::string out;
+    bool failed = false;
+    forEachWord(words, [&](std::string_view said) {
+        const std::optional<char> digit = failed ? std::nullopt : digit_of(said);
+        if (digit) out.push_back(*digit);
+        failed = !digit;
+    });
+    if (failed) return std::nullopt;
+    return out;
+}
+
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
@@ -47,7 +70,9 @@ std::optional<std::string> parse(std::string_view span) {
     const std::string_view integerWords = trim(text.substr(0, komma));
     std::string_view fractionWords = trim(text.substr(komma + 5));
     std::string integer = "0";
-    if (!integerWords.empty() && integerWords != "null") {
+    if (const std::optional<std::string> zeros = zero_led_digits(integerWords)) {
+        integer = *zeros;
+    } else if (!integerWords.empty() && integerWords != "null") {
         const std::optional<Int128> n = cardinal::words_to_number(integerWords);
         if (!n) return std::nullopt;
         integer = decimalString(*n);
@@ -61,15 +86,9 @@ std::optional<std::string> parse(std::string_view span) {
     std::string fraction;
     bool failed = false;
     forEachWord(fractionWords, [&](std::string_view said) {
-        const std::string word = cardinal::with_umlauts(said);
-        bool found = false;
-        for (const auto& [written, digit] : digits) {
-            if (!found && word == written) {
-                fraction.push_back(digit);
-                found = true;
-            }
-        }
-        failed = failed || !found;
+        const std::optional<char> digit = digit_of(said);
+        if (digit) fraction.push_back(*digit);
+        failed = failed || !digit;
     });
     if (failed || fraction.empty()) return std::nullopt;
     return sign + integer + "," + fraction + (scale.empty() ? "" : " " + std::string(scale));

@@ -36,6 +36,11 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         "fehlenden", "schlie\xC3\x9F" "ende", "schlie\xC3\x9F" "endes", "schlie\xC3\x9F" "enden", "\xC3\xB6" "ffnende",
         "\xC3\xB6" "ffnendes", "\xC3\xB6" "ffnenden", "geschlossene", "geschlossenen"};
     if (itn::is_noun_after(PUNCTUATION(), determiners, previous, word)) return true;
+    // "auf %.2f Punkt ändern": after a printf conversion of a number, which counts it,
+    // the type size ("%s Punkt" may end a sentence).
+    if (word == "punkt" && previous.size() >= 2 && previous.front() == '%' &&
+        std::string_view("diufge").find(previous.back()) != std::string_view::npos)
+        return true;
     // "einen festen Punkt", "der tote Punkt", "ein dicker Strich": an adjective with its
     // ending is attributive, so the name after it is its noun.
     static constexpr std::string_view adjectiveStems[] = {

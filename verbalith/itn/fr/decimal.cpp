@@ -29,6 +29,27 @@ std::string grouped(const std::string& digitsText, bool fromRight) {
     return out;
 }
 
+std::optional<char> digitOf(std::string_view word) {
+    for (const auto& [written, digit] : digits)
+        if (word == written) return digit;
+    return std::nullopt;
+}
+
+// "zéro un": an integer part said digit by digit after a leading zero ("01,31"),
+// written with its zeros; nothing for any other words.
+std::optional<std::string> zero_led_digits(std::string_view words) {
+    if (!words.starts_with("zero ") && !words.starts_with("z\xC3\xA9ro ")) return std::nullopt;
+    std::string out;
+    bool failed = false;
+    forEachWord(words, [&](std::string_view word) {
+        const std::optional<char> digit = failed ? std::nullopt : digitOf(word);
+        if (digit) out.push_back(*digit);
+        failed = !digit;
+    });
+    if (failed) return std::nullopt;
+    return out;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> parse_integer_part(std::string_view text) {
@@ -57,7 +78,9 @@ std::optional<std::string> parse_virgule_decimal(std::string_view text) {
         fractionWords = text.substr(at + 9);
     }
     std::string integer;
-    if (!trim(integerWords).empty()) {
+    if (const std::optional<std::string> zeros = zero_led_digits(trim(integerWords))) {
+        integer = *zeros;
+    } else if (!trim(integerWords).empty()) {
         const std::optional<std::int64_t> n = parse_integer_part(integerWords);
         if (!n) return std::nullopt;
         const std::uint64_t magnitude = *n < 0 ? 0 - static_cast<std::uint64_t>(*n) : static_cast<std::uint64_t>(*n);
@@ -67,11 +90,9 @@ std::optional<std::string> parse_virgule_decimal(std::string_view text) {
     bool failed = false;
     forEachWord(fractionWords, [&](std::string_view word) {
         if (failed) return;
-        for (const auto& [written, digit] : digits) {
-            if (word == written) {
-                fraction.push_back(digit);
-                return;
-            }
+        if (const std::optional<char> digit = digitOf(word)) {
+            fraction.push_back(*digit);
+            return;
         }
         const std::optional<Int128> value = cardinal::words_to_number(word);
         if (!value || *value < 0) {

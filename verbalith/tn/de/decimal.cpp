@@ -17,7 +17,7 @@ const std::vector<std::string_view>& scale_words() {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    static const DecimalStyle style{&scaleWords, &number_to_words, digit_words(), " komma ", "minus ", true};
+    static const DecimalStyle style{&scaleWords, &number_to_words, digit_words(), " komma ", "minus ", true, true};
     return parse_decimal(span, style);
 }
 

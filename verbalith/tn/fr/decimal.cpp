@@ -16,7 +16,7 @@ const std::vector<std::string_view>& scale_words() {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    static const DecimalStyle style{&scaleWords, &number_to_words, digit_words(), " virgule ", "moins ", true};
+    static const DecimalStyle style{&scaleWords, &number_to_words, digit_words(), " virgule ", "moins ", true, true};
     return parse_decimal(span, style);
 }
 

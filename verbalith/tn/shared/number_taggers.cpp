@@ -184,7 +184,11 @@ std::optional<std::string> parse_decimal(std::string_view span, const DecimalSty
     const std::optional<std::int64_t> value = int64Value(integer);
     if (!value) return std::nullopt;
     std::string out = negative ? std::string(style.negative) : std::string();
-    out += style.speak(*value);
+    if (style.spellLeadingZeros && integer.size() > 1 && integer[0] == '0' && isAsciiDigits(integer) &&
+        number.find('.') == std::string_view::npos)
+        out += spell_digits_with(integer, style.digits);
+    else
+        out += style.speak(*value);
     out += style.point;
     out += spell_digits_with(fraction, style.digits);
     if (!suffix.empty()) {

@@ -33,6 +33,9 @@ struct DecimalStyle {
     std::string_view point;  // with its spaces: " coma "
     std::string_view negative;
     bool europeanMarks = false;  // as in CardinalStyle
+    // An integer part with a leading zero before a comma ("01,31", "00,99") is said digit by digit, so
+    // the zeros are heard and come back; otherwise they vanish in the value.
+    bool spellLeadingZeros = false;
 };
 
 // Two years joined by a hyphen (`is_year_range`: "2015-2016", "1749 - 1832") said as two
