@@ -1,5 +1,6 @@
 #include "verbalith/tn/language_chains.hpp"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 
@@ -263,6 +264,18 @@ std::optional<RankedResult> windowAfterNoSpacedDash(std::string_view span) {
     return run_chain(Chain, span);
 }
 
+// Every Chinese and Japanese tagger reads digits, a code or an English shortening: a
+// window of characters and spaces alone, most of a sentence's, holds none of them.
+bool holdsAsciiMark(std::string_view span) {
+    return std::any_of(span.begin(), span.end(), [](char c) { return c > ' ' && c <= '~'; });
+}
+
+template <const auto& Chain>
+std::optional<RankedResult> cjkWindow(std::string_view span) {
+    if (opensWithSpacedDash(span) || !holdsAsciiMark(span)) return std::nullopt;
+    return run_chain(Chain, span);
+}
+
 constexpr TnLanguage spanish{"es", &wholeSpanOf<esTn>, &windowAfterNoSpacedDash<esTn>, tnScanner, &spanishText, &tn::read_around_placeables};
 constexpr TnLanguage french{"fr", &wholeSpanOf<frTn>, &windowOf<frTnWindow>, tnScanner, &frenchText, &tn::read_around_kept_words};
 // Chinese and Japanese write numbers into the text without spaces: those the windows
@@ -275,7 +288,7 @@ std::string digitsBesideCjk(std::string_view sentence, const TnLanguage::PieceRe
         sentence, [&](std::string_view part) { return tn::speak_digits_beside_cjk(read(part), &wholeSpanOf<Chain>); });
 }
 
-constexpr TnLanguage chinese{"zh", &wholeSpanOf<zhTn>, &windowAfterNoSpacedDash<zhTnWindow>, tnCjkScanner, nullptr, &digitsBesideCjk<zhTn>};
+constexpr TnLanguage chinese{"zh", &wholeSpanOf<zhTn>, &cjkWindow<zhTnWindow>, tnCjkScanner, nullptr, &digitsBesideCjk<zhTn>};
 // A sentence's window that opens with the mark closing the word before it (". 50%", ", 60
 // Hz") holds no number of that mark: the measure tagger would read it as a decimal point.
 // Nor does one that opens with a dash between words ("0 - 100"), which is no minus.
@@ -293,7 +306,7 @@ std::optional<RankedResult> hindiWindow(std::string_view span) {
 // Firefox's catalogues fill Fluent placeables into Hindi text ("{ NUMBER($n, maximumFractionDigits: 2) }"),
 // and calibre's its format fields ("{0}").
 constexpr TnLanguage hindi{"hi", &wholeSpanOf<hiTn>, &hindiWindow, tnScanner, nullptr, &tn::read_around_placeables};
-constexpr TnLanguage japanese{"ja", &wholeSpanOf<jaTn>, &windowAfterNoSpacedDash<jaTnWindow>, tnCjkScanner, nullptr, &digitsBesideCjk<jaTn>};
+constexpr TnLanguage japanese{"ja", &wholeSpanOf<jaTn>, &cjkWindow<jaTnWindow>, tnCjkScanner, nullptr, &digitsBesideCjk<jaTn>};
 
 }  // namespace
 

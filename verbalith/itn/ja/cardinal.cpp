@@ -370,6 +370,9 @@ bool partOfWord(std::string_view text, std::size_t position, std::size_t end) {
     std::size_t second = position;
     platform::unicode::decodeNext(text, second);
     const bool lone = second == end;
+    // 日本一 is Japan's best, as 世界一 is the world's; a counter ending any other word
+    // counts the numeral after it ("条件2", "三本一緒"), so only this word is told apart.
+    if (lone && previous == U'本' && text.substr(position, end - position) == "一" && text.substr(0, position).ends_with("日本")) return true;
     return lone && isIdeograph(previous) && !opensNumber(previous) && !countsAfterNumber(previous) &&
            !countsAfterNumber(next);
 }
