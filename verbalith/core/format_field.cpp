@@ -125,6 +125,14 @@ bool inWebAddress(std::string_view text, std::size_t at) {
     return word.find("://") != std::string_view::npos || word.find("www.") != std::string_view::npos;
 }
 
+// The field at `open` unless it stands in a web address; without `bareConversions` a "%"
+// and one letter is none.
+std::size_t textFieldEnd(std::string_view text, std::size_t open, bool bareConversions) {
+    const std::size_t end = format_field_end(text, open);
+    if (end == 0 || inWebAddress(text, open)) return 0;
+    return !bareConversions && text[open] == '%' && end == open + 2 && isLetter(text[open + 1]) ? 0 : end;
+}
+
 }  // namespace
 
 std::size_t format_field_end(std::string_view text, std::size_t open) {
@@ -141,16 +149,17 @@ std::size_t format_field_end(std::string_view text, std::size_t open) {
 }
 
 std::string read_around_format_fields(std::string_view text, const std::function<std::string(std::string_view)>& read,
-                                      bool bareConversions) {
+                                      FieldReading how) {
     if (text.find_first_of("%{") == std::string_view::npos) return read(text);
-    const auto fieldEnd = [bareConversions](std::string_view whole, std::size_t open) {
-        const std::size_t end = format_field_end(whole, open);
-        if (end == 0 || inWebAddress(whole, open)) return std::size_t{0};
-        return !bareConversions && whole[open] == '%' && end == open + 2 && isLetter(whole[open + 1]) ? std::size_t{0} : end;
+    const auto fieldEnd = [how](std::string_view whole, std::size_t open) {
+        if (how.moreFields != nullptr && whole[open] == '{') {
+            if (const std::size_t end = how.moreFields(whole, open)) return end;
+        }
+        return textFieldEnd(whole, open, how.bareConversions);
     };
     // What is glued to a field ("ptr=%s", "/dev/fd/%d", "%d.00", "Index[%02x]") is the
     // template's own code, read alone it would be said mark by mark.
-    return read_around_fields(text, "%{0", fieldEnd, read, true);
+    return read_around_fields(text, "%{0", fieldEnd, read, how.keepGlued);
 }
 
 std::string read_around_fields(std::string_view text, std::string_view opens,

@@ -1221,18 +1221,25 @@ std::string keepingBlanksBetweenLatinWords(std::string_view text, Read read) {
 std::string normalize(std::string_view text) {
     const auto read = [](std::string_view t) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, t, ""); };
     const auto readApart = [&](std::string_view t) { return tn::read_numbers_apart(t, read); };
+    // A format field ("%(name)s は", "{0} を") stays as written; the option flags after
+    // one ("%s -3") are still known by it.
     return keepingPathsWithDigits(text, [&](std::string_view part) {
         return tn::read_around_option_flags(tn::say_signs_beside_digits(sayingDottedNumbers(part, read), "\xe5\xba\xa6"),  // 度
-                                            [&](std::string_view t) { return keepingBlanksBetweenLatinWords(t, readApart); });
+                                            [&](std::string_view t) {
+                                                return read_around_format_fields(t, [&](std::string_view fieldless) {
+                                                    return keepingBlanksBetweenLatinWords(fieldless, readApart);
+                                                }, {.keepGlued = false});
+                                            });
     });
 }
 }  // namespace ja
 namespace zh {
 std::string normalize(std::string_view text) {
     const auto read = [](std::string_view t) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, t, ""); };
+    const auto readFieldless = [&](std::string_view t) { return read_around_format_fields(t, read, {.keepGlued = false}); };
     return keepingPathsWithDigits(text, [&](std::string_view part) {
         return tn::read_around_option_flags(
-            tn::say_signs_beside_digits(sayingDottedNumbers(part, read), "\xe6\x91\x84\xe6\xb0\x8f\xe5\xba\xa6"), read);  // 摄氏度
+            tn::say_signs_beside_digits(sayingDottedNumbers(part, read), "\xe6\x91\x84\xe6\xb0\x8f\xe5\xba\xa6"), readFieldless);  // 摄氏度
     });
 }
 }  // namespace zh

@@ -268,11 +268,15 @@ constexpr TnLanguage french{"fr", &wholeSpanOf<frTn>, &windowOf<frTnWindow>, tnS
 // Chinese and Japanese write numbers into the text without spaces: those the windows
 // did not hold alone are read after the scan. An English sentence keeps its digits, and
 // so does an English clause within the sentence.
+// Their catalogues fill format fields in too ("%(name)s は", "{0} を"), glued to the words
+// beside them.
 template <const auto& Chain>
 std::string digitsBesideCjk(std::string_view sentence, const TnLanguage::PieceReader& read) {
     if (tn::reads_as_english(sentence)) return std::string(sentence);
-    return tn::read_around_english_stretches(
-        sentence, [&](std::string_view part) { return tn::speak_digits_beside_cjk(read(part), &wholeSpanOf<Chain>); });
+    return read_around_format_fields(sentence, [&](std::string_view fieldless) {
+        return tn::read_around_english_stretches(
+            fieldless, [&](std::string_view part) { return tn::speak_digits_beside_cjk(read(part), &wholeSpanOf<Chain>); });
+    }, {.keepGlued = false});
 }
 
 constexpr TnLanguage chinese{"zh", &wholeSpanOf<zhTn>, &windowAfterNoSpacedDash<zhTnWindow>, tnCjkScanner, nullptr, &digitsBesideCjk<zhTn>};
