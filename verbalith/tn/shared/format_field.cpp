@@ -29,7 +29,7 @@ bool holds_format_fields(std::string_view word) {
         if (word[at] != '{') continue;
         const std::size_t end = verbalith::format_field_end(word, at);
         if (end == 0) continue;
-        for (std::size_t k = at + 1; k + 1 < end; ++k) field = field || isAsciiDigit(word[k]);
+        field = true;
         at = end - 1;
     }
     return field;

@@ -1,6 +1,7 @@
 // The words of a text that hold format fields (verbalith/core/format_field.hpp finds
-// them), kept as written by the languages whose scanner would part them: a field's
-// digits are an argument's number or index, not a count to read aloud.
+// them), kept as written when German, French and Spanish write a sentence back: it is
+// read whole, as a unit after a field is read with the words before it ("{0} secondes"),
+// and the fields its scanner parted are then put back.
 //
 // Pure functions; any thread.
 #pragma once
@@ -12,9 +13,9 @@
 
 namespace verbalith::tn {
 
-// Whether the word holds a field with a digit or a named conversion ("%(name)s",
+// Whether the word holds a field in braces or a named conversion ("%(name)s",
 // "%(size)0.2f") and every digit it holds stands in one ("{0}", "„{0}“", "{0}x{1}px",
-// "{0}-Dateien", "%(count)d"; not "{0}2").
+// "{0}-Dateien", "{date}entre", "%(count)d"; not "{0}2").
 bool holds_format_fields(std::string_view word);
 
 // The text read whole, its words that hold format fields then as written: the scanner
