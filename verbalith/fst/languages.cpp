@@ -1233,7 +1233,7 @@ std::string normalize(std::string_view text) {
                                             [&](std::string_view t) {
                                                 return read_around_format_fields(t, [&](std::string_view fieldless) {
                                                     return keepingBlanksBetweenLatinWords(fieldless, readApart);
-                                                }, {.keepGlued = false});
+                                                }, {.unspacedScript = true});
                                             });
     });
 }
@@ -1241,7 +1241,7 @@ std::string normalize(std::string_view text) {
 namespace zh {
 std::string normalize(std::string_view text) {
     const auto read = [](std::string_view t) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, t, ""); };
-    const auto readFieldless = [&](std::string_view t) { return read_around_format_fields(t, read, {.keepGlued = false}); };
+    const auto readFieldless = [&](std::string_view t) { return read_around_format_fields(t, read, {.unspacedScript = true}); };
     return keepingPathsWithDigits(text, [&](std::string_view part) {
         return tn::read_around_option_flags(
             tn::say_signs_beside_digits(sayingDottedNumbers(part, read), "\xe6\x91\x84\xe6\xb0\x8f\xe5\xba\xa6"), readFieldless);  // 摄氏度

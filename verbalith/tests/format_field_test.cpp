@@ -107,6 +107,9 @@ TEST(FormatField, StaysAsWrittenInEveryLanguage) {
         {"ja", "表紙のサイズは{old}から{new}へ{percent:.1%}圧縮", "表紙のサイズは{old}から{new}へ{percent:.1%}圧縮"},
         {"zh", "她于 %(birth_date)s 在 %(birth_place)s 出生。", "她于 %(birth_date)s 在 %(birth_place)s 出生。"},
         {"zh", "{0}: 长度 ({1}) 超出限制 ({2})", "{0}: 长度 ({1}) 超出限制 ({2})"},
+        // Glued to a field, the Latin part of a word is the template's; the rest is read.
+        {"zh", "%d.00 磅", "%d.00 磅"},
+        {"zh", "{0}的下载已完成", "{0}的下载已完成"},
     };
     using verbalith::tests::take;
     for (const Row& r : rows) {

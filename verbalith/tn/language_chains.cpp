@@ -281,7 +281,7 @@ std::string digitsBesideCjk(std::string_view sentence, const TnLanguage::PieceRe
     return read_around_format_fields(sentence, [&](std::string_view fieldless) {
         return tn::read_around_english_stretches(
             fieldless, [&](std::string_view part) { return tn::speak_digits_beside_cjk(read(part), &wholeSpanOf<Chain>); });
-    }, {.keepGlued = false});
+    }, {.unspacedScript = true});
 }
 
 constexpr TnLanguage chinese{"zh", &wholeSpanOf<zhTn>, &windowAfterNoSpacedDash<zhTnWindow>, tnCjkScanner, nullptr, &digitsBesideCjk<zhTn>};
