@@ -100,7 +100,7 @@ std::string normalize_sentence_inner(std::string_view text, std::size_t max_span
     // A format field said as written ("%(count)d", "{0}") stays so; the words around it are read without it.
     return read_around_format_fields(text, [&](std::string_view piece) {
         return normalizeFieldlessSentence(piece, max_span, aviation_numbers, keep_second_as_word);
-    }, false);
+    }, {.bareConversions = false});
 }
 
 std::string normalize_sentence_lang(std::string_view text, std::string_view code) {

@@ -125,51 +125,46 @@ bool inWebAddress(std::string_view text, std::size_t at) {
     return word.find("://") != std::string_view::npos || word.find("www.") != std::string_view::npos;
 }
 
-}  // namespace
-
-std::size_t format_field_end(std::string_view text, std::size_t open) {
-    if (open >= text.size()) return 0;
-    if (text[open] == '%') return percentFieldEnd(text, open);
-    // "0x%08X": a hexadecimal field with its prefix.
-    if (text[open] == '0') {
-        const bool prefix = open + 2 < text.size() && (text[open + 1] == 'x' || text[open + 1] == 'X') && text[open + 2] == '%' &&
-                            (open == 0 || !(isLetter(text[open - 1]) || isDigit(text[open - 1])));
-        return prefix ? percentFieldEnd(text, open + 2) : 0;
-    }
-    if (text[open] == '{') return braceFieldEnd(text, open);
-    return 0;
+// The field at `open` unless it stands in a web address; without `bareConversions` a "%"
+// and one letter is none.
+std::size_t textFieldEnd(std::string_view text, std::size_t open, bool bareConversions) {
+    const std::size_t end = format_field_end(text, open);
+    if (end == 0 || inWebAddress(text, open)) return 0;
+    return !bareConversions && text[open] == '%' && end == open + 2 && isLetter(text[open + 1]) ? 0 : end;
 }
 
-std::string read_around_format_fields(std::string_view text, const std::function<std::string(std::string_view)>& read,
-                                      bool bareConversions) {
-    if (text.find_first_of("%{") == std::string_view::npos) return read(text);
-    const auto fieldEnd = [bareConversions](std::string_view whole, std::size_t open) {
-        const std::size_t end = format_field_end(whole, open);
-        if (end == 0 || inWebAddress(whole, open)) return std::size_t{0};
-        return !bareConversions && whole[open] == '%' && end == open + 2 && isLetter(whole[open + 1]) ? std::size_t{0} : end;
+// The text read piece by piece around the fields `fieldEnd` finds, each opening at one
+// of the bytes of `opens`: the white space at each piece's ends stays, a piece of white
+// space only is kept as it is, and so is the word glued to a field, up to a byte of
+// another script with `unspacedScript`.
+template <class FieldEnd>
+std::string readAroundFields(std::string_view text, std::string_view opens, const FieldEnd& fieldEnd,
+                             const std::function<std::string(std::string_view)>& read, bool unspacedScript) {
+    // Where the word glued to a field ends: at white space, or in an unspaced script at
+    // any byte of it.
+    const auto endsGlued = [unspacedScript](char c) { return isBlank(c) || (unspacedScript && static_cast<unsigned char>(c) >= 0x80); };
+    const auto firstEnd = [&](std::string_view piece) {
+        const auto at = std::find_if(piece.begin(), piece.end(), endsGlued);
+        return at == piece.end() ? std::string_view::npos : static_cast<std::size_t>(at - piece.begin());
     };
-    // What is glued to a field ("ptr=%s", "/dev/fd/%d", "%d.00", "Index[%02x]") is the
-    // template's own code, read alone it would be said mark by mark.
-    return read_around_fields(text, "%{0", fieldEnd, read, true);
-}
-
-std::string read_around_fields(std::string_view text, std::string_view opens,
-                               const std::function<std::size_t(std::string_view text, std::size_t open)>& fieldEnd,
-                               const std::function<std::string(std::string_view)>& read, bool keepGlued) {
+    const auto lastEnd = [&](std::string_view piece) {
+        const auto at = std::find_if(piece.rbegin(), piece.rend(), endsGlued);
+        return at == piece.rend() ? std::string_view::npos : static_cast<std::size_t>(piece.rend() - at - 1);
+    };
     std::string out;
     std::size_t pending = 0;
     bool found = false;
-    // A piece keeps the white space at its ends, which the reader would trim, and with
-    // `keepGlued` the word glued to the field before or after it.
+    // A piece keeps the white space at its ends, which the reader would trim, and the
+    // word glued to the field before or after it.
     const auto readPiece = [&](std::string_view piece, bool fieldBefore, bool fieldAfter) {
         std::size_t first = piece.find_first_not_of(" \t\n\r");
-        if (keepGlued && fieldBefore && first == 0) first = piece.find_first_of(" \t\n\r");
+        if (fieldBefore && first == 0) first = firstEnd(piece);
         if (first == std::string_view::npos) {
             out += piece;
             return;
         }
         std::size_t last = piece.find_last_not_of(" \t\n\r");
-        if (keepGlued && fieldAfter && last + 1 == piece.size()) last = piece.find_last_of(" \t\n\r");
+        if (fieldAfter && last + 1 == piece.size()) last = lastEnd(piece);
         const std::size_t begin = piece.find_first_not_of(" \t\n\r", first);
         if (begin == std::string_view::npos || last == std::string_view::npos || begin > last) {
             out += piece;
@@ -192,6 +187,35 @@ std::string read_around_fields(std::string_view text, std::string_view opens,
     if (!found) return read(text);
     if (pending < text.size()) readPiece(text.substr(pending), true, false);
     return out;
+}
+
+}  // namespace
+
+std::size_t format_field_end(std::string_view text, std::size_t open) {
+    if (open >= text.size()) return 0;
+    if (text[open] == '%') return percentFieldEnd(text, open);
+    // "0x%08X": a hexadecimal field with its prefix.
+    if (text[open] == '0') {
+        const bool prefix = open + 2 < text.size() && (text[open + 1] == 'x' || text[open + 1] == 'X') && text[open + 2] == '%' &&
+                            (open == 0 || !(isLetter(text[open - 1]) || isDigit(text[open - 1])));
+        return prefix ? percentFieldEnd(text, open + 2) : 0;
+    }
+    if (text[open] == '{') return braceFieldEnd(text, open);
+    return 0;
+}
+
+std::string read_around_format_fields(std::string_view text, const std::function<std::string(std::string_view)>& read,
+                                      FieldReading how) {
+    if (text.find_first_of("%{") == std::string_view::npos) return read(text);
+    const auto fieldEnd = [how](std::string_view whole, std::size_t open) {
+        if (how.moreFields != nullptr && whole[open] == '{') {
+            if (const std::size_t end = how.moreFields(whole, open)) return end;
+        }
+        return textFieldEnd(whole, open, how.bareConversions);
+    };
+    // What is glued to a field ("ptr=%s", "/dev/fd/%d", "%d.00", "Index[%02x]") is the
+    // template's own code, read alone it would be said mark by mark.
+    return readAroundFields(text, "%{0", fieldEnd, read, how.unspacedScript);
 }
 
 }  // namespace verbalith

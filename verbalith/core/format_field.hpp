@@ -21,19 +21,24 @@ namespace verbalith {
 // conversion and a format after ":", and no white space.
 std::size_t format_field_end(std::string_view text, std::size_t open);
 
-// Each field of the text kept as written and the text between read by `read`; what is
-// glued to a field ("ptr=%s", "%d.00", "%d/%d") stays as written too. A text without a field, or
-// whose fields stand in a web address, is read whole. Without `bareConversions` a "%"
-// and one letter ("%s", "%i") is no field: the spoken-to-written side leaves it as it
-// is anyway, and a session's label said after it ("(%i one)") is joined to it there.
-std::string read_around_format_fields(std::string_view text, const std::function<std::string(std::string_view)>& read,
-                                      bool bareConversions = true);
+// How a language reads around the fields of its text.
+struct FieldReading {
+    // Without it a "%" and one letter ("%s", "%i") is no field: the spoken-to-written
+    // side leaves it as it is anyway, and a session's label said after it ("(%i one)")
+    // is joined to it there.
+    bool bareConversions = true;
+    // What is glued to a field ("ptr=%s", "%d.00", "%d/%d") stays as written too; in a
+    // script written without spaces ("%d.00 磅", "{0}的下载") only up to that script,
+    // as the whole clause would be glued.
+    bool unspacedScript = false;
+    // Another kind of field in braces the language's messages hold ("{ $count }"), asked
+    // first at each "{": one past its "}", or 0.
+    std::size_t (*moreFields)(std::string_view text, std::size_t open) = nullptr;
+};
 
-// The text read piece by piece around the fields `fieldEnd` finds, each opening at one
-// of the bytes of `opens`: the white space at each piece's ends stays, and a piece of
-// white space only is kept as it is; with `keepGlued`, so is the word glued to a field.
-std::string read_around_fields(std::string_view text, std::string_view opens,
-                               const std::function<std::size_t(std::string_view text, std::size_t open)>& fieldEnd,
-                               const std::function<std::string(std::string_view)>& read, bool keepGlued = false);
+// Each field of the text kept as written and the text between read by `read`. A text
+// without a field, or whose fields stand in a web address, is read whole.
+std::string read_around_format_fields(std::string_view text, const std::function<std::string(std::string_view)>& read,
+                                      FieldReading how = {});
 
 }  // namespace verbalith

@@ -39,7 +39,6 @@
 #include "verbalith/tn/hi/separated_numbers.hpp"
 #include "verbalith/core/format_field.hpp"
 #include "verbalith/tn/shared/message_placeable.hpp"
-#include "verbalith/tn/shared/format_field.hpp"
 #include "verbalith/tn/shared/music_note.hpp"
 #include "verbalith/tn/shared/numbered_placeholder.hpp"
 #include "verbalith/tn/shared/telephone_groups.hpp"
@@ -628,7 +627,6 @@ template <std::optional<std::string> (*Whitelist)(std::string_view), std::option
 bool keptAsWrittenOrNumberPair(std::string_view word) {
     if (keptAsWritten(word) || keptAsCode(word)) return true;
     if (Placeholders && word.find('$') != std::string_view::npos && tn::is_numbered_placeholder(word)) return true;
-    if (Placeholders && word.find_first_of("{%") != std::string_view::npos && tn::holds_format_fields(word)) return true;
     if (!word.empty() && (word.front() == '"' || word.front() == '\'')) word.remove_prefix(1);
     if (!word.empty() && (word.back() == '"' || word.back() == '\'')) word.remove_suffix(1);
     if (word.empty() || word.front() < '0' || word.front() > '9' || word.find('/') == std::string_view::npos) return false;
@@ -647,13 +645,22 @@ bool keptAsWrittenOrNumberPair(std::string_view word) {
 // The language's context readings, then its addresses by its tagger and the rest by
 // its grammars.
 using ContextReader = std::string (*)(std::string_view text);
+// A format field ("%(count)d", "{0}") stays as written and the text around it is read;
+// `fields` finds them, and the placeables of the language's messages too.
+using FieldReader = std::string (*)(std::string_view text, const std::function<std::string(std::string_view)>& read);
+std::string readAroundFormatFields(std::string_view text, const std::function<std::string(std::string_view)>& read) {
+    return read_around_format_fields(text, read);
+}
 std::string normalizeEuropean(const EmbeddedGrammar& classify, const EmbeddedGrammar& verbalize, std::string_view text,
                               std::string_view code, DigitSpeller spellDigits, AddressReader address,
-                              ContextReader context, bool (*keep)(std::string_view word) = nullptr) {
-    return read_around_addresses(
-        text, address,
-        [&](std::string_view around) { return normalizeSentences(classify, verbalize, context(around), code, spellDigits); },
-        keep);
+                              ContextReader context, bool (*keep)(std::string_view word) = nullptr,
+                              FieldReader fields = &readAroundFormatFields) {
+    return fields(text, [&](std::string_view fieldless) {
+        return read_around_addresses(
+            fieldless, address,
+            [&](std::string_view around) { return normalizeSentences(classify, verbalize, context(around), code, spellDigits); },
+            keep);
+    });
 }
 }  // namespace
 namespace de {
@@ -665,11 +672,9 @@ std::string normalize(std::string_view text) {
 }  // namespace de
 namespace es {
 std::string normalize(std::string_view text) {
-    return tn::read_around_placeables(text, [](std::string_view part) {
-        return normalizeEuropean(CLASSIFY, VERBALIZE, part, "es", &tn::es::spell_digits, &tn::es::electronic::parse,
-                                 [](std::string_view t) { return tn::es::agree_with_nouns(tn::es::read_in_context(t)); },
-                                 &keptAsWrittenOrNumberPair<&tn::es::whitelist::parse, &tn::es::date::parse>);
-    });
+    return normalizeEuropean(CLASSIFY, VERBALIZE, text, "es", &tn::es::spell_digits, &tn::es::electronic::parse,
+                             [](std::string_view t) { return tn::es::agree_with_nouns(tn::es::read_in_context(t)); },
+                             &keptAsWrittenOrNumberPair<&tn::es::whitelist::parse, &tn::es::date::parse>, &tn::read_around_placeables);
 }
 }  // namespace es
 namespace fr {
@@ -1221,18 +1226,25 @@ std::string keepingBlanksBetweenLatinWords(std::string_view text, Read read) {
 std::string normalize(std::string_view text) {
     const auto read = [](std::string_view t) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, t, ""); };
     const auto readApart = [&](std::string_view t) { return tn::read_numbers_apart(t, read); };
+    // A format field ("%(name)s は", "{0} を") stays as written; the option flags after
+    // one ("%s -3") are still known by it.
     return keepingPathsWithDigits(text, [&](std::string_view part) {
         return tn::read_around_option_flags(tn::say_signs_beside_digits(sayingDottedNumbers(part, read), "\xe5\xba\xa6"),  // 度
-                                            [&](std::string_view t) { return keepingBlanksBetweenLatinWords(t, readApart); });
+                                            [&](std::string_view t) {
+                                                return read_around_format_fields(t, [&](std::string_view fieldless) {
+                                                    return keepingBlanksBetweenLatinWords(fieldless, readApart);
+                                                }, {.unspacedScript = true});
+                                            });
     });
 }
 }  // namespace ja
 namespace zh {
 std::string normalize(std::string_view text) {
     const auto read = [](std::string_view t) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, t, ""); };
+    const auto readFieldless = [&](std::string_view t) { return read_around_format_fields(t, read, {.unspacedScript = true}); };
     return keepingPathsWithDigits(text, [&](std::string_view part) {
         return tn::read_around_option_flags(
-            tn::say_signs_beside_digits(sayingDottedNumbers(part, read), "\xe6\x91\x84\xe6\xb0\x8f\xe5\xba\xa6"), read);  // 摄氏度
+            tn::say_signs_beside_digits(sayingDottedNumbers(part, read), "\xe6\x91\x84\xe6\xb0\x8f\xe5\xba\xa6"), readFieldless);  // 摄氏度
     });
 }
 }  // namespace zh

@@ -868,7 +868,7 @@ std::string frAfterSentence(std::string written) {
 constexpr ItnLanguage german{&try_de_taggers, &deWindow, germanRuns, &itn::de::cardinal::digit_speller, nullptr, nullptr, &deAfterSentence,
                               nullptr, &tn::read_keeping_format_fields};
 constexpr ItnLanguage spanish{&try_es_taggers, &esWindow, spanishRuns, &itn::es::cardinal::digit_speller, nullptr, nullptr, &esAfterSentence,
-                               &esRunWindow};
+                               &esRunWindow, &tn::read_keeping_format_fields};
 constexpr ItnLanguage french{&try_fr_taggers, &frWindow, frenchRuns, &itn::fr::cardinal::digit_speller,
                              &itn::fr::count_before_word, nullptr, &frAfterSentence, nullptr, &tn::read_keeping_format_fields};
 constexpr ItnLanguage hindi{nullptr, nullptr, nullptr, nullptr, nullptr, &normalize_lang_hi_passes};

@@ -76,4 +76,47 @@ TEST(FormatField, StaysAsWrittenOnEveryRoute) {
     verbalith::tests::expectSaidOnBothRoutesAndBack(cases);
 }
 
+// Every language keeps the fields its catalogues fill in, of each kind, on both routes and
+// on the way back: a named conversion keeps its letter by its bracket, a field its digits
+// and width, a field glued to a word stays glued; the numbers around them are still read.
+TEST(FormatField, StaysAsWrittenInEveryLanguage) {
+    struct Row {
+        const char* lang;
+        const char* written;
+        const char* spoken;
+    };
+    const Row rows[] = {
+        {"de", "%5d Dateien übrig von 12", "%5d Dateien übrig von zwoelf"},
+        {"de", "%(parent-name)s, Beziehung: %(rel-type)s", "%(parent-name)s, Beziehung: %(rel-type)s"},
+        {"de", "{action} des Schlagworts, falls es {match_type} : {query}", "{action} des Schlagworts, falls es {match_type} : {query}"},
+        {"fr", "%(rel-type)s de %(parent-name)s", "%(rel-type)s de %(parent-name)s"},
+        {"fr", "Il n'existe aucune fonction nommée {!r}", "Il n'existe aucune fonction nommée {!r}"},
+        {"fr", "{date}entre {start} et {stop}", "{date}entre {start} et {stop}"},
+        {"es", "%(name)s tiene %(count)d mensajes", "%(name)s tiene %(count)d mensajes"},
+        {"es", "{0!r} no es válido", "{0!r} no es válido"},
+        {"es", "Línea %(line)5d: %(prob)s", "Línea %(line)5d: %(prob)s"},
+        {"es", "%3d de 20 archivos leídos", "%3d de veinte archivos leídos"},
+        {"es", "{date_quality}entre {date_start} y {date_stop}", "{date_quality}entre {date_start} y {date_stop}"},
+        {"hi", "%(count)d गाने जोड़े गए", "%(count)d गाने जोड़े गए"},
+        {"hi", "{:>8} बाइट पढ़े गए", "{:>8} बाइट पढ़े गए"},
+        {"hi", "{title} , {authors} कृत", "{title} , {authors} कृत"},
+        {"hi", "{ NUMBER($size, maximumFractionDigits: 2) } एमबी", "{ NUMBER($size, maximumFractionDigits: 2) } एमबी"},
+        {"ja", "%(male_name)s は %(age)s 歳で死去しました。", "%(male_name)s は %(age)s 歳で死去しました。"},
+        {"ja", "{0} のうち {1}", "{0} のうち {1}"},
+        {"ja", "%1は存在しません。", "%1は存在しません。"},
+        {"ja", "表紙のサイズは{old}から{new}へ{percent:.1%}圧縮", "表紙のサイズは{old}から{new}へ{percent:.1%}圧縮"},
+        {"zh", "她于 %(birth_date)s 在 %(birth_place)s 出生。", "她于 %(birth_date)s 在 %(birth_place)s 出生。"},
+        {"zh", "{0}: 长度 ({1}) 超出限制 ({2})", "{0}: 长度 ({1}) 超出限制 ({2})"},
+        // Glued to a field, the Latin part of a word is the template's; the rest is read.
+        {"zh", "%d.00 磅", "%d.00 磅"},
+        {"zh", "{0}的下载已完成", "{0}的下载已完成"},
+    };
+    using verbalith::tests::take;
+    for (const Row& r : rows) {
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(r.written, r.lang)), r.spoken) << r.lang << " " << r.written;
+        EXPECT_EQ(take(roro_tn_fst(r.written, r.lang)), r.spoken) << r.lang << " " << r.written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(r.spoken, r.lang)), r.written) << r.lang << " " << r.spoken;
+    }
+}
+
 }  // namespace

@@ -250,8 +250,13 @@ std::string englishPieces(std::string_view sentence, const TnLanguage::PieceRead
     return read_around_format_fields(sentence, [&read](std::string_view piece) { return tn::en::context::read_in_context(piece, read); });
 }
 
+// German and French also keep the words the scanner would cut at their marks.
+std::string keptWordsAndFields(std::string_view sentence, const TnLanguage::PieceReader& read) {
+    return read_around_format_fields(sentence, [&read](std::string_view piece) { return tn::read_around_kept_words(piece, read); });
+}
+
 constexpr TnLanguage english{"en", &try_en_tn_taggers, &tn_parse_span, tnScanner, nullptr, &englishPieces};
-constexpr TnLanguage german{"de", &wholeSpanOf<deTn>, &windowOf<deTn>, tnGermanScanner, &germanText, &tn::read_around_kept_words};
+constexpr TnLanguage german{"de", &wholeSpanOf<deTn>, &windowOf<deTn>, tnGermanScanner, &germanText, &keptWordsAndFields};
 // A window that opens with a spaced dash follows a word or a number ("10 - 20 cm", "4600 -
 // 5400 K"): a range or a break, no minus, which is written against its digits.
 bool opensWithSpacedDash(std::string_view span) {
@@ -277,15 +282,19 @@ std::optional<RankedResult> cjkWindow(std::string_view span) {
 }
 
 constexpr TnLanguage spanish{"es", &wholeSpanOf<esTn>, &windowAfterNoSpacedDash<esTn>, tnScanner, &spanishText, &tn::read_around_placeables};
-constexpr TnLanguage french{"fr", &wholeSpanOf<frTn>, &windowOf<frTnWindow>, tnScanner, &frenchText, &tn::read_around_kept_words};
+constexpr TnLanguage french{"fr", &wholeSpanOf<frTn>, &windowOf<frTnWindow>, tnScanner, &frenchText, &keptWordsAndFields};
 // Chinese and Japanese write numbers into the text without spaces: those the windows
 // did not hold alone are read after the scan. An English sentence keeps its digits, and
 // so does an English clause within the sentence.
+// Their catalogues fill format fields in too ("%(name)s は", "{0} を"), glued to the words
+// beside them.
 template <const auto& Chain>
 std::string digitsBesideCjk(std::string_view sentence, const TnLanguage::PieceReader& read) {
     if (tn::reads_as_english(sentence)) return std::string(sentence);
-    return tn::read_around_english_stretches(
-        sentence, [&](std::string_view part) { return tn::speak_digits_beside_cjk(read(part), &wholeSpanOf<Chain>); });
+    return read_around_format_fields(sentence, [&](std::string_view fieldless) {
+        return tn::read_around_english_stretches(
+            fieldless, [&](std::string_view part) { return tn::speak_digits_beside_cjk(read(part), &wholeSpanOf<Chain>); });
+    }, {.unspacedScript = true});
 }
 
 constexpr TnLanguage chinese{"zh", &wholeSpanOf<zhTn>, &cjkWindow<zhTnWindow>, tnCjkScanner, nullptr, &digitsBesideCjk<zhTn>};

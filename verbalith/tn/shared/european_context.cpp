@@ -7,7 +7,6 @@
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/shared/clock_parts.hpp"
-#include "verbalith/tn/shared/format_field.hpp"
 #include "verbalith/tn/shared/music_note.hpp"
 #include "verbalith/tn/shared/numbered_placeholder.hpp"
 
@@ -345,8 +344,7 @@ std::string read_around_kept_words(std::string_view sentence, const std::functio
     // Asked of every sentence: nearly none holds "::", a "$" or a note.
     const bool addresses = sentence.find("::") != std::string_view::npos;
     const bool placeholders = sentence.find('$') != std::string_view::npos;
-    const bool fields = sentence.find('{') != std::string_view::npos || sentence.find("%(") != std::string_view::npos;
-    if (!addresses && !placeholders && !fields && !holdsMarkBeforeDigit(sentence)) return read(sentence);
+    if (!addresses && !placeholders && !holdsMarkBeforeDigit(sentence)) return read(sentence);
     std::string out;
     std::size_t pending = 0;
     const auto add = [&out](std::string_view piece) {
@@ -372,8 +370,7 @@ std::string read_around_kept_words(std::string_view sentence, const std::functio
         const bool amount = at + 1 < sentence.size() && (isAsciiDigit(sentence[at + 1]) || opensScale(sentence.substr(at + 1)));
         const std::string_view placeholder = word.ends_with(':') ? word.substr(0, word.size() - 1) : word;
         const bool kept = (addresses && word.starts_with("::") && is_ipv6_address(sentence.substr(begin, end - begin))) ||
-                          (placeholders && !amount && is_numbered_placeholder(placeholder)) || is_music_note(word) ||
-                          (fields && holds_format_fields(sentence.substr(begin, at - begin)));
+                          (placeholders && !amount && is_numbered_placeholder(placeholder)) || is_music_note(word);
         if (!kept) continue;
         if (trim(sentence.substr(pending, begin - pending)).empty()) {
             add(sentence.substr(begin, at - begin));

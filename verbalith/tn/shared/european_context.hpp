@@ -95,8 +95,8 @@ bool is_ipv6_address(std::string_view word);
 
 // The sentence read piece by piece around the words that stay as written, which the
 // scanner would cut at their marks and read the digits of: the IPv6 addresses that open
-// with "::" ("::1"), a template's numbered placeholders ("$1"), a format string's fields
-// ("{0}") and a score's notes ("c'4", "cis''8").
+// with "::" ("::1"), a template's numbered placeholders ("$1") and a score's notes
+// ("c'4", "cis''8").
 std::string read_around_kept_words(std::string_view sentence, const std::function<std::string(std::string_view)>& read);
 
 }  // namespace verbalith::tn

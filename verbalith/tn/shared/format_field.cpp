@@ -1,5 +1,6 @@
 #include "verbalith/tn/shared/format_field.hpp"
 
+#include "verbalith/core/format_field.hpp"
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 
@@ -9,49 +10,7 @@ namespace {
 
 bool isNameCharacter(char c) { return isAsciiDigit(c) || isAsciiLower(c) || isAsciiUpper(c) || c == '_'; }
 
-// One past a named conversion that opens at `open` ("%" there): "%(name)s", "%(size)0.2f".
-std::size_t namedConversionEnd(std::string_view text, std::size_t open) {
-    if (open + 1 >= text.size() || text[open + 1] != '(') return 0;
-    std::size_t at = open + 2;
-    const std::size_t name = at;
-    while (at < text.size() && isNameCharacter(text[at])) ++at;
-    if (at == name || at >= text.size() || text[at] != ')') return 0;
-    ++at;
-    while (at < text.size() && std::string_view("-+ #0").find(text[at]) != std::string_view::npos) ++at;
-    while (at < text.size() && isAsciiDigit(text[at])) ++at;
-    if (at < text.size() && text[at] == '.') {
-        ++at;
-        while (at < text.size() && isAsciiDigit(text[at])) ++at;
-    }
-    if (at < text.size() && (text[at] == 'l' || text[at] == 'h' || text[at] == 'L')) ++at;
-    return at < text.size() && std::string_view("diouxXeEfFgGcrsa").find(text[at]) != std::string_view::npos ? at + 1 : 0;
-}
-
 }  // namespace
-
-std::size_t format_field_end(std::string_view text, std::size_t open) {
-    std::size_t at = open + 1;
-    while (at < text.size() && isNameCharacter(text[at])) ++at;
-    while (at < text.size() && (text[at] == '[' || text[at] == '.')) {
-        const char mark = text[at++];
-        const std::size_t start = at;
-        while (at < text.size() && isNameCharacter(text[at])) ++at;
-        if (at == start) return 0;
-        if (mark == '[') {
-            if (at >= text.size() || text[at] != ']') return 0;
-            ++at;
-        }
-    }
-    if (at + 1 < text.size() && text[at] == '!' && (text[at + 1] == 'r' || text[at + 1] == 's' || text[at + 1] == 'a')) at += 2;
-    if (at < text.size() && text[at] == ':') {
-        // The format's own characters: fill, alignment, sign, width, precision, type.
-        for (++at; at < text.size() && text[at] != '}'; ++at) {
-            const char c = text[at];
-            if (c == ' ' || c == '{' || static_cast<unsigned char>(c) >= 0x80) return 0;
-        }
-    }
-    return at < text.size() && text[at] == '}' ? at + 1 : 0;
-}
 
 bool holds_format_fields(std::string_view word) {
     bool field = false;
@@ -60,16 +19,17 @@ bool holds_format_fields(std::string_view word) {
         if (word[at] == '%') {
             // Named, it is a conversion even without a digit: the scanner would part its
             // letter from the name's bracket ("%(name) s").
-            if (const std::size_t end = namedConversionEnd(word, at)) {
+            const std::size_t end = at + 1 < word.size() && word[at + 1] == '(' ? verbalith::format_field_end(word, at) : 0;
+            if (end != 0) {
                 field = true;
                 at = end - 1;
             }
             continue;
         }
         if (word[at] != '{') continue;
-        const std::size_t end = format_field_end(word, at);
+        const std::size_t end = verbalith::format_field_end(word, at);
         if (end == 0) continue;
-        for (std::size_t k = at + 1; k + 1 < end; ++k) field = field || isAsciiDigit(word[k]);
+        field = true;
         at = end - 1;
     }
     return field;

@@ -1,7 +1,7 @@
-// A format string's replacement field ("{0}", "{1:.2f}", "{:>8}", "{series_index[0]}"):
-// the program puts a name or a value there, so its digits are an argument's number or
-// index, not a count to read aloud; so are a named conversion's ("%(count)d"). German
-// and French keep both as written on both routes, as they keep a printf conversion.
+// The words of a text that hold format fields (verbalith/core/format_field.hpp finds
+// them), kept as written when German, French and Spanish write a sentence back: it is
+// read whole, as a unit after a field is read with the words before it ("{0} secondes"),
+// and the fields its scanner parted are then put back.
 //
 // Pure functions; any thread.
 #pragma once
@@ -13,14 +13,9 @@
 
 namespace verbalith::tn {
 
-// One past the "}" of the field that opens at `open` ("{" there), or 0: no blank and no
-// brace inside, a name of letters, digits and "_" with indexes ("[0]") or attributes
-// (".x") after it, then an optional conversion ("!r") and a format after ":".
-std::size_t format_field_end(std::string_view text, std::size_t open);
-
-// Whether the word holds a field with a digit or a named conversion ("%(name)s",
+// Whether the word holds a field in braces or a named conversion ("%(name)s",
 // "%(size)0.2f") and every digit it holds stands in one ("{0}", "„{0}“", "{0}x{1}px",
-// "{0}-Dateien", "%(count)d"; not "{0}2").
+// "{0}-Dateien", "{date}entre", "%(count)d"; not "{0}2").
 bool holds_format_fields(std::string_view word);
 
 // The text read whole, its words that hold format fields then as written: the scanner

@@ -9,8 +9,8 @@ namespace verbalith::tn {
 
 namespace {
 
-// One past the "}" of the placeable holding a digit that opens at `open`, or 0. A
-// selector ("{ $n -> [one] 1 टैब … }") is none: its variants are prose.
+// One past the "}" of the variable or function call holding a digit that opens at `open`,
+// or 0. A selector ("{ $n -> [one] 1 टैब … }") is none: its variants are prose.
 std::size_t placeableEnd(std::string_view text, std::size_t open) {
     const auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
@@ -19,15 +19,6 @@ std::size_t placeableEnd(std::string_view text, std::size_t open) {
     const std::string_view inside = trim(text.substr(open + 1, close - open - 1));
     if (inside.empty() || std::none_of(inside.begin(), inside.end(), isDigit) || inside.find("->") != std::string_view::npos) return 0;
     const bool variable = inside.front() == '$' || (inside.front() == '-' && inside.size() > 1 && (isUpper(inside[1]) || (inside[1] >= 'a' && inside[1] <= 'z')));
-    // A format field ("{0}", "{1:.2f}", "{author_sort[0]}"): a name or an argument's
-    // number with no space in it, then a conversion or a format after "!" or ":".
-    const std::string_view field = text.substr(open + 1, close - open - 1);
-    const std::size_t name = std::min(field.find_first_of(":!"), field.size());
-    if (name > 0 && field.find(' ') == std::string_view::npos &&
-        std::all_of(field.begin(), field.begin() + static_cast<std::ptrdiff_t>(name), [&](char c) {
-            return isDigit(c) || isUpper(c) || (c >= 'a' && c <= 'z') || c == '_' || c == '.' || c == '[' || c == ']';
-        }))
-        return close + 1;
     const std::size_t call = inside.find('(');
     const bool function = call != std::string_view::npos && call > 0 &&
                           std::all_of(inside.begin(), inside.begin() + static_cast<std::ptrdiff_t>(call),
@@ -39,8 +30,7 @@ std::size_t placeableEnd(std::string_view text, std::size_t open) {
 }  // namespace
 
 std::string read_around_placeables(std::string_view text, const std::function<std::string(std::string_view)>& read) {
-    if (text.find('{') == std::string_view::npos) return read(text);
-    return read_around_fields(text, "{", &placeableEnd, read);
+    return read_around_format_fields(text, read, {.moreFields = &placeableEnd});
 }
 
 }  // namespace verbalith::tn

@@ -13,8 +13,8 @@
 
 namespace verbalith::tn {
 
-// The text read piece by piece around its placeables that hold a digit, which stay as
-// written with the white space around them; a text without one is read whole.
+// The text read piece by piece around its placeables that hold a digit and its format
+// fields ("%(name)s", "{:>8}"), which stay as written; a text without one is read whole.
 std::string read_around_placeables(std::string_view text, const std::function<std::string(std::string_view)>& read);
 
 }  // namespace verbalith::tn
