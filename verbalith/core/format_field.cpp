@@ -133,6 +133,44 @@ std::size_t textFieldEnd(std::string_view text, std::size_t open, bool bareConve
     return !bareConversions && text[open] == '%' && end == open + 2 && isLetter(text[open + 1]) ? 0 : end;
 }
 
+// White space a piece keeps at its ends as written: ASCII blanks and the no-break spaces
+// catalogues put between a field and its unit ("%.1f\u00a0MB"), which a reader would drop.
+std::size_t blankAt(std::string_view text, std::size_t at) {
+    if (at >= text.size()) return 0;
+    if (std::string_view(" \t\n\r").find(text[at]) != std::string_view::npos) return 1;
+    if (text.substr(at).starts_with("\u00a0")) return 2;
+    if (text.substr(at).starts_with("\u202f")) return 3;
+    return 0;
+}
+
+std::size_t blankEndingAt(std::string_view text, std::size_t end) {
+    if (end == 0) return 0;
+    if (std::string_view(" \t\n\r").find(text[end - 1]) != std::string_view::npos) return 1;
+    if (text.substr(0, end).ends_with("\u00a0")) return 2;
+    if (text.substr(0, end).ends_with("\u202f")) return 3;
+    return 0;
+}
+
+// The first byte at or after `from` that opens no blank, or npos.
+std::size_t firstNonBlank(std::string_view text, std::size_t from) {
+    while (from < text.size()) {
+        const std::size_t n = blankAt(text, from);
+        if (n == 0) return from;
+        from += n;
+    }
+    return std::string_view::npos;
+}
+
+// One past the last byte before `end` that closes no blank, or 0.
+std::size_t endOfNonBlank(std::string_view text, std::size_t end) {
+    while (end > 0) {
+        const std::size_t n = blankEndingAt(text, end);
+        if (n == 0) return end;
+        end -= n;
+    }
+    return 0;
+}
+
 // The text read piece by piece around the fields `fieldEnd` finds, each opening at one
 // of the bytes of `opens`: the white space at each piece's ends stays, a piece of white
 // space only is kept as it is, and so is the word glued to a field, up to a byte of
@@ -157,20 +195,27 @@ std::string readAroundFields(std::string_view text, std::string_view opens, cons
     // A piece keeps the white space at its ends, which the reader would trim, and the
     // word glued to the field before or after it.
     const auto readPiece = [&](std::string_view piece, bool fieldBefore, bool fieldAfter) {
-        std::size_t first = piece.find_first_not_of(" \t\n\r");
+        std::size_t first = firstNonBlank(piece, 0);
         if (fieldBefore && first == 0) first = firstEnd(piece);
         if (first == std::string_view::npos) {
             out += piece;
             return;
         }
-        std::size_t last = piece.find_last_not_of(" \t\n\r");
-        if (fieldAfter && last + 1 == piece.size()) last = lastEnd(piece);
-        const std::size_t begin = piece.find_first_not_of(" \t\n\r", first);
-        if (begin == std::string_view::npos || last == std::string_view::npos || begin > last) {
+        std::size_t last = endOfNonBlank(piece, piece.size());
+        if (fieldAfter && last == piece.size()) {
+            last = lastEnd(piece);
+            if (last != std::string_view::npos) ++last;
+        }
+        const std::size_t begin = firstNonBlank(piece, first);
+        if (begin == std::string_view::npos || last == std::string_view::npos || last == 0 || begin >= last) {
             out += piece;
             return;
         }
-        const std::size_t end = piece.find_last_not_of(" \t\n\r", last) + 1;
+        const std::size_t end = endOfNonBlank(piece, last);
+        if (end <= begin) {
+            out += piece;
+            return;
+        }
         out += piece.substr(0, begin);
         out += read(piece.substr(begin, end - begin));
         out += piece.substr(end);

@@ -110,6 +110,11 @@ TEST(FormatField, StaysAsWrittenInEveryLanguage) {
         // Glued to a field, the Latin part of a word is the template's; the rest is read.
         {"zh", "%d.00 磅", "%d.00 磅"},
         {"zh", "{0}的下载已完成", "{0}的下载已完成"},
+        // The no-break space a catalogue puts between a field and its unit stays.
+        {"ja", "%.1f\u00a0MB", "%.1f\u00a0MB"},
+        {"ja", "%s\u202fkB", "%s\u202fkB"},
+        {"zh", "%.1f\u00a0GiB", "%.1f\u00a0GiB"},
+        {"zh", "剩余 %d\u00a0MB", "剩余 %d\u00a0MB"},
     };
     using verbalith::tests::take;
     for (const Row& r : rows) {
