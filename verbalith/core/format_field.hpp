@@ -41,4 +41,14 @@ struct FieldReading {
 std::string read_around_format_fields(std::string_view text, const std::function<std::string(std::string_view)>& read,
                                       FieldReading how = {});
 
+// Whether the word holds a field in braces or a named conversion ("%(name)s",
+// "%(size)0.2f") and every digit it holds stands in one ("{0}", "„{0}“", "{0}x{1}px",
+// "{0}-Dateien", "{date}entre", "%(count)d"; not "{0}2").
+bool holds_format_fields(std::string_view word);
+
+// German, French and Spanish write a sentence back whole, as a unit after a field is read
+// with the words before it ("{0} secondes"); the words that hold fields then come back as
+// written, where the scanner parted a name's bracket from the letter after it ("%(name) s").
+std::string read_keeping_format_fields(std::string_view text, const std::function<std::string(std::string_view)>& read);
+
 }  // namespace verbalith

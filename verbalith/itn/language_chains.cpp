@@ -8,7 +8,7 @@
 #include "verbalith/core/default_max_span.hpp"
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/itn/shared/number_runs.hpp"
-#include "verbalith/tn/shared/format_field.hpp"
+#include "verbalith/core/format_field.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/de/cardinal.hpp"
@@ -866,11 +866,11 @@ std::string frAfterSentence(std::string written) {
 }
 
 constexpr ItnLanguage german{&try_de_taggers, &deWindow, germanRuns, &itn::de::cardinal::digit_speller, nullptr, nullptr, &deAfterSentence,
-                              nullptr, &tn::read_keeping_format_fields};
+                              nullptr, &read_keeping_format_fields};
 constexpr ItnLanguage spanish{&try_es_taggers, &esWindow, spanishRuns, &itn::es::cardinal::digit_speller, nullptr, nullptr, &esAfterSentence,
-                               &esRunWindow, &tn::read_keeping_format_fields};
+                               &esRunWindow, &read_keeping_format_fields};
 constexpr ItnLanguage french{&try_fr_taggers, &frWindow, frenchRuns, &itn::fr::cardinal::digit_speller,
-                             &itn::fr::count_before_word, nullptr, &frAfterSentence, nullptr, &tn::read_keeping_format_fields};
+                             &itn::fr::count_before_word, nullptr, &frAfterSentence, nullptr, &read_keeping_format_fields};
 constexpr ItnLanguage hindi{nullptr, nullptr, nullptr, nullptr, nullptr, &normalize_lang_hi_passes};
 constexpr ItnLanguage japanese{nullptr, nullptr, nullptr, nullptr, nullptr, &normalize_lang_ja};
 constexpr ItnLanguage chinese{nullptr, nullptr, nullptr, nullptr, nullptr, &normalize_lang_zh};
