@@ -200,10 +200,14 @@ TEST(EnglishTextNormalizer, SaysLevelsInDecibels) {
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }
 
-// A position in degrees, minutes and seconds of arc, with its hemisphere; degrees alone stay the
-// grammar's.
+// A position in degrees, minutes and seconds of arc, with its hemisphere and a declination's
+// sign; zeros that lead a part are not said; degrees alone stay the grammar's.
 TEST(EnglishTextNormalizer, SaysMinutesAndSecondsOfArc) {
     const std::pair<const char*, const char*> cases[] = {
+        {"Its declination is +41° 16′ 09″ now.", "Its declination is plus forty one degrees sixteen minutes nine seconds now."},
+        {"It sits at -16° 42′ 58″ south.", "It sits at minus sixteen degrees forty two minutes fifty eight seconds south."},
+        {"Aim at 07° 08′ 01″ N first.", "Aim at seven degrees eight minutes one second north first."},
+        {"The pole is at +90° 00′ 00″.", "The pole is at plus ninety degrees zero minutes zero seconds."},
         {"The town lies at 50°52′21.92″N.", "The town lies at fifty degrees fifty two minutes twenty one point nine two seconds north."},
         {"It sits at 33°52′S 151°12′E.",
          "It sits at thirty three degrees fifty two minutes south one hundred and fifty one degrees twelve minutes east."},
@@ -212,6 +216,34 @@ TEST(EnglishTextNormalizer, SaysMinutesAndSecondsOfArc) {
         {"The spot is at 50°52'21\"W.", "The spot is at fifty degrees fifty two minutes twenty one seconds west."},
         {"A bearing of 45°30′ is close.", "a bearing of forty five degrees thirty minutes is close."},
         {"Turn it 90° to the left.", "Turn it ninety degrees to the left."},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
+// Hours, minutes and seconds of time after their numbers, as a right ascension or a duration is
+// written: the minutes are no meters, and a part alone stays the grammar's.
+TEST(EnglishTextNormalizer, SaysHoursMinutesAndSecondsOfTime) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Vega lies at 18h 36m 56.3s tonight.", "Vega lies at eighteen hours thirty six minutes fifty six point three seconds tonight."},
+        {"It is at 06h 45m 08.9s now.", "It is at six hours forty five minutes eight point nine seconds now."},
+        {"The film runs 1h 52m in total.", "The film runs one hour fifty two minutes in total."},
+        {"Its period is 27m 43s exactly.", "Its period is twenty seven minutes forty three seconds exactly."},
+        {"Wait 1h1m1s more.", "Wait one hour one minute one second more."},
+        {"Walk 30m north.", "Walk thirty meters north."},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
+// A number in scientific notation says its times and its exponent, raised or after a caret, below
+// zero too.
+TEST(EnglishTextNormalizer, SaysScientificNotation) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"It is 6.022×10²³ per mole.", "It is six point zero two two times ten to the power of twenty three per mole."},
+        {"The charge is 1.6 × 10⁻¹⁹ coulomb.", "The charge is one point six times ten to the power of minus nineteen coulomb."},
+        {"Light moves at 3x10^8 meters per second.", "Light moves at three times ten to the power of eight meters per second."},
+        {"It is 6.626x10^-34 joule seconds.", "It is six point six two six times ten to the power of minus thirty four joule seconds."},
+        {"About 10²⁴ molecules are there.", "About ten to the power of twenty four molecules are there."},
+        {"Take 2x10 boards.", "Take two by ten boards."},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }
