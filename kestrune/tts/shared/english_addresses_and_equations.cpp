@@ -1,6 +1,7 @@
 #include "kestrune/tts/shared/english_addresses_and_equations.hpp"
 
 #include "kestrune/tts/shared/match_rewrite.hpp"
+#include "kestrune/tts/shared/music_accidentals.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/regex.hpp"
 #include "platform/unicode/utf8.hpp"
@@ -58,7 +59,8 @@ std::string EnglishAddressesAndEquations::spell(std::string_view text) {
     // A letter from A to G with a number sign is a note or a language named after one (C#, F#):
     // its sharp, which the readers after drop or say as a hash.
     static const Regex sharp{R"((?<![\p{L}0-9])([A-G])#(?![\p{L}0-9#]))"};
-    std::string out(text);
+    // And a note's flat, sharp or natural written as music writes it (B♭, F♯, E♭♭).
+    std::string out = MusicAccidentals::say(text, MusicAccidentals::english);
     if (out.find('#') != std::string::npos)
         out = rewritingMatches(sharp, out, [](const MatchGroups& g) { return std::optional<std::string>(std::string(g[1]) + " sharp"); });
     if (hasStateBeforeDigits(out))

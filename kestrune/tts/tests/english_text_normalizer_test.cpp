@@ -248,6 +248,15 @@ TEST(EnglishTextNormalizer, SaysScientificNotation) {
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }
 
+// A note's flat and sharp, as music or a keyboard writes them.
+TEST(EnglishTextNormalizer, SaysANotesAccidental) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Horn in B♭ plays.", "Horn in B flat plays."},
+        {"Play F♯ and C# now.", "Play F sharp and C sharp now."},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
 // A spreadsheet's range of cells is read as one: its corners joined by "to", not two cells.
 TEST(EnglishTextNormalizer, ReadsARangeOfCellsByItsCorners) {
     const std::pair<const char*, const char*> cases[] = {

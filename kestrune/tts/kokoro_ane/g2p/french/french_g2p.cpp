@@ -6,6 +6,7 @@
 
 #include "kestrune/tts/kokoro_ane/g2p/french/french_phonology.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
+#include "kestrune/tts/shared/music_accidentals.hpp"
 #include "kestrune/tts/shared/stop_request.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/normalization.hpp"
@@ -142,7 +143,7 @@ bool FrenchG2P::isLexiconEntry(const std::string& word) const {
 }
 
 std::string FrenchG2P::phonemize(std::string_view written, const std::stop_token& stop) {
-    const std::string text = phoneme_text::sayingSigns(written, signWords);
+    const std::string text = phoneme_text::sayingSigns(MusicAccidentals::say(written, MusicAccidentals::french), signWords);
     const auto isEntry = [this](const std::string& word) { return isLexiconEntry(word); };
     const std::set<std::string> names = hyphenatedNameParts(text);
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
+#include "kestrune/tts/shared/music_accidentals.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/text_search.hpp"
@@ -376,7 +377,7 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
     // alone is elided (l', d', n't, 's), where any other lone consonant is a letter.
     static constexpr std::string_view apostropheMark = "\uE000";
     normalized = replacingBytes(normalized, "'", apostropheMark);
-    normalized = phoneme_text::sayingSigns(normalized, signWords);
+    normalized = phoneme_text::sayingSigns(MusicAccidentals::say(normalized, MusicAccidentals::spanish), signWords);
     const auto tokens = tokenize(normalized);
     const auto isApostrophe = [&](std::size_t j) {
         return j < tokens.size() && !tokens[j].isWord && (tokens[j].text == apostropheMark || tokens[j].text == "’");
@@ -416,6 +417,9 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
         const std::string next = after < tokens.size() ? tokens[after].text : ".";
         if (stress != Stress::primary && pauseMarks().contains(next) && !opensQuotationOrBracket(next))
             stress = Stress::primary;
+        // Before its flat or sharp, si and mi are notes, not "if" and "my" (Si bemol, Mi sostenido).
+        static const StringSet accidentals = {"bemol", "sostenido", "becuadro"};
+        if (stress != Stress::primary && accidentals.contains(platform::unicode::lowercased(next))) stress = Stress::primary;
         // A lone consonant before a hyphen is a letter (k-mode, x-ray), not one elided.
         const bool letterBeforeHyphen = characters(lw).size() == 1 && !unstressedWords().contains(lw) &&
                                         !secondaryWords().contains(lw) && lw != "y" && lw != "o" && lw != "a" &&

@@ -103,6 +103,12 @@ TEST_F(FrenchG2PTest, PhonemizesTextThroughLexiconPhrasesElisionAndLiaison) {
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }
 
+// A note's flat or sharp is said, not dropped.
+TEST_F(FrenchG2PTest, SaysANotesAccidental) {
+    answers.insert({{"mi", "mi"}, {"dièse", "djɛz"}, {"bémol", "bemɔl"}});
+    EXPECT_EQ(g2p.phonemize("mi♭ ou mi♯"), "mˈi bemˈɔl u mˈi djˈɛz");
+}
+
 TEST_F(FrenchG2PTest, AsksTheFallbackOncePerAllLetterWord) {
     EXPECT_EQ(g2p.phonemize("zorglub inconnu"), "zɔʁɡlˈyb");
     EXPECT_EQ(g2p.phonemize("zorglub, inconnu"), "zɔʁɡlˈyb,");

@@ -53,6 +53,16 @@ TEST(SpanishG2PTest, TextWithoutLexicon) {
     expectPhonemes(cases);
 }
 
+// A note's flat or sharp is said, not dropped, and si and mi before it are the notes, stressed.
+TEST(SpanishG2PTest, SaysANotesAccidental) {
+    const TextCase cases[] = {
+        {"Trompa en Si♭", "tɾˈompa en sˈi βemˈol"},
+        {"Do♯ mayor", "dˈo sˌostenˈiðo maʝˈoɾ"},
+        {"Mi♮ o si tocas", "mˈi βekwˈaðɾo o si tˈokas"},
+    };
+    expectPhonemes(cases);
+}
+
 TEST(SpanishG2PTest, LexiconEntriesChangeOnlyTheirFirstPhoneAndNeedPrimaryStress) {
     KokoroAneLexicon lexicon;
     lexicon.lower["dedo"] = "dˈedo";
