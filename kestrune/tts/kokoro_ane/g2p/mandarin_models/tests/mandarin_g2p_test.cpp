@@ -207,7 +207,7 @@ TEST(MandarinG2P, SaysOneInFullWhereItCountsNothing) {
         {"第三十一行", "ㄉㄧ4ㄙㄢ1ㄕ十2ㄧ1ㄏㄤ2"},
         // The last digit of a number, and a weekday.
         {"十一章", "ㄕ十2ㄧ1ㄓㄤ1"}, {"二十一世纪", "ㄦ4ㄕ十2ㄧ1ㄕ十4ㄐㄧ4"}, {"一百零一个", "ㄧ4ㄅㄞ3ㄌ应2ㄧ1ㄍㄜ4"},
-        {"星期一下午", "ㄒ应1ㄑㄧ2ㄧ1ㄒ压4ㄨ3"}, {"礼拜一上班", "ㄌㄧ3ㄅㄞ4ㄧ1ㄕㄤ4ㄅㄢ1"},
+        {"星期一下午", "ㄒ应1ㄑㄧ1ㄧ1ㄒ压4ㄨ3"}, {"礼拜一上班", "ㄌㄧ3ㄅㄞ4ㄧ1ㄕㄤ4ㄅㄢ1"},
         // The end of a word.
         {"统一标准", "ㄊ中3ㄧ1ㄅ要1ㄓ文3"}, {"唯一的", "为2ㄧ1ㄉㄜ5"}, {"四分之一全角", "ㄙㄭ4ㄈㄣ1ㄓ十1ㄧ1ㄑ元2ㄐ要3"},
         // The same words inside a longer one the segmenter keeps whole.
