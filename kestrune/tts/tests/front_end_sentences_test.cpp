@@ -1083,6 +1083,17 @@ TEST(FrontEndSentences, Japanese) {
         {"(0)を返す", "«ʣeɾo» o kaesɨ"},
         {"二〇二四年の夏。", "ɲiseɲɲiʥɨːjo neɴ no naʦɨ."},
         {"八百屋で六百円払った。", "jaoja de ɾoʔpʲakɯ eɴ haɾaʔta."},
+        // A term of two one-kanji words the dictionary lacks, a Sino-Japanese suffix after the
+        // first's native reading, is one Sino-Japanese word; a native word with its own suffix,
+        // the question's 何 and a run of more kanji stay as the dictionary reads them.
+        {"音価を半分にする", "oŋka o hambɯɴ ɲi sɨɾɯ"},
+        {"フォーカス位置の赤経", "ɸoːkasɨ iʨi no seʔkei"},
+        {"分点と至点", "bɯɴ teɴ to ɕiteɴ"},
+        {"声部の数", "seibɯ no kazɨ"},
+        {"底部に置く", "teibɯ ɲi okɯ"},
+        {"音符と縦線の距離", "ompɯ to tate seɴ no kʲoɾʲi"},
+        {"何度も繰り返す", "naɴ do mo kɯɾʲikaesɨ"},
+        {"誕生日順に並べる", "taɲʥoː bʲi ʥɨɲɲi naɾabeɾɯ"},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(phonemize(text), phonemes) << text;
 }
