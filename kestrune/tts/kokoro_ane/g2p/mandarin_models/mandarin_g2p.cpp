@@ -179,8 +179,9 @@ std::string signInBopomofo(std::string_view text, std::size_t at) {
 // Signs the voice has no sound for, said as Chinese reads them: a sharp or flat after a note's
 // letter goes before it (F♯ 升F, B♭ 降B, c# 小调 升c小调), alone it is named (升号, 降号); a number
 // after # is a number's 号 (滤镜 #2 滤镜2号). Other uses of # (#000000, C#) stay for the signs' reader.
-std::string sayingMusicalAndNumberSigns(std::string_view text) {
-    if (text.find('#') == std::string_view::npos && text.find("\xE2\x99") == std::string_view::npos) return std::string(text);
+// `text` itself when it holds none of them (most text), else `storage` holding what is said.
+std::string_view sayingMusicalAndNumberSigns(std::string_view text, std::string& storage) {
+    if (text.find('#') == std::string_view::npos && text.find("\xE2\x99") == std::string_view::npos) return text;
     const auto isAsciiAlnum = [&](std::size_t at) {
         return at < text.size() && std::isalnum(static_cast<unsigned char>(text[at])) != 0;
     };
@@ -243,7 +244,8 @@ std::string sayingMusicalAndNumberSigns(std::string_view text) {
         }
         out += c;
     }
-    return out;
+    storage = std::move(out);
+    return storage;
 }
 
 // The measures that 同一, 划一 and 合一 count (同一个, 同一天, 划一道线).
@@ -685,9 +687,10 @@ std::string MandarinG2P::phonemize(std::string_view text, const std::stop_token&
     // A piece at a time, so that a paragraph without 。 is stopped between its pieces.
     std::string storage;
     const std::string_view read = phoneme_text::withoutMarkup(text, storage);
+    std::string signsSaid;
     for (const std::string_view piece : ideographicPieces(read)) {
         throwIfStopRequested(stop);
-        const std::string normalized = normalizeText(MandarinNumberNormalizer::normalize(sayingMusicalAndNumberSigns(piece)));
+        const std::string normalized = normalizeText(MandarinNumberNormalizer::normalize(sayingMusicalAndNumberSigns(piece, signsSaid)));
         if (normalized.empty()) continue;
         blank = false;
         output += phonemizePiece(normalized, stop, latinWords);
