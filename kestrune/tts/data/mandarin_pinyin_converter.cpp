@@ -77,6 +77,25 @@ std::pair<std::string, bool> withoutTone(std::string_view reading) {
     return {platform::unicode::normalize(base, NormalizationForm::nfc), toned};
 }
 
+// Terra Pinyin writes Taiwan's standard readings; in these characters mainland speech, which the
+// voice speaks, has another tone in every word (信息 xìnxī, not xìnxí; 质量 zhìliàng, 研究 yánjiū,
+// 头发 tóufà). Each was checked against Unihan's kHanyuPinlu counts of mainland text, which attest
+// the mainland reading and never the Taiwan one.
+const std::unordered_map<std::string_view, std::string_view>& mainlandReadings() {
+    static const std::unordered_map<std::string_view, std::string_view> readings = {
+        {"期qi2", "qi1"},  {"息xi2", "xi1"},   {"识shi4", "shi2"}, {"击ji2", "ji1"},     {"危wei2", "wei1"},
+        {"质zhi2", "zhi4"}, {"播bo4", "bo1"},  {"突tu2", "tu1"},   {"夕xi4", "xi1"},     {"菌jun4", "jun1"},
+        {"辱ru4", "ru3"},  {"伐fa1", "fa2"},   {"跌die2", "die1"}, {"究jiu4", "jiu1"},   {"蹈dao4", "dao3"},
+        {"惜xi2", "xi1"},  {"剖pou3", "pou1"}, {"企qi4", "qi3"},   {"叔shu2", "shu1"},   {"寂ji2", "ji4"},
+        {"拥yong3", "yong1"}, {"雌ci1", "ci2"}, {"锡xi2", "xi1"},  {"掷zhi2", "zhi4"},   {"伪wei4", "wei3"},
+        {"纵zong1", "zong4"}, {"缚fu2", "fu4"}, {"储chu2", "chu3"}, {"褐he2", "he4"},    {"帆fan2", "fan1"},
+        {"综zong4", "zong1"}, {"讽feng4", "feng3"}, {"涛tao2", "tao1"}, {"鞠ju2", "ju1"}, {"亚ya3", "ya4"},
+        {"膜mo4", "mo2"},  {"胜sheng1", "sheng4"}, {"削xue4", "xue1"}, {"筑zhu2", "zhu4"}, {"朴pu2", "pu3"},
+        {"玩wan4", "wan2"}, {"发fa3", "fa4"},
+    };
+    return readings;
+}
+
 }  // namespace
 
 std::string MandarinPinyinConverter::toneMarked(std::string_view syllable) {
@@ -153,9 +172,19 @@ MandarinPinyinConverter::Phrases MandarinPinyinConverter::terraPhrases(std::stri
         const double weight = weightOf(parts.size() > 2 ? parts[2] : std::string_view());
         // Ties keep the reading listed first.
         if (const auto known = weights.find(key); known != weights.end() && known->second >= weight) continue;
-        std::vector<std::string> readings;
+        std::vector<std::string_view> syllables;
         for (const auto syllable : split(parts[1], ' '))
-            if (!syllable.empty()) readings.push_back(toneMarked(syllable));
+            if (!syllable.empty()) syllables.push_back(syllable);
+        const auto characters = platform::unicode::graphemes(key);
+        std::vector<std::string> readings;
+        for (std::size_t k = 0; k < syllables.size(); ++k) {
+            std::string_view said = syllables[k];
+            if (characters.size() == syllables.size()) {
+                const auto mainland = mainlandReadings().find(std::string(characters[k]) + std::string(said));
+                if (mainland != mainlandReadings().end()) said = mainland->second;
+            }
+            readings.push_back(toneMarked(said));
+        }
         weights[key] = weight;
         phrases[key] = std::move(readings);
     }

@@ -2,7 +2,8 @@
 // from the Unihan readings (kMandarin first, then the other kHanyuPinyin and kXHC1983 readings,
 // without repeats), phrases from the Rime Terra Pinyin dictionary (its multi-character entries,
 // keys already converted to simplified characters, tone digits turned into tone marks, the
-// highest-weight reading kept for a key), less the phrases that read a character by a reading it
+// highest-weight reading kept for a key, Taiwan's readings of a few characters given the tone
+// mainland speech has: 信息 xìnxī), less the phrases that read a character by a reading it
 // rarely has and that the segmenter's dictionary does not know as words: matched greedily, such a
 // phrase straddles two words of ordinary text (中的 in 生活中的, 不给 in 我不给你). Writes both in
 // the dictionaries' record format.

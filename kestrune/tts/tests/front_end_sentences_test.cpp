@@ -1083,6 +1083,17 @@ TEST(FrontEndSentences, Japanese) {
         {"(0)を返す", "«ʣeɾo» o kaesɨ"},
         {"二〇二四年の夏。", "ɲiseɲɲiʥɨːjo neɴ no naʦɨ."},
         {"八百屋で六百円払った。", "jaoja de ɾoʔpʲakɯ eɴ haɾaʔta."},
+        // A term of two one-kanji words the dictionary lacks, a Sino-Japanese suffix after the
+        // first's native reading, is one Sino-Japanese word; a native word with its own suffix,
+        // the question's 何 and a run of more kanji stay as the dictionary reads them.
+        {"音価を半分にする", "oŋka o hambɯɴ ɲi sɨɾɯ"},
+        {"フォーカス位置の赤経", "ɸoːkasɨ iʨi no seʔkei"},
+        {"分点と至点", "bɯɴ teɴ to ɕiteɴ"},
+        {"声部の数", "seibɯ no kazɨ"},
+        {"底部に置く", "teibɯ ɲi okɯ"},
+        {"音符と縦線の距離", "ompɯ to tate seɴ no kʲoɾʲi"},
+        {"何度も繰り返す", "naɴ do mo kɯɾʲikaesɨ"},
+        {"誕生日順に並べる", "taɲʥoː bʲi ʥɨɲɲi naɾabeɾɯ"},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(phonemize(text), phonemes) << text;
 }
@@ -1309,7 +1320,7 @@ TEST(FrontEndSentences, Mandarin) {
         {"R&D部门", "ㄚ4ㄏㄜ2ㄉㄧ4ㄅㄨ4ㄇㄣ2"},
         {"是a_b的", "ㄕ十4ㄟ1ㄒ压4ㄏ穵2ㄒ言4ㄅㄧ4ㄉㄜ5"},
         {"打开(_W)菜单", "ㄉㄚ3ㄎㄞ1(_ㄉㄚ2ㄅㄨ4ㄌ又3)ㄘㄞ4ㄉㄢ1"},
-        {"请看#3号问题。", "ㄑ应3ㄎㄢ4ㄐ应3ㄏㄠ4ㄙㄢ1ㄏㄠ4文4ㄊㄧ2."},
+        {"请看#3号问题。", "ㄑ应3ㄎㄢ4ㄙㄢ1ㄏㄠ4文4ㄊㄧ2."},  // # before a number is its 号, said once
         {"把它放在$HOME下面。", "ㄅㄚ3ㄊㄚ1ㄈㄤ4ㄗㄞ4ㄇㄟ3元2ㄞ4ㄑㄧ1ㄡ1ㄞ4ㄇㄨ4ㄧ4ㄒ压4ㄇ言4."},
         {"如果a < b则为真。", "ㄖㄨ2ㄍ我3ㄟ1 ㄒ要3ㄩ2 ㄅㄧ4ㄗㄜ2为4ㄓㄣ1."},
         {"删除*.txt文件。", "ㄕㄢ1ㄔㄨ2ㄒ应1ㄏㄠ4.ㄊㄧ4ㄞ4ㄎㄜ4ㄙㄭ1ㄊㄧ4文2ㄐ言4."},
@@ -1389,7 +1400,7 @@ TEST(FrontEndSentences, MandarinSaysLatinWordsAsEnglishDoes) {
         {"我用Google搜索。", "我3用4ɡˈuɡəlㄙㄡ1ㄙ我3."},
         // Capitals said as a word that the lexicon lacks, by the same rules, not by the Chinese names.
         {"用LILO引导系统。", "用4lˈIlO阴2ㄉㄠ3ㄒㄧ4ㄊ中3."},
-        {"播放FLAC格式的音乐。", "ㄅㄛ4ㄈㄤ4flˈækㄍㄜ2ㄕ十4ㄉㄜ5阴1月4."},
+        {"播放FLAC格式的音乐。", "ㄅㄛ1ㄈㄤ4flˈækㄍㄜ2ㄕ十4ㄉㄜ5阴1月4."},
         {"在NUMA机器上运行。", "ㄗㄞ4nˈuməㄐㄧ1ㄑㄧ4ㄕㄤ4云4ㄒ应2."},
         {"setgid位也适用于目录。", "sˈɛtʤɪd为4ㄝ3ㄕ十4用4ㄩ2ㄇㄨ4ㄌㄨ4."},
         // Letters no syllable begins or ends with, spelled beside the word they stand by.
@@ -1606,7 +1617,7 @@ TEST(FrontEndSentences, JapaneseAndMandarinPlaceholdersAndMarkupOfCatalogues) {
         {"无法打开文件 %1$S。", "ㄨ2ㄈㄚ2ㄉㄚ3ㄎㄞ1文2ㄐ言4 ㄅㄞ3ㄈㄣ1ㄏㄠ4ㄧ1ˈɛs."},
         {"%1$S 已移动到 %2$S。", "ㄅㄞ3ㄈㄣ1ㄏㄠ4ㄧ1ˈɛs ㄧ3ㄧ2ㄉ中4ㄉㄠ4 ㄅㄞ3ㄈㄣ1ㄏㄠ4ㄦ4ˈɛs."},
         {"从 %1$S 到 %2$S", "ㄘ中2 ㄅㄞ3ㄈㄣ1ㄏㄠ4ㄧ1ˈɛs ㄉㄠ4 ㄅㄞ3ㄈㄣ1ㄏㄠ4ㄦ4ˈɛs"},
-        {"%3$S 条消息", "ㄅㄞ3ㄈㄣ1ㄏㄠ4ㄙㄢ1ˈɛs ㄊ要2ㄒ要1ㄒㄧ2"},
+        {"%3$S 条消息", "ㄅㄞ3ㄈㄣ1ㄏㄠ4ㄙㄢ1ˈɛs ㄊ要2ㄒ要1ㄒㄧ1"},
         {"找不到“%1$S”。", "ㄓㄠ3ㄅㄨ5ㄉㄠ4“ㄅㄞ3ㄈㄣ1ㄏㄠ4ㄧ1ˈɛs”."},
         {"%1$d 个项目", "ㄅㄞ3ㄈㄣ1ㄏㄠ4ㄧ1dˈi ㄍㄜ4ㄒ阳4ㄇㄨ4"},
         {"%2$S 的大小为 %1$S。", "ㄅㄞ3ㄈㄣ1ㄏㄠ4ㄦ4ˈɛs ㄉㄜ5ㄉㄚ4ㄒ要3为4 ㄅㄞ3ㄈㄣ1ㄏㄠ4ㄧ1ˈɛs."},
@@ -1620,14 +1631,14 @@ TEST(FrontEndSentences, JapaneseAndMandarinPlaceholdersAndMarkupOfCatalogues) {
         {"请<em>务必</em>保存。", "ㄑ应3ㄨ4ㄅㄧ4ㄅㄠ3ㄘ文2."},
         {"显示图片<img src=\"a.png\"/>", "ㄒ言3ㄕ十4ㄊㄨ2ㄆ言4"},
         {"运行<code>ls</code>命令。", "云4ㄒ应2ˈɛlˈɛsㄇ应4ㄌ应4."},
-        {"<a data-l10n-name=\"link\">详细信息</a>", "ㄒ阳2ㄒㄧ4ㄒ阴4ㄒㄧ2"},
+        {"<a data-l10n-name=\"link\">详细信息</a>", "ㄒ阳2ㄒㄧ4ㄒ阴4ㄒㄧ1"},
         {"用 cp <file> <dir> 复制。", "用4 ㄒㄧ1ㄆㄧ4 (fˈIl) (dˈɜɹ) ㄈㄨ4ㄓ十4."},
         // Character references are read as the signs they stand for.
         {"指定 &lt;文件名&gt;。", "ㄓ十3ㄉ应4 (文2ㄐ言4ㄇ应2)."},
         {"用法：{ $command } &lt;名称&gt;", "用4ㄈㄚ3:( kəmˈænd ) (ㄇ应2ㄔㄥ1)"},
         {"比较 A &amp; B", "ㄅㄧ3ㄐ要4 ˈA ㄏㄜ2 bˈi"},
         {"点击 &quot;保存&quot;。", "ㄉ言3ㄐㄧ1 \"ㄅㄠ3ㄘ文2\"."},
-        {"发送 &lt;消息&gt;。", "ㄈㄚ1ㄙ中4 (ㄒ要1ㄒㄧ2)."},
+        {"发送 &lt;消息&gt;。", "ㄈㄚ1ㄙ中4 (ㄒ要1ㄒㄧ1)."},
         {"打开 &lt;file&gt;。", "ㄉㄚ3ㄎㄞ1 (fˈIl)."},
         {"R&amp;D 部门", "ˈɑɹㄏㄜ2dˈi ㄅㄨ4ㄇㄣ2"},
         {"选择 &apos;退出&apos;。", "ㄒ元3ㄗㄜ2 'ㄊ为4ㄔㄨ1'."},

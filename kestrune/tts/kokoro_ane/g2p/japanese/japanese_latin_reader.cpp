@@ -289,6 +289,13 @@ std::string inKana(std::string_view text, const std::function<bool(std::string_v
             }
             if (matched) continue;
         }
+        // A sharp, flat or natural sign (B♭, F♯, ♯ alone), which the voice has no sound for.
+        if (text[at] == '\xE2' && text.compare(at + 1, 1, "\x99") == 0 && at + 2 < text.size() &&
+            text[at + 2] >= '\xAD' && text[at + 2] <= '\xAF') {
+            out += text[at + 2] == '\xAD' ? "フラット" : text[at + 2] == '\xAE' ? "ナチュラル" : "シャープ";
+            at += 3;
+            continue;
+        }
         if (!isLetter(text[at])) {
             appendSymbolInKana(out, text, at);
             at += phoneme_text::isEscapedBreak(text, at) ? 2 : 1;  // the escape's letter is its pause

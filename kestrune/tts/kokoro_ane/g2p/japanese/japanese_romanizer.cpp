@@ -586,6 +586,33 @@ std::string JapaneseRomanizer::phonemize(std::string_view text, const JapaneseTo
     if (text.empty()) return "";
     std::vector<Word> romanizerWords;
     const auto tokens = tokenizer.tokenize(normalize(text, words.empty() ? nullptr : &words, english), stop);
+    const auto oneKanji = [&](std::size_t at) {
+        return at < tokens.size() && tokens[at].charType == kanjiType && !tokens[at].isUnknown &&
+               tokens[at].surface.size() == std::string_view("経").size();
+    };
+    // Two words of one kanji each that the dictionary does not join, the first said with its
+    // native reading and the second with its Sino-Japanese one, are one Sino-Japanese compound
+    // the dictionary lacks (赤経 せっけい, not あかけい; 至点 してん): a native word does not take
+    // a Sino-Japanese suffix so. Not beside other kanji, nor where a neighbour decides a reading, nor
+    // after the question's 何 (何度 なんど).
+    const auto sinoCompound = [&](std::size_t k) -> std::optional<std::string> {
+        const auto kanji = [&](std::size_t at) { return at < tokens.size() && tokens[at].charType == kanjiType; };
+        // The suffixes of Sino-Japanese terms; 線, 段 or 色 also follow a native word (縦線, 組段).
+        static constexpr std::u32string_view suffixes = U"点価経緯度域界性率量系素式部譜";
+        if (!oneKanji(k) || !oneKanji(k + 1) || (k > 0 && kanji(k - 1)) || kanji(k + 2) || tokens[k].surface == "何" ||
+            suffixes.find(scalars(tokens[k + 1].surface).front()) == std::u32string_view::npos)
+            return std::nullopt;
+        const auto readingOf = [&](std::size_t at) -> std::string_view {
+            return !tokens[at].kana.empty() ? tokens[at].kana : tokens[at].pron;
+        };
+        const auto scalar = [&](std::size_t at) { return scalars(tokens[at].surface).front(); };
+        const std::string_view firstOn = JapaneseOnReadings::of(scalar(k)), secondOn = JapaneseOnReadings::of(scalar(k + 1));
+        if (firstOn.empty() || secondOn.empty() || readingOf(k) == firstOn || readingOf(k + 1) != secondOn)
+            return std::nullopt;
+        if (JapaneseContextReadings::reading(tokens, k) || JapaneseContextReadings::reading(tokens, k + 1)) return std::nullopt;
+        const std::string on = onReading(tokens[k].surface + tokens[k + 1].surface, k + 2 < tokens.size() ? tokens[k + 2].surface : "");
+        return on.empty() ? std::nullopt : std::optional<std::string>(on);
+    };
     for (std::size_t k = 0; k < tokens.size(); ++k) {
         const auto& word = tokens[k];
         if (word.isUnknown && word.charType == kanjiType) {
@@ -596,6 +623,11 @@ std::string JapaneseRomanizer::phonemize(std::string_view text, const JapaneseTo
             }
         }
         const std::string& reading = !word.pron.empty() ? word.pron : !word.kana.empty() ? word.kana : word.surface;
+        if (const auto compound = sinoCompound(k)) {
+            romanizerWords.push_back({tokens[k].surface + tokens[k + 1].surface, katakanaToHiragana(*compound), hiraganaType});
+            ++k;
+            continue;
+        }
         if (const auto decided = JapaneseContextReadings::reading(tokens, k)) {
             romanizerWords.push_back({word.surface, katakanaToHiragana(*decided), hiraganaType});
             continue;

@@ -95,6 +95,15 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
             return "huán";
         return std::nullopt;
     }
+    case U'曾':
+        // The surname and a name's syllable zēng: after the hyphen or dot that joins a name's
+        // parts (奥包乌伊-曾普伦, 约翰·曾) and before a title (曾先生, 曾老师); elsewhere ever, céng
+        // (曾经, 未曾). Not before 经理 or 总: 曾经理解, 曾总结.
+        if (at > 0 && isOneOf(chars, at - 1, U"-·‧•‐")) return "zēng";
+        for (const std::u32string_view title : {U"先生", U"女士", U"老师", U"小姐", U"教授", U"医生", U"同学", U"太太",
+                                                U"校长", U"主任", U"博士"})
+            if (scalarAt(chars, at + 1) == title[0] && scalarAt(chars, at + 2) == title[1]) return "zēng";
+        return std::nullopt;
     default: return std::nullopt;
     }
 }

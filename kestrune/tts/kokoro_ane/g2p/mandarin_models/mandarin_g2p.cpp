@@ -176,6 +176,78 @@ std::string signInBopomofo(std::string_view text, std::size_t at) {
     return word.empty() ? std::string(1, text[at]) : std::string(word);
 }
 
+// Signs the voice has no sound for, said as Chinese reads them: a sharp or flat after a note's
+// letter goes before it (F♯ 升F, B♭ 降B, c# 小调 升c小调), alone it is named (升号, 降号); a number
+// after # is a number's 号 (滤镜 #2 滤镜2号). Other uses of # (#000000, C#) stay for the signs' reader.
+// `text` itself when it holds none of them (most text), else `storage` holding what is said.
+std::string_view sayingMusicalAndNumberSigns(std::string_view text, std::string& storage) {
+    if (text.find('#') == std::string_view::npos && text.find("\xE2\x99") == std::string_view::npos) return text;
+    const auto isAsciiAlnum = [&](std::size_t at) {
+        return at < text.size() && std::isalnum(static_cast<unsigned char>(text[at])) != 0;
+    };
+    // The sign at `at`: 1 flat, 2 natural, 3 sharp (♭ ♮ ♯), 0 none.
+    const auto noteSign = [&](std::size_t at) -> int {
+        if (text.compare(at, 2, "\xE2\x99") != 0 || at + 2 >= text.size()) return 0;
+        const unsigned char last = static_cast<unsigned char>(text[at + 2]);
+        return last >= 0xAD && last <= 0xAF ? last - 0xAC : 0;
+    };
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const char c = text[k];
+        const bool noteLetter = ((c >= 'A' && c <= 'G') || (c >= 'a' && c <= 'g')) && !(k > 0 && isAsciiAlnum(k - 1));
+        if (noteLetter && k + 1 < text.size()) {
+            const int sign = noteSign(k + 1);
+            if (sign == 1 || sign == 3) {
+                out += sign == 1 ? "降" : "升";
+                out += c;
+                k += 3;
+                continue;
+            }
+            // C# is also the language: # is a sharp only before a key's or a note's word (f# 小调).
+            std::size_t word = k + 2;
+            if (word < text.size() && text[word] == ' ') ++word;
+            const std::string_view after = text.substr(std::min(word, text.size()));
+            if (text[k + 1] == '#' && (after.starts_with("大调") || after.starts_with("小调") ||
+                                       after.starts_with("调") || after.starts_with("音"))) {
+                out += "升";
+                out += c;
+                k += 1;
+                continue;
+            }
+        }
+        if (const int sign = noteSign(k)) {
+            out += sign == 1 ? "降号" : sign == 2 ? "还原号" : "升号";
+            k += 2;
+            continue;
+        }
+        // The number in digits or, after the text normalizer, in numerals (#三, #十二); a colour
+        // (#000000, #零零零零零零) is no number.
+        if (c == '#' && !(k > 0 && isAsciiAlnum(k - 1))) {
+            constexpr std::u32string_view numerals = U"一二三四五六七八九十百零两";
+            std::size_t end = k + 1, count = 0;
+            if (end < text.size() && text[end] >= '1' && text[end] <= '9') {
+                while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end, ++count;
+            } else {
+                for (std::size_t next = end; next < text.size(); end = next, ++count) {
+                    const char32_t numeral = platform::unicode::decodeNext(text, next);
+                    if (numerals.find(numeral) == std::u32string_view::npos || (count == 0 && numeral == U'零')) break;
+                }
+            }
+            if (count > 0 && count <= 4 && !isAsciiAlnum(end)) {
+                out.append(text, k + 1, end - k - 1);
+                const std::size_t word = end < text.size() && text[end] == ' ' ? end + 1 : end;
+                if (text.compare(word, std::string_view("号").size(), "号") != 0) out += "号";  // 第 #2 号
+                k = end - 1;
+                continue;
+            }
+        }
+        out += c;
+    }
+    storage = std::move(out);
+    return storage;
+}
+
 // The measures that 同一, 划一 and 合一 count (同一个, 同一天, 划一道线).
 constexpr std::u32string_view measuresCountedByOne = U"个种次条份件位张本家批组套台部类样项回场届名只天年道";
 
@@ -615,9 +687,10 @@ std::string MandarinG2P::phonemize(std::string_view text, const std::stop_token&
     // A piece at a time, so that a paragraph without 。 is stopped between its pieces.
     std::string storage;
     const std::string_view read = phoneme_text::withoutMarkup(text, storage);
+    std::string signsSaid;
     for (const std::string_view piece : ideographicPieces(read)) {
         throwIfStopRequested(stop);
-        const std::string normalized = normalizeText(MandarinNumberNormalizer::normalize(piece));
+        const std::string normalized = normalizeText(MandarinNumberNormalizer::normalize(sayingMusicalAndNumberSigns(piece, signsSaid)));
         if (normalized.empty()) continue;
         blank = false;
         output += phonemizePiece(normalized, stop, latinWords);

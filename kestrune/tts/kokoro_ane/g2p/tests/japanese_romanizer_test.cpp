@@ -130,6 +130,13 @@ TEST(JapaneseRomanizerTest, ReadsLatinLettersInKana) {
         {"Tokyo-Osaka間", "ときょ-おさか間"},  // romaji on both sides: a route, hyphen kept
         {"A-Zの順", "エー-ゼットの順"},  // letters on both sides: a span
         {"WiFiに繋ぐ", "ウィフィに繋ぐ"},
+        // Sharps, flats and naturals, after a note's letter or alone, by their names.
+        {"B♭管のトランペット", "ビーフラット管のトランペット"},
+        {"嬰ヘ短調(F♯マイナー)", "嬰ヘ短調(エフシャープマイナー)"},
+        {"♯が三つ付いた調", "シャープが三つ付いた調"},
+        {"♭記号を消す", "フラット記号を消す"},
+        {"臨時記号 ♮ で戻す", "臨時記号 ナチュラル で戻す"},
+        {"G#の音", "ジーシャープの音"},
     };
     for (const auto& [text, kana] : cases) EXPECT_EQ(JapaneseLatinReader::inKana(text), kana) << text;
 }

@@ -40,6 +40,11 @@ TEST(MandarinContextReadings, ThePolyphoneTheNeighboursDecide) {
         {"多行文本", 1, "háng"},      {"这一行太长", 2, "háng"},   {"这一行太长", 1, "yì"},
         {"统一行动", 2, std::nullopt}, {"一行人", 1, std::nullopt}, {"一行人", 0, std::nullopt},
         {"去旅行", 2, std::nullopt},  {"这样不行", 3, std::nullopt}, {"行", 0, std::nullopt},
+        // 曾 in a name (after a name's hyphen or dot, before a title) is zēng; ever, elsewhere.
+        {"奥包乌伊-曾普伦", 5, "zēng"}, {"约翰·曾", 3, "zēng"}, {"曾先生今天不在", 0, "zēng"},
+        {"请联系曾老师", 3, "zēng"},  {"曾女士的电话", 0, "zēng"}, {"我曾去过", 1, std::nullopt},
+        {"曾经理解", 0, std::nullopt}, {"曾总结过", 0, std::nullopt}, {"未曾记录", 1, std::nullopt},
+        {"曾", 0, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MandarinContextReadings::reading(characters(c.text), c.at), c.reading) << c.text << " at " << c.at;

@@ -62,6 +62,23 @@ TEST(MandarinPinyinConverterTest, KeepsTheHeaviestPhraseReading) {
               Readings{"zhōng"});
 }
 
+// Taiwan's readings of the Terra dictionary are said with the tone mainland speech gives them;
+// the same syllable in another character, and other readings of the character, stay.
+TEST(MandarinPinyinConverterTest, GivesTaiwanReadingsTheMainlandTone) {
+    const auto phrases = MandarinPinyinConverter::terraPhrases(
+        "---\nname: terra_pinyin\n...\n"
+        "信息\txin4 xi2\n星期\txing1 qi2\n质量\tzhi2 liang4\n研究\tyan2 jiu4\n头发\ttou2 fa3\n"
+        "综合\tzong4 he2\n企业\tqi4 ye4\n危险\twei2 xian3\n知识\tzhi1 shi4\n"
+        "出发\tchu1 fa1\n学习\txue2 xi2\n日期\tri4 qi1\n信息量\txin4 xi2\n");
+    const std::pair<const char*, Readings> cases[] = {
+        {"信息", {"xìn", "xī"}},    {"星期", {"xīng", "qī"}},   {"质量", {"zhì", "liàng"}}, {"研究", {"yán", "jiū"}},
+        {"头发", {"tóu", "fà"}},    {"综合", {"zōng", "hé"}},   {"企业", {"qǐ", "yè"}},     {"危险", {"wēi", "xiǎn"}},
+        {"知识", {"zhī", "shí"}},   {"出发", {"chū", "fā"}},    {"学习", {"xué", "xí"}},    {"日期", {"rì", "qī"}},
+        {"信息量", {"xìn", "xí"}},  // syllables that do not match the characters are left alone
+    };
+    for (const auto& [text, readings] : cases) EXPECT_EQ(phrases.at(text), readings) << text;
+}
+
 TEST(MandarinPinyinConverterTest, KeepsAPhraseWithARareReadingOnlyWhenItIsAWord) {
     const auto frequencies = MandarinPinyinConverter::unihanFrequencies(
         "U+7684\tkHanyuPinlu\tde(19000) dí(50) dì(30)\n"
@@ -101,6 +118,8 @@ TEST(MandarinPinyinDataTest, GeneratedDictionariesReadCommonWords) {
     EXPECT_GE(dict.maxPhraseCharCount(), 4);
     // Rare readings stay in words, not in phrases that straddle two words of ordinary text.
     EXPECT_EQ(dict.phrases().at("目的"), (Readings{"mù", "dì"}));
+    EXPECT_EQ(dict.phrases().at("信息"), (Readings{"xìn", "xī"}));
+    EXPECT_EQ(dict.phrases().at("质量"), (Readings{"zhì", "liàng"}));
     for (const char* straddling : {"中的", "不给", "请给", "的信", "都来"})
         EXPECT_FALSE(dict.phrases().contains(straddling)) << straddling;
 }

@@ -169,6 +169,22 @@ TEST(MandarinG2P, FoldsFullWidthDigitsLettersAndSigns) {
         EXPECT_EQ(g2p.phonemize(MandarinG2P::foldingFullWidthForms(text)), phonemes) << text;
 }
 
+// A sharp or flat after a note's letter is said before it, alone by its name; # before a number
+// is the number's 号. C# the language and a colour keep the sign's own name.
+TEST(MandarinG2P, SaysMusicalSignsAndNumberSigns) {
+    const auto g2p = frontEnd();
+    const std::pair<const char*, const char*> cases[] = {
+        {"B♭ 单簧管", "降B 单簧管"}, {"F♯ 小调和弦", "升F 小调和弦"}, {"调号里有三个 ♯", "调号里有三个 升号"},
+        {"删除 ♭ 记号", "删除 降号 记号"}, {"用 ♮ 还原", "用 还原号 还原"}, {"d# 小调音阶", "升d 小调音阶"},
+        {"A#大调", "升A大调"}, {"轨道 #4 已静音", "轨道 4号 已静音"}, {"滤镜#12", "滤镜12号"},
+        {"声部 #十二", "声部 十二号"}, {"第 #2 号滤镜", "第 2 号滤镜"},
+    };
+    for (const auto& [text, said] : cases) EXPECT_EQ(g2p.phonemize(text), g2p.phonemize(said)) << text;
+    const std::string hash = "ㄐ应3ㄏㄠ4";
+    for (const char* text : {"学习C#语言", "颜色 #000000", "颜色 #零零零零零零", "编号 #12345"})
+        EXPECT_NE(g2p.phonemize(text).find(hash), std::string::npos) << text;
+}
+
 // A percent sign a blank sets apart from its number is the number's percentage; a format's sign
 // and a sign with no number before it stay as they are.
 TEST(MandarinG2P, JoinsAPercentSignToItsNumberAcrossABlank) {
@@ -191,7 +207,7 @@ TEST(MandarinG2P, SaysOneInFullWhereItCountsNothing) {
         {"第三十一行", "ㄉㄧ4ㄙㄢ1ㄕ十2ㄧ1ㄏㄤ2"},
         // The last digit of a number, and a weekday.
         {"十一章", "ㄕ十2ㄧ1ㄓㄤ1"}, {"二十一世纪", "ㄦ4ㄕ十2ㄧ1ㄕ十4ㄐㄧ4"}, {"一百零一个", "ㄧ4ㄅㄞ3ㄌ应2ㄧ1ㄍㄜ4"},
-        {"星期一下午", "ㄒ应1ㄑㄧ2ㄧ1ㄒ压4ㄨ3"}, {"礼拜一上班", "ㄌㄧ3ㄅㄞ4ㄧ1ㄕㄤ4ㄅㄢ1"},
+        {"星期一下午", "ㄒ应1ㄑㄧ1ㄧ1ㄒ压4ㄨ3"}, {"礼拜一上班", "ㄌㄧ3ㄅㄞ4ㄧ1ㄕㄤ4ㄅㄢ1"},
         // The end of a word.
         {"统一标准", "ㄊ中3ㄧ1ㄅ要1ㄓ文3"}, {"唯一的", "为2ㄧ1ㄉㄜ5"}, {"四分之一全角", "ㄙㄭ4ㄈㄣ1ㄓ十1ㄧ1ㄑ元2ㄐ要3"},
         // The same words inside a longer one the segmenter keeps whole.
