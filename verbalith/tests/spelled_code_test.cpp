@@ -21,6 +21,10 @@ TEST(SpelledCode, CodesComeBackAsOneWordOnBothRoutes) {
         "The field is __u32 here.",
         "__u64 stx_size;",
         "Store it as an aac128 stream.",
+        // After a name in capitals: a number spaced from it is said whole.
+        "Connect the RS232 jack to the serial port.",
+        "The MT940 file sets the balance of AFB120 accounts.",
+        "AES128 encryption is not supported (NGC224 is, in HD1234).",
         // Widths, encodings and standards whose number is said whole.
         "Read the int64 field once.",
         "Apply the uint16 cast here.",
@@ -61,6 +65,9 @@ TEST(SpelledCode, AWordBeforeANumberOfItsOwnKeepsItsSpace) {
     EXPECT_EQ(parse("h zero two"), std::nullopt);
     EXPECT_EQ(parse("h one two three four five"), std::nullopt);
     EXPECT_EQ(parse("Call one two"), std::nullopt);
+    EXPECT_EQ(parse("CR two zero three two"), "CR2032");
+    EXPECT_EQ(parse("RFC two six one six"), std::nullopt);
+    EXPECT_EQ(parse("NGc two two four"), std::nullopt);
     EXPECT_EQ(parse("h two sixty"), std::nullopt);
     EXPECT_EQ(parse("hash two five six"), std::nullopt);
 }
