@@ -462,6 +462,8 @@ TEST(ItnMachineName, WritesAFormatInCapitalsAndItsVersionAsOneWord) {
         {"the fat thirty two", "the fat 32"},
         {"Use the VST two point four kit", "Use the VST 2.4 kit"},
         {"Read the FB three draft", "Read the FB 3 draft"},
+        {"the mouse cursor's equatorial J two thousand coordinates (J two thousand)", "the mouse cursor's equatorial J2000 coordinates (J2000)"},
+        {"the J two thousand and B one nine five zero frames", "the J2000 and B1950 frames"},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }
