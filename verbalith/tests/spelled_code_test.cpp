@@ -54,6 +54,7 @@ TEST(SpelledCode, AWordBeforeANumberOfItsOwnKeepsItsSpace) {
         {"Flight two one three leaves", "Flight 213 leaves"},
         {"he scored three six nine in a row", "he scored 369 in a row"},
         {"see RFC two six one six now", "see RFC 2616 now"},
+        {"Jason (kstars AT three zero doradus dot org)", "Jason (kstars AT 30doradus.org)"},
         {"compare the MD five sum of both", "compare the MD5 sum of both"},
         {"set the mask zero seven seven seven", "set the mask 0777"},
         {"the zip one two three four five", "the zip 12345"},

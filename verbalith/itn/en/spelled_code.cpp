@@ -55,8 +55,9 @@ bool isName(std::string_view word) {
     // first ("sha", "iPhone").
     if (word.size() > 1 && word[0] >= 'A' && word[0] <= 'Z') {
         if (!std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) return false;
-        return std::find(std::begin(spacedSeries), std::end(spacedSeries), word) == std::end(spacedSeries);
+        if (std::find(std::begin(spacedSeries), std::end(spacedSeries), word) != std::end(spacedSeries)) return false;
     }
+    // A small word in capitals is still the word ("kstars AT three zero doradus").
     const std::string lowered = asciiLowercase(word);
     if (spoken_numbers::number_rules().isNumberWord(lowered) || isMarkWord(lowered)) return false;
     return std::find(std::begin(ownNumberWords), std::end(ownNumberWords), lowered) == std::end(ownNumberWords);
