@@ -527,12 +527,21 @@ TEST(ItnPunctuation, AMarkNameInProseStaysAWord) {
         "Comma separated files are plain text.",
         "Return the value for each time period shown.",
         "Skip the second comma of the list.",
+        // A score's marks and intervals, a body's span of time, a mark's own size.
+        "Add a double augmentation dot to the note.",
+        "Lower the note by a syntonic comma or a Pythagorean comma.",
+        "The rotation period and the orbital period of Mars differ.",
+        "Only unstable isotopes have a half-life period.",
+        "Reset the minimum dash length and the dot distance.",
+        "Set period size or period of time here.",
     };
     tests::expectBothRoutesComeBack(trips, true);
     const std::pair<const char*, const char*> dictated[] = {
         {"yes comma please", "yes , please"},
         {"end the sentence with a period", "end the sentence with a period"},
         {"the price went up ten percent", "the price went up 10 %"},
+        {"send the rotation plan period", "send the rotation plan ."},
+        {"open example dot org", "open example.org"},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, dictated, "en");
 }
