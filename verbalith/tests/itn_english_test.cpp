@@ -170,6 +170,27 @@ TEST(ItnWord, WritesTheDoubledPlusAfterAName) {
     EXPECT_EQ(word::parse_doubled_plus("C plus"), std::nullopt);
 }
 
+// "C#" is said "C hash": a note's or a language's letter takes its sharp back on both
+// routes; before a number the hash stays apart, and so does a label's.
+TEST(ItnWord, WritesTheSharpAfterANoteOrALanguage) {
+    const char* const trips[] = {
+        "Written in C# and F#, then ported to J#.",
+        "Tune the low string down to D# (or E♭).",
+        "Play A#, G# and C# in a row.",
+    };
+    tests::expectBothRoutesComeBack(trips, false);
+    const std::pair<const char*, const char*> cases[] = {
+        {"Chord F hash seven", "Chord F # 7"},
+        {"Invoice hash: twelve", "Invoice #: 12"},
+        {"the K hash key", "the K # key"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+    EXPECT_EQ(word::join_sharp_names("in G # now", "in G hash now"), "in G# now");
+    EXPECT_EQ(word::join_sharp_names("in G # now", "in G # now"), "in G # now");
+    EXPECT_EQ(word::join_sharp_names("in H # now", "in H hash now"), "in H # now");
+    EXPECT_EQ(word::join_sharp_names("A #NULL!", "A hash NULL!"), "A #NULL!");
+}
+
 // A chord on the keyboard is said with "plus" between its keys: written back, the chord
 // is one word again, a function key with its number; before a word no key names, or
 // after a word no modifier names, "plus" stays.
