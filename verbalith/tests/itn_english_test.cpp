@@ -170,6 +170,23 @@ TEST(ItnWord, WritesTheDoubledPlusAfterAName) {
     EXPECT_EQ(word::parse_doubled_plus("C plus"), std::nullopt);
 }
 
+// The grammar route keeps a slash spaced between words as written ("Undo / Redo"): it
+// comes back spaced, while a slash said by its name still joins its words.
+TEST(ItnWord, KeepsASlashSpacedAsWritten) {
+    const char* const kept[] = {
+        "Click Undo / Redo to step back.",
+        "Date / Time:",
+        "Open Import / Export / CSV now.",
+        "Freeze / unfreeze fields",
+    };
+    tests::expectKeptByRouteAndBack(roro_tn_fst, kept);
+    const std::pair<const char*, const char*> said[] = {
+        {"turn it on slash off", "turn it on/off"},
+        {"click undo slash redo", "click undo/redo"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, said, "en");
+}
+
 // "C#" is said "C hash": a note's or a language's letter takes its sharp back on both
 // routes; before a number the hash stays apart, and so does a label's.
 TEST(ItnWord, WritesTheSharpAfterANoteOrALanguage) {

@@ -188,6 +188,10 @@ std::string join_slashes(std::string sentence, std::string_view spoken) {
         if (before.empty() && start >= 2 && isNameChar(sentence[start - 2])) {
             std::size_t word = start - 1;
             while (word > 0 && isNameChar(sentence[word - 1])) --word;
+            // A slash spaced between words as the text to read wrote it ("Undo / Redo").
+            std::size_t nextEnd = mark + 2;
+            while (nextEnd < sentence.size() && isNameChar(sentence[nextEnd])) ++nextEnd;
+            if (spoken.find(std::string_view(sentence).substr(word, nextEnd - word)) != std::string_view::npos) continue;
             // A word in capitals is a name ("CD/DVD"), not the command ("cd /tmp").
             const std::string_view said = std::string_view(sentence).substr(word, start - 1 - word);
             const bool capitals = std::none_of(said.begin(), said.end(), [](char c) { return c >= 'a' && c <= 'z'; });
