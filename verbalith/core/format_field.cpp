@@ -116,6 +116,17 @@ std::size_t braceFieldEnd(std::string_view text, std::size_t open) {
     return close + 1;
 }
 
+// "#V1S#", "#ATT2#": a report template's placeholder, a capital, letters and digits
+// between two hashes, not glued to a word or a number before it.
+std::size_t hashFieldEnd(std::string_view text, std::size_t open) {
+    if (open > 0 && (isLetter(text[open - 1]) || isDigit(text[open - 1]))) return 0;
+    constexpr std::size_t longestName = 12;
+    std::size_t at = open + 1;
+    if (at >= text.size() || !isAsciiUpper(text[at])) return 0;
+    while (at < text.size() && at - open <= longestName && (isLetter(text[at]) || isDigit(text[at]))) ++at;
+    return at < text.size() && text[at] == '#' ? at + 1 : 0;
+}
+
 // Whether the word around `at` is a web address, whose "%20" and braces are its own.
 bool inWebAddress(std::string_view text, std::size_t at) {
     std::size_t begin = at, end = at;
@@ -246,12 +257,13 @@ std::size_t format_field_end(std::string_view text, std::size_t open) {
         return prefix ? percentFieldEnd(text, open + 2) : 0;
     }
     if (text[open] == '{') return braceFieldEnd(text, open);
+    if (text[open] == '#') return hashFieldEnd(text, open);
     return 0;
 }
 
 std::string read_around_format_fields(std::string_view text, const std::function<std::string(std::string_view)>& read,
                                       FieldReading how) {
-    if (text.find_first_of("%{") == std::string_view::npos) return read(text);
+    if (text.find_first_of("%{#") == std::string_view::npos) return read(text);
     const auto fieldEnd = [how](std::string_view whole, std::size_t open) {
         if (how.moreFields != nullptr && whole[open] == '{') {
             if (const std::size_t end = how.moreFields(whole, open)) return end;
@@ -260,7 +272,7 @@ std::string read_around_format_fields(std::string_view text, const std::function
     };
     // What is glued to a field ("ptr=%s", "/dev/fd/%d", "%d.00", "Index[%02x]") is the
     // template's own code, read alone it would be said mark by mark.
-    return readAroundFields(text, "%{0", fieldEnd, read, how.unspacedScript);
+    return readAroundFields(text, "%{0#", fieldEnd, read, how.unspacedScript);
 }
 
 bool holds_format_fields(std::string_view word) {

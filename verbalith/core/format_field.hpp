@@ -1,7 +1,8 @@
 // A format string's field, which the program fills in when it prints the message: a
 // printf conversion ("%d", "%-8s", "%1$s", "%3d%%"), a named one ("%(count)d",
 // "%(year)4d"), a numbered argument ("%1", "%L2"), a date's field ("%Y", "%m") and a
-// replacement field in braces ("{0}", "{:09b}", "{short_month}", "{percent:.1%}"). Its
+// replacement field in braces ("{0}", "{:09b}", "{short_month}", "{percent:.1%}") and a
+// report template's placeholder between hashes ("#V1S#"). Its
 // digits are no count and its underscores no words: the field stays as written on
 // both directions, and the words around it are read without it.
 //
@@ -15,7 +16,7 @@
 
 namespace verbalith {
 
-// One past the end of the field that opens at `open` (a "%" or a "{"), or 0 when none
+// One past the end of the field that opens at `open` (a "%", a "{" or a "#"), or 0 when none
 // does: a "%" after a digit is a percent sign ("50%d" is no field), a "%" before white
 // space or a mark a sign of its own; braces hold a name, a number or nothing, with a
 // conversion and a format after ":", and no white space.

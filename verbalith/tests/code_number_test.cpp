@@ -35,6 +35,10 @@ TEST(CodeNumber, CodesComeBackAsOneWordOnBothRoutes) {
         "Insert a 2D chart into the sheet.",
         "Rotate the 3D scene with the mouse.",
         "Convert the shape to 3D.",
+        // A score's octave marks, alone and in a list.
+        "Add an 8va line above bar 12.",
+        "The 15ma bassa sign ends the piece.",
+        "Ottava lines: 8va, 8vb, 15ma, 15mb, 22ma and 22mb.",
         // A folder numbered with a leading zero.
         "This page is: /text/schart/01/type_area.xhp",
         "The file /text/swriter/guide/02/main.xhp is old.",
@@ -70,6 +74,9 @@ TEST(CodeNumber, ProseBeforeANumberKeepsItsSpace) {
     EXPECT_EQ(parse("B zero seven"), std::nullopt);
     EXPECT_EQ(parse("B one two three four five"), std::nullopt);
     EXPECT_EQ(parse("five D"), std::nullopt);
+    EXPECT_EQ(parse("twenty two mb"), "22mb");
+    EXPECT_EQ(parse("eight ma"), std::nullopt);
+    EXPECT_EQ(parse("fifteen va"), std::nullopt);
     EXPECT_EQ(parse("A one:E"), std::nullopt);
     EXPECT_EQ(parse("Sheet two"), std::nullopt);
 }

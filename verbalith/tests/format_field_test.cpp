@@ -30,6 +30,10 @@ TEST(FormatField, FindsWhereAFieldEnds) {
         // Braces that hold prose, code or a nested field.
         {"{a b}", 0, 0},       {"{1,2}", 0, 0},       {"{x!q}", 0, 0},        {"{{0}", 0, 0},
         {"{-x}", 0, 0},        {"{\xC3\xA9}", 0, 0},  {"0x12", 0, 0},
+        // A report template's placeholder between hashes; a hash of a number, a key or a
+        // word glued before it opens none.
+        {"#V1S#'", 0, 5},      {"(#ATT2#,", 1, 7},    {"#OP##V1#", 4, 8},     {"#Et#OH", 0, 4},
+        {"#1234", 0, 0},       {"#hash#", 0, 0},      {"C#D#", 1, 0},         {"#V1 S#", 0, 0},       {"#AB", 0, 0},
     };
     for (const FieldCase& c : cases) EXPECT_EQ(format_field_end(c.text, c.open), c.end) << c.text << " at " << c.open;
 }
@@ -72,6 +76,8 @@ TEST(FormatField, StaysAsWrittenOnEveryRoute) {
         {"Mask 0x%08X applied to %-10s", "Mask 0x%08X applied to %-10s"},
         {"Renaming %(first)s to %(second)s failed", "Renaming %(first)s to %(second)s failed"},
         {"Saved {short_month} in {folder_name}", "Saved {short_month} in {folder_name}"},
+        {"Set '#V1S#' as the value of #ATT2# in 3 rules", "Set '#V1S#' as the value of #ATT2# in three rules"},
+        {"=total(#ATT#)#OP##V1# for #DF#", "=total(#ATT#)#OP##V1# for #DF#"},
     };
     verbalith::tests::expectSaidOnBothRoutesAndBack(cases);
 }

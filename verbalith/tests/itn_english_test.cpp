@@ -170,6 +170,44 @@ TEST(ItnWord, WritesTheDoubledPlusAfterAName) {
     EXPECT_EQ(word::parse_doubled_plus("C plus"), std::nullopt);
 }
 
+// The grammar route keeps a slash spaced between words as written ("Undo / Redo"): it
+// comes back spaced, while a slash said by its name still joins its words.
+TEST(ItnWord, KeepsASlashSpacedAsWritten) {
+    const char* const kept[] = {
+        "Click Undo / Redo to step back.",
+        "Date / Time:",
+        "Open Import / Export / CSV now.",
+        "Freeze / unfreeze fields",
+    };
+    tests::expectKeptByRouteAndBack(roro_tn_fst, kept);
+    const std::pair<const char*, const char*> said[] = {
+        {"turn it on slash off", "turn it on/off"},
+        {"click undo slash redo", "click undo/redo"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, said, "en");
+}
+
+// "C#" is said "C hash": a note's or a language's letter takes its sharp back on both
+// routes; before a number the hash stays apart, and so does a label's.
+TEST(ItnWord, WritesTheSharpAfterANoteOrALanguage) {
+    const char* const trips[] = {
+        "Written in C# and F#, then ported to J#.",
+        "Tune the low string down to D# (or E♭).",
+        "Play A#, G# and C# in a row.",
+    };
+    tests::expectBothRoutesComeBack(trips, false);
+    const std::pair<const char*, const char*> cases[] = {
+        {"Chord F hash seven", "Chord F # 7"},
+        {"Invoice hash: twelve", "Invoice #: 12"},
+        {"the K hash key", "the K # key"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+    EXPECT_EQ(word::join_sharp_names("in G # now", "in G hash now"), "in G# now");
+    EXPECT_EQ(word::join_sharp_names("in G # now", "in G # now"), "in G # now");
+    EXPECT_EQ(word::join_sharp_names("in H # now", "in H hash now"), "in H # now");
+    EXPECT_EQ(word::join_sharp_names("A #NULL!", "A hash NULL!"), "A #NULL!");
+}
+
 // A chord on the keyboard is said with "plus" between its keys: written back, the chord
 // is one word again, a function key with its number; before a word no key names, or
 // after a word no modifier names, "plus" stays.
@@ -462,6 +500,8 @@ TEST(ItnMachineName, WritesAFormatInCapitalsAndItsVersionAsOneWord) {
         {"the fat thirty two", "the fat 32"},
         {"Use the VST two point four kit", "Use the VST 2.4 kit"},
         {"Read the FB three draft", "Read the FB 3 draft"},
+        {"the mouse cursor's equatorial J two thousand coordinates (J two thousand)", "the mouse cursor's equatorial J2000 coordinates (J2000)"},
+        {"the J two thousand and B one nine five zero frames", "the J2000 and B1950 frames"},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }
@@ -525,12 +565,21 @@ TEST(ItnPunctuation, AMarkNameInProseStaysAWord) {
         "Comma separated files are plain text.",
         "Return the value for each time period shown.",
         "Skip the second comma of the list.",
+        // A score's marks and intervals, a body's span of time, a mark's own size.
+        "Add a double augmentation dot to the note.",
+        "Lower the note by a syntonic comma or a Pythagorean comma.",
+        "The rotation period and the orbital period of Mars differ.",
+        "Only unstable isotopes have a half-life period.",
+        "Reset the minimum dash length and the dot distance.",
+        "Set period size or period of time here.",
     };
     tests::expectBothRoutesComeBack(trips, true);
     const std::pair<const char*, const char*> dictated[] = {
         {"yes comma please", "yes , please"},
         {"end the sentence with a period", "end the sentence with a period"},
         {"the price went up ten percent", "the price went up 10 %"},
+        {"send the rotation plan period", "send the rotation plan ."},
+        {"open example dot org", "open example.org"},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, dictated, "en");
 }

@@ -21,6 +21,10 @@ TEST(SpelledCode, CodesComeBackAsOneWordOnBothRoutes) {
         "The field is __u32 here.",
         "__u64 stx_size;",
         "Store it as an aac128 stream.",
+        // After a name in capitals: a number spaced from it is said whole.
+        "Connect the RS232 jack to the serial port.",
+        "The MT940 file sets the balance of AFB120 accounts.",
+        "AES128 encryption is not supported (NGC224 is, in HD1234).",
         // Widths, encodings and standards whose number is said whole.
         "Read the int64 field once.",
         "Apply the uint16 cast here.",
@@ -50,6 +54,7 @@ TEST(SpelledCode, AWordBeforeANumberOfItsOwnKeepsItsSpace) {
         {"Flight two one three leaves", "Flight 213 leaves"},
         {"he scored three six nine in a row", "he scored 369 in a row"},
         {"see RFC two six one six now", "see RFC 2616 now"},
+        {"Jason (kstars AT three zero doradus dot org)", "Jason (kstars AT 30doradus.org)"},
         {"compare the MD five sum of both", "compare the MD5 sum of both"},
         {"set the mask zero seven seven seven", "set the mask 0777"},
         {"the zip one two three four five", "the zip 12345"},
@@ -61,6 +66,9 @@ TEST(SpelledCode, AWordBeforeANumberOfItsOwnKeepsItsSpace) {
     EXPECT_EQ(parse("h zero two"), std::nullopt);
     EXPECT_EQ(parse("h one two three four five"), std::nullopt);
     EXPECT_EQ(parse("Call one two"), std::nullopt);
+    EXPECT_EQ(parse("CR two zero three two"), "CR2032");
+    EXPECT_EQ(parse("RFC two six one six"), std::nullopt);
+    EXPECT_EQ(parse("NGc two two four"), std::nullopt);
     EXPECT_EQ(parse("h two sixty"), std::nullopt);
     EXPECT_EQ(parse("hash two five six"), std::nullopt);
 }

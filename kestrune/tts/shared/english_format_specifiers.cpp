@@ -54,4 +54,22 @@ std::string EnglishFormatSpecifiers::spellNamedFields(std::string_view text) {
     });
 }
 
+std::string EnglishFormatSpecifiers::spellPlaceholders(std::string_view text) {
+    if (text.find('#') == std::string_view::npos) return std::string(text);
+    static const platform::unicode::Regex placeholder(R"((?<![\p{L}\p{N}])#([A-Z][A-Za-z0-9]{0,11})#)");
+    return rewritingMatches(placeholder, text, [](const MatchGroups& g) -> std::optional<std::string> {
+        const std::string_view name = g[1];
+        std::string out = " hash";
+        for (std::size_t i = 0; i < name.size();) {
+            const bool digits = name[i] >= '0' && name[i] <= '9';
+            std::size_t end = i;
+            while (end < name.size() && (name[end] >= '0' && name[end] <= '9') == digits) ++end;
+            const std::string piece(name.substr(i, end - i));
+            out += " " + (digits ? englishCardinalWords(std::stoll(piece)) : piece);
+            i = end;
+        }
+        return out + " hash ";
+    });
+}
+
 }  // namespace kestrune::tts

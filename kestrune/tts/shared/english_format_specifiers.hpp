@@ -8,6 +8,9 @@
 //
 //   EnglishFormatSpecifiers::spell("Use %s and %ld.");  // "Use percent s and percent l d."
 //   EnglishFormatSpecifiers::spellNamedFields("By %(first_name)s");  // "By percent first name s"
+//
+// A report template's placeholder between hashes (#V1S#), which Verbalith keeps as written too, is
+// said with its hashes, its letters and its numbers in words (hash V one S hash).
 #pragma once
 
 #include <string>
@@ -18,6 +21,7 @@ namespace kestrune::tts {
 struct EnglishFormatSpecifiers {
     static std::string spell(std::string_view text);
     static std::string spellNamedFields(std::string_view text);
+    static std::string spellPlaceholders(std::string_view text);
 };
 
 }  // namespace kestrune::tts

@@ -222,8 +222,9 @@ std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text, c
     if (spelled.find('#') != std::string::npos) spelled = patterns().gluedNumberSign.replacingMatches(spelled, " #");
     std::optional<std::string> spoken = finiteState(spelled);
     if (!spoken || *spoken == spelled) spoken = spellNumericForms(spelled);
-    // A field taken by name, which the grammar keeps as written, once the grammar has read the rest.
-    spoken = EnglishFormatSpecifiers::spellNamedFields(*spoken);
+    // A field taken by name and a template's placeholder, which the grammar keeps as written, once
+    // the grammar has read the rest.
+    spoken = EnglishFormatSpecifiers::spellPlaceholders(EnglishFormatSpecifiers::spellNamedFields(*spoken));
     const std::string lettered = apply(patterns().spokenDayHalf, *spoken, [](const Groups& groups) {
         return std::optional<std::string>(" " + groups[1] + " M");
     });

@@ -53,6 +53,17 @@ TEST(EnglishFormatSpecifiers, SaysAFieldTakenByNameWithItsName) {
         EXPECT_EQ(EnglishFormatSpecifiers::spellNamedFields(EnglishFormatSpecifiers::spell(text)), said) << text;
 }
 
+// A report template's placeholder, kept as written by the grammar, is said with its hashes, its
+// letters and its numbers; a hash glued to a word or before a number is no placeholder.
+TEST(EnglishFormatSpecifiers, SaysATemplatesPlaceholder) {
+    const FormatCase cases[] = {
+        {"not contain '#V1S#'", "not contain ' hash V one S hash '"},
+        {"=#ATT12#,#OP#", "= hash ATT twelve hash , hash OP hash "},
+        {"Ticket #12 and C#D#", "Ticket #12 and C#D#"},
+    };
+    for (const auto& [text, said] : cases) EXPECT_EQ(EnglishFormatSpecifiers::spellPlaceholders(text), said) << text;
+}
+
 // A doubled sign prints one sign; it was dropped, where the format's reader says both.
 TEST(EnglishFormatSpecifiers, SaysADoubledSignAsBothSigns) {
     const FormatCase cases[] = {

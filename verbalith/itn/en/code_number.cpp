@@ -70,6 +70,17 @@ bool isDimensions(std::string_view digits) {
     return digits == "2" || digits == "3" || digits == "4";
 }
 
+// A score's octave mark, its interval said before its letters ("eight va", "fifteen ma",
+// "twenty two mb"): written as the one sign it is ("8va", "15ma", "22mb").
+bool isOctaveLetters(std::string_view word) {
+    return word == "va" || word == "vb" || word == "ma" || word == "mb";
+}
+
+bool isOctaveMark(std::string_view digits, std::string_view letters) {
+    if (letters[0] == 'v') return digits == "8";
+    return digits == "15" || digits == "22";
+}
+
 // A function's or an array's name before its bracket ("Join two(", "Label one[",
 // "GCD_EXCEL two thousand three("): a name of letters, digits, underscores and dots, not
 // a word of a sum said aloud ("and six(add nine)") nor a mark said inside a name, whose
@@ -113,6 +124,12 @@ std::optional<std::string> parse(std::string_view span) {
     if (trimmed.ends_with(" D")) {
         const std::optional<std::string> digits = codeNumber(trimmed.substr(0, trimmed.size() - 2));
         if (digits && isDimensions(*digits)) return *digits + "D";
+        return std::nullopt;
+    }
+    const std::size_t lastSpace = trimmed.rfind(' ');
+    if (const std::string_view letters = trimmed.substr(lastSpace + 1); isOctaveLetters(letters)) {
+        const std::optional<std::string> digits = codeNumber(trimmed.substr(0, lastSpace));
+        if (digits && isOctaveMark(*digits, letters)) return *digits + std::string(letters);
         return std::nullopt;
     }
     const std::string_view head = trimmed.substr(0, space);
@@ -188,8 +205,10 @@ void join_code_numbers(const std::vector<Pretoken>& pretokens, std::vector<Whole
             claims.push_back({run.begin - 1, run.end + 1});
             continue;
         }
-        if (run.end < nextBegin && pretokens[run.end].text == "D" && !pretokens[run.end].prefix.empty() &&
-            !spelled_code::number_goes_on(pretokens, run.end + 1) &&
+        // An octave mark's letters end its number, in a list too ("eight va, fifteen ma").
+        const bool octave = run.end < nextBegin && isOctaveLetters(pretokens[run.end].text);
+        if (run.end < nextBegin && (pretokens[run.end].text == "D" || octave) && !pretokens[run.end].prefix.empty() &&
+            (octave || !spelled_code::number_goes_on(pretokens, run.end + 1)) &&
             parse(span(run.begin, run.end + 1))) {
             claims.push_back({run.begin, run.end + 1});
         }

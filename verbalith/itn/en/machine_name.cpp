@@ -55,6 +55,9 @@ constexpr Name names[] = {
     {"fat", "12", "", true}, {"fat", "16", "", true}, {"fat", "32", "", true}, {"wpa", "2", "", true}, {"wpa", "3", "", true},
     {"smb", "2", "", true}, {"smb", "3", "", true}, {"imap", "4", "", true}, {"pop", "3", "", true},
     {"sha", "224", "", true}, {"sha", "256", "", true}, {"sha", "384", "", true}, {"sha", "512", "", true},
+    // The epoch of star coordinates, whose round year is said whole ("J two thousand";
+    // "B1950" is said digit by digit, which spelled_code joins).
+    {"j", "2000", "", true},
     // The checksum tools and their lists ("md five sum", "MD five SUMS").
     {"md", "5", "sum"}, {"md", "5", "sums"}, {"sha", "1", "sum"}, {"sha", "1", "sums"},
 };

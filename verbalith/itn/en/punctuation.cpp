@@ -79,8 +79,14 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
     static constexpr std::string_view beforePeriod[] = {
         "payment", "interest", "settlement", "grace", "time", "trial", "billing", "coupon", "sample",
         "year",    "month",    "week",       "day",   "reporting", "accounting", "holding", "waiting",
-        "notice",  "transition", "retention", "return", "rental", "forecast", "cooling", "calculation"};
+        "notice",  "transition", "retention", "return", "rental", "forecast", "cooling", "calculation",
+        "rotation", "orbital", "revolution", "variation", "pulsation", "half-life", "corresponding"};
     if (word == "period" && std::find(std::begin(beforePeriod), std::end(beforePeriod), previous) != std::end(beforePeriod)) return true;
+    // A score's marks and intervals: "augmentation dot", "syntonic comma".
+    static constexpr std::pair<std::string_view, std::string_view> musicNouns[] = {
+        {"augmentation", "dot"}, {"staccato", "dot"}, {"coupler", "dot"},
+        {"syntonic", "comma"},   {"septimal", "comma"}, {"pythagorean", "comma"}, {"ditonic", "comma"}};
+    if (std::find(std::begin(musicNouns), std::end(musicNouns), std::pair{previous, word}) != std::end(musicNouns)) return true;
     // "the third comma", "the previous period": an ordinal or a word that picks one out.
     // Not a mark that joins a name's or a path's words ("current underscore mnt").
     static constexpr std::string_view picking[] = {"second", "third", "fourth", "fifth", "sixth", "seventh", "eighth",
@@ -120,8 +126,10 @@ bool is_noun_before(std::string_view word, std::string_view next) {
     // "Period as Double", "comma separated values", "period length", "hyphen characters":
     // a name or a noun a word after it qualifies; a dictated mark ends a phrase.
     // Only the names of marks prose names by their word: "% as they are" is the sign.
-    static constexpr std::string_view named[] = {"period", "comma", "colon", "semicolon", "hyphen", "hash", "tilde", "asterisk"};
-    static constexpr std::string_view qualifying[] = {"as", "separated", "delimited", "length", "character", "characters"};
+    static constexpr std::string_view named[] = {"period", "comma", "colon", "semicolon", "hyphen", "dash", "hash", "tilde", "asterisk"};
+    static constexpr std::string_view qualifying[] = {"as", "separated", "delimited", "length", "character", "characters", "size", "distance"};
+    // "period of time"; "dot distance", "dot size" (a code's "dot length" is its field).
+    if ((word == "period" && next == "of") || (word == "dot" && (next == "distance" || next == "size"))) return true;
     return std::find(std::begin(named), std::end(named), word) != std::end(named) &&
            std::find(std::begin(qualifying), std::end(qualifying), next) != std::end(qualifying);
 }

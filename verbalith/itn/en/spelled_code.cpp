@@ -37,6 +37,10 @@ bool isMarkWord(std::string_view word) {
     return std::find(std::begin(markWords), std::end(markWords), lowered) != std::end(markWords);
 }
 
+// Series of standards and advisories whose number prose writes apart ("RFC 2616", "ISO
+// 8601"), however it is said.
+constexpr std::string_view spacedSeries[] = {"ANSI", "CVE", "DIN", "ECMA", "IEC", "IEEE", "ISO", "RFC"};
+
 // A code's letters are few ("sha", "crc", "blake"); a longer word is prose ("scored").
 constexpr std::size_t longestName = 5;
 
@@ -46,8 +50,14 @@ bool isName(std::string_view word) {
     }
     // "Call", "Flight": a word of prose at a sentence's start or a proper name; "CVE",
     // "RFC", "ISO": a series whose number stands apart ("RFC 2616"). A code's letters are
-    // one capital ("B seven three seven") or hold no capital first ("sha", "iPhone").
-    if (word.size() > 1 && word[0] >= 'A' && word[0] <= 'Z') return false;
+    // one capital ("B seven three seven"), all capitals ("RS two three two", "NGC two two
+    // four": the written side says a number spaced from them whole) or hold no capital
+    // first ("sha", "iPhone").
+    if (word.size() > 1 && word[0] >= 'A' && word[0] <= 'Z') {
+        if (!std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) return false;
+        if (std::find(std::begin(spacedSeries), std::end(spacedSeries), word) != std::end(spacedSeries)) return false;
+    }
+    // A small word in capitals is still the word ("kstars AT three zero doradus").
     const std::string lowered = asciiLowercase(word);
     if (spoken_numbers::number_rules().isNumberWord(lowered) || isMarkWord(lowered)) return false;
     return std::find(std::begin(ownNumberWords), std::end(ownNumberWords), lowered) == std::end(ownNumberWords);

@@ -65,6 +65,15 @@ std::optional<std::string> parse_doubled_plus(std::string_view span) {
     return std::string(name) + "++";
 }
 
+namespace {
+
+// The notes' letters and the languages named after one with a sharp (C#, F#, J#).
+bool isSharpLetter(std::string_view word) {
+    return word.size() == 1 && ((word[0] >= 'A' && word[0] <= 'G') || word[0] == 'J');
+}
+
+}  // namespace
+
 std::string join_doubled_plus_before_slash(std::string sentence) {
     static constexpr std::string_view doubled = " plus plus/";
     for (std::size_t at = sentence.find(doubled); at != std::string::npos; at = sentence.find(doubled, at + 1)) {
@@ -179,6 +188,10 @@ std::string join_slashes(std::string sentence, std::string_view spoken) {
         if (before.empty() && start >= 2 && isNameChar(sentence[start - 2])) {
             std::size_t word = start - 1;
             while (word > 0 && isNameChar(sentence[word - 1])) --word;
+            // A slash spaced between words as the text to read wrote it ("Undo / Redo").
+            std::size_t nextEnd = mark + 2;
+            while (nextEnd < sentence.size() && isNameChar(sentence[nextEnd])) ++nextEnd;
+            if (spoken.find(std::string_view(sentence).substr(word, nextEnd - word)) != std::string_view::npos) continue;
             // A word in capitals is a name ("CD/DVD"), not the command ("cd /tmp").
             const std::string_view said = std::string_view(sentence).substr(word, start - 1 - word);
             const bool capitals = std::none_of(said.begin(), said.end(), [](char c) { return c >= 'a' && c <= 'z'; });
@@ -537,6 +550,32 @@ void join_doubled_plus(const std::vector<Pretoken>& pretokens, std::vector<Whole
             k += 2;
         }
     }
+}
+
+std::string join_sharp_names(std::string sentence, std::string_view spoken) {
+    if (spoken.find(" hash") == std::string_view::npos) return sentence;
+    // The sign, or the word where the sentence kept it before a mark ("A hash, G hash").
+    for (const std::string_view sign : {" #", " hash"}) {
+        for (std::size_t at = sentence.find(sign); at != std::string::npos; at = sentence.find(sign, at + 1)) {
+            if (at == 0 || !isSharpLetter(std::string_view(sentence).substr(at - 1, 1)) || (at >= 2 && sentence[at - 2] != ' ' && sentence[at - 2] != '(')) continue;
+            const std::size_t after = at + sign.size();
+            const bool ends = after == sentence.size() || sentence[after] == ' ' || std::string_view(",.;:!?)").find(sentence[after]) != std::string_view::npos;
+            if (!ends) continue;
+            // The word after the sign: a number or a value in capitals is the hash's own.
+            std::size_t next = after;
+            while (next < sentence.size() && sentence[next] == ' ') ++next;
+            std::size_t end = next;
+            while (end < sentence.size() && sentence[end] != ' ') ++end;
+            const std::string_view word = std::string_view(sentence).substr(next, end - next);
+            const bool digit = !word.empty() && std::isdigit(static_cast<unsigned char>(word[0])) != 0;
+            const bool capitals = !word.empty() && isAsciiUpper(word[0]) && std::none_of(word.begin(), word.end(), isAsciiLower);
+            if (digit || capitals || find_number_word(asciiLowercase(word))) continue;
+            const std::string said = std::string(1, sentence[at - 1]) + " hash";
+            if (spoken.find(said) == std::string_view::npos) continue;
+            sentence.replace(at, sign.size(), "#");
+        }
+    }
+    return sentence;
 }
 
 }  // namespace verbalith::itn::en::word

@@ -64,6 +64,12 @@ std::string join_formula_signs(std::string sentence);
 // "(%i1)", as is "(%i 1)" of a label whose sign was kept.
 std::string join_session_labels(std::string sentence);
 
+// "C hash" is "C#", "F hash" "F#": a note's or a language's letter and the "hash" the
+// written-to-spoken side says for the sharp glued to it, which the written-back
+// sentence sets apart ("C #"). Not before a number or a word in capitals, which the
+// hash opens ("F # 7", "A #NULL!"), nor where `spoken` kept the sign as written.
+std::string join_sharp_names(std::string sentence, std::string_view spoken);
+
 // The number a path's folder or file name ends with, which the written-to-spoken side
 // says apart ("/dev/md zero", "/etc/apache two/envvars", "/etc/fail two ban/"): glued
 // back where the path goes on after it, or where the path names a device (whose name

@@ -110,7 +110,7 @@ std::string normalizedPiece(std::string_view text) {
     // (%5.2f, %(count)d) before all.
     const std::string dated = EnglishAddressesAndEquations::spell(verbalith::tn::en::context::read_numbers_beside_words(
         EnglishUnitWords::spellPowers(
-            EnglishNumericDates::spell(EnglishNumberRanges::spellVersionRelations(EnglishFormatSpecifiers::spellNamedFields(EnglishFormatSpecifiers::spell(N::mapPunctuations(text)))), EnglishDialect::american),
+            EnglishNumericDates::spell(EnglishNumberRanges::spellVersionRelations(EnglishFormatSpecifiers::spellPlaceholders(EnglishFormatSpecifiers::spellNamedFields(EnglishFormatSpecifiers::spell(N::mapPunctuations(text))))), EnglishDialect::american),
             EnglishDialect::american)));
     const std::string words = N::expandCalendarAbbreviations(N::expandAbbreviations(N::spellUnits(dated)));
     // The article "A" by the rule the other front ends read it with, once the numbers are words
