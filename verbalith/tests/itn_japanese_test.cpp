@@ -132,5 +132,24 @@ TEST(JapaneseItnPasses, RunInTheirOrderThroughTheCInterface) {
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "ja");
 }
 
+TEST(JapaneseItnPasses, TellNamesInKanjiFromNumbersWrittenInDigits) {
+    const std::pair<const char*, const char*> cases[] = {
+        // The longest values of notes, the quarter tone, folds and the dihedral angle are
+        // named in kanji; the shorter values of notes are read.
+        {"二倍全音符を入力", "二倍全音符を入力"}, {"四倍全音符の長さ", "四倍全音符の長さ"},
+        {"四分音フラットを付ける", "四分音フラットを付ける"}, {"四分音符", "4分音符"},
+        {"二つ折りのカード", "二つ折りのカード"}, {"三つ折りのパンフレット", "三つ折りのパンフレット"},
+        {"二面角を計算する", "二面角を計算する"}, {"その一族", "その一族"},
+        // Groups of the periodic table, strings and holes are counted in digits.
+        {"十四族の元素", "14族の元素"}, {"十二弦ギター", "12弦ギター"}, {"六弦ベース", "6弦ベース"},
+        {"十穴ハーモニカ", "10穴ハーモニカ"}, {"十八族は希ガスです", "18族は希ガスです"},
+        // Places and units after a number and a space are its unit, as written.
+        {"人口はおよそ 1 億 2 千万 人です。", "人口はおよそ 1 億 2 千万 人です。"},
+        {"約 4 百万 人", "約 4 百万 人"}, {"予算は 3 千万 円です。", "予算は 3 千万 円です。"},
+        {"予算は千万円です。", "予算は10,000,000円です。"}, {"その 千万 円", "その 10,000,000 円"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "ja");
+}
+
 }  // namespace
 }  // namespace verbalith::itn::ja

@@ -302,6 +302,10 @@ const FixedWords& wordsOfEveryPass() {
         // The percentage, a quadrant, a fountain pen. (The values of notes are written in
         // digits as often as not, "4 分音符": they are read.)
         {"百分率"}, {"四分円"}, {"万年筆"},
+        // But the longest values are named in kanji (四倍全音符 a longa), and so is the
+        // quarter tone (四分音フラット; 四分音符 is read); folds, the dihedral angle, a clan.
+        {"二倍全音符"}, {"四倍全音符"}, {"四分音", "符"}, {"二つ折り"}, {"三つ折り"}, {"四つ折り"},
+        {"二面角"}, {"二面体"}, {"一族"},
         // Places named with a numeral, which the date and the measure passes would read.
         {"十日町"}, {"四日市"}, {"九十九里"},
     };
@@ -314,12 +318,14 @@ bool isIdeograph(char32_t c) {
 
 // Counters and units, the kanji that follow a number ("三個", "二十平方メートル"), and
 // the characters of a text ("三十文字"); a number base is a term (十六進数, as 二进制).
+// The groups of the periodic table, the strings of an instrument and the holes of a
+// harmonica are written in digits ("14 族", "7弦ギター", "10穴").
 bool countsAfterNumber(char32_t c) {
     static const std::u32string counters = [] {
         std::u32string sorted =
             U"円人個本枚回年月日時分秒歳才階番件台匹頭冊杯点度倍割位名軒通泊週曲問行列品社校章節話巻号部組足着羽"
             U"機隻発票席歩周期代世箱袋缶錠粒滴種色桁段面局戦勝敗寸尺里畳坪合升斤貫両銭元厘丁目区市県国箇条項室棟戸"
-            U"店皿束対株基柱門筆選限便膳脚輪連平立万億兆千百十文";
+            U"店皿束対株基柱門筆選限便膳脚輪連平立万億兆千百十文族弦穴";
         std::sort(sorted.begin(), sorted.end());
         return sorted;
     }();
@@ -383,6 +389,16 @@ bool isAsciiDigit(char c) {
 
 bool isUnit(char32_t c) {
     return c == U'十' || c == U'百' || c == U'千' || c == U'万' || c == U'億' || c == U'兆';
+}
+
+// A run of places and units alone after a number and a space is that number's unit, as
+// written: "1 億 5 千万 km", "約 4 百万 人".
+bool unitOfNumberBefore(std::string_view text, std::size_t position, std::size_t end) {
+    if (position < 2 || text[position - 1] != ' ') return false;
+    for (std::size_t at = position; at < end;)
+        if (!isUnit(platform::unicode::decodeNext(text, at))) return false;
+    const char before = text[position - 2];
+    return (before >= '0' && before <= '9') || is_kanji_numeral(characterBefore(text, position - 1));
 }
 
 struct MixedNumber {
@@ -510,7 +526,7 @@ std::string replace_kanji_numbers(std::string_view text) {
                 }
             }
             const std::optional<std::uint64_t> value = kanji_to_number(numeral);
-            if (value && !partOfWord(text, position, position + run)) {
+            if (value && !partOfWord(text, position, position + run) && !unitOfNumberBefore(text, position, position + run)) {
                 write(position, written_without_groups(text.substr(0, position)) ? std::to_string(*value)
                                                                                  : format_with_commas(static_cast<std::int64_t>(*value)));
                 copied = position + run;
