@@ -331,6 +331,9 @@ TEST(ChineseItnSequence, KeepsNumeralsThatNameRatherThanCount) {
         {"返回前一页", "返回前一页"}, {"播放后一首", "播放后一首"}, {"最后一行", "最后一行"},
         {"地上有一大片水", "地上有一大片水"},
         {"提前一天出发", "提前1天出发"}, {"之后一年", "之后1年"}, {"前一百名", "前100名"},
+        // "vs." as the other direction says it, between the two things set against each other.
+        {"静音：%1 dui %2", "静音：%1 vs. %2"}, {"海拔 dui 时间 坐标", "海拔 vs. 时间 坐标"}, {"CPU dui GPU", "CPU vs. GPU"},
+        {"ni shuo de dui ma", "ni shuo de dui ma"},
     };
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "zh");
 }

@@ -151,5 +151,19 @@ TEST(JapaneseItnPasses, TellNamesInKanjiFromNumbersWrittenInDigits) {
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "ja");
 }
 
+TEST(JapaneseItnPasses, WriteBackWhatIsSaidInRomaji) {
+    const std::pair<const char*, const char*> cases[] = {
+        // "vs." between the two things set against each other, but not "tai" among romaji.
+        {"ミュート: %1 tai %2", "ミュート: %1 vs. %2"}, {"Python tai Ruby", "Python vs. Ruby"},
+        {"比較: '%1' tai '%2'", "比較: '%1' vs. '%2'"}, {"東京 tai 大阪", "東京 vs. 大阪"},
+        {"watashi wa tai ga suki", "watashi wa tai ga suki"}, {"tai %2", "tai %2"},
+        // An hour alone after the day of a date; after another Latin word it may be a word.
+        {"ni sen nana nen ichi gatsu tsuitachi zero ji", "2007年1月1日 0:00"},
+        {"juu ni gatsu san juu ichi nichi ni juu san ji", "12月31日 23:00"},
+        {"kanji ni ji", "kanji ni ji"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "ja");
+}
+
 }  // namespace
 }  // namespace verbalith::itn::ja
