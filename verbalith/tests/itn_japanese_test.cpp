@@ -147,6 +147,14 @@ TEST(JapaneseItnPasses, TellNamesInKanjiFromNumbersWrittenInDigits) {
         {"人口はおよそ 1 億 2 千万 人です。", "人口はおよそ 1 億 2 千万 人です。"},
         {"約 4 百万 人", "約 4 百万 人"}, {"予算は 3 千万 円です。", "予算は 3 千万 円です。"},
         {"予算は千万円です。", "予算は10,000,000円です。"}, {"その 千万 円", "その 10,000,000 円"},
+        // A lone 二 to 九 that ends a word numbers what the word names; 一 ends words of its own.
+        {"変数二", "変数2"}, {"人物二", "人物2"}, {"変数二に対する", "変数2に対する"}, {"角三(C)", "角3(C)"},
+        {"例三> 水", "例3> 水"}, {"引数二が無効です", "引数2が無効です"},
+        {"唯一無二の存在", "唯一無二の存在"}, {"再三の警告", "再三の警告"}, {"世界一の山", "世界一の山"},
+        {"数百人", "数百人"},
+        // Lines of a staff in digits, the staff itself in kanji.
+        {"パーカッション三線譜", "パーカッション3線譜"}, {"タブ譜四線", "タブ譜4線"}, {"一線譜", "1線譜"},
+        {"五線譜の上", "五線譜の上"}, {"一線を画す", "一線を画す"},
     };
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "ja");
 }
