@@ -302,12 +302,12 @@ const FixedWords& wordsOfEveryPass() {
         // The percentage, a quadrant, a fountain pen. (The values of notes are written in
         // digits as often as not, "4 分音符": they are read.)
         {"百分率"}, {"四分円"}, {"万年筆"},
-        // But the longest values are named in kanji (四倍全音符 a longa), and so is the
-        // quarter tone (四分音フラット; 四分音符 is read); folds, the dihedral angle, a clan.
-        {"二倍全音符"}, {"四倍全音符"}, {"四分音", "符"}, {"二つ折り"}, {"三つ折り"}, {"四つ折り"},
+        // But the longest values are named in kanji (四倍全音符 a longa); folds, the
+        // dihedral angle, a clan.
+        {"二倍全音符"}, {"四倍全音符"}, {"二つ折り"}, {"三つ折り"}, {"四つ折り"},
         {"二面角"}, {"二面体"}, {"一族"}, {"五線"}, {"一線", "譜"}, {"三線", "譜"},
         // Peerless and repeatedly: a lone numeral that ends a word.
-        {"唯一無二"}, {"無二"}, {"不二"}, {"再三"},
+        {"唯一無二"}, {"無二"}, {"不二"}, {"再三"}, {"瓜二つ"},
         // Places named with a numeral, which the date and the measure passes would read.
         {"十日町"}, {"四日市"}, {"九十九里"},
     };
@@ -403,8 +403,9 @@ bool unitOfNumberBefore(std::string_view text, std::size_t position, std::size_t
     if (position < 2 || text[position - 1] != ' ') return false;
     for (std::size_t at = position; at < end;)
         if (!isUnit(platform::unicode::decodeNext(text, at))) return false;
+    // A digit before the space: after a place ("X百 百dpi") the run is a number of its own.
     const char before = text[position - 2];
-    return (before >= '0' && before <= '9') || is_kanji_numeral(characterBefore(text, position - 1));
+    return (before >= '0' && before <= '9') || kanji_digit(characterBefore(text, position - 1)).value_or(0) > 0;
 }
 
 struct MixedNumber {
