@@ -9,6 +9,7 @@
 
 namespace verbalith::itn {
 
-std::string write_versus_word(std::string_view text, std::string_view word);
+// Takes the text to hand it back untouched, as nearly every text is, without a copy.
+std::string write_versus_word(std::string text, std::string_view word);
 
 }  // namespace verbalith::itn
