@@ -303,5 +303,40 @@ TEST(ChineseItnSequence, RunsThePassesInOrderThroughTheCInterface) {
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "zh");
 }
 
+TEST(ChineseItnSequence, KeepsNumeralsThatNameRatherThanCount) {
+    const std::pair<const char*, const char*> cases[] = {
+        // A star: its asterism or lunar mansion and its number; a moon of a planet.
+        {"天津四是天鹅座最亮的星", "天津四是天鹅座最亮的星"},
+        {"轩辕十四(Regulus)", "轩辕十四(Regulus)"},
+        {"大陵五是著名的食变星", "大陵五是著名的食变星"},
+        {"角宿一(Spica)和参宿七(Rigel)", "角宿一(Spica)和参宿七(Rigel)"},
+        {"柳宿增三", "柳宿增三"},
+        {"刍藁增二(Mira)", "刍藁增二(Mira)"},
+        {"天枢[北斗一](Dubhe)", "天枢[北斗一](Dubhe)"},
+        {"五车二(Capella)", "五车二(Capella)"},
+        {"火卫一(Phobos)", "火卫一(Phobos)"},
+        {"木卫三比水星还大", "木卫三比水星还大"},
+        {"杵二(Tchou)", "杵二(Tchou)"},
+        // The same names before a count count.
+        {"天津三年", "天津3年"}, {"王良三个月", "王良3个月"}, {"他下台三次", "他下台3次"}, {"杵二根", "杵2根"},
+        // Kinds of music: staves, strings, tuplets, ensembles, chords, values of notes.
+        {"三线谱", "三线谱"}, {"三弦琴", "三弦琴"}, {"七连音符", "七连音符"}, {"弦乐三重奏", "弦乐三重奏"},
+        {"九和弦", "九和弦"}, {"二分休止符", "二分休止符"}, {"四分倚音记号", "四分倚音记号"},
+        {"二全休止符", "二全休止符"}, {"八孔竖笛", "八孔竖笛"}, {"四折页", "四折页"},
+        {"三根弦", "3根弦"}, {"六十四分音符", "64分音符"},
+        // Intervals after their direction, octaves after their register or number.
+        {"上方 二度", "上方 二度"}, {"移高八度", "移高八度"}, {"八度音阶", "八度音阶"}, {"第 3 八度", "第 3 八度"},
+        {"温度升高八度", "温度升高8度"}, {"下方 降五度", "下方 降5度"},
+        // The previous, the next and the last; a large stretch of something.
+        {"返回前一页", "返回前一页"}, {"播放后一首", "播放后一首"}, {"最后一行", "最后一行"},
+        {"地上有一大片水", "地上有一大片水"},
+        {"提前一天出发", "提前1天出发"}, {"之后一年", "之后1年"}, {"前一百名", "前100名"},
+        // "vs." as the other direction says it, between the two things set against each other.
+        {"静音：%1 dui %2", "静音：%1 vs. %2"}, {"海拔 dui 时间 坐标", "海拔 vs. 时间 坐标"}, {"CPU dui GPU", "CPU vs. GPU"},
+        {"ni shuo de dui ma", "ni shuo de dui ma"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "zh");
+}
+
 }  // namespace
 }  // namespace verbalith::itn::zh

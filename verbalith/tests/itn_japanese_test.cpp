@@ -132,5 +132,46 @@ TEST(JapaneseItnPasses, RunInTheirOrderThroughTheCInterface) {
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "ja");
 }
 
+TEST(JapaneseItnPasses, TellNamesInKanjiFromNumbersWrittenInDigits) {
+    const std::pair<const char*, const char*> cases[] = {
+        // The longest values of notes, the quarter tone, folds and the dihedral angle are
+        // named in kanji; the shorter values of notes are read.
+        {"二倍全音符を入力", "二倍全音符を入力"}, {"四倍全音符の長さ", "四倍全音符の長さ"},
+        {"四分音符", "4分音符"},
+        {"二つ折りのカード", "二つ折りのカード"}, {"三つ折りのパンフレット", "三つ折りのパンフレット"},
+        {"二面角を計算する", "二面角を計算する"}, {"その一族", "その一族"},
+        // Groups of the periodic table, strings and holes are counted in digits.
+        {"十四族の元素", "14族の元素"}, {"十二弦ギター", "12弦ギター"}, {"六弦ベース", "6弦ベース"},
+        {"十穴ハーモニカ", "10穴ハーモニカ"}, {"十八族は希ガスです", "18族は希ガスです"},
+        // Places and units after a number and a space are its unit, as written.
+        {"人口はおよそ 1 億 2 千万 人です。", "人口はおよそ 1 億 2 千万 人です。"},
+        {"約 4 百万 人", "約 4 百万 人"}, {"予算は 3 千万 円です。", "予算は 3 千万 円です。"},
+        {"予算は千万円です。", "予算は10,000,000円です。"}, {"その 千万 円", "その 10,000,000 円"}, {"X百 百dpi", "X100 100dpi"},
+        // A lone 二 to 九 that ends a word numbers what the word names; 一 ends words of its own.
+        {"変数二", "変数2"}, {"人物二", "人物2"}, {"変数二に対する", "変数2に対する"}, {"角三(C)", "角3(C)"},
+        {"例三> 水", "例3> 水"}, {"引数二が無効です", "引数2が無効です"},
+        {"唯一無二の存在", "唯一無二の存在"}, {"瓜二つです", "瓜二つです"}, {"再三の警告", "再三の警告"}, {"世界一の山", "世界一の山"},
+        {"数百人", "数百人"},
+        // Lines of a staff in digits, the staff itself in kanji.
+        {"パーカッション三線譜", "パーカッション3線譜"}, {"タブ譜四線", "タブ譜4線"}, {"一線譜", "1線譜"},
+        {"五線譜の上", "五線譜の上"}, {"一線を画す", "一線を画す"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "ja");
+}
+
+TEST(JapaneseItnPasses, WriteBackWhatIsSaidInRomaji) {
+    const std::pair<const char*, const char*> cases[] = {
+        // "vs." between the two things set against each other, but not "tai" among romaji.
+        {"ミュート: %1 tai %2", "ミュート: %1 vs. %2"}, {"Python tai Ruby", "Python vs. Ruby"},
+        {"比較: '%1' tai '%2'", "比較: '%1' vs. '%2'"}, {"東京 tai 大阪", "東京 vs. 大阪"},
+        {"watashi wa tai ga suki", "watashi wa tai ga suki"}, {"tai %2", "tai %2"},
+        // An hour alone after the day of a date; after another Latin word it may be a word.
+        {"ni sen nana nen ichi gatsu tsuitachi zero ji", "2007年1月1日 0:00"},
+        {"juu ni gatsu san juu ichi nichi ni juu san ji", "12月31日 23:00"},
+        {"kanji ni ji", "kanji ni ji"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "ja");
+}
+
 }  // namespace
 }  // namespace verbalith::itn::ja

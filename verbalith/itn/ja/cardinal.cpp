@@ -302,6 +302,12 @@ const FixedWords& wordsOfEveryPass() {
         // The percentage, a quadrant, a fountain pen. (The values of notes are written in
         // digits as often as not, "4 分音符": they are read.)
         {"百分率"}, {"四分円"}, {"万年筆"},
+        // But the longest values are named in kanji (四倍全音符 a longa); folds, the
+        // dihedral angle, a clan.
+        {"二倍全音符"}, {"四倍全音符"}, {"二つ折り"}, {"三つ折り"}, {"四つ折り"},
+        {"二面角"}, {"二面体"}, {"一族"}, {"五線"}, {"一線", "譜"}, {"三線", "譜"},
+        // Peerless and repeatedly: a lone numeral that ends a word.
+        {"唯一無二"}, {"無二"}, {"不二"}, {"再三"}, {"瓜二つ"},
         // Places named with a numeral, which the date and the measure passes would read.
         {"十日町"}, {"四日市"}, {"九十九里"},
     };
@@ -314,12 +320,15 @@ bool isIdeograph(char32_t c) {
 
 // Counters and units, the kanji that follow a number ("三個", "二十平方メートル"), and
 // the characters of a text ("三十文字"); a number base is a term (十六進数, as 二进制).
+// The groups of the periodic table, the strings of an instrument, the holes of a
+// harmonica and the lines of a staff are written in digits ("14 族", "7弦ギター", "10穴",
+// "3線譜"; but 五線譜, the staff itself).
 bool countsAfterNumber(char32_t c) {
     static const std::u32string counters = [] {
         std::u32string sorted =
             U"円人個本枚回年月日時分秒歳才階番件台匹頭冊杯点度倍割位名軒通泊週曲問行列品社校章節話巻号部組足着羽"
             U"機隻発票席歩周期代世箱袋缶錠粒滴種色桁段面局戦勝敗寸尺里畳坪合升斤貫両銭元厘丁目区市県国箇条項室棟戸"
-            U"店皿束対株基柱門筆選限便膳脚輪連平立万億兆千百十文";
+            U"店皿束対株基柱門筆選限便膳脚輪連平立万億兆千百十文族弦穴線";
         std::sort(sorted.begin(), sorted.end());
         return sorted;
     }();
@@ -334,7 +343,7 @@ bool boundsFollow(std::string_view after) {
 
 // Kanji after which a lone numeral is still a number ("約三", "第一").
 bool opensNumber(char32_t c) {
-    static constexpr std::u32string_view prefixes = U"第約計各全満総毎築翌初最延残合共昨去今来前後午";
+    static constexpr std::u32string_view prefixes = U"第約計各全満総毎築翌初最延残合共昨去今来前後午例";
     return prefixes.find(c) != std::u32string_view::npos;
 }
 
@@ -346,6 +355,10 @@ char32_t characterBefore(std::string_view text, std::size_t position) {
 char32_t characterAt(std::string_view text, std::size_t position) {
     if (position >= text.size()) return 0;
     return platform::unicode::decodeNext(text, position);
+}
+
+bool isUnit(char32_t c) {
+    return c == U'十' || c == U'百' || c == U'千' || c == U'万' || c == U'億' || c == U'兆';
 }
 
 // A numeral run at [position, end) that is part of a word rather than a number: a
@@ -365,14 +378,17 @@ bool partOfWord(std::string_view text, std::size_t position, std::size_t end) {
     const bool longRun = end - position >= 4 * std::string_view("一").size();
     if (isIdeograph(next) && !countsAfterNumber(next) && !longRun && !((next == U'以' || next == U'未') && boundsFollow(text.substr(end)))) return true;
     const char32_t previous = characterBefore(text, position);
-    // "数百人", "何十回": a vague count, no number.
-    if (previous == U'数' || previous == U'何' || previous == U'幾') return true;
+    // "数百人", "何十回": a vague count, no number; but 変数二 is variable 2.
+    if ((previous == U'数' && isUnit(first)) || previous == U'何' || previous == U'幾') return true;
     std::size_t second = position;
     platform::unicode::decodeNext(text, second);
     const bool lone = second == end;
     // 日本一 is Japan's best, as 世界一 is the world's; a counter ending any other word
     // counts the numeral after it ("条件2", "三本一緒"), so only this word is told apart.
     if (lone && previous == U'本' && text.substr(position, end - position) == "一" && text.substr(0, position).ends_with("日本")) return true;
+    // A lone 二 to 九 that ends a word numbers what the word names (人物二, 変数二に): the
+    // words that end in one (無二, 再三) are fixed; 一 ends many (世界一, 統一, 同一).
+    if (lone && first != U'一' && !isIdeograph(next)) return false;
     return lone && isIdeograph(previous) && !opensNumber(previous) && !countsAfterNumber(previous) &&
            !countsAfterNumber(next);
 }
@@ -381,8 +397,15 @@ bool isAsciiDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool isUnit(char32_t c) {
-    return c == U'十' || c == U'百' || c == U'千' || c == U'万' || c == U'億' || c == U'兆';
+// A run of places and units alone after a number and a space is that number's unit, as
+// written: "1 億 5 千万 km", "約 4 百万 人".
+bool unitOfNumberBefore(std::string_view text, std::size_t position, std::size_t end) {
+    if (position < 2 || text[position - 1] != ' ') return false;
+    for (std::size_t at = position; at < end;)
+        if (!isUnit(platform::unicode::decodeNext(text, at))) return false;
+    // A digit before the space: after a place ("X百 百dpi") the run is a number of its own.
+    const char before = text[position - 2];
+    return (before >= '0' && before <= '9') || kanji_digit(characterBefore(text, position - 1)).value_or(0) > 0;
 }
 
 struct MixedNumber {
@@ -510,7 +533,7 @@ std::string replace_kanji_numbers(std::string_view text) {
                 }
             }
             const std::optional<std::uint64_t> value = kanji_to_number(numeral);
-            if (value && !partOfWord(text, position, position + run)) {
+            if (value && !partOfWord(text, position, position + run) && !unitOfNumberBefore(text, position, position + run)) {
                 write(position, written_without_groups(text.substr(0, position)) ? std::to_string(*value)
                                                                                  : format_with_commas(static_cast<std::int64_t>(*value)));
                 copied = position + run;

@@ -40,6 +40,17 @@ bool startsApart(std::string_view text, std::size_t at) {
     return std::find(std::begin(numberWords), std::end(numberWords), before) == std::end(numberWords);
 }
 
+// The Latin word that ends at `end` is the day of a date as the other direction says it:
+// "tsuitachi", "futsuka", ..., "hatsuka", or a number of days ("juu go nichi").
+bool afterDayOfMonth(std::string_view text, std::size_t end) {
+    std::size_t begin = end;
+    while (begin > 0 && isAsciiLetterOrDigit(text[begin - 1])) --begin;
+    static constexpr std::string_view days[] = {"tsuitachi", "futsuka", "mikka", "yokka",   "itsuka", "muika", "nanoka",
+                                                "youka",     "kokonoka", "tooka", "hatsuka", "nichi"};
+    const std::string_view word = text.substr(begin, end - begin);
+    return std::find(std::begin(days), std::end(days), word) != std::end(days);
+}
+
 // The next "ji" from `from` on.
 std::size_t findJi(std::string_view text, std::size_t from) {
     for (std::size_t at = text.find('j', from); at != std::string_view::npos; at = text.find('j', at + 1)) {
@@ -78,8 +89,11 @@ std::string write_romaji_clock_times(std::string_view text) {
                 minute = static_cast<int>(m);
             }
         }
-        // An hour alone after a Latin word may be a word of that text ("kanji ni ji").
-        if (minute == 0 && start >= 2 && text[start - 1] == ' ' && isAsciiLetterOrDigit(text[start - 2])) continue;
+        // An hour alone after a Latin word may be a word of that text ("kanji ni ji"), but
+        // not after the day of a date ("tsuitachi zero ji", midnight on the first).
+        if (minute == 0 && start >= 2 && text[start - 1] == ' ' && isAsciiLetterOrDigit(text[start - 2]) &&
+            !afterDayOfMonth(text, start - 1))
+            continue;
         out.append(text, copied, start - copied);
         out += std::to_string(hour) + (minute < 10 ? ":0" : ":") + std::to_string(minute);
         copied = end;

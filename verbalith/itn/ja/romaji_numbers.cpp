@@ -3,6 +3,7 @@
 #include "verbalith/itn/ja/romaji_clock.hpp"
 #include "verbalith/itn/shared/latin_numbers.hpp"
 #include "verbalith/itn/shared/spelled_addresses.hpp"
+#include "verbalith/itn/shared/versus_word.hpp"
 #include "verbalith/itn/ja/cardinal.hpp"
 #include "verbalith/tn/shared/cjk_digits.hpp"
 #include "verbalith/tn/ja/electronic.hpp"
@@ -40,7 +41,7 @@ const LatinNumberWords romaji{digits, places, scales, "mainasu", "ten", "dai", "
 
 std::string write_romaji_numbers(std::string_view text) {
     // Addresses first: the digits spelled in them are no numbers of their own.
-    const std::string addressed = write_spelled_addresses(text, tn::ja::electronic::words(), " atto ");
+    const std::string addressed = write_versus_word(write_spelled_addresses(text, tn::ja::electronic::words(), " atto "), "tai");
     if (!has_romaji_clock_word(addressed)) return write_latin_numbers(addressed, romaji);
     return write_latin_numbers(write_romaji_clock_times(addressed), romaji);
 }

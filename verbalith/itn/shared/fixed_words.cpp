@@ -45,6 +45,11 @@ std::size_t FixedWords::lookUp(const std::vector<FixedWord>& words, std::string_
             std::size_t end = before.size();
             if (!fixed.onlyAfter(end == 0 ? 0 : platform::unicode::decodePrevious(before, end))) continue;
         }
+        if (fixed.thenTakes) {
+            const std::size_t taken = fixed.thenTakes(rest.substr(fixed.word.size()));
+            if (taken == 0) continue;
+            return fixed.word.size() + taken;
+        }
         return fixed.word.size();
     }
     return 0;

@@ -26,6 +26,9 @@ struct FixedWord {
     // The word counts only after a character this accepts (0 at the start of the text):
     // "一点" is a little after what it qualifies (快一点), an hour elsewhere.
     bool (*onlyAfter)(char32_t previous) = nullptr;
+    // The word also holds what this measures of the text after it, and counts only where
+    // that is more than nothing: a star is named by its asterism and its number (心宿二).
+    std::size_t (*thenTakes)(std::string_view rest) = nullptr;
 };
 
 class FixedWords {
@@ -33,7 +36,7 @@ public:
     FixedWords(std::initializer_list<FixedWord> words);
 
     // The byte length of the fixed word that starts `rest` (the longest, and not followed
-    // by its exception), or 0.
+    // by its exception) with what it takes after it, or 0.
     std::size_t at(std::string_view rest) const { return at({}, rest); }
     // The same for `rest` at the end of `before`, the text in front of it. Inline: it is
     // asked at nearly every character, and most begin no word.

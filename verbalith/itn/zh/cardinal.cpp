@@ -280,6 +280,16 @@ bool afterNot(char32_t previous) {
     return previous == U'不';
 }
 
+// 前一 the previous, 后一 the next and 最后一 the last (前一页, 后一小节), but not the
+// time between (提前一天 a day early, 之后一年 a year later).
+bool notAfterAheadOf(char32_t previous) {
+    return std::u32string_view(U"提之以向往朝").find(previous) == std::u32string_view::npos;
+}
+
+bool notAfterLater(char32_t previous) {
+    return std::u32string_view(U"之然以随隨此过過").find(previous) == std::u32string_view::npos;
+}
+
 bool afterUpOrDown(char32_t previous) {
     return std::u32string_view(U"上下这這那每某哪").find(previous) != std::u32string_view::npos;
 }
@@ -430,7 +440,12 @@ const FixedWords& fixedWords() {
         // "百分之" before no number: the share is named after it ("前百分之 N").
         {"百分之", {}, &beforeNoNumeral},
         {"一步", {}, nullptr, &afterAdvance}, {"一", {}, nullptr, &afterAnyOrAnother},
-        {"一", {}, &beforeNoNumeral, &afterUpOrDown},
+        {"一", {}, &beforeNoNumeral, &afterUpOrDown}, {"前一", {}, &beforeNoNumeral, &notAfterAheadOf},
+        {"后一", {}, &beforeNoNumeral, &notAfterLater}, {"後一", {}, &beforeNoNumeral, &notAfterLater},
+        // A large or a small stretch, heap or part of something: "a", no count.
+        {"一大片"}, {"一大堆"}, {"一大批"}, {"一大群"}, {"一大串"}, {"一大半"}, {"一大早"}, {"一小部分"},
+        // The equinoxes and solstices.
+        {"二分点"}, {"二分點"}, {"二至点"}, {"二至點"},
         // Zero-width, zero-length, reset to zero, all zeros; a list (一览表).
         {"零宽"}, {"零寬"}, {"零长"}, {"零長"}, {"清零"}, {"归零"}, {"歸零"}, {"全零"}, {"一览"}, {"一覽"},
         // A verb said twice around 一, "give it a try": no one of anything.
@@ -488,6 +503,46 @@ bool qualifiedByLittle(char32_t previous) {
     return std::u32string_view(U"快慢多少大小高低早长短好近远轻重差有").find(previous) != std::u32string_view::npos;
 }
 
+
+// The number of a star after the name of its asterism: 一 to 九, 十 and the tens up to
+// 二十九 (心宿二, 轩辕十四), after 增 for a star added to the asterism later (娄宿增六).
+// Not a count (天津三年, three years in Tianjin), a decimal or a larger number.
+std::size_t starNumber(std::string_view rest) {
+    static constexpr std::u32string_view starDigits = U"一二三四五六七八九十";
+    static constexpr std::u32string_view counted =
+        U"个個颗顆名位年月日天号號次种種条條件只隻台部本张張分点點倍元块塊岁歲米度层層楼樓两兩中路区區期届屆周週等成级級段里公"
+        U"克吨噸斤套份批家所座间間栋棟排行列组組对對双雙首句字篇章节節集";
+    std::size_t position = rest.starts_with("增") ? std::string_view("增").size() : 0;
+    std::u32string number;
+    while (position < rest.size() && number.size() < 3) {
+        std::size_t next = position;
+        const char32_t c = platform::unicode::decodeNext(rest, next);
+        if (starDigits.find(c) == std::u32string_view::npos) break;
+        number.push_back(c);
+        position = next;
+    }
+    const std::optional<std::int64_t> value = groupOr(number, 0);
+    if (number.empty() || !value || *value < 1 || *value > 29) return 0;
+    if (position < rest.size()) {
+        if (rest[position] >= '0' && rest[position] <= '9') return 0;
+        std::size_t next = position;
+        const char32_t c = platform::unicode::decodeNext(rest, next);
+        if (is_zh_numeral_char(c) || counted.find(c) != std::u32string_view::npos) return 0;
+    }
+    return position;
+}
+
+// An asterism of one character (杵, 势) names a star only with its western name or the
+// name of a larger asterism after it in brackets (杵二(Tchou)), or with 增 (孙增一).
+std::size_t starNumberBeforeBracket(std::string_view rest) {
+    const std::size_t taken = starNumber(rest);
+    if (taken == 0 || rest.starts_with("增")) return taken;
+    const std::string_view after = rest.substr(taken);
+    for (const std::string_view bracket : {"(", "（", "["})
+        if (after.starts_with(bracket)) return taken;
+    return 0;
+}
+
 }  // namespace
 
 const FixedWords& fixed_words_of_every_pass() {
@@ -521,6 +576,120 @@ const FixedWords& fixed_words_of_every_pass() {
         // (ps 一词); places named with a numeral.
         {"一站式"}, {"前导零"}, {"前導零"}, {"补零"}, {"補零"}, {"一词"}, {"一詞"},
         {"四川"}, {"九江"}, {"十堰"}, {"三明"}, {"六安"}, {"三门峡"}, {"三門峽"}, {"五台山"}, {"九寨沟"}, {"九寨溝"},
+        // Chinese star names: a lunar mansion, a moon of a planet or an asterism, and the
+        // number of the star in it (心宿二 Antares, 木卫二 Europa, 北斗七 Alkaid), which
+        // names the star rather than counting.
+        {"角宿", {}, nullptr, nullptr, &starNumber}, {"亢宿", {}, nullptr, nullptr, &starNumber},
+        {"氐宿", {}, nullptr, nullptr, &starNumber}, {"房宿", {}, nullptr, nullptr, &starNumber},
+        {"心宿", {}, nullptr, nullptr, &starNumber}, {"尾宿", {}, nullptr, nullptr, &starNumber},
+        {"箕宿", {}, nullptr, nullptr, &starNumber}, {"斗宿", {}, nullptr, nullptr, &starNumber},
+        {"牛宿", {}, nullptr, nullptr, &starNumber}, {"女宿", {}, nullptr, nullptr, &starNumber},
+        {"虚宿", {}, nullptr, nullptr, &starNumber}, {"虛宿", {}, nullptr, nullptr, &starNumber},
+        {"危宿", {}, nullptr, nullptr, &starNumber}, {"室宿", {}, nullptr, nullptr, &starNumber},
+        {"壁宿", {}, nullptr, nullptr, &starNumber}, {"奎宿", {}, nullptr, nullptr, &starNumber},
+        {"娄宿", {}, nullptr, nullptr, &starNumber}, {"婁宿", {}, nullptr, nullptr, &starNumber},
+        {"胃宿", {}, nullptr, nullptr, &starNumber}, {"昴宿", {}, nullptr, nullptr, &starNumber},
+        {"毕宿", {}, nullptr, nullptr, &starNumber}, {"畢宿", {}, nullptr, nullptr, &starNumber},
+        {"觜宿", {}, nullptr, nullptr, &starNumber}, {"参宿", {}, nullptr, nullptr, &starNumber},
+        {"參宿", {}, nullptr, nullptr, &starNumber}, {"井宿", {}, nullptr, nullptr, &starNumber},
+        {"鬼宿", {}, nullptr, nullptr, &starNumber}, {"柳宿", {}, nullptr, nullptr, &starNumber},
+        {"星宿", {}, nullptr, nullptr, &starNumber}, {"张宿", {}, nullptr, nullptr, &starNumber},
+        {"張宿", {}, nullptr, nullptr, &starNumber}, {"翼宿", {}, nullptr, nullptr, &starNumber},
+        {"轸宿", {}, nullptr, nullptr, &starNumber}, {"軫宿", {}, nullptr, nullptr, &starNumber},
+        {"木卫", {}, nullptr, nullptr, &starNumber}, {"土卫", {}, nullptr, nullptr, &starNumber},
+        {"天卫", {}, nullptr, nullptr, &starNumber}, {"海卫", {}, nullptr, nullptr, &starNumber},
+        {"火卫", {}, nullptr, nullptr, &starNumber}, {"冥卫", {}, nullptr, nullptr, &starNumber},
+        {"木衛", {}, nullptr, nullptr, &starNumber}, {"土衛", {}, nullptr, nullptr, &starNumber},
+        {"天衛", {}, nullptr, nullptr, &starNumber}, {"海衛", {}, nullptr, nullptr, &starNumber},
+        {"火衛", {}, nullptr, nullptr, &starNumber},
+        {"北斗", {}, nullptr, nullptr, &starNumber}, {"织女", {}, nullptr, nullptr, &starNumber},
+        {"織女", {}, nullptr, nullptr, &starNumber}, {"天棓", {}, nullptr, nullptr, &starNumber},
+        {"天津", {}, nullptr, nullptr, &starNumber}, {"轩辕", {}, nullptr, nullptr, &starNumber},
+        {"軒轅", {}, nullptr, nullptr, &starNumber}, {"大陵", {}, nullptr, nullptr, &starNumber},
+        {"王良", {}, nullptr, nullptr, &starNumber}, {"造父", {}, nullptr, nullptr, &starNumber},
+        {"贯索", {}, nullptr, nullptr, &starNumber}, {"貫索", {}, nullptr, nullptr, &starNumber},
+        {"南河", {}, nullptr, nullptr, &starNumber}, {"北河", {}, nullptr, nullptr, &starNumber},
+        {"河鼓", {}, nullptr, nullptr, &starNumber}, {"五车", {}, nullptr, nullptr, &starNumber},
+        {"五車", {}, nullptr, nullptr, &starNumber}, {"天船", {}, nullptr, nullptr, &starNumber},
+        {"弧矢", {}, nullptr, nullptr, &starNumber}, {"南门", {}, nullptr, nullptr, &starNumber},
+        {"南門", {}, nullptr, nullptr, &starNumber}, {"马腹", {}, nullptr, nullptr, &starNumber},
+        {"馬腹", {}, nullptr, nullptr, &starNumber}, {"马尾", {}, nullptr, nullptr, &starNumber},
+        {"常陈", {}, nullptr, nullptr, &starNumber}, {"常陳", {}, nullptr, nullptr, &starNumber},
+        {"天囷", {}, nullptr, nullptr, &starNumber}, {"瓠瓜", {}, nullptr, nullptr, &starNumber},
+        {"玉井", {}, nullptr, nullptr, &starNumber}, {"天大将军", {}, nullptr, nullptr, &starNumber},
+        {"天将军", {}, nullptr, nullptr, &starNumber}, {"梗河", {}, nullptr, nullptr, &starNumber},
+        {"七公", {}, nullptr, nullptr, &starNumber}, {"渐台", {}, nullptr, nullptr, &starNumber},
+        {"辇道", {}, nullptr, nullptr, &starNumber}, {"上卫", {}, nullptr, nullptr, &starNumber},
+        {"少卫", {}, nullptr, nullptr, &starNumber}, {"败臼", {}, nullptr, nullptr, &starNumber},
+        {"羽林军", {}, nullptr, nullptr, &starNumber}, {"海石", {}, nullptr, nullptr, &starNumber},
+        {"南船", {}, nullptr, nullptr, &starNumber}, {"丈人", {}, nullptr, nullptr, &starNumber},
+        {"天苑", {}, nullptr, nullptr, &starNumber}, {"天弁", {}, nullptr, nullptr, &starNumber},
+        {"天园", {}, nullptr, nullptr, &starNumber}, {"天園", {}, nullptr, nullptr, &starNumber},
+        {"右摄提", {}, nullptr, nullptr, &starNumber}, {"左摄提", {}, nullptr, nullptr, &starNumber},
+        {"孔雀", {}, nullptr, nullptr, &starNumber}, {"十字架", {}, nullptr, nullptr, &starNumber},
+        {"太微右垣", {}, nullptr, nullptr, &starNumber}, {"太微左垣", {}, nullptr, nullptr, &starNumber},
+        {"天市右垣", {}, nullptr, nullptr, &starNumber}, {"天市左垣", {}, nullptr, nullptr, &starNumber},
+        {"紫微右垣", {}, nullptr, nullptr, &starNumber}, {"紫微左垣", {}, nullptr, nullptr, &starNumber},
+        {"三台", {}, nullptr, nullptr, &starNumber}, {"上台", {}, nullptr, nullptr, &starNumber},
+        {"中台", {}, nullptr, nullptr, &starNumber}, {"下台", {}, nullptr, nullptr, &starNumber},
+        {"刍藁", {}, nullptr, nullptr, &starNumber}, {"水委", {}, nullptr, nullptr, &starNumber},
+        {"火鸟", {}, nullptr, nullptr, &starNumber}, {"天社", {}, nullptr, nullptr, &starNumber},
+        {"军市", {}, nullptr, nullptr, &starNumber}, {"天关", {}, nullptr, nullptr, &starNumber},
+        {"天樽", {}, nullptr, nullptr, &starNumber}, {"积水", {}, nullptr, nullptr, &starNumber},
+        {"积薪", {}, nullptr, nullptr, &starNumber}, {"水位", {}, nullptr, nullptr, &starNumber},
+        {"四渎", {}, nullptr, nullptr, &starNumber}, {"天仓", {}, nullptr, nullptr, &starNumber},
+        {"天庾", {}, nullptr, nullptr, &starNumber}, {"土司空", {}, nullptr, nullptr, &starNumber},
+        {"天钩", {}, nullptr, nullptr, &starNumber}, {"腾蛇", {}, nullptr, nullptr, &starNumber},
+        {"螣蛇", {}, nullptr, nullptr, &starNumber}, {"阁道", {}, nullptr, nullptr, &starNumber},
+        {"外屏", {}, nullptr, nullptr, &starNumber}, {"天廪", {}, nullptr, nullptr, &starNumber},
+        {"卷舌", {}, nullptr, nullptr, &starNumber}, {"天街", {}, nullptr, nullptr, &starNumber},
+        {"参旗", {}, nullptr, nullptr, &starNumber}, {"九斿", {}, nullptr, nullptr, &starNumber},
+        {"座旗", {}, nullptr, nullptr, &starNumber}, {"军井", {}, nullptr, nullptr, &starNumber},
+        {"三师", {}, nullptr, nullptr, &starNumber}, {"勾陈", {}, nullptr, nullptr, &starNumber},
+        {"四辅", {}, nullptr, nullptr, &starNumber}, {"女史", {}, nullptr, nullptr, &starNumber},
+        {"八谷", {}, nullptr, nullptr, &starNumber}, {"天枪", {}, nullptr, nullptr, &starNumber},
+        {"少微", {}, nullptr, nullptr, &starNumber}, {"长垣", {}, nullptr, nullptr, &starNumber},
+        {"灵台", {}, nullptr, nullptr, &starNumber}, {"郎位", {}, nullptr, nullptr, &starNumber},
+        {"五诸侯", {}, nullptr, nullptr, &starNumber}, {"五帝座", {}, nullptr, nullptr, &starNumber},
+        {"内屏", {}, nullptr, nullptr, &starNumber}, {"市楼", {}, nullptr, nullptr, &starNumber},
+        {"天纪", {}, nullptr, nullptr, &starNumber}, {"女床", {}, nullptr, nullptr, &starNumber},
+        {"库楼", {}, nullptr, nullptr, &starNumber}, {"骑官", {}, nullptr, nullptr, &starNumber},
+        {"积卒", {}, nullptr, nullptr, &starNumber}, {"西咸", {}, nullptr, nullptr, &starNumber},
+        {"东咸", {}, nullptr, nullptr, &starNumber}, {"钩钤", {}, nullptr, nullptr, &starNumber},
+        {"傅说", {}, nullptr, nullptr, &starNumber}, {"天籥", {}, nullptr, nullptr, &starNumber},
+        {"农丈人", {}, nullptr, nullptr, &starNumber}, {"天桴", {}, nullptr, nullptr, &starNumber},
+        {"左旗", {}, nullptr, nullptr, &starNumber}, {"右旗", {}, nullptr, nullptr, &starNumber},
+        {"离珠", {}, nullptr, nullptr, &starNumber}, {"败瓜", {}, nullptr, nullptr, &starNumber},
+        {"九坎", {}, nullptr, nullptr, &starNumber}, {"天垒城", {}, nullptr, nullptr, &starNumber},
+        {"司命", {}, nullptr, nullptr, &starNumber}, {"虚梁", {}, nullptr, nullptr, &starNumber},
+        {"天钱", {}, nullptr, nullptr, &starNumber}, {"车府", {}, nullptr, nullptr, &starNumber},
+        {"离宫", {}, nullptr, nullptr, &starNumber}, {"垒壁阵", {}, nullptr, nullptr, &starNumber},
+        {"八魁", {}, nullptr, nullptr, &starNumber}, {"天纲", {}, nullptr, nullptr, &starNumber},
+        {"天厩", {}, nullptr, nullptr, &starNumber}, {"右更", {}, nullptr, nullptr, &starNumber},
+        {"左更", {}, nullptr, nullptr, &starNumber}, {"天溷", {}, nullptr, nullptr, &starNumber},
+        {"积尸", {}, nullptr, nullptr, &starNumber}, {"天谗", {}, nullptr, nullptr, &starNumber},
+        {"砺石", {}, nullptr, nullptr, &starNumber}, {"天阴", {}, nullptr, nullptr, &starNumber},
+        {"天节", {}, nullptr, nullptr, &starNumber}, {"诸王", {}, nullptr, nullptr, &starNumber},
+        {"附耳", {}, nullptr, nullptr, &starNumber}, {"天潢", {}, nullptr, nullptr, &starNumber},
+        {"咸池", {}, nullptr, nullptr, &starNumber}, {"司怪", {}, nullptr, nullptr, &starNumber},
+        {"天狼", {}, nullptr, nullptr, &starNumber}, {"外厨", {}, nullptr, nullptr, &starNumber},
+        {"天记", {}, nullptr, nullptr, &starNumber}, {"酒旗", {}, nullptr, nullptr, &starNumber},
+        {"内平", {}, nullptr, nullptr, &starNumber}, {"天相", {}, nullptr, nullptr, &starNumber},
+        {"天稷", {}, nullptr, nullptr, &starNumber}, {"天庙", {}, nullptr, nullptr, &starNumber},
+        {"东瓯", {}, nullptr, nullptr, &starNumber}, {"左辖", {}, nullptr, nullptr, &starNumber},
+        {"右辖", {}, nullptr, nullptr, &starNumber}, {"青丘", {}, nullptr, nullptr, &starNumber},
+        {"器府", {}, nullptr, nullptr, &starNumber}, {"军门", {}, nullptr, nullptr, &starNumber},
+        {"蛇首", {}, nullptr, nullptr, &starNumber}, {"蛇腹", {}, nullptr, nullptr, &starNumber},
+        {"蛇尾", {}, nullptr, nullptr, &starNumber}, {"附白", {}, nullptr, nullptr, &starNumber},
+        {"夹白", {}, nullptr, nullptr, &starNumber}, {"异雀", {}, nullptr, nullptr, &starNumber},
+        {"鸟喙", {}, nullptr, nullptr, &starNumber}, {"小斗", {}, nullptr, nullptr, &starNumber},
+        {"蜜蜂", {}, nullptr, nullptr, &starNumber}, {"天鹅", {}, nullptr, nullptr, &starNumber},
+        {"杵", {}, nullptr, nullptr, &starNumberBeforeBracket}, {"势", {}, nullptr, nullptr, &starNumberBeforeBracket},
+        {"梁", {}, nullptr, nullptr, &starNumberBeforeBracket}, {"孙", {}, nullptr, nullptr, &starNumberBeforeBracket},
+        {"鹤", {}, nullptr, nullptr, &starNumberBeforeBracket}, {"臼", {}, nullptr, nullptr, &starNumberBeforeBracket},
+        {"爟", {}, nullptr, nullptr, &starNumberBeforeBracket}, {"钺", {}, nullptr, nullptr, &starNumberBeforeBracket},
+        {"伐", {}, nullptr, nullptr, &starNumberBeforeBracket}, {"柱", {}, nullptr, nullptr, &starNumberBeforeBracket},
+        {"策", {}, nullptr, nullptr, &starNumberBeforeBracket}, {"斛", {}, nullptr, nullptr, &starNumberBeforeBracket},
         {"七台河"}, {"八达岭"}, {"八達嶺"}, {"九华山"}, {"九華山"}, {"二连浩特"}, {"二連浩特"}, {"三沙"}, {"五指山"}, {"六盘水"}, {"六盤水"},
     };
     return table;
@@ -581,6 +750,43 @@ std::size_t setPhraseAt(const CharText& t, std::size_t i) {
     return i > 0 && word(i - 1) ? 3 : 0;
 }
 
+// A numeral that names a kind rather than counting, by the word it begins: the lines of
+// a staff (六线谱), the strings of an instrument (七弦吉他), tuplets (三连音), ensembles
+// (弦乐四重奏), the values of notes and rests (八分倚音, 二全音符), chords (九和弦),
+// the holes of a flute, the folds of a leaflet (三折页).
+bool beginsAKind(std::string_view rest) {
+    static constexpr std::string_view kinds[] = {
+        "线谱", "線譜", "线鼓谱", "線鼓譜", "弦", "连音", "連音", "重奏", "重唱", "全音符", "全休止符", "分音符",
+        "分休止符", "分倚音", "分后倚音", "分後倚音", "和弦", "折页", "折頁", "孔竖笛", "孔豎笛", "孔箫", "孔簫",
+        "孔萧", "孔木箫", "打音", "重附点", "重附點", "味线", "味線"};
+    return std::any_of(std::begin(kinds), std::end(kinds), [&](std::string_view kind) { return rest.starts_with(kind); });
+}
+
+// A musical interval after its direction, or an octave after its register or number: 上方
+// 三度 a third above, 低八度 an octave lower, 第 3 八度 the third octave, 八度记号; but
+// 升高八度 and 升高五度 rise by degrees.
+bool namesAnInterval(const CharText& t, std::size_t begin, std::size_t end) {
+    if (end != begin + 1 || end == t.size() || t.chars[end] != U'度' || zh_digit_value(t.chars[begin]).value_or(0) == 0) return false;
+    const bool octave = t.chars[begin] == U'八';
+    if (octave) {
+        const std::string_view after = t.bytes.substr(t.offsets[end + 1]);
+        for (const std::string_view word : {"记号", "記號", "区段", "區段", "检视器", "檢視器", "音"})
+            if (after.starts_with(word)) return true;
+    }
+    std::size_t at = begin;
+    if (at > 0 && t.chars[at - 1] == U' ') {
+        --at;
+        if (octave && at > 0 && t.chars[at - 1] >= U'0' && t.chars[at - 1] <= U'9') return true;
+    }
+    if (at == 0) return false;
+    if (octave && (t.chars[at - 1] == U'升' || t.chars[at - 1] == U'降')) return true;
+    const bool raisedOrLowered = at >= 2 && (t.chars[at - 2] == U'升' || t.chars[at - 2] == U'降');
+    if (octave && (t.chars[at - 1] == U'高' || t.chars[at - 1] == U'低') && !raisedOrLowered) return true;
+    if (at < 2) return false;
+    const std::u32string_view two = std::u32string_view(t.chars).substr(at - 2, 2);
+    return two == U"上方" || two == U"下方" || two == U"输入" || two == U"輸入";
+}
+
 }  // namespace
 
 std::string replace_zh_numbers(std::string_view text) {
@@ -612,6 +818,13 @@ std::string replace_zh_numbers(std::string_view text) {
         std::size_t end = i;
         while (end < t.size() && is_zh_numeral_char(t.chars[end])) ++end;
         const std::u32string_view run = std::u32string_view(t.chars).substr(i, end - i);
+        // One numeral only: larger values of notes and strings are mostly written in digits
+        // (64分音符, 12弦吉他).
+        if ((end == i + 1 && beginsAKind(t.bytes.substr(t.offsets[end]))) || namesAnInterval(t, i, end)) {
+            out += t.slice(i, end);
+            i = end;
+            continue;
+        }
         std::optional<std::string> written = zeroLedDigits(run);
         if (!written && !loneFinancialNumeral(run)) {
             written = formatCardinal(run);

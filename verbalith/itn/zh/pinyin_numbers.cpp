@@ -5,6 +5,7 @@
 
 #include "verbalith/itn/shared/latin_numbers.hpp"
 #include "verbalith/itn/shared/spelled_addresses.hpp"
+#include "verbalith/itn/shared/versus_word.hpp"
 #include "verbalith/itn/zh/cardinal.hpp"
 #include "verbalith/tn/shared/cjk_digits.hpp"
 #include "verbalith/tn/zh/electronic.hpp"
@@ -67,7 +68,8 @@ const LatinNumberWords pinyin{digits, places, scales, "fu", "dian", "di", "bai f
 
 std::string write_pinyin_numbers(std::string_view text) {
     // Addresses first: the digits spelled in them are no numbers of their own.
-    std::string written = write_latin_numbers(write_spelled_addresses(text, tn::zh::electronic::words(), " at "), pinyin);
+    std::string written =
+        write_latin_numbers(write_versus_word(write_spelled_addresses(text, tn::zh::electronic::words(), " at "), "dui"), pinyin);
     return written.find(" jie") == std::string::npos ? written : droppingByteWords(std::move(written));
 }
 

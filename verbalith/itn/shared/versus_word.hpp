@@ -1,0 +1,15 @@
+// "vs." as the Chinese and Japanese written-to-spoken sides say it, in Latin letters
+// between the two things set against each other ("%1 dui %2", "A tai B"), written back.
+// The word stands alone between two that are no Latin words of its language: "dui" in
+// pinyin or "tai" in romaji beside other such words is left as it is.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace verbalith::itn {
+
+// Takes the text to hand it back untouched, as nearly every text is, without a copy.
+std::string write_versus_word(std::string text, std::string_view word);
+
+}  // namespace verbalith::itn
