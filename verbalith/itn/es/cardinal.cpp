@@ -20,6 +20,8 @@ const Table& ONES() {
         {"dieciocho", 18},   {"diecinueve", 19},   {"veinte", 20},     {"veinti\xC3\xBAn", 21}, {"veintiuno", 21},
         {"veintiuna", 21},   {"veintid\xC3\xB3s", 22}, {"veintitr\xC3\xA9s", 23}, {"veinticuatro", 24},
         {"veinticinco", 25}, {"veintis\xC3\xA9is", 26}, {"veintisiete", 27}, {"veintiocho", 28}, {"veintinueve", 29},
+        // As the way there says them, without their accents ("dos mil dieciseis").
+        {"dieciseis", 16},   {"veintiun", 21},     {"veintidos", 22},  {"veintitres", 23},   {"veintiseis", 26},
     };
     return table;
 }
