@@ -23,8 +23,9 @@ const std::vector<Currency>& currencies() {
     static const std::vector<Currency> table = {
         {{"d\xC3\xB3lares estadounidenses", "d\xC3\xB3lares americanos"}, "US$", {"centavos", "centavo"}},
         {{"pesos mexicanos", "peso mexicano"}, "Mex$", {"centavos", "centavo"}},
-        {{"d\xC3\xB3lar", "d\xC3\xB3lares"}, "$", {"centavos", "centavo", "c\xC3\xA9ntimos", "c\xC3\xA9ntimo"}},
-        {{"euro", "euros"}, "\xE2\x82\xAC", {"centavos", "centavo", "c\xC3\xA9ntimos", "c\xC3\xA9ntimo"}},
+        // Also without their accents, as the way there says them ("doce euros con cincuenta centimos").
+        {{"d\xC3\xB3lar", "d\xC3\xB3lares", "dolar", "dolares"}, "$", {"centavos", "centavo", "c\xC3\xA9ntimos", "c\xC3\xA9ntimo", "centimos", "centimo"}},
+        {{"euro", "euros"}, "\xE2\x82\xAC", {"centavos", "centavo", "c\xC3\xA9ntimos", "c\xC3\xA9ntimo", "centimos", "centimo"}},
         {{"peso", "pesos"}, "$", {"centavos", "centavo"}},
         {{"yen", "yenes"}, "\xC2\xA5", {"centavos", "centavo"}},
         {{"peseta", "pesetas"}, "\xE2\x82\xA7", {}},
@@ -230,11 +231,11 @@ std::optional<std::string> parse_simple(std::string_view text) {
 }
 
 std::optional<std::string> parse_cents_only(std::string_view text) {
-    for (const std::string_view word : {"centavos", "centavo", "c\xC3\xA9ntimos", "c\xC3\xA9ntimo"}) {
+    for (const std::string_view word : {"centavos", "centavo", "c\xC3\xA9ntimos", "c\xC3\xA9ntimo", "centimos", "centimo"}) {
         if (!ends_with_word(text, word) || before_ending(text, word).empty()) continue;
         const std::optional<Int128> c = number(before_ending(text, word));
         if (!c) return std::nullopt;
-        return withCents(word[0] == 'c' && word[1] == 'e' ? "$" : "\xE2\x82\xAC", 0, *c);
+        return withCents(word.starts_with("centav") ? "$" : "\xE2\x82\xAC", 0, *c);
     }
     return std::nullopt;
 }
