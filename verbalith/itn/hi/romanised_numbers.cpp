@@ -132,11 +132,10 @@ std::optional<std::int64_t> wordUpTo(std::string_view word, std::int64_t most) {
 }
 
 // A clock time as written-to-spoken says one ("terah baj kar unees minat" is 13:19,
-// "shunya baje" 00:00, the grammar route's "saat:pandrah" 07:15), written back on the
-// 24-hour clock with two digits each, as the catalogues write their times. Nothing for a
-// text without one.
+// "shunya baje" 00:00), written back on the 24-hour clock with two digits each, as the
+// catalogues write their times. Nothing for a text without one.
 std::optional<std::string> writeTimes(std::string_view text) {
-    if (text.find("baj") == std::string_view::npos && text.find(':') == std::string_view::npos) return std::nullopt;
+    if (text.find(" baj") == std::string_view::npos) return std::nullopt;
     const auto letter = [&text](std::size_t k) { return k < text.size() && text[k] >= 'a' && text[k] <= 'z'; };
     const auto wordEnd = [&](std::size_t k) {
         while (letter(k)) ++k;
@@ -145,7 +144,7 @@ std::optional<std::string> writeTimes(std::string_view text) {
     std::string out;
     std::size_t copied = 0;
     for (std::size_t at = 0; at < text.size();) {
-        if (!letter(at) || (at > 0 && (letter(at - 1) || text[at - 1] == ':'))) {
+        if (!letter(at) || (at > 0 && letter(at - 1))) {
             ++at;
             continue;
         }
@@ -158,17 +157,12 @@ std::optional<std::string> writeTimes(std::string_view text) {
         } else if (rest.starts_with(" baje") && !letter(end + 5)) {
             minute = 0;
             behind = end + 5;
-        } else if (rest.starts_with(" baj kar ") || (rest.starts_with(':') && letter(end + 1))) {
-            const std::size_t from = end + (rest[0] == ':' ? 1 : 9);
+        } else if (rest.starts_with(" baj kar ")) {
+            const std::size_t from = end + 9;
             const std::size_t to = wordEnd(from);
-            minute = wordUpTo(text.substr(from, to - from), 59);
-            behind = to;
-            if (rest[0] == ':') {
-                if (to < text.size() && text[to] == ':') minute.reset();
-            } else if (text.substr(to).starts_with(" minat") && !letter(to + 6)) {
+            if (text.substr(to).starts_with(" minat") && !letter(to + 6)) {
+                minute = wordUpTo(text.substr(from, to - from), 59);
                 behind = to + 6;
-            } else {
-                minute.reset();
             }
         }
         if (!minute) {
