@@ -40,7 +40,8 @@ TEST(ItnSpanishCardinal, TagsCardinals) {
         {"ciento veinte", "120"}, {"mil novecientos noventa y nueve", "1999"}, {"dos mil millones", "2000000000"},
         {"menos cinco", "-5"}, {", veinte", ", 20"}, {", dos", ", dos"}, {"un", "1"}, {"cero", "cero"},
         {"once", "11"}, {"veintitr\xC3\xA9s", "23"}, {"cien", "100"}, {"treinta y cinco", "35"},
-        {"entre cinco y diez", "entre 5 y 10"},
+        {"entre cinco y diez", "entre 5 y 10"}, {"Entre cinco y diez", "Entre 5 y 10"}, {"ENTRE QUINCE Y TREINTA", "ENTRE 15 Y 30"},
+        {"Entre treinta y seis", "Entre 36"},
         // The first " y " inside "treinta y cinco" is no range cut.
         {"entre treinta y cinco y cuarenta", "entre 35 y 40"},
         // Every " y " joins a tens word and a unit: one number, no range.
@@ -64,7 +65,7 @@ TEST(ItnSpanishCardinal, ComeBackFromTheirSpokenForm) {
     const char* const cases[] = {
         "Copyright 2016 Software Freedom Conservancy Inc.", "Daniel Mustieles, 2014-2016", "Solo im\xC3\xA1genes de 12 y de 16 bits.",
         "Hay 22 estrellas y 26 planetas.", "Son 1923 casas.", "Copyright 2010, 2026", "un factor de 24 o 16.",
-        "Mano izquierda, 16 registros",
+        "Mano izquierda, 16 registros", "Entre 1996 y 2023 se publicaron.", "Entre 35 y 40 personas.",
     };
     using Route = char* (*)(const char*, const char*);
     for (const char* written : cases) {
