@@ -47,13 +47,7 @@ TEST(ItnSpanishMoney, ComeBackFromTheirSpokenForm) {
         "Cuesta $25 hoy.", "Cuesta $25,50 hoy.", "Pago $0,05 y $3.", "Gastamos \xE2\x82\xAC" "362,27 en gasolina.",
         "Total: \xE2\x82\xAC" "0,50", "Entre $12 y $40.",
     };
-    using Route = char* (*)(const char*, const char*);
-    for (const char* written : cases) {
-        for (const Route route : {Route{&roro_tn_normalize_sentence_lang}, Route{&roro_tn_fst}}) {
-            const std::string spoken = take(route(written, "es"));
-            EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), "es")), written) << spoken;
-        }
-    }
+    tests::expectBothRoutesComeBack(cases, true, "es");
 }
 
 }  // namespace

@@ -67,13 +67,7 @@ TEST(ItnSpanishCardinal, ComeBackFromTheirSpokenForm) {
         "Hay 22 estrellas y 26 planetas.", "Son 1923 casas.", "Copyright 2010, 2026", "un factor de 24 o 16.",
         "Mano izquierda, 16 registros", "Entre 1996 y 2023 se publicaron.", "Entre 35 y 40 personas.",
     };
-    using Route = char* (*)(const char*, const char*);
-    for (const char* written : cases) {
-        for (const Route route : {Route{&roro_tn_normalize_sentence_lang}, Route{&roro_tn_fst}}) {
-            const std::string spoken = take(route(written, "es"));
-            EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), "es")), written) << spoken;
-        }
-    }
+    tests::expectBothRoutesComeBack(cases, true, "es");
 }
 
 // An English line in a Spanish text says "once" as the adverb: it comes back as a word;
