@@ -141,6 +141,15 @@ TEST(HindiGrammarRoute, SaysClockTimesWithALeadingZeroAndReadsThemBack) {
     EXPECT_EQ(take(roro_tn_fst("समय ०७:१५ है", "hi")), "समय सात बजकर पंद्रह मिनट है");
 }
 
+// A name of digits glued to Latin letters stays as written on the grammar route, as on
+// the sentence route; a unit glued to its number is still said.
+TEST(HindiGrammarRoute, KeepsNamesOfDigitsAndLettersAsTheSentenceRoute) {
+    const char* const kept[] = {"छवि (SN 2004dj) दिखाएँ", "फ़ाइल 3gp चलाएँ", "चित्र 1080p में", "वीडियो 4k है",
+                                "कुल 64bit मशीन", "सुपरनोवा 1987A देखें"};
+    tests::expectKeptOnEveryRoute(kept, "hi");
+    EXPECT_EQ(take(roro_tn_fst("दूरी 5km है", "hi")), "दूरी paanch kilometre है");
+}
+
 // A range in ASCII digits is said with "se" on both routes, also from a lone zero and in
 // brackets or before a mark, and comes back with its hyphen; a pair led by a zero is two
 // numbers ("06-05", a score).
