@@ -724,6 +724,12 @@ Kind kindAt(std::string_view word, std::size_t at, std::size_t& length) {
 // parts ("2.3.0"), no decimal either.
 bool keptInHindi(std::string_view word) {
     if (keptAsWritten(word) || tn::hi::is_dotted_version(word)) return true;
+    // Digits glued to Latin letters ("2004dj", "3gp") that the sentence route keeps as
+    // written, a name and no number before its unit ("5km" it says): kept here too.
+    for (std::size_t at = 1; at < word.size(); ++at) {
+        if (word[at - 1] >= '0' && word[at - 1] <= '9' && std::isalpha(static_cast<unsigned char>(word[at])) != 0)
+            return tn_read_sentences(tn_language("hi"), word, defaultMaxSpanTokens) == word;
+    }
     for (std::size_t point = word.find('.'); point != std::string_view::npos; point = word.find('.', point + 1)) {
         if (point > 0 && point + 1 < word.size() && std::isalpha(static_cast<unsigned char>(word[point - 1])) != 0 &&
             word[point + 1] >= '0' && word[point + 1] <= '9')

@@ -331,13 +331,17 @@ LanguageGrammars hindiGrammars() {
     const Transducer phoneShape = compose(compose(optimize(groups), optimize(sevenDigits)), optimize(telltale));
     const Transducer phoneDigits = compose(optimize(plus(unionOf({digit, anyOf({' ', '-'})}))), phoneShape);
     const Transducer telephone = unionOf({concat({accept("+"), phoneDigits}), phoneDigits});
-    // Times: "5:10", "5:10:30", "00:10:30" (hours 0 to 24 without a leading zero).
-    std::vector<std::pair<std::string, std::string>> hourPairs;
+    // Times: "5:10", "5:10:30", "00:10:30", and a clock's hour with its leading zero ("07:15",
+    // "00:00"), said as the hour alone: "00:" before minutes and seconds is a duration.
+    std::vector<std::pair<std::string, std::string>> hourPairs, paddedHours;
     for (int hour = 0; hour <= 24; ++hour) hourPairs.emplace_back(std::to_string(hour), std::to_string(hour));
-    const Transducer hour = compose(optimize(plus(digit)), rewrites(hourPairs));
+    for (int hour = 1; hour <= 9; ++hour) paddedHours.emplace_back("0" + std::to_string(hour), std::to_string(hour));
+    const Transducer hour = unionOf({compose(optimize(plus(digit)), rewrites(hourPairs)),
+                                     compose(optimize(repeat(digit, 2)), rewrites(paddedHours))});
     const Transducer sixty = compose(optimize(repeat(digit, 2)),
                                      optimize(concat({anyOf({'0', '1', '2', '3', '4', '5'}), anyOf(digitBytes())})));
     const Transducer time = unionOf({concat({hour, accept(":"), sixty, optional(concat({accept(":"), sixty}))}),
+                                     concat({compose(optimize(repeat(digit, 2)), cross("00", "0")), accept(":"), sixty}),
                                      concat({unionOf({accept("00:"), cross("००:", "00:")}), sixty, accept(":"), sixty})});
     pieces.push_back(weighted(record("measure", "value", unionOf({concat({decimalNumber, gap, unitSymbol}), dimension})), 0.8f));
     const std::vector<Transducer> wholeWords = {

@@ -125,6 +125,31 @@ TEST(HindiGrammarRoute, SaysAsciiDigitsAsTheSentenceRouteAndReadsThemBack) {
     }
 }
 
+// A clock's hour with its leading zero is a time on the grammar route too, said as the
+// sentence route says it and written back as it stood; a ratio stays two numbers.
+TEST(HindiGrammarRoute, SaysClockTimesWithALeadingZeroAndReadsThemBack) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"सूर्योदय: 07:15", "सूर्योदय: saat baj kar pandrah minat"},
+        {"1 जनवरी 2007 00:00", "ek जनवरी do hazaar saat shunya baje"},
+        {"चन्द्रास्त: 04:27", "चन्द्रास्त: chaar baj kar sattaees minat"},
+        {"अलार्म 07:30 और 19:30", "अलार्म saat baj kar tees minat और unees baj kar tees minat"},
+        {"उदय 00:45 पर", "उदय shunya baj kar paintaalees minat पर"},
+    };
+    tests::expectSaidOnBothRoutesAndBack(cases, "hi");
+    EXPECT_EQ(take(roro_normalize_sentence_lang(take(roro_tn_fst("अनुपात 3:1 है", "hi")).c_str(), "hi")), "अनुपात 3:1 है");
+    // In Devanagari digits the time is said in Devanagari words, no colon left between them.
+    EXPECT_EQ(take(roro_tn_fst("समय ०७:१५ है", "hi")), "समय सात बजकर पंद्रह मिनट है");
+}
+
+// A name of digits glued to Latin letters stays as written on the grammar route, as on
+// the sentence route; a unit glued to its number is still said.
+TEST(HindiGrammarRoute, KeepsNamesOfDigitsAndLettersAsTheSentenceRoute) {
+    const char* const kept[] = {"छवि (SN 2004dj) दिखाएँ", "फ़ाइल 3gp चलाएँ", "चित्र 1080p में", "वीडियो 4k है",
+                                "कुल 64bit मशीन", "सुपरनोवा 1987A देखें"};
+    tests::expectKeptOnEveryRoute(kept, "hi");
+    EXPECT_EQ(take(roro_tn_fst("दूरी 5km है", "hi")), "दूरी paanch kilometre है");
+}
+
 // A range in ASCII digits is said with "se" on both routes, also from a lone zero and in
 // brackets or before a mark, and comes back with its hyphen; a pair led by a zero is two
 // numbers ("06-05", a score).

@@ -29,7 +29,8 @@ TEST(ItnDecimals, WriteDecimalsInEachLanguage) {
         {es, "dos coma cinco millones", "2,5 millones"}, {es, "dos millones", "2 millones"},
         {es, "tres coma ciento veinte", "3,120"}, {es, "uno coma treinta y dos", "1,32"}, {es, "punto cinco", ".5"},
         {es, "mil doscientos millones", "1200 millones"},
-        {es, "uno coma veintidos", std::nullopt}, {es, "coma cinco", std::nullopt}, {es, "cinco", std::nullopt},
+        // Without its accent as with it ("veintidós").
+        {es, "uno coma veintidos", "1,22"}, {es, "coma cinco", std::nullopt}, {es, "cinco", std::nullopt},
         {fr, "trois virgule un quatre un cinq neuf", "3,141 59"},
         {fr, "mille deux cent trente-quatre virgule cinq", "1 234,5"}, {fr, "moins deux virgule cinq", "-2,5"},
         {fr, "z\xC3\xA9ro virgule cinq", "0,5"}, {fr, "deux virgule cinq millions", "2,5 millions"},

@@ -26,6 +26,10 @@ TEST(ItnSpanishMoney, WritesAmounts) {
         {"tres millardos de euros", "\xE2\x82\xAC" "3 millardos"}, {"un bill\xC3\xB3n de d\xC3\xB3lares", "$1 bill\xC3\xB3n"},
         {"cien euros", "\xE2\x82\xAC" "100"}, {"veinte centavos", "$0,20"}, {"cinco c\xC3\xA9ntimos", "\xE2\x82\xAC" "0,05"},
         {"cinco chones", "\xE2\x82\xA9" "0,05"},
+        // The names as the way there says them, without their accents.
+        {"doce euros con cincuenta centimos", "\xE2\x82\xAC" "12,50"}, {"cincuenta centimos", "\xE2\x82\xAC" "0,50"},
+        {"un centimo", "\xE2\x82\xAC" "0,01"}, {"veinticinco dolares", "$25"}, {"un dolar", "$1"},
+        {"veinticinco dolares con cincuenta centavos", "$25,50"}, {"tres dolares y cinco centimos", "$3,05"},
         // A count of 100 or more is no subunit.
         {"ciento cincuenta centavos", std::nullopt}, {"cinco euros con ciento cincuenta", std::nullopt},
         {"euros", std::nullopt}, {"cinco gatos", std::nullopt},
@@ -35,6 +39,15 @@ TEST(ItnSpanishMoney, WritesAmounts) {
 
 TEST(ItnSpanishMoney, Sentences) {
     EXPECT_EQ(take(roro_normalize_sentence_lang("pago cien euros", "es")), "pago \xE2\x82\xAC" "100");
+}
+
+// Amounts come back from both routes whole: before, the name or the subunit was left.
+TEST(ItnSpanishMoney, ComeBackFromTheirSpokenForm) {
+    const char* const cases[] = {
+        "Cuesta $25 hoy.", "Cuesta $25,50 hoy.", "Pago $0,05 y $3.", "Gastamos \xE2\x82\xAC" "362,27 en gasolina.",
+        "Total: \xE2\x82\xAC" "0,50", "Entre $12 y $40.",
+    };
+    tests::expectBothRoutesComeBack(cases, true, "es");
 }
 
 }  // namespace

@@ -21,7 +21,10 @@ TEST(ItnSpanishCardinal, ReadsNumberWords) {
         {"mil novecientos noventa y nueve", "1999"}, {"dos millones trescientos mil", "2300000"}, {"mil", "1000"},
         {"mill\xC3\xB3n", "1000000"}, {"veinti\xC3\xBAn mil", "21000"}, {"dos mil millones", "2000000000"},
         {"mil billones", "1000000000000000"}, {"cero", "0"}, {" cero ", "0"}, {"cero cero", std::nullopt},
-        {"", std::nullopt}, {"y", std::nullopt}, {"veintidos", std::nullopt}, {"manzanas", std::nullopt},
+        {"", std::nullopt}, {"y", std::nullopt}, {"manzanas", std::nullopt},
+        // The words the way there says without their accents.
+        {"veintidos", "22"}, {"dieciseis", "16"}, {"dos mil dieciseis", "2016"}, {"veintitres", "23"},
+        {"veintiseis mil", "26000"}, {"veintiun mil", "21000"}, {"mil novecientos veintidos", "1922"},
         // Thirteen "mil" in a row pass 128 bits: declined, not wrapped.
         {"mil mil mil mil mil mil mil mil mil mil mil mil mil", std::nullopt},
     };
@@ -37,7 +40,8 @@ TEST(ItnSpanishCardinal, TagsCardinals) {
         {"ciento veinte", "120"}, {"mil novecientos noventa y nueve", "1999"}, {"dos mil millones", "2000000000"},
         {"menos cinco", "-5"}, {", veinte", ", 20"}, {", dos", ", dos"}, {"un", "1"}, {"cero", "cero"},
         {"once", "11"}, {"veintitr\xC3\xA9s", "23"}, {"cien", "100"}, {"treinta y cinco", "35"},
-        {"entre cinco y diez", "entre 5 y 10"},
+        {"entre cinco y diez", "entre 5 y 10"}, {"Entre cinco y diez", "Entre 5 y 10"}, {"ENTRE QUINCE Y TREINTA", "ENTRE 15 Y 30"},
+        {"Entre treinta y seis", "Entre 36"},
         // The first " y " inside "treinta y cinco" is no range cut.
         {"entre treinta y cinco y cuarenta", "entre 35 y 40"},
         // Every " y " joins a tens word and a unit: one number, no range.
@@ -53,6 +57,17 @@ TEST(ItnSpanishCardinal, SentencesInSpanish) {
     EXPECT_EQ(take(roro_normalize_sentence_lang("tengo ciento veinte libros", "es")), "tengo 120 libros");
     EXPECT_EQ(take(roro_normalize_sentence_lang("entre treinta y seis personas", "es")), "entre 36 personas");
     EXPECT_EQ(take(roro_normalize_sentence_lang("se dividi\xC3\xB3 entre noventa y uno", "es")), "se dividi\xC3\xB3 entre 91");
+}
+
+// Numbers the way there says without their accents come back whole, in a year, a range,
+// a count and a date.
+TEST(ItnSpanishCardinal, ComeBackFromTheirSpokenForm) {
+    const char* const cases[] = {
+        "Copyright 2016 Software Freedom Conservancy Inc.", "Daniel Mustieles, 2014-2016", "Solo im\xC3\xA1genes de 12 y de 16 bits.",
+        "Hay 22 estrellas y 26 planetas.", "Son 1923 casas.", "Copyright 2010, 2026", "un factor de 24 o 16.",
+        "Mano izquierda, 16 registros", "Entre 1996 y 2023 se publicaron.", "Entre 35 y 40 personas.",
+    };
+    tests::expectBothRoutesComeBack(cases, true, "es");
 }
 
 // An English line in a Spanish text says "once" as the adverb: it comes back as a word;

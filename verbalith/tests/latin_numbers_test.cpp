@@ -363,10 +363,26 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"hi", "ग्रिड saat x saat का है", "ग्रिड 7 x 7 का है"},
         {"hi", "चित्र 800 x chhah का", "चित्र 800 x 6 का"},
         {"hi", "x paanch का मान", "x paanch का मान"},
+        // Also inside the brackets around the size.
+        {"hi", "मेट्रिक वालेट (nau x terah सेमी)", "मेट्रिक वालेट (9 x 13 सेमी)"},
+        {"hi", "टेब्लॉइड (gyaarah x satrah इंच)", "टेब्लॉइड (11 x 17 इंच)"},
+        {"hi", "आकार [chaar x teen], रखें", "आकार [4 x 3], रखें"},
+        {"ja", "画像 (hachi x juu ni)", "画像 (8 x 12)"},
+        {"hi", "(let x go)", "(let x go)"},
         // Numbers said one after the other, as digits set apart by spaces are said.
         {"hi", "मार्च ikattees ek hazaar nau sau ninyaanbe, परिपक्वता", "मार्च 31 1999, परिपक्वता"},
         {"hi", "पंक्ति teen chaar paanch चुनें", "पंक्ति 3 4 5 चुनें"},
         {"hi", "वर्ष paanch do hazaar bees में", "वर्ष 5 2020 में"},
+        // A clock time, written back on the 24-hour clock with two digits each.
+        {"hi", "चन्द्रोदय: terah baj kar unees minat", "चन्द्रोदय: 13:19"},
+        {"hi", "सूर्योदय: saat baj kar pandrah minat", "सूर्योदय: 07:15"},
+        {"hi", "1 जनवरी do hazaar saat shunya baje", "1 जनवरी 2007 00:00"},
+        {"hi", "(teis baj kar unsath minat), फिर", "(23:59), फिर"},
+        {"hi", "समय das baje है", "समय 10:00 है"},
+        // No hour past 23, no minute past 59, no time without its minute word.
+        {"hi", "समय chaubees baje", "समय 24 baje"},
+        {"hi", "paanch baj kar saath minat", "paanch baj kar saath minat"},
+        {"hi", "saat baj kar pandrah", "saat baj kar pandrah"},
     };
     verbalith::tests::expectEachGivesInItsLanguage(roro_normalize_sentence_lang, cases);
 }
@@ -445,6 +461,9 @@ TEST(LatinNumbers, ComeBackFromTheSentenceRoute) {
         {"zh", "需要 OpenJDK 8 运行时"}, {"zh", "升级到 CentOS 8 系统"}, {"zh", "使用 Java 8 编译"},
         {"zh", "支持 Android 8 及以上"}, {"zh", "这台 iPhone 8 手机"}, {"zh", "基于 Qt 8 的界面"},
         {"zh", "在 Fedora 8 上测试"},
+        {"hi", "चन्द्रोदय: 13:19"}, {"hi", "चन्द्रास्त: 04:27"}, {"hi", "उदय होता है: 22:12"}, {"hi", "1 जनवरी 2007 00:00"},
+        {"hi", "पारगमन करता है: 03:45"}, {"hi", "सूर्यास्त: 19:15"},
+        {"hi", "मेट्रिक वालेट (9 x 13 सेमी)"}, {"hi", "पोस्टकार्ड (10 x 15 सेमी)"}, {"hi", "टेब्लॉइड (11 x 17 इंच)"},
         {"hi", "न्यूनतम ऐरे है 1 x 2 या 2 x 1"}, {"hi", "सारणी 3 x 5 की है"},
         {"hi", "सेटलमेंट तिथि: मार्च 31 1999, परिपक्वता"}, {"hi", "मान 7 8 लिखें"}, {"hi", "स्तंभ 2 10 का"},
         {"hi", "कुल 2500 फ़ाइलें मिलीं"},      {"hi", "संस्करण 5.1 उपलब्ध है"}, {"hi", "कुल 1200000 उपयोगकर्ता"},

@@ -428,6 +428,10 @@ TEST(LanguageSentenceRoutes, SayNumbersOfPartsAsVersionsAndTheyComeBack) {
         {"La pasarela es 192.168.1.1 en esta red.",
          "La pasarela es uno nueve dos punto uno seis ocho punto uno punto uno en esta red."},
         {"broadcast 10.0.0.255.", "broadcast uno cero punto cero punto cero punto dos cinco cinco."},
+        // After a minus as without it.
+        {"entre -90.0 y 90.0.", "entre menos noventa punto cero y noventa punto cero."},
+        {"Valor -0.25 hoy.", "Valor menos cero punto dos cinco hoy."},
+        {"El valor -12.75 es v\xC3\xA1lido.", "El valor menos doce punto siete cinco es v\xC3\xA1lido."},
     };
     verbalith::tests::expectSaidOnBothRoutesAndBack(spanish, "es");
     // A day and month, a date with its year and grouped thousands keep their readings.

@@ -20,6 +20,8 @@ const Table& ONES() {
         {"dieciocho", 18},   {"diecinueve", 19},   {"veinte", 20},     {"veinti\xC3\xBAn", 21}, {"veintiuno", 21},
         {"veintiuna", 21},   {"veintid\xC3\xB3s", 22}, {"veintitr\xC3\xA9s", 23}, {"veinticuatro", 24},
         {"veinticinco", 25}, {"veintis\xC3\xA9is", 26}, {"veintisiete", 27}, {"veintiocho", 28}, {"veintinueve", 29},
+        // As the way there says them, without their accents ("dos mil dieciseis").
+        {"dieciseis", 16},   {"veintiun", 21},     {"veintidos", 22},  {"veintitres", 23},   {"veintiseis", 26},
     };
     return table;
 }
@@ -164,16 +166,18 @@ std::optional<std::string> parse(std::string_view span) {
     }
     if (text.substr(0, 6) == "entre " && text.find(" y ") != std::string_view::npos) {
         const std::string_view rest = text.substr(6);
+        // "Entre" and "Y" keep their capitals.
+        const std::string entre(trim(span).substr(0, 6));
         const std::size_t cut = rangeCut(rest);
         if (cut == std::string_view::npos) {
             const std::optional<Int128> n = words_to_number(rest);
             if (!n) return std::nullopt;
-            return "entre " + decimalString(*n);
+            return entre + decimalString(*n);
         }
         const std::optional<Int128> left = words_to_number(rest.substr(0, cut));
         const std::optional<Int128> right = words_to_number(rest.substr(cut + 3));
         if (!left || !right) return std::nullopt;
-        return "entre " + decimalString(*left) + " y " + decimalString(*right);
+        return entre + decimalString(*left) + std::string(trim(span).substr(6 + cut, 3)) + decimalString(*right);
     }
     if (isPassThrough(text)) return std::string(text);
     if (text.find(' ') != std::string_view::npos) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "verbalith/core/integer_text.hpp"
@@ -234,7 +236,7 @@ std::optional<std::string> parse_cents_only(std::string_view text) {
         if (!ends_with_word(text, word) || before_ending(text, word).empty()) continue;
         const std::optional<Int128> c = number(before_ending(text, word));
         if (!c) return std::nullopt;
-        return withCents(word[0] == 'c' && word[1] == 'e' ? "$" : "\xE2\x82\xAC", 0, *c);
+        return withCents(word.starts_with("centav") ? "$" : "\xE2\x82\xAC", 0, *c);
     }
     return std::nullopt;
 }
@@ -252,8 +254,19 @@ std::optional<std::string> parse_subunit_only(std::string_view text) {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    return first_money_reading(span, {&twoAmounts, &scaleOfCurrency, &largeAmount, &centsNamed, &currencyBetween,
-                                      &parse_con_amount, &parse_simple, &parse_cents_only, &parse_subunit_only});
+    const auto read = [](std::string_view text) {
+        return first_money_reading(text, {&twoAmounts, &scaleOfCurrency, &largeAmount, &centsNamed, &currencyBetween,
+                                          &parse_con_amount, &parse_simple, &parse_cents_only, &parse_subunit_only});
+    };
+    // The way there says "dolares" and "centimos" without their accents: read with them.
+    // Two searches here cost less than two more names in every search below.
+    if (span.find("dolar") == std::string_view::npos && span.find("centimo") == std::string_view::npos) return read(span);
+    std::string accented(span);
+    for (const auto& [plain, own] : {std::pair<std::string_view, std::string_view>{"dolar", "d\xC3\xB3lar"}, {"centimo", "c\xC3\xA9ntimo"}}) {
+        for (std::size_t at = accented.find(plain); at != std::string::npos; at = accented.find(plain, at + own.size()))
+            accented.replace(at, plain.size(), own);
+    }
+    return read(accented);
 }
 
 std::optional<std::string> parse_in_sentence(std::string_view span) {

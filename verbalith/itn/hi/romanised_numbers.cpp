@@ -123,6 +123,63 @@ std::optional<std::int64_t> romanisedValue(std::span<const std::string_view> wor
     return value;
 }
 
+// The value of one romanised word for 0 to `most` ("unees" is 19); nothing for any other.
+std::optional<std::int64_t> wordUpTo(std::string_view word, std::int64_t most) {
+    const auto& words = tn::hi::WORDS_0_TO_99();
+    const auto found = std::find(words.begin(), words.begin() + most + 1, word);
+    if (found == words.begin() + most + 1) return std::nullopt;
+    return found - words.begin();
+}
+
+// A clock time as written-to-spoken says one ("terah baj kar unees minat" is 13:19,
+// "shunya baje" 00:00), written back on the 24-hour clock with two digits each, as the
+// catalogues write their times. Nothing for a text without one.
+std::optional<std::string> writeTimes(std::string_view text) {
+    if (text.find(" baj") == std::string_view::npos) return std::nullopt;
+    const auto letter = [&text](std::size_t k) { return k < text.size() && text[k] >= 'a' && text[k] <= 'z'; };
+    const auto wordEnd = [&](std::size_t k) {
+        while (letter(k)) ++k;
+        return k;
+    };
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        if (!letter(at) || (at > 0 && letter(at - 1))) {
+            ++at;
+            continue;
+        }
+        const std::size_t end = wordEnd(at);
+        const std::optional<std::int64_t> hour = wordUpTo(text.substr(at, end - at), 23);
+        std::optional<std::int64_t> minute;
+        std::size_t behind = end;
+        const std::string_view rest = text.substr(end);
+        if (!hour) {
+        } else if (rest.starts_with(" baje") && !letter(end + 5)) {
+            minute = 0;
+            behind = end + 5;
+        } else if (rest.starts_with(" baj kar ")) {
+            const std::size_t from = end + 9;
+            const std::size_t to = wordEnd(from);
+            if (text.substr(to).starts_with(" minat") && !letter(to + 6)) {
+                minute = wordUpTo(text.substr(from, to - from), 59);
+                behind = to + 6;
+            }
+        }
+        if (!minute) {
+            at = end;
+            continue;
+        }
+        const auto twoDigits = [](std::int64_t n) { return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10); };
+        out.append(text, copied, at - copied);
+        out += twoDigits(*hour) + ":" + twoDigits(*minute);
+        copied = behind;
+        at = behind;
+    }
+    if (copied == 0) return std::nullopt;
+    out.append(text, copied, std::string_view::npos);
+    return out;
+}
+
 // A range said with "se" between two numbers ("shunya se unsath", "(do se solah)"), as
 // written-to-spoken says "0-59" and "(2-16)": written back with its hyphen, the brackets
 // and marks around it kept. Nothing for a text without one.
@@ -197,8 +254,9 @@ std::string write_romanised_numbers(std::string_view text) {
                                             true, &noEnglishWord};
     // Addresses first: the digits spelled in them are no numbers of their own.
     const std::string addressed = write_spelled_addresses(text, tn::hi::electronic::words(), " at ");
-    const std::optional<std::string> ranges = writeRanges(addressed);
-    const std::string_view ranged = ranges ? std::string_view(*ranges) : std::string_view(addressed);
+    const std::optional<std::string> times = writeTimes(addressed);
+    const std::optional<std::string> ranges = writeRanges(times ? std::string_view(*times) : std::string_view(addressed));
+    const std::string_view ranged = ranges ? std::string_view(*ranges) : times ? std::string_view(*times) : std::string_view(addressed);
     return write_latin_numbers(hasDevanagari(ranged) ? writeOrdinals(ranged) : ranged, romanised);
 }
 

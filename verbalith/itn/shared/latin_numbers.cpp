@@ -440,8 +440,11 @@ bool englishInItsPlace(const LatinNumberWords& l, std::string_view text, std::si
 // An "x" a blank apart between this number word and another number, said or in digits
 // ("ni x san", "hachi x 8"): the sign of a size or a product, no English word.
 bool timesSignBeside(const LatinNumberWords& l, std::string_view text, std::size_t begin, std::size_t end) {
+    // The brackets around a size stand apart from its numbers ("(nau x terah)").
     const auto numberWord = [&](std::size_t from, std::size_t to) {
-        const std::string_view w = text.substr(from, to - from);
+        std::string_view w = text.substr(from, to - from);
+        while (!w.empty() && (w.front() == '(' || w.front() == '[')) w.remove_prefix(1);
+        while (!w.empty() && (w.back() == ')' || w.back() == ']' || w.back() == ',')) w.remove_suffix(1);
         return !w.empty() && (isNumberWord(l, w) || std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; }));
     };
     if (text.substr(end, 3) == " x ") {

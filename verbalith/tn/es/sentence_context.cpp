@@ -79,7 +79,9 @@ bool countsNoun(std::string_view word) {
 // number is the measure's, the amount's or the time's.
 bool readPointBetweenDigits(WordRewrites& rewrites, std::size_t i) {
     const MarkedWord& w = rewrites.words()[i];
-    const std::string_view core = w.core;
+    // "-90.0" as "90.0", after its minus.
+    const bool negative = w.core.starts_with('-');
+    const std::string_view core = w.core.substr(negative ? 1 : 0);
     const std::size_t point = core.find('.');
     if (point == std::string_view::npos || point > 18 || !isDigits(core.substr(0, point)) || !isDigits(core.substr(point + 1)) ||
         core.size() - point - 1 == 3)
@@ -99,7 +101,8 @@ bool readPointBetweenDigits(WordRewrites& rewrites, std::size_t i) {
     }
     const std::optional<std::int64_t> whole = parse_int64_digits(core.substr(0, point));
     if (!whole) return false;
-    rewrites.replace(w.coreBegin, w.coreEnd, number_to_words(*whole) + " punto " + spell_digits_with(core.substr(point + 1), digit_words()));
+    rewrites.replace(w.coreBegin, w.coreEnd, (negative ? "menos " : "") + number_to_words(*whole) + " punto " +
+                                                 spell_digits_with(core.substr(point + 1), digit_words()));
     return true;
 }
 
@@ -113,6 +116,10 @@ void readDottedNumbers(WordRewrites& rewrites) {
     const std::vector<MarkedWord>& words = rewrites.words();
     for (std::size_t i = 0; i < words.size(); ++i) {
         const MarkedWord& w = words[i];
+        if (w.core.size() >= 4 && w.core[0] == '-' && w.core[1] >= '0' && w.core[1] <= '9') {
+            readPointBetweenDigits(rewrites, i);
+            continue;
+        }
         if (w.core.size() < 3 || w.core[0] < '0' || w.core[0] > '9') continue;
         const std::vector<std::string_view> parts = dottedParts(w.core);
         // Most such words are plain numbers: look for the word before only when it has points.
