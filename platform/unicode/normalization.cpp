@@ -70,7 +70,18 @@ std::string lowercased(std::string_view text) {
     // starts beyond them (Devanagari, kana) goes to ICU before anything is copied.
     bool latin1 = text.empty() || static_cast<unsigned char>(text[0]) < 0xC4;
     std::string out;
-    if (latin1) out = text;
+    if (latin1) {
+        out = text;
+        // Most text asked is ASCII: one pass without branches, and done when no byte is
+        // beyond it (the pass below leaves a lowered letter as it is).
+        unsigned char seen = 0;
+        for (char& c : out) {
+            const auto byte = static_cast<unsigned char>(c);
+            seen |= byte;
+            c = static_cast<char>(byte + (static_cast<unsigned char>(byte - 'A') < 26 ? 0x20 : 0));
+        }
+        if (seen < 0x80) return out;
+    }
     for (std::size_t i = 0; latin1 && i < out.size(); ++i) {
         const auto byte = static_cast<unsigned char>(out[i]);
         if (byte < 0x80) {
