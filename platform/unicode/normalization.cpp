@@ -1,6 +1,8 @@
 #include "platform/unicode/normalization.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
@@ -72,15 +74,29 @@ std::string lowercased(std::string_view text) {
     std::string out;
     if (latin1) {
         out = text;
-        // Most text asked is ASCII: one pass without branches, and done when no byte is
-        // beyond it (the pass below leaves a lowered letter as it is).
-        unsigned char seen = 0;
-        for (char& c : out) {
-            const auto byte = static_cast<unsigned char>(c);
-            seen |= byte;
-            c = static_cast<char>(byte + (static_cast<unsigned char>(byte - 'A') < 26 ? 0x20 : 0));
+        // Most text asked is ASCII: eight bytes at a time, done when no byte is beyond it
+        // (the pass below leaves a lowered letter as it is). A byte's low seven bits plus
+        // 0x80 - 'A' reach its top bit from 'A' on, plus 0x80 - '[' from '[' on; no sum
+        // carries into the next byte.
+        constexpr std::uint64_t ones = 0x0101010101010101u;
+        constexpr std::uint64_t tops = 0x80 * ones;
+        std::uint64_t seen = 0;
+        std::size_t i = 0;
+        for (; i + 8 <= out.size(); i += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, out.data() + i, 8);
+            seen |= word;
+            const std::uint64_t low = word & ~tops;
+            const std::uint64_t capital = ((low + (0x80 - 'A') * ones) ^ (low + (0x80 - '[') * ones)) & ~word & tops;
+            word |= capital >> 2;
+            std::memcpy(out.data() + i, &word, 8);
         }
-        if (seen < 0x80) return out;
+        for (; i < out.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(out[i]);
+            seen |= byte;
+            if (byte >= 'A' && byte <= 'Z') out[i] = static_cast<char>(byte - 'A' + 'a');
+        }
+        if ((seen & tops) == 0) return out;
     }
     for (std::size_t i = 0; latin1 && i < out.size(); ++i) {
         const auto byte = static_cast<unsigned char>(out[i]);
