@@ -72,33 +72,24 @@ std::string lowercased(std::string_view text) {
     // starts beyond them (Devanagari, kana) goes to ICU before anything is copied.
     bool latin1 = text.empty() || static_cast<unsigned char>(text[0]) < 0xC4;
     std::string out;
+    std::size_t i = 0;
     if (latin1) {
         out = text;
-        // Most text asked is ASCII: eight bytes at a time, done when no byte is beyond it
-        // (the pass below leaves a lowered letter as it is). A byte's low seven bits plus
-        // 0x80 - 'A' reach its top bit from 'A' on, plus 0x80 - '[' from '[' on; no sum
-        // carries into the next byte.
+        // ASCII eight bytes at a time up to the first byte beyond it; the loop below goes on
+        // from there. An ASCII byte plus 0x80 - 'A' reaches its top bit from 'A' on, plus
+        // 0x80 - '[' from '[' on; no sum carries into the next byte.
         constexpr std::uint64_t ones = 0x0101010101010101u;
         constexpr std::uint64_t tops = 0x80 * ones;
-        std::uint64_t seen = 0;
-        std::size_t i = 0;
         for (; i + 8 <= out.size(); i += 8) {
             std::uint64_t word = 0;
             std::memcpy(&word, out.data() + i, 8);
-            seen |= word;
-            const std::uint64_t low = word & ~tops;
-            const std::uint64_t capital = ((low + (0x80 - 'A') * ones) ^ (low + (0x80 - '[') * ones)) & ~word & tops;
+            if (word & tops) break;
+            const std::uint64_t capital = ((word + (0x80 - 'A') * ones) ^ (word + (0x80 - '[') * ones)) & tops;
             word |= capital >> 2;
             std::memcpy(out.data() + i, &word, 8);
         }
-        for (; i < out.size(); ++i) {
-            const auto byte = static_cast<unsigned char>(out[i]);
-            seen |= byte;
-            if (byte >= 'A' && byte <= 'Z') out[i] = static_cast<char>(byte - 'A' + 'a');
-        }
-        if ((seen & tops) == 0) return out;
     }
-    for (std::size_t i = 0; latin1 && i < out.size(); ++i) {
+    for (; latin1 && i < out.size(); ++i) {
         const auto byte = static_cast<unsigned char>(out[i]);
         if (byte < 0x80) {
             if (byte >= 'A' && byte <= 'Z') out[i] = static_cast<char>(byte - 'A' + 'a');
