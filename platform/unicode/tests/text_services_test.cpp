@@ -102,6 +102,7 @@ TEST(CaseAndFolding, LowercasesLatinOneAndWhatLiesBeyond) {
         {"THE QUICK BROWN FOX, 12 LAZY DOGS @[`{~", "the quick brown fox, 12 lazy dogs @[`{~"},
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ\xC3\x89", "abcdefghijklmnopqrstuvwxyz\xC3\xA9"},
         {"NOTRE-DAME \xC5\x92UVRE", "notre-dame \xC5\x93uvre"},  // ASCII, then a letter beyond Latin-1
+        {"HAUPTSTRASSE M\xC3\x9CNCHEN ZENTRUM", "hauptstrasse m\xC3\xBCnchen zentrum"},  // capitals on after it
         {"", ""},
     };
     for (const auto& [text, lower] : rows) EXPECT_EQ(lowercased(text), lower) << text;
