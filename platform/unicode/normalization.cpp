@@ -1,6 +1,8 @@
 #include "platform/unicode/normalization.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
@@ -70,8 +72,24 @@ std::string lowercased(std::string_view text) {
     // starts beyond them (Devanagari, kana) goes to ICU before anything is copied.
     bool latin1 = text.empty() || static_cast<unsigned char>(text[0]) < 0xC4;
     std::string out;
-    if (latin1) out = text;
-    for (std::size_t i = 0; latin1 && i < out.size(); ++i) {
+    std::size_t i = 0;
+    if (latin1) {
+        out = text;
+        // ASCII eight bytes at a time up to the first byte beyond it; the loop below goes on
+        // from there. An ASCII byte plus 0x80 - 'A' reaches its top bit from 'A' on, plus
+        // 0x80 - '[' from '[' on; no sum carries into the next byte.
+        constexpr std::uint64_t ones = 0x0101010101010101u;
+        constexpr std::uint64_t tops = 0x80 * ones;
+        for (; i + 8 <= out.size(); i += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, out.data() + i, 8);
+            if (word & tops) break;
+            const std::uint64_t capital = ((word + (0x80 - 'A') * ones) ^ (word + (0x80 - '[') * ones)) & tops;
+            word |= capital >> 2;
+            std::memcpy(out.data() + i, &word, 8);
+        }
+    }
+    for (; latin1 && i < out.size(); ++i) {
         const auto byte = static_cast<unsigned char>(out[i]);
         if (byte < 0x80) {
             if (byte >= 'A' && byte <= 'Z') out[i] = static_cast<char>(byte - 'A' + 'a');

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -129,10 +130,70 @@ void trim(Transducer& machine) {
 // grew its tables a state at a time again, after every grammar's run.
 void removeEpsilons(Transducer& machine) {
     using Weight = Arc::Weight;
-    using Queue = ::fst::AutoQueue<StateId>;
+    using Queue = ::fst::QueueBase<StateId>;
+    using Less = ::fst::NaturalLess<Weight>;
+    using Compare = ::fst::internal::StateWeightCompare<StateId, Less>;
     std::vector<Weight> distance;
-    Queue queue(machine, &distance, ::fst::EpsilonArcFilter<Arc>());
-    const ::fst::RmEpsilonOptions<Arc, Queue> options(&queue);
+    const ::fst::EpsilonArcFilter<Arc> epsilons;
+    // The library's automatic queue, built here where it would search the machine's
+    // components of epsilon arcs: the visiting order below needs the same components,
+    // and one search serves both.
+    const std::uint64_t known = machine.Properties(::fst::kAcyclic | ::fst::kCyclic | ::fst::kTopSorted | ::fst::kUnweighted, false);
+    const bool byComponents = !(known & ::fst::kTopSorted) && machine.Start() != ::fst::kNoStateId &&
+                              !(known & ::fst::kAcyclic) && !(known & ::fst::kUnweighted);
+    std::vector<StateId> component;
+    std::unique_ptr<Queue> queue;
+    std::vector<std::unique_ptr<Queue>> componentQueues;
+    const Less less;
+    const Compare compare(distance, less);
+    if (byComponents) {
+        std::uint64_t properties = 0;
+        ::fst::SccVisitor<Arc> visitor(&component, nullptr, nullptr, &properties);
+        ::fst::DfsVisit(machine, &visitor, epsilons);
+        const auto components = static_cast<std::size_t>(*std::max_element(component.begin(), component.end()) + 1);
+        std::vector<::fst::QueueType> types(components, ::fst::TRIVIAL_QUEUE);
+        bool allTrivial = true;
+        bool unweighted = true;
+        for (StateId state = 0; state < machine.NumStates(); ++state) {
+            const StateId here = component[static_cast<std::size_t>(state)];
+            for (::fst::ArcIterator<Transducer> arcs(machine, state); !arcs.Done(); arcs.Next()) {
+                const Arc& arc = arcs.Value();
+                if (!epsilons(arc)) continue;
+                const bool plain = arc.weight == Weight::Zero() || arc.weight == Weight::One();
+                if (here == component[static_cast<std::size_t>(arc.nextstate)]) {
+                    ::fst::QueueType& type = types[static_cast<std::size_t>(here)];
+                    if (less(arc.weight, Weight::One())) {
+                        type = ::fst::FIFO_QUEUE;
+                    } else if (type == ::fst::TRIVIAL_QUEUE || type == ::fst::LIFO_QUEUE) {
+                        type = plain ? ::fst::LIFO_QUEUE : ::fst::SHORTEST_FIRST_QUEUE;
+                    }
+                    if (type != ::fst::TRIVIAL_QUEUE) allTrivial = false;
+                }
+                if (!plain) unweighted = false;
+            }
+        }
+        if (unweighted) {
+            queue = std::make_unique<::fst::LifoQueue<StateId>>();
+        } else if (allTrivial) {
+            queue = std::make_unique<::fst::TopOrderQueue<StateId>>(component);
+        } else {
+            componentQueues.resize(components);
+            for (std::size_t k = 0; k < components; ++k) {
+                switch (types[k]) {
+                case ::fst::TRIVIAL_QUEUE: break;
+                case ::fst::SHORTEST_FIRST_QUEUE:
+                    componentQueues[k] = std::make_unique<::fst::ShortestFirstQueue<StateId, Compare, false>>(compare);
+                    break;
+                case ::fst::LIFO_QUEUE: componentQueues[k] = std::make_unique<::fst::LifoQueue<StateId>>(); break;
+                default: componentQueues[k] = std::make_unique<::fst::FifoQueue<StateId>>(); break;
+                }
+            }
+            queue = std::make_unique<::fst::SccQueue<StateId, Queue>>(component, &componentQueues);
+        }
+    } else {
+        queue = std::make_unique<::fst::AutoQueue<StateId>>(machine, &distance, epsilons);
+    }
+    const ::fst::RmEpsilonOptions<Arc, Queue> options(queue.get());
     const auto count = static_cast<std::size_t>(machine.NumStates());
     // Only the start state and states entered by a labelled arc stay reachable.
     std::vector<char> enteredByLabel(count, 0);
@@ -161,10 +222,11 @@ void removeEpsilons(Transducer& machine) {
         states.resize(order.size());
         for (std::size_t k = 0; k < order.size(); ++k) states[static_cast<std::size_t>(order[k])] = static_cast<StateId>(k);
     } else {
-        std::uint64_t properties = 0;
-        std::vector<StateId> component;
-        ::fst::SccVisitor<Arc> visitor(&component, nullptr, nullptr, &properties);
-        ::fst::DfsVisit(machine, &visitor, ::fst::EpsilonArcFilter<Arc>());
+        if (!byComponents) {
+            std::uint64_t properties = 0;
+            ::fst::SccVisitor<Arc> visitor(&component, nullptr, nullptr, &properties);
+            ::fst::DfsVisit(machine, &visitor, epsilons);
+        }
         std::vector<StateId> first(component.size(), ::fst::kNoStateId);
         std::vector<StateId> next(component.size(), ::fst::kNoStateId);
         for (std::size_t k = 0; k < component.size(); ++k) {

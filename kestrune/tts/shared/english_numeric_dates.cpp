@@ -116,6 +116,23 @@ bool hasTwoPointNumber(std::string_view text) {
     return false;
 }
 
+// Whether a digit, a separator, digits, the same separator and a digit stand in the text
+// (11/05/2026, 1.2.24): what every full date holds; the search for one is skipped in the text
+// that has none. With `once`, a digit on either side of a slash is enough (11/05).
+bool hasDateShape(std::string_view text, bool once = false) {
+    const auto digit = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+    const std::string_view separators = once ? "/" : "/.-";
+    for (std::size_t at = text.find_first_of(separators); at != std::string_view::npos;
+         at = text.find_first_of(separators, at + 1)) {
+        if (at == 0 || !digit(at - 1) || !digit(at + 1)) continue;
+        if (once) return true;
+        std::size_t k = at + 1;
+        while (digit(k)) ++k;
+        if (k < text.size() && text[k] == text[at] && digit(k + 1)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string EnglishNumericDates::spell(std::string_view input, EnglishDialect dialect) {
@@ -175,7 +192,7 @@ std::string EnglishNumericDates::spell(std::string_view input, EnglishDialect di
     const std::string_view dotted = patched.empty() ? text : std::string_view(patched);
     static const Regex full(
         R"((?:(?<![\p{L}\p{N}])(\p{L}+),?[ ]+)?(?<![\p{L}\p{N}./:-])([vV](?=[0-9]))?([0-9]{1,2})([/.-])([0-9]{1,2})\4([0-9]{4}|[0-9]{2})(?![\p{L}\p{N}/:-]|[.,][0-9]))");
-    std::string out = rewritingMatches(full, dotted, [&](const MatchGroups& g) -> std::optional<std::string> {
+    std::string out = !hasDateShape(dotted) ? std::string(dotted) : rewritingMatches(full, dotted, [&](const MatchGroups& g) -> std::optional<std::string> {
         const std::string_view whole = g[0], word = g[1], version = g[2], separator = g[4];
         const std::size_t numberSize = version.size() + g[3].size() + g[5].size() + g[6].size() + 2;
         const std::string before(whole.substr(0, whole.size() - numberSize));
@@ -203,7 +220,7 @@ std::string EnglishNumericDates::spell(std::string_view input, EnglishDialect di
         if (!words) return std::nullopt;
         return before + *words + " " + partWords(g[6]);
     });
-    if (out.find('/') == std::string::npos) return out;
+    if (!hasDateShape(out, true)) return out;
     // Day and month alone after a word that asks for a date: "on 11/05", "Friday 7/8", "from
     // 24/12 until 2/1"; or with a part of two digits led by zero (07/09, 11/05), which no
     // fraction is written with; a fraction anywhere else.

@@ -40,9 +40,29 @@ struct EnglishTitleAbbreviation {
     }
 
 private:
+    // Whether a word of the table starts in the text after no ASCII letter or digit, a numbered
+    // one with its period (Apt and Rm also without): every reading starts so, and most lines hold
+    // none, so the search is skipped in them.
+    template <std::size_t N>
+    static bool holdsAny(std::string_view text, const std::pair<std::string_view, std::string_view> (&table)[N],
+                         bool numbered) {
+        const auto joined = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+        for (const auto& [abbreviation, expansion] : table) {
+            const bool period = numbered && abbreviation != "Apt" && abbreviation != "Rm";
+            for (std::size_t at = text.find(abbreviation); at != std::string_view::npos; at = text.find(abbreviation, at + 1)) {
+                if (at > 0 && joined(text[at - 1])) continue;
+                const std::size_t end = at + abbreviation.size();
+                if (period && (end >= text.size() || text[end] != '.')) continue;
+                return true;
+            }
+        }
+        return false;
+    }
+
     template <std::size_t N>
     static std::string replace(std::string_view text, const platform::unicode::Regex& regex,
                                const std::pair<std::string_view, std::string_view> (&table)[N], bool numbered) {
+        if (!holdsAny(text, table, numbered)) return std::string(text);
         std::string out;
         std::size_t copied = 0;
         for (const auto& match : regex.matches(text)) {

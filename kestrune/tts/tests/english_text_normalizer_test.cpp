@@ -146,6 +146,8 @@ TEST(EnglishTextNormalizer, ReadsADateWithPointsDayFirst) {
         // Only the other order makes a date.
         {"It was 25.12.2023 then.", EnglishDialect::american, "It was December twenty fifth twenty twenty three then."},
         {"On 1/2/2024 we met.", EnglishDialect::american, "On January second twenty twenty four we met."},
+        // The date alone, its digits at both ends of the text.
+        {"1.2.2024", EnglishDialect::american, "February first twenty twenty four"},
     };
     for (const auto& [written, dialect, spoken] : cases)
         EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written, dialect), spoken) << written;
@@ -331,6 +333,10 @@ TEST(EnglishTextNormalizer, SpellsTitlesAndNumberedWordsTheGrammarLacks) {
         // A roman numeral follows only the words that number parts: "No. I" is the pronoun.
         {"No. I tell you. No. I'm fine, Fig. I think", "No. I tell you. No. I'm fine, Fig. I think"},
         {"Ch. II of Vol. I", "chapter II of volume I"},
+        // After a bracket or a quotation mark, and at the text's ends; not inside a word.
+        {"(Col. Mustard) and \"Vol. 3\"", "(Colonel Mustard) and \"volume 3\""},
+        {"Apt 7", "apartment 7"},
+        {"UFig. 3, stop. 5, XCol. Mustard, see p.", "UFig. 3, stop. 5, XCol. Mustard, see p."},
     };
     for (const auto& c : cases) EXPECT_EQ(EnglishTitleAbbreviation::spell(c.input), c.expected) << c.input;
 }

@@ -99,6 +99,10 @@ TEST(CaseAndFolding, LowercasesLatinOneAndWhatLiesBeyond) {
         {"AB\xC3", "ab\xEF\xBF\xBD"},  // a lead byte at the end
         {"\xC3" "A\xC3\x89", "\xEF\xBF\xBD" "a\xC3\xA9"},  // a lead byte before ASCII
         {"@AZ[`az{ \x7F", "@az[`az{ \x7F"},  // the ASCII bytes around either alphabet stay
+        {"THE QUICK BROWN FOX, 12 LAZY DOGS @[`{~", "the quick brown fox, 12 lazy dogs @[`{~"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ\xC3\x89", "abcdefghijklmnopqrstuvwxyz\xC3\xA9"},
+        {"NOTRE-DAME \xC5\x92UVRE", "notre-dame \xC5\x93uvre"},  // ASCII, then a letter beyond Latin-1
+        {"HAUPTSTRASSE M\xC3\x9CNCHEN ZENTRUM", "hauptstrasse m\xC3\xBCnchen zentrum"},  // capitals on after it
         {"", ""},
     };
     for (const auto& [text, lower] : rows) EXPECT_EQ(lowercased(text), lower) << text;

@@ -115,7 +115,9 @@ std::optional<std::string> parse(std::string_view span) {
         for (const auto& [hyphened, spaced] : needle.scaleHyphens) text = platform::unicode::replacingBytes(text, hyphened, spaced);
     }
     const std::string_view t = text;
-    for (std::size_t k = 0; k < needle.scaleOf.size(); ++k) {
+    // Every scale word from a million up holds "illi": most windows hold none.
+    const bool scaled = t.find("illi") != std::string_view::npos;
+    for (std::size_t k = 0; scaled && k < needle.scaleOf.size(); ++k) {
         std::size_t at = std::string_view::npos;
         for (const std::string& tail : needle.scaleOf[k]) {
             at = t.find(tail);
@@ -136,6 +138,8 @@ std::optional<std::string> parse(std::string_view span) {
         const Currency& currency = all[c];
         bool applied = false;
         for (const Needles::Word& said : needle.words[c]) {
+            // " euros et " and " euros " begin with " euros": a window without it is no sum of them.
+            if (t.find(said.ending) == std::string_view::npos) continue;
             const std::string_view word = said.word;
             const std::string& et = said.et;
             if (const std::size_t at = t.find(et); at != std::string_view::npos) {
