@@ -216,4 +216,26 @@ TEST(TnEnglishContext, SaysNumbersListedByCommasApart) {
     tests::expectEachGives(roro_normalize_sentence_lang, back, "en");
 }
 
+// An amount keeps the sign written before it, and a currency written after the amount is
+// said as the one written before it; a plus before a measure or a decimal leaves their
+// readings whole ("-250€" was "-two hundred fifty euro", "+1200 m" "plus ... m").
+TEST(TnEnglishContext, SaysASignedAmountAndACurrencyAfterIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The balance fell to -250€ after rent.", "The balance fell to minus two hundred and fifty euros after rent."},
+        {"A refund of +40€ was credited.", "A refund of plus forty euros was credited."},
+        {"The transfer was -$80 in March.", "The transfer was minus eighty dollars in March."},
+        {"Each ticket costs 12.50€ at the door.", "Each ticket costs twelve euros fifty cents at the door."},
+        {"Worth 31.2$ today", "Worth thirty one dollars twenty cents today"},
+        {"Pay 1€ now", "Pay one euro now"},
+        {"The altitude is +1200 m above sea level.", "The altitude is plus one thousand two hundred meters above sea level."},
+        {"Use +0.5 as the bias.", "Use plus zero point five as the bias."},
+        {"A change of +2.5 kg", "A change of plus two point five kilograms"},
+        // A telephone number holds its own plus.
+        {"Call +44 20 7946 0958 today.", "Call plus four four, two zero, seven nine four six, zero nine five eight today."},
+        // Marks alone are no amount.
+        {"Type -€ here", "Type -€ here"},
+    };
+    tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+}
+
 }  // namespace verbalith::tn::en::context

@@ -113,7 +113,7 @@ constexpr ChainLink enTnWholeSpan[] = {
 
 constexpr ChainLink enTnWindow[] = {
     {"tn::en::whitelist", &tn::en::whitelist::parse, 100}, {"tn::en::math", &tn::en::math::parse, 96},      {"tn::en::roman", &tn::en::roman::parse, 94},
-    {"tn::en::money", &tn::en::money::parse, 95},      {"tn::en::measure", &tn::en::measure::parse, 90},   {"tn::en::address", &tn::en::address::parse, 89},
+    {"tn::en::money", &tn::en::money::parse_in_sentence, 95},      {"tn::en::measure", &tn::en::measure::parse, 90},   {"tn::en::address", &tn::en::address::parse, 89},
     {"tn::en::date", &tn::en::date::parse, 88},       {"tn::en::time", &tn::en::time::parse, 85},      {"tn::en::fraction", &tn::en::fraction::parse, 81},
     {"tn::en::electronic", &tn::en::electronic::parse, 82}, {"tn::en::range", &tn::en::range::parse, 79},     {"tn::en::telephone", &tn::en::telephone::parse, 78},
     {"tn::en::ordinal", &tn::en::ordinal::parse, 75},    {"tn::en::decimal", &tn::en::decimal::parse, 73},   {"tn::en::cardinal", &tn::en::cardinal::parse, 70},
@@ -208,7 +208,15 @@ std::optional<std::string> try_en_tn_taggers(std::string_view span) {
 std::optional<RankedResult> tn_parse_span(std::string_view span) {
     // A comma after a number is the sentence's ("\"It costs $20,\" she said").
     if (span.empty() || span.back() == ',') return std::nullopt;
-    return run_chain(enTnWindow, span);
+    std::optional<RankedResult> result = run_chain(enTnWindow, span);
+    // A plus before a number is said before the number's own reading ("+1200 m", "+0.5"),
+    // unless a telephone number's or another whole reading holds it.
+    if (span.size() > 1 && span[0] == '+' && span[1] >= '0' && span[1] <= '9' && (!result || result->rank < 70)) {
+        if (std::optional<RankedResult> unsigned_ = run_chain(enTnWindow, span.substr(1)); unsigned_ && unsigned_->rank >= 70) {
+            return RankedResult{"plus " + unsigned_->text, unsigned_->rank};
+        }
+    }
+    return result;
 }
 
 namespace {
