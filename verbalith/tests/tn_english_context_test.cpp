@@ -238,4 +238,26 @@ TEST(TnEnglishContext, SaysASignedAmountAndACurrencyAfterIt) {
     tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
 }
 
+// Degrees with their minutes and seconds, arcminutes written with primes, and an hour
+// angle are said field by field ("48°51'24\"" was "four eight degree five one'twenty four\"",
+// "34m" "thirty four meters"); degrees alone stay the measure's, and a lone typewriter
+// quote is feet.
+TEST(TnEnglishContext, SaysAnglesByTheirFields) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"At declination +22° 00′ 52″ tonight.", "At declination plus twenty two degrees zero minutes fifty two seconds tonight."},
+        {"Latitude 48°51'24\" north", "Latitude forty eight degrees fifty one minutes twenty four seconds north"},
+        {"Turn to 12°30' now", "Turn to twelve degrees thirty minutes now"},
+        {"Declination -05° 23′ 28″ here", "Declination minus five degrees twenty three minutes twenty eight seconds here"},
+        {"Tilt 1° 1′ 1″", "Tilt one degree one minute one second"},
+        {"RA 05h 34m 31.9s is it", "RA five hours thirty four minutes thirty one point nine seconds is it"},
+        {"A view 45′ wide", "A view forty five minutes wide"},
+        {"An offset of 30″ only", "An offset of thirty seconds only"},
+        {"Set it to 270° and wait", "Set it to two hundred and seventy degrees and wait"},
+        {"A board 5' long", "A board five feet long"},
+        {"At 40°26′46″N 79°58′56″W", "At forty degrees twenty six minutes forty six seconds north seventy nine degrees fifty eight minutes fifty six seconds west"},
+        {"Set 12°30'S", "Set twelve degrees thirty minutes south"},
+    };
+    tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+}
+
 }  // namespace verbalith::tn::en::context
