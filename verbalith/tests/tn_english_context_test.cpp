@@ -260,4 +260,24 @@ TEST(TnEnglishContext, SaysAnglesByTheirFields) {
     tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
 }
 
+// Scientific notation is said as a number times a power of ten ("1.2e-5" stayed as
+// written, "10^6" was "one zero circumflex six"); an exponent without a point or a sign
+// may be a code's and stays as before, and so does a power of another base.
+TEST(TnEnglishContext, SaysScientificNotation) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"A rate of 1.2e-5 per second", "A rate of one point two times ten to the power of minus five per second"},
+        {"It is 6.022×10²³ per mole.", "It is six point zero two two times ten to the power of twenty three per mole."},
+        {"A factor of 10^6 apart", "A factor of ten to the power of six apart"},
+        {"Use 10^(-3) here.", "Use ten to the power of minus three here."},
+        {"The mass is 5.97 × 10^24 kg.", "The mass is five point nine seven times ten to the power of twenty four kilograms."},
+        {"Write 3.0E8 here", "Write three point zero times ten to the power of eight here"},
+        {"Set it to 1e-9 first", "Set it to one times ten to the power of minus nine first"},
+        {"A density of 1.5×10⁻³ was seen", "A density of one point five times ten to the power of minus three was seen"},
+        {"It is 3 x 10^8 m/s", "It is three times ten to the power of eight meters per second"},
+        {"Value -2.5e-4 ok", "Value minus two point five times ten to the power of minus four ok"},
+        {"Color 1e5 here", "Color one e five here"},
+    };
+    tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+}
+
 }  // namespace verbalith::tn::en::context

@@ -32,6 +32,7 @@
 #include "verbalith/tn/en/ordinal.hpp"
 #include "verbalith/tn/en/range.hpp"
 #include "verbalith/tn/en/roman.hpp"
+#include "verbalith/tn/en/scientific.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
 #include "verbalith/tn/en/serial.hpp"
 #include "verbalith/tn/en/telephone.hpp"
@@ -106,7 +107,7 @@ namespace {
 
 constexpr ChainLink enTnWholeSpan[] = {
     {"tn::en::whitelist", &tn::en::whitelist::parse},  {"tn::en::math", &tn::en::math::parse},     {"tn::en::roman", &tn::en::roman::parse},
-    {"tn::en::angle", &tn::en::angle::parse},      {"tn::en::money", &tn::en::money::parse},      {"tn::en::measure", &tn::en::measure::parse},  {"tn::en::date", &tn::en::date::parse},
+    {"tn::en::angle", &tn::en::angle::parse},      {"tn::en::scientific", &tn::en::scientific::parse},      {"tn::en::money", &tn::en::money::parse},      {"tn::en::measure", &tn::en::measure::parse},  {"tn::en::date", &tn::en::date::parse},
     {"tn::en::time", &tn::en::time::parse},       {"tn::en::fraction", &tn::en::fraction::parse}, {"tn::en::electronic", &tn::en::electronic::parse},
     {"tn::en::range", &tn::en::range::parse},      {"tn::en::telephone", &tn::en::telephone::parse}, {"tn::en::ordinal", &tn::en::ordinal::parse},
     {"tn::en::decimal", &tn::en::decimal::parse},    {"tn::en::cardinal", &tn::en::cardinal::parse},
@@ -114,7 +115,7 @@ constexpr ChainLink enTnWholeSpan[] = {
 
 constexpr ChainLink enTnWindow[] = {
     {"tn::en::whitelist", &tn::en::whitelist::parse, 100}, {"tn::en::math", &tn::en::math::parse, 96},      {"tn::en::roman", &tn::en::roman::parse, 94},
-    {"tn::en::angle", &tn::en::angle::parse, 91},      {"tn::en::money", &tn::en::money::parse_in_sentence, 95},      {"tn::en::measure", &tn::en::measure::parse, 90},   {"tn::en::address", &tn::en::address::parse, 89},
+    {"tn::en::angle", &tn::en::angle::parse, 91},      {"tn::en::scientific", &tn::en::scientific::parse, 92},      {"tn::en::money", &tn::en::money::parse_in_sentence, 95},      {"tn::en::measure", &tn::en::measure::parse, 90},   {"tn::en::address", &tn::en::address::parse, 89},
     {"tn::en::date", &tn::en::date::parse, 88},       {"tn::en::time", &tn::en::time::parse, 85},      {"tn::en::fraction", &tn::en::fraction::parse, 81},
     {"tn::en::electronic", &tn::en::electronic::parse, 82}, {"tn::en::range", &tn::en::range::parse, 79},     {"tn::en::telephone", &tn::en::telephone::parse, 78},
     {"tn::en::ordinal", &tn::en::ordinal::parse, 75},    {"tn::en::decimal", &tn::en::decimal::parse, 73},   {"tn::en::cardinal", &tn::en::cardinal::parse, 70},

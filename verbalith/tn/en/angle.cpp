@@ -8,6 +8,7 @@
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/en/number_words.hpp"
+#include "verbalith/tn/shared/number_taggers.hpp"
 
 namespace verbalith::tn::en::angle {
 
