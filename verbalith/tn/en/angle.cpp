@@ -1,7 +1,6 @@
 #include "verbalith/tn/en/angle.hpp"
 
 #include <cstdint>
-#include <initializer_list>
 #include <span>
 #include <utility>
 
@@ -16,6 +15,12 @@ namespace {
 
 constexpr std::string_view degreeSign = "\xC2\xB0";
 constexpr std::string_view prime = "\xE2\x80\xB2", doublePrime = "\xE2\x80\xB3";
+constexpr std::string_view degreeMarks[] = {degreeSign};
+// After degrees the typewriter's quotes are minutes and seconds; alone they are as often
+// feet and inches, and only the primes are an angle's.
+constexpr std::string_view minuteMarks[] = {prime, "'"}, secondMarks[] = {doublePrime, "\"", "''"};
+constexpr std::string_view primeMarks[] = {prime}, doublePrimeMarks[] = {doublePrime};
+constexpr std::string_view hourMarks[] = {"h"}, hourMinuteMarks[] = {"m"}, hourSecondMarks[] = {"s"};
 
 struct Field {
     std::string_view whole, fraction;
@@ -37,7 +42,7 @@ std::optional<Field> takeNumber(std::string_view& rest, std::size_t widest) {
     return field;
 }
 
-bool takeMark(std::string_view& rest, std::initializer_list<std::string_view> marks) {
+bool takeMark(std::string_view& rest, std::span<const std::string_view> marks) {
     for (const std::string_view mark : marks) {
         if (!rest.starts_with(mark)) continue;
         rest.remove_prefix(mark.size());
@@ -63,7 +68,7 @@ std::optional<std::string> said(const Field& field, std::string_view unit, std::
 }
 
 struct Part {
-    std::initializer_list<std::string_view> marks;
+    std::span<const std::string_view> marks;
     std::string_view unit;
     std::size_t widest;
     std::uint64_t below;
@@ -108,14 +113,12 @@ std::optional<std::string> parse(std::string_view span) {
         rest.remove_prefix(3);
     }
     if (rest.empty() || !isAsciiDigit(rest[0])) return std::nullopt;
-    // After degrees the typewriter's quotes are minutes and seconds; alone they are as
-    // often feet and inches, and only the primes are an angle's.
-    const Part degrees[] = {{{degreeSign}, "degree", 3, 361},
-                            {{prime, "'"}, "minute", 2, 60},
-                            {{doublePrime, "\"", "''"}, "second", 2, 60}};
-    const Part arc[] = {{{prime}, "minute", 2, 60}, {{doublePrime}, "second", 2, 60}};
+    static constexpr Part degrees[] = {
+        {degreeMarks, "degree", 3, 361}, {minuteMarks, "minute", 2, 60}, {secondMarks, "second", 2, 60}};
+    static constexpr Part arc[] = {{primeMarks, "minute", 2, 60}, {doublePrimeMarks, "second", 2, 60}};
     // An hour angle says all its fields: "12h 30m" alone could be a time or meters.
-    const Part hours[] = {{{"h"}, "hour", 2, 24}, {{"m"}, "minute", 2, 60}, {{"s"}, "second", 2, 60}};
+    static constexpr Part hours[] = {
+        {hourMarks, "hour", 2, 24}, {hourMinuteMarks, "minute", 2, 60}, {hourSecondMarks, "second", 2, 60}};
     std::optional<std::string> words;
     std::string_view afterDegrees = rest;
     if (takeNumber(afterDegrees, 3) && afterDegrees.starts_with(degreeSign)) {
@@ -127,6 +130,7 @@ std::optional<std::string> parse(std::string_view span) {
             if (sign.empty() && rest.size() > 1 && rest.back() == letter) {
                 hemisphere = word;
                 rest = trim_end(rest.substr(0, rest.size() - 1));
+                break;
             }
         }
         words = fields(rest, degrees, 2);
