@@ -102,6 +102,8 @@ std::optional<std::string> fields(std::string_view rest, std::span<const Part> p
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
+    // Most of a sentence's windows open with a word.
+    if (span.empty() || isAsciiUpper(span[0]) || isAsciiLower(span[0])) return std::nullopt;
     std::string_view rest = trim(span);
     if (rest.size() < 3) return std::nullopt;
     std::string sign;

@@ -136,8 +136,9 @@ std::optional<std::string> parse(std::string_view span) {
 }
 
 std::optional<std::string> parse_in_sentence(std::string_view span) {
+    // Most of a sentence's windows open with a word.
+    if (span.size() < 2 || !(isAsciiDigit(span[0]) || span[0] == '-' || span[0] == '+')) return parse(span);
     const std::string_view trimmed = trim(span);
-    if (trimmed.size() < 2) return std::nullopt;
     // A balance's or a budget's change keeps its sign ("-500€", "+$20").
     if ((trimmed[0] == '-' || trimmed[0] == '+') && trimmed[1] != '-' && trimmed[1] != '+' && trimmed[1] != ' ') {
         std::optional<std::string> amount = parse_in_sentence(trimmed.substr(1));

@@ -31,19 +31,28 @@ std::string_view takeDigits(std::string_view& rest) {
     return digits;
 }
 
-// "-1.25": its words, and the rest of the text after it.
-std::optional<std::string> mantissa(std::string_view& rest, bool& pointed) {
-    std::string sign;
-    if (take(rest, "-") || take(rest, minusSign)) sign = "minus ";
-    const std::string_view whole = takeDigits(rest);
-    if (whole.empty() || whole.size() > 18) return std::nullopt;
-    std::string words = sign + number_to_words(*parse_int64_digits(whole));
-    pointed = rest.size() > 1 && rest[0] == '.' && isAsciiDigit(rest[1]);
-    if (pointed) {
-        rest.remove_prefix(1);
-        words += " point " + spell_digits(takeDigits(rest));
+// "-1.25" at the front of `rest`, which moves past it; its words come once the notation
+// is known.
+struct Mantissa {
+    bool negative = false;
+    std::string_view whole, fraction;
+    std::string words() const {
+        std::string out = (negative ? "minus " : "") + number_to_words(*parse_int64_digits(whole));
+        if (!fraction.empty()) out += " point " + spell_digits(fraction);
+        return out;
     }
-    return words;
+};
+
+std::optional<Mantissa> mantissa(std::string_view& rest) {
+    Mantissa m;
+    m.negative = take(rest, "-") || take(rest, minusSign);
+    m.whole = takeDigits(rest);
+    if (m.whole.empty() || m.whole.size() > 18) return std::nullopt;
+    if (rest.size() > 1 && rest[0] == '.' && isAsciiDigit(rest[1])) {
+        rest.remove_prefix(1);
+        m.fraction = takeDigits(rest);
+    }
+    return m;
 }
 
 std::optional<std::string> exponentWords(bool negative, std::string_view digits) {
@@ -78,10 +87,10 @@ std::optional<std::string> powerOfTen(std::string_view& rest) {
 
 // A number in scientific notation at the front of `rest`.
 std::optional<std::string> number(std::string_view& rest) {
-    bool pointed = false;
     std::string_view after = rest;
-    const std::optional<std::string> head = mantissa(after, pointed);
+    const std::optional<Mantissa> head = mantissa(after);
     if (!head) return std::nullopt;
+    const bool pointed = !head->fraction.empty();
     // "1.2e-5", "3.0E8", "1e-9": with a point or a signed exponent, no hexadecimal digits.
     if (!after.empty() && (after[0] == 'e' || after[0] == 'E')) {
         std::string_view exponent = after.substr(1);
@@ -92,7 +101,7 @@ std::optional<std::string> number(std::string_view& rest) {
         const std::optional<std::string> power = exponentWords(negative, digits);
         if (!power) return std::nullopt;
         rest = exponent;
-        return *head + " times " + *power;
+        return head->words() + " times " + *power;
     }
     // "10^6" alone.
     if (rest.starts_with("10") && !pointed) {
@@ -111,14 +120,18 @@ std::optional<std::string> number(std::string_view& rest) {
     const std::optional<std::string> power = powerOfTen(times);
     if (!power) return std::nullopt;
     rest = times;
-    return *head + " times " + *power;
+    return head->words() + " times " + *power;
 }
 
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
+    // Most of a sentence's windows open with a word, and hold no exponent's mark.
+    if (span.empty() || isAsciiUpper(span[0]) || isAsciiLower(span[0])) return std::nullopt;
     std::string_view rest = trim(span);
-    if (rest.size() < 3) return std::nullopt;
+    if (rest.size() < 3 || !(isAsciiDigit(rest[0]) || rest[0] == '-') || rest.find_first_of("eE^\xC3\xC2\xE2x*") == std::string_view::npos) {
+        return std::nullopt;
+    }
     std::optional<std::string> words = number(rest);
     if (!words) return std::nullopt;
     if (rest.empty()) return words;
