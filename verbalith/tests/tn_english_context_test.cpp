@@ -280,20 +280,4 @@ TEST(TnEnglishContext, SaysScientificNotation) {
     tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
 }
 
-// The multiplication sign between two sizes is said "by" ("210 × 297 mm" kept the sign in
-// its spoken form); an equation keeps "times", and so does scientific notation.
-TEST(TnEnglishContext, SaysTheSignBetweenSizesBy) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"A sheet of 210 × 297 mm is it.", "A sheet of two hundred and ten by two hundred and ninety seven millimeters is it."},
-        {"The room is 12 × 15 ft.", "The room is twelve by fifteen feet."},
-        {"A grid of 8 × 8 squares", "A grid of eight by eight squares"},
-        {"Resize it to 800×600 pixels", "Resize it to eight hundred by six hundred pixels"},
-        {"A box of 10 × 20 × 30 cm", "A box of ten by twenty by thirty centimeters"},
-        {"The canvas is 2.5 × 3.5 m wide", "The canvas is two point five by three point five meters wide"},
-        {"It is 3 × 5 = 15", "It is three times five equals fifteen"},
-        {"The mass is 5.97 × 10^24 kg", "The mass is five point nine seven times ten to the power of twenty four kilograms"},
-    };
-    tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
-}
-
 }  // namespace verbalith::tn::en::context

@@ -637,7 +637,6 @@ private:
             return;
         }
         if (readDimensions(i)) return;
-        if (readSizeBySize(i)) return;
         if (readClockOfDate(i)) return;
         if (readRatio(i)) return;
         if (readScaledAmount(i)) return;
@@ -790,41 +789,6 @@ private:
             if (isUnitKey(unit)) return false;
         }
         replace(t.coreBegin, t.coreEnd, std::string(left) + " by " + std::string(right));
-        return true;
-    }
-
-    // "210 × 297 mm", "4 × 6 in.", "800×600": the sign between two sizes is "by", which the
-    // spoken-to-written side also reads between numbers. Before "=" it stays the math
-    // tagger's "times"; before a power of ten it is scientific notation's.
-    bool readSizeBySize(std::size_t i) {
-        static constexpr std::string_view sign = "\xC3\x97";
-        const Token& t = tokens_[i];
-        const auto size = [](std::string_view text) {
-            const std::size_t point = text.find('.');
-            return !text.empty() && allDigits(point == std::string_view::npos ? text : text.substr(0, point)) &&
-                   (point == std::string_view::npos || (point > 0 && allDigits(text.substr(point + 1))));
-        };
-        if (t.core == sign) {
-            const Token* previous = i > 0 ? &tokens_[i - 1] : nullptr;
-            const Token* next = at(i + 1);
-            const Token* after = at(i + 2);
-            if (!previous || !next || !previous->trail.empty() || !t.trail.empty() || !size(previous->core) || !size(next->core)) return false;
-            if (after && after->core == "=") return false;
-            replace(t.coreBegin, t.coreEnd, "by");
-            return true;
-        }
-        const std::size_t first = t.core.find(sign);
-        if (first == std::string_view::npos || first == 0) return false;
-        std::string spoken;
-        for (std::size_t begin = 0; begin <= t.core.size();) {
-            const std::size_t end = std::min(t.core.find(sign, begin), t.core.size());
-            const std::string_view part = t.core.substr(begin, end - begin);
-            if (!size(part)) return false;
-            if (!spoken.empty()) spoken += " by ";
-            spoken += part;
-            begin = end + sign.size();
-        }
-        replace(t.coreBegin, t.coreEnd, spoken);
         return true;
     }
 
