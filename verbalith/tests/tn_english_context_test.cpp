@@ -216,4 +216,68 @@ TEST(TnEnglishContext, SaysNumbersListedByCommasApart) {
     tests::expectEachGives(roro_normalize_sentence_lang, back, "en");
 }
 
+// An amount keeps the sign written before it, and a currency written after the amount is
+// said as the one written before it; a plus before a measure or a decimal leaves their
+// readings whole ("-250€" was "-two hundred fifty euro", "+1200 m" "plus ... m").
+TEST(TnEnglishContext, SaysASignedAmountAndACurrencyAfterIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The balance fell to -250€ after rent.", "The balance fell to minus two hundred and fifty euros after rent."},
+        {"A refund of +40€ was credited.", "A refund of plus forty euros was credited."},
+        {"The transfer was -$80 in March.", "The transfer was minus eighty dollars in March."},
+        {"Each ticket costs 12.50€ at the door.", "Each ticket costs twelve euros fifty cents at the door."},
+        {"Worth 31.2$ today", "Worth thirty one dollars twenty cents today"},
+        {"Pay 1€ now", "Pay one euro now"},
+        {"The altitude is +1200 m above sea level.", "The altitude is plus one thousand two hundred meters above sea level."},
+        {"Use +0.5 as the bias.", "Use plus zero point five as the bias."},
+        {"A change of +2.5 kg", "A change of plus two point five kilograms"},
+        // A telephone number holds its own plus.
+        {"Call +44 20 7946 0958 today.", "Call plus four four, two zero, seven nine four six, zero nine five eight today."},
+        // Marks alone are no amount.
+        {"Type -€ here", "Type -€ here"},
+    };
+    tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+}
+
+// Degrees with their minutes and seconds, arcminutes written with primes, and an hour
+// angle are said field by field ("48°51'24\"" was "four eight degree five one'twenty four\"",
+// "34m" "thirty four meters"); degrees alone stay the measure's, and a lone typewriter
+// quote is feet.
+TEST(TnEnglishContext, SaysAnglesByTheirFields) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"At declination +22° 00′ 52″ tonight.", "At declination plus twenty two degrees zero minutes fifty two seconds tonight."},
+        {"Latitude 48°51'24\" north", "Latitude forty eight degrees fifty one minutes twenty four seconds north"},
+        {"Turn to 12°30' now", "Turn to twelve degrees thirty minutes now"},
+        {"Declination -05° 23′ 28″ here", "Declination minus five degrees twenty three minutes twenty eight seconds here"},
+        {"Tilt 1° 1′ 1″", "Tilt one degree one minute one second"},
+        {"RA 05h 34m 31.9s is it", "RA five hours thirty four minutes thirty one point nine seconds is it"},
+        {"A view 45′ wide", "A view forty five minutes wide"},
+        {"An offset of 30″ only", "An offset of thirty seconds only"},
+        {"Set it to 270° and wait", "Set it to two hundred and seventy degrees and wait"},
+        {"A board 5' long", "A board five feet long"},
+        {"At 40°26′46″N 79°58′56″W", "At forty degrees twenty six minutes forty six seconds north seventy nine degrees fifty eight minutes fifty six seconds west"},
+        {"Set 12°30'S", "Set twelve degrees thirty minutes south"},
+    };
+    tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+}
+
+// Scientific notation is said as a number times a power of ten ("1.2e-5" stayed as
+// written, "10^6" was "one zero circumflex six"); an exponent without a point or a sign
+// may be a code's and stays as before, and so does a power of another base.
+TEST(TnEnglishContext, SaysScientificNotation) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"A rate of 1.2e-5 per second", "A rate of one point two times ten to the power of minus five per second"},
+        {"It is 6.022×10²³ per mole.", "It is six point zero two two times ten to the power of twenty three per mole."},
+        {"A factor of 10^6 apart", "A factor of ten to the power of six apart"},
+        {"Use 10^(-3) here.", "Use ten to the power of minus three here."},
+        {"The mass is 5.97 × 10^24 kg.", "The mass is five point nine seven times ten to the power of twenty four kilograms."},
+        {"Write 3.0E8 here", "Write three point zero times ten to the power of eight here"},
+        {"Set it to 1e-9 first", "Set it to one times ten to the power of minus nine first"},
+        {"A density of 1.5×10⁻³ was seen", "A density of one point five times ten to the power of minus three was seen"},
+        {"It is 3 x 10^8 m/s", "It is three times ten to the power of eight meters per second"},
+        {"Value -2.5e-4 ok", "Value minus two point five times ten to the power of minus four ok"},
+        {"Color 1e5 here", "Color one e five here"},
+    };
+    tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+}
+
 }  // namespace verbalith::tn::en::context

@@ -240,11 +240,14 @@ TEST(TnEnglishMeasure, ReadsUnitsDimensionsAndRates) {
         {"5. km", declines},
         {"1000000000000000000000 km", declines},
         {"5\tkm", declines},
+        {"5778 K", "five thousand seven hundred and seventy eight kelvin"},
+        {"1 K", "one kelvin"},
+        {"4K", declines},
         {"1963, in", declines},
         {"5, g", declines},
         {"1,000, km", declines},
     });
-    EXPECT_EQ(measure::UNITS().size(), 67u);
+    EXPECT_EQ(measure::UNITS().size(), 68u);
 }
 
 // A comma after a number parts it from a word after it that is also a unit's key.

@@ -20,6 +20,7 @@
 #include "verbalith/tn/de/one_before_noun.hpp"
 #include "verbalith/tn/de/sentence_context.hpp"
 #include "verbalith/tn/en/address.hpp"
+#include "verbalith/tn/en/angle.hpp"
 #include "verbalith/tn/en/cardinal.hpp"
 #include "verbalith/tn/en/date.hpp"
 #include "verbalith/tn/en/decimal.hpp"
@@ -31,6 +32,7 @@
 #include "verbalith/tn/en/ordinal.hpp"
 #include "verbalith/tn/en/range.hpp"
 #include "verbalith/tn/en/roman.hpp"
+#include "verbalith/tn/en/scientific.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
 #include "verbalith/tn/en/serial.hpp"
 #include "verbalith/tn/en/telephone.hpp"
@@ -105,7 +107,7 @@ namespace {
 
 constexpr ChainLink enTnWholeSpan[] = {
     {"tn::en::whitelist", &tn::en::whitelist::parse},  {"tn::en::math", &tn::en::math::parse},     {"tn::en::roman", &tn::en::roman::parse},
-    {"tn::en::money", &tn::en::money::parse},      {"tn::en::measure", &tn::en::measure::parse},  {"tn::en::date", &tn::en::date::parse},
+    {"tn::en::angle", &tn::en::angle::parse},      {"tn::en::scientific", &tn::en::scientific::parse},      {"tn::en::money", &tn::en::money::parse},      {"tn::en::measure", &tn::en::measure::parse},  {"tn::en::date", &tn::en::date::parse},
     {"tn::en::time", &tn::en::time::parse},       {"tn::en::fraction", &tn::en::fraction::parse}, {"tn::en::electronic", &tn::en::electronic::parse},
     {"tn::en::range", &tn::en::range::parse},      {"tn::en::telephone", &tn::en::telephone::parse}, {"tn::en::ordinal", &tn::en::ordinal::parse},
     {"tn::en::decimal", &tn::en::decimal::parse},    {"tn::en::cardinal", &tn::en::cardinal::parse},
@@ -113,7 +115,7 @@ constexpr ChainLink enTnWholeSpan[] = {
 
 constexpr ChainLink enTnWindow[] = {
     {"tn::en::whitelist", &tn::en::whitelist::parse, 100}, {"tn::en::math", &tn::en::math::parse, 96},      {"tn::en::roman", &tn::en::roman::parse, 94},
-    {"tn::en::money", &tn::en::money::parse, 95},      {"tn::en::measure", &tn::en::measure::parse, 90},   {"tn::en::address", &tn::en::address::parse, 89},
+    {"tn::en::angle", &tn::en::angle::parse, 91},      {"tn::en::scientific", &tn::en::scientific::parse, 92},      {"tn::en::money", &tn::en::money::parse_in_sentence, 95},      {"tn::en::measure", &tn::en::measure::parse, 90},   {"tn::en::address", &tn::en::address::parse, 89},
     {"tn::en::date", &tn::en::date::parse, 88},       {"tn::en::time", &tn::en::time::parse, 85},      {"tn::en::fraction", &tn::en::fraction::parse, 81},
     {"tn::en::electronic", &tn::en::electronic::parse, 82}, {"tn::en::range", &tn::en::range::parse, 79},     {"tn::en::telephone", &tn::en::telephone::parse, 78},
     {"tn::en::ordinal", &tn::en::ordinal::parse, 75},    {"tn::en::decimal", &tn::en::decimal::parse, 73},   {"tn::en::cardinal", &tn::en::cardinal::parse, 70},
@@ -208,7 +210,15 @@ std::optional<std::string> try_en_tn_taggers(std::string_view span) {
 std::optional<RankedResult> tn_parse_span(std::string_view span) {
     // A comma after a number is the sentence's ("\"It costs $20,\" she said").
     if (span.empty() || span.back() == ',') return std::nullopt;
-    return run_chain(enTnWindow, span);
+    std::optional<RankedResult> result = run_chain(enTnWindow, span);
+    // A plus before a number is said before the number's own reading ("+1200 m", "+0.5"),
+    // unless a telephone number's or another whole reading holds it.
+    if (span.size() > 1 && span[0] == '+' && span[1] >= '0' && span[1] <= '9' && (!result || result->rank < 70)) {
+        if (std::optional<RankedResult> unsigned_ = run_chain(enTnWindow, span.substr(1)); unsigned_ && unsigned_->rank >= 70) {
+            return RankedResult{"plus " + unsigned_->text, unsigned_->rank};
+        }
+    }
+    return result;
 }
 
 namespace {

@@ -134,6 +134,8 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS() {
         {"hrs", {"hour", "hours"}},              {"\xC2\xB0" "C", {"degree Celsius", "degrees Celsius"}},
         {"C", {"degree Celsius", "degrees Celsius"}}, {"\xC2\xB0" "F", {"degree Fahrenheit", "degrees Fahrenheit"}},
         {"F", {"degree Fahrenheit", "degrees Fahrenheit"}}, {"\xC2\xB0" "K", {"kelvin", "kelvin"}},
+        // Spaced from its number, as a temperature is written ("5778 K"); "4K" is no kelvin.
+        {"K", {"kelvin", "kelvin"}},
         // An angle or a temperature without its scale: "90°" is "ninety degrees".
         {"\xC2\xB0", {"degree", "degrees"}},
         {"KB", {"kilobyte", "kilobytes"}},       {"MB", {"megabyte", "megabytes"}},

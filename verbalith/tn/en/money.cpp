@@ -135,4 +135,25 @@ std::optional<std::string> parse(std::string_view span) {
     return unscaled(amount, *currency);
 }
 
+std::optional<std::string> parse_in_sentence(std::string_view span) {
+    // Most of a sentence's windows open with a word.
+    if (span.size() < 2 || !(isAsciiDigit(span[0]) || span[0] == '-' || span[0] == '+')) return parse(span);
+    const std::string_view trimmed = trim(span);
+    // A balance's or a budget's change keeps its sign ("-500€", "+$20").
+    if ((trimmed[0] == '-' || trimmed[0] == '+') && trimmed[1] != '-' && trimmed[1] != '+' && trimmed[1] != ' ') {
+        std::optional<std::string> amount = parse_in_sentence(trimmed.substr(1));
+        if (!amount) return std::nullopt;
+        return (trimmed[0] == '-' ? "minus " : "plus ") + *amount;
+    }
+    // Much of Europe writes the currency after the amount ("25€", "31.2$").
+    if (isAsciiDigit(trimmed[0])) {
+        for (const Currency& currency : currencies) {
+            if (!trimmed.ends_with(currency.symbol)) continue;
+            const std::string_view amount = trimmed.substr(0, trimmed.size() - currency.symbol.size());
+            return isAsciiDigit(amount.back()) ? unscaled(amount, currency) : std::nullopt;
+        }
+    }
+    return parse(trimmed);
+}
+
 }  // namespace verbalith::tn::en::money
