@@ -92,6 +92,7 @@
 #include "verbalith/itn/shared/manual_sections.hpp"
 #include "verbalith/itn/shared/number_compound.hpp"
 #include "verbalith/itn/shared/numbered_parts.hpp"
+#include "verbalith/itn/shared/prime_marks.hpp"
 #include "verbalith/itn/zh/pinyin_numbers.hpp"
 #include "verbalith/itn/zh/cardinal.hpp"
 #include "verbalith/itn/zh/date.hpp"
@@ -858,11 +859,13 @@ std::optional<std::string> frWindow(std::string_view window) { return answerOfWi
 
 std::string deAfterSentence(std::string written) {
     written = itn::write_numbered_parts(itn::write_manual_sections(std::move(written), deGroups.digitOf), deGroups.digitOf, "");
+    written = itn::write_digits_before_primes(std::move(written), deGroups.digitOf);
     return itn::de::cardinal::write_digit_before_hyphened_word(itn::de::write_regnal_numerals(std::move(written)));
 }
 std::string esAfterSentence(std::string written) { return itn::write_manual_sections(std::move(written), esGroups.digitOf); }
 std::string frAfterSentence(std::string written) {
-    return itn::write_numbered_parts(itn::write_manual_sections(std::move(written), frGroups.digitOf), frGroups.digitOf, "point");
+    written = itn::write_numbered_parts(itn::write_manual_sections(std::move(written), frGroups.digitOf), frGroups.digitOf, "point");
+    return itn::write_digits_before_primes(std::move(written), frGroups.digitOf);
 }
 
 constexpr ItnLanguage german{&try_de_taggers, &deWindow, germanRuns, &itn::de::cardinal::digit_speller, nullptr, nullptr, &deAfterSentence,
