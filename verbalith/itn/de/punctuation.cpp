@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/itn/de/ordinal.hpp"
 
 namespace verbalith::itn::de::punctuation {
 
@@ -21,6 +22,23 @@ std::optional<std::string> parse(std::string_view span) {
     return whole_span_lookup(span, PUNCTUATION());
 }
 
+namespace {
+
+// An ordinal's word in any of its endings: below ten by its stem ("dritte", "fuenften"),
+// from ten on as the ordinal reader reads it ("zwanzigste").
+bool isRank(std::string_view word) {
+    static constexpr std::string_view stems[] = {"erst", "zweit", "dritt", "viert", "f\xC3\xBCnft", "fuenft", "sechst",
+                                                 "siebt", "siebent", "acht", "neunt"};
+    for (const std::string_view ending : {"e", "en", "er", "es", "em"}) {
+        if (word.size() <= ending.size() || !word.ends_with(ending)) continue;
+        const std::string_view stem = word.substr(0, word.size() - ending.size());
+        if (std::find(std::begin(stems), std::end(stems), stem) != std::end(stems)) return true;
+    }
+    return (word.ends_with("te") || word.ends_with("ter")) && ordinal::parse(word).has_value();
+}
+
+}  // namespace
+
 bool is_noun_after(std::string_view previous, std::string_view word) {
     static constexpr std::string_view determiners[] = {
         "der",     "die",    "das",     "den",     "dem",      "des",     "ein",     "eine",    "einen",
@@ -36,6 +54,9 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         "fehlenden", "schlie\xC3\x9F" "ende", "schlie\xC3\x9F" "endes", "schlie\xC3\x9F" "enden", "\xC3\xB6" "ffnende",
         "\xC3\xB6" "ffnendes", "\xC3\xB6" "ffnenden", "geschlossene", "geschlossenen"};
     if (itn::is_noun_after(PUNCTUATION(), determiners, previous, word)) return true;
+    // "fuenfte Punkt", "der zwanzigste Punkt": a rank counts the name, a noun.
+    if (isRank(previous) && std::any_of(PUNCTUATION().begin(), PUNCTUATION().end(), [word](const auto& entry) { return entry.first == word; }))
+        return true;
     // "auf %.2f Punkt ändern": after a printf conversion of a number, which counts it,
     // the type size ("%s Punkt" may end a sentence).
     if (word == "punkt" && previous.size() >= 2 && previous.front() == '%' &&
@@ -95,7 +116,7 @@ std::span<const std::string_view> everyday_words() {
 }
 
 std::span<const std::string_view> set_phrase_joiners() {
-    static constexpr std::string_view words[] = {"f\xC3\xBCr", "um"};
+    static constexpr std::string_view words[] = {"f\xC3\xBCr", "um", "zu"};
     return words;
 }
 
