@@ -319,6 +319,13 @@ struct MarkWords {
     std::span<const std::string_view> (*attributedNames)() = nullptr;
 };
 
+// A letter a-z or a small accented Latin letter (U+00E0 to U+00FF) first.
+bool startsWithSmallLetter(std::string_view text) {
+    if (text.empty()) return false;
+    const auto c = static_cast<unsigned char>(text[0]);
+    return (c >= 'a' && c <= 'z') || (c == 0xC3 && text.size() > 1 && static_cast<unsigned char>(text[1]) >= 0xA0);
+}
+
 // No sentence opens with a mark that closes one: "Komma fehlt", "Punto y coma esperado"
 // name it. The words of the name at pretoken `k` (none when it is no such name).
 std::size_t closingMarkOpening(const std::vector<Pretoken>& pretokens, std::size_t k, const itn::SpokenTable& names) {
@@ -337,8 +344,13 @@ std::size_t closingMarkOpening(const std::vector<Pretoken>& pretokens, std::size
             name += ' ';
         }
         name += lowercase(text);
+        // "Tiret cadratin", "Dièse augmenté", "Slash rythmique": a hyphen, a slash or a
+        // hash said first names itself before a word in small letters.
+        const bool beforeSmallLetter = j + 1 < pretokens.size() && startsWithSmallLetter(pretokens[j + 1].text);
         for (const auto& [spoken, written] : names) {
-            if (spoken == name && written.size() == 1 && std::string_view(",.;:?!").find(written.front()) != std::string_view::npos) {
+            if (spoken == name && written.size() == 1 &&
+                (std::string_view(",.;:?!").find(written.front()) != std::string_view::npos ||
+                 (beforeSmallLetter && std::string_view("-/#").find(written.front()) != std::string_view::npos))) {
                 longest = j + 1 - k;
             }
         }
@@ -786,6 +798,7 @@ void frenchLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun
     // "MIDI" in a sentence in lower case is the music format's name, no noon.
     itn::keep_words_in_capitals(pretokens, runs, [](std::string_view lowered) { return lowered == "midi"; });
     itn::fr::ordinal::keep_words_of_their_own(pretokens, runs);
+    itn::fr::fraction::keep_halves_of_words(pretokens, runs);
     itn::fr::time::keep_hour_with_its_word(pretokens, runs);
     itn::join_decimal_fractions(pretokens, runs, frGroups, defaultMaxSpanTokens, &itn::fr::measure::is_unit_word);
 }
