@@ -805,7 +805,7 @@ void frenchLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun
 
 constexpr NumberRunFinder germanRuns = &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller, deGroups, &itn::de::electronic::Addresses::join_long_addresses,
                                                      &itn::de::punctuation::is_noun_after, &itn::de::punctuation::everyday_words,
-                                                     nullptr, &germanLastRuns, &itn::de::punctuation::PUNCTUATION,
+                                                     &itn::de::punctuation::is_noun_before, &germanLastRuns, &itn::de::punctuation::PUNCTUATION,
                                                      &itn::de::punctuation::is_noun_after_attribute, &itn::de::punctuation::set_phrase_joiners>;
 constexpr NumberRunFinder frenchRuns = &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller, frGroups, &itn::fr::electronic::Addresses::join_long_addresses,
                                                      &itn::fr::punctuation::is_noun_after, &itn::fr::punctuation::everyday_words,

@@ -67,7 +67,7 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
     static constexpr std::string_view adjectiveStems[] = {
         "fest", "tot", "blind", "wund", "heikl", "strittig", "zentral", "entscheidend", "kritisch", "schwach",
         "wichtig", "klein", "gro\xC3\x9F", "einzig", "neu", "weiter", "ander", "gemeinsam", "rot", "schwarz",
-        "dick", "gr\xC3\xBCn", "letzt", "erst", "h\xC3\xB6" "chst", "tiefst", "sp\xC3\xA4ter", "fr\xC3\xBCher"};
+        "dick", "doppelt", "einfach", "gr\xC3\xBCn", "letzt", "erst", "h\xC3\xB6" "chst", "tiefst", "sp\xC3\xA4ter", "fr\xC3\xBCher"};
     static constexpr std::string_view endings[] = {"e", "en", "er", "es", "em"};
     const bool attributive = std::any_of(std::begin(endings), std::end(endings), [previous](std::string_view ending) {
         if (!previous.ends_with(ending)) return false;
@@ -109,6 +109,12 @@ bool is_noun_after_attribute(std::string_view determiner, std::span<const std::s
         if (!superlative && std::find(std::begin(adverbs), std::end(adverbs), w) == std::end(adverbs)) return false;
     }
     return is_noun_after(determiner, word);
+}
+
+bool is_noun_before(std::string_view word, std::string_view next) {
+    static constexpr std::string_view places[] = {"links", "rechts", "oben", "unten"};
+    return std::find(std::begin(places), std::end(places), next) != std::end(places) &&
+           std::any_of(PUNCTUATION().begin(), PUNCTUATION().end(), [word](const auto& entry) { return entry.first == word; });
 }
 
 std::span<const std::string_view> everyday_words() {

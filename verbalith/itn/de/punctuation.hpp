@@ -26,6 +26,10 @@ bool is_noun_after(std::string_view previous, std::string_view word);
 // and those before it adverbs; `determiner` and `word` lower-cased.
 bool is_noun_after_attribute(std::string_view determiner, std::span<const std::string_view> attribute, std::string_view word);
 
+// True when `word` names a mark but, before `next`, is the noun the word after it places
+// ("Anführungszeichen links", "Komma oben"). Both lower-cased.
+bool is_noun_before(std::string_view word, std::string_view next);
+
 // The mark names that are everyday words first: a mark only
 // before a number ("two plus two"). Lower-case.
 std::span<const std::string_view> everyday_words();
