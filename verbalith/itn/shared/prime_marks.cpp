@@ -11,12 +11,11 @@ bool isWordByte(char c) {
 }
 
 // The same mark before the word at `begin` opens a quote that the mark after it closes:
-// one that stands after a space or an opening bracket, with a letter after it.
+// one that no letter or digit stands before, with one after it ("'acht'", ";\"deux\"").
 bool closesQuote(std::string_view text, std::size_t begin, char mark) {
     const std::size_t open = text.rfind(mark, begin == 0 ? 0 : begin - 1);
     if (begin == 0 || open == std::string_view::npos) return false;
-    const bool afterBlank = open == 0 || std::string_view(" ([{\t").find(text[open - 1]) != std::string_view::npos;
-    return afterBlank && open + 1 < text.size() && isWordByte(text[open + 1]);
+    return (open == 0 || !isWordByte(text[open - 1])) && open + 1 < text.size() && isWordByte(text[open + 1]);
 }
 
 }  // namespace
@@ -27,6 +26,8 @@ std::string write_digits_before_primes(std::string text, const std::function<std
         if (at == 0 || !isWordByte(text[at - 1]) || (at + 1 < text.size() && isWordByte(text[at + 1]))) continue;
         std::size_t begin = at;
         while (begin > 0 && isWordByte(text[begin - 1])) --begin;
+        // "/dev/null'", "a.acht'": the end of a path or a name, no word of its own.
+        if (begin > 0 && std::string_view(" \t([{").find(text[begin - 1]) == std::string_view::npos) continue;
         const std::optional<char> digit = digitOf(lowercase(std::string_view(text).substr(begin, at - begin)));
         if (!digit || closesQuote(text, begin, text[at])) continue;
         text.replace(begin, at - begin, 1, *digit);
