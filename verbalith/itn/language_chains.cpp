@@ -789,6 +789,7 @@ constexpr NumberRunFinder spanishRuns = &languageRuns<&itn::es::cardinal::number
                                                       nullptr, &itn::es::punctuation::set_phrase_joiners>;
 // German and French read a decimal whole however many digits follow its point word.
 void germanLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    itn::de::punctuation::keep_placed_names(pretokens, runs);
     itn::de::time::keep_hour_apart(pretokens, runs);
     itn::keep_words_in_capitals(pretokens, runs,
                                 [](std::string_view lowered) { return itn::de::cardinal::number_rules().isNumberWord(lowered); });
@@ -805,7 +806,7 @@ void frenchLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun
 
 constexpr NumberRunFinder germanRuns = &languageRuns<&itn::de::cardinal::number_rules, &itn::de::cardinal::digit_speller, deGroups, &itn::de::electronic::Addresses::join_long_addresses,
                                                      &itn::de::punctuation::is_noun_after, &itn::de::punctuation::everyday_words,
-                                                     &itn::de::punctuation::is_noun_before, &germanLastRuns, &itn::de::punctuation::PUNCTUATION,
+                                                     nullptr, &germanLastRuns, &itn::de::punctuation::PUNCTUATION,
                                                      &itn::de::punctuation::is_noun_after_attribute, &itn::de::punctuation::set_phrase_joiners>;
 constexpr NumberRunFinder frenchRuns = &languageRuns<&itn::fr::cardinal::number_rules, &itn::fr::cardinal::digit_speller, frGroups, &itn::fr::electronic::Addresses::join_long_addresses,
                                                      &itn::fr::punctuation::is_noun_after, &itn::fr::punctuation::everyday_words,

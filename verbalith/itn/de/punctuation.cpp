@@ -4,6 +4,7 @@
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/de/ordinal.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
 
 namespace verbalith::itn::de::punctuation {
 
@@ -111,10 +112,22 @@ bool is_noun_after_attribute(std::string_view determiner, std::span<const std::s
     return is_noun_after(determiner, word);
 }
 
-bool is_noun_before(std::string_view word, std::string_view next) {
+void keep_placed_names(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     static constexpr std::string_view places[] = {"links", "rechts", "oben", "unten"};
-    return std::find(std::begin(places), std::end(places), next) != std::end(places) &&
-           std::any_of(PUNCTUATION().begin(), PUNCTUATION().end(), [word](const auto& entry) { return entry.first == word; });
+    const auto inRun = [&runs](std::size_t k) {
+        return std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
+    };
+    // The place first: few words are one, and it needs no lower-cased copy.
+    for (std::size_t k = 1; k < pretokens.size(); ++k) {
+        if (pretokens[k].prefix.empty() || std::find(std::begin(places), std::end(places), pretokens[k].text) == std::end(places)) continue;
+        const std::string_view name = pretokens[k - 1].text;
+        if (inRun(k - 1) || inRun(k) || std::none_of(PUNCTUATION().begin(), PUNCTUATION().end(), [name](const auto& entry) {
+                return equalsIgnoringAsciiCase(name, entry.first);
+            })) {
+            continue;
+        }
+        claim_run(runs, k - 1, k + 1);
+    }
 }
 
 std::span<const std::string_view> everyday_words() {
