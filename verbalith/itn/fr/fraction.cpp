@@ -80,7 +80,7 @@ void keep_halves_of_words(const std::vector<Pretoken>& pretokens, std::vector<Wh
         return word == "et" || (!word.empty() && word.front() >= '0' && word.front() <= '9') || cardinal::number_rules().isNumberWord(word);
     };
     for (std::size_t k = 0; k < n; ++k) {
-        if (lowercase(pretokens[k].text) != "demi" || inRun(k)) continue;
+        if (!equalsIgnoringAsciiCase(pretokens[k].text, "demi") || inRun(k)) continue;
         if (k > 0 && !pretokens[k].prefix.empty() && counts(k - 1)) continue;
         if (k + 1 < n && !pretokens[k + 1].prefix.empty() && !inRun(k + 1) && !counts(k + 1)) {
             claim_run(runs, k, k + 2);

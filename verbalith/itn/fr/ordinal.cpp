@@ -156,8 +156,10 @@ void keep_interval_seconds(const std::vector<Pretoken>& pretokens, std::vector<W
         return std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
     };
     for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
-        const std::string word = lowercase(pretokens[k].text);
-        if ((word != "seconde" && word != "secondes") || pretokens[k + 1].prefix.empty() || inRun(k) || inRun(k + 1)) continue;
+        const std::string_view word = pretokens[k].text;
+        if ((!equalsIgnoringAsciiCase(word, "seconde") && !equalsIgnoringAsciiCase(word, "secondes")) || pretokens[k + 1].prefix.empty() ||
+            inRun(k) || inRun(k + 1))
+            continue;
         if (std::find(std::begin(qualities), std::end(qualities), lowercase(pretokens[k + 1].text)) == std::end(qualities)) continue;
         claim_run(runs, k, k + 2);
     }
