@@ -138,8 +138,10 @@ std::optional<std::string> parse(std::string_view span) {
     if (std::find(std::begin(units), std::end(units), text) != std::end(units)) return std::nullopt;
     // "des millions de fois": a scale word from a million on is a noun, no number, with
     // no count before it.
-    for (const ScaleWord& scale : scale_words()) {
-        if (scale.value >= 1'000'000 && text == scale.word) return std::nullopt;
+    if (text.size() >= 7 && (text.ends_with("ion") || text.ends_with("ions") || text.ends_with("ard") || text.ends_with("ards"))) {
+        for (const ScaleWord& scale : scale_words()) {
+            if (scale.value >= 1'000'000 && text == scale.word) return std::nullopt;
+        }
     }
     if (text.find(' ') != std::string_view::npos) {
         // A scale word, "mil" or "et" anywhere in the words makes them one number.

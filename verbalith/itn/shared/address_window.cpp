@@ -97,6 +97,7 @@ namespace {
 // "rahn AT kde.org": an "@" in capitals before a host written with its dots is an
 // address written out so that no robot reads it; a spoken one says its dots.
 bool writesAddressOut(std::string_view window) {
+    if (window.find("AT ") == std::string_view::npos) return false;
     bool before = false, found = false;
     forEachWord(window, [&](std::string_view word) {
         if (before) {
