@@ -92,6 +92,7 @@
 #include "verbalith/itn/shared/manual_sections.hpp"
 #include "verbalith/itn/shared/number_compound.hpp"
 #include "verbalith/itn/shared/numbered_parts.hpp"
+#include "verbalith/itn/shared/prime_marks.hpp"
 #include "verbalith/itn/zh/pinyin_numbers.hpp"
 #include "verbalith/itn/zh/cardinal.hpp"
 #include "verbalith/itn/zh/date.hpp"
@@ -318,6 +319,13 @@ struct MarkWords {
     std::span<const std::string_view> (*attributedNames)() = nullptr;
 };
 
+// A letter a-z or a small accented Latin letter (U+00E0 to U+00FF) first.
+bool startsWithSmallLetter(std::string_view text) {
+    if (text.empty()) return false;
+    const auto c = static_cast<unsigned char>(text[0]);
+    return (c >= 'a' && c <= 'z') || (c == 0xC3 && text.size() > 1 && static_cast<unsigned char>(text[1]) >= 0xA0);
+}
+
 // No sentence opens with a mark that closes one: "Komma fehlt", "Punto y coma esperado"
 // name it. The words of the name at pretoken `k` (none when it is no such name).
 std::size_t closingMarkOpening(const std::vector<Pretoken>& pretokens, std::size_t k, const itn::SpokenTable& names) {
@@ -336,8 +344,13 @@ std::size_t closingMarkOpening(const std::vector<Pretoken>& pretokens, std::size
             name += ' ';
         }
         name += lowercase(text);
+        // "Tiret cadratin", "Dièse augmenté", "Slash rythmique": a hyphen, a slash or a
+        // hash said first names itself before a word in small letters.
+        const bool beforeSmallLetter = j + 1 < pretokens.size() && startsWithSmallLetter(pretokens[j + 1].text);
         for (const auto& [spoken, written] : names) {
-            if (spoken == name && written.size() == 1 && std::string_view(",.;:?!").find(written.front()) != std::string_view::npos) {
+            if (spoken == name && written.size() == 1 &&
+                (std::string_view(",.;:?!").find(written.front()) != std::string_view::npos ||
+                 (beforeSmallLetter && std::string_view("-/#").find(written.front()) != std::string_view::npos))) {
                 longest = j + 1 - k;
             }
         }
@@ -776,6 +789,7 @@ constexpr NumberRunFinder spanishRuns = &languageRuns<&itn::es::cardinal::number
                                                       nullptr, &itn::es::punctuation::set_phrase_joiners>;
 // German and French read a decimal whole however many digits follow its point word.
 void germanLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    itn::de::punctuation::keep_placed_names(pretokens, runs);
     itn::de::time::keep_hour_apart(pretokens, runs);
     itn::keep_words_in_capitals(pretokens, runs,
                                 [](std::string_view lowered) { return itn::de::cardinal::number_rules().isNumberWord(lowered); });
@@ -785,6 +799,7 @@ void frenchLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun
     // "MIDI" in a sentence in lower case is the music format's name, no noon.
     itn::keep_words_in_capitals(pretokens, runs, [](std::string_view lowered) { return lowered == "midi"; });
     itn::fr::ordinal::keep_words_of_their_own(pretokens, runs);
+    itn::fr::fraction::keep_halves_of_words(pretokens, runs);
     itn::fr::time::keep_hour_with_its_word(pretokens, runs);
     itn::join_decimal_fractions(pretokens, runs, frGroups, defaultMaxSpanTokens, &itn::fr::measure::is_unit_word);
 }
@@ -858,11 +873,13 @@ std::optional<std::string> frWindow(std::string_view window) { return answerOfWi
 
 std::string deAfterSentence(std::string written) {
     written = itn::write_numbered_parts(itn::write_manual_sections(std::move(written), deGroups.digitOf), deGroups.digitOf, "");
+    written = itn::write_digits_before_primes(std::move(written), deGroups.digitOf);
     return itn::de::cardinal::write_digit_before_hyphened_word(itn::de::write_regnal_numerals(std::move(written)));
 }
 std::string esAfterSentence(std::string written) { return itn::write_manual_sections(std::move(written), esGroups.digitOf); }
 std::string frAfterSentence(std::string written) {
-    return itn::write_numbered_parts(itn::write_manual_sections(std::move(written), frGroups.digitOf), frGroups.digitOf, "point");
+    written = itn::write_numbered_parts(itn::write_manual_sections(std::move(written), frGroups.digitOf), frGroups.digitOf, "point");
+    return itn::write_digits_before_primes(std::move(written), frGroups.digitOf);
 }
 
 constexpr ItnLanguage german{&try_de_taggers, &deWindow, germanRuns, &itn::de::cardinal::digit_speller, nullptr, nullptr, &deAfterSentence,

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "verbalith/core/text.hpp"
+#include "verbalith/itn/de/ordinal.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
 
 namespace verbalith::itn::de::punctuation {
 
@@ -21,6 +23,23 @@ std::optional<std::string> parse(std::string_view span) {
     return whole_span_lookup(span, PUNCTUATION());
 }
 
+namespace {
+
+// An ordinal's word in any of its endings: below ten by its stem ("dritte", "fuenften"),
+// from ten on as the ordinal reader reads it ("zwanzigste").
+bool isRank(std::string_view word) {
+    static constexpr std::string_view stems[] = {"erst", "zweit", "dritt", "viert", "f\xC3\xBCnft", "fuenft", "sechst",
+                                                 "siebt", "siebent", "acht", "neunt"};
+    for (const std::string_view ending : {"e", "en", "er", "es", "em"}) {
+        if (word.size() <= ending.size() || !word.ends_with(ending)) continue;
+        const std::string_view stem = word.substr(0, word.size() - ending.size());
+        if (std::find(std::begin(stems), std::end(stems), stem) != std::end(stems)) return true;
+    }
+    return (word.ends_with("te") || word.ends_with("ter")) && ordinal::parse(word).has_value();
+}
+
+}  // namespace
+
 bool is_noun_after(std::string_view previous, std::string_view word) {
     static constexpr std::string_view determiners[] = {
         "der",     "die",    "das",     "den",     "dem",      "des",     "ein",     "eine",    "einen",
@@ -36,6 +55,9 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         "fehlenden", "schlie\xC3\x9F" "ende", "schlie\xC3\x9F" "endes", "schlie\xC3\x9F" "enden", "\xC3\xB6" "ffnende",
         "\xC3\xB6" "ffnendes", "\xC3\xB6" "ffnenden", "geschlossene", "geschlossenen"};
     if (itn::is_noun_after(PUNCTUATION(), determiners, previous, word)) return true;
+    // "fuenfte Punkt", "der zwanzigste Punkt": a rank counts the name, a noun.
+    if (isRank(previous) && std::any_of(PUNCTUATION().begin(), PUNCTUATION().end(), [word](const auto& entry) { return entry.first == word; }))
+        return true;
     // "auf %.2f Punkt ändern": after a printf conversion of a number, which counts it,
     // the type size ("%s Punkt" may end a sentence).
     if (word == "punkt" && previous.size() >= 2 && previous.front() == '%' &&
@@ -46,7 +68,7 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
     static constexpr std::string_view adjectiveStems[] = {
         "fest", "tot", "blind", "wund", "heikl", "strittig", "zentral", "entscheidend", "kritisch", "schwach",
         "wichtig", "klein", "gro\xC3\x9F", "einzig", "neu", "weiter", "ander", "gemeinsam", "rot", "schwarz",
-        "dick", "gr\xC3\xBCn", "letzt", "erst", "h\xC3\xB6" "chst", "tiefst", "sp\xC3\xA4ter", "fr\xC3\xBCher"};
+        "dick", "doppelt", "einfach", "gr\xC3\xBCn", "letzt", "erst", "h\xC3\xB6" "chst", "tiefst", "sp\xC3\xA4ter", "fr\xC3\xBCher"};
     static constexpr std::string_view endings[] = {"e", "en", "er", "es", "em"};
     const bool attributive = std::any_of(std::begin(endings), std::end(endings), [previous](std::string_view ending) {
         if (!previous.ends_with(ending)) return false;
@@ -90,12 +112,30 @@ bool is_noun_after_attribute(std::string_view determiner, std::span<const std::s
     return is_noun_after(determiner, word);
 }
 
+void keep_placed_names(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    static constexpr std::string_view places[] = {"links", "rechts", "oben", "unten"};
+    const auto inRun = [&runs](std::size_t k) {
+        return std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
+    };
+    // The place first: few words are one, and it needs no lower-cased copy.
+    for (std::size_t k = 1; k < pretokens.size(); ++k) {
+        if (pretokens[k].prefix.empty() || std::find(std::begin(places), std::end(places), pretokens[k].text) == std::end(places)) continue;
+        const std::string_view name = pretokens[k - 1].text;
+        if (inRun(k - 1) || inRun(k) || std::none_of(PUNCTUATION().begin(), PUNCTUATION().end(), [name](const auto& entry) {
+                return equalsIgnoringAsciiCase(name, entry.first);
+            })) {
+            continue;
+        }
+        claim_run(runs, k - 1, k + 1);
+    }
+}
+
 std::span<const std::string_view> everyday_words() {
     return {};
 }
 
 std::span<const std::string_view> set_phrase_joiners() {
-    static constexpr std::string_view words[] = {"f\xC3\xBCr", "um"};
+    static constexpr std::string_view words[] = {"f\xC3\xBCr", "um", "zu"};
     return words;
 }
 

@@ -6,6 +6,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "verbalith/core/sentence_scanner.hpp"
 
 #include "verbalith/itn/shared/spoken_table.hpp"
 
@@ -25,6 +28,10 @@ bool is_noun_after(std::string_view previous, std::string_view word);
 // entfernten Punkt"): `attribute` its words as written, lower-case, the last inflected
 // and those before it adverbs; `determiner` and `word` lower-cased.
 bool is_noun_after_attribute(std::string_view determiner, std::span<const std::string_view> attribute, std::string_view word);
+
+// A mark's name before a word that places it ("Anführungszeichen links", "Komma oben") is
+// the noun: each goes into one run with its place, which keeps both words.
+void keep_placed_names(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 // The mark names that are everyday words first: a mark only
 // before a number ("two plus two"). Lower-case.

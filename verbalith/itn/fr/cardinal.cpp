@@ -136,6 +136,13 @@ std::optional<std::string> parse(std::string_view span) {
     if (text == "zero") return std::string("zero");
     constexpr std::string_view units[] = {"un", "une", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf"};
     if (std::find(std::begin(units), std::end(units), text) != std::end(units)) return std::nullopt;
+    // "des millions de fois": a scale word from a million on is a noun, no number, with
+    // no count before it.
+    if (text.size() >= 7 && (text.ends_with("ion") || text.ends_with("ions") || text.ends_with("ard") || text.ends_with("ards"))) {
+        for (const ScaleWord& scale : scale_words()) {
+            if (scale.value >= 1'000'000 && text == scale.word) return std::nullopt;
+        }
+    }
     if (text.find(' ') != std::string_view::npos) {
         // A scale word, "mil" or "et" anywhere in the words makes them one number.
         bool structured = text.find("mil") != std::string_view::npos || text.find(" et ") != std::string_view::npos;

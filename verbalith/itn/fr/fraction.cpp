@@ -1,11 +1,13 @@
 #include "verbalith/itn/fr/fraction.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/fr/cardinal.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
 
 namespace verbalith::itn::fr::fraction {
 
@@ -65,6 +67,27 @@ std::optional<std::string> parse(std::string_view span) {
         if (whole && part) return decimalString(*whole) + " " + *part;
     }
     return parse_simple_fraction(text);
+}
+
+void keep_halves_of_words(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    const std::size_t n = pretokens.size();
+    if (n < 2) return;
+    const auto inRun = [&runs](std::size_t k) {
+        return std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
+    };
+    const auto counts = [&](std::size_t k) {
+        const std::string word = lowercase(pretokens[k].text);
+        return word == "et" || (!word.empty() && word.front() >= '0' && word.front() <= '9') || cardinal::number_rules().isNumberWord(word);
+    };
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!equalsIgnoringAsciiCase(pretokens[k].text, "demi") || inRun(k)) continue;
+        if (k > 0 && !pretokens[k].prefix.empty() && counts(k - 1)) continue;
+        if (k + 1 < n && !pretokens[k + 1].prefix.empty() && !inRun(k + 1) && !counts(k + 1)) {
+            claim_run(runs, k, k + 2);
+        } else if (k > 0 && !pretokens[k].prefix.empty() && !inRun(k - 1)) {
+            claim_run(runs, k - 1, k + 1);
+        }
+    }
 }
 
 }  // namespace verbalith::itn::fr::fraction

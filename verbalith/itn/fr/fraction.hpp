@@ -5,10 +5,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "verbalith/core/sentence_scanner.hpp"
 
 namespace verbalith::itn::fr::fraction {
 
 std::optional<std::string> parse_simple_fraction(std::string_view text);
 std::optional<std::string> parse(std::string_view span);
+
+// "Demi frappe", "bémol demi ton": "demi" with no count or "et" before it is a word of
+// its own, half of the word after it, no fraction; each is kept in a run with a
+// neighbour that no reader takes.
+void keep_halves_of_words(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::fr::fraction

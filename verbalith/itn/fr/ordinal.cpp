@@ -6,6 +6,7 @@
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/fr/cardinal.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
 #include "verbalith/tn/shared/roman_numerals.hpp"
 
 namespace verbalith::itn::fr::ordinal {
@@ -148,7 +149,24 @@ void keep_counted_firsts(const std::vector<Pretoken>& pretokens, std::vector<Who
     }
 }
 
+void keep_interval_seconds(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    static constexpr std::string_view qualities[] = {"majeure", "majeures", "mineure", "mineures", "augment\xC3\xA9" "e",
+                                                     "augment\xC3\xA9" "es", "diminu\xC3\xA9" "e", "diminu\xC3\xA9" "es"};
+    const auto inRun = [&runs](std::size_t k) {
+        return std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
+    };
+    for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
+        const std::string_view word = pretokens[k].text;
+        if ((!equalsIgnoringAsciiCase(word, "seconde") && !equalsIgnoringAsciiCase(word, "secondes")) || pretokens[k + 1].prefix.empty() ||
+            inRun(k) || inRun(k + 1))
+            continue;
+        if (std::find(std::begin(qualities), std::end(qualities), lowercase(pretokens[k + 1].text)) == std::end(qualities)) continue;
+        claim_run(runs, k, k + 2);
+    }
+}
+
 void keep_words_of_their_own(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    keep_interval_seconds(pretokens, runs);
     keep_seconds_of_time(pretokens, runs);
     keep_counted_firsts(pretokens, runs);
 }

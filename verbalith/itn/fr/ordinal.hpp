@@ -27,8 +27,12 @@ std::optional<std::string> parse_in_sentence(std::string_view span);
 // words: "les deux premières lignes", "un second bouton", "les NUM premières lignes".
 void keep_counted_firsts(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
-// The French words a sentence keeps out of the taggers' reach: `keep_seconds_of_time`,
-// then `keep_counted_firsts`.
+// "Seconde majeure", "une seconde augmentée": a "seconde" before an interval's quality is
+// the interval, a noun; it goes into one run with the quality, which keeps both words.
+void keep_interval_seconds(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
+// The French words a sentence keeps out of the taggers' reach: `keep_interval_seconds`,
+// `keep_seconds_of_time`, then `keep_counted_firsts`.
 void keep_words_of_their_own(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 // "seconde" and "secondes" of a sentence that are the unit of time, not the ordinal, go

@@ -56,6 +56,9 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
     // the name a noun.
     static constexpr std::string_view nameOpeners[] = {"crochet", "parenth\xC3\xA8se", "guillemet", "accolade", "barre", "trait"};
     previous = afterElision(previous);
+    // "fa dièse", "double dièse": the sharp of a note.
+    static constexpr std::string_view sharpened[] = {"do", "r\xC3\xA9", "mi", "fa", "sol", "si", "double", "demi"};
+    if (word == "di\xC3\xA8se" && std::find(std::begin(sharpened), std::end(sharpened), previous) != std::end(sharpened)) return true;
     if (std::find(std::begin(nameOpeners), std::end(nameOpeners), word) != std::end(nameOpeners) &&
         std::find(std::begin(determiners), std::end(determiners), previous) != std::end(determiners)) {
         return true;

@@ -94,6 +94,21 @@ bool saysAMark(std::string_view window, const AddressWords& words) {
 
 namespace {
 
+// "rahn AT kde.org": an "@" in capitals before a host written with its dots is an
+// address written out so that no robot reads it; a spoken one says its dots.
+bool writesAddressOut(std::string_view window) {
+    if (window.find("AT ") == std::string_view::npos) return false;
+    bool before = false, found = false;
+    forEachWord(window, [&](std::string_view word) {
+        if (before) {
+            const std::size_t dot = word.find('.');
+            found = found || (dot != std::string_view::npos && dot > 0 && dot + 1 < word.size() && word[dot + 1] != '.');
+        }
+        before = word == "AT";
+    });
+    return found;
+}
+
 // Whether the last label of an address opens with a common ending and runs on past it
 // ("comjean", "dejohn").
 bool opensWithCommonEnding(std::string_view address, std::span<const std::string_view> countryEndings) {
@@ -109,7 +124,7 @@ bool opensWithCommonEnding(std::string_view address, std::span<const std::string
 
 std::optional<std::string> lone_address(std::string_view window, const AddressWords& words,
                                         std::optional<std::string> (*parse)(std::string_view span)) {
-    if (!saysAMark(window, words)) return std::nullopt;
+    if (!saysAMark(window, words) || writesAddressOut(window)) return std::nullopt;
     const std::string lowered = lowercase(window);
     std::vector<std::string_view> list = splitWords(lowered);
     const std::vector<Token> tokens = tokensOf(list, words);

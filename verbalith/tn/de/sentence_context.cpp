@@ -180,10 +180,9 @@ private:
             if (rest.size() > 2) spoken += " " + std::string(rest.substr(3));
             rewrites_.replace(w.coreBegin, w.coreEnd, std::move(spoken));
         } else if (rest.size() > 2 && rest[0] == '-' && startsLower(rest.substr(1)) && !qualifiesNumber(rest.substr(1))) {
-            // "4-jährige", "3-fach": one word. Any other word ("8-bit", "2-color") and a number
-            // from ten on keep the hyphen, for the way back ("32-bit" is "zweiunddreissig-bit").
-            const bool oneWord = *value < 10 && isAdjectiveOfNumber(rest.substr(1));
-            rewrites_.replace(w.coreBegin, w.coreEnd, number_to_words(*value) + std::string(rest.substr(oneWord ? 1 : 0)));
+            // "4-jährige", "8-bit": the number's word keeps the hyphen, which is all the way
+            // back has to tell "vier-jährige" (4-jährige) from a word ("vierjährige").
+            rewrites_.replace(w.coreBegin, w.coreEnd, number_to_words(*value) + std::string(rest));
         }
     }
 
@@ -274,20 +273,6 @@ private:
             if (word == q) return true;
         }
         return false;
-    }
-
-    // "jährige", "fach", "seitig", "stelligen", "tauglich", "mal": a word the number makes
-    // with its own, written as one ("vierjährige", "dreifach").
-    static bool isAdjectiveOfNumber(std::string_view word) {
-        word = word.substr(0, word.find('-'));
-        if (word.starts_with("fach") || word.starts_with("mal")) return true;
-        for (const std::string_view ending : {"e", "en", "er", "es", "em"}) {
-            if (word.size() > ending.size() + 2 && word.ends_with(ending)) {
-                const std::string_view stem = word.substr(0, word.size() - ending.size());
-                if (stem.ends_with("ig") || stem.ends_with("lich")) return true;
-            }
-        }
-        return word.ends_with("ig") || word.ends_with("lich");
     }
 
     static bool startsLower(std::string_view word) {
