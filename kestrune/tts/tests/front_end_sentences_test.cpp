@@ -1356,6 +1356,24 @@ TEST(FrontEndSentences, Mandarin) {
         {"你还好吗？", "ㄋㄧ3ㄏㄞ2ㄏㄠ3ㄇㄚ5?"},
         {"还是你去吧。", "ㄏㄞ2ㄕ十4ㄋㄧ3ㄑㄩ4ㄅㄚ5."},
         {"他比你还高。", "ㄊㄚ1ㄅㄧ2ㄋㄧ3ㄏㄞ2ㄍㄠ1."},
+        // 一 that names rather than counts keeps yī before any tone: one by one, a phrase that says
+        // so, one of them, the first month, the first of a month, a number's 号, Monday, a first
+        // prize, grade or floor. Counting keeps the change (每周一次, 下一月, 统一一下, 与其一起).
+        {"一一对应", "ㄧ1ㄧ1ㄉ为4应4"},
+        {"其一是价格", "ㄑㄧ2ㄧ1ㄕ十4ㄐ压4ㄍㄜ2"},
+        {"一月份的报告", "ㄧ1月4ㄈㄣ4ㄉㄜ5ㄅㄠ4ㄍㄠ4"},
+        {"五月一号开始", "ㄨ3月4ㄧ1ㄏㄠ4ㄎㄞ1ㄕ十3"},
+        {"每月一日", "ㄇㄟ3月4ㄧ1ㄖ十4"},
+        {"周一上午", "ㄓㄡ1ㄧ1ㄕㄤ4ㄨ3"},
+        {"一等奖", "ㄧ1ㄉㄥ2ㄐ阳3"},
+        {"住在一楼", "ㄓㄨ4ㄗㄞ4ㄧ1ㄌㄡ2"},
+        {"一年级学生", "ㄧ1ㄋ言2ㄐㄧ2ㄒ月2ㄕㄥ1"},
+        {"每周一次", "ㄇㄟ3ㄓㄡ1ㄧ2ㄘㄭ4"},
+        {"下一月", "ㄒ压4ㄧ2月4"},
+        {"一日一次", "ㄧ2ㄖ十4ㄧ2ㄘㄭ4"},
+        {"统一一下", "ㄊ中3ㄧ1ㄧ2ㄒ压4"},
+        {"与其一起", "ㄩ3ㄑㄧ2ㄧ4ㄑㄧ3"},
+        {"前一和弦", "ㄑ言2ㄧ4ㄏㄜ2ㄒ言2"},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "zh")), phonemes) << text;
 }
