@@ -1094,6 +1094,23 @@ TEST(FrontEndSentences, Japanese) {
         {"音符と縦線の距離", "ompɯ to tate seɴ no kʲoɾʲi"},
         {"何度も繰り返す", "naɴ do mo kɯɾʲikaesɨ"},
         {"誕生日順に並べる", "taɲʥoː bʲi ʥɨɲɲi naɾabeɾɯ"},
+        // Kanji the dictionary's words almost always read the Sino-Japanese way where they stand
+        // make such a word of a pair given native readings; a Sino-Japanese reading it was given
+        // stays, a first kanji takes the reading of words it starts, a suffix given a native
+        // reading takes its own. Kanji that native words share keep theirs.
+        {"惑星の光跡の色", "βakɯsei no koːsekʲi no iɾo"},
+        {"強拍の位置", "kʲoːhakɯ no iʨi"},
+        {"正射図法で描く", "seiɕa zɨhoː de eɡakɯ"},
+        {"尖度と歪度", "sendo to βaido"},
+        {"符頭の形", "ɸɯtoː no kataʨi"},
+        {"弱起の小節", "ʥaʔkʲi no ɕoːseʦɨ"},
+        {"赤緯を入力", "sekʲii o ɲɨːɾʲokɯ"},
+        {"色度図", "ɕikʲido zɨ"},
+        {"外枠の色", "soto βakɯ no iɾo"},
+        {"丸印を付ける", "maɾɯ ɕiɾɯɕi o ʦɨkeɾɯ"},
+        {"百分率の書式", "çakɯbɯnɾʲiʦɨ no ɕoɕikʲi"},
+        {"仏領ポリネシア", "ɸɯʦɨ ɾʲoː poɾʲineɕia"},
+        {"添え字左", "soe ʥi çidaɾʲi"},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(phonemize(text), phonemes) << text;
 }
