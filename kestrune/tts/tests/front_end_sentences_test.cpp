@@ -1065,7 +1065,7 @@ TEST(FrontEndSentences, Japanese) {
         {"R&D部門", "aːɾɯandodʲiː bɯmoɴ"},
         {"file_nameというファイル", "ɸaiɾɯandaːbaːneːmɯ tojɯɯ ɸaiɾɯ"},
         {"ファイル(_F)", "ɸaiɾɯ «_ eɸɯ»"},
-        {"#3の問題を見る。", "ɕaːpɯ saɴ no mondai o mʲiɾɯ."},
+        {"#3の問題を見る。", "sambaɴ no mondai o mʲiɾɯ."},  // # before a number is its 番
         {"$HOMEの下に置く。", "doɾɯ hoːmɯ no ɕita ɲi okɯ."},
         {"a < bならば真です。", "eː ɕoːnaɾʲi bʲiː naɾaba ɕiɴ desɨ."},
         {"ls | grepで探す。", "eɾɯesɨ paipɯ ɡɯɾeʔpɯ de saɡasɨ."},
@@ -1111,6 +1111,15 @@ TEST(FrontEndSentences, Japanese) {
         {"百分率の書式", "çakɯbɯnɾʲiʦɨ no ɕoɕikʲi"},
         {"仏領ポリネシア", "ɸɯʦɨ ɾʲoː poɾʲineɕia"},
         {"添え字左", "soe ʥi çidaɾʲi"},
+        // Empty before a kanji word the dictionary does not join to it; the sky before a verb.
+        {"空騒ぎ", "kaɾa saβaɡʲi"},
+        {"空小節を挿入", "kaɾa ɕoːseʦɨ o soːɲɨː"},
+        {"空飛ぶ円盤", "soɾa tobɯ embaɴ"},
+        {"空高く舞う", "soɾa takakɯ maɯ"},
+        // # before a number is its 番; a colour keeps the sign's name.
+        {"#1のトラック", "iʨibaɴ no toɾaʔkɯ"},
+        {"トラック #12 を選択", "toɾaʔkɯ ʥɨːɲi baɴ o sentakɯ"},
+        {"色 #000000", "iɾo ɕaːpɯ ʣeɾoʣeɾoʣeɾoʣeɾoʣeɾoʣeɾo"},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(phonemize(text), phonemes) << text;
 }
