@@ -1065,7 +1065,7 @@ TEST(FrontEndSentences, Japanese) {
         {"R&D部門", "aːɾɯandodʲiː bɯmoɴ"},
         {"file_nameというファイル", "ɸaiɾɯandaːbaːneːmɯ tojɯɯ ɸaiɾɯ"},
         {"ファイル(_F)", "ɸaiɾɯ «_ eɸɯ»"},
-        {"#3の問題を見る。", "ɕaːpɯ saɴ no mondai o mʲiɾɯ."},
+        {"#3の問題を見る。", "sambaɴ no mondai o mʲiɾɯ."},  // # before a number is its 番
         {"$HOMEの下に置く。", "doɾɯ hoːmɯ no ɕita ɲi okɯ."},
         {"a < bならば真です。", "eː ɕoːnaɾʲi bʲiː naɾaba ɕiɴ desɨ."},
         {"ls | grepで探す。", "eɾɯesɨ paipɯ ɡɯɾeʔpɯ de saɡasɨ."},
@@ -1094,6 +1094,32 @@ TEST(FrontEndSentences, Japanese) {
         {"音符と縦線の距離", "ompɯ to tate seɴ no kʲoɾʲi"},
         {"何度も繰り返す", "naɴ do mo kɯɾʲikaesɨ"},
         {"誕生日順に並べる", "taɲʥoː bʲi ʥɨɲɲi naɾabeɾɯ"},
+        // Kanji the dictionary's words almost always read the Sino-Japanese way where they stand
+        // make such a word of a pair given native readings; a Sino-Japanese reading it was given
+        // stays, a first kanji takes the reading of words it starts, a suffix given a native
+        // reading takes its own. Kanji that native words share keep theirs.
+        {"惑星の光跡の色", "βakɯsei no koːsekʲi no iɾo"},
+        {"強拍の位置", "kʲoːhakɯ no iʨi"},
+        {"正射図法で描く", "seiɕa zɨhoː de eɡakɯ"},
+        {"尖度と歪度", "sendo to βaido"},
+        {"符頭の形", "ɸɯtoː no kataʨi"},
+        {"弱起の小節", "ʥaʔkʲi no ɕoːseʦɨ"},
+        {"赤緯を入力", "sekʲii o ɲɨːɾʲokɯ"},
+        {"色度図", "ɕikʲido zɨ"},
+        {"外枠の色", "soto βakɯ no iɾo"},
+        {"丸印を付ける", "maɾɯ ɕiɾɯɕi o ʦɨkeɾɯ"},
+        {"百分率の書式", "çakɯbɯnɾʲiʦɨ no ɕoɕikʲi"},
+        {"仏領ポリネシア", "ɸɯʦɨ ɾʲoː poɾʲineɕia"},
+        {"添え字左", "soe ʥi çidaɾʲi"},
+        // Empty before a kanji word the dictionary does not join to it; the sky before a verb.
+        {"空騒ぎ", "kaɾa saβaɡʲi"},
+        {"空小節を挿入", "kaɾa ɕoːseʦɨ o soːɲɨː"},
+        {"空飛ぶ円盤", "soɾa tobɯ embaɴ"},
+        {"空高く舞う", "soɾa takakɯ maɯ"},
+        // # before a number is its 番; a colour keeps the sign's name.
+        {"#1のトラック", "iʨibaɴ no toɾaʔkɯ"},
+        {"トラック #12 を選択", "toɾaʔkɯ ʥɨːɲi baɴ o sentakɯ"},
+        {"色 #000000", "iɾo ɕaːpɯ ʣeɾoʣeɾoʣeɾoʣeɾoʣeɾoʣeɾo"},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(phonemize(text), phonemes) << text;
 }
@@ -1356,6 +1382,24 @@ TEST(FrontEndSentences, Mandarin) {
         {"你还好吗？", "ㄋㄧ3ㄏㄞ2ㄏㄠ3ㄇㄚ5?"},
         {"还是你去吧。", "ㄏㄞ2ㄕ十4ㄋㄧ3ㄑㄩ4ㄅㄚ5."},
         {"他比你还高。", "ㄊㄚ1ㄅㄧ2ㄋㄧ3ㄏㄞ2ㄍㄠ1."},
+        // 一 that names rather than counts keeps yī before any tone: one by one, a phrase that says
+        // so, one of them, the first month, the first of a month, a number's 号, Monday, a first
+        // prize, grade or floor. Counting keeps the change (每周一次, 下一月, 统一一下, 与其一起).
+        {"一一对应", "ㄧ1ㄧ1ㄉ为4应4"},
+        {"其一是价格", "ㄑㄧ2ㄧ1ㄕ十4ㄐ压4ㄍㄜ2"},
+        {"一月份的报告", "ㄧ1月4ㄈㄣ4ㄉㄜ5ㄅㄠ4ㄍㄠ4"},
+        {"五月一号开始", "ㄨ3月4ㄧ1ㄏㄠ4ㄎㄞ1ㄕ十3"},
+        {"每月一日", "ㄇㄟ3月4ㄧ1ㄖ十4"},
+        {"周一上午", "ㄓㄡ1ㄧ1ㄕㄤ4ㄨ3"},
+        {"一等奖", "ㄧ1ㄉㄥ2ㄐ阳3"},
+        {"住在一楼", "ㄓㄨ4ㄗㄞ4ㄧ1ㄌㄡ2"},
+        {"一年级学生", "ㄧ1ㄋ言2ㄐㄧ2ㄒ月2ㄕㄥ1"},
+        {"每周一次", "ㄇㄟ3ㄓㄡ1ㄧ2ㄘㄭ4"},
+        {"下一月", "ㄒ压4ㄧ2月4"},
+        {"一日一次", "ㄧ2ㄖ十4ㄧ2ㄘㄭ4"},
+        {"统一一下", "ㄊ中3ㄧ1ㄧ2ㄒ压4"},
+        {"与其一起", "ㄩ3ㄑㄧ2ㄧ4ㄑㄧ3"},
+        {"前一和弦", "ㄑ言2ㄧ4ㄏㄜ2ㄒ言2"},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "zh")), phonemes) << text;
 }

@@ -96,8 +96,14 @@ std::optional<std::string_view> JapaneseContextReadings::reading(const std::vect
         if (given != "ソラ") return std::nullopt;
         const std::string_view madeOrBecome =
             after == "に" && afterThat == "は" ? surfaceOf(k + 3 < tokens.size() ? &tokens[k + 3] : nullptr) : afterThat;
-        const bool singleKanji = next != nullptr && next->charType == JapaneseRomanizer::kanjiType &&
-                                 phoneme_text::characters(after).size() == 1;
+        // Before a kanji word the dictionary does not join it to: one kanji (空箱), a compound (空小節)
+        // or a verb's noun (空騒ぎ, 空回り); the sky's own words are the dictionary's (空模様, 空色), and
+        // before a verb or an adjective it is the sky (空飛ぶ, 空高く).
+        const std::vector<std::string> nextCharacters = next == nullptr ? std::vector<std::string>() : phoneme_text::characters(after);
+        const bool singleKanji =
+            next != nullptr && next->charType == JapaneseRomanizer::kanjiType &&
+            (nextCharacters.size() == 1 || isKanjiCompound(after) ||
+             (nextCharacters.size() == 2 && isOneOf(nextCharacters[1], {"ぎ", "り", "き", "ち", "し", "び", "み"})));
         const bool empty =
             (after == "に" && startsWithOneOf(madeOrBecome, {"す", "し", "さ", "でき", "な"})) ||
             isOneOf(after, {"です", "だ", "で", "でし", "じゃ", "なら", "だっ", "な", "か", "かも"}) || endsPhrase(next) ||

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_number_reader.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
 #include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
+#include "platform/unicode/utf8.hpp"
 
 namespace kestrune::tts::JapaneseLatinReader {
 namespace {
@@ -275,6 +277,8 @@ std::optional<std::string> romajiInHiragana(std::string_view word) {
 std::string inKana(std::string_view text, const std::function<bool(std::string_view)>& japaneseWord,
                    const EnglishPronunciation& english) {
     std::string out;
+    // Looked for once: most text holds neither a number sign nor a musical one.
+    const bool hashes = text.find('#') != std::string_view::npos, musicalSigns = text.find("\xE2\x99") != std::string_view::npos;
     for (std::size_t at = 0; at < text.size();) {
         if (followsNumeral(text, at)) {
             bool matched = false;
@@ -289,8 +293,30 @@ std::string inKana(std::string_view text, const std::function<bool(std::string_v
             }
             if (matched) continue;
         }
+        // # before a number is its place in an order, the number's 番 (#1 いちばん, トラック #十二); a
+        // colour (#000000) or a word's # (C#) is no number.
+        if (hashes && text[at] == '#' && !(at > 0 && std::isalnum(static_cast<unsigned char>(text[at - 1])) != 0)) {
+            std::size_t end = at + 1, count = 0;
+            if (end < text.size() && text[end] >= '1' && text[end] <= '9') {
+                while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end, ++count;
+            } else {
+                for (std::size_t next = end; next < text.size(); end = next, ++count) {
+                    const std::size_t from = next;
+                    platform::unicode::decodeNext(text, next);
+                    const std::string_view numeral = text.substr(from, next - from);
+                    if (!JapaneseNumberReader::isKanjiNumeral(numeral) || (count == 0 && (numeral == "〇" || numeral == "零")))
+                        break;
+                }
+            }
+            if (count > 0 && count <= 4 && !(end < text.size() && std::isalnum(static_cast<unsigned char>(text[end])) != 0)) {
+                out.append(text, at + 1, end - at - 1);
+                if (text.compare(end, std::string_view("番").size(), "番") != 0) out += "番";
+                at = end;
+                continue;
+            }
+        }
         // A sharp, flat or natural sign (B♭, F♯, ♯ alone), which the voice has no sound for.
-        if (text[at] == '\xE2' && text.compare(at + 1, 1, "\x99") == 0 && at + 2 < text.size() &&
+        if (musicalSigns && text[at] == '\xE2' && text.compare(at + 1, 1, "\x99") == 0 && at + 2 < text.size() &&
             text[at + 2] >= '\xAD' && text[at + 2] <= '\xAF') {
             out += text[at + 2] == '\xAD' ? "フラット" : text[at + 2] == '\xAE' ? "ナチュラル" : "シャープ";
             at += 3;

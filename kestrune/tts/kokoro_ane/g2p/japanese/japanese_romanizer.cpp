@@ -113,7 +113,7 @@ std::string nfkc(std::string_view text) {
 
 }  // namespace
 
-std::string JapaneseRomanizer::onReading(std::string_view surface, std::string_view next) {
+std::string JapaneseRomanizer::onReading(std::string_view surface, std::string_view next, const std::vector<std::string_view>& given) {
     // Kana after the kanji that are not a particle or the copula make them a verb's stem (読出す,
     // 壊われる), said with its native reading, which no table here gives.
     static const std::vector<std::string_view> particles = {"の", "を", "が", "は", "に", "で", "と", "も", "や", "へ",
@@ -127,8 +127,11 @@ std::string JapaneseRomanizer::onReading(std::string_view surface, std::string_v
          (ideographic_pieces::isHan(following.front()) && ideographic_pieces::isHiragana(following.back())));
     if (stemBefore) return "";
     std::u32string reading;
+    std::size_t index = 0;
     for (const char32_t kanji : scalars(surface)) {
-        const std::u32string on = scalars(JapaneseOnReadings::of(kanji));
+        const std::string_view chosen = index < given.size() && !given[index].empty() ? given[index] : JapaneseOnReadings::of(kanji);
+        ++index;
+        const std::u32string on = scalars(chosen);
         if (on.empty()) return "";
         // A final ツ before a voiceless sound, or ク or キ before a k, is the glottal stop (雑誌 ザッシ,
         // 学校 ガッコウ); an h after it is a p (発表 ハッピョウ).
@@ -590,27 +593,59 @@ std::string JapaneseRomanizer::phonemize(std::string_view text, const JapaneseTo
         return at < tokens.size() && tokens[at].charType == kanjiType && !tokens[at].isUnknown &&
                tokens[at].surface.size() == std::string_view("経").size();
     };
-    // Two words of one kanji each that the dictionary does not join, the first said with its
-    // native reading and the second with its Sino-Japanese one, are one Sino-Japanese compound
-    // the dictionary lacks (赤経 せっけい, not あかけい; 至点 してん): a native word does not take
-    // a Sino-Japanese suffix so. Not beside other kanji, nor where a neighbour decides a reading, nor
-    // after the question's 何 (何度 なんど).
+    // Two words of one kanji each that the dictionary does not join, one of them said with a
+    // native reading, are one Sino-Japanese compound the dictionary lacks where the kanji call for
+    // it: a Sino-Japanese suffix after the first (赤経 せっけい, not あかけい; 至点 してん; 赤緯 せきい,
+    // not あかぬき), or kanji that the dictionary's words of two almost always read so in these
+    // places (光跡 こうせき, not ひかりあと; 強拍 きょうはく), where kanji that native words share keep
+    // theirs (外枠, 右上, 丸印). A Sino-Japanese reading the pair was given stays (正射 せいしゃ); a
+    // first kanji takes the reading words starting with it use (色度 しきど). Not where a
+    // neighbour decides a reading, nor after the question's 何 (何度 なんど); a suffix not beside
+    // other kanji, the rest not beside another word of one kanji or after the kanji of a word
+    // ending in kana (添え字左), which could part them otherwise.
     const auto sinoCompound = [&](std::size_t k) -> std::optional<std::string> {
         const auto kanji = [&](std::size_t at) { return at < tokens.size() && tokens[at].charType == kanjiType; };
         // The suffixes of Sino-Japanese terms; 線, 段 or 色 also follow a native word (縦線, 組段).
         static constexpr std::u32string_view suffixes = U"点価経緯度域界性率量系素式部譜";
-        if (!oneKanji(k) || !oneKanji(k + 1) || (k > 0 && kanji(k - 1)) || kanji(k + 2) || tokens[k].surface == "何" ||
-            suffixes.find(scalars(tokens[k + 1].surface).front()) == std::u32string_view::npos)
-            return std::nullopt;
-        const auto readingOf = [&](std::size_t at) -> std::string_view {
-            return !tokens[at].kana.empty() ? tokens[at].kana : tokens[at].pron;
+        if (!oneKanji(k) || !oneKanji(k + 1) || tokens[k].surface == "何") return std::nullopt;
+        const auto spoken = [&](std::size_t at) -> std::string_view {
+            return !tokens[at].pron.empty() ? tokens[at].pron : tokens[at].kana;
         };
         const auto scalar = [&](std::size_t at) { return scalars(tokens[at].surface).front(); };
-        const std::string_view firstOn = JapaneseOnReadings::of(scalar(k)), secondOn = JapaneseOnReadings::of(scalar(k + 1));
-        if (firstOn.empty() || secondOn.empty() || readingOf(k) == firstOn || readingOf(k + 1) != secondOn)
-            return std::nullopt;
+        const JapaneseOnReadings::Entry *first = JapaneseOnReadings::find(scalar(k)), *second = JapaneseOnReadings::find(scalar(k + 1));
+        if (first == nullptr || second == nullptr) return std::nullopt;
+        // Native: not a Sino-Japanese reading the table knows, nor, first, shaped like one: two
+        // sounds the second of which ends a Sino-Japanese syllable (仏 フツ, which the table lacks).
+        // Second, such a shape is as often native (幹 ミキ, 枠 ワク).
+        const auto native = [&](std::size_t at) {
+            if (JapaneseOnReadings::isSino(scalar(at), spoken(at))) return false;
+            const std::vector<std::string> sounds = phoneme_text::characters(spoken(at));
+            return at != k || !(sounds.size() == 2 && std::string_view("イウーンツチキク").find(sounds[1]) != std::string_view::npos);
+        };
+        const std::string_view kana = tokens[k].kana.empty() ? tokens[k].pron : tokens[k].kana,
+                               nextKana = tokens[k + 1].kana.empty() ? tokens[k + 1].pron : tokens[k + 1].kana;
+        const bool suffix = suffixes.find(scalar(k + 1)) != std::u32string_view::npos;
+        constexpr int sinoShare = 60, sinoBoth = 55 * 100;
+        const bool sinoKanji = first->sinoFirst >= sinoShare && second->sinoLast >= sinoShare &&
+                               first->sinoFirst * second->sinoLast >= sinoBoth && !(k > 0 && oneKanji(k - 1));
+        if (!suffix && !sinoKanji) return std::nullopt;  // most pairs, before their readings are looked at
+        // A Sino-Japanese suffix of one kanji may follow the pair (色度図, 花式図).
+        const bool suffixAfter = oneKanji(k + 2) && JapaneseOnReadings::isSino(scalar(k + 2), spoken(k + 2));
+        const bool alone = !(k > 0 && kanji(k - 1)) && (!kanji(k + 2) || suffixAfter);
+        std::vector<std::string_view> readings;
+        if (suffix && alone && kana != first->reading && nextKana == second->reading) {
+            readings = {first->leading};  // the suffix as the table reads it, the first not so
+        } else if (suffix && alone && native(k) && !JapaneseOnReadings::isSino(scalar(k + 1), spoken(k + 1))) {
+            readings = {first->leading};  // the suffix given a native reading too (緯 ぬき)
+        } else {
+            const bool afterKanaWord = k > 0 && kanji(k - 1) && !ideographic_pieces::isHan(scalars(tokens[k - 1].surface).back());
+            const bool firstNative = native(k), secondNative = native(k + 1);
+            if (!sinoKanji || !(firstNative || secondNative) || afterKanaWord || (oneKanji(k + 2) && !suffixAfter)) return std::nullopt;
+            readings = {firstNative ? std::string_view(first->leading) : spoken(k), secondNative ? "" : spoken(k + 1)};
+        }
         if (JapaneseContextReadings::reading(tokens, k) || JapaneseContextReadings::reading(tokens, k + 1)) return std::nullopt;
-        const std::string on = onReading(tokens[k].surface + tokens[k + 1].surface, k + 2 < tokens.size() ? tokens[k + 2].surface : "");
+        const std::string on =
+            onReading(tokens[k].surface + tokens[k + 1].surface, k + 2 < tokens.size() ? tokens[k + 2].surface : "", readings);
         return on.empty() ? std::nullopt : std::optional<std::string>(on);
     };
     for (std::size_t k = 0; k < tokens.size(); ++k) {

@@ -88,7 +88,8 @@ struct JapaneseRomanizer {
     // A kanji compound the dictionary lacks, `next` the word after it: each kanji's Sino-Japanese
     // reading in katakana (簡体 カンタイ), or empty when a kanji has none or kana after it make it a
     // verb's stem.
-    static std::string onReading(std::string_view surface, std::string_view next);
+    // `given` holds, where not empty, the reading to use for a kanji in place of the table's.
+    static std::string onReading(std::string_view surface, std::string_view next, const std::vector<std::string_view>& given = {});
     static std::string katakanaToHiragana(std::string_view text);
     static bool isDecimalDigit(std::string_view character);
     // The longest run of same-category words from each word on that is a dictionary word becomes

@@ -261,9 +261,32 @@ constexpr std::u32string_view measuresCountedByOne = U"个种次条份件位张�
 // can count (同一个, 三万一千, 划一道线) and are read so only at a word's end, 同一 also before
 // anything but a measure.
 bool saysOneInFull(const std::vector<std::string>& chars, std::size_t at, bool insideWord, bool endsWord) {
-    if (firstScalar(chars[at]) != U'一' || at == 0) return false;
-    const char32_t previous = firstScalar(chars[at - 1]);
+    if (firstScalar(chars[at]) != U'一') return false;
     const auto isOneOf = [](char32_t c, std::u32string_view set) { return set.find(c) != std::u32string_view::npos; };
+    const auto nextIs = [&](std::size_t ahead, std::string_view character) {
+        return at + ahead < chars.size() && chars[at + ahead] == character;
+    };
+    // A name rather than a count: one by one (一一列举), the first month (一月份), the first of a
+    // month or a number's 号 (五月一号, 一号线), a first prize, grade or floor (一等奖, 一年级, 一楼).
+    // A count of months keeps the change (下一月, 每一月).
+    const bool countsMonths = at > 0 && isOneOf(firstScalar(chars[at - 1]), U"上下前后这那每哪某");
+    if (nextIs(1, "一") || nextIs(1, "号") || nextIs(1, "楼") || (nextIs(1, "月") && !nextIs(2, "之") && !countsMonths) ||
+        (nextIs(1, "年") && nextIs(2, "级")) ||
+        (nextIs(1, "等") && at + 2 < chars.size() && isOneOf(firstScalar(chars[at + 2]), U"奖座功品舱")))
+        return true;
+    if (at == 0) return false;
+    const char32_t previous = firstScalar(chars[at - 1]);
+    // The second of 一一, unless the first ends a word (统一一下).
+    if (previous == U'一' && !(at >= 2 && isOneOf(firstScalar(chars[at - 2]), U"统唯单之逐专归独同万划合第十其周零〇")))
+        return true;
+    if (previous == U'月' && nextIs(1, "日")) return true;  // 一月一日
+    // Monday, but not once a week (每周一次).
+    if (previous == U'周' && !(at + 1 < chars.size() && isOneOf(firstScalar(chars[at + 1]), measuresCountedByOne)))
+        return true;
+    // One of them, ending its clause (选其一, 其一是价格); 与其一起 and 其一生 count.
+    if (previous == U'其' && !(at >= 2 && chars[at - 2] == "与") &&
+        (at + 1 == chars.size() || nextIs(1, "是") || firstScalar(chars[at + 1]) < 0x3400 || isAllowedPunctuation(chars[at + 1])))
+        return true;
     const auto beforeUnit = [&] { return at + 1 < chars.size() && isOneOf(firstScalar(chars[at + 1]), U"十百千万亿"); };
     if (insideWord && isOneOf(previous, U"统唯单之逐专归独")) return !beforeUnit();
     // 万一 (in case) starts no number: nothing that counts stands before its 万.
@@ -536,7 +559,13 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
             const char32_t character = firstScalar(chars[first + k]);
             std::optional<Syllable> kept;
             if (character == U'一') {
-                if (saysOneInFull(chars, first + k, inWord + k > 0, wordEnds && k + 1 == count)) kept = Syllable{"yi", 1};
+                // The phrase table writes the tone change into its words (一致 yízhì, 一般 yìbān), so
+                // a yī it keeps before another syllable is said so (一一对应, 一次函数, 单一市场); its
+                // words of two match across words too often (上一和弦) to be trusted so.
+                const bool keptByPhrase = count > 2 && k + 1 < count && std::string_view(readings[k]) == std::string_view("yī") &&
+                                          MandarinPinyinNormalizer::normalize(readings[k + 1]).tone != 5;
+                if (keptByPhrase || saysOneInFull(chars, first + k, inWord + k > 0, wordEnds && k + 1 == count))
+                    kept = Syllable{"yi", 1};
             } else if ((std::string_view(readings[k]) == std::string_view("bù") && character != U'不') ||
                        std::string_view(readings[k]) == std::string_view("yī")) {
                 kept = MandarinPinyinNormalizer::normalize(readings[k]);
@@ -687,10 +716,13 @@ std::string MandarinG2P::phonemize(std::string_view text, const std::stop_token&
     // A piece at a time, so that a paragraph without 。 is stopped between its pieces.
     std::string storage;
     const std::string_view read = phoneme_text::withoutMarkup(text, storage);
+    // Looked for once over the whole text: most lines hold no such sign, and their pieces are not searched again.
+    const bool signs = read.find('#') != std::string_view::npos || read.find("\xE2\x99") != std::string_view::npos;
     std::string signsSaid;
     for (const std::string_view piece : ideographicPieces(read)) {
         throwIfStopRequested(stop);
-        const std::string normalized = normalizeText(MandarinNumberNormalizer::normalize(sayingMusicalAndNumberSigns(piece, signsSaid)));
+        const std::string normalized =
+            normalizeText(MandarinNumberNormalizer::normalize(signs ? sayingMusicalAndNumberSigns(piece, signsSaid) : piece));
         if (normalized.empty()) continue;
         blank = false;
         output += phonemizePiece(normalized, stop, latinWords);

@@ -220,7 +220,7 @@ TEST(JapaneseG2PTest, Reads形AfterAKanjiWordAsKei) {
 TEST(JapaneseG2PTest, ReadsALineOfTextAsGyou) {
     JapaneseG2P g2p(generatedAssets);
     const std::pair<const char*, const char*> cases[] = {
-        {"マッチした行数を表示", "maʔʨi ɕita ɡʲoː sɨː o çoːʥi"},
+        {"マッチした行数を表示", "maʔʨi ɕita ɡʲoːsɨː o çoːʥi"},  // one word
         {"最初の行に書く", "saiɕo no ɡʲoː ɲi kakɯ"},
         {"三行目にエラー", "saɴ ɡʲoːme ɲi eɾaː"},
         {"一行ずつ処理する", "iʨiɡʲoː zɨʦɨ ɕoɾʲi sɨɾɯ"},

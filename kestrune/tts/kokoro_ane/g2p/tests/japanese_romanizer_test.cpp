@@ -137,6 +137,12 @@ TEST(JapaneseRomanizerTest, ReadsLatinLettersInKana) {
         {"♭記号を消す", "フラット記号を消す"},
         {"臨時記号 ♮ で戻す", "臨時記号 ナチュラル で戻す"},
         {"G#の音", "ジーシャープの音"},
+        // # before a number is its place in an order; a colour or a name's # is no number.
+        {"#1のトラック", "1番のトラック"},
+        {"トラック #十二 を選択", "トラック 十二番 を選択"},
+        {"#3番", "3番"},
+        {"色 #000000", "色 シャープ000000"},
+        {"C#で書く", "シーシャープで書く"},
     };
     for (const auto& [text, kana] : cases) EXPECT_EQ(JapaneseLatinReader::inKana(text), kana) << text;
 }
