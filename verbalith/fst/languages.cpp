@@ -1165,10 +1165,13 @@ namespace {
 // between two letters or digits of a spaced script and read piece by piece; two numbers are
 // left to the reader of numbers apart, which knows a whole part before a fraction ("1 1/2").
 // A version is already said in kanji here ("Linux 二点六点二六", "二点六 kernel"), so a kanji
-// numeral beside a Latin letter or digit keeps its blank too.
-enum class Beside { Other, Digit, Letter, KanjiNumber };
+// numeral beside a Latin letter or digit keeps its blank too. A scale word set apart from the
+// digits around it ("1 億 2 千万") keeps its blanks: joined, it would read as one number; so
+// does the blank before a Latin unit after it ("千万 km").
+enum class Beside { Other, Digit, Letter, KanjiNumber, Scale };
 
 constexpr std::string_view kanjiNumerals[] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九", "十", "百", "千"};
+constexpr std::string_view scaleWords[] = {"万", "億", "兆"};
 
 // A letter of Latin beyond ASCII, Greek or Cyrillic: two bytes in UTF-8.
 bool isSpacedLetter(unsigned char lead, unsigned char next) {
@@ -1182,7 +1185,9 @@ Beside startOf(std::string_view text) {
     if (isAsciiDigit(text.front())) return Beside::Digit;
     if (isAsciiLetter(text.front()) || (text.size() > 1 && isSpacedLetter(c, static_cast<unsigned char>(text[1])))) return Beside::Letter;
     const bool kanji = std::any_of(std::begin(kanjiNumerals), std::end(kanjiNumerals), [&](std::string_view n) { return text.starts_with(n); });
-    return kanji ? Beside::KanjiNumber : Beside::Other;
+    if (kanji) return Beside::KanjiNumber;
+    const bool scale = std::any_of(std::begin(scaleWords), std::end(scaleWords), [&](std::string_view n) { return text.starts_with(n); });
+    return scale ? Beside::Scale : Beside::Other;
 }
 
 Beside endOf(std::string_view text) {
@@ -1192,10 +1197,15 @@ Beside endOf(std::string_view text) {
         (text.size() > 1 && isSpacedLetter(static_cast<unsigned char>(text[text.size() - 2]), static_cast<unsigned char>(last))))
         return Beside::Letter;
     const bool kanji = std::any_of(std::begin(kanjiNumerals), std::end(kanjiNumerals), [&](std::string_view n) { return text.ends_with(n); });
-    return kanji ? Beside::KanjiNumber : Beside::Other;
+    if (kanji) return Beside::KanjiNumber;
+    const bool scale = std::any_of(std::begin(scaleWords), std::end(scaleWords), [&](std::string_view n) { return text.ends_with(n); });
+    return scale ? Beside::Scale : Beside::Other;
 }
 
 bool keepsBlankBetween(Beside before, Beside after) {
+    if (before == Beside::Scale || after == Beside::Scale)
+        return (before == Beside::Scale && (after == Beside::Digit || after == Beside::Letter)) ||
+               (before == Beside::Digit && after == Beside::Scale);
     if (before == Beside::Other || after == Beside::Other) return false;
     if (before == Beside::KanjiNumber || after == Beside::KanjiNumber) return before != after;
     return before != Beside::Digit || after != Beside::Digit;
