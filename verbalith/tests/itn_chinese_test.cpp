@@ -186,6 +186,14 @@ TEST(ChineseTimeAndDatePasses, WriteClockTimesYearsMonthsAndDays) {
         {&date::process, "三月五号", "3月五号"},
         {&date::process, "纪元前二百年", "公元前二百年"},
         {&date::process, "纪元二年", "公元2年"},
+        {&date::process, "纪元三世纪", "公元三世纪"},
+        {&date::process, "纪元2020年", "公元2020年"},
+        // Without a year after it 纪元 is a word of its own: a new age, an era of a realm.
+        {&date::process, "开创了一个新纪元", "开创了一个新纪元"},
+        {&date::process, "帝国纪元，第二章", "帝国纪元，第二章"},
+        {&date::process, "纪元前的历史", "纪元前的历史"},
+        {&date::process, "纪元后", "纪元后"},
+        {&date::process, "新纪元与纪元前五百年", "新纪元与公元前五百年"},
     });
     EXPECT_EQ(date::process_suffix("五号和六号", "号"), "5号和6号");
 }
