@@ -1180,14 +1180,19 @@ bool isSpacedLetter(unsigned char lead, unsigned char next) {
            ((code >= 0xC0 && code <= 0x24F && code != 0xD7 && code != 0xF7) || (code >= 0x370 && code <= 0x52F));
 }
 
+// A kanji numeral, a scale word or neither, by what `stands` says of each word.
+template <typename Stands>
+Beside numberKindOf(Stands stands) {
+    if (std::any_of(std::begin(kanjiNumerals), std::end(kanjiNumerals), stands)) return Beside::KanjiNumber;
+    return std::any_of(std::begin(scaleWords), std::end(scaleWords), stands) ? Beside::Scale : Beside::Other;
+}
+
 Beside startOf(std::string_view text) {
     const auto c = static_cast<unsigned char>(text.front());
     if (isAsciiDigit(text.front())) return Beside::Digit;
     if (isAsciiLetter(text.front()) || (text.size() > 1 && isSpacedLetter(c, static_cast<unsigned char>(text[1])))) return Beside::Letter;
-    const bool kanji = std::any_of(std::begin(kanjiNumerals), std::end(kanjiNumerals), [&](std::string_view n) { return text.starts_with(n); });
-    if (kanji) return Beside::KanjiNumber;
-    const bool scale = std::any_of(std::begin(scaleWords), std::end(scaleWords), [&](std::string_view n) { return text.starts_with(n); });
-    return scale ? Beside::Scale : Beside::Other;
+    const auto opens = [&](std::string_view n) { return text.starts_with(n); };
+    return numberKindOf(opens);
 }
 
 Beside endOf(std::string_view text) {
@@ -1196,10 +1201,8 @@ Beside endOf(std::string_view text) {
     if (isAsciiLetter(last) ||
         (text.size() > 1 && isSpacedLetter(static_cast<unsigned char>(text[text.size() - 2]), static_cast<unsigned char>(last))))
         return Beside::Letter;
-    const bool kanji = std::any_of(std::begin(kanjiNumerals), std::end(kanjiNumerals), [&](std::string_view n) { return text.ends_with(n); });
-    if (kanji) return Beside::KanjiNumber;
-    const bool scale = std::any_of(std::begin(scaleWords), std::end(scaleWords), [&](std::string_view n) { return text.ends_with(n); });
-    return scale ? Beside::Scale : Beside::Other;
+    const auto closes = [&](std::string_view n) { return text.ends_with(n); };
+    return numberKindOf(closes);
 }
 
 bool keepsBlankBetween(Beside before, Beside after) {
