@@ -118,6 +118,9 @@ TEST(ChinesePasses, RewriteWhatTheyReadAndCopyTheRest) {
         {&ordinal::process, "第一二三名", "第一二三名"},
         {&whitelist::process, "人力资源部", "HR部"},
         {&whitelist::process, "他是博士", "他是PhD"},
+        // A phrase that begins a longer word of its own stays: a postdoc, a firm's name.
+        {&whitelist::process, "博士后研究员", "博士后研究员"}, {&whitelist::process, "他在做博士後", "他在做博士後"},
+        {&whitelist::process, "博士伦隐形眼镜", "博士伦隐形眼镜"}, {&whitelist::process, "博士学位和博士后", "PhD学位和博士后"},
         {&whitelist::process, "刷卡机", "POS机"},
         {&whitelist::process, "脱氧核糖核酸和核糖核酸", "DNA和RNA"},
         {&whitelist::process, "人力资源人力资源", "HRHR"},
