@@ -1171,10 +1171,13 @@ namespace {
 // between two letters or digits of a spaced script and read piece by piece; two numbers are
 // left to the reader of numbers apart, which knows a whole part before a fraction ("1 1/2").
 // A version is already said in kanji here ("Linux 二点六点二六", "二点六 kernel"), so a kanji
-// numeral beside a Latin letter or digit keeps its blank too.
-enum class Beside { Other, Digit, Letter, KanjiNumber };
+// numeral beside a Latin letter or digit keeps its blank too. A scale word set apart from the
+// digits around it ("1 億 2 千万") keeps its blanks: joined, it would read as one number; so
+// does the blank before a Latin unit after it ("千万 km").
+enum class Beside { Other, Digit, Letter, KanjiNumber, Scale };
 
 constexpr std::string_view kanjiNumerals[] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九", "十", "百", "千"};
+constexpr std::string_view scaleWords[] = {"万", "億", "兆"};
 
 // A letter of Latin beyond ASCII, Greek or Cyrillic: two bytes in UTF-8.
 bool isSpacedLetter(unsigned char lead, unsigned char next) {
@@ -1183,12 +1186,19 @@ bool isSpacedLetter(unsigned char lead, unsigned char next) {
            ((code >= 0xC0 && code <= 0x24F && code != 0xD7 && code != 0xF7) || (code >= 0x370 && code <= 0x52F));
 }
 
+// A kanji numeral, a scale word or neither, by what `stands` says of each word.
+template <typename Stands>
+Beside numberKindOf(Stands stands) {
+    if (std::any_of(std::begin(kanjiNumerals), std::end(kanjiNumerals), stands)) return Beside::KanjiNumber;
+    return std::any_of(std::begin(scaleWords), std::end(scaleWords), stands) ? Beside::Scale : Beside::Other;
+}
+
 Beside startOf(std::string_view text) {
     const auto c = static_cast<unsigned char>(text.front());
     if (isAsciiDigit(text.front())) return Beside::Digit;
     if (isAsciiLetter(text.front()) || (text.size() > 1 && isSpacedLetter(c, static_cast<unsigned char>(text[1])))) return Beside::Letter;
-    const bool kanji = std::any_of(std::begin(kanjiNumerals), std::end(kanjiNumerals), [&](std::string_view n) { return text.starts_with(n); });
-    return kanji ? Beside::KanjiNumber : Beside::Other;
+    const auto opens = [&](std::string_view n) { return text.starts_with(n); };
+    return numberKindOf(opens);
 }
 
 Beside endOf(std::string_view text) {
@@ -1197,11 +1207,14 @@ Beside endOf(std::string_view text) {
     if (isAsciiLetter(last) ||
         (text.size() > 1 && isSpacedLetter(static_cast<unsigned char>(text[text.size() - 2]), static_cast<unsigned char>(last))))
         return Beside::Letter;
-    const bool kanji = std::any_of(std::begin(kanjiNumerals), std::end(kanjiNumerals), [&](std::string_view n) { return text.ends_with(n); });
-    return kanji ? Beside::KanjiNumber : Beside::Other;
+    const auto closes = [&](std::string_view n) { return text.ends_with(n); };
+    return numberKindOf(closes);
 }
 
 bool keepsBlankBetween(Beside before, Beside after) {
+    if (before == Beside::Scale || after == Beside::Scale)
+        return (before == Beside::Scale && (after == Beside::Digit || after == Beside::Letter)) ||
+               (before == Beside::Digit && after == Beside::Scale);
     if (before == Beside::Other || after == Beside::Other) return false;
     if (before == Beside::KanjiNumber || after == Beside::KanjiNumber) return before != after;
     return before != Beside::Digit || after != Beside::Digit;

@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -100,6 +101,27 @@ TEST(JapaneseGrammarRoute, SpeaksNumbersDatesTimesAndAmountsInKanji) {
         {"送料￥500", "送料五百円"},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(take(roro_tn_fst(written, "ja")), spoken) << written;
+}
+
+// A scale word set apart from the digits around it keeps its blanks, so that the two numbers
+// are read back apart rather than as one (一億二 is 100,000,002).
+TEST(JapaneseGrammarRoute, KeepsTheBlanksAroundASpacedScaleWord) {
+    const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+        // written, spoken, written back
+        {"1 億 5 千万 km", "一 億 五 千万 km", "1 億 5 千万 km"},
+        {"2 万 4 千光年", "二 万 四 千光年", "2 万 4 千光年"},
+        {"15 億 8 千万ユーロ", "十五 億 八 千万ユーロ", "15 億 8 千万ユーロ"},
+        {"9 万 6 千 km", "九 万 六 千 km", "9 万 6 千 km"},
+        {"3 兆 2 千億円", "三 兆 二 千億円", "3 兆 2 千億円"},
+        {"4 万 2000", "四 万 二千", "4 万 2,000"},
+        // Written together they stay one number.
+        {"1億5千万km", "一億五千万km", "150,000,000km"},
+    };
+    for (const auto& [written, spoken, back] : cases) {
+        const std::string said = take(roro_tn_fst(written.c_str(), "ja"));
+        EXPECT_EQ(said, spoken) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(said.c_str(), "ja")), back) << written;
+    }
 }
 
 // Latin words and numbers keep the blanks between them, as the Japanese around them loses its

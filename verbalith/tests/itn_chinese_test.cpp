@@ -118,6 +118,9 @@ TEST(ChinesePasses, RewriteWhatTheyReadAndCopyTheRest) {
         {&ordinal::process, "第一二三名", "第一二三名"},
         {&whitelist::process, "人力资源部", "HR部"},
         {&whitelist::process, "他是博士", "他是PhD"},
+        // A phrase that begins a longer word of its own stays: a postdoc, a firm's name.
+        {&whitelist::process, "博士后研究员", "博士后研究员"}, {&whitelist::process, "他在做博士後", "他在做博士後"},
+        {&whitelist::process, "博士伦隐形眼镜", "博士伦隐形眼镜"}, {&whitelist::process, "博士学位和博士后", "PhD学位和博士后"},
         {&whitelist::process, "刷卡机", "POS机"},
         {&whitelist::process, "脱氧核糖核酸和核糖核酸", "DNA和RNA"},
         {&whitelist::process, "人力资源人力资源", "HRHR"},
@@ -186,6 +189,14 @@ TEST(ChineseTimeAndDatePasses, WriteClockTimesYearsMonthsAndDays) {
         {&date::process, "三月五号", "3月五号"},
         {&date::process, "纪元前二百年", "公元前二百年"},
         {&date::process, "纪元二年", "公元2年"},
+        {&date::process, "纪元三世纪", "公元三世纪"},
+        {&date::process, "纪元2020年", "公元2020年"},
+        // Without a year after it 纪元 is a word of its own: a new age, an era of a realm.
+        {&date::process, "开创了一个新纪元", "开创了一个新纪元"},
+        {&date::process, "帝国纪元，第二章", "帝国纪元，第二章"},
+        {&date::process, "纪元前的历史", "纪元前的历史"},
+        {&date::process, "纪元后", "纪元后"},
+        {&date::process, "新纪元与纪元前五百年", "新纪元与公元前五百年"},
     });
     EXPECT_EQ(date::process_suffix("五号和六号", "号"), "5号和6号");
 }
@@ -324,6 +335,11 @@ TEST(ChineseItnSequence, KeepsNumeralsThatNameRatherThanCount) {
         {"九和弦", "九和弦"}, {"二分休止符", "二分休止符"}, {"四分倚音记号", "四分倚音记号"},
         {"二全休止符", "二全休止符"}, {"八孔竖笛", "八孔竖笛"}, {"四折页", "四折页"},
         {"三根弦", "3根弦"}, {"六十四分音符", "64分音符"},
+        // Tunings named by a prime, commas of tuning, the slashed zero, a clan.
+        {"高一个十一调的1/4", "高一个十一调的1/4"}, {"十七调音差", "十七调音差"}, {"低两个七分号", "低2个七分号"},
+        {"斜杠零 (zero)", "斜杠零 (zero)"}, {"带斜线零的字体", "带斜线零的字体"},
+        {"巨人一族", "巨人一族"}, {"精灵一族的传说", "精灵一族的传说"},
+        {"第一族元素", "第1族元素"}, {"十一个人", "11个人"}, {"三个分号", "3个分号"},
         // Intervals after their direction, octaves after their register or number.
         {"上方 二度", "上方 二度"}, {"移高八度", "移高八度"}, {"八度音阶", "八度音阶"}, {"第 3 八度", "第 3 八度"},
         {"温度升高八度", "温度升高8度"}, {"下方 降五度", "下方 降5度"},

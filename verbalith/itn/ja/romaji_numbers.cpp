@@ -2,7 +2,6 @@
 
 #include "verbalith/itn/ja/romaji_clock.hpp"
 #include "verbalith/itn/shared/latin_numbers.hpp"
-#include "verbalith/itn/shared/spelled_addresses.hpp"
 #include "verbalith/itn/shared/versus_word.hpp"
 #include "verbalith/itn/ja/cardinal.hpp"
 #include "verbalith/tn/shared/cjk_digits.hpp"
@@ -40,8 +39,8 @@ const LatinNumberWords romaji{digits, places, scales, "mainasu", "ten", "dai", "
 }  // namespace
 
 std::string write_romaji_numbers(std::string_view text) {
-    // Addresses first: the digits spelled in them are no numbers of their own.
-    const std::string addressed = write_versus_word(write_spelled_addresses(text, tn::ja::electronic::words(), " atto "), "tai");
+    std::string store;
+    const std::string_view addressed = write_addresses_and_versus(text, store, tn::ja::electronic::words(), " atto ", "tai");
     if (!has_romaji_clock_word(addressed)) return write_latin_numbers(addressed, romaji);
     return write_latin_numbers(write_romaji_clock_times(addressed), romaji);
 }

@@ -1,5 +1,7 @@
 #include "verbalith/itn/shared/versus_word.hpp"
 
+#include "verbalith/itn/shared/spelled_addresses.hpp"
+
 namespace verbalith::itn {
 
 namespace {
@@ -43,6 +45,14 @@ std::string write_versus_word(std::string written, std::string_view word) {
     if (copied == 0) return written;
     out.append(text, copied);
     return out;
+}
+
+std::string_view write_addresses_and_versus(std::string_view text, std::string& store, const tn::ElectronicWords& words,
+                                            std::string_view at, std::string_view versus) {
+    // Addresses first: the digits spelled in them are no numbers of their own.
+    if (may_spell_address(text, words, at)) text = store = write_spelled_addresses(text, words, at);
+    if (text.find(versus) != std::string_view::npos) text = store = write_versus_word(std::string(text), versus);
+    return text;
 }
 
 }  // namespace verbalith::itn

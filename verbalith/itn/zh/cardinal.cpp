@@ -290,6 +290,10 @@ bool notAfterLater(char32_t previous) {
     return std::u32string_view(U"之然以随隨此过過").find(previous) == std::u32string_view::npos;
 }
 
+bool notAfterOrdinalMark(char32_t previous) {
+    return previous != U'第';
+}
+
 bool afterUpOrDown(char32_t previous) {
     return std::u32string_view(U"上下这這那每某哪").find(previous) != std::u32string_view::npos;
 }
@@ -446,6 +450,10 @@ const FixedWords& fixedWords() {
         {"一大片"}, {"一大堆"}, {"一大批"}, {"一大群"}, {"一大串"}, {"一大半"}, {"一大早"}, {"一小部分"},
         // The equinoxes and solstices.
         {"二分点"}, {"二分點"}, {"二至点"}, {"二至點"},
+        // Tunings named by their prime (十一调的四分音 an undecimal quarter tone), the slashed
+        // zero of a font, a clan or a people (巨人一族; but 第一族, the first group).
+        {"十一调"}, {"十一調"}, {"十三调"}, {"十三調"}, {"十七调"}, {"十七調"}, {"十九调"}, {"十九調"},
+        {"斜杠零"}, {"斜槓零"}, {"斜线零"}, {"斜線零"}, {"一族", {}, nullptr, &notAfterOrdinalMark},
         // Zero-width, zero-length, reset to zero, all zeros; a list (一览表).
         {"零宽"}, {"零寬"}, {"零长"}, {"零長"}, {"清零"}, {"归零"}, {"歸零"}, {"全零"}, {"一览"}, {"一覽"},
         // A verb said twice around 一, "give it a try": no one of anything.
@@ -753,12 +761,12 @@ std::size_t setPhraseAt(const CharText& t, std::size_t i) {
 // A numeral that names a kind rather than counting, by the word it begins: the lines of
 // a staff (六线谱), the strings of an instrument (七弦吉他), tuplets (三连音), ensembles
 // (弦乐四重奏), the values of notes and rests (八分倚音, 二全音符), chords (九和弦),
-// the holes of a flute, the folds of a leaflet (三折页).
+// the holes of a flute, the folds of a leaflet (三折页), commas of tuning (七分号).
 bool beginsAKind(std::string_view rest) {
     static constexpr std::string_view kinds[] = {
         "线谱", "線譜", "线鼓谱", "線鼓譜", "弦", "连音", "連音", "重奏", "重唱", "全音符", "全休止符", "分音符",
         "分休止符", "分倚音", "分后倚音", "分後倚音", "和弦", "折页", "折頁", "孔竖笛", "孔豎笛", "孔箫", "孔簫",
-        "孔萧", "孔木箫", "打音", "重附点", "重附點", "味线", "味線"};
+        "孔萧", "孔木箫", "打音", "重附点", "重附點", "味线", "味線", "分号", "分號"};
     return std::any_of(std::begin(kinds), std::end(kinds), [&](std::string_view kind) { return rest.starts_with(kind); });
 }
 

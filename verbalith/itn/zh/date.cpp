@@ -1,6 +1,6 @@
 #include "verbalith/itn/zh/date.hpp"
 
-#include "platform/unicode/text_search.hpp"
+#include "platform/unicode/utf8.hpp"
 #include "verbalith/itn/zh/cardinal.hpp"
 
 namespace verbalith::itn::zh::date {
@@ -25,6 +25,29 @@ std::string spellYears(std::string_view text) {
         done = i;
     }
     out += t.slice(done, t.size());
+    return out;
+}
+
+// 纪元 (前) before a year is the era of the calendar, written 公元 (前); elsewhere it is a word
+// of its own ("新纪元", a new age) and stays.
+std::string unifyingEraWords(std::string_view text) {
+    constexpr std::string_view era = "纪元";
+    std::size_t at = text.find(era);
+    if (at == std::string_view::npos) return std::string(text);
+    std::string out;
+    std::size_t copied = 0;
+    for (; at != std::string_view::npos; at = text.find(era, at + era.size())) {
+        std::size_t next = at + era.size();
+        if (text.substr(next).starts_with("前")) next += std::string_view("前").size();
+        if (next >= text.size()) continue;
+        std::size_t after = next;
+        const char32_t c = platform::unicode::decodeNext(text, after);
+        if (!cardinal::is_zh_numeral_char(c) && !(c >= U'0' && c <= U'9')) continue;
+        out.append(text, copied, at - copied);
+        out += "公元";
+        copied = at + era.size();
+    }
+    out.append(text, copied);
     return out;
 }
 
@@ -58,9 +81,7 @@ std::string process_suffix(std::string_view text, std::string_view marker) {
 }
 
 std::string process(std::string_view text) {
-    std::string out = platform::unicode::replacingBytes(text, "纪元前", "公元前");
-    out = platform::unicode::replacingBytes(out, "纪元", "公元");
-    out = spellYears(out);
+    std::string out = spellYears(unifyingEraWords(text));
     out = process_suffix(out, "月");
     return process_suffix(out, "日");
 }

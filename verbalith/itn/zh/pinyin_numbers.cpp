@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "verbalith/itn/shared/latin_numbers.hpp"
-#include "verbalith/itn/shared/spelled_addresses.hpp"
 #include "verbalith/itn/shared/versus_word.hpp"
 #include "verbalith/itn/zh/cardinal.hpp"
 #include "verbalith/tn/shared/cjk_digits.hpp"
@@ -67,9 +66,8 @@ const LatinNumberWords pinyin{digits, places, scales, "fu", "dian", "di", "bai f
 }  // namespace
 
 std::string write_pinyin_numbers(std::string_view text) {
-    // Addresses first: the digits spelled in them are no numbers of their own.
-    std::string written =
-        write_latin_numbers(write_versus_word(write_spelled_addresses(text, tn::zh::electronic::words(), " at "), "dui"), pinyin);
+    std::string store;
+    std::string written = write_latin_numbers(write_addresses_and_versus(text, store, tn::zh::electronic::words(), " at ", "dui"), pinyin);
     return written.find(" jie") == std::string::npos ? written : droppingByteWords(std::move(written));
 }
 

@@ -56,12 +56,42 @@ bool holdsPhrase(std::string_view text) {
     return false;
 }
 
+// A phrase that only begins a longer word of its own: a postdoctoral post (博士后) and a
+// firm's name (博士伦) hold no doctor's degree.
+struct LongerWord {
+    std::string_view phrase, continuation;
+};
+constexpr LongerWord longerWords[] = {{"博士", "后"}, {"博士", "後"}, {"博士", "伦"}, {"博士", "倫"}};
+
+bool beginsALongerWord(std::string_view phrase, std::string_view rest) {
+    return std::any_of(std::begin(longerWords), std::end(longerWords),
+                       [&](const LongerWord& w) { return w.phrase == phrase && rest.starts_with(w.continuation); });
+}
+
+std::string replacingOutsideLongerWords(std::string_view text, std::string_view phrase, std::string_view abbreviation) {
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t at = text.find(phrase); at != std::string_view::npos; at = text.find(phrase, at + phrase.size())) {
+        if (beginsALongerWord(phrase, text.substr(at + phrase.size()))) continue;
+        out.append(text, copied, at - copied);
+        out += abbreviation;
+        copied = at + phrase.size();
+    }
+    out.append(text, copied);
+    return out;
+}
+
 }  // namespace
 
 std::string process(std::string_view text) {
     if (!holdsPhrase(text)) return std::string(text);
     std::string out(text);
-    for (const auto& [phrase, abbreviation] : phrases()) out = platform::unicode::replacingBytes(out, phrase, abbreviation);
+    for (const auto& [phrase, abbreviation] : phrases()) {
+        const bool mayBeginAWord = std::any_of(std::begin(longerWords), std::end(longerWords),
+                                               [&](const LongerWord& w) { return w.phrase == phrase; });
+        out = mayBeginAWord ? replacingOutsideLongerWords(out, phrase, abbreviation)
+                            : platform::unicode::replacingBytes(out, phrase, abbreviation);
+    }
     return out;
 }
 
