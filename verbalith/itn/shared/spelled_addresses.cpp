@@ -56,12 +56,13 @@ struct SpelledToken {
 
 }  // namespace
 
+bool may_hold_spelled_address(std::string_view text, const tn::ElectronicWords& words, std::string_view at) {
+    return text.find(trim(at)) != std::string_view::npos || text.find(words.colon) != std::string_view::npos ||
+           text.find("w w w") != std::string_view::npos;
+}
+
 std::string write_spelled_addresses(std::string_view text, const tn::ElectronicWords& words, std::string_view at) {
-    const std::string_view atWord = trim(at);
-    const std::string_view colon = words.colon;
-    if (text.find(atWord) == std::string_view::npos && text.find(colon) == std::string_view::npos &&
-        text.find("w w w") == std::string_view::npos)
-        return std::string(text);
+    if (!may_hold_spelled_address(text, words, at)) return std::string(text);
     std::vector<Symbol> symbols = {{wordsOf(words.dot), '.'},        {wordsOf(words.dash), '-'},  {wordsOf(words.slash), '/'},
                                    {wordsOf(words.colon), ':'},      {wordsOf(words.underscore), '_'},
                                    {wordsOf(words.tilde), '~'},      {wordsOf(at), '@'}};

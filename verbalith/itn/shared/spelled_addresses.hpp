@@ -14,5 +14,7 @@ namespace verbalith::itn {
 // The text with every spelled address written back; `at` is the word for "@" with its
 // spaces, as the other direction says it.
 std::string write_spelled_addresses(std::string_view text, const tn::ElectronicWords& words, std::string_view at);
+// Whether the text may hold one: false spares the copy `write_spelled_addresses` makes.
+bool may_hold_spelled_address(std::string_view text, const tn::ElectronicWords& words, std::string_view at);
 
 }  // namespace verbalith::itn
