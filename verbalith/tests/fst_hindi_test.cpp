@@ -150,6 +150,15 @@ TEST(HindiGrammarRoute, KeepsNamesOfDigitsAndLettersAsTheSentenceRoute) {
     EXPECT_EQ(take(roro_tn_fst("दूरी 5km है", "hi")), "दूरी paanch kilometre है");
 }
 
+// So do digits glued to Devanagari letters or to a plus after them: said, the letters or
+// the sign stayed glued to the number's last word and it came back cut ("2000 das+").
+TEST(HindiGrammarRoute, KeepsDigitsGluedToDevanagariOrAPlusAsTheSentenceRoute) {
+    const char* const kept[] = {"कॉपीराइट 2010+ सभी", "संस्करण 3.0+ आवश्यक है", "उम्र 18+ के लिए",
+                                "रात्रि समयः11:00 घंटे", "आरंभ समयः09:30 बजे", "30मीटर 1.3सेमी पर",
+                                "दूरी 7.5किमी है", "वज़न 1.25किग्रा है"};
+    tests::expectKeptOnEveryRoute(kept, "hi");
+}
+
 // A range in ASCII digits is said with "se" on both routes, also from a lone zero and in
 // brackets or before a mark, and comes back with its hyphen; a pair led by a zero is two
 // numbers ("06-05", a score).
