@@ -721,9 +721,9 @@ Kind kindAt(std::string_view word, std::size_t at, std::size_t& length) {
 // "(&9)"), a numbered placeholder ("%1"), Devanagari digits led by a zero, a label
 // ("पैटर्न ०५"), which would come back without their zeros, a standard's name whose
 // number follows a point ("X.509", "H.264", "BT.601"), no decimal, and a version of three
-// parts ("2.3.0"), no decimal either.
+// parts ("2.3.0"), no decimal either, and a dotted date ("1.1.2025").
 bool keptInHindi(std::string_view word) {
-    if (keptAsWritten(word) || tn::hi::is_dotted_version(word)) return true;
+    if (keptAsWritten(word) || tn::hi::is_dotted_version(word) || tn::hi::is_dotted_date(word)) return true;
     // Digits glued to letters of either script or to a plus after them ("2004dj", "3gp",
     // "1.3सेमी", "समयः11:00", "2010+") that the sentence route keeps as written, a name
     // and no number before its unit ("5km" it says): kept here too. The grammars would

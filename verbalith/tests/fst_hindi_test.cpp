@@ -201,6 +201,15 @@ TEST(HindiBothRoutes, KeepPlaceablesAsWritten) {
 // A version of three parts is no number with group marks: it stays as written on both
 // routes. Numbers listed with commas and no spaces are said one by one, the commas kept;
 // commas that group digits, in the western or the Indian way, still make one number.
+// A date of day, month and year joined by points stays as written on both routes, as a
+// version does: the sentence route read "1.1.2025" as one number, the grammar route as
+// a date that came back in words.
+TEST(HindiBothRoutes, KeepDottedDates) {
+    const char* const kept[] = {"तिथि 1.1.2025 से लागू", "दिनांक 15.08.1947 को", "नियम 01.04.2020 से लागू हुआ",
+                                "सूचना (14.11.2010) देखें", "अद्यतन 30.06.2024, सोमवार", "तिथि: 9.9.2009"};
+    tests::expectKeptOnEveryRoute(kept, "hi");
+}
+
 TEST(HindiBothRoutes, KeepVersionsAndSayListedNumbersOneByOne) {
     const std::pair<const char*, const char*> cases[] = {
         {"यह फ़ाइल Audacity 2.3.0 या उससे पहले सहेजी गई थी.", "यह फ़ाइल Audacity 2.3.0 या उससे पहले सहेजी गई थी."},
