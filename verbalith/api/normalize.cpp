@@ -111,6 +111,7 @@ std::string normalize_sentence_with_max_span_lang(std::string_view text, std::st
                                                   std::size_t max_span) {
     const ItnLanguage* language = itn_language(code);
     if (language && language->passes) return normalize_with_lang(text, code);
+    if (language && language->forText) language = language->forText(text);
     if (language) {
         const itn::DigitSpeller& speller = language->speller();
         const auto tagged = [](std::optional<std::string> (*read)(std::string_view)) -> WindowChain {

@@ -667,70 +667,81 @@ std::optional<std::string> readDifference(std::string_view window, const itn::Sp
     return std::nullopt;
 }
 
+// A window read by a language's window chain; where no tagger took it, a telephone
+// number in the comma groups it is read aloud in, and a compound that opens with a number
+// ("zweiunddreissig-Bit-Installation"; French writes its own numbers with hyphens).
+// `leftOpen`: the window ends in a word left open for a compound.
+std::optional<std::string> readWindow(std::string_view window, bool leftOpen, std::span<const ChainLink> chain,
+                                      const itn::SpokenNumberRules& rules, const itn::DigitGroupWords& groups,
+                                      Tagger compoundNumber = nullptr) {
+    if (leftOpen) return std::nullopt;
+    // "un" that opens a number read digit by digit is its first digit, no article.
+    if (itn::strays_into_number(rules, window)) return itn::read_digit_groups(window, groups);
+    std::optional<std::string> answer = answer_of_chain(chain, window);
+    if (!answer) answer = readDifference(window, rules);
+    if (!answer) answer = itn::read_digit_groups(window, groups);
+    if (!answer && compoundNumber) answer = itn::read_number_compound(window, rules, compoundNumber);
+    return answer;
+}
+
+// An article or joiner at the window's edge is the sentence's: no tagger reads it.
+// A word left open for the compound after it ("ein- und ausschalten", "zehn- bis
+// zwölfmal") is no number of its own.
+bool leavesOpen(std::string_view window) {
+    return window.size() > 1 && window.back() == '-' && window[window.size() - 2] != ' ';
+}
+
+// `AccentedMoney`: the text says no currency name without its accents.
+template <bool AccentedMoney>
+std::optional<std::string> spanishWindow(std::string_view window) {
+    static const auto es = windowChain(esItn, {{&itn::es::whitelist::parse, &itn::es::whitelist::parse_phrase},
+                                               {&itn::es::electronic::parse, &itn::es::electronic::Addresses::parse_whole_address},
+                                               {&itn::es::money::parse, AccentedMoney ? &itn::es::money::parse_in_sentence_with_accents
+                                                                                      : &itn::es::money::parse_in_sentence},
+                                               {&itn::es::telephone::parse, &itn::es::telephone::parse_in_sentence},
+                                               {&itn::es::time::parse, &itn::es::time::parse_in_sentence},
+                                               {&itn::es::fraction::parse, &itn::es::fraction::parse_in_sentence}});
+    // A comma before a number is the sentence's: read with it, the number would be
+    // cut from the words that make it a sum or a measure ("sí, veinte euros").
+    if (window.starts_with(", ")) return std::nullopt;
+    // Spanish leaves no word open for a compound: a number before a hyphen that closes
+    // it is an open range ("(mil novecientos veintinueve-)", a year of birth).
+    if (leavesOpen(window)) {
+        const std::string_view open = window.substr(0, window.size() - 1);
+        const std::size_t space = open.rfind(' ');
+        const std::string last = lowercase(open.substr(space == std::string_view::npos ? 0 : space + 1));
+        if (!itn::es::cardinal::number_rules().isNumberWord(last)) return std::nullopt;
+        std::optional<std::string> answer = spanishWindow<AccentedMoney>(open);
+        if (answer && answer->find_first_of("0123456789") != std::string::npos) return *answer + '-';
+        return std::nullopt;
+    }
+    std::optional<std::string> answer = readWindow(window, false, es, itn::es::cardinal::number_rules(), esGroups, &itn::es::cardinal::parse);
+    // Asked only of a window some tagger read: most windows are read by none.
+    if (answer && itn::es::cardinal::opens_with_plural_scale(window)) return std::nullopt;
+    if (answer) return answer;
+    // A number glued to a mark after it ("sesenta y cuatro>") is read without the mark.
+    const std::optional<std::size_t> mark = itn::es::cardinal::number_before_glued_mark(window);
+    if (!mark) return std::nullopt;
+    answer = spanishWindow<AccentedMoney>(window.substr(0, *mark));
+    if (!answer || answer->empty() || answer->back() < '0' || answer->back() > '9') return std::nullopt;
+    return *answer + std::string(window.substr(*mark));
+}
+
 std::optional<std::string> answerOfWindow(std::string_view code, std::string_view window) {
     static const auto de = windowChain(deItn, {{&itn::de::whitelist::parse, &itn::de::whitelist::parse_phrase},
                                                {&itn::de::electronic::parse, &itn::de::electronic::Addresses::parse_whole_address},
                                                {&itn::de::time::parse, &itn::de::time::parse_in_sentence},
                                                {&itn::de::date::parse, &itn::de::date::parse_in_sentence},
                                                {&itn::de::ordinal::parse, &itn::de::ordinal::parse_in_sentence}});
-    static const auto es = windowChain(esItn, {{&itn::es::whitelist::parse, &itn::es::whitelist::parse_phrase},
-                                               {&itn::es::electronic::parse, &itn::es::electronic::Addresses::parse_whole_address},
-                                               {&itn::es::money::parse, &itn::es::money::parse_in_sentence},
-                                               {&itn::es::telephone::parse, &itn::es::telephone::parse_in_sentence},
-                                               {&itn::es::time::parse, &itn::es::time::parse_in_sentence},
-                                               {&itn::es::fraction::parse, &itn::es::fraction::parse_in_sentence}});
     static const auto fr = windowChain(frItn, {{&itn::fr::word::parse, &itn::fr::word::parse_in_sentence},
                                                {&itn::fr::ordinal::parse, &itn::fr::ordinal::parse_in_sentence},
                                                {&itn::fr::electronic::parse, &itn::fr::electronic::Addresses::parse_whole_address}});
-    // An article or joiner at the window's edge is the sentence's: no tagger reads it.
-    // A word left open for the compound after it ("ein- und ausschalten", "zehn- bis
-    // zwölfmal") is no number of its own.
-    const bool leftOpen = window.size() > 1 && window.back() == '-' && window[window.size() - 2] != ' ';
-    // Where no tagger took the window: a telephone number in the comma groups it is read
-    // aloud in, and a compound that opens with a number ("zweiunddreissig-Bit-Installation";
-    // French writes its own numbers with hyphens).
-    const auto read = [window, leftOpen](std::span<const ChainLink> chain, const itn::SpokenNumberRules& rules,
-                                         const itn::DigitGroupWords& groups,
-                                         Tagger compoundNumber = nullptr) -> std::optional<std::string> {
-        if (leftOpen) return std::nullopt;
-        // "un" that opens a number read digit by digit is its first digit, no article.
-        if (itn::strays_into_number(rules, window)) return itn::read_digit_groups(window, groups);
-        std::optional<std::string> answer = answer_of_chain(chain, window);
-        if (!answer) answer = readDifference(window, rules);
-        if (!answer) answer = itn::read_digit_groups(window, groups);
-        if (!answer && compoundNumber) answer = itn::read_number_compound(window, rules, compoundNumber);
-        return answer;
-    };
-    if (code == "de") return read(de, itn::de::cardinal::number_rules(), deGroups, &itn::de::cardinal::parse);
-    if (code == "es") {
-        // A comma before a number is the sentence's: read with it, the number would be
-        // cut from the words that make it a sum or a measure ("sí, veinte euros").
-        if (window.starts_with(", ")) return std::nullopt;
-        // Spanish leaves no word open for a compound: a number before a hyphen that closes
-        // it is an open range ("(mil novecientos veintinueve-)", a year of birth).
-        if (leftOpen) {
-            const std::string_view open = window.substr(0, window.size() - 1);
-            const std::size_t space = open.rfind(' ');
-            const std::string last = lowercase(open.substr(space == std::string_view::npos ? 0 : space + 1));
-            if (!itn::es::cardinal::number_rules().isNumberWord(last)) return std::nullopt;
-            std::optional<std::string> answer = answerOfWindow(code, open);
-            if (answer && answer->find_first_of("0123456789") != std::string::npos) return *answer + '-';
-            return std::nullopt;
-        }
-        std::optional<std::string> answer = read(es, itn::es::cardinal::number_rules(), esGroups, &itn::es::cardinal::parse);
-        // Asked only of a window some tagger read: most windows are read by none.
-        if (answer && itn::es::cardinal::opens_with_plural_scale(window)) return std::nullopt;
-        if (answer) return answer;
-        // A number glued to a mark after it ("sesenta y cuatro>") is read without the mark.
-        const std::optional<std::size_t> mark = itn::es::cardinal::number_before_glued_mark(window);
-        if (!mark) return std::nullopt;
-        answer = answerOfWindow(code, window.substr(0, *mark));
-        if (!answer || answer->empty() || answer->back() < '0' || answer->back() > '9') return std::nullopt;
-        return *answer + std::string(window.substr(*mark));
-    }
+    const bool leftOpen = leavesOpen(window);
+    if (code == "de") return readWindow(window, leftOpen, de, itn::de::cardinal::number_rules(), deGroups, &itn::de::cardinal::parse);
+    if (code == "es") return spanishWindow<false>(window);
     if (code == "fr") {
         // Asked only of a window some tagger read: most windows are read by none.
-        std::optional<std::string> answer = read(fr, itn::fr::cardinal::number_rules(), frGroups);
+        std::optional<std::string> answer = readWindow(window, leftOpen, fr, itn::fr::cardinal::number_rules(), frGroups);
         if (answer && itn::joiner_parts_numbers(itn::fr::cardinal::number_rules(), window)) return std::nullopt;
         return answer;
     }
@@ -863,11 +874,11 @@ std::string normalize_lang_zh(std::string_view text) {
 namespace {
 
 std::optional<std::string> deWindow(std::string_view window) { return answerOfWindow("de", window); }
-std::optional<std::string> esWindow(std::string_view window) { return answerOfWindow("es", window); }
 // Only a whole run is a bare clock: "catorce treinta", not the first two of "diez veinte treinta".
+template <bool AccentedMoney>
 std::optional<std::string> esRunWindow(std::string_view run) {
     if (std::optional<std::string> clock = itn::es::time::parse_bare_clock(run)) return clock;
-    return answerOfWindow("es", run);
+    return spanishWindow<AccentedMoney>(run);
 }
 std::optional<std::string> frWindow(std::string_view window) { return answerOfWindow("fr", window); }
 
@@ -884,8 +895,15 @@ std::string frAfterSentence(std::string written) {
 
 constexpr ItnLanguage german{&try_de_taggers, &deWindow, germanRuns, &itn::de::cardinal::digit_speller, nullptr, nullptr, &deAfterSentence,
                               nullptr, &read_keeping_format_fields};
-constexpr ItnLanguage spanish{&try_es_taggers, &esWindow, spanishRuns, &itn::es::cardinal::digit_speller, nullptr, nullptr, &esAfterSentence,
-                               &esRunWindow, &read_keeping_format_fields};
+// Most texts say no "dolares" or "centimos": their windows are read without a search for them.
+constexpr ItnLanguage spanishAccentedMoney{&try_es_taggers, &spanishWindow<true>, spanishRuns, &itn::es::cardinal::digit_speller, nullptr, nullptr,
+                                           &esAfterSentence, &esRunWindow<true>, &read_keeping_format_fields};
+const ItnLanguage* spanishForText(std::string_view text);
+constexpr ItnLanguage spanish{&try_es_taggers, &spanishWindow<false>, spanishRuns, &itn::es::cardinal::digit_speller, nullptr, nullptr, &esAfterSentence,
+                               &esRunWindow<false>, &read_keeping_format_fields, &spanishForText};
+const ItnLanguage* spanishForText(std::string_view text) {
+    return itn::es::money::holds_plain_names(text) ? &spanish : &spanishAccentedMoney;
+}
 constexpr ItnLanguage french{&try_fr_taggers, &frWindow, frenchRuns, &itn::fr::cardinal::digit_speller,
                              &itn::fr::count_before_word, nullptr, &frAfterSentence, nullptr, &read_keeping_format_fields};
 constexpr ItnLanguage hindi{nullptr, nullptr, nullptr, nullptr, nullptr, &normalize_lang_hi_passes};

@@ -74,6 +74,8 @@ struct ItnLanguage {
     std::optional<std::string> (*runWindow)(std::string_view run) = nullptr;
     // Reads the sentence and keeps some of its words as written; nullptr: read as it is.
     std::string (*aroundPieces)(std::string_view sentence, const std::function<std::string(std::string_view)>& read) = nullptr;
+    // The reading of a whole text when it needs less than this one, picked once per text; nullptr: this one.
+    const ItnLanguage* (*forText)(std::string_view text) = nullptr;
 };
 
 // The language of "de", "es", "fr", "hi", "ja" or "zh"; nullptr for English and any

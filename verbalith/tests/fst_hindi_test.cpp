@@ -150,6 +150,15 @@ TEST(HindiGrammarRoute, KeepsNamesOfDigitsAndLettersAsTheSentenceRoute) {
     EXPECT_EQ(take(roro_tn_fst("दूरी 5km है", "hi")), "दूरी paanch kilometre है");
 }
 
+// So do digits glued to Devanagari letters or to a plus after them: said, the letters or
+// the sign stayed glued to the number's last word and it came back cut ("2000 das+").
+TEST(HindiGrammarRoute, KeepsDigitsGluedToDevanagariOrAPlusAsTheSentenceRoute) {
+    const char* const kept[] = {"कॉपीराइट 2010+ सभी", "संस्करण 3.0+ आवश्यक है", "उम्र 18+ के लिए",
+                                "रात्रि समयः11:00 घंटे", "आरंभ समयः09:30 बजे", "30मीटर 1.3सेमी पर",
+                                "दूरी 7.5किमी है", "वज़न 1.25किग्रा है"};
+    tests::expectKeptOnEveryRoute(kept, "hi");
+}
+
 // A range in ASCII digits is said with "se" on both routes, also from a lone zero and in
 // brackets or before a mark, and comes back with its hyphen; a pair led by a zero is two
 // numbers ("06-05", a score).
@@ -192,6 +201,15 @@ TEST(HindiBothRoutes, KeepPlaceablesAsWritten) {
 // A version of three parts is no number with group marks: it stays as written on both
 // routes. Numbers listed with commas and no spaces are said one by one, the commas kept;
 // commas that group digits, in the western or the Indian way, still make one number.
+// A date of day, month and year joined by points stays as written on both routes, as a
+// version does: the sentence route read "1.1.2025" as one number, the grammar route as
+// a date that came back in words.
+TEST(HindiBothRoutes, KeepDottedDates) {
+    const char* const kept[] = {"तिथि 1.1.2025 से लागू", "दिनांक 15.08.1947 को", "नियम 01.04.2020 से लागू हुआ",
+                                "सूचना (14.11.2010) देखें", "अद्यतन 30.06.2024, सोमवार", "तिथि: 9.9.2009"};
+    tests::expectKeptOnEveryRoute(kept, "hi");
+}
+
 TEST(HindiBothRoutes, KeepVersionsAndSayListedNumbersOneByOne) {
     const std::pair<const char*, const char*> cases[] = {
         {"यह फ़ाइल Audacity 2.3.0 या उससे पहले सहेजी गई थी.", "यह फ़ाइल Audacity 2.3.0 या उससे पहले सहेजी गई थी."},

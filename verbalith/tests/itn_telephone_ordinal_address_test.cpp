@@ -174,6 +174,23 @@ TEST(ItnAddresses, SpanishHostEndsBeforeTheNumberSaidAfterIt) {
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "es");
 }
 
+// An address whose last letter is "y" comes back whole: spelled after another letter it
+// is that letter, not the joiner a number leaves at the window's edge.
+TEST(ItnAddresses, SpanishAddressEndingInTheLetterYComesBack) {
+    const char* const cases[] = {
+        "La propia pol\xC3\xADtica se encuentra en https://policies.google.com/privacy",
+        "Lea https://example.org/policy antes",
+        "V\xC3\xA9" "ase http://kde.org/hoy",
+        "Visite www.kde.org/easy",
+        "Enlace https://example.com/day.",
+        "Vaya a https://my.org/toy hoy",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, true, "es");
+    // A number still leaves its joiner to the sentence.
+    const std::pair<const char*, const char*> kept[] = {{"tiene veinte y", "tiene 20 y"}, {"a b y", "a b y"}};
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, kept, "es");
+}
+
 // An address spelled letter by letter whose host or last label is longer than two
 // letters ("intern", "local", "localhost") is read whole in a German sentence, where
 // "at" alone is checked; letters run on past "com" are still the next address's.

@@ -311,12 +311,12 @@ constexpr TnLanguage chinese{"zh", &wholeSpanOf<zhTn>, &cjkWindow<zhTnWindow>, t
 // A sentence's window that opens with the mark closing the word before it (". 50%", ", 60
 // Hz") holds no number of that mark: the measure tagger would read it as a decimal point.
 // Nor does one that opens with a dash between words ("0 - 100"), which is no minus.
-// A version of three parts stays as written, and a list of numbers joined by commas is
+// A version of three parts and a dotted date stay as written, and a list of numbers joined by commas is
 // said number by number, as the grammar route says them.
 std::optional<RankedResult> hindiWindow(std::string_view span) {
     if (opensWithSpacedDash(span) || (span.size() > 1 && (span[0] == '.' || span[0] == ',' || span[0] == ';') && span[1] == ' ')) return std::nullopt;
     if (span.size() >= 3 && span[0] >= '0' && span[0] <= '9' && span.find_first_of(".,") != std::string_view::npos) {
-        if (tn::hi::is_dotted_version(span)) return RankedResult{std::string(span), 100};
+        if (tn::hi::is_dotted_version(span) || tn::hi::is_dotted_date(span)) return RankedResult{std::string(span), 100};
         if (std::optional<std::string> list = tn::hi::say_number_list(span)) return RankedResult{std::move(*list), 100};
     }
     return run_chain(hiTn, span);

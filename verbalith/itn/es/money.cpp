@@ -253,30 +253,38 @@ std::optional<std::string> parse_subunit_only(std::string_view text) {
     return std::nullopt;
 }
 
+std::optional<std::string> parse_with_accents(std::string_view span) {
+    return first_money_reading(span, {&twoAmounts, &scaleOfCurrency, &largeAmount, &centsNamed, &currencyBetween,
+                                      &parse_con_amount, &parse_simple, &parse_cents_only, &parse_subunit_only});
+}
+
+bool holds_plain_names(std::string_view text) {
+    return text.find("dolar") != std::string_view::npos || text.find("centimo") != std::string_view::npos;
+}
+
 std::optional<std::string> parse(std::string_view span) {
-    const auto read = [](std::string_view text) {
-        return first_money_reading(text, {&twoAmounts, &scaleOfCurrency, &largeAmount, &centsNamed, &currencyBetween,
-                                          &parse_con_amount, &parse_simple, &parse_cents_only, &parse_subunit_only});
-    };
     // The way there says "dolares" and "centimos" without their accents: read with them.
     // Two searches here cost less than two more names in every search below.
-    if (span.find("dolar") == std::string_view::npos && span.find("centimo") == std::string_view::npos) return read(span);
+    if (!holds_plain_names(span)) return parse_with_accents(span);
     std::string accented(span);
     for (const auto& [plain, own] : {std::pair<std::string_view, std::string_view>{"dolar", "d\xC3\xB3lar"}, {"centimo", "c\xC3\xA9ntimo"}}) {
         for (std::size_t at = accented.find(plain); at != std::string::npos; at = accented.find(plain, at + own.size()))
             accented.replace(at, plain.size(), own);
     }
-    return read(accented);
+    return parse_with_accents(accented);
 }
 
-std::optional<std::string> parse_in_sentence(std::string_view span) {
+namespace {
+
+template <std::optional<std::string> (*Read)(std::string_view)>
+std::optional<std::string> inSentence(std::string_view span) {
     // A capitalised currency name is a name ("Colón"), unless the whole span is written
     // in capitals word by word, its number too ("Doce Dólares Y Cinco Céntimos").
     bool titled = true;
     forEachWord(span, [&](std::string_view word) {
         titled = titled && !word.empty() && ((word[0] >= 'A' && word[0] <= 'Z') || word == "y" || word == "de" || word == "con");
     });
-    if (titled) return parse(span);
+    if (titled) return Read(span);
     bool named = false;
     forEachWord(span, [&](std::string_view word) {
         if (named || word.empty() || word[0] < 'A' || word[0] > 'Z') return;
@@ -286,7 +294,17 @@ std::optional<std::string> parse_in_sentence(std::string_view span) {
         }
     });
     if (named) return std::nullopt;
-    return parse(span);
+    return Read(span);
+}
+
+}  // namespace
+
+std::optional<std::string> parse_in_sentence(std::string_view span) {
+    return inSentence<&parse>(span);
+}
+
+std::optional<std::string> parse_in_sentence_with_accents(std::string_view span) {
+    return inSentence<&parse_with_accents>(span);
 }
 
 void keep_colon_organ(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {

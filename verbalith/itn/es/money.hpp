@@ -18,11 +18,17 @@ std::optional<std::string> parse_simple(std::string_view text);
 std::optional<std::string> parse_cents_only(std::string_view text);
 std::optional<std::string> parse_subunit_only(std::string_view text);
 
+// Also reads "dolares" and "centimos" as said without their accents.
 std::optional<std::string> parse(std::string_view span);
+// `parse` reading only the names spelled with their accents: for a text that
+// `holds_plain_names` says has none of the others, which spares the searches per span.
+std::optional<std::string> parse_with_accents(std::string_view span);
+bool holds_plain_names(std::string_view text);
 
 // `parse` for a window of a sentence, where a currency word written with a capital
 // is a name ("en mil cuatrocientos noventa y dos Colón llegó").
 std::optional<std::string> parse_in_sentence(std::string_view span);
+std::optional<std::string> parse_in_sentence_with_accents(std::string_view span);
 
 // "un colón" before a word that describes it ("un colón irritable", "un colón con
 // pólipos") is the organ: the words are kept in one run, which no tagger reads as money.

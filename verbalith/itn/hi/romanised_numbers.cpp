@@ -123,6 +123,15 @@ std::optional<std::int64_t> romanisedValue(std::span<const std::string_view> wor
     return value;
 }
 
+// `what` stands after a space somewhere in `text`. Asked of every text: Latin letters are
+// rare in Devanagari text and a space is not, so the search is for `what` alone.
+bool afterSpace(std::string_view text, std::string_view what) {
+    for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) {
+        if (at > 0 && text[at - 1] == ' ') return true;
+    }
+    return false;
+}
+
 // The value of one romanised word for 0 to `most` ("unees" is 19); nothing for any other.
 std::optional<std::int64_t> wordUpTo(std::string_view word, std::int64_t most) {
     const auto& words = tn::hi::WORDS_0_TO_99();
@@ -135,7 +144,7 @@ std::optional<std::int64_t> wordUpTo(std::string_view word, std::int64_t most) {
 // "shunya baje" 00:00), written back on the 24-hour clock with two digits each, as the
 // catalogues write their times. Nothing for a text without one.
 std::optional<std::string> writeTimes(std::string_view text) {
-    if (text.find(" baj") == std::string_view::npos) return std::nullopt;
+    if (!afterSpace(text, "baj")) return std::nullopt;
     const auto letter = [&text](std::size_t k) { return k < text.size() && text[k] >= 'a' && text[k] <= 'z'; };
     const auto wordEnd = [&](std::size_t k) {
         while (letter(k)) ++k;
@@ -184,11 +193,7 @@ std::optional<std::string> writeTimes(std::string_view text) {
 // written-to-spoken says "0-59" and "(2-16)": written back with its hyphen, the brackets
 // and marks around it kept. Nothing for a text without one.
 std::optional<std::string> writeRanges(std::string_view text) {
-    // Asked of every text: "s" is rare in Devanagari text, a space is not.
-    bool holdsSe = false;
-    for (std::size_t at = text.find("se "); at != std::string_view::npos && !holdsSe; at = text.find("se ", at + 1))
-        holdsSe = at > 0 && text[at - 1] == ' ';
-    if (!holdsSe) return std::nullopt;
+    if (!afterSpace(text, "se ")) return std::nullopt;
     const std::vector<std::string_view> words = splitAtSpaces(text);
     std::string out;
     const auto add = [&out](std::string_view word) {
@@ -253,11 +258,15 @@ std::string write_romanised_numbers(std::string_view text) {
                                             &tn::hi::number_to_words, &isDevanagari, signs, nullptr, nullptr, nullptr, nullptr,
                                             true, &noEnglishWord};
     // Addresses first: the digits spelled in them are no numbers of their own.
-    const std::string addressed = write_spelled_addresses(text, tn::hi::electronic::words(), " at ");
-    const std::optional<std::string> times = writeTimes(addressed);
-    const std::optional<std::string> ranges = writeRanges(times ? std::string_view(*times) : std::string_view(addressed));
-    const std::string_view ranged = ranges ? std::string_view(*ranges) : times ? std::string_view(*times) : std::string_view(addressed);
-    return write_latin_numbers(hasDevanagari(ranged) ? writeOrdinals(ranged) : ranged, romanised);
+    std::optional<std::string> addressed;
+    if (may_spell_address(text, tn::hi::electronic::words(), " at "))
+        addressed = write_spelled_addresses(text, tn::hi::electronic::words(), " at ");
+    std::string_view current = addressed ? std::string_view(*addressed) : text;
+    const std::optional<std::string> times = writeTimes(current);
+    if (times) current = *times;
+    const std::optional<std::string> ranges = writeRanges(current);
+    if (ranges) current = *ranges;
+    return write_latin_numbers(hasDevanagari(current) ? writeOrdinals(current) : current, romanised);
 }
 
 }  // namespace verbalith::itn::hi

@@ -11,12 +11,12 @@
 
 namespace verbalith::itn {
 
-// The text with every spelled address written back; `at` is the word for "@" with its
-// spaces, as the other direction says it.
 // Whether the text holds a word that every spelled address holds: without one, the text
 // can be read as it stands, without the copy the writer hands back.
 bool may_spell_address(std::string_view text, const tn::ElectronicWords& words, std::string_view at);
 
+// The text with every spelled address written back; `at` is the word for "@" with its
+// spaces, as the other direction says it.
 std::string write_spelled_addresses(std::string_view text, const tn::ElectronicWords& words, std::string_view at);
 
 }  // namespace verbalith::itn

@@ -1,6 +1,7 @@
 #include "verbalith/itn/shared/spoken_number_rules.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "verbalith/core/text.hpp"
 
@@ -66,7 +67,14 @@ bool strays_into_number(const SpokenNumberRules& rules, std::string_view window)
     const std::size_t firstEnd = window.find(' ');
     const std::string_view first = window.substr(0, firstEnd);
     if (firstEnd == std::string_view::npos) return isArticle(first);
-    if (equalsIgnoringAsciiCase(window.substr(window.rfind(' ') + 1), rules.joiner)) return true;
+    if (const std::size_t lastSpace = window.rfind(' '); equalsIgnoringAsciiCase(window.substr(lastSpace + 1), rules.joiner)) {
+        // After a letter spelled alone the joiner is the next letter ("barra h o y", an
+        // address's "/hoy"), no number's.
+        const std::string_view head = window.substr(0, lastSpace);
+        const std::size_t space = head.rfind(' ');
+        const std::string_view previous = space == std::string_view::npos ? head : head.substr(space + 1);
+        if (previous.size() != 1 || std::isalpha(static_cast<unsigned char>(previous[0])) == 0) return true;
+    }
     const bool article = isArticle(first);
     if (!article && !equalsIgnoringAsciiCase(first, rules.joiner)) return false;
     const std::string_view rest = window.substr(firstEnd + 1);

@@ -54,6 +54,9 @@ std::optional<std::string> devanagariOrdinal(std::string_view text) {
 
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view trimmed = trim(span);
+    // Every reading below opens with ASCII digits; most spans of a sentence hold none,
+    // and each would be asked for some twenty endings.
+    if (trimmed.empty() || trimmed.front() < '0' || trimmed.front() > '9') return std::nullopt;
     if (std::optional<std::string> out = devanagariOrdinal(trimmed)) return out;
     const std::size_t ending = endingLength(trimmed);
     if (ending == 0) return std::nullopt;

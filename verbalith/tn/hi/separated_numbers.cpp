@@ -32,6 +32,14 @@ bool is_dotted_version(std::string_view word) {
     return runs.size() == 3 && std::all_of(runs.begin(), runs.end(), [](std::string_view run) { return run.size() <= 3; });
 }
 
+bool is_dotted_date(std::string_view word) {
+    if (word.size() < 8 || word.size() > 10) return false;
+    const std::vector<std::string_view> runs = digitRuns(word, '.');
+    if (runs.size() != 3 || runs[0].size() > 2 || runs[1].size() > 2 || runs[2].size() != 4) return false;
+    const int day = std::stoi(std::string(runs[0])), month = std::stoi(std::string(runs[1]));
+    return day >= 1 && day <= 31 && month >= 1 && month <= 12;
+}
+
 std::optional<std::string> say_number_list(std::string_view text) {
     text = trim(text);
     if (text.find(',') == std::string_view::npos) return std::nullopt;

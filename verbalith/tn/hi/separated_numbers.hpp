@@ -15,6 +15,11 @@ namespace verbalith::tn::hi {
 // Three runs of one to three ASCII digits joined by single points.
 bool is_dotted_version(std::string_view word);
 
+// A day, a month and a year of four digits joined by single points ("1.1.2025",
+// "15.08.1947"): stays as written, as a version does; read as one number or digit by
+// digit it came back otherwise.
+bool is_dotted_date(std::string_view word);
+
 // The words of each number of a list of ASCII numbers joined by commas, the commas kept
 // ("ek,do"); nothing when the commas group the digits in the western or the Indian way
 // ("1,000", "12,34,567") or the text is anything else.
