@@ -5,6 +5,7 @@
 #include "kestrune/tts/shared/keyboard_modifier_signs.hpp"
 #include "kestrune/tts/shared/match_rewrite.hpp"
 #include "kestrune/tts/shared/music_octave_marks.hpp"
+#include "kestrune/tts/shared/word_bytes.hpp"
 #include "platform/unicode/regex.hpp"
 
 namespace kestrune::tts {
@@ -12,10 +13,8 @@ namespace {
 
 constexpr std::string_view kEuro = "\u20AC";
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLetterOrDigit(char c) {
-    return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (static_cast<unsigned char>(c) & 0x80) != 0;
-}
+using word_bytes::isDigit;
+using word_bytes::isWordByte;
 
 // The length of a space that may stand inside an amount or between it and its sign (a space, a
 // no-break space or a narrow one) at `at`, or 0.
@@ -120,7 +119,7 @@ std::string euroAmounts(std::string_view text) {
             // From the farthest start the amount may have; a space that does not group thousands
             // ends it (in 2024 45€).
             for (std::size_t start = amountStart(text, end); start < end;) {
-                if ((start == 0 || (!isLetterOrDigit(text[start - 1]) && text[start - 1] != '.' && text[start - 1] != ',')) &&
+                if ((start == 0 || (!isWordByte(text[start - 1]) && text[start - 1] != '.' && text[start - 1] != ',')) &&
                     start >= copied) {
                     if (const auto amount = englishAmount(text.substr(start, end - start))) {
                         out.append(text.substr(copied, start - copied));
@@ -141,7 +140,7 @@ std::string euroAmounts(std::string_view text) {
         if (const std::size_t space = spaceAt(text, begin)) begin += space;
         if (begin >= text.size() || !isDigit(text[begin])) continue;
         const std::size_t last = amountEnd(text, begin);
-        if (last < text.size() && isLetterOrDigit(text[last])) continue;
+        if (last < text.size() && isWordByte(text[last])) continue;
         if (const auto amount = englishAmount(text.substr(begin, last - begin))) {
             out.append(text.substr(copied, sign - copied));
             out.append(kEuro).append(*amount);
@@ -154,9 +153,12 @@ std::string euroAmounts(std::string_view text) {
 
 // A spreadsheet function whose name is the English word (SUM, AVERAGE); others are spelled.
 bool isWordFunction(std::string_view name) {
-    static constexpr std::string_view words[] = {"SUM", "AVERAGE", "MAX", "MIN", "COUNT", "ROUND", "PRODUCT", "INDEX",
-                                                 "MATCH", "LOOKUP", "TODAY", "NOW", "IF", "AND", "OR", "NOT", "MEDIAN",
-                                                 "POWER", "TRUE", "FALSE", "YEAR", "MONTH", "DAY", "DATE", "TIME"};
+    static constexpr std::string_view words[] = {
+        "SUM",   "AVERAGE", "MAX",   "MIN",    "COUNT", "ROUND",   "PRODUCT", "INDEX", "MATCH", "LOOKUP", "TODAY",
+        "NOW",   "IF",      "AND",   "OR",     "NOT",   "MEDIAN",  "POWER",   "TRUE",  "FALSE", "YEAR",   "MONTH",
+        "DAY",   "DATE",    "TIME",  "ROW",    "ROWS",  "COLUMN",  "COLUMNS", "CHOOSE", "SIGN", "VALUE",  "TEXT",
+        "FIND",  "SEARCH",  "REPLACE", "LEFT", "RIGHT", "UPPER",   "LOWER",   "PROPER", "TRIM", "EXACT",  "SMALL",
+        "LARGE", "RANK",    "MODE",  "FLOOR",  "CEILING", "EVEN",  "ODD",     "RATE",  "HOUR",  "MINUTE", "SECOND"};
     for (const auto word : words)
         if (word == name) return true;
     return false;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "kestrune/tts/shared/word_bytes.hpp"
+
 namespace kestrune::tts {
 
 struct KeyboardModifierSigns {
@@ -35,18 +37,13 @@ struct KeyboardModifierSigns {
                 out += text[at++];
                 continue;
             }
-            if (!out.empty() && joins(out.back())) out += ' ';
+            // Apart from a letter, a digit or another sign.
+            if (!out.empty() && word_bytes::isWordByte(out.back())) out += ' ';
             out += word;
             at += 3;
-            if (at < text.size() && joins(text[at])) out += ' ';
+            if (at < text.size() && word_bytes::isWordByte(text[at])) out += ' ';
         }
         return out;
-    }
-
-private:
-    // A letter, digit or another sign, from which a key's name stands apart.
-    static bool joins(char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (static_cast<unsigned char>(c) & 0x80) != 0;
     }
 };
 

@@ -12,6 +12,7 @@
 
 #include "kestrune/tts/shared/keyboard_modifier_signs.hpp"
 #include "kestrune/tts/shared/music_octave_marks.hpp"
+#include "kestrune/tts/shared/word_bytes.hpp"
 
 namespace kestrune::tts {
 
@@ -26,10 +27,8 @@ struct RomanceWrittenSigns {
     }
 
 private:
-    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-    static bool isWordByte(char c) {
-        return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (static_cast<unsigned char>(c) & 0x80) != 0;
-    }
+    static bool isDigit(char c) { return word_bytes::isDigit(c); }
+    static bool isWordByte(char c) { return word_bytes::isWordByte(c); }
 
     // "pt" after a number, glued or a space between, and before no letter or digit: one point
     // for 1 (French: for less than 2, 1,5 point), points for the rest.

@@ -285,6 +285,7 @@ TEST(EnglishTextNormalizer, SaysOctaveMarksModifierKeysAndFormulas) {
         {"Use ⌥⌘I, hold ⌥ and press ⌘+C.", "Use Option Command I, hold Option and press Command+C."},
         {"Enter =AVERAGE(B2:B20) below.", "Enter equals average (B two to B twenty) below."},
         {"Write =VLOOKUP(C1) or =A1 there.", "Write equals VLOOKUP (C one) or equals A one there."},
+        {"Then =ROW(B3) returns three.", "Then equals row (B three) returns three."},
         {"Set a=b and x = 3.", "Set a=b and x equals three."},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
