@@ -1,12 +1,11 @@
 #include "kestrune/tts/shared/english_written_signs.hpp"
 
+#include <algorithm>
 #include <optional>
 
 #include "kestrune/tts/shared/keyboard_modifier_signs.hpp"
-#include "kestrune/tts/shared/match_rewrite.hpp"
 #include "kestrune/tts/shared/music_octave_marks.hpp"
 #include "kestrune/tts/shared/word_bytes.hpp"
-#include "platform/unicode/regex.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -164,22 +163,52 @@ bool isWordFunction(std::string_view name) {
     return false;
 }
 
+bool isCapital(char c) { return c >= 'A' && c <= 'Z'; }
+
+// "=" that begins a formula (after a space, a quote or a bracket, or at the start): a function's
+// name and its bracket, or a cell (=A1+B2).
 std::string formulas(std::string_view text) {
     if (text.find('=') == std::string_view::npos) return std::string(text);
-    // "=" that begins a formula: a function's name and its bracket, or a cell (=A1+B2).
-    static const platform::unicode::Regex formula{R"((?<![^\s"'(])=(?:([A-Z][A-Z0-9]*)\(|(?=[A-Z]{1,3}[0-9]+\b)))"};
-    return rewritingMatches(formula, text, [](const MatchGroups& g) {
-        if (g[1].empty()) return std::optional<std::string>("equals ");
-        std::string name(g[1]);
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t sign = text.find('='); sign != std::string_view::npos; sign = text.find('=', sign + 1)) {
+        if (sign > 0 && std::string_view(" \t\"'(").find(text[sign - 1]) == std::string_view::npos) continue;
+        std::size_t end = sign + 1;
+        while (end < text.size() && isCapital(text[end])) ++end;
+        const std::size_t letters = end - sign - 1;
+        if (letters == 0) continue;
+        std::size_t digits = end;
+        while (digits < text.size() && isDigit(text[digits])) ++digits;
+        out.append(text.substr(copied, sign - copied));
+        copied = sign + 1;
+        // A cell: one to three capitals and its row, then no letter or digit.
+        if (digits > end && letters <= 3 && (digits == text.size() || !isWordByte(text[digits]))) {
+            out += "equals ";
+            continue;
+        }
+        // A function: capitals, digits among them after the first (LOG10), and its bracket.
+        while (end < text.size() && (isCapital(text[end]) || isDigit(text[end]))) ++end;
+        if (end == text.size() || text[end] != '(') {
+            copied = sign;
+            continue;
+        }
+        std::string name(text.substr(sign + 1, end - sign - 1));
         if (isWordFunction(name))
             for (char& c : name) c = static_cast<char>(c - 'A' + 'a');
-        return std::optional<std::string>("equals " + name + " (");
-    });
+        out += "equals " + name + " (";
+        copied = end + 1;
+    }
+    out.append(text.substr(copied));
+    return out;
 }
 
 }  // namespace
 
 std::string EnglishWrittenSigns::say(std::string_view text) {
+    // Each sign is "=", a digit or begins with the lead byte E2: most text has none, and is not
+    // copied four times.
+    if (std::none_of(text.begin(), text.end(), [](char c) { return isDigit(c) || c == '=' || c == '\xE2'; }))
+        return std::string(text);
     return formulas(KeyboardModifierSigns::say(MusicOctaveMarks::say(euroAmounts(text), MusicOctaveMarks::italian),
                                                KeyboardModifierSigns::english));
 }
