@@ -41,7 +41,7 @@
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
 #include "kestrune/tts/shared/english_text_normalizer.hpp"
 #include "kestrune/tts/shared/music_accidentals.hpp"
-#include "kestrune/tts/shared/music_octave_marks.hpp"
+#include "kestrune/tts/shared/romance_written_signs.hpp"
 #include "kestrune/tts/shared/verbalith_call.hpp"
 #include "kestrune/tts/style_tts2/pipeline/tokenizer/style_tts2_phonemizer.hpp"
 #include "platform/base/file_io.hpp"
@@ -218,7 +218,7 @@ FrontEnd makeFrontEnd(std::string_view language, std::string_view name, EnglishD
         auto lexicon = std::make_shared<KokoroAneLexicon>(KokoroAneLexicon::load(kokoroFolder / "es_lexicon_cache.json"));
         // The accidentals the front end says as words (Si♭), written as them for both sides.
         return {[](std::string_view text) {
-                    return MusicAccidentals::say(verbalithNormalizePieceByPiece(MusicOctaveMarks::say(text, MusicOctaveMarks::spanish), "es", {}), MusicAccidentals::spanish);
+                    return MusicAccidentals::say(verbalithNormalizePieceByPiece(RomanceWrittenSigns::spanish(text), "es", {}), MusicAccidentals::spanish);
                 },
                 guarded([lexicon](std::string_view text) { return SpanishG2P::phonemize(text, *lexicon); }),
                 SpanishG2P::signWords};
@@ -227,7 +227,7 @@ FrontEnd makeFrontEnd(std::string_view language, std::string_view name, EnglishD
         auto g2p = std::make_shared<FrenchG2P>(KokoroAneLexicon::load(kokoroFolder / "fr_lexicon_cache.json"),
                                                [](const std::string&) { return std::optional<std::string>(); });
         return {[](std::string_view text) {
-                    return MusicAccidentals::say(verbalithNormalizePieceByPiece(MusicOctaveMarks::say(text, MusicOctaveMarks::italian), "fr", {}), MusicAccidentals::french);
+                    return MusicAccidentals::say(verbalithNormalizePieceByPiece(RomanceWrittenSigns::french(text), "fr", {}), MusicAccidentals::french);
                 },
                 guarded([g2p](std::string_view text) { return g2p->phonemize(text); }), FrenchG2P::signWords};
     }

@@ -55,7 +55,7 @@
 #include "kestrune/tts/pocket_tts/tests/sentence_piece_model_writer.hpp"
 #include "kestrune/tts/shared/english_text_normalizer.hpp"
 #include "kestrune/tts/shared/lexicon_asset_cache.hpp"
-#include "kestrune/tts/shared/music_octave_marks.hpp"
+#include "kestrune/tts/shared/romance_written_signs.hpp"
 #include "kestrune/tts/shared/stop_request.hpp"
 #include "kestrune/tts/shared/verbalith_call.hpp"
 #include "kestrune/tts/style_tts2/pipeline/tokenizer/style_tts2_phonemizer.hpp"
@@ -150,14 +150,14 @@ Path makePath(const std::string& frontEnd, const std::string& lang) {
     if (frontEnd == "kokoro" && lang == "es") {
         auto lexicon = std::make_shared<KokoroAneLexicon>(KokoroAneLexicon::load(kokoroFolder / "es_lexicon_cache.json"));
         return [lexicon](const std::string& text, const std::stop_token& stop) {
-            SpanishG2P::phonemize(verbalithNormalizePieceByPiece(MusicOctaveMarks::say(text, MusicOctaveMarks::spanish), "es", stop), *lexicon);
+            SpanishG2P::phonemize(verbalithNormalizePieceByPiece(RomanceWrittenSigns::spanish(text), "es", stop), *lexicon);
         };
     }
     if (frontEnd == "kokoro" && lang == "fr") {
         auto g2p = std::make_shared<FrenchG2P>(KokoroAneLexicon::load(kokoroFolder / "fr_lexicon_cache.json"),
                                                [](const std::string&) { return std::optional<std::string>(); });
         return [g2p](const std::string& text, const std::stop_token& stop) {
-            g2p->phonemize(verbalithNormalizePieceByPiece(MusicOctaveMarks::say(text, MusicOctaveMarks::italian), "fr", stop), stop);
+            g2p->phonemize(verbalithNormalizePieceByPiece(RomanceWrittenSigns::french(text), "fr", stop), stop);
         };
     }
     if (frontEnd == "kokoro" && lang == "ja") {

@@ -12,7 +12,7 @@
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
 #include "kestrune/tts/kokoro_ane/pipeline/kokoro_ane_synthesizer.hpp"
 #include "kestrune/tts/shared/english_text_normalizer.hpp"
-#include "kestrune/tts/shared/music_octave_marks.hpp"
+#include "kestrune/tts/shared/romance_written_signs.hpp"
 #include "kestrune/tts/shared/phoneme_chunker.hpp"
 #include "kestrune/tts/shared/stop_request.hpp"
 #include "kestrune/tts/shared/synthesis_input.hpp"
@@ -201,11 +201,11 @@ std::pair<std::optional<std::string>, std::string> KokoroAneManager::resolveFron
         return {n, store_->japaneseG2PPipeline()->phonemize(n, stop, pronunciation)};
     }
     case KokoroAneVariant::spanish: {
-        const std::string n = verbalithNormalizePieceByPiece(MusicOctaveMarks::say(text, MusicOctaveMarks::spanish), "es", stop);
+        const std::string n = verbalithNormalizePieceByPiece(RomanceWrittenSigns::spanish(text), "es", stop);
         return {n, nonEmpty(SpanishG2P::phonemize(n, store_->spanishLexicon()), text)};
     }
     case KokoroAneVariant::french: {
-        const std::string n = verbalithNormalizePieceByPiece(MusicOctaveMarks::say(text, MusicOctaveMarks::italian), "fr", stop);
+        const std::string n = verbalithNormalizePieceByPiece(RomanceWrittenSigns::french(text), "fr", stop);
         return {n, nonEmpty(store_->frenchG2PPipeline()->phonemize(n, stop), text)};
     }
     }

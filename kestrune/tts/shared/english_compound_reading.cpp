@@ -130,8 +130,12 @@ std::optional<std::string> EnglishCompoundReading::read(std::string_view w, std:
         // the names that end so are lexicon rows of their own (Nixon, Simon).
         static const std::set<std::string_view> afterThreeLetters = {"up", "ups", "on", "ons"};
         const bool threeLetterHead = shortestPart == 4 && split == 3 && afterThreeLetters.contains(rest);
+        // A capitalised word of a longer part and bar or box is a window's part (Toolbar, Sidebar,
+        // Checkbox); no name ends so after a word (Zanzibar).
+        static const std::set<std::string_view> controls = {"bar", "box"};
+        const bool control = shortestPart == 4 && split >= 4 && controls.contains(rest);
         if ((split < shortestPart && !threeLetterHead) ||
-            (rest.size() < shortestPart && !threeLetterHead &&
+            (rest.size() < shortestPart && !threeLetterHead && !control &&
              !(shortestPart == 3 ? shortSecond : particles).contains(rest)))
             return std::nullopt;
         // After o or u, me is a silent e's ending (neume, not neu me; readme, changeme).

@@ -15,6 +15,7 @@
 #include "kestrune/tts/shared/english_street_abbreviation.hpp"
 #include "kestrune/tts/shared/english_title_abbreviation.hpp"
 #include "kestrune/tts/shared/english_unit_words.hpp"
+#include "kestrune/tts/shared/english_written_signs.hpp"
 #include "kestrune/tts/shared/match_rewrite.hpp"
 #include "kestrune/tts/shared/verbalith_call.hpp"
 #include "kestrune/tts/ssml/say_as_interpreter.hpp"
@@ -210,9 +211,10 @@ std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text, c
     // equation: Verbalith's readers of those say them first. Dates and powers of units before
     // all: the grammar reads every date month first and leaves m² as it is. A package's relation
     // to a version before those, which would read its parts as theirs.
-    // Format conversions before all, whose digits and signs no other reading may take (%5.2f).
+    // Format conversions before all, whose digits and signs no other reading may take (%5.2f);
+    // then the signs the grammar drops or misreads (362,27€, 8va, ⇧F5, =SUM(A1:A10)).
     const std::string dated = EnglishUnitWords::spellPowers(
-        EnglishNumericDates::spell(EnglishNumberRanges::spellVersionRelations(EnglishFormatSpecifiers::spell(text)), dialect),
+        EnglishNumericDates::spell(EnglishNumberRanges::spellVersionRelations(EnglishWrittenSigns::say(EnglishFormatSpecifiers::spell(text))), dialect),
         dialect);
     // Ranges after the equations, whose minus signs they are not: the grammar reads "5-12" as
     // "five - twelve" and "5-12 may" as a date.

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "kestrune/tts/shared/word_bytes.hpp"
+
 namespace kestrune::tts {
 
 struct MusicOctaveMarks {
@@ -47,10 +49,8 @@ struct MusicOctaveMarks {
     }
 
 private:
-    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-    static bool isWordByte(char c) {
-        return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (static_cast<unsigned char>(c) & 0x80) != 0;
-    }
+    static bool isDigit(char c) { return word_bytes::isDigit(c); }
+    static bool isWordByte(char c) { return word_bytes::isWordByte(c); }
 
     static std::string_view wordFor(std::string_view number, std::string_view mark, const Words& words) {
         const struct { std::string_view number, mark, word; } marks[] = {

@@ -108,6 +108,7 @@ TEST(EnglishCompoundReading, CapitalisedCompoundsEndInTheirParticles) {
             {"pop", "pˈɑp"},   {"in", "ɪn"},       {"ins", "ˈɪnz"},  {"up", "ˈʌp"},     {"ups", "ˈʌps"},
             {"on", "ˈɑn"},     {"me", "mˈi"},      {"add", "ˈæd"},    {"wallo", "wˈɑlO"},
             {"ons", "ˈɑnz"},   {"mix", "mˈɪks"},   {"log", "lˈɔɡ"},   {"fix", "fˈɪks"},  {"tom", "tˈɑm"},
+            {"tool", "tˈul"},  {"bar", "bˈɑɹ"},    {"box", "bˈɑks"},  {"side", "sˈId"},  {"bin", "bˈɪn"},
         };
         if (const auto row = rows.find(part); row != rows.end()) return row->second;
         return std::nullopt;
@@ -117,6 +118,10 @@ TEST(EnglishCompoundReading, CapitalisedCompoundsEndInTheirParticles) {
         {"plugin", "plˈʌɡɪn"},     {"Readme", std::nullopt},  {"Walloon", std::nullopt},
         {"Popup", "pˈɑpˌʌp"},      {"Popups", "pˈɑpˌʌps"},    {"Addon", "ˈædˌɑn"},    {"Addons", "ˈædˌɑnz"},
         {"Mixup", "mˈɪksˌʌp"},     {"Logon", "lˈɔɡˌɑn"},      {"Fixups", "fˈɪksˌʌps"},
+        // A window's bar or box after a longer word (Toolbar), not after three letters nor
+        // another short word (Popbar, Toolbin).
+        {"Toolbar", "tˈulbˌɑɹ"},   {"Checkbox", "ʧˈɛkbˌɑks"}, {"Sidebar", "sˈIdbˌɑɹ"},
+        {"Popbar", std::nullopt},  {"Toolbin", std::nullopt},
         // Three letters are still too short before any other word or particle.
         {"Popme", std::nullopt},   {"Tomin", std::nullopt},   {"Fixins", std::nullopt},
     };

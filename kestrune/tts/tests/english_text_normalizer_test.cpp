@@ -259,11 +259,45 @@ TEST(EnglishTextNormalizer, SaysANotesAccidental) {
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }
 
+// An amount of euros whatever side its sign stands on, its decimals after a comma or a dot and
+// its thousands marked by dots, spaces or commas; a space that groups no thousands ends it.
+TEST(EnglishTextNormalizer, SaysAnAmountOfEuros) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"We spent 362,27€ on fuel.", "We spent three hundred and sixty two euros twenty seven cents on fuel."},
+        {"The balance, 1.250,75 € remains.", "The balance, one thousand two hundred and fifty euros seventy five cents remains."},
+        {"Only 0,99€ per song.", "Only ninety nine cents per song."},
+        {"The fund got 250.000€ and 1\u202F000,5\u00A0€.",
+         "The fund got two hundred fifty thousand euros and one thousand euros fifty cents."},
+        {"We saved 45€ and 131.90€.", "We saved forty five euros and one hundred and thirty one euros ninety cents."},
+        {"It costs €12,50 or € 1.250 each.", "It costs twelve euros fifty cents or one thousand two hundred and fifty euros each."},
+        {"Spent 1,250€ in 2024 45€.", "Spent one thousand two hundred and fifty euros in twenty twenty four forty five euros."},
+        {"It rose to €1,200 in March.", "It rose to one thousand two hundred euros in March."},
+        {"Select € as the unit.", "Select € as the unit."},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
+// A score's octave marks, the keyboard's modifier signs and a formula's "=", which the grammar
+// drops or reads apart.
+TEST(EnglishTextNormalizer, SaysOctaveMarksModifierKeysAndFormulas) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Play it 8va, then 8vb.", "Play it ottava, then ottava bassa."},
+        {"Set the 15ma alta line and 22mb.", "Set the quindicesima alta line and ventiduesima bassa."},
+        {"Press ⇧F5 or ⌃⇧Z.", "Press Shift F five or Control Shift Z."},
+        {"Use ⌥⌘I, hold ⌥ and press ⌘+C.", "Use Option Command I, hold Option and press Command+C."},
+        {"Enter =AVERAGE(B2:B20) below.", "Enter equals average (B two to B twenty) below."},
+        {"Write =VLOOKUP(C1) or =A1 there.", "Write equals VLOOKUP (C one) or equals A one there."},
+        {"Then =ROW(B3) returns three.", "Then equals row (B three) returns three."},
+        {"Set a=b and x = 3.", "Set a=b and x equals three."},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
 // A spreadsheet's range of cells is read as one: its corners joined by "to", not two cells.
 TEST(EnglishTextNormalizer, ReadsARangeOfCellsByItsCorners) {
     const std::pair<const char*, const char*> cases[] = {
         {"Select A1:B5 first.", "Select A one to B five first."},
-        {"Type =SUM(A1:A10) here.", "Type =SUM(A one to A ten) here."},
+        {"Type =SUM(A1:A10) here.", "Type equals sum (A one to A ten) here."},
         {"The range $A$1:$C$20 is fixed.", "The range A one to C twenty is fixed."},
         {"Sort AA10:AB200 now.", "Sort AA ten to AB two hundred now."},
     };

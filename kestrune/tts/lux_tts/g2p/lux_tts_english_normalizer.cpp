@@ -15,6 +15,7 @@
 #include "kestrune/tts/shared/english_street_abbreviation.hpp"
 #include "kestrune/tts/shared/english_title_abbreviation.hpp"
 #include "kestrune/tts/shared/english_unit_words.hpp"
+#include "kestrune/tts/shared/english_written_signs.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
@@ -107,10 +108,10 @@ std::string normalizedPiece(std::string_view text) {
     // as one reading over another), by the rule the other front ends read them with.
     // Addresses and equations as the other front ends read them, once the dates are words; a
     // package's relation to a version before the dates, as they read it; format conversions
-    // (%5.2f, %(count)d) before all.
+    // (%5.2f, %(count)d) before all, then the signs read apart (362,27€, 8va, ⇧F5).
     const std::string dated = EnglishAddressesAndEquations::spell(verbalith::tn::en::context::read_numbers_beside_words(
         EnglishUnitWords::spellPowers(
-            EnglishNumericDates::spell(EnglishNumberRanges::spellVersionRelations(EnglishFormatSpecifiers::spellPlaceholders(EnglishFormatSpecifiers::spellNamedFields(EnglishFormatSpecifiers::spell(N::mapPunctuations(text))))), EnglishDialect::american),
+            EnglishNumericDates::spell(EnglishNumberRanges::spellVersionRelations(EnglishWrittenSigns::say(EnglishFormatSpecifiers::spellPlaceholders(EnglishFormatSpecifiers::spellNamedFields(EnglishFormatSpecifiers::spell(N::mapPunctuations(text)))))), EnglishDialect::american),
             EnglishDialect::american)));
     const std::string words = N::expandCalendarAbbreviations(N::expandAbbreviations(N::spellUnits(dated)));
     // The article "A" by the rule the other front ends read it with, once the numbers are words

@@ -186,7 +186,13 @@ INSTANTIATE_TEST_SUITE_P(Forms, LuxTtsNormalize, testing::Values(
     NormalizeCase{"so 2y² − 5y = 3", "so two y squared minus five y equals three"},
     NormalizeCase{"if 6 × 7 = 42", "if six times seven equals forty two"},
     NormalizeCase{"see https://lwn.net/a now", "see HTTPS colon slash slash lwn dot net slash a now"},
-    NormalizeCase{"It was 12 in.", "It was  twelve inches. "}));
+    NormalizeCase{"It was 12 in.", "It was  twelve inches. "},
+    // Euros with a decimal comma or the sign after; octave marks and modifier keys, as the other
+    // front ends say them.
+    NormalizeCase{"spent 362,27€ and 0,99 €", "spent  three hundred sixty-two euros, twenty-seven cents  and  ninety-nine cents "},
+    NormalizeCase{"a fund of 250.000€", "a fund of  two hundred fifty thousand euros "},
+    NormalizeCase{"play 8va, then 15mb", "play ottava, then quindicesima bassa"},
+    NormalizeCase{"press ⇧F5 or ⌘Q", "press Shift F five  or Command Q"}));
 
 TEST(LuxTtsNormalizer, ReadsADigitRunTooLongForSixtyFourBitsDigitByDigit) {
     EXPECT_EQ(LuxTtsEnglishNormalizer::normalize("order 9223372036854775808"),

@@ -1,0 +1,216 @@
+#include "kestrune/tts/shared/english_written_signs.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "kestrune/tts/shared/keyboard_modifier_signs.hpp"
+#include "kestrune/tts/shared/music_octave_marks.hpp"
+#include "kestrune/tts/shared/word_bytes.hpp"
+
+namespace kestrune::tts {
+namespace {
+
+constexpr std::string_view kEuro = "\u20AC";
+
+using word_bytes::isDigit;
+using word_bytes::isWordByte;
+
+// The length of a space that may stand inside an amount or between it and its sign (a space, a
+// no-break space or a narrow one) at `at`, or 0.
+std::size_t spaceAt(std::string_view text, std::size_t at) {
+    if (text.substr(at, 1) == " ") return 1;
+    if (text.substr(at, 2) == "\u00A0") return 2;
+    if (text.substr(at, 3) == "\u202F") return 3;
+    return 0;
+}
+
+// The amount written with a dot or a comma for its decimals and dots, commas or spaces between
+// its thousands, as English digits (1.250,75: 1250.75; 362,27: 362.27; 250.000: 250000), or none
+// when it is not one. Two digits or one after the last mark are decimals, three are thousands.
+std::optional<std::string> englishAmount(std::string_view written) {
+    std::string whole, decimals;
+    std::size_t end = written.size();
+    const std::size_t lastMark = written.find_last_of(".,");
+    if (lastMark != std::string_view::npos && end - lastMark - 1 <= 2 && end - lastMark - 1 >= 1 &&
+        written.find_first_not_of("0123456789", lastMark + 1) == std::string_view::npos) {
+        decimals = written.substr(lastMark + 1);
+        end = lastMark;
+    }
+    // The integer part: digits alone, or one to three and then groups of three, one mark between.
+    std::string_view integer = written.substr(0, end);
+    std::optional<std::string> mark;
+    for (std::size_t at = 0; at < integer.size();) {
+        std::size_t digits = at;
+        while (digits < integer.size() && isDigit(integer[digits])) ++digits;
+        const std::size_t count = digits - at;
+        if (count == 0 || (at == 0 && digits < integer.size() && count > 3) || (at > 0 && count != 3)) return std::nullopt;
+        whole.append(integer.substr(at, count));
+        if (digits == integer.size()) break;
+        const std::size_t space = spaceAt(integer, digits);
+        const std::size_t markSize = space ? space : 1;
+        const std::string thisMark(integer.substr(digits, markSize));
+        if (!space && thisMark != "." && thisMark != ",") return std::nullopt;
+        if (mark && *mark != thisMark) return std::nullopt;
+        if (!decimals.empty() && thisMark == std::string(1, written[end])) return std::nullopt;
+        mark = thisMark;
+        at = digits + markSize;
+    }
+    if (whole.empty()) return std::nullopt;
+    return decimals.empty() ? whole : whole + "." + decimals;
+}
+
+// The amount's digits and marks that end at `end` (or begin at `begin`), ending (beginning) in a
+// digit.
+std::size_t amountStart(std::string_view text, std::size_t end) {
+    std::size_t at = end;
+    while (at > 0) {
+        const char c = text[at - 1];
+        if (isDigit(c)) {
+            --at;
+        } else if ((c == '.' || c == ',' || c == ' ') && at >= 2 && isDigit(text[at - 2]) && at < end) {
+            --at;
+        } else if (at >= 3 && at < end && isDigit(text[at - 3]) && text.substr(at - 2, 2) == "\u00A0") {
+            at -= 2;
+        } else if (at >= 4 && at < end && isDigit(text[at - 4]) && text.substr(at - 3, 3) == "\u202F") {
+            at -= 3;
+        } else {
+            break;
+        }
+    }
+    return at;
+}
+
+std::size_t amountEnd(std::string_view text, std::size_t begin) {
+    std::size_t at = begin, lastDigit = begin;
+    while (at < text.size()) {
+        if (isDigit(text[at])) {
+            lastDigit = ++at;
+        } else if (at > begin && (text[at] == '.' || text[at] == ',')) {
+            ++at;
+        } else if (const std::size_t space = spaceAt(text, at); at > begin && space && text[at] != ' ') {
+            at += space;
+        } else if (at > begin && text[at] == ' ' && at + 3 < text.size() && isDigit(text[at + 1])) {
+            ++at;
+        } else {
+            break;
+        }
+    }
+    return lastDigit;
+}
+
+// Amounts of euros with the sign before an English number; a text without the sign untouched.
+std::string euroAmounts(std::string_view text) {
+    if (text.find(kEuro) == std::string_view::npos) return std::string(text);
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t sign = text.find(kEuro); sign != std::string_view::npos; sign = text.find(kEuro, sign + 1)) {
+        if (sign < copied) continue;
+        // The sign after the amount, a space between or none.
+        std::size_t end = sign;
+        if (end > 0) {
+            for (const std::size_t size : {1, 2, 3})
+                if (end >= size && spaceAt(text, end - size) == size) {
+                    end -= size;
+                    break;
+                }
+        }
+        if (end > copied && isDigit(text[end - 1])) {
+            // From the farthest start the amount may have; a space that does not group thousands
+            // ends it (in 2024 45€).
+            for (std::size_t start = amountStart(text, end); start < end;) {
+                if ((start == 0 || (!isWordByte(text[start - 1]) && text[start - 1] != '.' && text[start - 1] != ',')) &&
+                    start >= copied) {
+                    if (const auto amount = englishAmount(text.substr(start, end - start))) {
+                        out.append(text.substr(copied, start - copied));
+                        out.append(kEuro).append(*amount);
+                        copied = sign + kEuro.size();
+                        break;
+                    }
+                }
+                std::size_t next = start;
+                while (next < end && !spaceAt(text, next)) ++next;
+                if (next == end) break;
+                start = next + spaceAt(text, next);
+            }
+            if (copied == sign + kEuro.size()) continue;
+        }
+        // The sign before an amount with a decimal comma or thousands marked by dots or spaces.
+        std::size_t begin = sign + kEuro.size();
+        if (const std::size_t space = spaceAt(text, begin)) begin += space;
+        if (begin >= text.size() || !isDigit(text[begin])) continue;
+        const std::size_t last = amountEnd(text, begin);
+        if (last < text.size() && isWordByte(text[last])) continue;
+        if (const auto amount = englishAmount(text.substr(begin, last - begin))) {
+            out.append(text.substr(copied, sign - copied));
+            out.append(kEuro).append(*amount);
+            copied = last;
+        }
+    }
+    out.append(text.substr(copied));
+    return out;
+}
+
+// A spreadsheet function whose name is the English word (SUM, AVERAGE); others are spelled.
+bool isWordFunction(std::string_view name) {
+    static constexpr std::string_view words[] = {
+        "SUM",   "AVERAGE", "MAX",   "MIN",    "COUNT", "ROUND",   "PRODUCT", "INDEX", "MATCH", "LOOKUP", "TODAY",
+        "NOW",   "IF",      "AND",   "OR",     "NOT",   "MEDIAN",  "POWER",   "TRUE",  "FALSE", "YEAR",   "MONTH",
+        "DAY",   "DATE",    "TIME",  "ROW",    "ROWS",  "COLUMN",  "COLUMNS", "CHOOSE", "SIGN", "VALUE",  "TEXT",
+        "FIND",  "SEARCH",  "REPLACE", "LEFT", "RIGHT", "UPPER",   "LOWER",   "PROPER", "TRIM", "EXACT",  "SMALL",
+        "LARGE", "RANK",    "MODE",  "FLOOR",  "CEILING", "EVEN",  "ODD",     "RATE",  "HOUR",  "MINUTE", "SECOND"};
+    for (const auto word : words)
+        if (word == name) return true;
+    return false;
+}
+
+bool isCapital(char c) { return c >= 'A' && c <= 'Z'; }
+
+// "=" that begins a formula (after a space, a quote or a bracket, or at the start): a function's
+// name and its bracket, or a cell (=A1+B2).
+std::string formulas(std::string_view text) {
+    if (text.find('=') == std::string_view::npos) return std::string(text);
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t sign = text.find('='); sign != std::string_view::npos; sign = text.find('=', sign + 1)) {
+        if (sign > 0 && std::string_view(" \t\"'(").find(text[sign - 1]) == std::string_view::npos) continue;
+        std::size_t end = sign + 1;
+        while (end < text.size() && isCapital(text[end])) ++end;
+        const std::size_t letters = end - sign - 1;
+        if (letters == 0) continue;
+        std::size_t digits = end;
+        while (digits < text.size() && isDigit(text[digits])) ++digits;
+        out.append(text.substr(copied, sign - copied));
+        copied = sign + 1;
+        // A cell: one to three capitals and its row, then no letter or digit.
+        if (digits > end && letters <= 3 && (digits == text.size() || !isWordByte(text[digits]))) {
+            out += "equals ";
+            continue;
+        }
+        // A function: capitals, digits among them after the first (LOG10), and its bracket.
+        while (end < text.size() && (isCapital(text[end]) || isDigit(text[end]))) ++end;
+        if (end == text.size() || text[end] != '(') {
+            copied = sign;
+            continue;
+        }
+        std::string name(text.substr(sign + 1, end - sign - 1));
+        if (isWordFunction(name))
+            for (char& c : name) c = static_cast<char>(c - 'A' + 'a');
+        out += "equals " + name + " (";
+        copied = end + 1;
+    }
+    out.append(text.substr(copied));
+    return out;
+}
+
+}  // namespace
+
+std::string EnglishWrittenSigns::say(std::string_view text) {
+    // Each sign is "=", a digit or begins with the lead byte E2: most text has none, and is not
+    // copied four times.
+    if (std::none_of(text.begin(), text.end(), [](char c) { return isDigit(c) || c == '=' || c == '\xE2'; }))
+        return std::string(text);
+    return formulas(KeyboardModifierSigns::say(MusicOctaveMarks::say(euroAmounts(text), MusicOctaveMarks::italian),
+                                               KeyboardModifierSigns::english));
+}
+
+}  // namespace kestrune::tts

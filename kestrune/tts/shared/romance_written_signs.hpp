@@ -1,0 +1,59 @@
+// Signs the Spanish and French readers drop or misread, written as words before they read the
+// text: a score's octave marks (8va), the keyboard's modifier signs (⇧F5) and a type size in
+// points after its number (14 pt: "14 puntos", "14 points"; the readers say "pt" as letters or
+// not at all). Header-only, for the front ends that do not link the synthesis library. Pure; any
+// thread.
+//
+//   RomanceWrittenSigns::spanish("Pulsa ⇧F5, letra de 14 pt");  // "Pulsa Mayúsculas F5, letra de 14 puntos"
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "kestrune/tts/shared/keyboard_modifier_signs.hpp"
+#include "kestrune/tts/shared/music_octave_marks.hpp"
+#include "kestrune/tts/shared/word_bytes.hpp"
+
+namespace kestrune::tts {
+
+struct RomanceWrittenSigns {
+    static std::string spanish(std::string_view text) {
+        return points(KeyboardModifierSigns::say(MusicOctaveMarks::say(text, MusicOctaveMarks::spanish), KeyboardModifierSigns::spanish),
+                      "punto", "puntos", false);
+    }
+    static std::string french(std::string_view text) {
+        return points(KeyboardModifierSigns::say(MusicOctaveMarks::say(text, MusicOctaveMarks::italian), KeyboardModifierSigns::french),
+                      "point", "points", true);
+    }
+
+private:
+    static bool isDigit(char c) { return word_bytes::isDigit(c); }
+    static bool isWordByte(char c) { return word_bytes::isWordByte(c); }
+
+    // "pt" after a number, glued or a space between, and before no letter or digit: one point
+    // for 1 (French: for less than 2, 1,5 point), points for the rest.
+    static std::string points(std::string text, std::string_view one, std::string_view many, bool belowTwoIsOne) {
+        for (std::size_t at = text.find("pt"); at != std::string::npos; at = text.find("pt", at + 1)) {
+            if (at + 2 < text.size() && isWordByte(text[at + 2])) continue;
+            std::size_t end = at;
+            if (end > 0 && text[end - 1] == ' ') --end;
+            if (end == 0 || !isDigit(text[end - 1])) continue;
+            std::size_t start = end;
+            while (start > 0 && (isDigit(text[start - 1]) || ((text[start - 1] == ',' || text[start - 1] == '.') && start >= 2 &&
+                                                              isDigit(text[start - 2]))))
+                --start;
+            if (start > 0 && isWordByte(text[start - 1])) continue;
+            const std::string_view number = std::string_view(text).substr(start, end - start);
+            const std::size_t mark = number.find_first_of(",.");
+            const std::string_view whole = number.substr(0, mark);
+            const bool singular = belowTwoIsOne ? whole == "0" || whole == "1" : whole == "1" && mark == std::string_view::npos;
+            std::string word = " ";
+            word += singular ? one : many;
+            text.replace(end, at + 2 - end, word);
+            at = end + word.size() - 1;
+        }
+        return text;
+    }
+};
+
+}  // namespace kestrune::tts
