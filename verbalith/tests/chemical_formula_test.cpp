@@ -49,6 +49,8 @@ TEST(ChemicalFormula, ReadsOnlyWhatTellsAFormula) {
         {"CaCO three hundred", std::nullopt},
         {"Ab two", std::nullopt},         // no element's symbol
         {"PDF three", std::nullopt},
+        {"V two FS", std::nullopt},       // more than one symbol after the last count
+        {"P five HV", std::nullopt},
         {"CaCO Three", std::nullopt},
     };
     for (const auto& [spoken, written] : rows) EXPECT_EQ(verbalith::itn::en::chemical_formula::parse(spoken), written) << spoken;

@@ -88,6 +88,9 @@ std::optional<std::string> formula(const std::vector<std::string_view>& words, s
     }
     const bool told = groups >= 2 || (symbolCount(words[begin]) >= 2 && hasSmallLetter(words[begin]));
     if (counts == 0 || !told) return std::nullopt;
+    // Symbols after the last count are one element's ("H two O"); more are a word of
+    // their own ("minix V two FS", "P five HV").
+    if (!wantSymbols && symbolCount(words[end - 1]) > 1) return std::nullopt;
     return out;
 }
 

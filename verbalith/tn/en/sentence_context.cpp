@@ -360,6 +360,9 @@ std::optional<std::string> numbersListedByCommas(std::string_view core) {
     return out;
 }
 
+// The currency signs an amount of money is written with.
+constexpr std::string_view currencySigns[] = {"$", "\xC2\xA3", "\xE2\x82\xAC", "\xC2\xA5", "\xE2\x82\xA9"};
+
 struct Replacement {
     std::size_t begin, end;
     std::string text;
@@ -651,9 +654,8 @@ private:
     bool readSignedAmount(std::size_t i) {
         const Token& t = tokens_[i];
         std::string_view core = t.core;
-        static constexpr std::string_view currencies[] = {"$", "\xC2\xA3", "\xE2\x82\xAC", "\xC2\xA5", "\xE2\x82\xA9"};
         const auto currencyAt = [&](std::string_view text, bool atEnd) -> std::string_view {
-            for (const std::string_view c : currencies) {
+            for (const std::string_view c : currencySigns) {
                 if (atEnd ? text.ends_with(c) : text.starts_with(c)) return c;
             }
             return {};
@@ -775,11 +777,10 @@ private:
         const Token& t = tokens_[i];
         static constexpr std::pair<std::string_view, std::string_view> scales[] = {
             {"bn", " billion"}, {"tn", " trillion"}, {"mn", " million"}, {"b", " billion"}};
-        static constexpr std::string_view signs[] = {"$", "\xC2\xA3", "\xE2\x82\xAC", "\xC2\xA5", "\xE2\x82\xA9"};
         std::string_view amount = t.core;
         if (amount.starts_with("US$")) amount.remove_prefix(2);
-        const auto sign = std::find_if(std::begin(signs), std::end(signs), [&](std::string_view s) { return amount.starts_with(s); });
-        if (sign == std::end(signs)) return false;
+        const auto sign = std::find_if(std::begin(currencySigns), std::end(currencySigns), [&](std::string_view s) { return amount.starts_with(s); });
+        if (sign == std::end(currencySigns)) return false;
         amount.remove_prefix(sign->size());
         for (const auto& [written, spoken] : scales) {
             if (!amount.ends_with(written)) continue;
