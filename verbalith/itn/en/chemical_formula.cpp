@@ -108,8 +108,9 @@ void join_formulas(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>
     for (const Pretoken& p : pretokens) words.emplace_back(p.text);
     const auto spaced = [&](std::size_t k) { return k < pretokens.size() && pretokens[k].prefix == " "; };
     for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
-        // The count after the symbols first: it is rare, and the symbols' test costs more.
-        if (!spaced(k + 1) || countLength(words, k + 1) == 0 || symbolCount(words[k]) == 0) continue;
+        // The symbols first: most words fail on their first letter, and a count's test
+        // reads the number.
+        if (symbolCount(words[k]) == 0 || !spaced(k + 1) || countLength(words, k + 1) == 0) continue;
         if (k > 0 && pretokens[k].prefix.empty() && words[k - 1] != "(" && words[k - 1] != "\"") continue;
         // Symbols and counts by turns, as far as they go.
         std::size_t end = k + 1, best = 0;
