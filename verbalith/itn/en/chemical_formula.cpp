@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/spelled_code.hpp"
 #include "verbalith/itn/en/spoken_numbers.hpp"
@@ -20,8 +21,18 @@ constexpr std::string_view elements[] = {
     "Md", "No", "Lr", "Rf", "Db", "Sg", "Bh", "Hs", "Mt", "Ds", "Rg", "Cn", "Nh", "Fl", "Mc", "Lv", "Ts", "Og",
 };
 
+// Whether a capital (and a small letter, or none) is an element's symbol, by the capital's
+// and the small letter's place: every number run's first word is tested.
+struct SymbolTable {
+    bool known[26][27] = {};
+    constexpr SymbolTable() {
+        for (const std::string_view e : elements) known[e[0] - 'A'][e.size() == 1 ? 0 : e[1] - 'a' + 1] = true;
+    }
+};
+constexpr SymbolTable symbolTable;
+
 bool isElement(std::string_view symbol) {
-    return std::find(std::begin(elements), std::end(elements), symbol) != std::end(elements);
+    return symbolTable.known[symbol[0] - 'A'][symbol.size() == 1 ? 0 : symbol[1] - 'a' + 1];
 }
 
 // How many elements' symbols the word is made of ("CaCO" is three), or 0 when it is
@@ -97,20 +108,28 @@ std::optional<std::string> formula(const std::vector<std::string_view>& words, s
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::vector<std::string_view> words = splitWords(span);
+    // Every number run of a sentence comes here: the first word's symbols first, before
+    // the span is cut into words.
+    const std::string_view trimmed = trim(span);
+    if (symbolCount(trimmed.substr(0, trimmed.find(' '))) == 0) return std::nullopt;
+    const std::vector<std::string_view> words = splitWords(trimmed);
     if (words.size() < 2) return std::nullopt;
     return formula(words, 0, words.size());
 }
 
 void join_formulas(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    // The words are gathered at the first word of symbols: most sentences hold none.
     std::vector<std::string_view> words;
-    words.reserve(pretokens.size());
-    for (const Pretoken& p : pretokens) words.emplace_back(p.text);
     const auto spaced = [&](std::size_t k) { return k < pretokens.size() && pretokens[k].prefix == " "; };
     for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
         // The symbols first: most words fail on their first letter, and a count's test
         // reads the number.
-        if (symbolCount(words[k]) == 0 || !spaced(k + 1) || countLength(words, k + 1) == 0) continue;
+        if (symbolCount(pretokens[k].text) == 0 || !spaced(k + 1)) continue;
+        if (words.empty()) {
+            words.reserve(pretokens.size());
+            for (const Pretoken& p : pretokens) words.emplace_back(p.text);
+        }
+        if (countLength(words, k + 1) == 0) continue;
         if (k > 0 && pretokens[k].prefix.empty() && words[k - 1] != "(" && words[k - 1] != "\"") continue;
         // Symbols and counts by turns, as far as they go.
         std::size_t end = k + 1, best = 0;
