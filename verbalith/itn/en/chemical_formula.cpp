@@ -65,6 +65,8 @@ std::optional<std::string> countOf(std::string_view said) {
 
 // The longest count said from word `k` on (one or two words), and the words it takes.
 std::size_t countLength(const std::vector<std::string_view>& words, std::size_t k) {
+    // A count opens on a number's word: most words after a symbol ("I", "In", "As") are none.
+    if (k >= words.size() || !spoken_numbers::number_rules().isNumberWord(words[k])) return 0;
     for (std::size_t length = 2; length >= 1; --length) {
         if (k + length > words.size()) continue;
         std::string said(words[k]);
