@@ -25,6 +25,8 @@
 #include "verbalith/itn/de/time.hpp"
 #include "verbalith/itn/de/whitelist.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/itn/en/chemical_formula.hpp"
+#include "verbalith/itn/en/chord_name.hpp"
 #include "verbalith/itn/en/code_number.hpp"
 #include "verbalith/itn/en/date.hpp"
 #include "verbalith/itn/en/decimal.hpp"
@@ -456,10 +458,10 @@ std::optional<std::string> try_en_aviation_taggers(std::string_view span) {
 }
 
 std::string en_after_sentence(std::string written, std::string_view spoken) {
-    return itn::en::fraction::years_before_seconds(itn::en::word::join_sharp_names(itn::en::help_marks::join_help_marks(itn::en::word::join_note_durations(itn::en::decimal::split_written_rows(itn::en::word::join_appendix_sections(itn::en::word::join_version_after_v(
+    return itn::en::fraction::years_before_seconds(itn::en::chord_name::join_chord_names(itn::en::word::join_sharp_names(itn::en::help_marks::join_help_marks(itn::en::word::join_note_durations(itn::en::decimal::split_written_rows(itn::en::word::join_appendix_sections(itn::en::word::join_version_after_v(
         itn::en::word::join_numbers_in_paths(itn::en::word::join_session_labels(itn::en::word::join_trailing_plus(itn::en::word::join_key_chords(itn::en::word::join_slashes(
             itn::en::word::join_underscores(itn::en::word::join_doubled_plus_before_slash(itn::en::word::join_formula_signs(std::move(written)))), spoken))))))), spoken))),
-        spoken), spoken);
+        spoken), spoken), spoken);
 }
 
 std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviation_numbers, bool keep_second_as_word) {
@@ -497,7 +499,7 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
             return RankedResult{std::move(*answer), standardCardinalRank};
         }
     }
-    for (const Tagger reader : {&itn::en::telephone::parse_zone_offset, &itn::en::hex_number::parse, &itn::en::machine_name::parse, &itn::en::spelled_code::parse, &itn::en::code_number::parse, &itn::en::date::parse_bracketed_range, &itn::en::date::parse_day_comma_year, &itn::en::scripture::parse, &itn::en::electronic::parse_web_address, &itn::en::word::parse_doubled_plus, &itn::en::time::parse_clock_after_at, &itn::en::time::parse_year_and_clock,
+    for (const Tagger reader : {&itn::en::telephone::parse_zone_offset, &itn::en::hex_number::parse, &itn::en::machine_name::parse, &itn::en::chemical_formula::parse, &itn::en::spelled_code::parse, &itn::en::code_number::parse, &itn::en::date::parse_bracketed_range, &itn::en::date::parse_day_comma_year, &itn::en::scripture::parse, &itn::en::electronic::parse_web_address, &itn::en::word::parse_doubled_plus, &itn::en::time::parse_clock_after_at, &itn::en::time::parse_year_and_clock,
                                 &itn::en::time::parse_date_and_clock, &itn::en::time::parse_clock_and_zone,
                                 &itn::en::time::parse_hours_of_duration, &itn::en::house_number::parse,
                                 &itn::en::reference_number::parse_bug_closer, &itn::en::reference_number::parse_lone_after_mark,
@@ -534,6 +536,7 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     itn::en::machine_name::join_machine_names(pretokens, runs);
     itn::en::spelled_code::join_spelled_codes(pretokens, runs);
     itn::en::code_number::join_code_numbers(pretokens, runs);
+    itn::en::chemical_formula::join_formulas(pretokens, runs);
     itn::en::hex_number::join_hex_numbers(pretokens, runs);
     itn::en::decimal::split_rows_of_decimals(pretokens, runs);
     itn::en::time::join_year_and_clock(pretokens, runs);

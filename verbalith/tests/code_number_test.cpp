@@ -46,6 +46,17 @@ TEST(CodeNumber, CodesComeBackAsOneWordOnBothRoutes) {
     verbalith::tests::expectBothRoutesComeBack(cases, false);
 }
 
+// A capital and a number spaced from it that the spoken text tells apart ("and" is said
+// only in a number of its own) keep their space on both routes; glued, the digits are
+// said one by one or without "and", and stay glued.
+TEST(CodeNumber, ACapitalSpacedFromItsNumberKeepsItsSpace) {
+    const char* const cases[] = {
+        "The M 101 galaxy is large.", "See M 104 tonight.", "Cell B 105 holds it.",  "Find M 106 and M 108.",
+        "Zone K 121 ends.",           "The M101 galaxy is large.", "Cell B200 holds it.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
+}
+
 // An article, a pronoun, the sign of a count and prose before a number keep their space,
 // as do digits that go on as an address or a version.
 TEST(CodeNumber, ProseBeforeANumberKeepsItsSpace) {

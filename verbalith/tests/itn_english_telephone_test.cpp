@@ -180,7 +180,7 @@ TEST(ItnEnglishTelephone, CodeNumbersBesideASlash) {
         {"the fix for ipa/four zero four one seven", "the fix for ipa/40417"},
         {"- x eighty six/mce: fix the handler", "- x86/mce: fix the handler"},
         {"see drm/i nine six five/gvt: for details", "see drm/i 965/gvt: for details"},
-        {"the JMB five eight two/JMB five eight five bridges", "the JMB 582/JMB 585 bridges"},
+        {"the JMB five eight two/JMB five eight five bridges", "the JMB582/JMB585 bridges"},
         // A colon glues the word as a slash does, as a table's "I:439" is read.
         {"│ │I:four hundred and thirty nine │ │", "│ │I:439 │ │"},
         {"│curl │V:one hundred and twenty three, │ three hundred │", "│curl │V:123, │ 300 │"},

@@ -188,7 +188,8 @@ TEST(ItnWord, KeepsASlashSpacedAsWritten) {
 }
 
 // "C#" is said "C hash": a note's or a language's letter takes its sharp back on both
-// routes; before a number the hash stays apart, and so does a label's.
+// routes; before a label's value the hash stays apart. A chord's interval after it is
+// the chord's own ("F#7": "#7" alone is said "number seven").
 TEST(ItnWord, WritesTheSharpAfterANoteOrALanguage) {
     const char* const trips[] = {
         "Written in C# and F#, then ported to J#.",
@@ -197,7 +198,7 @@ TEST(ItnWord, WritesTheSharpAfterANoteOrALanguage) {
     };
     tests::expectBothRoutesComeBack(trips, false);
     const std::pair<const char*, const char*> cases[] = {
-        {"Chord F hash seven", "Chord F # 7"},
+        {"Chord F hash seven", "Chord F#7"},
         {"Invoice hash: twelve", "Invoice #: 12"},
         {"the K hash key", "the K # key"},
     };

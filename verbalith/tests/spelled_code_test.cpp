@@ -39,6 +39,12 @@ TEST(SpelledCode, CodesComeBackAsOneWordOnBothRoutes) {
         "Run md5sum on it.",
         "Check the MD5SUMS file.",
         "Run sha256sum and sha1sum too.",
+        // Two codes a slash apart, the slash glued to the first one's last digit.
+        "The JMB582/JMB585 chips are fine.",
+        "Use RS232/RS485 ports.",
+        "Pick the sha256/sha512 digest.",
+        "The NGC224/NGC598 pair.",
+        "Set h264/h265 streams.",
         // Digits that go on as an address's keep their space after the word.
         "Route via gw 62.3.3.25 now.",
     };
@@ -71,6 +77,10 @@ TEST(SpelledCode, AWordBeforeANumberOfItsOwnKeepsItsSpace) {
     EXPECT_EQ(parse("NGc two two four"), std::nullopt);
     EXPECT_EQ(parse("h two sixty"), std::nullopt);
     EXPECT_EQ(parse("hash two five six"), std::nullopt);
+    EXPECT_EQ(parse("JMB five eight two/JMB five eight five"), "JMB582/JMB585");
+    EXPECT_EQ(parse("JMB five eight two/slash"), std::nullopt);
+    EXPECT_EQ(parse("room four zero two/RS two three two"), std::nullopt);
+    EXPECT_EQ(parse("JMB five eight two/JMB five eight five six seven"), std::nullopt);
 }
 
 }  // namespace

@@ -278,6 +278,56 @@ TEST(TnEnglishContext, SaysScientificNotation) {
         {"Color 1e5 here", "Color one e five here"},
     };
     tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+
+// The sign of an amount of money, before it, after a currency sign before it or before
+// an amount with its currency sign after it, is said as its word on both routes; it
+// stayed a hyphen glued to the words ("-four hundred euro", "dollar-five").
+TEST(TnEnglishContext, SaysTheSignOfAnAmountOfMoney) {
+    struct Row {
+        const char *written, *sentence, *grammar;
+    };
+    const Row rows[] = {
+        {"The delta came to -250\xE2\x82\xAC in May.", "The delta came to minus two hundred and fifty euro in May.",
+         "The delta came to minus two hundred and fifty \xE2\x82\xAC in May."},
+        {"Our fund lost -1,200\xE2\x82\xAC last year.", "Our fund lost minus one thousand two hundred euro last year.",
+         "Our fund lost minus one thousand two hundred \xE2\x82\xAC last year."},
+        {"A refund of +80\xE2\x82\xAC was made.", "A refund of plus eighty euro was made.", "A refund of plus eighty \xE2\x82\xAC was made."},
+        {"The loss (-999\xE2\x82\xAC) was written off.", "The loss (minus nine hundred and ninety nine euro) was written off.",
+         "The loss (minus nine hundred and ninety nine \xE2\x82\xAC) was written off."},
+        {"The bill was -19.99\xE2\x82\xAC in total.", "The bill was minus nineteen point nine nine euro in total.",
+         "The bill was minus nineteen point nine nine \xE2\x82\xAC in total."},
+        {"Set a budget of -60\xE2\x82\xAC.", "Set a budget of minus sixty euro.", "Set a budget of minus sixty \xE2\x82\xAC."},
+        {"The fine is -$35 per day.", "The fine is minus thirty five dollars per day.", "The fine is minus thirty five dollars per day."},
+        {"The balance showed $-120 at noon.", "The balance showed minus one hundred and twenty dollars at noon.",
+         "The balance showed minus one hundred and twenty dollars at noon."},
+        {"Rent went to \xC2\xA3-40 after the fee.", "Rent went to minus forty pounds after the fee.",
+         "Rent went to minus forty pounds after the fee."},
+        {"The stake fell to \xC2\xA5-3000 overnight.", "The stake fell to minus three thousand yen overnight.",
+         "The stake fell to minus three thousand yen overnight."},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(tests::take(roro_tn_normalize_sentence_lang(row.written, "en")), row.sentence) << row.written;
+        EXPECT_EQ(tests::take(roro_tn_fst(row.written, "en")), row.grammar) << row.written;
+    }
+    // A hyphen between words and a currency sign alone stay as they were.
+    EXPECT_EQ(tests::take(roro_tn_normalize_sentence_lang("a well-known $-sign", "en")), "a well-known $-sign");
+    // The words come back with the sign before the amount.
+    EXPECT_EQ(tests::take(roro_normalize_sentence_lang("minus two hundred and fifty euro", "en")), "-250 euro");
+}
+
+// A currency sign after an amount at a sentence's end keeps the full stop: the sign and
+// the stop were read as an amount of nothing ("sixty zero dollars").
+TEST(TnEnglishContext, ACurrencySignBeforeAFullStopIsNoAmount) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The ticket costs 60 $.", "The ticket costs sixty dollar."},
+        {"We paid 45 \xE2\x82\xAC.", "We paid forty five euro."},
+        {"It was 12 \xC2\xA3. Then it rose.", "It was twelve pound. Then it rose."},
+        {"Donate 5 $. Thank you.", "Donate five dollar. Thank you."},
+        {"It came to 1,000 \xE2\x82\xAC.", "It came to one thousand euro."},
+    };
+    tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+    // Digits after the full stop still make cents.
+    EXPECT_EQ(tests::take(roro_tn_normalize_sentence_lang("It costs $.50 now.", "en")), "It costs fifty cents now.");
 }
 
 }  // namespace verbalith::tn::en::context

@@ -134,6 +134,10 @@ std::optional<std::string> parse(std::string_view span) {
     }
     const std::string_view head = trimmed.substr(0, space);
     if (!isHead(head)) return std::nullopt;
+    // "M one hundred and one": the written-to-spoken side says "and" only in a number
+    // spaced from the capital ("M 101"); glued, its digits are said one by one ("M one
+    // zero one") or without it ("B two hundred").
+    if (isLetter(head) && trimmed.find(" and ") != std::string_view::npos) return std::nullopt;
     const std::optional<std::string> digits = codeNumber(trimmed.substr(space + 1));
     if (!digits || (isChordKey(head) && !isFunctionKeyNumber(*digits))) return std::nullopt;
     return std::string(head) + *digits;

@@ -80,6 +80,21 @@ bool isChecksumEnding(std::string_view word) {
     return equalsIgnoringAsciiCase(word, "sum") || equalsIgnoringAsciiCase(word, "sums");
 }
 
+// Where the second of two codes a slash apart ends, when pretoken `at` is a digit's word
+// glued by the slash to the second's letters ("two/JMB") and two to four digits' words
+// follow it that end the number; else 0.
+template <class IsDigit>
+std::size_t slashedCodeEnd(const std::vector<Pretoken>& pretokens, std::size_t at, const IsDigit& isDigit) {
+    if (at >= pretokens.size() || pretokens[at].prefix != " ") return 0;
+    const std::string_view word = pretokens[at].text;
+    const std::size_t slash = word.find('/');
+    if (slash == std::string_view::npos || !digitOf(word.substr(0, slash)) || !isName(word.substr(slash + 1))) return 0;
+    std::size_t end = at + 1;
+    while (end < pretokens.size() && isDigit(end)) ++end;
+    if (end - at - 1 < fewestDigits || end - at - 1 > mostDigits || number_goes_on(pretokens, end)) return 0;
+    return end;
+}
+
 }  // namespace
 
 std::string_view without_leading_underscores(std::string_view word) {
@@ -111,6 +126,13 @@ std::optional<std::string> parse(std::string_view span) {
     // Every number run of a sentence comes here: the first word's length and letters
     // first, before the span is cut into words.
     const std::string_view trimmed = trim(span);
+    // Two codes a slash apart ("JMB five eight two/JMB five eight five"), each read alone.
+    if (const std::size_t slash = trimmed.find('/'); slash != std::string_view::npos) {
+        const std::optional<std::string> left = parse(trimmed.substr(0, slash));
+        const std::optional<std::string> right = left ? parse(trimmed.substr(slash + 1)) : std::nullopt;
+        if (!right) return std::nullopt;
+        return *left + "/" + *right;
+    }
     const std::size_t space = trimmed.find(' ');
     if (space == std::string_view::npos || space > longestName || !isName(trimmed.substr(0, space))) return std::nullopt;
     std::vector<std::string_view> words = splitWords(trimmed);
@@ -142,6 +164,13 @@ void join_spelled_codes(const std::vector<Pretoken>& pretokens, std::vector<Whol
         if (!isName(pretokens[k].text)) continue;
         std::size_t end = k + 1;
         while (end < pretokens.size() && isDigit(end)) ++end;
+        // The last digit glued by a slash to a second code's letters ("two/JMB"): the
+        // second code's digits follow, and both are one run.
+        if (const std::size_t slashed = slashedCodeEnd(pretokens, end, isDigit); slashed != 0 && end - k >= fewestDigits && end - k <= mostDigits) {
+            claim_run(runs, k, slashed);
+            k = slashed - 1;
+            continue;
+        }
         if (end - k - 1 < fewestDigits || end - k - 1 > mostDigits) continue;
         if (number_goes_on(pretokens, end)) continue;
         if (end < pretokens.size() && pretokens[end].prefix == " " && is_checksum_tool(pretokens[k].text, pretokens[end].text)) ++end;

@@ -42,11 +42,15 @@ constexpr Pair rateUnits[] = {{"d", "day"},   {"mo", "month"}, {"yr", "year"},  
 constexpr std::string_view scaleWords[] = {"trillion", "billion", "million", "thousand"};
 constexpr Pair scaleLetters[] = {{"b", "billion"}, {"k", "thousand"}, {"m", "million"}, {"t", "trillion"}};
 
+// A digit at least: "$." at a sentence's end ("costs 60 $.") is the sign and the full
+// stop, which were read as "zero dollars".
 bool isAmountText(std::string_view text) {
+    bool digit = false;
     for (const char c : text) {
         if (!(c >= '0' && c <= '9') && c != ',' && c != '.') return false;
+        digit = digit || (c >= '0' && c <= '9');
     }
-    return true;
+    return digit;
 }
 
 std::optional<std::string> scaled(std::string_view number, std::string_view scale, const Currency& currency) {

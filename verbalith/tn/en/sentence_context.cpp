@@ -360,6 +360,9 @@ std::optional<std::string> numbersListedByCommas(std::string_view core) {
     return out;
 }
 
+// The currency signs an amount of money is written with.
+constexpr std::string_view currencySigns[] = {"$", "\xC2\xA3", "\xE2\x82\xAC", "\xC2\xA5", "\xE2\x82\xA9"};
+
 struct Replacement {
     std::size_t begin, end;
     std::string text;
@@ -589,6 +592,7 @@ private:
         }
         if (readGluedHexLiterals(t)) return;
         if (readEmphasis(i)) return;
+        if (readSignedAmount(i)) return;
         if (readZoneOffset(i)) return;
         if (readNumberBesideWords(i)) return;
         if (core == "&" && previous && next) {
@@ -641,6 +645,41 @@ private:
         if (readRatio(i)) return;
         if (readScaledAmount(i)) return;
         readHeight(i);
+    }
+
+    // "-400€", "+500€", "-$12", "$-5", "€-5": the sign of an amount of money is said as
+    // its word before the amount ("minus four hundred euro"). Glued to the amount and a
+    // trailing currency sign it stayed a hyphen ("-four hundred euro"), and between a
+    // currency sign and its amount it was not read at all.
+    bool readSignedAmount(std::size_t i) {
+        const Token& t = tokens_[i];
+        std::string_view core = t.core;
+        const auto currencyAt = [&](std::string_view text, bool atEnd) -> std::string_view {
+            for (const std::string_view c : currencySigns) {
+                if (atEnd ? text.ends_with(c) : text.starts_with(c)) return c;
+            }
+            return {};
+        };
+        const auto signWord = [](char c) -> std::string_view { return c == '-' ? "minus" : c == '+' ? "plus" : ""; };
+        std::string_view word, currency, amount;
+        bool trailing = false;
+        if (core.size() > 2 && !signWord(core[0]).empty()) {
+            word = signWord(core[0]);
+            core.remove_prefix(1);
+            if (currency = currencyAt(core, false); !currency.empty()) {
+                amount = core.substr(currency.size());
+            } else if (currency = currencyAt(core, true); !currency.empty()) {
+                amount = core.substr(0, core.size() - currency.size());
+                trailing = true;
+            }
+        } else if (currency = currencyAt(core, false); !currency.empty() && core.size() > currency.size() + 1) {
+            word = signWord(core[currency.size()]);
+            amount = core.substr(currency.size() + 1);
+        }
+        if (word.empty() || currency.empty() || !isWrittenNumber(amount) || amount.starts_with('$')) return false;
+        replace(t.coreBegin, t.coreEnd,
+                std::string(word) + " " + (trailing ? std::string(amount) + " " + std::string(currency) : std::string(currency) + std::string(amount)));
+        return true;
     }
 
     // "+0200" after a clock time, a year or "UTC" is a time zone's offset, hours up to 14
@@ -738,11 +777,10 @@ private:
         const Token& t = tokens_[i];
         static constexpr std::pair<std::string_view, std::string_view> scales[] = {
             {"bn", " billion"}, {"tn", " trillion"}, {"mn", " million"}, {"b", " billion"}};
-        static constexpr std::string_view signs[] = {"$", "\xC2\xA3", "\xE2\x82\xAC", "\xC2\xA5", "\xE2\x82\xA9"};
         std::string_view amount = t.core;
         if (amount.starts_with("US$")) amount.remove_prefix(2);
-        const auto sign = std::find_if(std::begin(signs), std::end(signs), [&](std::string_view s) { return amount.starts_with(s); });
-        if (sign == std::end(signs)) return false;
+        const auto sign = std::find_if(std::begin(currencySigns), std::end(currencySigns), [&](std::string_view s) { return amount.starts_with(s); });
+        if (sign == std::end(currencySigns)) return false;
         amount.remove_prefix(sign->size());
         for (const auto& [written, spoken] : scales) {
             if (!amount.ends_with(written)) continue;
