@@ -278,6 +278,7 @@ TEST(TnEnglishContext, SaysScientificNotation) {
         {"Color 1e5 here", "Color one e five here"},
     };
     tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+}
 
 // The sign of an amount of money, before it, after a currency sign before it or before
 // an amount with its currency sign after it, is said as its word on both routes; it
@@ -287,16 +288,16 @@ TEST(TnEnglishContext, SaysTheSignOfAnAmountOfMoney) {
         const char *written, *sentence, *grammar;
     };
     const Row rows[] = {
-        {"The delta came to -250\xE2\x82\xAC in May.", "The delta came to minus two hundred and fifty euro in May.",
+        {"The delta came to -250\xE2\x82\xAC in May.", "The delta came to minus two hundred and fifty euros in May.",
          "The delta came to minus two hundred and fifty \xE2\x82\xAC in May."},
-        {"Our fund lost -1,200\xE2\x82\xAC last year.", "Our fund lost minus one thousand two hundred euro last year.",
+        {"Our fund lost -1,200\xE2\x82\xAC last year.", "Our fund lost minus one thousand two hundred euros last year.",
          "Our fund lost minus one thousand two hundred \xE2\x82\xAC last year."},
-        {"A refund of +80\xE2\x82\xAC was made.", "A refund of plus eighty euro was made.", "A refund of plus eighty \xE2\x82\xAC was made."},
-        {"The loss (-999\xE2\x82\xAC) was written off.", "The loss (minus nine hundred and ninety nine euro) was written off.",
+        {"A refund of +80\xE2\x82\xAC was made.", "A refund of plus eighty euros was made.", "A refund of plus eighty \xE2\x82\xAC was made."},
+        {"The loss (-999\xE2\x82\xAC) was written off.", "The loss (minus nine hundred and ninety nine euros) was written off.",
          "The loss (minus nine hundred and ninety nine \xE2\x82\xAC) was written off."},
-        {"The bill was -19.99\xE2\x82\xAC in total.", "The bill was minus nineteen point nine nine euro in total.",
+        {"The bill was -19.99\xE2\x82\xAC in total.", "The bill was minus nineteen euros ninety nine cents in total.",
          "The bill was minus nineteen point nine nine \xE2\x82\xAC in total."},
-        {"Set a budget of -60\xE2\x82\xAC.", "Set a budget of minus sixty euro.", "Set a budget of minus sixty \xE2\x82\xAC."},
+        {"Set a budget of -60\xE2\x82\xAC.", "Set a budget of minus sixty euros.", "Set a budget of minus sixty \xE2\x82\xAC."},
         {"The fine is -$35 per day.", "The fine is minus thirty five dollars per day.", "The fine is minus thirty five dollars per day."},
         {"The balance showed $-120 at noon.", "The balance showed minus one hundred and twenty dollars at noon.",
          "The balance showed minus one hundred and twenty dollars at noon."},

@@ -648,7 +648,7 @@ private:
     }
 
     // "-400€", "+500€", "-$12", "$-5", "€-5": the sign of an amount of money is said as
-    // its word before the amount ("minus four hundred euro"). Glued to the amount and a
+    // its word before the amount ("minus four hundred euros"). Glued to the amount and a
     // trailing currency sign it stayed a hyphen ("-four hundred euro"), and between a
     // currency sign and its amount it was not read at all.
     bool readSignedAmount(std::size_t i) {
@@ -678,7 +678,7 @@ private:
         }
         if (word.empty() || currency.empty() || !isWrittenNumber(amount) || amount.starts_with('$')) return false;
         replace(t.coreBegin, t.coreEnd,
-                std::string(word) + " " + (trailing ? std::string(amount) + " " + std::string(currency) : std::string(currency) + std::string(amount)));
+                std::string(word) + " " + (trailing ? std::string(amount) + std::string(currency) : std::string(currency) + std::string(amount)));
         return true;
     }
 
