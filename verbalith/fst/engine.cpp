@@ -61,6 +61,22 @@ std::vector<StateId> searchOrder(const Transducer& machine, StateId start) {
     return finished;
 }
 
+// The library's last-in first-out queue, kept in a vector: its Clear, called for every state
+// whose epsilon closure is searched, built a new deque, two allocations each time.
+class StackQueue final : public ::fst::QueueBase<StateId> {
+public:
+    StackQueue() : ::fst::QueueBase<StateId>(::fst::LIFO_QUEUE) {}
+    StateId Head() const override { return states_.back(); }
+    void Enqueue(StateId state) override { states_.push_back(state); }
+    void Dequeue() override { states_.pop_back(); }
+    void Update(StateId) override {}
+    bool Empty() const override { return states_.empty(); }
+    void Clear() override { states_.clear(); }
+
+private:
+    std::vector<StateId> states_;
+};
+
 // The machine's components of epsilon arcs, numbered as the library's SccVisitor numbers them
 // under its depth-first visit (the start state first, then the others in order, each state's
 // arcs in order): a component finished later has a smaller number. That visitor grew six
@@ -245,7 +261,7 @@ void removeEpsilons(Transducer& machine) {
             }
         }
         if (unweighted) {
-            queue = std::make_unique<::fst::LifoQueue<StateId>>();
+            queue = std::make_unique<StackQueue>();
         } else if (allTrivial) {
             queue = std::make_unique<::fst::TopOrderQueue<StateId>>(component);
         } else {
@@ -256,7 +272,7 @@ void removeEpsilons(Transducer& machine) {
                 case ::fst::SHORTEST_FIRST_QUEUE:
                     componentQueues[k] = std::make_unique<::fst::ShortestFirstQueue<StateId, Compare, false>>(compare);
                     break;
-                case ::fst::LIFO_QUEUE: componentQueues[k] = std::make_unique<::fst::LifoQueue<StateId>>(); break;
+                case ::fst::LIFO_QUEUE: componentQueues[k] = std::make_unique<StackQueue>(); break;
                 default: componentQueues[k] = std::make_unique<::fst::FifoQueue<StateId>>(); break;
                 }
             }
