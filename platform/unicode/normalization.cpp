@@ -34,8 +34,9 @@ const icu::Normalizer2* instance(NormalizationForm form) {
 bool unchangedByAnyForm(std::string_view text) { return isAscii(text); }
 
 // A well-formed three-byte letter or sign of a block without case: U+0900 to U+097F
-// (Devanagari), U+2000 to U+203F (spaces, dashes, quotes), U+3000 to U+30FF (CJK marks, kana)
-// and U+4000 to U+9FFF (ideographs). ICU's lower case gives each back as it is.
+// (Devanagari), U+2000 to U+203F (spaces, dashes, quotes), U+3000 to U+30FF (CJK marks, kana),
+// U+4000 to U+9FFF (ideographs) and the full-width signs and digits before the full-width
+// capitals, U+FF00 to U+FF20. ICU's lower case gives each back as it is.
 bool caselessThreeBytes(std::string_view text, std::size_t at) {
     if (at + 2 >= text.size()) return false;
     const auto lead = static_cast<unsigned char>(text[at]);
@@ -45,6 +46,7 @@ bool caselessThreeBytes(std::string_view text, std::size_t at) {
     if (lead == 0xE0) return second == 0xA4 || second == 0xA5;
     if (lead == 0xE2) return second == 0x80;
     if (lead == 0xE3) return second >= 0x80 && second <= 0x83;
+    if (lead == 0xEF) return second == 0xBC && third <= 0xA0;
     return lead >= 0xE4 && lead <= 0xE9 && second >= 0x80 && second <= 0xBF;
 }
 
