@@ -33,6 +33,23 @@ const icu::Normalizer2* instance(NormalizationForm form) {
 // the compatibility characters of Latin-1, so ASCII needs no work for any form.
 bool unchangedByAnyForm(std::string_view text) { return isAscii(text); }
 
+// A well-formed three-byte letter or sign of a block without case: U+0900 to U+097F
+// (Devanagari), U+2000 to U+203F (spaces, dashes, quotes), U+3000 to U+30FF (CJK marks, kana),
+// U+4000 to U+9FFF (ideographs) and the full-width signs and digits before the full-width
+// capitals, U+FF00 to U+FF20. ICU's lower case gives each back as it is.
+bool caselessThreeBytes(std::string_view text, std::size_t at) {
+    if (at + 2 >= text.size()) return false;
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const auto second = static_cast<unsigned char>(text[at + 1]);
+    const auto third = static_cast<unsigned char>(text[at + 2]);
+    if (third < 0x80 || third > 0xBF) return false;
+    if (lead == 0xE0) return second == 0xA4 || second == 0xA5;
+    if (lead == 0xE2) return second == 0x80;
+    if (lead == 0xE3) return second >= 0x80 && second <= 0x83;
+    if (lead == 0xEF) return second == 0xBC && third <= 0xA0;
+    return lead >= 0xE4 && lead <= 0xE9 && second >= 0x80 && second <= 0xBF;
+}
+
 }  // namespace
 
 std::string normalize(std::string_view text, NormalizationForm form) {
@@ -68,42 +85,45 @@ std::string normalize(std::string_view text, NormalizationForm form, std::size_t
 
 std::string lowercased(std::string_view text) {
     // ASCII and Latin-1 (U+0080 to U+00FF, two bytes led by C2 or C3) are most European
-    // text: their capitals À to Þ, × aside, lie 0x20 below their small letters. Text that
-    // starts beyond them (Devanagari, kana) goes to ICU before anything is copied.
-    bool latin1 = text.empty() || static_cast<unsigned char>(text[0]) < 0xC4;
-    std::string out;
+    // text: their capitals À to Þ, × aside, lie 0x20 below their small letters.
+    // Hindi, Japanese and Chinese text is mostly of blocks without case, copied as it is.
+    // Text with any other letter goes to ICU, whole.
+    std::string out(text);
     std::size_t i = 0;
-    if (latin1) {
-        out = text;
-        // ASCII eight bytes at a time up to the first byte beyond it; the loop below goes on
-        // from there. An ASCII byte plus 0x80 - 'A' reaches its top bit from 'A' on, plus
-        // 0x80 - '[' from '[' on; no sum carries into the next byte.
-        constexpr std::uint64_t ones = 0x0101010101010101u;
-        constexpr std::uint64_t tops = 0x80 * ones;
-        for (; i + 8 <= out.size(); i += 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, out.data() + i, 8);
-            if (word & tops) break;
-            const std::uint64_t capital = ((word + (0x80 - 'A') * ones) ^ (word + (0x80 - '[') * ones)) & tops;
-            word |= capital >> 2;
-            std::memcpy(out.data() + i, &word, 8);
-        }
+    // ASCII eight bytes at a time up to the first byte beyond it; the loop below goes on
+    // from there. An ASCII byte plus 0x80 - 'A' reaches its top bit from 'A' on, plus
+    // 0x80 - '[' from '[' on; no sum carries into the next byte.
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t tops = 0x80 * ones;
+    for (; i + 8 <= out.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, out.data() + i, 8);
+        if (word & tops) break;
+        const std::uint64_t capital = ((word + (0x80 - 'A') * ones) ^ (word + (0x80 - '[') * ones)) & tops;
+        word |= capital >> 2;
+        std::memcpy(out.data() + i, &word, 8);
     }
-    for (; latin1 && i < out.size(); ++i) {
+    while (i < out.size()) {
         const auto byte = static_cast<unsigned char>(out[i]);
         if (byte < 0x80) {
             if (byte >= 'A' && byte <= 'Z') out[i] = static_cast<char>(byte - 'A' + 'a');
+            ++i;
             continue;
         }
         const auto next = i + 1 < out.size() ? static_cast<unsigned char>(out[i + 1]) : 0u;
-        latin1 = (byte == 0xC2 || byte == 0xC3) && next >= 0x80 && next <= 0xBF;
-        if (latin1 && byte == 0xC3 && next <= 0x9E && next != 0x97) out[i + 1] = static_cast<char>(next + 0x20);
-        ++i;
+        if ((byte == 0xC2 || byte == 0xC3) && next >= 0x80 && next <= 0xBF) {
+            if (byte == 0xC3 && next <= 0x9E && next != 0x97) out[i + 1] = static_cast<char>(next + 0x20);
+            i += 2;
+            continue;
+        }
+        if (!caselessThreeBytes(out, i)) {
+            icu::UnicodeString unicode = toIcuText(text);
+            unicode.toLower(icu::Locale::getRoot());
+            return fromIcuText(unicode);
+        }
+        i += 3;
     }
-    if (latin1) return out;
-    icu::UnicodeString unicode = toIcuText(text);
-    unicode.toLower(icu::Locale::getRoot());
-    return fromIcuText(unicode);
+    return out;
 }
 
 std::string uppercased(std::string_view text) {

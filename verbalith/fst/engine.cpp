@@ -61,6 +61,96 @@ std::vector<StateId> searchOrder(const Transducer& machine, StateId start) {
     return finished;
 }
 
+// The library's last-in first-out queue, kept in a vector: its Clear, called for every state
+// whose epsilon closure is searched, built a new deque, two allocations each time.
+class StackQueue final : public ::fst::QueueBase<StateId> {
+public:
+    StackQueue() : ::fst::QueueBase<StateId>(::fst::LIFO_QUEUE) {}
+    StateId Head() const override { return states_.back(); }
+    void Enqueue(StateId state) override { states_.push_back(state); }
+    void Dequeue() override { states_.pop_back(); }
+    void Update(StateId) override {}
+    bool Empty() const override { return states_.empty(); }
+    void Clear() override { states_.clear(); }
+
+private:
+    std::vector<StateId> states_;
+};
+
+// The machine's components of epsilon arcs, numbered as the library's SccVisitor numbers them
+// under its depth-first visit (the start state first, then the others in order, each state's
+// arcs in order): a component finished later has a smaller number. That visitor grew six
+// tables a state at a time, a tenth of the epsilon removal; these are sized once.
+std::vector<StateId> epsilonComponents(const Transducer& machine) {
+    const auto count = static_cast<std::size_t>(machine.NumStates());
+    const StateId start = machine.Start();
+    if (start == ::fst::kNoStateId) return {};
+    constexpr StateId unseen = -1;
+    std::vector<StateId> component(count, unseen);
+    std::vector<StateId> discovery(count, unseen);
+    std::vector<StateId> low(count, 0);
+    std::vector<char> open(count, 0);
+    std::vector<StateId> stack;
+    struct Frame {
+        StateId state;
+        std::size_t arc;
+    };
+    std::vector<Frame> frames;
+    StateId discovered = 0;
+    StateId finished = 0;
+    const auto enter = [&](StateId state) {
+        const auto k = static_cast<std::size_t>(state);
+        discovery[k] = low[k] = discovered++;
+        open[k] = 1;
+        stack.push_back(state);
+        frames.push_back({state, 0});
+    };
+    const auto visitFrom = [&](StateId root) {
+        enter(root);
+        while (!frames.empty()) {
+            const auto [state, position] = frames.back();
+            const auto k = static_cast<std::size_t>(state);
+            ::fst::ArcIterator<Transducer> arcs(machine, state);
+            arcs.Seek(position);
+            if (arcs.Done()) {
+                if (low[k] == discovery[k]) {
+                    StateId member = ::fst::kNoStateId;
+                    do {
+                        member = stack.back();
+                        stack.pop_back();
+                        open[static_cast<std::size_t>(member)] = 0;
+                        component[static_cast<std::size_t>(member)] = finished;
+                    } while (member != state);
+                    ++finished;
+                }
+                frames.pop_back();
+                if (!frames.empty()) {
+                    const auto parent = static_cast<std::size_t>(frames.back().state);
+                    low[parent] = std::min(low[parent], low[k]);
+                    ++frames.back().arc;
+                }
+                continue;
+            }
+            const Arc& arc = arcs.Value();
+            const auto target = static_cast<std::size_t>(arc.nextstate);
+            if (arc.ilabel == 0 && arc.olabel == 0) {
+                if (discovery[target] == unseen) {
+                    enter(arc.nextstate);  // the arc is passed once its target is finished
+                    continue;
+                }
+                if (open[target]) low[k] = std::min(low[k], discovery[target]);
+            }
+            ++frames.back().arc;
+        }
+    };
+    visitFrom(start);
+    for (std::size_t k = 0; k < count; ++k) {
+        if (discovery[k] == unseen) visitFrom(static_cast<StateId>(k));
+    }
+    for (StateId& c : component) c = finished - 1 - c;
+    return component;
+}
+
 // Keeps what the library's Connect keeps, the states on a path from the start to a final
 // state, in the same order and with the same properties, by two plain searches: its search
 // for strongly connected components, of which nothing else is wanted here, grew its
@@ -147,9 +237,7 @@ void removeEpsilons(Transducer& machine) {
     const Less less;
     const Compare compare(distance, less);
     if (byComponents) {
-        std::uint64_t properties = 0;
-        ::fst::SccVisitor<Arc> visitor(&component, nullptr, nullptr, &properties);
-        ::fst::DfsVisit(machine, &visitor, epsilons);
+        component = epsilonComponents(machine);
         const auto components = static_cast<std::size_t>(*std::max_element(component.begin(), component.end()) + 1);
         std::vector<::fst::QueueType> types(components, ::fst::TRIVIAL_QUEUE);
         bool allTrivial = true;
@@ -173,7 +261,7 @@ void removeEpsilons(Transducer& machine) {
             }
         }
         if (unweighted) {
-            queue = std::make_unique<::fst::LifoQueue<StateId>>();
+            queue = std::make_unique<StackQueue>();
         } else if (allTrivial) {
             queue = std::make_unique<::fst::TopOrderQueue<StateId>>(component);
         } else {
@@ -184,7 +272,7 @@ void removeEpsilons(Transducer& machine) {
                 case ::fst::SHORTEST_FIRST_QUEUE:
                     componentQueues[k] = std::make_unique<::fst::ShortestFirstQueue<StateId, Compare, false>>(compare);
                     break;
-                case ::fst::LIFO_QUEUE: componentQueues[k] = std::make_unique<::fst::LifoQueue<StateId>>(); break;
+                case ::fst::LIFO_QUEUE: componentQueues[k] = std::make_unique<StackQueue>(); break;
                 default: componentQueues[k] = std::make_unique<::fst::FifoQueue<StateId>>(); break;
                 }
             }
@@ -222,11 +310,7 @@ void removeEpsilons(Transducer& machine) {
         states.resize(order.size());
         for (std::size_t k = 0; k < order.size(); ++k) states[static_cast<std::size_t>(order[k])] = static_cast<StateId>(k);
     } else {
-        if (!byComponents) {
-            std::uint64_t properties = 0;
-            ::fst::SccVisitor<Arc> visitor(&component, nullptr, nullptr, &properties);
-            ::fst::DfsVisit(machine, &visitor, epsilons);
-        }
+        if (!byComponents) component = epsilonComponents(machine);
         std::vector<StateId> first(component.size(), ::fst::kNoStateId);
         std::vector<StateId> next(component.size(), ::fst::kNoStateId);
         for (std::size_t k = 0; k < component.size(); ++k) {

@@ -63,6 +63,8 @@ std::string EnglishNumberRanges::spellVersionRelations(std::string_view text) {
 }
 
 std::string EnglishNumberRanges::spell(std::string_view text, bool spaced) {
+    // Each expression below reads digits; most lines hold none.
+    if (text.find_first_of("0123456789") == std::string_view::npos) return std::string(text);
     // A package's version in the brackets of a change log's heading, between the package's name
     // opening the line and its distributions and urgency (nettle (1.15-3) unstable; urgency=low):
     // the hyphen before the revision is its dash, an epoch's colon a colon, where the version

@@ -86,8 +86,9 @@ TEST(CaseAndFolding, LowercasesFullyAndFoldsAccents) {
     EXPECT_EQ(foldDiacritics("Caf\xC3\xA9 \xC3\xBC" "ber e\xCC\x81"), "Cafe uber e");
 }
 
-// Latin-1 capitals map to their small letters, the signs beside them and "ß" stay, and a
-// letter beyond Latin-1 or a broken sequence still goes through the full mapping.
+// Latin-1 capitals map to their small letters, the signs beside them and "ß" stay, letters of
+// scripts without case stay, and any other letter or a broken sequence still goes through the
+// full mapping.
 TEST(CaseAndFolding, LowercasesLatinOneAndWhatLiesBeyond) {
     const std::pair<const char*, const char*> rows[] = {
         {"\xC3\x80\xC3\x89\xC3\x8E\xC3\x95\xC3\x9C\xC3\x9E", "\xC3\xA0\xC3\xA9\xC3\xAE\xC3\xB5\xC3\xBC\xC3\xBE"},  // ÀÉÎÕÜÞ
@@ -103,6 +104,14 @@ TEST(CaseAndFolding, LowercasesLatinOneAndWhatLiesBeyond) {
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ\xC3\x89", "abcdefghijklmnopqrstuvwxyz\xC3\xA9"},
         {"NOTRE-DAME \xC5\x92UVRE", "notre-dame \xC5\x93uvre"},  // ASCII, then a letter beyond Latin-1
         {"HAUPTSTRASSE M\xC3\x9CNCHEN ZENTRUM", "hauptstrasse m\xC3\xBCnchen zentrum"},  // capitals on after it
+        {"\xE0\xA4\xA8\xE0\xA4\xAE DUNIYA \xE0\xA5\xA4", "\xE0\xA4\xA8\xE0\xA4\xAE duniya \xE0\xA5\xA4"},  // Devanagari
+        {"\xE3\x82\xAB\xE3\x83\x8A ABC \xE4\xB8\xAD", "\xE3\x82\xAB\xE3\x83\x8A abc \xE4\xB8\xAD"},  // kana, an ideograph
+        {"\xE2\x80\x9CQUOTE\xE2\x80\x9D \xE2\x80\x94 DASH", "\xE2\x80\x9Cquote\xE2\x80\x9D \xE2\x80\x94 dash"},
+        {"\xE4\xB8\xAD\xEF\xBC\xA1", "\xE4\xB8\xAD\xEF\xBD\x81"},  // a full-width capital after an ideograph
+        {"\xE4\xB8\xAD\xEF\xBC\x8C\xEF\xBC\x91 A\xEF\xBC\xA0\xEF\xBC\xBA", "\xE4\xB8\xAD\xEF\xBC\x8C\xEF\xBC\x91 a\xEF\xBC\xA0\xEF\xBD\x9A"},  // ，１ ＠ before Ｚ
+        {"\xE0\xA4\xA8\xCE\xA9 A", "\xE0\xA4\xA8\xCF\x89 a"},  // a Greek capital after Devanagari
+        {"\xE0\xA4\xA8\xE0\xA4", "\xE0\xA4\xA8\xEF\xBF\xBD"},  // a letter cut short at the end
+        {"\xE4\xB8" "A", "\xEF\xBF\xBD" "a"},  // a lead and one trailing byte before ASCII
         {"", ""},
     };
     for (const auto& [text, lower] : rows) EXPECT_EQ(lowercased(text), lower) << text;

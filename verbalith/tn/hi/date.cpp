@@ -82,7 +82,8 @@ std::optional<std::string> parse_month_day_year(std::string_view span) {
 
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view trimmed = trim(span);
-    if (trimmed.empty()) return std::nullopt;
+    // Every reading below takes its day, year or range from ASCII digits; most windows hold none.
+    if (trimmed.find_first_of("0123456789") == std::string_view::npos) return std::nullopt;
     if (std::optional<std::string> out = decade(trimmed)) return out;
     if (std::optional<std::string> out = parse_day_month_year(trimmed)) return out;
     if (std::optional<std::string> out = parse_month_day_year(trimmed)) return out;

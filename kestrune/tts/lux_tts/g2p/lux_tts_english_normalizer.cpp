@@ -201,9 +201,13 @@ std::string LuxTtsEnglishNormalizer::normalizeNumbers(std::string_view text) {
     const NumberPatterns& re = numberPatterns();
     // The forms first (money and grouped thousands among them, so a comma's digits are no year).
     std::string out = normalizeForms(text);
-    out = replace(re.pounds, out, [](const Groups& g) { return std::string(g[1]) + " pounds"; });
-    out = replace(re.dollars, out, [](const Groups& g) { return expandDollars(g[1]); });
-    out = replace(re.fraction, out, [](const Groups& g) {
+    // Every pass below reads digits, most after a sign of its own: a pass whose sign the text
+    // lacks is skipped, as its search is the cost.
+    const auto holds = [&](std::string_view mark) { return out.find(mark) != std::string::npos; };
+    if (out.find_first_of("0123456789") == std::string::npos) return out;
+    if (holds("£")) out = replace(re.pounds, out, [](const Groups& g) { return std::string(g[1]) + " pounds"; });
+    if (holds("$")) out = replace(re.dollars, out, [](const Groups& g) { return expandDollars(g[1]); });
+    if (holds("/")) out = replace(re.fraction, out, [](const Groups& g) {
         return expandFraction(parseStrictInteger(g[1]).value_or(0), parseStrictInteger(g[2]).value_or(0));
     });
     // The digits after the point one by one: 3.14 is "three point one four". The whole part
@@ -217,8 +221,8 @@ std::string LuxTtsEnglishNormalizer::normalizeNumbers(std::string_view text) {
             spoken += c == '.' ? std::string(" point") : c == '0' ? std::string(" oh") : " " + cardinalWords(c - '0');
         return spoken + " ";
     };
-    out = replace(re.decimal, out, [&](const Groups& g) { return pointed(g[1]); });
-    out = replace(re.percent, out, [](const Groups& g) {
+    if (holds(".")) out = replace(re.decimal, out, [&](const Groups& g) { return pointed(g[1]); });
+    if (holds("%")) out = replace(re.percent, out, [](const Groups& g) {
         std::string spoken(g[1]);
         replaceAll(spoken, "%", " percent");
         return spoken;

@@ -156,6 +156,20 @@ std::optional<std::string_view> lookup(const std::array<std::pair<std::string_vi
     return std::nullopt;
 }
 
+std::string readSigns(std::string_view text) {
+    // Signs read as words where they stand alone or in pairs (C++), not in rules of signs (===),
+    // in code (&&, ==, an entity &amp;), in an arrow (=>) or in a face (=), =D) that opens a word.
+    static const Regex signs(
+        R"((?<![&=+<>!])(&(?![&#]|[a-z]+;)|\+\+?|(?<=[\p{L}\p{N})\]])=(?![>)(\]\[])|=(?=\s))(?![&=+])|(?<=[\p{L}\p{N}])@(?=[\p{L}\p{N}]))");
+    return rewrite(signs, text, [](const Groups& g) -> std::optional<std::string> {
+        if (g[0] == "&") return "and";
+        if (g[0] == "+") return "plus";
+        if (g[0] == "++") return "plus plus";
+        if (g[0] == "=") return "equals";
+        return "at";
+    });
+}
+
 }  // namespace
 
 std::string LuxTtsEnglishNormalizer::numberWords(std::string_view digits) {
@@ -189,18 +203,23 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
     // after a mobile's 07 code: 020 7946 0018, 0161 496 0000, 07700 900123.
     static const Regex british(
         R"((?<![0-9A-Za-z.,/:-])(0[0-9]{2,4} [0-9]{3,6}(?: [0-9]{3,4})?)(?![0-9]|[.,:/-][0-9]))");
-    std::string out = rewrite(telephone, rewrite(international, text, groupsOfDigits), groupsOfDigits);
-    // Each pass below is a search of the whole text: those whose mark the text lacks are skipped.
+    // Each pass is a search of the whole text: those whose mark the text lacks are skipped. Most
+    // lines hold no digit at all, and every pass but the signs' reads one.
+    std::string out(text);
     const auto holds = [&](std::initializer_list<std::string_view> marks) {
         return std::any_of(marks.begin(), marks.end(), [&](std::string_view mark) { return out.find(mark) != std::string::npos; });
     };
+    const auto holdsDigit = [&] { return out.find_first_of("0123456789") != std::string::npos; };
+    if (!holdsDigit()) return holds({"&", "+", "=", "@"}) ? readSigns(out) : out;
+    if (holds({"+"})) out = rewrite(international, out, groupsOfDigits);
+    out = rewrite(telephone, out, groupsOfDigits);
     if (holds({" 0", "(0"}) || out.starts_with('0')) out = rewrite(british, out, groupsOfDigits);
     // A range between two numbers or times, once the telephone numbers are read: 9–5 is "nine to
     // five", 9:00-17:00 "nine o'clock to seventeen hundred".
     out = EnglishNumberRanges::spell(out, true);
     // Clock times: 9:05 is "nine oh five", 11:00 "eleven o'clock", 23:02:07 adds its seconds.
     static const Regex clock(R"((?<![0-9:.,])([01]?[0-9]|2[0-3]):([0-5][0-9])(?::([0-5][0-9]))?(?![0-9]|[:.,][0-9])(\s*[AaPp]\.?[Mm]\.?(?![A-Za-z]))?)");
-    out = rewrite(clock, out, [](const Groups& g) -> std::optional<std::string> {
+    if (holds({":"})) out = rewrite(clock, out, [](const Groups& g) -> std::optional<std::string> {
         const int64_t hour = parseStrictInteger(g[1]).value_or(0);
         const int64_t minutes = parseStrictInteger(g[2]).value_or(0);
         const bool meridiem = !g[4].empty();
@@ -225,7 +244,7 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
     // the amount (15 €). A comma after the amount is the sentence's ($100,000, then).
     static const Regex signBefore(
         R"((?<![0-9])([$£€¥₹])[ ]?([0-9](?:[0-9,]*[0-9])?(?:\.[0-9]+)?|\.[0-9]+)(?:[ ]?(thousand|million|billion|trillion|bn|mn|[kKMBm])\b)?(?![0-9]))");
-    out = rewrite(signBefore, out, [](const Groups& g) -> std::optional<std::string> {
+    if (holds({"$", "£", "€", "¥", "₹"})) out = rewrite(signBefore, out, [](const Groups& g) -> std::optional<std::string> {
         const Currency* unit = currency(g[1]);
         std::string_view scale = g[3];
         if (scale == "k" || scale == "K") scale = "thousand";
@@ -234,13 +253,13 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
         return moneyWords(g[2], scale, *unit);
     });
     static const Regex signAfter(R"((?<![0-9.,])([0-9][0-9,]*(?:\.[0-9]{1,2})?)[ ]?([€¢]))");
-    out = rewrite(signAfter, out, [](const Groups& g) -> std::optional<std::string> {
+    if (holds({"€", "¢"})) out = rewrite(signAfter, out, [](const Groups& g) -> std::optional<std::string> {
         return moneyWords(g[1], {}, *currency(g[2]));
     });
 
     // Degrees, with the scale when it is written: 97°F, 100 °C, 90°.
     static const Regex degrees(R"((?<![0-9.,])(-|−)?([0-9][0-9,]*(?:\.[0-9]+)?)[ ]?°[ ]?([CF](?![A-Za-z]))?)");
-    out = rewrite(degrees, out, [](const Groups& g) -> std::optional<std::string> {
+    if (holds({"°"})) out = rewrite(degrees, out, [](const Groups& g) -> std::optional<std::string> {
         const auto number = quantityWords(g[2]);
         if (!number) return std::nullopt;
         std::string spoken = (g[1].empty() ? "" : "minus ") + *number + (isOne(g[2]) ? " degree" : " degrees");
@@ -250,7 +269,7 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
     });
 
     static const Regex percent(R"((?<![0-9.,])([0-9][0-9,]*(?:\.[0-9]+)?)[ ]?%)");
-    out = rewrite(percent, out, [](const Groups& g) -> std::optional<std::string> {
+    if (holds({"%"})) out = rewrite(percent, out, [](const Groups& g) -> std::optional<std::string> {
         const auto number = quantityWords(g[1]);
         if (!number) return std::nullopt;
         return *number + " percent";
@@ -258,7 +277,7 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
 
     // A date written year first: 2024-05-17 is "May seventeenth, twenty twenty-four".
     static const Regex isoDate(R"((?<![0-9.,:/-])([12][0-9]{3})-(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])(?![0-9]|[-:/][0-9]))");
-    out = rewrite(isoDate, out, [](const Groups& g) -> std::optional<std::string> {
+    if (holds({"-"})) out = rewrite(isoDate, out, [](const Groups& g) -> std::optional<std::string> {
         static constexpr std::array<std::string_view, 12> months = {"January", "February", "March",     "April",
                                                                     "May",     "June",     "July",      "August",
                                                                     "September", "October", "November", "December"};
@@ -269,23 +288,14 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
 
     // A minus sign before a number, not a hyphen inside a word.
     static const Regex negative(R"((?<![\p{L}\p{N}.,-])(-|−)(?=[0-9]))");
-    out = rewrite(negative, out, [](const Groups&) -> std::optional<std::string> { return "minus"; });
+    if (holds({"-", "−"})) out = rewrite(negative, out, [](const Groups&) -> std::optional<std::string> { return "minus"; });
 
     // Signs read as words.
     static const Regex numberSign(R"(#(?=[0-9]))");
-    out = rewrite(numberSign, out, [](const Groups&) -> std::optional<std::string> { return "number"; });
-    // Signs read as words where they stand alone or in pairs (C++), not in rules of signs (===),
-    // in code (&&, ==, an entity &amp;), in an arrow (=>) or in a face (=), =D) that opens a word.
-    static const Regex signs(
-        R"((?<![&=+<>!])(&(?![&#]|[a-z]+;)|\+\+?|(?<=[\p{L}\p{N})\]])=(?![>)(\]\[])|=(?=\s))(?![&=+])|(?<=[\p{L}\p{N}])@(?=[\p{L}\p{N}]))");
-    out = rewrite(signs, out, [](const Groups& g) -> std::optional<std::string> {
-        if (g[0] == "&") return "and";
-        if (g[0] == "+") return "plus";
-        if (g[0] == "++") return "plus plus";
-        if (g[0] == "=") return "equals";
-        return "at";
-    });
+    if (holds({"#"})) out = rewrite(numberSign, out, [](const Groups&) -> std::optional<std::string> { return "number"; });
+    if (holds({"&", "+", "=", "@"})) out = readSigns(out);
     static const Regex thousands(R"((?<![0-9.,])([0-9]{1,3}(?:,[0-9]{3})+)(?:\.([0-9]+))?(?![0-9]|,[0-9]))");
+    if (!holds({","})) return out;
     return rewrite(thousands, out, [](const Groups& g) -> std::optional<std::string> {
         std::string words = numberWords(withoutCommas(g[1]));
         if (!g[2].empty()) words += " point " + digitByDigit(g[2]);
