@@ -127,7 +127,7 @@ std::optional<std::string> number(std::string_view& rest) {
 
 std::optional<std::string> parse(std::string_view span) {
     // Most of a sentence's windows open with a word, and hold no exponent's mark.
-    if (span.empty() || isAsciiUpper(span[0]) || isAsciiLower(span[0])) return std::nullopt;
+    if (span.empty() || !(isAsciiDigit(span[0]) || span[0] == '-' || span[0] == ' ')) return std::nullopt;
     std::string_view rest = trim(span);
     if (rest.size() < 3 || !(isAsciiDigit(rest[0]) || rest[0] == '-') || rest.find_first_of("eE^\xC3\xC2\xE2x*") == std::string_view::npos) {
         return std::nullopt;
