@@ -280,4 +280,22 @@ TEST(TnEnglishContext, SaysScientificNotation) {
     tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
 }
 
+// A version that looks like a power of ten stays as written: in a changelog's heading, and
+// where more than one digit, or a zero, stands before the point ("2.2e-4" was "two point
+// two times ten to the power of minus four"); the same shapes elsewhere keep the reading.
+TEST(TnEnglishContext, KeepsVersionsThatLookLikePowersOfTen) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"rtmpdump (2.2e-4) unstable; urgency=low", "rtmpdump (2.2e-4) unstable; urgency=low"},
+        {"libxyz (3.1e-2) experimental; urgency=medium", "libxyz (3.1e-2) experimental; urgency=medium"},
+        {"zsh (5.0e+1) unstable; urgency=low", "zsh (5.0e+1) unstable; urgency=low"},
+        {"Use versions 0.9e1 or 12.4e3 now.", "Use versions 0.9e1 or 12.4e3 now."},
+        {"Releases 0.5e-2 and 0.6e1 are old", "Releases 0.5e-2 and 0.6e1 are old"},
+        {"Try 10.2e-1 first", "Try 10.2e-1 first"},
+        {"A rate of (1.2e-5) here.", "A rate of (one point two times ten to the power of minus five) here."},
+        {"Foo (2.5e3) is large", "Foo (two point five times ten to the power of three) is large"},
+        {"Set 9.99e-1 now.", "Set nine point nine nine times ten to the power of minus one now."},
+    };
+    tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+}
+
 }  // namespace verbalith::tn::en::context

@@ -98,6 +98,8 @@ std::optional<std::string> number(std::string_view& rest) {
         const bool positive = !negative && take(exponent, "+");
         const std::string_view digits = takeDigits(exponent);
         if (!pointed && !negative && !positive) return std::nullopt;
+        // The notation writes one digit before the point; "0.9e1" and "12.4e3" are versions.
+        if (head->whole.size() != 1 || head->whole[0] == '0') return std::nullopt;
         const std::optional<std::string> power = exponentWords(negative, digits);
         if (!power) return std::nullopt;
         rest = exponent;

@@ -364,6 +364,7 @@ struct Replacement {
     std::size_t begin, end;
     std::string text;
     bool cutBefore = false;
+    bool kept = false;  // a piece of its own, kept as written
 };
 
 class Pass {
@@ -384,8 +385,10 @@ public:
         for (const Replacement& r : replacements_) {
             if (r.begin < at) continue;  // overlaps one already made
             out.text.append(text_.substr(at, r.begin - at));
-            if (r.cutBefore) out.cuts.push_back(out.text.size());
+            if (r.cutBefore || r.kept) out.cuts.push_back(out.text.size());
+            if (r.kept) out.kept.push_back(out.text.size());
             out.text += r.text;
+            if (r.kept) out.cuts.push_back(out.text.size());
             at = r.end;
         }
         out.text.append(text_.substr(at));
@@ -573,6 +576,13 @@ private:
             }
         }
         if (isDigit(core[0])) {
+            // A changelog's heading names its package, then its version in brackets, which
+            // stays as written where it looks like a power of ten ("rtmpdump (2.2e-4) unstable").
+            if (i == 1 && previous->trail.empty() && isLower(previous->core[0]) && t.lead == "(" && t.trail.starts_with(')') &&
+                core.find_first_of("eE") != std::string_view::npos) {
+                replacements_.push_back({t.begin, t.end, std::string(text_.substr(t.begin, t.end - t.begin)), false, true});
+                return;
+            }
             // "Dimension 3: 2 ranks": a blank after the colon makes the number a label's value,
             // read on its own; taken with the number before it, it was a clock (three oh two).
             if (previous && previous->trail == ":" && t.lead.empty() && allDigits(core) && !previous->core.empty() &&
@@ -951,7 +961,7 @@ std::string read_numbers_beside_words(std::string_view text) {
 
 Prepared prepare(std::string_view text) {
     std::optional<Prepared> prepared = Pass(text).run();
-    if (!prepared) return {std::string(text), {}};
+    if (!prepared) return {std::string(text), {}, {}};
     return std::move(*prepared);
 }
 
@@ -1021,7 +1031,9 @@ std::string read_in_context(std::string_view text, const std::function<std::stri
     const std::string_view whole = prepared.text;
     for (std::size_t k = 0; k <= prepared.cuts.size(); ++k) {
         const std::size_t end = k < prepared.cuts.size() ? prepared.cuts[k] : whole.size();
-        const std::string piece = read(whole.substr(begin, end - begin));
+        const std::string_view written = whole.substr(begin, end - begin);
+        const bool kept = std::find(prepared.kept.begin(), prepared.kept.end(), begin) != prepared.kept.end();
+        const std::string piece = kept ? std::string(written) : read(written);
         if (!piece.empty()) {
             if (!out.empty()) out += ' ';
             out += piece;
