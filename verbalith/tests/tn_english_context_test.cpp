@@ -280,6 +280,24 @@ TEST(TnEnglishContext, SaysScientificNotation) {
     tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
 }
 
+// After a number, "in" before things seen or kept in them is the preposition ("mag 8.4 in
+// binoculars" was "eight point four inches binoculars"); before a side measured or one
+// thing it stays inches.
+TEST(TnEnglishContext, TellsInchesFromInBeforePluralNouns) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The star is mag 8.4 in binoculars.", "The star is mag eight point four in binoculars."},
+        {"It shines at 6.5 in small telescopes.", "It shines at six point five in small telescopes."},
+        {"She found 3 in boxes upstairs.", "She found three in boxes upstairs."},
+        {"We saw 12 in cars and 4 in buses.", "We saw twelve in cars and four in buses."},
+        {"Get 2 in packs of ten.", "Get two in packs of ten."},
+        {"Cut 4 in strips.", "Cut four in strips."},
+        {"The pipe is 12 in long", "The pipe is twelve inches long"},
+        {"Buy 5 in wide boards", "Buy five inches wide boards"},
+        {"It is 3 in across and 2 in deep.", "It is three inches across and two inches deep."},
+    };
+    tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+}
+
 // A version that looks like a power of ten stays as written: in a changelog's heading, and
 // where more than one digit, or a zero, stands before the point ("2.2e-4" was "two point
 // two times ten to the power of minus four"); the same shapes elsewhere keep the reading.

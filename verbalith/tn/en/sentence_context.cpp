@@ -14,6 +14,7 @@
 #include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/en/serial.hpp"
 #include "verbalith/tn/en/roman.hpp"
+#include "verbalith/tn/en/scientific.hpp"
 #include "verbalith/tn/en/scripture.hpp"
 #include "verbalith/tn/shared/word_rewrites.hpp"
 
@@ -122,6 +123,18 @@ bool isPrepositionFollower(std::string_view word) {
     const std::string lowered = asciiLowercase(word);
     return std::find(std::begin(wordsAfterPreposition), std::end(wordsAfterPreposition), lowered) !=
            std::end(wordsAfterPreposition);
+}
+
+// "8.4 in binoculars", "6.5 in small telescopes": things seen or kept in, not inches,
+// which come before a side measured ("5 in wide boards") or one thing ("a 17 in screen").
+bool isMeasuredSide(std::string_view word) {
+    static constexpr std::string_view sides[] = {"long", "wide", "high", "deep", "thick", "tall", "across", "square", "diameter"};
+    return std::find(std::begin(sides), std::end(sides), word) != std::end(sides);
+}
+
+bool isPluralNoun(std::string_view word) {
+    return word.size() > 3 && isWord(word) && isLower(word[0]) && word.back() == 's' && !word.ends_with("ss") &&
+           !isMeasuredSide(word) && word != "inches" && word != "this" && word != "plus";
 }
 
 bool isUnitKey(std::string_view word) {
@@ -579,7 +592,7 @@ private:
             // A changelog's heading names its package, then its version in brackets, which
             // stays as written where it looks like a power of ten ("rtmpdump (2.2e-4) unstable").
             if (i == 1 && previous->trail.empty() && isLower(previous->core[0]) && t.lead == "(" && t.trail.starts_with(')') &&
-                core.find_first_of("eE") != std::string_view::npos) {
+                scientific::parse(core)) {
                 replacements_.push_back({t.begin, t.end, std::string(text_.substr(t.begin, t.end - t.begin)), false, true});
                 return;
             }
@@ -886,8 +899,10 @@ private:
         }
         if (t.core != "in" || !t.trail.empty() || !next) return;
         const std::string_view following = next->core;
+        const Token* after = next->trail.empty() ? at(i + 2) : nullptr;
         const bool preposition = following.empty() ? false
-                                 : isDigit(following[0]) || isUpper(following[0]) || isPrepositionFollower(following);
+                                 : isDigit(following[0]) || isUpper(following[0]) || isPrepositionFollower(following) ||
+                                       isPluralNoun(following) || (!isMeasuredSide(following) && after && isPluralNoun(after->core));
         if (preposition) replacements_.push_back({t.begin, t.begin, "", true});
     }
 
