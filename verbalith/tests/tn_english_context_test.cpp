@@ -298,6 +298,24 @@ TEST(TnEnglishContext, TellsInchesFromInBeforePluralNouns) {
     tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
 }
 
+// Light years and parsecs are said in full on both routes ("2500 ly" was "two thousand five
+// hundred ly") and written back as their short forms.
+TEST(TnEnglishContext, SaysLightYearsAndParsecs) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"A cluster 2500 ly away.", "A cluster two thousand five hundred light years away."},
+        {"It is 1 ly wide.", "It is one light year wide."},
+        {"Some 4.2 ly from the Sun", "Some four point two light years from the Sun"},
+        {"At 2000 pc it fades.", "At two thousand parsecs it fades."},
+        {"About 1 pc across", "About one parsec across"},
+        {"The group is 0.5 pc wide.", "The group is zero point five parsecs wide."},
+    };
+    for (const auto& [written, spoken] : cases) {
+        EXPECT_EQ(tests::take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
+        EXPECT_EQ(tests::take(roro_tn_fst(written, "en")), spoken) << written;
+        EXPECT_EQ(tests::take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    }
+}
+
 // A version that looks like a power of ten stays as written: in a changelog's heading, and
 // where more than one digit, or a zero, stands before the point ("2.2e-4" was "two point
 // two times ten to the power of minus four"); the same shapes elsewhere keep the reading.
