@@ -309,11 +309,7 @@ TEST(TnEnglishContext, SaysLightYearsAndParsecs) {
         {"About 1 pc across", "About one parsec across"},
         {"The group is 0.5 pc wide.", "The group is zero point five parsecs wide."},
     };
-    for (const auto& [written, spoken] : cases) {
-        EXPECT_EQ(tests::take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
-        EXPECT_EQ(tests::take(roro_tn_fst(written, "en")), spoken) << written;
-        EXPECT_EQ(tests::take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
-    }
+    tests::expectSaidOnBothRoutesAndBack(cases);
 }
 
 // A version that looks like a power of ten stays as written: in a changelog's heading, and
