@@ -50,7 +50,7 @@ TEST(ItnEnglishMeasure, WritesQuantitiesWithUnits) {
     EXPECT_EQ(measure::get_unit_symbol("kilometer"), "km");
     EXPECT_EQ(measure::get_unit_symbol("litres"), "l");
     EXPECT_EQ(measure::get_unit_symbol("bag"), std::nullopt);
-    EXPECT_EQ(measure::get_unit_mappings().size(), 94u);
+    EXPECT_EQ(measure::get_unit_mappings().size(), 90u);
 }
 
 TEST(ItnEnglishFraction, WritesFractions) {

@@ -43,8 +43,6 @@ constexpr UnitMapping units[] = {
     {" liter", "l"},              {" c c", "cc"},                    {" hectares", "ha"},
     {" hectare", "ha"},           {" hours", "h"},                   {" hour", "h"},
     {" lumens", "lm"},            {" lumen", "lm"},                  {" percent", "%"},
-    {" light years", "ly"},       {" light year", "ly"},             {" parsecs", "pc"},
-    {" parsec", "pc"},
 };
 
 constexpr UnitMapping singleWords[] = {
