@@ -331,4 +331,54 @@ TEST(TnEnglishContext, ACurrencySignBeforeAFullStopIsNoAmount) {
     EXPECT_EQ(tests::take(roro_tn_normalize_sentence_lang("It costs $.50 now.", "en")), "It costs fifty cents now.");
 }
 
+// After a number, "in" before things seen or kept in them is the preposition ("mag 8.4 in
+// binoculars" was "eight point four inches binoculars"); before a side measured or one
+// thing it stays inches.
+TEST(TnEnglishContext, TellsInchesFromInBeforePluralNouns) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The star is mag 8.4 in binoculars.", "The star is mag eight point four in binoculars."},
+        {"It shines at 6.5 in small telescopes.", "It shines at six point five in small telescopes."},
+        {"She found 3 in boxes upstairs.", "She found three in boxes upstairs."},
+        {"We saw 12 in cars and 4 in buses.", "We saw twelve in cars and four in buses."},
+        {"Get 2 in packs of ten.", "Get two in packs of ten."},
+        {"Cut 4 in strips.", "Cut four in strips."},
+        {"The pipe is 12 in long", "The pipe is twelve inches long"},
+        {"Buy 5 in wide boards", "Buy five inches wide boards"},
+        {"It is 3 in across and 2 in deep.", "It is three inches across and two inches deep."},
+    };
+    tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+}
+
+// Light years and parsecs are said in full on both routes ("2500 ly" was "two thousand five
+// hundred ly"); written back they stay words, as the texts that use them mostly write them.
+TEST(TnEnglishContext, SaysLightYearsAndParsecs) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"A cluster 2500 ly away.", "A cluster two thousand five hundred light years away."},
+        {"It is 1 ly wide.", "It is one light year wide."},
+        {"Some 4.2 ly from the Sun", "Some four point two light years from the Sun"},
+        {"At 2000 pc it fades.", "At two thousand parsecs it fades."},
+        {"About 1 pc across", "About one parsec across"},
+        {"The group is 0.5 pc wide.", "The group is zero point five parsecs wide."},
+    };
+    tests::expectSaidOnBothRoutes(cases);
+}
+
+// A version that looks like a power of ten stays as written: in a changelog's heading, and
+// where more than one digit, or a zero, stands before the point ("2.2e-4" was "two point
+// two times ten to the power of minus four"); the same shapes elsewhere keep the reading.
+TEST(TnEnglishContext, KeepsVersionsThatLookLikePowersOfTen) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"rtmpdump (2.2e-4) unstable; urgency=low", "rtmpdump (2.2e-4) unstable; urgency=low"},
+        {"libxyz (3.1e-2) experimental; urgency=medium", "libxyz (3.1e-2) experimental; urgency=medium"},
+        {"zsh (5.0e+1) unstable; urgency=low", "zsh (5.0e+1) unstable; urgency=low"},
+        {"Use versions 0.9e1 or 12.4e3 now.", "Use versions 0.9e1 or 12.4e3 now."},
+        {"Releases 0.5e-2 and 0.6e1 are old", "Releases 0.5e-2 and 0.6e1 are old"},
+        {"Try 10.2e-1 first", "Try 10.2e-1 first"},
+        {"A rate of (1.2e-5) here.", "A rate of (one point two times ten to the power of minus five) here."},
+        {"Foo (2.5e3) is large", "Foo (two point five times ten to the power of three) is large"},
+        {"Set 9.99e-1 now.", "Set nine point nine nine times ten to the power of minus one now."},
+    };
+    tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+}
+
 }  // namespace verbalith::tn::en::context

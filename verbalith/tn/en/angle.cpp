@@ -102,9 +102,19 @@ std::optional<std::string> fields(std::string_view rest, std::span<const Part> p
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
-    // Most of a sentence's windows open with a word.
-    if (span.empty() || isAsciiUpper(span[0]) || isAsciiLower(span[0])) return std::nullopt;
+    // Most of a sentence's windows open with a word, and most numbers are followed by no
+    // angle's mark: the first field's mark comes right after its digits.
+    if (span.empty() || !(isAsciiDigit(span[0]) || span[0] == '+' || span[0] == '-' || span[0] == '\xE2' || span[0] == ' ')) {
+        return std::nullopt;
+    }
     std::string_view rest = trim(span);
+    std::size_t digits = rest.find_first_not_of("+-");
+    if (digits == std::string_view::npos) return std::nullopt;
+    if (rest.substr(digits).starts_with("\xE2\x88\x92")) digits += 3;
+    const std::size_t mark = rest.find_first_not_of("0123456789.", digits);
+    if (mark == digits || mark == std::string_view::npos || (rest[mark] != '\xC2' && rest[mark] != '\xE2' && rest[mark] != 'h')) {
+        return std::nullopt;
+    }
     if (rest.size() < 3) return std::nullopt;
     std::string sign;
     if (rest[0] == '+' || rest[0] == '-') {

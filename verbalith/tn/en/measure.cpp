@@ -119,6 +119,7 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS() {
         {"m", {"meter", "meters"}},              {"km", {"kilometer", "kilometers"}},
         {"in", {"inch", "inches"}},              {"ft", {"foot", "feet"}},
         {"yd", {"yard", "yards"}},               {"mi", {"mile", "miles"}},
+        {"ly", {"light year", "light years"}},   {"pc", {"parsec", "parsecs"}},
         {"mg", {"milligram", "milligrams"}},     {"g", {"gram", "grams"}},
         {"kg", {"kilogram", "kilograms"}},       {"lb", {"pound", "pounds"}},
         {"lbs", {"pound", "pounds"}},            {"oz", {"ounce", "ounces"}},

@@ -106,6 +106,9 @@ std::optional<std::string> unscaled(std::string_view amount, const Currency& cur
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view trimmed = trim(span);
     if (trimmed.empty()) return std::nullopt;
+    // Every amount here opens with its currency's symbol ("US$", "$", "€", "£", ...), and a
+    // sentence's windows mostly open with a word or a digit.
+    if (const char first = trimmed[0]; first != 'U' && first != '$' && first != '\xE2' && first != '\xC2') return std::nullopt;
     if (const std::size_t slash = trimmed.find('/'); slash != std::string_view::npos) {
         const std::string_view unit = trim(trimmed.substr(slash + 1));
         for (const Pair& rate : rateUnits) {
@@ -150,7 +153,8 @@ std::optional<std::string> parse_in_sentence(std::string_view span) {
         return (trimmed[0] == '-' ? "minus " : "plus ") + *amount;
     }
     // Much of Europe writes the currency after the amount ("25€", "31.2$").
-    if (isAsciiDigit(trimmed[0])) {
+    // Each symbol ends in "$" or a byte of a longer character.
+    if (const char last = trimmed.back(); isAsciiDigit(trimmed[0]) && (last == '$' || static_cast<unsigned char>(last) >= 0x80)) {
         for (const Currency& currency : currencies) {
             if (!trimmed.ends_with(currency.symbol)) continue;
             const std::string_view amount = trimmed.substr(0, trimmed.size() - currency.symbol.size());

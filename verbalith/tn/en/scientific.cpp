@@ -98,6 +98,8 @@ std::optional<std::string> number(std::string_view& rest) {
         const bool positive = !negative && take(exponent, "+");
         const std::string_view digits = takeDigits(exponent);
         if (!pointed && !negative && !positive) return std::nullopt;
+        // The notation writes one digit before the point; "0.9e1" and "12.4e3" are versions.
+        if (head->whole.size() != 1 || head->whole[0] == '0') return std::nullopt;
         const std::optional<std::string> power = exponentWords(negative, digits);
         if (!power) return std::nullopt;
         rest = exponent;
@@ -127,7 +129,7 @@ std::optional<std::string> number(std::string_view& rest) {
 
 std::optional<std::string> parse(std::string_view span) {
     // Most of a sentence's windows open with a word, and hold no exponent's mark.
-    if (span.empty() || isAsciiUpper(span[0]) || isAsciiLower(span[0])) return std::nullopt;
+    if (span.empty() || !(isAsciiDigit(span[0]) || span[0] == '-' || span[0] == ' ')) return std::nullopt;
     std::string_view rest = trim(span);
     if (rest.size() < 3 || !(isAsciiDigit(rest[0]) || rest[0] == '-') || rest.find_first_of("eE^\xC3\xC2\xE2x*") == std::string_view::npos) {
         return std::nullopt;

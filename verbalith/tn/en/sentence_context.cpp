@@ -14,6 +14,7 @@
 #include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/en/serial.hpp"
 #include "verbalith/tn/en/roman.hpp"
+#include "verbalith/tn/en/scientific.hpp"
 #include "verbalith/tn/en/scripture.hpp"
 #include "verbalith/tn/shared/word_rewrites.hpp"
 
@@ -122,6 +123,18 @@ bool isPrepositionFollower(std::string_view word) {
     const std::string lowered = asciiLowercase(word);
     return std::find(std::begin(wordsAfterPreposition), std::end(wordsAfterPreposition), lowered) !=
            std::end(wordsAfterPreposition);
+}
+
+// "8.4 in binoculars", "6.5 in small telescopes": things seen or kept in, not inches,
+// which come before a side measured ("5 in wide boards") or one thing ("a 17 in screen").
+bool isMeasuredSide(std::string_view word) {
+    static constexpr std::string_view sides[] = {"long", "wide", "high", "deep", "thick", "tall", "across", "square", "diameter"};
+    return std::find(std::begin(sides), std::end(sides), word) != std::end(sides);
+}
+
+bool isPluralNoun(std::string_view word) {
+    return word.size() > 3 && isWord(word) && isLower(word[0]) && word.back() == 's' && !word.ends_with("ss") &&
+           !isMeasuredSide(word) && word != "inches" && word != "this" && word != "plus";
 }
 
 bool isUnitKey(std::string_view word) {
@@ -367,6 +380,7 @@ struct Replacement {
     std::size_t begin, end;
     std::string text;
     bool cutBefore = false;
+    bool kept = false;  // a piece of its own, kept as written
 };
 
 class Pass {
@@ -387,8 +401,10 @@ public:
         for (const Replacement& r : replacements_) {
             if (r.begin < at) continue;  // overlaps one already made
             out.text.append(text_.substr(at, r.begin - at));
-            if (r.cutBefore) out.cuts.push_back(out.text.size());
+            if (r.cutBefore || r.kept) out.cuts.push_back(out.text.size());
+            if (r.kept) out.kept.push_back(out.text.size());
             out.text += r.text;
+            if (r.kept) out.cuts.push_back(out.text.size());
             at = r.end;
         }
         out.text.append(text_.substr(at));
@@ -576,6 +592,13 @@ private:
             }
         }
         if (isDigit(core[0])) {
+            // A changelog's heading names its package, then its version in brackets, which
+            // stays as written where it looks like a power of ten ("rtmpdump (2.2e-4) unstable").
+            if (i == 1 && previous->trail.empty() && isLower(previous->core[0]) && t.lead == "(" && t.trail.starts_with(')') &&
+                scientific::parse(core)) {
+                replacements_.push_back({t.begin, t.end, std::string(text_.substr(t.begin, t.end - t.begin)), false, true});
+                return;
+            }
             // "Dimension 3: 2 ranks": a blank after the colon makes the number a label's value,
             // read on its own; taken with the number before it, it was a clock (three oh two).
             if (previous && previous->trail == ":" && t.lead.empty() && allDigits(core) && !previous->core.empty() &&
@@ -914,8 +937,10 @@ private:
         }
         if (t.core != "in" || !t.trail.empty() || !next) return;
         const std::string_view following = next->core;
+        const Token* after = next->trail.empty() ? at(i + 2) : nullptr;
         const bool preposition = following.empty() ? false
-                                 : isDigit(following[0]) || isUpper(following[0]) || isPrepositionFollower(following);
+                                 : isDigit(following[0]) || isUpper(following[0]) || isPrepositionFollower(following) ||
+                                       isPluralNoun(following) || (!isMeasuredSide(following) && after && isPluralNoun(after->core));
         if (preposition) replacements_.push_back({t.begin, t.begin, "", true});
     }
 
@@ -989,7 +1014,7 @@ std::string read_numbers_beside_words(std::string_view text) {
 
 Prepared prepare(std::string_view text) {
     std::optional<Prepared> prepared = Pass(text).run();
-    if (!prepared) return {std::string(text), {}};
+    if (!prepared) return {std::string(text), {}, {}};
     return std::move(*prepared);
 }
 
@@ -1059,7 +1084,9 @@ std::string read_in_context(std::string_view text, const std::function<std::stri
     const std::string_view whole = prepared.text;
     for (std::size_t k = 0; k <= prepared.cuts.size(); ++k) {
         const std::size_t end = k < prepared.cuts.size() ? prepared.cuts[k] : whole.size();
-        const std::string piece = read(whole.substr(begin, end - begin));
+        const std::string_view written = whole.substr(begin, end - begin);
+        const bool kept = std::find(prepared.kept.begin(), prepared.kept.end(), begin) != prepared.kept.end();
+        const std::string piece = kept ? std::string(written) : read(written);
         if (!piece.empty()) {
             if (!out.empty()) out += ' ';
             out += piece;

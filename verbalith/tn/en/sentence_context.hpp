@@ -23,6 +23,8 @@ struct Prepared {
     // Byte offsets into `text` where a new piece starts: the route reads each piece by
     // itself, so that no tagger joins the words on both sides ("1" and "in 3").
     std::vector<std::size_t> cuts;
+    // The cuts that open a piece kept as written, unread.
+    std::vector<std::size_t> kept;
 };
 
 Prepared prepare(std::string_view text);
