@@ -185,6 +185,32 @@ constexpr ChainLink deItn[] = {
     {"itn::de::telephone", &itn::de::telephone::parse},
 };
 
+// German reads a window of a sentence with taggers handed its lower-cased copy as well:
+// most of them want it, and a window is read by none of them far more often than not.
+using LoweredTagger = std::optional<std::string> (*)(std::string_view span, std::string_view lowered);
+
+template <Tagger T>
+std::optional<std::string> caseAsWritten(std::string_view span, std::string_view) {
+    return T(span);
+}
+
+constexpr LoweredTagger deItnWindow[] = {
+    &custom_rules::parse_lowered, &itn::de::whitelist::parse_phrase_lowered, &caseAsWritten<&itn::de::punctuation::parse>,
+    &caseAsWritten<&itn::de::cardinal::parse_range>,
+    &itn::de::time::parse_in_sentence_lowered, &itn::de::date::parse_in_sentence_lowered, &itn::de::money::parse_lowered,
+    &itn::de::measure::parse_lowered, &caseAsWritten<&itn::de::electronic::Addresses::parse_whole_address>,
+    &itn::de::ordinal::parse_in_sentence_lowered, &itn::de::fraction::parse_lowered, &itn::de::decimal::parse_lowered,
+    &itn::de::cardinal::parse_lowered, &itn::de::telephone::parse_lowered,
+};
+
+std::optional<std::string> answer_of_chain(std::span<const LoweredTagger> chain, std::string_view span) {
+    const std::string lowered = lowercase(span);
+    for (const LoweredTagger tagger : chain) {
+        if (std::optional<std::string> answer = tagger(span, lowered)) return answer;
+    }
+    return std::nullopt;
+}
+
 constexpr ChainLink esItn[] = {
     {"custom_rules", &custom_rules::parse}, {"itn::es::whitelist", &itn::es::whitelist::parse}, {"itn::es::punctuation", &itn::es::punctuation::parse},
     {"itn::es::range", &itn::es::cardinal::parse_range},
@@ -668,11 +694,6 @@ std::optional<std::string> readDifference(std::string_view window, const itn::Sp
 }
 
 std::optional<std::string> answerOfWindow(std::string_view code, std::string_view window) {
-    static const auto de = windowChain(deItn, {{&itn::de::whitelist::parse, &itn::de::whitelist::parse_phrase},
-                                               {&itn::de::electronic::parse, &itn::de::electronic::Addresses::parse_whole_address},
-                                               {&itn::de::time::parse, &itn::de::time::parse_in_sentence},
-                                               {&itn::de::date::parse, &itn::de::date::parse_in_sentence},
-                                               {&itn::de::ordinal::parse, &itn::de::ordinal::parse_in_sentence}});
     static const auto es = windowChain(esItn, {{&itn::es::whitelist::parse, &itn::es::whitelist::parse_phrase},
                                                {&itn::es::electronic::parse, &itn::es::electronic::Addresses::parse_whole_address},
                                                {&itn::es::money::parse, &itn::es::money::parse_in_sentence},
@@ -689,7 +710,7 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
     // Where no tagger took the window: a telephone number in the comma groups it is read
     // aloud in, and a compound that opens with a number ("zweiunddreissig-Bit-Installation";
     // French writes its own numbers with hyphens).
-    const auto read = [window, leftOpen](std::span<const ChainLink> chain, const itn::SpokenNumberRules& rules,
+    const auto read = [window, leftOpen]<typename Link>(std::span<const Link> chain, const itn::SpokenNumberRules& rules,
                                          const itn::DigitGroupWords& groups,
                                          Tagger compoundNumber = nullptr) -> std::optional<std::string> {
         if (leftOpen) return std::nullopt;
@@ -701,7 +722,9 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
         if (!answer && compoundNumber) answer = itn::read_number_compound(window, rules, compoundNumber);
         return answer;
     };
-    if (code == "de") return read(de, itn::de::cardinal::number_rules(), deGroups, &itn::de::cardinal::parse);
+    if (code == "de") {
+        return read(std::span<const LoweredTagger>(deItnWindow), itn::de::cardinal::number_rules(), deGroups, &itn::de::cardinal::parse);
+    }
     if (code == "es") {
         // A comma before a number is the sentence's: read with it, the number would be
         // cut from the words that make it a sum or a measure ("sí, veinte euros").
@@ -717,7 +740,7 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
             if (answer && answer->find_first_of("0123456789") != std::string::npos) return *answer + '-';
             return std::nullopt;
         }
-        std::optional<std::string> answer = read(es, itn::es::cardinal::number_rules(), esGroups, &itn::es::cardinal::parse);
+        std::optional<std::string> answer = read(std::span<const ChainLink>(es), itn::es::cardinal::number_rules(), esGroups, &itn::es::cardinal::parse);
         // Asked only of a window some tagger read: most windows are read by none.
         if (answer && itn::es::cardinal::opens_with_plural_scale(window)) return std::nullopt;
         if (answer) return answer;
@@ -730,7 +753,7 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
     }
     if (code == "fr") {
         // Asked only of a window some tagger read: most windows are read by none.
-        std::optional<std::string> answer = read(fr, itn::fr::cardinal::number_rules(), frGroups);
+        std::optional<std::string> answer = read(std::span<const ChainLink>(fr), itn::fr::cardinal::number_rules(), frGroups);
         if (answer && itn::joiner_parts_numbers(itn::fr::cardinal::number_rules(), window)) return std::nullopt;
         return answer;
     }
