@@ -220,6 +220,16 @@ constexpr ChainLink esItn[] = {
     {"itn::es::telephone", &itn::es::telephone::parse},
 };
 
+// French too: the word reader and the address reader take the window as written.
+constexpr LoweredTagger frItnWindow[] = {
+    &custom_rules::parse_lowered, &itn::fr::whitelist::parse_lowered, &caseAsWritten<&itn::fr::punctuation::parse>,
+    &caseAsWritten<&itn::fr::cardinal::parse_range>, &caseAsWritten<&itn::fr::word::parse_in_sentence>,
+    &itn::fr::time::parse_lowered, &itn::fr::date::parse_lowered, &itn::fr::money::parse_lowered, &itn::fr::measure::parse_lowered,
+    &caseAsWritten<&itn::fr::electronic::Addresses::parse_whole_address>, &itn::fr::fraction::parse_lowered,
+    &itn::fr::ordinal::parse_in_sentence_lowered, &itn::fr::decimal::parse_lowered, &itn::fr::cardinal::parse_lowered,
+    &itn::fr::telephone::parse_lowered,
+};
+
 constexpr ChainLink frItn[] = {
     {"custom_rules", &custom_rules::parse}, {"itn::fr::whitelist", &itn::fr::whitelist::parse}, {"itn::fr::punctuation", &itn::fr::punctuation::parse},
     {"itn::fr::range", &itn::fr::cardinal::parse_range},
@@ -700,9 +710,6 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
                                                {&itn::es::telephone::parse, &itn::es::telephone::parse_in_sentence},
                                                {&itn::es::time::parse, &itn::es::time::parse_in_sentence},
                                                {&itn::es::fraction::parse, &itn::es::fraction::parse_in_sentence}});
-    static const auto fr = windowChain(frItn, {{&itn::fr::word::parse, &itn::fr::word::parse_in_sentence},
-                                               {&itn::fr::ordinal::parse, &itn::fr::ordinal::parse_in_sentence},
-                                               {&itn::fr::electronic::parse, &itn::fr::electronic::Addresses::parse_whole_address}});
     // An article or joiner at the window's edge is the sentence's: no tagger reads it.
     // A word left open for the compound after it ("ein- und ausschalten", "zehn- bis
     // zwölfmal") is no number of its own.
@@ -753,7 +760,7 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
     }
     if (code == "fr") {
         // Asked only of a window some tagger read: most windows are read by none.
-        std::optional<std::string> answer = read(std::span<const ChainLink>(fr), itn::fr::cardinal::number_rules(), frGroups);
+        std::optional<std::string> answer = read(std::span<const LoweredTagger>(frItnWindow), itn::fr::cardinal::number_rules(), frGroups);
         if (answer && itn::joiner_parts_numbers(itn::fr::cardinal::number_rules(), window)) return std::nullopt;
         return answer;
     }

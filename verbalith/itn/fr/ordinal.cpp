@@ -227,8 +227,11 @@ std::optional<std::string> reconstruct_cardinal(std::string_view text) {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::string lowered = lowercase(span);
-    const std::string_view text = trim(std::string_view(lowered));
+    return parse_lowered(span, lowercase(span));
+}
+
+std::optional<std::string> parse_lowered(std::string_view, std::string_view lowered) {
+    const std::string_view text = trim(lowered);
     if (endsWith(text, siecle)) {
         const std::string_view head = text.substr(0, text.size() - siecle.size());
         if (!endsWith(head, ieme)) return std::nullopt;
@@ -276,11 +279,15 @@ std::optional<std::string> parse(std::string_view span) {
 }
 
 std::optional<std::string> parse_in_sentence(std::string_view span) {
+    return parse_in_sentence_lowered(span, lowercase(span));
+}
+
+std::optional<std::string> parse_in_sentence_lowered(std::string_view span, std::string_view lowered) {
     // The scanner's windows have no white space at their ends.
     if (const std::optional<std::string_view> form = firstOrSecondEnding(span)) {
         if (!before(span, form->size()).empty()) return std::nullopt;
     }
-    return parse(span);
+    return parse_lowered(span, lowered);
 }
 
 }  // namespace verbalith::itn::fr::ordinal
