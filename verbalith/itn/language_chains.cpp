@@ -371,15 +371,24 @@ std::size_t closingMarkOpening(const std::vector<Pretoken>& pretokens, std::size
     }
     std::string name;
     std::size_t longest = 0;
-    for (std::size_t j = k; j < pretokens.size() && j < k + 3; ++j) {
+    // Up to three words; an apostrophe glues the words on its sides ("Trait d'union").
+    for (std::size_t j = k, words = 0; j < pretokens.size() && words < 3; ++j) {
         const std::string& text = pretokens[j].text;
+        const bool glued = j > k && pretokens[j].prefix.empty();
+        if (glued && text == "'" && name.back() != '\'') {
+            name += '\'';
+            continue;
+        }
         const char first = text.front();
         if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'))) break;
-        if (j > k) {
-            if (pretokens[j].prefix.empty()) break;
+        if (j > k && name.back() != '\'') {
+            if (glued) break;
             name += ' ';
+        } else if (j > k && !glued) {
+            break;
         }
         name += lowercase(text);
+        ++words;
         // "Tiret cadratin", "Dièse augmenté", "Slash rythmique": a hyphen, a slash or a
         // hash said first names itself before a word in small letters.
         const bool beforeSmallLetter = j + 1 < pretokens.size() && startsWithSmallLetter(pretokens[j + 1].text);
@@ -830,6 +839,7 @@ void frenchLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun
     itn::keep_words_in_capitals(pretokens, runs, [](std::string_view lowered) { return lowered == "midi"; });
     itn::fr::ordinal::keep_words_of_their_own(pretokens, runs);
     itn::fr::fraction::keep_halves_of_words(pretokens, runs);
+    itn::fr::punctuation::keep_named_points(pretokens, runs);
     itn::fr::time::keep_hour_with_its_word(pretokens, runs);
     itn::join_decimal_fractions(pretokens, runs, frGroups, defaultMaxSpanTokens, &itn::fr::measure::is_unit_word);
 }
