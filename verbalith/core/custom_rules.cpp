@@ -66,7 +66,10 @@ std::size_t rule_count() {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::string lowered = lowercase(span);
+    return parse_lowered(span, lowercase(span));
+}
+
+std::optional<std::string> parse_lowered(std::string_view, std::string_view lowered) {
     const std::string_view key = trim(lowered);
     Store& s = store();
     std::shared_lock guard(s.lock);

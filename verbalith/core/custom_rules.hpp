@@ -31,5 +31,7 @@ std::size_t rule_count();
 // The written form of the first rule whose key equals the span lower-cased, then
 // trimmed; a key stored with white space at an end therefore never matches.
 std::optional<std::string> parse(std::string_view span);
+// `parse` of a span and its lower-cased copy, which a chain makes once for all its taggers.
+std::optional<std::string> parse_lowered(std::string_view span, std::string_view lowered);
 
 }  // namespace verbalith::custom_rules

@@ -187,6 +187,32 @@ constexpr ChainLink deItn[] = {
     {"itn::de::telephone", &itn::de::telephone::parse},
 };
 
+// German reads a window of a sentence with taggers handed its lower-cased copy as well:
+// most of them want it, and a window is read by none of them far more often than not.
+using LoweredTagger = std::optional<std::string> (*)(std::string_view span, std::string_view lowered);
+
+template <Tagger T>
+std::optional<std::string> caseAsWritten(std::string_view span, std::string_view) {
+    return T(span);
+}
+
+constexpr LoweredTagger deItnWindow[] = {
+    &custom_rules::parse_lowered, &itn::de::whitelist::parse_phrase_lowered, &caseAsWritten<&itn::de::punctuation::parse>,
+    &caseAsWritten<&itn::de::cardinal::parse_range>,
+    &itn::de::time::parse_in_sentence_lowered, &itn::de::date::parse_in_sentence_lowered, &itn::de::money::parse_lowered,
+    &itn::de::measure::parse_lowered, &caseAsWritten<&itn::de::electronic::Addresses::parse_whole_address>,
+    &itn::de::ordinal::parse_in_sentence_lowered, &itn::de::fraction::parse_lowered, &itn::de::decimal::parse_lowered,
+    &itn::de::cardinal::parse_lowered, &itn::de::telephone::parse_lowered,
+};
+
+std::optional<std::string> answer_of_chain(std::span<const LoweredTagger> chain, std::string_view span) {
+    const std::string lowered = lowercase(span);
+    for (const LoweredTagger tagger : chain) {
+        if (std::optional<std::string> answer = tagger(span, lowered)) return answer;
+    }
+    return std::nullopt;
+}
+
 constexpr ChainLink esItn[] = {
     {"custom_rules", &custom_rules::parse}, {"itn::es::whitelist", &itn::es::whitelist::parse}, {"itn::es::punctuation", &itn::es::punctuation::parse},
     {"itn::es::range", &itn::es::cardinal::parse_range},
@@ -194,6 +220,16 @@ constexpr ChainLink esItn[] = {
     {"itn::es::measure", &itn::es::measure::parse},          {"itn::es::electronic", &itn::es::electronic::parse}, {"itn::es::ordinal", &itn::es::ordinal::parse},
     {"itn::es::fraction", &itn::es::fraction::parse},         {"itn::es::decimal", &itn::es::decimal::parse},   {"itn::es::cardinal", &itn::es::cardinal::parse},
     {"itn::es::telephone", &itn::es::telephone::parse},
+};
+
+// French too: the word reader and the address reader take the window as written.
+constexpr LoweredTagger frItnWindow[] = {
+    &custom_rules::parse_lowered, &itn::fr::whitelist::parse_lowered, &caseAsWritten<&itn::fr::punctuation::parse>,
+    &caseAsWritten<&itn::fr::cardinal::parse_range>, &caseAsWritten<&itn::fr::word::parse_in_sentence>,
+    &itn::fr::time::parse_lowered, &itn::fr::date::parse_lowered, &itn::fr::money::parse_lowered, &itn::fr::measure::parse_lowered,
+    &caseAsWritten<&itn::fr::electronic::Addresses::parse_whole_address>, &itn::fr::fraction::parse_lowered,
+    &itn::fr::ordinal::parse_in_sentence_lowered, &itn::fr::decimal::parse_lowered, &itn::fr::cardinal::parse_lowered,
+    &itn::fr::telephone::parse_lowered,
 };
 
 constexpr ChainLink frItn[] = {
@@ -337,15 +373,24 @@ std::size_t closingMarkOpening(const std::vector<Pretoken>& pretokens, std::size
     }
     std::string name;
     std::size_t longest = 0;
-    for (std::size_t j = k; j < pretokens.size() && j < k + 3; ++j) {
+    // Up to three words; an apostrophe glues the words on its sides ("Trait d'union").
+    for (std::size_t j = k, words = 0; j < pretokens.size() && words < 3; ++j) {
         const std::string& text = pretokens[j].text;
+        const bool glued = j > k && pretokens[j].prefix.empty();
+        if (glued && text == "'" && name.back() != '\'') {
+            name += '\'';
+            continue;
+        }
         const char first = text.front();
         if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'))) break;
-        if (j > k) {
-            if (pretokens[j].prefix.empty()) break;
+        if (j > k && name.back() != '\'') {
+            if (glued) break;
             name += ' ';
+        } else if (j > k && !glued) {
+            break;
         }
         name += lowercase(text);
+        ++words;
         // "Tiret cadratin", "Dièse augmenté", "Slash rythmique": a hyphen, a slash or a
         // hash said first names itself before a word in small letters.
         const bool beforeSmallLetter = j + 1 < pretokens.size() && startsWithSmallLetter(pretokens[j + 1].text);
@@ -673,8 +718,10 @@ std::optional<std::string> readDifference(std::string_view window, const itn::Sp
 // A window read by a language's window chain; where no tagger took it, a telephone
 // number in the comma groups it is read aloud in, and a compound that opens with a number
 // ("zweiunddreissig-Bit-Installation"; French writes its own numbers with hyphens).
-// `leftOpen`: the window ends in a word left open for a compound.
-std::optional<std::string> readWindow(std::string_view window, bool leftOpen, std::span<const ChainLink> chain,
+// `leftOpen`: the window ends in a word left open for a compound. German and French
+// taggers take the window lowered once (`LoweredTagger`).
+template <typename Link>
+std::optional<std::string> readWindow(std::string_view window, bool leftOpen, std::span<const Link> chain,
                                       const itn::SpokenNumberRules& rules, const itn::DigitGroupWords& groups,
                                       Tagger compoundNumber = nullptr) {
     if (leftOpen) return std::nullopt;
@@ -718,7 +765,7 @@ std::optional<std::string> spanishWindow(std::string_view window) {
         if (answer && answer->find_first_of("0123456789") != std::string::npos) return *answer + '-';
         return std::nullopt;
     }
-    std::optional<std::string> answer = readWindow(window, false, es, itn::es::cardinal::number_rules(), esGroups, &itn::es::cardinal::parse);
+    std::optional<std::string> answer = readWindow(window, false, std::span<const ChainLink>(es), itn::es::cardinal::number_rules(), esGroups, &itn::es::cardinal::parse);
     // Asked only of a window some tagger read: most windows are read by none.
     if (answer && itn::es::cardinal::opens_with_plural_scale(window)) return std::nullopt;
     if (answer) return answer;
@@ -731,20 +778,16 @@ std::optional<std::string> spanishWindow(std::string_view window) {
 }
 
 std::optional<std::string> answerOfWindow(std::string_view code, std::string_view window) {
-    static const auto de = windowChain(deItn, {{&itn::de::whitelist::parse, &itn::de::whitelist::parse_phrase},
-                                               {&itn::de::electronic::parse, &itn::de::electronic::Addresses::parse_whole_address},
-                                               {&itn::de::time::parse, &itn::de::time::parse_in_sentence},
-                                               {&itn::de::date::parse, &itn::de::date::parse_in_sentence},
-                                               {&itn::de::ordinal::parse, &itn::de::ordinal::parse_in_sentence}});
-    static const auto fr = windowChain(frItn, {{&itn::fr::word::parse, &itn::fr::word::parse_in_sentence},
-                                               {&itn::fr::ordinal::parse, &itn::fr::ordinal::parse_in_sentence},
-                                               {&itn::fr::electronic::parse, &itn::fr::electronic::Addresses::parse_whole_address}});
     const bool leftOpen = leavesOpen(window);
-    if (code == "de") return readWindow(window, leftOpen, de, itn::de::cardinal::number_rules(), deGroups, &itn::de::cardinal::parse);
+    if (code == "de") {
+        return readWindow(window, leftOpen, std::span<const LoweredTagger>(deItnWindow), itn::de::cardinal::number_rules(), deGroups,
+                          &itn::de::cardinal::parse);
+    }
     if (code == "es") return spanishWindow<false>(window);
     if (code == "fr") {
         // Asked only of a window some tagger read: most windows are read by none.
-        std::optional<std::string> answer = readWindow(window, leftOpen, fr, itn::fr::cardinal::number_rules(), frGroups);
+        std::optional<std::string> answer =
+            readWindow(window, leftOpen, std::span<const LoweredTagger>(frItnWindow), itn::fr::cardinal::number_rules(), frGroups);
         if (answer && itn::joiner_parts_numbers(itn::fr::cardinal::number_rules(), window)) return std::nullopt;
         return answer;
     }
@@ -814,6 +857,7 @@ void frenchLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun
     itn::keep_words_in_capitals(pretokens, runs, [](std::string_view lowered) { return lowered == "midi"; });
     itn::fr::ordinal::keep_words_of_their_own(pretokens, runs);
     itn::fr::fraction::keep_halves_of_words(pretokens, runs);
+    itn::fr::punctuation::keep_named_points(pretokens, runs);
     itn::fr::time::keep_hour_with_its_word(pretokens, runs);
     itn::join_decimal_fractions(pretokens, runs, frGroups, defaultMaxSpanTokens, &itn::fr::measure::is_unit_word);
 }

@@ -178,8 +178,11 @@ std::optional<std::string> parse_range(std::string_view span) {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::string lowered = lowercase(span);
-    const std::string_view text = trim(std::string_view(lowered));
+    return parse_lowered(span, lowercase(span));
+}
+
+std::optional<std::string> parse_lowered(std::string_view, std::string_view lowered) {
+    const std::string_view text = trim(lowered);
     if (text.empty()) return std::nullopt;
     if (std::find(PASSTHROUGH().begin(), PASSTHROUGH().end(), with_umlauts(text)) != PASSTHROUGH().end()) {
         return std::string(text);

@@ -142,8 +142,11 @@ std::optional<std::string> withMonth(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::string lowered = lowercase(span);
-    const std::string_view text = trim(std::string_view(lowered));
+    return parse_lowered(span, lowercase(span));
+}
+
+std::optional<std::string> parse_lowered(std::string_view, std::string_view lowered) {
+    const std::string_view text = trim(lowered);
     if (std::optional<std::string> written = withMonth(text)) return written;
     if (text.ends_with("er") && text.size() > 8) {
         for (const std::string_view decade : decades) {
@@ -164,13 +167,12 @@ namespace {
 // "am 12."), leaving the month behind.
 constexpr std::string_view articles[] = {"dem", "der", "des", "die", "das", "den", "am", "im", "vom", "zum", "beim"};
 
-std::optional<std::string> dateInSentence(std::string_view span) {
-    std::optional<std::string> written = parse(span);
+std::optional<std::string> dateInSentence(std::string_view lowered) {
+    std::optional<std::string> written = parse_lowered({}, lowered);
     if (!written || !std::all_of(written->begin(), written->end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return written;
     }
     constexpr Int128 latestPairYear = 2099;
-    const std::string lowered = lowercase(span);
     const bool saidAsPair = !cardinal::words_to_number(trim(std::string_view(lowered)));
     if (saidAsPair && parse_year(trim(std::string_view(lowered))) > latestPairYear) return std::nullopt;
     return written;
@@ -179,6 +181,10 @@ std::optional<std::string> dateInSentence(std::string_view span) {
 }  // namespace
 
 std::optional<std::string> parse_in_sentence(std::string_view span) {
+    return parse_in_sentence_lowered(span, lowercase(span));
+}
+
+std::optional<std::string> parse_in_sentence_lowered(std::string_view span, std::string_view spanLowered) {
     std::string_view text = trim(span);
     // "vierzehnter oktober." ends the sentence: the short form's full stop is its full stop.
     const bool fullStop = text.ends_with('.');
@@ -191,7 +197,9 @@ std::optional<std::string> parse_in_sentence(std::string_view span) {
             text = trim(text.substr(space + 1));
         }
     }
-    std::optional<std::string> written = dateInSentence(text);
+    // The copy made for the whole span serves when nothing was cut from it.
+    const bool whole = text.size() == trim(span).size();
+    std::optional<std::string> written = dateInSentence(whole ? spanLowered : std::string_view(lowercase(text)));
     if (!written) return std::nullopt;
     if (fullStop && !written->ends_with('.')) return std::nullopt;
     if (article.empty()) return written;

@@ -18,11 +18,14 @@ std::optional<Int128> parse_year(std::string_view text);
 std::optional<Int128> parse_ordinal_day(std::string_view text);
 
 std::optional<std::string> parse(std::string_view span);
+// `parse` of a span and its lower-cased copy, which a chain makes once for all its taggers.
+std::optional<std::string> parse_lowered(std::string_view span, std::string_view lowered);
 
 // `parse` for a window of a sentence: a year alone said as two numbers is one from 1000
 // to 2099 there ("zwanzig fünfundzwanzig"); "dreißig vierzig Gäste" are two numbers. An
 // article before a day stays as written ("Am zwölfter Februar" is "Am 12. Feb."), and
 // a full stop that follows a month's short form is that short form's.
 std::optional<std::string> parse_in_sentence(std::string_view span);
+std::optional<std::string> parse_in_sentence_lowered(std::string_view span, std::string_view lowered);
 
 }  // namespace verbalith::itn::de::date

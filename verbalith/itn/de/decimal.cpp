@@ -45,8 +45,11 @@ std::optional<std::string> zero_led_digits(std::string_view words) {
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::string lowered = lowercase(span);
-    std::string_view text = trim(std::string_view(lowered));
+    return parse_lowered(span, lowercase(span));
+}
+
+std::optional<std::string> parse_lowered(std::string_view, std::string_view lowered) {
+    std::string_view text = trim(lowered);
     if (text.find("komma") == std::string_view::npos) {
         if (const std::optional<std::string_view> found =
                 ending_scale(cardinal::scale_words(), text, leastWholeScale, mostWholeScale)) {

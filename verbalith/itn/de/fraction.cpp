@@ -59,8 +59,11 @@ std::optional<std::string> parse_simple_fraction(std::string_view text) {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::string lowered = lowercase(span);
-    std::string_view text = trim(std::string_view(lowered));
+    return parse_lowered(span, lowercase(span));
+}
+
+std::optional<std::string> parse_lowered(std::string_view, std::string_view lowered) {
+    std::string_view text = trim(lowered);
     std::string sign;
     if (text.size() >= 6 && text.substr(0, 6) == "minus ") {
         sign = "-";

@@ -13,5 +13,7 @@ namespace verbalith::itn::de::fraction {
 std::optional<Int128> parse_denominator(std::string_view word);
 std::optional<std::string> parse_simple_fraction(std::string_view text);
 std::optional<std::string> parse(std::string_view span);
+// `parse` of a span and its lower-cased copy, which a chain makes once for all its taggers.
+std::optional<std::string> parse_lowered(std::string_view span, std::string_view lowered);
 
 }  // namespace verbalith::itn::de::fraction

@@ -74,8 +74,11 @@ std::optional<std::string> parse_number_value(std::string_view text) {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::string lowered = lowercase(span);
-    std::string_view text = trim(std::string_view(lowered));
+    return parse_lowered(span, lowercase(span));
+}
+
+std::optional<std::string> parse_lowered(std::string_view, std::string_view lowered) {
+    std::string_view text = trim(lowered);
 
     if (const std::size_t pro = text.find(" pro "); pro != std::string_view::npos) {
         const std::optional<std::string_view> symbol = perUnitSymbol(trim(text.substr(pro + 5)));

@@ -166,7 +166,11 @@ std::optional<std::string> parse_cents_only(std::string_view text) {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    return first_money_reading(span, {&scaleAmount, &kommaWithCurrency, &centsNamed, &currencyBetween,
+    return parse_lowered(span, lowercase(span));
+}
+
+std::optional<std::string> parse_lowered(std::string_view, std::string_view lowered) {
+    return first_money_reading_lowered(lowered, {&scaleAmount, &kommaWithCurrency, &centsNamed, &currencyBetween,
                                       &parse_simple_money, &parse_cents_only});
 }
 

@@ -16,5 +16,7 @@ std::optional<std::string> parse_simple_money(std::string_view text);
 std::optional<std::string> parse_cents_only(std::string_view text);
 
 std::optional<std::string> parse(std::string_view span);
+// `parse` of a span and its lower-cased copy, which a chain makes once for all its taggers.
+std::optional<std::string> parse_lowered(std::string_view span, std::string_view lowered);
 
 }  // namespace verbalith::itn::de::money

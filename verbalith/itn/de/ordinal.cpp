@@ -34,8 +34,11 @@ std::optional<Int128> stemValue(std::string_view stem) {
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::string lowered = lowercase(span);
-    const std::string_view text = trim(std::string_view(lowered));
+    return parse_lowered(span, lowercase(span));
+}
+
+std::optional<std::string> parse_lowered(std::string_view, std::string_view lowered) {
+    const std::string_view text = trim(lowered);
     if (std::find(std::begin(smallOrdinals), std::end(smallOrdinals), text) != std::end(smallOrdinals)) {
         return std::string(text);
     }
@@ -58,7 +61,11 @@ std::optional<std::string> parse(std::string_view span) {
 }
 
 std::optional<std::string> parse_in_sentence(std::string_view span) {
-    std::optional<std::string> written = parse(span);
+    return parse_in_sentence_lowered(span, lowercase(span));
+}
+
+std::optional<std::string> parse_in_sentence_lowered(std::string_view span, std::string_view lowered) {
+    std::optional<std::string> written = parse_lowered(span, lowered);
     if (!written) return std::nullopt;
     // The article as the sentence has it: "Der einundzwanzigste" is "Der 21.".
     const std::string_view text = trim(span);

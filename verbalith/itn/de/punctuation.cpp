@@ -38,6 +38,16 @@ bool isRank(std::string_view word) {
     return (word.ends_with("te") || word.ends_with("ter")) && ordinal::parse(word).has_value();
 }
 
+// "subsolarem", "kursivem", "maximalem": a word made an adjective by its suffix, in the
+// ending "-em" that no noun takes ("Problem", "System" have no such suffix before it).
+bool adjectiveInDative(std::string_view word) {
+    static constexpr std::string_view suffixes[] = {"isch", "lich", "ig", "bar", "sam", "haft", "los", "iv", "ar",
+                                                    "\xC3\xA4r", "al", "ell", "ent", "ant", "\xC3\xB6s", "os"};
+    if (!word.ends_with("em")) return false;
+    const std::string_view stem = word.substr(0, word.size() - 2);
+    return stem.size() >= 5 && std::any_of(std::begin(suffixes), std::end(suffixes), [stem](std::string_view s) { return stem.ends_with(s); });
+}
+
 }  // namespace
 
 bool is_noun_after(std::string_view previous, std::string_view word) {
@@ -68,14 +78,16 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
     static constexpr std::string_view adjectiveStems[] = {
         "fest", "tot", "blind", "wund", "heikl", "strittig", "zentral", "entscheidend", "kritisch", "schwach",
         "wichtig", "klein", "gro\xC3\x9F", "einzig", "neu", "weiter", "ander", "gemeinsam", "rot", "schwarz",
-        "dick", "doppelt", "einfach", "gr\xC3\xBCn", "letzt", "erst", "h\xC3\xB6" "chst", "tiefst", "sp\xC3\xA4ter", "fr\xC3\xBCher"};
+        "dick", "doppelt", "einfach", "gr\xC3\xBCn", "letzt", "erst", "h\xC3\xB6" "chst", "tiefst", "sp\xC3\xA4ter", "fr\xC3\xBCher",
+        "link", "recht", "ober", "unter", "mittler", "vorder", "hinter", "inner", "\xC3\xA4u\xC3\x9F" "er"};
     static constexpr std::string_view endings[] = {"e", "en", "er", "es", "em"};
     const bool attributive = std::any_of(std::begin(endings), std::end(endings), [previous](std::string_view ending) {
         if (!previous.ends_with(ending)) return false;
         const std::string_view stem = previous.substr(0, previous.size() - ending.size());
         return std::find(std::begin(adjectiveStems), std::end(adjectiveStems), stem) != std::end(adjectiveStems);
     });
-    return attributive && std::any_of(PUNCTUATION().begin(), PUNCTUATION().end(), [word](const auto& entry) { return entry.first == word; });
+    return (attributive || adjectiveInDative(previous)) &&
+           std::any_of(PUNCTUATION().begin(), PUNCTUATION().end(), [word](const auto& entry) { return entry.first == word; });
 }
 
 namespace {

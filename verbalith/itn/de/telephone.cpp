@@ -34,8 +34,11 @@ std::optional<char> digit_of(std::string_view word) {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::string lowered = lowercase(trim(span));
-    const std::vector<std::string_view> words = splitWords(lowered);
+    return parse_lowered(span, lowercase(span));
+}
+
+std::optional<std::string> parse_lowered(std::string_view, std::string_view lowered) {
+    const std::vector<std::string_view> words = splitWords(trim(lowered));
     if (words.size() < 7) return std::nullopt;
     std::string digits;
     for (const std::string_view word : words) {

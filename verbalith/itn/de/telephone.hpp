@@ -10,6 +10,8 @@
 namespace verbalith::itn::de::telephone {
 
 std::optional<std::string> parse(std::string_view span);
+// `parse` of a span and its lower-cased copy, which a chain makes once for all its taggers.
+std::optional<std::string> parse_lowered(std::string_view span, std::string_view lowered);
 
 // '0' to '9' for a lower-case digit word, in its own spelling or as the spoken side
 // writes it ("fuenf"); nothing for any other word.

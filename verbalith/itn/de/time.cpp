@@ -196,8 +196,11 @@ std::pair<std::string_view, std::optional<std::string_view>> extract_time_modifi
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::string lowered = lowercase(span);
-    const std::string_view text = trim(std::string_view(lowered));
+    return parse_lowered(span, lowercase(span));
+}
+
+std::optional<std::string> parse_lowered(std::string_view, std::string_view lowered) {
+    const std::string_view text = trim(lowered);
     if (std::optional<std::string> out = hoursMinutesSeconds(text)) return out;
     if (text.starts_with("halb ")) {
         if (const std::optional<std::int64_t> n = number(text.substr(5))) return clock(hourBefore(*n), 30);
@@ -226,6 +229,10 @@ std::optional<std::string> score(std::string_view lowered) {
 }  // namespace
 
 std::optional<std::string> parse_in_sentence(std::string_view span) {
+    return parse_in_sentence_lowered(span, lowercase(span));
+}
+
+std::optional<std::string> parse_in_sentence_lowered(std::string_view span, std::string_view spanLowered) {
     // The words looked for are ASCII, but for the umlaut of "fünf": the span needs no full
     // lower-casing.
     const std::string lowered = asciiLowercase(span);
@@ -254,7 +261,7 @@ std::optional<std::string> parse_in_sentence(std::string_view span) {
                 return std::nullopt;
         }
     }
-    return parse(span);
+    return parse_lowered(span, spanLowered);
 }
 
 }  // namespace verbalith::itn::de::time

@@ -25,11 +25,14 @@ std::optional<std::int64_t> parse_time_number(std::string_view text);
 std::pair<std::string_view, std::optional<std::string_view>> extract_time_modifier(std::string_view text);
 
 std::optional<std::string> parse(std::string_view span);
+// `parse` of a span and its lower-cased copy, which a chain makes once for all its taggers.
+std::optional<std::string> parse_lowered(std::string_view span, std::string_view lowered);
 
 // `parse` for a window of a sentence, where "eine Uhr" and "einer Uhr" are a clock (one
 // o'clock is "ein Uhr"), and a score is written as the written-to-spoken side reads it:
 // "zwei zu eins" is "2:1".
 std::optional<std::string> parse_in_sentence(std::string_view span);
+std::optional<std::string> parse_in_sentence_lowered(std::string_view span, std::string_view lowered);
 
 // The number just before "uhr" is the hour, a run of its own: in a listing the day stands
 // before the clock ("Mar fuenfzehn fuenfzehn uhr zwanzig"), and two numbers side by side

@@ -50,4 +50,8 @@ std::optional<std::string> parse_phrase(std::string_view span) {
     return phrase_lookup_in_sentence(span, WHITELIST());
 }
 
+std::optional<std::string> parse_phrase_lowered(std::string_view span, std::string_view lowered) {
+    return phrase_lookup_in_sentence(span, lowered, WHITELIST());
+}
+
 }  // namespace verbalith::itn::de::whitelist

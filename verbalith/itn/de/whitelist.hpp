@@ -19,5 +19,6 @@ std::optional<std::string> parse(std::string_view span);
 // The written form only when the whole span is one of the phrases; a full stop that
 // ends the span is taken over by a written form that ends with one ("usw.").
 std::optional<std::string> parse_phrase(std::string_view span);
+std::optional<std::string> parse_phrase_lowered(std::string_view span, std::string_view lowered);
 
 }  // namespace verbalith::itn::de::whitelist

@@ -131,8 +131,11 @@ std::optional<std::string> parse_range(std::string_view span) {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::string lowered = lowercase(span);
-    const std::string_view text = trim(std::string_view(lowered));
+    return parse_lowered(span, lowercase(span));
+}
+
+std::optional<std::string> parse_lowered(std::string_view, std::string_view lowered) {
+    const std::string_view text = trim(lowered);
     if (text == "zero") return std::string("zero");
     constexpr std::string_view units[] = {"un", "une", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf"};
     if (std::find(std::begin(units), std::end(units), text) != std::end(units)) return std::nullopt;

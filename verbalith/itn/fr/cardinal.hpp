@@ -38,6 +38,8 @@ std::optional<Int128> words_to_number(std::string_view text);
 const SpokenNumberRules& number_rules();
 
 std::optional<std::string> parse(std::string_view span);
+// `parse` of a span and its lower-cased copy, which a chain makes once for all its taggers.
+std::optional<std::string> parse_lowered(std::string_view span, std::string_view lowered);
 
 // A range said number by number with its hyphen kept ("douze-dix-huit") written
 // as two numbers and the hyphen ("12-18"); nothing for any other span.

@@ -22,7 +22,11 @@ std::optional<std::string> dayOf(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::string text = lowercase(trim(span));
+    return parse_lowered(span, lowercase(span));
+}
+
+std::optional<std::string> parse_lowered(std::string_view, std::string_view lowered) {
+    const std::string_view text = trim(lowered);
     for (const std::string_view month : months) {
         const std::size_t at = text.find(month);
         if (at == std::string::npos) continue;

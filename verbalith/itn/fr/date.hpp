@@ -10,5 +10,7 @@
 namespace verbalith::itn::fr::date {
 
 std::optional<std::string> parse(std::string_view span);
+// `parse` of a span and its lower-cased copy, which a chain makes once for all its taggers.
+std::optional<std::string> parse_lowered(std::string_view span, std::string_view lowered);
 
 }  // namespace verbalith::itn::fr::date

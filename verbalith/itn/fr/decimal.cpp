@@ -106,8 +106,12 @@ std::optional<std::string> parse_virgule_decimal(std::string_view text) {
 }
 
 std::optional<std::string> parse(std::string_view span) {
+    return parse_lowered(span, lowercase(span));
+}
+
+std::optional<std::string> parse_lowered(std::string_view span, std::string_view lowered) {
     const std::string_view trimmed = trim(span);
-    const std::string lower = lowercase(trimmed);
+    const std::string_view lower = trim(lowered);
     if (const std::optional<std::string_view> found = ending_scale(cardinal::scale_words(), lower, leastScale, mostScale);
         found && lower.size() == trimmed.size()) {
         // The scale word as written: its bytes line up only when lower-casing kept the length.

@@ -14,5 +14,7 @@ namespace verbalith::itn::fr::decimal {
 std::optional<std::int64_t> parse_integer_part(std::string_view text);
 std::optional<std::string> parse_virgule_decimal(std::string_view text);
 std::optional<std::string> parse(std::string_view span);
+// `parse` of a span and its lower-cased copy, which a chain makes once for all its taggers.
+std::optional<std::string> parse_lowered(std::string_view span, std::string_view lowered);
 
 }  // namespace verbalith::itn::fr::decimal

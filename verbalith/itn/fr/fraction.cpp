@@ -59,8 +59,11 @@ std::optional<std::string> parse_simple_fraction(std::string_view text) {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::string lowered = lowercase(span);
-    const std::string_view text = trim(std::string_view(lowered));
+    return parse_lowered(span, lowercase(span));
+}
+
+std::optional<std::string> parse_lowered(std::string_view, std::string_view lowered) {
+    const std::string_view text = trim(lowered);
     if (const std::size_t et = text.find(" et "); et != std::string_view::npos) {
         const std::optional<Int128> whole = wholeOf(trim(text.substr(0, et)));
         const std::optional<std::string> part = parse_simple_fraction(text.substr(et + 4));

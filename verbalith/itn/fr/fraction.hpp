@@ -13,6 +13,8 @@ namespace verbalith::itn::fr::fraction {
 
 std::optional<std::string> parse_simple_fraction(std::string_view text);
 std::optional<std::string> parse(std::string_view span);
+// `parse` of a span and its lower-cased copy, which a chain makes once for all its taggers.
+std::optional<std::string> parse_lowered(std::string_view span, std::string_view lowered);
 
 // "Demi frappe", "bémol demi ton": "demi" with no count or "et" before it is a word of
 // its own, half of the word after it, no fraction; each is kept in a run with a

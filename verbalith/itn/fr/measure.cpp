@@ -82,8 +82,11 @@ std::optional<std::string> parse_number_value(std::string_view text) {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::string lowered = lowercase(span);
-    std::string_view text = trim(std::string_view(lowered));
+    return parse_lowered(span, lowercase(span));
+}
+
+std::optional<std::string> parse_lowered(std::string_view, std::string_view lowered) {
+    std::string_view text = trim(lowered);
     // A per-unit or speed ending whose value does not read hands the span on.
     for (const Unit* unit : {endingOf(text, perUnitEndings), endingOf(text, speedEndings)}) {
         if (!unit) continue;

@@ -15,6 +15,8 @@ namespace verbalith::itn::fr::measure {
 std::optional<std::string> parse_number_value(std::string_view text);
 
 std::optional<std::string> parse(std::string_view span);
+// `parse` of a span and its lower-cased copy, which a chain makes once for all its taggers.
+std::optional<std::string> parse_lowered(std::string_view span, std::string_view lowered);
 
 // Whether a lower-case word is a unit of one word ("secondes", "mètre").
 bool is_unit_word(std::string_view lowered);

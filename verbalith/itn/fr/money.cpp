@@ -109,8 +109,12 @@ const Needles& needles() {
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
+    return parse_lowered(span, lowercase(span));
+}
+
+std::optional<std::string> parse_lowered(std::string_view, std::string_view lowered) {
     const Needles& needle = needles();
-    std::string text = lowercase(trim(span));
+    std::string text(trim(lowered));
     if (text.find('-') != std::string::npos) {
         for (const auto& [hyphened, spaced] : needle.scaleHyphens) text = platform::unicode::replacingBytes(text, hyphened, spaced);
     }

@@ -24,6 +24,9 @@ constexpr std::pair<std::string_view, std::string_view> stems[] = {
 
 const std::string_view ieme = "i\xC3\xA8me";
 const std::string_view iemes = "i\xC3\xA8mes";
+// Typed on a keyboard with no accents.
+const std::string_view plainIeme = "ieme";
+const std::string_view plainIemes = "iemes";
 const std::string_view siecle = " si\xC3\xA8" "cle";
 
 std::string_view cardinalOf(std::string_view part) {
@@ -227,12 +230,16 @@ std::optional<std::string> reconstruct_cardinal(std::string_view text) {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::string lowered = lowercase(span);
-    const std::string_view text = trim(std::string_view(lowered));
+    return parse_lowered(span, lowercase(span));
+}
+
+std::optional<std::string> parse_lowered(std::string_view, std::string_view lowered) {
+    const std::string_view text = trim(lowered);
     if (endsWith(text, siecle)) {
         const std::string_view head = text.substr(0, text.size() - siecle.size());
-        if (!endsWith(head, ieme)) return std::nullopt;
-        const std::string_view part = before(head, ieme.size());
+        const std::size_t ending = endsWith(head, ieme) ? ieme.size() : endsWith(head, plainIeme) ? plainIeme.size() : 0;
+        if (ending == 0) return std::nullopt;
+        const std::string_view part = before(head, ending);
         if (part.empty()) return std::nullopt;
         const std::optional<Int128> value = readStem(part);
         if (!value) return std::nullopt;
@@ -250,6 +257,7 @@ std::optional<std::string> parse(std::string_view span) {
         {"premi\xC3\xA8res", 1, "\u02B3\u1D49\u02E2"}, {"premi\xC3\xA8re", 1, "\u02B3\u1D49"},
         {"seconds", 2, "\u1D48\u02E2"}, {"second", 2, "\u1D48"}, {"secondes", 2, "\u1D48\u1D49\u02E2"},
         {"seconde", 2, "\u1D48\u1D49"}, {iemes, 0, "\u1D49\u02E2"}, {ieme, 0, "\u1D49"},
+        {plainIemes, 0, "\u1D49\u02E2"}, {plainIeme, 0, "\u1D49"},
     };
     for (const Ending& ending : endings) {
         if (text == ending.word && ending.alone) return std::to_string(ending.alone) + ending.suffix;
@@ -276,11 +284,15 @@ std::optional<std::string> parse(std::string_view span) {
 }
 
 std::optional<std::string> parse_in_sentence(std::string_view span) {
+    return parse_in_sentence_lowered(span, lowercase(span));
+}
+
+std::optional<std::string> parse_in_sentence_lowered(std::string_view span, std::string_view lowered) {
     // The scanner's windows have no white space at their ends.
     if (const std::optional<std::string_view> form = firstOrSecondEnding(span)) {
         if (!before(span, form->size()).empty()) return std::nullopt;
     }
-    return parse(span);
+    return parse_lowered(span, lowered);
 }
 
 }  // namespace verbalith::itn::fr::ordinal

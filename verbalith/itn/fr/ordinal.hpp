@@ -16,11 +16,14 @@ namespace verbalith::itn::fr::ordinal {
 std::optional<std::string> reconstruct_cardinal(std::string_view text);
 
 std::optional<std::string> parse(std::string_view span);
+// `parse` of a span and its lower-cased copy, which a chain makes once for all its taggers.
+std::optional<std::string> parse_lowered(std::string_view span, std::string_view lowered);
 
 // `parse` for the windows of a sentence, where a "premier" or "second" form after other
 // words is ranked by them, not numbered with them: "les deux premières" are the first
 // two, never "2ʳᵉˢ".
 std::optional<std::string> parse_in_sentence(std::string_view span);
+std::optional<std::string> parse_in_sentence_lowered(std::string_view span, std::string_view lowered);
 
 // A "premier" or "second" form after what counts the things it ranks (a number word, a
 // printf conversion, a name in capitals) goes into one run with it, which keeps both

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "verbalith/core/text.hpp"
+#include "verbalith/itn/fr/cardinal.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
+
 namespace verbalith::itn::fr::punctuation {
 
 const SpokenTable& PUNCTUATION() {
@@ -115,6 +119,20 @@ std::span<const std::string_view> everyday_words() {
 std::span<const std::string_view> set_phrase_joiners() {
     static constexpr std::string_view words[] = {"par", "\xC3\xA0", "apr\xC3\xA8s"};
     return words;
+}
+
+void keep_named_points(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    const auto inRun = [&runs](std::size_t k) {
+        return std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
+    };
+    for (std::size_t k = 1; k < pretokens.size(); ++k) {
+        if (pretokens[k].text != "Point" || pretokens[k].prefix.empty()) continue;
+        const std::string_view name = pretokens[k - 1].text;
+        const bool capitalised = name.size() > 1 && name[0] >= 'A' && name[0] <= 'Z' &&
+                                 std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+        if (!capitalised || inRun(k - 1) || inRun(k) || cardinal::number_rules().isNumberWord(lowercase(name))) continue;
+        claim_run(runs, k - 1, k + 1);
+    }
 }
 
 }  // namespace verbalith::itn::fr::punctuation

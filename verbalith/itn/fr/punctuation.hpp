@@ -6,7 +6,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "verbalith/core/sentence_scanner.hpp"
 #include "verbalith/itn/shared/spoken_table.hpp"
 
 namespace verbalith::itn::fr::punctuation {
@@ -23,6 +25,10 @@ bool is_noun_after(std::string_view previous, std::string_view word);
 // True when `word` names a mark but, before `next` ("virgule flottante", "point de
 // vue"), is the noun of a compound. Both lower-cased.
 bool is_noun_before(std::string_view word, std::string_view next);
+
+// "West Point", "Rocky Point": "Point" in its capital after a word in capitals is part of
+// a place's name; the two go into one run, which keeps both words.
+void keep_named_points(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 // The mark names that are everyday words first ("plus tard", "ça m'est égal"): a mark only
 // before a number ("two plus two"). Lower-case.

@@ -22,7 +22,11 @@ std::optional<std::int64_t> parse_single_digit(std::string_view word) {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::string text = lowercase(trim(span));
+    return parse_lowered(span, lowercase(span));
+}
+
+std::optional<std::string> parse_lowered(std::string_view, std::string_view lowered) {
+    const std::string_view text = trim(lowered);
     const std::vector<std::string_view> words = splitWords(text);
     std::string digits;
     for (std::size_t i = 0; i < words.size(); ++i) {

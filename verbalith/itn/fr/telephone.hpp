@@ -14,5 +14,7 @@ namespace verbalith::itn::fr::telephone {
 std::optional<std::int64_t> parse_single_digit(std::string_view word);
 
 std::optional<std::string> parse(std::string_view span);
+// `parse` of a span and its lower-cased copy, which a chain makes once for all its taggers.
+std::optional<std::string> parse_lowered(std::string_view span, std::string_view lowered);
 
 }  // namespace verbalith::itn::fr::telephone

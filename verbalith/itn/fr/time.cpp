@@ -110,7 +110,11 @@ std::optional<std::string> hours(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::string text = lowercase(trim(span));
+    return parse_lowered(span, lowercase(span));
+}
+
+std::optional<std::string> parse_lowered(std::string_view, std::string_view lowered) {
+    const std::string_view text = trim(lowered);
     constexpr std::string_view quarterTo = " heures moins le quart", minutesBefore = " heures moins ";
     if (text.ends_with(quarterTo)) {
         if (const std::optional<std::int64_t> n = number(withoutEnding(text, quarterTo))) {

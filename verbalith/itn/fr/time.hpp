@@ -12,6 +12,8 @@
 namespace verbalith::itn::fr::time {
 
 std::optional<std::string> parse(std::string_view span);
+// `parse` of a span and its lower-cased copy, which a chain makes once for all its taggers.
+std::optional<std::string> parse_lowered(std::string_view span, std::string_view lowered);
 
 // The number of one word between a month and "heures" is the hour, a run with it: after a
 // day and its month ("trois mai dix heures vingt") no window reads it as the year.

@@ -19,8 +19,11 @@ const std::unordered_map<std::string_view, std::string_view>& WHITELIST() {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::string lowered = lowercase(span);
-    const auto found = WHITELIST().find(trim(std::string_view(lowered)));
+    return parse_lowered(span, lowercase(span));
+}
+
+std::optional<std::string> parse_lowered(std::string_view, std::string_view lowered) {
+    const auto found = WHITELIST().find(trim(lowered));
     if (found == WHITELIST().end()) return std::nullopt;
     return std::string(found->second);
 }

@@ -13,5 +13,7 @@ namespace verbalith::itn::fr::whitelist {
 const std::unordered_map<std::string_view, std::string_view>& WHITELIST();
 
 std::optional<std::string> parse(std::string_view span);
+// `parse` of a span and its lower-cased copy, which a chain makes once for all its taggers.
+std::optional<std::string> parse_lowered(std::string_view span, std::string_view lowered);
 
 }  // namespace verbalith::itn::fr::whitelist

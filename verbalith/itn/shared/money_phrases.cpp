@@ -13,8 +13,11 @@ std::string_view before_ending(std::string_view text, std::string_view suffix) {
 }
 
 std::optional<std::string> first_money_reading(std::string_view span, std::initializer_list<MoneyReader> readers) {
-    const std::string lowered = lowercase(span);
-    const std::string_view text = trim(std::string_view(lowered));
+    return first_money_reading_lowered(lowercase(span), readers);
+}
+
+std::optional<std::string> first_money_reading_lowered(std::string_view lowered, std::initializer_list<MoneyReader> readers) {
+    const std::string_view text = trim(lowered);
     if (text.find(' ') == std::string_view::npos) return std::nullopt;
     for (const MoneyReader reader : readers) {
         if (std::optional<std::string> out = reader(text)) return out;

@@ -20,5 +20,7 @@ using MoneyReader = std::optional<std::string> (*)(std::string_view text);
 // The first reading the readers, in order, make of the span lower-cased and trimmed;
 // nothing for a single word.
 std::optional<std::string> first_money_reading(std::string_view span, std::initializer_list<MoneyReader> readers);
+// The same of a span already lower-cased.
+std::optional<std::string> first_money_reading_lowered(std::string_view lowered, std::initializer_list<MoneyReader> readers);
 
 }  // namespace verbalith::itn

@@ -7,8 +7,11 @@
 namespace verbalith::itn {
 
 std::optional<std::string> whole_span_lookup(std::string_view span, const SpokenTable& table) {
-    const std::string lowered = lowercase(span);
-    const std::string_view key = trim(std::string_view(lowered));
+    return lowered_lookup(lowercase(span), table);
+}
+
+std::optional<std::string> lowered_lookup(std::string_view lowered, const SpokenTable& table) {
+    const std::string_view key = trim(lowered);
     for (const auto& [spoken, written] : table) {
         if (key == spoken) return std::string(written);
     }
@@ -22,6 +25,11 @@ std::optional<std::string> phrase_lookup_in_sentence(std::string_view span, cons
     std::optional<std::string> written = whole_span_lookup(text, table);
     if (!written || !written->ends_with('.')) return std::nullopt;
     return written;
+}
+
+std::optional<std::string> phrase_lookup_in_sentence(std::string_view span, std::string_view lowered, const SpokenTable& table) {
+    if (trim(span).ends_with('.')) return phrase_lookup_in_sentence(span, table);
+    return lowered_lookup(lowered, table);
 }
 
 bool is_noun_after(const SpokenTable& table, std::span<const std::string_view> determiners, std::string_view previous,
