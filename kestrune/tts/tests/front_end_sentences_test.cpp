@@ -203,9 +203,10 @@ TEST(FrontEndSentences, TheLexiconHoldsEveryWordTheNormalizerWrites) {
                 return std::optional<KokoroAneEnglishPhonemizer::Tokens>();
             });
             const bool letters = word.size() <= 5 && std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-            if (!letters && !lexicon.caseSensitive.contains(word) &&
-                !lexicon.lower.contains(KokoroAneEnglishPhonemizer::normalizeKey(word)))
-                missing.insert(word);
+            // A regular plural is read by its singular's row.
+            const std::string key = KokoroAneEnglishPhonemizer::normalizeKey(word);
+            const bool plural = key.size() > 3 && key.back() == 's' && lexicon.lower.contains(key.substr(0, key.size() - 1));
+            if (!letters && !plural && !lexicon.caseSensitive.contains(word) && !lexicon.lower.contains(key)) missing.insert(word);
         }
     }
     std::string list;

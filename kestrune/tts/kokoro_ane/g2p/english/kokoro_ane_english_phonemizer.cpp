@@ -213,6 +213,11 @@ std::optional<std::string> KokoroAneEnglishPhonemizer::resolveWord(const std::st
     if (word.find('-') != std::string::npos)
         if (auto found = resolveHyphenatedCompound(word, fallback)) return found;
     if (auto found = resolvePossessive(word)) return found;
+    // A regular plural the lexicon lacks whose singular it holds ("parsecs", "kelvins"):
+    // the words a normalizer writes for units come in both numbers.
+    if (word.size() > 3 && word.back() == 's' && word[word.size() - 2] != 's' && word[word.size() - 2] != '\'')
+        if (auto singular = lookupLexiconWord(word.substr(0, word.size() - 1)); singular && !singular->empty())
+            return *singular + possessiveSuffix(*singular);
     // A closing quote kept as a dropped g's apostrophe ('come in').
     if (word.size() > 1 && word.back() == '\'')
         if (auto found = resolveWord(word.substr(0, word.size() - 1), fallback)) return found;

@@ -64,6 +64,16 @@ TEST_F(KokoroAneEnglishPhonemizerTest, ResolvesWordsInOrder) {
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(phonemize(text), phonemes) << text;
 }
 
+// A unit's plural the lexicon lacks was dropped ("parsecs" had no sound): the singular's
+// reading takes the plural's ending; a word the lexicon lacks in both numbers still goes to
+// the fallback.
+TEST_F(KokoroAneEnglishPhonemizerTest, ReadsARegularPluralByItsSingular) {
+    EXPECT_EQ(phonemize("cats dogs mothers laws"), "kˈæts dˈɔɡz mˈʌðɚz lˈɔz");
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(phonemize("cats zorps"), "kˈæts");
+    EXPECT_EQ(asked, std::vector<std::string>{"zorps"});
+}
+
 TEST_F(KokoroAneEnglishPhonemizerTest, SendsTheKeyOfWhatNothingElseKnowsToTheFallback) {
     const std::pair<const char*, std::vector<std::string>> cases[] = {
         {"xyz's", {"xyz's"}},
