@@ -86,9 +86,10 @@ std::string replacingOutsideLongerWords(std::string_view text, std::string_view 
 std::string process(std::string_view text) {
     if (!holdsPhrase(text)) return std::string(text);
     std::string out(text);
-    for (const auto& [phrase, abbreviation] : phrases()) {
+    for (const auto& entry : phrases()) {
+        const auto& [phrase, abbreviation] = entry;
         const bool mayBeginAWord = std::any_of(std::begin(longerWords), std::end(longerWords),
-                                               [&](const LongerWord& w) { return w.phrase == phrase; });
+                                               [&entry](const LongerWord& w) { return w.phrase == entry.first; });
         out = mayBeginAWord ? replacingOutsideLongerWords(out, phrase, abbreviation)
                             : platform::unicode::replacingBytes(out, phrase, abbreviation);
     }
