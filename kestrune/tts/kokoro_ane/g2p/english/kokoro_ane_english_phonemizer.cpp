@@ -214,8 +214,10 @@ std::optional<std::string> KokoroAneEnglishPhonemizer::resolveWord(const std::st
         if (auto found = resolveHyphenatedCompound(word, fallback)) return found;
     if (auto found = resolvePossessive(word)) return found;
     // A regular plural the lexicon lacks whose singular it holds ("parsecs", "kelvins"):
-    // the words a normalizer writes for units come in both numbers.
-    if (word.size() > 3 && word.back() == 's' && word[word.size() - 2] != 's' && word[word.size() - 2] != '\'')
+    // the words a normalizer writes for units come in both numbers. Lower case only: a
+    // name is no plural ("Ekos" is no more than one "Eko").
+    if (word.size() > 3 && word.back() == 's' && word[word.size() - 2] != 's' && word[word.size() - 2] != '\'' &&
+        std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
         if (auto singular = lookupLexiconWord(word.substr(0, word.size() - 1)); singular && !singular->empty())
             return *singular + possessiveSuffix(*singular);
     // A closing quote kept as a dropped g's apostrophe ('come in').

@@ -70,8 +70,8 @@ TEST_F(KokoroAneEnglishPhonemizerTest, ResolvesWordsInOrder) {
 TEST_F(KokoroAneEnglishPhonemizerTest, ReadsARegularPluralByItsSingular) {
     EXPECT_EQ(phonemize("cats dogs mothers laws"), "kˈæts dˈɔɡz mˈʌðɚz lˈɔz");
     EXPECT_TRUE(asked.empty());
-    EXPECT_EQ(phonemize("cats zorps"), "kˈæts");
-    EXPECT_EQ(asked, std::vector<std::string>{"zorps"});
+    EXPECT_EQ(phonemize("cats zorps Dogs"), "kˈæts");
+    EXPECT_EQ(asked, (std::vector<std::string>{"zorps", "dogs"}));
 }
 
 TEST_F(KokoroAneEnglishPhonemizerTest, SendsTheKeyOfWhatNothingElseKnowsToTheFallback) {
