@@ -144,14 +144,10 @@ std::optional<std::string> parse(std::string_view span) {
 
 std::optional<std::string> parse_in_sentence(std::string_view span) {
     // Most of a sentence's windows open with a word.
-    if (span.size() < 2 || !(isAsciiDigit(span[0]) || span[0] == '-' || span[0] == '+')) return parse(span);
+    // A sign before an amount ("-500€", "+$20") is said by the sentence's pass before the
+    // windows, which hands the amount on unsigned.
+    if (span.size() < 2 || !isAsciiDigit(span[0])) return parse(span);
     const std::string_view trimmed = trim(span);
-    // A balance's or a budget's change keeps its sign ("-500€", "+$20").
-    if ((trimmed[0] == '-' || trimmed[0] == '+') && trimmed[1] != '-' && trimmed[1] != '+' && trimmed[1] != ' ') {
-        std::optional<std::string> amount = parse_in_sentence(trimmed.substr(1));
-        if (!amount) return std::nullopt;
-        return (trimmed[0] == '-' ? "minus " : "plus ") + *amount;
-    }
     // Much of Europe writes the currency after the amount ("25€", "31.2$").
     // Each symbol ends in "$" or a byte of a longer character.
     if (const char last = trimmed.back(); isAsciiDigit(trimmed[0]) && (last == '$' || static_cast<unsigned char>(last) >= 0x80)) {

@@ -18,7 +18,7 @@ std::string amount_words(std::int64_t n);
 namespace verbalith::tn::en::money {
 
 std::optional<std::string> parse(std::string_view span);
-// A sentence's amount: also with a sign before it ("-500€") or the currency after it ("25€").
+// A sentence's amount: also with the currency after it ("25€").
 std::optional<std::string> parse_in_sentence(std::string_view span);
 
 }  // namespace verbalith::tn::en::money
