@@ -180,7 +180,7 @@ TEST(ItnAddresses, SpanishAddressEndingInTheLetterYComesBack) {
     const char* const cases[] = {
         "La propia pol\xC3\xADtica se encuentra en https://policies.google.com/privacy",
         "Lea https://example.org/policy antes",
-        "V\xC3\xA9" "ase http://kde.org/hoy",
+        "V\u00e9ase http://kde.org/hoy",
         "Visite www.kde.org/easy",
         "Enlace https://example.com/day.",
         "Vaya a https://my.org/toy hoy",
