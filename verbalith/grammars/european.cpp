@@ -721,7 +721,7 @@ LanguageGrammars germanGrammars() {
                     &tn::de::digit_words(), "plus ", &tn::de::time::format_time, "uhr", false, false,
                     &tn::de::date::date_language(), Language::DayFirst::german, std::nullopt, std::nullopt, nullptr, true};
     german.measure = MeasureGrammar{&tn::de::measure::UNITS(), german.numberWords, german.numberWords, " ein",
-                                    &tn::de::digit_words(), " komma", "minus"};
+                                    &tn::de::digit_words(), " komma", "", "minus"};
     german.money = MoneyGrammar{&tn::de::money::style(), german.numberWords, std::nullopt};
     german.ordinal = &germanOrdinal;
     german.numberSpeller = &tn::de::number_to_words;
@@ -739,7 +739,7 @@ LanguageGrammars spanishGrammars() {
                      &tn::es::time::format_time, "", false, true, &tn::es::date::date_language(),
                      Language::DayFirst::spanish, std::nullopt, std::nullopt, nullptr, false};
     spanish.measure = MeasureGrammar{&tn::es::measure::UNITS(), spanish.numberWords, spanishNumberWords(true), " un",
-                                     &tn::es::digit_words(), " coma", "menos", false};
+                                     &tn::es::digit_words(), " coma", " punto", "menos", false};
     spanish.spacedRanges = true;
     spanish.money = MoneyGrammar{&tn::es::money::style(), spanish.numberWords, spanish.measure->wholeWords};
     spanish.numberSpeller = &tn::es::number_to_words;
@@ -763,7 +763,7 @@ LanguageGrammars frenchGrammars() {
                     &tn::fr::time::format_time, "h", true, false, &tn::fr::date::date_language(),
                     Language::DayFirst::french, std::nullopt, std::nullopt, nullptr, true};
     french.measure = MeasureGrammar{&tn::fr::measure::UNITS(), french.numberWords, french.numberWords, " un",
-                                    &tn::fr::digit_words(), " virgule", "moins"};
+                                    &tn::fr::digit_words(), " virgule", "", "moins"};
     french.money = MoneyGrammar{&tn::fr::money::style(), french.numberWords, std::nullopt};
     french.ordinal = &frenchOrdinal;
     french.numberSpeller = &tn::fr::number_to_words;

@@ -38,7 +38,8 @@ Transducer writtenMeasure(const MeasureGrammar& measure) {
     // The number as `read_european_number` reads it, in its canonical form ("1234",
     // "2,5"), then spoken.
     const Transducer whole = europeanNumber(true, false);
-    const Transducer decimal = europeanNumber(false, true);
+    const bool fullStopSaid = !measure.fullStopPoint.empty();
+    const Transducer decimal = europeanNumber(false, true, true, fullStopSaid);
 
     // Whole amounts: exactly 1 takes the singular.
     const Transducer one = compose(whole, cross("1", measure.one));
@@ -48,7 +49,8 @@ Transducer writtenMeasure(const MeasureGrammar& measure) {
     // Decimals: the integer part as a number, the fraction digit by digit.
     std::vector<std::pair<std::string, std::string>> digitWords;
     for (int d = 0; d < 10; ++d) digitWords.emplace_back(std::string(1, char('0' + d)), " " + std::string((*measure.digits)[d]));
-    const Transducer spokenDecimal = compose(decimal, optimize(concat({measure.numberWords, cross(",", measure.point), plus(rewrites(digitWords))})));
+    const Transducer point = fullStopSaid ? unionOf({cross(",", measure.point), cross(".", measure.fullStopPoint)}) : cross(",", measure.point);
+    const Transducer spokenDecimal = compose(decimal, optimize(concat({measure.numberWords, point, plus(rewrites(digitWords))})));
 
     const tn::UnitTable& units = *measure.units;
     const Transducer number = unionOf({

@@ -20,6 +20,9 @@ struct MeasureGrammar {
     std::string one;
     const tn::DigitWords* digits;
     std::string point;     // " komma"
+    // Said for a decimal written with a full stop ("1.6mm"), so that it comes back so;
+    // empty where `point` is said for both marks.
+    std::string fullStopPoint;
     std::string negative;  // "minus"
     // "- 3 kg": the sign may stand apart; where not, a spaced dash after a number is a
     // range's ("10 - 20 cm").

@@ -281,7 +281,7 @@ Transducer europeanGroupedInteger(bool spaces) {
     return compose(optimize(unionOf(std::move(forms))), significantUpTo18());
 }
 
-Transducer europeanNumber(bool whole, bool decimal, bool emptyInteger) {
+Transducer europeanNumber(bool whole, bool decimal, bool emptyInteger, bool keepPoint) {
     const Transducer digit = anyOf(digitBytes());
     const Transducer ungrouped = plus(digit);
     const Transducer fullStops = groupedDigits(erase("."), 1), spaces = groupedDigits(spaceMark(), 1);
@@ -299,8 +299,9 @@ Transducer europeanNumber(bool whole, bool decimal, bool emptyInteger) {
         // them ("1.000"); before others, or after other digits, it is the point.
         const Transducer beforePoint = significant(unionOf({concat({repeat(digit, 4), star(digit)}),
                                                              concat({accept("0"), upToTwo}), commas, spaces}));
-        forms.push_back(concat({orEmpty(beforePoint), cross(".", ","), fraction}));
-        forms.push_back(concat({significant(nonzeroLead), cross(".", ","),
+        const Transducer point = keepPoint ? accept(".") : cross(".", ",");
+        forms.push_back(concat({orEmpty(beforePoint), point, fraction}));
+        forms.push_back(concat({significant(nonzeroLead), point,
                                 unionOf({digit, repeat(digit, 2), concat({repeat(digit, 4), star(digit)})})}));
     }
     return optimize(unionOf(std::move(forms)));

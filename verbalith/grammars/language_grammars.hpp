@@ -97,8 +97,9 @@ Transducer significantUpTo18();
 // reads it, to its canonical form: the integer's significant digits (at most 18; "0"
 // for an empty integer before a fraction), then "," and the fraction's digits for a
 // decimal. No sign. `whole` and `decimal` choose the kinds read; without
-// `emptyInteger` a decimal needs digits before its point.
-Transducer europeanNumber(bool whole, bool decimal, bool emptyInteger = true);
+// `emptyInteger` a decimal needs digits before its point. With `keepPoint` a decimal
+// whose point is a full stop keeps it ("1.6") instead of ",".
+Transducer europeanNumber(bool whole, bool decimal, bool emptyInteger = true, bool keepPoint = false);
 // The whole numbers grouped by full stops ("1.000.000"), and by spaces with `spaces`.
 Transducer europeanGroupedInteger(bool spaces);
 

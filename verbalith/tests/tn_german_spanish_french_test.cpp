@@ -491,10 +491,17 @@ TEST(SpanishBothRoutes, SayAPointBetweenDigitsAsPuntoAndItComesBack) {
         {"MIME-Version: 1.0", "MIME-Version: uno punto cero"},
         {"Un factor de 2.75 sobre el total", "Un factor de dos punto siete cinco sobre el total"},
         {"La escala va de 0.5 a 1.5 ahora", "La escala va de cero punto cinco a uno punto cinco ahora"},
+        // Beside a unit too: said "coma" it came back "72,5 kg".
+        {"Pesa 72.5 kg en total", "Pesa setenta y dos punto cinco kilogramos en total"},
+        {"un cable de 0.25 m", "un cable de cero punto dos cinco metros"},
+        {"unos 3.5 km al norte", "unos tres punto cinco kilometros al norte"},
+        {"la CPU a 2.4 GHz", "la CPU a dos punto cuatro gigahercios"},
+        {"un margen de 1.27 mm", "un margen de uno punto dos siete milimetros"},
+        {"ocupa 2.5 GB", "ocupa dos punto cinco gigabytes"},
+        {"pesa 1,5 kg", "pesa uno coma cinco kilogramos"},
     };
     verbalith::tests::expectSaidOnBothRoutesAndBack(pointBetweenDigits, "es");
     const std::pair<const char*, const char*> kept[] = {
-        {"Pesa 72.5 kg en total", "Pesa setenta y dos coma cinco kilogramos en total"},
         {"Hay 2.500 visitantes", "Hay dos mil quinientos visitantes"},
         {"Abrimos a las 9.30.", "Abrimos a las nueve treinta."},
         {"Ganó con 12.15 puntos.", "Ganó con doce coma uno cinco puntos."},

@@ -140,7 +140,8 @@ std::optional<std::string> fractionOfUnit(std::string_view text) {
 }
 
 std::optional<std::string> decimalOfUnit(std::string_view text) {
-    if (text.find(" coma ") == std::string_view::npos) return std::nullopt;
+    // A decimal said with "punto" was written with a full stop ("1.6mm"), and comes back so.
+    if (text.find(" coma ") == std::string_view::npos && text.find(" punto ") == std::string_view::npos) return std::nullopt;
     for (const Unit& unit : units) {
         for (const std::string_view w : unit.spoken) {
             if (w.empty()) continue;

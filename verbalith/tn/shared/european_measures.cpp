@@ -24,7 +24,9 @@ std::optional<std::string> withUnit(std::string_view number, const UnitInfo& uni
     const std::string fraction = spell_digits_with(*read->fraction, style.digits);
     std::string out = negative ? std::string(style.negative) : std::string();
     out += style.speak(*integer);
-    out += style.point;
+    const std::size_t fullStop = number.rfind('.'), comma = number.rfind(',');
+    const bool byFullStop = fullStop != std::string_view::npos && (comma == std::string_view::npos || fullStop > comma);
+    out += byFullStop && !style.fullStopPoint.empty() ? style.fullStopPoint : style.point;
     out += fraction;
     return out + " " + std::string(unit.plural);
 }

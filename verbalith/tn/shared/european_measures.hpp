@@ -32,6 +32,9 @@ struct MeasureStyle {
     std::string (*whole)(bool negative, std::int64_t magnitude);
     const DigitWords& digits;
     std::string_view point;     // with its spaces: " komma "
+    // Said for a decimal written with a full stop ("1.6mm"), so that it comes back so;
+    // empty where `point` is said for both marks.
+    std::string_view fullStopPoint;
     std::string_view negative;  // with its trailing space: "minus "
 };
 
