@@ -110,6 +110,17 @@ TEST(HindiNumberPasses, RewriteRunsAndLeaveTheRest) {
         {&cardinal::process, "पाँच एक लोग", "५ १ लोग"},
         {&cardinal::process, "एक सौ फ़ाइलें", "१०० फ़ाइलें"},
         {&cardinal::process, "पाँच?!", "पाँच?!"},
+        // Zero in prose is the word; beside a number, or said alone, the digit.
+        {&cardinal::process, "शून्य से भाग देना संभव नहीं", "शून्य से भाग देना संभव नहीं"},
+        {&cardinal::process, "अंत में शून्य जोड़ें", "अंत में शून्य जोड़ें"},
+        {&cardinal::process, "शून्य का वर्गमूल शून्य है", "शून्य का वर्गमूल शून्य है"},
+        {&cardinal::process, "शुन्य अंक हटाएँ", "शुन्य अंक हटाएँ"},
+        {&cardinal::process, "शून्य या एक चुनें", "शून्य या एक चुनें"},
+        {&cardinal::process, "ऋणात्मक शून्य", "ऋणात्मक शून्य"},
+        {&cardinal::process, "शून्य", "०"},
+        {&cardinal::process, "पाँच शून्य लोग", "५ ० लोग"},
+        {&cardinal::process, "१ शून्य", "१ ०"},
+        {&cardinal::process, "शून्य सात", "० ७"},
         {&cardinal::process, "दो, सौ", "२, १००"},  // a run ends at a mark
         // Brackets and the danda close a number as a mark does; an opening bracket starts one.
         {&cardinal::process, "देखें (बारह) पृष्ठ", "देखें (१२) पृष्ठ"},

@@ -313,6 +313,18 @@ bool isArticle(const std::vector<std::string_view>& cores, const std::vector<std
     return (i == 0 || !numeric[i - 1]) && !numeric[end];
 }
 
+bool isWrittenNumber(std::string_view word);
+
+// "शून्य से भाग" (division by zero), "ट्रैलिंग शून्य" (trailing zeros): in prose zero is the
+// word, as English keeps "zero". Beside another number it is a digit ("पाँच शून्य शून्य"),
+// and said alone it is the number.
+bool isZeroWord(const std::vector<std::string_view>& cores, const std::vector<char>& numeric, std::size_t i,
+                std::size_t end) {
+    if (end != i + 1 || cores.size() == 1 || (cores[i] != "शून्य" && cores[i] != "शुन्य")) return false;
+    const auto besideNumber = [&](std::size_t k) { return numeric[k] || isWrittenNumber(cores[k]); };
+    return (i == 0 || !besideNumber(i - 1)) && (end == cores.size() || !besideNumber(end));
+}
+
 // "एक दो दिन" (a day or two), "चार पाँच लोग", "दो चार बातें" (a few): two small numbers
 // said side by side for about as many, and the idiom "नौ दो ग्यारह" (to run off), stay
 // words. The number of words they take, or 0.
@@ -407,7 +419,7 @@ std::string process(std::string_view text) {
                 continue;
             const std::optional<std::int64_t> value = words_to_number(run);
             if (!value || (is_modifier(cores[i]) && run.size() < 2) || isGiveVerb(cores, marks, i, end) ||
-                isArab(cores, i, end) || isArticle(cores, marks, numeric, i, end))
+                isArab(cores, i, end) || isArticle(cores, marks, numeric, i, end) || isZeroWord(cores, numeric, i, end))
                 continue;
             pieces.push_back(std::string(opening(i)) + to_devanagari(*value) + std::string(marks[end - 1]));
             i = end;
