@@ -14,12 +14,13 @@ bool isBoundary(char c) {
 
 const SpokenTable& WHITELIST() {
     static const SpokenTable table = {
-        {"estados unidos", "EE. UU."},  {"por ejemplo", "p.ej."},  {"etc\xC3\xA9tera", "etc."},
+        // Running text writes "por ejemplo" and "usted" in full: "p. ej." and "Ud." belong to
+        // tables and forms, and a transcript of "usted" as "Ud." reads as a form's.
+        {"estados unidos", "EE. UU."},  {"etc\xC3\xA9tera", "etc."},
         {"doctora", "Dra."},            {"doctor", "Dr."},         {"se\xC3\xB1orita", "Srta."},
-        {"se\xC3\xB1ora", "Sra."},      {"se\xC3\xB1or", "Sr."},   {"ustedes", "Uds."},
-        {"usted", "Ud."},
-        // Said without its accent, as the way there says "etc.".
-        {"etcetera", "etc."},
+        {"se\xC3\xB1ora", "Sra."},      {"se\xC3\xB1or", "Sr."},
+        // Said without their accents, as the way there says "etc." and "Sr.".
+        {"etcetera", "etc."}, {"senorita", "Srta."}, {"senora", "Sra."}, {"senor", "Sr."},
     };
     return table;
 }
