@@ -725,16 +725,18 @@ Kind kindAt(std::string_view word, std::size_t at, std::size_t& length) {
 bool keptInHindi(std::string_view word) {
     if (keptAsWritten(word) || tn::hi::is_dotted_version(word) || tn::hi::is_dotted_date(word)) return true;
     // Digits glued to letters of either script or to a plus after them ("2004dj", "3gp",
-    // "1.3सेमी", "समयः11:00", "2010+") that the sentence route keeps as written, a name
-    // and no number before its unit ("5km" it says): kept here too. The grammars would
-    // say the number and leave the letters or the sign glued to its last word.
+    // "1.3सेमी", "समयः11:00", "2010+"), or a key's digit after a plus ("Ctrl+2"), that the
+    // sentence route keeps as written, a name and no number before its unit ("5km" it
+    // says): kept here too. The grammars would say the number and leave the letters or the
+    // sign glued to its last word.
     const auto asciiDigit = [&word](std::size_t at) { return word[at] >= '0' && word[at] <= '9'; };
     const auto letterOrPlus = [&word](std::size_t at) {
         const auto c = static_cast<unsigned char>(word[at]);
         return c >= 0x80 || std::isalpha(c) != 0 || c == '+';
     };
     for (std::size_t at = 1; at < word.size(); ++at) {
-        if ((asciiDigit(at - 1) && letterOrPlus(at)) || (asciiDigit(at) && static_cast<unsigned char>(word[at - 1]) >= 0x80))
+        const bool keyDigit = at > 1 && asciiDigit(at) && word[at - 1] == '+' && std::isalpha(static_cast<unsigned char>(word[at - 2])) != 0;
+        if ((asciiDigit(at - 1) && letterOrPlus(at)) || (asciiDigit(at) && static_cast<unsigned char>(word[at - 1]) >= 0x80) || keyDigit)
             return tn_read_sentences(tn_language("hi"), word, defaultMaxSpanTokens) == word;
     }
     for (std::size_t point = word.find('.'); point != std::string_view::npos; point = word.find('.', point + 1)) {

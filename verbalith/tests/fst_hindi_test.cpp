@@ -271,6 +271,14 @@ TEST(HindiBothRoutes, KeepStandardsNamesAsWritten) {
     tests::expectKeptOnEveryRoute(cases, "hi");
 }
 
+// A key combination's digit is the key's name: the grammar route said "Ctrl+do", which
+// the way back kept.
+TEST(HindiBothRoutes, KeepKeyCombinationsAsWritten) {
+    const char* const cases[] = {"वर्ग [Ctrl+2]", "टैब बदलने के लिए Alt+1 दबाएँ", "Ctrl+Shift+5 से खोलें",
+                                 "(Ctrl+0) आकार पुनः सेट करता है", "Ctrl+1, Ctrl+2 या Ctrl+3", "मेनू Shift+F10 से खुलता है"};
+    tests::expectKeptOnEveryRoute(cases, "hi");
+}
+
 // Written forms that the passes write, and generated numbers, decimals, fractions and
 // ordinals: spoken by the grammar, they read back as written.
 TEST(HindiGrammarRoute, ReadsBackThroughTheHindiPasses) {
