@@ -115,12 +115,15 @@ TEST(HindiNumberPasses, RewriteRunsAndLeaveTheRest) {
         {&cardinal::process, "अंत में शून्य जोड़ें", "अंत में शून्य जोड़ें"},
         {&cardinal::process, "शून्य का वर्गमूल शून्य है", "शून्य का वर्गमूल शून्य है"},
         {&cardinal::process, "शुन्य अंक हटाएँ", "शुन्य अंक हटाएँ"},
-        {&cardinal::process, "शून्य या एक चुनें", "शून्य या एक चुनें"},
+        {&cardinal::process, "शून्य या रिक्त छोड़ें", "शून्य या रिक्त छोड़ें"},
         {&cardinal::process, "ऋणात्मक शून्य", "ऋणात्मक शून्य"},
         {&cardinal::process, "शून्य", "०"},
         {&cardinal::process, "पाँच शून्य लोग", "५ ० लोग"},
         {&cardinal::process, "१ शून्य", "१ ०"},
         {&cardinal::process, "शून्य सात", "० ७"},
+        {&cardinal::process, "शून्य से नौ तक", "० से ९ तक"},
+        {&cardinal::process, "मान शून्य और एक सौ के बीच", "मान ० और १०० के बीच"},
+        {&cardinal::process, "शून्य पर शून्य अपरिभाषित है", "शून्य पर शून्य अपरिभाषित है"},
         {&cardinal::process, "दो, सौ", "२, १००"},  // a run ends at a mark
         // Brackets and the danda close a number as a mark does; an opening bracket starts one.
         {&cardinal::process, "देखें (बारह) पृष्ठ", "देखें (१२) पृष्ठ"},

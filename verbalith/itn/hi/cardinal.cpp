@@ -315,14 +315,21 @@ bool isArticle(const std::vector<std::string_view>& cores, const std::vector<std
 
 bool isWrittenNumber(std::string_view word);
 
+bool isZero(std::string_view word) {
+    return word == "शून्य" || word == "शुन्य";
+}
+
 // "शून्य से भाग" (division by zero), "ट्रैलिंग शून्य" (trailing zeros): in prose zero is the
-// word, as English keeps "zero". Beside another number it is a digit ("पाँच शून्य शून्य"),
-// and said alone it is the number.
+// word, as English keeps "zero". With another number beside it or one word away it is a
+// digit ("पाँच शून्य शून्य", "शून्य से नौ", "शून्य और एक सौ"), and said alone it is the number.
 bool isZeroWord(const std::vector<std::string_view>& cores, const std::vector<char>& numeric, std::size_t i,
                 std::size_t end) {
-    if (end != i + 1 || cores.size() == 1 || (cores[i] != "शून्य" && cores[i] != "शुन्य")) return false;
-    const auto besideNumber = [&](std::size_t k) { return numeric[k] || isWrittenNumber(cores[k]); };
-    return (i == 0 || !besideNumber(i - 1)) && (end == cores.size() || !besideNumber(end));
+    if (end != i + 1 || cores.size() == 1 || !isZero(cores[i])) return false;
+    const auto number = [&](std::size_t k) { return (numeric[k] && !isZero(cores[k])) || isWrittenNumber(cores[k]); };
+    for (std::size_t k = i < 2 ? 0 : i - 2; k < std::min(cores.size(), i + 3); ++k) {
+        if (k != i && number(k)) return false;
+    }
+    return true;
 }
 
 // "एक दो दिन" (a day or two), "चार पाँच लोग", "दो चार बातें" (a few): two small numbers
