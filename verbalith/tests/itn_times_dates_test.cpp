@@ -232,7 +232,7 @@ TEST(ItnTimesDates, SpanishClockWithSecondsComesBack) {
         {"diez y veinte segundos", std::nullopt},
     };
     for (const auto& [spoken, result] : cases) EXPECT_EQ(es::time::parse(spoken), result) << spoken;
-    EXPECT_EQ(take(roro_normalize_sentence_lang("corrió cinco minutos y diez segundos", "es")), "corrió 5 min y 10 s");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("corrió cinco minutos y diez segundos", "es")), "corrió 5 minutos y 10 segundos");
 }
 
 // A Spanish clock read aloud without article or "y" ("14:30" is "catorce treinta") comes

@@ -39,9 +39,11 @@ constexpr Unit units[] = {
     {{"gramos", "gramo"}, "g"},
     {{"mililitros", "mililitro"}, "ml"},
     {{"litros", "litro"}, "l"},
-    {{"horas", "hora"}, "h"},
-    {{"segundos", "segundo"}, "s"},
-    {{"minutos", "minuto"}, "min"},
+    // Running text writes a time's units as words ("24 horas", "30 minutos"): no symbol,
+    // the word said is written.
+    {{"horas", "hora"}, ""},
+    {{"segundos", "segundo"}, ""},
+    {{"minutos", "minuto"}, ""},
     {{"grados farenheit", "grados fahrenheit", "grado farenheit", "grado fahrenheit"}, "\xC2\xB0 F"},
     {{"grados celsius", "grado celsius"}, "\xC2\xB0 C"},
     {{"grados", "grado"}, "\xC2\xB0"},
@@ -59,6 +61,11 @@ constexpr Unit units[] = {
     {{"gigahercios", "gigahercio"}, "GHz"},
     {{"hercios", "hercio"}, "Hz"},
 };
+
+// What is written for a unit said `said`: its symbol, or the word itself.
+std::string written(const Unit& unit, std::string_view said) {
+    return std::string(unit.symbol.empty() ? said : unit.symbol);
+}
 
 std::string_view withoutEnding(std::string_view text, std::string_view ending) {
     return trim(text.substr(0, text.size() - ending.size()));
@@ -120,6 +127,8 @@ std::optional<std::string> halves(std::string_view text) {
             if (!number) continue;
             const std::optional<Int128> value = cardinal::words_to_number(*number);
             if (!value) return std::nullopt;
+            // A unit written as its word keeps the half where it was said: "2 horas y media".
+            if (unit.symbol.empty()) return std::string(sign) + decimalString(*value) + std::string(rest.substr(static_cast<std::size_t>(number->data() + number->size() - rest.data())));
             return std::string(sign) + decimalString(*value) + " 1/2 " + std::string(unit.symbol);
         }
     }
@@ -132,7 +141,7 @@ std::optional<std::string> fractionOfUnit(std::string_view text) {
             if (w.empty()) continue;
             if (!endsWithParts(text, " de ", w)) continue;
             if (const std::optional<std::string> f = fraction::parse(withoutEnding(text, 4 + w.size()))) {
-                return *f + " " + std::string(unit.symbol);
+                return *f + " " + written(unit, w);
             }
         }
     }
@@ -147,7 +156,7 @@ std::optional<std::string> decimalOfUnit(std::string_view text) {
             if (w.empty()) continue;
             if (!text.ends_with(w)) continue;
             if (const std::optional<std::string> d = decimal::parse(withoutEnding(text, w))) {
-                return *d + " " + std::string(unit.symbol);
+                return *d + " " + written(unit, w);
             }
         }
     }
@@ -163,12 +172,14 @@ std::optional<std::string> quantity(std::string_view text) {
             const std::string_view number = withoutEnding(rest, w);
             if (number.empty()) continue;
             std::int64_t value = 1;
+            // "espere un segundo", "una hora": the article before a unit written as its word stays.
+            if ((number == "un" || number == "una") && unit.symbol.empty()) return std::nullopt;
             if (number != "un" && number != "una") {
                 const std::optional<Int128> n = cardinal::words_to_number(number);
                 if (!n) return std::nullopt;
                 value = static_cast<std::int64_t>(*n);
             }
-            return std::string(sign) + decimalString(Int128{value}) + " " + std::string(unit.symbol);
+            return std::string(sign) + decimalString(Int128{value}) + " " + written(unit, w);
         }
     }
     return std::nullopt;
