@@ -124,6 +124,8 @@ TEST(HindiNumberPasses, RewriteRunsAndLeaveTheRest) {
         {&cardinal::process, "शून्य से नौ तक", "० से ९ तक"},
         {&cardinal::process, "मान शून्य और एक सौ के बीच", "मान ० और १०० के बीच"},
         {&cardinal::process, "शून्य पर शून्य अपरिभाषित है", "शून्य पर शून्य अपरिभाषित है"},
+        {&cardinal::process, "शून्य px", "० px"},
+        {&cardinal::process, "शून्य. पहली पंक्ति", "०. पहली पंक्ति"},
         {&cardinal::process, "दो, सौ", "२, १००"},  // a run ends at a mark
         // Brackets and the danda close a number as a mark does; an opening bracket starts one.
         {&cardinal::process, "देखें (बारह) पृष्ठ", "देखें (१२) पृष्ठ"},

@@ -1,6 +1,7 @@
 #include "verbalith/itn/hi/cardinal.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <iterator>
 #include <unordered_map>
@@ -321,10 +322,13 @@ bool isZero(std::string_view word) {
 
 // "शून्य से भाग" (division by zero), "ट्रैलिंग शून्य" (trailing zeros): in prose zero is the
 // word, as English keeps "zero". With another number beside it or one word away it is a
-// digit ("पाँच शून्य शून्य", "शून्य से नौ", "शून्य और एक सौ"), and said alone it is the number.
-bool isZeroWord(const std::vector<std::string_view>& cores, const std::vector<char>& numeric, std::size_t i,
-                std::size_t end) {
+// digit ("पाँच शून्य शून्य", "शून्य से नौ", "शून्य और एक सौ"), and so it is before a unit's
+// symbol ("शून्य px"), heading a numbered line ("शून्य.") and said alone.
+bool isZeroWord(const std::vector<std::string_view>& cores, const std::vector<std::string_view>& marks,
+                const std::vector<char>& numeric, std::size_t i, std::size_t end) {
     if (end != i + 1 || cores.size() == 1 || !isZero(cores[i])) return false;
+    if (end < cores.size() && !cores[end].empty() && std::isalpha(static_cast<unsigned char>(cores[end][0])) != 0) return false;
+    if (i == 0 && marks[i] == ".") return false;
     const auto number = [&](std::size_t k) { return (numeric[k] && !isZero(cores[k])) || isWrittenNumber(cores[k]); };
     for (std::size_t k = i < 2 ? 0 : i - 2; k < std::min(cores.size(), i + 3); ++k) {
         if (k != i && number(k)) return false;
@@ -426,7 +430,7 @@ std::string process(std::string_view text) {
                 continue;
             const std::optional<std::int64_t> value = words_to_number(run);
             if (!value || (is_modifier(cores[i]) && run.size() < 2) || isGiveVerb(cores, marks, i, end) ||
-                isArab(cores, i, end) || isArticle(cores, marks, numeric, i, end) || isZeroWord(cores, numeric, i, end))
+                isArab(cores, i, end) || isArticle(cores, marks, numeric, i, end) || isZeroWord(cores, marks, numeric, i, end))
                 continue;
             pieces.push_back(std::string(opening(i)) + to_devanagari(*value) + std::string(marks[end - 1]));
             i = end;
