@@ -125,6 +125,14 @@ TEST(HindiNumberPasses, RewriteRunsAndLeaveTheRest) {
         {&cardinal::process, "मान शून्य और एक सौ के बीच", "मान ० और १०० के बीच"},
         {&cardinal::process, "शून्य पर शून्य अपरिभाषित है", "शून्य पर शून्य अपरिभाषित है"},
         {&cardinal::process, "शून्य px", "० px"},
+        // A large scale without its count is no number in prose; with one, or alone, it is.
+        {&cardinal::process, "हजार विभाजक दिखाएँ", "हजार विभाजक दिखाएँ"},
+        {&cardinal::process, "मैंने हजार बार कहा", "मैंने हजार बार कहा"},
+        {&cardinal::process, "लाख कोशिशों के बाद", "लाख कोशिशों के बाद"},
+        {&cardinal::process, "करोड़ों नहीं, करोड़ लोग", "करोड़ों नहीं, करोड़ लोग"},
+        {&cardinal::process, "एक हजार लोग", "१००० लोग"},
+        {&cardinal::process, "दो लाख लोग", "२००००० लोग"},
+        {&cardinal::process, "हजार पाँच सौ", "१५००"},
         {&cardinal::process, "शून्य. पहली पंक्ति", "०. पहली पंक्ति"},
         {&cardinal::process, "दो, सौ", "२, १००"},  // a run ends at a mark
         // Brackets and the danda close a number as a mark does; an opening bracket starts one.

@@ -300,9 +300,13 @@ bool isGiveVerb(const std::vector<std::string_view>& cores, const std::vector<st
 }
 
 // "अरब" alone is Arab ("अरब सागर", "सउदी अरब"); a billion is said with its count ("दो अरब",
-// or a run of numbers before it).
+// or a run of numbers before it). So are the other large scales in prose: "हजार विभाजक"
+// (the thousands separator), "हजार बार" (a thousand times, any number of them), "लाख
+// कोशिशों" are no count; said alone the word is the number.
 bool isArab(const std::vector<std::string_view>& cores, std::size_t i, std::size_t end) {
-    return end == i + 1 && cores[i] == "अरब" && (i == 0 || !is_numeric_word(cores[i - 1]));
+    if (end != i + 1 || (i > 0 && is_numeric_word(cores[i - 1]))) return false;
+    if (cores[i] == "अरब") return true;
+    return cores.size() > 1 && scale_value(cores[i]).value_or(0) >= 1'000;
 }
 
 // "एक" before a word is mostly the article ("एक अच्छा कूट-शब्द", "एक ही"), as Spanish "un"
