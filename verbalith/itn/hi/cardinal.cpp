@@ -303,10 +303,10 @@ bool isGiveVerb(const std::vector<std::string_view>& cores, const std::vector<st
 // or a run of numbers before it). So are the other large scales in prose: "हजार विभाजक"
 // (the thousands separator), "हजार बार" (a thousand times, any number of them), "लाख
 // कोशिशों" are no count; said alone the word is the number.
-bool isArab(const std::vector<std::string_view>& cores, std::size_t i, std::size_t end) {
-    if (end != i + 1 || (i > 0 && is_numeric_word(cores[i - 1]))) return false;
-    if (cores[i] == "अरब") return true;
-    return cores.size() > 1 && scale_value(cores[i]).value_or(0) >= 1'000;
+// `value` is the run's: one word worth a thousand or more is a scale word.
+bool isArab(const std::vector<std::string_view>& cores, std::size_t i, std::size_t end, std::int64_t value) {
+    if (end != i + 1 || value < 1'000 || (cores.size() == 1 && cores[i] != "अरब")) return false;
+    return i == 0 || !is_numeric_word(cores[i - 1]);
 }
 
 // "एक" before a word is mostly the article ("एक अच्छा कूट-शब्द", "एक ही"), as Spanish "un"
@@ -329,8 +329,8 @@ bool isZero(std::string_view word) {
 // digit ("पाँच शून्य शून्य", "शून्य से नौ", "शून्य और एक सौ"), and so it is before a unit's
 // symbol ("शून्य px"), heading a numbered line ("शून्य.") and said alone.
 bool isZeroWord(const std::vector<std::string_view>& cores, const std::vector<std::string_view>& marks,
-                const std::vector<char>& numeric, std::size_t i, std::size_t end) {
-    if (end != i + 1 || cores.size() == 1 || !isZero(cores[i])) return false;
+                const std::vector<char>& numeric, std::size_t i, std::size_t end, std::int64_t value) {
+    if (value != 0 || end != i + 1 || cores.size() == 1 || !isZero(cores[i])) return false;
     if (end < cores.size() && !cores[end].empty() && std::isalpha(static_cast<unsigned char>(cores[end][0])) != 0) return false;
     if (i == 0 && marks[i] == ".") return false;
     const auto number = [&](std::size_t k) { return (numeric[k] && !isZero(cores[k])) || isWrittenNumber(cores[k]); };
@@ -434,7 +434,7 @@ std::string process(std::string_view text) {
                 continue;
             const std::optional<std::int64_t> value = words_to_number(run);
             if (!value || (is_modifier(cores[i]) && run.size() < 2) || isGiveVerb(cores, marks, i, end) ||
-                isArab(cores, i, end) || isArticle(cores, marks, numeric, i, end) || isZeroWord(cores, marks, numeric, i, end))
+                isArab(cores, i, end, *value) || isArticle(cores, marks, numeric, i, end) || isZeroWord(cores, marks, numeric, i, end, *value))
                 continue;
             pieces.push_back(std::string(opening(i)) + to_devanagari(*value) + std::string(marks[end - 1]));
             i = end;
