@@ -924,6 +924,22 @@ std::optional<SaidCore> saySignedDevanagari(std::string_view text, std::size_t b
     return SaidCore{std::move(spoken), end};
 }
 
+// ASCII digits glued to Latin letters after them that the sentence route says in words
+// ("4GB", "2nd"; the words it keeps as written are kept before this): said as it says
+// them. The grammars read the digits alone and left the letters: "chaar GB", "do nd".
+std::optional<SaidCore> sayGluedToLetters(std::string_view text, std::size_t begin, std::size_t end, std::size_t,
+                                          const Reader&) {
+    const std::string_view core = text.substr(begin, end - begin);
+    std::size_t digits = 0;
+    while (digits < core.size() && core[digits] >= '0' && core[digits] <= '9') ++digits;
+    if (digits == 0 || digits == core.size() ||
+        !std::all_of(core.begin() + static_cast<std::ptrdiff_t>(digits), core.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }))
+        return std::nullopt;
+    std::string spoken = tn_read_sentences(tn_language("hi"), core, defaultMaxSpanTokens);
+    if (spoken.find_first_of("0123456789") != std::string::npos) return std::nullopt;
+    return SaidCore{std::move(spoken), end};
+}
+
 std::string normalizeText(std::string_view text) {
     const auto read = [](std::string_view part, bool ascii) {
         const auto grammars = [ascii](std::string_view around) {
@@ -932,7 +948,10 @@ std::string normalizeText(std::string_view text) {
         return read_around_addresses(
             part, [](std::string_view) -> std::optional<std::string> { return std::nullopt; },
             [&](std::string_view around) {
-                return sayingCores(around, "-%", ascii ? &sayRangeOrNegative : &saySignedDevanagari, grammars);
+                if (!ascii) return sayingCores(around, "-%", &saySignedDevanagari, grammars);
+                return sayingCores(around, "-%", &sayRangeOrNegative, [&](std::string_view rest) {
+                    return sayingCores(rest, "0123456789", &sayGluedToLetters, grammars);
+                });
             },
             &keptInHindi);
     };

@@ -279,6 +279,22 @@ TEST(HindiBothRoutes, KeepKeyCombinationsAsWritten) {
     tests::expectKeptOnEveryRoute(cases, "hi");
 }
 
+// Digits glued to a unit's symbol or an ordinal's ending: the grammar route read the
+// digits alone and left "GB" or "nd" behind them.
+TEST(HindiGrammarRoute, SaysDigitsGluedToLettersAsTheSentenceRouteDoes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"4GB से बड़ी फ़ाइलें", "chaar gigabyte से बड़ी फ़ाइलें"},
+        {"आकार 512MB है", "आकार paanch sau baarah megabyte है"},
+        {"2TB डिस्क", "do terabyte डिस्क"},
+        {"2nd पंक्ति चुनें", "doosra पंक्ति चुनें"},
+        {"3rd भाग", "teesra भाग"},
+    };
+    for (const auto& [written, spoken] : cases) {
+        EXPECT_EQ(take(roro_tn_fst(written, "hi")), spoken) << written;
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "hi")), spoken) << written;
+    }
+}
+
 // Written forms that the passes write, and generated numbers, decimals, fractions and
 // ordinals: spoken by the grammar, they read back as written.
 TEST(HindiGrammarRoute, ReadsBackThroughTheHindiPasses) {
