@@ -281,7 +281,7 @@ TEST(HindiBothRoutes, KeepKeyCombinationsAsWritten) {
 
 // Digits glued to a unit's symbol or an ordinal's ending: the grammar route read the
 // digits alone and left "GB" or "nd" behind them.
-TEST(HindiGrammarRoute, SaysDigitsGluedToLettersAsTheSentenceRouteDoes) {
+TEST(HindiBothRoutes, SayDigitsGluedToLettersAlike) {
     const std::pair<const char*, const char*> cases[] = {
         {"4GB से बड़ी फ़ाइलें", "chaar gigabyte से बड़ी फ़ाइलें"},
         {"आकार 512MB है", "आकार paanch sau baarah megabyte है"},
@@ -289,10 +289,7 @@ TEST(HindiGrammarRoute, SaysDigitsGluedToLettersAsTheSentenceRouteDoes) {
         {"2nd पंक्ति चुनें", "doosra पंक्ति चुनें"},
         {"3rd भाग", "teesra भाग"},
     };
-    for (const auto& [written, spoken] : cases) {
-        EXPECT_EQ(take(roro_tn_fst(written, "hi")), spoken) << written;
-        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "hi")), spoken) << written;
-    }
+    tests::expectSaidOnBothRoutes(cases, "hi");
 }
 
 // Written forms that the passes write, and generated numbers, decimals, fractions and
