@@ -169,10 +169,12 @@ struct EnglishHeteronyms {
             std::any_of(rest.begin(), rest.end(), [](const std::string& later) { return pastTime.contains(later); }))
             return {"v_p"};
         // No verb follows "to" or a word of quantity in its -s form: there it is the plural noun
-        // (zoom to objects, links to records, shared between multiple projects to save time).
+        // (zoom to objects, links to records, shared between multiple projects to save time),
+        // unless its object follows, where labels run together (Is proportional to Combines the).
         static const Words quantity = {"all", "many", "several", "both", "few", "more", "most", "other",
                                        "multiple", "various", "new"};
-        if ((before == "to" || quantity.contains(before)) && isPlural(word)) return {"n", "j"};
+        if ((before == "to" || quantity.contains(before)) && isPlural(word) && !objectCues.contains(after))
+            return {"n", "j"};
         if (verbCues.contains(before)) return {"v"};
         // The contents of something, whatever stands beside it (the cell contents to the bottom).
         if (word == "contents") return {"n"};

@@ -530,6 +530,7 @@ TEST(FrontEndSentences, EnglishHeteronymsInMenuCommandsAndLabels) {
         {"Listen to records from the sixties.", "ɹˈɛkəɹdz"},
         {"Copy the settings to exports of the board.", "ˈɛkspɔɹts"},
         {"It records to the disk.", "ɹəkˈɔɹdz"},
+        {"Is proportional to Combines the contents of cells.", "kəmbˈInz"},
     };
     expectEachReadingInKokoroAndStyleTts2(sentences);
 }
