@@ -35,18 +35,19 @@ std::string EnglishUnitWords::spellPowers(std::string_view text, EnglishDialect 
         pressures = mercury.replacingMatches(text, " millimeters of mercury");
         text = pressures;
     }
-    // Type and screen sizes: pixels after a number, points joined to one (12pt; a spaced "2 pt"
-    // may be pints); and levels in decibels (-70dB, a 3 dB cut), which the readers after leave as
-    // letters or drop. After an article the unit qualifies a noun and stays singular (a 12pt font).
+    // Type and screen sizes: pixels after a number, points joined to one or spaced (12pt, 14 pt
+    // text; but "2 pt of cream" is pints); and levels in decibels (-70dB, a 3 dB cut), which the
+    // readers after leave as letters or drop. After an article the unit qualifies a noun and stays
+    // singular (a 12pt font).
     std::string sizes;
     if (text.find("pt") != std::string_view::npos || text.find("px") != std::string_view::npos ||
         text.find("dB") != std::string_view::npos) {
         static const Regex size(
-            R"((?<![\p{L}\p{N}.,])(?:([Aa]n?) )?([0-9]+(?:\.[0-9]+)?)(pt|[ ]?px|[ ]?dB)(?![\p{L}\p{N}]))");
+            R"((?<![\p{L}\p{N}.,])(?:([Aa]n?) )?([0-9]+(?:\.[0-9]+)?)(pt|[ ]pt(?! of )(?![/\p{L}\p{N}])|[ ]?px|[ ]?dB)(?![\p{L}\p{N}]))");
         sizes = rewritingMatches(size, text, [](const MatchGroups& g) -> std::optional<std::string> {
             const bool one = g[2] == "1" || !g[1].empty();
             const std::string before = g[1].empty() ? std::string() : std::string(g[1]) + " ";
-            const std::string_view unit = g[3] == "pt" ? "point" : g[3].ends_with("px") ? "pixel" : "decibel";
+            const std::string_view unit = g[3].ends_with("pt") ? "point" : g[3].ends_with("px") ? "pixel" : "decibel";
             return before + std::string(g[2]) + " " + std::string(unit) + (one ? "" : "s");
         });
         text = sizes;
