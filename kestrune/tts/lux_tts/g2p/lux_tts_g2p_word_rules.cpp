@@ -178,8 +178,10 @@ std::string LuxTtsG2p::oovPron(std::string_view word, const std::stop_token& sto
     const auto parts = camelParts(word);
     if (parts.size() < 2) {
         // A capitalised word is more often a name than a pair of words: only long parts count
-        // (Flowcharts, not Handey as hand and ey). One in capitals is no name (README).
-        const bool named = isUppercase(firstScalar(word)) && !isAllUppercase(word);
+        // (Flowcharts, not Handey as hand and ey). One in capitals is no name (README), nor one
+        // that opens with out, over or under, which make compounds and seldom names (Outbox, Overdub).
+        const bool named = isUppercase(firstScalar(word)) && !isAllUppercase(word) && !w.starts_with("out") &&
+                           !w.starts_with("over") && !w.starts_with("under");
         if (auto derived = derivedPron(w, named ? 4 : 3)) return *derived;
         throwIfStopRequested(stop);
         if (auto named = unsayableLetters(w, w != word)) return *named;

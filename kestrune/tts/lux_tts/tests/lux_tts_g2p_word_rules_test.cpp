@@ -71,7 +71,7 @@ protected:
         "dynamic\tdaɪnˈæmɪk\nally\tˈælaɪ\nget\tɡˈɛt\ncrypt\tkɹˈɪpt\nlimit\tlˈɪmət\nqueue\tkjˈuː\n"
         "compress\tkˈɑːmpɹɛs\nread\tɹˈiːd\nme\tmˈiː\ndep\tdɪpˈɑːɹtmənt\ntype\ttˈaɪp\npost\tpˈoʊst\ntrans\ttɹˈænz\nposition\tpəzˈɪʃən\n"
         "con\tkˈɑːn\njoint\tʤˈɔɪnt\ntrib\ttɹˈɪb\ncro\tkɹˈoʊ\nche\tʧˈeɪ\nneu\tnˈɔɪ\n"
-        "resist\tɹɪzˈɪst\nselect\tsəlˈɛkt\nrotate\tɹˈoʊtˌeɪt\nextract\tˈɛkstɹækt\n",
+        "resist\tɹɪzˈɪst\nselect\tsəlˈɛkt\nrotate\tɹˈoʊtˌeɪt\nextract\tˈɛkstɹækt\nout\tˈaʊt\nbox\tbˈɑːks\n",
         [] {
             auto aux = testing_files::emptyAux();
             aux["letters"] = {{"a", "ˈeɪ"}, {"b", "bˈiː"}, {"c", "sˈiː"}, {"i", "ˈaɪ"}, {"s", "ˈɛs"}, {"u", "jˈuː"},
@@ -111,6 +111,8 @@ TEST_F(LuxTtsOov, SaysWordsTheLexiconLacksFromTheWordsItHolds) {
         {"barstool", "bˈɑːɹstˌuːl"},    // not the plural bars and tool
         {"login", "lˈɔːɡɪn"},
         {"README", "ɹˈiːdmˌiː"},          // capitals are no name; me ends compounds too
+        {"Outbox", "ˈaʊtbˌɑːks"},         // nor is a capitalised word that opens with out
+        {"outbox", "ˈaʊtbˌɑːks"},
         {"readme", "ɹˈiːdmˌiː"},
         {"depType", "dˈɛp tˈaɪp"},        // dep here is no abbreviation of department
         {"postgres", "pˈoʊstɡɹˌɛz"},      // post- keeps its long o
