@@ -101,15 +101,16 @@ bool shapeMakesLastMain(std::string_view word, const StressShape& shape) {
 
 // The dictionary marks every stressed syllable alike. The first is the word's main stress, but
 // the last where an ending or a beginning takes it (informAtion, pUblic, engineEr,
-// understAnd, introdUce, howEver, fundamEntal, necessArily, CalifOrnia, guaranteE): so English stresses them, and so espeak-ng reads nineteen in twenty
-// of such words.
+// understAnd, introdUce, howEver, fundamEntal, horizOntal, manufActure, necessArily, CalifOrnia,
+// guaranteE): so English stresses them, and so espeak-ng reads nineteen in twenty of such words.
 bool mainStressIsLast(std::string_view word, const std::vector<std::string>& tokens) {
     if (word.empty()) return false;
     static constexpr std::string_view endings[] = {"tion", "tions", "sion", "sions", "ic",     "ics",  "ical",
                                                    "ity",  "ities", "ial",  "ian",   "ians",   "ette", "ettes",
                                                    "eer",  "eers",  "ous",  "ever",  "though", "ental", "entals",
                                                    "arily", "ersal", "ersals", "ual", "uals", "ia",  "ias",    "ean",
-                                                   "eans", "ee",    "ees",  "eed",   "ient",   "ients", "self", "selves"};
+                                                   "eans", "ee",    "ees",  "eed",   "ient",   "ients", "self", "selves",
+                                                   "ontal", "facture", "factured", "factures"};
     // With one unstressed syllable between the last two stresses, endings that are stressed
     // themselves (Japanese, questionnaire, adolescent, hepatitis) and the roots of verbs made
     // with prefixes (represent, recommend, comprehend, correspond, contradict, entertain) take

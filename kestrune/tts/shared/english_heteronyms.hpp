@@ -91,6 +91,10 @@ struct EnglishHeteronyms {
         const std::string before = beforeWord == "i" ? std::string("lower-case i") : platform::unicode::lowercased(beforeWord);
         const std::string after = platform::unicode::lowercased(afterWord);
         const std::string twoBefore = platform::unicode::lowercased(twoBeforeWord);
+        const auto isPlural = [](std::string_view w) {
+            return w.size() > 3 && w.back() == 's' && !w.ends_with("ss") && !w.ends_with("us") && !w.ends_with("is") &&
+                   !w.ends_with("'s");
+        };
         if (word == "polish") return {"v"};  // the nationality only by its capital (isNationality)
         if (word == "does") {  // the plural of doe only where a noun must stand
             static const Words herd = {"the", "two", "three", "four", "five", "many", "several", "some", "those", "these"};
@@ -164,6 +168,13 @@ struct EnglishHeteronyms {
         if (word == "read" && persons.contains(before) &&
             std::any_of(rest.begin(), rest.end(), [](const std::string& later) { return pastTime.contains(later); }))
             return {"v_p"};
+        // No verb follows "to" or a word of quantity in its -s form: there it is the plural noun
+        // (zoom to objects, links to records, shared between multiple projects to save time),
+        // unless its object follows, where labels run together (Is proportional to Combines the).
+        static const Words quantity = {"all", "many", "several", "both", "few", "more", "most", "other",
+                                       "multiple", "various", "new"};
+        if ((before == "to" || quantity.contains(before)) && isPlural(word) && !objectCues.contains(after))
+            return {"n", "j"};
         if (verbCues.contains(before)) return {"v"};
         // The contents of something, whatever stands beside it (the cell contents to the bottom).
         if (word == "contents") return {"n"};
@@ -174,10 +185,6 @@ struct EnglishHeteronyms {
         // to draw).
         static const Words prepositions = {"of", "in", "on", "for", "with", "from", "by", "about", "at", "into"};
         static const Words irregularPlurals = {"people", "children", "men", "women", "police", "staff"};
-        const auto isPlural = [](std::string_view w) {
-            return w.size() > 3 && w.back() == 's' && !w.ends_with("ss") && !w.ends_with("us") && !w.ends_with("is") &&
-                   !w.ends_with("'s");
-        };
         static const Words counts = {"two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"};
         const bool phraseSoFar = (nounCues.contains(twoBefore) || counts.contains(twoBefore)) && !before.empty() && !nounCues.contains(before) &&
                                  !before.ends_with("ly") && !adjectives.contains(word);
@@ -248,8 +255,6 @@ struct EnglishHeteronyms {
         // asks for the plural noun (apply all updates the same day), and so do "that" after it
         // (the projects that failed) and a capital after it, which starts a new sentence when a
         // heading runs into it (Security updates The examples).
-        static const Words quantity = {"all", "many", "several", "both", "few", "more", "most", "other",
-                                       "multiple", "various", "new"};
         if (word.size() > 3 && word.back() == 's' && !before.empty() && !quantity.contains(before) &&
             objectCues.contains(after) && after != "that" && after != "up" && after != "down" && after != "out" &&
             after != "off" && !(afterWord.front() >= 'A' && afterWord.front() <= 'Z'))

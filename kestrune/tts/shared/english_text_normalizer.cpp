@@ -28,6 +28,20 @@
 namespace kestrune::tts {
 namespace {
 
+// The letter Z standing alone (Ctrl+Shift+Z, A to Z, the z axis), which British English calls
+// zed; a Z in a word or against a digit (Zip, KMZ, 12:00Z) is left to the phonemizer.
+std::string withBritishLetterNames(std::string text) {
+    const auto inWord = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x80 || c == '\'' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    };
+    for (std::size_t at = text.find_first_of("Zz"); at != std::string::npos; at = text.find_first_of("Zz", at + 1)) {
+        if ((at > 0 && inWord(text[at - 1])) || (at + 1 < text.size() && inWord(text[at + 1]))) continue;
+        text.replace(at, 1, text[at] == 'Z' ? "Zed" : "zed");
+    }
+    return text;
+}
+
 using platform::unicode::Regex;
 using Groups = std::vector<std::string>;
 using Transform = std::function<std::optional<std::string>(const Groups&)>;
@@ -230,7 +244,8 @@ std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text, c
     const std::string lettered = apply(patterns().spokenDayHalf, *spoken, [](const Groups& groups) {
         return std::optional<std::string>(" " + groups[1] + " M");
     });
-    return EnglishUnitWords::inDialect(EnglishCapitalArticle::read(lettered), dialect);
+    std::string read = EnglishUnitWords::inDialect(EnglishCapitalArticle::read(lettered), dialect);
+    return dialect == EnglishDialect::british ? withBritishLetterNames(std::move(read)) : read;
 }
 
 }  // namespace kestrune::tts

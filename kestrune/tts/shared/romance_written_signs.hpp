@@ -1,8 +1,8 @@
 // Signs the Spanish and French readers drop or misread, written as words before they read the
-// text: a score's octave marks (8va), the keyboard's modifier signs (⇧F5) and a type size in
+// text: a score's octave marks (8va), the keyboard's modifier signs (⇧F5), a type size in
 // points after its number (14 pt: "14 puntos", "14 points"; the readers say "pt" as letters or
-// not at all). Header-only, for the front ends that do not link the synthesis library. Pure; any
-// thread.
+// not at all), and degrees with minutes and seconds of arc, times in hours and minutes and powers
+// of ten (50°52′21″, 05h 34m, 6,022×10²³). Pure; any thread.
 //
 //   RomanceWrittenSigns::spanish("Pulsa ⇧F5, letra de 14 pt");  // "Pulsa Mayúsculas F5, letra de 14 puntos"
 #pragma once
@@ -12,18 +12,23 @@
 
 #include "kestrune/tts/shared/keyboard_modifier_signs.hpp"
 #include "kestrune/tts/shared/music_octave_marks.hpp"
+#include "kestrune/tts/shared/sexagesimal_signs.hpp"
 #include "kestrune/tts/shared/word_bytes.hpp"
 
 namespace kestrune::tts {
 
 struct RomanceWrittenSigns {
     static std::string spanish(std::string_view text) {
-        return points(KeyboardModifierSigns::say(MusicOctaveMarks::say(text, MusicOctaveMarks::spanish), KeyboardModifierSigns::spanish),
-                      "punto", "puntos", false);
+        return SexagesimalSigns::say(
+            points(KeyboardModifierSigns::say(MusicOctaveMarks::say(text, MusicOctaveMarks::spanish), KeyboardModifierSigns::spanish),
+                   "punto", "puntos", false),
+            SexagesimalSigns::spanish);
     }
     static std::string french(std::string_view text) {
-        return points(KeyboardModifierSigns::say(MusicOctaveMarks::say(text, MusicOctaveMarks::italian), KeyboardModifierSigns::french),
-                      "point", "points", true);
+        return SexagesimalSigns::say(
+            points(KeyboardModifierSigns::say(MusicOctaveMarks::say(text, MusicOctaveMarks::italian), KeyboardModifierSigns::french),
+                   "point", "points", true),
+            SexagesimalSigns::french);
     }
 
 private:

@@ -119,6 +119,19 @@ TEST(EnglishDialect, LengthsWithAPowerAreSaidWithTheDialectsSpelling) {
     expectReadings(cases);
 }
 
+// The letter Z alone is zed in British English; in a word or against a digit it is no letter.
+TEST(EnglishDialect, TheLetterZIsZedInBritishEnglish) {
+    const DialectCase cases[] = {
+        {"Press Ctrl+Shift+Z to redo.", "Shift+Z to", "Shift+Zed to"},
+        {"Sort the list from A to Z.", "to Z.", "to Zed."},
+        {"Rotate it around the z axis.", "the z axis", "the zed axis"},
+        {"Set x, y and z first.", "and z first", "and zed first"},
+        {"Use Z (zoom) here.", "Use Z", "Use Zed"},
+        {"Zip the KMZ file at 12:00Z.", "Zip the KMZ file", "Zip the KMZ file"},
+    };
+    expectReadings(cases);
+}
+
 // LuxTts reads its own numbers, but dates and powers of units as the other front ends do.
 TEST(EnglishDialect, LuxTtsReadsNumericDatesAndPowersOfUnits) {
     const std::pair<const char*, const char*> cases[] = {

@@ -175,7 +175,7 @@ TEST(EnglishTextNormalizer, SaysAPressureInMillimetersOfMercury) {
 }
 
 // Type and screen sizes: points joined to the number, pixels; singular after an article, whose
-// noun the size qualifies. A spaced "pt" may be pints and stays.
+// noun the size qualifies. A spaced "pt" is points too, but pints before "of" and stays.
 TEST(EnglishTextNormalizer, SaysTypeSizesInPointsAndPixels) {
     const std::pair<const char*, const char*> cases[] = {
         {"Use a 12pt font.", "Use a twelve point font."},
@@ -184,6 +184,9 @@ TEST(EnglishTextNormalizer, SaysTypeSizesInPointsAndPixels) {
         {"A line of 1pt is thin.", "a line of one point is thin."},
         {"The box is 300 px wide and has a 2px border.", "The box is three hundred pixels wide and has a two pixel border."},
         {"Add 2 pt of cream.", "Add two pt of cream."},
+        {"Set the font to 14 pt.", "Set the font to fourteen points."},
+        {"Lines (0.05 pt thick).", "Lines (zero point zero five points thick)."},
+        {"Write 12 pt for a 12 point spacing.", "Write twelve points for a twelve point spacing."},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }

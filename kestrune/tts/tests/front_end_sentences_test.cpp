@@ -521,6 +521,16 @@ TEST(FrontEndSentences, EnglishHeteronymsInMenuCommandsAndLabels) {
         {"Manage presets", "pɹˈisɛts"},
         {"Preset the volume first.", "pɹisˈɛt"},
         {"Select a MIDI device.", "mˈɪdi"},
+        // After "to" or a word of quantity the -s form is the plural noun, a verb only after its subject.
+        {"Zoom to Objects", "ˈɑbʤɛkts"},
+        {"Links point to contracts stored elsewhere.", "kˈɑntɹˈækts"},
+        {"Add comments to projects you follow.", "pɹˈɑʤɛkts"},
+        {"Share symbols between multiple projects to save time.", "pɹˈɑʤɛkts"},
+        {"There are many objects to choose from.", "ˈɑbʤɛkts"},
+        {"Listen to records from the sixties.", "ɹˈɛkəɹdz"},
+        {"Copy the settings to exports of the board.", "ˈɛkspɔɹts"},
+        {"It records to the disk.", "ɹəkˈɔɹdz"},
+        {"Is proportional to Combines the contents of cells.", "kəmbˈInz"},
     };
     expectEachReadingInKokoroAndStyleTts2(sentences);
 }

@@ -12,6 +12,11 @@ struct WrittenSignCase {
     const char* read;  // as the reader says it after
 };
 
+void expectReadAs(std::string_view language, const char* written, const char* read) {
+    const std::string signs = language == "es" ? RomanceWrittenSigns::spanish(written) : RomanceWrittenSigns::french(written);
+    EXPECT_EQ(verbalithNormalizePieceByPiece(signs, language, {}), read) << written;
+}
+
 // Modifier keys and type sizes in points, as the Spanish and French readers then say them; "pt"
 // that follows no number, or is part of a word, stays.
 TEST(RomanceWrittenSigns, ReadersSayModifierKeysAndPoints) {
@@ -24,11 +29,26 @@ TEST(RomanceWrittenSigns, ReadersSayModifierKeysAndPoints) {
         {"fr", "Police de 14 pt et 1,5 pt.", "Police de quatorze points et un virgule cinq point."},
         {"fr", "Marge de 12pt, le code pt reste.", "Marge de douze points, le code pt reste."},
     };
-    for (const auto& [language, written, read] : cases) {
-        const std::string_view lang = language;
-        const std::string signs = lang == "es" ? RomanceWrittenSigns::spanish(written) : RomanceWrittenSigns::french(written);
-        EXPECT_EQ(verbalithNormalizePieceByPiece(signs, language, {}), read) << written;
-    }
+    for (const auto& [language, written, read] : cases) expectReadAs(language, written, read);
+}
+
+// Degrees with minutes and seconds of arc, times in hours and minutes (not meters) and powers of
+// ten, whose signs the readers drop; degrees alone and a single part of a time are theirs. (The
+// Spanish reader writes its numbers without accents, veintitres, which the front end says right.)
+TEST(RomanceWrittenSigns, ReadersSayAnglesTimesAndPowersOfTen) {
+    const WrittenSignCase cases[] = {
+        {"es", "Declinación +22° 00′ 52″.", "Declinación más veintidos grados cero minutos cincuenta y dos segundos."},
+        {"es", "Está a 41°23'N del ecuador.", "Está a cuarenta y un grados veintitres minutos norte del ecuador."},
+        {"es", "Ascensión recta 05h 34m 31,9s.", "Ascensión recta cinco horas treinta y cuatro minutos treinta y uno coma nueve segundos."},
+        {"es", "Tardó 12m 30s en total.", "Tardó doce minutos treinta segundos en total."},
+        {"es", "Son 6,022×10²³ moléculas.", "Son seis coma cero dos dos por diez elevado a veintitres moléculas."},
+        {"es", "Vale 10⁻⁵ o 3x10^8.", "Vale diez elevado a menos cinco o tres por diez elevado a ocho."},
+        {"es", "Una cuerda de 30m a 90°.", "Una cuerda de treinta metros a noventa grados."},
+        {"fr", "Longitude 2°25′O ce soir.", "Longitude deux degrés vingt-cinq minutes ouest ce soir."},
+        {"fr", "Durée 2h 05m au total.", "Durée deux heures cinq minutes au total."},
+        {"fr", "Il y a 1,6 × 10⁻¹⁹ coulomb.", "Il y a un virgule six fois dix puissance moins dix-neuf coulomb."},
+    };
+    for (const auto& [language, written, read] : cases) expectReadAs(language, written, read);
 }
 
 }  // namespace

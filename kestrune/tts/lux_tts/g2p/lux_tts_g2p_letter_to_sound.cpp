@@ -157,6 +157,12 @@ std::vector<SpellingUnit> spellingUnits(const std::string& w, const std::stop_to
             k += 2;
             continue;
         }
+        // And so is the c of xc before them: exceed, Excellon (not "ks" and "s").
+        if (c == 'x' && k > 0 && at(k + 1) == 'c' && isFrontVowel(at(k + 2))) {
+            out.push_back({"xc", "ks", false, false});
+            k += 2;
+            continue;
+        }
         // Silent first letters (knight, wrist, gnome, psalm) and a final mb.
         if (k == 0 && ((c == 'k' && at(1) == 'n') || (c == 'w' && at(1) == 'r') || (c == 'g' && at(1) == 'n') ||
                        (c == 'p' && at(1) == 's'))) {

@@ -178,8 +178,10 @@ std::string LuxTtsG2p::oovPron(std::string_view word, const std::stop_token& sto
     const auto parts = camelParts(word);
     if (parts.size() < 2) {
         // A capitalised word is more often a name than a pair of words: only long parts count
-        // (Flowcharts, not Handey as hand and ey). One in capitals is no name (README).
-        const bool named = isUppercase(firstScalar(word)) && !isAllUppercase(word);
+        // (Flowcharts, not Handey as hand and ey). One in capitals is no name (README), nor one
+        // that opens with out, over or under, which make compounds and seldom names (Outbox, Overdub).
+        const bool named = isUppercase(firstScalar(word)) && !isAllUppercase(word) && !w.starts_with("out") &&
+                           !w.starts_with("over") && !w.starts_with("under");
         if (auto derived = derivedPron(w, named ? 4 : 3)) return *derived;
         throwIfStopRequested(stop);
         if (auto named = unsayableLetters(w, w != word)) return *named;
@@ -209,7 +211,7 @@ std::string LuxTtsG2p::oovPron(std::string_view word, const std::stop_token& sto
 
 namespace {
 
-enum class Ending { plural, past, progressive, plain };
+enum class Ending { plural, past, progressive, plain, agent };
 
 struct Suffix {
     std::string_view spelling;
@@ -224,7 +226,8 @@ constexpr Suffix suffixes[] = {
     {"less", Ending::plain, "ləs", ""},     {"ment", Ending::plain, "mənt", ""},   {"ably", Ending::plain, "əbliː", ""},
     {"ally", Ending::plain, "əliː", ""},  // after -ic alone (dynamically)
     {"able", Ending::plain, "əbəl", ""},    {"iest", Ending::plain, "əst", "y"}, {"ful", Ending::plain, "fəl", ""},
-    {"ing", Ending::progressive, "", ""},   {"ers", Ending::plain, "əɹz", ""},     {"est", Ending::plain, "əst", ""},
+    {"ing", Ending::progressive, "", ""},   {"ers", Ending::plain, "əɹz", ""},     {"ors", Ending::agent, "əɹz", ""},
+    {"or", Ending::agent, "əɹ", ""},     {"est", Ending::plain, "əst", ""},
     {"ier", Ending::plain, "əɹ", "y"},      {"ily", Ending::plain, "liː", "y"},   {"ies", Ending::plural, "", "y"},
     {"ied", Ending::past, "", "y"},         {"es", Ending::plural, "", ""},        {"ed", Ending::past, "", ""},
     {"er", Ending::plain, "əɹ", ""},        {"ly", Ending::plain, "liː", ""},      {"s", Ending::plural, "", ""},
@@ -276,6 +279,8 @@ std::optional<std::string> LuxTtsG2p::derivedPron(std::string_view lowerWord, st
             if (!endsWith(w, suffix.spelling) || w.size() < suffix.spelling.size() + 3) continue;
             const std::string base = w.substr(0, w.size() - suffix.spelling.size());
             if (suffix.spelling == "ally" && !base.ends_with("ic")) continue;
+            // The one who does what a verb in -t says: resistor, selector, emulator (not cursor).
+            if (suffix.ending == Ending::agent && !base.ends_with("t")) continue;
             std::vector<std::string> stems;
             if (!suffix.restoresY.empty()) {
                 stems.push_back(base + std::string(suffix.restoresY));
@@ -291,7 +296,10 @@ std::optional<std::string> LuxTtsG2p::derivedPron(std::string_view lowerWord, st
             for (const std::string& stem : stems) {
                 const auto row = lookup(stem);
                 if (!row || row->mid.empty() || readsAsAbbreviation(stem, row->mid)) continue;
-                const std::string& mid = row->mid;
+                std::string mid = row->mid;
+                if (suffix.ending == Ending::agent)  // its verb's reading (extractor, not the noun extract)
+                    if (const auto readings = tables_->homographs.find(stem); readings != tables_->homographs.end())
+                        if (const auto verb = readings->second.find("verb"); verb != readings->second.end()) mid = verb->second;
                 switch (suffix.ending) {
                 case Ending::plural: return suffixS(mid);
                 case Ending::progressive: return mid + "ɪŋ";
@@ -302,7 +310,8 @@ std::optional<std::string> LuxTtsG2p::derivedPron(std::string_view lowerWord, st
                                            last == "ʧ" || last == "θ";
                     return mid + (voiceless ? "t" : "d");
                 }
-                case Ending::plain: return mid + std::string(suffix.sound);
+                case Ending::plain:
+                case Ending::agent: return mid + std::string(suffix.sound);
                 }
             }
         }

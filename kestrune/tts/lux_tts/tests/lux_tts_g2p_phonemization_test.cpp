@@ -467,6 +467,7 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         // The main stress where the ending or the beginning of the word takes it.
         {"However, I understand the information.", "hˌaʊˈɛvəɹ, ˈaɪ ˌʌndəɹstˈænd ðə ˌɪnfəɹmˈeɪʃən."},
         {"We introduced an introvert.", "wˈiː ˌɪntɹədˈuːst ˈæn ˈɪntɹəvəɹt."},
+        {"The horizontal lines were manufactured here.", "ðə hˌɔːɹəzˈɑːntəl lˈaɪnz wəɹ mˌænjəfˈækʧəɹd hˈɪɹ."},
         // Un-, dis- and mis- before a word leave it the main stress; a union is no prefix's.
         {"An unexpected guest might disappear.", "ˈæn ˌʌnɪkspˈɛktɪd ɡˈɛst mˈaɪt dˌɪsəpˈɪɹ."},
         {"A misunderstanding about the union.", "ə mˌɪsəndəɹstˈændɪŋ əbˈaʊt ðə jˈuːnjən."},

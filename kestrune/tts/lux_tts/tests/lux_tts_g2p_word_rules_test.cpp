@@ -70,12 +70,14 @@ protected:
         "crypto\tkɹˈɪptoʊ\ngraphic\tɡɹˈæfɪk\nfacto\tfˈæktoʊ\nrial\tɹˈaɪəl\nvalida\tvˈælɪdə\ntor\ttˈɔːɹ\n"
         "dynamic\tdaɪnˈæmɪk\nally\tˈælaɪ\nget\tɡˈɛt\ncrypt\tkɹˈɪpt\nlimit\tlˈɪmət\nqueue\tkjˈuː\n"
         "compress\tkˈɑːmpɹɛs\nread\tɹˈiːd\nme\tmˈiː\ndep\tdɪpˈɑːɹtmənt\ntype\ttˈaɪp\npost\tpˈoʊst\ntrans\ttɹˈænz\nposition\tpəzˈɪʃən\n"
-        "con\tkˈɑːn\njoint\tʤˈɔɪnt\ntrib\ttɹˈɪb\ncro\tkɹˈoʊ\nche\tʧˈeɪ\nneu\tnˈɔɪ\n",
+        "con\tkˈɑːn\njoint\tʤˈɔɪnt\ntrib\ttɹˈɪb\ncro\tkɹˈoʊ\nche\tʧˈeɪ\nneu\tnˈɔɪ\n"
+        "resist\tɹɪzˈɪst\nselect\tsəlˈɛkt\nrotate\tɹˈoʊtˌeɪt\nextract\tˈɛkstɹækt\nout\tˈaʊt\nbox\tbˈɑːks\n",
         [] {
             auto aux = testing_files::emptyAux();
             aux["letters"] = {{"a", "ˈeɪ"}, {"b", "bˈiː"}, {"c", "sˈiː"}, {"i", "ˈaɪ"}, {"s", "ˈɛs"}, {"u", "jˈuː"},
                               {"w", "dˈʌbəljuː"}};
-            aux["homographs"] = {{"compress", {{"noun", "kˈɑːmpɹɛs"}, {"verb", "kəmpɹˈɛs"}}}};
+            aux["homographs"] = {{"compress", {{"noun", "kˈɑːmpɹɛs"}, {"verb", "kəmpɹˈɛs"}}},
+                                 {"extract", {{"noun", "ˈɛkstɹækt"}, {"verb", "ɪkstɹˈækt"}}}};
             return aux;
         }());
 };
@@ -109,6 +111,8 @@ TEST_F(LuxTtsOov, SaysWordsTheLexiconLacksFromTheWordsItHolds) {
         {"barstool", "bˈɑːɹstˌuːl"},    // not the plural bars and tool
         {"login", "lˈɔːɡɪn"},
         {"README", "ɹˈiːdmˌiː"},          // capitals are no name; me ends compounds too
+        {"Outbox", "ˈaʊtbˌɑːks"},         // nor is a capitalised word that opens with out
+        {"outbox", "ˈaʊtbˌɑːks"},
         {"readme", "ɹˈiːdmˌiː"},
         {"depType", "dˈɛp tˈaɪp"},        // dep here is no abbreviation of department
         {"postgres", "pˈoʊstɡɹˌɛz"},      // post- keeps its long o
@@ -121,6 +125,11 @@ TEST_F(LuxTtsOov, SaysWordsTheLexiconLacksFromTheWordsItHolds) {
         {"transposition", "tɹˌænzpəzˈɪʃən"},
         {"validator", "vˈælɪdˌeɪtəɹ"},
         {"dynamically", "daɪnˈæmɪkəliː"},
+        // The one who does what a verb in -t says, stressed as the verb is, whose reading it takes.
+        {"resistor", "ɹɪzˈɪstəɹ"},
+        {"selectors", "səlˈɛktəɹz"},
+        {"rotator", "ɹˈoʊtˌeɪtəɹ"},
+        {"extractor", "ɪkstɹˈæktəɹ"},
         // A capitalised word opening with consonants no English word does, before a known word.
         {"Wget", "dˈʌbəljuː ɡˈɛt"},
         {"Wget's", "dˈʌbəljuː ɡˈɛts"},
@@ -136,6 +145,7 @@ TEST(LuxTtsWordRules, SoundsOutWordsByTheirLetters) {
         {"heisenberg", "hˈaɪzənbəɹɡ"}, {"yoda", "jˈoʊdə"},           {"blake", "blˈeɪk"},  // a silent e
         {"handey", "hˈændiː"},        {"quorvane", "kwˈɔːɹveɪn"},    {"blorptastic", "bləɹptˈæstɪk"},
         {"knight", "nˈaɪt"},          {"rincewind", "ɹˈɪnsəwɪnd"},   {"scintilla", "sɪntˈɪlə"},
+        {"excellon", "ˈɛksələn"},      {"excipient", "ˈɛksɪpiːnt"},  // xc before e or i is one ks
         // The vowel before -tion and -sion: long but i.
         {"loacation", "loʊkˈeɪʃən"},  {"plenation", "plənˈeɪʃən"},   {"mertotion", "məɹtˈoʊʃən"},
         {"pemition", "pəmˈɪʃən"},     {"glovasion", "ɡləvˈeɪʒən"},
