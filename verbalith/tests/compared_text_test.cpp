@@ -48,5 +48,28 @@ TEST(ComparedText, SpacingCountsOnlyBetweenWordsAndDigits) {
         EXPECT_EQ(comparedText(c.input) == comparedText(c.back), c.same) << c.input << " / " << c.back;
 }
 
+// A unit glued to its number comes back spaced, and counts as what came back; a name
+// with digits inside it does not.
+TEST(ComparedText, GluedUnitMayComeBackSpaced) {
+    const ComparedCase cases[] = {
+        {"(min 0.25mm)))", "(min 0.25 mm)))", true},
+        {"a 1.6mm board", "a 1.6 mm board", true},
+        {"change it to 3V.", "change it to 3 V.", true},
+        {"\"5mm OD, 5mm height\"", "\"5 mm OD, 5 mm height\"", true},
+        {"1,000kg", "1,000 kg", true},
+        {"10 mm", "10 mm", true},
+        {"idf2vrml", "idf 2 vrml", false},
+        {"74LS00", "74 LS00", false},
+        {"4u7", "4 u 7", false},
+        {"1e10", "1 e 10", false},
+        {"10KB", "10 kb", false},
+        {"1920x1080", "1920 x 1080", false},
+        {"U1B", "U1 B", false},
+        {"2 3mm", "23 mm", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(comparedText(unitsSpaced(c.input)) == comparedText(c.back), c.same) << c.input << " / " << c.back;
+}
+
 }  // namespace
 }  // namespace verbalith::tools

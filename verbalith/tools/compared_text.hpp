@@ -71,4 +71,40 @@ inline std::string comparedText(const std::string& s) {
     return out;
 }
 
+// The line with a space put between a number and the unit glued to it ("1.6mm)" gives
+// "1.6 mm)", "3V." gives "3 V."): a word that is a number, then letters, then nothing but
+// marks. Said aloud the two are one ("one point six millimeters"), and the way back
+// writes a unit apart from its number, so a glued unit that comes back spaced is a form
+// both directions allow. Letters before the digits ("idf2vrml") or digits after the
+// letters ("74LS00") make a name, which keeps its spelling.
+inline std::string unitsSpaced(const std::string& s) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        if (const std::size_t n = spaceLength(s, i)) {
+            out.append(s, i, n);
+            i += n;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < s.size() && spaceLength(s, end) == 0) ++end;
+        std::size_t at = i;
+        while (at < end && wordCharacterLength(s, at) == 0) ++at;   // an opening bracket or quote
+        const std::size_t numberBegin = at;
+        while (at < end && (digitLength(s, at) > 0 ||
+                            ((s[at] == '.' || s[at] == ',') && at > numberBegin && digitLength(s, at + 1) > 0)))
+            at += digitLength(s, at) > 0 ? digitLength(s, at) : 1;
+        const std::size_t unitBegin = at;
+        while (at < end && wordCharacterLength(s, at) > 0 && digitLength(s, at) == 0) at += wordCharacterLength(s, at);
+        const std::size_t unitEnd = at;
+        while (at < end && wordCharacterLength(s, at) == 0) ++at;
+        const bool glued = unitBegin > numberBegin && unitEnd > unitBegin && at == end;
+        out.append(s, i, unitBegin - i);
+        if (glued) out += ' ';
+        out.append(s, unitBegin, end - unitBegin);
+        i = end;
+    }
+    return out;
+}
+
 }  // namespace verbalith::tools
