@@ -137,6 +137,23 @@ bool isPluralNoun(std::string_view word) {
            !isMeasuredSide(word) && word != "inches" && word != "this" && word != "plus";
 }
 
+// Signs of tolerance and comparison said as words: left as signs they were not said at
+// all, nor was a number glued to one ("±5%"). "≈" opens a quantity as "approximately"
+// ("≈5 km") and stands between two as "approximately equal to".
+struct MathSign {
+    std::string_view sign, words, between;
+    bool beforeTerm = false;   // also before a letter or a bracket
+};
+
+constexpr MathSign mathSigns[] = {
+    {"\u00B1", "plus or minus", "plus or minus"},
+    {"\u2248", "approximately", "approximately equal to"},
+    {"\u2264", "less than or equal to", "less than or equal to"},
+    {"\u2265", "greater than or equal to", "greater than or equal to"},
+    {"\u2260", "not equal to", "not equal to"},
+    {"\u221A", "the square root of", "the square root of", true},
+};
+
 bool isUnitKey(std::string_view word) {
     return isWord(word) && measure::UNITS().contains(word);
 }
@@ -613,6 +630,7 @@ private:
                 return;
             }
         }
+        if (readMathSign(i)) return;
         if (readGluedHexLiterals(t)) return;
         if (readEmphasis(i)) return;
         if (readSignedAmount(i)) return;
@@ -668,6 +686,22 @@ private:
         if (readRatio(i)) return;
         if (readScaledAmount(i)) return;
         readHeight(i);
+    }
+
+    // A sign alone or glued before a number ("± 5", "±5%", "≤0.5"); the square root's
+    // also before a letter or a bracket ("√x", "√(a+b)").
+    bool readMathSign(std::size_t i) {
+        const Token& t = tokens_[i];
+        for (const MathSign& m : mathSigns) {
+            if (!t.core.starts_with(m.sign)) continue;
+            const std::string_view rest = t.core.substr(m.sign.size());
+            const bool number = !rest.empty() && (isDigit(rest[0]) || (rest[0] == '.' && rest.size() > 1 && isDigit(rest[1])));
+            if (!rest.empty() && !number && !(m.beforeTerm && (isUpper(rest[0]) || isLower(rest[0]) || rest[0] == '('))) return false;
+            const bool between = i > 0 && rest.empty() && tokens_[i - 1].trail.empty();
+            replace(t.coreBegin, t.coreBegin + m.sign.size(), std::string(between ? m.between : m.words) + (rest.empty() ? "" : " "));
+            return true;
+        }
+        return false;
     }
 
     // "-400€", "+500€", "-$12", "$-5", "€-5": the sign of an amount of money is said as
