@@ -89,8 +89,22 @@ std::optional<std::string> slashedNumbers(std::string_view core, std::string_vie
     const auto digits = [](std::string_view part) {
         return part.size() <= 3 && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
+    // Two years ("Exchange 2007/2010", "the 2019/2020 season") are each said as a year; as a
+    // fraction they were "two thousand seven two thousand tenths".
+    const auto year = [](std::string_view part) {
+        return part.size() == 4 && isAsciiDigits(part) && (part[0] == '1' || (part[0] == '2' && part[1] == '0'));
+    };
+    if (year(left) && year(right)) {
+        std::optional<std::string> first = date::parse(left), second = date::parse(right);
+        if (!first) first = cardinal::parse(left);
+        if (!second) second = cardinal::parse(right);
+        if (first && second) return *first + " slash " + *second;
+    }
     if (!digits(left) || !digits(right)) return std::nullopt;
     if (core == "24/7") return "twenty four seven";  // all day, every day
+    // Before a sign of arithmetic ("on: 1/2 \u00D7 pi = 0.5 pi") the two are a quotient, no date.
+    static const std::set<std::string, std::less<>> arithmetic = {"=", "+", "-", "*", "\u00D7", "\u00F7", "\u2212"};
+    if (arithmetic.contains(nextWord)) return std::nullopt;
     const int a = std::stoi(std::string(left)), b = std::stoi(std::string(right));
     static const std::set<std::string, std::less<>> dateCues = {"on", "by", "until", "till", "from", "since", "due",
                                                                 "dated", "before", "after", "of", "for"};
@@ -137,7 +151,7 @@ bool isPluralNoun(std::string_view word) {
            !isMeasuredSide(word) && word != "inches" && word != "this" && word != "plus";
 }
 
-// Signs of tolerance and comparison said as words: left as signs they were not said at
+// Signs of tolerance, comparison and arithmetic said as words: left as signs they were not said at
 // all, nor was a number glued to one ("±5%"). "≈" opens a quantity as "approximately"
 // ("≈5 km") and stands between two as "approximately equal to".
 struct MathSign {
@@ -152,6 +166,9 @@ constexpr MathSign mathSigns[] = {
     {"\u2265", "greater than or equal to", "greater than or equal to"},
     {"\u2260", "not equal to", "not equal to"},
     {"\u221A", "the square root of", "the square root of", true},
+    {"\u00D7", "times", "times"},
+    {"\u00F7", "divided by", "divided by"},
+    {"\u2212", "minus", "minus"},
 };
 
 bool isUnitKey(std::string_view word) {
