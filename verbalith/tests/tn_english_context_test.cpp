@@ -409,7 +409,13 @@ TEST(TnEnglishContext, SaysSignsOfToleranceAndComparison) {
             EXPECT_EQ(tests::take(roro_normalize_sentence_lang(row.spoken, "en")), row.back) << row.spoken;
         }
     }
-    // Words alone keep theirs.
+    // A sign named, not standing between terms, stays; words alone keep theirs.
+    const std::pair<const char*, const char*> named[] = {
+        {"Use the \xE2\x88\x9A symbol.", "Use the \xE2\x88\x9A symbol."},
+        {"Square root (\xE2\x88\x9A)", "Square root (\xE2\x88\x9A)"},
+        {"Type the \xE2\x89\xA4 sign", "Type the \xE2\x89\xA4 sign"},
+    };
+    tests::expectEachGives(roro_tn_normalize_sentence_lang, named, "en");
     EXPECT_EQ(tests::take(roro_normalize_sentence_lang("x plus or minus y", "en")), "x plus or minus y");
 }
 

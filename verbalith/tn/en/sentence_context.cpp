@@ -171,6 +171,16 @@ constexpr MathSign mathSigns[] = {
     {"\u2212", "minus", "minus"},
 };
 
+// A number, a letter or pi, which a sign of arithmetic or comparison stands beside; one after
+// the sign may also open with a sign or a bracket ("\u00B1 -2", "\u2264 (a+b)").
+bool isMathTerm(std::string_view core, bool after) {
+    if (core.empty()) return false;
+    if (core == "pi" || core == "\u03C0" || (core.size() == 1 && (isUpper(core[0]) || isLower(core[0])))) return true;
+    if (!after) return isDigit(core.back());
+    return isDigit(core[0]) || core[0] == '(' || core[0] == '-' || core[0] == '.' || core.starts_with("\u221A") ||
+           (core.size() > 1 && (isUpper(core[0]) || isLower(core[0])) && isDigit(core[1]));
+}
+
 bool isUnitKey(std::string_view word) {
     return isWord(word) && measure::UNITS().contains(word);
 }
@@ -714,7 +724,12 @@ private:
             const std::string_view rest = t.core.substr(m.sign.size());
             const bool number = !rest.empty() && (isDigit(rest[0]) || (rest[0] == '.' && rest.size() > 1 && isDigit(rest[1])));
             if (!rest.empty() && !number && !(m.beforeTerm && (isUpper(rest[0]) || isLower(rest[0]) || rest[0] == '('))) return false;
+            // A sign by itself is said between two terms ("x \u2264 5", "1.1 \u2248 1.2"); elsewhere it
+            // is named ("the \u221A symbol", "(\u2264)") and stays.
             const bool between = i > 0 && rest.empty() && tokens_[i - 1].trail.empty();
+            if (rest.empty() && !(between && isMathTerm(tokens_[i - 1].core, false) && t.trail.empty() &&
+                                  i + 1 < tokens_.size() && isMathTerm(tokens_[i + 1].core, true)))
+                return false;
             replace(t.coreBegin, t.coreBegin + m.sign.size(), std::string(between ? m.between : m.words) + (rest.empty() ? "" : " "));
             return true;
         }
