@@ -71,5 +71,23 @@ TEST(ComparedText, GluedUnitMayComeBackSpaced) {
         EXPECT_EQ(comparedText(unitsSpaced(c.input)) == comparedText(c.back), c.same) << c.input << " / " << c.back;
 }
 
+// A numeric date said aloud comes back as the way back writes every date.
+TEST(ComparedText, NumericDateMayComeBackAsSaid) {
+    const ComparedCase cases[] = {
+        {"eeschema (2010-08-09 BZR 2439)", "eeschema (august 9 2010 BZR 2439)", true},
+        {"Last updated 2023-01-26 05:35:43 UTC", "Last updated january 26 2023 05:35:43 UTC", true},
+        {".TIM 21/08/2010 08:12:08", ".TIM 21 august 2010 08:12:08", true},
+        {"due 08/21/2010", "due august 21 2010", true},
+        {"2010-13-09", "2010-13-09", true},
+        {"2010-13-09", "13 9 2010", false},
+        {"v1.2010-08-09", "v1.august 9 2010", false},
+        {"2010-08-09-1", "august 9 2010-1", false},
+        {"(2010-08-09", "(august 9 2011", false},
+        {"21/08/2010", "august 21 2010", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(comparedText(unitsSpaced(datesAsSaid(c.input))) == comparedText(c.back), c.same) << c.input << " / " << c.back;
+}
+
 }  // namespace
 }  // namespace verbalith::tools
