@@ -451,4 +451,21 @@ TEST(TnEnglishContext, AQuotientBeforeArithmeticIsNoDate) {
     tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
 }
 
+// After a number, "in" before the name of a base is the preposition ("12 in hex" was
+// "twelve inches hex"); before a mark or a side measured it stays inches.
+TEST(TnEnglishContext, TellsInchesFromInBeforeABase) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"12 in hex", "twelve in hex"},
+        {"5 in binary", "five in binary"},
+        {"255 in hexadecimal is ff", "two hundred and fifty five in hexadecimal is ff"},
+        {"8 in octal", "eight in octal"},
+        {"42 in decimal", "forty two in decimal"},
+        {"10 in base 3", "ten in base three"},
+        {"100 in hex is 64", "one hundred in hex is sixty four"},
+        {"15 in = 1 ft + 3 in", "fifteen inches equals one ft plus three inches"},
+        {"boards 5 in wide", "boards five inches wide"},
+    };
+    tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+}
+
 }  // namespace verbalith::tn::en::context

@@ -126,12 +126,15 @@ std::optional<std::string> slashedNumbers(std::string_view core, std::string_vie
     return std::nullopt;
 }
 
-// After a number, "in" is the preposition before these ("1 in a million", "2 in the car").
+// After a number, "in" is the preposition before these ("1 in a million", "2 in the car",
+// "12 in hex").
 constexpr std::string_view wordsAfterPreposition[] = {
     "a",    "an",    "the",  "my",   "your", "his",   "her",   "its",   "our",  "their", "this",  "that",
     "these", "those", "each", "every", "all", "one",  "two",   "three", "four", "five",  "six",   "seven",
     "eight", "nine", "ten",  "total", "order", "line", "row",  "turn", "stock", "time",  "place",
-    "which", "what", "case", "front", "advance", "public", "number", "fact", "any", "some", "no"};
+    "which", "what", "case", "front", "advance", "public", "number", "fact", "any", "some", "no",
+    // a number written in another base ("12 in hex", "5 in binary")
+    "hex", "hexadecimal", "binary", "octal", "decimal", "base"};
 
 bool isPrepositionFollower(std::string_view word) {
     const std::string lowered = asciiLowercase(word);
