@@ -48,6 +48,12 @@ TEST(ComparedText, SpacingCountsOnlyBetweenWordsAndDigits) {
         EXPECT_EQ(comparedText(c.input) == comparedText(c.back), c.same) << c.input << " / " << c.back;
 }
 
+// Whether each line may come back as given, in a form both directions allow.
+template <std::size_t N>
+void expectComesBackAsSaid(const ComparedCase (&cases)[N]) {
+    for (const auto& c : cases) EXPECT_EQ(comparedAsSaid(c.input) == comparedText(c.back), c.same) << c.input << " / " << c.back;
+}
+
 // A unit glued to its number comes back spaced, and counts as what came back; a name
 // with digits inside it does not.
 TEST(ComparedText, GluedUnitMayComeBackSpaced) {
@@ -67,8 +73,7 @@ TEST(ComparedText, GluedUnitMayComeBackSpaced) {
         {"U1B", "U1 B", false},
         {"2 3mm", "23 mm", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(comparedText(unitsSpaced(c.input)) == comparedText(c.back), c.same) << c.input << " / " << c.back;
+    expectComesBackAsSaid(cases);
 }
 
 // A numeric date said aloud comes back as the way back writes every date.
@@ -85,8 +90,7 @@ TEST(ComparedText, NumericDateMayComeBackAsSaid) {
         {"(2010-08-09", "(august 9 2011", false},
         {"21/08/2010", "august 21 2010", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(comparedText(unitsSpaced(datesAsSaid(c.input))) == comparedText(c.back), c.same) << c.input << " / " << c.back;
+    expectComesBackAsSaid(cases);
 }
 
 }  // namespace

@@ -158,4 +158,10 @@ inline std::string datesAsSaid(const std::string& s) {
     return out;
 }
 
+// The compared form of a line with its glued units spaced and its numeric dates as said:
+// what a line may come back as, in a form both directions allow.
+inline std::string comparedAsSaid(const std::string& s) {
+    return comparedText(unitsSpaced(datesAsSaid(s)));
+}
+
 }  // namespace verbalith::tools

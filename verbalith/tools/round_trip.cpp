@@ -36,8 +36,7 @@
 namespace {
 
 using verbalith::tools::comparedText;
-using verbalith::tools::datesAsSaid;
-using verbalith::tools::unitsSpaced;
+using verbalith::tools::comparedAsSaid;
 
 struct Options {
     std::string lang = "en";
@@ -316,9 +315,9 @@ Verdict judge(const std::string& input, const LineResult& r, const Trip& trip, b
     const std::string back = comparedText(trip.written);
     if (back == comparedText(input)) return Verdict::Same;
     hunks = differences(input, trip.written, characters);
-    if (back == comparedText(unitsSpaced(datesAsSaid(input)))) return Verdict::AllowedForm;
+    if (back == comparedAsSaid(input)) return Verdict::AllowedForm;
     // The input read back as it came back, and changed only where it held a number.
-    if ((back == comparedText(r.readBack) || back == comparedText(unitsSpaced(datesAsSaid(r.readBack)))) &&
+    if ((back == comparedText(r.readBack) || back == comparedAsSaid(r.readBack)) &&
         std::all_of(hunks.begin(), hunks.end(), [](const Hunk& h) { return hasDigit(h.from) || hasSymbol(h.from); }))
         return Verdict::AllowedForm;
     if (hasDigit(trip.spoken) || hasSymbol(trip.spoken)) return Verdict::SpokenKeepsDigits;
