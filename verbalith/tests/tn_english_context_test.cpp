@@ -437,11 +437,12 @@ TEST(TnEnglishContext, SaysTwoYearsJoinedByASlash) {
 }
 
 // Before a sign of arithmetic two numbers joined by a slash are a quotient, even after a
-// word that asks for a date ("On: 1/2 × pi" was "On: january second × pi").
+// word that asks for a date ("On: 1/2 × pi" was "On: january second × pi"); the signs
+// ÷ and − between terms are said.
 TEST(TnEnglishContext, AQuotientBeforeArithmeticIsNoDate) {
     const std::pair<const char*, const char*> cases[] = {
-        {"On: 1/2 \xC3\x97 pi = 0.5 pi", "On: one half times pi equals zero point five pi"},
-        {"Before: 1/4 \xC3\x97 8 = 2", "Before: one quarter times eight equals two"},
+        {"On: 1/2 \xC3\x97 pi = 0.5 pi", "On: one divided by two times pi equals zero point five pi"},
+        {"Before: 1/4 \xC3\x97 8 = 2", "Before: one divided by four times eight equals two"},
         {"Until: 1/6 + 1/6", "Until: one sixth plus one sixth"},
         {"by 2/5 \xE2\x88\x92 1/5", "by two fifths minus one fifth"},
         {"after 1/8 \xC3\xB7 2", "after one eighth divided by two"},

@@ -156,7 +156,8 @@ bool isPluralNoun(std::string_view word) {
 
 // Signs of tolerance, comparison and arithmetic said as words: left as signs they were not said at
 // all, nor was a number glued to one ("±5%"). "≈" opens a quantity as "approximately"
-// ("≈5 km") and stands between two as "approximately equal to".
+// ("≈5 km") and stands between two as "approximately equal to". "×" stays: between two
+// numbers it is mostly a size ("9 × 13 cm"), which the way back writes again with it.
 struct MathSign {
     std::string_view sign, words, between;
     bool beforeTerm = false;   // also before a letter or a bracket
@@ -169,7 +170,6 @@ constexpr MathSign mathSigns[] = {
     {"\u2265", "greater than or equal to", "greater than or equal to"},
     {"\u2260", "not equal to", "not equal to"},
     {"\u221A", "the square root of", "the square root of", true},
-    {"\u00D7", "times", "times"},
     {"\u00F7", "divided by", "divided by"},
     {"\u2212", "minus", "minus"},
 };
