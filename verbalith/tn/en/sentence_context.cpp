@@ -722,6 +722,8 @@ private:
     // also before a letter or a bracket ("√x", "√(a+b)").
     bool readMathSign(std::size_t i) {
         const Token& t = tokens_[i];
+        // Every sign of the table opens with one of these bytes.
+        if (t.core.empty() || (t.core[0] != '\xC2' && t.core[0] != '\xC3' && t.core[0] != '\xE2')) return false;
         for (const MathSign& m : mathSigns) {
             if (!t.core.starts_with(m.sign)) continue;
             const std::string_view rest = t.core.substr(m.sign.size());
