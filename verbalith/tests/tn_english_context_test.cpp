@@ -428,12 +428,13 @@ TEST(TnEnglishContext, SaysTwoYearsJoinedByASlash) {
         {"the 2022/2023 budget", "the twenty twenty two slash twenty twenty three budget"},
         {"records from 1914/1918", "records from nineteen fourteen slash nineteen eighteen"},
         {"the 1990/1991 data", "the nineteen ninety slash nineteen ninety one data"},
-        {"between 1066/1067 here", "between ten sixty six slash ten sixty seven here"},
     };
     tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
     tests::expectEachGives(roro_tn_fst, cases, "en");
     for (const auto& [written, spoken] : cases)
         EXPECT_EQ(tests::take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    // A fraction keeps its reading.
+    EXPECT_EQ(tests::take(roro_tn_normalize_sentence_lang("It is 1001/1000 here", "en")), "It is one thousand one one thousandths here");
 }
 
 // Before a sign of arithmetic two numbers joined by a slash are a quotient, even after a

@@ -89,12 +89,13 @@ std::optional<std::string> slashedNumbers(std::string_view core, std::string_vie
     const auto digits = [](std::string_view part) {
         return part.size() <= 3 && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
-    // Two years ("Exchange 2007/2010", "the 2019/2020 season") are each said as a year; as a
-    // fraction they were "two thousand seven two thousand tenths".
+    // Two years, the later after the earlier ("Exchange 2007/2010", "the 2019/2020 season"), are
+    // each said as a year; as a fraction they were "two thousand seven two thousand tenths".
+    // A fraction has its larger number below ("1001/1000").
     const auto year = [](std::string_view part) {
-        return part.size() == 4 && isAsciiDigits(part) && (part[0] == '1' || (part[0] == '2' && part[1] == '0'));
+        return part.size() == 4 && isAsciiDigits(part) && part >= "1500" && part <= "2099";
     };
-    if (year(left) && year(right)) {
+    if (year(left) && year(right) && left < right) {
         std::optional<std::string> first = date::parse(left), second = date::parse(right);
         if (!first) first = cardinal::parse(left);
         if (!second) second = cardinal::parse(right);
