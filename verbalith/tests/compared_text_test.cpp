@@ -76,7 +76,8 @@ TEST(ComparedText, GluedUnitMayComeBackSpaced) {
     expectComesBackAsSaid(cases);
 }
 
-// A numeric date said aloud comes back as the way back writes every date.
+// A numeric date said aloud comes back as the way back writes every date, and a minus sign
+// as the hyphen-minus.
 TEST(ComparedText, NumericDateMayComeBackAsSaid) {
     const ComparedCase cases[] = {
         {"eeschema (2010-08-09 BZR 2439)", "eeschema (august 9 2010 BZR 2439)", true},
@@ -89,6 +90,11 @@ TEST(ComparedText, NumericDateMayComeBackAsSaid) {
         {"2010-08-09-1", "august 9 2010-1", false},
         {"(2010-08-09", "(august 9 2011", false},
         {"21/08/2010", "august 21 2010", false},
+        // A minus sign comes back as the hyphen-minus.
+        {"angle = \xe2\x88\x92" "45", "angle = -45", true},
+        {"(\xe2\x88\x92" "1)", "(-1)", true},
+        {"a \xe2\x88\x92 b", "a - b", true},
+        {"a \xe2\x88\x92 b", "a b", false},
     };
     expectComesBackAsSaid(cases);
 }

@@ -158,10 +158,17 @@ inline std::string datesAsSaid(const std::string& s) {
     return out;
 }
 
-// The compared form of a line with its glued units spaced and its numeric dates as said:
-// what a line may come back as, in a form both directions allow.
+// The line with each minus sign U+2212 as the ASCII hyphen-minus, which the way back writes
+// for every minus said ("\u221245" said "minus forty five" comes back "-45").
+inline std::string minusSignsAsHyphens(std::string s) {
+    for (std::size_t at = s.find("\xe2\x88\x92"); at != std::string::npos; at = s.find("\xe2\x88\x92", at + 1)) s.replace(at, 3, "-");
+    return s;
+}
+
+// The compared form of a line with its glued units spaced, its numeric dates as said and its
+// minus signs as hyphens: what a line may come back as, in a form both directions allow.
 inline std::string comparedAsSaid(const std::string& s) {
-    return comparedText(unitsSpaced(datesAsSaid(s)));
+    return comparedText(unitsSpaced(datesAsSaid(minusSignsAsHyphens(s))));
 }
 
 }  // namespace verbalith::tools
