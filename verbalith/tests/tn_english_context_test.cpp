@@ -470,4 +470,21 @@ TEST(TnEnglishContext, TellsInchesFromInBeforeABase) {
     tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
 }
 
+// A range of decimals before a unit is said on the sentence route as on the grammar route;
+// it was left as written, digits and all.
+TEST(TnEnglishContext, SaysARangeOfDecimalsBeforeAUnit) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"It weighs 1.5-2.5 kg.", "It weighs one point five to two point five kilograms."},
+        {"It weighs 1.5-2 kg.", "It weighs one point five to two kilograms."},
+        {"a 0.5-1.0 mm gap", "a zero point five to one point zero millimeters gap"},
+        {"It is 0.1-0.2 m long.", "It is zero point one to zero point two meters long."},
+        {"It takes 2.5-3 h.", "It takes two point five to three hours."},
+        {"at 36.5-37.5 \xC2\xB0" "C", "at thirty six point five to thirty seven point five degrees Celsius"},
+        {"It weighs 1-2 kg.", "It weighs one to two kilograms."},
+    };
+    tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+    EXPECT_EQ(tests::take(roro_normalize_sentence_lang("It weighs one point five to two point five kilograms.", "en")),
+              "It weighs 1.5 to 2.5 kg.");
+}
+
 }  // namespace verbalith::tn::en::context
