@@ -48,5 +48,56 @@ TEST(ComparedText, SpacingCountsOnlyBetweenWordsAndDigits) {
         EXPECT_EQ(comparedText(c.input) == comparedText(c.back), c.same) << c.input << " / " << c.back;
 }
 
+// Whether each line may come back as given, in a form both directions allow.
+template <std::size_t N>
+void expectComesBackAsSaid(const ComparedCase (&cases)[N]) {
+    for (const auto& c : cases) EXPECT_EQ(comparedAsSaid(c.input) == comparedText(c.back), c.same) << c.input << " / " << c.back;
+}
+
+// A unit glued to its number comes back spaced, and counts as what came back; a name
+// with digits inside it does not.
+TEST(ComparedText, GluedUnitMayComeBackSpaced) {
+    const ComparedCase cases[] = {
+        {"(min 0.25mm)))", "(min 0.25 mm)))", true},
+        {"a 1.6mm board", "a 1.6 mm board", true},
+        {"change it to 3V.", "change it to 3 V.", true},
+        {"\"5mm OD, 5mm height\"", "\"5 mm OD, 5 mm height\"", true},
+        {"1,000kg", "1,000 kg", true},
+        {"10 mm", "10 mm", true},
+        {"idf2vrml", "idf 2 vrml", false},
+        {"74LS00", "74 LS00", false},
+        {"4u7", "4 u 7", false},
+        {"1e10", "1 e 10", false},
+        {"10KB", "10 kb", false},
+        {"1920x1080", "1920 x 1080", false},
+        {"U1B", "U1 B", false},
+        {"2 3mm", "23 mm", false},
+    };
+    expectComesBackAsSaid(cases);
+}
+
+// A numeric date said aloud comes back as the way back writes every date, and a minus sign
+// as the hyphen-minus.
+TEST(ComparedText, NumericDateMayComeBackAsSaid) {
+    const ComparedCase cases[] = {
+        {"eeschema (2010-08-09 BZR 2439)", "eeschema (august 9 2010 BZR 2439)", true},
+        {"Last updated 2023-01-26 05:35:43 UTC", "Last updated january 26 2023 05:35:43 UTC", true},
+        {".TIM 21/08/2010 08:12:08", ".TIM 21 august 2010 08:12:08", true},
+        {"due 08/21/2010", "due august 21 2010", true},
+        {"2010-13-09", "2010-13-09", true},
+        {"2010-13-09", "13 9 2010", false},
+        {"v1.2010-08-09", "v1.august 9 2010", false},
+        {"2010-08-09-1", "august 9 2010-1", false},
+        {"(2010-08-09", "(august 9 2011", false},
+        {"21/08/2010", "august 21 2010", false},
+        // A minus sign comes back as the hyphen-minus.
+        {"angle = \xe2\x88\x92" "45", "angle = -45", true},
+        {"(\xe2\x88\x92" "1)", "(-1)", true},
+        {"a \xe2\x88\x92 b", "a - b", true},
+        {"a \xe2\x88\x92 b", "a b", false},
+    };
+    expectComesBackAsSaid(cases);
+}
+
 }  // namespace
 }  // namespace verbalith::tools

@@ -381,4 +381,110 @@ TEST(TnEnglishContext, KeepsVersionsThatLookLikePowersOfTen) {
     tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
 }
 
+// Signs of tolerance, comparison and arithmetic are said as words on both routes: left as
+// signs they were not said at all, nor was a number glued to one ("±5%" stayed as
+// written). A tolerance comes back with its sign.
+TEST(TnEnglishContext, SaysSignsOfToleranceAndComparison) {
+    struct Row {
+        const char *written, *spoken, *back;
+    };
+    const Row rows[] = {
+        {"The tolerance is \xC2\xB1" "5% at most.", "The tolerance is plus or minus five percent at most.",
+         "The tolerance is \xC2\xB1" "5 % at most."},
+        {"Hold it to \xC2\xB1" "0.1 mm.", "Hold it to plus or minus zero point one millimeters.", "Hold it to \xC2\xB1" "0.1 mm."},
+        {"Use 5 \xC2\xB1 2 mm here.", "Use five plus or minus two millimeters here.", "Use 5 \xC2\xB1" "2 mm here."},
+        {"We take pi \xE2\x89\x88 3.14 here.", "We take pi approximately equal to three point one four here.", nullptr},
+        {"It weighs \xE2\x89\x88" "5 kg.", "It weighs approximately five kilograms.", nullptr},
+        {"Stop if x \xE2\x89\xA4 5 now.", "Stop if x less than or equal to five now.", nullptr},
+        {"Keep n \xE2\x89\xA5 10 always.", "Keep n greater than or equal to ten always.", nullptr},
+        {"So a \xE2\x89\xA0 b here.", "So a not equal to b here.", nullptr},
+        {"Then \xE2\x88\x9A" "2 is irrational.", "Then the square root of two is irrational.", nullptr},
+        {"Take \xE2\x88\x9Ax instead.", "Take the square root of x instead.", nullptr},
+        {"It is 10 \xC3\xB7 2 here.", "It is ten divided by two here.", nullptr},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(tests::take(roro_tn_normalize_sentence_lang(row.written, "en")), row.spoken) << row.written;
+        EXPECT_EQ(tests::take(roro_tn_fst(row.written, "en")), row.spoken) << row.written;
+        if (row.back) {
+            EXPECT_EQ(tests::take(roro_normalize_sentence_lang(row.spoken, "en")), row.back) << row.spoken;
+        }
+    }
+    // A sign named, not standing between terms, stays; words alone keep theirs.
+    const std::pair<const char*, const char*> named[] = {
+        {"Use the \xE2\x88\x9A symbol.", "Use the \xE2\x88\x9A symbol."},
+        {"Square root (\xE2\x88\x9A)", "Square root (\xE2\x88\x9A)"},
+        {"Type the \xE2\x89\xA4 sign", "Type the \xE2\x89\xA4 sign"},
+    };
+    tests::expectEachGives(roro_tn_normalize_sentence_lang, named, "en");
+    EXPECT_EQ(tests::take(roro_normalize_sentence_lang("x plus or minus y", "en")), "x plus or minus y");
+}
+
+// Two years joined by a slash are each said as a year, and come back as they were; as a
+// fraction they were "two thousand seven two thousand tenths" and came back "11000/10".
+TEST(TnEnglishContext, SaysTwoYearsJoinedByASlash) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"For Exchange 2007/2010 servers.", "For Exchange two thousand seven slash twenty ten servers."},
+        {"Windows 2000/2003 servers", "Windows two thousand slash two thousand three servers"},
+        {"the 2022/2023 budget", "the twenty twenty two slash twenty twenty three budget"},
+        {"records from 1914/1918", "records from nineteen fourteen slash nineteen eighteen"},
+        {"the 1990/1991 data", "the nineteen ninety slash nineteen ninety one data"},
+    };
+    tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+    tests::expectEachGives(roro_tn_fst, cases, "en");
+    for (const auto& [written, spoken] : cases)
+        EXPECT_EQ(tests::take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+    // A fraction keeps its reading.
+    EXPECT_EQ(tests::take(roro_tn_normalize_sentence_lang("It is 1001/1000 here", "en")), "It is one thousand one one thousandths here");
+}
+
+// Before a sign of arithmetic two numbers joined by a slash are a quotient, even after a
+// word that asks for a date ("On: 1/2 × pi" was "On: january second × pi"); the signs
+// ÷ and − between terms are said.
+TEST(TnEnglishContext, AQuotientBeforeArithmeticIsNoDate) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"On: 1/2 \xC3\x97 pi = 0.5 pi", "On: one divided by two times pi equals zero point five pi"},
+        {"Before: 1/4 \xC3\x97 8 = 2", "Before: one divided by four times eight equals two"},
+        {"Until: 1/6 + 1/6", "Until: one sixth plus one sixth"},
+        {"by 2/5 \xE2\x88\x92 1/5", "by two fifths minus one fifth"},
+        {"after 1/8 \xC3\xB7 2", "after one eighth divided by two"},
+        {"since 5/6 - 1/6", "since five sixths - one sixth"},
+        {"on 1/2 we meet", "on january second we meet"},
+    };
+    tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+}
+
+// After a number, "in" before the name of a base is the preposition ("12 in hex" was
+// "twelve inches hex"); before a mark or a side measured it stays inches.
+TEST(TnEnglishContext, TellsInchesFromInBeforeABase) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"12 in hex", "twelve in hex"},
+        {"5 in binary", "five in binary"},
+        {"255 in hexadecimal is ff", "two hundred and fifty five in hexadecimal is ff"},
+        {"8 in octal", "eight in octal"},
+        {"42 in decimal", "forty two in decimal"},
+        {"10 in base 3", "ten in base three"},
+        {"100 in hex is 64", "one hundred in hex is sixty four"},
+        {"15 in = 1 ft + 3 in", "fifteen inches equals one ft plus three inches"},
+        {"boards 5 in wide", "boards five inches wide"},
+    };
+    tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+}
+
+// A range of decimals before a unit is said on the sentence route as on the grammar route;
+// it was left as written, digits and all.
+TEST(TnEnglishContext, SaysARangeOfDecimalsBeforeAUnit) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"It weighs 1.5-2.5 kg.", "It weighs one point five to two point five kilograms."},
+        {"It weighs 1.5-2 kg.", "It weighs one point five to two kilograms."},
+        {"a 0.5-1.0 mm gap", "a zero point five to one point zero millimeters gap"},
+        {"It is 0.1-0.2 m long.", "It is zero point one to zero point two meters long."},
+        {"It takes 2.5-3 h.", "It takes two point five to three hours."},
+        {"at 36.5-37.5 \xC2\xB0" "C", "at thirty six point five to thirty seven point five degrees Celsius"},
+        {"It weighs 1-2 kg.", "It weighs one to two kilograms."},
+    };
+    tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+    EXPECT_EQ(tests::take(roro_normalize_sentence_lang("It weighs one point five to two point five kilograms.", "en")),
+              "It weighs 1.5 to 2.5 kg.");
+}
+
 }  // namespace verbalith::tn::en::context

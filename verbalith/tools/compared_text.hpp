@@ -71,4 +71,104 @@ inline std::string comparedText(const std::string& s) {
     return out;
 }
 
+// The line with a space put between a number and the unit glued to it ("1.6mm)" gives
+// "1.6 mm)", "3V." gives "3 V."): a word that is a number, then letters, then nothing but
+// marks. Said aloud the two are one ("one point six millimeters"), and the way back
+// writes a unit apart from its number, so a glued unit that comes back spaced is a form
+// both directions allow. Letters before the digits ("idf2vrml") or digits after the
+// letters ("74LS00") make a name, which keeps its spelling.
+inline std::string unitsSpaced(const std::string& s) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        if (const std::size_t n = spaceLength(s, i)) {
+            out.append(s, i, n);
+            i += n;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < s.size() && spaceLength(s, end) == 0) ++end;
+        std::size_t at = i;
+        while (at < end && wordCharacterLength(s, at) == 0) ++at;   // an opening bracket or quote
+        const std::size_t numberBegin = at;
+        while (at < end && (digitLength(s, at) > 0 ||
+                            ((s[at] == '.' || s[at] == ',') && at > numberBegin && digitLength(s, at + 1) > 0)))
+            at += digitLength(s, at) > 0 ? digitLength(s, at) : 1;
+        const std::size_t unitBegin = at;
+        while (at < end && wordCharacterLength(s, at) > 0 && digitLength(s, at) == 0) at += wordCharacterLength(s, at);
+        const std::size_t unitEnd = at;
+        while (at < end && wordCharacterLength(s, at) == 0) ++at;
+        const bool glued = unitBegin > numberBegin && unitEnd > unitBegin && at == end;
+        out.append(s, i, unitBegin - i);
+        if (glued) out += ' ';
+        out.append(s, unitBegin, end - unitBegin);
+        i = end;
+    }
+    return out;
+}
+
+// The line with each numeric date as the way back writes it once said ("2010-08-09" as
+// "august 9 2010", "21/08/2010" as "21 august 2010", "08/21/2010" as "august 21 2010"):
+// said aloud a date has lost the shape it was written in, so it comes back in the one
+// the way back gives every spoken date.
+inline std::string datesAsSaid(const std::string& s) {
+    static const char* const months[] = {"january", "february", "march",     "april",   "may",      "june",
+                                         "july",    "august",   "september", "october", "november", "december"};
+    const auto digitsAt = [&](std::size_t at, std::size_t n) {
+        if (at + n > s.size()) return false;
+        for (std::size_t k = 0; k < n; ++k)
+            if (s[at + k] < '0' || s[at + k] > '9') return false;
+        return true;
+    };
+    const auto value = [&](std::size_t at, std::size_t n) { return std::stoi(s.substr(at, n)); };
+    std::string out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const bool wordStart =
+            i == 0 || !(std::isalnum(static_cast<unsigned char>(s[i - 1])) || s[i - 1] == '-' || s[i - 1] == '/' || s[i - 1] == '.');
+        const auto ends = [&](std::size_t at) {
+            return at == s.size() || !(std::isalnum(static_cast<unsigned char>(s[at])) || s[at] == '-' || s[at] == '/');
+        };
+        if (wordStart && digitsAt(i, 4) && i + 10 <= s.size() && s[i + 4] == '-' && digitsAt(i + 5, 2) && s[i + 7] == '-' &&
+            digitsAt(i + 8, 2) && ends(i + 10)) {
+            const int month = value(i + 5, 2), day = value(i + 8, 2);
+            if (month >= 1 && month <= 12 && day >= 1 && day <= 31) {
+                out += std::string(months[month - 1]) + " " + std::to_string(day) + " " + s.substr(i, 4);
+                i += 10;
+                continue;
+            }
+        }
+        if (wordStart && digitsAt(i, 2) && i + 10 <= s.size() && s[i + 2] == '/' && digitsAt(i + 3, 2) && s[i + 5] == '/' &&
+            digitsAt(i + 6, 4) && ends(i + 10)) {
+            const int a = value(i, 2), b = value(i + 3, 2);
+            const std::string year = s.substr(i + 6, 4);
+            if (a >= 13 && a <= 31 && b >= 1 && b <= 12) {
+                out += std::to_string(a) + " " + months[b - 1] + " " + year;
+                i += 10;
+                continue;
+            }
+            if (a >= 1 && a <= 12 && b >= 1 && b <= 31) {
+                out += std::string(months[a - 1]) + " " + std::to_string(b) + " " + year;
+                i += 10;
+                continue;
+            }
+        }
+        out += s[i++];
+    }
+    return out;
+}
+
+// The line with each minus sign U+2212 as the ASCII hyphen-minus, which the way back writes
+// for every minus said ("\u221245" said "minus forty five" comes back "-45").
+inline std::string minusSignsAsHyphens(std::string s) {
+    for (std::size_t at = s.find("\xe2\x88\x92"); at != std::string::npos; at = s.find("\xe2\x88\x92", at + 1)) s.replace(at, 3, "-");
+    return s;
+}
+
+// The compared form of a line with its glued units spaced, its numeric dates as said and its
+// minus signs as hyphens: what a line may come back as, in a form both directions allow.
+inline std::string comparedAsSaid(const std::string& s) {
+    return comparedText(unitsSpaced(datesAsSaid(minusSignsAsHyphens(s))));
+}
+
 }  // namespace verbalith::tools

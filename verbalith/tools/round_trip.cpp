@@ -36,6 +36,7 @@
 namespace {
 
 using verbalith::tools::comparedText;
+using verbalith::tools::comparedAsSaid;
 
 struct Options {
     std::string lang = "en";
@@ -303,7 +304,9 @@ const char* verdictName(Verdict v) {
 }
 
 // A line that comes back as the input itself reads back ("20 dollars" and "$20"
-// both stand) is a form the two directions allow; a spoken form that still holds
+// both stand), or with a glued unit spaced ("10mm" as "10 mm") and a numeric date
+// as dates are written back ("2010-08-09" as "august 9 2010"), is a form the two
+// directions allow; a spoken form that still holds
 // digits or symbols points at the written-to-spoken side; otherwise the stretches
 // that differ tell a number that was not written back in digits, one written back
 // otherwise, and words changed where no number stood (the worst of them counts).
@@ -312,8 +315,9 @@ Verdict judge(const std::string& input, const LineResult& r, const Trip& trip, b
     const std::string back = comparedText(trip.written);
     if (back == comparedText(input)) return Verdict::Same;
     hunks = differences(input, trip.written, characters);
+    if (back == comparedAsSaid(input)) return Verdict::AllowedForm;
     // The input read back as it came back, and changed only where it held a number.
-    if (back == comparedText(r.readBack) &&
+    if ((back == comparedText(r.readBack) || back == comparedAsSaid(r.readBack)) &&
         std::all_of(hunks.begin(), hunks.end(), [](const Hunk& h) { return hasDigit(h.from) || hasSymbol(h.from); }))
         return Verdict::AllowedForm;
     if (hasDigit(trip.spoken) || hasSymbol(trip.spoken)) return Verdict::SpokenKeepsDigits;

@@ -438,6 +438,17 @@ std::string join_formula_signs(std::string sentence) {
     return sentence;
 }
 
+std::string join_plus_or_minus(std::string sentence) {
+    static constexpr std::string_view said = "plus or -";
+    for (std::size_t at = sentence.find(said); at != std::string::npos; at = sentence.find(said, at + 1)) {
+        const std::size_t after = at + said.size();
+        if ((at > 0 && sentence[at - 1] != ' ' && sentence[at - 1] != '(') || after >= sentence.size()) continue;
+        if (!std::isdigit(static_cast<unsigned char>(sentence[after])) && sentence[after] != '.') continue;
+        sentence.replace(at, said.size(), "\u00B1");
+    }
+    return sentence;
+}
+
 std::string join_trailing_plus(std::string sentence) {
     for (const std::string_view plus : {std::string_view(" plus"), std::string_view(" +")}) {
         for (std::size_t at = findSpaced(sentence, plus, 0); at != std::string::npos; at = findSpaced(sentence, plus, at + 1)) {

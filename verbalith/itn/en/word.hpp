@@ -60,6 +60,10 @@ std::string join_trailing_plus(std::string sentence);
 // the sign keeps its spaces.
 std::string join_formula_signs(std::string sentence);
 
+// A tolerance said before its number ("plus or minus five percent", which the number's
+// own reader leaves as "plus or -5 %") is written with its sign again: "±5 %".
+std::string join_plus_or_minus(std::string sentence);
+
 // A session's input or output label in brackets, said "percent i one": "(% i 1)" is
 // "(%i1)", as is "(%i 1)" of a label whose sign was kept.
 std::string join_session_labels(std::string sentence);

@@ -4,6 +4,7 @@
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/en/cardinal.hpp"
 #include "verbalith/tn/en/date.hpp"
+#include "verbalith/tn/en/decimal.hpp"
 #include "verbalith/tn/en/measure.hpp"
 #include "verbalith/tn/en/money.hpp"
 #include "verbalith/tn/en/time.hpp"
@@ -70,7 +71,12 @@ std::optional<std::string> hyphenRange(std::string_view left, std::string_view r
     if (const auto from = time::parse(left)) {
         if (const auto to = time::parse(right)) return *from + " to " + *to;
     }
-    if (const auto to = measure::parse(right)) return joined(cardinal::parse(left), "to", to);
+    if (const auto to = measure::parse(right)) {
+        // A decimal on the left too ("1.5-2.5 kg"), which the cardinal reader declines.
+        std::optional<std::string> from = cardinal::parse(left);
+        if (!from && left.find('.') != std::string_view::npos) from = decimal::parse(left);
+        return joined(from, "to", to);
+    }
     if (isDecade(left) && isDecade(right)) return joined(date::parse(left), "to", date::parse(right));
     if (left.size() == 4 && isAsciiDigits(left) && isAsciiDigits(right)) {
         const auto from = verbalize_year(static_cast<std::uint32_t>(*parseUnsigned128(left)));

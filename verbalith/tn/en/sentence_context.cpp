@@ -89,8 +89,23 @@ std::optional<std::string> slashedNumbers(std::string_view core, std::string_vie
     const auto digits = [](std::string_view part) {
         return part.size() <= 3 && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
+    // Two years, the later after the earlier ("Exchange 2007/2010", "the 2019/2020 season"), are
+    // each said as a year; as a fraction they were "two thousand seven two thousand tenths".
+    // A fraction has its larger number below ("1001/1000").
+    const auto year = [](std::string_view part) {
+        return part.size() == 4 && isAsciiDigits(part) && part >= "1500" && part <= "2099";
+    };
+    if (year(left) && year(right) && left < right) {
+        std::optional<std::string> first = date::parse(left), second = date::parse(right);
+        if (!first) first = cardinal::parse(left);
+        if (!second) second = cardinal::parse(right);
+        if (first && second) return *first + " slash " + *second;
+    }
     if (!digits(left) || !digits(right)) return std::nullopt;
     if (core == "24/7") return "twenty four seven";  // all day, every day
+    // Before a sign of arithmetic ("on: 1/2 \u00D7 pi = 0.5 pi") the two are a quotient, no date.
+    static const std::set<std::string, std::less<>> arithmetic = {"=", "+", "-", "*", "\u00D7", "\u00F7", "\u2212"};
+    if (arithmetic.contains(nextWord)) return std::nullopt;
     const int a = std::stoi(std::string(left)), b = std::stoi(std::string(right));
     static const std::set<std::string, std::less<>> dateCues = {"on", "by", "until", "till", "from", "since", "due",
                                                                 "dated", "before", "after", "of", "for"};
@@ -112,12 +127,15 @@ std::optional<std::string> slashedNumbers(std::string_view core, std::string_vie
     return std::nullopt;
 }
 
-// After a number, "in" is the preposition before these ("1 in a million", "2 in the car").
+// After a number, "in" is the preposition before these ("1 in a million", "2 in the car",
+// "12 in hex").
 constexpr std::string_view wordsAfterPreposition[] = {
     "a",    "an",    "the",  "my",   "your", "his",   "her",   "its",   "our",  "their", "this",  "that",
     "these", "those", "each", "every", "all", "one",  "two",   "three", "four", "five",  "six",   "seven",
     "eight", "nine", "ten",  "total", "order", "line", "row",  "turn", "stock", "time",  "place",
-    "which", "what", "case", "front", "advance", "public", "number", "fact", "any", "some", "no"};
+    "which", "what", "case", "front", "advance", "public", "number", "fact", "any", "some", "no",
+    // a number written in another base ("12 in hex", "5 in binary")
+    "hex", "hexadecimal", "binary", "octal", "decimal", "base"};
 
 bool isPrepositionFollower(std::string_view word) {
     const std::string lowered = asciiLowercase(word);
@@ -135,6 +153,36 @@ bool isMeasuredSide(std::string_view word) {
 bool isPluralNoun(std::string_view word) {
     return word.size() > 3 && isWord(word) && isLower(word[0]) && word.back() == 's' && !word.ends_with("ss") &&
            !isMeasuredSide(word) && word != "inches" && word != "this" && word != "plus";
+}
+
+// Signs of tolerance, comparison and arithmetic said as words: left as signs they were not said at
+// all, nor was a number glued to one ("±5%"). "≈" opens a quantity as "approximately"
+// ("≈5 km") and stands between two as "approximately equal to". "×" stays: between two
+// numbers it is mostly a size ("9 × 13 cm"), which the way back writes again with it.
+struct MathSign {
+    std::string_view sign, words, between;
+    bool beforeTerm = false;   // also before a letter or a bracket
+};
+
+constexpr MathSign mathSigns[] = {
+    {"\u00B1", "plus or minus", "plus or minus"},
+    {"\u2248", "approximately", "approximately equal to"},
+    {"\u2264", "less than or equal to", "less than or equal to"},
+    {"\u2265", "greater than or equal to", "greater than or equal to"},
+    {"\u2260", "not equal to", "not equal to"},
+    {"\u221A", "the square root of", "the square root of", true},
+    {"\u00F7", "divided by", "divided by"},
+    {"\u2212", "minus", "minus"},
+};
+
+// A number, a letter or pi, which a sign of arithmetic or comparison stands beside; one after
+// the sign may also open with a sign or a bracket ("\u00B1 -2", "\u2264 (a+b)").
+bool isMathTerm(std::string_view core, bool after) {
+    if (core.empty()) return false;
+    if (core == "pi" || core == "\u03C0" || (core.size() == 1 && (isUpper(core[0]) || isLower(core[0])))) return true;
+    if (!after) return isDigit(core.back());
+    return isDigit(core[0]) || core[0] == '(' || core[0] == '-' || core[0] == '.' || core.starts_with("\u221A") ||
+           (core.size() > 1 && (isUpper(core[0]) || isLower(core[0])) && isDigit(core[1]));
 }
 
 bool isUnitKey(std::string_view word) {
@@ -613,6 +661,7 @@ private:
                 return;
             }
         }
+        if (readMathSign(i)) return;
         if (readGluedHexLiterals(t)) return;
         if (readEmphasis(i)) return;
         if (readSignedAmount(i)) return;
@@ -668,6 +717,29 @@ private:
         if (readRatio(i)) return;
         if (readScaledAmount(i)) return;
         readHeight(i);
+    }
+
+    // A sign alone or glued before a number ("± 5", "±5%", "≤0.5"); the square root's
+    // also before a letter or a bracket ("√x", "√(a+b)").
+    bool readMathSign(std::size_t i) {
+        const Token& t = tokens_[i];
+        // Every sign of the table opens with one of these bytes.
+        if (t.core.empty() || (t.core[0] != '\xC2' && t.core[0] != '\xC3' && t.core[0] != '\xE2')) return false;
+        for (const MathSign& m : mathSigns) {
+            if (!t.core.starts_with(m.sign)) continue;
+            const std::string_view rest = t.core.substr(m.sign.size());
+            const bool number = !rest.empty() && (isDigit(rest[0]) || (rest[0] == '.' && rest.size() > 1 && isDigit(rest[1])));
+            if (!rest.empty() && !number && !(m.beforeTerm && (isUpper(rest[0]) || isLower(rest[0]) || rest[0] == '('))) return false;
+            // A sign by itself is said between two terms ("x \u2264 5", "1.1 \u2248 1.2"); elsewhere it
+            // is named ("the \u221A symbol", "(\u2264)") and stays.
+            const bool between = i > 0 && rest.empty() && tokens_[i - 1].trail.empty();
+            if (rest.empty() && !(between && isMathTerm(tokens_[i - 1].core, false) && t.trail.empty() &&
+                                  i + 1 < tokens_.size() && isMathTerm(tokens_[i + 1].core, true)))
+                return false;
+            replace(t.coreBegin, t.coreBegin + m.sign.size(), std::string(between ? m.between : m.words) + (rest.empty() ? "" : " "));
+            return true;
+        }
+        return false;
     }
 
     // "-400€", "+500€", "-$12", "$-5", "€-5": the sign of an amount of money is said as
