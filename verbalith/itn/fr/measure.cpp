@@ -22,10 +22,14 @@ constexpr Unit perUnitEndings[] = {
     {" par litre", "/l"},
 };
 
+// Each unit also without its accents, as the written-to-spoken side says it
+// ("cinq millimetres", "vingt et un degres celsius").
 constexpr Unit speedEndings[] = {
     {" kilom\xC3\xA8tres par heure", "km/h"}, {" kilom\xC3\xA8tre par heure", "km/h"},
     {" kilom\xC3\xA8tres heure", "km/h"},     {" kilom\xC3\xA8tre heure", "km/h"},
     {" m\xC3\xA8tres par seconde", "m/s"},    {" m\xC3\xA8tre par seconde", "m/s"},
+    {" kilometres par heure", "km/h"},        {" kilometre par heure", "km/h"},
+    {" metres par seconde", "m/s"},           {" metre par seconde", "m/s"},
 };
 
 constexpr Unit areaAndVolumeEndings[] = {
@@ -51,6 +55,14 @@ constexpr Unit units[] = {
     {" m\xC3\xA9gaoctet", "Mo"},    {" kilooctets", "Ko"},         {" kilooctet", "Ko"},
     {" kilowatts", "kW"},           {" kilowatt", "kW"},           {" watts", "W"},
     {" watt", "W"},                 {" pourcent", "%"}, {" pour cent", "%"},
+    {" kilometres", "km"},          {" kilometre", "km"},          {" metres", "m"},
+    {" metre", "m"},                {" centimetres", "cm"},        {" centimetre", "cm"},
+    {" millimetres", "mm"},         {" millimetre", "mm"},         {" micrometres", "\xC2\xB5m"},
+    {" micrometre", "\xC2\xB5m"},  {" degres celsius", "\xC2\xB0" "C"}, {" degre celsius", "\xC2\xB0" "C"},
+    {" degres fahrenheit", "\xC2\xB0" "F"}, {" degre fahrenheit", "\xC2\xB0" "F"}, {" megaoctets", "Mo"},
+    {" megaoctet", "Mo"},           {" milligrammes", "mg"},       {" milligramme", "mg"},
+    {" kilohertz", "kHz"},          {" megahertz", "MHz"},         {" gigahertz", "GHz"},
+    {" hertz", "Hz"},
 };
 
 template <std::size_t N>
