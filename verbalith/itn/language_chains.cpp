@@ -789,7 +789,9 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
         // Asked only of a window some tagger read: most windows are read by none.
         std::optional<std::string> answer =
             readWindow(window, leftOpen, std::span<const LoweredTagger>(frItnWindow), itn::fr::cardinal::number_rules(), frGroups);
-        if (answer && itn::joiner_parts_numbers(itn::fr::cardinal::number_rules(), window)) return std::nullopt;
+        // A clock's seconds follow its "et" ("dix heures cinq et trente secondes": "10 h 05 min 30 s").
+        const bool clockWithSeconds = answer && answer->ends_with(" s") && answer->find(" h ") != std::string::npos;
+        if (answer && !clockWithSeconds && itn::joiner_parts_numbers(itn::fr::cardinal::number_rules(), window)) return std::nullopt;
         return answer;
     }
     return std::nullopt;
