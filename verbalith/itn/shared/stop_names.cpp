@@ -1,6 +1,7 @@
 #include "verbalith/itn/shared/stop_names.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/shared/number_runs.hpp"
@@ -48,11 +49,22 @@ void keep_stop_name_as_word(const std::vector<Pretoken>& pretokens, std::vector<
         if (word.size() != name.size() || !equalsIgnoringAsciiCase(word, name)) continue;
         if (nounsCapitalised && !opensWithCapital(word)) continue;
         const Pretoken& next = pretokens[k + 1];
-        if (inRun(k) || inRun(k + 1)) continue;
-        const bool markAfter = next.prefix.empty() && isWrittenMark(next.text);
-        const bool wordAfter = capitalisedText && !next.prefix.empty() &&
-                               (next.text == "(" || (opensWithSmallLetter(next.text) && !numbers.isNumberWord(lowercase(next.text))));
-        if (markAfter || wordAfter) claim_run(runs, k, k + 2);
+        if (inRun(k)) continue;
+        if (!inRun(k + 1)) {
+            const bool markAfter = next.prefix.empty() && isWrittenMark(next.text);
+            const bool wordAfter = capitalisedText && !next.prefix.empty() &&
+                                   (next.text == "(" || (opensWithSmallLetter(next.text) && !numbers.isNumberWord(lowercase(next.text))));
+            if (markAfter || wordAfter) claim_run(runs, k, k + 2);
+            continue;
+        }
+        // A number after it numbers an item unless one stands before it too: "Siehe Punkt
+        // drei" is the third, "zwei Punkt drei" a decimal. The name is kept with the word
+        // before it, and the number read on its own.
+        if (k == 0 || inRun(k - 1) || pretokens[k].prefix.empty()) continue;
+        const std::string& previous = pretokens[k - 1].text;
+        const bool numberBefore = std::isdigit(static_cast<unsigned char>(previous.back())) || numbers.isNumberWord(lowercase(previous));
+        const bool numberAfter = std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return r.begin == k + 1; });
+        if (capitalisedText && numberAfter && !numberBefore && opensWithSmallLetter(next.text)) claim_run(runs, k - 1, k + 1);
     }
 }
 

@@ -15,8 +15,8 @@ namespace verbalith::itn {
 // letters or a bracket in a text whose writer opens sentences with a capital
 // ("Gewählten Punkt löschen", "the origin point (anchor)"), as the sentence after a
 // dictated full stop opens with one. Where nouns take a capital, only the capitalised
-// name is the noun. A number word after it, or a run already claimed, leaves it to the
-// readers ("drei Punkt fünf", addresses).
+// name is the noun. A number word between two numbers, or a run already claimed, leaves
+// it to the readers ("drei Punkt fünf", addresses).
 void keep_stop_name_as_word(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs, std::string_view name,
                             bool nounsCapitalised, const SpokenNumberRules& numbers);
 
