@@ -96,6 +96,7 @@
 #include "verbalith/itn/shared/numbered_parts.hpp"
 #include "verbalith/itn/shared/prime_marks.hpp"
 #include "verbalith/itn/shared/stop_names.hpp"
+#include "verbalith/itn/shared/zone_offsets.hpp"
 #include "verbalith/itn/zh/pinyin_numbers.hpp"
 #include "verbalith/itn/zh/cardinal.hpp"
 #include "verbalith/itn/zh/date.hpp"
@@ -937,11 +938,15 @@ std::optional<std::string> frWindow(std::string_view window) { return answerOfWi
 std::string deAfterSentence(std::string written) {
     written = itn::write_numbered_parts(itn::write_manual_sections(std::move(written), deGroups.digitOf), deGroups.digitOf, "");
     written = itn::write_digits_before_primes(std::move(written), deGroups.digitOf);
+    static constexpr std::string_view clockEnds[] = {"Uhr"}, minus[] = {"minus"};
+    written = itn::write_zone_offsets(std::move(written), deGroups.digitOf, clockEnds, minus);
     return itn::de::cardinal::write_digit_before_hyphened_word(itn::de::write_regnal_numerals(std::move(written)));
 }
 std::string esAfterSentence(std::string written) { return itn::write_manual_sections(std::move(written), esGroups.digitOf); }
 std::string frAfterSentence(std::string written) {
     written = itn::write_numbered_parts(itn::write_manual_sections(std::move(written), frGroups.digitOf), frGroups.digitOf, "point");
+    static constexpr std::string_view clockEnds[] = {"h"}, minus[] = {"moins"};
+    written = itn::write_zone_offsets(std::move(written), frGroups.digitOf, clockEnds, minus);
     return itn::write_digits_before_primes(std::move(written), frGroups.digitOf);
 }
 
