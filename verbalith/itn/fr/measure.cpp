@@ -1,7 +1,10 @@
 #include "verbalith/itn/fr/measure.hpp"
 
+#include <algorithm>
 #include <initializer_list>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/fr/decimal.hpp"
@@ -73,6 +76,22 @@ const Unit* endingOf(std::string_view text, const Unit (&table)[N]) {
     return nullptr;
 }
 
+// The last words of every form above, sorted: most windows end in none of them, and
+// are let go before the tables are searched.
+const std::vector<std::string_view>& lastWords() {
+    static const std::vector<std::string_view> words = [] {
+        std::vector<std::string_view> out = {"demi", "demie"};
+        for (const std::span<const Unit> table : {std::span<const Unit>(perUnitEndings), std::span<const Unit>(speedEndings),
+                                                  std::span<const Unit>(areaAndVolumeEndings), std::span<const Unit>(units)}) {
+            for (const Unit& unit : table) out.push_back(unit.first.substr(unit.first.rfind(' ') + 1));
+        }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }();
+    return words;
+}
+
 std::optional<std::string> valueBefore(std::string_view text, const Unit& unit) {
     return parse_number_value(trim(text.substr(0, text.size() - unit.first.size())));
 }
@@ -99,6 +118,10 @@ std::optional<std::string> parse(std::string_view span) {
 
 std::optional<std::string> parse_lowered(std::string_view, std::string_view lowered) {
     std::string_view text = trim(lowered);
+    const std::size_t space = text.rfind(' ');
+    if (space == std::string_view::npos || !std::binary_search(lastWords().begin(), lastWords().end(), text.substr(space + 1))) {
+        return std::nullopt;
+    }
     // A per-unit or speed ending whose value does not read hands the span on.
     for (const Unit* unit : {endingOf(text, perUnitEndings), endingOf(text, speedEndings)}) {
         if (!unit) continue;
