@@ -95,6 +95,8 @@
 #include "verbalith/itn/shared/number_compound.hpp"
 #include "verbalith/itn/shared/numbered_parts.hpp"
 #include "verbalith/itn/shared/prime_marks.hpp"
+#include "verbalith/itn/shared/stop_names.hpp"
+#include "verbalith/itn/shared/zone_offsets.hpp"
 #include "verbalith/itn/zh/pinyin_numbers.hpp"
 #include "verbalith/itn/zh/cardinal.hpp"
 #include "verbalith/itn/zh/date.hpp"
@@ -788,7 +790,9 @@ std::optional<std::string> answerOfWindow(std::string_view code, std::string_vie
         // Asked only of a window some tagger read: most windows are read by none.
         std::optional<std::string> answer =
             readWindow(window, leftOpen, std::span<const LoweredTagger>(frItnWindow), itn::fr::cardinal::number_rules(), frGroups);
-        if (answer && itn::joiner_parts_numbers(itn::fr::cardinal::number_rules(), window)) return std::nullopt;
+        // A clock's seconds follow its "et" ("dix heures cinq et trente secondes": "10 h 05 min 30 s").
+        const bool clockWithSeconds = answer && answer->ends_with(" s") && answer->find(" h ") != std::string::npos;
+        if (answer && !clockWithSeconds && itn::joiner_parts_numbers(itn::fr::cardinal::number_rules(), window)) return std::nullopt;
         return answer;
     }
     return std::nullopt;
@@ -847,6 +851,7 @@ constexpr NumberRunFinder spanishRuns = &languageRuns<&itn::es::cardinal::number
 // German and French read a decimal whole however many digits follow its point word.
 void germanLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     itn::de::punctuation::keep_placed_names(pretokens, runs);
+    itn::keep_stop_name_as_word(pretokens, runs, "punkt", true, itn::de::cardinal::number_rules());
     itn::de::time::keep_hour_apart(pretokens, runs);
     itn::keep_words_in_capitals(pretokens, runs,
                                 [](std::string_view lowered) { return itn::de::cardinal::number_rules().isNumberWord(lowered); });
@@ -858,6 +863,7 @@ void frenchLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun
     itn::fr::ordinal::keep_words_of_their_own(pretokens, runs);
     itn::fr::fraction::keep_halves_of_words(pretokens, runs);
     itn::fr::punctuation::keep_named_points(pretokens, runs);
+    itn::keep_stop_name_as_word(pretokens, runs, "point", false, itn::fr::cardinal::number_rules());
     itn::fr::time::keep_hour_with_its_word(pretokens, runs);
     itn::join_decimal_fractions(pretokens, runs, frGroups, defaultMaxSpanTokens, &itn::fr::measure::is_unit_word);
 }
@@ -932,11 +938,15 @@ std::optional<std::string> frWindow(std::string_view window) { return answerOfWi
 std::string deAfterSentence(std::string written) {
     written = itn::write_numbered_parts(itn::write_manual_sections(std::move(written), deGroups.digitOf), deGroups.digitOf, "");
     written = itn::write_digits_before_primes(std::move(written), deGroups.digitOf);
+    static constexpr std::string_view clockEnds[] = {"Uhr"}, minus[] = {"minus"};
+    written = itn::write_zone_offsets(std::move(written), deGroups.digitOf, clockEnds, minus);
     return itn::de::cardinal::write_digit_before_hyphened_word(itn::de::write_regnal_numerals(std::move(written)));
 }
 std::string esAfterSentence(std::string written) { return itn::write_manual_sections(std::move(written), esGroups.digitOf); }
 std::string frAfterSentence(std::string written) {
     written = itn::write_numbered_parts(itn::write_manual_sections(std::move(written), frGroups.digitOf), frGroups.digitOf, "point");
+    static constexpr std::string_view clockEnds[] = {"h"}, minus[] = {"moins"};
+    written = itn::write_zone_offsets(std::move(written), frGroups.digitOf, clockEnds, minus);
     return itn::write_digits_before_primes(std::move(written), frGroups.digitOf);
 }
 

@@ -106,6 +106,17 @@ TEST(ItnMeasures, French) {
         {"un litre et demi", "1 1/2 l"},
         {"deux kilogrammes et demie", "2 1/2 kg"},
         {"beaucoup de litres", std::nullopt},
+        // Without accents, as the written-to-spoken side says the units.
+        {"cinq millimetres", "5 mm"},
+        {"un millimetre", "1 mm"},
+        {"sept virgule neuf millimetres", "7,9 mm"},
+        {"douze kilometres", "12 km"},
+        {"cinquante kilometres par heure", "50 km/h"},
+        {"cinq metres par seconde", "5 m/s"},
+        {"vingt et un degres celsius", "21 \xC2\xB0" "C"},
+        {"deux cent cinquante milligrammes", "250 mg"},
+        {"cinquante hertz", "50 Hz"},
+        {"beaucoup de metres", std::nullopt},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(fr::measure::parse(spoken), written) << spoken;
     EXPECT_EQ(fr::measure::parse_number_value("zero"), "0");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <tuple>
 #include <span>
 #include <string>
 #include <utility>
@@ -308,6 +309,22 @@ TEST(ItnTimesDates, Sentences) {
         {"Madame", "M\xE1\xB5\x90\xE1\xB5\x89"},
     };
     for (const auto& [spoken, written] : fr) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "fr")), written) << spoken;
+}
+
+// A clock's seconds as the written-to-spoken side says "10:45:33" and "21:00:05" join the
+// clock; a count of seconds after "und"/"et" that follows no clock stays a measure.
+TEST(ItnTimesDates, ClockSecondsJoinTheClock) {
+    const std::tuple<const char*, const char*, const char*> rows[] = {
+        {"de", "Um zehn uhr fuenfundvierzig und dreiunddreissig sekunden beginnt es", "Um 10:45:33 Uhr beginnt es"},
+        {"de", "Um einundzwanzig uhr und fuenf sekunden", "Um 21:00:05 Uhr"},
+        {"de", "Zeitstempel siebzehn uhr fuenf und neun sekunden UTC", "Zeitstempel 17:05:09 Uhr UTC"},
+        {"de", "zehn uhr und neunzig sekunden", "10 Uhr und 90 s"},
+        {"fr", "\xC3\x80 dix heures quarante-cinq et trente-trois secondes il part", "\xC3\x80 10 h 45 min 33 s il part"},
+        {"fr", "vingt et un heures et cinq secondes", "21 h 00 min 05 s"},
+        {"fr", "Enregistr\xC3\xA9 jusqu'\xC3\xA0 midi trente et quinze secondes", "Enregistr\xC3\xA9 jusqu'\xC3\xA0 12 h 30 min 15 s"},
+        {"fr", "deux et trois secondes", "deux et 3 s"},
+    };
+    for (const auto& [code, spoken, written] : rows) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, code)), written) << spoken;
 }
 
 // A listing's day stands just before its clock ("Mar 15 15:15"): the day and the hour are

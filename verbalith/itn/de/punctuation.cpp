@@ -35,6 +35,10 @@ bool isRank(std::string_view word) {
         const std::string_view stem = word.substr(0, word.size() - ending.size());
         if (std::find(std::begin(stems), std::end(stems), stem) != std::end(stems)) return true;
     }
+    // "n'ten", whose apostrophe parts the ending from its letter: the rank of a letter
+    // that stands for a number.
+    static constexpr std::string_view rankEndings[] = {"te", "ten", "ter", "tes", "tem"};
+    if (std::find(std::begin(rankEndings), std::end(rankEndings), word) != std::end(rankEndings)) return true;
     return (word.ends_with("te") || word.ends_with("ter")) && ordinal::parse(word).has_value();
 }
 
@@ -70,9 +74,7 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         return true;
     // "auf %.2f Punkt ändern": after a printf conversion of a number, which counts it,
     // the type size ("%s Punkt" may end a sentence).
-    if (word == "punkt" && previous.size() >= 2 && previous.front() == '%' &&
-        std::string_view("diufge").find(previous.back()) != std::string_view::npos)
-        return true;
+    if (word == "punkt" && is_number_conversion(previous)) return true;
     // "einen festen Punkt", "der tote Punkt", "ein dicker Strich": an adjective with its
     // ending is attributive, so the name after it is its noun.
     static constexpr std::string_view adjectiveStems[] = {

@@ -54,25 +54,40 @@ std::optional<std::string_view> view(const std::optional<std::string>& text) {
     return std::string_view(*text);
 }
 
+// "zwölf uhr fünf minuten zehn sekunden", and a clock's seconds as the written-to-spoken
+// side says "10:45:33": "zehn uhr fünfundvierzig und dreiunddreißig sekunden".
 std::optional<std::string> hoursMinutesSeconds(std::string_view text) {
-    if (text.find("minute") == std::string_view::npos || text.find("sekunde") == std::string_view::npos) return std::nullopt;
+    if (text.find("sekunde") == std::string_view::npos) return std::nullopt;
     const auto [rest, zone] = extract_timezone(text);
     const std::size_t uhr = rest.find(" uhr ");
     if (uhr == std::string_view::npos) return std::nullopt;
     const std::string_view afterHour = rest.substr(uhr + 5);
     std::size_t minuteAt = afterHour.find(" minuten");
     if (minuteAt == std::string_view::npos) minuteAt = afterHour.find(" minute");
-    if (minuteAt == std::string_view::npos) return std::nullopt;
-    std::string_view seconds = afterHour.substr(minuteAt);
-    if (seconds.starts_with(" minuten ")) seconds.remove_prefix(9);
-    else if (seconds.starts_with(" minute ")) seconds.remove_prefix(8);
-    else return std::nullopt;
+    std::string_view seconds;
+    if (minuteAt != std::string_view::npos) {
+        seconds = afterHour.substr(minuteAt);
+        if (seconds.starts_with(" minuten ")) seconds.remove_prefix(9);
+        else if (seconds.starts_with(" minute ")) seconds.remove_prefix(8);
+        else return std::nullopt;
+    } else if (afterHour.starts_with("und ")) {
+        // On the hour: "einundzwanzig uhr und fünf sekunden".
+        minuteAt = 0;
+        seconds = afterHour.substr(4);
+    } else {
+        minuteAt = afterHour.find(" und ");
+        if (minuteAt == std::string_view::npos) return std::nullopt;
+        seconds = afterHour.substr(minuteAt + 5);
+    }
+    const bool said = seconds.ends_with(" sekunden") || seconds.ends_with(" sekunde");
     std::size_t secondAt = seconds.find(" sekunden");
     if (secondAt == std::string_view::npos) secondAt = seconds.find(" sekunde");
     const std::optional<std::int64_t> h = parse_time_number(rest.substr(0, uhr));
-    const std::optional<std::int64_t> m = parse_time_number(trim(afterHour.substr(0, minuteAt)));
+    const std::optional<std::int64_t> m = minuteAt == 0 ? 0 : parse_time_number(trim(afterHour.substr(0, minuteAt)));
     const std::optional<std::int64_t> s = parse_time_number(trim(seconds.substr(0, secondAt)));
     if (!h || !m || !s) return std::nullopt;
+    // The clock's own shape holds a minute and a second of the clock, and ends there.
+    if (afterHour.find(" minute") == std::string_view::npos && (!said || *m >= 60 || *s >= 60)) return std::nullopt;
     return padded(*h) + ":" + padded(*m) + ":" + padded(*s) + " Uhr" + tail({view(zone)});
 }
 

@@ -1,7 +1,10 @@
 #include "verbalith/itn/fr/measure.hpp"
 
+#include <algorithm>
 #include <initializer_list>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/fr/decimal.hpp"
@@ -22,10 +25,14 @@ constexpr Unit perUnitEndings[] = {
     {" par litre", "/l"},
 };
 
+// Each unit also without its accents, as the written-to-spoken side says it
+// ("cinq millimetres", "vingt et un degres celsius").
 constexpr Unit speedEndings[] = {
     {" kilom\xC3\xA8tres par heure", "km/h"}, {" kilom\xC3\xA8tre par heure", "km/h"},
     {" kilom\xC3\xA8tres heure", "km/h"},     {" kilom\xC3\xA8tre heure", "km/h"},
     {" m\xC3\xA8tres par seconde", "m/s"},    {" m\xC3\xA8tre par seconde", "m/s"},
+    {" kilometres par heure", "km/h"},        {" kilometre par heure", "km/h"},
+    {" metres par seconde", "m/s"},           {" metre par seconde", "m/s"},
 };
 
 constexpr Unit areaAndVolumeEndings[] = {
@@ -51,6 +58,14 @@ constexpr Unit units[] = {
     {" m\xC3\xA9gaoctet", "Mo"},    {" kilooctets", "Ko"},         {" kilooctet", "Ko"},
     {" kilowatts", "kW"},           {" kilowatt", "kW"},           {" watts", "W"},
     {" watt", "W"},                 {" pourcent", "%"}, {" pour cent", "%"},
+    {" kilometres", "km"},          {" kilometre", "km"},          {" metres", "m"},
+    {" metre", "m"},                {" centimetres", "cm"},        {" centimetre", "cm"},
+    {" millimetres", "mm"},         {" millimetre", "mm"},         {" micrometres", "\xC2\xB5m"},
+    {" micrometre", "\xC2\xB5m"},  {" degres celsius", "\xC2\xB0" "C"}, {" degre celsius", "\xC2\xB0" "C"},
+    {" degres fahrenheit", "\xC2\xB0" "F"}, {" degre fahrenheit", "\xC2\xB0" "F"}, {" megaoctets", "Mo"},
+    {" megaoctet", "Mo"},           {" milligrammes", "mg"},       {" milligramme", "mg"},
+    {" kilohertz", "kHz"},          {" megahertz", "MHz"},         {" gigahertz", "GHz"},
+    {" hertz", "Hz"},
 };
 
 template <std::size_t N>
@@ -59,6 +74,22 @@ const Unit* endingOf(std::string_view text, const Unit (&table)[N]) {
         if (text.ends_with(unit.first)) return &unit;
     }
     return nullptr;
+}
+
+// The last words of every form above, sorted: most windows end in none of them, and
+// are let go before the tables are searched.
+const std::vector<std::string_view>& lastWords() {
+    static const std::vector<std::string_view> words = [] {
+        std::vector<std::string_view> out = {"demi", "demie"};
+        for (const std::span<const Unit> table : {std::span<const Unit>(perUnitEndings), std::span<const Unit>(speedEndings),
+                                                  std::span<const Unit>(areaAndVolumeEndings), std::span<const Unit>(units)}) {
+            for (const Unit& unit : table) out.push_back(unit.first.substr(unit.first.rfind(' ') + 1));
+        }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }();
+    return words;
 }
 
 std::optional<std::string> valueBefore(std::string_view text, const Unit& unit) {
@@ -87,6 +118,10 @@ std::optional<std::string> parse(std::string_view span) {
 
 std::optional<std::string> parse_lowered(std::string_view, std::string_view lowered) {
     std::string_view text = trim(lowered);
+    const std::size_t space = text.rfind(' ');
+    if (space == std::string_view::npos || !std::binary_search(lastWords().begin(), lastWords().end(), text.substr(space + 1))) {
+        return std::nullopt;
+    }
     // A per-unit or speed ending whose value does not read hands the span on.
     for (const Unit* unit : {endingOf(text, perUnitEndings), endingOf(text, speedEndings)}) {
         if (!unit) continue;

@@ -62,7 +62,8 @@ bool isCapitalsName(std::string_view word) {
 // "chaque" take the unit too ("octets par seconde", "chaque seconde").
 bool isCount(std::string_view word) {
     static constexpr std::string_view counting[] = {"en", "de", "des", "une", "quelques", "plusieurs", "par", "chaque"};
-    if (word.starts_with('%') || isCapitalsName(word)) return true;
+    // A printf count, or a replacement field's closing brace ("{0} secondes").
+    if (word.starts_with('%') || word == "}" || isCapitalsName(word)) return true;
     return std::find(std::begin(counting), std::end(counting), lowercase(word)) != std::end(counting);
 }
 

@@ -67,6 +67,8 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         std::find(std::begin(determiners), std::end(determiners), previous) != std::end(determiners)) {
         return true;
     }
+    // "%ld point supprimé": a count of points.
+    if (word == "point" && is_number_conversion(previous)) return true;
     return itn::is_noun_after(PUNCTUATION(), determiners, previous, word);
 }
 

@@ -38,8 +38,31 @@ std::string withoutEnding(std::string_view text, std::string_view ending) {
     return std::string(text.substr(0, text.size() - ending.size()));
 }
 
+// "quarante-cinq et trente-trois secondes": "45 min 33 s"; "et cinq secondes", of a
+// clock on the hour: "00 min 05 s".
+std::optional<std::string> minutesAndSeconds(std::string_view text) {
+    std::string_view rest = text;
+    for (const std::string_view ending : {std::string_view(" secondes"), std::string_view(" seconde")}) {
+        if (rest.ends_with(ending)) {
+            rest.remove_suffix(ending.size());
+            break;
+        }
+    }
+    const std::size_t et = rest.starts_with("et ") ? 0 : rest.find(" et ");
+    if (rest.size() == text.size() || et == std::string_view::npos) return std::nullopt;
+    const std::optional<std::int64_t> m = et == 0 ? 0 : number(rest.substr(0, et));
+    const std::optional<std::int64_t> s = number(rest.substr(et == 0 ? 3 : et + 4));
+    if (!m || !s || *m < 0 || *m > 59 || *s < 0 || *s > 59) return std::nullopt;
+    return minutes(*m) + " min " + minutes(*s) + " s";
+}
+
 // Nothing from a "midi" or "minuit" form ends the tagger.
 std::optional<std::string> noonOrMidnight(std::string_view text) {
+    for (const auto& [word, hour] : {std::pair{std::string_view("midi "), std::string_view("12 h ")},
+                                     std::pair{std::string_view("minuit "), std::string_view("0 h ")}}) {
+        if (!text.starts_with(word)) continue;
+        if (const std::optional<std::string> s = minutesAndSeconds(text.substr(word.size()))) return std::string(hour) + *s;
+    }
     if (text.starts_with("midi")) {
         if (text == "midi moins le quart") return std::string("11 h 45");
         if (text == "midi") return std::string("12 h");
@@ -89,6 +112,9 @@ std::optional<std::string> hours(std::string_view text) {
     if (const std::size_t heures = t.find(" heures "); heures != std::string_view::npos) {
         const std::optional<std::int64_t> hour = hourOf(number(t.substr(0, heures)));
         if (!hour) return std::nullopt;
+        // A clock's seconds as the written-to-spoken side says "10:45:33": "dix heures
+        // quarante-cinq et trente-trois secondes".
+        if (const std::optional<std::string> s = minutesAndSeconds(t.substr(heures + 8))) return std::to_string(*hour) + " h " + *s;
         const std::optional<std::int64_t> m = number(t.substr(heures + 8));
         if (!m || *m > 59) return std::nullopt;
         return at(*hour, " " + minutes(*m));

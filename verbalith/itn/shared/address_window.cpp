@@ -40,7 +40,9 @@ std::vector<Token> tokensOf(const std::vector<std::string_view>& list, const Add
         const std::string_view w = list[i++];
         // An "@" word right after a mark is a word of the address: "punkt at" is Austria's ending.
         const bool afterMark = !tokens.empty() && tokens.back().kind == Kind::symbol;
-        const Kind kind = isListed(words.ats, w) ? (afterMark ? Kind::plain : Kind::at)
+        // Nor is one before a spelled scheme, which opens a web address: "available at h t t p s ...".
+        const bool beforeScheme = i + 3 < list.size() && list[i] == "h" && list[i + 1] == "t" && list[i + 2] == "t" && list[i + 3] == "p";
+        const Kind kind = isListed(words.ats, w) ? (afterMark || beforeScheme ? Kind::plain : Kind::at)
                           : isListed(words.symbols, w) ? Kind::symbol
                           : words.isLetter(w)      ? Kind::letter
                           : words.isDigit(w)       ? Kind::digit
@@ -185,11 +187,12 @@ std::optional<std::string> lone_address(std::string_view window, const AddressWo
     // An e-mail address's ending spelled letter by letter ("punkt c a", "punkt i n t e r
     // n", "at l o c a l h o s t") is no sentence's word, whatever it names, when the whole
     // address is spelled ("found at h t t p s ..." is English). Letters that run on past
-    // a common ending are the next address's ("c o m j e a n at").
+    // a common ending are the next address's ("c o m j e a n at"). Two letters are an
+    // ending after a dot, not a host after "@" ("more at h t t p s ...").
     const bool spelledEnding = at != tokens.end() && isMark(tokens[lastMark].kind) && tokens.size() - lastMark >= 3 &&
                                std::all_of(tokens.begin() + static_cast<std::ptrdiff_t>(lastMark) + 1, tokens.end(),
                                            [](const Token& t) { return t.kind == Kind::letter; }) &&
-                               (tokens.size() - lastMark == 3 ||
+                               ((tokens.size() - lastMark == 3 && tokens[lastMark].kind != Kind::at) ||
                                 (std::none_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.kind == Kind::plain; }) &&
                                  !opensWithCommonEnding(*address, words.countryEndings)));
     const bool checked = !spelledEnding && (at == tokens.end() || isListed(words.atsAlsoWords, at->first));

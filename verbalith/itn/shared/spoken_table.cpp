@@ -38,4 +38,8 @@ bool is_noun_after(const SpokenTable& table, std::span<const std::string_view> d
     return std::any_of(table.begin(), table.end(), [word](const auto& entry) { return entry.first == word; });
 }
 
+bool is_number_conversion(std::string_view word) {
+    return word.size() >= 2 && word.front() == '%' && std::string_view("diufge").find(word.back()) != std::string_view::npos;
+}
+
 }  // namespace verbalith::itn

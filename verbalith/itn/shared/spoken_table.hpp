@@ -29,4 +29,8 @@ std::optional<std::string> phrase_lookup_in_sentence(std::string_view span, std:
 bool is_noun_after(const SpokenTable& table, std::span<const std::string_view> determiners, std::string_view previous,
                    std::string_view word);
 
+// Whether the word is a printf conversion of a number ("%d", "%ld", "%.2f"): it counts
+// the name after it ("%ld point supprimé"); "%s" may stand for a whole clause.
+bool is_number_conversion(std::string_view word);
+
 }  // namespace verbalith::itn

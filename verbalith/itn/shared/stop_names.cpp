@@ -1,0 +1,71 @@
+#include "verbalith/itn/shared/stop_names.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "verbalith/core/text.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
+
+namespace verbalith::itn {
+
+namespace {
+
+// Latin capitals, with the accented ones of Latin-1 (U+00C0..U+00DE).
+bool opensWithCapital(std::string_view word) {
+    if (word.empty()) return false;
+    const auto c = static_cast<unsigned char>(word[0]);
+    if (c >= 'A' && c <= 'Z') return true;
+    return c == 0xC3 && word.size() > 1 && static_cast<unsigned char>(word[1]) >= 0x80 && static_cast<unsigned char>(word[1]) <= 0x9E;
+}
+
+bool opensWithSmallLetter(std::string_view word) {
+    if (word.empty()) return false;
+    const auto c = static_cast<unsigned char>(word[0]);
+    if (c >= 'a' && c <= 'z') return true;
+    return c == 0xC3 && word.size() > 1 && static_cast<unsigned char>(word[1]) >= 0x9F && static_cast<unsigned char>(word[1]) <= 0xBF;
+}
+
+bool isWrittenMark(std::string_view text) {
+    static constexpr std::string_view marks[] = {".", ",", ";", ":", "!", "?", ")"};
+    return std::find(std::begin(marks), std::end(marks), text) != std::end(marks);
+}
+
+}  // namespace
+
+void keep_stop_name_as_word(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs, std::string_view name,
+                            bool nounsCapitalised, const SpokenNumberRules& numbers) {
+    const auto inRun = [&runs](std::size_t k) {
+        return std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
+    };
+    const auto first = std::find_if(pretokens.begin(), pretokens.end(), [](const Pretoken& p) {
+        return std::any_of(p.text.begin(), p.text.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0xC3;
+        });
+    });
+    const bool capitalisedText = first != pretokens.end() && opensWithCapital(first->text);
+    // The name first: few words are it, and it needs no lower-cased copy of the others.
+    for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
+        const std::string& word = pretokens[k].text;
+        if (word.size() != name.size() || !equalsIgnoringAsciiCase(word, name)) continue;
+        if (nounsCapitalised && !opensWithCapital(word)) continue;
+        const Pretoken& next = pretokens[k + 1];
+        if (inRun(k)) continue;
+        if (!inRun(k + 1)) {
+            const bool markAfter = next.prefix.empty() && isWrittenMark(next.text);
+            const bool wordAfter = capitalisedText && !next.prefix.empty() &&
+                                   (next.text == "(" || (opensWithSmallLetter(next.text) && !numbers.isNumberWord(lowercase(next.text))));
+            if (markAfter || wordAfter) claim_run(runs, k, k + 2);
+            continue;
+        }
+        // A number after it numbers an item unless one stands before it too: "Siehe Punkt
+        // drei" is the third, "zwei Punkt drei" a decimal. The name is kept with the word
+        // before it, and the number read on its own.
+        if (k == 0 || inRun(k - 1) || pretokens[k].prefix.empty()) continue;
+        const std::string& previous = pretokens[k - 1].text;
+        const bool numberBefore = std::isdigit(static_cast<unsigned char>(previous.back())) || numbers.isNumberWord(lowercase(previous));
+        const bool numberAfter = std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return r.begin == k + 1; });
+        if (capitalisedText && numberAfter && !numberBefore && opensWithSmallLetter(next.text)) claim_run(runs, k - 1, k + 1);
+    }
+}
+
+}  // namespace verbalith::itn

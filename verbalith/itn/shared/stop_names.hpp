@@ -1,0 +1,23 @@
+// The spoken name of the full stop ("Punkt", "point") where the text uses it as the
+// noun it also is.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "verbalith/core/sentence_scanner.hpp"
+#include "verbalith/itn/shared/spoken_number_rules.hpp"
+
+namespace verbalith::itn {
+
+// Claims `name` (lower-case) with the word after it where it is the noun: with a mark
+// written right after it ("the end point.", "Punkt, Komma"), or before a word in small
+// letters or a bracket in a text whose writer opens sentences with a capital
+// ("Gewählten Punkt löschen", "the origin point (anchor)"), as the sentence after a
+// dictated full stop opens with one. Where nouns take a capital, only the capitalised
+// name is the noun. A number word between two numbers, or a run already claimed, leaves
+// it to the readers ("drei Punkt fünf", addresses).
+void keep_stop_name_as_word(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs, std::string_view name,
+                            bool nounsCapitalised, const SpokenNumberRules& numbers);
+
+}  // namespace verbalith::itn
