@@ -336,5 +336,26 @@ TEST(ChineseTnChain, TriesTheTaggersInOrderThroughTheCInterface) {
               "call yi san ba, yi er san si, wu liu qi ba now");
 }
 
+// A number led by a zero in a sentence is a code: said digit by digit, as a whole span is
+// not, and written back with its zeros.
+TEST(ChineseSentenceRoute, SpellsACodeLedByAZeroAndWritesItBackWhole) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"编号 007 的文件", "编号 ling ling qi 的文件"},
+        {"代码 00002359", "代码 ling ling ling ling er san wu jiu"},
+        {"使用 0042 端口", "使用 ling ling si er 端口"},
+        {"请输入 00 或 01", "请输入 ling ling 或 ling yi"},
+        // No zero first, or a zero alone: a number.
+        {"值 0", "值 ling"},
+        {"共 42 人", "共 si shi er 人"},
+    };
+    for (const auto& [written, spoken] : cases) {
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written.c_str(), "zh")), spoken) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), "zh")), written) << spoken;
+    }
+    // A decimal and a clock time keep their zeros after the point as before.
+    EXPECT_EQ(take(roro_normalize_sentence_lang("ling dian ling wu 秒", "zh")), "0.05 秒");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("时间是 shi er dian ling wu fen", "zh")), "时间是 12:05");
+}
+
 }  // namespace
 }  // namespace verbalith::tn::zh

@@ -213,6 +213,18 @@ std::optional<std::pair<std::string, std::size_t>> numberAt(const LatinNumberWor
         written = "-";
         ++k;
     }
+    // Digits said one by one after a zero ("ling ling qi"): a code the other direction
+    // spelled so that its zeros come back, written whole.
+    if (!ordinal && !percent && written.empty() && k + 1 < words.size() && valueIn(l.digits, words[k].text) == 0 &&
+        valueIn(l.digits, words[k + 1].text).value_or(10) <= 9) {
+        std::string code;
+        for (; k < words.size(); ++k) {
+            const std::optional<std::int64_t> d = valueIn(l.digits, words[k].text);
+            if (!d || *d > 9) break;
+            code += static_cast<char>('0' + *d);
+        }
+        return std::pair{std::move(code), k};
+    }
     const auto whole = wholeNumber(l, words.subspan(k));
     if (!whole) return std::nullopt;
     if (ordinal) {

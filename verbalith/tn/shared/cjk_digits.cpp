@@ -6,6 +6,7 @@
 
 #include "platform/unicode/utf8.hpp"
 #include "platform/unicode/whitespace.hpp"
+#include "verbalith/core/text.hpp"
 
 namespace verbalith::tn {
 
@@ -106,6 +107,11 @@ std::size_t dateEnd(std::string_view text, std::size_t at) {
 }
 
 }  // namespace
+
+bool is_zero_led_digits(std::string_view span) {
+    const std::string_view digits = verbalith::trim(span);
+    return digits.size() >= 2 && digits[0] == '0' && digitsFrom(digits, 0) == digits.size();
+}
 
 bool is_cjk_character(char32_t c) {
     return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF) ||
