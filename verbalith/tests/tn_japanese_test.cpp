@@ -362,7 +362,7 @@ TEST(JapaneseSentenceRoute, SpellsACodeLedByAZeroAndWritesItBackWhole) {
     const std::pair<std::string, std::string> cases[] = {
         {"番号 007", "番号 zero zero nana"},
         {"番号 0042 の", "番号 zero zero yon ni の"},
-        {"コード 00 と 01", "コード zero zero と zero ichi"},
+        {"コード 000 と 0001", "コード zero zero zero と zero zero zero ichi"},
         {"値は 0 です", "値は zero です"},
     };
     for (const auto& [written, spoken] : cases) {

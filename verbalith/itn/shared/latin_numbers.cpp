@@ -215,15 +215,16 @@ std::optional<std::pair<std::string, std::size_t>> numberAt(const LatinNumberWor
     }
     // Digits said one by one after a zero ("ling ling qi"): a code the other direction
     // spelled so that its zeros come back, written whole.
-    if (!ordinal && !percent && written.empty() && k + 1 < words.size() && valueIn(l.digits, words[k].text) == 0 &&
-        valueIn(l.digits, words[k + 1].text).value_or(10) <= 9) {
+    if (l.zeroLedCodes && !ordinal && !percent && written.empty() && valueIn(l.digits, words[k].text) == 0) {
         std::string code;
-        for (; k < words.size(); ++k) {
-            const std::optional<std::int64_t> d = valueIn(l.digits, words[k].text);
+        std::size_t end = k;
+        for (; end < words.size(); ++end) {
+            const std::optional<std::int64_t> d = valueIn(l.digits, words[end].text);
             if (!d || *d > 9) break;
             code += static_cast<char>('0' + *d);
         }
-        return std::pair{std::move(code), k};
+        constexpr std::size_t shortestCode = 3;
+        if (code.size() >= shortestCode) return std::pair{std::move(code), end};
     }
     const auto whole = wholeNumber(l, words.subspan(k));
     if (!whole) return std::nullopt;
@@ -846,6 +847,17 @@ std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, b
 }
 
 }  // namespace
+
+std::string joining_speed_units(std::string text, std::span<const std::pair<std::string_view, std::string_view>> speeds) {
+    for (const auto& [said, unit] : speeds) {
+        for (std::size_t at = text.find(said); at != std::string::npos; at = text.find(said, at + 1)) {
+            const std::size_t end = at + said.size();
+            const bool wordEnds = end == text.size() || !((text[end] >= 'a' && text[end] <= 'z') || (text[end] >= 'A' && text[end] <= 'Z'));
+            if (wordEnds && at > 0 && text[at - 1] >= '0' && text[at - 1] <= '9') text.replace(at, said.size(), unit);
+        }
+    }
+    return text;
+}
 
 std::string write_latin_numbers(std::string_view text, const LatinNumberWords& l) {
     if (hasScript(text, l.ofScript)) return writeNumberWords(text, l, true);

@@ -34,20 +34,9 @@ constexpr LatinSignWord signs[] = {{"yuan", "\xc2\xa5", ""},   {"meiyuan", "$", 
                                    {"sheng", "", "L"},         {"miao", "", "s"},       {"fenzhong", "", "min"},
                                    {"xiaoshi", "", "h"},       {"huashidu", "", "\xc2\xb0" "F"}};
 
-// A speed is said as its length's unit, "mei" and the time's ("gongli mei xiaoshi"): after the
-// length's unit written back, the rest of it is the speed's unit.
-std::string joiningSpeeds(std::string text) {
-    static constexpr std::pair<std::string_view, std::string_view> speeds[] = {
-        {"km mei xiaoshi", "km/h"}, {"m mei miao", "m/s"}, {"mi mei xiaoshi", "mph"}};
-    for (const auto& [said, unit] : speeds) {
-        for (std::size_t at = text.find(said); at != std::string::npos; at = text.find(said, at + 1)) {
-            const std::size_t end = at + said.size();
-            const bool wordEnds = end == text.size() || !((text[end] >= 'a' && text[end] <= 'z') || (text[end] >= 'A' && text[end] <= 'Z'));
-            if (wordEnds && at > 0 && text[at - 1] >= '0' && text[at - 1] <= '9') text.replace(at, said.size(), unit);
-        }
-    }
-    return text;
-}
+// A speed is said as its length's unit, "mei" and the time's ("gongli mei xiaoshi").
+constexpr std::pair<std::string_view, std::string_view> speeds[] = {
+    {"km mei xiaoshi", "km/h"}, {"m mei miao", "m/s"}, {"mi mei xiaoshi", "mph"}};
 
 // The second word of a size's unit ("jie" of "zhaozi jie") after the unit written back.
 std::string droppingByteWords(std::string text) {
@@ -80,14 +69,15 @@ constexpr LatinDateWords dates{"nian", "yue", "ri", "dai", true, {}};
 constexpr LatinClockWords clock{"dian", "fen", "zheng", "ling"};
 
 const LatinNumberWords pinyin{digits, places, scales, "fu", "dian", "di", "bai fen zhi", "", &tn::zh::number_to_words,
-                                &tn::is_cjk_character, signs, &cardinal::is_zh_numeral_char, &dates, &keptDigits, &clock, true};
+                                &tn::is_cjk_character, signs, &cardinal::is_zh_numeral_char, &dates, &keptDigits, &clock, true,
+                                nullptr, true};
 
 }  // namespace
 
 std::string write_pinyin_numbers(std::string_view text) {
     std::string store;
     std::string written = write_latin_numbers(write_addresses_and_versus(text, store, tn::zh::electronic::words(), " at ", "dui"), pinyin);
-    if (written.find(" mei ") != std::string::npos) written = joiningSpeeds(std::move(written));
+    if (written.find(" mei ") != std::string::npos) written = joining_speed_units(std::move(written), speeds);
     return written.find(" jie") == std::string::npos ? written : droppingByteWords(std::move(written));
 }
 
