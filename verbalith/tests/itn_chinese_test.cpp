@@ -376,6 +376,10 @@ TEST(ChinesePinyinUnits, AfterANumberAreWrittenAsTheirSigns) {
         {"关: (er mi)/s", "关: (2m)/s"},
         {"走了 er gongli mei tian", "走了 2km mei tian"},
         {"ke 和 mi 都是字", "ke 和 mi 都是字"},
+        // Symbols of electronics stay as written after the number.
+        {"电阻 yi kΩ 的", "电阻 1 kΩ 的"},
+        {"宽度 shi mil 的", "宽度 10 mil 的"},
+        {"宽度 ba mils 的线", "宽度 8 mils 的线"},
     };
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "zh");
 }

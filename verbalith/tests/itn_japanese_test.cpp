@@ -190,6 +190,13 @@ TEST(JapaneseRomajiUnits, AfterANumberAreWrittenAsTheirSigns) {
         {"速度 hyaku kiromeetoru mai ji です", "速度 100km/h です"},
         {"時速 roku juu mairu mai ji です", "時速 60mph です"},
         {"午後 san ji juu go fun に", "午後 3:15 に"},
+        // Symbols of electronics stay as written after the number, one that is English too.
+        {"抵抗 ichi kΩ です", "抵抗 1 kΩ です"},
+        {"電圧 go V です", "電圧 5 V です"},
+        {"出力 go W です", "出力 5 W です"},
+        {"幅 juu mil です", "幅 10 mil です"},
+        {"幅 hachi mils の配線", "幅 8 mils の配線"},
+        {"Let go の意味", "Let go の意味"},
     };
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "ja");
 }

@@ -475,9 +475,15 @@ bool timesSignBeside(const LatinNumberWords& l, std::string_view text, std::size
 
 // A unit written in small letters after the number it counts ("PCM ba bit", "shi px"):
 // no English word that makes the number word English.
-bool unitAfterNumber(std::string_view word) {
-    static constexpr std::string_view units[] = {"bit", "bits", "byte", "bytes", "px", "pt", "fps", "kbps", "dpi"};
-    return std::find(std::begin(units), std::end(units), word) != std::end(units);
+// The other direction leaves the symbols of electronics as written after the number it says
+// ("go V", "juu mil", "ichi kΩ"): the word after the number is its unit, even after a number
+// word that is English too.
+bool unitAfterNumber(std::string_view word, std::string_view rest) {
+    static constexpr std::string_view units[] = {"bit", "bits", "byte", "bytes", "px", "pt", "fps", "kbps", "dpi", "mil",
+                                                 "mils", "V", "mV", "kV", "W", "mW", "kW", "mA", "nF", "pF", "uF", "mH",
+                                                 "uH", "nH", "dB", "dBm"};
+    if (std::find(std::begin(units), std::end(units), word) != std::end(units)) return true;
+    return (word == "k" || word == "M" || word == "m") && rest.starts_with("\xce\xa9");  // kΩ, MΩ, mΩ
 }
 
 bool besideEnglishWord(const LatinNumberWords& l, std::string_view text, std::size_t begin, std::size_t end) {
@@ -515,7 +521,7 @@ bool besideEnglishWord(const LatinNumberWords& l, std::string_view text, std::si
     std::size_t wordEnd = e;
     while (wordEnd < text.size() && isAsciiLetter(text[wordEnd])) ++wordEnd;
     const std::string_view after = text.substr(e, wordEnd - e);
-    if (!after.empty()) return !isNumberWord(l, after) && !namesANumber(after, self) && !unitAfterNumber(after);
+    if (!after.empty()) return !isNumberWord(l, after) && !namesANumber(after, self) && !unitAfterNumber(after, text.substr(wordEnd));
     // Past a word that joins alternatives.
     if (e == end) return false;
     for (const std::string_view c : connectors) {
