@@ -124,6 +124,24 @@ TEST(JapaneseGrammarRoute, KeepsTheBlanksAroundASpacedScaleWord) {
     }
 }
 
+// A time zone's offset is no time of day: it stays as written, as the sentence route keeps
+// it, while a clock time is still read.
+TEST(JapaneseGrammarRoute, KeepsATimeZonesOffsetAsWritten) {
+    const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+        // written, spoken, written back
+        {"UTC+09:00", "UTC+09:00", "UTC+09:00"},
+        {"タイムゾーンUTC-05:00です", "タイムゾーンUTC-05:00です", "タイムゾーンUTC-05:00です"},
+        {"(UTC+05:30) チェンナイ", "(UTC+05:30) チェンナイ", "(UTC+05:30) チェンナイ"},
+        {"GMT-3:00の地域", "GMT-3:00の地域", "GMT-3:00の地域"},
+        {"時刻は9:30です", "時刻は九時三十分です", "時刻は9時30分です"},
+    };
+    for (const auto& [written, spoken, back] : cases) {
+        const std::string said = take(roro_tn_fst(written.c_str(), "ja"));
+        EXPECT_EQ(said, spoken) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(said.c_str(), "ja")), back) << written;
+    }
+}
+
 // Latin words and numbers keep the blanks between them, as the Japanese around them loses its
 // own, so that they are written back apart; a flag keeps its blank, a name its digits.
 TEST(JapaneseGrammarRoute, KeepsTheBlanksBetweenLatinWords) {
