@@ -6,7 +6,6 @@
 
 #include "platform/unicode/utf8.hpp"
 #include "platform/unicode/whitespace.hpp"
-#include "verbalith/core/text.hpp"
 
 namespace verbalith::tn {
 
@@ -109,8 +108,11 @@ std::size_t dateEnd(std::string_view text, std::size_t at) {
 }  // namespace
 
 bool is_zero_led_digits(std::string_view span) {
-    const std::string_view digits = verbalith::trim(span);
-    return digits.size() >= 2 && digits[0] == '0' && digitsFrom(digits, 0) == digits.size();
+    // Asked of every span of a sentence: blanks are looked at as bytes, no character decoded.
+    std::size_t begin = 0, end = span.size();
+    while (begin < end && span[begin] == ' ') ++begin;
+    while (end > begin && span[end - 1] == ' ') --end;
+    return end - begin >= 2 && span[begin] == '0' && begin + digitsFrom(span, begin) == end;
 }
 
 bool is_cjk_character(char32_t c) {
