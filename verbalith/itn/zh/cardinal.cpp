@@ -784,6 +784,8 @@ bool beginsAKind(std::string_view rest) {
 // A number base named by its radix: 十二进制 duodecimal, 六十进位 sexagesimal, 十进分数 a
 // decimal fraction.
 bool namesABase(std::string_view rest) {
+    // Asked after every run of numerals: most are followed by no 进 or 進 (0xE8 or 0xE9 first).
+    if (rest.size() < 6 || (rest[0] != '\xe8' && rest[0] != '\xe9')) return false;
     static constexpr std::string_view bases[] = {"进制", "進制", "进位", "進位", "进数", "進數", "进分数", "進分數"};
     return std::any_of(std::begin(bases), std::end(bases), [&](std::string_view base) { return rest.starts_with(base); });
 }
