@@ -78,7 +78,8 @@ std::string write_pinyin_numbers(std::string_view text) {
     std::string store;
     std::string written = write_latin_numbers(write_addresses_and_versus(text, store, tn::zh::electronic::words(), " at ", "dui"), pinyin);
     if (written.find("mei ") != std::string::npos) written = joining_speed_units(std::move(written), speeds);
-    return written.find(" jie") == std::string::npos ? written : droppingByteWords(std::move(written));
+    if (written.find(" jie") != std::string::npos) written = droppingByteWords(std::move(written));
+    return written;
 }
 
 }  // namespace verbalith::itn::zh

@@ -109,10 +109,13 @@ std::size_t dateEnd(std::string_view text, std::size_t at) {
 
 bool is_zero_led_digits(std::string_view span) {
     // Asked of every span of a sentence: blanks are looked at as bytes, no character decoded.
-    std::size_t begin = 0, end = span.size();
-    while (begin < end && span[begin] == ' ') ++begin;
-    while (end > begin && span[end - 1] == ' ') --end;
-    return end - begin >= 2 && span[begin] == '0' && begin + digitsFrom(span, begin) == end;
+    std::size_t begin = 0;
+    while (begin < span.size() && span[begin] == ' ') ++begin;
+    if (begin + 1 >= span.size() || span[begin] != '0') return false;
+    std::size_t end = begin + digitsFrom(span, begin);
+    const std::size_t digits = end - begin;
+    while (end < span.size() && span[end] == ' ') ++end;
+    return digits >= 2 && end == span.size();
 }
 
 bool is_cjk_character(char32_t c) {
