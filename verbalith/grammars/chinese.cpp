@@ -225,6 +225,7 @@ LanguageGrammars chineseGrammars() {
         weighted(token(name(asciiGluedName())), 1.0f),
         // An address stays as written; a clock time with its seconds is still read.
         weighted(token(name(colonJoinedName(3))), 0.5f),
+        weighted(token(name(utcOffsetName())), 0.5f),
         weighted(valueRecord("digits", plus(digit)), 1.5f),  // too long for a number, or led by a zero
         weighted(valueRecord("cardinal", number), 0.9f),
         weighted(valueRecord("decimal", decimal), 0.8f),

@@ -154,6 +154,8 @@ LanguageGrammars japaneseGrammars() {
         // An address or a time stamp with seconds stays as written: a clock said with 時
         // and 分 comes back in characters, never with its colons.
         weighted(token(name(colonJoinedName(2))), 0.5f),
+        // A time zone's offset stays as written: said with 時 it would be a time of day.
+        weighted(token(name(utcOffsetName())), 0.5f),
     };
     // Zeros in front or more digits than a number can have: read digit by digit.
     const Transducer spelled = unionOf({concat({accept("0"), plus(digit)}), concat({nonzero, repeat(digit, longestNumber), star(digit)})});

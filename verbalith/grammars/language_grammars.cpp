@@ -159,6 +159,12 @@ Transducer colonJoinedName(int leastColons) {
     return optimize(unionOf({counted, withEmpty}));
 }
 
+Transducer utcOffsetName() {
+    const Transducer digit = anyOf(digitBytes());
+    return optimize(concat({unionOf({accept("UTC"), accept("GMT")}), anyOf({'+', '-'}), digit, optional(digit), accept(":"),
+                            repeat(digit, 2)}));
+}
+
 Transducer sentence(const Transducer& word) {
     const Transducer space = deleteAnyOf(bytesWhere(isAsciiWhiteSpace));
     const Transducer words = concat({word, star(concat({plus(space), word}))});

@@ -60,6 +60,10 @@ Transducer asciiGluedName();
 // are no clock and no numbers of their own; the text of a name token.
 Transducer colonJoinedName(int leastColons);
 
+// A time zone's offset from UTC or GMT with its minutes ("UTC+09:00", "GMT-5:30"): no
+// clock time of its own; the text of a name token.
+Transducer utcOffsetName();
+
 // White space around and between words is dropped; each word gives its tokens.
 Transducer sentence(const Transducer& word);
 

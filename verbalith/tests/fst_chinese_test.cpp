@@ -80,6 +80,22 @@ TEST(ChineseGrammarRoute, KeepsPathsWithDigits) {
 
 // A spreadsheet's absolute or mixed cell reference stays as written; an amount in dollars,
 // also after "US", is said.
+// A time zone's offset stays as written: the minus after its letters was a name's hyphen,
+// and the hour's zero went with it ("UTC-0五点零分"); a clock time is still read.
+TEST(ChineseGrammarRoute, KeepsATimeZonesOffsetAsWritten) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"时区 UTC-05:00 的", "时区 UTC-05:00 的"},
+        {"GMT-3:00 地区", "GMT-3:00 地区"},
+        {"(UTC+05:30) 钦奈", "(UTC+05:30) 钦奈"},
+        {"UTC+08:00", "UTC+08:00"},
+        {"时间 10:30 的", "时间 十点三十分 的"},
+    };
+    for (const auto& [written, said] : cases) {
+        EXPECT_EQ(spoken(written), said) << written;
+        EXPECT_EQ(readBack(said), written) << written;
+    }
+}
+
 TEST(ChineseGrammarRoute, KeepsCellReferences) {
     const std::pair<const char*, const char*> cases[] = {
         {"单元格 $B$3 是绝对引用。", "单元格 $B$3 是绝对引用。"},

@@ -21,6 +21,17 @@ namespace {
 using verbalith::tests::hasAsciiDigit;
 using verbalith::tests::take;
 
+using SaidAndBack = std::vector<std::tuple<std::string, std::string, std::string>>;
+
+// Each row: written, as the grammar route says it, and as the way back writes that.
+void expectSaidAndWrittenBack(const SaidAndBack& cases) {
+    for (const auto& [written, spoken, back] : cases) {
+        const std::string said = take(roro_tn_fst(written.c_str(), "ja"));
+        EXPECT_EQ(said, spoken) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(said.c_str(), "ja")), back) << written;
+    }
+}
+
 TEST(JapaneseGrammarRoute, SpeaksNumbersDatesTimesAndAmountsInKanji) {
     const std::pair<const char*, const char*> cases[] = {
         {"2024年12月25日", "二千二十四年十二月二十五日"},
@@ -106,7 +117,7 @@ TEST(JapaneseGrammarRoute, SpeaksNumbersDatesTimesAndAmountsInKanji) {
 // A scale word set apart from the digits around it keeps its blanks, so that the two numbers
 // are read back apart rather than as one (一億二 is 100,000,002).
 TEST(JapaneseGrammarRoute, KeepsTheBlanksAroundASpacedScaleWord) {
-    const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+    expectSaidAndWrittenBack({
         // written, spoken, written back
         {"1 億 5 千万 km", "一 億 五 千万 km", "1 億 5 千万 km"},
         {"2 万 4 千光年", "二 万 四 千光年", "2 万 4 千光年"},
@@ -116,12 +127,19 @@ TEST(JapaneseGrammarRoute, KeepsTheBlanksAroundASpacedScaleWord) {
         {"4 万 2000", "四 万 二千", "4 万 2,000"},
         // Written together they stay one number.
         {"1億5千万km", "一億五千万km", "150,000,000km"},
-    };
-    for (const auto& [written, spoken, back] : cases) {
-        const std::string said = take(roro_tn_fst(written.c_str(), "ja"));
-        EXPECT_EQ(said, spoken) << written;
-        EXPECT_EQ(take(roro_normalize_sentence_lang(said.c_str(), "ja")), back) << written;
-    }
+    });
+}
+
+// A time zone's offset is no time of day: it stays as written, as the sentence route keeps
+// it, while a clock time is still read.
+TEST(JapaneseGrammarRoute, KeepsATimeZonesOffsetAsWritten) {
+    expectSaidAndWrittenBack({
+        {"UTC+09:00", "UTC+09:00", "UTC+09:00"},
+        {"タイムゾーンUTC-05:00です", "タイムゾーンUTC-05:00です", "タイムゾーンUTC-05:00です"},
+        {"(UTC+05:30) チェンナイ", "(UTC+05:30) チェンナイ", "(UTC+05:30) チェンナイ"},
+        {"GMT-3:00の地域", "GMT-3:00の地域", "GMT-3:00の地域"},
+        {"時刻は9:30です", "時刻は九時三十分です", "時刻は9時30分です"},
+    });
 }
 
 // Latin words and numbers keep the blanks between them, as the Japanese around them loses its

@@ -354,5 +354,35 @@ TEST(ChineseItnSequence, KeepsNumeralsThatNameRatherThanCount) {
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "zh");
 }
 
+// Every unit the sentence route says in pinyin after a number comes back as its sign, a
+// speed's three words as one; a unit's word away from a number stays a word.
+TEST(ChinesePinyinUnits, AfterANumberAreWrittenAsTheirSigns) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"等待 wu miao 后", "等待 5s 后"},
+        {"长度 san mi 的线", "长度 3m 的线"},
+        {"持续 er xiaoshi 后", "持续 2h 后"},
+        {"间隔 shi fenzhong", "间隔 10min"},
+        {"尺寸 shi er yingcun 的屏幕", "尺寸 12in 的屏幕"},
+        {"高 liu yingchi", "高 6ft"},
+        {"重 wu ke 左右", "重 5g 左右"},
+        {"重 san bang", "重 3lb"},
+        {"重 ba angsi", "重 8oz"},
+        {"载重 er dun", "载重 2t"},
+        {"容量 er sheng 的瓶", "容量 2L 的瓶"},
+        {"温度 qi shi huashidu 左右", "温度 70\xC2\xB0" "F 左右"},
+        {"速度 wu mi mei miao 左右", "速度 5m/s 左右"},
+        {"速度 yi bai gongli mei xiaoshi", "速度 100km/h"},
+        {"时速 liu shi yingli mei xiaoshi 左右", "时速 60mph 左右"},
+        {"关: (er mi)/s", "关: (2m)/s"},
+        {"走了 er gongli mei tian", "走了 2km mei tian"},
+        {"ke 和 mi 都是字", "ke 和 mi 都是字"},
+        // Symbols of electronics stay as written after the number.
+        {"电阻 yi kΩ 的", "电阻 1 kΩ 的"},
+        {"宽度 shi mil 的", "宽度 10 mil 的"},
+        {"宽度 ba mils 的线", "宽度 8 mils 的线"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "zh");
+}
+
 }  // namespace
 }  // namespace verbalith::itn::zh

@@ -173,5 +173,33 @@ TEST(JapaneseItnPasses, WriteBackWhatIsSaidInRomaji) {
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "ja");
 }
 
+// Every unit the sentence route says in romaji after a number comes back as its sign, a
+// speed's three words as one; a clock's minutes stay a clock time.
+TEST(JapaneseRomajiUnits, AfterANumberAreWrittenAsTheirSigns) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"待機 go byou 後", "待機 5s 後"},
+        {"間隔 juu fun です", "間隔 10min です"},
+        {"持続 ni jikan です", "持続 2h です"},
+        {"画面 juu ni inchi です", "画面 12in です"},
+        {"高さ roku fiito です", "高さ 6ft です"},
+        {"距離 san mairu です", "距離 3mi です"},
+        {"重さ yon onsu です", "重さ 4oz です"},
+        {"重さ ni ton です", "重さ 2t です"},
+        {"容量 ni rittoru です", "容量 2L です"},
+        {"速度 go meetoru mai byou です", "速度 5m/s です"},
+        {"速度 hyaku kiromeetoru mai ji です", "速度 100km/h です"},
+        {"時速 roku juu mairu mai ji です", "時速 60mph です"},
+        {"午後 san ji juu go fun に", "午後 3:15 に"},
+        // Symbols of electronics stay as written after the number, one that is English too.
+        {"抵抗 ichi kΩ です", "抵抗 1 kΩ です"},
+        {"電圧 go V です", "電圧 5 V です"},
+        {"出力 go W です", "出力 5 W です"},
+        {"幅 juu mil です", "幅 10 mil です"},
+        {"幅 hachi mils の配線", "幅 8 mils の配線"},
+        {"Let go の意味", "Let go の意味"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "ja");
+}
+
 }  // namespace
 }  // namespace verbalith::itn::ja

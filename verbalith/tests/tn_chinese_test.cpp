@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "verbalith/capi/roro.h"
 #include "verbalith/tests/roro_result.hpp"
@@ -334,6 +335,29 @@ TEST(ChineseTnChain, TriesTheTaggersInOrderThroughTheCInterface) {
     }
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("call 138-1234-5678 now", "zh")),
               "call yi san ba, yi er san si, wu liu qi ba now");
+}
+
+// A number led by a zero in a sentence is a code: said digit by digit, as a whole span is
+// not, and written back with its zeros from three digits on; two digit words are two
+// numbers, as a list "0 1" is said the same.
+TEST(ChineseSentenceRoute, SpellsACodeLedByAZeroAndWritesItBackWhole) {
+    const std::tuple<std::string, std::string, std::string> cases[] = {
+        {"编号 007 的文件", "编号 ling ling qi 的文件", "编号 007 的文件"},
+        {"代码 00002359", "代码 ling ling ling ling er san wu jiu", "代码 00002359"},
+        {"使用 0042 端口", "使用 ling ling si er 端口", "使用 0042 端口"},
+        {"请输入 01", "请输入 ling yi", "请输入 0 1"},
+        {"振幅（0 1）", "振幅（ ling yi ）", "振幅（ 0 1 ）"},
+        // No zero first, or a zero alone: a number.
+        {"值 0", "值 ling", "值 0"},
+        {"共 42 人", "共 si shi er 人", "共 42 人"},
+    };
+    for (const auto& [written, spoken, back] : cases) {
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written.c_str(), "zh")), spoken) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), "zh")), back) << spoken;
+    }
+    // A decimal and a clock time keep their zeros after the point as before.
+    EXPECT_EQ(take(roro_normalize_sentence_lang("ling dian ling wu 秒", "zh")), "0.05 秒");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("时间是 shi er dian ling wu fen", "zh")), "时间是 12:05");
 }
 
 }  // namespace

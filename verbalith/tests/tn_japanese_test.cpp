@@ -356,5 +356,20 @@ TEST(JapaneseTnChain, TriesTheTaggersInOrder) {
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("kyou wa 5 km aruita", "ja")), "kyou wa go kiromeetoru aruita");
 }
 
+// A number led by a zero in a sentence is a code: said digit by digit and written back
+// with its zeros.
+TEST(JapaneseSentenceRoute, SpellsACodeLedByAZeroAndWritesItBackWhole) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"番号 007", "番号 zero zero nana"},
+        {"番号 0042 の", "番号 zero zero yon ni の"},
+        {"コード 000 と 0001", "コード zero zero zero と zero zero zero ichi"},
+        {"値は 0 です", "値は zero です"},
+    };
+    for (const auto& [written, spoken] : cases) {
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written.c_str(), "ja")), spoken) << written;
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken.c_str(), "ja")), written) << spoken;
+    }
+}
+
 }  // namespace
 }  // namespace verbalith::tn::ja

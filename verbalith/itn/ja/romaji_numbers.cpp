@@ -26,7 +26,14 @@ constexpr LatinSignWord signs[] = {{"en", "\xc2\xa5", ""},      {"doru", "$", ""
                                    {"herutsu", "", "Hz"},      {"kiroherutsu", "", "kHz"}, {"megaherutsu", "", "MHz"},
                                    {"gigaherutsu", "", "GHz"}, {"mirimeetoru", "", "mm"},  {"senchimeetoru", "", "cm"},
                                    {"kiromeetoru", "", "km"},  {"meetoru", "", "m"},       {"miriguramu", "", "mg"},
-                                   {"kiroguramu", "", "kg"},   {"guramu", "", "g"},        {"miririttoru", "", "ml"}};
+                                   {"kiroguramu", "", "kg"},   {"guramu", "", "g"},        {"miririttoru", "", "ml"},
+                                   {"rittoru", "", "L"},       {"byou", "", "s"},          {"fun", "", "min"},
+                                   {"jikan", "", "h"},         {"inchi", "", "in"},        {"fiito", "", "ft"},
+                                   {"mairu", "", "mi"},        {"onsu", "", "oz"},         {"ton", "", "t"}};
+
+// A speed is said as its length's unit, "mai" and the time's ("kiromeetoru mai ji").
+constexpr std::pair<std::string_view, std::string_view> speeds[] = {
+    {"km mai ji", "km/h"}, {"m mai byou", "m/s"}, {"mi mai ji", "mph"}};
 
 constexpr LatinNumberWord days[] = {{"tsuitachi", 1}, {"futsuka", 2},  {"mikka", 3},      {"yokka", 4},    {"itsuka", 5},
                                     {"muika", 6},     {"nanoka", 7},   {"youka", 8},      {"kokonoka", 9}, {"tooka", 10},
@@ -34,15 +41,18 @@ constexpr LatinNumberWord days[] = {{"tsuitachi", 1}, {"futsuka", 2},  {"mikka",
 constexpr LatinDateWords dates{"nen", "gatsu", "nichi", "dai", false, days};
 
 const LatinNumberWords romaji{digits, places, scales, "mainasu", "ten", "dai", "", "paasento", &tn::ja::number_to_words,
-                                &tn::is_cjk_character, signs, &cardinal::is_kanji_numeral, &dates, &tn::reads_as_english, nullptr, true};
+                                &tn::is_cjk_character, signs, &cardinal::is_kanji_numeral, &dates, &tn::reads_as_english, nullptr, true,
+                                nullptr, true};
 
 }  // namespace
 
 std::string write_romaji_numbers(std::string_view text) {
     std::string store;
     const std::string_view addressed = write_addresses_and_versus(text, store, tn::ja::electronic::words(), " atto ", "tai");
-    if (!has_romaji_clock_word(addressed)) return write_latin_numbers(addressed, romaji);
-    return write_latin_numbers(write_romaji_clock_times(addressed), romaji);
+    std::string written = has_romaji_clock_word(addressed) ? write_latin_numbers(write_romaji_clock_times(addressed), romaji)
+                                                            : write_latin_numbers(addressed, romaji);
+    if (written.find("mai ") != std::string::npos) written = joining_speed_units(std::move(written), speeds);
+    return written;
 }
 
 }  // namespace verbalith::itn::ja

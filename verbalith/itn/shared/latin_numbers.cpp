@@ -213,6 +213,19 @@ std::optional<std::pair<std::string, std::size_t>> numberAt(const LatinNumberWor
         written = "-";
         ++k;
     }
+    // Digits said one by one after a zero ("ling ling qi"): a code the other direction
+    // spelled so that its zeros come back, written whole.
+    if (l.zeroLedCodes && !ordinal && !percent && written.empty() && valueIn(l.digits, words[k].text) == 0) {
+        std::string code;
+        std::size_t end = k;
+        for (; end < words.size(); ++end) {
+            const std::optional<std::int64_t> d = valueIn(l.digits, words[end].text);
+            if (!d || *d > 9) break;
+            code += static_cast<char>('0' + *d);
+        }
+        constexpr std::size_t shortestCode = 3;
+        if (code.size() >= shortestCode) return std::pair{std::move(code), end};
+    }
     const auto whole = wholeNumber(l, words.subspan(k));
     if (!whole) return std::nullopt;
     if (ordinal) {
@@ -462,9 +475,15 @@ bool timesSignBeside(const LatinNumberWords& l, std::string_view text, std::size
 
 // A unit written in small letters after the number it counts ("PCM ba bit", "shi px"):
 // no English word that makes the number word English.
-bool unitAfterNumber(std::string_view word) {
-    static constexpr std::string_view units[] = {"bit", "bits", "byte", "bytes", "px", "pt", "fps", "kbps", "dpi"};
-    return std::find(std::begin(units), std::end(units), word) != std::end(units);
+// The other direction leaves the symbols of electronics as written after the number it says
+// ("go V", "juu mil", "ichi kΩ"): the word after the number is its unit, even after a number
+// word that is English too.
+bool unitAfterNumber(std::string_view word, std::string_view rest) {
+    static constexpr std::string_view units[] = {"bit", "bits", "byte", "bytes", "px", "pt", "fps", "kbps", "dpi", "mil",
+                                                 "mils", "V", "mV", "kV", "W", "mW", "kW", "mA", "nF", "pF", "uF", "mH",
+                                                 "uH", "nH", "dB", "dBm"};
+    if (std::find(std::begin(units), std::end(units), word) != std::end(units)) return true;
+    return (word == "k" || word == "M" || word == "m") && rest.starts_with("\xce\xa9");  // kΩ, MΩ, mΩ
 }
 
 bool besideEnglishWord(const LatinNumberWords& l, std::string_view text, std::size_t begin, std::size_t end) {
@@ -502,7 +521,7 @@ bool besideEnglishWord(const LatinNumberWords& l, std::string_view text, std::si
     std::size_t wordEnd = e;
     while (wordEnd < text.size() && isAsciiLetter(text[wordEnd])) ++wordEnd;
     const std::string_view after = text.substr(e, wordEnd - e);
-    if (!after.empty()) return !isNumberWord(l, after) && !namesANumber(after, self) && !unitAfterNumber(after);
+    if (!after.empty()) return !isNumberWord(l, after) && !namesANumber(after, self) && !unitAfterNumber(after, text.substr(wordEnd));
     // Past a word that joins alternatives.
     if (e == end) return false;
     for (const std::string_view c : connectors) {
@@ -834,6 +853,17 @@ std::string writeNumberWords(std::string_view text, const LatinNumberWords& l, b
 }
 
 }  // namespace
+
+std::string joining_speed_units(std::string text, std::span<const std::pair<std::string_view, std::string_view>> speeds) {
+    for (const auto& [said, unit] : speeds) {
+        for (std::size_t at = text.find(said); at != std::string::npos; at = text.find(said, at + 1)) {
+            const std::size_t end = at + said.size();
+            const bool wordEnds = end == text.size() || !((text[end] >= 'a' && text[end] <= 'z') || (text[end] >= 'A' && text[end] <= 'Z'));
+            if (wordEnds && at > 0 && text[at - 1] >= '0' && text[at - 1] <= '9') text.replace(at, said.size(), unit);
+        }
+    }
+    return text;
+}
 
 std::string write_latin_numbers(std::string_view text, const LatinNumberWords& l) {
     if (hasScript(text, l.ofScript)) return writeNumberWords(text, l, true);

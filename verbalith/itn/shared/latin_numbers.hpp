@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace verbalith::itn {
 
@@ -65,7 +66,16 @@ struct LatinNumberWords {
     // Whether a lone number word beside an English word is still the number, as no English
     // word is spelled so ("pachchees fps", "to ek"; nullptr: never, "er GiB" aside).
     bool (*numberBesideEnglish)(std::string_view word) = nullptr;
+    // Whether the other direction says a code led by a zero digit by digit ("007" said "ling
+    // ling qi"): three digit words or more after a zero are written back whole. Two are two
+    // numbers, as a list "0 1" is said the same.
+    bool zeroLedCodes = false;
 };
+
+// A speed said as its length's unit, a word for "per" and the time's ("gongli mei xiaoshi"):
+// after a number and the length's unit written back, the words left become the speed's unit,
+// by `speeds` ("km mei xiaoshi" to "km/h").
+std::string joining_speed_units(std::string text, std::span<const std::pair<std::string_view, std::string_view>> speeds);
 
 // The text with every such number in digits; a text without a run of these words comes
 // back unchanged, and so does one without a character of the language's script, but for

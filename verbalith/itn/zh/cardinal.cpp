@@ -275,6 +275,10 @@ bool beforeSomeHundreds(char32_t previous) {
                .find(previous) == std::u32string_view::npos;
 }
 
+bool afterTitle(char32_t previous) {
+    return previous == U'》' || previous == U'」' || previous == U'”';
+}
+
 // 不一 (uneven), looked up at the numeral rather than at every 不 of the text.
 bool afterNot(char32_t previous) {
     return previous == U'不';
@@ -468,6 +472,10 @@ const FixedWords& fixedWords() {
         {"零复制"}, {"零複製"}, {"零拷贝"}, {"零拷貝"}, {"五角形"}, {"五角星"}, {"六角形"}, {"八角形"},
         {"百分数"}, {"百分數"},
         // Things named by a numeral: a tripod, blinds, both sides; the names of firms.
+        // A glance, a diode, a tee (三通阀), monotheism, a kilobit, the thousands separator.
+        {"一眼"}, {"二极管"}, {"二極管"}, {"三通"}, {"一神"}, {"千比特"}, {"千分位"},
+        // "A section" after the title it names (《设置》一节).
+        {"一节", {}, nullptr, &afterTitle}, {"一節", {}, nullptr, &afterTitle},
         {"三脚架"}, {"三腳架"}, {"百叶窗"}, {"百葉窗"}, {"两边"}, {"兩邊"}, {"三星", {}, &notBeforeGrade}, {"百度"},
         // A trident, a fork in the road, the second in command; a city, a dish, a porridge
         // and a liquor named by a numeral; without a sound, in a puff of smoke.
@@ -561,6 +569,9 @@ const FixedWords& fixed_words_of_every_pass() {
     static const FixedWords table = {
         // The dash-dot lines (两点一划线), which the decimal pass would read.
         {"一点划线"}, {"一點劃線"}, {"两点一划线"}, {"兩點一劃線"}, {"一点一划线"},
+        // The year or day before, after, this one, any one (上一年, 这一年, 任一日), which the
+        // date pass would read as a year or a day.
+        {"一年", {}, nullptr, &afterUpOrDown}, {"一日", {}, nullptr, &afterUpOrDown}, {"一日", {}, nullptr, &afterAnyOrAnother},
         {"一年之计"}, {"二手"}, {"三方", "面", nullptr, &afterOrdinalPrefix}, {"一元", {}, &beforeMathNoun},
         {"二元", {}, &beforeMathNoun}, {"三元", {}, &beforeMathNoun}, {"零元", {}, &beforeMathNoun}, {"非零"},
         {"一点", {}, &littleAfter, &qualifiedByLittle}, {"一点", {}, &littleAfter, &afterUpOrDown},
@@ -770,6 +781,15 @@ bool beginsAKind(std::string_view rest) {
     return std::any_of(std::begin(kinds), std::end(kinds), [&](std::string_view kind) { return rest.starts_with(kind); });
 }
 
+// A number base named by its radix: 十二进制 duodecimal, 六十进位 sexagesimal, 十进分数 a
+// decimal fraction.
+bool namesABase(std::string_view rest) {
+    // Asked after every run of numerals: most are followed by no 进 or 進 (0xE8 or 0xE9 first).
+    if (rest.size() < 6 || (rest[0] != '\xe8' && rest[0] != '\xe9')) return false;
+    static constexpr std::string_view bases[] = {"进制", "進制", "进位", "進位", "进数", "進數", "进分数", "進分數"};
+    return std::any_of(std::begin(bases), std::end(bases), [&](std::string_view base) { return rest.starts_with(base); });
+}
+
 // A musical interval after its direction, or an octave after its register or number: 上方
 // 三度 a third above, 低八度 an octave lower, 第 3 八度 the third octave, 八度记号; but
 // 升高八度 and 升高五度 rise by degrees.
@@ -827,8 +847,9 @@ std::string replace_zh_numbers(std::string_view text) {
         while (end < t.size() && is_zh_numeral_char(t.chars[end])) ++end;
         const std::u32string_view run = std::u32string_view(t.chars).substr(i, end - i);
         // One numeral only: larger values of notes and strings are mostly written in digits
-        // (64分音符, 12弦吉他).
-        if ((end == i + 1 && beginsAKind(t.bytes.substr(t.offsets[end]))) || namesAnInterval(t, i, end)) {
+        // (64分音符, 12弦吉他). A base of any size is named in words (十二进制, 六十进制).
+        if ((end == i + 1 && beginsAKind(t.bytes.substr(t.offsets[end]))) || namesAnInterval(t, i, end) ||
+            namesABase(t.bytes.substr(t.offsets[end]))) {
             out += t.slice(i, end);
             i = end;
             continue;

@@ -28,7 +28,15 @@ constexpr LatinSignWord signs[] = {{"yuan", "\xc2\xa5", ""},   {"meiyuan", "$", 
                                    {"hezi", "", "Hz"},          {"qianhezi", "", "kHz"}, {"zhaohezi", "", "MHz"},
                                    {"jihezi", "", "GHz"},      {"haomi", "", "mm"},     {"limi", "", "cm"},
                                    {"gongli", "", "km"},       {"haoke", "", "mg"},     {"gongjin", "", "kg"},
-                                   {"haosheng", "", "ml"}};
+                                   {"haosheng", "", "ml"},      {"mi", "", "m"},        {"yingcun", "", "in"},
+                                   {"yingchi", "", "ft"},      {"yingli", "", "mi"},     {"ke", "", "g"},
+                                   {"bang", "", "lb"},         {"angsi", "", "oz"},     {"dun", "", "t"},
+                                   {"sheng", "", "L"},         {"miao", "", "s"},       {"fenzhong", "", "min"},
+                                   {"xiaoshi", "", "h"},       {"huashidu", "", "\xc2\xb0" "F"}};
+
+// A speed is said as its length's unit, "mei" and the time's ("gongli mei xiaoshi").
+constexpr std::pair<std::string_view, std::string_view> speeds[] = {
+    {"km mei xiaoshi", "km/h"}, {"m mei miao", "m/s"}, {"mi mei xiaoshi", "mph"}};
 
 // The second word of a size's unit ("jie" of "zhaozi jie") after the unit written back.
 std::string droppingByteWords(std::string text) {
@@ -61,14 +69,17 @@ constexpr LatinDateWords dates{"nian", "yue", "ri", "dai", true, {}};
 constexpr LatinClockWords clock{"dian", "fen", "zheng", "ling"};
 
 const LatinNumberWords pinyin{digits, places, scales, "fu", "dian", "di", "bai fen zhi", "", &tn::zh::number_to_words,
-                                &tn::is_cjk_character, signs, &cardinal::is_zh_numeral_char, &dates, &keptDigits, &clock, true};
+                                &tn::is_cjk_character, signs, &cardinal::is_zh_numeral_char, &dates, &keptDigits, &clock, true,
+                                nullptr, true};
 
 }  // namespace
 
 std::string write_pinyin_numbers(std::string_view text) {
     std::string store;
     std::string written = write_latin_numbers(write_addresses_and_versus(text, store, tn::zh::electronic::words(), " at ", "dui"), pinyin);
-    return written.find(" jie") == std::string::npos ? written : droppingByteWords(std::move(written));
+    if (written.find("mei ") != std::string::npos) written = joining_speed_units(std::move(written), speeds);
+    if (written.find(" jie") != std::string::npos) written = droppingByteWords(std::move(written));
+    return written;
 }
 
 }  // namespace verbalith::itn::zh

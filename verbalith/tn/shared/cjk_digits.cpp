@@ -107,6 +107,17 @@ std::size_t dateEnd(std::string_view text, std::size_t at) {
 
 }  // namespace
 
+bool is_zero_led_digits(std::string_view span) {
+    // Asked of every span of a sentence: blanks are looked at as bytes, no character decoded.
+    std::size_t begin = 0;
+    while (begin < span.size() && span[begin] == ' ') ++begin;
+    if (begin + 1 >= span.size() || span[begin] != '0') return false;
+    std::size_t end = begin + digitsFrom(span, begin);
+    const std::size_t digits = end - begin;
+    while (end < span.size() && span[end] == ' ') ++end;
+    return digits >= 2 && end == span.size();
+}
+
 bool is_cjk_character(char32_t c) {
     return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF) ||
            (c >= 0x3000 && c <= 0x30FF) || (c >= 0xFF00 && c <= 0xFFEF);

@@ -32,6 +32,10 @@ std::string read_around_english_stretches(std::string_view sentence,
 std::string speak_digits_beside_cjk(std::string_view sentence,
                                     std::optional<std::string> (*speak)(std::string_view number));
 
+// Whether the span (blanks around it aside) is two ASCII digits or more led by a zero
+// ("007", "0042"): a code, said digit by digit so that its zeros come back.
+bool is_zero_led_digits(std::string_view span);
+
 // Whether every mark between the digits of a number ("," or a blank) groups them by
 // thousands: one to three digits first, three after each mark ("25,000", "1 234 567"); a
 // point is followed by a fraction's digits only ("1,234.5").
