@@ -126,6 +126,28 @@ TEST(JapaneseG2PTest, ReadsNoGivenNameInsideACompound) {
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }
 
+// A surname or a place spelled as a commoner noun is read as the noun beside ordinary words, where
+// the name's connection costs made it win; a name commoner than the noun, a country and a name
+// read as the noun stay.
+TEST(JapaneseG2PTest, ReadsTheNounNotTheNameSpelledAlike) {
+    JapaneseG2P g2p(generatedAssets);
+    const std::pair<const char*, const char*> cases[] = {
+        {"赤道座標で表示", "sekʲidoː ʣaçoː de çoːʥi"},  // not the surname あかみち
+        {"赤道儀を使う", "sekʲidoː ɡʲi o ʦɨkaɯ"},
+        {"波形データの保存", "hakei deːta no hoʣoɴ"},  // not なみかた
+        {"角フレーム", "kakɯ ɸɯɾeːmɯ"},                // not すみ
+        {"小計行を挿入", "ɕoːkei ɡʲoː o soːɲɨː"},      // not the place こばかり
+        {"セルと行間隔", "seɾɯ to ɡʲoː kaŋkakɯ"},      // not the place あるき
+        {"上下との余白", "ʥoːɡe to no johakɯ"},
+        {"金(G)", "kʲiɴ «ʥiː»"},                       // not キム
+        {"中国の首都", "ʨɨːɡokɯ no ɕɨto"},
+        {"宮城県に行く", "mʲijaɡʲi keɴ ɲi ikɯ"},
+        {"日の入", "ɲiʨi no iɾʲi"},
+        {"田中さんに会う", "tanaka saɴ ɲi aɯ"},
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
 // 子 after a word of kanji is the suffix し of a thing that does; the dictionary's words with こ
 // keep it.
 TEST(JapaneseG2PTest, Reads子AfterAKanjiWordAsShi) {
@@ -228,7 +250,7 @@ TEST(JapaneseG2PTest, ReadsALineOfTextAsGyou) {
         {"各行の末尾に改行", "kakɯɡʲoː no maʦɨbʲi ɲi kaiɡʲoː"},
         {"数行のコード", "sɨːɡʲoː no koːdo"},
         {"十行ごとに区切る", "ʥɨː ɡʲoː ɡoto ɲi kɯɡʲiɾɯ"},
-        {"最上行を含めます", "moɡamʲi ɡʲoː o ɸɯkɯme masɨ"},
+        {"最上行を含めます", "saiʥoː ɡʲoː o ɸɯkɯme masɨ"},  // not the surname もがみ
         {"銀行へ行きます", "ɡʲiŋkoː e ikʲi masɨ"},
         {"旅行に行く", "ɾʲokoː ɲi ikɯ"},
     };
