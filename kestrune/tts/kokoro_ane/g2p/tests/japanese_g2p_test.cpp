@@ -148,6 +148,24 @@ TEST(JapaneseG2PTest, ReadsTheNounNotTheNameSpelledAlike) {
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }
 
+// A span the dictionary joins to its counter (分間) is read as the count before it: the counter's
+// sound changes with the number as 分 alone does.
+TEST(JapaneseG2PTest, ReadsACountBeforeTheSpanJoinedToItsCounter) {
+    JapaneseG2P g2p(generatedAssets);
+    const std::pair<const char*, const char*> cases[] = {
+        {"三分間待つ", "sampɯɴ kaɴ maʦɨ"},  // not さんふんかん
+        {"十分間待つ", "ʥɨʔpɯɴ kaɴ maʦɨ"},  // not じゅうふんかん
+        {"一分間に六十回", "iʔpɯɴ kaɴ ɲi ɾokɯʥɨʔkai"},
+        {"六分間の休憩", "ɾoʔpɯɴ kaɴ no kʲɨːkei"},
+        {"四分間", "jompɯɴ kaɴ"},
+        {"十分三十秒", "ʥɨʔpɯɴ saɲʥɨː bʲoː"},  // ten minutes before the seconds
+        {"二日間休む", "ɸɯʦɨkakaɴ jasɨmɯ"},
+        {"一週間", "iʔɕɨːkaɴ"},
+        {"準備は十分です", "ʥɨmbʲi βa ʥɨːbɯɴ desɨ"},  // enough
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
 // 子 after a word of kanji is the suffix し of a thing that does; the dictionary's words with こ
 // keep it.
 TEST(JapaneseG2PTest, Reads子AfterAKanjiWordAsShi) {
