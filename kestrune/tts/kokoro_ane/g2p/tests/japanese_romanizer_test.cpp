@@ -73,6 +73,13 @@ TEST(JapaneseRomanizerTest, ReadsLatinLettersInKana) {
         {"Excelの表", "エクセルの表"},  // xc before e says ks once
         {"Cloudに置く", "クラウドに置く"},
         {"Yogaをする", "よがをする"},  // romaji first
+        // A capitalised word without a vowel, by its letters' names.
+        {"CcとBcc", "シーシーとビーシーシー"},
+        {"Vddピン", "ブイディーディーピン"},
+        {"Gndに接続", "ジーエヌディーに接続"},
+        // A unit of frequency, without a number too.
+        {"周波数 (Hz)", "周波数 (ヘルツ)"},
+        {"kHzで表示", "キロヘルツで表示"},
         // A small-letter word that is no romaji: in katakana by its spelling, by its letters'
         // names without a vowel or alone.
         {"phoneを買う", "フォーンを買う"},
