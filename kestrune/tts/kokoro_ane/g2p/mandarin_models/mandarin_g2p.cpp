@@ -304,6 +304,18 @@ bool saysOneInFull(const std::vector<std::string>& chars, std::size_t at, bool i
     return at >= 2 && ((chars[at - 2] == "星" && chars[at - 1] == "期") || (chars[at - 2] == "礼" && chars[at - 1] == "拜"));
 }
 
+// 一 at `at` is a number's digit: before the point of a decimal (一点五) or after it (三点一四,
+// 一点一), or one o'clock (下午一点); a little (一点儿, 有一点慢, 一点一滴, 一点一点), a quarter
+// (三点一刻) and a count after the point (十二点一百) are not.
+bool oneIsADigit(const std::vector<std::string>& chars, std::size_t at) {
+    const auto is = [&](std::size_t k, std::u32string_view set) {
+        return k < chars.size() && set.find(firstScalar(chars[k])) != std::u32string_view::npos;
+    };
+    constexpr std::u32string_view digits = U"零〇一二三四五六七八九";
+    if (is(at + 1, U"点")) return (is(at + 2, digits) && !is(at + 3, U"滴点")) || (at > 0 && chars[at - 1] == "午");
+    return at >= 2 && chars[at - 1] == "点" && !is(at + 1, U"刻滴点十百千万亿") && (is(at - 2, digits) || is(at - 2, U"十百千万亿"));
+}
+
 // 一 at `at` ends a word with the character before it that the phrase table lacks: 统一, 唯一, 之一
 // and the like, 万一 but after a digit or before a unit (三万一千), and 同一, 划一 and 合一 but
 // before a measure, which they count (同一个, 同一天, 划一道线).
@@ -564,7 +576,14 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
                 // words of two match across words too often (上一和弦) to be trusted so.
                 const bool keptByPhrase = count > 2 && k + 1 < count && std::string_view(readings[k]) == std::string_view("yī") &&
                                           MandarinPinyinNormalizer::normalize(readings[k + 1]).tone != 5;
-                if (keptByPhrase || saysOneInFull(chars, first + k, inWord + k > 0, wordEnds && k + 1 == count))
+                // Not in a word that holds more than a number (一点一滴).
+                const bool numberWord = std::all_of(chars.begin() + static_cast<std::ptrdiff_t>(first),
+                                                    chars.begin() + static_cast<std::ptrdiff_t>(first + count), [](const std::string& c) {
+                                                        return c == "点" || std::u32string_view(U"零〇一二两三四五六七八九十百千万亿午")
+                                                                                    .find(firstScalar(c)) != std::u32string_view::npos;
+                                                    });
+                if (keptByPhrase || saysOneInFull(chars, first + k, inWord + k > 0, wordEnds && k + 1 == count) ||
+                    (numberWord && oneIsADigit(chars, first + k)))
                     kept = Syllable{"yi", 1};
             } else if ((std::string_view(readings[k]) == std::string_view("bù") && character != U'不') ||
                        std::string_view(readings[k]) == std::string_view("yī")) {
