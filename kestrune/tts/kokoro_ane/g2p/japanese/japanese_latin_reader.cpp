@@ -96,11 +96,12 @@ bool isVowel(char c) { return c == 'a' || c == 'i' || c == 'u' || c == 'e' || c 
 // A sign the voice has no sound for, said as Japanese names it (phoneme_text::signWord says
 // which are said); one that is not, and any other byte, stays as written.
 void appendSymbolInKana(std::string& out, std::string_view text, std::size_t at) {
+    static constexpr std::string_view speakingOfTheSign[] = {"記号", "を", "または", "キー"};
     static constexpr phoneme_text::SignWords words{
         .plus = "プラス", .equals = "イコール", .percent = "パーセント", .ampersand = "アンド", .underscore = "アンダーバー",
         .hash = "シャープ", .at = "アット", .dollar = "ドル", .less = "ショーナリ", .greater = "ダイナリ",
-        .asterisk = "アスタリスク", .tilde = "チルダ", .bar = "パイプ", .caret = "ハット", .backslash = "バックスラッシュ", .bracesAsBrackets = true,
-        .pause = "、"};
+        .asterisk = "アスタリスク", .tilde = "チルダ", .bar = "パイプ", .caret = "ハット", .backslash = "バックスラッシュ",
+        .backquote = "バッククォート", .speakingOfTheSign = speakingOfTheSign, .bracesAsBrackets = true, .pause = "、"};
     const char c = text[at];
     // Kana, kanji and digits, most of the text, are no signs.
     const std::string_view word = (static_cast<unsigned char>(c) & 0x80) != 0 || (c >= '0' && c <= '9')

@@ -167,11 +167,14 @@ std::string signInBopomofo(std::string_view text, std::size_t at) {
                              greater = said({{"da", 4}, {"yu", 2}}), asterisk = said({{"xing", 1}, {"hao", 4}}),
                              tilde = said({{"bo", 1}, {"lang", 4}, {"hao", 4}}), bar = said({{"shu", 4}, {"xian", 4}}),
                              caret = said({{"tuo", 1}, {"zi", 4}, {"fu", 2}}),
-                             backslash = said({{"fan", 3}, {"xie", 2}, {"gang", 4}});
+                             backslash = said({{"fan", 3}, {"xie", 2}, {"gang", 4}}),
+                             backquote = said({{"fan", 3}, {"yin", 3}, {"hao", 4}});
+    static constexpr std::string_view speakingOfTheSign[] = {"符号", "键", "或", "两次"};
     static const phoneme_text::SignWords words{
         .plus = plus, .equals = equals, .percent = percent, .ampersand = ampersand, .underscore = underscore,
         .hash = hash, .at = atSign, .dollar = dollar, .less = less, .greater = greater, .asterisk = asterisk,
-        .tilde = tilde, .bar = bar, .caret = caret, .backslash = backslash, .bracesAsBrackets = true, .pause = ","};
+        .tilde = tilde, .bar = bar, .caret = caret, .backslash = backslash, .backquote = backquote,
+        .speakingOfTheSign = speakingOfTheSign, .bracesAsBrackets = true, .pause = ","};
     const std::string_view word = phoneme_text::signWord(text, at, words);
     return word.empty() ? std::string(1, text[at]) : std::string(word);
 }
