@@ -191,6 +191,9 @@ TEST(JapaneseG2PTest, ReadsAOneKanjiWordByItsNeighbours) {
     const std::pair<const char*, const char*> cases[] = {
         {"最大の値を入力してください", "saidai no atai o ɲɨːɾʲokɯ ɕi te kɯdasai"},
         {"値が張る商品", "ne ɡa haɾɯ ɕoːçiɴ"},
+        {"右上の角", "mʲiɡʲiɯe no kakɯ"},  // above, not the suffix じょう
+        {"画面の右上", "ɡameɴ no mʲiɡʲiɯe"},
+        {"画面上で選ぶ", "ɡameɴ ʥoː de eɾabɯ"},
         {"空のフォルダを削除", "kaɾa no ɸoɾɯda o sakɯʥo"},
         {"ゴミ箱を空にする", "ɡomʲibako o kaɾa ɲi sɨɾɯ"},
         {"リストが空です", "ɾʲisɨto ɡa kaɾa desɨ"},
