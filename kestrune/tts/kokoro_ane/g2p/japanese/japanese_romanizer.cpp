@@ -319,18 +319,22 @@ std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingCounters(const st
             return at < given.size() && !given[at].surface.empty() &&
                    JapaneseNumberReader::isKanjiNumeral(characters(given[at].surface).back());
         };
-        const bool numeralNext = k + 1 < given.size() && !given[k + 1].surface.empty() &&
-                                 JapaneseNumberReader::isKanjiNumeral(characters(given[k + 1].surface).front());
+        // Looked at only for 分の: splitting every word into characters cost more than the rest.
+        const auto numeralNext = [&] {
+            return k + 1 < given.size() && !given[k + 1].surface.empty() &&
+                   JapaneseNumberReader::isKanjiNumeral(characters(given[k + 1].surface).front());
+        };
         // A percentage that the dictionary joins to the word after it (20%オフ) is a counter of its own.
         const std::string_view surface = given[k].surface, reading = given[k].hira;
         const std::string_view percent = surface.starts_with("%") ? "%" : surface.starts_with("パーセント") ? "パーセント" : "";
         if (const auto line = lineReading(given, k)) {
             words.push_back({given[k].surface, *line, given[k].charType});
-        } else if (given[k].surface == "分の" && k > 0 && endsInNumeral(k - 1) && !numeralNext) {
+        } else if (given[k].surface == "分の" && k > 0 && endsInNumeral(k - 1) && !numeralNext()) {
             words.push_back({"分", "ぶん", given[k].charType});
             words.push_back({"の", "の", given[k].charType});
-        } else if (k > 0 && endsInNumeral(k - 1) && surface.ends_with("間") && reading.ends_with("かん") &&
-                   JapaneseCounterReader::isCounter(surface.substr(0, surface.size() - std::string_view("間").size()))) {
+        } else if (surface.ends_with("間") && reading.ends_with("かん") && k > 0 &&
+                   JapaneseCounterReader::isCounter(surface.substr(0, surface.size() - std::string_view("間").size())) &&
+                   endsInNumeral(k - 1)) {
             // A span the dictionary joins to its counter (分間, 秒間): the counter read with the
             // number before it, as 分 alone is (三分間 さんぷんかん, 十分間 じゅっぷんかん).
             const std::size_t counterSize = surface.size() - std::string_view("間").size();
