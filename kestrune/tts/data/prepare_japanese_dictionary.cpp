@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -32,13 +33,46 @@ std::string field(const std::vector<std::string>& fields, std::size_t index) {
 // is nothing but a name keeps it.
 constexpr int oneKanjiNamePenalty = 5000;
 
+// A name (a surname, a place) spelled as a common noun that costs less on its own, and read
+// otherwise, costs this much more: its connection costs made it win beside ordinary words
+// (赤道座標 アカミチ, 最上行 モガミ, 行間隔 アルキ, 波形 ナミカタ), where the noun is meant. A name
+// cheaper than the noun keeps it (宮城), as do a country's (中国, 日 ニチ) and a name read as a
+// noun is (日 ニチ, 中 チュウ).
+constexpr int nameOverNounPenalty = 3000;
+
+// Each surface's common nouns (not names, not suffixes): their costs and readings.
+using CommonNouns = std::map<std::string, std::vector<std::pair<int, std::string>>, std::less<>>;
+
+void addCommonNouns(const std::string& text, CommonNouns& nouns) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const auto fields = kestrune::tts::ipadicFields(line);
+        if (fields.size() < 12 || fields[4] != "名詞" || fields[5] == "固有名詞" || fields[5] == "接尾") continue;
+        nouns[fields[0]].emplace_back(std::stoi(fields[3]), fields[11]);
+    }
+}
+
+bool nameOverNoun(const std::vector<std::string>& fields, const CommonNouns& nouns) {
+    if (fields.size() < 12 || fields[5] != "固有名詞" || fields[7] == "国") return false;
+    const auto found = nouns.find(fields[0]);
+    if (found == nouns.end()) return false;
+    const int cost = std::stoi(fields[3]);
+    bool cheaper = false;
+    for (const auto& [nounCost, reading] : found->second) {
+        if (reading == fields[11]) return false;
+        cheaper = cheaper || nounCost < cost;
+    }
+    return cheaper;
+}
+
 // surface,left,right,cost,pos1..pos4,conj1,conj2,base,reading,pronunciation
-std::string rewrittenEntry(const std::string& line) {
+std::string rewrittenEntry(const std::string& line, const CommonNouns* nouns) {
     const auto fields = kestrune::tts::ipadicFields(line);
     if (fields.size() < 5) throw std::runtime_error("unreadable dictionary line: " + line);
     std::string cost = fields[3];
     if (fields.size() > 7 && fields[6] == "人名" && fields[7] == "名" && platform::unicode::graphemeCount(fields[0]) == 1)
         cost = std::to_string(std::stoi(cost) + oneKanjiNamePenalty);
+    if (nouns != nullptr && nameOverNoun(fields, *nouns)) cost = std::to_string(std::stoi(cost) + nameOverNounPenalty);
     return fields[0] + "," + fields[1] + "," + fields[2] + "," + cost + "," + field(fields, 4) + "," +
            field(fields, 12) + "," + field(fields, 11);
 }
@@ -91,13 +125,13 @@ struct Lexicon {
     std::vector<std::pair<std::string, std::string>> nouns;  // each noun's surface and rewritten entry
 };
 
-std::string rewrittenLines(const std::string& text, Lexicon* lexicon) {
+std::string rewrittenLines(const std::string& text, Lexicon* lexicon, const CommonNouns* nouns) {
     std::string out;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
-        const std::string entry = rewrittenEntry(line);
+        const std::string entry = rewrittenEntry(line, nouns);
         out += entry + "\n";
         if (lexicon != nullptr) {
             const std::string surface = line.substr(0, line.find(','));
@@ -144,9 +178,11 @@ int main(int argc, char** argv) {
         for (const auto& item : fs::directory_iterator(source))
             if (item.path().extension() == ".csv") lexicons.push_back(item.path());
         std::sort(lexicons.begin(), lexicons.end());
-        for (const auto& csv : lexicons)
-            if (!kestrune::tts::writeGeneratedFile(work / csv.filename(),
-                                                   rewrittenLines(kestrune::tts::readIpadicFile(csv), &lexicon),
+        std::vector<std::string> texts;
+        CommonNouns nouns;
+        for (const auto& csv : lexicons) addCommonNouns(texts.emplace_back(kestrune::tts::readIpadicFile(csv)), nouns);
+        for (std::size_t k = 0; k < lexicons.size(); ++k)
+            if (!kestrune::tts::writeGeneratedFile(work / lexicons[k].filename(), rewrittenLines(texts[k], &lexicon, &nouns),
                                                    "prepare_japanese_dictionary"))
                 return 1;
         std::set<std::string> added;
@@ -154,7 +190,7 @@ int main(int argc, char** argv) {
                                                "prepare_japanese_dictionary"))
             return 1;
         const bool written =
-            kestrune::tts::writeGeneratedFile(work / "unk.def", rewrittenLines(kestrune::tts::readIpadicFile(source / "unk.def"), nullptr),
+            kestrune::tts::writeGeneratedFile(work / "unk.def", rewrittenLines(kestrune::tts::readIpadicFile(source / "unk.def"), nullptr, nullptr),
                                               "prepare_japanese_dictionary");
         if (!written) return 1;
         for (const char* name : {"char.def", "matrix.def", "left-id.def", "right-id.def"})

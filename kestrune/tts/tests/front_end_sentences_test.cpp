@@ -1070,7 +1070,7 @@ TEST(FrontEndSentences, Japanese) {
         {"diskにあるsome fileを読む。", "dʲisɨkɯ ɲi aɾɯ samɯ ɸaiɾɯ o jomɯ."},  // not left in letters
         {"more than one nodeにある。", "moa saɴ βaɴ noːdo ɲi aɾɯ."},  // not 漏れ, の手
         // Signs the voice has no sound for are said by their names; an underscore only inside a name.
-        {"Ctrl+Cで終了します。", "kɯtoɾɯɾɯpɯɾasɨɕiː de ɕɨːɾʲoː ɕi masɨ."},
+        {"Ctrl+Cで終了します。", "kontoɾoːɾɯpɯɾasɨɕiː de ɕɨːɾʲoː ɕi masɨ."},
         {"1+1=2です。", "iʨi pɯɾasɨ iʨi ikoːɾɯ ɲi desɨ."},
         {"%sというファイル", "paːsentoesɨ tojɯɯ ɸaiɾɯ"},
         {"R&D部門", "aːɾɯandodʲiː bɯmoɴ"},
@@ -1570,6 +1570,15 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"\\nameの意味。", "baʔkɯsɨɾaʔɕɨneːmɯ no imʲi."},
         {"if (argc > optind)を調べる。", "iɸɯ «aːɡɯkɯ dainaɾʲi opɯtʲindo» o ɕiɾabeɾɯ."},  // code compares or redirects
         {"ls > out.txtで書き出す。", "eɾɯesɨ dainaɾʲi aɯto. tʲiːeʔkɯsɨtʲiː de kakʲidasɨ."},
+        // A sign opening the text that the words after it name is said, a bullet is not; two stars
+        // before nothing are the power's sign; the stars of emphasis and a backquote round code are
+        // markup, a backquote alone a key.
+        {"| 記号や abs 関数で絶対値。", "paipɯ kʲiɡoː ja abɯsɨ kaɴsɨː de ʣeʔtai ʨi."},
+        {"* これら要素は繰り返せます。", "* koɾeɾa joːso βa kɯɾʲikaese masɨ."},
+        {"指数 [^ または **]", "ɕisɨː [haʔto mataβa asɨtaɾʲisɨkɯ asɨtaɾʲisɨkɯ]"},
+        {"*ベクトル バス* は信号の集まりです。", "* bekɯtoɾɯ basɨ * βa ɕiŋɡoː no aʦɨmaɾʲi desɨ."},
+        {"ホットキー ` を押す。", "hoʔto kʲiː baʔkɯ kᵝoːto o osɨ."},
+        {"`NetName` を使う。", "` neʔto neːmɯ ` o ʦɨkaɯ."},
     };
     const Sentence mandarinSentences[] = {
         {"传入char *name参数。", "ㄔ万2ㄖㄨ4ʧˈɑɹ *nˈAmㄘㄢ1ㄕㄨ4."},
@@ -1588,6 +1597,13 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"打开工具 > 选项。", "ㄉㄚ3ㄎㄞ1ㄍ中1ㄐㄩ4 , ㄒ元3ㄒ阳4."},
         {"选择编辑 > 设置 > 常规。", "ㄒ元3ㄗㄜ2ㄅ言1ㄐㄧ2 , ㄕㄜ4ㄓ十4 , ㄔㄤ2ㄍ为1."},
         {"查看 > 一览表", "ㄔㄚ2ㄎㄢ4 , ㄧ4ㄌㄢ2ㄅ要3"},
+        {"乘方 [^ 或 **]", "ㄔㄥ2ㄈㄤ1 [ㄊ我1ㄗㄭ4ㄈㄨ2 ㄏ我4 ㄒ应1ㄏㄠ4ㄒ应1ㄏㄠ4]"},
+        {"* 两次", "ㄒ应1ㄏㄠ4 ㄌ阳3ㄘㄭ4"},
+        {"* 这是一个列表项", "* ㄓㄜ4ㄕ十4ㄧ2ㄍㄜ4ㄌㄝ4ㄅ要3ㄒ阳4"},
+        {"可使用热键 `， 右击网络", "ㄎㄜ2ㄕ十3用4ㄖㄜ4ㄐ言4 ㄈㄢ3阴3ㄏㄠ4, 又4ㄐㄧ1王3ㄌ我4"},
+        {"请使用`NetName`。", "ㄑ应2ㄕ十3用4`nˈɛt nˈAm`."},
+        {"*重要* 的内容", "*ㄓ中4要4* ㄉㄜ5ㄋㄟ4ㄖ中2"},
+        {"**已预购**", "**ㄧ3ㄩ4ㄍㄡ4**"},
         {"打开Edit > Preferences菜单。", "ㄉㄚ3ㄎㄞ1ˈɛdət , pɹˈɛfəɹənsɪzㄘㄞ4ㄉㄢ1."},
         {"点击视图 > 工具栏。", "ㄉ言3ㄐㄧ1ㄕ十4ㄊㄨ2 , ㄍ中1ㄐㄩ4ㄌㄢ2."},
         {"设置 > 隐私与安全", "ㄕㄜ4ㄓ十4 , 阴3ㄙㄭ1ㄩ3ㄢ1ㄑ元2"},

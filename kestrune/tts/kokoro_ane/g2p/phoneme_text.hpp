@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <set>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -111,6 +112,12 @@ struct SignWords {
     std::string_view plus, equals, percent, ampersand, underscore;
     std::string_view hash = {}, at = {}, dollar = {}, less = {}, greater = {}, asterisk = {}, tilde = {}, bar = {},
                      caret = {}, backslash = {};
+    // A backquote standing alone, a key's name (Ctrl+`, the key `); one that opens or closes code
+    // (`name`) is not said.
+    std::string_view backquote = {};
+    // Words after a sign that opens the text and a blank that speak of the sign (^ 記号, * を 2 回):
+    // it is named, not a bullet.
+    std::span<const std::string_view> speakingOfTheSign = {};
     bool bracesAsBrackets = false;
     // The pause said for a step between menu names (ファイル > 保存) and for an escaped line
     // break or tab (\n, \t); none: the sign's word, and the escape's letter read as a letter.
@@ -197,14 +204,54 @@ inline std::string_view signWord(std::string_view text, std::size_t k, const Sig
         if ((before > 0 && text[before - 1] == '{') || argument || (digits < k && digits > 0 && text[digits - 1] == '%'))
             return words.dollar.empty() ? std::string_view{} : std::string_view(" ");
     }
+    if (sign == '`') {
+        const auto apart = [&](std::size_t at, bool after) {
+            if (at >= text.size()) return true;
+            const char c = text[at];
+            return c == ' ' || c == '\t' || (after ? std::string_view(",.;:)") : std::string_view("+(")).find(c) != std::string_view::npos ||
+                   (after && (static_cast<unsigned char>(c) & 0x80) != 0);
+        };
+        return (k == 0 || apart(k - 1, false)) && apart(k + 1, true) ? words.backquote : std::string_view{};
+    }
+    // The marks of emphasis round words (*vector bus*, **重要**) are not said: one or two stars
+    // after a blank or the text's start before a word, closed by as many after a word before a
+    // blank or a mark.
+    if (sign == '*') {
+        std::size_t runStart = k, runEnd = k + 1;
+        while (runStart > 0 && text[runStart - 1] == '*') --runStart;
+        while (runEnd < text.size() && text[runEnd] == '*') ++runEnd;
+        const auto closes = [&](std::size_t from, std::size_t to) {
+            return from > 0 && text[from - 1] != ' ' &&
+                   (to >= text.size() || std::string_view(" ,.;:)!?").find(text[to]) != std::string_view::npos ||
+                    (static_cast<unsigned char>(text[to]) & 0x80) != 0);
+        };
+        const auto opens = [&](std::size_t from, std::size_t to) {
+            return (from == 0 || text[from - 1] == ' ' || text[from - 1] == '(') && to < text.size() &&
+                   std::string_view(" *./").find(text[to]) == std::string_view::npos;
+        };
+        const std::size_t length = runEnd - runStart;
+        const std::string_view marks = text.substr(runStart, length);
+        if (length <= 2 && opens(runStart, runEnd)) {
+            const std::size_t next = text.find(marks, runEnd + 1);
+            if (next != std::string_view::npos && closes(next, next + length) && (next + length >= text.size() || text[next + length] != '*'))
+                return {};
+        } else if (length <= 2 && runStart > 0 && closes(runStart, runEnd)) {
+            const std::size_t previous = text.rfind(marks, runStart - 1);
+            if (previous != std::string_view::npos && previous + length < runStart && opens(previous, previous + length) &&
+                (previous == 0 || text[previous - 1] != '*'))
+                return {};
+        }
+    }
     // The marks of a comment in code (/* ... */) are not said.
     if (sign == '*' && ((k > 0 && text[k - 1] == '/') || (k + 1 < text.size() && text[k + 1] == '/'))) return {};
     // Nor is a pointer's star in a declaration (char *name, int **argv, (*handler)(int), char* p,
     // void *),
     // unlike a product's (a * b, x*y) or a pattern's (*.txt).
     if (sign == '*') {
+        // Stars before a name (**argv); two before nothing are the power's sign (^ or **).
         const auto opensName = [&](std::size_t at) {
-            return at < text.size() && (isAsciiLetter(at) || text[at] == '_' || text[at] == '*' || text[at] == '(');
+            while (at < text.size() && text[at] == '*') ++at;
+            return at < text.size() && (isAsciiLetter(at) || text[at] == '_' || text[at] == '(');
         };
         const bool afterBreak = k == 0 || text[k - 1] == ' ' || text[k - 1] == '(' || text[k - 1] == ',' || text[k - 1] == '*';
         const bool afterType = k > 0 && isAsciiLetter(k - 1) && k + 2 < text.size() && text[k + 1] == ' ' && opensName(k + 2) &&
@@ -286,7 +333,13 @@ inline std::string_view signWord(std::string_view text, std::size_t k, const Sig
     if (end - first >= 3) return {};
     std::size_t start = 0;
     while (start < first && text[start] == ' ') ++start;
-    if (start == first && (end == text.size() || text[end] == ' ')) return {};
+    if (start == first && (end == text.size() || text[end] == ' ')) {
+        std::size_t after = end;
+        while (after < text.size() && text[after] == ' ') ++after;
+        const bool named = end < text.size() && std::any_of(words.speakingOfTheSign.begin(), words.speakingOfTheSign.end(),
+                                                            [&](std::string_view start) { return text.substr(after).starts_with(start); });
+        if (!named) return {};
+    }
     return word;
 }
 

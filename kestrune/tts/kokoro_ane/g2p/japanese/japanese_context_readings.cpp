@@ -142,6 +142,10 @@ std::optional<std::string_view> JapaneseContextReadings::reading(const std::vect
                    ? std::optional<std::string_view>("シタ")
                    : std::nullopt;
     }
+    // Above (うえ) after a direction (右上, 真上), not the suffix じょう that the costs give there;
+    // 画面上 and 理論上 keep it.
+    if (surface == "上")
+        return given == "ジョー" && isOneOf(before, {"右", "左", "真"}) ? std::optional<std::string_view>("ウエ") : std::nullopt;
     // 負 alone is negative (負の数 ふ); losing is written 負け.
     if (surface == "負") return given == "マケ" ? std::optional<std::string_view>("フ") : std::nullopt;
     // 改 before a noun is the prefix かい (改ページ).

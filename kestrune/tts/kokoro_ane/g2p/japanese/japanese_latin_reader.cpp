@@ -20,14 +20,14 @@ bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 bool isLetter(char c) { return isUpper(c) || isLower(c); }
 
 // Longest first where one unit begins another (km before k, mm before m).
-constexpr std::array<std::pair<std::string_view, std::string_view>, 28> units = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 29> units = {{
     {"km/h", "キロメートル毎時"}, {"kWh", "キロワットアワー"}, {"km", "キロメートル"}, {"cm", "センチメートル"},
     {"mm", "ミリメートル"},       {"m", "メートル"},             {"kg", "キログラム"},   {"mg", "ミリグラム"},
     {"g", "グラム"},              {"ml", "ミリリットル"},         {"mL", "ミリリットル"}, {"l", "リットル"},
     {"L", "リットル"},            {"t", "トン"},                 {"%", "パーセント"},    {"℃", "度"},
     {"°C", "度"},                 {"°", "度"},                   {"GB", "ギガバイト"},   {"MB", "メガバイト"},
     {"TB", "テラバイト"},         {"KB", "キロバイト"},           {"GHz", "ギガヘルツ"},  {"MHz", "メガヘルツ"},
-    {"Hz", "ヘルツ"},             {"kW", "キロワット"},           {"W", "ワット"},        {"V", "ボルト"},
+    {"kHz", "キロヘルツ"},        {"Hz", "ヘルツ"},             {"kW", "キロワット"},           {"W", "ワット"},        {"V", "ボルト"},
 }};
 
 constexpr std::array<std::string_view, 26> letterNames = {
@@ -76,6 +76,13 @@ std::optional<std::string> katakana(std::string_view word, const EnglishPronunci
     return JapaneseEnglishKana::inKatakana(word);
 }
 
+std::string lowerCase(std::string_view word) {
+    std::string out(word);
+    for (char& c : out)
+        if (isUpper(c)) c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 // A capital and small letters after it: a name or an English word at the head of a phrase.
 bool isCapitalised(std::string_view word) {
     if (word.size() < 2 || !isUpper(word[0])) return false;
@@ -89,11 +96,12 @@ bool isVowel(char c) { return c == 'a' || c == 'i' || c == 'u' || c == 'e' || c 
 // A sign the voice has no sound for, said as Japanese names it (phoneme_text::signWord says
 // which are said); one that is not, and any other byte, stays as written.
 void appendSymbolInKana(std::string& out, std::string_view text, std::size_t at) {
+    static constexpr std::string_view speakingOfTheSign[] = {"記号", "を", "または", "キー"};
     static constexpr phoneme_text::SignWords words{
         .plus = "プラス", .equals = "イコール", .percent = "パーセント", .ampersand = "アンド", .underscore = "アンダーバー",
         .hash = "シャープ", .at = "アット", .dollar = "ドル", .less = "ショーナリ", .greater = "ダイナリ",
-        .asterisk = "アスタリスク", .tilde = "チルダ", .bar = "パイプ", .caret = "ハット", .backslash = "バックスラッシュ", .bracesAsBrackets = true,
-        .pause = "、"};
+        .asterisk = "アスタリスク", .tilde = "チルダ", .bar = "パイプ", .caret = "ハット", .backslash = "バックスラッシュ",
+        .backquote = "バッククォート", .speakingOfTheSign = speakingOfTheSign, .bracesAsBrackets = true, .pause = "、"};
     const char c = text[at];
     // Kana, kanji and digits, most of the text, are no signs.
     const std::string_view word = (static_cast<unsigned char>(c) & 0x80) != 0 || (c >= '0' && c <= '9')
@@ -348,6 +356,14 @@ std::string inKana(std::string_view text, const std::function<bool(std::string_v
             continue;
         }
         const std::string_view word = text.substr(at, end - at);
+        // A unit of frequency means nothing else: its name without a number too (周波数 (Hz)).
+        if (word.ends_with("Hz"))
+            if (const auto unit = std::find_if(units.begin(), units.end(), [&](const auto& u) { return u.first == word; });
+                unit != units.end()) {
+                out += unit->second;
+                at = end;
+                continue;
+            }
         bool capitals = true;
         for (const char c : word) capitals = capitals && isUpper(c);
         if (capitals && (word.size() <= 6 || word.find_first_of("AEIOUY") == std::string_view::npos)) {
@@ -364,6 +380,11 @@ std::string inKana(std::string_view text, const std::function<bool(std::string_v
         } else if (const auto kana = word.size() >= 2 && !capitals ? romajiInHiragana(word) : std::nullopt;
                    kana && (isCapitalised(word) || !japaneseWord || japaneseWord(*kana))) {
             out += *kana;  // a name (Tanaka) or a word Japanese has (sushi)
+        } else if (const auto letters = isCapitalised(word) && word.find_first_of("AEIOUYaeiouy") == std::string_view::npos &&
+                                            !(english && english(word))
+                                            ? smallLettersInKana(lowerCase(word), english)
+                                            : std::nullopt) {
+            out += *letters;  // no vowel to say it by and no English word: its letters (Cc, Bcc, Vdd)
         } else if (const auto borrowed = isCapitalised(word) ? katakana(word, english) : std::nullopt) {
             out += *borrowed;  // Phone フォーン, Apple アップル: as the parts of iPhone are read
         } else if (const auto small = smallLettersInKana(word, english)) {

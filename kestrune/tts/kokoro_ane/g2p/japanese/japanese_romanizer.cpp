@@ -319,16 +319,28 @@ std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingCounters(const st
             return at < given.size() && !given[at].surface.empty() &&
                    JapaneseNumberReader::isKanjiNumeral(characters(given[at].surface).back());
         };
-        const bool numeralNext = k + 1 < given.size() && !given[k + 1].surface.empty() &&
-                                 JapaneseNumberReader::isKanjiNumeral(characters(given[k + 1].surface).front());
+        // Looked at only for 分の: splitting every word into characters cost more than the rest.
+        const auto numeralNext = [&] {
+            return k + 1 < given.size() && !given[k + 1].surface.empty() &&
+                   JapaneseNumberReader::isKanjiNumeral(characters(given[k + 1].surface).front());
+        };
         // A percentage that the dictionary joins to the word after it (20%オフ) is a counter of its own.
         const std::string_view surface = given[k].surface, reading = given[k].hira;
         const std::string_view percent = surface.starts_with("%") ? "%" : surface.starts_with("パーセント") ? "パーセント" : "";
         if (const auto line = lineReading(given, k)) {
             words.push_back({given[k].surface, *line, given[k].charType});
-        } else if (given[k].surface == "分の" && k > 0 && endsInNumeral(k - 1) && !numeralNext) {
+        } else if (given[k].surface == "分の" && k > 0 && endsInNumeral(k - 1) && !numeralNext()) {
             words.push_back({"分", "ぶん", given[k].charType});
             words.push_back({"の", "の", given[k].charType});
+        } else if (surface.ends_with("間") && reading.ends_with("かん") && k > 0 &&
+                   JapaneseCounterReader::isCounter(surface.substr(0, surface.size() - std::string_view("間").size())) &&
+                   endsInNumeral(k - 1)) {
+            // A span the dictionary joins to its counter (分間, 秒間): the counter read with the
+            // number before it, as 分 alone is (三分間 さんぷんかん, 十分間 じゅっぷんかん).
+            const std::size_t counterSize = surface.size() - std::string_view("間").size();
+            words.push_back({std::string(surface.substr(0, counterSize)),
+                             std::string(reading.substr(0, reading.size() - std::string_view("かん").size())), given[k].charType});
+            words.push_back({"間", "かん", given[k].charType});
         } else if (!percent.empty() && surface.size() > percent.size() && k > 0 && endsInNumeral(k - 1) &&
                    reading.starts_with("ぱーせんと") && reading.size() > std::string_view("ぱーせんと").size()) {
             words.push_back({std::string(percent), "ぱーせんと", given[k].charType});
@@ -408,10 +420,11 @@ std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingCounters(const st
                    !(endsWith(i - 1, {"時", "時間", "約", "あと", "残り", "毎", "各", "徒歩"}) || byWayOfTravel(i) ||
                      startsWith(counterEnd, {"間", "後", "前", "以内", "おき", "ごと", "ほど", "くらい", "ぐらい", "程",
                                              "近く", "遅れ", "待", "かか", "経", "過ぎ"}) ||
+                     startsWithNumeral(counterEnd) ||  // 十分三十秒
                      (startsWith(counterEnd, {"の"}) &&
                       startsWith(counterEnd + 1, {"距離", "道のり", "所", "ところ", "場所"})))) {
-            // Ten minutes only after a time, a way of travel (徒歩十分, 車で十分) or before a span
-            // of time or a distance; else 十分 is enough.
+            // Ten minutes only after a time, a way of travel (徒歩十分, 車で十分), before a span
+            // of time or a distance, or before the seconds; else 十分 is enough.
             reading = {"じゅーぶん", ""};
         } else {
             reading = JapaneseCounterReader::reading(*digits, counter, i > 0 && endsWith(i - 1, {"月"}));

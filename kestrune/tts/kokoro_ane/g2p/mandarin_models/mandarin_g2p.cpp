@@ -167,11 +167,14 @@ std::string signInBopomofo(std::string_view text, std::size_t at) {
                              greater = said({{"da", 4}, {"yu", 2}}), asterisk = said({{"xing", 1}, {"hao", 4}}),
                              tilde = said({{"bo", 1}, {"lang", 4}, {"hao", 4}}), bar = said({{"shu", 4}, {"xian", 4}}),
                              caret = said({{"tuo", 1}, {"zi", 4}, {"fu", 2}}),
-                             backslash = said({{"fan", 3}, {"xie", 2}, {"gang", 4}});
+                             backslash = said({{"fan", 3}, {"xie", 2}, {"gang", 4}}),
+                             backquote = said({{"fan", 3}, {"yin", 3}, {"hao", 4}});
+    static constexpr std::string_view speakingOfTheSign[] = {"符号", "键", "或", "两次"};
     static const phoneme_text::SignWords words{
         .plus = plus, .equals = equals, .percent = percent, .ampersand = ampersand, .underscore = underscore,
         .hash = hash, .at = atSign, .dollar = dollar, .less = less, .greater = greater, .asterisk = asterisk,
-        .tilde = tilde, .bar = bar, .caret = caret, .backslash = backslash, .bracesAsBrackets = true, .pause = ","};
+        .tilde = tilde, .bar = bar, .caret = caret, .backslash = backslash, .backquote = backquote,
+        .speakingOfTheSign = speakingOfTheSign, .bracesAsBrackets = true, .pause = ","};
     const std::string_view word = phoneme_text::signWord(text, at, words);
     return word.empty() ? std::string(1, text[at]) : std::string(word);
 }
@@ -302,6 +305,18 @@ bool saysOneInFull(const std::vector<std::string>& chars, std::size_t at, bool i
     if (previous == U'第' || previous == U'十') return true;
     if (isOneOf(previous, U"零〇")) return at + 1 >= chars.size() || !isOneOf(firstScalar(chars[at + 1]), U"十百千万亿");
     return at >= 2 && ((chars[at - 2] == "星" && chars[at - 1] == "期") || (chars[at - 2] == "礼" && chars[at - 1] == "拜"));
+}
+
+// 一 at `at` is a number's digit: before the point of a decimal (一点五) or after it (三点一四,
+// 一点一), or one o'clock (下午一点); a little (一点儿, 有一点慢, 一点一滴, 一点一点), a quarter
+// (三点一刻) and a count after the point (十二点一百) are not.
+bool oneIsADigit(const std::vector<std::string>& chars, std::size_t at) {
+    const auto is = [&](std::size_t k, std::u32string_view set) {
+        return k < chars.size() && set.find(firstScalar(chars[k])) != std::u32string_view::npos;
+    };
+    constexpr std::u32string_view digits = U"零〇一二三四五六七八九";
+    if (is(at + 1, U"点")) return (is(at + 2, digits) && !is(at + 3, U"滴点")) || (at > 0 && chars[at - 1] == "午");
+    return at >= 2 && chars[at - 1] == "点" && !is(at + 1, U"刻滴点十百千万亿") && (is(at - 2, digits) || is(at - 2, U"十百千万亿"));
 }
 
 // 一 at `at` ends a word with the character before it that the phrase table lacks: 统一, 唯一, 之一
@@ -564,7 +579,14 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
                 // words of two match across words too often (上一和弦) to be trusted so.
                 const bool keptByPhrase = count > 2 && k + 1 < count && std::string_view(readings[k]) == std::string_view("yī") &&
                                           MandarinPinyinNormalizer::normalize(readings[k + 1]).tone != 5;
-                if (keptByPhrase || saysOneInFull(chars, first + k, inWord + k > 0, wordEnds && k + 1 == count))
+                // Not in a word that holds more than a number (一点一滴).
+                const bool numberWord = std::all_of(chars.begin() + static_cast<std::ptrdiff_t>(first),
+                                                    chars.begin() + static_cast<std::ptrdiff_t>(first + count), [](const std::string& c) {
+                                                        return c == "点" || std::u32string_view(U"零〇一二两三四五六七八九十百千万亿午")
+                                                                                    .find(firstScalar(c)) != std::u32string_view::npos;
+                                                    });
+                if (keptByPhrase || saysOneInFull(chars, first + k, inWord + k > 0, wordEnds && k + 1 == count) ||
+                    (numberWord && oneIsADigit(chars, first + k)))
                     kept = Syllable{"yi", 1};
             } else if ((std::string_view(readings[k]) == std::string_view("bù") && character != U'不') ||
                        std::string_view(readings[k]) == std::string_view("yī")) {

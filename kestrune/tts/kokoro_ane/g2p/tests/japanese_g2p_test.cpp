@@ -126,6 +126,46 @@ TEST(JapaneseG2PTest, ReadsNoGivenNameInsideACompound) {
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }
 
+// A surname or a place spelled as a commoner noun is read as the noun beside ordinary words, where
+// the name's connection costs made it win; a name commoner than the noun, a country and a name
+// read as the noun stay.
+TEST(JapaneseG2PTest, ReadsTheNounNotTheNameSpelledAlike) {
+    JapaneseG2P g2p(generatedAssets);
+    const std::pair<const char*, const char*> cases[] = {
+        {"赤道座標で表示", "sekʲidoː ʣaçoː de çoːʥi"},  // not the surname あかみち
+        {"赤道儀を使う", "sekʲidoː ɡʲi o ʦɨkaɯ"},
+        {"波形データの保存", "hakei deːta no hoʣoɴ"},  // not なみかた
+        {"角フレーム", "kakɯ ɸɯɾeːmɯ"},                // not すみ
+        {"小計行を挿入", "ɕoːkei ɡʲoː o soːɲɨː"},      // not the place こばかり
+        {"セルと行間隔", "seɾɯ to ɡʲoː kaŋkakɯ"},      // not the place あるき
+        {"上下との余白", "ʥoːɡe to no johakɯ"},
+        {"金(G)", "kʲiɴ «ʥiː»"},                       // not キム
+        {"中国の首都", "ʨɨːɡokɯ no ɕɨto"},
+        {"宮城県に行く", "mʲijaɡʲi keɴ ɲi ikɯ"},
+        {"日の入", "ɲiʨi no iɾʲi"},
+        {"田中さんに会う", "tanaka saɴ ɲi aɯ"},
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
+// A span the dictionary joins to its counter (分間) is read as the count before it: the counter's
+// sound changes with the number as 分 alone does.
+TEST(JapaneseG2PTest, ReadsACountBeforeTheSpanJoinedToItsCounter) {
+    JapaneseG2P g2p(generatedAssets);
+    const std::pair<const char*, const char*> cases[] = {
+        {"三分間待つ", "sampɯɴ kaɴ maʦɨ"},  // not さんふんかん
+        {"十分間待つ", "ʥɨʔpɯɴ kaɴ maʦɨ"},  // not じゅうふんかん
+        {"一分間に六十回", "iʔpɯɴ kaɴ ɲi ɾokɯʥɨʔkai"},
+        {"六分間の休憩", "ɾoʔpɯɴ kaɴ no kʲɨːkei"},
+        {"四分間", "jompɯɴ kaɴ"},
+        {"十分三十秒", "ʥɨʔpɯɴ saɲʥɨː bʲoː"},  // ten minutes before the seconds
+        {"二日間休む", "ɸɯʦɨkakaɴ jasɨmɯ"},
+        {"一週間", "iʔɕɨːkaɴ"},
+        {"準備は十分です", "ʥɨmbʲi βa ʥɨːbɯɴ desɨ"},  // enough
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
 // 子 after a word of kanji is the suffix し of a thing that does; the dictionary's words with こ
 // keep it.
 TEST(JapaneseG2PTest, Reads子AfterAKanjiWordAsShi) {
@@ -151,6 +191,9 @@ TEST(JapaneseG2PTest, ReadsAOneKanjiWordByItsNeighbours) {
     const std::pair<const char*, const char*> cases[] = {
         {"最大の値を入力してください", "saidai no atai o ɲɨːɾʲokɯ ɕi te kɯdasai"},
         {"値が張る商品", "ne ɡa haɾɯ ɕoːçiɴ"},
+        {"右上の角", "mʲiɡʲiɯe no kakɯ"},  // above, not the suffix じょう
+        {"画面の右上", "ɡameɴ no mʲiɡʲiɯe"},
+        {"画面上で選ぶ", "ɡameɴ ʥoː de eɾabɯ"},
         {"空のフォルダを削除", "kaɾa no ɸoɾɯda o sakɯʥo"},
         {"ゴミ箱を空にする", "ɡomʲibako o kaɾa ɲi sɨɾɯ"},
         {"リストが空です", "ɾʲisɨto ɡa kaɾa desɨ"},
@@ -228,7 +271,7 @@ TEST(JapaneseG2PTest, ReadsALineOfTextAsGyou) {
         {"各行の末尾に改行", "kakɯɡʲoː no maʦɨbʲi ɲi kaiɡʲoː"},
         {"数行のコード", "sɨːɡʲoː no koːdo"},
         {"十行ごとに区切る", "ʥɨː ɡʲoː ɡoto ɲi kɯɡʲiɾɯ"},
-        {"最上行を含めます", "moɡamʲi ɡʲoː o ɸɯkɯme masɨ"},
+        {"最上行を含めます", "saiʥoː ɡʲoː o ɸɯkɯme masɨ"},  // not the surname もがみ
         {"銀行へ行きます", "ɡʲiŋkoː e ikʲi masɨ"},
         {"旅行に行く", "ɾʲokoː ɲi ikɯ"},
     };

@@ -73,6 +73,13 @@ TEST(JapaneseRomanizerTest, ReadsLatinLettersInKana) {
         {"Excelの表", "エクセルの表"},  // xc before e says ks once
         {"Cloudに置く", "クラウドに置く"},
         {"Yogaをする", "よがをする"},  // romaji first
+        // A capitalised word without a vowel, by its letters' names.
+        {"CcとBcc", "シーシーとビーシーシー"},
+        {"Vddピン", "ブイディーディーピン"},
+        {"Gndに接続", "ジーエヌディーに接続"},
+        // A unit of frequency, without a number too.
+        {"周波数 (Hz)", "周波数 (ヘルツ)"},
+        {"kHzで表示", "キロヘルツで表示"},
         // A small-letter word that is no romaji: in katakana by its spelling, by its letters'
         // names without a vowel or alone.
         {"phoneを買う", "フォーンを買う"},
@@ -267,6 +274,8 @@ TEST(JapaneseRomanizerTest, ReadsCountersByTheirContext) {
         {{{"電車", "でんしゃ", 6}, {"で", "で", 6}, tenMinutes}, "[電車 でんしゃ][で で][十 じゅっ][分 ぷん]"},
         {{tenMinutes, {"の", "の", 6}, {"距離", "きょり", 6}}, "[十 じゅっ][分 ぷん][の の][距離 きょり]"},
         {{{"これ", "これ", 6}, {"で", "で", 6}, tenMinutes}, "[これ これ][で で][十分 じゅーぶん]"},
+        // Before the seconds.
+        {{tenMinutes, {"三", "さん", 6}, {"十", "じゅう", 6}, {"秒", "びょう", 6}}, "[十 じゅっ][分 ぷん][三 さん][十 じゅう][秒 びょう]"},
         // 分 before の and a number is a fraction.
         {{{"三", "さん", 6}, minute, {"の", "の", 6}, {"一", "いち", 6}}, "[三 さん][分 ぶん][の の][一 いち]"},
         // The first of a month, and one whole day.

@@ -208,6 +208,8 @@ TEST(MandarinG2P, SaysOneInFullWhereItCountsNothing) {
         // The last digit of a number, and a weekday.
         {"十一章", "ㄕ十2ㄧ1ㄓㄤ1"}, {"二十一世纪", "ㄦ4ㄕ十2ㄧ1ㄕ十4ㄐㄧ4"}, {"一百零一个", "ㄧ4ㄅㄞ3ㄌ应2ㄧ1ㄍㄜ4"},
         {"星期一下午", "ㄒ应1ㄑㄧ1ㄧ1ㄒ压4ㄨ3"}, {"礼拜一上班", "ㄌㄧ3ㄅㄞ4ㄧ1ㄕㄤ4ㄅㄢ1"},
+        // A digit of a decimal, before its point or after it, and one o'clock.
+        {"一点五", "ㄧ1ㄉ言2ㄨ3"}, {"一点一版本", "ㄧ1ㄉ言3ㄧ1ㄅㄢ2ㄅㄣ3"}, {"下午一点", "ㄒ压4ㄨ3ㄧ1ㄉ言3"},
         // The end of a word.
         {"统一标准", "ㄊ中3ㄧ1ㄅ要1ㄓ文3"}, {"唯一的", "为2ㄧ1ㄉㄜ5"}, {"四分之一全角", "ㄙㄭ4ㄈㄣ1ㄓ十1ㄧ1ㄑ元2ㄐ要3"},
         // The same words inside a longer one the segmenter keeps whole.
@@ -233,6 +235,8 @@ TEST(MandarinG2P, SaysOneInFullWhereItCountsNothing) {
         {"一次只能选一个", "ㄧ2ㄘㄭ4ㄓ十3ㄋㄥ2ㄒ元3ㄧ2ㄍㄜ4"}, {"每一页", "ㄇㄟ3ㄧ2ㄝ4"}, {"他一个人", "ㄊㄚ1ㄧ2ㄍㄜ4ㄖㄣ2"},
         {"一起", "ㄧ4ㄑㄧ3"}, {"每一对数值", "ㄇㄟ3ㄧ2ㄉ为4ㄕㄨ4ㄓ十2"}, {"以一周", "ㄧ3ㄧ4ㄓㄡ1"},
         {"弧和一条直径", "ㄏㄨ2ㄏㄜ2ㄧ4ㄊ要2ㄓ十2ㄐ应4"}, {"零一百", "ㄌ应2ㄧ4ㄅㄞ3"},
+        // A little, bit by bit and a quarter past the hour are no decimals.
+        {"有一点慢", "又3ㄧ4ㄉ言3ㄇㄢ4"}, {"一点一滴", "ㄧ4ㄉ言3ㄧ4ㄉㄧ1"}, {"三点一刻", "ㄙㄢ1ㄉ言3ㄧ2ㄎㄜ4"},
     };
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }
