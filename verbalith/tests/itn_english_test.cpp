@@ -301,6 +301,25 @@ TEST(ItnWord, GluesTheTrailingPlusOfALicenceOrAToolkit) {
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }
 
+// A shell's or a template's variable is said with the sign's name: written back, the
+// sign is glued to a name in capitals, with an underscore or an index; a word in small
+// letters or a currency's code after "dollar" keeps the word.
+TEST(ItnWord, GluesTheSignOfAVariable) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Set dollar HOME and dollar PATH now.", "Set $HOME and $PATH now."},
+        {"Use dollar cmplib underscore id here.", "Use $cmplib_id here."},
+        {"Quote dollar ORIG[body] in it.", "Quote $ORIG[body] in it."},
+        {"Use \"dollar pin underscore cnt here.", "Use \"$pin_cnt here."},
+        {"Set dollar KICAD six underscore SYMBOL underscore DIR now.", "Set $KICAD6_SYMBOL_DIR now."},
+        {"It costs a dollar bill.", "It costs a dollar bill."},
+        {"The US dollar USD rate.", "The US dollar USD rate."},
+        {"Five dollars HOME delivery.", "$5 HOME delivery."},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+    constexpr const char* written[] = {"Set $HOME and $PATH now.", "Use $cmplib_id here.", "Quote $ORIG[body] in it."};
+    verbalith::tests::expectBothRoutesComeBack(written, false);
+}
+
 // A session's labels in brackets ("(%i1)", said "percent i one") come back whole on both
 // routes: they came back "(% i 1)" and "(%i 1)".
 TEST(ItnWord, SessionLabelsComeBackWhole) {
@@ -434,7 +453,7 @@ TEST(ItnWord, KeepsARootPathAndASpokenSlashApartFromTheWordBefore) {
         // Inside a path the root folder's name is only a part of it.
         {"edit slash usr slash etc slash motd", "edit /usr/etc/motd"},
         {"the folder usr slash sbin holds it", "the folder usr/sbin holds it"},
-        {"prepend dollar HOME slash bin to it", "prepend dollar HOME/bin to it"},
+        {"prepend dollar HOME slash bin to it", "prepend $HOME/bin to it"},
         {"a TCP slash IP stack", "a TCP/IP stack"},
         // A lone mark written in the text is kept as that mark.
         {"Note treating / specially here", "Note treating / specially here"},

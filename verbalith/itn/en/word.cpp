@@ -422,6 +422,27 @@ bool isCapitalsNameBeforeNoOperand(std::string_view name, std::string_view after
 
 }  // namespace
 
+std::string join_variable_signs(std::string sentence) {
+    static constexpr std::string_view dollar = "dollar ";
+    for (std::size_t at = sentence.find(dollar); at != std::string::npos; at = sentence.find(dollar, at + 1)) {
+        if (at > 0 && isNameChar(sentence[at - 1])) continue;
+        const std::size_t nameAt = at + dollar.size();
+        std::size_t end = nameAt;
+        while (end < sentence.size() && (isNameChar(sentence[end]) || sentence[end] == '_')) ++end;
+        const std::string_view name = std::string_view(sentence).substr(nameAt, end - nameAt);
+        if (name.size() < 2 || !std::isalpha(static_cast<unsigned char>(name[0]))) continue;
+        const bool capitals = std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+        const bool underscored = name.find('_') != std::string_view::npos;
+        const bool indexed = end < sentence.size() && sentence[end] == '[';
+        if (!capitals && !underscored && !indexed) continue;
+        // A currency's code names the dollar ("the dollar USD").
+        static constexpr std::string_view codes[] = {"USD", "CAD", "AUD", "NZD", "HKD", "SGD", "TWD", "JMD", "US", "EUR", "GBP"};
+        if (std::find(std::begin(codes), std::end(codes), name) != std::end(codes)) continue;
+        sentence.replace(at, dollar.size(), "$");
+    }
+    return sentence;
+}
+
 std::string join_complex_numbers(std::string sentence) {
     const auto isNumber = [](std::string_view word) {
         if (!word.empty() && word[0] == '-') word.remove_prefix(1);
