@@ -156,9 +156,15 @@ std::string post_process_punct(std::string_view input, std::string_view normaliz
     std::vector<std::string> out = split_characters(normalized);
     const std::string space = " ";
 
+    std::vector<std::string> marks;
     for (char mark = 0x21; mark <= 0x7E; ++mark) {
         if ((mark >= '0' && mark <= '9') || (mark >= 'a' && mark <= 'z') || (mark >= 'A' && mark <= 'Z')) continue;
-        const std::string p(1, mark);
+        marks.emplace_back(1, mark);
+    }
+    // Typographic quotes keep their spacing too: the grammars cut them off a number
+    // ("“5”"), and the pieces came out spaced ("“ five ”").
+    for (const char* quote : {"\u201C", "\u201D", "\u2018", "\u2019", "\u00AB", "\u00BB", "\u201E"}) marks.emplace_back(quote);
+    for (const std::string& p : marks) {
         const auto inCount = std::count(in.begin(), in.end(), p);
         if (inCount == 0) continue;
         const bool equal = inCount == std::count(out.begin(), out.end(), p);
