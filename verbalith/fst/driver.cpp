@@ -147,6 +147,16 @@ std::vector<std::string> split_characters(std::string_view text) {
     return out;
 }
 
+// The first character beside `at` in direction `step` that is no space, or "".
+const std::string& textBeside(const std::vector<std::string>& characters, std::size_t at, int step) {
+    static const std::string none;
+    for (std::size_t k = at; step < 0 ? k > 0 : k + 1 < characters.size();) {
+        k = step < 0 ? k - 1 : k + 1;
+        if (characters[k] != " ") return characters[k];
+    }
+    return none;
+}
+
 std::string post_process_punct(std::string_view input, std::string_view normalized) {
     std::string inputText(input);
     if (inputText.find("``") != std::string::npos && normalized.find("``") == std::string_view::npos) {
@@ -174,9 +184,35 @@ std::string post_process_punct(std::string_view input, std::string_view normaliz
             if (outAt == out.end()) break;
             o = static_cast<std::size_t>(outAt - out.begin());
             i = static_cast<std::size_t>(std::find(in.begin() + static_cast<std::ptrdiff_t>(i), in.end(), p) - in.begin());
+            // Where the counts differ, a mark matches by the text beside it past the spaces;
+            // a space on one side matched a sign said as a word ("-1": "minus one") to
+            // a hyphen the grammars spaced ("day - start"), which then lost a space.
+            // Past the spaces both sides must match: one letter alike was often a number's
+            // last word beside a minus said for another ("a -20", "cincuenta - quinientos").
+            const auto besideMatches = [&](std::size_t at) {
+                const bool hasBefore = at > 0 && i > 0, hasAfter = at + 1 < out.size() && i + 1 < in.size();
+                const bool before = hasBefore && out[at - 1] == in[i - 1], after = hasAfter && out[at + 1] == in[i + 1];
+                // Matched by a space alone while the input's other side holds a character
+                // the output has not: another mark.
+                const bool conflict = (before && !after && out[at - 1] == " " && hasAfter && in[i + 1] != " ") ||
+                                      (after && !before && out[at + 1] == " " && hasBefore && in[i - 1] != " ");
+                return ((before || after) && !conflict) ||
+                       (textBeside(out, at, -1) == textBeside(in, i, -1) && textBeside(out, at, 1) == textBeside(in, i, 1));
+            };
+            bool valid = equal ? (o > 0 && i > 0 && out[o - 1] == in[i - 1]) || (o + 1 < out.size() && i + 1 < in.size() && out[o + 1] == in[i + 1])
+                               : besideMatches(o);
+            // A mark of the spoken words ("two - three" of "2-3") stands before it: the
+            // next few marks are tried.
+            for (std::size_t next = o + 1, tried = 0; !equal && !valid && next < out.size() && tried < 4; ++next) {
+                if (out[next] != p) continue;
+                ++tried;
+                if (besideMatches(next)) {
+                    o = next;
+                    valid = true;
+                }
+            }
             const bool hasBefore = o > 0 && i > 0;
             const bool hasAfter = o + 1 < out.size() && i + 1 < in.size();
-            const bool valid = (hasBefore && out[o - 1] == in[i - 1]) || (hasAfter && out[o + 1] == in[i + 1]);
             // A minus read as a word, its number's words joined by a hyphen ("-33" is
             // "moins trente-trois"): that hyphen is no mark of the input.
             const bool spokenSign = hasBefore && hasAfter && !valid && isAsciiDigitText(in[i + 1]) &&

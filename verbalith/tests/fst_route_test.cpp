@@ -954,5 +954,19 @@ TEST(GrammarRoute, KeepsTypographicQuotesGluedToANumber) {
     tests::expectSaidOnBothRoutesAndBack(cases);
 }
 
+
+// A sign said as its word ("-1": "minus one") leaves the text one hyphen short: the
+// hyphens that stay are still matched to the input's by the text beside them, and keep
+// its spacing; a space beside the sign matched it to the next hyphen, which lost one.
+TEST(GrammarRoute, KeepsHyphensAsWrittenAfterASignSaidAsAWord) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"or -1 to use day-start-hour", "or minus one to use day-start-hour"},
+        {"set -5 and x-y-z", "set minus five and x-y-z"},
+        {"set -5 and a - b here", "set minus five and a - b here"},
+        {"use day-start-hour or -1", "use day-start-hour or minus one"},
+    };
+    tests::expectSaidByRouteAndBack(roro_tn_fst, cases);
+}
+
 }  // namespace
 }  // namespace verbalith::fst
