@@ -166,17 +166,23 @@ std::string post_process_punct(std::string_view input, std::string_view normaliz
     std::vector<std::string> out = split_characters(normalized);
     const std::string space = " ";
 
+    // Only the marks the input holds are matched, each in turn.
+    bool held[0x80] = {};
+    for (const char c : inputText) {
+        if (static_cast<unsigned char>(c) < 0x80) held[static_cast<unsigned char>(c)] = true;
+    }
     std::vector<std::string> marks;
     for (char mark = 0x21; mark <= 0x7E; ++mark) {
         if ((mark >= '0' && mark <= '9') || (mark >= 'a' && mark <= 'z') || (mark >= 'A' && mark <= 'Z')) continue;
-        marks.emplace_back(1, mark);
+        if (held[static_cast<unsigned char>(mark)]) marks.emplace_back(1, mark);
     }
     // Typographic quotes keep their spacing too: the grammars cut them off a number
     // ("“5”"), and the pieces came out spaced ("“ five ”").
-    for (const char* quote : {"\u201C", "\u201D", "\u2018", "\u2019", "\u00AB", "\u00BB", "\u201E"}) marks.emplace_back(quote);
+    for (const char* quote : {"\u201C", "\u201D", "\u2018", "\u2019", "\u00AB", "\u00BB", "\u201E"}) {
+        if (inputText.find(quote) != std::string::npos) marks.emplace_back(quote);
+    }
     for (const std::string& p : marks) {
         const auto inCount = std::count(in.begin(), in.end(), p);
-        if (inCount == 0) continue;
         const bool equal = inCount == std::count(out.begin(), out.end(), p);
         std::size_t i = 0, o = 0;
         while (std::find(in.begin() + static_cast<std::ptrdiff_t>(i), in.end(), p) != in.end()) {
