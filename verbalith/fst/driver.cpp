@@ -157,7 +157,7 @@ const std::string& textBeside(const std::vector<std::string>& characters, std::s
     return none;
 }
 
-std::string post_process_punct(std::string_view input, std::string_view normalized) {
+std::string post_process_punct(std::string_view input, std::string_view normalized, bool typographicQuotes) {
     std::string inputText(input);
     if (inputText.find("``") != std::string::npos && normalized.find("``") == std::string_view::npos) {
         inputText = platform::unicode::replacingBytes(inputText, "``", "\"");
@@ -176,10 +176,8 @@ std::string post_process_punct(std::string_view input, std::string_view normaliz
         if ((mark >= '0' && mark <= '9') || (mark >= 'a' && mark <= 'z') || (mark >= 'A' && mark <= 'Z')) continue;
         if (held[static_cast<unsigned char>(mark)]) marks.emplace_back(1, mark);
     }
-    // Typographic quotes keep their spacing too: the grammars cut them off a number
-    // ("“5”"), and the pieces came out spaced ("“ five ”").
     for (const char* quote : {"\u201C", "\u201D", "\u2018", "\u2019", "\u00AB", "\u00BB", "\u201E"}) {
-        if (inputText.find(quote) != std::string::npos) marks.emplace_back(quote);
+        if (typographicQuotes && inputText.find(quote) != std::string::npos) marks.emplace_back(quote);
     }
     for (const std::string& p : marks) {
         const auto inCount = std::count(in.begin(), in.end(), p);
@@ -198,10 +196,10 @@ std::string post_process_punct(std::string_view input, std::string_view normaliz
             const auto besideMatches = [&](std::size_t at) {
                 const bool hasBefore = at > 0 && i > 0, hasAfter = at + 1 < out.size() && i + 1 < in.size();
                 const bool before = hasBefore && out[at - 1] == in[i - 1], after = hasAfter && out[at + 1] == in[i + 1];
-                // Matched by a space alone while the input's other side holds a character
-                // the output has not: another mark.
-                const bool conflict = (before && !after && out[at - 1] == " " && hasAfter && in[i + 1] != " ") ||
-                                      (after && !before && out[at + 1] == " " && hasBefore && in[i - 1] != " ");
+                // A hyphen matched by a space alone while the input's other side holds a
+                // character the output has not: the sign said as a word, another mark.
+                const bool conflict = p == "-" && ((before && !after && out[at - 1] == " " && hasAfter && in[i + 1] != " ") ||
+                                      (after && !before && out[at + 1] == " " && hasBefore && in[i - 1] != " "));
                 return ((before || after) && !conflict) ||
                        (textBeside(out, at, -1) == textBeside(in, i, -1) && textBeside(out, at, 1) == textBeside(in, i, 1));
             };
@@ -251,7 +249,7 @@ std::string post_process_punct(std::string_view input, std::string_view normaliz
 }
 
 std::string normalize(const Grammar& classify, const Grammar& verbalize, const Grammar* post, std::string_view text,
-                      std::string_view separator, bool fullStopEndsSentence, TokenSpeaker speak) {
+                      std::string_view separator, bool fullStopEndsSentence, TokenSpeaker speak, bool typographicQuotes) {
     const std::optional<std::size_t> fullStop = fullStopEndsSentence ? sentence_full_stop(text) : std::nullopt;
     std::string input(text);
     if (fullStop && *fullStop > 0 && text[*fullStop - 1] >= '0' && text[*fullStop - 1] <= '9') input.erase(*fullStop, 1);
@@ -283,7 +281,7 @@ std::string normalize(const Grammar& classify, const Grammar& verbalize, const G
     for (const std::string_view mark : {" .", " ,", " !", " ?", " ;", " :"}) {
         sentence = platform::unicode::replacingBytes(sentence, mark, mark.substr(1));
     }
-    std::string out = post_process_punct(input, sentence);
+    std::string out = post_process_punct(input, sentence, typographicQuotes);
     if (fullStop) {
         // Back before the closing marks it stood before.
         const std::size_t end = end_before_closing_marks(out);
