@@ -147,7 +147,17 @@ std::vector<std::string> split_characters(std::string_view text) {
     return out;
 }
 
-std::string post_process_punct(std::string_view input, std::string_view normalized) {
+// The first character beside `at` in direction `step` that is no space, or "".
+const std::string& textBeside(const std::vector<std::string>& characters, std::size_t at, int step) {
+    static const std::string none;
+    for (std::size_t k = at; step < 0 ? k > 0 : k + 1 < characters.size();) {
+        k = step < 0 ? k - 1 : k + 1;
+        if (characters[k] != " ") return characters[k];
+    }
+    return none;
+}
+
+std::string post_process_punct(std::string_view input, std::string_view normalized, bool typographicQuotes) {
     std::string inputText(input);
     if (inputText.find("``") != std::string::npos && normalized.find("``") == std::string_view::npos) {
         inputText = platform::unicode::replacingBytes(inputText, "``", "\"");
@@ -156,11 +166,21 @@ std::string post_process_punct(std::string_view input, std::string_view normaliz
     std::vector<std::string> out = split_characters(normalized);
     const std::string space = " ";
 
+    // Only the marks the input holds are matched, each in turn.
+    bool held[0x80] = {};
+    for (const char c : inputText) {
+        if (static_cast<unsigned char>(c) < 0x80) held[static_cast<unsigned char>(c)] = true;
+    }
+    std::vector<std::string> marks;
     for (char mark = 0x21; mark <= 0x7E; ++mark) {
         if ((mark >= '0' && mark <= '9') || (mark >= 'a' && mark <= 'z') || (mark >= 'A' && mark <= 'Z')) continue;
-        const std::string p(1, mark);
+        if (held[static_cast<unsigned char>(mark)]) marks.emplace_back(1, mark);
+    }
+    for (const char* quote : {"\u201C", "\u201D", "\u2018", "\u2019", "\u00AB", "\u00BB", "\u201E"}) {
+        if (typographicQuotes && inputText.find(quote) != std::string::npos) marks.emplace_back(quote);
+    }
+    for (const std::string& p : marks) {
         const auto inCount = std::count(in.begin(), in.end(), p);
-        if (inCount == 0) continue;
         const bool equal = inCount == std::count(out.begin(), out.end(), p);
         std::size_t i = 0, o = 0;
         while (std::find(in.begin() + static_cast<std::ptrdiff_t>(i), in.end(), p) != in.end()) {
@@ -168,9 +188,35 @@ std::string post_process_punct(std::string_view input, std::string_view normaliz
             if (outAt == out.end()) break;
             o = static_cast<std::size_t>(outAt - out.begin());
             i = static_cast<std::size_t>(std::find(in.begin() + static_cast<std::ptrdiff_t>(i), in.end(), p) - in.begin());
+            // Where the counts differ, a mark matches by the text beside it past the spaces;
+            // a space on one side matched a sign said as a word ("-1": "minus one") to
+            // a hyphen the grammars spaced ("day - start"), which then lost a space.
+            // Past the spaces both sides must match: one letter alike was often a number's
+            // last word beside a minus said for another ("a -20", "cincuenta - quinientos").
+            const auto besideMatches = [&](std::size_t at) {
+                const bool hasBefore = at > 0 && i > 0, hasAfter = at + 1 < out.size() && i + 1 < in.size();
+                const bool before = hasBefore && out[at - 1] == in[i - 1], after = hasAfter && out[at + 1] == in[i + 1];
+                // A hyphen matched by a space alone while the input's other side holds a
+                // character the output has not: the sign said as a word, another mark.
+                const bool conflict = p == "-" && ((before && !after && out[at - 1] == " " && hasAfter && in[i + 1] != " ") ||
+                                      (after && !before && out[at + 1] == " " && hasBefore && in[i - 1] != " "));
+                return ((before || after) && !conflict) ||
+                       (textBeside(out, at, -1) == textBeside(in, i, -1) && textBeside(out, at, 1) == textBeside(in, i, 1));
+            };
+            bool valid = equal ? (o > 0 && i > 0 && out[o - 1] == in[i - 1]) || (o + 1 < out.size() && i + 1 < in.size() && out[o + 1] == in[i + 1])
+                               : besideMatches(o);
+            // A mark of the spoken words ("two - three" of "2-3") stands before it: the
+            // next few marks are tried.
+            for (std::size_t next = o + 1, tried = 0; !equal && !valid && next < out.size() && tried < 4; ++next) {
+                if (out[next] != p) continue;
+                ++tried;
+                if (besideMatches(next)) {
+                    o = next;
+                    valid = true;
+                }
+            }
             const bool hasBefore = o > 0 && i > 0;
             const bool hasAfter = o + 1 < out.size() && i + 1 < in.size();
-            const bool valid = (hasBefore && out[o - 1] == in[i - 1]) || (hasAfter && out[o + 1] == in[i + 1]);
             // A minus read as a word, its number's words joined by a hyphen ("-33" is
             // "moins trente-trois"): that hyphen is no mark of the input.
             const bool spokenSign = hasBefore && hasAfter && !valid && isAsciiDigitText(in[i + 1]) &&
@@ -203,7 +249,7 @@ std::string post_process_punct(std::string_view input, std::string_view normaliz
 }
 
 std::string normalize(const Grammar& classify, const Grammar& verbalize, const Grammar* post, std::string_view text,
-                      std::string_view separator, bool fullStopEndsSentence, TokenSpeaker speak) {
+                      std::string_view separator, bool fullStopEndsSentence, TokenSpeaker speak, bool typographicQuotes) {
     const std::optional<std::size_t> fullStop = fullStopEndsSentence ? sentence_full_stop(text) : std::nullopt;
     std::string input(text);
     if (fullStop && *fullStop > 0 && text[*fullStop - 1] >= '0' && text[*fullStop - 1] <= '9') input.erase(*fullStop, 1);
@@ -235,7 +281,7 @@ std::string normalize(const Grammar& classify, const Grammar& verbalize, const G
     for (const std::string_view mark : {" .", " ,", " !", " ?", " ;", " :"}) {
         sentence = platform::unicode::replacingBytes(sentence, mark, mark.substr(1));
     }
-    std::string out = post_process_punct(input, sentence);
+    std::string out = post_process_punct(input, sentence, typographicQuotes);
     if (fullStop) {
         // Back before the closing marks it stood before.
         const std::size_t end = end_before_closing_marks(out);

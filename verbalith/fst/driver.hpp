@@ -89,8 +89,10 @@ std::vector<std::string> permute(const Fields& fields);
 // The text's characters, each a text of its own.
 std::vector<std::string> split_characters(std::string_view text);
 
-// Makes the spacing around ASCII punctuation in `normalized` follow `input` again.
-std::string post_process_punct(std::string_view input, std::string_view normalized);
+// Makes the spacing around ASCII punctuation in `normalized` follow `input` again; with
+// `typographicQuotes`, around typographic quotes and guillemets too, which the grammars
+// cut off a number ("“5”" came out "“ five ”").
+std::string post_process_punct(std::string_view input, std::string_view normalized, bool typographicQuotes = false);
 
 // With `fullStopEndsSentence` (languages that end sentences with "."), the full stop
 // that ends a text of two words or more is the sentence's: after a digit it is kept
@@ -101,7 +103,8 @@ std::string post_process_punct(std::string_view input, std::string_view normaliz
 // from it leaves the token to the grammar.
 using TokenSpeaker = std::optional<std::string> (*)(const Field& token);
 std::string normalize(const Grammar& classify, const Grammar& verbalize, const Grammar* post, std::string_view text,
-                      std::string_view separator, bool fullStopEndsSentence = false, TokenSpeaker speak = nullptr);
+                      std::string_view separator, bool fullStopEndsSentence = false, TokenSpeaker speak = nullptr,
+                      bool typographicQuotes = false);
 
 }  // namespace driver
 

@@ -99,7 +99,8 @@ std::vector<std::string_view> grammar_pieces(std::string_view text) {
 
 std::string normalize_with(const EmbeddedGrammar& classify, const EmbeddedGrammar& verbalize,
                            const EmbeddedGrammar* post, std::string_view text, std::string_view separator,
-                           bool fullStopEndsSentence, DigitSpeller spellDigits, driver::TokenSpeaker speak) {
+                           bool fullStopEndsSentence, DigitSpeller spellDigits, driver::TokenSpeaker speak,
+                           bool typographicQuotes) {
     const Grammar* tagging = classify.get();
     const Grammar* speaking = verbalize.get();
     const Grammar* finishing = post ? post->get() : nullptr;
@@ -110,7 +111,7 @@ std::string normalize_with(const EmbeddedGrammar& classify, const EmbeddedGramma
         const bool digitRun = spellDigits && piece.size() > longestNumber &&
                               piece.find_first_not_of("0123456789") == std::string_view::npos;
         const std::string spoken = digitRun ? spellDigits(piece)
-                                            : driver::normalize(*tagging, *speaking, finishing, piece, separator, fullStopEndsSentence, speak);
+                                            : driver::normalize(*tagging, *speaking, finishing, piece, separator, fullStopEndsSentence, speak, typographicQuotes);
         if (spoken.empty()) continue;
         if (!out.empty()) out += separator;
         // Joined without a separator (Japanese, Chinese), two Latin words keep the blank the cut
@@ -481,7 +482,9 @@ std::string readFieldless(std::string_view text) {
             return read_sentences_after_closing_abbreviations(part, "en", [](std::string_view sentence) {
                 return tn::en::context::read_in_context(
                     sentence, [](std::string_view piece) {
-                        return normalize_with(CLASSIFY, VERBALIZE, &POST, piece, " ", true, &tn::en::spell_digits);
+                        // English keeps typographic quotes glued; the German way back does not read a
+                        // number word glued to a closing quote ("zweitausendacht“-Projekt").
+                        return normalize_with(CLASSIFY, VERBALIZE, &POST, piece, " ", true, &tn::en::spell_digits, nullptr, true);
                     });
             });
         });

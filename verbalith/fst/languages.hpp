@@ -45,7 +45,7 @@ using DigitSpeller = std::string (*)(std::string_view digits);
 std::string normalize_with(const EmbeddedGrammar& classify, const EmbeddedGrammar& verbalize,
                            const EmbeddedGrammar* post, std::string_view text, std::string_view separator,
                            bool fullStopEndsSentence = false, DigitSpeller spellDigits = nullptr,
-                           driver::TokenSpeaker speak = nullptr);
+                           driver::TokenSpeaker speak = nullptr, bool typographicQuotes = false);
 
 // E-mail and web addresses on the grammar route. The grammars read a text one byte
 // class at a time and have no reading of a whole address, so a word that the language's

@@ -939,5 +939,34 @@ TEST(GrammarRoute, KeepsADecimalAfterAHashAsWritten) {
     EXPECT_EQ(take(roro_tn_fst("Use #5 now.", "en")), "Use number five now.");
 }
 
+
+// A number in typographic quotes keeps the quotes glued to it, as the input has them and
+// as the sentence route says it; the grammars cut the quotes off and spaced them.
+TEST(GrammarRoute, KeepsTypographicQuotesGluedToANumber) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Set it to \u201C5\u201D now.", "Set it to \u201Cfive\u201D now."},
+        {"Type \u201C12\u201D here.", "Type \u201Ctwelve\u201D here."},
+        {"The \u20187\u2019 key.", "The \u2018seven\u2019 key."},
+        {"Set it to \u00AB5\u00BB now.", "Set it to \u00ABfive\u00BB now."},
+        {"Say \u201C 5 \u201D spaced.", "Say \u201C five \u201D spaced."},
+        {"The \u201C3\u201D and \u201C4\u201D keys.", "The \u201Cthree\u201D and \u201Cfour\u201D keys."},
+    };
+    tests::expectSaidOnBothRoutesAndBack(cases);
+}
+
+
+// A sign said as its word ("-1": "minus one") leaves the text one hyphen short: the
+// hyphens that stay are still matched to the input's by the text beside them, and keep
+// its spacing; a space beside the sign matched it to the next hyphen, which lost one.
+TEST(GrammarRoute, KeepsHyphensAsWrittenAfterASignSaidAsAWord) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"or -1 to use day-start-hour", "or minus one to use day-start-hour"},
+        {"set -5 and x-y-z", "set minus five and x-y-z"},
+        {"set -5 and a - b here", "set minus five and a - b here"},
+        {"use day-start-hour or -1", "use day-start-hour or minus one"},
+    };
+    tests::expectSaidByRouteAndBack(roro_tn_fst, cases);
+}
+
 }  // namespace
 }  // namespace verbalith::fst

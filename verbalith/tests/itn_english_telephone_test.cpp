@@ -217,6 +217,13 @@ TEST(ItnEnglishTelephone, CodeNumbersBesideASlash) {
         {"build with gcc-eleven and policykit-one", "build with gcc-11 and policykit-1"},
         {"in utf-eight", "in utf-8"},
         {"gcc-twenty one", "gcc-21"},
+        // A prefix in capitals is a code's, even where its letters spell a word of prose
+        // ("TO-92"), and so is a single capital ("X-15").
+        {"the TO-ninety two case", "the TO-92 case"},
+        {"the TO-two hundred and twenty case", "the TO-220 case"},
+        {"the IPC-D-three hundred and fifty six file", "the IPC-D-356 file"},
+        {"the X-fifteen plane and the F-sixteen", "the X-15 plane and the F-16"},
+        {"an ON-two switch", "an ON-2 switch"},
         // The last part of a dotted or underscored name glues it too: a locale's charset.
         {"your locale is de_DE.UTF-eight here", "your locale is de_DE.UTF-8 here"},
         {"the \"C.UTF-eight\" locale", "the \"C.UTF-8\" locale"},

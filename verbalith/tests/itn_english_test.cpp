@@ -236,8 +236,38 @@ TEST(ItnWord, WritesAKeyChordAsOneWord) {
         {"Lines end with CR plus LF here.", "Lines end with CR+LF here."},
         {"Our quality control plus a bonus.", "Our quality control plus a bonus."},
         {"The shift plus overtime pays.", "The shift plus overtime pays."},
+        // A key said by its sign's name, a sign glued after "plus", a digit key the number
+        // readers wrote apart, a mouse's button in small letters, a page key.
+        {"Press Ctrl plus slash for help.", "Press Ctrl+/ for help."},
+        {"Press Ctrl plus asterisk to expand.", "Press Ctrl+* to expand."},
+        {"Press Ctrl plus equal sign to zoom in.", "Press Ctrl+= to zoom in."},
+        {"Press Ctrl plus circumflex now.", "Press Ctrl+^ now."},
+        {"Press Ctrl plus, to open the settings.", "Press Ctrl+, to open the settings."},
+        {"Press Ctrl plus Shift plus, to shrink.", "Press Ctrl+Shift+, to shrink."},
+        {"Press Ctrl plus] now.", "Press Ctrl+] now."},
+        {"Press Ctrl plus one for the tab.", "Press Ctrl+1 for the tab."},
+        {"Press Ctrl plus Shift plus two now.", "Press Ctrl+Shift+2 now."},
+        {"Press Ctrl plus zero to reset.", "Press Ctrl+0 to reset."},
+        {"Use Shift plus click to select.", "Use Shift+click to select."},
+        {"Hold Cmd plus Shift plus click to add.", "Hold Cmd+Shift+click to add."},
+        {"Press Alt plus Back to go back.", "Press Alt+Back to go back."},
+        {"Press Ctrl plus Page Up to go left.", "Press Ctrl+Page Up to go left."},
+        {"Use Alt+F four to close it.", "Use Alt+F4 to close it."},
+        {"Three plus one, then Ctrl plus the arrow.", "3 + 1, then Ctrl plus the arrow."},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
+// Chords with a sign, a digit or a mouse's button for their key come back as written on
+// both routes.
+TEST(ItnWord, ChordsWithSignAndDigitKeysComeBack) {
+    constexpr const char* cases[] = {
+        "Press Ctrl+/ for help.",       "Press Ctrl+* to expand.",   "Press Ctrl+= to zoom in.",
+        "Press Ctrl+, to open it.",     "Press Ctrl+Shift+, now.",   "Press Ctrl+1 for the tab.",
+        "Press Alt+2 now.",             "Use Shift+click to select.", "Press Ctrl+Page Up to go left.",
+        "Use Alt+F4 to close it.",      "Press Ctrl+` to toggle.",   "Press Ctrl+[ now.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
 }
 
 // A toolkit's "+" and a licence's "or any later version" are said "plus": written back,
@@ -258,8 +288,36 @@ TEST(ItnWord, GluesTheTrailingPlusOfALicenceOrAToolkit) {
         {"Ship the GPL plus a note.", "Ship the GPL plus a note."},
         {"He scored an A plus.", "He scored an A plus."},
         {"It builds with gtk plus and cairo.", "It builds with gtk+ and cairo."},
+        // A name of capitals with no operand after it: a protocol's or a pin's "+".
+        {"Set up the IMAP plus accounts.", "Set up the IMAP+ accounts."},
+        {"Security (IMAP plus accounts)", "Security (IMAP+ accounts)"},
+        {"The pin is \"VCC plus\").", "The pin is \"VCC+\")."},
+        {"Use UND plus, UND-, and more.", "Use UND+, UND-, and more."},
+        {"Choose IMAP plus.", "Choose IMAP+."},
+        {"Add AB plus CD here.", "Add AB plus CD here."},
+        {"Select IMAP plus the folder.", "Select IMAP plus the folder."},
+        {"It is NFS plus two more.", "It is NFS + 2 more."},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
+// A shell's or a template's variable is said with the sign's name: written back, the
+// sign is glued to a name in capitals, with an underscore or an index; a word in small
+// letters or a currency's code after "dollar" keeps the word.
+TEST(ItnWord, GluesTheSignOfAVariable) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Set dollar HOME and dollar PATH now.", "Set $HOME and $PATH now."},
+        {"Use dollar cmplib underscore id here.", "Use $cmplib_id here."},
+        {"Quote dollar ORIG[body] in it.", "Quote $ORIG[body] in it."},
+        {"Use \"dollar pin underscore cnt here.", "Use \"$pin_cnt here."},
+        {"Set dollar KICAD six underscore SYMBOL underscore DIR now.", "Set $KICAD6_SYMBOL_DIR now."},
+        {"It costs a dollar bill.", "It costs a dollar bill."},
+        {"The US dollar USD rate.", "The US dollar USD rate."},
+        {"Five dollars HOME delivery.", "$5 HOME delivery."},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+    constexpr const char* written[] = {"Set $HOME and $PATH now.", "Use $cmplib_id here.", "Quote $ORIG[body] in it."};
+    verbalith::tests::expectBothRoutesComeBack(written, false);
 }
 
 // A session's labels in brackets ("(%i1)", said "percent i one") come back whole on both
@@ -395,7 +453,7 @@ TEST(ItnWord, KeepsARootPathAndASpokenSlashApartFromTheWordBefore) {
         // Inside a path the root folder's name is only a part of it.
         {"edit slash usr slash etc slash motd", "edit /usr/etc/motd"},
         {"the folder usr slash sbin holds it", "the folder usr/sbin holds it"},
-        {"prepend dollar HOME slash bin to it", "prepend dollar HOME/bin to it"},
+        {"prepend dollar HOME slash bin to it", "prepend $HOME/bin to it"},
         {"a TCP slash IP stack", "a TCP/IP stack"},
         // A lone mark written in the text is kept as that mark.
         {"Note treating / specially here", "Note treating / specially here"},

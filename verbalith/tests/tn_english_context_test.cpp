@@ -151,6 +151,26 @@ TEST(TnEnglishContext, ReadsAnAppendixSectionOnBothRoutes) {
     tests::expectSaidOnBothRoutesAndBack(cases);
 }
 
+// A complex number as a calculator writes it is said with its sign as a word on both
+// routes and comes back whole; read as a code, "2-5i" was "two-five i".
+TEST(TnEnglishContext, SaysAComplexNumbersSign) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Enter (2-5i) as a number.", "Enter (two minus five i) as a number."},
+        {"The result is 3+4i here.", "The result is three plus four i here."},
+        {"Use 1+2i or 4-3i.", "Use one plus two i or four minus three i."},
+        {"It gives 1.5-0.5i now.", "It gives one point five minus zero point five i now."},
+        {"Try -2+12i too.", "Try minus two plus twelve i too."},
+        {"Roots are 7+1i, 7-1i.", "Roots are seven plus one i, seven minus one i."},
+    };
+    tests::expectSaidOnBothRoutesAndBack(cases);
+    // A code that only ends in "i" stays the code's reading.
+    const std::pair<const char*, const char*> codes[] = {
+        {"Get the ABC-5i kit.", "Get the ABC-five i kit."},
+        {"It is 2-5ii long.", "It is two-five ii long."},
+    };
+    tests::expectEachGives(roro_tn_normalize_sentence_lang, codes, "en");
+}
+
 // An ordinal with a plural "s" is said as the ordinal's plural on both routes ("fifty
 // ths" was said); a suffix that does not fit the number is no ordinal's.
 TEST(TnEnglishContext, SaysAnOrdinalsPlural) {

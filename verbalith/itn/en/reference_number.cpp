@@ -164,7 +164,13 @@ bool gluesPlus(std::string_view head) {
 bool gluesHyphen(std::string_view head) {
     // The name's last part counts: a locale's "en_US.UTF-eight" is "en_US.UTF-8".
     const std::size_t cut = head.find_last_of("-/._");
-    const std::string word = asciiLowercase(head.substr(cut == std::string_view::npos ? 0 : cut + 1));
+    const std::string_view written = head.substr(cut == std::string_view::npos ? 0 : cut + 1);
+    // A name in capitals is a code's prefix, a single letter too ("TO-92", "X-15"); only a
+    // word in small letters can be prose.
+    const bool capitals = !written.empty() && std::all_of(written.begin(), written.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }) &&
+                          std::isalpha(static_cast<unsigned char>(written[0])) && written != "I";
+    const std::string word = asciiLowercase(written);
+    if (capitals) return true;
     if (word.size() < 2 || !std::all_of(word.begin(), word.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }) ||
         !std::any_of(word.begin(), word.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })) {
         return false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "verbalith/core/integer_text.hpp"
@@ -264,6 +266,7 @@ bool isKey(std::string_view word) {
         "Tab",  "Enter", "Return", "Esc",  "Escape", "Delete", "Del",   "Backspace", "Space", "Home",  "End",
         "Insert", "Ins", "PgUp",   "PgDn", "PageUp", "PageDown", "Up",  "Down",      "Left",  "Right", "Print",
         "PrtSc", "SysRq", "Pause", "Break", "Menu",
+        "Page", "Back", "Forward",
         // A mouse's button pressed with the keys ("Command+Click").
         "Click", "Drag", "Scroll"};
     return isModifierKey(word) || std::find(std::begin(keys), std::end(keys), word) != std::end(keys);
@@ -297,28 +300,90 @@ std::size_t nameLength(std::string_view word) {
 
 }  // namespace
 
+namespace {
+
+// A chord's key said by its sign's name, or by a digit's word that the number readers
+// left ("Ctrl plus zero"): the sign the key is written with, and the words it took.
+std::optional<std::pair<std::string_view, std::size_t>> namedKey(std::string_view rest) {
+    static constexpr std::pair<std::string_view, std::string_view> names[] = {
+        {"equal sign", "="}, {"equals", "="},   {"slash", "/"}, {"backslash", "\\"}, {"circumflex", "^"},
+        {"asterisk", "*"},   {"zero", "0"},     {"one", "1"},   {"two", "2"},          {"three", "3"},
+        {"four", "4"},       {"five", "5"},     {"six", "6"},   {"seven", "7"},        {"eight", "8"},
+        {"nine", "9"}};
+    for (const auto& [said, sign] : names) {
+        if (rest.substr(0, said.size()) != said) continue;
+        if (rest.size() > said.size() && isNameChar(rest[said.size()])) continue;
+        return std::pair{sign, said.size()};
+    }
+    return std::nullopt;
+}
+
+// A key written as its sign, glued before the word's end or a space (",", "`", "]"):
+// an opening bracket or quote opens what follows instead.
+bool isSignKey(std::string_view word) {
+    if (word.empty() || !isAsciiPunctuation(word[0]) || word[0] == '(' || word[0] == '"' || word[0] == '\'') return false;
+    return word.size() == 1 || !isNameChar(word[1]);
+}
+
+}  // namespace
+
 std::string join_key_chords(std::string sentence) {
-    static constexpr std::string_view plus = " plus ";
-    for (std::size_t at = findSpaced(sentence, plus, 0); at != std::string::npos; at = findSpaced(sentence, plus, at + 1)) {
-        std::size_t start = at;
-        while (start > 0 && sentence[start - 1] != ' ' && sentence[start - 1] != '+') --start;
-        while (start < at && !isNameChar(sentence[start])) ++start;
-        const std::string_view modifier = std::string_view(sentence).substr(start, at - start);
-        const std::size_t keyStart = at + plus.size();
-        std::size_t keyEnd = sentence.find(' ', keyStart);
-        if (keyEnd == std::string::npos) keyEnd = sentence.size();
-        const std::string_view word = std::string_view(sentence).substr(keyStart, keyEnd - keyStart);
-        const std::string_view key = word.substr(0, nameLength(word));
-        // A line's end written as its two characters ("CR+LF").
-        const bool lineEnd = modifier == "CR" && key == "LF";
-        if (!lineEnd && !isSmallLetterChord(modifier, key) && (!isModifierKey(modifier) || !isKey(key) || (key.size() > 1 && !isCapitalized(key))))
-            continue;
-        // A function key comes back with its number apart ("F 1").
-        if (key == "F" && word.size() == 1 && keyEnd < sentence.size()) {
-            const std::string_view rest = std::string_view(sentence).substr(keyEnd + 1);
-            if (isFunctionKeyNumber(rest.substr(0, nameLength(rest)))) sentence.erase(keyEnd, 1);
+    for (const std::string_view plus : {std::string_view(" plus "), std::string_view(" + ")}) {
+        const std::string_view bare = plus.substr(0, plus.size() - 1);
+        for (std::size_t at = findSpaced(sentence, bare, 0); at != std::string::npos; at = findSpaced(sentence, bare, at + 1)) {
+            // A sign glued to the word is the key itself ("Ctrl plus, to open").
+            const bool glued = at + plus.size() <= sentence.size() && sentence[at + bare.size()] != ' ';
+            if (at + plus.size() > sentence.size() || (glued && !isSignKey(std::string_view(sentence).substr(at + bare.size())))) continue;
+            std::size_t start = at;
+            while (start > 0 && sentence[start - 1] != ' ' && sentence[start - 1] != '+') --start;
+            while (start < at && !isNameChar(sentence[start])) ++start;
+            const std::string_view modifier = std::string_view(sentence).substr(start, at - start);
+            if (glued) {
+                if (plus == " plus " && isModifierKey(modifier)) sentence.replace(at, bare.size(), "+");
+                continue;
+            }
+            const std::size_t keyStart = at + plus.size();
+            std::size_t keyEnd = sentence.find(' ', keyStart);
+            if (keyEnd == std::string::npos) keyEnd = sentence.size();
+            const std::string_view word = std::string_view(sentence).substr(keyStart, keyEnd - keyStart);
+            const std::string_view key = word.substr(0, nameLength(word));
+            // A number written back after the sign ("Ctrl + 1") was the chord's digit key.
+            // A lone zero stays a word after the sign ("Ctrl + zero").
+            if (plus == " + ") {
+                if (!isModifierKey(modifier)) continue;
+                if (key.size() == 1 && key[0] >= '0' && key[0] <= '9') sentence.replace(at, plus.size(), "+");
+                if (key == "zero" && key.size() == word.size()) sentence.replace(at, plus.size() + key.size(), "+0");
+                continue;
+            }
+            if (isModifierKey(modifier)) {
+                if (const auto named = namedKey(std::string_view(sentence).substr(keyStart))) {
+                    sentence.replace(at, plus.size() + named->second, std::string("+") + std::string(named->first));
+                    continue;
+                }
+                if (isSignKey(word)) {
+                    sentence.replace(at, plus.size(), "+");
+                    continue;
+                }
+            }
+            // A line's end written as its two characters ("CR+LF").
+            const bool lineEnd = modifier == "CR" && key == "LF";
+            // A mouse's button in small letters after a modifier in capitals ("Shift+click").
+            const bool mouse = isModifierKey(modifier) && (key == "click" || key == "drag" || key == "scroll");
+            if (!lineEnd && !mouse && !isSmallLetterChord(modifier, key) &&
+                (!isModifierKey(modifier) || !isKey(key) || (key.size() > 1 && !isCapitalized(key))))
+                continue;
+            // A function key comes back with its number apart ("F 1").
+            if (key == "F" && word.size() == 1 && keyEnd < sentence.size()) {
+                const std::string_view rest = std::string_view(sentence).substr(keyEnd + 1);
+                if (isFunctionKeyNumber(rest.substr(0, nameLength(rest)))) sentence.erase(keyEnd, 1);
+            }
+            sentence.replace(at, plus.size(), "+");
         }
-        sentence.replace(at, plus.size(), "+");
+    }
+    // A chord kept glued whose function key's number was said apart ("Alt+F four").
+    for (std::size_t at = sentence.find("+F "); at != std::string::npos; at = sentence.find("+F ", at + 1)) {
+        const std::string_view rest = std::string_view(sentence).substr(at + 3);
+        if (isFunctionKeyNumber(rest.substr(0, nameLength(rest)))) sentence.erase(at + 2, 1);
     }
     return sentence;
 }
@@ -338,7 +403,86 @@ bool takesTrailingPlus(std::string_view name) {
     return false;
 }
 
+// A name of capitals said with "plus" that no operand follows: the sentence's end, a
+// closing mark or a word in small letters ("IMAP plus accounts" is "IMAP+ accounts").
+// Before a capital or a number it is a sum ("AB plus CD"); one capital is a grade's
+// letter, which the reader keeps said ("an A plus").
+bool isCapitalsNameBeforeNoOperand(std::string_view name, std::string_view after) {
+    if (name.size() < 2 || name.size() > 8 || !std::all_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) return false;
+    if (after.empty() || after[0] != ' ') return true;
+    const std::string_view next = after.substr(1, nameLength(after.substr(1)));
+    if (next.empty()) return after.size() > 1 && after[1] != '(';
+    if (!std::all_of(next.begin(), next.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return false;
+    // A determiner or a joining word opens the operand ("IMAP plus the folder").
+    static constexpr std::string_view operandWords[] = {"the", "a", "an", "and", "or", "its", "their", "his", "her", "this", "that",
+                                                        "these", "those", "some", "any", "all", "each", "every", "another"};
+    if (std::find(std::begin(operandWords), std::end(operandWords), next) != std::end(operandWords)) return false;
+    return find_number_word(next) == nullptr;
+}
+
 }  // namespace
+
+std::string join_variable_signs(std::string sentence) {
+    static constexpr std::string_view dollar = "dollar ";
+    for (std::size_t at = sentence.find(dollar); at != std::string::npos; at = sentence.find(dollar, at + 1)) {
+        if (at > 0 && isNameChar(sentence[at - 1])) continue;
+        const std::size_t nameAt = at + dollar.size();
+        std::size_t end = nameAt;
+        while (end < sentence.size() && (isNameChar(sentence[end]) || sentence[end] == '_')) ++end;
+        const std::string_view name = std::string_view(sentence).substr(nameAt, end - nameAt);
+        if (name.size() < 2 || !std::isalpha(static_cast<unsigned char>(name[0]))) continue;
+        const bool capitals = std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+        const bool underscored = name.find('_') != std::string_view::npos;
+        const bool indexed = end < sentence.size() && sentence[end] == '[';
+        if (!capitals && !underscored && !indexed) continue;
+        // A currency's code names the dollar ("the dollar USD").
+        static constexpr std::string_view codes[] = {"USD", "CAD", "AUD", "NZD", "HKD", "SGD", "TWD", "JMD", "US", "EUR", "GBP"};
+        if (std::find(std::begin(codes), std::end(codes), name) != std::end(codes)) continue;
+        sentence.replace(at, dollar.size(), "$");
+    }
+    return sentence;
+}
+
+std::string join_complex_numbers(std::string sentence) {
+    const auto isNumber = [](std::string_view word) {
+        if (!word.empty() && word[0] == '-') word.remove_prefix(1);
+        if (word.empty() || word[0] == '.' || word.back() == '.' || std::count(word.begin(), word.end(), '.') > 1) return false;
+        return std::all_of(word.begin(), word.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+    };
+    // The word that ends at `end` (exclusive), or an empty view.
+    const auto wordBefore = [&](std::size_t end) {
+        std::size_t begin = end;
+        while (begin > 0 && sentence[begin - 1] != ' ' && sentence[begin - 1] != '(' && sentence[begin - 1] != '[') --begin;
+        return std::pair{begin, std::string_view(sentence).substr(begin, end - begin)};
+    };
+    for (std::size_t at = sentence.find(" i"); at != std::string::npos; at = sentence.find(" i", at + 1)) {
+        const std::size_t after = at + 2;
+        if (after < sentence.size() && (isNameChar(sentence[after]) || sentence[after] == '\'')) continue;
+        const auto [imaginaryBegin, imaginary] = wordBefore(at);
+        if (!isNumber(imaginary) || imaginaryBegin == 0 || sentence[imaginaryBegin - 1] != ' ') continue;
+        std::string_view sign;
+        std::size_t signBegin = 0;
+        // "minus zero point five" was read as a negative decimal ("1.5 -0.5 i").
+        if (imaginary[0] == '-') {
+            sign = " - ";
+            signBegin = imaginaryBegin - 1;
+        }
+        for (const std::string_view said : {std::string_view(" + "), std::string_view(" - "), std::string_view(" minus ")}) {
+            if (imaginary[0] != '-' && imaginaryBegin >= said.size() && sentence.compare(imaginaryBegin - said.size(), said.size(), said) == 0) {
+                sign = said;
+                signBegin = imaginaryBegin - said.size();
+            }
+        }
+        if (sign.empty()) continue;
+        const auto [realBegin, real] = wordBefore(signBegin);
+        if (!isNumber(real)) continue;
+        const std::string_view magnitude = imaginary.substr(imaginary[0] == '-' ? 1 : 0);
+        const std::string joined = std::string(real) + (sign == " + " ? "+" : "-") + std::string(magnitude) + "i";
+        sentence.replace(realBegin, after - realBegin, joined);
+        at = realBegin;
+    }
+    return sentence;
+}
 
 std::string join_note_durations(std::string sentence) {
     static constexpr std::pair<std::string_view, std::string_view> durations[] = {
@@ -466,7 +610,10 @@ std::string join_trailing_plus(std::string sentence) {
             std::size_t start = at;
             while (start > 0 && sentence[start - 1] != ' ') --start;
             while (start < at && !isNameChar(sentence[start])) ++start;
-            if (!takesTrailingPlus(std::string_view(sentence).substr(start, at - start))) continue;
+            const std::string_view name = std::string_view(sentence).substr(start, at - start);
+            if (!takesTrailingPlus(name) && !(plus == " plus" && isCapitalsNameBeforeNoOperand(name, std::string_view(sentence).substr(after)))) {
+                continue;
+            }
             sentence.replace(at, plus.size(), "+");
         }
     }

@@ -50,6 +50,15 @@ std::string join_version_after_v(std::string sentence);
 // numbers each after "point", as "B point four point seven" is written.
 std::string join_appendix_sections(std::string sentence);
 
+// A variable of a shell or a template said with its sign's name ("dollar HOME",
+// "dollar cmplib_id", "dollar ORIG[body]"): the sign glued to it again. A word in small
+// letters after "dollar" stays ("a dollar bill").
+std::string join_variable_signs(std::string sentence);
+
+// A complex number written back as two numbers, their sign and a lone "i" ("2 minus 5
+// i", "3 + 4 i"): the number as a calculator writes it ("2-5i", "3+4i").
+std::string join_complex_numbers(std::string sentence);
+
 // "plus" after a name written with a "+" of its own (a toolkit, a licence "or any later
 // version"): "GTK plus" is "GTK+", "GPL-2 plus" "GPL-2+". Before a number the "plus"
 // stays.

@@ -10,6 +10,7 @@
 #include "verbalith/core/words.hpp"
 #include "verbalith/tn/en/cardinal.hpp"
 #include "verbalith/tn/en/date.hpp"
+#include "verbalith/tn/en/decimal.hpp"
 #include "verbalith/tn/en/measure.hpp"
 #include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/en/serial.hpp"
@@ -302,6 +303,27 @@ std::optional<std::string> hexLiteral(std::string_view core) {
         }
     }
     return out;
+}
+
+// A complex number written as a calculator shows it ("2-5i", "3+4i", "1.5-0.5i"): its
+// parts said as numbers with the sign between them as its word ("two minus five i"). Read
+// as a code, the minus stayed a hyphen ("two-five i").
+std::optional<std::string> complexNumber(std::string_view core) {
+    if (core.size() < 4 || core.back() != 'i') return std::nullopt;
+    const std::string_view body = core.substr(0, core.size() - 1);
+    const std::size_t sign = body.find_last_of("+-");
+    if (sign == std::string_view::npos || sign == 0 || sign + 1 == body.size()) return std::nullopt;
+    const auto said = [](std::string_view number) -> std::optional<std::string> {
+        const std::string_view digits = number.substr(number[0] == '-' ? 1 : 0);
+        const std::size_t point = digits.find('.');
+        const std::string_view whole = digits.substr(0, point);
+        if (whole.empty() || whole.size() > 9 || !allDigits(whole)) return std::nullopt;
+        if (point != std::string_view::npos && (point + 1 == digits.size() || !allDigits(digits.substr(point + 1)))) return std::nullopt;
+        return point == std::string_view::npos ? cardinal::parse(number) : decimal::parse(number);
+    };
+    const std::optional<std::string> real = said(body.substr(0, sign)), imaginary = said(body.substr(sign + 1));
+    if (!real || !imaginary) return std::nullopt;
+    return *real + (body[sign] == '+' ? " plus " : " minus ") + *imaginary + " i";
 }
 
 // A standard's number after the body that issued it ("POSIX 1003.1-2001", "GOST 14289-88",
@@ -638,6 +660,10 @@ private:
                 replace(t.coreBegin, t.coreEnd, *spoken);
                 return;
             }
+        }
+        if (const auto spoken = complexNumber(core)) {
+            replace(t.coreBegin, t.coreEnd, *spoken);
+            return;
         }
         if (isDigit(core[0])) {
             // A changelog's heading names its package, then its version in brackets, which
