@@ -21,8 +21,17 @@ void forEachWord(std::string_view text, Visit&& visit) {
         if (byte < 0x80) {
             space = byte == ' ' || (byte >= 0x09 && byte <= 0x0D);
             ++position;
-        } else {
+        } else if (byte == 0xC2 || byte == 0xE1 || byte == 0xE2 ||
+                   (byte == 0xE3 && position + 2 < text.size() && text[position + 1] == '\x80' &&
+                    text[position + 2] == '\x80')) {
+            // Only these leads begin a white space (U+0085, U+00A0, U+1680, U+2000..U+205F, U+3000).
             space = isWhiteSpace(decodeNext(text, position));
+        } else {
+            // Any other character, or an ill-formed part, is a word's: its continuation bytes
+            // can neither be white space nor begin a character that is, so they are skipped
+            // without decoding (Devanagari, kana and Han go by here).
+            ++position;
+            while (position < text.size() && (static_cast<unsigned char>(text[position]) & 0xC0) == 0x80) ++position;
         }
         if (space) {
             if (wordBegin != std::string_view::npos) visit(text.substr(wordBegin, begin - wordBegin));
