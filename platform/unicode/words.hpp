@@ -9,6 +9,12 @@
 
 namespace platform::unicode {
 
+namespace detail {
+// Whether the character at `position` (its first byte not ASCII) is white space; moves past it.
+// Out of line, so that the loop over ASCII text stays as small as it was.
+bool nonAsciiWhiteSpace(std::string_view text, std::size_t& position);
+}  // namespace detail
+
 // Calls visit(word) for each maximal run of characters that are not White_Space, in order.
 template <class Visit>
 void forEachWord(std::string_view text, Visit&& visit) {
@@ -21,17 +27,8 @@ void forEachWord(std::string_view text, Visit&& visit) {
         if (byte < 0x80) {
             space = byte == ' ' || (byte >= 0x09 && byte <= 0x0D);
             ++position;
-        } else if (byte == 0xC2 || byte == 0xE1 || byte == 0xE2 ||
-                   (byte == 0xE3 && position + 2 < text.size() && text[position + 1] == '\x80' &&
-                    text[position + 2] == '\x80')) {
-            // Only these leads begin a white space (U+0085, U+00A0, U+1680, U+2000..U+205F, U+3000).
-            space = isWhiteSpace(decodeNext(text, position));
         } else {
-            // Any other character, or an ill-formed part, is a word's: its continuation bytes
-            // can neither be white space nor begin a character that is, so they are skipped
-            // without decoding (Devanagari, kana and Han go by here).
-            ++position;
-            while (position < text.size() && (static_cast<unsigned char>(text[position]) & 0xC0) == 0x80) ++position;
+            space = detail::nonAsciiWhiteSpace(text, position);
         }
         if (space) {
             if (wordBegin != std::string_view::npos) visit(text.substr(wordBegin, begin - wordBegin));
