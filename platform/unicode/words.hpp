@@ -9,6 +9,12 @@
 
 namespace platform::unicode {
 
+namespace detail {
+// Whether the character at `position` (its first byte not ASCII) is white space; moves past it.
+// Out of line, so that the loop over ASCII text stays as small as it was.
+bool nonAsciiWhiteSpace(std::string_view text, std::size_t& position);
+}  // namespace detail
+
 // Calls visit(word) for each maximal run of characters that are not White_Space, in order.
 template <class Visit>
 void forEachWord(std::string_view text, Visit&& visit) {
@@ -22,7 +28,7 @@ void forEachWord(std::string_view text, Visit&& visit) {
             space = byte == ' ' || (byte >= 0x09 && byte <= 0x0D);
             ++position;
         } else {
-            space = isWhiteSpace(decodeNext(text, position));
+            space = detail::nonAsciiWhiteSpace(text, position);
         }
         if (space) {
             if (wordBegin != std::string_view::npos) visit(text.substr(wordBegin, begin - wordBegin));

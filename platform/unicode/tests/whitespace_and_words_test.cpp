@@ -133,6 +133,13 @@ TEST(Words, SplitAtAnyWhiteSpaceWithoutEmptyWords) {
         {"a\vb\fc\rd\x1F" "e\x1C", {"a", "b", "c", "d\x1F" "e\x1C"}},
         // Ill-formed bytes belong to the word they touch.
         {"\x80 x\xE2\x80 \xC3", {"\x80", "x\xE2\x80", "\xC3"}},
+        // White space of each lead that can begin one; its neighbours with the same lead are letters or signs.
+        {"a\xE1\x9A\x80" "b\xE2\x81\x9F" "c" + nel + "d", {"a", "b", "c", "d"}},
+        {"\xE3\x80\x81x\xE3\x81\x82" + ideo + "\xE3\x81\x84", {"\xE3\x80\x81x\xE3\x81\x82", "\xE3\x81\x84"}},
+        {"\xE0\xA4\xA6\xE0\xA5\x8B \xE0\xA4\xB8\xE0\xA5\x8C", {"\xE0\xA4\xA6\xE0\xA5\x8B", "\xE0\xA4\xB8\xE0\xA5\x8C"}},
+        // A lead cut short before white space, or a lone lead before U+3000, ends its word there.
+        {"\xE0 \xE3\x80 \xE4\xB8" + thin + "\xF0\x9F", {"\xE0", "\xE3\x80", "\xE4\xB8", "\xF0\x9F"}},
+        {"\xE3" + ideo + "\x80\x80" + ideo + "\xE0\x80\x80", {"\xE3", "\x80\x80", "\xE0\x80\x80"}},
     };
     for (const SplitCase& c : cases) {
         const auto words = splitWords(c.text);

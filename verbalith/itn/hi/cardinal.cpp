@@ -6,6 +6,7 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "platform/unicode/words.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 
@@ -231,9 +232,19 @@ std::pair<std::string_view, std::string_view> strip_trailing_punct(std::string_v
 }
 
 bool phrase_at(std::span<const std::string_view> words, std::size_t i, std::string_view phrase) {
-    const std::vector<std::string_view> wanted = splitWords(phrase);
-    if (i > words.size() || words.size() - i < wanted.size()) return false;
-    return std::equal(wanted.begin(), wanted.end(), words.begin() + static_cast<std::ptrdiff_t>(i));
+    // Every pass asks this at every word, and nearly every time the first word differs: a phrase
+    // that opens with a word's character (not white space) must then open with the word itself.
+    if (i > words.size()) return false;
+    std::size_t opening = 0;
+    if (i < words.size() && !phrase.empty() && !platform::unicode::isWhiteSpace(platform::unicode::decodeNext(phrase, opening)) &&
+        !phrase.starts_with(words[i])) {
+        return false;
+    }
+    bool same = true;
+    platform::unicode::forEachWord(phrase, [&](std::string_view wanted) {
+        same = same && i < words.size() && words[i++] == wanted;
+    });
+    return same;
 }
 
 std::optional<std::int64_t> digit_word_value(std::string_view word) {
@@ -255,6 +266,7 @@ std::string rewrite_words(std::string_view text, const WordTaker& take) {
     const std::vector<std::string_view> words = splitWords(text);
     if (words.empty()) return std::string(text);
     std::vector<std::string> pieces;
+    pieces.reserve(words.size());
     std::size_t i = 0;
     while (i < words.size()) {
         std::optional<WordsTaken> taken = take(words, i, pieces);

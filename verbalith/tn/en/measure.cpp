@@ -180,7 +180,11 @@ std::optional<std::string> parse(std::string_view span) {
     if (trimmed.empty()) return std::nullopt;
     if (std::optional<std::string> out = hyphenOrFactor(trimmed)) return out;
     if (std::optional<std::string> out = parse_dimension(trimmed)) return out;
-    if (std::optional<std::string> out = first_unit_reading(UNITS(), trimmed, &withUnit)) return out;
+    // Every reading with a unit says a number written in digits: a span without one need not
+    // be tried against every unit of the table.
+    if (trimmed.find_first_of("0123456789") != std::string_view::npos) {
+        if (std::optional<std::string> out = first_unit_reading(UNITS(), trimmed, &withUnit)) return out;
+    }
     return perUnit(trimmed);
 }
 
