@@ -530,6 +530,16 @@ TEST(FrontEndSentences, EnglishHeteronymsInMenuCommandsAndLabels) {
         {"Listen to records from the sixties.", "ɹˈɛkəɹdz"},
         {"Copy the settings to exports of the board.", "ˈɛkspɔɹts"},
         {"It records to the disk.", "ɹəkˈɔɹdz"},
+        // After "which" or "what" asking for a choice, the plural noun; after "which" opening a
+        // clause, the verb before its preposition.
+        {"Choose which records to keep after the merge.", "ɹˈɛkəɹdz"},
+        {"Select which objects to display on the map.", "ˈɑbʤɛkts"},
+        {"Pick what records to remove from the list.", "ɹˈɛkəɹdz"},
+        {"The wizard asks which updates to install tonight.", "ˈʌpdAts"},
+        {"Choose which conflicts to resolve by hand.", "kˈɑnflɪkts"},
+        {"Decide what projects to import first.", "pɹˈɑʤɛkts"},
+        {"An event which conflicts with another one is marked red.", "kənflˈɪkts"},
+        {"The tool which records the audio runs in the background.", "ɹəkˈɔɹdz"},
         {"Is proportional to Combines the contents of cells.", "kəmbˈInz"},
     };
     expectEachReadingInKokoroAndStyleTts2(sentences);
