@@ -49,6 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"A 40 m\u00B2 flat for $900/month", "en", "<en>A 40 square meters flat for $900 per month.</en>"},
                       TextCase{"Add 2 m\u00B3 and x\u00B2", "en", "<en>Add 2 cubic meters and x squared.</en>"},
                       TextCase{"5 cm\u00B3 at 3%/year", "en", "<en>5 cubic centimeters at 3% per year.</en>"},
+                      // A number's unit over a unit of time, the time in full; other slashes stay unsaid.
+                      TextCase{"Wind at 25 km/h, rent 500 EUR/month", "en", "<en>Wind at 25 km per hour, rent 500 EUR per month.</en>"},
+                      TextCase{"Copy 2 GB/s, 3 m/s or 5 L/min", "en", "<en>Copy 2 GB per second, 3 m per second or 5 L per minute.</en>"},
+                      TextCase{"Move 5 files/folders over TCP/IP", "en", "<en>Move 5 files folders over TCP IP.</en>"},
                       TextCase{"Play it in F# or C#", "en", "<en>Play it in F sharp or C sharp.</en>"},
                       // Dates, readings by the words beside them, addresses and equations as
                       // the other English front ends say them, before "/" and "@" are lost.

@@ -85,7 +85,8 @@ std::vector<char32_t> scalars(std::string_view text) {
 // spaces. A package's relation to a version, dates in digits, the numbers the words beside them
 // read (120/80, call 911), addresses and equations (and a note's or language's sharp) as the
 // other English front ends read them; a length with a power after a number as its square or
-// cubic unit, another power after a letter, "per" for a slash after a number. An emergency
+// cubic unit, another power after a letter, "per" for a slash after a number or its unit before
+// a unit of time. An emergency
 // number said digit by digit gets the digits' words: the model reads "9 1 1" as it reads any
 // number, not as a call.
 static std::string englishSigns(std::string_view input) {
@@ -107,7 +108,23 @@ static std::string englishSigns(std::string_view input) {
         text = rewritingMatches(power, text, [](const MatchGroups& g) {
             return std::optional<std::string>(g[1] == "\u00B2" ? " squared" : " cubed");
         });
-    if (text.find('/') != std::string::npos) text = rateAfterNumber.replacingMatches(text, " per ");
+    if (text.find('/') != std::string::npos) {
+        text = rateAfterNumber.replacingMatches(text, " per ");
+        // And between a number's unit and a unit of time (25 km/h, 500 EUR/month, 2 GB/s), where
+        // the slash would go unsaid; the unit of time in full, as the model reads a lone h or s as
+        // its letter.
+        static const platform::unicode::Regex rateOfUnit(
+            R"((?<![\p{L}\p{N}])([0-9][0-9.,]*%? ?\p{L}{1,5})/(s|sec|min|h|hr|hour|day|week|wk|month|mo|year|yr|ms)(?![\p{L}\p{N}]))");
+        static constexpr std::pair<std::string_view, std::string_view> times[] = {
+            {"s", "second"}, {"sec", "second"}, {"min", "minute"}, {"h", "hour"}, {"hr", "hour"},
+            {"wk", "week"},  {"mo", "month"},   {"yr", "year"},    {"ms", "millisecond"}};
+        text = rewritingMatches(rateOfUnit, text, [](const MatchGroups& g) -> std::optional<std::string> {
+            std::string unit(g[2]);
+            for (const auto& [written, said] : times)
+                if (unit == written) unit = said;
+            return std::string(g[1]) + " per " + unit;
+        });
+    }
     return text;
 }
 
