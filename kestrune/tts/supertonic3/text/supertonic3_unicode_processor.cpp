@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <span>
 #include <stdexcept>
 #include <utility>
@@ -83,6 +84,18 @@ std::vector<char32_t> scalars(std::string_view text) {
 
 }  // namespace
 
+// Whether a slash stands between a unit and what may be a unit of time (km/h, EUR/month, €/mes):
+// a look at the letters beside each slash, far cheaper than the rate's pattern on every text.
+static bool slashBeforeTime(std::string_view text) {
+    for (std::size_t at = text.find('/'); at != std::string_view::npos; at = text.find('/', at + 1)) {
+        const auto before = static_cast<unsigned char>(at > 0 ? text[at - 1] : ' ');
+        if (at + 1 < text.size() && std::string_view("smhdwyja").find(text[at + 1]) != std::string_view::npos &&
+            (before >= 0x80 || std::isalpha(before) != 0))
+            return true;
+    }
+    return false;
+}
+
 // English signs the later steps would lose: decomposition makes "m²" "m2", "/" and "#" become
 // spaces. A package's relation to a version, dates in digits, the numbers the words beside them
 // read (120/80, call 911), addresses and equations (and a note's or language's sharp) as the
@@ -110,8 +123,8 @@ static std::string englishSigns(std::string_view input) {
         text = rewritingMatches(power, text, [](const MatchGroups& g) {
             return std::optional<std::string>(g[1] == "\u00B2" ? " squared" : " cubed");
         });
-    if (text.find('/') != std::string::npos) {
-        text = rateAfterNumber.replacingMatches(text, " per ");
+    if (text.find('/') != std::string::npos) text = rateAfterNumber.replacingMatches(text, " per ");
+    if (slashBeforeTime(text)) {
         // And between a number's unit and a unit of time (25 km/h, 500 EUR/month, 2 GB/s), where
         // the slash would go unsaid; the unit of time in full, as the model reads a lone h or s as
         // its letter.
@@ -162,7 +175,7 @@ static std::string romanceSigns(std::string_view input, bool spanish) {
             return std::string(number) + " " + unit;
         });
     }
-    if (text.find('/') != std::string::npos) {
+    if (slashBeforeTime(text)) {
         static const platform::unicode::Regex rate(
             R"((?<![\p{L}\p{N}])([0-9][0-9.,]*%? ?[\p{L}\p{Sc}]{1,5})/(s|min|h|j|día|semana|mes|año|jour|semaine|mois|an)(?![\p{L}\p{N}]))");
         text = rewritingMatches(rate, text, [spanish](const MatchGroups& g) -> std::optional<std::string> {
