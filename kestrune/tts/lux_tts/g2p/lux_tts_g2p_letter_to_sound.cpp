@@ -288,6 +288,14 @@ std::optional<std::string> LuxTtsG2p::letterToSound(std::string_view lowerWord, 
         for (std::size_t k = penult + 1; k < parts.size() && !parts[k].vowel; ++k) consonantsAfter += parts[k].doubled ? 2 : 1;
         const bool heavy = parts[penult].longVowel || consonantsAfter >= 2;
         stressed = heavy ? nuclei.size() - 2 : nuclei.size() - 3;
+        // A light a after a doubled consonant before a final a or o is an Italian or Spanish penult,
+        // stressed and broad (ottava, cassava; not Attica).
+        if (!heavy && parts[penult].letters == "a" && penult > 0 && parts[penult - 1].doubled &&
+            (w.back() == 'a' || w.back() == 'o')) {
+            stressed = nuclei.size() - 2;
+            parts[penult].sound = "ɑː";
+            parts[penult].longVowel = true;
+        }
     } else if (w.size() > 3 && w.starts_with("in") && isVowelLetterOrY(w[2]) && nuclei.size() >= 2) {
         // An opening in- before a vowel is unstressed, as in inert, inept and initial (init, initrd).
         stressed = 1;

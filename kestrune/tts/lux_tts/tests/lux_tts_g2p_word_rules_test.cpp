@@ -142,6 +142,7 @@ TEST(LuxTtsWordRules, SoundsOutWordsByTheirLetters) {
     const std::pair<const char*, const char*> cases[] = {
         {"torvalds", "tˈɔːɹvəldz"},   {"tolkien", "tˈɑːlkiːn"},      {"pratchett", "pɹˈæʧət"},
         {"herodotus", "həɹˈoʊdətəz"},  // a classical ending: the stress by the syllables' weight
+        {"ottava", "ətˈɑːvə"},        {"cassava", "kəsˈɑːvə"},       {"attica", "ˈætɪkə"},  // a doubled consonant's a
         {"heisenberg", "hˈaɪzənbəɹɡ"}, {"yoda", "jˈoʊdə"},           {"blake", "blˈeɪk"},  // a silent e
         {"handey", "hˈændiː"},        {"quorvane", "kwˈɔːɹveɪn"},    {"blorptastic", "bləɹptˈæstɪk"},
         {"knight", "nˈaɪt"},          {"rincewind", "ɹˈɪnsəwɪnd"},   {"scintilla", "sɪntˈɪlə"},
