@@ -106,7 +106,7 @@ std::optional<std::string> EnglishCompoundReading::read(std::string_view w, std:
     };
     // The second word begins with a consonant but for the few that end compounds (login, plugins,
     // backend, workaround): bin-aries and deno-ise are no words; nor does either word end in a or i, as loans
-    // do (dia-logs, metro-nomi).
+    // do (dia-logs, metro-nomi), but data, which begins many words of code (datasheet, datatype).
     static const std::set<std::string_view> vowelSecond = {"in",  "ins",  "on",   "ons", "up",     "ups",
                                                            "out", "outs", "end",  "ends", "all", "around"};
     static const std::set<std::string_view> prefixWords = {"pre", "over", "under", "inter"},
@@ -114,7 +114,7 @@ std::optional<std::string> EnglishCompoundReading::read(std::string_view w, std:
     const auto compound = [&](std::size_t split) -> std::optional<std::string> {
         const std::string_view rest = w.substr(split);
         const std::string_view head = w.substr(0, split);
-        if ((isVowel(rest.front()) && !vowelSecond.contains(rest)) || w[split - 1] == 'a' || w[split - 1] == 'i' ||
+        if ((isVowel(rest.front()) && !vowelSecond.contains(rest)) || (w[split - 1] == 'a' && head != "data") || w[split - 1] == 'i' ||
             rest.back() == 'a' || rest.back() == 'i')
             return std::nullopt;
         // A Latin prefix that took the consonant after it is no word (sym-metric, com-ment, sum-mable).

@@ -175,6 +175,17 @@ struct EnglishHeteronyms {
                                        "multiple", "various", "new"};
         if ((before == "to" || quantity.contains(before)) && isPlural(word) && !objectCues.contains(after))
             return {"n", "j"};
+        // After "which" or "what" that asks for a choice, the -s form is the plural noun that "to"
+        // or a verb follows (choose which records to keep, which updates were installed); after
+        // "which" that opens a clause of its own, the verb before its object or preposition (an
+        // event which conflicts with another).
+        if ((before == "which" || before == "what") && isPlural(word)) {
+            static const Words finite = {"can", "will", "may", "must", "should", "could", "would", "has", "have",
+                                         "had", "do", "did"};
+            if (after == "to" || be.contains(after) || finite.contains(after)) return {"n", "j"};
+            static const Words relating = {"with", "against", "between", "among", "on", "in", "into", "for", "from", "at"};
+            if (before == "which" && (objectCues.contains(after) || relating.contains(after))) return {"v"};
+        }
         if (verbCues.contains(before)) return {"v"};
         // The contents of something, whatever stands beside it (the cell contents to the bottom).
         if (word == "contents") return {"n"};

@@ -11,6 +11,7 @@
 #include "kestrune/tts/shared/english_number_ranges.hpp"
 #include "kestrune/tts/shared/english_numeric_dates.hpp"
 #include "kestrune/tts/shared/english_ordinal_suffix.hpp"
+#include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
 #include "kestrune/tts/shared/english_roman_numerals.hpp"
 #include "kestrune/tts/shared/english_street_abbreviation.hpp"
 #include "kestrune/tts/shared/english_title_abbreviation.hpp"
@@ -28,16 +29,39 @@
 namespace kestrune::tts {
 namespace {
 
-// The letter Z standing alone (Ctrl+Shift+Z, A to Z, the z axis), which British English calls
-// zed; a Z in a word or against a digit (Zip, KMZ, 12:00Z) is left to the phonemizer.
+// The letter Z standing alone (Ctrl+Shift+Z, A to Z, the z axis) or among capitals spelled as
+// letters (KMZ, XYZ, the TZ variable), which British English calls zed; a Z in a word or against
+// a digit (Zip, ZIP, ZERO, 12:00Z) is left to the phonemizer. Spelled capitals are written
+// letter by letter, as the phonemizer spells them, so that their Z can be the word.
 std::string withBritishLetterNames(std::string text) {
     const auto inWord = [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return byte >= 0x80 || c == '\'' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     };
+    const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
     for (std::size_t at = text.find_first_of("Zz"); at != std::string::npos; at = text.find_first_of("Zz", at + 1)) {
-        if ((at > 0 && inWord(text[at - 1])) || (at + 1 < text.size() && inWord(text[at + 1]))) continue;
-        text.replace(at, 1, text[at] == 'Z' ? "Zed" : "zed");
+        std::size_t start = at, end = at + 1;
+        while (start > 0 && inWord(text[start - 1])) --start;
+        while (end < text.size() && inWord(text[end])) ++end;
+        if (end - start == 1) {
+            text.replace(at, 1, text[at] == 'Z' ? "Zed" : "zed");
+            continue;
+        }
+        // Capitals a possessive may follow (KMZ's); their Z where the phonemizer spells them: no
+        // vowel among up to five, or four or five it does not say as a word.
+        std::size_t last = start;
+        while (last < end && capital(text[last])) ++last;
+        const std::string_view letters = std::string_view(text).substr(start, last - start);
+        if ((last != end && text.compare(last, end - last, "'s") != 0) || letters.size() < 2 || letters.size() > 5) continue;
+        const bool vowelless = letters.find_first_of("AEIOU") == std::string_view::npos;
+        if (!vowelless && (letters.size() < 4 || EnglishPronounceableCapitals::saidAsWord(letters))) continue;
+        std::string spelled;
+        for (const char letter : letters) {
+            if (!spelled.empty()) spelled += ' ';
+            spelled += letter == 'Z' ? std::string("Zed") : std::string(1, letter);
+        }
+        text.replace(start, letters.size(), spelled);
+        at = start + spelled.size() - 1;
     }
     return text;
 }

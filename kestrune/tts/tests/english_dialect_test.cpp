@@ -119,7 +119,8 @@ TEST(EnglishDialect, LengthsWithAPowerAreSaidWithTheDialectsSpelling) {
     expectReadings(cases);
 }
 
-// The letter Z alone is zed in British English; in a word or against a digit it is no letter.
+// The letter Z alone or among spelled capitals is zed in British English; in a word or against a
+// digit it is no letter.
 TEST(EnglishDialect, TheLetterZIsZedInBritishEnglish) {
     const DialectCase cases[] = {
         {"Press Ctrl+Shift+Z to redo.", "Shift+Z to", "Shift+Zed to"},
@@ -127,7 +128,15 @@ TEST(EnglishDialect, TheLetterZIsZedInBritishEnglish) {
         {"Rotate it around the z axis.", "the z axis", "the zed axis"},
         {"Set x, y and z first.", "and z first", "and zed first"},
         {"Use Z (zoom) here.", "Use Z", "Use Zed"},
-        {"Zip the KMZ file at 12:00Z.", "Zip the KMZ file", "Zip the KMZ file"},
+        // Among capitals spelled as letters it is zed too; capitals said as a word keep it.
+        {"Import the KMZ map file.", "the KMZ map", "the K M Zed map"},
+        {"Save the points as XYZ text.", "as XYZ text", "as X Y Zed text"},
+        {"Set the TZ variable first.", "the TZ variable", "the T Zed variable"},
+        {"Create a ZFS pool here.", "a ZFS pool", "a Zed F S pool"},
+        {"Use LZMA or the KMZ's own packing.", "Use LZMA or the KMZ's", "Use L Zed M A or the K M Zed's"},
+        {"Enter the ZIP code or ZERO.", "the ZIP code or ZERO", "the ZIP code or ZERO"},
+        {"Zip the KMZ file at 12:00Z.", "Zip the KMZ file", "Zip the K M Zed file"},
+        {"Pack it in AZ1 or GZip.", "in AZ one or GZip", "in AZ one or GZip"},
     };
     expectReadings(cases);
 }

@@ -530,6 +530,16 @@ TEST(FrontEndSentences, EnglishHeteronymsInMenuCommandsAndLabels) {
         {"Listen to records from the sixties.", "ɹˈɛkəɹdz"},
         {"Copy the settings to exports of the board.", "ˈɛkspɔɹts"},
         {"It records to the disk.", "ɹəkˈɔɹdz"},
+        // After "which" or "what" asking for a choice, the plural noun; after "which" opening a
+        // clause, the verb before its preposition.
+        {"Choose which records to keep after the merge.", "ɹˈɛkəɹdz"},
+        {"Select which objects to display on the map.", "ˈɑbʤɛkts"},
+        {"Pick what records to remove from the list.", "ɹˈɛkəɹdz"},
+        {"The wizard asks which updates to install tonight.", "ˈʌpdAts"},
+        {"Choose which conflicts to resolve by hand.", "kˈɑnflɪkts"},
+        {"Decide what projects to import first.", "pɹˈɑʤɛkts"},
+        {"An event which conflicts with another one is marked red.", "kənflˈɪkts"},
+        {"The tool which records the audio runs in the background.", "ɹəkˈɔɹdz"},
         {"Is proportional to Combines the contents of cells.", "kəmbˈInz"},
     };
     expectEachReadingInKokoroAndStyleTts2(sentences);
@@ -799,6 +809,10 @@ TEST(FrontEndSentences, French) {
         {"Le format %'d groupe les milliers.", "lə fɔʁmˈa puʁ sˈɑ̃ de ɡʁˈup le miljˈe."},
         {"Le motif %+d montre le signe.", "lə motˈif puʁ sˈɑ̃ de mˈɔ̃tʁ lə sˈiɲ."},
         {"Le format %#x ajoute le préfixe.", "lə fɔʁmˈa puʁ sˈɑ̃ ˈiks aʒˈut lə pʁefˈiks."},
+        // A field taken by name is said by its name's words and its conversion.
+        {"Ouvert par %(nom)s.", "uvˈɛʁ paʁ puʁ sˈɑ̃ nˈɔ̃ ˈɛs."},
+        {"Le %(date_de_naissance)s à %(lieu)s.", "lə puʁ sˈɑ̃ dˈat də nɛsˈɑ̃s ɛs a puʁ sˈɑ̃ ljˈø ˈɛs."},
+        {"Il reste %(nombre)d fichiers.", "il ʁˈɛst puʁ sˈɑ̃ nˈɔ̃bʁ de fiʃjˈe."},
         {"Le service R&D.", "lə sɛʁvˈis ˈɛʁ e dˈe."},
         {"1+1=2", "œ̃ plˈys œ̃n eɡˈal dˈø"},
         {"La variable nom_de_fichier.", "la vaʁjˈabl nˈɔ̃ tiʁˈɛ bˈa də tiʁˈɛ bˈa fiʃjˈe."},
@@ -966,6 +980,10 @@ TEST(FrontEndSentences, Spanish) {
         // A conversion's flags are not said, nor glued to the sign's word.
         {"Con %#x se ve el prefijo.", "kom poɾ θjˈɛnto ˈekis se βˈe el pɾefˈixo."},
         {"Con %-s queda a la izquierda.", "kom poɾ θjˈɛnto ˈese kˈeða a la iθkjˈeɾða."},
+        // A field taken by name is said by its name's words and its conversion.
+        {"Abierto por %(nombre)s.", "aβjˈeɾto poɾ poɾ θjˈɛnto nˈombɾe ˈese."},
+        {"Nació el %(fecha_de_nacimiento)s en %(lugar)s.", "naθjˈo el poɾ θjˈɛnto fˈeʧa ðe nˌaθimjˈɛnto ˈese em poɾ θjˈɛnto luɣˈaɾ ˈese."},
+        {"Quedan %(archivos)d por copiar.", "kˈeðam poɾ θjˈɛnto aɾʧˈiβos ðˈe poɾ kopjˈaɾ."},
         {"1+1=2", "ˈuno mˈas ˈuno iɣwˈal a ðˈos"},
         {"La variable nombre_de_archivo.", "la βaɾjˈaβle nˈombɾe ɣjˈom bˌaxo ðe ɣjˈom bˌaxo aɾʧˈiβo."},
         {"Archivo (_F).", "aɾʧˈiβo (ˈefe)."},

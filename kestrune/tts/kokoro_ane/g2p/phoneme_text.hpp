@@ -435,6 +435,21 @@ inline std::string sayingSigns(std::string_view text, const SignWords& words) {
         const auto wordy = [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0 || std::isalnum(static_cast<unsigned char>(c)) != 0; };
         if (!out.empty() && wordy(out.back())) out += ' ';
         out += word;
+        // A field taken by name (%(birth_date)s, %(value).2f) is said by its name's words, its
+        // brackets and underscores as blanks, with its conversion after: the bracket glued to
+        // the conversion's letter would lose both.
+        if (text[k] == '%' && k + 2 < text.size() && text[k + 1] == '(') {
+            std::size_t close = k + 2;
+            while (close < text.size() && (std::isalnum(static_cast<unsigned char>(text[close])) != 0 || text[close] == '_')) ++close;
+            if (close > k + 2 && close < text.size() && text[close] == ')' && std::isalpha(static_cast<unsigned char>(text[k + 2])) != 0) {
+                out += ' ';
+                for (std::size_t c = k + 2; c < close; ++c) out += text[c] == '_' ? ' ' : text[c];
+                out += ' ';
+                k = close;
+                while (k + 1 < text.size() && std::string_view("-+ #0'.").find(text[k + 1]) != std::string_view::npos) ++k;
+                continue;
+            }
+        }
         // A conversion's flags are not said (%'d, %-5d, %+d): they would glue to the sign's word.
         if (text[k] == '%') {
             std::size_t flags = k + 1;

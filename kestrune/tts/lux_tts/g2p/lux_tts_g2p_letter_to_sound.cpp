@@ -252,14 +252,20 @@ std::optional<std::string> LuxTtsG2p::letterToSound(std::string_view lowerWord, 
     // of three syllables or more with a classical ending (Herodotus, Euripides) or -ive, on the one
     // before last where that one is heavy (a long vowel or two consonants after it), else on the
     // one before that; otherwise on the first (Heisenberg, Kierkegaard). Before -ic, -ity, -ical,
-    // -ology and -ator the stressed vowel is short but u (numeric, canonical, topology, separator;
-    // runic).
+    // -ology, -ometry and -ator the stressed vowel is short but u (numeric, canonical, topology,
+    // astrometry, separator; runic), and so is a first a or e that no ending stresses with two
+    // syllables after it (azimuth, melanin); not before an e, which may be silent and end the
+    // first word of a compound (makedev, takeaway), nor an i or an o, which open words of code
+    // (iterable, homedir).
     std::size_t stressed = 0;
+    bool firstByDefault = false;
     std::optional<std::size_t> lesser;
     const bool drawsStress = endsWithAny({"ic", "ics", "tion", "tions", "sion", "sions"});
-    const bool drawsStressBack = endsWithAny({"ity", "ities", "ical", "ial", "ials", "ian", "ians", "ious", "ology", "ologies"});
+    const bool drawsStressBack = endsWithAny({"ity", "ities", "ical", "ial", "ials", "ian", "ians", "ious", "ology", "ologies",
+                                              "ometry", "ometries", "ometer", "ometers"});
     const bool ator = endsWithAny({"ator", "ators"});
-    const bool shortBefore = endsWithAny({"ic", "ics", "ity", "ities", "ical", "ology", "ologies"}) ||
+    const bool shortBefore = endsWithAny({"ic", "ics", "ity", "ities", "ical", "ology", "ologies", "ometry", "ometries",
+                                          "ometer", "ometers"}) ||
                              (ator && nuclei.size() >= 4);
     const bool classical = ive || endsWithAny({"us", "es", "is", "as", "os", "um", "a", "i", "o"});
     if (drawsStress && nuclei.size() >= 2) {
@@ -282,9 +288,19 @@ std::optional<std::string> LuxTtsG2p::letterToSound(std::string_view lowerWord, 
         for (std::size_t k = penult + 1; k < parts.size() && !parts[k].vowel; ++k) consonantsAfter += parts[k].doubled ? 2 : 1;
         const bool heavy = parts[penult].longVowel || consonantsAfter >= 2;
         stressed = heavy ? nuclei.size() - 2 : nuclei.size() - 3;
+        // A light a after a doubled consonant before a final a or o is an Italian or Spanish penult,
+        // stressed and broad (ottava, cassava; not Attica).
+        if (!heavy && parts[penult].letters == "a" && penult > 0 && parts[penult - 1].doubled &&
+            (w.back() == 'a' || w.back() == 'o')) {
+            stressed = nuclei.size() - 2;
+            parts[penult].sound = "ɑː";
+            parts[penult].longVowel = true;
+        }
     } else if (w.size() > 3 && w.starts_with("in") && isVowelLetterOrY(w[2]) && nuclei.size() >= 2) {
         // An opening in- before a vowel is unstressed, as in inert, inept and initial (init, initrd).
         stressed = 1;
+    } else {
+        firstByDefault = true;
     }
     for (std::size_t s = 0; s < nuclei.size(); ++s) {
         SpellingUnit& unit = parts[nuclei[s]];
@@ -294,7 +310,8 @@ std::optional<std::string> LuxTtsG2p::letterToSound(std::string_view lowerWord, 
         // The t or s of -tion and -sion is one consonant there: -ation, -etion, -otion and -ution
         // are long (truncation, completion), -ition short (position).
         const std::string& next = nuclei[s] + 1 < parts.size() ? parts[nuclei[s] + 1].letters : std::string();
-        const bool oneConsonant = next.size() == 1 || (c != 'i' && (next == "ti" || next == "si"));
+        // An x is two consonants, ks, and closes the syllable before it (doxygen, taxi).
+        const bool oneConsonant = (next.size() == 1 && next != "x") || (c != 'i' && (next == "ti" || next == "si"));
         const bool open = nuclei[s] + 2 < parts.size() && !parts[nuclei[s] + 1].vowel && parts[nuclei[s] + 2].vowel &&
                           oneConsonant && !parts[nuclei[s] + 1].doubled;
         if (last) {
@@ -302,8 +319,10 @@ std::optional<std::string> LuxTtsG2p::letterToSound(std::string_view lowerWord, 
             unit.sound = c == 'a' ? "ə" : c == 'e' ? "iː" : c == 'i' || c == 'y' ? "iː" : c == 'o' ? "oʊ" : "uː";
             unit.longVowel = c != 'a';
         } else if (s == stressed) {
+            const bool laxed = firstByDefault && s == 0 && nuclei.size() >= 3 && (c == 'a' || c == 'e') &&
+                               parts[nuclei[1]].letters != "e";
             const bool lengthens = open && nuclei.size() > 1 && !(shortBefore && c != 'u') &&
-                                   !(drawsStressBack && c == 'i');
+                                   !(drawsStressBack && c == 'i') && !laxed;
             unit.sound = lengthens ? longSound(c) : shortSound(c);
         } else {
             unit.sound = c == 'i' || c == 'y' ? "ɪ" : "ə";

@@ -585,7 +585,7 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         {"Please replace the filter.", "plˈiːz ɹˌiːplˈeɪs ðə fˈɪltəɹ."},
         {"We refill the tank.", "wˈiː ɹˌiːfˈɪl ðə tˈæŋk."},
         {"The dept is closed.", "ðə dˈɛpt ˈɪz klˈoʊzd."},
-        {"The doxygen documentation needs it.", "ðə dˈoʊksɪʤən dˌɑːkjəmɛntˈeɪʃən nˈiːdz ˈɪt."},
+        {"The doxygen documentation needs it.", "ðə dˈɑːksɪʤən dˌɑːkjəmɛntˈeɪʃən nˈiːdz ˈɪt."},
         {"The department replied.", "ðə dɪpˈɑːɹtmənt ɹɪplˈaɪd."},
         {"The proverbs were nothin' special.", "ðə pɹˈɑːvəɹbz wəɹ nˈʌθɪn spˈɛʃəl."},
         {"She said 'hello' and left.", "ʃˈiː sˈɛd həlˈoʊ ˈænd lˈɛft."},

@@ -142,10 +142,16 @@ TEST(LuxTtsWordRules, SoundsOutWordsByTheirLetters) {
     const std::pair<const char*, const char*> cases[] = {
         {"torvalds", "tˈɔːɹvəldz"},   {"tolkien", "tˈɑːlkiːn"},      {"pratchett", "pɹˈæʧət"},
         {"herodotus", "həɹˈoʊdətəz"},  // a classical ending: the stress by the syllables' weight
+        {"ottava", "ətˈɑːvə"},        {"cassava", "kəsˈɑːvə"},       {"attica", "ˈætɪkə"},  // a doubled consonant's a
         {"heisenberg", "hˈaɪzənbəɹɡ"}, {"yoda", "jˈoʊdə"},           {"blake", "blˈeɪk"},  // a silent e
         {"handey", "hˈændiː"},        {"quorvane", "kwˈɔːɹveɪn"},    {"blorptastic", "bləɹptˈæstɪk"},
         {"knight", "nˈaɪt"},          {"rincewind", "ɹˈɪnsəwɪnd"},   {"scintilla", "sɪntˈɪlə"},
         {"excellon", "ˈɛksələn"},      {"excipient", "ˈɛksɪpiːnt"},  // xc before e or i is one ks
+        // A first a or e that two syllables follow is short (not the ei of ˈeɪzɪməθ), but before
+        // an e, which may be silent (makedev), or as an i or an o (iterable, homedir).
+        {"azimuth", "ˈæzɪməθ"},        {"galahad", "ɡˈæləhəd"},       {"melanin", "mˈɛlənɪn"},
+        {"makedev", "mˈeɪkədəv"},      {"iterable", "ˈaɪtəɹəbəl"},    {"homedir", "hˈoʊmədəɹ"},
+        {"moxa", "mˈɑːksə"},  // and a vowel before x, which is ks
         // The vowel before -tion and -sion: long but i.
         {"loacation", "loʊkˈeɪʃən"},  {"plenation", "plənˈeɪʃən"},   {"mertotion", "məɹtˈoʊʃən"},
         {"pemition", "pəmˈɪʃən"},     {"glovasion", "ɡləvˈeɪʒən"},
@@ -163,6 +169,8 @@ TEST(LuxTtsWordRules, StressesTheSyllableAnEndingDrawsItTo) {
         // -ity, -ology, -ial and -ian one syllable further back.
         {"granularity", "ɡɹənəlˈæɹɪtiː"}, {"topology", "təpˈɑːləʤiː"}, {"tutorial", "tətˈoʊɹɪəl"},
         {"zarnician", "zəɹnˈɪsɪən"},
+        // -ometry and -ometer there too, on a short o.
+        {"astrometry", "əstɹˈɑːmətɹiː"}, {"photometry", "fətˈɑːmətɹiː"}, {"odometer", "ədˈɑːmətəɹ"},
         // -ive on a heavy syllable before it, its i short; -ator where its verb has it.
         {"recursive", "ɹəkˈɜːɹsɪv"},    {"recursively", "ɹəkˈɜːɹsɪvliː"},
         {"separator", "sˈɛpəɹˌeɪtəɹ"}, {"iterator", "ˈɪtəɹˌeɪtəɹ"},  {"quorvator", "kwəɹvˈeɪtəɹ"},

@@ -49,6 +49,20 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"A 40 m\u00B2 flat for $900/month", "en", "<en>A 40 square meters flat for $900 per month.</en>"},
                       TextCase{"Add 2 m\u00B3 and x\u00B2", "en", "<en>Add 2 cubic meters and x squared.</en>"},
                       TextCase{"5 cm\u00B3 at 3%/year", "en", "<en>5 cubic centimeters at 3% per year.</en>"},
+                      // A number's unit over a unit of time, the time in full; other slashes stay unsaid.
+                      TextCase{"Wind at 25 km/h, rent 500 EUR/month", "en", "<en>Wind at 25 km per hour, rent 500 EUR per month.</en>"},
+                      TextCase{"Copy 2 GB/s, 3 m/s or 5 L/min", "en", "<en>Copy 2 GB per second, 3 m per second or 5 L per minute.</en>"},
+                      TextCase{"Move 5 files/folders over TCP/IP", "en", "<en>Move 5 files folders over TCP IP.</en>"},
+                      // Spanish and French: the same in their words, and the signs their Kokoro
+                      // front end writes out.
+                      TextCase{"Piso de 40 m\u00B2 por 900 \u20AC/mes, viento a 25 km/h", "es",
+                               "<es>Piso de 40 metros cuadrados por 900 \u20AC por mes, viento a 25 km por hora.</es>"},
+                      TextCase{"Mide 1 m\u00B2 y 3 m\u00B3; pulse \u21E7F5", "es",
+                               "<es>Mide 1 metro cuadrado y 3 metros cu\u0301bicos; pulse Mayu\u0301sculas F5.</es>"},
+                      TextCase{"Fait 1,5 m\u00B2 et 600 km\u00B2, gagne 15 \u20AC/h", "fr",
+                               "<fr>Fait 1,5 me\u0300tre carre\u0301 et 600 kilome\u0300tres carre\u0301s, gagne 15 \u20AC par heure.</fr>"},
+                      TextCase{"\u00C0 05h 34m, police de 14 pt, et/ou", "fr",
+                               "<fr>A\u0300 5 heures 34 minutes, police de 14 points, et ou.</fr>"},
                       TextCase{"Play it in F# or C#", "en", "<en>Play it in F sharp or C sharp.</en>"},
                       // Dates, readings by the words beside them, addresses and equations as
                       // the other English front ends say them, before "/" and "@" are lost.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <span>
 #include <stdexcept>
 #include <utility>
 
@@ -14,6 +16,7 @@
 #include "kestrune/tts/shared/english_numeric_dates.hpp"
 #include "kestrune/tts/shared/english_unit_words.hpp"
 #include "kestrune/tts/shared/match_rewrite.hpp"
+#include "kestrune/tts/shared/romance_written_signs.hpp"
 #include "kestrune/tts/supertonic3/text/supertonic3_text_rules.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
@@ -81,11 +84,24 @@ std::vector<char32_t> scalars(std::string_view text) {
 
 }  // namespace
 
+// Whether a slash stands between a unit and what may be a unit of time (km/h, EUR/month, €/mes):
+// a look at the letters beside each slash, far cheaper than the rate's pattern on every text.
+static bool slashBeforeTime(std::string_view text) {
+    for (std::size_t at = text.find('/'); at != std::string_view::npos; at = text.find('/', at + 1)) {
+        const auto before = static_cast<unsigned char>(at > 0 ? text[at - 1] : ' ');
+        if (at + 1 < text.size() && std::string_view("smhdwyja").find(text[at + 1]) != std::string_view::npos &&
+            (before >= 0x80 || std::isalpha(before) != 0))
+            return true;
+    }
+    return false;
+}
+
 // English signs the later steps would lose: decomposition makes "m²" "m2", "/" and "#" become
 // spaces. A package's relation to a version, dates in digits, the numbers the words beside them
 // read (120/80, call 911), addresses and equations (and a note's or language's sharp) as the
 // other English front ends read them; a length with a power after a number as its square or
-// cubic unit, another power after a letter, "per" for a slash after a number. An emergency
+// cubic unit, another power after a letter, "per" for a slash after a number or its unit before
+// a unit of time. An emergency
 // number said digit by digit gets the digits' words: the model reads "9 1 1" as it reads any
 // number, not as a call.
 static std::string englishSigns(std::string_view input) {
@@ -108,6 +124,72 @@ static std::string englishSigns(std::string_view input) {
             return std::optional<std::string>(g[1] == "\u00B2" ? " squared" : " cubed");
         });
     if (text.find('/') != std::string::npos) text = rateAfterNumber.replacingMatches(text, " per ");
+    if (slashBeforeTime(text)) {
+        // And between a number's unit and a unit of time (25 km/h, 500 EUR/month, 2 GB/s), where
+        // the slash would go unsaid; the unit of time in full, as the model reads a lone h or s as
+        // its letter.
+        static const platform::unicode::Regex rateOfUnit(
+            R"((?<![\p{L}\p{N}])([0-9][0-9.,]*%? ?\p{L}{1,5})/(s|sec|min|h|hr|hour|day|week|wk|month|mo|year|yr|ms)(?![\p{L}\p{N}]))");
+        static constexpr std::pair<std::string_view, std::string_view> times[] = {
+            {"s", "second"}, {"sec", "second"}, {"min", "minute"}, {"h", "hour"}, {"hr", "hour"},
+            {"wk", "week"},  {"mo", "month"},   {"yr", "year"},    {"ms", "millisecond"}};
+        text = rewritingMatches(rateOfUnit, text, [](const MatchGroups& g) -> std::optional<std::string> {
+            std::string unit(g[2]);
+            for (const auto& [written, said] : times)
+                if (unit == written) unit = said;
+            return std::string(g[1]) + " per " + unit;
+        });
+    }
+    return text;
+}
+
+// The Spanish and French signs the later steps would lose, as the English ones above: a length
+// with a power after a number in words (40 m² is "40 metros cuadrados", "40 mètres carrés"), a
+// slash between a number's unit and a unit of time as "por" or "par" with the time in full
+// (25 km/h), and what the language's Kokoro front end writes out before its reader (⇧F5, 14 pt,
+// 50°52′21″, 05h 34m). The numbers stay digits for the model.
+static std::string romanceSigns(std::string_view input, bool spanish) {
+    std::string text = spanish ? RomanceWrittenSigns::spanish(input) : RomanceWrittenSigns::french(input);
+    if (text.find("\u00B2") != std::string::npos || text.find("\u00B3") != std::string::npos) {
+        static const platform::unicode::Regex power(R"((?<![\p{L}\p{N}])([0-9][0-9.,]*) ?(mm|cm|dm|m|km)([²³])(?![\p{L}\p{N}]))");
+        text = rewritingMatches(power, text, [spanish](const MatchGroups& g) -> std::optional<std::string> {
+            static constexpr std::pair<std::string_view, std::string_view> lengths[] = {
+                {"mm", "mili"}, {"cm", "centi"}, {"dm", "deci"}, {"km", "kilo"}, {"m", ""}};
+            std::string_view prefix;
+            for (const auto& [written, said] : lengths)
+                if (g[2] == written) prefix = said;
+            const std::string_view number = g[1];
+            const std::string_view whole = number.substr(0, number.find_first_of(".,"));
+            // One is singular; French says so of all below two (1,5 mètre carré).
+            const bool one = spanish ? number == "1" : whole == "0" || whole == "1";
+            const bool square = g[3] == "\u00B2";
+            std::string unit;
+            if (spanish) {
+                unit = prefix.empty() ? "metro" : std::string(prefix == "mili" ? "milímetro" : prefix == "centi" ? "centímetro"
+                                                              : prefix == "deci" ? "decímetro" : "kilómetro");
+                unit += std::string(one ? "" : "s") + (square ? " cuadrado" : " cúbico") + (one ? "" : "s");
+            } else {
+                unit = std::string(prefix == "deci" ? "déci" : prefix) + "mètre";
+                unit += std::string(one ? "" : "s") + (square ? " carré" : " cube") + (one ? "" : "s");
+            }
+            return std::string(number) + " " + unit;
+        });
+    }
+    if (slashBeforeTime(text)) {
+        static const platform::unicode::Regex rate(
+            R"((?<![\p{L}\p{N}])([0-9][0-9.,]*%? ?[\p{L}\p{Sc}]{1,5})/(s|min|h|j|día|semana|mes|año|jour|semaine|mois|an)(?![\p{L}\p{N}]))");
+        text = rewritingMatches(rate, text, [spanish](const MatchGroups& g) -> std::optional<std::string> {
+            static constexpr std::pair<std::string_view, std::string_view> spanishTimes[] = {
+                {"s", "segundo"}, {"min", "minuto"}, {"h", "hora"}};
+            static constexpr std::pair<std::string_view, std::string_view> frenchTimes[] = {
+                {"s", "seconde"}, {"min", "minute"}, {"h", "heure"}, {"j", "jour"}};
+            std::string unit(g[2]);
+            using Times = std::span<const std::pair<std::string_view, std::string_view>>;
+            for (const auto& [written, said] : spanish ? Times(spanishTimes) : Times(frenchTimes))
+                if (unit == written) unit = said;
+            return std::string(g[1]) + (spanish ? " por " : " par ") + unit;
+        });
+    }
     return text;
 }
 
@@ -119,7 +201,10 @@ std::string Supertonic3UnicodeProcessor::preprocess(std::string_view input, std:
         throwIfStopRequested(stop);
         return replacingOccurrences(text, from, to);
     };
-    const std::string signs = lang == "en" ? englishSigns(input) : std::string(input);
+    const std::string signs = lang == "en"   ? englishSigns(input)
+                              : lang == "es" ? romanceSigns(input, true)
+                              : lang == "fr" ? romanceSigns(input, false)
+                                             : std::string(input);
     throwIfStopRequested(stop);
     std::string text = platform::unicode::normalize(signs, platform::unicode::NormalizationForm::nfkd);
     text = withoutRemovedScalars(text);
