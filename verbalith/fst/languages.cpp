@@ -925,19 +925,38 @@ std::optional<SaidCore> saySignedDevanagari(std::string_view text, std::size_t b
 }
 
 // ASCII digits glued to Latin letters after them that the sentence route says in words
-// ("4GB", "2nd"; the words it keeps as written are kept before this): said as it says
-// them. The grammars read the digits alone and left the letters: "chaar GB", "do nd".
-std::optional<SaidCore> sayGluedToLetters(std::string_view text, std::size_t begin, std::size_t end, std::size_t,
+// ("4GB", "2nd"; the words it keeps as written are kept before this), or followed by a
+// unit's symbol after a space ("4 GB"): said as it says them. The grammars read the digits
+// alone and left the letters: "chaar GB", "do nd".
+std::optional<SaidCore> sayGluedToLetters(std::string_view text, std::size_t begin, std::size_t end, std::size_t wordEnd,
                                           const Reader&) {
     const std::string_view core = text.substr(begin, end - begin);
+    const auto letters = [](std::string_view part) {
+        return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+    };
     std::size_t digits = 0;
     while (digits < core.size() && core[digits] >= '0' && core[digits] <= '9') ++digits;
-    if (digits == 0 || digits == core.size() ||
-        !std::all_of(core.begin() + static_cast<std::ptrdiff_t>(digits), core.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }))
-        return std::nullopt;
+    if (digits == 0) return std::nullopt;
+    std::size_t saidEnd = end;
+    if (digits == core.size()) {
+        // Only a symbol said otherwise than written: a word kept as written ("2 apps") is left to the grammars.
+        if (end != wordEnd || wordEnd >= text.size()) return std::nullopt;
+        std::size_t unitBegin = wordEnd;
+        while (unitBegin < text.size() && isBlank(text[unitBegin])) ++unitBegin;
+        saidEnd = unitBegin;
+        while (saidEnd < text.size() && !isBlank(text[saidEnd])) ++saidEnd;
+        std::size_t unitEnd = saidEnd;
+        while (unitEnd > unitBegin && std::string_view(")],.;:").find(text[unitEnd - 1]) != std::string_view::npos) --unitEnd;
+        const std::string_view unit = text.substr(unitBegin, unitEnd - unitBegin);
+        if (unit.size() > 3 || !letters(unit)) return std::nullopt;
+        std::string spoken = tn_read_sentences(tn_language("hi"), text.substr(begin, saidEnd - begin), defaultMaxSpanTokens);
+        if (spoken.find_first_of("0123456789") != std::string::npos || spoken.find(unit) != std::string::npos) return std::nullopt;
+        return SaidCore{std::move(spoken), saidEnd};
+    }
+    if (!letters(core.substr(digits))) return std::nullopt;
     std::string spoken = tn_read_sentences(tn_language("hi"), core, defaultMaxSpanTokens);
     if (spoken.find_first_of("0123456789") != std::string::npos) return std::nullopt;
-    return SaidCore{std::move(spoken), end};
+    return SaidCore{std::move(spoken), saidEnd};
 }
 
 std::string normalizeText(std::string_view text) {

@@ -279,8 +279,8 @@ TEST(HindiBothRoutes, KeepKeyCombinationsAsWritten) {
     tests::expectKeptOnEveryRoute(cases, "hi");
 }
 
-// Digits glued to a unit's symbol or an ordinal's ending: the grammar route read the
-// digits alone and left "GB" or "nd" behind them.
+// Digits glued to a unit's symbol or an ordinal's ending, or a symbol after a space: the
+// grammar route read the digits alone and left "GB" or "nd" behind them.
 TEST(HindiBothRoutes, SayDigitsGluedToLettersAlike) {
     const std::pair<const char*, const char*> cases[] = {
         {"4GB से बड़ी फ़ाइलें", "chaar gigabyte से बड़ी फ़ाइलें"},
@@ -288,6 +288,13 @@ TEST(HindiBothRoutes, SayDigitsGluedToLettersAlike) {
         {"2TB डिस्क", "do terabyte डिस्क"},
         {"2nd पंक्ति चुनें", "doosra पंक्ति चुनें"},
         {"3rd भाग", "teesra भाग"},
+        // A space between them: the grammar route said "ek hazaar chaubees KB".
+        {"फ़ाइल का आकार 1024 KB है।", "फ़ाइल का आकार ek hazaar chaubees kilobyte है।"},
+        {"2 TB की डिस्क", "do terabyte की डिस्क"},
+        {"आकार (20 MB) से कम", "आकार (bees megabyte) से कम"},
+        {"अधिकतम 4 GB, न्यूनतम 1 GB", "अधिकतम chaar gigabyte, न्यूनतम ek gigabyte"},
+        // A word after the number that is no unit stays as written.
+        {"कुल 3 items", "कुल teen items"},
     };
     tests::expectSaidOnBothRoutes(cases, "hi");
 }
