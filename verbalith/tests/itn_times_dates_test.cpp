@@ -268,6 +268,32 @@ TEST(ItnTimesDates, SpanishBareClockComesBack) {
     EXPECT_EQ(es::time::parse_bare_clock("diez veinte treinta"), std::nullopt);
 }
 
+// A full hour is said "en punto" ("17:00", "diecisiete en punto"), noon and midnight by
+// their names: they came back "17 en punto" and "las mediodia".
+TEST(ItnTimesDates, SpanishFullHourComesBack) {
+    const char* const written[] = {
+        "Llamar antes del 7 de abril a las 17:00.",
+        "La reuni\xC3\xB3n es a las 9:00 en la sala.",
+        "Abre de 8:00 a 14:00.",
+        "a la 1:00 de la madrugada",
+        "Desde las 13:00 hasta las 15:30.",
+        "Cierra a las 20:00, los s\xC3\xA1" "bados a las 14:00.",
+        "son las 12:00",
+        "a las 0:00",
+    };
+    expectSpanishRoundTrip(written);
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"las diez en punto", "las 10:00"},
+        {"la una en punto", "la 1:00"},
+        {"nueve en punto", "9:00"},
+        {"las treinta en punto", std::nullopt},
+        {"las cosas en punto", std::nullopt},
+        {"en punto", std::nullopt},
+        {"las tres", std::nullopt},
+    };
+    for (const auto& [spoken, result] : cases) EXPECT_EQ(es::time::parse(spoken), result) << spoken;
+}
+
 // A listing's date says its month and day just before the clock ("jun  3 13:46"): the
 // day is no third number of a list, and the file's name may follow the clock.
 TEST(ItnTimesDates, SpanishClockAfterAListingsDayComesBack) {

@@ -87,6 +87,7 @@ std::string format_time(std::string_view article, std::int64_t hour, std::int64_
 namespace {
 
 constexpr std::string_view secondWord = " segundo";
+constexpr std::string_view sharp = " en punto";
 
 // Whether the text ends in "segundo" or "segundos": asked of every window, so its last
 // letters are looked at before any comparison.
@@ -122,7 +123,6 @@ std::optional<std::string> readWithSeconds(std::string_view core, std::string_vi
         if (seconds && (*seconds < 0 || *seconds > 59)) seconds.reset();
         if (!seconds) continue;
         const std::string_view clock = trim(head.substr(0, joint));
-        constexpr std::string_view sharp = " en punto";
         if (clock.ends_with(sharp)) {
             hour = hourAlone(clock.substr(0, clock.size() - sharp.size())).value_or(-1);
             minutes = 0;
@@ -141,6 +141,15 @@ std::optional<std::string> readWithSeconds(std::string_view core, std::string_vi
     if (period) out += " " + std::string(*period);
     if (offset) out += " " + *offset;
     return out;
+}
+
+// A full hour as the way there says "17:00" and "9:00": "diecisiete en punto", "las nueve
+// en punto", written with its minutes as the clock was.
+std::optional<std::string> onTheHour(std::string_view text, std::string_view article) {
+    const std::optional<std::int64_t> hour = hourAlone(text.substr(0, text.size() - sharp.size()));
+    if (!hour || *hour > 24) return std::nullopt;
+    const std::string clock = std::to_string(*hour) + ":00";
+    return article.empty() ? clock : std::string(articleFor(*hour, article)) + " " + clock;
 }
 
 // In a sentence an hour above 24 is no clock ("las treinta menos cuarto"), also before
@@ -173,6 +182,7 @@ std::optional<std::string> read(std::string_view span, bool inSentence) {
     if (text.starts_with("la ")) article = "la", rest = trim(text.substr(3));
     else if (text.starts_with("las ")) article = "las", rest = trim(text.substr(4));
     else if (endsWithSecondWord(text)) return readWithSeconds(text, "", inSentence, std::nullopt, std::nullopt);
+    else if (text.ends_with(sharp)) return onTheHour(text, "");
     else return std::nullopt;
 
     std::optional<std::string> offset;
@@ -205,6 +215,10 @@ std::optional<std::string> read(std::string_view span, bool inSentence) {
     if (endsWithSecondWord(core)) {
         if (std::optional<std::string> withSeconds = readWithSeconds(core, article, inSentence, period, offset)) return withSeconds;
     }
+    if (!period && !offset && core.ends_with(sharp)) return onTheHour(core, article);
+    // The way there says "las 12:00" and "las 0:00" by these names.
+    if (!period && !offset && (core == "mediodia" || core == "mediod\xC3\xAD" "a")) return std::string(article) + " 12:00";
+    if (!period && !offset && core == "medianoche") return std::string(article) + " 0:00";
 
     if (const std::size_t menos = core.find(" menos "); menos != std::string_view::npos) {
         const std::optional<std::int64_t> hour = hourAlone(core.substr(0, menos));
