@@ -622,10 +622,33 @@ bool keptAsCode(std::string_view word) {
 // German and French also keep a template's numbered placeholder ("$1", "„$2“"), as
 // they write an amount with its sign after the number; Spanish and Hindi read "$5" as
 // money on both routes.
+// A markup attribute with a quoted value ('pin="7"/>', "test='position()=1'>") and a
+// path from the home folder through a folder of digits ("~/.config/kicad/6.0/"): the
+// sentence route keeps them whole, the grammars read the digits inside ("pin="siete"").
+bool keptAsMarkupOrPath(std::string_view word) {
+    if (word.starts_with("~/")) {
+        for (std::size_t slash = word.find('/'); slash != std::string_view::npos; slash = word.find('/', slash + 1))
+            if (slash + 1 < word.size() && word[slash + 1] >= '0' && word[slash + 1] <= '9') return true;
+        return false;
+    }
+    const std::size_t equals = word.find('=');
+    if (equals == std::string_view::npos || equals == 0 || equals + 2 >= word.size() || std::isalpha(static_cast<unsigned char>(word[0])) == 0 ||
+        !std::all_of(word.begin(), word.begin() + static_cast<std::ptrdiff_t>(equals),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-' || c == ':'; }))
+        return false;
+    const char quote = word[equals + 1];
+    if (quote != '"' && quote != '\'') return false;
+    const std::size_t close = word.find(quote, equals + 2);
+    if (close == std::string_view::npos) return false;
+    const std::string_view value = word.substr(equals + 2, close - equals - 2);
+    const std::string_view after = word.substr(close + 1);
+    return value.find_first_of("0123456789") != std::string_view::npos && (after.empty() || after == ">" || after == "/>" || after == "?>");
+}
+
 template <std::optional<std::string> (*Whitelist)(std::string_view), std::optional<std::string> (*Date)(std::string_view),
           bool Placeholders = false>
 bool keptAsWrittenOrNumberPair(std::string_view word) {
-    if (keptAsWritten(word) || keptAsCode(word)) return true;
+    if (keptAsWritten(word) || keptAsCode(word) || keptAsMarkupOrPath(word)) return true;
     if (Placeholders && word.find('$') != std::string_view::npos && tn::is_numbered_placeholder(word)) return true;
     if (!word.empty() && (word.front() == '"' || word.front() == '\'')) word.remove_prefix(1);
     if (!word.empty() && (word.back() == '"' || word.back() == '\'')) word.remove_suffix(1);

@@ -531,6 +531,24 @@ TEST(SpanishBothRoutes, SayAControlSequenceWithoutUnits) {
     verbalith::tests::expectSaidOnBothRoutes(said, "es");
 }
 
+// A markup attribute with a quoted value and a path from the home folder through a folder
+// of digits stay whole on every route, as the sentence route kept them: the grammar route
+// said 'pin="siete"' and "kicad/seis coma cero".
+TEST(GermanSpanishFrenchBothRoutes, KeepMarkupAttributesAndHomePathsWhole) {
+    const char* const cases[] = {
+        "<node ref=\"U1\" pin=\"7\"/>",
+        "<comp ref=\"R1\" code=\"2\">",
+        "<xsl:if test='position()=1'>",
+        "<pin num=\"2\" name=\"2\"/>",
+        "Ruta ~/.config/kicad/6.0/sym-lib-table",
+        "<libpart lib=\"Device\" part=\"R\" width=\"10\">",
+    };
+    for (const char* lang : {"es", "de", "fr"}) verbalith::tests::expectKeptOnEveryRoute(cases, lang);
+    // A number in quotes alone is still said.
+    const std::pair<const char*, const char*> said[] = {{"El valor \"7\" es correcto.", "El valor \"siete\" es correcto."}};
+    verbalith::tests::expectSaidOnBothRoutes(said, "es");
+}
+
 // A program's format field ("{0}", "{1:.1%}", "{author_sort[0]}") is filled in at run
 // time: its digits are no count, and stay as written on both routes; the numbers around
 // it are said.
