@@ -747,6 +747,12 @@ Kind kindAt(std::string_view word, std::size_t at, std::size_t& length) {
 // parts ("2.3.0"), no decimal either, and a dotted date ("1.1.2025").
 bool keptInHindi(std::string_view word) {
     if (keptAsWritten(word) || tn::hi::is_dotted_version(word) || tn::hi::is_dotted_date(word)) return true;
+    // Code with a number ("<2.2.8", ">=1.4") and ASCII numbers a slash apart ("5/6",
+    // "95/98") that the sentence route keeps as written: kept here too, where the grammars
+    // said "<do dashmlav do ..." and "पाँच बटा छह".
+    if (const std::size_t slash = word.find('/');
+        keptAsCode(word) || (slash != std::string_view::npos && slash > 0 && word[slash - 1] >= '0' && word[slash - 1] <= '9'))
+        return tn_read_sentences(tn_language("hi"), word, defaultMaxSpanTokens) == word;
     // Digits glued to letters of either script or to a plus after them ("2004dj", "3gp",
     // "1.3सेमी", "समयः11:00", "2010+"), or a key's digit after a plus ("Ctrl+2"), that the
     // sentence route keeps as written, a name and no number before its unit ("5km" it

@@ -279,6 +279,16 @@ TEST(HindiBothRoutes, KeepKeyCombinationsAsWritten) {
     tests::expectKeptOnEveryRoute(cases, "hi");
 }
 
+// Code with a number and ASCII numbers a slash apart stay as written on every route, as
+// the sentence route keeps them: the grammar route said "<do dashmlav do shunya dashmlav
+// aath)" and "पाँच बटा छह", which came back in Devanagari digits.
+TEST(HindiBothRoutes, KeepCodeAndNumbersASlashApartAsWritten) {
+    const char* const cases[] = {"अपाचे पर जरूरत <2.2.8) करने से बचें", "संस्करण >=1.4 चाहिए", "मान >0 होना चाहिए",
+                                 "आउटलुक एक्सप्रेस 5/6 निजी फ़ोल्डर", "विंडोज 95/98 पर", "सत्र 2005/2006 में",
+                                 "श्रेणी 1..99 तक"};
+    tests::expectKeptOnEveryRoute(cases, "hi");
+}
+
 // Digits glued to a unit's symbol or an ordinal's ending, or a symbol after a space: the
 // grammar route read the digits alone and left "GB" or "nd" behind them.
 TEST(HindiBothRoutes, SayDigitsGluedToLettersAlike) {
