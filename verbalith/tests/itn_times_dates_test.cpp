@@ -294,6 +294,29 @@ TEST(ItnTimesDates, SpanishFullHourComesBack) {
     for (const auto& [spoken, result] : cases) EXPECT_EQ(es::time::parse(spoken), result) << spoken;
 }
 
+// A clock glued to its offset from UTC ("10:51+0200", a catalogue's revision date) is
+// said as the clock, the sign and the offset's digits: it came back "10 51 mas cero dos
+// cero cero", after a date's year too.
+TEST(ItnTimesDates, SpanishClockWithItsOffsetComesBack) {
+    const char* const written[] = {
+        "10:51+0200",
+        "la hora 19:30-0300 de Brasil",
+        "Reuni\xC3\xB3n a las 9:45+0530 en Delhi.",
+        "Hora: 23:59+1200",
+        "Enviado el 29 de agosto de 2022 a las 10:51+0200",
+    };
+    expectSpanishRoundTrip(written);
+    const std::pair<const char*, const char*> cases[] = {
+        {"veintinueve de agosto de dos mil veintidos diez cincuenta y uno mas cero dos cero cero", "29 de agosto de 2022 10:51+0200"},
+        {"el quince de noviembre de dos mil veintiuno catorce en punto mas cero cero cero cero", "el 15 de noviembre de 2021 14:00+0000"},
+        {"diez cinco mas cero uno cero cero", "10:05+0100"},
+        // No offset of four digits, no clock.
+        {"tengo diez m\xC3\xA1s cinco cero cero", "tengo 10 m\xC3\xA1s cinco cero cero"},
+        {"son las diez treinta m\xC3\xA1s o menos", "son las 10:30 m\xC3\xA1s o menos"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "es")), written) << spoken;
+}
+
 // A listing's date says its month and day just before the clock ("jun  3 13:46"): the
 // day is no third number of a list, and the file's name may follow the clock.
 TEST(ItnTimesDates, SpanishClockAfterAListingsDayComesBack) {

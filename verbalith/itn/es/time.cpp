@@ -272,11 +272,54 @@ std::optional<std::string> parse_in_sentence(std::string_view span) {
     return written;
 }
 
+namespace {
+
+constexpr std::string_view offsetDigits[] = {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"};
+
+// A clock's offset from UTC as the way there says "+0200": "mas cero dos cero cero".
+std::optional<std::string> offsetOf(std::span<const std::string_view> words) {
+    if (words.size() != 5 || (words[0] != "mas" && words[0] != "m\xC3\xA1s" && words[0] != "menos")) return std::nullopt;
+    std::string written = words[0] == "menos" ? "-" : "+";
+    for (const std::string_view word : words.subspan(1)) {
+        const auto* digit = std::find(std::begin(offsetDigits), std::end(offsetDigits), word);
+        if (digit == std::end(offsetDigits)) return std::nullopt;
+        written += static_cast<char>('0' + (digit - std::begin(offsetDigits)));
+    }
+    return written;
+}
+
+// A clock with its offset: the hour's word, then its minutes ("diez cinco", "diez
+// cincuenta y uno") or "en punto", then the offset. The offset makes it a clock, with
+// minutes below ten too.
+std::optional<std::string> clockWithOffset(std::span<const std::string_view> words) {
+    if (words.size() < 7 || words.size() > 9) return std::nullopt;
+    const std::optional<std::string> offset = offsetOf(words.last(5));
+    if (!offset) return std::nullopt;
+    const std::span<const std::string_view> clock = words.first(words.size() - 5);
+    const std::optional<std::int64_t> hour = parse_hour_word(clock[0]);
+    if (!hour || *hour > 23) return std::nullopt;
+    std::int64_t minutes = 0;
+    if (clock.size() != 3 || clock[1] != "en" || clock[2] != "punto") {
+        if (clock.size() != 2 && (clock.size() != 4 || clock[2] != "y")) return std::nullopt;
+        const std::optional<std::int64_t> said = number(joinWords(clock.subspan(1)));
+        if (!said || *said < 1 || *said > 59) return std::nullopt;
+        minutes = *said;
+    }
+    return std::to_string(*hour) + ":" + twoDigits(minutes) + *offset;
+}
+
+}  // namespace
+
 std::optional<std::string> parse_bare_clock(std::string_view run) {
     // Asked of every run a sentence's window is: one word is none, before any lower-casing.
     if (trim(run).find(' ') == std::string_view::npos) return std::nullopt;
     const std::string lowered = lowercase(trim(run));
     const std::string_view text = lowered;
+    if (text.find(" mas ") != std::string_view::npos || text.find(" m\xC3\xA1s ") != std::string_view::npos ||
+        text.find(" menos ") != std::string_view::npos) {
+        const std::vector<std::string_view> words = splitWords(text);
+        return clockWithOffset(words);
+    }
     const std::size_t space = text.find(' ');
     if (space == std::string_view::npos) return std::nullopt;
     const std::string_view hourWord = text.substr(0, space);
@@ -346,6 +389,24 @@ void join_bare_clocks(const std::vector<Pretoken>& pretokens, std::vector<WholeR
         // After a listing's month and day the clock is followed by the file's name.
         if (words && (dayBefore || may_follow_time(pretokens, runs[r + 1].end)) && parse_bare_clock(said)) {
             clocks.emplace_back(runs[r].begin, runs[r + 1].end);
+        }
+    }
+    // A clock with its offset, after anything: "... dos mil veintidos diez cincuenta y uno
+    // mas cero dos cero cero", as the way there says a catalogue's "10:51+0200".
+    for (std::size_t k = 2; k + 5 <= pretokens.size(); ++k) {
+        const std::string sign = lowercase(pretokens[k].text);
+        if ((sign != "mas" && sign != "m\xC3\xA1s" && sign != "menos") || (k + 5 < pretokens.size() && cardinal::number_rules().isNumberWord(lowercase(pretokens[k + 5].text))))
+            continue;
+        std::vector<std::string> lowered;
+        for (std::size_t j = k < 4 ? 0 : k - 4; j < k + 5; ++j) lowered.push_back(lowercase(pretokens[j].text));
+        const std::size_t first = k < 4 ? 0 : k - 4;
+        for (std::size_t begin = first; begin + 2 <= k; ++begin) {
+            const std::vector<std::string_view> words(lowered.begin() + static_cast<std::ptrdiff_t>(begin - first), lowered.end());
+            if (!clockWithOffset(words)) continue;
+            const bool spaced = std::all_of(pretokens.begin() + static_cast<std::ptrdiff_t>(begin + 1),
+                                            pretokens.begin() + static_cast<std::ptrdiff_t>(k + 5), [](const Pretoken& p) { return !p.prefix.empty(); });
+            if (spaced) clocks.emplace_back(begin, k + 5);
+            break;
         }
     }
     for (const auto& [begin, end] : clocks) claim_run(runs, begin, end);
