@@ -274,16 +274,14 @@ std::optional<std::string> parse_in_sentence(std::string_view span) {
 
 namespace {
 
-constexpr std::string_view offsetDigits[] = {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"};
-
 // A clock's offset from UTC as the way there says "+0200": "mas cero dos cero cero".
 std::optional<std::string> offsetOf(std::span<const std::string_view> words) {
     if (words.size() != 5 || (words[0] != "mas" && words[0] != "m\xC3\xA1s" && words[0] != "menos")) return std::nullopt;
     std::string written = words[0] == "menos" ? "-" : "+";
     for (const std::string_view word : words.subspan(1)) {
-        const auto* digit = std::find(std::begin(offsetDigits), std::end(offsetDigits), word);
-        if (digit == std::end(offsetDigits)) return std::nullopt;
-        written += static_cast<char>('0' + (digit - std::begin(offsetDigits)));
+        const std::optional<std::int64_t> digit = cardinal::word_to_digit(word);
+        if (!digit) return std::nullopt;
+        written += static_cast<char>('0' + *digit);
     }
     return written;
 }
