@@ -392,7 +392,10 @@ void join_bare_clocks(const std::vector<Pretoken>& pretokens, std::vector<WholeR
     // A clock with its offset, after anything: "... dos mil veintidos diez cincuenta y uno
     // mas cero dos cero cero", as the way there says a catalogue's "10:51+0200".
     for (std::size_t k = 2; k + 5 <= pretokens.size(); ++k) {
-        const std::string sign = lowercase(pretokens[k].text);
+        // Most words are no sign: their first letter and length tell, before any lower-casing.
+        const std::string_view raw = pretokens[k].text;
+        if (raw.size() < 3 || raw.size() > 5 || (raw[0] | 0x20) != 'm') continue;
+        const std::string sign = lowercase(raw);
         if ((sign != "mas" && sign != "m\xC3\xA1s" && sign != "menos") || (k + 5 < pretokens.size() && cardinal::number_rules().isNumberWord(lowercase(pretokens[k + 5].text))))
             continue;
         std::vector<std::string> lowered;
