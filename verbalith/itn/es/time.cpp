@@ -143,6 +143,11 @@ std::optional<std::string> readWithSeconds(std::string_view core, std::string_vi
     return out;
 }
 
+// Asked of every window: its last letter is looked at before any comparison.
+bool endsWithSharp(std::string_view text) {
+    return text.size() > sharp.size() && text.back() == 'o' && text[text.size() - 5] == 'p' && text.ends_with(sharp);
+}
+
 // A full hour as the way there says "17:00" and "9:00": "diecisiete en punto", "las nueve
 // en punto", written with its minutes as the clock was.
 std::optional<std::string> onTheHour(std::string_view text, std::string_view article) {
@@ -182,7 +187,7 @@ std::optional<std::string> read(std::string_view span, bool inSentence) {
     if (text.starts_with("la ")) article = "la", rest = trim(text.substr(3));
     else if (text.starts_with("las ")) article = "las", rest = trim(text.substr(4));
     else if (endsWithSecondWord(text)) return readWithSeconds(text, "", inSentence, std::nullopt, std::nullopt);
-    else if (text.ends_with(sharp)) return onTheHour(text, "");
+    else if (endsWithSharp(text)) return onTheHour(text, "");
     else return std::nullopt;
 
     std::optional<std::string> offset;
@@ -215,7 +220,7 @@ std::optional<std::string> read(std::string_view span, bool inSentence) {
     if (endsWithSecondWord(core)) {
         if (std::optional<std::string> withSeconds = readWithSeconds(core, article, inSentence, period, offset)) return withSeconds;
     }
-    if (!period && !offset && core.ends_with(sharp)) return onTheHour(core, article);
+    if (!period && !offset && endsWithSharp(core)) return onTheHour(core, article);
     // The way there says "las 12:00" and "las 0:00" by these names.
     if (!period && !offset && (core == "mediodia" || core == "mediod\xC3\xAD" "a")) return std::string(article) + " 12:00";
     if (!period && !offset && core == "medianoche") return std::string(article) + " 0:00";
@@ -313,8 +318,10 @@ std::optional<std::string> parse_bare_clock(std::string_view run) {
     if (trim(run).find(' ') == std::string_view::npos) return std::nullopt;
     const std::string lowered = lowercase(trim(run));
     const std::string_view text = lowered;
-    if (text.find(" mas ") != std::string_view::npos || text.find(" m\xC3\xA1s ") != std::string_view::npos ||
-        text.find(" menos ") != std::string_view::npos) {
+    // Every sign of an offset opens with an "m": one search spares the others in most runs.
+    if (const std::size_t m = text.find(" m");
+        m != std::string_view::npos && (text.find(" mas ", m) != std::string_view::npos || text.find(" m\xC3\xA1s ", m) != std::string_view::npos ||
+                                        text.find(" menos ", m) != std::string_view::npos)) {
         const std::vector<std::string_view> words = splitWords(text);
         return clockWithOffset(words);
     }
