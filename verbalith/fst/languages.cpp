@@ -625,10 +625,33 @@ bool keptAsCode(std::string_view word) {
 // German and French also keep a template's numbered placeholder ("$1", "„$2“"), as
 // they write an amount with its sign after the number; Spanish and Hindi read "$5" as
 // money on both routes.
+// A markup attribute with a quoted value ('pin="7"/>', "test='position()=1'>") and a
+// path from the home folder through a folder of digits ("~/.config/kicad/6.0/"): the
+// sentence route keeps them whole, the grammars read the digits inside ("pin="siete"").
+bool keptAsMarkupOrPath(std::string_view word) {
+    if (word.starts_with("~/")) {
+        for (std::size_t slash = word.find('/'); slash != std::string_view::npos; slash = word.find('/', slash + 1))
+            if (slash + 1 < word.size() && word[slash + 1] >= '0' && word[slash + 1] <= '9') return true;
+        return false;
+    }
+    const std::size_t equals = word.find('=');
+    if (equals == std::string_view::npos || equals == 0 || equals + 2 >= word.size() || std::isalpha(static_cast<unsigned char>(word[0])) == 0 ||
+        !std::all_of(word.begin(), word.begin() + static_cast<std::ptrdiff_t>(equals),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-' || c == ':'; }))
+        return false;
+    const char quote = word[equals + 1];
+    if (quote != '"' && quote != '\'') return false;
+    const std::size_t close = word.find(quote, equals + 2);
+    if (close == std::string_view::npos) return false;
+    const std::string_view value = word.substr(equals + 2, close - equals - 2);
+    const std::string_view after = word.substr(close + 1);
+    return value.find_first_of("0123456789") != std::string_view::npos && (after.empty() || after == ">" || after == "/>" || after == "?>");
+}
+
 template <std::optional<std::string> (*Whitelist)(std::string_view), std::optional<std::string> (*Date)(std::string_view),
           bool Placeholders = false>
 bool keptAsWrittenOrNumberPair(std::string_view word) {
-    if (keptAsWritten(word) || keptAsCode(word)) return true;
+    if (keptAsWritten(word) || keptAsCode(word) || keptAsMarkupOrPath(word)) return true;
     if (Placeholders && word.find('$') != std::string_view::npos && tn::is_numbered_placeholder(word)) return true;
     if (!word.empty() && (word.front() == '"' || word.front() == '\'')) word.remove_prefix(1);
     if (!word.empty() && (word.back() == '"' || word.back() == '\'')) word.remove_suffix(1);
@@ -727,6 +750,12 @@ Kind kindAt(std::string_view word, std::size_t at, std::size_t& length) {
 // parts ("2.3.0"), no decimal either, and a dotted date ("1.1.2025").
 bool keptInHindi(std::string_view word) {
     if (keptAsWritten(word) || tn::hi::is_dotted_version(word) || tn::hi::is_dotted_date(word)) return true;
+    // Code with a number ("<2.2.8", ">=1.4") and ASCII numbers a slash apart ("5/6",
+    // "95/98") that the sentence route keeps as written: kept here too, where the grammars
+    // said "<do dashmlav do ..." and "पाँच बटा छह".
+    if (const std::size_t slash = word.find('/');
+        keptAsCode(word) || (slash != std::string_view::npos && slash > 0 && word[slash - 1] >= '0' && word[slash - 1] <= '9'))
+        return tn_read_sentences(tn_language("hi"), word, defaultMaxSpanTokens) == word;
     // Digits glued to letters of either script or to a plus after them ("2004dj", "3gp",
     // "1.3सेमी", "समयः11:00", "2010+"), or a key's digit after a plus ("Ctrl+2"), that the
     // sentence route keeps as written, a name and no number before its unit ("5km" it
@@ -928,19 +957,38 @@ std::optional<SaidCore> saySignedDevanagari(std::string_view text, std::size_t b
 }
 
 // ASCII digits glued to Latin letters after them that the sentence route says in words
-// ("4GB", "2nd"; the words it keeps as written are kept before this): said as it says
-// them. The grammars read the digits alone and left the letters: "chaar GB", "do nd".
-std::optional<SaidCore> sayGluedToLetters(std::string_view text, std::size_t begin, std::size_t end, std::size_t,
+// ("4GB", "2nd"; the words it keeps as written are kept before this), or followed by a
+// unit's symbol after a space ("4 GB"): said as it says them. The grammars read the digits
+// alone and left the letters: "chaar GB", "do nd".
+std::optional<SaidCore> sayGluedToLetters(std::string_view text, std::size_t begin, std::size_t end, std::size_t wordEnd,
                                           const Reader&) {
     const std::string_view core = text.substr(begin, end - begin);
+    const auto letters = [](std::string_view part) {
+        return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+    };
     std::size_t digits = 0;
     while (digits < core.size() && core[digits] >= '0' && core[digits] <= '9') ++digits;
-    if (digits == 0 || digits == core.size() ||
-        !std::all_of(core.begin() + static_cast<std::ptrdiff_t>(digits), core.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }))
-        return std::nullopt;
+    if (digits == 0) return std::nullopt;
+    std::size_t saidEnd = end;
+    if (digits == core.size()) {
+        // Only a symbol said otherwise than written: a word kept as written ("2 apps") is left to the grammars.
+        if (end != wordEnd || wordEnd >= text.size()) return std::nullopt;
+        std::size_t unitBegin = wordEnd;
+        while (unitBegin < text.size() && isBlank(text[unitBegin])) ++unitBegin;
+        saidEnd = unitBegin;
+        while (saidEnd < text.size() && !isBlank(text[saidEnd])) ++saidEnd;
+        std::size_t unitEnd = saidEnd;
+        while (unitEnd > unitBegin && std::string_view(")],.;:").find(text[unitEnd - 1]) != std::string_view::npos) --unitEnd;
+        const std::string_view unit = text.substr(unitBegin, unitEnd - unitBegin);
+        if (unit.size() > 3 || !letters(unit)) return std::nullopt;
+        std::string spoken = tn_read_sentences(tn_language("hi"), text.substr(begin, saidEnd - begin), defaultMaxSpanTokens);
+        if (spoken.find_first_of("0123456789") != std::string::npos || spoken.find(unit) != std::string::npos) return std::nullopt;
+        return SaidCore{std::move(spoken), saidEnd};
+    }
+    if (!letters(core.substr(digits))) return std::nullopt;
     std::string spoken = tn_read_sentences(tn_language("hi"), core, defaultMaxSpanTokens);
     if (spoken.find_first_of("0123456789") != std::string::npos) return std::nullopt;
-    return SaidCore{std::move(spoken), end};
+    return SaidCore{std::move(spoken), saidEnd};
 }
 
 std::string normalizeText(std::string_view text) {

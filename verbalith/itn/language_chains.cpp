@@ -902,8 +902,7 @@ std::string normalize_lang_hi_passes(std::string_view text) {
         return std::string(before) + runPasses(hiItnPasses, core) + std::string(after);
     });
     // The words the passes copy come back spelled as the text spelled its nukta letters.
-    if (itn::hi::spells_nukta_precomposed(text)) return itn::hi::compose_nukta(written);
-    return written;
+    return itn::hi::spell_nukta_as(text, std::move(written));
 }
 
 std::string normalize_lang_ja(std::string_view text) {

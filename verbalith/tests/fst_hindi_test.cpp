@@ -279,8 +279,18 @@ TEST(HindiBothRoutes, KeepKeyCombinationsAsWritten) {
     tests::expectKeptOnEveryRoute(cases, "hi");
 }
 
-// Digits glued to a unit's symbol or an ordinal's ending: the grammar route read the
-// digits alone and left "GB" or "nd" behind them.
+// Code with a number and ASCII numbers a slash apart stay as written on every route, as
+// the sentence route keeps them: the grammar route said "<do dashmlav do shunya dashmlav
+// aath)" and "पाँच बटा छह", which came back in Devanagari digits.
+TEST(HindiBothRoutes, KeepCodeAndNumbersASlashApartAsWritten) {
+    const char* const cases[] = {"अपाचे पर जरूरत <2.2.8) करने से बचें", "संस्करण >=1.4 चाहिए", "मान >0 होना चाहिए",
+                                 "आउटलुक एक्सप्रेस 5/6 निजी फ़ोल्डर", "विंडोज 95/98 पर", "सत्र 2005/2006 में",
+                                 "श्रेणी 1..99 तक"};
+    tests::expectKeptOnEveryRoute(cases, "hi");
+}
+
+// Digits glued to a unit's symbol or an ordinal's ending, or a symbol after a space: the
+// grammar route read the digits alone and left "GB" or "nd" behind them.
 TEST(HindiBothRoutes, SayDigitsGluedToLettersAlike) {
     const std::pair<const char*, const char*> cases[] = {
         {"4GB से बड़ी फ़ाइलें", "chaar gigabyte से बड़ी फ़ाइलें"},
@@ -288,6 +298,13 @@ TEST(HindiBothRoutes, SayDigitsGluedToLettersAlike) {
         {"2TB डिस्क", "do terabyte डिस्क"},
         {"2nd पंक्ति चुनें", "doosra पंक्ति चुनें"},
         {"3rd भाग", "teesra भाग"},
+        // A space between them: the grammar route said "ek hazaar chaubees KB".
+        {"फ़ाइल का आकार 1024 KB है।", "फ़ाइल का आकार ek hazaar chaubees kilobyte है।"},
+        {"2 TB की डिस्क", "do terabyte की डिस्क"},
+        {"आकार (20 MB) से कम", "आकार (bees megabyte) से कम"},
+        {"अधिकतम 4 GB, न्यूनतम 1 GB", "अधिकतम chaar gigabyte, न्यूनतम ek gigabyte"},
+        // A word after the number that is no unit stays as written.
+        {"कुल 3 items", "कुल teen items"},
     };
     tests::expectSaidOnBothRoutes(cases, "hi");
 }

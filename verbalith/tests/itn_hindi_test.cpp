@@ -390,6 +390,11 @@ TEST(HindiItnSequence, RunsOrdinalDecimalAndCardinalThroughTheCInterface) {
         {"ब\xE0\xA5\x9C" "ा बदलाव, दो ह\xE0\xA5\x9B" "ार \xE0\xA5\x9E" "ाइलें",
          "ब\xE0\xA5\x9C" "ा बदलाव, २००० \xE0\xA5\x9E" "ाइलें"},
         {"\xE0\xA4\xAB\xE0\xA4\xBC" "ाइल खोलें", "\xE0\xA4\xAB\xE0\xA4\xBC" "ाइल खोलें"},
+        // A text that writes them both ways keeps each word's spelling: all came back decomposed.
+        {"खि\xE0\xA5\x9C" "की का आकार (चौ\xE0\xA4\xA1\xE0\xA4\xBC" "ाई)",
+         "खि\xE0\xA5\x9C" "की का आकार (चौ\xE0\xA4\xA1\xE0\xA4\xBC" "ाई)"},
+        {"न\xE0\xA5\x98" "ल करें और छो\xE0\xA4\xA1\xE0\xA4\xBC" "ें", "न\xE0\xA5\x98" "ल करें और छो\xE0\xA4\xA1\xE0\xA4\xBC" "ें"},
+        {"\xE0\xA5\x9E" "ाइल दो, \xE0\xA4\xAB\xE0\xA4\xBC" "ोल्डर एक", "\xE0\xA5\x9E" "ाइल २, \xE0\xA4\xAB\xE0\xA4\xBC" "ोल्डर १"},
         {"  मैं   दो सौ पचास  ", "मैं २५०"},
         {"एक ही फ़ाइल", "एक ही फ़ाइल"},
         {"यह एक वैकल्पिक सेटिंग है।", "यह एक वैकल्पिक सेटिंग है।"},

@@ -41,6 +41,23 @@ TEST(ItnSpanishMoney, Sentences) {
     EXPECT_EQ(take(roro_normalize_sentence_lang("pago cien euros", "es")), "pago \xE2\x82\xAC" "100");
 }
 
+// "un", "una" and "veintiún" after "con" stand before a noun: no cents. They were read as
+// one cent ("€140,01 15 %") or 21 cents.
+TEST(ItnSpanishMoney, AnArticleAfterConIsNoCents) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ciento cuarenta euros con un quince por ciento de impuestos", "\xE2\x82\xAC" "140 con un 15 % de impuestos"},
+        {"pag\xC3\xB3 veinte euros con un billete de cincuenta", "pag\xC3\xB3 \xE2\x82\xAC" "20 con un billete de 50"},
+        {"diez euros con una tarjeta de cr\xC3\xA9" "dito", "\xE2\x82\xAC" "10 con una tarjeta de cr\xC3\xA9" "dito"},
+        {"cincuenta euros con veinti\xC3\xBAn socios", "\xE2\x82\xAC" "50 con 21 socios"},
+        {"dos euros con un poco de suerte", "\xE2\x82\xAC" "2 con un poco de suerte"},
+        // The cents said alone, or named, still are.
+        {"cinco euros con uno", "\xE2\x82\xAC" "5,01"},
+        {"cinco euros con veinte", "\xE2\x82\xAC" "5,20"},
+        {"treinta euros con veinti\xC3\xBAn c\xC3\xA9ntimos", "\xE2\x82\xAC" "30,21"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "es")), written) << spoken;
+}
+
 // Amounts come back from both routes whole: before, the name or the subunit was left.
 TEST(ItnSpanishMoney, ComeBackFromTheirSpokenForm) {
     const char* const cases[] = {

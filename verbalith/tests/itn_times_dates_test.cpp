@@ -269,6 +269,55 @@ TEST(ItnTimesDates, SpanishBareClockComesBack) {
     EXPECT_EQ(es::time::parse_bare_clock("diez veinte treinta"), std::nullopt);
 }
 
+// A full hour is said "en punto" ("17:00", "diecisiete en punto"), noon and midnight by
+// their names: they came back "17 en punto" and "las mediodia".
+TEST(ItnTimesDates, SpanishFullHourComesBack) {
+    const char* const written[] = {
+        "Llamar antes del 7 de abril a las 17:00.",
+        "La reuni\xC3\xB3n es a las 9:00 en la sala.",
+        "Abre de 8:00 a 14:00.",
+        "a la 1:00 de la madrugada",
+        "Desde las 13:00 hasta las 15:30.",
+        "Cierra a las 20:00, los s\xC3\xA1" "bados a las 14:00.",
+        "son las 12:00",
+        "a las 0:00",
+    };
+    expectSpanishRoundTrip(written);
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"las diez en punto", "las 10:00"},
+        {"la una en punto", "la 1:00"},
+        {"nueve en punto", "9:00"},
+        {"las treinta en punto", std::nullopt},
+        {"las cosas en punto", std::nullopt},
+        {"en punto", std::nullopt},
+        {"las tres", std::nullopt},
+    };
+    for (const auto& [spoken, result] : cases) EXPECT_EQ(es::time::parse(spoken), result) << spoken;
+}
+
+// A clock glued to its offset from UTC ("10:51+0200", a catalogue's revision date) is
+// said as the clock, the sign and the offset's digits: it came back "10 51 mas cero dos
+// cero cero", after a date's year too.
+TEST(ItnTimesDates, SpanishClockWithItsOffsetComesBack) {
+    const char* const written[] = {
+        "10:51+0200",
+        "la hora 19:30-0300 de Brasil",
+        "Reuni\xC3\xB3n a las 9:45+0530 en Delhi.",
+        "Hora: 23:59+1200",
+        "Enviado el 29 de agosto de 2022 a las 10:51+0200",
+    };
+    expectSpanishRoundTrip(written);
+    const std::pair<const char*, const char*> cases[] = {
+        {"veintinueve de agosto de dos mil veintidos diez cincuenta y uno mas cero dos cero cero", "29 de agosto de 2022 10:51+0200"},
+        {"el quince de noviembre de dos mil veintiuno catorce en punto mas cero cero cero cero", "el 15 de noviembre de 2021 14:00+0000"},
+        {"diez cinco mas cero uno cero cero", "10:05+0100"},
+        // No offset of four digits, no clock.
+        {"tengo diez m\xC3\xA1s cinco cero cero", "tengo 10 m\xC3\xA1s cinco cero cero"},
+        {"son las diez treinta m\xC3\xA1s o menos", "son las 10:30 m\xC3\xA1s o menos"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "es")), written) << spoken;
+}
+
 // A listing's date says its month and day just before the clock ("jun  3 13:46"): the
 // day is no third number of a list, and the file's name may follow the clock.
 TEST(ItnTimesDates, SpanishClockAfterAListingsDayComesBack) {

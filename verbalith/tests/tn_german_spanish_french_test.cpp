@@ -509,6 +509,46 @@ TEST(SpanishBothRoutes, SayAPointBetweenDigitsAsPuntoAndItComesBack) {
     verbalith::tests::expectSaidOnBothRoutes(kept, "es");
 }
 
+// A terminal's control sequence written out ends in the letter that names its command:
+// the number before that letter is said alone, no measure ("5 h" is no five hours).
+TEST(SpanishBothRoutes, SayAControlSequenceWithoutUnits) {
+    const std::pair<const char*, const char*> comeBack[] = {
+        {"ESC [ ? 25 l", "ESC [ ? veinticinco l"},
+        {"ESC [ 31 m", "ESC [ treinta y uno m"},
+        {"Con ESC [ ? 1000 h se activa el ratón.", "Con ESC [ ? mil h se activa el ratón."},
+        {"ESC [ 10 ; 20 H", "ESC [ diez ; veinte H"},
+    };
+    verbalith::tests::expectSaidOnBothRoutesAndBack(comeBack, "es");
+    const std::pair<const char*, const char*> said[] = {
+        {"ESC [ ? 5 h", "ESC [ ? cinco h"},
+        {"ESC [ 7 h", "ESC [ siete h"},
+        {"ESC [ 1 m", "ESC [ uno m"},
+        {"ESC [ 3 g", "ESC [ tres g"},
+        {"ESC ( 0 y ESC ) 0", "ESC ( cero y ESC ) cero"},
+        // Outside a sequence the letter is still the unit.
+        {"Pulse ESC y espere 5 h", "Pulse ESC y espere cinco horas"},
+    };
+    verbalith::tests::expectSaidOnBothRoutes(said, "es");
+}
+
+// A markup attribute with a quoted value and a path from the home folder through a folder
+// of digits stay whole on every route, as the sentence route kept them: the grammar route
+// said 'pin="siete"' and "kicad/seis coma cero".
+TEST(GermanSpanishFrenchBothRoutes, KeepMarkupAttributesAndHomePathsWhole) {
+    const char* const cases[] = {
+        "<node ref=\"U1\" pin=\"7\"/>",
+        "<comp ref=\"R1\" code=\"2\">",
+        "<xsl:if test='position()=1'>",
+        "<pin num=\"2\" name=\"2\"/>",
+        "Ruta ~/.config/kicad/6.0/sym-lib-table",
+        "<libpart lib=\"Device\" part=\"R\" width=\"10\">",
+    };
+    for (const char* lang : {"es", "de", "fr"}) verbalith::tests::expectKeptOnEveryRoute(cases, lang);
+    // A number in quotes alone is still said.
+    const std::pair<const char*, const char*> said[] = {{"El valor \"7\" es correcto.", "El valor \"siete\" es correcto."}};
+    verbalith::tests::expectSaidOnBothRoutes(said, "es");
+}
+
 // A program's format field ("{0}", "{1:.1%}", "{author_sort[0]}") is filled in at run
 // time: its digits are no count, and stay as written on both routes; the numbers around
 // it are said.

@@ -210,8 +210,14 @@ std::optional<std::string> parse_con_amount(std::string_view text) {
             const std::string& pattern = namePatterns()[k][m].withCents;
             const std::size_t at = text.find(pattern);
             if (at == std::string_view::npos) continue;
+            // "un", "una", "veintiún" stand before a noun, never as the cents alone: "cuarenta
+            // euros con un quince por ciento" is no 40.01, "veinte euros con una tarjeta" no 20.01.
+            const std::string_view centsText = text.substr(at + pattern.size());
+            if (centsText.ends_with(" un") || centsText.ends_with(" una") || centsText == "un" || centsText == "una" ||
+                centsText.ends_with("\xC3\xBAn"))
+                return std::nullopt;
             const std::optional<Int128> amount = number(text.substr(0, at));
-            const std::optional<Int128> cents = number(text.substr(at + pattern.size()));
+            const std::optional<Int128> cents = number(centsText);
             if (!amount || !cents) return std::nullopt;
             return withCents(c.symbol, *amount, *cents);
         }

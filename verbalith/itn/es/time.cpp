@@ -87,6 +87,7 @@ std::string format_time(std::string_view article, std::int64_t hour, std::int64_
 namespace {
 
 constexpr std::string_view secondWord = " segundo";
+constexpr std::string_view sharp = " en punto";
 
 // Whether the text ends in "segundo" or "segundos": asked of every window, so its last
 // letters are looked at before any comparison.
@@ -122,7 +123,6 @@ std::optional<std::string> readWithSeconds(std::string_view core, std::string_vi
         if (seconds && (*seconds < 0 || *seconds > 59)) seconds.reset();
         if (!seconds) continue;
         const std::string_view clock = trim(head.substr(0, joint));
-        constexpr std::string_view sharp = " en punto";
         if (clock.ends_with(sharp)) {
             hour = hourAlone(clock.substr(0, clock.size() - sharp.size())).value_or(-1);
             minutes = 0;
@@ -141,6 +141,20 @@ std::optional<std::string> readWithSeconds(std::string_view core, std::string_vi
     if (period) out += " " + std::string(*period);
     if (offset) out += " " + *offset;
     return out;
+}
+
+// Asked of every window: its last letter is looked at before any comparison.
+bool endsWithSharp(std::string_view text) {
+    return text.size() > sharp.size() && text.back() == 'o' && text[text.size() - 5] == 'p' && text.ends_with(sharp);
+}
+
+// A full hour as the way there says "17:00" and "9:00": "diecisiete en punto", "las nueve
+// en punto", written with its minutes as the clock was.
+std::optional<std::string> onTheHour(std::string_view text, std::string_view article) {
+    const std::optional<std::int64_t> hour = hourAlone(text.substr(0, text.size() - sharp.size()));
+    if (!hour || *hour > 24) return std::nullopt;
+    const std::string clock = std::to_string(*hour) + ":00";
+    return article.empty() ? clock : std::string(articleFor(*hour, article)) + " " + clock;
 }
 
 // In a sentence an hour above 24 is no clock ("las treinta menos cuarto"), also before
@@ -173,6 +187,7 @@ std::optional<std::string> read(std::string_view span, bool inSentence) {
     if (text.starts_with("la ")) article = "la", rest = trim(text.substr(3));
     else if (text.starts_with("las ")) article = "las", rest = trim(text.substr(4));
     else if (endsWithSecondWord(text)) return readWithSeconds(text, "", inSentence, std::nullopt, std::nullopt);
+    else if (endsWithSharp(text)) return onTheHour(text, "");
     else return std::nullopt;
 
     std::optional<std::string> offset;
@@ -205,6 +220,10 @@ std::optional<std::string> read(std::string_view span, bool inSentence) {
     if (endsWithSecondWord(core)) {
         if (std::optional<std::string> withSeconds = readWithSeconds(core, article, inSentence, period, offset)) return withSeconds;
     }
+    if (!period && !offset && endsWithSharp(core)) return onTheHour(core, article);
+    // The way there says "las 12:00" and "las 0:00" by these names.
+    if (!period && !offset && (core == "mediodia" || core == "mediod\xC3\xAD" "a")) return std::string(article) + " 12:00";
+    if (!period && !offset && core == "medianoche") return std::string(article) + " 0:00";
 
     if (const std::size_t menos = core.find(" menos "); menos != std::string_view::npos) {
         const std::optional<std::int64_t> hour = hourAlone(core.substr(0, menos));
@@ -258,11 +277,54 @@ std::optional<std::string> parse_in_sentence(std::string_view span) {
     return written;
 }
 
+namespace {
+
+// A clock's offset from UTC as the way there says "+0200": "mas cero dos cero cero".
+std::optional<std::string> offsetOf(std::span<const std::string_view> words) {
+    if (words.size() != 5 || (words[0] != "mas" && words[0] != "m\xC3\xA1s" && words[0] != "menos")) return std::nullopt;
+    std::string written = words[0] == "menos" ? "-" : "+";
+    for (const std::string_view word : words.subspan(1)) {
+        const std::optional<std::int64_t> digit = cardinal::word_to_digit(word);
+        if (!digit) return std::nullopt;
+        written += static_cast<char>('0' + *digit);
+    }
+    return written;
+}
+
+// A clock with its offset: the hour's word, then its minutes ("diez cinco", "diez
+// cincuenta y uno") or "en punto", then the offset. The offset makes it a clock, with
+// minutes below ten too.
+std::optional<std::string> clockWithOffset(std::span<const std::string_view> words) {
+    if (words.size() < 7 || words.size() > 9) return std::nullopt;
+    const std::optional<std::string> offset = offsetOf(words.last(5));
+    if (!offset) return std::nullopt;
+    const std::span<const std::string_view> clock = words.first(words.size() - 5);
+    const std::optional<std::int64_t> hour = parse_hour_word(clock[0]);
+    if (!hour || *hour > 23) return std::nullopt;
+    std::int64_t minutes = 0;
+    if (clock.size() != 3 || clock[1] != "en" || clock[2] != "punto") {
+        if (clock.size() != 2 && (clock.size() != 4 || clock[2] != "y")) return std::nullopt;
+        const std::optional<std::int64_t> said = number(joinWords(clock.subspan(1)));
+        if (!said || *said < 1 || *said > 59) return std::nullopt;
+        minutes = *said;
+    }
+    return std::to_string(*hour) + ":" + twoDigits(minutes) + *offset;
+}
+
+}  // namespace
+
 std::optional<std::string> parse_bare_clock(std::string_view run) {
     // Asked of every run a sentence's window is: one word is none, before any lower-casing.
     if (trim(run).find(' ') == std::string_view::npos) return std::nullopt;
     const std::string lowered = lowercase(trim(run));
     const std::string_view text = lowered;
+    // Every sign of an offset opens with an "m": one search spares the others in most runs.
+    if (const std::size_t m = text.find(" m");
+        m != std::string_view::npos && (text.find(" mas ", m) != std::string_view::npos || text.find(" m\xC3\xA1s ", m) != std::string_view::npos ||
+                                        text.find(" menos ", m) != std::string_view::npos)) {
+        const std::vector<std::string_view> words = splitWords(text);
+        return clockWithOffset(words);
+    }
     const std::size_t space = text.find(' ');
     if (space == std::string_view::npos) return std::nullopt;
     const std::string_view hourWord = text.substr(0, space);
@@ -332,6 +394,27 @@ void join_bare_clocks(const std::vector<Pretoken>& pretokens, std::vector<WholeR
         // After a listing's month and day the clock is followed by the file's name.
         if (words && (dayBefore || may_follow_time(pretokens, runs[r + 1].end)) && parse_bare_clock(said)) {
             clocks.emplace_back(runs[r].begin, runs[r + 1].end);
+        }
+    }
+    // A clock with its offset, after anything: "... dos mil veintidos diez cincuenta y uno
+    // mas cero dos cero cero", as the way there says a catalogue's "10:51+0200".
+    for (std::size_t k = 2; k + 5 <= pretokens.size(); ++k) {
+        // Most words are no sign: their first letter and length tell, before any lower-casing.
+        const std::string_view raw = pretokens[k].text;
+        if (raw.size() < 3 || raw.size() > 5 || (raw[0] | 0x20) != 'm') continue;
+        const std::string sign = lowercase(raw);
+        if ((sign != "mas" && sign != "m\xC3\xA1s" && sign != "menos") || (k + 5 < pretokens.size() && cardinal::number_rules().isNumberWord(lowercase(pretokens[k + 5].text))))
+            continue;
+        std::vector<std::string> lowered;
+        for (std::size_t j = k < 4 ? 0 : k - 4; j < k + 5; ++j) lowered.push_back(lowercase(pretokens[j].text));
+        const std::size_t first = k < 4 ? 0 : k - 4;
+        for (std::size_t begin = first; begin + 2 <= k; ++begin) {
+            const std::vector<std::string_view> words(lowered.begin() + static_cast<std::ptrdiff_t>(begin - first), lowered.end());
+            if (!clockWithOffset(words)) continue;
+            const bool spaced = std::all_of(pretokens.begin() + static_cast<std::ptrdiff_t>(begin + 1),
+                                            pretokens.begin() + static_cast<std::ptrdiff_t>(k + 5), [](const Pretoken& p) { return !p.prefix.empty(); });
+            if (spaced) clocks.emplace_back(begin, k + 5);
+            break;
         }
     }
     for (const auto& [begin, end] : clocks) claim_run(runs, begin, end);

@@ -1,6 +1,7 @@
 #include "verbalith/itn/hi/nukta.hpp"
 
 #include <iterator>
+#include <unordered_set>
 
 #include "verbalith/core/text.hpp"
 
@@ -35,18 +36,6 @@ std::string decompose_nukta(std::string_view text) {
     return out;
 }
 
-bool spells_nukta_precomposed(std::string_view text) {
-    bool precomposedSeen = false;
-    char32_t previous = 0;
-    bool decomposedSeen = false;
-    forEachCharacter(text, [&](std::size_t, std::size_t, char32_t c) {
-        if (c >= 0x0958 && c <= 0x095F) precomposedSeen = true;
-        if (c == nukta && precomposed(previous)) decomposedSeen = true;
-        previous = c;
-    });
-    return precomposedSeen && !decomposedSeen;
-}
-
 std::string compose_nukta(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -68,6 +57,38 @@ std::string compose_nukta(std::string_view text) {
         }
     });
     if (pending != 0) out.append(text.substr(pendingBegin, pendingEnd - pendingBegin));
+    return out;
+}
+
+std::string spell_nukta_as(std::string_view text, std::string written) {
+    bool precomposedSeen = false, decomposedSeen = false;
+    char32_t previous = 0;
+    forEachCharacter(text, [&](std::size_t, std::size_t, char32_t c) {
+        if (c >= 0x0958 && c <= 0x095F) precomposedSeen = true;
+        if (c == nukta && precomposed(previous)) decomposedSeen = true;
+        previous = c;
+    });
+    if (!precomposedSeen) return written;
+    if (!decomposedSeen) return compose_nukta(written);
+    // Both ways: the words written precomposed, as the passes copy them.
+    std::unordered_set<std::string_view> composedWords;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        const std::string_view word = text.substr(at, end - at);
+        if (word.find("\xE0\xA5") != std::string_view::npos && compose_nukta(word) == word && decompose_nukta(word) != word)
+            composedWords.insert(word);
+        at = end + 1;
+    }
+    std::string out;
+    out.reserve(written.size());
+    for (std::size_t at = 0; at <= written.size();) {
+        const std::size_t end = std::min(written.find(' ', at), written.size());
+        const std::string_view word = std::string_view(written).substr(at, end - at);
+        const std::string composed = compose_nukta(word);
+        out += composedWords.contains(composed) ? std::string_view(composed) : word;
+        if (end < written.size()) out += ' ';
+        at = end + 1;
+    }
     return out;
 }
 

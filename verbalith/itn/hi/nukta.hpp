@@ -11,11 +11,12 @@ namespace verbalith::itn::hi {
 
 std::string decompose_nukta(std::string_view text);
 
-// Whether the text writes its nukta letters precomposed only (at least one, and no base
-// letter followed by a nukta).
-bool spells_nukta_precomposed(std::string_view text);
-
 // Each base letter followed by a nukta as its precomposed letter.
 std::string compose_nukta(std::string_view text);
+
+// `written`, read from `text`, with its nukta letters spelled as the text spelled them:
+// all precomposed when the text spelled them so only; when it spelled them both ways,
+// precomposed in the words the text wrote so.
+std::string spell_nukta_as(std::string_view text, std::string written);
 
 }  // namespace verbalith::itn::hi

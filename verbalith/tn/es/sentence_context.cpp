@@ -1,6 +1,7 @@
 #include "verbalith/tn/es/sentence_context.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "verbalith/core/text.hpp"
@@ -176,6 +177,26 @@ void readMinutesOfDurations(WordRewrites& rewrites) {
     }
 }
 
+// A terminal's control sequence written out ("ESC [ ? 5 h", "ESC [ 1 m") ends in a
+// letter that names the command, no unit: its number before it is said alone, and the
+// letter stays ("cinco h"), where the measure reader took "5 h" for five hours.
+void readControlSequences(WordRewrites& rewrites) {
+    const std::vector<MarkedWord>& words = rewrites.words();
+    for (std::size_t i = 0; i + 2 < words.size(); ++i) {
+        if (words[i].core != "ESC" || !words[i].trail.empty() || !words[i + 1].core.empty() ||
+            std::string_view("[()").find(rewrites.text()[words[i + 1].begin]) == std::string_view::npos)
+            continue;
+        // The parameters, up to the letter that ends the sequence.
+        for (std::size_t k = i + 1; k + 1 < words.size() && k <= i + 8; ++k) {
+            const MarkedWord& final = words[k + 1];
+            const bool letter = final.core.size() == 1 && std::isalpha(static_cast<unsigned char>(final.core[0])) != 0;
+            if (letter && isDigits(words[k].core) && words[k].core.size() <= 4 && words[k].trail.empty() && final.lead.empty())
+                rewrites.replace(words[k].coreBegin, words[k].coreEnd, number_to_words(*parse_int64_digits(words[k].core)));
+            if (letter || (!words[k].core.empty() && !isDigits(words[k].core))) break;
+        }
+    }
+}
+
 }  // namespace
 
 std::string read_in_context(std::string_view written) {
@@ -183,10 +204,12 @@ std::string read_in_context(std::string_view written) {
     const std::string_view text = offsets ? std::string_view(*offsets) : written;
     // Most sentences hold no scale's short form and no month's: nothing to split for them.
     const bool minutes = holdsLoneM(text);
+    const bool control = text.find("ESC ") != std::string_view::npos;
     if (text.find(" M") == std::string_view::npos && text.find("mill") == std::string_view::npos &&
-        text.find('.') == std::string_view::npos && !minutes)
+        text.find('.') == std::string_view::npos && !minutes && !control)
         return std::string(text);
     WordRewrites rewrites(text);
+    if (control) readControlSequences(rewrites);
     if (minutes) readMinutesOfDurations(rewrites);
     readDottedNumbers(rewrites);
     read_scaled_amounts(rewrites, scaledAmounts());
