@@ -123,19 +123,21 @@ Transducer spanishNumberWords(bool shortened = false) {
 }
 
 // French: every group speaks for itself; "cents" only for a number below 1000.
-Transducer frenchNumberWords() {
+Transducer frenchNumberWords(bool feminine = false) {
     using namespace tn::fr;
+    // A feminine count ends "une" ("vingt et une heures"); a group before a scale word keeps "un".
+    const auto last = [feminine](std::string words) { return feminine ? feminine_number(std::move(words)) : words; };
     static const char* const scales[] = {"", "mille", "million", "milliard", "billion", "billiard"};
-    const auto group = [](int scale) -> Words {
+    const auto group = [last](int scale) -> Words {
         return [=](int c) {
             if (c == 0) return std::string();
-            if (scale == 0) return " " + chunk_to_words(c, false);
+            if (scale == 0) return " " + last(chunk_to_words(c, false));
             const std::string word = scales[scale];
             if (c == 1) return scale == 1 ? " mille" : " un " + word;
             return " " + chunk_to_words(c, false) + " " + word + (scale == 1 ? "" : "s");
         };
     };
-    std::vector<Transducer> lengths = {cross("0", " zero"), lead([](int q) { return " " + chunk_to_words(q, true); })};
+    std::vector<Transducer> lengths = {cross("0", " zero"), lead([last](int q) { return " " + last(chunk_to_words(q, true)); })};
     for (int groups = 1; groups <= 5; ++groups) {
         std::vector<Transducer> parts = {lead(group(groups))};
         for (int scale = groups - 1; scale >= 0; --scale) parts.push_back(full(group(scale)));
@@ -722,6 +724,8 @@ LanguageGrammars germanGrammars() {
                     &tn::de::date::date_language(), Language::DayFirst::german, std::nullopt, std::nullopt, nullptr, true};
     german.measure = MeasureGrammar{&tn::de::measure::UNITS(), german.numberWords, german.numberWords, " ein",
                                     &tn::de::digit_words(), " komma", "", "minus"};
+    german.measure->feminineWholeWords = german.numberWords;
+    german.measure->feminineOne = " eine";
     german.money = MoneyGrammar{&tn::de::money::style(), german.numberWords, std::nullopt};
     german.ordinal = &germanOrdinal;
     german.numberSpeller = &tn::de::number_to_words;
@@ -764,6 +768,8 @@ LanguageGrammars frenchGrammars() {
                     Language::DayFirst::french, std::nullopt, std::nullopt, nullptr, true};
     french.measure = MeasureGrammar{&tn::fr::measure::UNITS(), french.numberWords, french.numberWords, " un",
                                     &tn::fr::digit_words(), " virgule", "", "moins"};
+    french.measure->feminineWholeWords = frenchNumberWords(true);
+    french.measure->feminineOne = " une";
     french.money = MoneyGrammar{&tn::fr::money::style(), french.numberWords, std::nullopt};
     french.ordinal = &frenchOrdinal;
     french.numberSpeller = &tn::fr::number_to_words;

@@ -1,5 +1,6 @@
 #include "verbalith/grammars/european_measures.hpp"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -18,9 +19,10 @@ bool oneAsciiLetter(std::string_view key) {
 // The unit keys after the number, each spoken as its singular or its plural: after
 // white space ending in a space, or, for a key longer than one letter (and the few
 // one-letter keys that glue), right after a number that ends with a digit.
-Transducer unitWords(const tn::UnitTable& units, bool plural, bool afterDigit) {
+Transducer unitWords(const tn::UnitTable& units, bool plural, bool afterDigit, bool feminine) {
     std::vector<Transducer> spaced, glued;
     for (const auto& [key, unit] : units) {
+        if (unit.feminine != feminine) continue;
         const Transducer spoken = concat({erase(std::string(key)), insert(" " + std::string(plural ? unit.plural : unit.singular))});
         spaced.push_back(spoken);
         if (!oneAsciiLetter(key) || tn::unit_glues_to_digits(key)) glued.push_back(spoken);
@@ -53,11 +55,19 @@ Transducer writtenMeasure(const MeasureGrammar& measure) {
     const Transducer spokenDecimal = compose(decimal, optimize(concat({measure.numberWords, point, plus(rewrites(digitWords))})));
 
     const tn::UnitTable& units = *measure.units;
-    const Transducer number = unionOf({
-        concat({one, unitWords(units, false, true)}),
-        concat({other, unitWords(units, true, true)}),
-        concat({spokenDecimal, unitWords(units, true, true)}),
-    });
+    std::vector<Transducer> numbers;
+    const bool anyFeminine = std::any_of(units.begin(), units.end(), [](const auto& unit) { return unit.second.feminine; });
+    for (const bool feminine : {false, true}) {
+        if (feminine && !anyFeminine) continue;
+        const bool agrees = feminine && measure.feminineWholeWords;
+        const Transducer& words = agrees ? *measure.feminineWholeWords : measure.wholeWords;
+        const Transducer kindOne = agrees ? compose(whole, cross("1", measure.feminineOne)) : one;
+        const Transducer kindOther = agrees ? compose(whole, compose(optimize(notOne), words)) : other;
+        numbers.push_back(concat({kindOne, unitWords(units, false, true, feminine)}));
+        numbers.push_back(concat({kindOther, unitWords(units, true, true, feminine)}));
+        numbers.push_back(concat({spokenDecimal, unitWords(units, true, true, feminine)}));
+    }
+    const Transducer number = unionOf(std::move(numbers));
     const Transducer sign = optional(measure.signApart ? concat({cross("-", measure.negative), star(erase(" "))})
                                                        : cross("-", measure.negative));
     return concat({insert("measure { value: \""), sign, optimize(number), insert("\" }")});

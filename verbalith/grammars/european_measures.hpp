@@ -3,6 +3,7 @@
 // its words. Built as C++17 (see fst/grammar.hpp).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "verbalith/grammars/combinators.hpp"
@@ -27,6 +28,10 @@ struct MeasureGrammar {
     // "- 3 kg": the sign may stand apart; where not, a spaced dash after a number is a
     // range's ("10 - 20 cm").
     bool signApart = true;
+    // The whole amounts before a feminine unit, where the number agrees ("eine",
+    // " vingt et une"); without them every unit takes the words above.
+    std::optional<Transducer> feminineWholeWords = std::nullopt;
+    std::string feminineOne = {};
 };
 
 // `measure { value: "..." }` with the spoken measure.

@@ -95,6 +95,7 @@
 #include "verbalith/itn/shared/number_compound.hpp"
 #include "verbalith/itn/shared/numbered_parts.hpp"
 #include "verbalith/itn/shared/prime_marks.hpp"
+#include "verbalith/itn/shared/replacement_fields.hpp"
 #include "verbalith/itn/shared/stop_names.hpp"
 #include "verbalith/itn/shared/zone_offsets.hpp"
 #include "verbalith/itn/zh/pinyin_numbers.hpp"
@@ -853,6 +854,7 @@ void germanLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun
     itn::de::punctuation::keep_placed_names(pretokens, runs);
     itn::keep_stop_name_as_word(pretokens, runs, "punkt", true, itn::de::cardinal::number_rules());
     itn::de::time::keep_hour_apart(pretokens, runs);
+    itn::keep_replacement_fields(pretokens, runs);
     itn::keep_words_in_capitals(pretokens, runs,
                                 [](std::string_view lowered) { return itn::de::cardinal::number_rules().isNumberWord(lowered); });
     itn::join_decimal_fractions(pretokens, runs, deGroups, defaultMaxSpanTokens);
@@ -863,6 +865,7 @@ void frenchLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun
     itn::fr::ordinal::keep_words_of_their_own(pretokens, runs);
     itn::fr::fraction::keep_halves_of_words(pretokens, runs);
     itn::fr::punctuation::keep_named_points(pretokens, runs);
+    itn::keep_replacement_fields(pretokens, runs);
     itn::keep_stop_name_as_word(pretokens, runs, "point", false, itn::fr::cardinal::number_rules());
     itn::fr::time::keep_hour_with_its_word(pretokens, runs);
     itn::join_decimal_fractions(pretokens, runs, frGroups, defaultMaxSpanTokens, &itn::fr::measure::is_unit_word);

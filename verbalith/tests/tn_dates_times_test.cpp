@@ -130,12 +130,16 @@ TEST(TnTimes, German) {
 TEST(TnTimes, FrenchAndSpanish) {
     const Case french[] = {
         {"14h30", "quatorze heures trente"}, {"14H30", "quatorze heures trente"}, {"14h 30", "quatorze heures trente"},
-        {"14:30", "quatorze heures trente"}, {"14h", "quatorze heures"},          {"1h", "un heures"},
+        {"14:30", "quatorze heures trente"}, {"14h", "quatorze heures"},          {"1h", "une heure"},
         {"12h05", "midi cinq"},              {"0h15", "minuit quinze"},           {"0:00", "minuit"},
         {"14 h 30", std::nullopt},           {"14 h", std::nullopt},              {"24h00", "vingt-quatre heures"},
         {"24h", "vingt-quatre heures"},      {"24:00", "vingt-quatre heures"},    {"24h30", std::nullopt},
         {"14:05:23", "quatorze heures cinq et vingt-trois secondes"}, {"9:00:01", "neuf heures et une seconde"},
         {"14h60", std::nullopt},             {"3:1", "trois a un"},               {"3 : 1", std::nullopt},
+        // Hours, minutes and seconds are feminine.
+        {"01:00", "une heure"},              {"1h31", "une heure trente et une"}, {"21h21", "vingt et une heures vingt et une"},
+        {"13h41", "treize heures quarante et une"}, {"10:00:21", "dix heures et vingt et une secondes"},
+        {"11h11", "onze heures onze"},
     };
     for (const auto& [written, spoken] : french) EXPECT_EQ(fr::time::parse(written), spoken) << written;
     const Case spanish[] = {

@@ -42,8 +42,14 @@ TEST(TnMeasures, German) {
         {parse, " 1 km ", "ein kilometer"},
         {parse, "-1 m", "minus ein meter"},
         {parse, "- 3 kg", "minus drei kilogramm"},
-        {parse, "1 mi", "ein meile"},
+        {parse, "1 mi", "eine meile"},
         {parse, "2 mi", "zwei meilen"},
+        // Hours, minutes, seconds and tonnes are feminine; from two on the number does not agree.
+        {parse, "1 h", "eine stunde"},
+        {parse, "-1 min", "minus eine minute"},
+        {parse, "1 t", "eine tonne"},
+        {parse, "21 min", "einundzwanzig minuten"},
+        {parse, "1 kg", "ein kilogramm"},
         {parse, "2,5 kg", "zwei komma fuenf kilogramm"},
         {parse, "2.5 kg", "zwei komma fuenf kilogramm"},
         {parse, "0,5 l", "null komma fuenf liter"},
@@ -113,7 +119,17 @@ TEST(TnMeasures, SpanishAndFrench) {
         {es, "5s", std::nullopt},
         {es, "ca. 5 km", std::nullopt},
         {fr, "1 km", "un kilometre"},
-        {fr, "1 t", "un tonne"},
+        {fr, "1 t", "une tonne"},
+        // A feminine unit takes "une" where the number ends in one; "onze" and a scale stay.
+        {fr, "1 h", "une heure"},
+        {fr, "-1 s", "moins une seconde"},
+        {fr, "21 min", "vingt et une minutes"},
+        {fr, "81 s", "quatre-vingt-une secondes"},
+        {fr, "1001 t", "mille une tonnes"},
+        {fr, "71 min", "soixante et onze minutes"},
+        {fr, "21000 t", "vingt et un mille tonnes"},
+        {fr, "1 oz", "une once"},
+        {fr, "21 km", "vingt et un kilometres"},
         {fr, "2 h", "deux heures"},
         {fr, "3 km/h", "trois kilometres par heure"},
         {fr, "2,5 kg", "deux virgule cinq kilogrammes"},
@@ -216,7 +232,7 @@ TEST(TnMeasuresAddresses, Chains) {
     };
     const Case cases[] = {
         {"de", "5km", "fuenf kilometer"},
-        {"de", "1 mi", "ein meile"},
+        {"de", "1 mi", "eine meile"},
         {"de", "2 mi", "zwei meilen"},
         {"de", "2,5 kg", "zwei komma fuenf kilogramm"},
         {"es", "21 km", "veintiun kilometros"},
@@ -245,6 +261,11 @@ TEST(TnMeasuresAddresses, Chains) {
     EXPECT_EQ(take(roro_tn_fst("21 km", "es")), "veintiun kilometros");
     EXPECT_EQ(take(roro_tn_fst("es sind 2,5 km bis dort", "de")), "es sind zwei komma fuenf kilometer bis dort");
     EXPECT_EQ(take(roro_tn_fst("a 100km/h", "fr")), "a cent kilometres par heure");
+    for (const Case& c : {Case{"fr", "en 1 h", "en une heure"}, Case{"fr", "en 21 min", "en vingt et une minutes"},
+                          Case{"fr", "1001 t", "mille une tonnes"}, Case{"fr", "21000 t", "vingt et un mille tonnes"},
+                          Case{"fr", "21 km", "vingt et un kilometres"}, Case{"de", "nach 1 h", "nach eine stunde"},
+                          Case{"de", "1 km", "ein kilometer"}})
+        EXPECT_EQ(take(roro_tn_fst(c.written, c.code)), c.spoken) << c.written;
 }
 
 }  // namespace

@@ -65,7 +65,11 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         "n\xC3\xA4" "chsten", "gewissen", "kleinen", "kleiner", "wichtiger", "wichtigen", "springende", "springenden",
         // "in Anführungszeichen setzen", "mit Komma trennen", "durch Komma getrennt", "als Punkt angegeben",
         // "das schließende Anführungszeichen"
-        "in", "mit", "ohne", "von", "durch", "als", "statt", "anstatt", "doppelte", "doppelten", "einfache", "einfachen", "fehlende", "fehlendes",
+        "in", "mit", "ohne", "von", "durch", "als", "statt", "anstatt",
+        // "von Punkt A bis Punkt", "Abstand für Punkt": a preposition wants the noun after it; not
+        // those that are also a verb's particle at the clause's end ("mach die Tür zu Punkt")
+        "bis", "f\xC3\xBCr", "zwischen", "neben", "hinter", "gegen\xC3\xBC" "ber",
+        "doppelte", "doppelten", "einfache", "einfachen", "fehlende", "fehlendes",
         "fehlenden", "schlie\xC3\x9F" "ende", "schlie\xC3\x9F" "endes", "schlie\xC3\x9F" "enden", "\xC3\xB6" "ffnende",
         "\xC3\xB6" "ffnendes", "\xC3\xB6" "ffnenden", "geschlossene", "geschlossenen"};
     if (itn::is_noun_after(PUNCTUATION(), determiners, previous, word)) return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "verbalith/core/integer_text.hpp"
@@ -59,6 +60,17 @@ std::optional<std::string_view> view(const std::optional<std::string>& text) {
 std::optional<std::string> hoursMinutesSeconds(std::string_view text) {
     if (text.find("sekunde") == std::string_view::npos) return std::nullopt;
     const auto [rest, zone] = extract_timezone(text);
+    // "00:00:15" is said "mitternacht und fünfzehn sekunden", "12:00:30" "mittag und dreißig sekunden".
+    for (const auto& [word, hour] : {std::pair{std::string_view("mitternacht und "), "00"}, std::pair{std::string_view("mittag und "), "12"}}) {
+        if (!rest.starts_with(word)) continue;
+        std::string_view seconds = rest.substr(word.size());
+        if (seconds.ends_with(" sekunden")) seconds.remove_suffix(9);
+        else if (seconds.ends_with(" sekunde")) seconds.remove_suffix(8);
+        else return std::nullopt;
+        const std::optional<std::int64_t> s = parse_time_number(trim(seconds));
+        if (!s || *s < 1 || *s >= 60) return std::nullopt;
+        return std::string(hour) + ":00:" + padded(*s) + " Uhr" + tail({view(zone)});
+    }
     const std::size_t uhr = rest.find(" uhr ");
     if (uhr == std::string_view::npos) return std::nullopt;
     const std::string_view afterHour = rest.substr(uhr + 5);

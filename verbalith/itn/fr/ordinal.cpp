@@ -169,7 +169,21 @@ void keep_interval_seconds(const std::vector<Pretoken>& pretokens, std::vector<W
     }
 }
 
+namespace {
+
+// "The second section", "in the second pane": English quoted in French text (a manual's
+// untranslated paragraph) ranks nothing in French; the article and the word stay.
+void keepEnglishSeconds(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    for (std::size_t k = 1; k < pretokens.size(); ++k) {
+        if (pretokens[k].text != "second" || pretokens[k].prefix.empty()) continue;
+        if (pretokens[k - 1].text == "the" || pretokens[k - 1].text == "The") claim_run(runs, k - 1, k + 1);
+    }
+}
+
+}  // namespace
+
 void keep_words_of_their_own(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    keepEnglishSeconds(pretokens, runs);
     keep_interval_seconds(pretokens, runs);
     keep_seconds_of_time(pretokens, runs);
     keep_counted_firsts(pretokens, runs);

@@ -128,6 +128,15 @@ void keep_named_points(const std::vector<Pretoken>& pretokens, std::vector<Whole
         return std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
     };
     for (std::size_t k = 1; k < pretokens.size(); ++k) {
+        // "définis par deux points, chaque point", "deux points : un début et une fin": a mark
+        // after them says the points are counted, no colon dictated.
+        if (pretokens[k].text == "points" && lowercase(pretokens[k - 1].text) == "deux" && !pretokens[k].prefix.empty() &&
+            k + 1 < pretokens.size()) {
+            const std::string_view next = pretokens[k + 1].text;
+            // With the mark in one span, no reader takes the words for the colon's name.
+            if (next == "," || next == "." || next == ";" || next == ":" || next == ")") claim_run(runs, k - 1, k + 2);
+            continue;
+        }
         if (pretokens[k].text != "Point" || pretokens[k].prefix.empty()) continue;
         const std::string_view name = pretokens[k - 1].text;
         const bool capitalised = name.size() > 1 && name[0] >= 'A' && name[0] <= 'Z' &&

@@ -27,7 +27,8 @@ bool is_noun_after(std::string_view previous, std::string_view word);
 bool is_noun_before(std::string_view word, std::string_view next);
 
 // "West Point", "Rocky Point": "Point" in its capital after a word in capitals is part of
-// a place's name; the two go into one run, which keeps both words.
+// a place's name; the two go into one run, which keeps both words. So does "deux points"
+// before a mark ("définis par deux points, chaque"): points counted, no colon.
 void keep_named_points(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 // The mark names that are everyday words first ("plus tard", "ça m'est égal"): a mark only

@@ -48,12 +48,21 @@ std::optional<std::string> minutesAndSeconds(std::string_view text) {
             break;
         }
     }
-    const std::size_t et = rest.starts_with("et ") ? 0 : rest.find(" et ");
-    if (rest.size() == text.size() || et == std::string_view::npos) return std::nullopt;
-    const std::optional<std::int64_t> m = et == 0 ? 0 : number(rest.substr(0, et));
-    const std::optional<std::int64_t> s = number(rest.substr(et == 0 ? 3 : et + 4));
-    if (!m || !s || *m < 0 || *m > 59 || *s < 0 || *s > 59) return std::nullopt;
-    return minutes(*m) + " min " + minutes(*s) + " s";
+    if (rest.size() == text.size()) return std::nullopt;
+    // A minute and a second are feminine: "une" is one ("une heure une et une seconde").
+    const auto count = [](std::string_view words) { return words == "une" ? std::optional<std::int64_t>(1) : number(words); };
+    if (rest.starts_with("et ")) {
+        const std::optional<std::int64_t> s = count(rest.substr(3));
+        if (!s || *s < 0 || *s > 59) return std::nullopt;
+        return minutes(0) + " min " + minutes(*s) + " s";
+    }
+    // The minutes may hold an "et" of their own: "vingt et une et cinq secondes".
+    for (std::size_t et = rest.find(" et "); et != std::string_view::npos; et = rest.find(" et ", et + 1)) {
+        const std::optional<std::int64_t> m = count(rest.substr(0, et));
+        const std::optional<std::int64_t> s = count(rest.substr(et + 4));
+        if (m && s && *m >= 0 && *m <= 59 && *s >= 0 && *s <= 59) return minutes(*m) + " min " + minutes(*s) + " s";
+    }
+    return std::nullopt;
 }
 
 // Nothing from a "midi" or "minuit" form ends the tagger.
@@ -109,13 +118,17 @@ std::optional<std::string> hours(std::string_view text) {
         if (!hour) return std::nullopt;
         return at(*hour, minute);
     }
-    if (const std::size_t heures = t.find(" heures "); heures != std::string_view::npos) {
-        const std::optional<std::int64_t> hour = hourOf(number(t.substr(0, heures)));
+    // "une heure une", "une heure cinq et trois secondes": one o'clock takes the singular.
+    const bool one = t.starts_with("une heure ");
+    if (const std::size_t heures = one ? 3 : t.find(" heures "); heures != std::string_view::npos) {
+        const std::size_t after = heures + (one ? 7 : 8);
+        const std::optional<std::int64_t> hour = hourOf(one ? 1 : number(t.substr(0, heures)));
         if (!hour) return std::nullopt;
         // A clock's seconds as the written-to-spoken side says "10:45:33": "dix heures
         // quarante-cinq et trente-trois secondes".
-        if (const std::optional<std::string> s = minutesAndSeconds(t.substr(heures + 8))) return std::to_string(*hour) + " h " + *s;
-        const std::optional<std::int64_t> m = number(t.substr(heures + 8));
+        if (const std::optional<std::string> s = minutesAndSeconds(t.substr(after))) return std::to_string(*hour) + " h " + *s;
+        const std::string_view minuteWords = t.substr(after);
+        const std::optional<std::int64_t> m = minuteWords == "une" ? 1 : number(minuteWords);
         if (!m || *m > 59) return std::nullopt;
         return at(*hour, " " + minutes(*m));
     }

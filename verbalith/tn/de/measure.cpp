@@ -10,6 +10,11 @@ std::string whole(bool negative, std::int64_t magnitude) {
     return (negative ? "minus " : "") + (magnitude == 1 ? std::string("ein") : number_to_words(magnitude));
 }
 
+// "eine Stunde"; from two on the number does not agree ("einundzwanzig Minuten").
+std::string feminineWhole(bool negative, std::int64_t magnitude) {
+    return magnitude == 1 ? (negative ? "minus eine" : "eine") : whole(negative, magnitude);
+}
+
 }  // namespace
 
 const UnitTable& UNITS() {
@@ -18,7 +23,7 @@ const UnitTable& UNITS() {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    static const MeasureStyle style{&number_to_words, &whole, digit_words(), " komma ", "", "minus "};
+    static const MeasureStyle style{&number_to_words, &whole, &feminineWhole, digit_words(), " komma ", "", "minus "};
     return read_measure(UNITS(), span, style);
 }
 

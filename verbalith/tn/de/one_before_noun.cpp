@@ -33,6 +33,23 @@ bool isNoun(std::string_view word) {
            !platform::unicode::isUppercaseLetter(second);
 }
 
+// A feminine noun by its ending, as German forms them: "-ung", "-heit", "-keit", "-schaft",
+// "-ion", "-tät", and most nouns in "-e" ("Stunde", "Minute", "Datei" too), but not those
+// made with "Ge-" ("Gebäude") nor the few masculine or neuter ones in common use.
+bool isFeminine(std::string_view word) {
+    while (!word.empty() && std::string_view(".,;:!?)\"'").find(word.back()) != std::string_view::npos) word.remove_suffix(1);
+    for (const std::string_view ending : {"ung", "heit", "keit", "schaft", "ion", "t\xC3\xA4t", "ei"})
+        if (word.size() > ending.size() + 1 && word.ends_with(ending)) return true;
+    if (!word.ends_with('e') || word.starts_with("Ge")) return false;
+    static constexpr std::string_view notFeminine[] = {"Ende", "Auge", "Erbe", "Interesse", "Image", "Finale", "K\xC3\xA4se",
+                                                       "Junge", "Kunde", "L\xC3\xB6we", "Affe", "Experte", "Kollege", "Zeuge",
+                                                       "Bote", "Neffe", "Hase", "Rabe", "Buchstabe", "Friede", "Glaube", "Wille",
+                                                       "Name", "Same", "Funke"};
+    for (const std::string_view other : notFeminine)
+        if (word == other) return false;
+    return true;
+}
+
 bool endsSentence(std::string_view word) {
     return !word.empty() && (word.back() == '.' || word.back() == '!' || word.back() == '?' || word.back() == ':');
 }
@@ -47,7 +64,8 @@ std::string one_before_noun(std::string_view text) {
     std::size_t copied = 0;
     for (std::size_t k = 0; k + 1 < words.size(); ++k) {
         if (words[k] != "1" || !isNoun(words[k + 1])) continue;
-        if (k > 0 && startsWithCapital(words[k - 1])) {
+        // The polite "Sie" is no noun that the number could follow ("Warten Sie 1 Minute").
+        if (k > 0 && startsWithCapital(words[k - 1]) && words[k - 1] != "Sie") {
             // "Nr. 1", "Platz 1": the number is the noun's; a sentence's first word is no noun.
             const bool abbreviation = words[k - 1].back() == '.';
             const bool sentenceStart = k == 1 || endsSentence(words[k - 2]);
@@ -55,10 +73,11 @@ std::string one_before_noun(std::string_view text) {
         }
         const std::size_t at = static_cast<std::size_t>(words[k].data() - text.data());
         out.append(text.substr(copied, at - copied));
-        // A scale word is feminine: "eine Million", as the number reader says a million.
+        // A scale word is feminine: "eine Million", as the number reader says a million;
+        // so is "Stunde".
         const std::string_view next = words[k + 1];
         const bool scale = next.starts_with("Million") || next.starts_with("Milliard") || next.starts_with("Billion");
-        out.append(scale ? "eine" : "ein");
+        out.append(scale || isFeminine(next) ? "eine" : "ein");
         copied = at + 1;
     }
     if (copied == 0) return std::string(text);

@@ -1,6 +1,6 @@
 // A count of one before a German noun is read "ein" ("1 Zwiebel", "1 Kind"), as the
-// money and measure readers say it, and not the number's own name "eins". The noun's
-// gender is not known here, so "eine" is said only before a scale word ("eine Million").
+// money and measure readers say it, and not the number's own name "eins"; "eine" before a
+// noun whose ending makes it feminine ("1 Stunde", "1 Datei") and before a scale word.
 //
 // Pure; any thread.
 #pragma once

@@ -18,7 +18,7 @@ const UnitTable& UNITS() {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    static const MeasureStyle style{&number_to_words, &whole, digit_words(), " coma ", " punto ", "menos "};
+    static const MeasureStyle style{&number_to_words, &whole, nullptr, digit_words(), " coma ", " punto ", "menos "};
     return read_measure(UNITS(), span, style);
 }
 

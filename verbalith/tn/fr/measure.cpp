@@ -10,6 +10,11 @@ std::string whole(bool negative, std::int64_t magnitude) {
     return (negative ? "moins " : "") + number_to_words(magnitude);
 }
 
+// "une heure", "vingt et une minutes".
+std::string feminineWhole(bool negative, std::int64_t magnitude) {
+    return (negative ? "moins " : "") + feminine_number(number_to_words(magnitude));
+}
+
 }  // namespace
 
 const UnitTable& UNITS() {
@@ -18,7 +23,7 @@ const UnitTable& UNITS() {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    static const MeasureStyle style{&number_to_words, &whole, digit_words(), " virgule ", "", "moins "};
+    static const MeasureStyle style{&number_to_words, &whole, &feminineWhole, digit_words(), " virgule ", "", "moins "};
     return read_measure(UNITS(), span, style);
 }
 

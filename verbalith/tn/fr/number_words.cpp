@@ -76,6 +76,13 @@ std::string number_to_words(std::int64_t n) {
     return "moins " + unsigned_to_words(std::uint64_t(0) - static_cast<std::uint64_t>(n));
 }
 
+std::string feminine_number(std::string words) {
+    const bool lastUn = words.ends_with("un") &&
+                        (words.size() == 2 || words[words.size() - 3] == ' ' || words[words.size() - 3] == '-');
+    if (lastUn) words.push_back('e');
+    return words;
+}
+
 std::string spell_digits(std::string_view text) {
     return spell_digits_with(text, digit_words());
 }

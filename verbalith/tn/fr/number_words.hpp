@@ -19,6 +19,10 @@ std::string unsigned_to_words(std::uint64_t n);
 // One group, 0 to 999 ("" for 0); with `pluralHundreds`, "deux cents" at its end.
 std::string chunk_to_words(std::uint32_t n, bool pluralHundreds);
 
+// The words of a number that counts a feminine noun: a last "un" is "une" ("vingt et une
+// heures", "quatre-vingt-une minutes"); any other number is as it was.
+std::string feminine_number(std::string words);
+
 std::string spell_digits(std::string_view text);
 
 // "zero" to "neuf".

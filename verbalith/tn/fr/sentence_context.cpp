@@ -105,6 +105,45 @@ void spaceJoiningRanges(WordRewrites& rewrites) {
     }
 }
 
+// Feminine nouns that a number counts in the text we read: a number ending in one says
+// "une" before them ("1 heure", "21 minutes", "une fois").
+constexpr std::string_view feminineNouns[] = {
+    "heure",  "minute", "seconde", "semaine", "journ\xC3\xA9" "e", "ann\xC3\xA9" "e", "nuit",  "fois",   "tonne",
+    "pinte",  "once",   "page",    "ligne",   "colonne", "image",  "option",  "valeur", "unit\xC3\xA9",
+    "personne", "\xC3\xA9tape", "fen\xC3\xAA" "tre", "erreur", "touche", "couche", "piste",  "carte",
+    "version", "fonction", "r\xC3\xA8gle", "zone",  "note",   "adresse", "entr\xC3\xA9" "e", "case"};
+
+bool isFeminineNoun(std::string_view word) {
+    const auto listed = [](std::string_view noun) {
+        return std::find(std::begin(feminineNouns), std::end(feminineNouns), noun) != std::end(feminineNouns);
+    };
+    return listed(word) || (word.ends_with('s') && listed(word.substr(0, word.size() - 1)));
+}
+
+// "1 heure" is "une heure" and "81 minutes" "quatre-vingt-une minutes": a whole number
+// written alone (no group of "1 234", no "2,1") whose words end in one.
+void countFeminineNouns(WordRewrites& rewrites) {
+    const std::vector<MarkedWord>& words = rewrites.words();
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+        const MarkedWord& w = words[i];
+        const std::string_view core = w.core;
+        if (core.empty() || core.size() > 15 || core.back() != '1' || core.front() == '0' || !w.trail.empty()) continue;
+        if (core.find_first_not_of("0123456789") != std::string_view::npos) continue;
+        const MarkedWord& next = words[i + 1];
+        if (!next.lead.empty() || !isFeminineNoun(next.core)) continue;
+        if (i > 0 && words[i - 1].trail.empty()) {
+            // A group of a larger number, or the number of what the word before names ("ligne 1 colonne 4").
+            std::string before = lowercase(words[i - 1].core);
+            if (!before.empty() && before.find_first_not_of("0123456789") == std::string::npos) continue;
+            if (isFeminineNoun(before) || std::find(std::begin(numberingWords), std::end(numberingWords), before) != std::end(numberingWords))
+                continue;
+        }
+        const std::string spoken = number_to_words(std::stoll(std::string(core)));
+        if (!spoken.ends_with("un")) continue;
+        rewrites.replace(w.coreBegin, w.coreEnd, feminine_number(spoken));
+    }
+}
+
 std::string run(std::string_view text) {
     WordRewrites rewrites(text);
     // French writes no day and month as "4.2." or "2.7.13": a line that opens so is headed by its number.
@@ -172,6 +211,7 @@ std::string run(std::string_view text) {
     }
     read_scaled_amounts(rewrites, scaledAmounts());
     spaceJoiningRanges(rewrites);
+    countFeminineNouns(rewrites);
     return rewrites.result();
 }
 

@@ -7,15 +7,19 @@
 namespace verbalith::tn::fr::time {
 
 std::string format_time(std::uint32_t hour, std::uint32_t minute) {
-    std::string out = hour == 12 ? "midi" : hour == 0 ? "minuit" : number_to_words(hour) + " heures";
-    if (minute > 0) out += " " + number_to_words(minute);
+    // Hours, minutes and seconds are feminine: "une heure", "vingt et une heures vingt et une".
+    std::string out = hour == 12  ? "midi"
+                      : hour == 0 ? "minuit"
+                      : hour == 1 ? "une heure"
+                                  : feminine_number(number_to_words(hour)) + " heures";
+    if (minute > 0) out += " " + feminine_number(number_to_words(minute));
     return out;
 }
 
 std::string seconds_words(std::uint32_t second) {
     if (second == 0) return {};
     if (second == 1) return " et une seconde";
-    return " et " + number_to_words(second) + " secondes";
+    return " et " + feminine_number(number_to_words(second)) + " secondes";
 }
 
 std::optional<std::string> parse(std::string_view span) {

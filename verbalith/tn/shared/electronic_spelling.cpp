@@ -68,6 +68,10 @@ std::optional<std::string> read_address(std::string_view span, const ElectronicW
         if (!spokenUser || !spokenHost) return std::nullopt;
         return *spokenUser + std::string(at) + *spokenHost;
     }
+    // Each scheme and "www." opens with an h or a w: the sentence route asks about every
+    // window, and most end here.
+    const char first = static_cast<char>(trimmed.front() | 0x20);
+    if (first != 'h' && first != 'w') return std::nullopt;
     const auto startsWith = [trimmed](std::string_view prefix) {
         return trimmed.size() >= prefix.size() && equalsIgnoringAsciiCase(trimmed.substr(0, prefix.size()), prefix);
     };

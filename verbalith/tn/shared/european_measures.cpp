@@ -19,7 +19,8 @@ std::optional<std::string> withUnit(std::string_view number, const UnitInfo& uni
     if (!integer) return std::nullopt;
     if (!read->fraction) {
         const std::string_view word = *integer == 1 ? unit.singular : unit.plural;
-        return style.whole(negative, *integer) + " " + std::string(word);
+        const auto whole = unit.feminine && style.feminineWhole ? style.feminineWhole : style.whole;
+        return whole(negative, *integer) + " " + std::string(word);
     }
     const std::string fraction = spell_digits_with(*read->fraction, style.digits);
     std::string out = negative ? std::string(style.negative) : std::string();
@@ -53,13 +54,13 @@ UnitTable unit_table(UnitLanguage language) {
         // German "in" is the preposition ("790 in Rom"): no unit there.
         {"in", {{}, {"pulgada", "pulgadas"}, {"pouce", "pouces"}}},
         {"ft", {{"fuss", "fuss"}, {"pie", "pies"}, {"pied", "pieds"}}},
-        {"mi", {{"meile", "meilen"}, {"milla", "millas"}, {"mile", "miles"}}},
+        {"mi", {{"meile", "meilen", true}, {"milla", "millas"}, {"mile", "miles"}}},
         {"mg", {{"milligramm", "milligramm"}, {"miligramo", "miligramos"}, {"milligramme", "milligrammes"}}},
         {"g", {{"gramm", "gramm"}, {"gramo", "gramos"}, {"gramme", "grammes"}}},
         {"kg", {{"kilogramm", "kilogramm"}, {"kilogramo", "kilogramos"}, {"kilogramme", "kilogrammes"}}},
-        {"lb", {{"pfund", "pfund"}, {"libra", "libras"}, {"livre", "livres"}}},
-        {"oz", {{"unze", "unzen"}, {"onza", "onzas"}, {"once", "onces"}}},
-        {"t", {{"tonne", "tonnen"}, {"tonelada", "toneladas"}, {"tonne", "tonnes"}}},
+        {"lb", {{"pfund", "pfund"}, {"libra", "libras"}, {"livre", "livres", true}}},
+        {"oz", {{"unze", "unzen", true}, {"onza", "onzas"}, {"once", "onces", true}}},
+        {"t", {{"tonne", "tonnen", true}, {"tonelada", "toneladas"}, {"tonne", "tonnes", true}}},
         {"ml", {{"milliliter", "milliliter"}, {"mililitro", "mililitros"}, {"millilitre", "millilitres"}}},
         {"l", {{"liter", "liter"}, {"litro", "litros"}, {"litre", "litres"}}},
         {"L", {{"liter", "liter"}, {"litro", "litros"}, {"litre", "litres"}}},
@@ -78,11 +79,11 @@ UnitTable unit_table(UnitLanguage language) {
         // French only: a flow and a turning speed, as French writes them.
         {"m\xC2\xB3/s", {{}, {}, {"metre cube par seconde", "metres cubes par seconde"}}},
         {"tr/min", {{}, {}, {"tour par minute", "tours par minute"}}},
-        {"s", {{"sekunde", "sekunden"}, {"segundo", "segundos"}, {"seconde", "secondes"}}},
-        {"sec", {{"sekunde", "sekunden"}, {"segundo", "segundos"}, {"seconde", "secondes"}}},
-        {"min", {{"minute", "minuten"}, {"minuto", "minutos"}, {"minute", "minutes"}}},
-        {"h", {{"stunde", "stunden"}, {"hora", "horas"}, {"heure", "heures"}}},
-        {"hr", {{"stunde", "stunden"}, {"hora", "horas"}, {"heure", "heures"}}},
+        {"s", {{"sekunde", "sekunden", true}, {"segundo", "segundos"}, {"seconde", "secondes", true}}},
+        {"sec", {{"sekunde", "sekunden", true}, {"segundo", "segundos"}, {"seconde", "secondes", true}}},
+        {"min", {{"minute", "minuten", true}, {"minuto", "minutos"}, {"minute", "minutes", true}}},
+        {"h", {{"stunde", "stunden", true}, {"hora", "horas"}, {"heure", "heures", true}}},
+        {"hr", {{"stunde", "stunden", true}, {"hora", "horas"}, {"heure", "heures", true}}},
         {"\xC2\xB0" "C",
          {{"grad celsius", "grad celsius"},
           {"grado celsius", "grados celsius"},

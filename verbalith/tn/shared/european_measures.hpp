@@ -17,6 +17,7 @@ namespace verbalith::tn {
 struct UnitInfo {
     std::string_view singular;
     std::string_view plural;
+    bool feminine = false;  // counted by a feminine number ("une heure", "eine Stunde")
 };
 
 using UnitTable = std::unordered_map<std::string_view, UnitInfo>;
@@ -30,6 +31,8 @@ struct MeasureStyle {
     // A whole amount (its magnitude) with the sign word when negative: German "ein"
     // for 1, Spanish "un" for a final "uno".
     std::string (*whole)(bool negative, std::int64_t magnitude);
+    // The same before a feminine unit; null where the number does not agree.
+    std::string (*feminineWhole)(bool negative, std::int64_t magnitude);
     const DigitWords& digits;
     std::string_view point;     // with its spaces: " komma "
     // Said for a decimal written with a full stop ("1.6mm"), so that it comes back so;
