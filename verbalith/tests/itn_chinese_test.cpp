@@ -354,8 +354,9 @@ TEST(ChineseItnSequence, KeepsNumeralsThatNameRatherThanCount) {
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "zh");
 }
 
-// Vague amounts (几千, 上千, 千万年), together (一道使用), as soon as (一离开) and the digit
-// zero named (数字零填充) are no counts; the same characters beside a count still count.
+// Vague amounts (几千, 上千, 千万年), together (一道使用), as soon as (一离开), two's
+// complement and the digit zero named (数字零填充) are no counts; the same characters
+// beside a count still count.
 TEST(ChineseItnSequence, KeepsVagueAmountsAndWordsOfOne) {
     const std::pair<const char*, const char*> cases[] = {
         {"几千万年前形成", "几千万年前形成"}, {"几千年的历史", "几千年的历史"}, {"来了几百人", "来了几百人"},
@@ -364,6 +365,8 @@ TEST(ChineseItnSequence, KeepsVagueAmountsAndWordsOfOne) {
         {"立即，一离开文件夹", "立即，一离开文件夹"}, {"用前导数字零填充空白位", "用前导数字0填充空白位"},
         {"做了一道菜", "做了1道菜"}, {"一千万年以前", "1,000万年以前"}, {"上百次", "上百次"},
         {"零填充模式", "零填充模式"}, {"茶几上", "茶几上"},
+        {"要对负二进制数应用二的补码表示法。", "要对负二进制数应用二的补码表示法。"}, {"一的補碼", "一的補碼"},
+        {"二的倍数", "2的倍数"},
     };
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "zh");
 }

@@ -500,6 +500,8 @@ const FixedWords& fixedWords() {
         // Ages of ten million years said as a span, no count (千万年来); as soon as it
         // leaves (一离开就); together.
         {"千万年"}, {"千萬年"}, {"一离开"}, {"一離開"}, {"一道", {}, &beforeDoneTogether},
+        // Two's and ones' complement.
+        {"二的补码"}, {"二的補碼"}, {"一的补码"}, {"一的補碼"},
     };
     return table;
 }
