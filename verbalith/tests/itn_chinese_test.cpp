@@ -354,6 +354,23 @@ TEST(ChineseItnSequence, KeepsNumeralsThatNameRatherThanCount) {
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "zh");
 }
 
+// Vague amounts (几千, 上千, 千万年), together (一道使用), as soon as (一离开), two's
+// complement and the digit zero named (数字零填充) are no counts; the same characters
+// beside a count still count.
+TEST(ChineseItnSequence, KeepsVagueAmountsAndWordsOfOne) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"几千万年前形成", "几千万年前形成"}, {"几千年的历史", "几千年的历史"}, {"来了几百人", "来了几百人"},
+        {"幾十個檔案", "幾十個檔案"}, {"上千人参加", "上千人参加"}, {"上千万年的历史", "上千万年的历史"},
+        {"千万年来如此", "千万年来如此"}, {"与 X 一道使用。", "与 X 一道使用。"}, {"和他一道去", "和他一道去"},
+        {"立即，一离开文件夹", "立即，一离开文件夹"}, {"用前导数字零填充空白位", "用前导数字0填充空白位"},
+        {"做了一道菜", "做了1道菜"}, {"一千万年以前", "1,000万年以前"}, {"上百次", "上百次"},
+        {"零填充模式", "零填充模式"}, {"茶几上", "茶几上"},
+        {"要对负二进制数应用二的补码表示法。", "要对负二进制数应用二的补码表示法。"}, {"一的補碼", "一的補碼"},
+        {"二的倍数", "2的倍数"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "zh");
+}
+
 // Every unit the sentence route says in pinyin after a number comes back as its sign, a
 // speed's three words as one; a unit's word away from a number stays a word.
 TEST(ChinesePinyinUnits, AfterANumberAreWrittenAsTheirSigns) {

@@ -51,7 +51,9 @@ std::string write_romaji_numbers(std::string_view text) {
     const std::string_view addressed = write_addresses_and_versus(text, store, tn::ja::electronic::words(), " atto ", "tai");
     std::string written = has_romaji_clock_word(addressed) ? write_latin_numbers(write_romaji_clock_times(addressed), romaji)
                                                             : write_latin_numbers(addressed, romaji);
-    if (written.find("mai ") != std::string::npos) written = joining_speed_units(std::move(written), speeds);
+    // A speed's words follow a number written back, which shortens the text.
+    if (written.size() != addressed.size() && written.find("mai ") != std::string::npos)
+        written = joining_speed_units(std::move(written), speeds);
     return written;
 }
 

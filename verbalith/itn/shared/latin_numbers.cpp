@@ -1,6 +1,7 @@
 #include "verbalith/itn/shared/latin_numbers.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -47,23 +48,26 @@ bool inPhrase(std::string_view phrase, std::string_view w) {
 // The first letters and the lengths of a language's sign words, worked out once: most words
 // looked up are none, and the table of signs is long.
 bool mayBeSign(const LatinNumberWords& l, std::string_view w) {
+    // The lengths of the signs' words by their first letters: a table of short words as
+    // long as a unit's ("fun", "ke", "mi") lets few other words through.
     thread_local const LatinSignWord* table = nullptr;
-    thread_local std::uint32_t letters = 0, lengths = 0;
+    thread_local std::array<std::uint32_t, 26> lengths{};
+    thread_local bool any = false;
     if (l.signs.data() != table) {
         table = l.signs.data();
-        letters = lengths = 0;
+        lengths.fill(0);
+        any = false;
         for (const LatinSignWord& sign : l.signs) {
             if (sign.word.empty() || sign.word.size() > 31 || sign.word[0] < 'a' || sign.word[0] > 'z') {
-                letters = lengths = ~std::uint32_t{0};
+                any = true;
                 break;
             }
-            letters |= std::uint32_t{1} << (sign.word[0] - 'a');
-            lengths |= std::uint32_t{1} << sign.word.size();
+            lengths[sign.word[0] - 'a'] |= std::uint32_t{1} << sign.word.size();
         }
     }
-    if (w.empty() || w.size() > 31) return lengths == ~std::uint32_t{0};
-    const bool letter = w[0] >= 'a' && w[0] <= 'z' ? ((letters >> (w[0] - 'a')) & 1) != 0 : letters == ~std::uint32_t{0};
-    return letter && ((lengths >> w.size()) & 1) != 0;
+    if (any) return true;
+    if (w.empty() || w.size() > 31 || w[0] < 'a' || w[0] > 'z') return false;
+    return ((lengths[w[0] - 'a'] >> w.size()) & 1) != 0;
 }
 
 const LatinSignWord* signWord(const LatinNumberWords& l, std::string_view w) {

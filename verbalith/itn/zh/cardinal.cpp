@@ -359,14 +359,23 @@ bool afterIntervalQuality(char32_t previous) {
     return std::u32string_view(U"纯純大小增减減").find(previous) != std::u32string_view::npos;
 }
 
-// "零填充" is zero padding, but 用零填充 fills with a zero.
+// "零填充" is zero padding, but 用零填充 fills with a zero, and so does 数字零填充 (the
+// digit zero).
 bool notAfterWith(char32_t previous) {
-    return previous != U'用' && previous != U'以';
+    return previous != U'用' && previous != U'以' && previous != U'字';
 }
 
 // The levels of headings and of a table of contents: 二级标题 is the second heading.
 bool beforeHeading(std::string_view rest) {
     return startsWithEither(rest, "标题", "標題") || startsWithEither(rest, "目录", "目錄");
+}
+
+// "一道" is together before what is done together (一道使用, 一道去); one of a dish or a
+// streak elsewhere (一道菜, 一道光).
+bool beforeDoneTogether(std::string_view rest) {
+    for (const std::string_view done : {"使用", "去", "来", "來", "走", "前往", "出发", "出發", "工作", "参加", "參加", "运行", "運行"})
+        if (rest.starts_with(done)) return true;
+    return false;
 }
 
 bool beforeNoNumeral(std::string_view rest) {
@@ -481,8 +490,18 @@ const FixedWords& fixedWords() {
         // and a liquor named by a numeral; without a sound, in a puff of smoke.
         {"三叉戟"}, {"三岔"}, {"二把手"}, {"三亚"}, {"三亞"}, {"四喜丸子"}, {"八宝粥"}, {"八寶粥"},
         {"五粮液"}, {"五糧液"}, {"一声不吭"}, {"一聲不吭"}, {"一溜烟"}, {"一溜煙"},
-        // Upwards of a hundred (有上百名观众; but 加上百分之五, plus five percent).
-        {"百", "分", nullptr, &afterUp},
+        // Upwards of a hundred (有上百名观众; but 加上百分之五, plus five percent), of a
+        // thousand, of ten million.
+        {"百", "分", nullptr, &afterUp}, {"千", {}, nullptr, &afterUp}, {"千万", {}, nullptr, &afterUp},
+        {"千萬", {}, nullptr, &afterUp},
+        // 几 before a place says some tens or thousands, no number (几十个, 几千万年).
+        {"几十"}, {"几百"}, {"几千"}, {"几万"}, {"几十万"}, {"几百万"}, {"几千万"}, {"几亿"},
+        {"幾十"}, {"幾百"}, {"幾千"}, {"幾萬"}, {"幾十萬"}, {"幾百萬"}, {"幾千萬"}, {"幾億"},
+        // Ages of ten million years said as a span, no count (千万年来); as soon as it
+        // leaves (一离开就); together.
+        {"千万年"}, {"千萬年"}, {"一离开"}, {"一離開"}, {"一道", {}, &beforeDoneTogether},
+        // Two's and ones' complement.
+        {"二的补码"}, {"二的補碼"}, {"一的补码"}, {"一的補碼"},
     };
     return table;
 }

@@ -76,8 +76,11 @@ const LatinNumberWords pinyin{digits, places, scales, "fu", "dian", "di", "bai f
 
 std::string write_pinyin_numbers(std::string_view text) {
     std::string store;
-    std::string written = write_latin_numbers(write_addresses_and_versus(text, store, tn::zh::electronic::words(), " at ", "dui"), pinyin);
-    if (written.find("mei ") != std::string::npos) written = joining_speed_units(std::move(written), speeds);
+    const std::string_view addressed = write_addresses_and_versus(text, store, tn::zh::electronic::words(), " at ", "dui");
+    std::string written = write_latin_numbers(addressed, pinyin);
+    // A speed's words follow a number written back, which shortens the text.
+    if (written.size() != addressed.size() && written.find("mei ") != std::string::npos)
+        written = joining_speed_units(std::move(written), speeds);
     if (written.find(" jie") != std::string::npos) written = droppingByteWords(std::move(written));
     return written;
 }

@@ -107,8 +107,8 @@ std::size_t dateEnd(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-bool is_zero_led_digits(std::string_view span) {
-    // Asked of every span of a sentence: blanks are looked at as bytes, no character decoded.
+bool is_zero_led_digits_past_blanks(std::string_view span) {
+    // Blanks are looked at as bytes, no character decoded.
     std::size_t begin = 0;
     while (begin < span.size() && span[begin] == ' ') ++begin;
     if (begin + 1 >= span.size() || span[begin] != '0') return false;

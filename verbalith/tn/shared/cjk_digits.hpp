@@ -33,8 +33,12 @@ std::string speak_digits_beside_cjk(std::string_view sentence,
                                     std::optional<std::string> (*speak)(std::string_view number));
 
 // Whether the span (blanks around it aside) is two ASCII digits or more led by a zero
-// ("007", "0042"): a code, said digit by digit so that its zeros come back.
-bool is_zero_led_digits(std::string_view span);
+// ("007", "0042"): a code, said digit by digit so that its zeros come back. Asked of every
+// span of a sentence, so the first byte rules out nearly all of them before a call.
+bool is_zero_led_digits_past_blanks(std::string_view span);
+inline bool is_zero_led_digits(std::string_view span) {
+    return !span.empty() && (span[0] == '0' || span[0] == ' ') && is_zero_led_digits_past_blanks(span);
+}
 
 // Whether every mark between the digits of a number ("," or a blank) groups them by
 // thousands: one to three digits first, three after each mark ("25,000", "1 234 567"); a

@@ -14,8 +14,7 @@ std::optional<std::string> parse(std::string_view span) {
 std::optional<std::string> parse_in_sentence(std::string_view span) {
     if (span.find('-') != std::string_view::npos)
         if (std::optional<std::string> years = read_year_range(span, &number_to_words)) return years;
-    if (is_zero_led_digits(span)) return spell_digits(span);
-    std::optional<std::string> said = parse(span);
+    std::optional<std::string> said = is_zero_led_digits(span) ? spell_digits(span) : parse(span);
     if (said && !groups_by_thousands(span)) said.reset();
     return said;
 }
