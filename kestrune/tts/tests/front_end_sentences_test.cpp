@@ -987,7 +987,7 @@ TEST(FrontEndSentences, Spanish) {
 TEST(FrontEndSentences, Japanese) {
     JapaneseG2P g2p(kokoro / "ANE-ja/assets");
     const auto phonemize = [&](std::string_view text) {
-        return g2p.phonemize(normalized(JapaneseRomanizer::foldingHalfWidthForms(text), "ja"));
+        return g2p.phonemize(normalized(JapaneseRomanizer::beforeNormalizing(text), "ja"));
     };
     const Sentence sentences[] = {
         {"LINEで連絡します。", "ɾaiɴ de ɾenɾakɯ ɕi masɨ."},  // a word in capitals, said
@@ -1061,6 +1061,8 @@ TEST(FrontEndSentences, Japanese) {
         {"more than one nodeにある。", "moa saɴ βaɴ noːdo ɲi aɾɯ."},  // not 漏れ, の手
         // Signs the voice has no sound for are said by their names; an underscore only inside a name.
         {"Ctrl+Cで終了します。", "kontoɾoːɾɯpɯɾasɨɕiː de ɕɨːɾʲoː ɕi masɨ."},
+        {"Cmd+Q で終了", "komandopɯɾasɨkʲɨː de ɕɨːɾʲoː"},  // the Mac's command key, not its letters
+        {"Cmd キーを押す", "komando kʲiː o osɨ"},
         {"1+1=2です。", "iʨi pɯɾasɨ iʨi ikoːɾɯ ɲi desɨ."},
         {"%sというファイル", "paːsentoesɨ tojɯɯ ɸaiɾɯ"},
         {"R&D部門", "aːɾɯandodʲiː bɯmoɴ"},
@@ -1130,7 +1132,7 @@ TEST(FrontEndSentences, JapaneseSaysEnglishWordsAsTheEnglishLexiconDoes) {
     const KokoroAneEnglishPhonemizer english{englishLexicon().lower, englishLexicon().caseSensitive, {}, {}};
     const auto pronunciation = [&](std::string_view word) { return englishWordPronunciation(english, word); };
     const auto phonemize = [&](std::string_view text) {
-        return g2p.phonemize(normalized(JapaneseRomanizer::foldingHalfWidthForms(text), "ja"), {}, pronunciation);
+        return g2p.phonemize(normalized(JapaneseRomanizer::beforeNormalizing(text), "ja"), {}, pronunciation);
     };
     const Sentence sentences[] = {
         // Two words the lexicon lists written as one, by their sounds, not their spelling.
@@ -1277,9 +1279,21 @@ TEST(FrontEndSentences, JapaneseNumbersWithCounters) {
         {"一足先に帰ります。", "çitoaɕi sakʲiɲi kaeɾʲi masɨ."},
         {"祖母は四十四歳です。", "sobo βa joɲʥɨːjoɴ sai desɨ."},
         {"一年中暑い。", "iʨineɲʥɨː aʦɨi."},
+        // Ten minutes in digits is a count wherever it stands: written 十分, it was enough alone.
+        {"10分", "ʥɨʔpɯɴ"},
+        {"スヌーズ (10 分)", "sɨnɯːzɨ «ʥɨʔpɯɴ»"},
+        {"再生時間: 10分", "saisei ʥikaɴ: ʥɨʔpɯɴ"},
+        {"10分、15分、30分", "ʥɨʔpɯɴ, ʥɨːɡo ɸɯɴ, saɲʥɨʔpɯɴ"},
+        {"タイマーを10分に設定", "taimaː o ʥɨʔpɯɴ ɲi seʔtei"},
+        {"10分を超えました", "ʥɨʔpɯɴ o koe maɕi ta"},
+        {"10分単位で丸める", "ʥɨʔpɯɴ taɴi de maɾɯmeɾɯ"},
+        {"10分の1に縮小", "ʥɨː bɯnno iʨi ɲi ɕɨkɯɕoː"},  // a tenth
+        {"10分割する", "ʥɨː bɯŋkaʦɨ sɨɾɯ"},            // ten parts
+        {"110分", "çakɯʥɨʔpɯɴ"},
+        {"それで十分です", "soɾede ʥɨːbɯɴ desɨ"},
     };
     for (const auto& [text, phonemes] : sentences)
-        EXPECT_EQ(g2p.phonemize(normalized(JapaneseRomanizer::foldingHalfWidthForms(text), "ja")), phonemes) << text;
+        EXPECT_EQ(g2p.phonemize(normalized(JapaneseRomanizer::beforeNormalizing(text), "ja")), phonemes) << text;
 }
 
 TEST(FrontEndSentences, Mandarin) {
@@ -1513,7 +1527,7 @@ void expectJapaneseAndMandarinReadings(std::span<const Sentence> japaneseSentenc
     JapaneseG2P japanese(kokoro / "ANE-ja/assets");
     const auto pronunciation = [&](std::string_view word) { return englishWordPronunciation(english, word); };
     for (const auto& [text, phonemes] : japaneseSentences)
-        EXPECT_EQ(japanese.phonemize(normalized(JapaneseRomanizer::foldingHalfWidthForms(text), "ja"), {}, pronunciation), phonemes)
+        EXPECT_EQ(japanese.phonemize(normalized(JapaneseRomanizer::beforeNormalizing(text), "ja"), {}, pronunciation), phonemes)
             << text;
     const fs::path assets = kokoro / "ANE-zh/assets";
     const MandarinG2P mandarin(MandarinPinyinDict::load(assets / "pinyin_single.bin", assets / "pinyin_phrases.bin"),

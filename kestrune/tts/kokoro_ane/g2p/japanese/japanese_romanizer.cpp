@@ -198,6 +198,23 @@ std::string JapaneseRomanizer::foldingHalfWidthForms(std::string_view text) {
     return out;
 }
 
+std::string JapaneseRomanizer::beforeNormalizing(std::string_view text) {
+    std::string out = foldingHalfWidthForms(text);
+    // Only digits tell ten minutes from enough: once the normalizer has written 十分, a label (10分)
+    // or a choice of intervals (10 分ごと) reads as the adjective. Written in place (一〇), as the
+    // normalizer leaves it, ten is still a count before its counter, and still a number before
+    // anything else (10分の1, 10分割).
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    constexpr std::string_view minutes = "分";
+    for (std::size_t at = out.find("10"); at != std::string::npos; at = out.find("10", at + 1)) {
+        if (at > 0 && (isDigit(out[at - 1]) || out[at - 1] == '.' || out[at - 1] == ',')) continue;
+        std::size_t end = at + 2;
+        while (end < out.size() && (out[end] == ' ' || out[end] == '\t')) ++end;
+        if (std::string_view(out).substr(end, minutes.size()) == minutes) out.replace(at, end - at, "一〇");
+    }
+    return out;
+}
+
 std::string JapaneseRomanizer::normalize(std::string_view text, const WordSet* words,
                                          const JapaneseLatinReader::EnglishPronunciation& english) {
     const auto chars = characters(text);
@@ -419,7 +436,7 @@ std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingCounters(const st
         } else if (counter == "分" && numerals == "十" &&
                    !(endsWith(i - 1, {"時", "時間", "約", "あと", "残り", "毎", "各", "徒歩"}) || byWayOfTravel(i) ||
                      startsWith(counterEnd, {"間", "後", "前", "以内", "おき", "ごと", "ほど", "くらい", "ぐらい", "程",
-                                             "近く", "遅れ", "待", "かか", "経", "過ぎ"}) ||
+                                             "近く", "遅れ", "待", "かか", "経", "過ぎ", "単位"}) ||
                      startsWithNumeral(counterEnd) ||  // 十分三十秒
                      (startsWith(counterEnd, {"の"}) &&
                       startsWith(counterEnd + 1, {"距離", "道のり", "所", "ところ", "場所"})))) {
