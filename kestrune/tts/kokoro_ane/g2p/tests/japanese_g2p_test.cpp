@@ -148,6 +148,23 @@ TEST(JapaneseG2PTest, ReadsTheNounNotTheNameSpelledAlike) {
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }
 
+// Terms of science, music and type the dictionary lacks or reads as a name: not split into
+// native readings (固 かた 相 しょう), and 大文字 the capital letters, not the bonfire.
+TEST(JapaneseG2PTest, ReadsTechnicalNounsTheDictionaryLacks) {
+    JapaneseG2P g2p(generatedAssets);
+    const std::pair<const char*, const char*> cases[] = {
+        {"固相の反応", "kosoː no hannoː"},
+        {"固相と液相", "kosoː to ekʲisoː"},
+        {"音高を上げる", "oŋkoː o aɡeɾɯ"},
+        {"色域外の警告", "ɕikʲiikʲi ɡai no keikokɯ"},
+        {"音部記号を挿入", "ombɯkʲiɡoː o soːɲɨː"},
+        {"すべて大文字", "sɨbete oːmoʥi"},
+        {"大文字小文字を無視", "oːmoʥi komoʥi o mɯɕi"},
+        {"音を出す", "oto o dasɨ"},  // 音 alone keeps its native word
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
 // A span the dictionary joins to its counter (分間) is read as the count before it: the counter's
 // sound changes with the number as 分 alone does.
 TEST(JapaneseG2PTest, ReadsACountBeforeTheSpanJoinedToItsCounter) {
