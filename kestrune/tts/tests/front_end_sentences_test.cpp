@@ -1534,7 +1534,37 @@ void expectJapaneseAndMandarinReadings(std::span<const Sentence> japaneseSentenc
                                MandarinJiebaHmm(MandarinJiebaHmmTables::load(assets)), nullptr);
     const auto latinWords = [&](std::string_view word) { return englishLexiconReading(english, word); };
     for (const auto& [text, phonemes] : mandarinSentences)
-        EXPECT_EQ(mandarin.phonemize(normalized(text, "zh"), {}, latinWords), phonemes) << text;
+        EXPECT_EQ(mandarin.phonemize(normalized(MandarinG2P::beforeNormalizing(text), "zh"), {}, latinWords), phonemes) << text;
+}
+
+// The signs of arithmetic outside ASCII, in a calculator's functions and a manual's values, are
+// said before the numbers beside them are read; Chinese initialisms of devices keep their letters.
+TEST(FrontEndSentences, JapaneseAndMandarinSignsOfArithmeticAndInitialisms) {
+    const Sentence japaneseSentences[] = {
+        {"√16 は 4", "ɾɯːto ʥɨːɾokɯ βa joɴ"},
+        {"平方根 (√)", "heihoːkoɴ «ɾɯːto»"},
+        {"抵抗値 ±1%", "teikoː ʨi pɯɾasɨ mainasɨ iʨi paːsento"},
+        {"1920×1080 の解像度", "seŋkʲɨːçakɯɲiʥɨː kakeɾɯ seɴhaʨiʥɨː no kaiʣoːdo"},
+        {"15÷3", "ʥɨːɡo βaɾɯ saɴ"},
+        {"7−3 = 4", "nana çikɯ saɴ ikoːɾɯ joɴ"},  // as the normalizer reads it
+        {"−5 度", "mainasɨ ɡo do"},
+        {"温度は約 1.1 ≈ 1", "ondo βa jakɯ iʔteɴ iʨi ɲiaɾʲiːikoːɾɯ iʨi"},
+        // Two number signs before a number are no order's 番 (a placeholder's).
+        {"サウンド##1", "saɯndoɕaːpɯɕaːpɯ iʨi"},
+    };
+    const Sentence mandarinSentences[] = {
+        {"√16 等于 4", "ㄍㄣ1ㄏㄠ4ㄕ十2ㄌ又4 ㄉㄥ3ㄩ2 ㄙㄭ4"},
+        {"误差 ±0.5 毫米", "ㄨ4ㄔㄚ1 ㄓㄥ4ㄈㄨ4ㄌ应2ㄉ言2ㄨ3 ㄏㄠ2ㄇㄧ3"},
+        {"3×4=12", "ㄙㄢ1ㄔㄥ2ㄙㄭ4ㄉㄥ3ㄩ2ㄕ十2ㄦ4"},
+        {"15÷3 等于 5", "ㄕ十2ㄨ3ㄔㄨ2ㄧ3ㄙㄢ1 ㄉㄥ3ㄩ2 ㄨ3"},
+        {"7−3 = 4", "ㄑㄧ1ㄐ言3ㄙㄢ1 ㄉㄥ3ㄩ2 ㄙㄭ4"},
+        {"温度 −5 度", "文1ㄉㄨ4 ㄈㄨ4ㄨ3 ㄉㄨ4"},
+        {"1.1 ≈ 1", "ㄧ1ㄉ言3ㄧ1 月1ㄉㄥ3ㄩ2 ㄧ1"},
+        {"插入 USB 设备", "ㄔㄚ1ㄖㄨ4 jˈu ˈɛs bˈi ㄕㄜ4ㄅㄟ4"},
+        {"从GPS设备获取数据", "ㄘ中2ʤˈi pˈi ˈɛsㄕㄜ4ㄅㄟ4ㄏ我4ㄑㄩ3ㄕㄨ4ㄐㄩ4"},
+        {"URL 前缀", "jˈu ˈɑɹ ˈɛl ㄑ言2ㄓ为4"},
+    };
+    expectJapaneseAndMandarinReadings(japaneseSentences, mandarinSentences);
 }
 
 TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {

@@ -199,7 +199,11 @@ std::string JapaneseRomanizer::foldingHalfWidthForms(std::string_view text) {
 }
 
 std::string JapaneseRomanizer::beforeNormalizing(std::string_view text) {
-    std::string out = foldingHalfWidthForms(text);
+    // The normalizer reads ×, ÷ and a minus between numbers itself (かける, わる, ひく).
+    static constexpr phoneme_text::MathSignWords signs{.root = "ルート", .plusMinus = "プラスマイナス", .times = {},
+                                                       .dividedBy = {}, .minus = {}, .negative = "マイナス",
+                                                       .approximately = "ニアリーイコール"};
+    std::string out = phoneme_text::sayingMathSigns(foldingHalfWidthForms(text), signs);
     // Only digits tell ten minutes from enough: once the normalizer has written 十分, a label (10分)
     // or a choice of intervals (10 分ごと) reads as the adjective. Written in place (一〇), as the
     // normalizer leaves it, ten is still a count before its counter, and still a number before
