@@ -1123,6 +1123,11 @@ TEST(FrontEndSentences, Japanese) {
         {"#1のトラック", "iʨibaɴ no toɾaʔkɯ"},
         {"トラック #12 を選択", "toɾaʔkɯ ʥɨːɲi baɴ o sentakɯ"},
         {"色 #000000", "iɾo ɕaːpɯ ʣeɾoʣeɾoʣeɾoʣeɾoʣeɾoʣeɾo"},
+        // A blank between kanji parts their words: not 赤金 あかがね, 緑青 ろくしょう, 上下 じょうげ.
+        {"黄 紫 赤 金", "kʲi mɯɾasakʲi akakʲiɴ"},
+        {"黒 茶 赤 橙 黄 緑 青 紫", "kɯɾo ʨa aka daidai kʲi mʲidoɾʲiao mɯɾasakʲi"},
+        {"上 下 左 右", "ɯeɕita çidaɾʲimʲiɡʲi"},
+        {"太字 選択したテキストを太字にする", "ɸɯtoʥi sentakɯ ɕita tekʲisɨto o ɸɯtoʥi ɲi sɨɾɯ"},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(phonemize(text), phonemes) << text;
 }
