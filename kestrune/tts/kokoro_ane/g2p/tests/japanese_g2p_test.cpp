@@ -211,6 +211,11 @@ TEST(JapaneseG2PTest, ReadsAOneKanjiWordByItsNeighbours) {
         {"右上の角", "mʲiɡʲiɯe no kakɯ"},  // above, not the suffix じょう
         {"画面の右上", "ɡameɴ no mʲiɡʲiɯe"},
         {"画面上で選ぶ", "ɡameɴ ʥoː de eɾabɯ"},
+        {"他のカレンダーを選択", "hokano kaɾendaː o sentakɯ"},  // the other, not た
+        {"他に方法がない", "hoka ɲi hoːhoː ɡa nai"},
+        {"他は削除されます", "hoka βa sakɯʥo saɾe masɨ"},
+        {"その他の設定", "sonota no seʔtei"},
+        {"他社の製品", "taɕa no seiçiɴ"},
         {"空のフォルダを削除", "kaɾa no ɸoɾɯda o sakɯʥo"},
         {"ゴミ箱を空にする", "ɡomʲibako o kaɾa ɲi sɨɾɯ"},
         {"リストが空です", "ɾʲisɨto ɡa kaɾa desɨ"},
