@@ -1564,6 +1564,7 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsOfArithmeticAndInitialisms) {
         {"15÷3 等于 5", "ㄕ十2ㄨ3ㄔㄨ2ㄧ3ㄙㄢ1 ㄉㄥ3ㄩ2 ㄨ3"},
         {"7−3 = 4", "ㄑㄧ1ㄐ言3ㄙㄢ1 ㄉㄥ3ㄩ2 ㄙㄭ4"},
         {"温度 −5 度", "文1ㄉㄨ4 ㄈㄨ4ㄨ3 ㄉㄨ4"},
+        {"M−(存值减去)", "ˈɛmㄐ言3(ㄘ文2ㄓ十2ㄐ言3ㄑㄩ4)"},  // the calculator's key: minus, not negative
         {"1.1 ≈ 1", "ㄧ1ㄉ言3ㄧ1 月1ㄉㄥ3ㄩ2 ㄧ1"},
         {"插入 USB 设备", "ㄔㄚ1ㄖㄨ4 jˈu ˈɛs bˈi ㄕㄜ4ㄅㄟ4"},
         {"从GPS设备获取数据", "ㄘ中2ʤˈi pˈi ˈɛsㄕㄜ4ㄅㄟ4ㄏ我4ㄑㄩ3ㄕㄨ4ㄐㄩ4"},
