@@ -143,13 +143,14 @@ std::string rewrittenLines(const std::string& text, Lexicon* lexicon, const Comm
     return out;
 }
 
-// Technical nouns the dictionary lacks, which it split into native readings (固相 かたしょう, 液相 えきしょう, 音高
-// おとだか, 色域 いろ いき, 音部記号 おとべ), and 大文字 as letters are, whose reading as the
-// bonfire costs the same: each costs as little as a common noun of its length, so it wins
-// beside ordinary words.
+// Technical nouns the dictionary lacks, which it split into native readings (固相 かたしょう,
+// 液相 えきしょう, 気相 きしょう, 音高 おとだか, 色域 いろ いき, 音部記号 おとべ), and 大文字 as
+// letters are, whose reading as the bonfire costs the same: each costs as little as a common noun
+// of its length, so it wins beside ordinary words.
 constexpr std::string_view addedNouns =
     "固相,1285,1285,4000,名詞,一般,*,*,*,*,固相,コソウ,コソー\n"
     "液相,1285,1285,4000,名詞,一般,*,*,*,*,液相,エキソウ,エキソー\n"
+    "気相,1285,1285,4000,名詞,一般,*,*,*,*,気相,キソウ,キソー\n"
     "音高,1285,1285,4000,名詞,一般,*,*,*,*,音高,オンコウ,オンコー\n"
     "色域,1285,1285,4000,名詞,一般,*,*,*,*,色域,シキイキ,シキイキ\n"
     "音部記号,1285,1285,4000,名詞,一般,*,*,*,*,音部記号,オンブキゴウ,オンブキゴー\n"

@@ -155,6 +155,7 @@ TEST(JapaneseG2PTest, ReadsTechnicalNounsTheDictionaryLacks) {
     const std::pair<const char*, const char*> cases[] = {
         {"固相の反応", "kosoː no hannoː"},
         {"固相と液相", "kosoː to ekʲisoː"},
+        {"液相、気相から分離する", "ekʲisoː, kʲisoː kaɾa bɯnɾʲi sɨɾɯ"},
         {"音高を上げる", "oŋkoː o aɡeɾɯ"},
         {"色域外の警告", "ɕikʲiikʲi ɡai no keikokɯ"},
         {"音部記号を挿入", "ombɯkʲiɡoː o soːɲɨː"},
