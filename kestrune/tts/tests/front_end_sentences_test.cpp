@@ -1496,7 +1496,7 @@ TEST(FrontEndSentences, MandarinSaysLatinWordsAsEnglishDoes) {
         {"检查server's配置。", "ㄐ言3ㄔㄚ2sˈɜɹvəɹzㄆㄟ4ㄓ十4."},
         // Longer capitals: two lexicon words written as one, else the letters by their English names.
         {"插入PCMCIA卡。", "ㄔㄚ1ㄖㄨ4pˈi sˈi ˈɛm sˈi ˈI ˈAㄎㄚ3."},
-        {"颜色设为FFFFFF。", "言2ㄙㄜ4ㄕㄜ4为4ˈɛf ˈɛf ˈɛf ˈɛf ˈɛf ˈɛf."},
+        {"颜色设为FFFFFF。", "言2ㄙㄜ4ㄕㄜ4为2ˈɛf ˈɛf ˈɛf ˈɛf ˈɛf ˈɛf."},
         {"设置FRONTEND变量。", "ㄕㄜ4ㄓ十4fɹˈʌntˌɛndㄅ言4ㄌ阳4."},
         {"查看SUBSYSTEM字段。", "ㄔㄚ2ㄎㄢ4sˈʌbsˌɪstəmㄗㄭ4ㄉ万4."},
         {"使用HYPERLINK函数。", "ㄕ十3用4hˈIpəɹlˌɪŋkㄏㄢ2ㄕㄨ4."},
