@@ -109,13 +109,13 @@ const std::vector<Currency>& currencies() {
     return table;
 }
 
+// The names of devices, formats and protocols (USB, URL, PDF, GPS, IP, VPN, LED, DVD, CD) are left
+// as written: Chinese says them by their letters, and a listener hears 通用串行总线 as another word.
 const WhitelistEntries& abbreviations() {
     static const WhitelistEntries entries = {
-        {"GMAT", "研究生管理专业入学考试"}, {"GRE", "美国研究生入学考试"}, {"DVD", "数位多功能光碟"},
-        {"URL", "统一资源定位符"}, {"PDF", "可移植文档格式"}, {"SNS", "社会性网络服务"}, {"GPS", "全球定位系统"},
-        {"USB", "通用串行总线"}, {"VPN", "虚拟专用网络"}, {"IP", "网络互联协议"}, {"DNA", "脱氧核糖核酸"},
-        {"GPA", "平均学分绩点"}, {"ATM", "自动取款机"}, {"CEO", "首席执行官"}, {"LED", "发光二极管"},
-        {"HR", "人力资源"}, {"CD", "镭射唱片"}, {"RNA", "核糖核酸"}, {"POS机", "刷卡机"}, {"PhD", "博士"},
+        {"GMAT", "研究生管理专业入学考试"}, {"GRE", "美国研究生入学考试"}, {"SNS", "社会性网络服务"},
+        {"DNA", "脱氧核糖核酸"}, {"GPA", "平均学分绩点"}, {"ATM", "自动取款机"}, {"CEO", "首席执行官"},
+        {"HR", "人力资源"}, {"RNA", "核糖核酸"}, {"POS机", "刷卡机"}, {"PhD", "博士"},
     };
     return entries;
 }

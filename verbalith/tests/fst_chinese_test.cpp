@@ -183,6 +183,13 @@ TEST(ChineseGrammarRoute, SpeaksHanzi) {
         {"DNA和RNA", "脱氧核糖核酸和核糖核酸"},
         {"POS机", "刷卡机"},
         {"SHIP", "SHIP"},
+        // Devices, formats and protocols keep their letters.
+        {"插入 USB 设备", "插入 USB 设备"},
+        {"从GPS设备获取数据", "从GPS设备获取数据"},
+        {"URL 前缀", "URL 前缀"},
+        {"导出为PDF", "导出为PDF"},
+        {"IP 地址", "IP 地址"},
+        {"VPN连接和LED灯", "VPN连接和LED灯"},
         {"我有 3 本书", "我有 三 本书"},
         {"-5 度", "负五 度"},
         // Telephone numbers are read digit by digit, group by group.

@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
         std::string normalized, phonemes;
         try {
             if (japanese) {
-                normalized = verbalithNormalizePieceByPiece(JapaneseRomanizer::foldingHalfWidthForms(line), "ja", {});
+                normalized = verbalithNormalizePieceByPiece(JapaneseRomanizer::beforeNormalizing(line), "ja", {});
                 phonemes = japanese->phonemize(normalized, {}, [&](std::string_view word) {
                     return englishWordPronunciation(english, word);
                 });

@@ -164,7 +164,7 @@ Path makePath(const std::string& frontEnd, const std::string& lang) {
         auto g2p = std::make_shared<JapaneseG2P>(kokoroFolder / "ANE-ja/assets");
         auto english = std::make_shared<KokoroAneEnglishPhonemizer>(englishPhonemizer());
         return [g2p, english](const std::string& text, const std::stop_token& stop) {
-            const std::string n = verbalithNormalizePieceByPiece(JapaneseRomanizer::foldingHalfWidthForms(text), "ja", stop);
+            const std::string n = verbalithNormalizePieceByPiece(JapaneseRomanizer::beforeNormalizing(text), "ja", stop);
             g2p->phonemize(n, stop, [&](std::string_view word) { return englishWordPronunciation(*english, word); });
         };
     }

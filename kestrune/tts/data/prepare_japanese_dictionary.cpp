@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <utility>
 #include <string>
 #include <vector>
@@ -142,6 +143,19 @@ std::string rewrittenLines(const std::string& text, Lexicon* lexicon, const Comm
     return out;
 }
 
+// Technical nouns the dictionary lacks, which it split into native readings (固相 かたしょう,
+// 液相 えきしょう, 気相 きしょう, 音高 おとだか, 色域 いろ いき, 音部記号 おとべ), and 大文字 as
+// letters are, whose reading as the bonfire costs the same: each costs as little as a common noun
+// of its length, so it wins beside ordinary words.
+constexpr std::string_view addedNouns =
+    "固相,1285,1285,4000,名詞,一般,*,*,*,*,固相,コソウ,コソー\n"
+    "液相,1285,1285,4000,名詞,一般,*,*,*,*,液相,エキソウ,エキソー\n"
+    "気相,1285,1285,4000,名詞,一般,*,*,*,*,気相,キソウ,キソー\n"
+    "音高,1285,1285,4000,名詞,一般,*,*,*,*,音高,オンコウ,オンコー\n"
+    "色域,1285,1285,4000,名詞,一般,*,*,*,*,色域,シキイキ,シキイキ\n"
+    "音部記号,1285,1285,4000,名詞,一般,*,*,*,*,音部記号,オンブキゴウ,オンブキゴー\n"
+    "大文字,1285,1285,5000,名詞,一般,*,*,*,*,大文字,オオモジ,オーモジ\n";
+
 // The entries of the spellings without endings that no entry has already, each with the word's
 // own features and connection ids. Each costs more than the word written in full, so that it
 // wins only where the text has no better reading: 仕入 against 仕 and 入, 値引 against 値 and an
@@ -185,6 +199,9 @@ int main(int argc, char** argv) {
             if (!kestrune::tts::writeGeneratedFile(work / lexicons[k].filename(), rewrittenLines(texts[k], &lexicon, &nouns),
                                                    "prepare_japanese_dictionary"))
                 return 1;
+        if (!kestrune::tts::writeGeneratedFile(work / "Added.csv", rewrittenLines(std::string(addedNouns), &lexicon, nullptr),
+                                               "prepare_japanese_dictionary"))
+            return 1;
         std::set<std::string> added;
         if (!kestrune::tts::writeGeneratedFile(work / "WithoutEndings.csv", entriesWithoutEndings(lexicon, added),
                                                "prepare_japanese_dictionary"))

@@ -190,7 +190,7 @@ std::pair<std::optional<std::string>, std::string> KokoroAneManager::resolveFron
     }
     case KokoroAneVariant::japanese: {
         if (!text.empty() && looksLikePrecomputedJapaneseIPA(text)) return {std::nullopt, std::string(text)};
-        const std::string n = verbalithNormalizePieceByPiece(JapaneseRomanizer::foldingHalfWidthForms(text), "ja", stop);
+        const std::string n = verbalithNormalizePieceByPiece(JapaneseRomanizer::beforeNormalizing(text), "ja", stop);
         // English words in katakana by how the English lexicon says them (than ザン), not by their
         // spelling; without the lexicon, by their spelling.
         ensureEnglishPhonemizer();

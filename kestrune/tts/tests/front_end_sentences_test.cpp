@@ -1015,7 +1015,7 @@ TEST(FrontEndSentences, Spanish) {
 TEST(FrontEndSentences, Japanese) {
     JapaneseG2P g2p(kokoro / "ANE-ja/assets");
     const auto phonemize = [&](std::string_view text) {
-        return g2p.phonemize(normalized(JapaneseRomanizer::foldingHalfWidthForms(text), "ja"));
+        return g2p.phonemize(normalized(JapaneseRomanizer::beforeNormalizing(text), "ja"));
     };
     const Sentence sentences[] = {
         {"LINEで連絡します。", "ɾaiɴ de ɾenɾakɯ ɕi masɨ."},  // a word in capitals, said
@@ -1089,6 +1089,8 @@ TEST(FrontEndSentences, Japanese) {
         {"more than one nodeにある。", "moa saɴ βaɴ noːdo ɲi aɾɯ."},  // not 漏れ, の手
         // Signs the voice has no sound for are said by their names; an underscore only inside a name.
         {"Ctrl+Cで終了します。", "kontoɾoːɾɯpɯɾasɨɕiː de ɕɨːɾʲoː ɕi masɨ."},
+        {"Cmd+Q で終了", "komandopɯɾasɨkʲɨː de ɕɨːɾʲoː"},  // the Mac's command key, not its letters
+        {"Cmd キーを押す", "komando kʲiː o osɨ"},
         {"1+1=2です。", "iʨi pɯɾasɨ iʨi ikoːɾɯ ɲi desɨ."},
         {"%sというファイル", "paːsentoesɨ tojɯɯ ɸaiɾɯ"},
         {"R&D部門", "aːɾɯandodʲiː bɯmoɴ"},
@@ -1149,6 +1151,11 @@ TEST(FrontEndSentences, Japanese) {
         {"#1のトラック", "iʨibaɴ no toɾaʔkɯ"},
         {"トラック #12 を選択", "toɾaʔkɯ ʥɨːɲi baɴ o sentakɯ"},
         {"色 #000000", "iɾo ɕaːpɯ ʣeɾoʣeɾoʣeɾoʣeɾoʣeɾoʣeɾo"},
+        // A blank between kanji parts their words: not 赤金 あかがね, 緑青 ろくしょう, 上下 じょうげ.
+        {"黄 紫 赤 金", "kʲi mɯɾasakʲi akakʲiɴ"},
+        {"黒 茶 赤 橙 黄 緑 青 紫", "kɯɾo ʨa aka daidai kʲi mʲidoɾʲiao mɯɾasakʲi"},
+        {"上 下 左 右", "ɯeɕita çidaɾʲimʲiɡʲi"},
+        {"太字 選択したテキストを太字にする", "ɸɯtoʥi sentakɯ ɕita tekʲisɨto o ɸɯtoʥi ɲi sɨɾɯ"},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(phonemize(text), phonemes) << text;
 }
@@ -1158,7 +1165,7 @@ TEST(FrontEndSentences, JapaneseSaysEnglishWordsAsTheEnglishLexiconDoes) {
     const KokoroAneEnglishPhonemizer english{englishLexicon().lower, englishLexicon().caseSensitive, {}, {}};
     const auto pronunciation = [&](std::string_view word) { return englishWordPronunciation(english, word); };
     const auto phonemize = [&](std::string_view text) {
-        return g2p.phonemize(normalized(JapaneseRomanizer::foldingHalfWidthForms(text), "ja"), {}, pronunciation);
+        return g2p.phonemize(normalized(JapaneseRomanizer::beforeNormalizing(text), "ja"), {}, pronunciation);
     };
     const Sentence sentences[] = {
         // Two words the lexicon lists written as one, by their sounds, not their spelling.
@@ -1305,9 +1312,21 @@ TEST(FrontEndSentences, JapaneseNumbersWithCounters) {
         {"一足先に帰ります。", "çitoaɕi sakʲiɲi kaeɾʲi masɨ."},
         {"祖母は四十四歳です。", "sobo βa joɲʥɨːjoɴ sai desɨ."},
         {"一年中暑い。", "iʨineɲʥɨː aʦɨi."},
+        // Ten minutes in digits is a count wherever it stands: written 十分, it was enough alone.
+        {"10分", "ʥɨʔpɯɴ"},
+        {"スヌーズ (10 分)", "sɨnɯːzɨ «ʥɨʔpɯɴ»"},
+        {"再生時間: 10分", "saisei ʥikaɴ: ʥɨʔpɯɴ"},
+        {"10分、15分、30分", "ʥɨʔpɯɴ, ʥɨːɡo ɸɯɴ, saɲʥɨʔpɯɴ"},
+        {"タイマーを10分に設定", "taimaː o ʥɨʔpɯɴ ɲi seʔtei"},
+        {"10分を超えました", "ʥɨʔpɯɴ o koe maɕi ta"},
+        {"10分単位で丸める", "ʥɨʔpɯɴ taɴi de maɾɯmeɾɯ"},
+        {"10分の1に縮小", "ʥɨː bɯnno iʨi ɲi ɕɨkɯɕoː"},  // a tenth
+        {"10分割する", "ʥɨː bɯŋkaʦɨ sɨɾɯ"},            // ten parts
+        {"110分", "çakɯʥɨʔpɯɴ"},
+        {"それで十分です", "soɾede ʥɨːbɯɴ desɨ"},
     };
     for (const auto& [text, phonemes] : sentences)
-        EXPECT_EQ(g2p.phonemize(normalized(JapaneseRomanizer::foldingHalfWidthForms(text), "ja")), phonemes) << text;
+        EXPECT_EQ(g2p.phonemize(normalized(JapaneseRomanizer::beforeNormalizing(text), "ja")), phonemes) << text;
 }
 
 TEST(FrontEndSentences, Mandarin) {
@@ -1505,7 +1524,7 @@ TEST(FrontEndSentences, MandarinSaysLatinWordsAsEnglishDoes) {
         {"检查server's配置。", "ㄐ言3ㄔㄚ2sˈɜɹvəɹzㄆㄟ4ㄓ十4."},
         // Longer capitals: two lexicon words written as one, else the letters by their English names.
         {"插入PCMCIA卡。", "ㄔㄚ1ㄖㄨ4pˈi sˈi ˈɛm sˈi ˈI ˈAㄎㄚ3."},
-        {"颜色设为FFFFFF。", "言2ㄙㄜ4ㄕㄜ4为4ˈɛf ˈɛf ˈɛf ˈɛf ˈɛf ˈɛf."},
+        {"颜色设为FFFFFF。", "言2ㄙㄜ4ㄕㄜ4为2ˈɛf ˈɛf ˈɛf ˈɛf ˈɛf ˈɛf."},
         {"设置FRONTEND变量。", "ㄕㄜ4ㄓ十4fɹˈʌntˌɛndㄅ言4ㄌ阳4."},
         {"查看SUBSYSTEM字段。", "ㄔㄚ2ㄎㄢ4sˈʌbsˌɪstəmㄗㄭ4ㄉ万4."},
         {"使用HYPERLINK函数。", "ㄕ十3用4hˈIpəɹlˌɪŋkㄏㄢ2ㄕㄨ4."},
@@ -1541,14 +1560,45 @@ void expectJapaneseAndMandarinReadings(std::span<const Sentence> japaneseSentenc
     JapaneseG2P japanese(kokoro / "ANE-ja/assets");
     const auto pronunciation = [&](std::string_view word) { return englishWordPronunciation(english, word); };
     for (const auto& [text, phonemes] : japaneseSentences)
-        EXPECT_EQ(japanese.phonemize(normalized(JapaneseRomanizer::foldingHalfWidthForms(text), "ja"), {}, pronunciation), phonemes)
+        EXPECT_EQ(japanese.phonemize(normalized(JapaneseRomanizer::beforeNormalizing(text), "ja"), {}, pronunciation), phonemes)
             << text;
     const fs::path assets = kokoro / "ANE-zh/assets";
     const MandarinG2P mandarin(MandarinPinyinDict::load(assets / "pinyin_single.bin", assets / "pinyin_phrases.bin"),
                                MandarinJiebaHmm(MandarinJiebaHmmTables::load(assets)), nullptr);
     const auto latinWords = [&](std::string_view word) { return englishLexiconReading(english, word); };
     for (const auto& [text, phonemes] : mandarinSentences)
-        EXPECT_EQ(mandarin.phonemize(normalized(text, "zh"), {}, latinWords), phonemes) << text;
+        EXPECT_EQ(mandarin.phonemize(normalized(MandarinG2P::beforeNormalizing(text), "zh"), {}, latinWords), phonemes) << text;
+}
+
+// The signs of arithmetic outside ASCII, in a calculator's functions and a manual's values, are
+// said before the numbers beside them are read; Chinese initialisms of devices keep their letters.
+TEST(FrontEndSentences, JapaneseAndMandarinSignsOfArithmeticAndInitialisms) {
+    const Sentence japaneseSentences[] = {
+        {"√16 は 4", "ɾɯːto ʥɨːɾokɯ βa joɴ"},
+        {"平方根 (√)", "heihoːkoɴ «ɾɯːto»"},
+        {"抵抗値 ±1%", "teikoː ʨi pɯɾasɨ mainasɨ iʨi paːsento"},
+        {"1920×1080 の解像度", "seŋkʲɨːçakɯɲiʥɨː kakeɾɯ seɴhaʨiʥɨː no kaiʣoːdo"},
+        {"15÷3", "ʥɨːɡo βaɾɯ saɴ"},
+        {"7−3 = 4", "nana çikɯ saɴ ikoːɾɯ joɴ"},  // as the normalizer reads it
+        {"−5 度", "mainasɨ ɡo do"},
+        {"温度は約 1.1 ≈ 1", "ondo βa jakɯ iʔteɴ iʨi ɲiaɾʲiːikoːɾɯ iʨi"},
+        // Two number signs before a number are no order's 番 (a placeholder's).
+        {"サウンド##1", "saɯndoɕaːpɯɕaːpɯ iʨi"},
+    };
+    const Sentence mandarinSentences[] = {
+        {"√16 等于 4", "ㄍㄣ1ㄏㄠ4ㄕ十2ㄌ又4 ㄉㄥ3ㄩ2 ㄙㄭ4"},
+        {"误差 ±0.5 毫米", "ㄨ4ㄔㄚ1 ㄓㄥ4ㄈㄨ4ㄌ应2ㄉ言2ㄨ3 ㄏㄠ2ㄇㄧ3"},
+        {"3×4=12", "ㄙㄢ1ㄔㄥ2ㄙㄭ4ㄉㄥ3ㄩ2ㄕ十2ㄦ4"},
+        {"15÷3 等于 5", "ㄕ十2ㄨ3ㄔㄨ2ㄧ3ㄙㄢ1 ㄉㄥ3ㄩ2 ㄨ3"},
+        {"7−3 = 4", "ㄑㄧ1ㄐ言3ㄙㄢ1 ㄉㄥ3ㄩ2 ㄙㄭ4"},
+        {"温度 −5 度", "文1ㄉㄨ4 ㄈㄨ4ㄨ3 ㄉㄨ4"},
+        {"M−(存值减去)", "ˈɛmㄐ言3(ㄘ文2ㄓ十2ㄐ言3ㄑㄩ4)"},  // the calculator's key: minus, not negative
+        {"1.1 ≈ 1", "ㄧ1ㄉ言3ㄧ1 月1ㄉㄥ3ㄩ2 ㄧ1"},
+        {"插入 USB 设备", "ㄔㄚ1ㄖㄨ4 jˈu ˈɛs bˈi ㄕㄜ4ㄅㄟ4"},
+        {"从GPS设备获取数据", "ㄘ中2ʤˈi pˈi ˈɛsㄕㄜ4ㄅㄟ4ㄏ我4ㄑㄩ3ㄕㄨ4ㄐㄩ4"},
+        {"URL 前缀", "jˈu ˈɑɹ ˈɛl ㄑ言2ㄓ为4"},
+    };
+    expectJapaneseAndMandarinReadings(japaneseSentences, mandarinSentences);
 }
 
 TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {

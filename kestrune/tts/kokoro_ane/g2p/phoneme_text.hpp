@@ -465,4 +465,46 @@ inline std::string sayingSigns(std::string_view text, const SignWords& words) {
     return out;
 }
 
+// The words of the signs of arithmetic outside ASCII, which a catalogue of a calculator or a
+// manual of values writes (√2, ±5%, 4×2, 15÷100, 7−3, 1.1 ≈ 1.2) and the voice has no sound for.
+struct MathSignWords {
+    std::string_view root, plusMinus, times, dividedBy, minus, negative, approximately;
+};
+
+// Text with those signs written as their words, before the text normalizer reads the numbers
+// beside them: a minus before a number and after none is its sign (−5), else the operation (7−3,
+// the key M−). A sign
+// without a word stays for the normalizer, which reads it between numbers.
+inline std::string sayingMathSigns(std::string_view text, const MathSignWords& words) {
+    if (text.find("\xC2\xB1") == std::string_view::npos && text.find("\xC3") == std::string_view::npos &&
+        text.find("\xE2\x88") == std::string_view::npos && text.find("\xE2\x89") == std::string_view::npos)
+        return std::string(text);
+    const std::pair<std::string_view, std::string_view> signs[] = {
+        {"√", words.root}, {"±", words.plusMinus}, {"×", words.times}, {"÷", words.dividedBy}, {"≈", words.approximately}};
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t k = 0; k < text.size();) {
+        if (const auto lead = static_cast<unsigned char>(text[k]); lead != 0xC2 && lead != 0xC3 && lead != 0xE2) {
+            out += text[k++];
+            continue;
+        }
+        const std::string_view rest = text.substr(k);
+        const auto sign = std::find_if(std::begin(signs), std::end(signs), [&](const auto& s) { return rest.starts_with(s.first); });
+        const std::size_t last = out.find_last_not_of(" \t");
+        const bool afterNumber = last != std::string::npos && out[last] >= '0' && out[last] <= '9';
+        const std::size_t after = k + std::string_view("−").size();
+        const bool beforeNumber = after < text.size() && text[after] >= '0' && text[after] <= '9';
+        const std::string_view word = sign != std::end(signs) ? sign->second
+                                      : rest.starts_with("−")  ? (!afterNumber && beforeNumber ? words.negative : words.minus)
+                                                               : std::string_view{};
+        if (!word.empty()) {
+            out += word;
+            k += sign != std::end(signs) ? sign->first.size() : std::string_view("−").size();
+        } else {
+            out += text[k++];
+        }
+    }
+    return out;
+}
+
 }  // namespace kestrune::tts::phoneme_text

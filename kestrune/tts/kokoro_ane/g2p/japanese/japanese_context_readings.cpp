@@ -186,6 +186,12 @@ std::optional<std::string_view> JapaneseContextReadings::reading(const std::vect
                                                                                  : std::nullopt;
     // A year as a field or a label (年、月, 四桁の年) is ねん.
     if (surface == "年") return given == "トシ" && endsPhrase(next) ? std::optional<std::string_view>("ネン") : std::nullopt;
+    // 他 standing alone before a particle is the other (他の ほかの, 他に); the dictionary's た is
+    // the written register, kept in its words (その他, 他社, 自他).
+    if (surface == "他")
+        return given == "タ" && next != nullptr && next->charType == JapaneseRomanizer::hiraganaType
+                   ? std::optional<std::string_view>("ホカ")
+                   : std::nullopt;
     return std::nullopt;
 }
 

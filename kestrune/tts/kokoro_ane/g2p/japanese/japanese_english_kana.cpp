@@ -71,7 +71,7 @@ struct Sound {
 constexpr std::pair<std::string_view, std::string_view> borrowedWords[] = {
     {"address", "アドレス"}, {"buffer", "バッファ"},   {"cache", "キャッシュ"}, {"cancel", "キャンセル"},
     {"close", "クローズ"},   {"code", "コード"},       {"color", "カラー"},     {"command", "コマンド"},
-    {"ctrl", "コントロール"},
+    {"cmd", "コマンド"},     {"ctrl", "コントロール"},
     {"data", "データ"},      {"default", "デフォルト"}, {"delete", "デリート"}, {"device", "デバイス"},
     {"driver", "ドライバ"},  {"enter", "エンター"},    {"error", "エラー"},     {"false", "フォルス"},
     {"file", "ファイル"},    {"format", "フォーマット"}, {"free", "フリー"},   {"game", "ゲーム"},

@@ -302,8 +302,9 @@ std::string inKana(std::string_view text, const std::function<bool(std::string_v
             if (matched) continue;
         }
         // # before a number is its place in an order, the number's 番 (#1 いちばん, トラック #十二); a
-        // colour (#000000) or a word's # (C#) is no number.
-        if (hashes && text[at] == '#' && !(at > 0 && std::isalnum(static_cast<unsigned char>(text[at - 1])) != 0)) {
+        // colour (#000000), a word's # (C#) or a run of them (##1, a placeholder's) is no number.
+        if (hashes && text[at] == '#' &&
+            !(at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) != 0 || text[at - 1] == '#'))) {
             std::size_t end = at + 1, count = 0;
             if (end < text.size() && text[end] >= '1' && text[end] <= '9') {
                 while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end, ++count;

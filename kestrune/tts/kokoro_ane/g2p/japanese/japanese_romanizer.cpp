@@ -198,6 +198,50 @@ std::string JapaneseRomanizer::foldingHalfWidthForms(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// A blank between two kanji (a list of colours, 黄 紫 赤 金) as an ideographic space, which the
+// normalizer keeps: it drops the blank, and the tokenizer read the words across it as one
+// (赤金 あかがね, copper).
+std::string keepingBlanksBetweenKanji(std::string text) {
+    for (std::size_t at = text.find_first_of(" \t"); at != std::string::npos; at = text.find_first_of(" \t", at + 1)) {
+        if (at == 0) continue;
+        std::size_t before = at - 1;
+        while (before > 0 && (static_cast<unsigned char>(text[before]) & 0xC0) == 0x80) --before;
+        const std::size_t end = text.find_first_not_of(" \t", at);
+        if (end == std::string::npos) break;
+        std::size_t after = end;
+        if (!ideographic_pieces::isHan(platform::unicode::decodeNext(text, before)) ||
+            !ideographic_pieces::isHan(platform::unicode::decodeNext(text, after)))
+            continue;
+        text.replace(at, end - at, "\u3000");
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string JapaneseRomanizer::beforeNormalizing(std::string_view text) {
+    // The normalizer reads ×, ÷ and a minus between numbers itself (かける, わる, ひく).
+    static constexpr phoneme_text::MathSignWords signs{.root = "ルート", .plusMinus = "プラスマイナス", .times = {},
+                                                       .dividedBy = {}, .minus = {}, .negative = "マイナス",
+                                                       .approximately = "ニアリーイコール"};
+    std::string out = keepingBlanksBetweenKanji(phoneme_text::sayingMathSigns(foldingHalfWidthForms(text), signs));
+    // Only digits tell ten minutes from enough: once the normalizer has written 十分, a label (10分)
+    // or a choice of intervals (10 分ごと) reads as the adjective. Written in place (一〇), as the
+    // normalizer leaves it, ten is still a count before its counter, and still a number before
+    // anything else (10分の1, 10分割).
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    constexpr std::string_view minutes = "分";
+    for (std::size_t at = out.find("10"); at != std::string::npos; at = out.find("10", at + 1)) {
+        if (at > 0 && (isDigit(out[at - 1]) || out[at - 1] == '.' || out[at - 1] == ',')) continue;
+        std::size_t end = at + 2;
+        while (end < out.size() && (out[end] == ' ' || out[end] == '\t')) ++end;
+        if (std::string_view(out).substr(end, minutes.size()) == minutes) out.replace(at, end - at, "一〇");
+    }
+    return out;
+}
+
 std::string JapaneseRomanizer::normalize(std::string_view text, const WordSet* words,
                                          const JapaneseLatinReader::EnglishPronunciation& english) {
     const auto chars = characters(text);
@@ -419,7 +463,7 @@ std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingCounters(const st
         } else if (counter == "分" && numerals == "十" &&
                    !(endsWith(i - 1, {"時", "時間", "約", "あと", "残り", "毎", "各", "徒歩"}) || byWayOfTravel(i) ||
                      startsWith(counterEnd, {"間", "後", "前", "以内", "おき", "ごと", "ほど", "くらい", "ぐらい", "程",
-                                             "近く", "遅れ", "待", "かか", "経", "過ぎ"}) ||
+                                             "近く", "遅れ", "待", "かか", "経", "過ぎ", "単位"}) ||
                      startsWithNumeral(counterEnd) ||  // 十分三十秒
                      (startsWith(counterEnd, {"の"}) &&
                       startsWith(counterEnd + 1, {"距離", "道のり", "所", "ところ", "場所"})))) {

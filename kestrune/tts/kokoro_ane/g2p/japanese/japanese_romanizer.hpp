@@ -71,6 +71,10 @@ struct JapaneseRomanizer {
                                  const std::stop_token& stop = {},
                                  const JapaneseLatinReader::EnglishPronunciation& english = {});
     static std::string foldingHalfWidthForms(std::string_view text);
+    // The text as the text normalizer is given it: half-width forms folded, signs of arithmetic in
+    // words (√ ルート, ± プラスマイナス), and ten minutes in digits (10分) kept a count, which the
+    // normalizer writes 十分, the spelling of "enough".
+    static std::string beforeNormalizing(std::string_view text);
     // With `words` (none: no list to go by), a word in small letters is romaji only where it spells
     // one of them.
     static std::string normalize(std::string_view text, const WordSet* words = nullptr,

@@ -104,6 +104,12 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
                                                 U"校长", U"主任", U"博士"})
             if (scalarAt(chars, at + 1) == title[0] && scalarAt(chars, at + 2) == title[1]) return "zēng";
         return std::nullopt;
+    case U'为':
+        // Into or as after a verb that makes, names or turns a thing (转换为, 标为, 设置为, 另存为,
+        // 导出为, 分为): wéi; for, because of, before 了, 什么 or 何 (为了, 为什么) stays wèi.
+        if (at > 0 && isOneOf(chars, at - 1, U"换转标设置改变存定视称选译名出分记") && !isOneOf(chars, at + 1, U"了什何"))
+            return "wéi";
+        return std::nullopt;
     default: return std::nullopt;
     }
 }

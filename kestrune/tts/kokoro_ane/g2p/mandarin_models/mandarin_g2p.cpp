@@ -415,7 +415,9 @@ std::string MandarinG2P::joiningPercentToNumber(std::string_view text) {
 }
 
 std::string MandarinG2P::beforeNormalizing(std::string_view text) {
-    return joiningPercentToNumber(foldingFullWidthForms(text));
+    static constexpr phoneme_text::MathSignWords signs{.root = "根号", .plusMinus = "正负", .times = "乘", .dividedBy = "除以",
+                                                       .minus = "减", .negative = "负", .approximately = "约等于"};
+    return phoneme_text::sayingMathSigns(joiningPercentToNumber(foldingFullWidthForms(text)), signs);
 }
 
 std::string MandarinG2P::normalizeText(std::string_view text) {

@@ -88,7 +88,8 @@ public:
     // A percent sign set apart from its number by a blank (50 %, or after a no-break space) joined to it, so that the
     // normalizers read a percentage and not the sign's name; a format's sign (%d, %.2f) stays apart.
     static std::string joiningPercentToNumber(std::string_view text);
-    // The text as the normalizers are given it: full-width forms folded, percentages joined.
+    // The text as the normalizers are given it: full-width forms folded, percentages joined, signs
+    // of arithmetic in words (√ 根号, × 乘).
     static std::string beforeNormalizing(std::string_view text);
 
     // Full-width punctuation to ASCII, corner brackets to curly quotes, white-space runs to one

@@ -148,6 +148,24 @@ TEST(JapaneseG2PTest, ReadsTheNounNotTheNameSpelledAlike) {
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }
 
+// Terms of science, music and type the dictionary lacks or reads as a name: not split into
+// native readings (固 かた 相 しょう), and 大文字 the capital letters, not the bonfire.
+TEST(JapaneseG2PTest, ReadsTechnicalNounsTheDictionaryLacks) {
+    JapaneseG2P g2p(generatedAssets);
+    const std::pair<const char*, const char*> cases[] = {
+        {"固相の反応", "kosoː no hannoː"},
+        {"固相と液相", "kosoː to ekʲisoː"},
+        {"液相、気相から分離する", "ekʲisoː, kʲisoː kaɾa bɯnɾʲi sɨɾɯ"},
+        {"音高を上げる", "oŋkoː o aɡeɾɯ"},
+        {"色域外の警告", "ɕikʲiikʲi ɡai no keikokɯ"},
+        {"音部記号を挿入", "ombɯkʲiɡoː o soːɲɨː"},
+        {"すべて大文字", "sɨbete oːmoʥi"},
+        {"大文字小文字を無視", "oːmoʥi komoʥi o mɯɕi"},
+        {"音を出す", "oto o dasɨ"},  // 音 alone keeps its native word
+    };
+    for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
+}
+
 // A span the dictionary joins to its counter (分間) is read as the count before it: the counter's
 // sound changes with the number as 分 alone does.
 TEST(JapaneseG2PTest, ReadsACountBeforeTheSpanJoinedToItsCounter) {
@@ -194,6 +212,11 @@ TEST(JapaneseG2PTest, ReadsAOneKanjiWordByItsNeighbours) {
         {"右上の角", "mʲiɡʲiɯe no kakɯ"},  // above, not the suffix じょう
         {"画面の右上", "ɡameɴ no mʲiɡʲiɯe"},
         {"画面上で選ぶ", "ɡameɴ ʥoː de eɾabɯ"},
+        {"他のカレンダーを選択", "hokano kaɾendaː o sentakɯ"},  // the other, not た
+        {"他に方法がない", "hoka ɲi hoːhoː ɡa nai"},
+        {"他は削除されます", "hoka βa sakɯʥo saɾe masɨ"},
+        {"その他の設定", "sonota no seʔtei"},
+        {"他社の製品", "taɕa no seiçiɴ"},
         {"空のフォルダを削除", "kaɾa no ɸoɾɯda o sakɯʥo"},
         {"ゴミ箱を空にする", "ɡomʲibako o kaɾa ɲi sɨɾɯ"},
         {"リストが空です", "ɾʲisɨto ɡa kaɾa desɨ"},

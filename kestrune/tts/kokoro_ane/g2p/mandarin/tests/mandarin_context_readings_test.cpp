@@ -45,6 +45,11 @@ TEST(MandarinContextReadings, ThePolyphoneTheNeighboursDecide) {
         {"请联系曾老师", 3, "zēng"},  {"曾女士的电话", 0, "zēng"}, {"我曾去过", 1, std::nullopt},
         {"曾经理解", 0, std::nullopt}, {"曾总结过", 0, std::nullopt}, {"未曾记录", 1, std::nullopt},
         {"曾", 0, std::nullopt},
+        // 为 after a verb that turns or names a thing is into or as, wéi; for and because, wèi.
+        {"转换为会议", 2, "wéi"},     {"日历未标为离线使用", 4, "wéi"}, {"将默认值设置为零", 6, "wéi"},
+        {"另存为 PDF", 2, "wéi"},     {"导出为图片", 2, "wéi"},       {"选为默认", 1, "wéi"},
+        {"因为网络错误", 1, std::nullopt}, {"为了安全起见", 0, std::nullopt}, {"这是为什么", 2, std::nullopt},
+        {"为您服务", 0, std::nullopt}, {"换为了", 1, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MandarinContextReadings::reading(characters(c.text), c.at), c.reading) << c.text << " at " << c.at;
