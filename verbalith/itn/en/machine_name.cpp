@@ -55,6 +55,10 @@ constexpr Name names[] = {
     {"fat", "12", "", true}, {"fat", "16", "", true}, {"fat", "32", "", true}, {"wpa", "2", "", true}, {"wpa", "3", "", true},
     {"smb", "2", "", true}, {"smb", "3", "", true}, {"imap", "4", "", true}, {"pop", "3", "", true},
     {"sha", "224", "", true}, {"sha", "256", "", true}, {"sha", "384", "", true}, {"sha", "512", "", true},
+    // The key and certificate formats and the sign-in protocol by their version
+    // (PKCS11, PKCS12, OAuth2).
+    {"pkcs", "7", "", true}, {"pkcs", "8", "", true}, {"pkcs", "11", "", true}, {"pkcs", "12", "", true},
+    {"oauth", "1", ""}, {"oauth", "2", ""},
     // The epoch of star coordinates, whose round year is said whole ("J two thousand";
     // "B1950" is said digit by digit, which spelled_code joins).
     {"j", "2000", "", true},
