@@ -249,8 +249,7 @@ bool looksLikeAddress(std::string_view word) {
            (first == 'p' && isDottedStandard(word)) || (first == '-' && tn::en::serial::is_option(word)) ||
            (word.find('=') != std::string_view::npos && tn::en::serial::is_setting(word)) ||
            (first == '0' && tn::en::serial::is_hex_id_pair(word)) || (isAsciiDigit(first) && isAddressBlock(word)) ||
-           (first >= 'a' && first <= 'z' && namedVersionStart(word)) || (first == '#' && isHashDecimal(word)) ||
-           (word.front() >= 'A' && word.front() <= 'Z' && tn::en::serial::is_capitals_and_low_digit(word));
+           (first >= 'a' && first <= 'z' && namedVersionStart(word)) || (first == '#' && isHashDecimal(word));
 }
 
 }  // namespace
@@ -395,11 +394,9 @@ std::optional<std::string> readAddress(std::string_view word) {
     // stays as written, as on the sentence route: the grammars read its groups as dates
     // and glued words that do not come back. So does a package's name ("python3-yaml").
     // So do a block of addresses, whose prefix's length the grammars said as a fraction's,
-    // a listing's file modes, which they cut at the hyphens, a decimal after a hash, and
-    // capitals with a last digit up to 2 ("BT1", "SW2"), which the sentence route keeps.
+    // a listing's file modes, which they cut at the hyphens, and a decimal after a hash.
     if (isMarkedPackageVersion(word) || tn::en::serial::is_package_name(word) || isDottedStandard(word) || isAddressBlock(word) || isFileMode(word) || isHashDecimal(word) ||
-        tn::en::serial::is_option(word) || tn::en::serial::is_setting(word) || tn::en::serial::is_hex_id_pair(word) ||
-        tn::en::serial::is_capitals_and_low_digit(word))
+        tn::en::serial::is_option(word) || tn::en::serial::is_setting(word) || tn::en::serial::is_hex_id_pair(word))
         return std::string(word);
     // A version glued to a name by a hyphen stays as written, as on the sentence route
     // ("GIMP-2.10.0"); straight after a letter it is said apart as a version ("v2.6.10" is
@@ -491,7 +488,9 @@ std::string readFieldless(std::string_view text) {
                     });
             });
         });
-    });
+    // Capitals with a last digit up to 2 ("BT1", "SW2") stay as written, as the sentence
+    // route keeps them: the grammars said "BT one", which came back "BT 1".
+    }, &tn::en::serial::is_capitals_and_low_digit);
 }
 }  // namespace
 
