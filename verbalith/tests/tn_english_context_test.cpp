@@ -173,7 +173,8 @@ TEST(TnEnglishContext, SaysAComplexNumbersSign) {
 
 // A standard's or a part's name, capitals and then groups a hyphen apart, keeps its
 // hyphens on the sentence route and comes back as written; it was read as a lettered
-// telephone number ("IPC D three hundred fifty six"), which opens on digits.
+// telephone number ("IPC D three hundred fifty six"), which opens on digits, or its
+// digits were run together.
 TEST(TnEnglishContext, SaysAStandardsNameOfCapitalsAndGroupsWithItsHyphens) {
     const std::pair<const char*, const char*> cases[] = {
         {"Export an IPC-D-356 netlist.", "Export an IPC-D-three hundred fifty six netlist."},
@@ -183,6 +184,15 @@ TEST(TnEnglishContext, SaysAStandardsNameOfCapitalsAndGroupsWithItsHyphens) {
         {"Use the EIA-RS-232 link (IPC-D-350).", "Use the EIA-RS-two hundred thirty two link (IPC-D-three hundred fifty)."},
     };
     tests::expectSaidByRouteAndBack(roro_tn_normalize_sentence_lang, cases);
+    // Groups of digits after the capitals keep their hyphens too, on both routes: a
+    // character set's part, an advisory's revision ("ISO eight thousand ... fifty nine one").
+    const std::pair<const char*, const char*> groups[] = {
+        {"Use ISO-8859-15 text.", "Use ISO-eight thousand eight hundred fifty nine-fifteen text."},
+        {"See DSA-4821-1 now.", "See DSA-four thousand eight hundred twenty one-one now."},
+        {"See USN-4567-1 now.", "See USN-four thousand five hundred sixty seven-one now."},
+        {"See CVE-2014-0160 now.", "See CVE-two thousand fourteen-zero one six zero now."},
+    };
+    tests::expectSaidOnBothRoutesAndBack(groups);
     const std::pair<const char*, const char*> phones[] = {
         {"Call 1-800-GOT-JUNK now.", "Call one, eight hundred, GOT JUNK now."},
     };

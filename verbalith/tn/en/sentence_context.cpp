@@ -338,10 +338,11 @@ bool isWrittenNumber(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return isDigit(c) || c == ',' || c == '.'; });
 }
 
-// "IPC-D-356", "MIL-STD-810": a standard's or a part's name, capitals then groups a hyphen
-// apart, the last of digits. Said as a code, its hyphens kept; the telephone reader took it
-// for a lettered number ("IPC D three hundred fifty six"), but such a number opens on
-// digits ("1-800-GOT-JUNK").
+// "IPC-D-356", "MIL-STD-810", "ISO-8859-1": a standard's or a part's name, capitals then
+// groups a hyphen apart, the last of digits. Said as a code, its hyphens kept: the
+// telephone reader took the first for a lettered number ("IPC D three hundred fifty six"),
+// which opens on digits ("1-800-GOT-JUNK"), and the model reader ran the digit groups of
+// the last together.
 bool isCodeOfCapitalsAndGroups(std::string_view core) {
     const std::size_t first = core.find('-');
     if (first < 2 || first == std::string_view::npos || core.find('-', first + 1) == std::string_view::npos) return false;
