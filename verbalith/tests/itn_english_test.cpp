@@ -541,6 +541,25 @@ TEST(ItnMachineName, WritesADeviceOrAFormatAndItsNumberAsOneWord) {
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }
 
+// A converter's or a tool's name with "2" for "to" inside comes back as one word on both
+// routes ("idf two vrml" came back "idf 2 vrml"); a count before a noun keeps its reading.
+TEST(ItnMachineName, WritesAConvertersNameWithItsTwoAsOneWord) {
+    constexpr const char* cases[] = {
+        "Run tune2fs and mke2fs now.",       "Use fail2ban here.",
+        "Run musicxml2ly on it.",            "Use pod2man and rst2man.",
+        "Use idf2vrml and dxf2idf.",         "Run ps2pdf (or pdf2ps) now.",
+        "Open Bitmap2Component to convert.", "Run rpm2cpio on the package.",
+        "Convert with odt2txt, man2html and rst2man.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
+    const std::pair<const char*, const char*> counts[] = {
+        {"we need help two man hours", "we need help 2 man hours"},
+        {"the bitmap two components", "the bitmap 2 components"},
+        {"a pdf two pages long", "a pdf 2 pages long"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, counts, "en");
+}
+
 // Formats, plug-in kinds and protocols written in capitals with their version take it
 // back; said in small letters the stem is a word, and a version with a point is a decimal.
 TEST(ItnMachineName, WritesAFormatInCapitalsAndItsVersionAsOneWord) {

@@ -64,9 +64,15 @@ constexpr Name names[] = {
     {"j", "2000", "", true},
     // The checksum tools and their lists ("md five sum", "MD five SUMS").
     {"md", "5", "sum"}, {"md", "5", "sums"}, {"sha", "1", "sum"}, {"sha", "1", "sums"},
+    // Converters named by what they read, "2" for "to", and what they write ("idf two
+    // vrml"), and tools named so: a "two" between such words is no count.
+    {"idf", "2", "vrml"}, {"dxf", "2", "idf"}, {"bitmap", "2", "component"}, {"tune", "2", "fs"}, {"mke", "2", "fs"},
+    {"resize", "2", "fs"}, {"fail", "2", "ban"}, {"pod", "2", "man"}, {"rst", "2", "man"},
+    {"man", "2", "html"}, {"ps", "2", "pdf"}, {"pdf", "2", "ps"}, {"pdf", "2", "svg"}, {"musicxml", "2", "ly"},
+    {"abc", "2", "ly"}, {"midi", "2", "ly"}, {"rpm", "2", "cpio"}, {"odt", "2", "txt"},
 };
 
-constexpr std::size_t longestStem = 6;  // "docker"
+constexpr std::size_t longestStem = 8;  // "musicxml"
 
 bool isStem(std::string_view lowered) {
     return std::any_of(std::begin(names), std::end(names), [&](const Name& n) { return n.stem == lowered; });
