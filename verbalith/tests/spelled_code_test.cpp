@@ -104,6 +104,7 @@ TEST(SpelledCode, APartNumbersLettersAfterItsDigitsComeBackGlued) {
         {"the B seven three seven MAX is grounded", "the B737 MAX is grounded"},
         {"use DS one three zero two chips", "use DS1302 chips"},
         {"the LM three five eight Mx here", "the LM358 Mx here"},
+        {"MT nine four zero MT nine four zero", "MT940 MT940"},
     };
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, apart, "en");
     using verbalith::itn::en::spelled_code::parse;
