@@ -105,6 +105,7 @@ TEST(SpelledCode, APartNumbersLettersAfterItsDigitsComeBackGlued) {
         {"use DS one three zero two chips", "use DS1302 chips"},
         {"the LM three five eight Mx here", "the LM358 Mx here"},
         {"MT nine four zero MT nine four zero", "MT940 MT940"},
+        {"MOUNT TAPE U one four three nine ON B three, NO RING", "MOUNT TAPE U1439 ON B3, NO RING"},
     };
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, apart, "en");
     using verbalith::itn::en::spelled_code::parse;

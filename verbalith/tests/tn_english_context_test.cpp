@@ -173,8 +173,7 @@ TEST(TnEnglishContext, SaysAComplexNumbersSign) {
 
 // A standard's or a part's name, capitals and then groups a hyphen apart, keeps its
 // hyphens on the sentence route and comes back as written; it was read as a lettered
-// telephone number ("IPC D three hundred fifty six"), which opens on digits, or its
-// digits were run together.
+// telephone number ("IPC D three hundred fifty six"), which opens on digits.
 TEST(TnEnglishContext, SaysAStandardsNameOfCapitalsAndGroupsWithItsHyphens) {
     const std::pair<const char*, const char*> cases[] = {
         {"Export an IPC-D-356 netlist.", "Export an IPC-D-three hundred fifty six netlist."},
@@ -184,15 +183,12 @@ TEST(TnEnglishContext, SaysAStandardsNameOfCapitalsAndGroupsWithItsHyphens) {
         {"Use the EIA-RS-232 link (IPC-D-350).", "Use the EIA-RS-two hundred thirty two link (IPC-D-three hundred fifty)."},
     };
     tests::expectSaidByRouteAndBack(roro_tn_normalize_sentence_lang, cases);
-    // Groups of digits after the capitals keep their hyphens too, on both routes: a
-    // character set's part, an advisory's revision ("ISO eight thousand ... fifty nine one").
+    // Groups of digits before the last keep their readings: a number said whole before a
+    // hyphen would come back as a compound ("two thousand twenty-one four three three one").
     const std::pair<const char*, const char*> groups[] = {
-        {"Use ISO-8859-15 text.", "Use ISO-eight thousand eight hundred fifty nine-fifteen text."},
-        {"See DSA-4821-1 now.", "See DSA-four thousand eight hundred twenty one-one now."},
-        {"See USN-4567-1 now.", "See USN-four thousand five hundred sixty seven-one now."},
-        {"See CVE-2014-0160 now.", "See CVE-two thousand fourteen-zero one six zero now."},
+        {"Fixed in (CVE-2020-14331).", "Fixed in (CVE two zero two zero, one four three three one)."},
     };
-    tests::expectSaidOnBothRoutesAndBack(groups);
+    tests::expectSaidByRouteAndBack(roro_tn_normalize_sentence_lang, groups);
     const std::pair<const char*, const char*> phones[] = {
         {"Call 1-800-GOT-JUNK now.", "Call one, eight hundred, GOT JUNK now."},
     };

@@ -99,7 +99,8 @@ std::size_t slashedCodeEnd(const std::vector<Pretoken>& pretokens, std::size_t a
 // ("LM358M", "CD4017BE", "TL7702BID"), a few capitals, not the pronoun "I". The
 // written-to-spoken side says digits one by one after letters only from three digits on,
 // so after fewer the capitals are a word of their own ("AMD sixty four CPU"), as are
-// capitals that open a second code ("MT940 MT940"). After one
+// capitals that open a second code ("MT940 MT940") or a word of a line in capitals
+// ("MOUNT TAPE U1439 ON B3", where more capitals follow). After one
 // letter ("U2270B") three capitals are a model's name ("B737 MAX").
 constexpr std::size_t longestPartSuffix = 3;
 constexpr std::size_t fewestDigitsBeforeSuffix = 3;
@@ -195,6 +196,7 @@ void join_spelled_codes(const std::vector<Pretoken>& pretokens, std::vector<Whol
             ++end;
         } else if (end - k - 1 >= fewestDigitsBeforeSuffix && end < pretokens.size() && pretokens[end].prefix == " " &&
                    isPartSuffix(pretokens[k].text, pretokens[end].text) && !number_goes_on(pretokens, end + 1) &&
+                   !(end + 1 < pretokens.size() && isPartSuffix("", pretokens[end + 1].text)) &&
                    (end + 1 == pretokens.size() || !pretokens[end + 1].prefix.empty() ||
                                                          std::string_view(".,;:!?)]'\"").find(pretokens[end + 1].text[0]) != std::string_view::npos)) {
             ++end;
