@@ -541,6 +541,25 @@ TEST(ItnMachineName, WritesADeviceOrAFormatAndItsNumberAsOneWord) {
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }
 
+// A converter's or a tool's name with "2" for "to" inside comes back as one word on both
+// routes ("idf two vrml" came back "idf 2 vrml"); a count before a noun keeps its reading.
+TEST(ItnMachineName, WritesAConvertersNameWithItsTwoAsOneWord) {
+    constexpr const char* cases[] = {
+        "Run tune2fs and mke2fs now.",       "Use fail2ban here.",
+        "Run musicxml2ly on it.",            "Use pod2man and rst2man.",
+        "Use idf2vrml and dxf2idf.",         "Run ps2pdf (or pdf2ps) now.",
+        "Open Bitmap2Component to convert.", "Run rpm2cpio on the package.",
+        "Convert with odt2txt, man2html and rst2man.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
+    const std::pair<const char*, const char*> counts[] = {
+        {"we need help two man hours", "we need help 2 man hours"},
+        {"the bitmap two components", "the bitmap 2 components"},
+        {"a pdf two pages long", "a pdf 2 pages long"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, counts, "en");
+}
+
 // Formats, plug-in kinds and protocols written in capitals with their version take it
 // back; said in small letters the stem is a word, and a version with a point is a decimal.
 TEST(ItnMachineName, WritesAFormatInCapitalsAndItsVersionAsOneWord) {
@@ -555,6 +574,11 @@ TEST(ItnMachineName, WritesAFormatInCapitalsAndItsVersionAsOneWord) {
         {"Format the card as FAT sixteen or FAT thirty two", "Format the card as FAT16 or FAT32"},
         {"Check mail over IMAP four or POP three", "Check mail over IMAP4 or POP3"},
         {"Verify the SHA five one two sum", "Verify the SHA512 sum"},
+        {"Import a PKCS twelve file into the PKCS eleven module", "Import a PKCS12 file into the PKCS11 module"},
+        {"Sign it as PKCS seven data with a PKCS eight key", "Sign it as PKCS7 data with a PKCS8 key"},
+        {"Log in with OAuth two (not OAuth one)", "Log in with OAuth2 (not OAuth1)"},
+        {"the pkcs twelve draft", "the pkcs 12 draft"},
+        {"PKCS twenty files", "PKCS 20 files"},
         {"Pop three balloons now", "Pop 3 balloons now"},
         {"the fat thirty two", "the fat 32"},
         {"Use the VST two point four kit", "Use the VST 2.4 kit"},

@@ -83,4 +83,36 @@ TEST(SpelledCode, AWordBeforeANumberOfItsOwnKeepsItsSpace) {
     EXPECT_EQ(parse("JMB five eight two/JMB five eight five six seven"), std::nullopt);
 }
 
+
+// A part number's capitals after its digits (package, grade, temperature range) stay
+// glued to it; after fewer than three digits, after the pronoun "I", or a model's name
+// after one letter and its number, the capitals are a word of their own.
+TEST(SpelledCode, APartNumbersLettersAfterItsDigitsComeBackGlued) {
+    const char* const cases[] = {
+        "Replace the LM358M with a new one.",
+        "The NE555P timer and the LM317T regulator.",
+        "Order the MAX232N and the CD4017BE.",
+        "Mount the LM7805CT on a heatsink.",
+        "The ULN2003A drives the relays.",
+        "An ESP8266EX module (the U2270B too).",
+        "The TL7702BID, the LP2985LV and the DS1302N.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
+    const std::pair<const char*, const char*> apart[] = {
+        {"the AMD sixty four CPU is fast", "the AMD64 CPU is fast"},
+        {"I said LM three five eight I think", "I said LM358 I think"},
+        {"the B seven three seven MAX is grounded", "the B737 MAX is grounded"},
+        {"use DS one three zero two chips", "use DS1302 chips"},
+        {"the LM three five eight Mx here", "the LM358 Mx here"},
+        {"MT nine four zero MT nine four zero", "MT940 MT940"},
+        {"MOUNT TAPE U one four three nine ON B three, NO RING", "MOUNT TAPE U1439 ON B3, NO RING"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, apart, "en");
+    using verbalith::itn::en::spelled_code::parse;
+    EXPECT_EQ(parse("LM three five eight M"), "LM358M");
+    EXPECT_EQ(parse("TL seven seven zero two BID"), "TL7702BID");
+    EXPECT_EQ(parse("U two two seven zero BID"), std::nullopt);
+    EXPECT_EQ(parse("AB one two C"), std::nullopt);
+}
+
 }  // namespace

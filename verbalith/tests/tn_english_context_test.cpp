@@ -171,6 +171,30 @@ TEST(TnEnglishContext, SaysAComplexNumbersSign) {
     tests::expectEachGives(roro_tn_normalize_sentence_lang, codes, "en");
 }
 
+// A standard's or a part's name, capitals and then groups a hyphen apart, keeps its
+// hyphens on the sentence route and comes back as written; it was read as a lettered
+// telephone number ("IPC D three hundred fifty six"), which opens on digits.
+TEST(TnEnglishContext, SaysAStandardsNameOfCapitalsAndGroupsWithItsHyphens) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Export an IPC-D-356 netlist.", "Export an IPC-D-three hundred fifty six netlist."},
+        {"The MIL-STD-810 test passed.", "The MIL-STD-eight hundred ten test passed."},
+        {"Read IPC-SM-782 now.", "Read IPC-SM-seven hundred eighty two now."},
+        {"See the MIL-PRF-38535 list.", "See the MIL-PRF-three eight five three five list."},
+        {"Use the EIA-RS-232 link (IPC-D-350).", "Use the EIA-RS-two hundred thirty two link (IPC-D-three hundred fifty)."},
+    };
+    tests::expectSaidByRouteAndBack(roro_tn_normalize_sentence_lang, cases);
+    // Groups of digits before the last keep their readings: a number said whole before a
+    // hyphen would come back as a compound ("two thousand twenty-one four three three one").
+    const std::pair<const char*, const char*> groups[] = {
+        {"Fixed in (CVE-2020-14331).", "Fixed in (CVE two zero two zero, one four three three one)."},
+    };
+    tests::expectSaidByRouteAndBack(roro_tn_normalize_sentence_lang, groups);
+    const std::pair<const char*, const char*> phones[] = {
+        {"Call 1-800-GOT-JUNK now.", "Call one, eight hundred, GOT JUNK now."},
+    };
+    tests::expectEachGives(roro_tn_normalize_sentence_lang, phones, "en");
+}
+
 // An ordinal with a plural "s" is said as the ordinal's plural on both routes ("fifty
 // ths" was said); a suffix that does not fit the number is no ordinal's.
 TEST(TnEnglishContext, SaysAnOrdinalsPlural) {

@@ -55,14 +55,24 @@ constexpr Name names[] = {
     {"fat", "12", "", true}, {"fat", "16", "", true}, {"fat", "32", "", true}, {"wpa", "2", "", true}, {"wpa", "3", "", true},
     {"smb", "2", "", true}, {"smb", "3", "", true}, {"imap", "4", "", true}, {"pop", "3", "", true},
     {"sha", "224", "", true}, {"sha", "256", "", true}, {"sha", "384", "", true}, {"sha", "512", "", true},
+    // The key and certificate formats and the sign-in protocol by their version
+    // (PKCS11, PKCS12, OAuth2).
+    {"pkcs", "7", "", true}, {"pkcs", "8", "", true}, {"pkcs", "11", "", true}, {"pkcs", "12", "", true},
+    {"oauth", "1", ""}, {"oauth", "2", ""},
     // The epoch of star coordinates, whose round year is said whole ("J two thousand";
     // "B1950" is said digit by digit, which spelled_code joins).
     {"j", "2000", "", true},
     // The checksum tools and their lists ("md five sum", "MD five SUMS").
     {"md", "5", "sum"}, {"md", "5", "sums"}, {"sha", "1", "sum"}, {"sha", "1", "sums"},
+    // Converters named by what they read, "2" for "to", and what they write ("idf two
+    // vrml"), and tools named so: a "two" between such words is no count.
+    {"idf", "2", "vrml"}, {"dxf", "2", "idf"}, {"bitmap", "2", "component"}, {"tune", "2", "fs"}, {"mke", "2", "fs"},
+    {"resize", "2", "fs"}, {"fail", "2", "ban"}, {"pod", "2", "man"}, {"rst", "2", "man"},
+    {"man", "2", "html"}, {"ps", "2", "pdf"}, {"pdf", "2", "ps"}, {"pdf", "2", "svg"}, {"musicxml", "2", "ly"},
+    {"abc", "2", "ly"}, {"midi", "2", "ly"}, {"rpm", "2", "cpio"}, {"odt", "2", "txt"},
 };
 
-constexpr std::size_t longestStem = 6;  // "docker"
+constexpr std::size_t longestStem = 8;  // "musicxml"
 
 bool isStem(std::string_view lowered) {
     return std::any_of(std::begin(names), std::end(names), [&](const Name& n) { return n.stem == lowered; });

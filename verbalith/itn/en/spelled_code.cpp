@@ -95,6 +95,22 @@ std::size_t slashedCodeEnd(const std::vector<Pretoken>& pretokens, std::size_t a
     return end;
 }
 
+// A part number's letters after its digits: its package, grade or temperature range
+// ("LM358M", "CD4017BE", "TL7702BID"), a few capitals, not the pronoun "I". The
+// written-to-spoken side says digits one by one after letters only from three digits on,
+// so after fewer the capitals are a word of their own ("AMD sixty four CPU"), as are
+// capitals that open a second code ("MT940 MT940") or a word of a line in capitals
+// ("MOUNT TAPE U1439 ON B3", where more capitals follow). After one
+// letter ("U2270B") three capitals are a model's name ("B737 MAX").
+constexpr std::size_t longestPartSuffix = 3;
+constexpr std::size_t fewestDigitsBeforeSuffix = 3;
+
+bool isPartSuffix(std::string_view name, std::string_view word) {
+    const std::size_t longest = name.size() == 1 ? longestPartSuffix - 1 : longestPartSuffix;
+    return !word.empty() && word.size() <= longest && word != "I" &&
+           std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
 }  // namespace
 
 std::string_view without_leading_underscores(std::string_view word) {
@@ -140,6 +156,9 @@ std::optional<std::string> parse(std::string_view span) {
     if (words.size() > 1 + fewestDigits && is_checksum_tool(words[0], words.back())) {
         ending = words.back();
         words.pop_back();
+    } else if (words.size() > 1 + fewestDigitsBeforeSuffix && isPartSuffix(words[0], words.back())) {
+        ending = words.back();
+        words.pop_back();
     }
     if (words.size() < 1 + fewestDigits || words.size() > 1 + mostDigits || !isName(words[0]) || words[1] == "zero") {
         return std::nullopt;
@@ -173,7 +192,15 @@ void join_spelled_codes(const std::vector<Pretoken>& pretokens, std::vector<Whol
         }
         if (end - k - 1 < fewestDigits || end - k - 1 > mostDigits) continue;
         if (number_goes_on(pretokens, end)) continue;
-        if (end < pretokens.size() && pretokens[end].prefix == " " && is_checksum_tool(pretokens[k].text, pretokens[end].text)) ++end;
+        if (end < pretokens.size() && pretokens[end].prefix == " " && is_checksum_tool(pretokens[k].text, pretokens[end].text)) {
+            ++end;
+        } else if (end - k - 1 >= fewestDigitsBeforeSuffix && end < pretokens.size() && pretokens[end].prefix == " " &&
+                   isPartSuffix(pretokens[k].text, pretokens[end].text) && !number_goes_on(pretokens, end + 1) &&
+                   !(end + 1 < pretokens.size() && isPartSuffix("", pretokens[end + 1].text)) &&
+                   (end + 1 == pretokens.size() || !pretokens[end + 1].prefix.empty() ||
+                                                         std::string_view(".,;:!?)]'\"").find(pretokens[end + 1].text[0]) != std::string_view::npos)) {
+            ++end;
+        }
         claim_run(runs, k, end);
         k = end - 1;
     }

@@ -386,6 +386,30 @@ bool isWrittenNumber(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return isDigit(c) || c == ',' || c == '.'; });
 }
 
+// "IPC-D-356", "MIL-STD-810": a standard's or a part's name, groups of capitals a hyphen
+// apart and a last group of digits. Said as a code, its hyphens kept: the telephone reader
+// took it for a lettered number ("IPC D three hundred fifty six"), which opens on digits
+// ("1-800-GOT-JUNK"). Groups of digits before the last stay with the readers they had: a
+// number said whole before a hyphen ("CVE-2020-14331": "two thousand twenty-one four ...")
+// would come back as a compound.
+bool isCodeOfCapitalsAndGroups(std::string_view core) {
+    const std::size_t first = core.find('-');
+    if (first < 2 || first == std::string_view::npos || core.find('-', first + 1) == std::string_view::npos) return false;
+    std::size_t begin = 0;
+    bool last = false;
+    while (!last) {
+        std::size_t end = core.find('-', begin);
+        last = end == std::string_view::npos;
+        if (last) end = core.size();
+        const std::string_view part = core.substr(begin, end - begin);
+        if (part.empty()) return false;
+        const bool capitals = std::all_of(part.begin(), part.end(), isUpper);
+        if (begin == 0 || !last ? !capitals : !allDigits(part)) return false;
+        begin = end + 1;
+    }
+    return true;
+}
+
 // "Mon–Fri", "Wed.-Sat": two short forms of days around a dash.
 std::optional<std::string> dayRange(std::string_view core) {
     std::size_t at = core.find(enDash);
@@ -733,6 +757,8 @@ private:
             } else if (isYearRange(left, right)) {
                 replace(t.coreBegin, t.coreEnd, std::string(left) + " to " + std::string(right));
             } else if (readNumberedModel(i, left, right)) {
+            } else if (isCodeOfCapitalsAndGroups(core)) {
+                if (const auto spoken = serial::parse(core)) replace(t.coreBegin, t.coreEnd, *spoken);
             } else if (isWord(left) && isCapitalised(left) && !right.empty() && isDigit(right[0])) {
                 readModelNumber(i, left, right);
             }
