@@ -488,9 +488,7 @@ std::string readFieldless(std::string_view text) {
                     });
             });
         });
-    // Capitals with a last digit up to 2 ("BT1", "SW2") stay as written, as the sentence
-    // route keeps them: the grammars said "BT one", which came back "BT 1".
-    }, &tn::en::serial::is_capitals_and_low_digit);
+    });
 }
 }  // namespace
 

@@ -968,19 +968,5 @@ TEST(GrammarRoute, KeepsHyphensAsWrittenAfterASignSaidAsAWord) {
     tests::expectSaidByRouteAndBack(roro_tn_fst, cases);
 }
 
-// Capitals with a last digit up to 2 ("BT1", "SW2": a board's part, a key, a cell) stay
-// as written on both routes: the sentence route keeps them, the grammars said "BT one",
-// which came back "BT 1".
-TEST(GrammarRoute, KeepsCapitalsWithALowDigitAsTheSentenceRouteDoes) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"Connect BT1 to the board.", "Connect BT1 to the board."},
-        {"Close switch SW2 now.", "Close switch SW2 now."},
-        {"Replace fuse FU2 now.", "Replace fuse FU2 now."},
-        {"Use connector CN1 or (P2).", "Use connector CN1 or (P2)."},
-        {"Press F1, then Q0.", "Press F1, then Q0."},
-    };
-    tests::expectSaidOnBothRoutesAndBack(cases);
-}
-
 }  // namespace
 }  // namespace verbalith::fst

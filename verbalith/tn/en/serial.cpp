@@ -132,11 +132,6 @@ bool is_hex_id_pair(std::string_view word) {
     return colon != std::string_view::npos && literal(word.substr(0, colon)) && literal(word.substr(colon + 1));
 }
 
-bool is_capitals_and_low_digit(std::string_view word) {
-    return word.size() > 1 && word.back() >= '0' && word.back() <= '2' &&
-           word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == word.size() - 1;
-}
-
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view s = trim(span);
     if (s.empty() || is_printf_conversion(s)) return std::nullopt;
@@ -156,7 +151,10 @@ std::optional<std::string> parse(std::string_view span) {
     // So is a setting ("CFLAGS=-O3"), here a word of letters, digits and marks alone.
     if (!anyDigit || is_package_name(s) || is_setting(s)) return std::nullopt;
     // "A1", "AB2", "XYZ0" are no codes.
-    if (is_capitals_and_low_digit(s)) return std::nullopt;
+    if (s.size() > 1 && s.back() >= '0' && s.back() <= '2' &&
+        s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == s.size() - 1) {
+        return std::nullopt;
+    }
     const std::size_t slash = s.find('/');
     if (slash != std::string_view::npos && slash > 0 && slash + 2 == s.size() && isLetter(s.back()) &&
         isAsciiDigits(s.substr(0, slash))) {

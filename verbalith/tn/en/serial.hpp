@@ -32,8 +32,4 @@ bool is_setting(std::string_view word);
 // its colon from the sentence's.
 bool is_hex_id_pair(std::string_view word);
 
-// Whether a word is capitals and one last digit from 0 to 2 ("A1", "BT1", "SW2", "XYZ0"):
-// a cell, a key or a board's part, which the sentence route keeps as written.
-bool is_capitals_and_low_digit(std::string_view word);
-
 }  // namespace verbalith::tn::en::serial
