@@ -153,6 +153,20 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS() {
         {"tsps", {"teaspoon", "teaspoons"}},     {"doz", {"dozen", "dozen"}},
         {"pcs", {"piece", "pieces"}},            {"qt", {"quart", "quarts"}},
         {"mins", {"minute", "minutes"}},         {"secs", {"second", "seconds"}},
+        // Electrical units, as circuits and appliances are rated; "F" stays Fahrenheit.
+        {"V", {"volt", "volts"}},                {"mV", {"millivolt", "millivolts"}},
+        {"kV", {"kilovolt", "kilovolts"}},       {"A", {"amp", "amps"}},
+        {"mA", {"milliamp", "milliamps"}},       {"\xC2\xB5" "A", {"microamp", "microamps"}},
+        {"\xCE\xBC" "A", {"microamp", "microamps"}}, {"W", {"watt", "watts"}},
+        {"mW", {"milliwatt", "milliwatts"}},     {"kW", {"kilowatt", "kilowatts"}},
+        {"MW", {"megawatt", "megawatts"}},       {"\xCE\xA9", {"ohm", "ohms"}},
+        {"k\xCE\xA9", {"kilohm", "kilohms"}},   {"M\xCE\xA9", {"megohm", "megohms"}},
+        {"pF", {"picofarad", "picofarads"}},     {"nF", {"nanofarad", "nanofarads"}},
+        {"\xC2\xB5" "F", {"microfarad", "microfarads"}}, {"\xCE\xBC" "F", {"microfarad", "microfarads"}},
+        {"uF", {"microfarad", "microfarads"}},   {"H", {"henry", "henries"}},
+        {"mH", {"millihenry", "millihenries"}},  {"\xC2\xB5" "H", {"microhenry", "microhenries"}},
+        {"\xCE\xBC" "H", {"microhenry", "microhenries"}}, {"hPa", {"hectopascal", "hectopascals"}},
+        {"mbar", {"millibar", "millibars"}},
     };
     return units;
 }
