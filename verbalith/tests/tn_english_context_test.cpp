@@ -487,4 +487,40 @@ TEST(TnEnglishContext, SaysARangeOfDecimalsBeforeAUnit) {
               "It weighs 1.5 to 2.5 kg.");
 }
 
+// "©" after the word "Copyright" was said a second time ("Copyright copyright"), and glued
+// to a year it read the year digit by digit ("copyright two zero one two").
+TEST(TnEnglishContext, SaysTheCopyrightSignOnceAndItsYearAsAYear) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Copyright \u00A9 2012 The Authors", "Copyright twenty twelve The Authors"},
+        {"COPYRIGHT \u00A9 2001 Acme", "COPYRIGHT two thousand one Acme"},
+        {"Copyright \u00A92010 Foo", "Copyright twenty ten Foo"},
+        {"Copyright \u00A9 the contributors", "Copyright the contributors"},
+        {"Copyright \u00A9 1998-2005 Jane Doe", "Copyright nineteen ninety eight to two thousand five Jane Doe"},
+        {"\u00A92012 Free Software Foundation", "copyright twenty twelve Free Software Foundation"},
+        {"All text \u00A92018 by Jo.", "All text copyright twenty eighteen by Jo."},
+        {"\u00A91999-2003 the team", "copyright nineteen ninety nine to two thousand three the team"},
+        {"\u00A92007, \u00A92008 Baz", "copyright two thousand seven, copyright two thousand eight Baz"},
+        // Named, the sign is said; after another word it is too.
+        {"The \u00A9 sign stands alone.", "The copyright sign stands alone."},
+        {"Text \u00A9 2020 Jo", "Text copyright twenty twenty Jo"},
+    };
+    tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+}
+
+// A decimal glued to "k" (a resistor's value) is read and the letter said after it, as
+// "10k" is on both routes; the sentence route left it as written. "K" spaced is kelvin, so
+// "3.3K" stays.
+TEST(TnEnglishContext, SaysADecimalGluedToK) {
+    const std::pair<const char*, const char*> said[] = {
+        {"Change the resistor to 4.7k now.", "Change the resistor to four point seven k now."},
+        {"Values: 6.8k, 8.2k and 10k.", "Values: six point eight k, eight point two k and ten k."},
+        {"Set R5 to 2.7k.", "Set R five to two point seven k."},
+        {"Pick 0.5k.", "Pick zero point five k."},
+    };
+    tests::expectSaidOnBothRoutes(said);
+    EXPECT_EQ(tests::take(roro_tn_normalize_sentence_lang("The 5.6K part.", "en")), "The 5.6K part.");
+    EXPECT_EQ(tests::take(roro_normalize_sentence_lang("Change the resistor to four point seven k now.", "en")),
+              "Change the resistor to 4.7 k now.");
+}
+
 }  // namespace verbalith::tn::en::context

@@ -661,6 +661,8 @@ private:
                 return;
             }
         }
+        if (readCopyrightSign(i)) return;
+        if (readDecimalThousands(t)) return;
         if (readMathSign(i)) return;
         if (readGluedHexLiterals(t)) return;
         if (readEmphasis(i)) return;
@@ -717,6 +719,39 @@ private:
         if (readRatio(i)) return;
         if (readScaledAmount(i)) return;
         readHeight(i);
+    }
+
+    // A decimal glued to "k" ("4.7k", a resistor's value): the number is read and the
+    // letter said after it, as "10k" is; the decimal was left as written.
+    bool readDecimalThousands(const Token& t) {
+        const std::string_view core = t.core;
+        // Not "K": spaced from its number that is kelvin.
+        if (core.size() < 4 || core.back() != 'k') return false;
+        const std::string_view number = core.substr(0, core.size() - 1);
+        const std::size_t point = number.find('.');
+        if (point == 0 || point == std::string_view::npos || point + 1 == number.size() ||
+            !allDigits(number.substr(0, point)) || !allDigits(number.substr(point + 1)))
+            return false;
+        replace(t.coreEnd - 1, t.coreEnd - 1, " ");
+        return true;
+    }
+
+    // "©" right after the word "Copyright" says nothing more (it was "copyright copyright");
+    // glued to a year ("©2012") it is parted from it, so the year is read as a year, not
+    // digit by digit.
+    bool readCopyrightSign(std::size_t i) {
+        const Token& t = tokens_[i];
+        if (!t.core.starts_with("\xC2\xA9")) return false;
+        const std::string_view rest = t.core.substr(2);
+        const bool year = !rest.empty() && isDigit(rest[0]);
+        if (!rest.empty() && !year) return false;
+        if (t.lead.empty() && i > 0 && tokens_[i - 1].trail.empty() && equalsIgnoringAsciiCase(tokens_[i - 1].core, "copyright")) {
+            replace(tokens_[i - 1].coreEnd, t.coreBegin + 2, year ? " " : "");
+            return true;
+        }
+        if (!year) return false;
+        replace(t.coreBegin, t.coreBegin + 2, "\xC2\xA9 ");
+        return true;
     }
 
     // A sign alone or glued before a number ("± 5", "±5%", "≤0.5"); the square root's
