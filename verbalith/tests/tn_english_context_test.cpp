@@ -523,4 +523,22 @@ TEST(TnEnglishContext, SaysADecimalGluedToK) {
               "Change the resistor to 4.7 k now.");
 }
 
+// A duration written short is said by its units ("1h 30m" was "one h thirty meters");
+// a lone "Nm" stays meters and "Ns" ending in a zero a decade.
+TEST(TnEnglishContext, SaysAShortDurationByItsUnits) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The timer ran for 1h 30m.", "The timer ran for one hour thirty minutes."},
+        {"Set it to 2h and then 45s.", "Set it to two hours and then forty five seconds."},
+        {"A lap of 1m30s is good.", "A lap of one minute thirty seconds is good."},
+        {"Rest for 5m 20s between sets.", "Rest for five minutes twenty seconds between sets."},
+        {"Cook 3h 45m at low heat.", "Cook three hours forty five minutes at low heat."},
+        {"Wait 1h.", "Wait one hour."},
+        {"It took 2h15m10s in all.", "It took two hours fifteen minutes ten seconds in all."},
+        {"A 5m cable.", "A five meters cable."},
+        {"Music of the 60s and 70s.", "Music of the sixties and seventies."},
+        {"Go 1m 30m on.", "Go one meter thirty meters on."},
+    };
+    tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+}
+
 }  // namespace verbalith::tn::en::context

@@ -663,6 +663,7 @@ private:
         }
         if (readCopyrightSign(i)) return;
         if (readDecimalThousands(t)) return;
+        if (readDuration(i)) return;
         if (readMathSign(i)) return;
         if (readGluedHexLiterals(t)) return;
         if (readEmphasis(i)) return;
@@ -719,6 +720,55 @@ private:
         if (readRatio(i)) return;
         if (readScaledAmount(i)) return;
         readHeight(i);
+    }
+
+    // The parts of a duration in one word, hours, minutes and seconds in that order, each
+    // its digits and letter ("1h30m", "1m30s", "2h"); nothing for another word.
+    static std::optional<std::string> durationWords(std::string_view core, std::size_t& parts) {
+        static constexpr std::pair<char, std::string_view> units[] = {{'h', "hour"}, {'m', "minute"}, {'s', "second"}};
+        std::string out;
+        std::size_t next = 0;
+        parts = 0;
+        while (!core.empty()) {
+            std::size_t digits = 0;
+            while (digits < core.size() && isDigit(core[digits])) ++digits;
+            // A field led by a zero is an angle's or a clock's ("RA 05h 34m 31.9s").
+            if (digits == 0 || digits > 3 || digits == core.size() || (digits > 1 && core[0] == '0')) return std::nullopt;
+            std::size_t unit = next;
+            while (unit < std::size(units) && units[unit].first != core[digits]) ++unit;
+            if (unit == std::size(units)) return std::nullopt;
+            const std::string_view number = core.substr(0, digits);
+            if (!out.empty()) out += ' ';
+            out += std::string(number) + " " + std::string(units[unit].second) + (number == "1" ? "" : "s");
+            next = unit + 1;
+            ++parts;
+            core.remove_prefix(digits + 1);
+        }
+        if (parts == 0) return std::nullopt;
+        return out;
+    }
+
+    // A duration written short: "1h 30m" was "one h thirty meters", "1m30s" "one m thirty s".
+    // Alone "Nm" stays meters and "Ns" that ends in a zero a decade ("the 60s").
+    bool readDuration(std::size_t i) {
+        const Token& t = tokens_[i];
+        if (t.core.empty() || !isDigit(t.core[0]) || !isLower(t.core.back())) return false;
+        std::size_t parts = 0;
+        std::optional<std::string> words = durationWords(t.core, parts);
+        if (!words) return false;
+        if (const Token* next = at(i + 1); next && t.trail.empty() && next->lead.empty() && !t.core.ends_with('s')) {
+            std::size_t nextParts = 0;
+            const std::optional<std::string> more = durationWords(next->core, nextParts);
+            const char last = t.core.back(), first = more ? next->core[next->core.find_first_not_of("0123456789")] : 0;
+            if (more && (first == 's' || (last == 'h' && first == 'm'))) {
+                replace(t.coreBegin, next->coreEnd, *words + " " + *more);
+                return true;
+            }
+        }
+        const char unit = t.core.back();
+        if (parts == 1 && (unit == 'm' || (unit == 's' && t.core.size() > 2 && t.core[t.core.size() - 2] == '0'))) return false;
+        replace(t.coreBegin, t.coreEnd, *words);
+        return true;
     }
 
     // A decimal glued to "k" ("4.7k", a resistor's value): the number is read and the
