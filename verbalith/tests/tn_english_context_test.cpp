@@ -541,4 +541,22 @@ TEST(TnEnglishContext, SaysAShortDurationByItsUnits) {
     tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
 }
 
+// A range of money with one currency sign is said with the currency once, after the
+// range; it kept its hyphen and the sign went with one end ("ten-twenty euro", "dollar
+// ten-twenty").
+TEST(TnEnglishContext, SaysARangeOfMoneyWithOneSign) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Tickets cost 10-20\u20AC each.", "Tickets cost ten to twenty euros each."},
+        {"Tickets cost \u20AC10-20 each.", "Tickets cost ten to twenty euros each."},
+        {"It costs $10-20 each.", "It costs ten to twenty dollars each."},
+        {"Rooms are \u00A350-80 a night.", "Rooms are fifty to eighty pounds a night."},
+        {"Budget: $1,000-2,000.", "Budget: one thousand to two thousand dollars."},
+        {"A meal is \u00A5800-1200.", "A meal is eight hundred to one thousand two hundred yen."},
+        {"Prices of $2.50-3.75 apply.", "Prices of two dollars fifty cents to three dollars seventy five cents apply."},
+        {"It costs $10-$20 each.", "It costs ten dollars to twenty dollars each."},
+        {"Pay $-5 now.", "Pay minus five dollars now."},
+    };
+    tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+}
+
 }  // namespace verbalith::tn::en::context

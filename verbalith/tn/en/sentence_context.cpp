@@ -664,6 +664,7 @@ private:
         if (readCopyrightSign(i)) return;
         if (readDecimalThousands(t)) return;
         if (readDuration(i)) return;
+        if (readMoneyRange(t)) return;
         if (readMathSign(i)) return;
         if (readGluedHexLiterals(t)) return;
         if (readEmphasis(i)) return;
@@ -769,6 +770,31 @@ private:
         if (parts == 1 && (unit == 'm' || (unit == 's' && t.core.size() > 2 && t.core[t.core.size() - 2] == '0'))) return false;
         replace(t.coreBegin, t.coreEnd, *words);
         return true;
+    }
+
+    // A range of money with one currency sign, before it or after ("$10-20", "10-20\u20AC"):
+    // "ten to twenty dollars". The sign was said with one end only, and the hyphen kept
+    // ("ten-twenty euro", "dollar ten-twenty").
+    bool readMoneyRange(const Token& t) {
+        const std::string_view core = t.core;
+        const std::size_t dash = core.find('-');
+        if (dash == std::string_view::npos || dash == 0 || core.find('-', dash + 1) != std::string_view::npos) return false;
+        const std::string_view left = core.substr(0, dash), right = core.substr(dash + 1);
+        const auto amount = [](std::string_view text) { return !text.empty() && isDigit(text[0]) && isWrittenNumber(text); };
+        for (const std::string_view sign : currencySigns) {
+            const bool before = left.starts_with(sign);
+            const std::string_view from = before ? left.substr(sign.size()) : left;
+            const std::string_view to = before ? right : right.substr(0, right.ends_with(sign) ? right.size() - sign.size() : 0);
+            if (!amount(from) || !amount(to)) continue;
+            // With cents the sign goes to both ends: "two dollars fifty cents to three dollars".
+            const bool cents = from.find('.') != std::string_view::npos;
+            const std::string s(sign);
+            replace(t.coreBegin, t.coreEnd,
+                    before ? (cents ? s : "") + std::string(from) + " to " + s + std::string(to)
+                           : std::string(from) + (cents ? s : "") + " to " + std::string(to) + s);
+            return true;
+        }
+        return false;
     }
 
     // A decimal glued to "k" ("4.7k", a resistor's value): the number is read and the
