@@ -503,8 +503,15 @@ TEST(TnEnglishContext, SaysTheCopyrightSignOnceAndItsYearAsAYear) {
         // Named, the sign is said; after another word it is too.
         {"The \u00A9 sign stands alone.", "The copyright sign stands alone."},
         {"Text \u00A9 2020 Jo", "Text copyright twenty twenty Jo"},
+        {"Copyright \u00A91998-2005 Jane", "Copyright nineteen ninety eight to two thousand five Jane"},
     };
     tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+    // The grammar route, which keeps a lone sign, reads the glued years as years too.
+    const std::pair<const char*, const char*> grammar[] = {
+        {"Copyright \u00A9 2012 The Authors", "Copyright twenty twelve The Authors"},
+        {"\u00A91999-2003 the team", "\u00A9 nineteen ninety nine to two thousand three the team"},
+    };
+    tests::expectEachGives(roro_tn_fst, grammar, "en");
 }
 
 // A decimal glued to "k" (a resistor's value) is read and the letter said after it, as

@@ -821,12 +821,16 @@ private:
         const std::string_view rest = t.core.substr(2);
         const bool year = !rest.empty() && isDigit(rest[0]);
         if (!rest.empty() && !year) return false;
+        // The years, as a range of them is read alone ("1999-2003": "1999 to 2003").
+        std::string years(rest);
+        if (const std::size_t dash = rest.find('-'); dash != std::string_view::npos && isYearRange(rest.substr(0, dash), rest.substr(dash + 1)))
+            years = std::string(rest.substr(0, dash)) + " to " + std::string(rest.substr(dash + 1));
         if (t.lead.empty() && i > 0 && tokens_[i - 1].trail.empty() && equalsIgnoringAsciiCase(tokens_[i - 1].core, "copyright")) {
-            replace(tokens_[i - 1].coreEnd, t.coreBegin + 2, year ? " " : "");
+            replace(tokens_[i - 1].coreEnd, t.coreEnd, year ? " " + years : "");
             return true;
         }
         if (!year) return false;
-        replace(t.coreBegin, t.coreBegin + 2, "\xC2\xA9 ");
+        replace(t.coreBegin, t.coreEnd, "\xC2\xA9 " + years);
         return true;
     }
 
