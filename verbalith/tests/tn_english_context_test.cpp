@@ -566,4 +566,18 @@ TEST(TnEnglishContext, SaysARangeOfMoneyWithOneSign) {
     tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
 }
 
+// A dash spaced between two years reads "to" on both routes; the grammar route read the
+// years digit by digit ("one nine nine eight, two zero zero three").
+TEST(TnEnglishContext, SaysASpacedRangeOfYears) {
+    const std::pair<const char*, const char*> said[] = {
+        {"Copyright \u00A9 1998 - 2003 Adam", "Copyright nineteen ninety eight to two thousand three Adam"},
+        {"Copyright \u00A9 2004 \u2013 2023 the team", "Copyright two thousand four to twenty twenty three the team"},
+        {"From 1914 - 1918 it raged.", "From nineteen fourteen to nineteen eighteen it raged."},
+        {"(1990 - 1995)", "(nineteen ninety to nineteen ninety five)"},
+        {"The 2010 - 2015 plan.", "The twenty ten to twenty fifteen plan."},
+        {"Value can be 0 - 22", "Value can be zero - twenty two"},
+    };
+    tests::expectSaidOnBothRoutes(said);
+}
+
 }  // namespace verbalith::tn::en::context

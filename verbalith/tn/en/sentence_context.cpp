@@ -665,6 +665,7 @@ private:
         if (readDecimalThousands(t)) return;
         if (readDuration(i)) return;
         if (readMoneyRange(t)) return;
+        if (readSpacedYearRange(i)) return;
         if (readMathSign(i)) return;
         if (readGluedHexLiterals(t)) return;
         if (readEmphasis(i)) return;
@@ -769,6 +770,20 @@ private:
         const char unit = t.core.back();
         if (parts == 1 && (unit == 'm' || (unit == 's' && t.core.size() > 2 && t.core[t.core.size() - 2] == '0'))) return false;
         replace(t.coreBegin, t.coreEnd, *words);
+        return true;
+    }
+
+    // A dash spaced between two years is a range ("\u00A9 1998 - 2003"), said "to" as it is
+    // unspaced; the grammar read the years digit by digit.
+    bool readSpacedYearRange(std::size_t i) {
+        const Token& t = tokens_[i];
+        if ((t.core != "-" && t.core != enDash) || !t.lead.empty() || !t.trail.empty() || i == 0 || i + 1 >= tokens_.size())
+            return false;
+        const Token& before = tokens_[i - 1];
+        const Token& after = tokens_[i + 1];
+        if (!before.trail.empty() || !after.lead.empty() || !isYearRange(before.core, after.core) || after.core.size() != 4)
+            return false;
+        replace(t.coreBegin, t.coreEnd, "to");
         return true;
     }
 
