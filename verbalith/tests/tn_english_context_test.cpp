@@ -200,8 +200,12 @@ TEST(TnEnglishContext, SaysNumbersListedByCommasApart) {
         {"The range [1,31] of days", "The range [one, thirty one] of days"},
         {"Weights (2,3) and [7,11] are set", "Weights (two, three) and [seven, eleven] are set"},
         {"Colours 0,128,255 here", "Colours zero, one hundred and twenty eight, two hundred and fifty five here"},
+        // Two outside brackets are two too ("0,0" was "zero", "3,4" "thirty four").
+        {"Set 0,0 here.", "Set zero, zero here."},
+        {"Pick 3,4 now.", "Pick three, four now."},
+        {"The pair 10,20 is it.", "The pair ten, twenty is it."},
         // Grouped thousands, and lakhs, stay one number; so do a list alone, the cardinal
-        // reader's span, and two numbers outside brackets, which may be a decimal.
+        // reader's span, and two numbers before a unit, which may be a decimal.
         {"It is 1,5 km away", "It is fifteen kilometers away"},
         {"1,2,3", "one hundred and twenty three"},
         {"Pay 1,250 dollars", "Pay one thousand two hundred and fifty dollars"},

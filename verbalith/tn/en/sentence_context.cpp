@@ -588,10 +588,13 @@ private:
             return;
         }
         // Alone, such a span is the cardinal reader's, which drops the commas; two numbers
-        // outside brackets may be a decimal written with a comma ("1,5 km").
+        // outside brackets before a unit may be a decimal written with a comma ("1,5 km").
+        // Elsewhere they are two ("0,0" was "zero", "3,4" "thirty four").
         const bool bracketed = (t.lead.ends_with('(') && t.trail.starts_with(')')) || (t.lead.ends_with('[') && t.trail.starts_with(']'));
         const std::optional<std::string> list = tokens_.size() > 1 ? numbersListedByCommas(core) : std::nullopt;
-        if (list && (bracketed || std::count(core.begin(), core.end(), ',') > 1)) {
+        const Token* after = at(i + 1);
+        const bool beforeUnit = after && t.trail.empty() && isUnitKey(after->core);
+        if (list && (bracketed || std::count(core.begin(), core.end(), ',') > 1 || !beforeUnit)) {
             replace(t.coreBegin, t.coreEnd, *list);
             return;
         }
