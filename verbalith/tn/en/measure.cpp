@@ -1,5 +1,9 @@
 #include "verbalith/tn/en/measure.hpp"
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/en/number_words.hpp"
@@ -99,6 +103,24 @@ std::optional<std::string> withUnit(std::string_view span, std::string_view key,
     return sign + *words + " " + std::string(*value == 1 ? unit.singular : unit.plural);
 }
 
+// The unit keys by their last byte, longest first (in the table's order among equals):
+// every measure window asks for the keys it may end with, and most share no last byte
+// with the window.
+using KeysEndingIn = std::array<std::vector<std::pair<std::string_view, const UnitInfo*>>, 256>;
+const KeysEndingIn& keysByLastByte() {
+    static const KeysEndingIn index = [] {
+        KeysEndingIn out;
+        for (const auto& [key, unit] : UNITS()) {
+            if (!key.empty()) out[static_cast<unsigned char>(key.back())].emplace_back(key, &unit);
+        }
+        for (auto& keys : out) {
+            std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+        }
+        return out;
+    }();
+    return index;
+}
+
 std::optional<std::string> perUnit(std::string_view span) {
     const std::size_t slash = span.find('/');
     if (slash == std::string_view::npos) return std::nullopt;
@@ -194,7 +216,10 @@ std::optional<std::string> parse(std::string_view span) {
     if (trimmed.empty()) return std::nullopt;
     if (std::optional<std::string> out = hyphenOrFactor(trimmed)) return out;
     if (std::optional<std::string> out = parse_dimension(trimmed)) return out;
-    if (std::optional<std::string> out = first_unit_reading(UNITS(), trimmed, &withUnit)) return out;
+    for (const auto& [key, unit] : keysByLastByte()[static_cast<unsigned char>(trimmed.back())]) {
+        if (!accepts_unit_key(trimmed, key)) continue;
+        if (std::optional<std::string> out = withUnit(trimmed, key, *unit)) return out;
+    }
     return perUnit(trimmed);
 }
 
