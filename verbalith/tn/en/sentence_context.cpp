@@ -592,9 +592,11 @@ private:
         // Elsewhere they are two ("0,0" was "zero", "3,4" "thirty four").
         const bool bracketed = (t.lead.ends_with('(') && t.trail.starts_with(')')) || (t.lead.ends_with('[') && t.trail.starts_with(']'));
         const std::optional<std::string> list = tokens_.size() > 1 ? numbersListedByCommas(core) : std::nullopt;
-        const Token* after = at(i + 1);
-        const bool beforeUnit = after && t.trail.empty() && isUnitKey(after->core);
-        if (list && (bracketed || std::count(core.begin(), core.end(), ',') > 1 || !beforeUnit)) {
+        const auto beforeUnit = [&] {
+            const Token* after = at(i + 1);
+            return after && t.trail.empty() && isUnitKey(after->core);
+        };
+        if (list && (bracketed || std::count(core.begin(), core.end(), ',') > 1 || !beforeUnit())) {
             replace(t.coreBegin, t.coreEnd, *list);
             return;
         }
