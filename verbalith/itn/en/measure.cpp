@@ -1,5 +1,8 @@
 #include "verbalith/itn/en/measure.hpp"
 
+#include <unordered_map>
+#include <vector>
+
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
@@ -69,6 +72,19 @@ constexpr UnitMapping singleWords[] = {
     {"litre", "l"},        {"litres", "l"},        {"second", "s"},       {"seconds", "s"},
     {"minute", "min"},     {"minutes", "min"},
 };
+
+// The units by the last word they are said with, in the table's order.
+const std::unordered_map<std::string_view, std::vector<const UnitMapping*>>& unitsByLastWord() {
+    static const auto index = [] {
+        std::unordered_map<std::string_view, std::vector<const UnitMapping*>> out;
+        for (const UnitMapping& unit : units) {
+            const std::string_view spoken = unit.first;
+            out[spoken.substr(spoken.rfind(' ') + 1)].push_back(&unit);
+        }
+        return out;
+    }();
+    return index;
+}
 
 // A decimal when it has "point", else a cardinal in decimal digits.
 std::optional<std::string> readNumber(std::string_view text) {
@@ -147,7 +163,13 @@ std::optional<std::pair<std::string, std::string>> parse_number_and_unit(std::st
         if (!powered(" cubic ", "\u00B3")) return std::nullopt;
     } else {
         bool found = false;
-        for (const auto& [spoken, symbol] : units) {
+        // Only the units said with the span's last word can end it.
+        const std::size_t space = text.rfind(' ');
+        if (space == std::string_view::npos) return std::nullopt;
+        const auto bucket = unitsByLastWord().find(text.substr(space + 1));
+        if (bucket == unitsByLastWord().end()) return std::nullopt;
+        for (const UnitMapping* unitMapping : bucket->second) {
+            const auto& [spoken, symbol] = *unitMapping;
             if (!endsWith(text, spoken)) continue;
             number = text.substr(0, text.size() - spoken.size());
             unit = std::string(symbol);
