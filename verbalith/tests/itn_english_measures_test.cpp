@@ -50,7 +50,7 @@ TEST(ItnEnglishMeasure, WritesQuantitiesWithUnits) {
     EXPECT_EQ(measure::get_unit_symbol("kilometer"), "km");
     EXPECT_EQ(measure::get_unit_symbol("litres"), "l");
     EXPECT_EQ(measure::get_unit_symbol("bag"), std::nullopt);
-    EXPECT_EQ(measure::get_unit_mappings().size(), 90u);
+    EXPECT_EQ(measure::get_unit_mappings().size(), 128u);
 }
 
 TEST(ItnEnglishFraction, WritesFractions) {
@@ -125,6 +125,44 @@ TEST(ItnEnglishMeasure, ADegreeSignIsSaidWholeAndSpokenDegreesStayAWord) {
         {"a robot arm with three degrees of freedom", "a robot arm with 3 degrees of freedom"},
         {"minus five degrees celsius", "-5 \xC2\xB0" "C"},
         {"to some degree", "to some degree"},
+    };
+    for (const auto& [spoken, written] : back) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+}
+
+// Electrical and pressure units are said by name on both routes (they were left as
+// letters: "five V", "ten kΩ"), and the way back writes each symbol in its own letter case
+// ("fifty hertz" was "50 hz", "five megabytes" "5 mb", "two megawatts" "2 mW").
+TEST(ItnEnglishMeasure, ElectricalAndPressureUnitsAreSaidAndComeBack) {
+    const std::pair<const char*, const char*> said[] = {
+        {"The board runs at 5 V and draws 20 mA.", "The board runs at five volts and draws twenty milliamps."},
+        {"Use a 3.3V cell.", "Use a three point three volts cell."},
+        {"A 10 k\u03A9 pull-up and a 4.7 \u00B5F capacitor.", "A ten kilohms pull-up and a four point seven microfarads capacitor."},
+        {"It needs 12 V at 2 A and 24 W.", "It needs twelve volts at two amps and twenty four watts."},
+        {"Rated 1.5 kW, fed at 400 kV.", "Rated one point five kilowatts, fed at four hundred kilovolts."},
+        {"Below 5 \u00B5A, a ripple of 50 mV.", "Below five microamps, a ripple of fifty millivolts."},
+        {"Add 22 pF and 100 nF.", "Add twenty two picofarads and one hundred nanofarads."},
+        {"A 1 M\u03A9 input and a 100 \u03A9 resistor.", "A one megohm input and a one hundred ohms resistor."},
+        {"The coil is 10 mH, the choke 2 H.", "The coil is ten millihenries, the choke two henries."},
+        {"It read 1013 hPa, or 1013 mbar.", "It read one thousand thirteen hectopascals, or one thousand thirteen millibars."},
+        {"A plant of 300 MW and a 5 mW laser.", "A plant of three hundred megawatts and a five milliwatts laser."},
+        {"Supply 2.5-3.5 V to it.", "Supply two point five to three point five volts to it."},
+    };
+    verbalith::tests::expectSaidOnBothRoutes(said);
+    constexpr const char* cases[] = {
+        "The board runs at 5 V and draws 20 mA.", "A 10 k\u03A9 pull-up and a 4.7 \u00B5F capacitor.",
+        "Below 5 \u00B5A, a ripple of 50 mV.",       "A 1 M\u03A9 input and a 100 \u03A9 resistor.",
+        "It read 1013 hPa, or 1013 mbar.",           "A plant of 300 MW and a 5 mW laser.",
+        "It runs at 50 Hz and 2.4 GHz.",             "Sample at 44.1 kHz, tune to 98 MHz.",
+        "The coil is 10 mH, the choke 2 H.",         "It draws 1 A at 1 V.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, true);
+    const std::pair<const char*, const char*> back[] = {
+        {"the file is five megabytes", "the file is 5 MB"}, {"one megabyte", "1 MB"},
+        {"ten gigabytes free", "10 GB free"},               {"three kilobytes", "3 KB"},
+        {"two terabytes", "2 TB"},                          {"a two megawatts plant", "a 2 MW plant"},
+        {"ten microfarads", "10 \u00B5F"},                  {"one ohm", "1 \u03A9"},
+        // A name after a number stays a name.
+        {"chapter one henry arrived", "chapter 1 henry arrived"},
     };
     for (const auto& [spoken, written] : back) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
 }

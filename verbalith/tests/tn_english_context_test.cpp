@@ -244,8 +244,12 @@ TEST(TnEnglishContext, SaysNumbersListedByCommasApart) {
         {"The range [1,31] of days", "The range [one, thirty one] of days"},
         {"Weights (2,3) and [7,11] are set", "Weights (two, three) and [seven, eleven] are set"},
         {"Colours 0,128,255 here", "Colours zero, one hundred and twenty eight, two hundred and fifty five here"},
+        // Two outside brackets are two too ("0,0" was "zero", "3,4" "thirty four").
+        {"Set 0,0 here.", "Set zero, zero here."},
+        {"Pick 3,4 now.", "Pick three, four now."},
+        {"The pair 10,20 is it.", "The pair ten, twenty is it."},
         // Grouped thousands, and lakhs, stay one number; so do a list alone, the cardinal
-        // reader's span, and two numbers outside brackets, which may be a decimal.
+        // reader's span, and two numbers before a unit, which may be a decimal.
         {"It is 1,5 km away", "It is fifteen kilometers away"},
         {"1,2,3", "one hundred and twenty three"},
         {"Pay 1,250 dollars", "Pay one thousand two hundred and fifty dollars"},
@@ -529,6 +533,99 @@ TEST(TnEnglishContext, SaysARangeOfDecimalsBeforeAUnit) {
     tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
     EXPECT_EQ(tests::take(roro_normalize_sentence_lang("It weighs one point five to two point five kilograms.", "en")),
               "It weighs 1.5 to 2.5 kg.");
+}
+
+// "©" after the word "Copyright" was said a second time ("Copyright copyright"), and glued
+// to a year it read the year digit by digit ("copyright two zero one two").
+TEST(TnEnglishContext, SaysTheCopyrightSignOnceAndItsYearAsAYear) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Copyright \u00A9 2012 The Authors", "Copyright twenty twelve The Authors"},
+        {"COPYRIGHT \u00A9 2001 Acme", "COPYRIGHT two thousand one Acme"},
+        {"Copyright \u00A92010 Foo", "Copyright twenty ten Foo"},
+        {"Copyright \u00A9 the contributors", "Copyright the contributors"},
+        {"Copyright \u00A9 1998-2005 Jane Doe", "Copyright nineteen ninety eight to two thousand five Jane Doe"},
+        {"\u00A92012 Free Software Foundation", "copyright twenty twelve Free Software Foundation"},
+        {"All text \u00A92018 by Jo.", "All text copyright twenty eighteen by Jo."},
+        {"\u00A91999-2003 the team", "copyright nineteen ninety nine to two thousand three the team"},
+        {"\u00A92007, \u00A92008 Baz", "copyright two thousand seven, copyright two thousand eight Baz"},
+        // Named, the sign is said; after another word it is too.
+        {"The \u00A9 sign stands alone.", "The copyright sign stands alone."},
+        {"Text \u00A9 2020 Jo", "Text copyright twenty twenty Jo"},
+        {"Copyright \u00A91998-2005 Jane", "Copyright nineteen ninety eight to two thousand five Jane"},
+    };
+    tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+    // The grammar route, which keeps a lone sign, reads the glued years as years too.
+    const std::pair<const char*, const char*> grammar[] = {
+        {"Copyright \u00A9 2012 The Authors", "Copyright twenty twelve The Authors"},
+        {"\u00A91999-2003 the team", "\u00A9 nineteen ninety nine to two thousand three the team"},
+    };
+    tests::expectEachGives(roro_tn_fst, grammar, "en");
+}
+
+// A decimal glued to "k" (a resistor's value) is read and the letter said after it, as
+// "10k" is on both routes; the sentence route left it as written. "K" spaced is kelvin, so
+// "3.3K" stays.
+TEST(TnEnglishContext, SaysADecimalGluedToK) {
+    const std::pair<const char*, const char*> said[] = {
+        {"Change the resistor to 4.7k now.", "Change the resistor to four point seven k now."},
+        {"Values: 6.8k, 8.2k and 10k.", "Values: six point eight k, eight point two k and ten k."},
+        {"Set R5 to 2.7k.", "Set R five to two point seven k."},
+        {"Pick 0.5k.", "Pick zero point five k."},
+    };
+    tests::expectSaidOnBothRoutes(said);
+    EXPECT_EQ(tests::take(roro_tn_normalize_sentence_lang("The 5.6K part.", "en")), "The 5.6K part.");
+    EXPECT_EQ(tests::take(roro_normalize_sentence_lang("Change the resistor to four point seven k now.", "en")),
+              "Change the resistor to 4.7 k now.");
+}
+
+// A duration written short is said by its units ("1h 30m" was "one h thirty meters");
+// a lone "Nm" stays meters and "Ns" ending in a zero a decade.
+TEST(TnEnglishContext, SaysAShortDurationByItsUnits) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The timer ran for 1h 30m.", "The timer ran for one hour thirty minutes."},
+        {"Set it to 2h and then 45s.", "Set it to two hours and then forty five seconds."},
+        {"A lap of 1m30s is good.", "A lap of one minute thirty seconds is good."},
+        {"Rest for 5m 20s between sets.", "Rest for five minutes twenty seconds between sets."},
+        {"Cook 3h 45m at low heat.", "Cook three hours forty five minutes at low heat."},
+        {"Wait 1h.", "Wait one hour."},
+        {"It took 2h15m10s in all.", "It took two hours fifteen minutes ten seconds in all."},
+        {"A 5m cable.", "A five meters cable."},
+        {"Music of the 60s and 70s.", "Music of the sixties and seventies."},
+        {"Go 1m 30m on.", "Go one meter thirty meters on."},
+    };
+    tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+}
+
+// A range of money with one currency sign is said with the currency once, after the
+// range; it kept its hyphen and the sign went with one end ("ten-twenty euro", "dollar
+// ten-twenty").
+TEST(TnEnglishContext, SaysARangeOfMoneyWithOneSign) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Tickets cost 10-20\u20AC each.", "Tickets cost ten to twenty euros each."},
+        {"Tickets cost \u20AC10-20 each.", "Tickets cost ten to twenty euros each."},
+        {"It costs $10-20 each.", "It costs ten to twenty dollars each."},
+        {"Rooms are \u00A350-80 a night.", "Rooms are fifty to eighty pounds a night."},
+        {"Budget: $1,000-2,000.", "Budget: one thousand to two thousand dollars."},
+        {"A meal is \u00A5800-1200.", "A meal is eight hundred to one thousand two hundred yen."},
+        {"Prices of $2.50-3.75 apply.", "Prices of two dollars fifty cents to three dollars seventy five cents apply."},
+        {"It costs $10-$20 each.", "It costs ten dollars to twenty dollars each."},
+        {"Pay $-5 now.", "Pay minus five dollars now."},
+    };
+    tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+}
+
+// A dash spaced between two years reads "to" on both routes; the grammar route read the
+// years digit by digit ("one nine nine eight, two zero zero three").
+TEST(TnEnglishContext, SaysASpacedRangeOfYears) {
+    const std::pair<const char*, const char*> said[] = {
+        {"Copyright \u00A9 1998 - 2003 Adam", "Copyright nineteen ninety eight to two thousand three Adam"},
+        {"Copyright \u00A9 2004 \u2013 2023 the team", "Copyright two thousand four to twenty twenty three the team"},
+        {"From 1914 - 1918 it raged.", "From nineteen fourteen to nineteen eighteen it raged."},
+        {"(1990 - 1995)", "(nineteen ninety to nineteen ninety five)"},
+        {"The 2010 - 2015 plan.", "The twenty ten to twenty fifteen plan."},
+        {"Value can be 0 - 22", "Value can be zero - twenty two"},
+    };
+    tests::expectSaidOnBothRoutes(said);
 }
 
 }  // namespace verbalith::tn::en::context

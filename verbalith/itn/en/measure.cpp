@@ -1,5 +1,8 @@
 #include "verbalith/itn/en/measure.hpp"
 
+#include <unordered_map>
+#include <vector>
+
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
@@ -19,18 +22,18 @@ constexpr UnitMapping units[] = {
     {" square kilometer", "km\u00B2"}, {" square meters", "m\u00B2"}, {" square meter", "m\u00B2"},
     {" square feet", "sq ft"},    {" square foot", "sq ft"},         {" square miles", "sq mi"},
     {" square mile", "sq mi"},    {" cubic meters", "m\u00B3"},      {" cubic meter", "m\u00B3"},
-    {" cubic deci meters", "dm\u00B3"}, {" cubic decimeters", "dm\u00B3"}, {" peta bytes", "pb"},
-    {" petabytes", "pb"},         {" giga bytes", "gb"},             {" gigabytes", "gb"},
-    {" mega bytes", "mb"},        {" megabytes", "mb"},              {" kilo bytes", "kb"},
-    {" kilobytes", "kb"},         {" kilobits", "kb"},               {" bytes", "b"},
-    {" megawatts", "mW"},         {" megawatt", "mW"},               {" kilowatts", "kW"},
-    {" kilowatt", "kW"},          {" gigawatts", "gW"},              {" watts", "W"},
+    {" cubic deci meters", "dm\u00B3"}, {" cubic decimeters", "dm\u00B3"}, {" peta bytes", "PB"},
+    {" petabytes", "PB"},         {" giga bytes", "GB"},             {" gigabytes", "GB"},
+    {" mega bytes", "MB"},        {" megabytes", "MB"},              {" kilo bytes", "KB"},
+    {" kilobytes", "KB"},         {" kilobits", "kb"},               {" bytes", "b"},
+    {" megawatts", "MW"},         {" megawatt", "MW"},               {" kilowatts", "kW"},
+    {" kilowatt", "kW"},          {" gigawatts", "GW"},              {" watts", "W"},
     {" watt", "W"},               {" horsepower", "hp"},             {" gigabits per second", "gbps"},
     {" gigabit per second", "gbps"}, {" megabits per second", "mbps"}, {" megabit per second", "mbps"},
     {" degrees celsius", "\u00B0" "C"}, {" degree celsius", "\u00B0" "C"}, {" degrees fahrenheit", "\u00B0" "F"},
-    {" degree fahrenheit", "\u00B0" "F"}, {" kelvin", "K"},          {" megahertz", "mhz"},
-    {" kilohertz", "khz"},        {" hertz", "hz"},                  {" milli volt", "mv"},
-    {" millivolts", "mv"},        {" volts", "v"},                   {" volt", "v"},
+    {" degree fahrenheit", "\u00B0" "F"}, {" kelvin", "K"},          {" megahertz", "MHz"},
+    {" kilohertz", "kHz"},        {" gigahertz", "GHz"}, {" hertz", "Hz"},                  {" milli volt", "mV"},
+    {" millivolts", "mV"},        {" millivolt", "mV"}, {" kilovolts", "kV"}, {" kilovolt", "kV"}, {" volts", "V"},                   {" volt", "V"},
     {" mega siemens", "ms"},      {" micrometers", "\u03BCm"},       {" micrometer", "\u03BCm"},
     {" nanometers", "nm"},        {" nanometer", "nm"},              {" millimeters", "mm"},
     {" millimeter", "mm"},        {" centimeters", "cm"},            {" centimeter", "cm"},
@@ -43,6 +46,18 @@ constexpr UnitMapping units[] = {
     {" liter", "l"},              {" c c", "cc"},                    {" hectares", "ha"},
     {" hectare", "ha"},           {" hours", "h"},                   {" hour", "h"},
     {" lumens", "lm"},            {" lumen", "lm"},                  {" percent", "%"},
+    {" terabytes", "TB"},         {" terabyte", "TB"},               {" gigabyte", "GB"},
+    {" megabyte", "MB"},          {" kilobyte", "KB"},               {" milliwatts", "mW"},
+    {" milliwatt", "mW"},         {" milliamps", "mA"},              {" milliamp", "mA"},
+    {" microamps", "\u00B5A"},   {" microamp", "\u00B5A"},           {" amps", "A"},
+    {" amp", "A"},                {" kilohms", "k\u03A9"},           {" kilohm", "k\u03A9"},
+    {" megohms", "M\u03A9"},      {" megohm", "M\u03A9"},            {" ohms", "\u03A9"},
+    {" ohm", "\u03A9"},           {" picofarads", "pF"},             {" picofarad", "pF"},
+    {" nanofarads", "nF"},        {" nanofarad", "nF"},              {" microfarads", "\u00B5F"},
+    {" microfarad", "\u00B5F"},   {" millihenries", "mH"},           {" millihenry", "mH"},
+    {" microhenries", "\u00B5H"}, {" microhenry", "\u00B5H"},        {" henries", "H"},
+    {" hectopascals", "hPa"},          {" hectopascal", "hPa"},
+    {" millibars", "mbar"},       {" millibar", "mbar"},
 };
 
 constexpr UnitMapping singleWords[] = {
@@ -57,6 +72,19 @@ constexpr UnitMapping singleWords[] = {
     {"litre", "l"},        {"litres", "l"},        {"second", "s"},       {"seconds", "s"},
     {"minute", "min"},     {"minutes", "min"},
 };
+
+// The units by the last word they are said with, in the table's order.
+const std::unordered_map<std::string_view, std::vector<const UnitMapping*>>& unitsByLastWord() {
+    static const auto index = [] {
+        std::unordered_map<std::string_view, std::vector<const UnitMapping*>> out;
+        for (const UnitMapping& unit : units) {
+            const std::string_view spoken = unit.first;
+            out[spoken.substr(spoken.rfind(' ') + 1)].push_back(&unit);
+        }
+        return out;
+    }();
+    return index;
+}
 
 // A decimal when it has "point", else a cardinal in decimal digits.
 std::optional<std::string> readNumber(std::string_view text) {
@@ -135,7 +163,13 @@ std::optional<std::pair<std::string, std::string>> parse_number_and_unit(std::st
         if (!powered(" cubic ", "\u00B3")) return std::nullopt;
     } else {
         bool found = false;
-        for (const auto& [spoken, symbol] : units) {
+        // Only the units said with the span's last word can end it.
+        const std::size_t space = text.rfind(' ');
+        if (space == std::string_view::npos) return std::nullopt;
+        const auto bucket = unitsByLastWord().find(text.substr(space + 1));
+        if (bucket == unitsByLastWord().end()) return std::nullopt;
+        for (const UnitMapping* unitMapping : bucket->second) {
+            const auto& [spoken, symbol] = *unitMapping;
             if (!endsWith(text, spoken)) continue;
             number = text.substr(0, text.size() - spoken.size());
             unit = std::string(symbol);

@@ -1,5 +1,9 @@
 #include "verbalith/tn/en/measure.hpp"
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/tn/en/number_words.hpp"
@@ -99,6 +103,24 @@ std::optional<std::string> withUnit(std::string_view span, std::string_view key,
     return sign + *words + " " + std::string(*value == 1 ? unit.singular : unit.plural);
 }
 
+// The unit keys by their last byte, longest first (in the table's order among equals):
+// every measure window asks for the keys it may end with, and most share no last byte
+// with the window.
+using KeysEndingIn = std::array<std::vector<std::pair<std::string_view, const UnitInfo*>>, 256>;
+const KeysEndingIn& keysByLastByte() {
+    static const KeysEndingIn index = [] {
+        KeysEndingIn out;
+        for (const auto& [key, unit] : UNITS()) {
+            if (!key.empty()) out[static_cast<unsigned char>(key.back())].emplace_back(key, &unit);
+        }
+        for (auto& keys : out) {
+            std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+        }
+        return out;
+    }();
+    return index;
+}
+
 std::optional<std::string> perUnit(std::string_view span) {
     const std::size_t slash = span.find('/');
     if (slash == std::string_view::npos) return std::nullopt;
@@ -153,6 +175,20 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS() {
         {"tsps", {"teaspoon", "teaspoons"}},     {"doz", {"dozen", "dozen"}},
         {"pcs", {"piece", "pieces"}},            {"qt", {"quart", "quarts"}},
         {"mins", {"minute", "minutes"}},         {"secs", {"second", "seconds"}},
+        // Electrical units, as circuits and appliances are rated; "F" stays Fahrenheit.
+        {"V", {"volt", "volts"}},                {"mV", {"millivolt", "millivolts"}},
+        {"kV", {"kilovolt", "kilovolts"}},       {"A", {"amp", "amps"}},
+        {"mA", {"milliamp", "milliamps"}},       {"\xC2\xB5" "A", {"microamp", "microamps"}},
+        {"\xCE\xBC" "A", {"microamp", "microamps"}}, {"W", {"watt", "watts"}},
+        {"mW", {"milliwatt", "milliwatts"}},     {"kW", {"kilowatt", "kilowatts"}},
+        {"MW", {"megawatt", "megawatts"}},       {"\xCE\xA9", {"ohm", "ohms"}},
+        {"k\xCE\xA9", {"kilohm", "kilohms"}},   {"M\xCE\xA9", {"megohm", "megohms"}},
+        {"pF", {"picofarad", "picofarads"}},     {"nF", {"nanofarad", "nanofarads"}},
+        {"\xC2\xB5" "F", {"microfarad", "microfarads"}}, {"\xCE\xBC" "F", {"microfarad", "microfarads"}},
+        {"uF", {"microfarad", "microfarads"}},   {"H", {"henry", "henries"}},
+        {"mH", {"millihenry", "millihenries"}},  {"\xC2\xB5" "H", {"microhenry", "microhenries"}},
+        {"\xCE\xBC" "H", {"microhenry", "microhenries"}}, {"hPa", {"hectopascal", "hectopascals"}},
+        {"mbar", {"millibar", "millibars"}},
     };
     return units;
 }
@@ -181,9 +217,12 @@ std::optional<std::string> parse(std::string_view span) {
     if (std::optional<std::string> out = hyphenOrFactor(trimmed)) return out;
     if (std::optional<std::string> out = parse_dimension(trimmed)) return out;
     // Every reading with a unit says a number written in digits: a span without one need not
-    // be tried against every unit of the table.
+    // be tried against the unit keys.
     if (trimmed.find_first_of("0123456789") != std::string_view::npos) {
-        if (std::optional<std::string> out = first_unit_reading(UNITS(), trimmed, &withUnit)) return out;
+        for (const auto& [key, unit] : keysByLastByte()[static_cast<unsigned char>(trimmed.back())]) {
+            if (!accepts_unit_key(trimmed, key)) continue;
+            if (std::optional<std::string> out = withUnit(trimmed, key, *unit)) return out;
+        }
     }
     return perUnit(trimmed);
 }

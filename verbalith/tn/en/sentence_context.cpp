@@ -634,10 +634,15 @@ private:
             return;
         }
         // Alone, such a span is the cardinal reader's, which drops the commas; two numbers
-        // outside brackets may be a decimal written with a comma ("1,5 km").
+        // outside brackets before a unit may be a decimal written with a comma ("1,5 km").
+        // Elsewhere they are two ("0,0" was "zero", "3,4" "thirty four").
         const bool bracketed = (t.lead.ends_with('(') && t.trail.starts_with(')')) || (t.lead.ends_with('[') && t.trail.starts_with(']'));
         const std::optional<std::string> list = tokens_.size() > 1 ? numbersListedByCommas(core) : std::nullopt;
-        if (list && (bracketed || std::count(core.begin(), core.end(), ',') > 1)) {
+        const auto beforeUnit = [&] {
+            const Token* after = at(i + 1);
+            return after && t.trail.empty() && isUnitKey(after->core);
+        };
+        if (list && (bracketed || std::count(core.begin(), core.end(), ',') > 1 || !beforeUnit())) {
             replace(t.coreBegin, t.coreEnd, *list);
             return;
         }
@@ -711,6 +716,11 @@ private:
                 return;
             }
         }
+        if (readCopyrightSign(i)) return;
+        if (readDecimalThousands(t)) return;
+        if (readDuration(i)) return;
+        if (readMoneyRange(t)) return;
+        if (readSpacedYearRange(i)) return;
         if (readMathSign(i)) return;
         if (readGluedHexLiterals(t)) return;
         if (readEmphasis(i)) return;
@@ -769,6 +779,131 @@ private:
         if (readRatio(i)) return;
         if (readScaledAmount(i)) return;
         readHeight(i);
+    }
+
+    // The parts of a duration in one word, hours, minutes and seconds in that order, each
+    // its digits and letter ("1h30m", "1m30s", "2h"); nothing for another word.
+    static std::optional<std::string> durationWords(std::string_view core, std::size_t& parts) {
+        static constexpr std::pair<char, std::string_view> units[] = {{'h', "hour"}, {'m', "minute"}, {'s', "second"}};
+        std::string out;
+        std::size_t next = 0;
+        parts = 0;
+        while (!core.empty()) {
+            std::size_t digits = 0;
+            while (digits < core.size() && isDigit(core[digits])) ++digits;
+            // A field led by a zero is an angle's or a clock's ("RA 05h 34m 31.9s").
+            if (digits == 0 || digits > 3 || digits == core.size() || (digits > 1 && core[0] == '0')) return std::nullopt;
+            std::size_t unit = next;
+            while (unit < std::size(units) && units[unit].first != core[digits]) ++unit;
+            if (unit == std::size(units)) return std::nullopt;
+            const std::string_view number = core.substr(0, digits);
+            if (!out.empty()) out += ' ';
+            out += std::string(number) + " " + std::string(units[unit].second) + (number == "1" ? "" : "s");
+            next = unit + 1;
+            ++parts;
+            core.remove_prefix(digits + 1);
+        }
+        if (parts == 0) return std::nullopt;
+        return out;
+    }
+
+    // A duration written short: "1h 30m" was "one h thirty meters", "1m30s" "one m thirty s".
+    // Alone "Nm" stays meters and "Ns" that ends in a zero a decade ("the 60s").
+    bool readDuration(std::size_t i) {
+        const Token& t = tokens_[i];
+        if (t.core.empty() || !isDigit(t.core[0]) || !isLower(t.core.back())) return false;
+        std::size_t parts = 0;
+        std::optional<std::string> words = durationWords(t.core, parts);
+        if (!words) return false;
+        if (const Token* next = at(i + 1); next && t.trail.empty() && next->lead.empty() && !t.core.ends_with('s')) {
+            std::size_t nextParts = 0;
+            const std::optional<std::string> more = durationWords(next->core, nextParts);
+            const char last = t.core.back(), first = more ? next->core[next->core.find_first_not_of("0123456789")] : 0;
+            if (more && (first == 's' || (last == 'h' && first == 'm'))) {
+                replace(t.coreBegin, next->coreEnd, *words + " " + *more);
+                return true;
+            }
+        }
+        const char unit = t.core.back();
+        if (parts == 1 && (unit == 'm' || (unit == 's' && t.core.size() > 2 && t.core[t.core.size() - 2] == '0'))) return false;
+        replace(t.coreBegin, t.coreEnd, *words);
+        return true;
+    }
+
+    // A dash spaced between two years is a range ("\u00A9 1998 - 2003"), said "to" as it is
+    // unspaced; the grammar read the years digit by digit.
+    bool readSpacedYearRange(std::size_t i) {
+        const Token& t = tokens_[i];
+        if ((t.core != "-" && t.core != enDash) || !t.lead.empty() || !t.trail.empty() || i == 0 || i + 1 >= tokens_.size())
+            return false;
+        const Token& before = tokens_[i - 1];
+        const Token& after = tokens_[i + 1];
+        if (!before.trail.empty() || !after.lead.empty() || !isYearRange(before.core, after.core) || after.core.size() != 4)
+            return false;
+        replace(t.coreBegin, t.coreEnd, "to");
+        return true;
+    }
+
+    // A range of money with one currency sign, before it or after ("$10-20", "10-20\u20AC"):
+    // "ten to twenty dollars". The sign was said with one end only, and the hyphen kept
+    // ("ten-twenty euro", "dollar ten-twenty").
+    bool readMoneyRange(const Token& t) {
+        const std::string_view core = t.core;
+        const std::size_t dash = core.find('-');
+        if (dash == std::string_view::npos || dash == 0 || core.find('-', dash + 1) != std::string_view::npos) return false;
+        const std::string_view left = core.substr(0, dash), right = core.substr(dash + 1);
+        const auto amount = [](std::string_view text) { return !text.empty() && isDigit(text[0]) && isWrittenNumber(text); };
+        for (const std::string_view sign : currencySigns) {
+            const bool before = left.starts_with(sign);
+            const std::string_view from = before ? left.substr(sign.size()) : left;
+            const std::string_view to = before ? right : right.substr(0, right.ends_with(sign) ? right.size() - sign.size() : 0);
+            if (!amount(from) || !amount(to)) continue;
+            // With cents the sign goes to both ends: "two dollars fifty cents to three dollars".
+            const bool cents = from.find('.') != std::string_view::npos;
+            const std::string s(sign);
+            replace(t.coreBegin, t.coreEnd,
+                    before ? (cents ? s : "") + std::string(from) + " to " + s + std::string(to)
+                           : std::string(from) + (cents ? s : "") + " to " + std::string(to) + s);
+            return true;
+        }
+        return false;
+    }
+
+    // A decimal glued to "k" ("4.7k", a resistor's value): the number is read and the
+    // letter said after it, as "10k" is; the decimal was left as written.
+    bool readDecimalThousands(const Token& t) {
+        const std::string_view core = t.core;
+        // Not "K": spaced from its number that is kelvin.
+        if (core.size() < 4 || core.back() != 'k') return false;
+        const std::string_view number = core.substr(0, core.size() - 1);
+        const std::size_t point = number.find('.');
+        if (point == 0 || point == std::string_view::npos || point + 1 == number.size() ||
+            !allDigits(number.substr(0, point)) || !allDigits(number.substr(point + 1)))
+            return false;
+        replace(t.coreEnd - 1, t.coreEnd - 1, " ");
+        return true;
+    }
+
+    // "©" right after the word "Copyright" says nothing more (it was "copyright copyright");
+    // glued to a year ("©2012") it is parted from it, so the year is read as a year, not
+    // digit by digit.
+    bool readCopyrightSign(std::size_t i) {
+        const Token& t = tokens_[i];
+        if (!t.core.starts_with("\xC2\xA9")) return false;
+        const std::string_view rest = t.core.substr(2);
+        const bool year = !rest.empty() && isDigit(rest[0]);
+        if (!rest.empty() && !year) return false;
+        // The years, as a range of them is read alone ("1999-2003": "1999 to 2003").
+        std::string years(rest);
+        if (const std::size_t dash = rest.find('-'); dash != std::string_view::npos && isYearRange(rest.substr(0, dash), rest.substr(dash + 1)))
+            years = std::string(rest.substr(0, dash)) + " to " + std::string(rest.substr(dash + 1));
+        if (t.lead.empty() && i > 0 && tokens_[i - 1].trail.empty() && equalsIgnoringAsciiCase(tokens_[i - 1].core, "copyright")) {
+            replace(tokens_[i - 1].coreEnd, t.coreEnd, year ? " " + years : "");
+            return true;
+        }
+        if (!year) return false;
+        replace(t.coreBegin, t.coreEnd, "\xC2\xA9 " + years);
+        return true;
     }
 
     // A sign alone or glued before a number ("± 5", "±5%", "≤0.5"); the square root's

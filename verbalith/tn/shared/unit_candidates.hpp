@@ -18,9 +18,10 @@ namespace verbalith::tn {
 bool accepts_unit_key(std::string_view span, std::string_view key);
 
 // The one-letter keys that may also stand right after the digits ("5m", "2l"); the
-// others do not ("1990s" is a decade, "14h" a time, "5F" a floor).
+// others do not ("1990s" is a decade, "14h" a time, "5F" a floor, "5A" a room), but
+// volts ("a 3V cell").
 constexpr bool unit_glues_to_digits(std::string_view key) {
-    return key == "m" || key == "g" || key == "l" || key == "L";
+    return key == "m" || key == "g" || key == "l" || key == "L" || key == "V";
 }
 
 // The number in front of a unit: an optional "-", then only ASCII digits, spaces, ","
