@@ -154,12 +154,16 @@ std::vector<StateId> epsilonComponents(const Transducer& machine) {
 // Keeps what the library's Connect keeps, the states on a path from the start to a final
 // state, in the same order and with the same properties, by two plain searches: its search
 // for strongly connected components, of which nothing else is wanted here, grew its
-// tables a state at a time and cost a tenth of every grammar's run.
-void trim(Transducer& machine) {
+// tables a state at a time and cost a tenth of every grammar's run. A machine copied from a
+// composition holds only the states its expansion reached from the start: the search forward
+// is left out for it.
+enum class Reach { search, fromStart };
+
+void trim(Transducer& machine, Reach reach = Reach::search) {
     const auto count = static_cast<std::size_t>(machine.NumStates());
-    std::vector<char> reached(count, 0);
+    std::vector<char> reached(count, reach == Reach::fromStart ? 1 : 0);
     std::vector<StateId> stack;
-    if (const StateId start = machine.Start(); start != ::fst::kNoStateId) {
+    if (const StateId start = machine.Start(); start != ::fst::kNoStateId && reach == Reach::search) {
         reached[static_cast<std::size_t>(start)] = 1;
         stack.push_back(start);
     }
@@ -358,7 +362,7 @@ std::optional<std::string> apply(const Grammar& grammar, std::string_view text) 
     options.gc_limit = 0;
     Transducer machine(::fst::ComposeFst<Arc>(chain, grammar.impl().transducer, options));
     if (machine.Properties(::fst::kError, false)) return std::nullopt;
-    trim(machine);
+    trim(machine, Reach::fromStart);
     if (machine.Properties(::fst::kError, false) || machine.NumStates() == 0 || machine.Start() == ::fst::kNoStateId) {
         return std::nullopt;
     }

@@ -33,6 +33,9 @@ TEST(ItnSpanishMoney, WritesAmounts) {
         // A count of 100 or more is no subunit.
         {"ciento cincuenta centavos", std::nullopt}, {"cinco euros con ciento cincuenta", std::nullopt},
         {"euros", std::nullopt}, {"cinco gatos", std::nullopt},
+        // A count after the name: a name of two words, one in capitals, one with its accent left out.
+        {"diez d\xC3\xB3lares estadounidenses veinte", "US$10,20"}, {"tres Quetzales cincuenta", "q3,50"},
+        {"cuatro dolares cinco", "$4,05"},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(money::parse(spoken), written) << spoken;
 }

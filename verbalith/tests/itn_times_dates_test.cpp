@@ -49,6 +49,9 @@ TEST(ItnTimes, German) {
         {"zehn uhr f\xC3\xBCnfzehn z", std::nullopt},
         {"zehn uhr siebzig", std::nullopt},
         {"zehn katzen", std::nullopt},
+        // The hour word first, or a zone after a bare hour.
+        {"uhr zehn", std::nullopt},
+        {"zehn uhr u t c", "10 Uhr utc"},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(de::time::parse(spoken), written) << spoken;
     EXPECT_EQ(de::time::extract_timezone("m e z"), (std::pair<std::string_view, std::optional<std::string>>{"", "mez"}));

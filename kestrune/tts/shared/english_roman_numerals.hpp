@@ -30,6 +30,8 @@ struct EnglishRomanNumerals {
 
     static std::string read(std::string_view text) {
         static const platform::unicode::Regex named(R"(\b(\p{L}\p{Ll}+)[ ]+([IVXLCDM]+)\b(?!['’.]?\p{L}))");
+        // Few texts hold a numeral after a space, and the search of each text was the cost.
+        if (!mayHoldNumeral(text)) return std::string(text);
         return rewritingMatches(named, text, [](const MatchGroups& g) -> std::optional<std::string> {
             const std::string_view word = g[1];
             const std::string_view numeral = g[2];
@@ -47,6 +49,22 @@ struct EnglishRomanNumerals {
     }
 
 private:
+    // Whether a space stands before a run of numeral letters that no ASCII letter, digit or
+    // underscore ends: a cheap necessary test for the expression.
+    static bool mayHoldNumeral(std::string_view text) {
+        const auto numeralLetter = [](char c) { return std::string_view("IVXLCDM").find(c) != std::string_view::npos; };
+        for (std::size_t at = text.find(' '); at != std::string_view::npos; at = text.find(' ', at + 1)) {
+            std::size_t end = at + 1;
+            while (end < text.size() && numeralLetter(text[end])) ++end;
+            if (end == at + 1) continue;
+            if (end == text.size()) return true;
+            const char next = text[end];
+            const bool joins = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || (next >= '0' && next <= '9') || next == '_';
+            if (!joins) return true;
+        }
+        return false;
+    }
+
     static std::string ordinalDigits(int number) { return std::to_string(number) + std::string(englishOrdinalSuffix(number)); }
 };
 

@@ -8,6 +8,8 @@
 //   EnglishStreetAbbreviation::spell("Main St. is closed");  // "Main Street is closed"
 #pragma once
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,6 +28,14 @@ struct EnglishStreetAbbreviation {
         static const platform::unicode::Regex street(
             R"(\b(\p{Lu}[\p{L}'’]*[ \t]+)(St|Rd|Ave|Blvd|Ln|Ct|Pl|Hwy|Pkwy|Sq)\b(\.)?+)");
         static const platform::unicode::Regex capitalFollows(R"(^[ \t]*\p{Lu})");
+        // Few texts hold a street type after a blank, and the search of each text was the cost.
+        const auto afterBlank = [&](std::string_view type) {
+            for (std::size_t at = text.find(type, 1); at != std::string_view::npos; at = text.find(type, at + 1))
+                if (text[at - 1] == ' ' || text[at - 1] == '\t') return true;
+            return false;
+        };
+        if (std::none_of(std::begin(types), std::end(types), [&](const auto& type) { return afterBlank(type.first); }))
+            return std::string(text);
         std::string out;
         std::size_t copied = 0;
         for (const auto& match : street.matches(text)) {

@@ -349,6 +349,8 @@ TEST(EnglishTextNormalizer, WritesAStreetsAbbreviationBeforeTheGrammarReadsItAsS
         {"St. Paul", "St. Paul"},
         {"Main Street", "Main Street"},
         {"Main Stone", "Main Stone"},
+        {"Elm\tRd.", "Elm\tRoad."},  // after a tab, and ending the text
+        {"Oak  Pkwy is wide", "Oak  Parkway is wide"},
     };
     for (const auto& c : cases) EXPECT_EQ(EnglishStreetAbbreviation::spell(c.input), c.expected) << c.input;
     // The grammar then reads the rest; the saint stays its own.

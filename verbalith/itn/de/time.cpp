@@ -138,6 +138,8 @@ std::optional<std::string> beforeOrAfter(std::string_view text) {
 
 // "zehnuhr", "zehnuhrdreißig", "zehnuhrdreißigutc".
 std::optional<std::string> gluedUhr(std::string_view text) {
+    // The zone's split into words is the cost, and the hour is looked for in what it leaves.
+    if (text.find("uhr") == std::string_view::npos) return std::nullopt;
     const auto [rest, zone] = extract_timezone(text);
     const std::size_t uhr = rest.find("uhr");
     if (uhr == std::string_view::npos || rest.find(" uhr") != std::string_view::npos) return std::nullopt;
@@ -157,6 +159,7 @@ std::optional<std::string> gluedUhr(std::string_view text) {
 
 // "zehn uhr", "zehn uhr dreißig", "drei uhr nachts".
 std::optional<std::string> spacedUhr(std::string_view text) {
+    if (text.find(" uhr") == std::string_view::npos) return std::nullopt;
     const auto [withoutZone, zone] = extract_timezone(text);
     const auto [rest, dayPart] = extract_time_modifier(withoutZone);
     const std::size_t uhr = rest.find(" uhr");

@@ -178,7 +178,28 @@ std::optional<std::string> centsNamed(std::string_view text) {
     return std::nullopt;
 }
 
+// Whether a word between two spaces is the first word of a currency's name: the names are
+// looked for with a space on each side, and one pass over the words spares a search of the
+// window per name, which every window of a sentence was given.
+bool saysACurrencyBetweenSpaces(std::string_view text) {
+    static const std::vector<std::string_view> firstWords = [] {
+        std::vector<std::string_view> out;
+        for (const Currency& c : currencies())
+            for (const std::string_view name : c.names) out.push_back(name.substr(0, name.find(' ')));
+        return out;
+    }();
+    for (std::size_t space = text.find(' '); space != std::string_view::npos;) {
+        const std::size_t next = text.find(' ', space + 1);
+        if (next == std::string_view::npos) return false;
+        const std::string_view word = text.substr(space + 1, next - space - 1);
+        if (std::find(firstWords.begin(), firstWords.end(), word) != firstWords.end()) return true;
+        space = next;
+    }
+    return false;
+}
+
 std::optional<std::string> currencyBetween(std::string_view text) {
+    if (!saysACurrencyBetweenSpaces(text)) return std::nullopt;
     const std::vector<Currency>& all = currencies();
     for (std::size_t k = 0; k < all.size(); ++k) {
         const Currency& c = all[k];

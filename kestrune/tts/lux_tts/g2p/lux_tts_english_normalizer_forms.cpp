@@ -309,6 +309,7 @@ std::string LuxTtsEnglishNormalizer::spellUnits(std::string_view text) {
     // A period after the unit stays only where it ends the sentence.
     static const Regex unit(
         R"((?<![0-9.,/A-Za-z\p{Sc}])([0-9][0-9,]*(?:\.[0-9]+)?)[ ]?(km/h|[A-Za-z]{1,4})(\.)?(?![A-Za-z0-9])(?=(\s*$|\s+\p{Lu})?))");
+    if (text.find_first_of("0123456789") == std::string_view::npos) return std::string(text);
     return rewrite(unit, text, [](const Groups& g) -> std::optional<std::string> {
         const std::string written = std::string(g[2]) + (g[3].empty() || g[2] != "in" ? "" : ".");
         const auto candidate = unitWritten(written);
@@ -323,7 +324,14 @@ std::string LuxTtsEnglishNormalizer::spellUnits(std::string_view text) {
 std::string LuxTtsEnglishNormalizer::expandCalendarAbbreviations(std::string_view text) {
     // A range of two days or two months: Mon–Fri, Jan–Mar.
     static const Regex dayRange(R"(\b([A-Z][a-z]{2,4})\.?[ ]?[–—-][ ]?([A-Z][a-z]{2,4})\b\.?)");
-    std::string out = rewrite(dayRange, text, [](const Groups& g) -> std::optional<std::string> {
+    // Each search is a pass over the whole text: one whose mark the text lacks (a dash, a digit,
+    // a day's first letters) is skipped.
+    const auto holdsDash = [](std::string_view in) {
+        return in.find('-') != std::string_view::npos || in.find("–") != std::string_view::npos ||
+               in.find("—") != std::string_view::npos;
+    };
+    std::string out(text);
+    if (holdsDash(out)) out = rewrite(dayRange, out, [](const Groups& g) -> std::optional<std::string> {
         auto from = lookup(dayNames(), g[1]);
         auto to = lookup(dayNames(), g[2]);
         if (!from || !to) {
@@ -335,7 +343,7 @@ std::string LuxTtsEnglishNormalizer::expandCalendarAbbreviations(std::string_vie
     });
     // A month before a day's number: Jan 5, Sept. 21.
     static const Regex month(R"(\b([A-Z][a-z]{2,3})(\.)?[ ](?=[0-9]))");
-    out = rewrite(month, out, [](const Groups& g) -> std::optional<std::string> {
+    if (out.find_first_of("0123456789") != std::string::npos) out = rewrite(month, out, [](const Groups& g) -> std::optional<std::string> {
         if (g[1] == "May") return std::nullopt;
         const auto name = lookup(monthNames(), g[1]);
         if (!name) return std::nullopt;
@@ -345,7 +353,10 @@ std::string LuxTtsEnglishNormalizer::expandCalendarAbbreviations(std::string_vie
     // with one, before a word in lower case, a number, a comma or a month.
     static const Regex day(
         R"(\b([A-Z][a-z]{2,4})(\.)?(?![A-Za-z])(?=([ ]*[,;]|[ ]+[a-z0-9]|[ ]+(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec))?))");
-    out = rewrite(day, out, [](const Groups& g) -> std::optional<std::string> {
+    const bool namesDay = std::any_of(dayNames().begin(), dayNames().end(), [&](const auto& entry) {
+        return out.find(entry.first.substr(0, 3)) != std::string::npos;
+    });
+    if (namesDay) out = rewrite(day, out, [](const Groups& g) -> std::optional<std::string> {
         const auto name = lookup(dayNames(), g[1]);
         if (!name) return std::nullopt;
         const bool wordOfItsOwn = g[1] == "Wed" || g[1] == "Sat" || g[1] == "Sun";

@@ -176,6 +176,16 @@ INSTANTIATE_TEST_SUITE_P(Forms, LuxTtsNormalize, testing::Values(
     NormalizeCase{"a Class C licence, Appendix M", "a Class C licence, Appendix M"},
     NormalizeCase{"the book I read, the part I like", "the book I read, the part I like"},
     NormalizeCase{"Ch. III", "chapter  three "},
+    // The numeral after two spaces, before a sign or a letter of another script; glued to a word
+    // or a digit it is none.
+    NormalizeCase{"Henry  VIII, then", "Henry the  eighth , then"},
+    NormalizeCase{"World War II!", "World War  two !"},
+    NormalizeCase{"World War IIé", "World War IIé"},
+    NormalizeCase{"World War II2", "World War II two "},
+    // A day range with a long dash, a day without a digit or a dash, a month before its day.
+    NormalizeCase{"Mon—Fri", " Monday to Friday "},
+    NormalizeCase{"Thurs, we shop", " Thursday , we shop"},
+    NormalizeCase{"due Sept. 21", "due  September  twenty-one "},
     // An amount before a comma keeps its currency; a fraction before a unit stays whole; an arrow
     // or a face is no equals sign.
     NormalizeCase{"For $100,000, spell it", "For  one hundred thousand dollars , spell it"},
