@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -414,16 +415,38 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::addedForms(const st
         {"kilo", {"k", "ˈ", "ɪ", "l", "ə"}}, {"mega", {"m", "ˈ", "ɛ", "ɡ", "ə"}},  {"giga", {"ɡ", "ˈ", "ɪ", "ɡ", "ə"}},
         {"tera", {"t", "ˈ", "ɛ", "ɹ", "ə"}}, {"milli", {"m", "ˈ", "ɪ", "l", "ə"}}, {"centi", {"s", "ˈ", "ɛ", "n", "t", "ə"}},
         {"micro", {"m", "ˈ", "I", "k", "ɹ", "O"}}, {"nano", {"n", "ˈ", "æ", "n", "O"}},
+        {"pico", {"p", "ˈ", "i", "k", "O"}},   {"hecto", {"h", "ˈ", "ɛ", "k", "t", "O"}},
     };
+    // Electrical units the dictionary lacks (its edition predates "amp" and "farad").
+    const std::map<std::string, std::vector<std::string>, std::less<>> electrical = {
+        {"amp", {"ˈ", "æ", "m", "p"}}, {"farad", {"f", "ˈ", "æ", "ɹ", "ə", "d"}}};
+    for (const auto& [unit, tokens] : electrical) {
+        if (!first.contains(unit)) forms.try_emplace(unit, tokens);
+        if (!first.contains(unit + "s")) forms.try_emplace(unit + "s", plural(tokens));
+    }
+    // "henry" makes "henries"; the others add an s.
+    const auto pluralSpelling = [](const std::string& word) {
+        return word.back() == 'y' ? word.substr(0, word.size() - 1) + "ies" : word + "s";
+    };
+    if (const auto found = first.find("henry"); found != first.end() && !first.contains("henries"))
+        forms.try_emplace("henries", plural(found->second->tokens));
     for (const auto& [prefix, prefixTokens] : prefixes) {
-        for (const char* unit : {"bit", "byte", "hertz", "liter", "litre", "meter", "metre", "gram", "watt", "second"}) {
-            const auto found = first.find(unit);
-            if (found == first.end()) continue;
-            const std::string word = std::string(prefix) + unit;
+        for (const char* unit : {"bit", "byte", "hertz", "liter", "litre", "meter", "metre", "gram", "watt", "second",
+                                 "volt", "amp", "farad", "henry", "pascal", "bar", "ohm"}) {
+            const std::vector<std::string>* unitTokens = nullptr;
+            if (const auto found = first.find(unit); found != first.end()) unitTokens = &found->second->tokens;
+            if (const auto found = electrical.find(unit); !unitTokens && found != electrical.end()) unitTokens = &found->second;
+            if (!unitTokens) continue;
+            // A prefix's last vowel goes before "ohm": kilohm, megohm (the ones the normalizer writes).
+            const bool elided = std::string_view(unit) == "ohm";
+            if (elided && std::string_view(prefix) != "kilo" && std::string_view(prefix) != "mega") continue;
+            const std::string word = std::string(prefix).substr(0, std::strlen(prefix) - (elided ? 1 : 0)) + unit;
             std::vector<std::string> tokens = prefixTokens;
-            tokens.insert(tokens.end(), found->second->tokens.begin(), found->second->tokens.end());
+            if (elided) tokens.pop_back();
+            tokens.insert(tokens.end(), unitTokens->begin(), unitTokens->end());
+            const std::string plurals = pluralSpelling(word);
             if (!first.contains(word)) forms.try_emplace(word, tokens);
-            if (std::string_view(unit) != "hertz" && !first.contains(word + "s")) forms.try_emplace(word + "s", plural(tokens));
+            if (std::string_view(unit) != "hertz" && !first.contains(plurals)) forms.try_emplace(plurals, plural(tokens));
         }
     }
     // Names of the system the programs run on that the dictionary lacks (it has gnomes, not gnome).
