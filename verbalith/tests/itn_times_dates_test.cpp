@@ -281,7 +281,7 @@ TEST(ItnTimesDates, SpanishFullHourComesBack) {
         "Abre de 8:00 a 14:00.",
         "a la 1:00 de la madrugada",
         "Desde las 13:00 hasta las 15:30.",
-        "Cierra a las 20:00, los s\xC3\xA1" "bados a las 14:00.",
+        "Cierra a las 20:00, los s\u00E1bados a las 14:00.",
         "son las 12:00",
         "a las 0:00",
     };
