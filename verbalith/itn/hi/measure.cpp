@@ -19,17 +19,14 @@ struct Unit {
 };
 
 // Tried in this order, the spellings of an entry in theirs: longer and more specific first.
-// A metric unit is written as its symbol; a unit without one that Hindi text uses (a
-// month, a year, an hour, an inch, a dozen: "yr" or "in" would be English words)
-// keeps its Hindi word, as "५ मिनट" does: those have no symbol here.
 const std::vector<Unit>& UNIT_SPELLINGS() {
     static const std::vector<Unit> table = {
         {{"वर्गसेंटीमीटर", "वर्ग सेंटीमीटर"}, "cm\xC2\xB2"},
         {{"क्यूबिकमिलीमीटर", "क्यूबिक मिलीमीटर", "घन मिलीमीटर"}, "mm\xC2\xB3"},
         {{"वर्ग माइक्रोमीटर"}, "\xC2\xB5m\xC2\xB2"},
-        {{"घन फीट", "घनफीट"}, ""},
+        {{"घन फीट", "घनफीट"}, "ft\xC2\xB3"},
         {{"किलोमीटर प्रति घंटा"}, "km/h"},
-        {{"मील प्रति घंटा"}, ""},
+        {{"मील प्रति घंटा"}, "mi/h"},
         {{"मीट्रिक टन"}, "t"},
         {{"मिलीमीटर"}, "mm"},
         {{"मिलिग्राम"}, "mg"},
@@ -40,19 +37,19 @@ const std::vector<Unit>& UNIT_SPELLINGS() {
         {{"किलोमीटर"}, "km"},
         {{"हेक्टेयर"}, "ha"},
         {{"ऐंपीयर"}, "A"},
-        {{"गैलन"}, ""},
-        {{"महीने", "महीना"}, ""},
-        {{"दर्जन"}, ""},
+        {{"गैलन"}, "gal"},
+        {{"महीने", "महीना"}, "mo"},
+        {{"दर्जन"}, "doz"},
         {{"लीटर"}, "L"},
-        {{"पिंट"}, ""},
+        {{"पिंट"}, "pt"},
         {{"ग्राम"}, "g"},
-        {{"इंच"}, ""},
-        {{"फुट"}, ""},
-        {{"एकड़"}, ""},
+        {{"इंच"}, "in"},
+        {{"फुट"}, "ft"},
+        {{"एकड़"}, "ac"},
         {{"किग्रा"}, "kg"},
         {{"मीटर"}, "m"},
-        {{"वर्ष"}, ""},
-        {{"घंटे", "घंटा"}, ""},
+        {{"वर्ष"}, "yr"},
+        {{"घंटे", "घंटा"}, "h"},
     };
     return table;
 }
@@ -72,9 +69,7 @@ std::vector<UnitMatch> unitsAt(Words words, std::size_t k) {
     std::vector<UnitMatch> found;
     for (const Unit& unit : UNIT_SPELLINGS()) {
         for (const std::string_view spelling : unit.spellings) {
-            if (cardinal::phrase_at(words, k, spelling)) {
-                found.push_back({unit.symbol.empty() ? spelling : unit.symbol, splitWords(spelling).size()});
-            }
+            if (cardinal::phrase_at(words, k, spelling)) found.push_back({unit.symbol, splitWords(spelling).size()});
         }
     }
     return found;
