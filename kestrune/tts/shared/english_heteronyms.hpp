@@ -44,6 +44,10 @@ struct EnglishHeteronyms {
                   index > 1 && !wordAt(index - 1).empty() ? wordAt(index - 2) : std::string_view());
         if (chosen.empty())
             if (const auto likelier = defaultPart(word)) chosen.push_back(*likelier);
+        // Read has no noun of its own: a read, the read speed, no read access say the present.
+        if (word == "read")
+            for (std::string_view& part : chosen)
+                if (part == "n" || part == "j") part = "v";
         std::vector<std::string> keys;
         for (const std::string_view part : chosen) keys.push_back(word + "|" + std::string(part));
         return keys;
@@ -125,6 +129,10 @@ struct EnglishHeteronyms {
         // Invalid is the adjective unless a determiner has it end its phrase (an invalid).
         if (word == "invalid") return {nounCues.contains(before) && after.empty() ? "n" : "j"};
         if (perfect.contains(before)) return {"v_p", "v"};
+        // An -s form before "are" or "were" is a plural subject, never the verb (the factory
+        // rejects were sold).
+        static const Words pluralBe = {"are", "were", "aren't", "weren't"};
+        if (isPlural(word) && pluralBe.contains(after)) return {"n", "j"};
         // Perfect is the adjective but where a verb must stand (not perfect, never perfect; to
         // perfect it, we perfect it).
         if (word == "perfect") {
@@ -243,6 +251,17 @@ struct EnglishHeteronyms {
             if (word == "compact" && described.contains(after)) return {"j", "n"};
             return {rest.size() > 1 && finite.contains(rest[1]) ? "n" : "v"};
         }
+        // Any other at a label's start before its plural, counted or recorded object is the
+        // command too (Transfer funds, Record audio, Separate pages into), but the noun of a
+        // subject that a verb follows (Object names must be, Record labels are).
+        if (before.empty() && word.back() != 's' && !describing(word)) {
+            static const Words finite = {"can", "will", "may", "must", "should", "could", "would", "is", "are",
+                                         "was", "were", "has", "have", "do", "does"};
+            static const Words media = {"audio", "video", "sound", "music", "speech", "data"};
+            if ((isPlural(after) || counts.contains(after) || media.contains(after)) &&
+                !(rest.size() > 1 && finite.contains(rest[1])))
+                return {"v"};
+        }
         // Subject to is the adjective (subject to the setting), left to a verb only by the words
         // before it (to subject them to).
         if (word == "subject" && after == "to") return {"j", "n"};
@@ -325,6 +344,9 @@ struct EnglishHeteronyms {
     static std::optional<std::string_view> defaultPart(std::string_view word) {
         static const Words verbs = {"lead", "live", "read", "reject"},
                            nouns = {"minute", "wound", "use", "offset", "preset"};
+        // Rejects as a noun (the rejects) has its determiner; told by nothing, it is the verb
+        // (a filter which rejects spam).
+        if (word == "rejects") return "v";
         if (word == "invalid") return "j";
         if (verbs.contains(word)) return "v";
         if (nouns.contains(word)) return "n";
@@ -337,19 +359,27 @@ struct EnglishHeteronyms {
         return token == "Polish" && !beforeWord.empty();
     }
 
-    // How many words after it `parts` looks at for this word, none for most (read's tense to the
-    // clause's end, and whether a command heads a clause as its verb or its subject by the word
-    // after the next): callers gather them for it alone, so a long clause costs nothing for the others.
+    // How many words after it `parts` looks at for this word: read's tense to the clause's end,
+    // else the next two (whether a word heading a clause is its verb or its subject tells by the
+    // word after the next). Callers gather them for heteronyms alone.
     static std::size_t laterWordsFor(std::string_view word) {
         if (word == "read") return laterWords;
-        return headsAsCommand(word) ? 2 : 0;
+        return 2;
     }
 
     // The verbs of menu commands and of what a plug-in does, said as verbs at a label's start.
     static bool headsAsCommand(std::string_view word) {
         static const Words commands = {"import", "imports", "export", "exports", "convert", "converts",
-                                       "compress", "compresses", "compact", "compacts", "extract", "extracts"};
+                                       "compress", "compresses", "compact", "compacts", "extract", "extracts",
+                                       "combine", "combines"};
         return commands.contains(word);
+    }
+
+    // The adjectives said apart from their verbs that describe what follows them at a label's
+    // start (Live streams, Minute changes, Close matches, Invalid entries, Content types).
+    static bool describing(std::string_view word) {
+        static const Words adjectives = {"live", "minute", "close", "invalid", "content", "perfect"};
+        return adjectives.contains(word);
     }
     static constexpr std::size_t laterWords = 12;  // how many for read
 

@@ -541,6 +541,26 @@ TEST(FrontEndSentences, EnglishHeteronymsInMenuCommandsAndLabels) {
         {"An event which conflicts with another one is marked red.", "kənflˈɪkts"},
         {"The tool which records the audio runs in the background.", "ɹəkˈɔɹdz"},
         {"Is proportional to Combines the contents of cells.", "kəmbˈInz"},
+        // At a label's start before a plural, counted or recorded object the word is the command;
+        // before a verb, the noun of its subject, and alone or before another noun the noun.
+        {"Combine sides (reverse)", "kəmbˈIn"},
+        {"Combine three scans into one.", "kəmbˈIn"},
+        {"Record audio with a headset.", "ɹəkˈɔɹd"},
+        {"Separate images into layers.", "sˈɛpəɹˈAt"},
+        {"Transfer funds from savings", "tɹænsfˈɜɹ"},
+        {"Record labels are shown here.", "ɹˈɛkəɹd"},
+        {"Record separator", "ɹˈɛkəɹd"},
+        {"Transfer Rate", "tɹˈænsfəɹ"},
+        {"Live streams are cached.", "lˈIv"},
+        // Rejects told by nothing is the verb, but a subject before "were" the noun.
+        {"A mail filter which rejects spam", "ɹɪʤˈɛkts"},
+        {"Old rejects were recycled.", "ɹˈiʤɛkts"},
+        // Read has no noun of its own: before a noun it is said as the present.
+        {"No read permission for this folder.", "ɹˈid"},
+        {"The read speed of the drive", "ɹˈid"},
+        {"Show the disk read errors.", "ɹˈid"},
+        {"A read of the sector failed.", "ɹˈid"},
+        {"They read the label yesterday.", "ɹˈɛd"},
     };
     expectEachReadingInKokoroAndStyleTts2(sentences);
 }

@@ -503,6 +503,11 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         // Import heading a clause is its verb whatever follows; after a verb of handling data,
         // a heteronym is its object.
         {"Import one or more packages.", "ɪmpˈɔːɹt wˈʌn ˈɔːɹ mˈɔːɹ pˈækəʤəz."},
+        // So are other heteronyms before a plural or counted object; rejects told by nothing is
+        // the verb.
+        {"Combine two scans.", "kəmbˈaɪn tˈuː skˈænz."},
+        {"Transfer funds now.", "tɹænsfˈɜːɹ fˈʌndz nˈaʊ."},
+        {"A filter which rejects spam.", "ə fˈɪltəɹ wˈɪʧ ɹɪʤˈɛkts spˈæm."},
         {"The script removes objects that are unused.", "ðə skɹˈɪpt ɹiːmˈuːvz ˈɑːbʤɛkts ðˈæt ˈɑːɹ ənjˈuːzd."},
         {"The metadata names the filesystems.", "ðə mˈɛtədˌeɪtə nˈeɪmz ðə fˈaɪlsˌɪstəmz."},
         {"We hiked the fjell with Fjalar.", "wˈiː hˈaɪkt ðə fjˈɛl wˈɪð fjˈeɪləɹ."},
