@@ -45,9 +45,10 @@ struct EnglishHeteronyms {
         if (chosen.empty())
             if (const auto likelier = defaultPart(word)) chosen.push_back(*likelier);
         // Read has no noun of its own: a read, the read speed, no read access say the present.
-        if (word == "read")
-            for (std::string_view& part : chosen)
-                if (part == "n" || part == "j") part = "v";
+        if (word == "read" && !chosen.empty()) {
+            std::erase_if(chosen, [](std::string_view part) { return part == "n" || part == "j"; });
+            if (chosen.empty()) chosen.push_back("v");
+        }
         std::vector<std::string> keys;
         for (const std::string_view part : chosen) keys.push_back(word + "|" + std::string(part));
         return keys;
@@ -253,10 +254,13 @@ struct EnglishHeteronyms {
         }
         // Any other at a label's start before its plural, counted or recorded object is the
         // command too (Transfer funds, Record audio, Separate pages into), but the noun of a
-        // subject that a verb follows (Object names must be, Record labels are).
-        if (before.empty() && word.back() != 's' && !describing(word)) {
+        // subject that a verb follows (Object names must be, Discount days cannot be) or of a
+        // title whose words are capitalised (Project Settings).
+        if (before.empty() && word.back() != 's' && !describing(word) && !afterWord.empty() &&
+            !(afterWord.front() >= 'A' && afterWord.front() <= 'Z')) {
             static const Words finite = {"can", "will", "may", "must", "should", "could", "would", "is", "are",
-                                         "was", "were", "has", "have", "do", "does"};
+                                         "was", "were", "has", "have", "had", "do", "does", "did", "cannot",
+                                         "can't", "won't", "don't", "doesn't", "didn't", "might", "shall"};
             static const Words media = {"audio", "video", "sound", "music", "speech", "data"};
             if ((isPlural(after) || counts.contains(after) || media.contains(after)) &&
                 !(rest.size() > 1 && finite.contains(rest[1])))

@@ -551,6 +551,8 @@ TEST(FrontEndSentences, EnglishHeteronymsInMenuCommandsAndLabels) {
         {"Record labels are shown here.", "ɹˈɛkəɹd"},
         {"Record separator", "ɹˈɛkəɹd"},
         {"Transfer Rate", "tɹˈænsfəɹ"},
+        {"Project Settings", "pɹˈɑʤɛkt"},
+        {"Discount days cannot be more than due days.", "dˈɪskWnt"},
         {"Live streams are cached.", "lˈIv"},
         // Rejects told by nothing is the verb, but a subject before "were" the noun.
         {"A mail filter which rejects spam", "ɹɪʤˈɛkts"},
@@ -561,6 +563,7 @@ TEST(FrontEndSentences, EnglishHeteronymsInMenuCommandsAndLabels) {
         {"Show the disk read errors.", "ɹˈid"},
         {"A read of the sector failed.", "ɹˈid"},
         {"They read the label yesterday.", "ɹˈɛd"},
+        {"The file can not be read", "ɹˈɛd"},
     };
     expectEachReadingInKokoroAndStyleTts2(sentences);
 }
