@@ -252,11 +252,12 @@ struct EnglishHeteronyms {
             if (word == "compact" && described.contains(after)) return {"j", "n"};
             return {rest.size() > 1 && finite.contains(rest[1]) ? "n" : "v"};
         }
-        // Any other at a label's start before its plural, counted or recorded object is the
-        // command too (Transfer funds, Record audio, Separate pages into), but the noun of a
-        // subject that a verb follows (Object names must be, Discount days cannot be) or of a
-        // title whose words are capitalised (Project Settings).
-        if (before.empty() && word.back() != 's' && !describing(word) && !afterWord.empty() &&
+        // So are the verbs that head labels more often than the nouns do (object, project and
+        // the like head the names of things: Object types) before a plural, counted or recorded
+        // object (Transfer funds, Record audio, Separate pages into), but not the noun of a
+        // subject that a verb follows (Record labels are, Transfer fees cannot be) or of a title
+        // whose words are capitalised (Transfer Rate).
+        if (before.empty() && headsAsItsObject(word) && !afterWord.empty() &&
             !(afterWord.front() >= 'A' && afterWord.front() <= 'Z')) {
             static const Words finite = {"can", "will", "may", "must", "should", "could", "would", "is", "are",
                                          "was", "were", "has", "have", "had", "do", "does", "did", "cannot",
@@ -363,12 +364,18 @@ struct EnglishHeteronyms {
         return token == "Polish" && !beforeWord.empty();
     }
 
-    // How many words after it `parts` looks at for this word: read's tense to the clause's end,
-    // else the next two (whether a word heading a clause is its verb or its subject tells by the
-    // word after the next). Callers gather them for heteronyms alone.
+    // How many words after it `parts` looks at for this word, none for most (read's tense to the
+    // clause's end, and whether a command heads a clause as its verb or its subject by the word
+    // after the next): callers gather them for it alone, so a long clause costs nothing for the others.
     static std::size_t laterWordsFor(std::string_view word) {
         if (word == "read") return laterWords;
-        return 2;
+        return headsAsCommand(word) || headsAsItsObject(word) ? 2 : 0;
+    }
+
+    // The verbs said as verbs at a label's start before a plural, counted or recorded object.
+    static bool headsAsItsObject(std::string_view word) {
+        static const Words commands = {"record", "transfer", "separate", "present"};
+        return commands.contains(word);
     }
 
     // The verbs of menu commands and of what a plug-in does, said as verbs at a label's start.
@@ -379,12 +386,6 @@ struct EnglishHeteronyms {
         return commands.contains(word);
     }
 
-    // The adjectives said apart from their verbs that describe what follows them at a label's
-    // start (Live streams, Minute changes, Close matches, Invalid entries, Content types).
-    static bool describing(std::string_view word) {
-        static const Words adjectives = {"live", "minute", "close", "invalid", "content", "perfect"};
-        return adjectives.contains(word);
-    }
     static constexpr std::size_t laterWords = 12;  // how many for read
 
     static bool isWord(std::string_view token) {

@@ -552,7 +552,8 @@ TEST(FrontEndSentences, EnglishHeteronymsInMenuCommandsAndLabels) {
         {"Record separator", "ɹˈɛkəɹd"},
         {"Transfer Rate", "tɹˈænsfəɹ"},
         {"Project Settings", "pɹˈɑʤɛkt"},
-        {"Discount days cannot be more than due days.", "dˈɪskWnt"},
+        {"Object types are listed below", "ˈɑbʤɛkt"},
+        {"Transfer fees cannot be refunded.", "tɹˈænsfəɹ"},
         {"Live streams are cached.", "lˈIv"},
         // Rejects told by nothing is the verb, but a subject before "were" the noun.
         {"A mail filter which rejects spam", "ɹɪʤˈɛkts"},
