@@ -841,6 +841,17 @@ TEST(FrontEndSentences, French) {
         {"1+1=2", "œ̃ plˈys œ̃n eɡˈal dˈø"},
         {"La variable nom_de_fichier.", "la vaʁjˈabl nˈɔ̃ tiʁˈɛ bˈa də tiʁˈɛ bˈa fiʃjˈe."},
         {"Fichier (_F).", "fiʃjˈe (ˈɛf)."},
+        // After a subject pronoun, se or ne a word in -ent is the verb, its ending silent; the
+        // adjective and the noun spelled like it keep theirs.
+        {"Les étapes se déroulent ici.", "lez etˈap sə deʁˈult isˈi."},
+        {"Ils excellent dans ce domaine.", "ilz ɛksˈɛl dɑ̃ sə domˈɛn."},
+        {"Elles consomment peu.", "ɛl kɔ̃sˈɔm pˈø."},
+        {"Les menus ne ferment pas.", "le mənˈy nə fˈɛʁm pˈa."},
+        {"Les icônes s'affichent.", "lez ikˈoːn safˈiʃ."},
+        {"Le vent violent souffle.", "lə vˈɑ̃ vjolˈɑ̃ sˈufl."},
+        {"Un ferment lactique.", "œ̃ fɛʁmˈɑ̃ laktˈik."},
+        {"Il est excellent.", "il ɛt ɛksɛlˈɑ̃."},
+        {"Aucun clic ne survient.", "okˈœ̃ klˈik nə syʁvjˈɛ̃."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "fr")), phonemes) << text;
     EXPECT_TRUE(missing.empty()) << missing.front();

@@ -206,6 +206,27 @@ bool startsSentence(const std::vector<FrenchPhonology::Token>& tokens, std::size
 }
 
 // Abbreviations said as the word they stand for (Ctrl, CTRL-X: contrôle).
+// A word in -ent after a subject pronoun, "se" or "ne" is a verb whose ending is silent (ils
+// excellent, se déroulent, ne ferment, s'affichent), though the lexicon holds the adjective or
+// noun it is spelled like: said as its form in -e, when the lexicon knows that (survie is no
+// form of survient).
+std::optional<std::string> silentEntVerb(const std::vector<FrenchPhonology::Token>& tokens, std::size_t index,
+                                         std::string_view elidedWord, const std::string& rest,
+                                         const FrenchPhonology::LexiconPredicate& isLexiconEntry) {
+    // Venir and tenir end their singular so (ne survient, se souvient, ne contient).
+    if (rest.size() < 5 || !rest.ends_with("ent") || rest.ends_with("vient") || rest.ends_with("tient"))
+        return std::nullopt;
+    static const StringSet clitics = {"ils", "elles", "se", "ne"};
+    const bool afterClitic = elidedWord.empty()
+                                 ? index > 0 && tokens[index - 1].isWord &&
+                                       clitics.contains(platform::unicode::lowercased(tokens[index - 1].text))
+                                 : elidedWord.starts_with("s'") || elidedWord.starts_with("n'");
+    if (!afterClitic) return std::nullopt;
+    std::string form = rest.substr(0, rest.size() - 2);
+    if (!isLexiconEntry(form)) return std::nullopt;
+    return form;
+}
+
 std::optional<std::string> abbreviatedWord(std::string_view lowerWord) {
     if (lowerWord == "ctrl") return "contrôle";
     return std::nullopt;
@@ -490,6 +511,8 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
                  !elided.empty() && apostrophe != std::string::npos && mostlyLowerCase &&
                  isInitialismAmongLowerCase(std::string_view(token.text).substr(apostrophe + 1), isLexiconEntry))
             pronounced = {spell(rest), false};  // l'USB
+        else if (const auto verb = silentEntVerb(tokens, i, elided.empty() ? std::string_view() : std::string_view(w), rest, isLexiconEntry))
+            pronounced = wordPhonemes(*verb, stress, lookup);
         else if (!rest.empty())
             pronounced = wordPhonemes(rest, stress, lookup);
         if (!elided.empty()) pronounced.phonemes = mapToEspeak(elided, "") + pronounced.phonemes;
