@@ -151,9 +151,12 @@ std::string digits_or_run(std::string_view run) {
 }
 
 std::string convert_before(std::string_view text, std::string_view marker, std::string_view unless_followed_by) {
+    std::size_t at = text.find(marker);
+    if (at == std::string_view::npos) return std::string(text);
     std::string out;
+    out.reserve(text.size());
     std::size_t cursor = 0;
-    for (std::size_t at = text.find(marker); at != std::string_view::npos; at = text.find(marker, cursor)) {
+    for (; at != std::string_view::npos; at = text.find(marker, cursor)) {
         const std::string_view before = text.substr(cursor, at - cursor);
         cursor = at + marker.size();
         if (!unless_followed_by.empty() && text.substr(cursor).starts_with(unless_followed_by)) {
@@ -167,6 +170,11 @@ std::string convert_before(std::string_view text, std::string_view marker, std::
     }
     out += text.substr(cursor);
     return out;
+}
+
+void convert_before_in_place(std::string& text, std::string_view marker, std::string_view unless_followed_by) {
+    // The passes ask for several markers in turn, and most texts hold none of them.
+    if (text.find(marker) != std::string::npos) text = convert_before(text, marker, unless_followed_by);
 }
 
 namespace {
