@@ -30,13 +30,14 @@ std::size_t find(std::span<const char32_t> text, char32_t c, std::size_t from) {
 }  // namespace
 
 bool is_kanji_numeral(char32_t c) {
-    // Every numeral but 〇 is a CJK ideograph: Latin letters and kana are none, at once.
-    if (c < U'一' && c != U'〇') return false;
+    // Asked of nearly every character: one switch over the places and the digits of kanji_digit.
     switch (c) {
     case U'十': case U'百': case U'千': case U'万': case U'億': case U'兆':
+    case U'〇': case U'零': case U'一': case U'二': case U'三': case U'四': case U'五': case U'六': case U'七':
+    case U'八': case U'九':
         return true;
     default:
-        return kanji_digit(c).has_value();
+        return false;
     }
 }
 
