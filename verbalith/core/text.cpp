@@ -5,13 +5,7 @@
 
 namespace verbalith {
 
-std::string_view trim(std::string_view text) {
-    // Most spans open and close with a printable ASCII byte, which is no white space: nothing
-    // to decode at either end.
-    if (!text.empty()) {
-        const auto first = static_cast<unsigned char>(text.front()), last = static_cast<unsigned char>(text.back());
-        if (first > ' ' && first < 0x80 && last > ' ' && last < 0x80) return text;
-    }
+std::string_view detail::trimDecoding(std::string_view text) {
     return platform::unicode::trimmingWhiteSpace(text);
 }
 

@@ -13,8 +13,20 @@ namespace verbalith {
 
 using platform::unicode::isWhiteSpace;
 
-// The text without White_Space characters at either end (a view into `text`).
-std::string_view trim(std::string_view text);
+namespace detail {
+std::string_view trimDecoding(std::string_view text);
+}  // namespace detail
+
+// The text without White_Space characters at either end (a view into `text`). Inline:
+// every reader trims the spans it is asked about, most of which open and close with a
+// printable ASCII byte, which is no white space: nothing to decode at either end.
+inline std::string_view trim(std::string_view text) {
+    if (!text.empty()) {
+        const auto first = static_cast<unsigned char>(text.front()), last = static_cast<unsigned char>(text.back());
+        if (first > ' ' && first < 0x80 && last > ' ' && last < 0x80) return text;
+    }
+    return detail::trimDecoding(text);
+}
 
 // Full Unicode lower-case mapping; the result may differ in length from the input.
 std::string lowercase(std::string_view text);

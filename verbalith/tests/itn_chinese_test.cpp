@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "verbalith/capi/roro.h"
 #include "verbalith/tests/roro_result.hpp"
@@ -62,6 +63,17 @@ TEST(ChineseNumberReader, ReadsGroupsAndLargeUnits) {
     EXPECT_EQ(cardinal::format_zh_ordinal("亿万"), std::nullopt);
     EXPECT_EQ(cardinal::format_zh_money("一万零五"), "10005");
     EXPECT_EQ(cardinal::format_zh_money("一二"), std::nullopt);
+}
+
+TEST(ChineseNumberReader, TellsNumeralsFromTheCharactersBesideThem) {
+    // Every digit, in both its forms, every place and every large unit is a numeral.
+    for (const char32_t c : std::u32string_view(U"〇零一壹二两兩贰貳三叁參四肆五伍六陆陸七柒八捌九玖十拾百佰千仟万萬亿億")) {
+        EXPECT_TRUE(cardinal::is_zh_numeral_char(c)) << static_cast<std::uint32_t>(c);
+    }
+    // Points, counters, other scripts' numerals and ASCII digits are none.
+    for (const char32_t c : std::u32string_view(U"点點个個分之第兆廿卅壱弐参〡0a 数几")) {
+        EXPECT_FALSE(cardinal::is_zh_numeral_char(c)) << static_cast<std::uint32_t>(c);
+    }
 }
 
 TEST(ChinesePasses, RewriteWhatTheyReadAndCopyTheRest) {

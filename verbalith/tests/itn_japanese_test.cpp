@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "verbalith/capi/roro.h"
@@ -52,6 +53,16 @@ using Pass = std::string (*)(std::string_view);
 
 void expectPass(Pass pass, std::initializer_list<std::pair<const char*, const char*>> cases) {
     for (const auto& [text, result] : cases) EXPECT_EQ(pass(text), result) << text;
+}
+
+TEST(JapaneseKanjiReader, TellsNumeralsFromTheCharactersBesideThem) {
+    for (const char32_t c : std::u32string_view(U"〇零一二三四五六七八九十百千万億兆")) {
+        EXPECT_TRUE(cardinal::is_kanji_numeral(c)) << static_cast<std::uint32_t>(c);
+    }
+    // Formal and Chinese forms, counters, kana and ASCII digits are none.
+    for (const char32_t c : std::u32string_view(U"壱弐参拾萬亿两点つ円個日0a ")) {
+        EXPECT_FALSE(cardinal::is_kanji_numeral(c)) << static_cast<std::uint32_t>(c);
+    }
 }
 
 TEST(JapaneseItnPasses, EachPassConvertsOnlyItsOwnForms) {

@@ -209,6 +209,7 @@ TEST(TnEnglishAddress, ReadsStreetAddresses) {
         {"123 St", "one twenty three Street"},
         {"123 Main ST", "one twenty three Main Street"},
         {"123 Main St,Springfield", "one twenty three Main Street, Springfield"},
+        {"\u00a0 101 Oak Ln", "one zero one Oak Lane"},
         {"123 Main St, Springfield, il 62704-1234", "one twenty three Main Street, Springfield, il 62704-1234"},
     });
     expectReadings(&address::parse, {

@@ -30,13 +30,14 @@ std::size_t find(std::span<const char32_t> text, char32_t c, std::size_t from) {
 }  // namespace
 
 bool is_kanji_numeral(char32_t c) {
-    // Every numeral but 〇 is a CJK ideograph: Latin letters and kana are none, at once.
-    if (c < U'一' && c != U'〇') return false;
+    // Asked of nearly every character: one switch over the places and the digits of kanji_digit.
     switch (c) {
     case U'十': case U'百': case U'千': case U'万': case U'億': case U'兆':
+    case U'〇': case U'零': case U'一': case U'二': case U'三': case U'四': case U'五': case U'六': case U'七':
+    case U'八': case U'九':
         return true;
     default:
-        return kanji_digit(c).has_value();
+        return false;
     }
 }
 
@@ -151,9 +152,12 @@ std::string digits_or_run(std::string_view run) {
 }
 
 std::string convert_before(std::string_view text, std::string_view marker, std::string_view unless_followed_by) {
+    std::size_t at = text.find(marker);
+    if (at == std::string_view::npos) return std::string(text);
     std::string out;
+    out.reserve(text.size());
     std::size_t cursor = 0;
-    for (std::size_t at = text.find(marker); at != std::string_view::npos; at = text.find(marker, cursor)) {
+    for (; at != std::string_view::npos; at = text.find(marker, cursor)) {
         const std::string_view before = text.substr(cursor, at - cursor);
         cursor = at + marker.size();
         if (!unless_followed_by.empty() && text.substr(cursor).starts_with(unless_followed_by)) {
@@ -167,6 +171,11 @@ std::string convert_before(std::string_view text, std::string_view marker, std::
     }
     out += text.substr(cursor);
     return out;
+}
+
+void convert_before_in_place(std::string& text, std::string_view marker, std::string_view unless_followed_by) {
+    // The passes ask for several markers in turn, and most texts hold none of them.
+    if (text.find(marker) != std::string::npos) text = convert_before(text, marker, unless_followed_by);
 }
 
 namespace {

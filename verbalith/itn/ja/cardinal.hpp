@@ -59,5 +59,7 @@ std::string digits_or_run(std::string_view run);
 // an occurrence followed directly by `unless_followed_by` (when that is not empty)
 // keeps its number.
 std::string convert_before(std::string_view text, std::string_view marker, std::string_view unless_followed_by = {});
+// The same, rewriting `text` only where it holds the marker.
+void convert_before_in_place(std::string& text, std::string_view marker, std::string_view unless_followed_by = {});
 
 }  // namespace verbalith::itn::ja::cardinal

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "platform/unicode/utf8.hpp"
 #include "verbalith/itn/ja/cardinal.hpp"
@@ -47,7 +48,10 @@ std::string shortenWeekdays(std::string_view text) {
 }
 
 // "三から五日": both ends numbers and a day, month or decade right after the second.
-std::string writeRanges(std::string_view text) {
+std::string writeRanges(std::string&& whole) {
+    // Most texts hold no から: moved on as they stand.
+    if (whole.find(range) == std::string::npos) return std::move(whole);
+    const std::string_view text = whole;
     std::string out;
     std::size_t cursor = 0;
     for (std::size_t at = text.find(range); at != std::string_view::npos; at = text.find(range, cursor)) {
@@ -82,11 +86,12 @@ std::string process_suffix(std::string_view text, std::string_view suffix) {
 
 std::string process(std::string_view text) {
     std::string out = writeRanges(shortenWeekdays(text));
-    out = process_suffix(out, "世紀");
-    out = process_suffix(out, "年代");
-    out = cardinal::convert_before(out, "年", "代");
-    out = process_suffix(out, "月");
-    return process_suffix(out, "日");
+    cardinal::convert_before_in_place(out, "世紀");
+    cardinal::convert_before_in_place(out, "年代");
+    cardinal::convert_before_in_place(out, "年", "代");
+    cardinal::convert_before_in_place(out, "月");
+    cardinal::convert_before_in_place(out, "日");
+    return out;
 }
 
 }  // namespace verbalith::itn::ja::date

@@ -11,7 +11,8 @@ constexpr std::string_view dai = "第";
 }  // namespace
 
 std::string process(std::string_view text) {
-    const std::string counted = cardinal::convert_before(text, "番目");
+    std::string counted = cardinal::convert_before(text, "番目");
+    if (counted.find(dai) == std::string::npos) return counted;
     const std::string_view rest = counted;
     std::string out;
     std::size_t cursor = 0;

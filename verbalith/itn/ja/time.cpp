@@ -5,7 +5,10 @@
 namespace verbalith::itn::ja::time {
 
 std::string process(std::string_view text) {
-    return cardinal::convert_before(cardinal::convert_before(text, "時"), "分", "の");
+    std::string out(text);
+    cardinal::convert_before_in_place(out, "時");
+    cardinal::convert_before_in_place(out, "分", "の");
+    return out;
 }
 
 }  // namespace verbalith::itn::ja::time

@@ -148,11 +148,16 @@ std::optional<int> zh_digit_value(char32_t c) {
 }
 
 bool is_zh_numeral_char(char32_t c) {
-    // Every numeral but 〇 is a CJK ideograph: Latin letters, kana and marks are none, at once.
-    if (c < U'一' && c != U'〇') return false;
-    if (zh_digit_value(c) || isLargeUnit(c)) return true;
-    return std::any_of(std::begin(places), std::end(places),
-                       [c](const Place& p) { return c == p.ordinary || c == p.financial; });
+    // Asked of nearly every character by every pass: one switch over the digits of
+    // zh_digit_value, the places and the large units, not a search of each in turn.
+    switch (c) {
+    case U'〇': case U'零': case U'一': case U'壹': case U'二': case U'两': case U'兩': case U'贰': case U'貳':
+    case U'三': case U'叁': case U'參': case U'四': case U'肆': case U'五': case U'伍': case U'六': case U'陆':
+    case U'陸': case U'七': case U'柒': case U'八': case U'捌': case U'九': case U'玖':
+    case U'十': case U'拾': case U'百': case U'佰': case U'千': case U'仟':
+    case U'万': case U'萬': case U'亿': case U'億': return true;
+    default: return false;
+    }
 }
 
 std::optional<std::int64_t> parse_sub_wan(const char32_t* chars, std::size_t count) {

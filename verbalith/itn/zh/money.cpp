@@ -141,7 +141,10 @@ const CurrencyWord (&currency_words())[7] {
 
 std::string process(std::string_view text) {
     std::string current(text);
-    for (const CurrencyWord& currency : currency_words()) current = rewrite(current, currency);
+    // Most texts name no currency: copied once, not once per word.
+    for (const CurrencyWord& currency : currency_words()) {
+        if (current.find(currency.word) != std::string::npos) current = rewrite(current, currency);
+    }
     return current;
 }
 

@@ -104,6 +104,10 @@ private:
 }  // namespace
 
 std::string process(std::string_view text) {
+    // Every form has its point or a 分钟 or 秒钟: most texts hold none, and are not decoded at all.
+    if (text.find("点") == std::string_view::npos && text.find("點") == std::string_view::npos &&
+        text.find("分钟") == std::string_view::npos && text.find("秒钟") == std::string_view::npos)
+        return std::string(text);
     const CharText t(text);
     const Scanner scanner(t);
     std::string out;

@@ -61,6 +61,8 @@ std::optional<std::string> parse(std::string_view span) {
     if (!((last >= 'a' && last <= 'z') || (last >= 'A' && last <= 'Z') || (last >= '0' && last <= '9'))) {
         return std::nullopt;
     }
+    // The house number opens the span: most spans are no address, told before they are split.
+    if (!(s.front() >= '0' && s.front() <= '9')) return std::nullopt;
     std::string spaced;
     for (const char c : s) {
         if (c == ',') {

@@ -41,6 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"me@home", "en", "<en>me at home.</en>"},
                       TextCase{"e.g., now", "en", "<en>for example, now.</en>"},
                       TextCase{"a__b", "en", "<en>a b.</en>"}, TextCase{"a\u2014b", "en", "<en>a-b.</en>"},
+                      // A dash that carries a mark is another character: its bytes are there, it stays.
+                      TextCase{"a\u2014\u0301b \u00A9 \u201Cok\u201D", "en", "<en>a\u2014\u0301b \"ok\"</en>"},
                       TextCase{"rock 'n roll", "en", "<en>rock'n roll.</en>"},
                       TextCase{"a\u2011b", "en", "<en>a\u2010b.</en>"},  // decomposed before the replacement could see it
                       TextCase{"say \"\"\"x\"", "en", "<en>say \"x\"</en>"},

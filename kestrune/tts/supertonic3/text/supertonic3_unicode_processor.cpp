@@ -197,9 +197,12 @@ std::string Supertonic3UnicodeProcessor::preprocess(std::string_view input, std:
                                                     const std::stop_token& stop, bool endsSentence) {
     // Each step reads the whole text, tens of milliseconds on a long one: the stop is looked at
     // between them.
-    const auto replacing = [&](const std::string& text, std::string_view from, std::string_view to) {
+    // Every sign below is one character (or ASCII) that decomposes no further, and after the
+    // decomposition no character of the text decomposes into one: a text without the sign's
+    // bytes holds nothing equivalent to it, and is not split into characters to be searched.
+    const auto replacing = [&](std::string& text, std::string_view from, std::string_view to) {
         throwIfStopRequested(stop);
-        return replacingOccurrences(text, from, to);
+        if (text.find(from) != std::string::npos) text = replacingOccurrences(text, from, to);
     };
     const std::string signs = lang == "en"   ? englishSigns(input)
                               : lang == "es" ? romanceSigns(input, true)
@@ -208,12 +211,12 @@ std::string Supertonic3UnicodeProcessor::preprocess(std::string_view input, std:
     throwIfStopRequested(stop);
     std::string text = platform::unicode::normalize(signs, platform::unicode::NormalizationForm::nfkd);
     text = withoutRemovedScalars(text);
-    for (auto [from, to] : symbolReplacements) text = replacing(text, from, to);
-    for (auto symbol : decorativeSymbols) text = replacing(text, symbol, "");
-    for (auto [from, to] : expressionReplacements) text = replacing(text, from, to);
-    for (auto fix : spacingFixes) text = replacing(text, fix, fix.substr(1));
+    for (auto [from, to] : symbolReplacements) replacing(text, from, to);
+    for (auto symbol : decorativeSymbols) replacing(text, symbol, "");
+    for (auto [from, to] : expressionReplacements) replacing(text, from, to);
+    for (auto fix : spacingFixes) replacing(text, fix, fix.substr(1));
     for (auto [doubled, single] : doubledQuotes) {
-        while (text.find(doubled) != std::string::npos) text = replacing(text, doubled, single);
+        while (text.find(doubled) != std::string::npos) replacing(text, doubled, single);
     }
     throwIfStopRequested(stop);
     text = whiteSpaceRun().replacingMatches(text, " ");

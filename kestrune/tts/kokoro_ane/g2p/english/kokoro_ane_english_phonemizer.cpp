@@ -74,6 +74,10 @@ std::string KokoroAneEnglishPhonemizer::normalizeKey(std::string_view word) {
 }
 
 std::string KokoroAneEnglishPhonemizer::normalizeApostrophes(std::string_view text) {
+    // Most texts hold none of the three: told by their bytes, without splitting into characters.
+    if (text.find("\u2019") == std::string_view::npos && text.find("\u2018") == std::string_view::npos &&
+        text.find("\u02BC") == std::string_view::npos)
+        return std::string(text);
     std::string out;
     bool changed = false;
     for (const auto& character : characters(text)) {
