@@ -16,6 +16,7 @@
 #include "verbalith/tn/en/measure.hpp"
 #include "verbalith/tn/en/money.hpp"
 #include "verbalith/tn/en/ordinal.hpp"
+#include "verbalith/tn/en/range.hpp"
 #include "verbalith/tn/en/roman.hpp"
 #include "verbalith/tn/en/telephone.hpp"
 #include "verbalith/tn/en/time.hpp"
@@ -428,6 +429,26 @@ TEST(TnEnglishDate, AWordBeforeACommaStaysBeforeTheDateAfterIt) {
         {"Keep 5 January, 2020 free.", "Keep the fifth of january, twenty twenty free."},
     };
     verbalith::tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+}
+
+// A spaced dash between two dates is a range, said "to"; a date never takes it as a
+// separator of its own fields, or the "to" is lost between the two.
+TEST(TnEnglishDate, ADashBetweenTwoDatesIsSaidTo) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Tax Qtr (Oct 1 - Dec 31) ends.", "Tax Qtr (october first to december thirty first) ends."},
+        {"Closed Dec 24 - Jan 2 yearly.", "Closed december twenty fourth to january second yearly."},
+        {"Open Aug 1 - Aug 31.", "Open august first to august thirty first."},
+        {"Runs Mar 31-Apr 2 only.", "Runs march thirty first to april second only."},
+        // A dash at one end with no date beyond it stays in the text.
+        {"From Jan 1 - the start.", "From january first - the start."},
+        {"Due - May 5 at noon.", "Due - may fifth at noon."},
+        {"Born 31-May-2007 there.", "Born the thirty first of may two thousand seven there."},
+    };
+    verbalith::tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+    expectReadings(&range::parse, {
+        {"Feb 3 - Feb 14", "february third to february fourteenth"},
+        {"Jan 5 - the end", declines},
+    });
 }
 
 TEST(TnEnglishTime, ReadsClockTimesDayHalvesZonesAndDurations) {

@@ -43,6 +43,13 @@ bool isDecade(std::string_view text) {
     return !digits.empty() && isAsciiDigits(digits);
 }
 
+bool hasAsciiLetter(std::string_view text) {
+    for (const char c : text) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+    }
+    return false;
+}
+
 std::optional<std::string> joined(const std::optional<std::string>& a, std::string_view word,
                                   const std::optional<std::string>& b) {
     if (!a || !b) return std::nullopt;
@@ -83,6 +90,8 @@ std::optional<std::string> hyphenRange(std::string_view left, std::string_view r
         if (right.size() == 4) return from + " to " + verbalize_year(static_cast<std::uint32_t>(*parseUnsigned128(right)));
         return joined(from, "to", cardinal::parse(right));
     }
+    // Two dates with their month words ("Apr 1 - May 31", "Dec 24 - Jan 2").
+    if (hasAsciiLetter(left) && hasAsciiLetter(right)) return joined(date::parse(left), "to", date::parse(right));
     return joined(cardinal::parse(left), "-", cardinal::parse(right));
 }
 
