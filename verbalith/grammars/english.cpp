@@ -758,6 +758,26 @@ Class serialClass() {
     return recordClass("serial", code, unionOf({runs, concat({digitRun, letterRun})}));
 }
 
+// A power ("x^2", "e^x", "2^10", "x^-1"), as the sentence route says it: "squared",
+// "cubed" or "to the power of", never the caret's name.
+Class powerClass() {
+    const Transducer letters = concat({anyOf(asciiLetterBytes()), repeat(optional(anyOf(asciiLetterBytes())), 2)});
+    std::vector<std::pair<std::string, std::string>> bases, powers;
+    for (int n = 0; n < 10000; ++n) bases.emplace_back(std::to_string(n), " " + tn::en::number_to_words(n));
+    for (int n = 0; n < 1000; ++n) {
+        const std::string words = tn::en::number_to_words(n);
+        powers.emplace_back(std::to_string(n), n == 2 ? " squared" : n == 3 ? " cubed" : " to the power of " + words);
+        powers.emplace_back("-" + std::to_string(n), " to the power of minus " + words);
+    }
+    const Transducer base = unionOf({concat({insert(" "), letters}), rewrites(bases)});
+    const Transducer power = unionOf({rewrites(powers), concat({insert(" to the power of "), letters})});
+    std::vector<std::string> baseKeys, powerKeys;
+    for (const auto& entry : bases) baseKeys.push_back(entry.first);
+    for (const auto& entry : powers) powerKeys.push_back(entry.first);
+    const Transducer value = concat({unionOf({letters, acceptAny(baseKeys)}), accept("^"), unionOf({acceptAny(powerKeys), letters})});
+    return recordClass("power", optimize(value), optimize(concat({base, erase("^"), power})));
+}
+
 // An appendix's section ("B.4.7", "D.3.4.2"), as the sentence route reads it: the
 // capital, "point", the first number in words and each further one digit by digit.
 Class appendixSectionClass() {
@@ -845,6 +865,7 @@ LanguageGrammars englishGrammars() {
                                                                     "five", "six", "seven", "eight", "nine"};
     const Class serial = serialClass();
     const Class appendixSection = appendixSectionClass();
+    const Class power = powerClass();
     const std::vector<Transducer> wholeWords = {
         weighted(token(whitelistKeys(tn::en::whitelist::entries())), 0.5f),
         weighted(token(initials()), 0.5f),
@@ -855,6 +876,7 @@ LanguageGrammars englishGrammars() {
         weighted(token(numericAddress()), 0.85f),
         weighted(serial.tag, 1.5f),
         weighted(appendixSection.tag, 0.85f),
+        weighted(power.tag, 0.8f),
         weighted(printfConversion(), 0.4f),
     };
     std::vector<Transducer> readings = pieces;
@@ -876,6 +898,7 @@ LanguageGrammars englishGrammars() {
         spokenTelephone(),
         serial.spoken,
         appendixSection.spoken,
+        power.spoken,
     };
     return {sentence(word), optimize(unionOf(spokenParts)), identity(),
             optimize(unionOf(std::move(readings))), spokenParts};

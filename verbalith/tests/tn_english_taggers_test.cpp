@@ -99,6 +99,34 @@ TEST(TnEnglishRoman, ReadsKeywordsAsCardinalsAndNamesAsOrdinals) {
     });
 }
 
+// A power outside an equation is said as inside one, on both routes; the caret's name
+// is no reading of it.
+TEST(TnEnglishMath, SaysAPowerAloneAsInAnEquation) {
+    expectReadings(&math::parse, {
+        {"e^x", "e to the power of x"},
+        {"2^4", "two to the power of four"},
+        {"pi^2", "pi squared"},
+        {"x^-1", "x to the power of minus one"},
+        {"^2", declines},
+        {"x^", declines},
+        {"x^2.5", declines},
+        {"x^abcd", declines},
+    });
+    const std::pair<const char*, const char*> cases[] = {
+        {"The exponent e^x of x.", "The exponent e to the power of x of x."},
+        {"So 2^10 gives 1024.", "So two to the power of ten gives ten twenty four."},
+        {"Enter t^4 for the curve.", "Enter t to the power of four for the curve."},
+        {"Compare n^2 with n^3 here.", "Compare n squared with n cubed here."},
+        {"The term x^-1 is the inverse.", "The term x to the power of minus one is the inverse."},
+        {"Use pi^2 as the value.", "Use pi squared as the value."},
+    };
+    for (const auto& [written, spoken] : cases) {
+        for (auto route : {roro_tn_normalize_sentence_lang, roro_tn_fst}) {
+            EXPECT_EQ(take(route(written, "en")), spoken) << written;
+        }
+    }
+}
+
 TEST(TnEnglishMath, ReadsEquationsInWrittenOrder) {
     expectReadings(&math::parse, {
         {"2+2=4", "two plus two equals four"},
@@ -110,7 +138,7 @@ TEST(TnEnglishMath, ReadsEquationsInWrittenOrder) {
         {"2y\u00B2 \u2212 5y + 3 = 0", "two y squared minus five y plus three equals zero"},
         {"a\u00B3 \u00D7 2 = 16", "a cubed times two equals sixteen"},
         {"2^10 = 1024", "two to the power of ten equals one thousand twenty four"},
-        {"x^y=4", declines},
+        {"x^y=4", "x to the power of y equals four"},
         {"3x2y=1", declines},
         {"1.5+1=2.5", declines},
         {"2+2", declines},
