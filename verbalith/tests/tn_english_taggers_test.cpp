@@ -99,6 +99,30 @@ TEST(TnEnglishRoman, ReadsKeywordsAsCardinalsAndNamesAsOrdinals) {
     });
 }
 
+// A times sign between numbers is a size, said "by" on both routes ("×" was left in
+// the spoken text); a number in scientific notation keeps "times".
+TEST(TnEnglishRange, SaysATimesSignBetweenNumbersBy) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The screen is 1920\u00D71080 pixels.", "The screen is one thousand nine hundred and twenty by one thousand eighty pixels."},
+        {"Print on 8.5 \u00D7 11 in paper.", "Print on eight point five by eleven inches paper."},
+        {"The box is 10 \u00D7 20 \u00D7 30 cm.", "The box is ten by twenty by thirty centimeters."},
+        {"A 2\u00D74 m board.", "A two by four meters board."},
+        {"Put 2 \u00D7 3 in the box.", "Put two by three in the box."},
+        {"It weighs 6.67\u00D710\u207B\u00B9\u00B9 units.", "It weighs six point six seven times ten to the power of minus eleven units."},
+    };
+    for (const auto& [written, spoken] : cases) {
+        for (auto route : {roro_tn_normalize_sentence_lang, roro_tn_fst}) {
+            EXPECT_EQ(take(route(written, "en")), spoken) << written;
+        }
+    }
+    expectReadings(&range::parse, {
+        {"640\u00D7480", "six hundred and forty by four hundred and eighty"},
+        {"\u00D75", declines},
+        {"a\u00D7b", declines},
+        {"3\u00D7", declines},
+    });
+}
+
 // A power outside an equation is said as inside one, on both routes; the caret's name
 // is no reading of it.
 TEST(TnEnglishMath, SaysAPowerAloneAsInAnEquation) {
