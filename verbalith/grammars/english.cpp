@@ -798,7 +798,9 @@ Class sizeClass() {
 // A power ("x^2", "e^x", "2^10", "x^-1"), as the sentence route says it: "squared",
 // "cubed" or "to the power of", never the caret's name.
 Class powerClass() {
-    const Transducer letters = concat({anyOf(asciiLetterBytes()), repeat(optional(anyOf(asciiLetterBytes())), 2)});
+    // A letter power raises a number or a name of one or two letters ("e^x", "pi^n").
+    const Transducer letter = anyOf(asciiLetterBytes());
+    const Transducer letters = concat({letter, repeat(optional(letter), 2)}), shortName = concat({letter, optional(letter)});
     std::vector<std::pair<std::string, std::string>> bases, powers;
     for (int n = 0; n < 10000; ++n) bases.emplace_back(std::to_string(n), " " + tn::en::number_to_words(n));
     for (int n = 0; n < 1000; ++n) {
@@ -806,13 +808,17 @@ Class powerClass() {
         powers.emplace_back(std::to_string(n), n == 2 ? " squared" : n == 3 ? " cubed" : " to the power of " + words);
         powers.emplace_back("-" + std::to_string(n), " to the power of minus " + words);
     }
-    const Transducer base = unionOf({concat({insert(" "), letters}), rewrites(bases)});
-    const Transducer power = unionOf({rewrites(powers), concat({insert(" to the power of "), letters})});
+    const Transducer numberPower = concat({erase("^"), rewrites(powers)});
+    const Transducer letterPower = concat({cross("^", " to the power of "), letter});
     std::vector<std::string> baseKeys, powerKeys;
     for (const auto& entry : bases) baseKeys.push_back(entry.first);
     for (const auto& entry : powers) powerKeys.push_back(entry.first);
-    const Transducer value = concat({unionOf({letters, acceptAny(baseKeys)}), accept("^"), unionOf({acceptAny(powerKeys), letters})});
-    return recordClass("power", optimize(value), optimize(concat({base, erase("^"), power})));
+    const Transducer numberBase = acceptAny(baseKeys);
+    const Transducer value = unionOf({concat({unionOf({letters, numberBase}), accept("^"), acceptAny(powerKeys)}),
+                                      concat({unionOf({shortName, numberBase}), accept("^"), letter})});
+    const Transducer spoken = unionOf({concat({unionOf({concat({insert(" "), letters}), rewrites(bases)}), numberPower}),
+                                       concat({unionOf({concat({insert(" "), shortName}), rewrites(bases)}), letterPower})});
+    return recordClass("power", optimize(value), optimize(spoken));
 }
 
 // An appendix's section ("B.4.7", "D.3.4.2"), as the sentence route reads it: the

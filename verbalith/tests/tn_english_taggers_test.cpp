@@ -135,6 +135,12 @@ TEST(TnEnglishMath, SaysAPowerAloneAsInAnEquation) {
         {"x^", declines},
         {"x^2.5", declines},
         {"x^abcd", declines},
+        // A superscript alone is a unit's or a name's; a word raised to a word is none.
+        {"cm\u00B2", declines},
+        {"GOsa\u00B2", declines},
+        {"the^sex", declines},
+        {"sin^p", declines},
+        {"x^ab", declines},
     });
     const std::pair<const char*, const char*> cases[] = {
         {"The exponent e^x of x.", "The exponent e to the power of x of x."},
@@ -143,12 +149,14 @@ TEST(TnEnglishMath, SaysAPowerAloneAsInAnEquation) {
         {"Compare n^2 with n^3 here.", "Compare n squared with n cubed here."},
         {"The term x^-1 is the inverse.", "The term x to the power of minus one is the inverse."},
         {"Use pi^2 as the value.", "Use pi squared as the value."},
+        {"The area in cm\u00B2 is shown.", "The area in cm\u00B2 is shown."},
     };
     for (const auto& [written, spoken] : cases) {
         for (auto route : {roro_tn_normalize_sentence_lang, roro_tn_fst}) {
             EXPECT_EQ(take(route(written, "en")), spoken) << written;
         }
     }
+    EXPECT_EQ(take(roro_tn_fst("How did the^sex change go?", "en")), "How did the^sex change go?");
 }
 
 TEST(TnEnglishMath, ReadsEquationsInWrittenOrder) {

@@ -58,9 +58,11 @@ std::optional<std::string> termReading(std::string_view token) {
         token = token.substr(0, caret);
         const bool negative = power.starts_with('-');
         const std::string_view magnitude = power.substr(negative ? 1 : 0);
-        // A letter power is a variable's ("e^x", "2^n"); a negative one is said "minus".
-        if (magnitude.empty() || magnitude.size() > 3 || !(isAsciiDigits(magnitude) || isAsciiLetters(magnitude)))
-            return std::nullopt;
+        // A letter power is a variable's ("e^x", "2^n"), raising a number or a name of
+        // one or two letters ("pi^n"); a negative one is said "minus".
+        const bool variable = magnitude.size() == 1 && isAsciiLetters(magnitude) && !negative;
+        if (magnitude.empty() || magnitude.size() > 3 || !(isAsciiDigits(magnitude) || variable)) return std::nullopt;
+        if (variable && token.size() > 2 && !isAsciiDigits(token)) return std::nullopt;
     }
     std::size_t digits = 0;
     while (digits < token.size() && token[digits] >= '0' && token[digits] <= '9') ++digits;
@@ -175,14 +177,15 @@ std::optional<std::string> equationReading(std::string_view trimmed) {
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::string ascii = asciiOperators(trim(span));
-    const std::string_view trimmed = ascii;
     // A power alone is said as in an equation ("e^x", "2^4", "pi^2"), never with the
-    // caret's name.
-    if (trimmed.find('=') == std::string_view::npos && trimmed.find('^') != std::string_view::npos &&
-        trimmed.find_first_of(" \t") == std::string_view::npos) {
-        return termReading(trimmed);
+    // caret's name; a superscript alone is a unit's or a name's ("cm²", "GOsa²").
+    const std::string_view written = trim(span);
+    if (written.find('=') == std::string_view::npos && written.find('^') != std::string_view::npos &&
+        written.find_first_of(" \t") == std::string_view::npos) {
+        return termReading(written);
     }
+    const std::string ascii = asciiOperators(written);
+    const std::string_view trimmed = ascii;
     if (trimmed.find('=') == std::string_view::npos || serial::is_setting(trimmed)) return std::nullopt;
     return equationReading(trimmed);
 }
