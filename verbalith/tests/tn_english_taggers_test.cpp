@@ -110,11 +110,7 @@ TEST(TnEnglishRange, SaysATimesSignBetweenNumbersBy) {
         {"Put 2 \u00D7 3 in the box.", "Put two by three in the box."},
         {"It weighs 6.67\u00D710\u207B\u00B9\u00B9 units.", "It weighs six point six seven times ten to the power of minus eleven units."},
     };
-    for (const auto& [written, spoken] : cases) {
-        for (auto route : {roro_tn_normalize_sentence_lang, roro_tn_fst}) {
-            EXPECT_EQ(take(route(written, "en")), spoken) << written;
-        }
-    }
+    verbalith::tests::expectSaidOnBothRoutes(cases);
     expectReadings(&range::parse, {
         {"640\u00D7480", "six hundred and forty by four hundred and eighty"},
         {"\u00D75", declines},
@@ -151,11 +147,7 @@ TEST(TnEnglishMath, SaysAPowerAloneAsInAnEquation) {
         {"Use pi^2 as the value.", "Use pi squared as the value."},
         {"The area in cm\u00B2 is shown.", "The area in cm\u00B2 is shown."},
     };
-    for (const auto& [written, spoken] : cases) {
-        for (auto route : {roro_tn_normalize_sentence_lang, roro_tn_fst}) {
-            EXPECT_EQ(take(route(written, "en")), spoken) << written;
-        }
-    }
+    verbalith::tests::expectSaidOnBothRoutes(cases);
     EXPECT_EQ(take(roro_tn_fst("How did the^sex change go?", "en")), "How did the^sex change go?");
 }
 
