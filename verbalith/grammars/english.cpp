@@ -802,8 +802,9 @@ Class powerClass() {
     const Transducer letter = anyOf(asciiLetterBytes());
     const Transducer letters = concat({letter, repeat(optional(letter), 2)}), shortName = concat({letter, optional(letter)});
     std::vector<std::pair<std::string, std::string>> bases, powers;
-    for (int n = 0; n < 10000; ++n) bases.emplace_back(std::to_string(n), " " + tn::en::number_to_words(n));
-    for (int n = 0; n < 1000; ++n) {
+    // Small numbers only: a larger base or power is rare and makes the grammar slower.
+    for (int n = 0; n < 100; ++n) bases.emplace_back(std::to_string(n), " " + tn::en::number_to_words(n));
+    for (int n = 0; n < 100; ++n) {
         const std::string words = tn::en::number_to_words(n);
         powers.emplace_back(std::to_string(n), n == 2 ? " squared" : n == 3 ? " cubed" : " to the power of " + words);
         powers.emplace_back("-" + std::to_string(n), " to the power of minus " + words);
