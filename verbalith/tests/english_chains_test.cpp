@@ -84,6 +84,10 @@ TEST(EnglishChains, SpokenToWrittenCountsOfSeconds) {
         {"one hundred and second", "102nd"},
         {"give me a second", "give me a second"},
         {"two seconds", "2 seconds"},
+        // A rate's unit after "per" is no ordinal.
+        {"twenty five frames per second", "25 frames per second"},
+        {"count the beats per second here", "count the beats per second here"},
+        {"the second run, billed per second.", "the 2nd run, billed per second."},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
 }

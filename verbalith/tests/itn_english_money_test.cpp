@@ -110,5 +110,23 @@ TEST(ItnEnglishMoney, SentencesAndWholeSpans) {
     for (const auto& [spoken, written] : spans) EXPECT_EQ(take(roro_normalize(spoken)), written) << spoken;
 }
 
+// A debit said with "minus" is written with the sign before the currency's, the cents
+// kept with their dollars.
+TEST(ItnEnglishMoney, WritesADebitWithItsSign) {
+    const std::pair<const char*, const char*> sentences[] = {
+        {"the refund was minus seven dollars fifty cents today", "the refund was -$7.50 today"},
+        {"a fee of minus three dollars applies", "a fee of -$3 applies"},
+        {"balance: minus ninety nine cents now", "balance: -$0.99 now"},
+        {"loss of minus two thousand five hundred dollars seventy five cents", "loss of -$2500.75"},
+        {"minus five degrees and five dollars", "-5 degrees and $5"},
+    };
+    for (const auto& [spoken, written] : sentences) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
+    expectWritings(&money::parse, {
+        {"minus twelve dollars and twenty five cents", "-$12.25"},
+        {"minus minus five dollars", declines},
+        {"minus five", declines},
+    });
+}
+
 }  // namespace
 }  // namespace verbalith::itn::en

@@ -57,6 +57,16 @@ TEST(TnEnglishElectronic, ReadsAddressesLabelByLabel) {
         {"file:///Users/A.txt", "file colon slash slash slash Users slash A dot txt"},
         {"Jo@Example.com/Inbox", "jo at example dot com slash Inbox"},
         {"TCP/IP", "tcp slash ip"},
+        // A count over a span of time is a rate; any other pair stays two words.
+        {"meters/second", "meters per second"},
+        {"Pages/Minute", "pages per minute"},
+        {"hours/day", "hours per day"},
+        {"days/week", "days per week"},
+        {"Month/Year", "month slash year"},
+        {"yes/day", "yes slash day"},
+        {"Status/Hour", "status slash hour"},
+        {"hours / day", "hours slash day"},
+        {"seconds/minutes", "seconds slash minutes"},
     });
 }
 

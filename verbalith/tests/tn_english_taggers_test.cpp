@@ -16,6 +16,7 @@
 #include "verbalith/tn/en/measure.hpp"
 #include "verbalith/tn/en/money.hpp"
 #include "verbalith/tn/en/ordinal.hpp"
+#include "verbalith/tn/en/range.hpp"
 #include "verbalith/tn/en/roman.hpp"
 #include "verbalith/tn/en/telephone.hpp"
 #include "verbalith/tn/en/time.hpp"
@@ -98,6 +99,58 @@ TEST(TnEnglishRoman, ReadsKeywordsAsCardinalsAndNamesAsOrdinals) {
     });
 }
 
+// A times sign between numbers is a size, said "by" on both routes ("×" was left in
+// the spoken text); a number in scientific notation keeps "times".
+TEST(TnEnglishRange, SaysATimesSignBetweenNumbersBy) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The screen is 1920\u00D71080 pixels.", "The screen is one thousand nine hundred and twenty by one thousand eighty pixels."},
+        {"Print on 8.5 \u00D7 11 in paper.", "Print on eight point five by eleven inches paper."},
+        {"The box is 10 \u00D7 20 \u00D7 30 cm.", "The box is ten by twenty by thirty centimeters."},
+        {"A 2\u00D74 m board.", "A two by four meters board."},
+        {"Put 2 \u00D7 3 in the box.", "Put two by three in the box."},
+        {"It weighs 6.67\u00D710\u207B\u00B9\u00B9 units.", "It weighs six point six seven times ten to the power of minus eleven units."},
+    };
+    verbalith::tests::expectSaidOnBothRoutes(cases);
+    expectReadings(&range::parse, {
+        {"640\u00D7480", "six hundred and forty by four hundred and eighty"},
+        {"\u00D75", declines},
+        {"a\u00D7b", declines},
+        {"3\u00D7", declines},
+    });
+}
+
+// A power outside an equation is said as inside one, on both routes; the caret's name
+// is no reading of it.
+TEST(TnEnglishMath, SaysAPowerAloneAsInAnEquation) {
+    expectReadings(&math::parse, {
+        {"e^x", "e to the power of x"},
+        {"2^4", "two to the power of four"},
+        {"pi^2", "pi squared"},
+        {"x^-1", "x to the power of minus one"},
+        {"^2", declines},
+        {"x^", declines},
+        {"x^2.5", declines},
+        {"x^abcd", declines},
+        // A superscript alone is a unit's or a name's; a word raised to a word is none.
+        {"cm\u00B2", declines},
+        {"GOsa\u00B2", declines},
+        {"the^sex", declines},
+        {"sin^p", declines},
+        {"x^ab", declines},
+    });
+    const std::pair<const char*, const char*> cases[] = {
+        {"The exponent e^x of x.", "The exponent e to the power of x of x."},
+        {"So 2^10 gives 1024.", "So two to the power of ten gives ten twenty four."},
+        {"Enter t^4 for the curve.", "Enter t to the power of four for the curve."},
+        {"Compare n^2 with n^3 here.", "Compare n squared with n cubed here."},
+        {"The term x^-1 is the inverse.", "The term x to the power of minus one is the inverse."},
+        {"Use pi^2 as the value.", "Use pi squared as the value."},
+        {"The area in cm\u00B2 is shown.", "The area in cm\u00B2 is shown."},
+    };
+    verbalith::tests::expectSaidOnBothRoutes(cases);
+    EXPECT_EQ(take(roro_tn_fst("How did the^sex change go?", "en")), "How did the^sex change go?");
+}
+
 TEST(TnEnglishMath, ReadsEquationsInWrittenOrder) {
     expectReadings(&math::parse, {
         {"2+2=4", "two plus two equals four"},
@@ -109,7 +162,7 @@ TEST(TnEnglishMath, ReadsEquationsInWrittenOrder) {
         {"2y\u00B2 \u2212 5y + 3 = 0", "two y squared minus five y plus three equals zero"},
         {"a\u00B3 \u00D7 2 = 16", "a cubed times two equals sixteen"},
         {"2^10 = 1024", "two to the power of ten equals one thousand twenty four"},
-        {"x^y=4", declines},
+        {"x^y=4", "x to the power of y equals four"},
         {"3x2y=1", declines},
         {"1.5+1=2.5", declines},
         {"2+2", declines},
@@ -428,6 +481,26 @@ TEST(TnEnglishDate, AWordBeforeACommaStaysBeforeTheDateAfterIt) {
         {"Keep 5 January, 2020 free.", "Keep the fifth of january, twenty twenty free."},
     };
     verbalith::tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+}
+
+// A spaced dash between two dates is a range, said "to"; a date never takes it as a
+// separator of its own fields, or the "to" is lost between the two.
+TEST(TnEnglishDate, ADashBetweenTwoDatesIsSaidTo) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Tax Qtr (Oct 1 - Dec 31) ends.", "Tax Qtr (october first to december thirty first) ends."},
+        {"Closed Dec 24 - Jan 2 yearly.", "Closed december twenty fourth to january second yearly."},
+        {"Open Aug 1 - Aug 31.", "Open august first to august thirty first."},
+        {"Runs Mar 31-Apr 2 only.", "Runs march thirty first to april second only."},
+        // A dash at one end with no date beyond it stays in the text.
+        {"From Jan 1 - the start.", "From january first - the start."},
+        {"Due - May 5 at noon.", "Due - may fifth at noon."},
+        {"Born 31-May-2007 there.", "Born the thirty first of may two thousand seven there."},
+    };
+    verbalith::tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+    expectReadings(&range::parse, {
+        {"Feb 3 - Feb 14", "february third to february fourteenth"},
+        {"Jan 5 - the end", declines},
+    });
 }
 
 TEST(TnEnglishTime, ReadsClockTimesDayHalvesZonesAndDurations) {

@@ -75,6 +75,8 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
     // "per period": a rate's noun, never the mark. ("in percent" stays the mark: a
     // placeholder follows it in "in %PRODUCTNAME".)
     if (word == "period" && previous == "per") return true;
+    // "frames per second": the unit of a rate, never the ordinal "per 2nd".
+    if (word == "second" && previous == "per") return true;
     // "the payment period", "a ten year period": a span of time a noun before it names.
     static constexpr std::string_view beforePeriod[] = {
         "payment", "interest", "settlement", "grace", "time", "trial", "billing", "coupon", "sample",

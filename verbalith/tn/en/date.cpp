@@ -58,6 +58,9 @@ std::optional<std::string> pluralDecade(std::string_view word) {
 }
 
 std::optional<std::string> parseWordDate(std::string_view text) {
+    // A dash joins a date's fields ("31-May-2007"); one standing at an end belongs to
+    // a range ("Apr 1 - May 31"), which would lose its "to" here.
+    if (text.starts_with('-') || text.ends_with('-')) return std::nullopt;
     std::string spaced(text);
     for (char& c : spaced) {
         if (c == ',' || c == '-') c = ' ';

@@ -254,6 +254,16 @@ std::optional<std::string> parse_slash_words(std::string_view span) {
         const bool spaceAfter = mark + 1 < span.size() && span[mark + 1] == ' ';
         if (spaceBefore != spaceAfter) return std::nullopt;
     }
+    // A count over a span of time is a rate ("meters/second", "pages/minute"): said
+    // "per", as the way back writes the unit's "second" as no ordinal.
+    static constexpr std::string_view timeUnits[] = {"second", "minute", "hour", "day", "week", "month", "year"};
+    const auto plural = [](std::string_view w) {
+        return w.size() > 3 && w.ends_with('s') && !w.ends_with("ss") && !w.ends_with("us") && !w.ends_with("is");
+    };
+    if (words.size() == 2 && span.find(' ') == std::string_view::npos && plural(words[0]) &&
+        std::find(std::begin(timeUnits), std::end(timeUnits), words[1]) != std::end(timeUnits)) {
+        return words[0] + " per " + words[1];
+    }
     return join(words, " slash ");
 }
 

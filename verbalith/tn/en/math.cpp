@@ -44,6 +44,11 @@ std::string asciiOperators(std::string_view text) {
     return out;
 }
 
+std::string powerWords(std::string_view power) {
+    if (!isAsciiDigits(power)) return std::string(power);
+    return number_to_words(std::stoll(std::string(power)));
+}
+
 // A term: digits, letters, a coefficient before letters ("3x"), each with a power after it
 // ("x^2" squared, "y^3" cubed, "2^10" to the power of ten).
 std::optional<std::string> termReading(std::string_view token) {
@@ -51,7 +56,13 @@ std::optional<std::string> termReading(std::string_view token) {
     if (const std::size_t caret = token.find('^'); caret != std::string_view::npos) {
         power = token.substr(caret + 1);
         token = token.substr(0, caret);
-        if (power.empty() || !isAsciiDigits(power) || power.size() > 3) return std::nullopt;
+        const bool negative = power.starts_with('-');
+        const std::string_view magnitude = power.substr(negative ? 1 : 0);
+        // A letter power is a variable's ("e^x", "2^n"), raising a number or a name of
+        // one or two letters ("pi^n"); a negative one is said "minus".
+        const bool variable = magnitude.size() == 1 && isAsciiLetters(magnitude) && !negative;
+        if (magnitude.empty() || magnitude.size() > 3 || !(isAsciiDigits(magnitude) || variable)) return std::nullopt;
+        if (variable && token.size() > 2 && !isAsciiDigits(token)) return std::nullopt;
     }
     std::size_t digits = 0;
     while (digits < token.size() && token[digits] >= '0' && token[digits] <= '9') ++digits;
@@ -66,7 +77,8 @@ std::optional<std::string> termReading(std::string_view token) {
     if (!letters.empty()) reading += (reading.empty() ? "" : " ") + std::string(letters);
     if (power == "2") reading += " squared";
     else if (power == "3") reading += " cubed";
-    else if (!power.empty()) reading += " to the power of " + number_to_words(std::stoll(std::string(power)));
+    else if (power.starts_with('-')) reading += " to the power of minus " + std::string(powerWords(power.substr(1)));
+    else if (!power.empty()) reading += " to the power of " + powerWords(power);
     return reading;
 }
 
@@ -165,7 +177,14 @@ std::optional<std::string> equationReading(std::string_view trimmed) {
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
-    const std::string ascii = asciiOperators(trim(span));
+    // A power alone is said as in an equation ("e^x", "2^4", "pi^2"), never with the
+    // caret's name; a superscript alone is a unit's or a name's ("cm²", "GOsa²").
+    const std::string_view written = trim(span);
+    if (written.find('=') == std::string_view::npos && written.find('^') != std::string_view::npos &&
+        written.find_first_of(" \t") == std::string_view::npos) {
+        return termReading(written);
+    }
+    const std::string ascii = asciiOperators(written);
     const std::string_view trimmed = ascii;
     if (trimmed.find('=') == std::string_view::npos || serial::is_setting(trimmed)) return std::nullopt;
     return equationReading(trimmed);

@@ -43,6 +43,13 @@ bool isDecade(std::string_view text) {
     return !digits.empty() && isAsciiDigits(digits);
 }
 
+bool hasAsciiLetter(std::string_view text) {
+    for (const char c : text) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+    }
+    return false;
+}
+
 std::optional<std::string> joined(const std::optional<std::string>& a, std::string_view word,
                                   const std::optional<std::string>& b) {
     if (!a || !b) return std::nullopt;
@@ -83,7 +90,31 @@ std::optional<std::string> hyphenRange(std::string_view left, std::string_view r
         if (right.size() == 4) return from + " to " + verbalize_year(static_cast<std::uint32_t>(*parseUnsigned128(right)));
         return joined(from, "to", cardinal::parse(right));
     }
+    // Two dates with their month words ("Apr 1 - May 31", "Dec 24 - Jan 2").
+    if (hasAsciiLetter(left) && hasAsciiLetter(right)) return joined(date::parse(left), "to", date::parse(right));
     return joined(cardinal::parse(left), "-", cardinal::parse(right));
+}
+
+// A number, a decimal, or a number with its unit: one side of a size.
+std::optional<std::string> sizeSide(std::string_view side) {
+    if (std::optional<std::string> number = cardinal::parse(side)) return number;
+    if (side.find('.') != std::string_view::npos && isAsciiDigits(side.substr(0, 1))) {
+        if (std::optional<std::string> number = decimal::parse(side)) return number;
+    }
+    return measure::parse(side);
+}
+
+// "1920×1080", "8.5 × 11 in", "10 × 20 × 30 cm": a size, said "by" between its sides.
+std::optional<std::string> timesSignRange(std::string_view span) {
+    constexpr std::string_view sign = "\xC3\x97";
+    const std::size_t at = span.find(sign);
+    if (at == std::string_view::npos) return std::nullopt;
+    const std::string_view left = trim(span.substr(0, at)), right = trim(span.substr(at + sign.size()));
+    if (left.empty() || right.empty() || !isAsciiDigits(left.substr(0, 1))) return std::nullopt;
+    const std::optional<std::string> from = cardinal::parse(left) ? cardinal::parse(left) : sizeSide(left);
+    if (!from) return std::nullopt;
+    std::optional<std::string> to = right.find(sign) != std::string_view::npos ? timesSignRange(right) : sizeSide(right);
+    return joined(from, "by", to);
 }
 
 }  // namespace
@@ -98,6 +129,7 @@ std::optional<std::string> parse(std::string_view span) {
     if (const std::optional<Sides> sides = sidesOf(s, '+')) {
         return joined(cardinal::parse(sides->left), "plus", cardinal::parse(sides->right));
     }
+    if (std::optional<std::string> size = timesSignRange(s)) return size;
     if (const std::optional<Sides> sides = sidesOf(s, 'x')) {
         const std::optional<std::string> a = cardinal::parse(sides->left), b = cardinal::parse(sides->right);
         if (a && b) return *a + " x " + *b;
