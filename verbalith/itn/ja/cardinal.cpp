@@ -204,6 +204,8 @@ const FixedWords& fixedWords() {
         // layouts of an analysis of variance; Shikoku.
         {"一度", "目"}, {"二度と"}, {"三度目の正直"}, {"一元配置"}, {"二元配置"},
         {"四国"},
+        // Step by step, all the more, a house of its own.
+        {"一歩一歩"}, {"一段と"}, {"一戸建て"},
     };
     return table;
 }
@@ -218,7 +220,7 @@ bool qualifiedByTemporary(std::string_view rest) {
     std::size_t end = 0;
     const char32_t next = platform::unicode::decodeNext(rest, end);
     if ((next >= U'ァ' && next <= U'ヺ') || next == U'ー') return true;
-    static constexpr std::u32string_view nouns = U"環保停中的金預記退避休解帰払統変格置領閉凍待";
+    static constexpr std::u32string_view nouns = U"環保停中的金預記退避休解帰払統変格置領閉凍待作";
     return nouns.find(next) != std::u32string_view::npos;
 }
 
