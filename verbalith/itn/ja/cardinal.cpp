@@ -375,6 +375,13 @@ bool isUnit(char32_t c) {
     return c == U'十' || c == U'百' || c == U'千' || c == U'万' || c == U'億' || c == U'兆';
 }
 
+// The 数 right before `position` ends a noun (関数, 変数, 素因数): a kanji stands before it.
+bool endsNounOfNumber(std::string_view text, std::size_t position) {
+    std::size_t before = position;
+    platform::unicode::decodePrevious(text, before);
+    return before > 0 && !beforeSomeHundreds(platform::unicode::decodePrevious(text, before));
+}
+
 // A numeral run at [position, end) that is part of a word rather than a number: a
 // kanji other than a counter follows it (一休み, 八百屋, 千葉), or a lone numeral
 // stands between a kanji that neither opens a number nor counts one and anything but
@@ -392,8 +399,9 @@ bool partOfWord(std::string_view text, std::size_t position, std::size_t end) {
     const bool longRun = end - position >= 4 * std::string_view("一").size();
     if (isIdeograph(next) && !countsAfterNumber(next) && !longRun && !((next == U'以' || next == U'未') && boundsFollow(text.substr(end)))) return true;
     const char32_t previous = characterBefore(text, position);
-    // "数百人", "何十回": a vague count, no number; but 変数二 is variable 2.
-    if ((previous == U'数' && isUnit(first)) || previous == U'何' || previous == U'幾') return true;
+    // "数百人", "何十回": a vague count, no number; but 変数二 is variable 2, and the 数 that
+    // ends a noun (関数十, 素因数十九, 引数十二個) names what the number counts.
+    if ((previous == U'数' && isUnit(first) && !endsNounOfNumber(text, position)) || previous == U'何' || previous == U'幾') return true;
     std::size_t second = position;
     platform::unicode::decodeNext(text, second);
     const bool lone = second == end;
@@ -404,7 +412,7 @@ bool partOfWord(std::string_view text, std::size_t position, std::size_t end) {
     // words that end in one (無二, 再三) are fixed; 一 ends many (世界一, 統一, 同一).
     if (lone && first != U'一' && !isIdeograph(next)) return false;
     return lone && isIdeograph(previous) && !opensNumber(previous) && !countsAfterNumber(previous) &&
-           !countsAfterNumber(next);
+           !countsAfterNumber(next) && !boundsFollow(text.substr(end));
 }
 
 bool isAsciiDigit(char c) {
