@@ -281,21 +281,23 @@ bool notAfterCountingWord(char32_t previous) {
 }
 
 // The 一 that ends single, unified, same and only (単一, 統一, 同一, 唯一): the date and
-// time passes would read it with what follows (同一日付, 統一時刻, 単一年度).
+// time passes would read it with what follows (同一日付, 統一時刻, 単一年度). Only before
+// what those passes read is it cut from the text, which most often reads on.
 bool endsWordOfOne(char32_t previous) {
     return std::u32string_view(U"単單統同唯").find(previous) != std::u32string_view::npos;
 }
 
-bool beforeNoNumeral(std::string_view rest) {
+bool beforeDateOrTime(std::string_view rest) {
+    if (rest.empty()) return false;
     std::size_t end = 0;
-    return rest.empty() || !is_kanji_numeral(platform::unicode::decodeNext(rest, end));
+    return std::u32string_view(U"日月年時分点番世").find(platform::unicode::decodeNext(rest, end)) != std::u32string_view::npos;
 }
 
 // Fixed words that the date and time passes would read before the kanji numbers are:
 // "一日二日" a day or two, 一時 "temporary" before what it qualifies, 十分 "enough".
 const FixedWords& wordsOfEveryPass() {
     static const FixedWords table = {
-        {"一", {}, &beforeNoNumeral, &endsWordOfOne},
+        {"一", {}, &beforeDateOrTime, &endsWordOfOne},
         {"一日二日"}, {"三日坊主"}, {"一時", {}, &qualifiedByTemporary}, {"不十分"}, {"十分", {}, &raisedByEnough, &notAfterCountingWord},
         {"五分五分"}, {"一日千秋"}, {"十年一昔"}, {"九分九厘"},
         // 数 before a place says some tens or hundreds, no number (数十分, 数百台).

@@ -299,9 +299,17 @@ bool notAfterOrdinalMark(char32_t previous) {
 }
 
 // The 一 that ends single, unified, same and only (单一, 统一, 同一, 唯一): the money, date
-// and time passes would read it with what follows (单一欧元, 同一日期, 统一时间).
+// and time passes would read it with what follows (单一欧元, 同一日期, 统一元数据). Only
+// before what those passes read is it cut from the text, which most often reads on.
 bool endsWordOfOne(char32_t previous) {
     return std::u32string_view(U"单單统統同唯惟").find(previous) != std::u32string_view::npos;
+}
+
+bool beforeMoneyDateOrTime(std::string_view rest) {
+    if (rest.empty()) return false;
+    std::size_t end = 0;
+    return std::u32string_view(U"元欧歐美英日港块塊年月号號点點时時分秒").find(platform::unicode::decodeNext(rest, end)) !=
+           std::u32string_view::npos;
 }
 
 bool afterUpOrDown(char32_t previous) {
@@ -600,7 +608,7 @@ const FixedWords& fixed_words_of_every_pass() {
         // The year or day before, after, this one, any one (上一年, 这一年, 任一日), which the
         // date pass would read as a year or a day.
         {"一年", {}, nullptr, &afterUpOrDown}, {"一日", {}, nullptr, &afterUpOrDown}, {"一日", {}, nullptr, &afterAnyOrAnother},
-        {"一", {}, &beforeNoNumeral, &endsWordOfOne},
+        {"一", {}, &beforeMoneyDateOrTime, &endsWordOfOne},
         {"一年之计"}, {"二手"}, {"三方", "面", nullptr, &afterOrdinalPrefix}, {"一元", {}, &beforeMathNoun},
         {"二元", {}, &beforeMathNoun}, {"三元", {}, &beforeMathNoun}, {"零元", {}, &beforeMathNoun}, {"非零"},
         {"一点", {}, &littleAfter, &qualifiedByLittle}, {"一点", {}, &littleAfter, &afterUpOrDown},
