@@ -186,7 +186,7 @@ bool afterEye(char32_t previous) {
 const FixedWords& fixedWords() {
     static const FixedWords table = {
         {"一生懸命"}, {"一石二鳥"}, {"一期一会"}, {"一緒"}, {"一番", "線"}, {"一応"}, {"一体"}, {"一般"},
-        {"一部", "屋"}, {"一致"},     {"一気"},     {"一瞬"}, {"一層"},       {"一旦"}, {"一方"}, {"一切"},
+        {"一部", "屋"}, {"一致"},     {"一気"},     {"一瞬"}, {"一層", "目"},     {"一旦"}, {"一方"}, {"一切"},
         {"唯一"},     {"統一"},     {"万一"},     {"万歳"}, {"同一"},   {"一種", "類"}, {"一通り"},   {"一", {}, nullptr, &afterSingle}, {"一人暮らし"},
         // Idioms and set phrases: "十人十色" to each their own. (Every entry begins with a
         // kanji: a kana first byte would send every kana to the table.)

@@ -78,8 +78,11 @@ std::string_view writeCompanyForms(std::string_view text, std::string& store) {
 
 std::string write_romaji_numbers(std::string_view text) {
     std::string store, companies;
-    text = writeCompanyForms(text, companies);
-    const std::string_view addressed = write_addresses_and_versus(text, store, tn::ja::electronic::words(), " atto ", "tai");
+    // "tai" (vs.) and "gaisha" share "ai": a text without it is looked through once for both.
+    const bool holdsAi = text.find("ai") != std::string_view::npos;
+    if (holdsAi) text = writeCompanyForms(text, companies);
+    const std::string_view addressed =
+        write_addresses_and_versus(text, store, tn::ja::electronic::words(), " atto ", holdsAi ? "tai" : "");
     std::string written = has_romaji_clock_word(addressed) ? write_latin_numbers(write_romaji_clock_times(addressed), romaji)
                                                             : write_latin_numbers(addressed, romaji);
     // A speed's words follow a number written back, which shortens the text.
