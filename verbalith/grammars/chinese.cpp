@@ -226,6 +226,8 @@ LanguageGrammars chineseGrammars() {
         // An address stays as written; a clock time with its seconds is still read.
         weighted(token(name(colonJoinedName(3))), 0.5f),
         weighted(token(name(utcOffsetName())), 0.5f),
+        // Numbers joined by slashes that no date reads stay as written (dates cost less).
+        weighted(token(name(slashJoinedNumbers())), 0.75f),
         weighted(valueRecord("digits", plus(digit)), 1.5f),  // too long for a number, or led by a zero
         weighted(valueRecord("cardinal", number), 0.9f),
         weighted(valueRecord("decimal", decimal), 0.8f),

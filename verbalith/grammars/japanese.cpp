@@ -156,6 +156,8 @@ LanguageGrammars japaneseGrammars() {
         weighted(token(name(colonJoinedName(2))), 0.5f),
         // A time zone's offset stays as written: said with 時 it would be a time of day.
         weighted(token(name(utcOffsetName())), 0.5f),
+        // Numbers joined by slashes that no date reads stay as written (dates cost less).
+        weighted(token(name(slashJoinedNumbers())), 0.75f),
     };
     // Zeros in front or more digits than a number can have: read digit by digit.
     const Transducer spelled = unionOf({concat({accept("0"), plus(digit)}), concat({nonzero, repeat(digit, longestNumber), star(digit)})});

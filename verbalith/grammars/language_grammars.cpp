@@ -165,6 +165,12 @@ Transducer utcOffsetName() {
                             repeat(digit, 2)}));
 }
 
+Transducer slashJoinedNumbers() {
+    const Transducer number = plus(anyOf(digitBytes()));
+    const Transducer next = concat({accept("/"), number});
+    return optimize(concat({number, next, plus(next)}));
+}
+
 Transducer sentence(const Transducer& word) {
     const Transducer space = deleteAnyOf(bytesWhere(isAsciiWhiteSpace));
     const Transducer words = concat({word, star(concat({plus(space), word}))});

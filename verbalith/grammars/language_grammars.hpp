@@ -64,6 +64,11 @@ Transducer colonJoinedName(int leastColons);
 // clock time of its own; the text of a name token.
 Transducer utcOffsetName();
 
+// Three numbers or more joined by slashes ("12/31/2001", "3/4/5"): a date no date piece
+// reads, or a ratio, which stays as written rather than split into fractions across a
+// number's digits ("12/3" and "1/2001"); the text of a name token.
+Transducer slashJoinedNumbers();
+
 // White space around and between words is dropped; each word gives its tokens.
 Transducer sentence(const Transducer& word);
 

@@ -179,6 +179,11 @@ TEST(ChineseGrammarRoute, SpeaksHanzi) {
         {"£1,234.56", "一千二百三十四点五六英镑"},
         {"2024-03-15", "二零二四年三月十五日"},
         {"15/03/2024", "二零二四年三月十五日"},
+        // Numbers joined by slashes that no date reads stay as written, never fractions
+        // split across a number's digits.
+        {"美国（12/31/2001）", "美国（12/31/2001）"},
+        {"比例 3/4/5 的", "比例 3/4/5 的"},
+        {"比例 3/4 的", "比例 四分之三 的"},
         {"HR部", "人力资源部"},
         {"DNA和RNA", "脱氧核糖核酸和核糖核酸"},
         {"POS机", "刷卡机"},

@@ -78,6 +78,12 @@ TEST(JapaneseGrammarRoute, SpeaksNumbersDatesTimesAndAmountsInKanji) {
         {"3〜5日", "三から五日"},
         {"5月3日(月)", "五月三日月曜日"},
         {"2024/03/15", "二千二十四年三月十五日"},
+        // Numbers joined by slashes that no date reads stay as written, never fractions
+        // split across a number's digits.
+        {"米国 (12/31/2001)", "米国 (12/31/2001)"},
+        {"英国 (31/12/2001)", "英国 (31/12/2001)"},
+        {"比率 3/4/5 です", "比率3/4/5です"},
+        {"比率 3/4 です", "比率四分の三です"},
         {"今日は 3 人", "今日は三人"},
         // Numbers set apart by blanks stay apart, and so do zeros in front.
         {"315 205 CD", "三百十五 二百五 CD"},

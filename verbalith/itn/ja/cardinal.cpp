@@ -195,7 +195,7 @@ bool afterEye(char32_t previous) {
 const FixedWords& fixedWords() {
     static const FixedWords table = {
         {"一生懸命"}, {"一石二鳥"}, {"一期一会"}, {"一緒"}, {"一番", "線"}, {"一応"}, {"一体"}, {"一般"},
-        {"一部", "屋"}, {"一致"},     {"一気"},     {"一瞬"}, {"一層"},       {"一旦"}, {"一方"}, {"一切"},
+        {"一部", "屋"}, {"一致"},     {"一気"},     {"一瞬"}, {"一層", "目"},     {"一旦"}, {"一方"}, {"一切"},
         {"唯一"},     {"統一"},     {"万一"},     {"万歳"}, {"同一"},   {"一種", "類"}, {"一通り"},   {"一", {}, nullptr, &afterSingle}, {"一人暮らし"},
         // Idioms and set phrases: "十人十色" to each their own. (Every entry begins with a
         // kanji: a kana first byte would send every kana to the table.)
@@ -213,6 +213,8 @@ const FixedWords& fixedWords() {
         // layouts of an analysis of variance; Shikoku.
         {"一度", "目"}, {"二度と"}, {"三度目の正直"}, {"一元配置"}, {"二元配置"},
         {"四国"},
+        // Step by step, all the more, a house of its own.
+        {"一歩一歩"}, {"一段と"}, {"一戸建て"},
     };
     return table;
 }
@@ -227,7 +229,7 @@ bool qualifiedByTemporary(std::string_view rest) {
     std::size_t end = 0;
     const char32_t next = platform::unicode::decodeNext(rest, end);
     if ((next >= U'ァ' && next <= U'ヺ') || next == U'ー') return true;
-    static constexpr std::u32string_view nouns = U"環保停中的金預記退避休解帰払統変格置領閉凍待";
+    static constexpr std::u32string_view nouns = U"環保停中的金預記退避休解帰払統変格置領閉凍待作";
     return nouns.find(next) != std::u32string_view::npos;
 }
 
@@ -287,10 +289,24 @@ bool notAfterCountingWord(char32_t previous) {
     return std::u32string_view(U"時約毎各計第り").find(previous) == std::u32string_view::npos;
 }
 
+// The 一 that ends single, unified, same and only (単一, 統一, 同一, 唯一): the date and
+// time passes would read it with what follows (同一日付, 統一時刻, 単一年度). Only before
+// what those passes read is it cut from the text, which most often reads on.
+bool endsWordOfOne(char32_t previous) {
+    return std::u32string_view(U"単單統同唯").find(previous) != std::u32string_view::npos;
+}
+
+bool beforeDateOrTime(std::string_view rest) {
+    if (rest.empty()) return false;
+    std::size_t end = 0;
+    return std::u32string_view(U"日月年時分点番世").find(platform::unicode::decodeNext(rest, end)) != std::u32string_view::npos;
+}
+
 // Fixed words that the date and time passes would read before the kanji numbers are:
 // "一日二日" a day or two, 一時 "temporary" before what it qualifies, 十分 "enough".
 const FixedWords& wordsOfEveryPass() {
     static const FixedWords table = {
+        {"一", {}, &beforeDateOrTime, &endsWordOfOne},
         {"一日二日"}, {"三日坊主"}, {"一時", {}, &qualifiedByTemporary}, {"不十分"}, {"十分", {}, &raisedByEnough, &notAfterCountingWord},
         {"五分五分"}, {"一日千秋"}, {"十年一昔"}, {"九分九厘"},
         // 数 before a place says some tens or hundreds, no number (数十分, 数百台).
@@ -337,7 +353,7 @@ bool countsAfterNumber(char32_t c) {
         std::u32string sorted =
             U"円人個本枚回年月日時分秒歳才階番件台匹頭冊杯点度倍割位名軒通泊週曲問行列品社校章節話巻号部組足着羽"
             U"機隻発票席歩周期代世箱袋缶錠粒滴種色桁段面局戦勝敗寸尺里畳坪合升斤貫両銭元厘丁目区市県国箇条項室棟戸"
-            U"店皿束対株基柱門筆選限便膳脚輪連平立万億兆千百十文族弦穴線";
+            U"店皿束対株基柱門筆選限便膳脚輪連平立万億兆千百十文族弦穴線層";
         std::sort(sorted.begin(), sorted.end());
         return sorted;
     }();
@@ -370,6 +386,13 @@ bool isUnit(char32_t c) {
     return c == U'十' || c == U'百' || c == U'千' || c == U'万' || c == U'億' || c == U'兆';
 }
 
+// The 数 right before `position` ends a noun (関数, 変数, 素因数): a kanji stands before it.
+bool endsNounOfNumber(std::string_view text, std::size_t position) {
+    std::size_t before = position;
+    platform::unicode::decodePrevious(text, before);
+    return before > 0 && !beforeSomeHundreds(platform::unicode::decodePrevious(text, before));
+}
+
 // A numeral run at [position, end) that is part of a word rather than a number: a
 // kanji other than a counter follows it (一休み, 八百屋, 千葉), or a lone numeral
 // stands between a kanji that neither opens a number nor counts one and anything but
@@ -387,8 +410,9 @@ bool partOfWord(std::string_view text, std::size_t position, std::size_t end) {
     const bool longRun = end - position >= 4 * std::string_view("一").size();
     if (isIdeograph(next) && !countsAfterNumber(next) && !longRun && !((next == U'以' || next == U'未') && boundsFollow(text.substr(end)))) return true;
     const char32_t previous = characterBefore(text, position);
-    // "数百人", "何十回": a vague count, no number; but 変数二 is variable 2.
-    if ((previous == U'数' && isUnit(first)) || previous == U'何' || previous == U'幾') return true;
+    // "数百人", "何十回": a vague count, no number; but 変数二 is variable 2, and the 数 that
+    // ends a noun (関数十, 素因数十九, 引数十二個) names what the number counts.
+    if ((previous == U'数' && isUnit(first) && !endsNounOfNumber(text, position)) || previous == U'何' || previous == U'幾') return true;
     std::size_t second = position;
     platform::unicode::decodeNext(text, second);
     const bool lone = second == end;
@@ -399,7 +423,7 @@ bool partOfWord(std::string_view text, std::size_t position, std::size_t end) {
     // words that end in one (無二, 再三) are fixed; 一 ends many (世界一, 統一, 同一).
     if (lone && first != U'一' && !isIdeograph(next)) return false;
     return lone && isIdeograph(previous) && !opensNumber(previous) && !countsAfterNumber(previous) &&
-           !countsAfterNumber(next);
+           !countsAfterNumber(next) && !boundsFollow(text.substr(end));
 }
 
 bool isAsciiDigit(char c) {

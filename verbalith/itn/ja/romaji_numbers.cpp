@@ -8,6 +8,9 @@
 #include "verbalith/tn/ja/electronic.hpp"
 #include "verbalith/tn/ja/number_words.hpp"
 
+#include <string>
+#include <utility>
+
 namespace verbalith::itn::ja {
 
 namespace {
@@ -44,11 +47,42 @@ const LatinNumberWords romaji{digits, places, scales, "mainasu", "ten", "dai", "
                                 &tn::is_cjk_character, signs, &cardinal::is_kanji_numeral, &dates, &tn::reads_as_english, nullptr, true,
                                 nullptr, true};
 
+// The company forms the sentence route says in romaji ("Apple, Inc." is "Apple, kabushiki
+// gaisha"), written back as shortened: a full stop after the words is the shortening's own.
+constexpr std::pair<std::string_view, std::string_view> companyForms[] = {{"kabushiki gaisha", "Inc."}, {"yuugen gaisha", "Ltd."}};
+
+std::string_view writeCompanyForms(std::string_view text, std::string& store) {
+    // Looked up by the word they share, which Japanese text hardly ever holds.
+    if (text.find("gaisha") == std::string_view::npos) return text;
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        for (const auto& [said, written] : companyForms) {
+            if (text.compare(at, said.size(), said) != 0) continue;
+            std::size_t end = at + said.size();
+            if ((at > 0 && isLetter(text[at - 1])) || (end < text.size() && isLetter(text[end]))) continue;
+            if (end < text.size() && text[end] == '.') ++end;
+            out.append(text, copied, at - copied);
+            out += written;
+            copied = at = end;
+            break;
+        }
+    }
+    if (copied == 0) return text;
+    out.append(text, copied);
+    return store = std::move(out);
+}
+
 }  // namespace
 
 std::string write_romaji_numbers(std::string_view text) {
-    std::string store;
-    const std::string_view addressed = write_addresses_and_versus(text, store, tn::ja::electronic::words(), " atto ", "tai");
+    std::string store, companies;
+    // "tai" (vs.) and "gaisha" share "ai": a text without it is looked through once for both.
+    const bool holdsAi = text.find("ai") != std::string_view::npos;
+    if (holdsAi) text = writeCompanyForms(text, companies);
+    const std::string_view addressed =
+        write_addresses_and_versus(text, store, tn::ja::electronic::words(), " atto ", holdsAi ? "tai" : "");
     std::string written = has_romaji_clock_word(addressed) ? write_latin_numbers(write_romaji_clock_times(addressed), romaji)
                                                             : write_latin_numbers(addressed, romaji);
     // A speed's words follow a number written back, which shortens the text.

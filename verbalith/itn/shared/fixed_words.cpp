@@ -38,13 +38,18 @@ std::size_t FixedWords::lookUp(std::string_view before, std::string_view rest) c
 
 std::size_t FixedWords::lookUp(const std::vector<FixedWord>& words, std::string_view before, std::string_view rest) const {
     for (const FixedWord& fixed : words) {
-        if (!rest.starts_with(fixed.word)) continue;
+        // The words of a list share their first character: the last byte of the second
+        // (of two CJK characters, most often the one that differs) rejects most at once.
+        if (fixed.word.size() > rest.size() || (fixed.word.size() >= 6 && fixed.word[5] != rest[5]) ||
+            !rest.starts_with(fixed.word))
+            continue;
         if (!fixed.unlessFollowedBy.empty() && rest.substr(fixed.word.size()).starts_with(fixed.unlessFollowedBy)) continue;
-        if (fixed.onlyBefore && !fixed.onlyBefore(rest.substr(fixed.word.size()))) continue;
+        // The character before is the cheaper test: it is looked at first.
         if (fixed.onlyAfter) {
             std::size_t end = before.size();
             if (!fixed.onlyAfter(end == 0 ? 0 : platform::unicode::decodePrevious(before, end))) continue;
         }
+        if (fixed.onlyBefore && !fixed.onlyBefore(rest.substr(fixed.word.size()))) continue;
         if (fixed.thenTakes) {
             const std::size_t taken = fixed.thenTakes(rest.substr(fixed.word.size()));
             if (taken == 0) continue;

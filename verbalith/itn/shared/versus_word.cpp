@@ -51,7 +51,7 @@ std::string_view write_addresses_and_versus(std::string_view text, std::string& 
                                             std::string_view at, std::string_view versus) {
     // Addresses first: the digits spelled in them are no numbers of their own.
     if (may_spell_address(text, words, at)) text = store = write_spelled_addresses(text, words, at);
-    if (text.find(versus) != std::string_view::npos) text = store = write_versus_word(std::string(text), versus);
+    if (!versus.empty() && text.find(versus) != std::string_view::npos) text = store = write_versus_word(std::string(text), versus);
     return text;
 }
 

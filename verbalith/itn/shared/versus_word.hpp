@@ -16,6 +16,7 @@ std::string write_versus_word(std::string text, std::string_view word);
 
 // The spelled addresses of the text and then its spoken "vs." written back: the text itself
 // when it holds neither, as nearly every text does, or the rewritten text, kept in `store`.
+// An empty `versus`: the caller knows the text says none.
 std::string_view write_addresses_and_versus(std::string_view text, std::string& store, const tn::ElectronicWords& words,
                                             std::string_view at, std::string_view versus);
 

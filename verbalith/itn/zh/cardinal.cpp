@@ -303,6 +303,20 @@ bool notAfterOrdinalMark(char32_t previous) {
     return previous != U'第';
 }
 
+// The 一 that ends single, unified, same and only (单一, 统一, 同一, 唯一): the money, date
+// and time passes would read it with what follows (单一欧元, 同一日期, 统一元数据). Only
+// before what those passes read is it cut from the text, which most often reads on.
+bool endsWordOfOne(char32_t previous) {
+    return std::u32string_view(U"单單统統同唯惟").find(previous) != std::u32string_view::npos;
+}
+
+bool beforeMoneyDateOrTime(std::string_view rest) {
+    if (rest.empty()) return false;
+    std::size_t end = 0;
+    return std::u32string_view(U"元欧歐美英日港块塊年月号號点點时時分秒").find(platform::unicode::decodeNext(rest, end)) !=
+           std::u32string_view::npos;
+}
+
 bool afterUpOrDown(char32_t previous) {
     return std::u32string_view(U"上下这這那每某哪").find(previous) != std::u32string_view::npos;
 }
@@ -396,7 +410,10 @@ const FixedWords& fixedWords() {
         {"礼拜一"}, {"礼拜二"}, {"礼拜三"}, {"礼拜四"}, {"礼拜五"}, {"礼拜六"},
         {"周一"},   {"周二"},   {"周三"},   {"周四"},   {"周五"},   {"周六"},
         {"一模一样"}, {"一心一意"}, {"一五一十"}, {"乱七八糟"}, {"七上八下"}, {"三心二意"},
-        {"一点儿"}, {"一点点"}, {"一会儿"}, {"一块儿"}, {"一辈子"}, {"一部分"}, {"一方面"}, {"一口气"},
+        {"一点儿"}, {"一点点"}, {"一会儿"}, {"一块儿"}, {"一辈子"}, {"一部分"}, {"一部份"}, {"一方面"}, {"一口气"},
+        // One-to-one, integrated, "such as" after what it sums up (处理器一类的; 第一类 is the first class).
+        {"一对一"}, {"一對一"}, {"一体化"}, {"一體化"}, {"一类的", {}, nullptr, &notAfterOrdinalMark},
+        {"一類的", {}, nullptr, &notAfterOrdinalMark},
         {"一些"},   {"一样"},   {"一起"},   {"一直"},   {"一定"},   {"一般"},   {"一切"},   {"一下"},
         {"一会"},   {"一边"},   {"一旦"},   {"一致"},   {"一向"},   {"一再"},   {"一同"},   {"一律"},
         {"一味"},   {"一路"},   {"一半"},   {"一共"},   {"一生"},   {"一旁"},   {"一阵"},   {"万一"},
@@ -448,7 +465,7 @@ const FixedWords& fixedWords() {
         {"十六进制"}, {"十六進制"}, {"十进制"}, {"十進制"}, {"八进制"}, {"八進制"}, {"十进位"}, {"十進位"},
         {"八进位"},   {"八進位"},   {"千位"},   {"二维码"}, {"二維碼"}, {"二项式"}, {"二項式"}, {"千兆"},
         {"千克"},     {"千米"},     {"千瓦"},   {"千字节"}, {"千赫"},   {"一次性"}, {"十字", "节"},
-        {"百慕大"},   {"三角形"},   {"三明治"}, {"五金"},   {"八卦"},   {"零件"},   {"零售"},
+        {"百慕大"},   {"百慕达"},   {"百慕達"},   {"三角形"},   {"三明治"}, {"五金"},   {"八卦"},   {"零件"},   {"零售"},
         {"零钱"},     {"零食"},     {"零散"},   {"零星"},   {"百分比"}, {"一系列"}, {"四处", "理"},
         {"四處", "理"}, {"二分法"}, {"二分查找"}, {"二分搜索"}, {"百分号"}, {"一并"},
         // Dimensions, polygons, trilinear, both ends, double and triple (二重积分), the
@@ -596,6 +613,7 @@ const FixedWords& fixed_words_of_every_pass() {
         // The year or day before, after, this one, any one (上一年, 这一年, 任一日), which the
         // date pass would read as a year or a day.
         {"一年", {}, nullptr, &afterUpOrDown}, {"一日", {}, nullptr, &afterUpOrDown}, {"一日", {}, nullptr, &afterAnyOrAnother},
+        {"一", {}, &beforeMoneyDateOrTime, &endsWordOfOne},
         {"一年之计"}, {"二手"}, {"三方", "面", nullptr, &afterOrdinalPrefix}, {"一元", {}, &beforeMathNoun},
         {"二元", {}, &beforeMathNoun}, {"三元", {}, &beforeMathNoun}, {"零元", {}, &beforeMathNoun}, {"非零"},
         {"一点", {}, &littleAfter, &qualifiedByLittle}, {"一点", {}, &littleAfter, &afterUpOrDown},
