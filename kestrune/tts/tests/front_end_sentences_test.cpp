@@ -1570,8 +1570,9 @@ void expectJapaneseAndMandarinReadings(std::span<const Sentence> japaneseSentenc
         EXPECT_EQ(mandarin.phonemize(normalized(MandarinG2P::beforeNormalizing(text), "zh"), {}, latinWords), phonemes) << text;
 }
 
-// The signs of arithmetic outside ASCII, in a calculator's functions and a manual's values, are
-// said before the numbers beside them are read; Chinese initialisms of devices keep their letters.
+// The signs of arithmetic outside ASCII, and a star for times, in a calculator's functions and a
+// manual's values, are said before the numbers beside them are read; Chinese initialisms of
+// devices keep their letters.
 TEST(FrontEndSentences, JapaneseAndMandarinSignsOfArithmeticAndInitialisms) {
     const Sentence japaneseSentences[] = {
         {"√16 は 4", "ɾɯːto ʥɨːɾokɯ βa joɴ"},
@@ -1584,6 +1585,13 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsOfArithmeticAndInitialisms) {
         {"温度は約 1.1 ≈ 1", "ondo βa jakɯ iʔteɴ iʨi ɲiaɾʲiːikoːɾɯ iʨi"},
         // Two number signs before a number are no order's 番 (a placeholder's).
         {"サウンド##1", "saɯndoɕaːpɯɕaːpɯ iʨi"},
+        // A star between numbers or lone letters is times; beside a type's name it is a pointer's.
+        {"面積は 3*4 で求めます。", "meɴsekʲi βa saɴ kakeɾɯ joɴ de motome masɨ."},
+        {"式 2 * x + 1 を入力します。", "ɕikʲi ɲi kakeɾɯ eʔkɯsɨ pɯɾasɨ iʨi o ɲɨːɾʲokɯ ɕi masɨ."},
+        {"(2+3)*4 は二十です。", "«ɲi pɯɾasɨ saɴ» kakeɾɯ joɴ βa ɲiʥɨː desɨ."},
+        {"合計は 12.5 * 2 です。", "ɡoːkei βa ʥɨːɲi teɴ ɡo kakeɾɯ ɲi desɨ."},
+        {"n*2 を返します。", "enɯ kakeɾɯ ɲi o kaeɕi masɨ."},
+        {"int32 *p を宣言する。", "into saɲʥɨːɲi * pʲiː o seŋɡeɴ sɨɾɯ."},
     };
     const Sentence mandarinSentences[] = {
         {"√16 等于 4", "ㄍㄣ1ㄏㄠ4ㄕ十2ㄌ又4 ㄉㄥ3ㄩ2 ㄙㄭ4"},
@@ -1597,6 +1605,12 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsOfArithmeticAndInitialisms) {
         {"插入 USB 设备", "ㄔㄚ1ㄖㄨ4 jˈu ˈɛs bˈi ㄕㄜ4ㄅㄟ4"},
         {"从GPS设备获取数据", "ㄘ中2ʤˈi pˈi ˈɛsㄕㄜ4ㄅㄟ4ㄏ我4ㄑㄩ3ㄕㄨ4ㄐㄩ4"},
         {"URL 前缀", "jˈu ˈɑɹ ˈɛl ㄑ言2ㄓ为4"},
+        {"面积等于 3*4 平方米。", "ㄇ言4ㄐㄧ1ㄉㄥ3ㄩ2 ㄙㄢ1ㄔㄥ2ㄙㄭ4 ㄆ应2ㄈㄤ1ㄇㄧ3."},
+        {"输入 2 * x + 1 的值。", "ㄕㄨ1ㄖㄨ4 ㄦ4 ㄔㄥ2 ˈɛks ㄐ压1 ㄧ1 ㄉㄜ5ㄓ十2."},
+        {"(2+3)*4 等于二十。", "(ㄦ4ㄐ压1ㄙㄢ1)ㄔㄥ2ㄙㄭ4 ㄉㄥ3ㄩ2ㄦ4ㄕ十2."},
+        {"窗口大小 1920*1080", "ㄔ王1ㄎㄡ3ㄉㄚ4ㄒ要3 ㄧ4ㄑ言1ㄐ又2ㄅㄞ3ㄦ4ㄕ十2ㄔㄥ2ㄧ4ㄑ言1ㄌ应2ㄅㄚ1ㄕ十2"},
+        {"缩放 0.5*x 倍。", "ㄙ我1ㄈㄤ4 ㄌ应2ㄉ言2ㄨ3ㄔㄥ2ˈɛks ㄅㄟ4."},
+        {"声明 int32 *p 变量。", "ㄕㄥ1ㄇ应2 ˈɪntㄙㄢ1ㄕ十2ㄦ4 *pˈi ㄅ言4ㄌ阳4."},
     };
     expectJapaneseAndMandarinReadings(japaneseSentences, mandarinSentences);
 }
@@ -1614,9 +1628,9 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"struct stat *bufに書く。", "sɨtoɾakɯto sɨtaʔto * baɸɯ ɲi kakɯ."},
         {"int on_exit(void (*function)(int , void *), void *arg);", "into oɴandaːbaːeɡɯʥiʔto «boido «* ɸaŋkɯɕoɴ »« into, boido *», boido * aːɡɯ »;"},
         {"struct tm *gmtime(const struct tm *);", "sɨtoɾakɯto tʲiːemɯ * ɡɯmɯtaimɯ «koɴsɨto sɨtoɾakɯto tʲiːemɯ *»;"},
-        {"a * bを計算する。", "eː asɨtaɾʲisɨkɯ bʲiː o keisaɴ sɨɾɯ."},  // a product's star is said
+        {"a * bを計算する。", "eː kakeɾɯ bʲiː o keisaɴ sɨɾɯ."},  // a product's star is times
         {"*.txtを消す。", "asɨtaɾʲisɨkɯ. tʲiːeʔkɯsɨtʲiː o kesɨ."},  // a pattern's
-        {"x*yの値。", "eʔkɯsɨasɨtaɾʲisɨkɯβai no atai."},  // a product's
+        {"x*yの値。", "eʔkɯsɨ kakeɾɯ βai no atai."},  // a product's
         {"ファイル > 保存を選ぶ。", "ɸaiɾɯ, hoʣoɴ o eɾabɯ."},
         {"ツール > オプションを開く。", "ʦɨːɾɯ, opɯɕoɴ o çiɾakɯ."},
         {"編集 > 設定 > 一般を選ぶ。", "heɴɕɨː, seʔtei, iʔpaɴ o eɾabɯ."},  // a name that begins with a numeral
@@ -1658,9 +1672,9 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"写入struct stat *buf结构。", "ㄒㄝ3ㄖㄨ4stɹˈʌkt stˈæt *bˈʌfㄐㄝ2ㄍㄡ4."},
         {"注册on_exit(void (*function)(int , void *), void *arg)函数。", "ㄓㄨ4ㄘㄜ4ˈɑnㄒ压4ㄏ穵2ㄒ言4ˈɛɡzɪt(vˈYd (*fˈʌŋkʃən)(ˈɪnt , vˈYd *), vˈYd *ˈɑɹɡ)ㄏㄢ2ㄕㄨ4."},
         {"调用gmtime(const struct tm *)函数。", "ㄉ要4用4ʤˈi ˈɛm tˈIm(ㄒㄧ1ㄡ1ㄣ1ㄞ4ㄙㄭ1ㄊㄧ4 stɹˈʌkt ㄊㄧ4ㄞ4ㄇㄨ4 *)ㄏㄢ2ㄕㄨ4."},
-        {"计算a * b的值。", "ㄐㄧ4ㄙ万4ˈA ㄒ应1ㄏㄠ4 bˈiㄉㄜ5ㄓ十2."},  // a product's star is said
+        {"计算a * b的值。", "ㄐㄧ4ㄙ万4ˈA ㄔㄥ2 bˈiㄉㄜ5ㄓ十2."},  // a product's star is times
         {"删除*.txt文件。", "ㄕㄢ1ㄔㄨ2ㄒ应1ㄏㄠ4.ㄊㄧ4ㄞ4ㄎㄜ4ㄙㄭ1ㄊㄧ4文2ㄐ言4."},  // a pattern's
-        {"计算x*y的值。", "ㄐㄧ4ㄙ万4ˈɛksㄒ应1ㄏㄠ4wˈIㄉㄜ5ㄓ十2."},  // a product's
+        {"计算x*y的值。", "ㄐㄧ4ㄙ万4ˈɛksㄔㄥ2wˈIㄉㄜ5ㄓ十2."},  // a product's
         {"选择文件 > 保存。", "ㄒ元3ㄗㄜ2文2ㄐ言4 , ㄅㄠ3ㄘ文2."},
         {"打开工具 > 选项。", "ㄉㄚ3ㄎㄞ1ㄍ中1ㄐㄩ4 , ㄒ元3ㄒ阳4."},
         {"选择编辑 > 设置 > 常规。", "ㄒ元3ㄗㄜ2ㄅ言1ㄐㄧ2 , ㄕㄜ4ㄓ十4 , ㄔㄤ2ㄍ为1."},
