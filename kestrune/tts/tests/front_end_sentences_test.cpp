@@ -1592,6 +1592,7 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsOfArithmeticAndInitialisms) {
         {"合計は 12.5 * 2 です。", "ɡoːkei βa ʥɨːɲi teɴ ɡo kakeɾɯ ɲi desɨ."},
         {"n*2 を返します。", "enɯ kakeɾɯ ɲi o kaeɕi masɨ."},
         {"int32 *p を宣言する。", "into saɲʥɨːɲi * pʲiː o seŋɡeɴ sɨɾɯ."},
+        {"W* (上付きの W) と書く。", "dabɯɾʲɨːasɨtaɾʲisɨkɯ «ʥoː ʦɨkʲi no dabɯɾʲɨː» to kakɯ."},  // a letter's mark
     };
     const Sentence mandarinSentences[] = {
         {"√16 等于 4", "ㄍㄣ1ㄏㄠ4ㄕ十2ㄌ又4 ㄉㄥ3ㄩ2 ㄙㄭ4"},
@@ -1714,7 +1715,7 @@ TEST(FrontEndSentences, JapaneseAndMandarinPlaceholdersAndMarkupOfCatalogues) {
         {"{ $name } さんが参加しました。", "«neːmɯ» saɴ ɡa saŋka ɕi maɕi ta."},
         {"{$user} のパスワードを変更します。", "«jɯːʣaː» no pasɨβaːdo o heŋkoː ɕi masɨ."},
         {"フォルダー { $folderName } を開けません。", "ɸoɾɯdaː «ɸoːɾɯdaːneːmɯ» o ake maseɴ."},
-        {"残り { $minutes } 分です。", "nokoɾʲi «mʲinaʔtosɨ» bɯɴ desɨ."},
+        {"残り { $minutes } 分です。", "nokoɾʲi «mʲinaʔtosɨ» ɸɯɴ desɨ."},
         {"{ $accountName } の設定", "«akaɯnto neːmɯ» no seʔtei"},
         {"{ $size } をダウンロード中", "«saizɨ» o daɯnɾoːdo ʨɨː"},
         {"送信者: { $sender }", "soːɕiɴ ɕa: «sendaː»"},
@@ -1731,6 +1732,15 @@ TEST(FrontEndSentences, JapaneseAndMandarinPlaceholdersAndMarkupOfCatalogues) {
         {"%1$d 個のアイテム", "paːsento iʨi dʲiː ko no aitemɯ"},
         {"%2$S のサイズは %1$S です。", "paːsento ɲi esɨ no saizɨ βa paːsento iʨi esɨ desɨ."},
         {"%1$S (%2$S) を削除しますか？", "paːsento iʨi esɨ «paːsento ɲi esɨ» o sakɯʥo ɕi masɨ ka?"},
+        // A counter after a count the program fills in is read as after a number.
+        {"%d 通のメールを受信しました。", "paːsentodʲiː ʦɨː no meːɾɯ o ʥɨɕiɴ ɕi maɕi ta."},
+        {"%d 人が参加しています。", "paːsentodʲiː ɲiɴ ɡa saŋka ɕi tei masɨ."},
+        {"%ld 日", "paːsentoeɾɯdʲiː ɲiʨi"},
+        {"残り %d 分です。", "nokoɾʲi paːsentodʲiː ɸɯɴ desɨ."},
+        {"{0} 通の請求書", "«ʣeɾo» ʦɨː no seikʲɨː ɕo"},
+        {"%1$d 通のメッセージ", "paːsento iʨi dʲiː ʦɨː no meʔseːʥi"},
+        {"{ $count } 日", "«kaɯnto» ɲiʨi"},
+        {"%d 件の取引", "paːsentodʲiː keɴ no toɾʲiçikʲi"},
         // The tags of a page are not read; a name in angle brackets is.
         {"<strong>警告:</strong> この操作は元に戻せません。", "keikokɯ: kono soːsa βa moto ɲi modose maseɴ."},
         {"詳しくは <a href=\"https://example.org/\">こちら</a> をご覧ください。", "kɯβaɕikɯ βa koʨiɾa o ɡoɾaɴ kɯdasai."},

@@ -472,7 +472,7 @@ struct MathSignWords {
 };
 
 // A star written for times between two operands (3*4, 2 * x, (a+b)*c) as ×. An operand is a
-// number or a lone letter, so a pointer's star beside a type or a name (char *name, int **argv),
+// number or a lone letter, blanks on both sides or on neither, so a pointer's star beside a type or a name (char *name, int **argv),
 // a pattern's (*.txt) and the stars of emphasis stay as written.
 inline std::string timesForStar(std::string_view text) {
     if (text.find('*') == std::string_view::npos) return std::string(text);
@@ -503,8 +503,10 @@ inline std::string timesForStar(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 8);
     for (std::size_t k = 0; k < text.size(); ++k) {
+        // Blanks on one side only make a letter's mark (W* (…)) or a pointer's (x *p), no product.
+        const bool blankBefore = k > 0 && text[k - 1] == ' ', blankAfter = k + 1 < text.size() && text[k + 1] == ' ';
         const bool times = text[k] == '*' && (k == 0 || text[k - 1] != '*') && (k + 1 >= text.size() || text[k + 1] != '*') &&
-                           operandBefore(k) && operandAfter(k);
+                           blankBefore == blankAfter && operandBefore(k) && operandAfter(k);
         if (times) out += "×";
         else out += text[k];
     }

@@ -352,6 +352,22 @@ std::optional<std::string> lineReading(const std::vector<JapaneseRomanizer::Word
     return std::nullopt;
 }
 
+// Whether words[k] ends a format's count, in kana as the Latin reader wrote it: an integer's
+// conversion (%d, %ld, %1$d), a numbered field ({0}) or a named one ({ $count }).
+bool countPlaceholder(const std::vector<JapaneseRomanizer::Word>& words, std::size_t k) {
+    const std::string_view surface = words[k].surface;
+    if (surface == ")") return k >= 2 && words[k - 2].surface == "(";
+    if (surface.starts_with("(") && surface.ends_with(")") && surface.size() > 2) {
+        const auto inside = characters(surface.substr(1, surface.size() - 2));
+        return std::all_of(inside.begin(), inside.end(), [](const std::string& c) { return JapaneseNumberReader::isKanjiNumeral(c); });
+    }
+    constexpr std::string_view percent = "パーセント";
+    const bool integer = surface.ends_with("ディー") || surface.ends_with("アイ") || surface.ends_with("ユー");
+    return integer && ((surface.starts_with(percent) && surface.size() > percent.size()) ||
+                       (k >= 2 && words[k - 2].surface == percent && !words[k - 1].surface.empty() &&
+                        JapaneseNumberReader::isKanjiNumeral(characters(words[k - 1].surface).back())));
+}
+
 }  // namespace
 
 std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingCounters(const std::vector<Word>& given) {
@@ -373,6 +389,9 @@ std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingCounters(const st
         const std::string_view percent = surface.starts_with("%") ? "%" : surface.starts_with("パーセント") ? "パーセント" : "";
         if (const auto line = lineReading(given, k)) {
             words.push_back({given[k].surface, *line, given[k].charType});
+        } else if (k > 0 && countPlaceholder(given, k - 1) && JapaneseCounterReader::isCounter(surface)) {
+            // A count the program fills in (%d 通, {0} 人): the counter as after a number (つう, にん).
+            words.push_back({given[k].surface, *JapaneseCounterReader::plainReading(surface), given[k].charType});
         } else if (given[k].surface == "分の" && k > 0 && endsInNumeral(k - 1) && !numeralNext()) {
             words.push_back({"分", "ぶん", given[k].charType});
             words.push_back({"の", "の", given[k].charType});
