@@ -1255,7 +1255,7 @@ TEST(FrontEndSentences, JapaneseNumbersWithCounters) {
         {"三階に住んでいます。", "saŋɡai ɲi sɨɴ de i masɨ."},
         {"一回だけ見た。", "iʔkai dake mʲi ta."},
         {"十回目の挑戦です。", "ʥɨʔkai me no ʨoːseɴ desɨ."},
-        {"四時に起きた。", "jo ʥiɲi okʲi ta."},
+        {"四時に起きた。", "jo ʥi ɲi okʲi ta."},
         {"九時に寝る。", "kɯʥi ɲi neɾɯ."},
         {"二十日に給料が出る。", "haʦɨka ɲi kʲɨːɾʲoː ɡa deɾɯ."},
         {"三日間休んだ。", "mʲiʔkakaɴ jasɨɴ da."},
@@ -1290,6 +1290,11 @@ TEST(FrontEndSentences, JapaneseNumbersWithCounters) {
         {"2時10分に着く。", "ɲiʥi ʥɨʔpɯɴ ɲi ʦɨkɯ."},
         {"5分休憩。", "ɡoɸɯɴ kʲɨːkei."},
         {"10分かかります。", "ʥɨʔpɯɴ kakaɾʲi masɨ."},
+        // The counter keeps its blank before the word after it, which the dictionary would join to it.
+        {"駅から10分の距離です。", "ekʲi kaɾa ʥɨʔpɯɴ no kʲoɾʲi desɨ."},
+        {"20分間の会議です。", "ɲiʥɨʔpɯɴ kaɴ no kaiɡʲi desɨ."},
+        {"学校まで10分のところです。", "ɡaʔkoː made ʥɨʔpɯɴ no tokoɾo desɨ."},
+        {"6分の1を取ります。", "ɾokɯ bɯnno iʨi o toɾʲi masɨ."},  // a fraction's 分の is one word
         {"2024年です。", "ɲiseɲɲiʥɨːjo neɴ desɨ."},
         {"3本ください。", "samboɴ kɯdasai."},
         {"毎月一日に家賃を払う。", "maiʦɨkʲi ʦɨitaʨi ɲi jaʨiɴ o haɾaɯ."},

@@ -391,9 +391,9 @@ std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingCounters(const st
             words.push_back({given[k].surface, *line, given[k].charType});
         } else if (k > 0 && countPlaceholder(given, k - 1) && JapaneseCounterReader::isCounter(surface)) {
             // A count the program fills in (%d 通, {0} 人): the counter as after a number (つう, にん).
-            words.push_back({given[k].surface, *JapaneseCounterReader::plainReading(surface), given[k].charType});
+            words.push_back({given[k].surface, *JapaneseCounterReader::plainReading(surface), given[k].charType, true});
         } else if (given[k].surface == "分の" && k > 0 && endsInNumeral(k - 1) && !numeralNext()) {
-            words.push_back({"分", "ぶん", given[k].charType});
+            words.push_back({"分", "ぶん", given[k].charType, true});
             words.push_back({"の", "の", given[k].charType});
         } else if (surface.ends_with("間") && reading.ends_with("かん") && k > 0 &&
                    JapaneseCounterReader::isCounter(surface.substr(0, surface.size() - std::string_view("間").size())) &&
@@ -402,7 +402,7 @@ std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingCounters(const st
             // number before it, as 分 alone is (三分間 さんぷんかん, 十分間 じゅっぷんかん).
             const std::size_t counterSize = surface.size() - std::string_view("間").size();
             words.push_back({std::string(surface.substr(0, counterSize)),
-                             std::string(reading.substr(0, reading.size() - std::string_view("かん").size())), given[k].charType});
+                             std::string(reading.substr(0, reading.size() - std::string_view("かん").size())), given[k].charType, true});
             words.push_back({"間", "かん", given[k].charType});
         } else if (!percent.empty() && surface.size() > percent.size() && k > 0 && endsInNumeral(k - 1) &&
                    reading.starts_with("ぱーせんと") && reading.size() > std::string_view("ぱーせんと").size()) {
@@ -500,7 +500,7 @@ std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingCounters(const st
             out.push_back({numerals + counter, reading->number, hiraganaType});
         } else {
             out.push_back({numerals, reading->number, hiraganaType});
-            out.push_back({counter, reading->counter, hiraganaType});
+            out.push_back({counter, reading->counter, hiraganaType, true});
         }
         i = counterEnd;
         // Throughout a span of days or years: 一日中 いちにちじゅう.
@@ -590,7 +590,7 @@ std::vector<JapaneseRomanizer::Token> JapaneseRomanizer::romajiTokens(const std:
         // start tries a bounded number of them however long the run is.
         std::size_t groupEnd = i + 1;
         std::string candidate = words[i].surface;
-        for (std::size_t end = i + 1; end < runEnd[i] && !dictionaryWords.empty(); ++end) {
+        for (std::size_t end = i + 1; end < runEnd[i] && !dictionaryWords.empty() && !words[end - 1].counter; ++end) {
             candidate += words[end].surface;
             if (candidate.size() > dictionaryWords.longestByteCount()) break;
             if (dictionaryWords.contains(candidate)) groupEnd = end + 1;
