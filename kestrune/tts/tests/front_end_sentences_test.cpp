@@ -1746,6 +1746,7 @@ TEST(FrontEndSentences, JapaneseAndMandarinPlaceholdersAndMarkupOfCatalogues) {
         {"%1$d 通のメッセージ", "paːsento iʨi dʲiː ʦɨː no meʔseːʥi"},
         {"{ $count } 日", "«kaɯnto» ɲiʨi"},
         {"%d 件の取引", "paːsentodʲiː keɴ no toɾʲiçikʲi"},
+        {"%d 月の日にち", "paːsentodʲiː ʦɨkʲi no çiɲiʨi"},
         // The tags of a page are not read; a name in angle brackets is.
         {"<strong>警告:</strong> この操作は元に戻せません。", "keikokɯ: kono soːsa βa moto ɲi modose maseɴ."},
         {"詳しくは <a href=\"https://example.org/\">こちら</a> をご覧ください。", "kɯβaɕikɯ βa koʨiɾa o ɡoɾaɴ kɯdasai."},
