@@ -1401,7 +1401,7 @@ TEST(FrontEndSentences, Mandarin) {
         {"打开(_W)菜单", "ㄉㄚ3ㄎㄞ1(_ㄉㄚ2ㄅㄨ4ㄌ又3)ㄘㄞ4ㄉㄢ1"},
         {"请看#3号问题。", "ㄑ应3ㄎㄢ4ㄙㄢ1ㄏㄠ4文4ㄊㄧ2."},  // # before a number is its 号, said once
         {"把它放在$HOME下面。", "ㄅㄚ3ㄊㄚ1ㄈㄤ4ㄗㄞ4ㄇㄟ3元2ㄞ4ㄑㄧ1ㄡ1ㄞ4ㄇㄨ4ㄧ4ㄒ压4ㄇ言4."},
-        {"如果a < b则为真。", "ㄖㄨ2ㄍ我3ㄟ1 ㄒ要3ㄩ2 ㄅㄧ4ㄗㄜ2为4ㄓㄣ1."},
+        {"如果a < b则为真。", "ㄖㄨ2ㄍ我3ㄟ1 ㄒ要3ㄩ2 ㄅㄧ4ㄗㄜ2为2ㄓㄣ1."},
         {"删除*.txt文件。", "ㄕㄢ1ㄔㄨ2ㄒ应1ㄏㄠ4.ㄊㄧ4ㄞ4ㄎㄜ4ㄙㄭ1ㄊㄧ4文2ㄐ言4."},
         {"用ls | grep查找。", "用4ㄞ4ㄌㄨ4ㄞ4ㄙㄭ1 ㄕㄨ4ㄒ言4 ㄐㄧ4ㄚ4ㄧ4ㄆㄧ4ㄔㄚ2ㄓㄠ3."},
         {"计算x^2的值。", "ㄐㄧ4ㄙ万4ㄞ4ㄎㄜ4ㄙㄭ1ㄊ我1ㄗㄭ4ㄈㄨ2ㄦ4ㄉㄜ5ㄓ十2."},
@@ -1410,7 +1410,7 @@ TEST(FrontEndSentences, Mandarin) {
         {"指定<file>参数。", "ㄓ十3ㄉ应4(ㄞ4ㄈㄨ1ㄞ4ㄞ4ㄌㄨ4ㄧ4)ㄘㄢ1ㄕㄨ4."},
         {"* 列表项目", "* ㄌㄝ4ㄅ要3ㄒ阳4ㄇㄨ4"},
         // A sign after a letter with a mark is looked for where it stands, not past it.
-        {"如果q\u0303|b则为真。", "ㄖㄨ2ㄍ我3ㄑ又1\u0303ㄕㄨ4ㄒ言4ㄅㄧ4ㄗㄜ2为4ㄓㄣ1."},
+        {"如果q\u0303|b则为真。", "ㄖㄨ2ㄍ我3ㄑ又1\u0303ㄕㄨ4ㄒ言4ㄅㄧ4ㄗㄜ2为2ㄓㄣ1."},
         {"<b>粗体</b>文字。", "ㄘㄨ1ㄊㄧ3文2ㄗㄭ4."},  // a page's tags are not read
         {"/* 注释 */代码。", "/* ㄓㄨ4ㄕ十4 */ㄉㄞ4ㄇㄚ3."},  // a comment's marks
         {"今晚睡个好觉。", "ㄐ阴1万3ㄕ为4ㄍㄜ4ㄏㄠ3ㄐ要4."},
@@ -1696,7 +1696,7 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"点击视图 > 工具栏。", "ㄉ言3ㄐㄧ1ㄕ十4ㄊㄨ2 , ㄍ中1ㄐㄩ4ㄌㄢ2."},
         {"设置 > 隐私与安全", "ㄕㄜ4ㄓ十4 , 阴3ㄙㄭ1ㄩ3ㄢ1ㄑ元2"},
         {"帮助 > 关于", "ㄅㄤ1ㄓㄨ4 , ㄍ万1ㄩ2"},
-        {"如果a > b则为真。", "ㄖㄨ2ㄍ我3ˈA ㄉㄚ4ㄩ2 bˈiㄗㄜ2为4ㄓㄣ1."},  // a comparison is said
+        {"如果a > b则为真。", "ㄖㄨ2ㄍ我3ˈA ㄉㄚ4ㄩ2 bˈiㄗㄜ2为2ㄓㄣ1."},  // a comparison is said
         {"当x > 0时。", "ㄉㄤ1ˈɛks ㄉㄚ4ㄩ2 ㄌ应2ㄕ十2."},  // a comparison
         {"结果是10 > 5。", "ㄐㄝ2ㄍ我3ㄕ十4ㄕ十2 ㄉㄚ4ㄩ2 ㄨ3."},  // between numbers
         {"已保存。\\n\\n请关闭。", "ㄧ2ㄅㄠ3ㄘ文2.,,ㄑ应3ㄍ万1ㄅㄧ4."},
@@ -1815,7 +1815,7 @@ TEST(FrontEndSentences, JapaneseAndMandarinPlaceholdersAndMarkupOfCatalogues) {
         {"设置 fileName 的值。", "ㄕㄜ4ㄓ十4 fˈIlnˌAm ㄉㄜ5ㄓ十2."},
         {"调用 getElementById 方法。", "ㄉ要4用4 ɡˈɛt ˈɛləmənt bˈI ˌIdˈi ㄈㄤ1ㄈㄚ3."},
         {"{ $hostApplication } 已更新。", "( hˈOst ˈæpləkˈAʃən ) ㄧ3ㄍㄥ1ㄒ阴1."},
-        {"变量 userName 为空。", "ㄅ言4ㄌ阳4 jˈuzəɹ nˈAm 为4ㄎ中1."},
+        {"变量 userName 为空。", "ㄅ言4ㄌ阳4 jˈuzəɹ nˈAm 为2ㄎ中1."},
         {"打开 YouTube 视频。", "ㄉㄚ3ㄎㄞ1 jˈutˈub ㄕ十4ㄆ阴2."},
         {"使用 JavaScript 编写。", "ㄕ十3用4 ʤˈɑvə skɹˈɪpt ㄅ言1ㄒㄝ3."},
         {"设置 maxValue 参数。", "ㄕㄜ4ㄓ十4 mˈæks vˈælju ㄘㄢ1ㄕㄨ4."},
