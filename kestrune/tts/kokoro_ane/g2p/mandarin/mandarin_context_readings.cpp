@@ -118,7 +118,9 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
             constexpr std::u32string_view numerals = U"零〇一二两三四五六七八九十百千万亿点";
             std::size_t end = next;
             while (isOneOf(chars, end, numerals)) ++end;
-            if (end > next && !isOneOf(chars, end, U"个些位名本台件项种次条张份只家批")) return "wéi";
+            std::size_t unit = end;
+            while (unit < chars.size() && chars[unit] == " ") ++unit;
+            if (end > next && !isOneOf(chars, unit, U"个些位名本台件项种次条张份只家批")) return "wéi";
         }
         return std::nullopt;
     default: return std::nullopt;

@@ -54,7 +54,7 @@ TEST(MandarinContextReadings, ThePolyphoneTheNeighboursDecide) {
         {"利率为百分之三点五", 2, "wéi"}, {"十二 > 七 为真", 7, "wéi"}, {"默认值为 零", 3, "wéi"},
         {"单位为千字节", 2, "wéi"},   {"温度为零下五度", 2, "wéi"},   {"结果为空", 2, "wéi"},
         {"为一个人准备晚餐", 0, std::nullopt}, {"为三位用户创建账户", 0, std::nullopt},
-        {"因为 零 不能作除数", 1, std::nullopt},
+        {"因为 零 不能作除数", 1, std::nullopt}, {"为 三 位用户", 0, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MandarinContextReadings::reading(characters(c.text), c.at), c.reading) << c.text << " at " << c.at;
