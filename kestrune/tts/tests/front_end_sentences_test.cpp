@@ -1067,6 +1067,14 @@ TEST(FrontEndSentences, Japanese) {
         {"30%です。", "saɲʥɨʔpaːsento desɨ."},
         {"今日は20%オフです。", "kʲoː βa ɲiʥɨʔpaːsento oɸɯ desɨ."},
         {"2kmほど歩いた。", "ɲi kʲiɾomeːtoɾɯ hodo aɾɯi ta."},
+        // A unit set apart from its number by a blank is still its name, not its letters.
+        {"厚さは 0.5 mm です。", "aʦɨ sa βa ʣeɾo teɴ ɡo mʲiɾʲimeːtoɾɯ desɨ."},
+        {"重さ 5 kg の荷物", "omo sa ɡo kʲiɾoɡɯɾamɯ no ɲimoʦɨ"},
+        {"容量 500 MB のファイル", "joːɾʲoː ɡoçakɯ meɡabaito no ɸaiɾɯ"},
+        {"速度 100 km/h", "sokɯdo çakɯ kʲiɾomeːtoɾɯ maiʥi"},
+        {"解像度 300 dpi でスキャン", "kaiʣoːdo sambʲakɯ dʲiːpʲiːai de sɨkʲaɴ"},
+        {"変換H = %1%2 V = %3%4", "heŋkaɴ eiʨi ikoːɾɯ paːsento iʨi paːsento ɲi bɯi ikoːɾɯ paːsento saɴ paːsento joɴ"},  // a label after a format's field
+        {"彗星 (1989 W1)", "sɨisei «seŋkʲɨːçakɯhaʨiʥɨːkʲɨː dabɯɾʲɨː iʨi»"},  // a name's letter and number
         {"気温は30℃です。", "kʲioɴ βa saɲʥɨː do desɨ."},
         {"AIの時代です。", "eːai no ʥidai desɨ."},
         {"APIを使う。", "eːpʲiːai o ʦɨkaɯ."},
