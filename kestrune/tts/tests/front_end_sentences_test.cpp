@@ -1102,6 +1102,14 @@ TEST(FrontEndSentences, Japanese) {
         {"30%です。", "saɲʥɨʔpaːsento desɨ."},
         {"今日は20%オフです。", "kʲoː βa ɲiʥɨʔpaːsento oɸɯ desɨ."},
         {"2kmほど歩いた。", "ɲi kʲiɾomeːtoɾɯ hodo aɾɯi ta."},
+        // A unit set apart from its number by a blank is still its name, not its letters.
+        {"厚さは 0.5 mm です。", "aʦɨ sa βa ʣeɾo teɴ ɡo mʲiɾʲimeːtoɾɯ desɨ."},
+        {"重さ 5 kg の荷物", "omo sa ɡo kʲiɾoɡɯɾamɯ no ɲimoʦɨ"},
+        {"容量 500 MB のファイル", "joːɾʲoː ɡoçakɯ meɡabaito no ɸaiɾɯ"},
+        {"速度 100 km/h", "sokɯdo çakɯ kʲiɾomeːtoɾɯ maiʥi"},
+        {"解像度 300 dpi でスキャン", "kaiʣoːdo sambʲakɯ dʲiːpʲiːai de sɨkʲaɴ"},
+        {"変換H = %1%2 V = %3%4", "heŋkaɴ eiʨi ikoːɾɯ paːsento iʨi paːsento ɲi bɯi ikoːɾɯ paːsento saɴ paːsento joɴ"},  // a label after a format's field
+        {"彗星 (1989 W1)", "sɨisei «seŋkʲɨːçakɯhaʨiʥɨːkʲɨː dabɯɾʲɨː iʨi»"},  // a name's letter and number
         {"気温は30℃です。", "kʲioɴ βa saɲʥɨː do desɨ."},
         {"AIの時代です。", "eːai no ʥidai desɨ."},
         {"APIを使う。", "eːpʲiːai o ʦɨkaɯ."},
@@ -1290,7 +1298,7 @@ TEST(FrontEndSentences, JapaneseNumbersWithCounters) {
         {"三階に住んでいます。", "saŋɡai ɲi sɨɴ de i masɨ."},
         {"一回だけ見た。", "iʔkai dake mʲi ta."},
         {"十回目の挑戦です。", "ʥɨʔkai me no ʨoːseɴ desɨ."},
-        {"四時に起きた。", "jo ʥiɲi okʲi ta."},
+        {"四時に起きた。", "jo ʥi ɲi okʲi ta."},
         {"九時に寝る。", "kɯʥi ɲi neɾɯ."},
         {"二十日に給料が出る。", "haʦɨka ɲi kʲɨːɾʲoː ɡa deɾɯ."},
         {"三日間休んだ。", "mʲiʔkakaɴ jasɨɴ da."},
@@ -1325,6 +1333,11 @@ TEST(FrontEndSentences, JapaneseNumbersWithCounters) {
         {"2時10分に着く。", "ɲiʥi ʥɨʔpɯɴ ɲi ʦɨkɯ."},
         {"5分休憩。", "ɡoɸɯɴ kʲɨːkei."},
         {"10分かかります。", "ʥɨʔpɯɴ kakaɾʲi masɨ."},
+        // The counter keeps its blank before the word after it, which the dictionary would join to it.
+        {"駅から10分の距離です。", "ekʲi kaɾa ʥɨʔpɯɴ no kʲoɾʲi desɨ."},
+        {"20分間の会議です。", "ɲiʥɨʔpɯɴ kaɴ no kaiɡʲi desɨ."},
+        {"学校まで10分のところです。", "ɡaʔkoː made ʥɨʔpɯɴ no tokoɾo desɨ."},
+        {"6分の1を取ります。", "ɾokɯ bɯnno iʨi o toɾʲi masɨ."},  // a fraction's 分の is one word
         {"2024年です。", "ɲiseɲɲiʥɨːjo neɴ desɨ."},
         {"3本ください。", "samboɴ kɯdasai."},
         {"毎月一日に家賃を払う。", "maiʦɨkʲi ʦɨitaʨi ɲi jaʨiɴ o haɾaɯ."},
@@ -1431,7 +1444,7 @@ TEST(FrontEndSentences, Mandarin) {
         {"打开(_W)菜单", "ㄉㄚ3ㄎㄞ1(_ㄉㄚ2ㄅㄨ4ㄌ又3)ㄘㄞ4ㄉㄢ1"},
         {"请看#3号问题。", "ㄑ应3ㄎㄢ4ㄙㄢ1ㄏㄠ4文4ㄊㄧ2."},  // # before a number is its 号, said once
         {"把它放在$HOME下面。", "ㄅㄚ3ㄊㄚ1ㄈㄤ4ㄗㄞ4ㄇㄟ3元2ㄞ4ㄑㄧ1ㄡ1ㄞ4ㄇㄨ4ㄧ4ㄒ压4ㄇ言4."},
-        {"如果a < b则为真。", "ㄖㄨ2ㄍ我3ㄟ1 ㄒ要3ㄩ2 ㄅㄧ4ㄗㄜ2为4ㄓㄣ1."},
+        {"如果a < b则为真。", "ㄖㄨ2ㄍ我3ㄟ1 ㄒ要3ㄩ2 ㄅㄧ4ㄗㄜ2为2ㄓㄣ1."},
         {"删除*.txt文件。", "ㄕㄢ1ㄔㄨ2ㄒ应1ㄏㄠ4.ㄊㄧ4ㄞ4ㄎㄜ4ㄙㄭ1ㄊㄧ4文2ㄐ言4."},
         {"用ls | grep查找。", "用4ㄞ4ㄌㄨ4ㄞ4ㄙㄭ1 ㄕㄨ4ㄒ言4 ㄐㄧ4ㄚ4ㄧ4ㄆㄧ4ㄔㄚ2ㄓㄠ3."},
         {"计算x^2的值。", "ㄐㄧ4ㄙ万4ㄞ4ㄎㄜ4ㄙㄭ1ㄊ我1ㄗㄭ4ㄈㄨ2ㄦ4ㄉㄜ5ㄓ十2."},
@@ -1440,7 +1453,7 @@ TEST(FrontEndSentences, Mandarin) {
         {"指定<file>参数。", "ㄓ十3ㄉ应4(ㄞ4ㄈㄨ1ㄞ4ㄞ4ㄌㄨ4ㄧ4)ㄘㄢ1ㄕㄨ4."},
         {"* 列表项目", "* ㄌㄝ4ㄅ要3ㄒ阳4ㄇㄨ4"},
         // A sign after a letter with a mark is looked for where it stands, not past it.
-        {"如果q\u0303|b则为真。", "ㄖㄨ2ㄍ我3ㄑ又1\u0303ㄕㄨ4ㄒ言4ㄅㄧ4ㄗㄜ2为4ㄓㄣ1."},
+        {"如果q\u0303|b则为真。", "ㄖㄨ2ㄍ我3ㄑ又1\u0303ㄕㄨ4ㄒ言4ㄅㄧ4ㄗㄜ2为2ㄓㄣ1."},
         {"<b>粗体</b>文字。", "ㄘㄨ1ㄊㄧ3文2ㄗㄭ4."},  // a page's tags are not read
         {"/* 注释 */代码。", "/* ㄓㄨ4ㄕ十4 */ㄉㄞ4ㄇㄚ3."},  // a comment's marks
         {"今晚睡个好觉。", "ㄐ阴1万3ㄕ为4ㄍㄜ4ㄏㄠ3ㄐ要4."},
@@ -1605,8 +1618,9 @@ void expectJapaneseAndMandarinReadings(std::span<const Sentence> japaneseSentenc
         EXPECT_EQ(mandarin.phonemize(normalized(MandarinG2P::beforeNormalizing(text), "zh"), {}, latinWords), phonemes) << text;
 }
 
-// The signs of arithmetic outside ASCII, in a calculator's functions and a manual's values, are
-// said before the numbers beside them are read; Chinese initialisms of devices keep their letters.
+// The signs of arithmetic outside ASCII, and a star for times, in a calculator's functions and a
+// manual's values, are said before the numbers beside them are read; Chinese initialisms of
+// devices keep their letters.
 TEST(FrontEndSentences, JapaneseAndMandarinSignsOfArithmeticAndInitialisms) {
     const Sentence japaneseSentences[] = {
         {"√16 は 4", "ɾɯːto ʥɨːɾokɯ βa joɴ"},
@@ -1619,6 +1633,14 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsOfArithmeticAndInitialisms) {
         {"温度は約 1.1 ≈ 1", "ondo βa jakɯ iʔteɴ iʨi ɲiaɾʲiːikoːɾɯ iʨi"},
         // Two number signs before a number are no order's 番 (a placeholder's).
         {"サウンド##1", "saɯndoɕaːpɯɕaːpɯ iʨi"},
+        // A star between numbers or lone letters is times; beside a type's name it is a pointer's.
+        {"面積は 3*4 で求めます。", "meɴsekʲi βa saɴ kakeɾɯ joɴ de motome masɨ."},
+        {"式 2 * x + 1 を入力します。", "ɕikʲi ɲi kakeɾɯ eʔkɯsɨ pɯɾasɨ iʨi o ɲɨːɾʲokɯ ɕi masɨ."},
+        {"(2+3)*4 は二十です。", "«ɲi pɯɾasɨ saɴ» kakeɾɯ joɴ βa ɲiʥɨː desɨ."},
+        {"合計は 12.5 * 2 です。", "ɡoːkei βa ʥɨːɲi teɴ ɡo kakeɾɯ ɲi desɨ."},
+        {"n*2 を返します。", "enɯ kakeɾɯ ɲi o kaeɕi masɨ."},
+        {"int32 *p を宣言する。", "into saɲʥɨːɲi * pʲiː o seŋɡeɴ sɨɾɯ."},
+        {"W* (上付きの W) と書く。", "dabɯɾʲɨːasɨtaɾʲisɨkɯ «ʥoː ʦɨkʲi no dabɯɾʲɨː» to kakɯ."},  // a letter's mark
     };
     const Sentence mandarinSentences[] = {
         {"√16 等于 4", "ㄍㄣ1ㄏㄠ4ㄕ十2ㄌ又4 ㄉㄥ3ㄩ2 ㄙㄭ4"},
@@ -1632,6 +1654,12 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsOfArithmeticAndInitialisms) {
         {"插入 USB 设备", "ㄔㄚ1ㄖㄨ4 jˈu ˈɛs bˈi ㄕㄜ4ㄅㄟ4"},
         {"从GPS设备获取数据", "ㄘ中2ʤˈi pˈi ˈɛsㄕㄜ4ㄅㄟ4ㄏ我4ㄑㄩ3ㄕㄨ4ㄐㄩ4"},
         {"URL 前缀", "jˈu ˈɑɹ ˈɛl ㄑ言2ㄓ为4"},
+        {"面积等于 3*4 平方米。", "ㄇ言4ㄐㄧ1ㄉㄥ3ㄩ2 ㄙㄢ1ㄔㄥ2ㄙㄭ4 ㄆ应2ㄈㄤ1ㄇㄧ3."},
+        {"输入 2 * x + 1 的值。", "ㄕㄨ1ㄖㄨ4 ㄦ4 ㄔㄥ2 ˈɛks ㄐ压1 ㄧ1 ㄉㄜ5ㄓ十2."},
+        {"(2+3)*4 等于二十。", "(ㄦ4ㄐ压1ㄙㄢ1)ㄔㄥ2ㄙㄭ4 ㄉㄥ3ㄩ2ㄦ4ㄕ十2."},
+        {"窗口大小 1920*1080", "ㄔ王1ㄎㄡ3ㄉㄚ4ㄒ要3 ㄧ4ㄑ言1ㄐ又2ㄅㄞ3ㄦ4ㄕ十2ㄔㄥ2ㄧ4ㄑ言1ㄌ应2ㄅㄚ1ㄕ十2"},
+        {"缩放 0.5*x 倍。", "ㄙ我1ㄈㄤ4 ㄌ应2ㄉ言2ㄨ3ㄔㄥ2ˈɛks ㄅㄟ4."},
+        {"声明 int32 *p 变量。", "ㄕㄥ1ㄇ应2 ˈɪntㄙㄢ1ㄕ十2ㄦ4 *pˈi ㄅ言4ㄌ阳4."},
     };
     expectJapaneseAndMandarinReadings(japaneseSentences, mandarinSentences);
 }
@@ -1649,9 +1677,9 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"struct stat *bufに書く。", "sɨtoɾakɯto sɨtaʔto * baɸɯ ɲi kakɯ."},
         {"int on_exit(void (*function)(int , void *), void *arg);", "into oɴandaːbaːeɡɯʥiʔto «boido «* ɸaŋkɯɕoɴ »« into, boido *», boido * aːɡɯ »;"},
         {"struct tm *gmtime(const struct tm *);", "sɨtoɾakɯto tʲiːemɯ * ɡɯmɯtaimɯ «koɴsɨto sɨtoɾakɯto tʲiːemɯ *»;"},
-        {"a * bを計算する。", "eː asɨtaɾʲisɨkɯ bʲiː o keisaɴ sɨɾɯ."},  // a product's star is said
+        {"a * bを計算する。", "eː kakeɾɯ bʲiː o keisaɴ sɨɾɯ."},  // a product's star is times
         {"*.txtを消す。", "asɨtaɾʲisɨkɯ. tʲiːeʔkɯsɨtʲiː o kesɨ."},  // a pattern's
-        {"x*yの値。", "eʔkɯsɨasɨtaɾʲisɨkɯβai no atai."},  // a product's
+        {"x*yの値。", "eʔkɯsɨ kakeɾɯ βai no atai."},  // a product's
         {"ファイル > 保存を選ぶ。", "ɸaiɾɯ, hoʣoɴ o eɾabɯ."},
         {"ツール > オプションを開く。", "ʦɨːɾɯ, opɯɕoɴ o çiɾakɯ."},
         {"編集 > 設定 > 一般を選ぶ。", "heɴɕɨː, seʔtei, iʔpaɴ o eɾabɯ."},  // a name that begins with a numeral
@@ -1693,9 +1721,9 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"写入struct stat *buf结构。", "ㄒㄝ3ㄖㄨ4stɹˈʌkt stˈæt *bˈʌfㄐㄝ2ㄍㄡ4."},
         {"注册on_exit(void (*function)(int , void *), void *arg)函数。", "ㄓㄨ4ㄘㄜ4ˈɑnㄒ压4ㄏ穵2ㄒ言4ˈɛɡzɪt(vˈYd (*fˈʌŋkʃən)(ˈɪnt , vˈYd *), vˈYd *ˈɑɹɡ)ㄏㄢ2ㄕㄨ4."},
         {"调用gmtime(const struct tm *)函数。", "ㄉ要4用4ʤˈi ˈɛm tˈIm(ㄒㄧ1ㄡ1ㄣ1ㄞ4ㄙㄭ1ㄊㄧ4 stɹˈʌkt ㄊㄧ4ㄞ4ㄇㄨ4 *)ㄏㄢ2ㄕㄨ4."},
-        {"计算a * b的值。", "ㄐㄧ4ㄙ万4ˈA ㄒ应1ㄏㄠ4 bˈiㄉㄜ5ㄓ十2."},  // a product's star is said
+        {"计算a * b的值。", "ㄐㄧ4ㄙ万4ˈA ㄔㄥ2 bˈiㄉㄜ5ㄓ十2."},  // a product's star is times
         {"删除*.txt文件。", "ㄕㄢ1ㄔㄨ2ㄒ应1ㄏㄠ4.ㄊㄧ4ㄞ4ㄎㄜ4ㄙㄭ1ㄊㄧ4文2ㄐ言4."},  // a pattern's
-        {"计算x*y的值。", "ㄐㄧ4ㄙ万4ˈɛksㄒ应1ㄏㄠ4wˈIㄉㄜ5ㄓ十2."},  // a product's
+        {"计算x*y的值。", "ㄐㄧ4ㄙ万4ˈɛksㄔㄥ2wˈIㄉㄜ5ㄓ十2."},  // a product's
         {"选择文件 > 保存。", "ㄒ元3ㄗㄜ2文2ㄐ言4 , ㄅㄠ3ㄘ文2."},
         {"打开工具 > 选项。", "ㄉㄚ3ㄎㄞ1ㄍ中1ㄐㄩ4 , ㄒ元3ㄒ阳4."},
         {"选择编辑 > 设置 > 常规。", "ㄒ元3ㄗㄜ2ㄅ言1ㄐㄧ2 , ㄕㄜ4ㄓ十4 , ㄔㄤ2ㄍ为1."},
@@ -1711,7 +1739,7 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"点击视图 > 工具栏。", "ㄉ言3ㄐㄧ1ㄕ十4ㄊㄨ2 , ㄍ中1ㄐㄩ4ㄌㄢ2."},
         {"设置 > 隐私与安全", "ㄕㄜ4ㄓ十4 , 阴3ㄙㄭ1ㄩ3ㄢ1ㄑ元2"},
         {"帮助 > 关于", "ㄅㄤ1ㄓㄨ4 , ㄍ万1ㄩ2"},
-        {"如果a > b则为真。", "ㄖㄨ2ㄍ我3ˈA ㄉㄚ4ㄩ2 bˈiㄗㄜ2为4ㄓㄣ1."},  // a comparison is said
+        {"如果a > b则为真。", "ㄖㄨ2ㄍ我3ˈA ㄉㄚ4ㄩ2 bˈiㄗㄜ2为2ㄓㄣ1."},  // a comparison is said
         {"当x > 0时。", "ㄉㄤ1ˈɛks ㄉㄚ4ㄩ2 ㄌ应2ㄕ十2."},  // a comparison
         {"结果是10 > 5。", "ㄐㄝ2ㄍ我3ㄕ十4ㄕ十2 ㄉㄚ4ㄩ2 ㄨ3."},  // between numbers
         {"已保存。\\n\\n请关闭。", "ㄧ2ㄅㄠ3ㄘ文2.,,ㄑ应3ㄍ万1ㄅㄧ4."},
@@ -1735,7 +1763,7 @@ TEST(FrontEndSentences, JapaneseAndMandarinPlaceholdersAndMarkupOfCatalogues) {
         {"{ $name } さんが参加しました。", "«neːmɯ» saɴ ɡa saŋka ɕi maɕi ta."},
         {"{$user} のパスワードを変更します。", "«jɯːʣaː» no pasɨβaːdo o heŋkoː ɕi masɨ."},
         {"フォルダー { $folderName } を開けません。", "ɸoɾɯdaː «ɸoːɾɯdaːneːmɯ» o ake maseɴ."},
-        {"残り { $minutes } 分です。", "nokoɾʲi «mʲinaʔtosɨ» bɯɴ desɨ."},
+        {"残り { $minutes } 分です。", "nokoɾʲi «mʲinaʔtosɨ» ɸɯɴ desɨ."},
         {"{ $accountName } の設定", "«akaɯnto neːmɯ» no seʔtei"},
         {"{ $size } をダウンロード中", "«saizɨ» o daɯnɾoːdo ʨɨː"},
         {"送信者: { $sender }", "soːɕiɴ ɕa: «sendaː»"},
@@ -1752,6 +1780,16 @@ TEST(FrontEndSentences, JapaneseAndMandarinPlaceholdersAndMarkupOfCatalogues) {
         {"%1$d 個のアイテム", "paːsento iʨi dʲiː ko no aitemɯ"},
         {"%2$S のサイズは %1$S です。", "paːsento ɲi esɨ no saizɨ βa paːsento iʨi esɨ desɨ."},
         {"%1$S (%2$S) を削除しますか？", "paːsento iʨi esɨ «paːsento ɲi esɨ» o sakɯʥo ɕi masɨ ka?"},
+        // A counter after a count the program fills in is read as after a number.
+        {"%d 通のメールを受信しました。", "paːsentodʲiː ʦɨː no meːɾɯ o ʥɨɕiɴ ɕi maɕi ta."},
+        {"%d 人が参加しています。", "paːsentodʲiː ɲiɴ ɡa saŋka ɕi tei masɨ."},
+        {"%ld 日", "paːsentoeɾɯdʲiː ɲiʨi"},
+        {"残り %d 分です。", "nokoɾʲi paːsentodʲiː ɸɯɴ desɨ."},
+        {"{0} 通の請求書", "«ʣeɾo» ʦɨː no seikʲɨː ɕo"},
+        {"%1$d 通のメッセージ", "paːsento iʨi dʲiː ʦɨː no meʔseːʥi"},
+        {"{ $count } 日", "«kaɯnto» ɲiʨi"},
+        {"%d 件の取引", "paːsentodʲiː keɴ no toɾʲiçikʲi"},
+        {"%d 月の日にち", "paːsentodʲiː ʦɨkʲi no çiɲiʨi"},
         // The tags of a page are not read; a name in angle brackets is.
         {"<strong>警告:</strong> この操作は元に戻せません。", "keikokɯ: kono soːsa βa moto ɲi modose maseɴ."},
         {"詳しくは <a href=\"https://example.org/\">こちら</a> をご覧ください。", "kɯβaɕikɯ βa koʨiɾa o ɡoɾaɴ kɯdasai."},
@@ -1820,7 +1858,7 @@ TEST(FrontEndSentences, JapaneseAndMandarinPlaceholdersAndMarkupOfCatalogues) {
         {"设置 fileName 的值。", "ㄕㄜ4ㄓ十4 fˈIlnˌAm ㄉㄜ5ㄓ十2."},
         {"调用 getElementById 方法。", "ㄉ要4用4 ɡˈɛt ˈɛləmənt bˈI ˌIdˈi ㄈㄤ1ㄈㄚ3."},
         {"{ $hostApplication } 已更新。", "( hˈOst ˈæpləkˈAʃən ) ㄧ3ㄍㄥ1ㄒ阴1."},
-        {"变量 userName 为空。", "ㄅ言4ㄌ阳4 jˈuzəɹ nˈAm 为4ㄎ中1."},
+        {"变量 userName 为空。", "ㄅ言4ㄌ阳4 jˈuzəɹ nˈAm 为2ㄎ中1."},
         {"打开 YouTube 视频。", "ㄉㄚ3ㄎㄞ1 jˈutˈub ㄕ十4ㄆ阴2."},
         {"使用 JavaScript 编写。", "ㄕ十3用4 ʤˈɑvə skɹˈɪpt ㄅ言1ㄒㄝ3."},
         {"设置 maxValue 参数。", "ㄕㄜ4ㄓ十4 mˈæks vˈælju ㄘㄢ1ㄕㄨ4."},

@@ -471,11 +471,56 @@ struct MathSignWords {
     std::string_view root, plusMinus, times, dividedBy, minus, negative, approximately;
 };
 
+// A star written for times between two operands (3*4, 2 * x, (a+b)*c) as ×. An operand is a
+// number or a lone letter, blanks on both sides or on neither, so a pointer's star beside a type or a name (char *name, int **argv),
+// a pattern's (*.txt) and the stars of emphasis stay as written.
+inline std::string timesForStar(std::string_view text) {
+    if (text.find('*') == std::string_view::npos) return std::string(text);
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto wordy = [&](std::size_t at) { return at < text.size() && (letter(text[at]) || digit(text[at]) || text[at] == '_'); };
+    const auto operandBefore = [&](std::size_t star) {
+        std::size_t at = star;
+        while (at > 0 && text[at - 1] == ' ') --at;
+        if (at == 0 || text[at - 1] == '*') return false;
+        const char c = text[--at];
+        if (c == ')') return true;
+        if (letter(c)) return at == 0 || !wordy(at - 1);
+        if (!digit(c)) return false;
+        while (at > 0 && (digit(text[at - 1]) || text[at - 1] == '.')) --at;
+        return at == 0 || !wordy(at - 1);
+    };
+    const auto operandAfter = [&](std::size_t star) {
+        std::size_t at = star + 1;
+        while (at < text.size() && text[at] == ' ') ++at;
+        if (at >= text.size() || text[at] == '*') return false;
+        if (text[at] == '(') return true;
+        if (letter(text[at])) return !wordy(at + 1);
+        if (!digit(text[at])) return false;
+        while (at < text.size() && (digit(text[at]) || text[at] == '.')) ++at;
+        return !wordy(at);
+    };
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        // Blanks on one side only make a letter's mark (W* (…)) or a pointer's (x *p), no product.
+        const bool blankBefore = k > 0 && text[k - 1] == ' ', blankAfter = k + 1 < text.size() && text[k + 1] == ' ';
+        const bool times = text[k] == '*' && (k == 0 || text[k - 1] != '*') && (k + 1 >= text.size() || text[k + 1] != '*') &&
+                           blankBefore == blankAfter && operandBefore(k) && operandAfter(k);
+        if (times) out += "×";
+        else out += text[k];
+    }
+    return out;
+}
+
 // Text with those signs written as their words, before the text normalizer reads the numbers
 // beside them: a minus before a number and after none is its sign (−5), else the operation (7−3,
-// the key M−). A sign
+// the key M−); a star between operands is times. A sign
 // without a word stays for the normalizer, which reads it between numbers.
-inline std::string sayingMathSigns(std::string_view text, const MathSignWords& words) {
+inline std::string sayingMathSigns(std::string_view given, const MathSignWords& words) {
+    std::string starred;
+    std::string_view text = given;
+    if (given.find('*') != std::string_view::npos) text = starred = timesForStar(given);
     if (text.find("\xC2\xB1") == std::string_view::npos && text.find("\xC3") == std::string_view::npos &&
         text.find("\xE2\x88") == std::string_view::npos && text.find("\xE2\x89") == std::string_view::npos)
         return std::string(text);

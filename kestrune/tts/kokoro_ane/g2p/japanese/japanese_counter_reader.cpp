@@ -124,6 +124,12 @@ std::optional<std::string> nativeDay(std::int64_t value, bool afterMonth) {
 
 bool JapaneseCounterReader::isCounter(std::string_view surface) { return findCounter(surface) != nullptr; }
 
+std::optional<std::string> JapaneseCounterReader::plainReading(std::string_view surface) {
+    const Counter* counter = findCounter(surface);
+    if (counter == nullptr) return std::nullopt;
+    return std::string(counter->reading);
+}
+
 std::optional<JapaneseCounterReader::Reading> JapaneseCounterReader::reading(std::string_view digits,
                                                                            std::string_view surface, bool afterMonth) {
     const Counter* counter = findCounter(surface);

@@ -31,6 +31,10 @@ struct JapaneseCounterReader {
     // (`afterMonth`) is ついたち, one day いちにち.
     static std::optional<Reading> reading(std::string_view digits, std::string_view counter, bool afterMonth = false);
 
+    // The counter's reading after a count not written out, a format's (%d 通 つう); none when the
+    // table lacks it.
+    static std::optional<std::string> plainReading(std::string_view counter);
+
     // Long vowels as the dictionary writes its pronunciations: じゅう is said じゅー.
     static std::string withLongVowelMarks(std::string_view hiragana);
 };

@@ -20,7 +20,7 @@ bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 bool isLetter(char c) { return isUpper(c) || isLower(c); }
 
 // Longest first where one unit begins another (km before k, mm before m).
-constexpr std::array<std::pair<std::string_view, std::string_view>, 29> units = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 30> units = {{
     {"km/h", "キロメートル毎時"}, {"kWh", "キロワットアワー"}, {"km", "キロメートル"}, {"cm", "センチメートル"},
     {"mm", "ミリメートル"},       {"m", "メートル"},             {"kg", "キログラム"},   {"mg", "ミリグラム"},
     {"g", "グラム"},              {"ml", "ミリリットル"},         {"mL", "ミリリットル"}, {"l", "リットル"},
@@ -28,6 +28,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 29> units = 
     {"°C", "度"},                 {"°", "度"},                   {"GB", "ギガバイト"},   {"MB", "メガバイト"},
     {"TB", "テラバイト"},         {"KB", "キロバイト"},           {"GHz", "ギガヘルツ"},  {"MHz", "メガヘルツ"},
     {"kHz", "キロヘルツ"},        {"Hz", "ヘルツ"},             {"kW", "キロワット"},           {"W", "ワット"},        {"V", "ボルト"},
+    {"dpi", "ディーピーアイ"},
 }};
 
 constexpr std::array<std::string_view, 26> letterNames = {
@@ -111,8 +112,14 @@ void appendSymbolInKana(std::string& out, std::string_view text, std::size_t at)
     else out += word;
 }
 
-// After a numeral, in digits or in kanji: a unit, not a word.
+// After a numeral, in digits or in kanji, or after one blank that sets the unit apart from it (0.5 mm): a unit, not a word.
 bool followsNumeral(std::string_view text, std::size_t at) {
+    if (at >= 2 && text[at - 1] == ' ' && text[at - 2] != ' ') {
+        // Not after a format's field (%2 V, a label after it).
+        std::size_t digits = --at;
+        while (digits > 0 && text[digits - 1] >= '0' && text[digits - 1] <= '9') --digits;
+        if (digits < at && digits > 0 && (text[digits - 1] == '%' || text[digits - 1] == '$')) return false;
+    }
     if (at == 0) return false;
     if (text[at - 1] >= '0' && text[at - 1] <= '9') return true;
     std::size_t back = at;
@@ -292,7 +299,10 @@ std::string inKana(std::string_view text, const std::function<bool(std::string_v
             bool matched = false;
             for (const auto& [unit, name] : units) {
                 const std::size_t end = at + unit.size();
-                if (text.compare(at, unit.size(), unit) == 0 && !(end < text.size() && isLetter(text[end]))) {
+                // Set apart by a blank, a letter with a number after it is a name's (W1), no unit.
+                const bool apart = text[at - 1] == ' ';
+                if (text.compare(at, unit.size(), unit) == 0 &&
+                    !(end < text.size() && (isLetter(text[end]) || (apart && text[end] >= '0' && text[end] <= '9')))) {
                     out += name;
                     at = end;
                     matched = true;

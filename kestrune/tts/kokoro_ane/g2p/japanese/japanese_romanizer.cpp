@@ -352,6 +352,22 @@ std::optional<std::string> lineReading(const std::vector<JapaneseRomanizer::Word
     return std::nullopt;
 }
 
+// Whether words[k] ends a format's count, in kana as the Latin reader wrote it: an integer's
+// conversion (%d, %ld, %1$d), a numbered field ({0}) or a named one ({ $count }).
+bool countPlaceholder(const std::vector<JapaneseRomanizer::Word>& words, std::size_t k) {
+    const std::string_view surface = words[k].surface;
+    if (surface == ")") return k >= 2 && words[k - 2].surface == "(";
+    if (surface.starts_with("(") && surface.ends_with(")") && surface.size() > 2) {
+        const auto inside = characters(surface.substr(1, surface.size() - 2));
+        return std::all_of(inside.begin(), inside.end(), [](const std::string& c) { return JapaneseNumberReader::isKanjiNumeral(c); });
+    }
+    constexpr std::string_view percent = "パーセント";
+    const bool integer = surface.ends_with("ディー") || surface.ends_with("アイ") || surface.ends_with("ユー");
+    return integer && ((surface.starts_with(percent) && surface.size() > percent.size()) ||
+                       (k >= 2 && words[k - 2].surface == percent && !words[k - 1].surface.empty() &&
+                        JapaneseNumberReader::isKanjiNumeral(characters(words[k - 1].surface).back())));
+}
+
 }  // namespace
 
 std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingCounters(const std::vector<Word>& given) {
@@ -373,8 +389,12 @@ std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingCounters(const st
         const std::string_view percent = surface.starts_with("%") ? "%" : surface.starts_with("パーセント") ? "パーセント" : "";
         if (const auto line = lineReading(given, k)) {
             words.push_back({given[k].surface, *line, given[k].charType});
+        } else if (k > 0 && surface != "月" && countPlaceholder(given, k - 1) && JapaneseCounterReader::isCounter(surface)) {
+            // A count the program fills in (%d 通, {0} 人): the counter as after a number (つう, にん).
+            // Not 月, which a format's description reads as the month (%d 月の日にち).
+            words.push_back({given[k].surface, *JapaneseCounterReader::plainReading(surface), given[k].charType, true});
         } else if (given[k].surface == "分の" && k > 0 && endsInNumeral(k - 1) && !numeralNext()) {
-            words.push_back({"分", "ぶん", given[k].charType});
+            words.push_back({"分", "ぶん", given[k].charType, true});
             words.push_back({"の", "の", given[k].charType});
         } else if (surface.ends_with("間") && reading.ends_with("かん") && k > 0 &&
                    JapaneseCounterReader::isCounter(surface.substr(0, surface.size() - std::string_view("間").size())) &&
@@ -383,7 +403,7 @@ std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingCounters(const st
             // number before it, as 分 alone is (三分間 さんぷんかん, 十分間 じゅっぷんかん).
             const std::size_t counterSize = surface.size() - std::string_view("間").size();
             words.push_back({std::string(surface.substr(0, counterSize)),
-                             std::string(reading.substr(0, reading.size() - std::string_view("かん").size())), given[k].charType});
+                             std::string(reading.substr(0, reading.size() - std::string_view("かん").size())), given[k].charType, true});
             words.push_back({"間", "かん", given[k].charType});
         } else if (!percent.empty() && surface.size() > percent.size() && k > 0 && endsInNumeral(k - 1) &&
                    reading.starts_with("ぱーせんと") && reading.size() > std::string_view("ぱーせんと").size()) {
@@ -481,7 +501,7 @@ std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingCounters(const st
             out.push_back({numerals + counter, reading->number, hiraganaType});
         } else {
             out.push_back({numerals, reading->number, hiraganaType});
-            out.push_back({counter, reading->counter, hiraganaType});
+            out.push_back({counter, reading->counter, hiraganaType, true});
         }
         i = counterEnd;
         // Throughout a span of days or years: 一日中 いちにちじゅう.
@@ -571,7 +591,7 @@ std::vector<JapaneseRomanizer::Token> JapaneseRomanizer::romajiTokens(const std:
         // start tries a bounded number of them however long the run is.
         std::size_t groupEnd = i + 1;
         std::string candidate = words[i].surface;
-        for (std::size_t end = i + 1; end < runEnd[i] && !dictionaryWords.empty(); ++end) {
+        for (std::size_t end = i + 1; end < runEnd[i] && !dictionaryWords.empty() && !words[end - 1].counter; ++end) {
             candidate += words[end].surface;
             if (candidate.size() > dictionaryWords.longestByteCount()) break;
             if (dictionaryWords.contains(candidate)) groupEnd = end + 1;

@@ -37,6 +37,7 @@ struct JapaneseRomanizer {
         std::string surface;
         std::string hira;
         std::int64_t charType = 0;
+        bool counter = false;  // a counter read with its number: the dictionary joins no word after it to it
     };
 
     struct Token {

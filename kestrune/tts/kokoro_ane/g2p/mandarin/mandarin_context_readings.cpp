@@ -109,6 +109,19 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
         // 导出为, 分为): wéi; for, because of, before 了, 什么 or 何 (为了, 为什么) stays wèi.
         if (at > 0 && isOneOf(chars, at - 1, U"换转标设置改变存定视称选译名出分记") && !isOneOf(chars, at + 1, U"了什何"))
             return "wéi";
+        // Is, before a value (利率为百分之五, 默认值为零, 为真, 为空); for before a count of things
+        // (为一个人, 为三位用户) and in 因为 stays wèi.
+        if (!(at > 0 && isOneOf(chars, at - 1, U"因"))) {
+            std::size_t next = at + 1;
+            while (next < chars.size() && chars[next] == " ") ++next;
+            if (isOneOf(chars, next, U"真假空负正")) return "wéi";
+            constexpr std::u32string_view numerals = U"零〇一二两三四五六七八九十百千万亿点";
+            std::size_t end = next;
+            while (isOneOf(chars, end, numerals)) ++end;
+            std::size_t unit = end;
+            while (unit < chars.size() && chars[unit] == " ") ++unit;
+            if (end > next && !isOneOf(chars, unit, U"个些位名本台件项种次条张份只家批")) return "wéi";
+        }
         return std::nullopt;
     default: return std::nullopt;
     }

@@ -50,6 +50,11 @@ TEST(MandarinContextReadings, ThePolyphoneTheNeighboursDecide) {
         {"另存为 PDF", 2, "wéi"},     {"导出为图片", 2, "wéi"},       {"选为默认", 1, "wéi"},
         {"因为网络错误", 1, std::nullopt}, {"为了安全起见", 0, std::nullopt}, {"这是为什么", 2, std::nullopt},
         {"为您服务", 0, std::nullopt}, {"换为了", 1, std::nullopt},
+        // 为 before a value is is, wéi; before a count of things, for.
+        {"利率为百分之三点五", 2, "wéi"}, {"十二 > 七 为真", 7, "wéi"}, {"默认值为 零", 3, "wéi"},
+        {"单位为千字节", 2, "wéi"},   {"温度为零下五度", 2, "wéi"},   {"结果为空", 2, "wéi"},
+        {"为一个人准备晚餐", 0, std::nullopt}, {"为三位用户创建账户", 0, std::nullopt},
+        {"因为 零 不能作除数", 1, std::nullopt}, {"为 三 位用户", 0, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MandarinContextReadings::reading(characters(c.text), c.at), c.reading) << c.text << " at " << c.at;
