@@ -334,6 +334,13 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"hi", "doosra अध्याय, chauthi बार", "2रा अध्याय, 4थी बार"},
         {"hi", "यह nauveen कक्षा, baarahvaan संस्करण", "यह 9वीं कक्षा, 12वां संस्करण"},
         {"hi", "pandrahven दिन हुआ.", "15वें दिन हुआ."},
+        // Also alone, a calendar's day in a line of its own, and with a number of more words.
+        {"hi", "solahvaan", "16वां"},
+        {"hi", "chhatha", "6ठा"},
+        {"hi", "ikkeesveen.", "21वीं."},
+        {"hi", "यह ek sauvaan दिन", "यह 100वां दिन"},
+        {"hi", "do hazaar pachcheesven", "2025वें"},
+        {"hi", "seven given even", "seven given even"},
         // English words that end the same way stay words.
         {"hi", "seven given even बार", "seven given even बार"},
         // A number word that is English too numbers a name before a word of the script.

@@ -49,24 +49,30 @@ constexpr LatinSignWord signs[] = {
     {"gigahertz", "", " GHz"},   {"digri selsiyas", "", "\xc2\xb0" "C"}, {"digri farenheit", "", "\xc2\xb0" "F"},
     {"kilometre prati ghanta", "", " km/h"}, {"mile prati ghanta", "", " mph"}, {"metre prati second", "", " m/s"}};
 
+std::optional<std::int64_t> romanisedValue(std::span<const std::string_view> words);
+
 // An ordinal as written-to-spoken says one written with a Devanagari ending ("3री" is
-// "teesri", "8वीं" "aathveen", "9वां" "nauvaan"), in digits with its ending again; the
-// word may close a clause (".", ",").
-std::optional<std::string> writtenOrdinal(std::string_view word) {
+// "teesri", "8वीं" "aathveen", "9वां" "nauvaan", "100वां" "ek sauvaan"), in digits with its
+// ending again; the word may close a clause (".", ","). `before` are the words in front of
+// it, of which the longest run that ends the number is taken; the count taken is returned.
+std::optional<std::pair<std::string, std::size_t>> writtenOrdinal(std::span<const std::string_view> before, std::string_view word) {
     static constexpr std::pair<std::string_view, std::string_view> own[] = {
         {"pehla", "1ला"},   {"pehli", "1ली"},   {"pehle", "1ले"},   {"doosra", "2रा"},   {"doosri", "2री"},
         {"doosre", "2रे"},  {"teesra", "3रा"},  {"teesri", "3री"},  {"teesre", "3रे"},   {"chautha", "4था"},
         {"chauthi", "4थी"}, {"chauthe", "4थे"}, {"chhatha", "6ठा"}, {"chhathi", "6ठी"}, {"chhathe", "6ठे"}};
     static constexpr std::pair<std::string_view, std::string_view> endings[] = {{"vaan", "वां"}, {"veen", "वीं"}, {"ven", "वें"}};
     for (const auto& [spoken, written] : own) {
-        if (word == spoken) return std::string(written);
+        if (word == spoken) return std::pair{std::string(written), std::size_t{0}};
     }
     for (const auto& [spoken, written] : endings) {
         if (!word.ends_with(spoken)) continue;
-        const std::string_view stem = word.substr(0, word.size() - spoken.size());
-        const auto& words = tn::hi::WORDS_0_TO_99();
-        for (std::size_t value = 1; value < words.size(); ++value) {
-            if (words[value] == stem) return std::to_string(value) + std::string(written);
+        std::vector<std::string_view> run(before.begin(), before.end());
+        run.push_back(word.substr(0, word.size() - spoken.size()));
+        for (std::size_t taken = run.size() - 1;; --taken) {
+            const std::span<const std::string_view> number = std::span<const std::string_view>(run).subspan(run.size() - 1 - taken);
+            if (const std::optional<std::int64_t> value = romanisedValue(number); value && *value > 0)
+                return std::pair{std::to_string(*value) + std::string(written), taken};
+            if (taken == 0) break;
         }
     }
     return std::nullopt;
@@ -75,19 +81,35 @@ std::optional<std::string> writtenOrdinal(std::string_view word) {
 std::string writeOrdinals(std::string_view text) {
     std::string out;
     std::size_t copied = 0;
+    // The words of small letters just before the current one, each with its start.
+    std::vector<std::pair<std::size_t, std::string_view>> run;
+    constexpr std::size_t longest = 11;
     for (std::size_t at = 0; at < text.size();) {
         const auto letter = [&](std::size_t k) { return text[k] >= 'a' && text[k] <= 'z'; };
         if (!letter(at) || (at > 0 && static_cast<unsigned char>(text[at - 1]) > ' ')) {
+            if (text[at] != ' ') run.clear();
             ++at;
             continue;
         }
         std::size_t end = at;
         while (end < text.size() && letter(end)) ++end;
         const bool closed = end == text.size() || text[end] == ' ' || text[end] == '.' || text[end] == ',';
-        if (const std::optional<std::string> written = closed ? writtenOrdinal(text.substr(at, end - at)) : std::nullopt) {
-            out.append(text, copied, at - copied);
-            out += *written;
+        std::vector<std::string_view> before;
+        for (const auto& [from, w] : run) before.push_back(w);
+        const std::string_view word = text.substr(at, end - at);
+        if (const auto written = closed ? writtenOrdinal(before, word) : std::nullopt) {
+            const std::size_t from = written->second == 0 ? at : run[run.size() - written->second].first;
+            out.append(text, copied, from - copied);
+            out += written->first;
             copied = end;
+            run.clear();
+        } else {
+            if (end < text.size() && text[end] != ' ') {
+                run.clear();
+            } else {
+                run.emplace_back(at, word);
+                if (run.size() > longest) run.erase(run.begin());
+            }
         }
         at = end;
     }
@@ -266,7 +288,12 @@ std::string write_romanised_numbers(std::string_view text) {
     if (times) current = *times;
     const std::optional<std::string> ranges = writeRanges(current);
     if (ranges) current = *ranges;
-    return write_latin_numbers(hasDevanagari(current) ? writeOrdinals(current) : current, romanised);
+    // A line of Latin letters alone is English or code to the number reader, but an ordinal
+    // said with its ending ("solahvaan", "doosri") is no English word: a date's day said
+    // alone ("16वां") comes back as well. Written after the reader there, so that the
+    // Devanagari ending it writes does not make the line's other words Hindi ones.
+    if (hasDevanagari(current)) return write_latin_numbers(writeOrdinals(current), romanised);
+    return writeOrdinals(write_latin_numbers(current, romanised));
 }
 
 }  // namespace verbalith::itn::hi
