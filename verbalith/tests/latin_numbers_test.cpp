@@ -319,6 +319,14 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"hi", "मूल्य teen sau pachaas rupaye है", "मूल्य ₹350 है"},
         {"hi", "उसने ek rupaya दिया", "उसने ₹1 दिया"},
         {"hi", "बदलें: ek dollar do dollar", "बदलें: $1 $2"},
+        // An amount with its sub-units is one amount, also in a line without Devanagari.
+        {"hi", "कीमत baarah rupaye aur pachahattar paise है", "कीमत ₹12.75 है"},
+        {"hi", "(ek rupaya aur ek paisa प्रति इकाई)", "(₹1.01 प्रति इकाई)"},
+        {"hi", "कुल teen euro aur paanch cents.", "कुल €3.05."},
+        {"hi", "ek dollar aur ninyaanbe cents", "$1.99"},
+        {"hi", "शेष do pound aur ek penny है", "शेष £2.01 है"},
+        // "aur" between a currency and a number without a sub-unit's name is no amount.
+        {"hi", "paanch dollar aur saat मिनट", "$5 aur 7 मिनट"},
         {"hi", "डिस्क do terabyte की", "डिस्क 2 TB की"},
         {"hi", "पानी teen litre चाहिए", "पानी 3 L चाहिए"},
         {"hi", "नमूना दर chauvaalees hazaar ek sau hertz है", "नमूना दर 44100 Hz है"},

@@ -262,6 +262,66 @@ std::optional<std::string> writeRanges(std::string_view text) {
     return out;
 }
 
+// An amount with its sub-units as written-to-spoken says one ("paanch dollar aur pachaas
+// cents" is "$5.50", "baarah rupaye aur pachahattar paise" "₹12.75"): written back as one
+// amount, not as two numbers with "aur" between them. Nothing for a text without one.
+std::optional<std::string> writeAmounts(std::string_view text) {
+    if (!afterSpace(text, "aur ")) return std::nullopt;
+    struct Currency {
+        std::string_view major, minor, minorOne, sign;
+    };
+    static constexpr Currency currencies[] = {{"rupaye", "paise", "paisa", "\xe2\x82\xb9"}, {"rupaya", "paise", "paisa", "\xe2\x82\xb9"},
+                                              {"dollar", "cents", "cent", "$"},       {"euro", "cents", "cent", "\xe2\x82\xac"},
+                                              {"pound", "pence", "penny", "\xc2\xa3"},    {"yen", "sen", "sen", "\xc2\xa5"}};
+    const std::vector<std::string_view> words = splitAtSpaces(text);
+    std::string out;
+    const auto add = [&out](std::string_view word) {
+        if (!out.empty()) out += ' ';
+        out += word;
+    };
+    constexpr std::size_t longest = 12;
+    std::size_t copied = 0;
+    for (std::size_t at = 2; at + 2 < words.size(); ++at) {
+        if (words[at] != "aur") continue;
+        const auto currency = std::find_if(std::begin(currencies), std::end(currencies), [&](const Currency& c) { return c.major == words[at - 1]; });
+        if (currency == std::end(currencies)) continue;
+        std::optional<std::int64_t> major, minor;
+        std::size_t first = at, last = at;
+        std::string_view opened, closed;
+        for (std::size_t n = std::min(longest, at - 1 - copied); n > 0 && !major; --n) {
+            std::vector<std::string_view> run(words.begin() + static_cast<std::ptrdiff_t>(at - 1 - n), words.begin() + static_cast<std::ptrdiff_t>(at - 1));
+            const std::size_t mark = run.front().starts_with('(') || run.front().starts_with('[') ? 1 : 0;
+            run.front().remove_prefix(mark);
+            if ((major = romanisedValue(run))) {
+                first = at - 1 - n;
+                opened = words[first].substr(0, mark);
+            }
+        }
+        // The sub-units are one word below a hundred, then their name.
+        if (major && at + 2 < words.size()) {
+            const std::string_view name = words[at + 2];
+            const std::size_t core = name.find_last_not_of(")].,;:!?");
+            const std::string_view bare = core == std::string_view::npos ? std::string_view() : name.substr(0, core + 1);
+            minor = wordUpTo(words[at + 1], 99);
+            if (minor && *minor > 0 && (bare == currency->minor || (*minor == 1 && bare == currency->minorOne))) {
+                last = at + 2;
+                closed = name.substr(core + 1);
+            } else {
+                minor.reset();
+            }
+        }
+        if (!major || !minor) continue;
+        for (std::size_t k = copied; k < first; ++k) add(words[k]);
+        const std::string cents = std::string(*minor < 10 ? "0" : "") + std::to_string(*minor);
+        add(std::string(opened) + std::string(currency->sign) + std::to_string(*major) + "." + cents + std::string(closed));
+        copied = last + 1;
+        at = last;
+    }
+    if (copied == 0) return std::nullopt;
+    for (std::size_t k = copied; k < words.size(); ++k) add(words[k]);
+    return out;
+}
+
 // Beside an English word a number word is the number, but for those spelled as English
 // words are ("do", "teen", "bees", "tees") or as German's article ("das").
 bool noEnglishWord(std::string_view word) {
@@ -288,6 +348,8 @@ std::string write_romanised_numbers(std::string_view text) {
     if (times) current = *times;
     const std::optional<std::string> ranges = writeRanges(current);
     if (ranges) current = *ranges;
+    const std::optional<std::string> amounts = writeAmounts(current);
+    if (amounts) current = *amounts;
     // A line of Latin letters alone is English or code to the number reader, but an ordinal
     // said with its ending ("solahvaan", "doosri") is no English word: a date's day said
     // alone ("16वां") comes back as well. Written after the reader there, so that the
