@@ -356,6 +356,9 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"hi", "OpenGL ES do विस्तार", "OpenGL ES 2 विस्तार"},
         {"hi", "MPEG do वीडियो, HTTP do प्रोटोकॉल", "MPEG 2 वीडियो, HTTP 2 प्रोटोकॉल"},
         {"hi", "WebGL do not करें", "WebGL do not करें"},
+        // So does a size's unit after it.
+        {"hi", "वह do GiB से अधिक, (do TiB से ऊपर)", "वह 2 GiB से अधिक, (2 TiB से ऊपर)"},
+        {"ja", "go MB のファイル", "5 MB のファイル"},
         // A number word that no English word is spelled as stays the number beside one.
         {"hi", "घंटे + PAL frames (pachchees fps)", "घंटे + PAL frames (25 fps)"},
         {"hi", "%s, chausath बिट्स", "%s, 64 बिट्स"},

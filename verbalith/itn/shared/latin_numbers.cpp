@@ -479,13 +479,14 @@ bool timesSignBeside(const LatinNumberWords& l, std::string_view text, std::size
 
 // A unit written in small letters after the number it counts ("PCM ba bit", "shi px"):
 // no English word that makes the number word English.
-// The other direction leaves the symbols of electronics as written after the number it says
-// ("go V", "juu mil", "ichi kΩ"): the word after the number is its unit, even after a number
-// word that is English too.
+// The other direction leaves the symbols of electronics and of sizes as written after the
+// number it says ("go V", "juu mil", "ichi kΩ", "do GiB"): the word after the number is its
+// unit, even after a number word that is English too.
 bool unitAfterNumber(std::string_view word, std::string_view rest) {
     static constexpr std::string_view units[] = {"bit", "bits", "byte", "bytes", "px", "pt", "fps", "kbps", "dpi", "mil",
                                                  "mils", "V", "mV", "kV", "W", "mW", "kW", "mA", "nF", "pF", "uF", "mH",
-                                                 "uH", "nH", "dB", "dBm"};
+                                                 "uH", "nH", "dB", "dBm", "KiB", "MiB", "GiB", "TiB", "kB", "KB", "MB",
+                                                 "GB", "TB"};
     if (std::find(std::begin(units), std::end(units), word) != std::end(units)) return true;
     return (word == "k" || word == "M" || word == "m") && rest.starts_with("\xce\xa9");  // kΩ, MΩ, mΩ
 }
