@@ -531,6 +531,23 @@ TEST(SpanishBothRoutes, SayAControlSequenceWithoutUnits) {
     verbalith::tests::expectSaidOnBothRoutes(said, "es");
 }
 
+// The minus sign U+2212 that opens a number is said "menos", as the hyphen is, on both
+// routes: the sentence route kept "−4" in digits and the grammar route said "− cuatro".
+// Between two numbers it is a difference's sign and stays on the sentence route.
+TEST(SpanishBothRoutes, SayAMinusSignOpeningANumber) {
+    const std::pair<const char*, const char*> said[] = {
+        {"la temperatura es \u22124", "la temperatura es menos cuatro"},
+        {"el valor \u22120,5", "el valor menos cero coma cinco"},
+        {"el resultado (\u22127)", "el resultado (menos siete)"},
+        {"y = \u22122, o \u22121 si x es negativo", "y = menos dos, o menos uno si x es negativo"},
+        {"saldo: \u22121.234,56", "saldo: menos mil doscientos treinta y cuatro coma cinco seis"},
+    };
+    verbalith::tests::expectSaidOnBothRoutes(said, "es");
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("por ejemplo 1+3\u22122 devuelve 2", "es")),
+              "por ejemplo 1+3\u22122 devuelve dos");
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("y(n\u22121)", "es")), "y(n\u22121)");
+}
+
 // A markup attribute with a quoted value and a path from the home folder through a folder
 // of digits stay whole on every route, as the sentence route kept them: the grammar route
 // said 'pin="siete"' and "kicad/seis coma cero".

@@ -197,9 +197,33 @@ void readControlSequences(WordRewrites& rewrites) {
     }
 }
 
+// The minus sign U+2212 that opens a number ("−4", "(−7)", "|−4|", "= −2") is its sign, as
+// the hyphen-minus is, and is said "menos"; the taggers know the hyphen alone. Between two
+// numbers ("1+3−2", "n−1") it stays the sign of a difference. Nothing for a text without one.
+std::optional<std::string> minusSignsOpeningNumbers(std::string_view text) {
+    static constexpr std::string_view minus = "\xe2\x88\x92";
+    std::size_t at = text.find(minus);
+    if (at == std::string_view::npos) return std::nullopt;
+    std::string out;
+    std::size_t copied = 0;
+    for (; at != std::string_view::npos; at = text.find(minus, at + minus.size())) {
+        const std::size_t next = at + minus.size();
+        const bool opens = at == 0 || std::string_view(" ([|=").find(text[at - 1]) != std::string_view::npos;
+        if (!opens || next >= text.size() || text[next] < '0' || text[next] > '9') continue;
+        out.append(text, copied, at - copied);
+        out += '-';
+        copied = next;
+    }
+    if (copied == 0) return std::nullopt;
+    out.append(text, copied, std::string_view::npos);
+    return out;
+}
+
 }  // namespace
 
-std::string read_in_context(std::string_view written) {
+std::string read_in_context(std::string_view given) {
+    const std::optional<std::string> signed_ = minusSignsOpeningNumbers(given);
+    const std::string_view written = signed_ ? std::string_view(*signed_) : given;
     const std::optional<std::string> offsets = say_clock_offsets(written, {"mas", "menos", digit_words()});
     const std::string_view text = offsets ? std::string_view(*offsets) : written;
     // Most sentences hold no scale's short form and no month's: nothing to split for them.
