@@ -219,10 +219,42 @@ std::optional<std::string> minusSignsOpeningNumbers(std::string_view text) {
     return out;
 }
 
+// An apostrophe between digits marks the decimals as a comma does ("0'00€", "10'5 kg",
+// "0'001"), an older hand's habit the catalogues keep: read as the comma, where each side was
+// said as a number of its own ("cero'uno", the zeros of "001" lost). Three digits after a
+// whole number other than 0 ("5'345") may group thousands and stay. Nothing for a text
+// without one.
+std::optional<std::string> apostropheDecimals(std::string_view text) {
+    std::size_t at = text.find('\'');
+    if (at == std::string_view::npos) return std::nullopt;
+    const auto digit = [&text](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+    std::string out;
+    std::size_t copied = 0;
+    for (; at != std::string_view::npos; at = text.find('\'', at + 1)) {
+        std::size_t from = at;
+        while (from > 0 && digit(from - 1)) --from;
+        std::size_t to = at + 1;
+        while (digit(to)) ++to;
+        if (from == at || to == at + 1) continue;
+        const bool opens = from == 0 || std::string_view(" ([").find(text[from - 1]) != std::string_view::npos;
+        const unsigned char after = to < text.size() ? static_cast<unsigned char>(text[to]) : ' ';
+        const bool closes = after >= 0x80 || std::string_view(" .,;:)%").find(static_cast<char>(after)) != std::string_view::npos;
+        const bool thousands = to - at - 1 == 3 && text.substr(from, at - from) != "0";
+        if (!opens || !closes || thousands) continue;
+        out.append(text, copied, at - copied);
+        out += ',';
+        copied = at + 1;
+    }
+    if (copied == 0) return std::nullopt;
+    out.append(text, copied, std::string_view::npos);
+    return out;
+}
+
 }  // namespace
 
 std::string read_in_context(std::string_view given) {
-    const std::optional<std::string> signed_ = minusSignsOpeningNumbers(given);
+    std::optional<std::string> signed_ = minusSignsOpeningNumbers(given);
+    if (std::optional<std::string> decimals = apostropheDecimals(signed_ ? std::string_view(*signed_) : given)) signed_ = std::move(decimals);
     const std::string_view written = signed_ ? std::string_view(*signed_) : given;
     const std::optional<std::string> offsets = say_clock_offsets(written, {"mas", "menos", digit_words()});
     const std::string_view text = offsets ? std::string_view(*offsets) : written;
