@@ -356,6 +356,10 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"hi", "OpenGL ES do विस्तार", "OpenGL ES 2 विस्तार"},
         {"hi", "MPEG do वीडियो, HTTP do प्रोटोकॉल", "MPEG 2 वीडियो, HTTP 2 प्रोटोकॉल"},
         {"hi", "WebGL do not करें", "WebGL do not करें"},
+        // Beside pi past a word that joins items it is the number, beside an English word the word.
+        {"hi", "उदाहरण के लिए do या pi/2, (do या pi)", "उदाहरण के लिए 2 या pi/2, (2 या pi)"},
+        {"ja", "zero または pi", "0 または pi"},
+        {"hi", "do या undo", "do या undo"},
         // So does a size's unit after it.
         {"hi", "वह do GiB से अधिक, (do TiB से ऊपर)", "वह 2 GiB से अधिक, (2 TiB से ऊपर)"},
         {"ja", "go MB のファイル", "5 MB のファイル"},

@@ -425,11 +425,12 @@ bool namesANumber(std::string_view neighbour, std::string_view word) {
 }
 
 // A lone word that is English as well beside an English word past a word that joins
-// items ("zero と tiny", "small と zero") is that English word.
+// items ("zero と tiny", "small と zero") is that English word; "pi" there is the constant
+// another number stands beside ("do या pi/2": 2 or pi/2).
 bool englishInItsPlace(const LatinNumberWords& l, std::string_view text, std::size_t begin, std::size_t end) {
     if (!isAlsoEnglish(text.substr(begin, end - begin))) return false;
     const auto plainWord = [&](std::string_view word) {
-        return word.size() >= 2 && std::all_of(word.begin(), word.end(), isAsciiLetter) && !isNumberWord(l, word);
+        return word.size() >= 2 && word != "pi" && std::all_of(word.begin(), word.end(), isAsciiLetter) && !isNumberWord(l, word);
     };
     for (const std::string_view c : connectors) {
         // After: "<self> <connector> <word>", spaces or none.
