@@ -211,6 +211,24 @@ std::optional<std::string> writeTimes(std::string_view text) {
     return out;
 }
 
+// The longest run of `words` that ends before `end`, starts at `copied` or later and is one
+// number, its first word after a bracket: the number, the run's first word and the bracket.
+struct NumberBefore {
+    std::int64_t value;
+    std::size_t first;
+    std::string_view opened;
+};
+std::optional<NumberBefore> numberBefore(const std::vector<std::string_view>& words, std::size_t end, std::size_t copied) {
+    constexpr std::size_t longest = 12;
+    for (std::size_t n = std::min(longest, end - copied); n > 0; --n) {
+        std::vector<std::string_view> run(words.begin() + static_cast<std::ptrdiff_t>(end - n), words.begin() + static_cast<std::ptrdiff_t>(end));
+        const std::size_t mark = run.front().starts_with('(') || run.front().starts_with('[') ? 1 : 0;
+        run.front().remove_prefix(mark);
+        if (const std::optional<std::int64_t> value = romanisedValue(run)) return NumberBefore{*value, end - n, words[end - n].substr(0, mark)};
+    }
+    return std::nullopt;
+}
+
 // A range said with "se" between two numbers ("shunya se unsath", "(do se solah)"), as
 // written-to-spoken says "0-59" and "(2-16)": written back with its hyphen, the brackets
 // and marks around it kept. Nothing for a text without one.
@@ -223,23 +241,15 @@ std::optional<std::string> writeRanges(std::string_view text) {
         out += word;
     };
     constexpr std::size_t longest = 12;
-    const auto opening = [](std::string_view w) -> std::size_t { return w.starts_with('(') || w.starts_with('[') ? 1 : 0; };
     std::size_t copied = 0;
     for (std::size_t at = 1; at + 1 < words.size(); ++at) {
         if (words[at] != "se") continue;
-        // The longest run before "se" that is one number, its first word after a bracket.
-        std::optional<std::int64_t> from, to;
-        std::size_t first = at, last = at;
-        std::string_view opened, closed;
-        for (std::size_t n = std::min(longest, at - copied); n > 0 && !from; --n) {
-            std::vector<std::string_view> run(words.begin() + static_cast<std::ptrdiff_t>(at - n), words.begin() + static_cast<std::ptrdiff_t>(at));
-            const std::size_t mark = opening(run.front());
-            run.front().remove_prefix(mark);
-            if ((from = romanisedValue(run))) {
-                first = at - n;
-                opened = words[first].substr(0, mark);
-            }
-        }
+        const std::optional<NumberBefore> before = numberBefore(words, at, copied);
+        std::optional<std::int64_t> from = before ? std::optional(before->value) : std::nullopt, to;
+        const std::size_t first = before ? before->first : at;
+        std::size_t last = at;
+        const std::string_view opened = before ? before->opened : std::string_view();
+        std::string_view closed;
         for (std::size_t n = std::min(longest, words.size() - at - 1); n > 0 && from && !to; --n) {
             std::vector<std::string_view> run(words.begin() + static_cast<std::ptrdiff_t>(at + 1), words.begin() + static_cast<std::ptrdiff_t>(at + 1 + n));
             std::string_view& end = run.back();
@@ -279,24 +289,17 @@ std::optional<std::string> writeAmounts(std::string_view text) {
         if (!out.empty()) out += ' ';
         out += word;
     };
-    constexpr std::size_t longest = 12;
     std::size_t copied = 0;
     for (std::size_t at = 2; at + 2 < words.size(); ++at) {
         if (words[at] != "aur") continue;
         const auto currency = std::find_if(std::begin(currencies), std::end(currencies), [&](const Currency& c) { return c.major == words[at - 1]; });
         if (currency == std::end(currencies)) continue;
-        std::optional<std::int64_t> major, minor;
-        std::size_t first = at, last = at;
-        std::string_view opened, closed;
-        for (std::size_t n = std::min(longest, at - 1 - copied); n > 0 && !major; --n) {
-            std::vector<std::string_view> run(words.begin() + static_cast<std::ptrdiff_t>(at - 1 - n), words.begin() + static_cast<std::ptrdiff_t>(at - 1));
-            const std::size_t mark = run.front().starts_with('(') || run.front().starts_with('[') ? 1 : 0;
-            run.front().remove_prefix(mark);
-            if ((major = romanisedValue(run))) {
-                first = at - 1 - n;
-                opened = words[first].substr(0, mark);
-            }
-        }
+        const std::optional<NumberBefore> before = numberBefore(words, at - 1, copied);
+        std::optional<std::int64_t> major = before ? std::optional(before->value) : std::nullopt, minor;
+        const std::size_t first = before ? before->first : at;
+        std::size_t last = at;
+        const std::string_view opened = before ? before->opened : std::string_view();
+        std::string_view closed;
         // The sub-units are one word below a hundred, then their name.
         if (major && at + 2 < words.size()) {
             const std::string_view name = words[at + 2];
