@@ -55,7 +55,8 @@ std::optional<std::int64_t> romanisedValue(std::span<const std::string_view> wor
 // "teesri", "8वीं" "aathveen", "9वां" "nauvaan", "100वां" "ek sauvaan"), in digits with its
 // ending again; the word may close a clause (".", ","). `before` are the words in front of
 // it, of which the longest run that ends the number is taken; the count taken is returned.
-std::optional<std::pair<std::string, std::size_t>> writtenOrdinal(std::span<const std::string_view> before, std::string_view word) {
+std::optional<std::pair<std::string, std::size_t>> writtenOrdinal(std::span<const std::pair<std::size_t, std::string_view>> before,
+                                                                  std::string_view word) {
     static constexpr std::pair<std::string_view, std::string_view> own[] = {
         {"pehla", "1ला"},   {"pehli", "1ली"},   {"pehle", "1ले"},   {"doosra", "2रा"},   {"doosri", "2री"},
         {"doosre", "2रे"},  {"teesra", "3रा"},  {"teesri", "3री"},  {"teesre", "3रे"},   {"chautha", "4था"},
@@ -66,7 +67,9 @@ std::optional<std::pair<std::string, std::size_t>> writtenOrdinal(std::span<cons
     }
     for (const auto& [spoken, written] : endings) {
         if (!word.ends_with(spoken)) continue;
-        std::vector<std::string_view> run(before.begin(), before.end());
+        std::vector<std::string_view> run;
+        run.reserve(before.size() + 1);
+        for (const auto& [from, w] : before) run.push_back(w);
         run.push_back(word.substr(0, word.size() - spoken.size()));
         for (std::size_t taken = run.size() - 1;; --taken) {
             const std::span<const std::string_view> number = std::span<const std::string_view>(run).subspan(run.size() - 1 - taken);
@@ -79,6 +82,10 @@ std::optional<std::pair<std::string, std::size_t>> writtenOrdinal(std::span<cons
 }
 
 std::string writeOrdinals(std::string_view text) {
+    // Most texts hold no ordinal's ending and none of the own words: nothing to walk.
+    static constexpr std::string_view marks[] = {"ven", "vaan", "veen", "pehl", "doosr", "teesr", "chauth", "chhath"};
+    if (std::none_of(std::begin(marks), std::end(marks), [&](std::string_view m) { return text.find(m) != std::string_view::npos; }))
+        return std::string(text);
     std::string out;
     std::size_t copied = 0;
     // The words of small letters just before the current one, each with its start.
@@ -94,10 +101,8 @@ std::string writeOrdinals(std::string_view text) {
         std::size_t end = at;
         while (end < text.size() && letter(end)) ++end;
         const bool closed = end == text.size() || text[end] == ' ' || text[end] == '.' || text[end] == ',';
-        std::vector<std::string_view> before;
-        for (const auto& [from, w] : run) before.push_back(w);
         const std::string_view word = text.substr(at, end - at);
-        if (const auto written = closed ? writtenOrdinal(before, word) : std::nullopt) {
+        if (const auto written = closed ? writtenOrdinal(run, word) : std::nullopt) {
             const std::size_t from = written->second == 0 ? at : run[run.size() - written->second].first;
             out.append(text, copied, from - copied);
             out += written->first;

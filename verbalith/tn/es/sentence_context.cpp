@@ -202,11 +202,13 @@ void readControlSequences(WordRewrites& rewrites) {
 // numbers ("1+3−2", "n−1") it stays the sign of a difference. Nothing for a text without one.
 std::optional<std::string> minusSignsOpeningNumbers(std::string_view text) {
     static constexpr std::string_view minus = "\xe2\x88\x92";
-    std::size_t at = text.find(minus);
+    // Asked of every text: the search is for the sign's first byte, which few hold.
+    std::size_t at = text.find(minus[0]);
     if (at == std::string_view::npos) return std::nullopt;
     std::string out;
     std::size_t copied = 0;
-    for (; at != std::string_view::npos; at = text.find(minus, at + minus.size())) {
+    for (; at != std::string_view::npos; at = text.find(minus[0], at + 1)) {
+        if (text.substr(at, minus.size()) != minus) continue;
         const std::size_t next = at + minus.size();
         const bool opens = at == 0 || std::string_view(" ([|=").find(text[at - 1]) != std::string_view::npos;
         if (!opens || next >= text.size() || text[next] < '0' || text[next] > '9') continue;
