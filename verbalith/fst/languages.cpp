@@ -757,7 +757,8 @@ bool keptInHindi(std::string_view word) {
         keptAsCode(word) || (slash != std::string_view::npos && slash > 0 && word[slash - 1] >= '0' && word[slash - 1] <= '9'))
         return tn_read_sentences(tn_language("hi"), word, defaultMaxSpanTokens) == word;
     // Digits glued to letters of either script or to a plus after them ("2004dj", "3gp",
-    // "1.3सेमी", "समयः11:00", "2010+"), or a key's digit after a plus ("Ctrl+2"), that the
+    // "1.3सेमी", "समयः11:00", "2010+"), or a key's digit or a time zone's hours after a plus
+    // ("Ctrl+2", "मास्को+02"), that the
     // sentence route keeps as written, a name and no number before its unit ("5km" it
     // says): kept here too. The grammars would say the number and leave the letters or the
     // sign glued to its last word.
@@ -767,7 +768,8 @@ bool keptInHindi(std::string_view word) {
         return c >= 0x80 || std::isalpha(c) != 0 || c == '+';
     };
     for (std::size_t at = 1; at < word.size(); ++at) {
-        const bool keyDigit = at > 1 && asciiDigit(at) && word[at - 1] == '+' && std::isalpha(static_cast<unsigned char>(word[at - 2])) != 0;
+        const auto letter = static_cast<unsigned char>(word[at > 1 ? at - 2 : 0]);
+        const bool keyDigit = at > 1 && asciiDigit(at) && word[at - 1] == '+' && (std::isalpha(letter) != 0 || letter >= 0x80);
         if ((asciiDigit(at - 1) && letterOrPlus(at)) || (asciiDigit(at) && static_cast<unsigned char>(word[at - 1]) >= 0x80) || keyDigit)
             return tn_read_sentences(tn_language("hi"), word, defaultMaxSpanTokens) == word;
     }

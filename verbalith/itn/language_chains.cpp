@@ -705,11 +705,14 @@ std::array<ChainLink, N> windowChain(const ChainLink (&chain)[N], std::initializ
 
 // "veintiocho menos diez", "zwanzig minus zehn": a sign word between two numbers is the
 // difference's, written as the sums are ("28 - 10"), not the sign of the second number.
+// An article alone before it is none ("un menos veinticinco por ciento" is "un -25 %").
 std::optional<std::string> readDifference(std::string_view window, const itn::SpokenNumberRules& rules) {
     for (const std::string_view sign : rules.signs) {
         const std::size_t at = window.find(sign);
         if (at == std::string_view::npos || at < 2 || window[at - 1] != ' ' || at + sign.size() + 1 >= window.size() || window[at + sign.size()] != ' ') continue;
-        const std::optional<Int128> left = rules.read(lowercase(window.substr(0, at - 1)));
+        const std::string leftWords = lowercase(window.substr(0, at - 1));
+        if (std::find(rules.articles.begin(), rules.articles.end(), leftWords) != rules.articles.end()) return std::nullopt;
+        const std::optional<Int128> left = rules.read(leftWords);
         if (!left) return std::nullopt;
         const std::optional<Int128> right = rules.read(lowercase(window.substr(at + sign.size() + 1)));
         if (!right) return std::nullopt;

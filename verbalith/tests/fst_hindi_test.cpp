@@ -279,6 +279,14 @@ TEST(HindiBothRoutes, KeepKeyCombinationsAsWritten) {
     tests::expectKeptOnEveryRoute(cases, "hi");
 }
 
+// So is a time zone's offset after its city ("मास्को+02"): the grammar route said
+// "मास्को+do", which lost the zero and did not come back.
+TEST(HindiBothRoutes, KeepTimeZoneOffsetsAsWritten) {
+    const char* const cases[] = {"मास्को+02 - उराल", "मास्को+00 - पश्चिम रूस", "(मास्को+03)", "समय क्षेत्र मास्को+10, व्लादिवोस्तोक",
+                                 "ओम्स्क+6"};
+    tests::expectKeptOnEveryRoute(cases, "hi");
+}
+
 // Code with a number and ASCII numbers a slash apart stay as written on every route, as
 // the sentence route keeps them: the grammar route said "<do dashmlav do shunya dashmlav
 // aath)" and "पाँच बटा छह", which came back in Devanagari digits.

@@ -130,5 +130,19 @@ TEST(ItnMeasures, Sentences) {
     EXPECT_EQ(take(roro_normalize_sentence_lang("il fait moins cinq degr\xC3\xA9s celsius", "fr")), "il fait -5 \xC2\xB0" "C");
 }
 
+// A sign word between two numbers is a difference's, but after an article alone it is the
+// sign of the number after it: "un menos veinticinco por ciento" came back "1 - 25 por 100".
+TEST(ItnMeasures, ADifferenceNeedsANumberBeforeItsSign) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ganan un menos veinticinco por ciento de d\xC3\xAD" "a", "ganan un -25 % de d\xC3\xAD" "a"},
+        {"y un menos diez grados", "y un -10 \xC2\xB0"},
+        {"con una menos dos", "con una -2"},
+        {"y un menos cuarenta y cinco", "y un -45"},
+        {"dos menos cinco", "2 - 5"},
+        {"veintiocho menos diez", "28 - 10"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "es")), written) << spoken;
+}
+
 }  // namespace
 }  // namespace verbalith::itn

@@ -319,6 +319,14 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"hi", "मूल्य teen sau pachaas rupaye है", "मूल्य ₹350 है"},
         {"hi", "उसने ek rupaya दिया", "उसने ₹1 दिया"},
         {"hi", "बदलें: ek dollar do dollar", "बदलें: $1 $2"},
+        // An amount with its sub-units is one amount, also in a line without Devanagari.
+        {"hi", "कीमत baarah rupaye aur pachahattar paise है", "कीमत ₹12.75 है"},
+        {"hi", "(ek rupaya aur ek paisa प्रति इकाई)", "(₹1.01 प्रति इकाई)"},
+        {"hi", "कुल teen euro aur paanch cents.", "कुल €3.05."},
+        {"hi", "ek dollar aur ninyaanbe cents", "$1.99"},
+        {"hi", "शेष do pound aur ek penny है", "शेष £2.01 है"},
+        // "aur" between a currency and a number without a sub-unit's name is no amount.
+        {"hi", "paanch dollar aur saat मिनट", "$5 aur 7 मिनट"},
         {"hi", "डिस्क do terabyte की", "डिस्क 2 TB की"},
         {"hi", "पानी teen litre चाहिए", "पानी 3 L चाहिए"},
         {"hi", "नमूना दर chauvaalees hazaar ek sau hertz है", "नमूना दर 44100 Hz है"},
@@ -334,6 +342,13 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"hi", "doosra अध्याय, chauthi बार", "2रा अध्याय, 4थी बार"},
         {"hi", "यह nauveen कक्षा, baarahvaan संस्करण", "यह 9वीं कक्षा, 12वां संस्करण"},
         {"hi", "pandrahven दिन हुआ.", "15वें दिन हुआ."},
+        // Also alone, a calendar's day in a line of its own, and with a number of more words.
+        {"hi", "solahvaan", "16वां"},
+        {"hi", "chhatha", "6ठा"},
+        {"hi", "ikkeesveen.", "21वीं."},
+        {"hi", "यह ek sauvaan दिन", "यह 100वां दिन"},
+        {"hi", "do hazaar pachcheesven", "2025वें"},
+        {"hi", "seven given even", "seven given even"},
         // English words that end the same way stay words.
         {"hi", "seven given even बार", "seven given even बार"},
         // A number word that is English too numbers a name before a word of the script.
@@ -341,6 +356,13 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"hi", "OpenGL ES do विस्तार", "OpenGL ES 2 विस्तार"},
         {"hi", "MPEG do वीडियो, HTTP do प्रोटोकॉल", "MPEG 2 वीडियो, HTTP 2 प्रोटोकॉल"},
         {"hi", "WebGL do not करें", "WebGL do not करें"},
+        // Beside pi past a word that joins items it is the number, beside an English word the word.
+        {"hi", "उदाहरण के लिए do या pi/2, (do या pi)", "उदाहरण के लिए 2 या pi/2, (2 या pi)"},
+        {"ja", "zero または pi", "0 または pi"},
+        {"hi", "do या undo", "do या undo"},
+        // So does a size's unit after it.
+        {"hi", "वह do GiB से अधिक, (do TiB से ऊपर)", "वह 2 GiB से अधिक, (2 TiB से ऊपर)"},
+        {"ja", "go MB のファイル", "5 MB のファイル"},
         // A number word that no English word is spelled as stays the number beside one.
         {"hi", "घंटे + PAL frames (pachchees fps)", "घंटे + PAL frames (25 fps)"},
         {"hi", "%s, chausath बिट्स", "%s, 64 बिट्स"},

@@ -531,6 +531,39 @@ TEST(SpanishBothRoutes, SayAControlSequenceWithoutUnits) {
     verbalith::tests::expectSaidOnBothRoutes(said, "es");
 }
 
+// The minus sign U+2212 that opens a number is said "menos", as the hyphen is, on both
+// routes: the sentence route kept "−4" in digits and the grammar route said "− cuatro".
+// Between two numbers it is a difference's sign and stays on the sentence route.
+TEST(SpanishBothRoutes, SayAMinusSignOpeningANumber) {
+    const std::pair<const char*, const char*> said[] = {
+        {"la temperatura es \u22124", "la temperatura es menos cuatro"},
+        {"el valor \u22120,5", "el valor menos cero coma cinco"},
+        {"el resultado (\u22127)", "el resultado (menos siete)"},
+        {"y = \u22122, o \u22121 si x es negativo", "y = menos dos, o menos uno si x es negativo"},
+        {"saldo: \u22121.234,56", "saldo: menos mil doscientos treinta y cuatro coma cinco seis"},
+    };
+    verbalith::tests::expectSaidOnBothRoutes(said, "es");
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("por ejemplo 1+3\u22122 devuelve 2", "es")),
+              "por ejemplo 1+3\u22122 devuelve dos");
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("y(n\u22121)", "es")), "y(n\u22121)");
+}
+
+// An apostrophe between digits is a decimal comma, on both routes: each side was said as a
+// number of its own ("cero'uno" for "0'001", its zeros lost).
+TEST(SpanishBothRoutes, ReadAnApostropheBetweenDigitsAsTheDecimalComma) {
+    const std::pair<const char*, const char*> said[] = {
+        {"acepta valores desde 0'001 - 100", "acepta valores desde cero coma cero cero uno - cien"},
+        {"Las Cuentas con valor 0'00\u20ac no serán impresas.", "Las Cuentas con valor cero euros no serán impresas."},
+        {"Corchetes: (10'00\u20ac)", "Corchetes: (diez euros)"},
+        {"cuesta 3'75 \u20ac", "cuesta tres euros con setenta y cinco centimos"},
+        {"son 10'5 kg, un 2'5 %", "son diez coma cinco kilogramos, un dos coma cinco por ciento"},
+        // Three digits after a whole number may group its thousands; a letter's apostrophe is none.
+        {"el 5'345 de", "el cinco'trescientos cuarenta y cinco de"},
+        {"O'Brien 3", "O'Brien tres"},
+    };
+    verbalith::tests::expectSaidOnBothRoutes(said, "es");
+}
+
 // A markup attribute with a quoted value and a path from the home folder through a folder
 // of digits stay whole on every route, as the sentence route kept them: the grammar route
 // said 'pin="siete"' and "kicad/seis coma cero".

@@ -49,45 +49,72 @@ constexpr LatinSignWord signs[] = {
     {"gigahertz", "", " GHz"},   {"digri selsiyas", "", "\xc2\xb0" "C"}, {"digri farenheit", "", "\xc2\xb0" "F"},
     {"kilometre prati ghanta", "", " km/h"}, {"mile prati ghanta", "", " mph"}, {"metre prati second", "", " m/s"}};
 
+std::optional<std::int64_t> romanisedValue(std::span<const std::string_view> words);
+
 // An ordinal as written-to-spoken says one written with a Devanagari ending ("3री" is
-// "teesri", "8वीं" "aathveen", "9वां" "nauvaan"), in digits with its ending again; the
-// word may close a clause (".", ",").
-std::optional<std::string> writtenOrdinal(std::string_view word) {
+// "teesri", "8वीं" "aathveen", "9वां" "nauvaan", "100वां" "ek sauvaan"), in digits with its
+// ending again; the word may close a clause (".", ","). `before` are the words in front of
+// it, of which the longest run that ends the number is taken; the count taken is returned.
+std::optional<std::pair<std::string, std::size_t>> writtenOrdinal(std::span<const std::pair<std::size_t, std::string_view>> before,
+                                                                  std::string_view word) {
     static constexpr std::pair<std::string_view, std::string_view> own[] = {
         {"pehla", "1ला"},   {"pehli", "1ली"},   {"pehle", "1ले"},   {"doosra", "2रा"},   {"doosri", "2री"},
         {"doosre", "2रे"},  {"teesra", "3रा"},  {"teesri", "3री"},  {"teesre", "3रे"},   {"chautha", "4था"},
         {"chauthi", "4थी"}, {"chauthe", "4थे"}, {"chhatha", "6ठा"}, {"chhathi", "6ठी"}, {"chhathe", "6ठे"}};
     static constexpr std::pair<std::string_view, std::string_view> endings[] = {{"vaan", "वां"}, {"veen", "वीं"}, {"ven", "वें"}};
     for (const auto& [spoken, written] : own) {
-        if (word == spoken) return std::string(written);
+        if (word == spoken) return std::pair{std::string(written), std::size_t{0}};
     }
     for (const auto& [spoken, written] : endings) {
         if (!word.ends_with(spoken)) continue;
-        const std::string_view stem = word.substr(0, word.size() - spoken.size());
-        const auto& words = tn::hi::WORDS_0_TO_99();
-        for (std::size_t value = 1; value < words.size(); ++value) {
-            if (words[value] == stem) return std::to_string(value) + std::string(written);
+        std::vector<std::string_view> run;
+        run.reserve(before.size() + 1);
+        for (const auto& [from, w] : before) run.push_back(w);
+        run.push_back(word.substr(0, word.size() - spoken.size()));
+        for (std::size_t taken = run.size() - 1;; --taken) {
+            const std::span<const std::string_view> number = std::span<const std::string_view>(run).subspan(run.size() - 1 - taken);
+            if (const std::optional<std::int64_t> value = romanisedValue(number); value && *value > 0)
+                return std::pair{std::to_string(*value) + std::string(written), taken};
+            if (taken == 0) break;
         }
     }
     return std::nullopt;
 }
 
 std::string writeOrdinals(std::string_view text) {
+    // Most texts hold no ordinal's ending and none of the own words: nothing to walk.
+    static constexpr std::string_view marks[] = {"ven", "vaan", "veen", "pehl", "doosr", "teesr", "chauth", "chhath"};
+    if (std::none_of(std::begin(marks), std::end(marks), [&](std::string_view m) { return text.find(m) != std::string_view::npos; }))
+        return std::string(text);
     std::string out;
     std::size_t copied = 0;
+    // The words of small letters just before the current one, each with its start.
+    std::vector<std::pair<std::size_t, std::string_view>> run;
+    constexpr std::size_t longest = 11;
     for (std::size_t at = 0; at < text.size();) {
         const auto letter = [&](std::size_t k) { return text[k] >= 'a' && text[k] <= 'z'; };
         if (!letter(at) || (at > 0 && static_cast<unsigned char>(text[at - 1]) > ' ')) {
+            if (text[at] != ' ') run.clear();
             ++at;
             continue;
         }
         std::size_t end = at;
         while (end < text.size() && letter(end)) ++end;
         const bool closed = end == text.size() || text[end] == ' ' || text[end] == '.' || text[end] == ',';
-        if (const std::optional<std::string> written = closed ? writtenOrdinal(text.substr(at, end - at)) : std::nullopt) {
-            out.append(text, copied, at - copied);
-            out += *written;
+        const std::string_view word = text.substr(at, end - at);
+        if (const auto written = closed ? writtenOrdinal(run, word) : std::nullopt) {
+            const std::size_t from = written->second == 0 ? at : run[run.size() - written->second].first;
+            out.append(text, copied, from - copied);
+            out += written->first;
             copied = end;
+            run.clear();
+        } else {
+            if (end < text.size() && text[end] != ' ') {
+                run.clear();
+            } else {
+                run.emplace_back(at, word);
+                if (run.size() > longest) run.erase(run.begin());
+            }
         }
         at = end;
     }
@@ -189,6 +216,24 @@ std::optional<std::string> writeTimes(std::string_view text) {
     return out;
 }
 
+// The longest run of `words` that ends before `end`, starts at `copied` or later and is one
+// number, its first word after a bracket: the number, the run's first word and the bracket.
+struct NumberBefore {
+    std::int64_t value;
+    std::size_t first;
+    std::string_view opened;
+};
+std::optional<NumberBefore> numberBefore(const std::vector<std::string_view>& words, std::size_t end, std::size_t copied) {
+    constexpr std::size_t longest = 12;
+    for (std::size_t n = std::min(longest, end - copied); n > 0; --n) {
+        std::vector<std::string_view> run(words.begin() + static_cast<std::ptrdiff_t>(end - n), words.begin() + static_cast<std::ptrdiff_t>(end));
+        const std::size_t mark = run.front().starts_with('(') || run.front().starts_with('[') ? 1 : 0;
+        run.front().remove_prefix(mark);
+        if (const std::optional<std::int64_t> value = romanisedValue(run)) return NumberBefore{*value, end - n, words[end - n].substr(0, mark)};
+    }
+    return std::nullopt;
+}
+
 // A range said with "se" between two numbers ("shunya se unsath", "(do se solah)"), as
 // written-to-spoken says "0-59" and "(2-16)": written back with its hyphen, the brackets
 // and marks around it kept. Nothing for a text without one.
@@ -201,23 +246,15 @@ std::optional<std::string> writeRanges(std::string_view text) {
         out += word;
     };
     constexpr std::size_t longest = 12;
-    const auto opening = [](std::string_view w) -> std::size_t { return w.starts_with('(') || w.starts_with('[') ? 1 : 0; };
     std::size_t copied = 0;
     for (std::size_t at = 1; at + 1 < words.size(); ++at) {
         if (words[at] != "se") continue;
-        // The longest run before "se" that is one number, its first word after a bracket.
-        std::optional<std::int64_t> from, to;
-        std::size_t first = at, last = at;
-        std::string_view opened, closed;
-        for (std::size_t n = std::min(longest, at - copied); n > 0 && !from; --n) {
-            std::vector<std::string_view> run(words.begin() + static_cast<std::ptrdiff_t>(at - n), words.begin() + static_cast<std::ptrdiff_t>(at));
-            const std::size_t mark = opening(run.front());
-            run.front().remove_prefix(mark);
-            if ((from = romanisedValue(run))) {
-                first = at - n;
-                opened = words[first].substr(0, mark);
-            }
-        }
+        const std::optional<NumberBefore> before = numberBefore(words, at, copied);
+        std::optional<std::int64_t> from = before ? std::optional(before->value) : std::nullopt, to;
+        const std::size_t first = before ? before->first : at;
+        std::size_t last = at;
+        const std::string_view opened = before ? before->opened : std::string_view();
+        std::string_view closed;
         for (std::size_t n = std::min(longest, words.size() - at - 1); n > 0 && from && !to; --n) {
             std::vector<std::string_view> run(words.begin() + static_cast<std::ptrdiff_t>(at + 1), words.begin() + static_cast<std::ptrdiff_t>(at + 1 + n));
             std::string_view& end = run.back();
@@ -232,6 +269,59 @@ std::optional<std::string> writeRanges(std::string_view text) {
         if (!from || !to) continue;
         for (std::size_t k = copied; k < first; ++k) add(words[k]);
         add(std::string(opened) + std::to_string(*from) + "-" + std::to_string(*to) + std::string(closed));
+        copied = last + 1;
+        at = last;
+    }
+    if (copied == 0) return std::nullopt;
+    for (std::size_t k = copied; k < words.size(); ++k) add(words[k]);
+    return out;
+}
+
+// An amount with its sub-units as written-to-spoken says one ("paanch dollar aur pachaas
+// cents" is "$5.50", "baarah rupaye aur pachahattar paise" "₹12.75"): written back as one
+// amount, not as two numbers with "aur" between them. Nothing for a text without one.
+std::optional<std::string> writeAmounts(std::string_view text) {
+    if (!afterSpace(text, "aur ")) return std::nullopt;
+    struct Currency {
+        std::string_view major, minor, minorOne, sign;
+    };
+    static constexpr Currency currencies[] = {{"rupaye", "paise", "paisa", "\xe2\x82\xb9"}, {"rupaya", "paise", "paisa", "\xe2\x82\xb9"},
+                                              {"dollar", "cents", "cent", "$"},       {"euro", "cents", "cent", "\xe2\x82\xac"},
+                                              {"pound", "pence", "penny", "\xc2\xa3"},    {"yen", "sen", "sen", "\xc2\xa5"}};
+    const std::vector<std::string_view> words = splitAtSpaces(text);
+    std::string out;
+    const auto add = [&out](std::string_view word) {
+        if (!out.empty()) out += ' ';
+        out += word;
+    };
+    std::size_t copied = 0;
+    for (std::size_t at = 2; at + 2 < words.size(); ++at) {
+        if (words[at] != "aur") continue;
+        const auto currency = std::find_if(std::begin(currencies), std::end(currencies), [&](const Currency& c) { return c.major == words[at - 1]; });
+        if (currency == std::end(currencies)) continue;
+        const std::optional<NumberBefore> before = numberBefore(words, at - 1, copied);
+        std::optional<std::int64_t> major = before ? std::optional(before->value) : std::nullopt, minor;
+        const std::size_t first = before ? before->first : at;
+        std::size_t last = at;
+        const std::string_view opened = before ? before->opened : std::string_view();
+        std::string_view closed;
+        // The sub-units are one word below a hundred, then their name.
+        if (major && at + 2 < words.size()) {
+            const std::string_view name = words[at + 2];
+            const std::size_t core = name.find_last_not_of(")].,;:!?");
+            const std::string_view bare = core == std::string_view::npos ? std::string_view() : name.substr(0, core + 1);
+            minor = wordUpTo(words[at + 1], 99);
+            if (minor && *minor > 0 && (bare == currency->minor || (*minor == 1 && bare == currency->minorOne))) {
+                last = at + 2;
+                closed = name.substr(core + 1);
+            } else {
+                minor.reset();
+            }
+        }
+        if (!major || !minor) continue;
+        for (std::size_t k = copied; k < first; ++k) add(words[k]);
+        const std::string cents = std::string(*minor < 10 ? "0" : "") + std::to_string(*minor);
+        add(std::string(opened) + std::string(currency->sign) + std::to_string(*major) + "." + cents + std::string(closed));
         copied = last + 1;
         at = last;
     }
@@ -266,7 +356,14 @@ std::string write_romanised_numbers(std::string_view text) {
     if (times) current = *times;
     const std::optional<std::string> ranges = writeRanges(current);
     if (ranges) current = *ranges;
-    return write_latin_numbers(hasDevanagari(current) ? writeOrdinals(current) : current, romanised);
+    const std::optional<std::string> amounts = writeAmounts(current);
+    if (amounts) current = *amounts;
+    // A line of Latin letters alone is English or code to the number reader, but an ordinal
+    // said with its ending ("solahvaan", "doosri") is no English word: a date's day said
+    // alone ("16वां") comes back as well. Written after the reader there, so that the
+    // Devanagari ending it writes does not make the line's other words Hindi ones.
+    if (hasDevanagari(current)) return write_latin_numbers(writeOrdinals(current), romanised);
+    return writeOrdinals(write_latin_numbers(current, romanised));
 }
 
 }  // namespace verbalith::itn::hi

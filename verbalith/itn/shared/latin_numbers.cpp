@@ -425,11 +425,12 @@ bool namesANumber(std::string_view neighbour, std::string_view word) {
 }
 
 // A lone word that is English as well beside an English word past a word that joins
-// items ("zero と tiny", "small と zero") is that English word.
+// items ("zero と tiny", "small と zero") is that English word; "pi" there is the constant
+// another number stands beside ("do या pi/2": 2 or pi/2).
 bool englishInItsPlace(const LatinNumberWords& l, std::string_view text, std::size_t begin, std::size_t end) {
     if (!isAlsoEnglish(text.substr(begin, end - begin))) return false;
     const auto plainWord = [&](std::string_view word) {
-        return word.size() >= 2 && std::all_of(word.begin(), word.end(), isAsciiLetter) && !isNumberWord(l, word);
+        return word.size() >= 2 && word != "pi" && std::all_of(word.begin(), word.end(), isAsciiLetter) && !isNumberWord(l, word);
     };
     for (const std::string_view c : connectors) {
         // After: "<self> <connector> <word>", spaces or none.
@@ -479,13 +480,14 @@ bool timesSignBeside(const LatinNumberWords& l, std::string_view text, std::size
 
 // A unit written in small letters after the number it counts ("PCM ba bit", "shi px"):
 // no English word that makes the number word English.
-// The other direction leaves the symbols of electronics as written after the number it says
-// ("go V", "juu mil", "ichi kΩ"): the word after the number is its unit, even after a number
-// word that is English too.
+// The other direction leaves the symbols of electronics and of sizes as written after the
+// number it says ("go V", "juu mil", "ichi kΩ", "do GiB"): the word after the number is its
+// unit, even after a number word that is English too.
 bool unitAfterNumber(std::string_view word, std::string_view rest) {
     static constexpr std::string_view units[] = {"bit", "bits", "byte", "bytes", "px", "pt", "fps", "kbps", "dpi", "mil",
                                                  "mils", "V", "mV", "kV", "W", "mW", "kW", "mA", "nF", "pF", "uF", "mH",
-                                                 "uH", "nH", "dB", "dBm"};
+                                                 "uH", "nH", "dB", "dBm", "KiB", "MiB", "GiB", "TiB", "kB", "KB", "MB",
+                                                 "GB", "TB"};
     if (std::find(std::begin(units), std::end(units), word) != std::end(units)) return true;
     return (word == "k" || word == "M" || word == "m") && rest.starts_with("\xce\xa9");  // kΩ, MΩ, mΩ
 }
