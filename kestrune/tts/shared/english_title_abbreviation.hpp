@@ -1,8 +1,9 @@
 // Abbreviations the English front ends spell before the normalizer's own rules see them:
 // a title before a capitalised name (Col. Mustard, Lt. Col. Harris, Sen. Warren, Mt. Everest) and
 // a word before a number (Apt. 4B, Vol. 2, Fig. 3, pp. 10, Ch. IV). The title and the numbered word lose
-// their period, which would otherwise end a sentence in the middle of a name. The titles both
-// the finite-state grammar and the LuxTts table read (Dr., Mr., Mrs., Ms., Gen., Capt., Lt., Sgt.,
+// their period, which would otherwise end a sentence in the middle of a name. Est before a
+// capitalised word is estimated (Est Tax Quarter, Est. Time Left), not the lexicon's estate. The
+// titles both the finite-state grammar and the LuxTts table read (Dr., Mr., Mrs., Ms., Gen., Capt., Lt., Sgt.,
 // Rev., St.) stay for them. Pure; the expressions are compiled once.
 //
 //   EnglishTitleAbbreviation::spell("Col. Mustard in Apt. 4");  // "Colonel Mustard in apartment 4"
@@ -20,7 +21,8 @@ struct EnglishTitleAbbreviation {
     static std::string spell(std::string_view text) {
         static const std::pair<std::string_view, std::string_view> titles[] = {
             {"Adm", "Admiral"},   {"Brig", "Brigadier"},  {"Cdr", "Commander"},     {"Cmdr", "Commander"},
-            {"Col", "Colonel"},   {"Cpl", "Corporal"},    {"Gov", "Governor"},      {"Hon", "Honorable"},
+            {"Col", "Colonel"},   {"Cpl", "Corporal"},    {"Est", "Estimated"},     {"Gov", "Governor"},
+            {"Hon", "Honorable"},
             {"Insp", "Inspector"}, {"Maj", "Major"},      {"Mt", "Mount"},          {"Pres", "President"},
             {"Prof", "Professor"}, {"Pvt", "Private"},    {"Rep", "Representative"}, {"Sen", "Senator"},
             {"Supt", "Superintendent"}};

@@ -369,6 +369,10 @@ TEST(EnglishTextNormalizer, SpellsTitlesAndNumberedWordsTheGrammarLacks) {
         {"Say p 5 or No 5.", "Say p 5 or No 5."},  // without a period these may be words
         {"Dr. Smith", "Dr. Smith"},
         {"Prof. Seager's Vol. XII", "Professor Seager's volume XII"},
+        // Est before a capitalised word is estimated, not the lexicon's estate; alone it stays.
+        {"4th Est Tax Quarter", "4th Estimated Tax Quarter"},
+        {"The Est. Completion Time", "The Estimated Completion Time"},
+        {"Est Size on Disk, est. 5 min, Est", "Estimated Size on Disk, est. 5 min, Est"},
         // A roman numeral follows only the words that number parts: "No. I" is the pronoun.
         {"No. I tell you. No. I'm fine, Fig. I think", "No. I tell you. No. I'm fine, Fig. I think"},
         {"Ch. II of Vol. I", "chapter II of volume I"},

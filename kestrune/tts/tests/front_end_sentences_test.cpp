@@ -656,6 +656,9 @@ TEST(FrontEndSentences, EnglishCapitalsAmongLowerCaseWordsAreSpelled) {
         // ... and an initialism that is also a word stays letters beside one.
         {"Call IT SUPPORT if the printer jams.", "kˈɔl ˈI tˈi səpˈɔɹt ˈɪf ðə pɹˈɪntəɹ ʤˈæmz"},
         {"The WHO WARNING came late.", "ðə dˈʌbəlju ˈAʧ ˈO wˈɔɹnɪŋ kˈAm lˈAt"},
+        // Capitals without a vowel letter are not shouted: letters, not the lexicon's mount or doctor.
+        {"Import a SWIFT MT940 file.", "ɪmpˈɔɹt ə swˈɪft ˈɛm tˈi nˈIn fˈɔɹ zˈɪɹO fˈIl"},
+        {"Choose the BACKUP DR site.", "ʧˈuz ðə bˈækˈʌp dˈi ˈɑɹ sˈIt"},
         // An ID among other initialisms is still its letters, not the id.
         {"Add the PCI ID of this USB board.", "ˈæd ðə pˈi sˈi ˈI ˈI dˈi ˈʌv ðˈɪs jˈu ˈɛs bˈi bˈɔɹd"},
         {"Use the GPU ID and the PCI ID.", "jˈuz ðə ʤˈi pˈi jˈu ˈI dˈi ˈænd ðə pˈi sˈi ˈI ˈI dˈi"},
