@@ -855,6 +855,16 @@ TEST(FrontEndSentences, French) {
         {"Un ferment lactique.", "œ̃ fɛʁmˈɑ̃ laktˈik."},
         {"Il est excellent.", "il ɛt ɛksɛlˈɑ̃."},
         {"Aucun clic ne survient.", "okˈœ̃ klˈik nə syʁvjˈɛ̃."},
+        // So after a plural subject, a determiner and words in -s or -x; after a singular or none
+        // the noun and the adjective stay.
+        {"Les processus consomment trop.", "le pʁosɛsˈys kɔ̃sˈɔm tʁˈo."},
+        {"Les courbes convergent vers zéro.", "le kˈuʁb kɔ̃vˈɛʁʒ vɛʁ zeʁˈo."},
+        {"Ces données résident ici.", "se dɔnˈe ʁezˈidt isˈi."},
+        {"Plusieurs facteurs influent.", "plyzjˌœʁ faktˈœʁz ɛ̃flˈy."},
+        {"Les deux flux confluent.", "le dˈø flˈy kɔ̃flˈy."},
+        {"Le président parle.", "lə pʁezidˈɑ̃ pˈaʁl."},
+        {"Des lignes convergent ici.", "de lˈinj kɔ̃vˈɛʁʒt isˈi."},
+        {"Un fleuve affluent coule.", "œ̃ flˈøv aflyˈɑ̃ kˈul."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "fr")), phonemes) << text;
     EXPECT_TRUE(missing.empty()) << missing.front();

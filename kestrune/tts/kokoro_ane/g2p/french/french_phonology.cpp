@@ -205,11 +205,25 @@ bool startsSentence(const std::vector<FrenchPhonology::Token>& tokens, std::size
     return index == 0 || (!tokens[index - 1].isWord && contains(openers, tokens[index - 1].text));
 }
 
-// Abbreviations said as the word they stand for (Ctrl, CTRL-X: contrôle).
-// A word in -ent after a subject pronoun, "se" or "ne" is a verb whose ending is silent (ils
-// excellent, se déroulent, ne ferment, s'affichent), though the lexicon holds the adjective or
-// noun it is spelled like: said as its form in -e, when the lexicon knows that (survie is no
-// form of survient).
+// Whether the words before `index` are a plural subject: a plural determiner and one to three
+// words in -s or -x after it (les processus, ces disques durs, plusieurs fenêtres).
+bool afterPluralSubject(const std::vector<FrenchPhonology::Token>& tokens, std::size_t index) {
+    static const StringSet determiners = {"les", "des", "ces", "mes", "tes", "ses", "nos", "vos", "leurs",
+                                          "plusieurs", "certains", "certaines", "quelques"};
+    for (std::size_t words = 0; words < 4 && index > 0; ++words) {
+        const FrenchPhonology::Token& before = tokens[--index];
+        if (!before.isWord) return false;
+        const std::string word = platform::unicode::lowercased(before.text);
+        if (words > 0 && determiners.contains(word)) return true;
+        if (!word.ends_with('s') && !word.ends_with('x')) return false;
+    }
+    return false;
+}
+
+// A word in -ent after a subject pronoun, "se", "ne" or a plural subject is a verb whose ending is
+// silent (ils excellent, se déroulent, ne ferment, s'affichent, les processus consomment), though
+// the lexicon holds the adjective or noun it is spelled like or nothing: said as its form in -e,
+// when the lexicon knows that (survie is no form of survient).
 std::optional<std::string> silentEntVerb(const std::vector<FrenchPhonology::Token>& tokens, std::size_t index,
                                          std::string_view elidedWord, const std::string& rest,
                                          const FrenchPhonology::LexiconPredicate& isLexiconEntry) {
@@ -221,12 +235,13 @@ std::optional<std::string> silentEntVerb(const std::vector<FrenchPhonology::Toke
                                  ? index > 0 && tokens[index - 1].isWord &&
                                        clitics.contains(platform::unicode::lowercased(tokens[index - 1].text))
                                  : elidedWord.starts_with("s'") || elidedWord.starts_with("n'");
-    if (!afterClitic) return std::nullopt;
+    if (!afterClitic && (!elidedWord.empty() || !afterPluralSubject(tokens, index))) return std::nullopt;
     std::string form = rest.substr(0, rest.size() - 2);
     if (!isLexiconEntry(form)) return std::nullopt;
     return form;
 }
 
+// Abbreviations said as the word they stand for (Ctrl, CTRL-X: contrôle).
 std::optional<std::string> abbreviatedWord(std::string_view lowerWord) {
     if (lowerWord == "ctrl") return "contrôle";
     return std::nullopt;
