@@ -205,6 +205,19 @@ TEST(EnglishTextNormalizer, SaysLevelsInDecibels) {
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }
 
+// A rate's unit written alone is said in words, where its letters were said and its slash
+// dropped; after a number the grammar reads it, and a unit glued to a word or a power stays.
+TEST(EnglishTextNormalizer, SaysARatesUnitWrittenAlone) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Show the speed in km/h.", "Show the speed in kilometers per hour."},
+        {"Rates in kB/s or MB/s", "Rates in kilobytes per second or megabytes per second"},
+        {"(m/s) and Mb/s,", "(meters per second) and megabits per second,"},
+        {"Enter 120 km/h here.", "Enter one hundred and twenty kilometers per hour here."},
+        {"Use m/s² or xkm/h or km/hr", "Use m/s² or xkm/h or km/hr"},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
 // A position in degrees, minutes and seconds of arc, with its hemisphere and a declination's
 // sign; zeros that lead a part are not said; degrees alone stay the grammar's.
 TEST(EnglishTextNormalizer, SaysMinutesAndSecondsOfArc) {
