@@ -18,6 +18,7 @@
 #include "kestrune/tts/shared/english_unit_words.hpp"
 #include "kestrune/tts/shared/match_rewrite.hpp"
 #include "kestrune/tts/shared/romance_written_signs.hpp"
+#include "kestrune/tts/shared/word_bytes.hpp"
 #include "kestrune/tts/supertonic3/text/supertonic3_text_rules.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
@@ -128,10 +129,14 @@ static std::string englishSigns(std::string_view input) {
         });
     if (text.find('/') != std::string::npos) {
         // A fraction the readings before left (1/2, 3/4, 5/8) in words: the slash becomes a space
-        // below, and "1 2" is no half.
+        // below, and "1 2" is no half. Looked for only where a slash stands between digits.
         static const platform::unicode::Regex fraction(
             R"((?<![\p{L}\p{N}/.,:])[0-9]{1,2}/[1-9][0-9]?(?![\p{L}\p{N}/]|[.,:][0-9]))");
-        text = rewritingMatches(fraction, text, [](const MatchGroups& g) { return verbalith::tn::en::fraction::parse_simple(g[0], false); });
+        bool betweenDigits = false;
+        for (std::size_t at = text.find('/'); at != std::string::npos && !betweenDigits; at = text.find('/', at + 1))
+            betweenDigits = at > 0 && at + 1 < text.size() && word_bytes::isDigit(text[at - 1]) && word_bytes::isDigit(text[at + 1]);
+        if (betweenDigits)
+            text = rewritingMatches(fraction, text, [](const MatchGroups& g) { return verbalith::tn::en::fraction::parse_simple(g[0], false); });
         text = rateAfterNumber.replacingMatches(text, " per ");
     }
     if (slashBeforeTime(text)) {
@@ -207,9 +212,11 @@ std::string Supertonic3UnicodeProcessor::preprocess(std::string_view input, std:
                                                     const std::stop_token& stop, bool endsSentence) {
     // Each step reads the whole text, tens of milliseconds on a long one: the stop is looked at
     // between them.
-    const auto replacing = [&](const std::string& text, std::string_view from, std::string_view to) {
+    // A sign the text does not hold is not searched for as a character: none of them has another
+    // canonical form, so its bytes are in any text it matches, and most texts hold few of them.
+    const auto replace = [&](std::string& text, std::string_view from, std::string_view to) {
         throwIfStopRequested(stop);
-        return replacingOccurrences(text, from, to);
+        if (text.find(from) != std::string::npos) text = replacingOccurrences(text, from, to);
     };
     const std::string signs = lang == "en"   ? englishSigns(input)
                               : lang == "es" ? romanceSigns(input, true)
@@ -218,12 +225,12 @@ std::string Supertonic3UnicodeProcessor::preprocess(std::string_view input, std:
     throwIfStopRequested(stop);
     std::string text = platform::unicode::normalize(signs, platform::unicode::NormalizationForm::nfkd);
     text = withoutRemovedScalars(text);
-    for (auto [from, to] : symbolReplacements) text = replacing(text, from, to);
-    for (auto symbol : decorativeSymbols) text = replacing(text, symbol, "");
-    for (auto [from, to] : expressionReplacements) text = replacing(text, from, to);
-    for (auto fix : spacingFixes) text = replacing(text, fix, fix.substr(1));
+    for (auto [from, to] : symbolReplacements) replace(text, from, to);
+    for (auto symbol : decorativeSymbols) replace(text, symbol, "");
+    for (auto [from, to] : expressionReplacements) replace(text, from, to);
+    for (auto fix : spacingFixes) replace(text, fix, fix.substr(1));
     for (auto [doubled, single] : doubledQuotes) {
-        while (text.find(doubled) != std::string::npos) text = replacing(text, doubled, single);
+        while (text.find(doubled) != std::string::npos) replace(text, doubled, single);
     }
     throwIfStopRequested(stop);
     text = whiteSpaceRun().replacingMatches(text, " ");
