@@ -586,6 +586,9 @@ TEST(FrontEndSentences, EnglishWordsTheDictionaryLacksOrMisspeaks) {
         {"Debian bullseye was released.", "bˈʊlzI"},
         {"Press Ctrl and C together.", "kəntɹˈOl"},
         {"Press Esc to close it.", "ɪskˈAp"},
+        {"Sync the IMAP folders.", "ˈImˌæp"},
+        {"Plug in two webcams.", "wˈɛbkˌæmz"},
+        {"Choose a Webcam first.", "wˈɛbkˌæm"},
         // A word the dictionary lacks whole but holds the words of, said as them, not by the model.
         {"Type a keyword here.", "kˈiwˌɜɹd"},
         {"Read the README first.", "ɹˈidmˌi"},
