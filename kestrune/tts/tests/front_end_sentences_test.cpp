@@ -868,6 +868,7 @@ TEST(FrontEndSentences, French) {
         {"Le président parle.", "lə pʁezidˈɑ̃ pˈaʁl."},
         {"Des lignes convergent ici.", "de lˈinj kɔ̃vˈɛʁʒt isˈi."},
         {"Un fleuve affluent coule.", "œ̃ flˈøv aflyˈɑ̃ kˈul."},
+        {"Des instructions comment faire.", "dez ɛ̃stʁyksjˈɔ̃ kɔmˌɑ̃ fˈɛʁ."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "fr")), phonemes) << text;
     EXPECT_TRUE(missing.empty()) << missing.front();

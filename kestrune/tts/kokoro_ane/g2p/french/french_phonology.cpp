@@ -227,8 +227,9 @@ bool afterPluralSubject(const std::vector<FrenchPhonology::Token>& tokens, std::
 std::optional<std::string> silentEntVerb(const std::vector<FrenchPhonology::Token>& tokens, std::size_t index,
                                          std::string_view elidedWord, const std::string& rest,
                                          const FrenchPhonology::LexiconPredicate& isLexiconEntry) {
-    // Venir and tenir end their singular so (ne survient, se souvient, ne contient).
-    if (rest.size() < 5 || !rest.ends_with("ent") || rest.ends_with("vient") || rest.ends_with("tient"))
+    // Venir and tenir end their singular so (ne survient, se souvient, ne contient); comment is
+    // no form of comme (des instructions comment obtenir).
+    if (rest.size() < 5 || !rest.ends_with("ent") || rest.ends_with("vient") || rest.ends_with("tient") || rest == "comment")
         return std::nullopt;
     static const StringSet clitics = {"ils", "elles", "se", "ne"};
     const bool afterClitic = elidedWord.empty()
