@@ -36,6 +36,16 @@ char superscriptSign(char32_t c) {
     return 0;
 }
 
+// Whether the text may hold a superscript, by its bytes (\xC2\xB2, \xC2\xB3, \xC2\xB9, \xE2\x81..):
+// most texts hold none, and are not decoded.
+bool holdsSuperscript(std::string_view text) {
+    for (std::size_t at = text.find('\xC2'); at != std::string_view::npos && at + 1 < text.size(); at = text.find('\xC2', at + 1))
+        if (text[at + 1] == '\xB2' || text[at + 1] == '\xB3' || text[at + 1] == '\xB9') return true;
+    for (std::size_t at = text.find('\xE2'); at != std::string_view::npos && at + 1 < text.size(); at = text.find('\xE2', at + 1))
+        if (text[at + 1] == '\x81') return true;
+    return false;
+}
+
 // A power written in superscripts said in words: NFKC makes x² "x2" and 10⁻¹¹ "10−11", which the
 // model reads as another number. ² and ³ alone after a letter or a number are squared and cubed
 // (x², m/s²), any other run after a number or a bracket a power (10⁻¹¹ is 10 to the power of
@@ -134,10 +144,7 @@ int64_t specialTokenId(const NeuTtsBpeTokenizer& tokenizer, const std::string& t
 std::string cleaned(std::string_view text, const std::stop_token& stop) {
     // Each sign's replacements built from the front: in place, every one moved the rest of the
     // text, and a text full of quotes took the square of its length.
-    // Superscripts only come as \xC2\xB2, \xC2\xB3, \xC2\xB9 or \xE2\x81\xB0..\xBB: most texts hold none.
-    const bool superscripts = text.find("\xC2\xB2") != std::string_view::npos || text.find("\xC2\xB3") != std::string_view::npos ||
-                              text.find("\xC2\xB9") != std::string_view::npos || text.find("\xE2\x81") != std::string_view::npos;
-    std::string out = superscripts ? spokenPowers(text) : std::string(text);
+    std::string out = holdsSuperscript(text) ? spokenPowers(text) : std::string(text);
     for (const auto& [from, to] : {std::pair{"\u2018", "'"}, {"\u2019", "'"}, {"\u201C", "\""}, {"\u201D", "\""}}) {
         throwIfStopRequested(stop);
         if (out.find(from) != std::string::npos) out = platform::unicode::replacingBytes(out, from, to);

@@ -36,6 +36,8 @@ struct BareRateUnits {
         std::string out;
         std::size_t copied = 0;
         for (std::size_t slash = text.find('/'); slash != std::string_view::npos; slash = text.find('/', slash + 1)) {
+            // Every unit is over hours or seconds: any other slash is passed at once.
+            if (slash + 1 >= text.size() || (text[slash + 1] != 'h' && text[slash + 1] != 's')) continue;
             for (const auto& [written, said] : units) {
                 const std::size_t cut = written.find('/');
                 if (slash < cut || slash - cut < copied || text.substr(slash - cut, written.size()) != written) continue;
