@@ -869,6 +869,8 @@ TEST(FrontEndSentences, French) {
         {"Des lignes convergent ici.", "de lˈinj kɔ̃vˈɛʁʒt isˈi."},
         {"Un fleuve affluent coule.", "œ̃ flˈøv aflyˈɑ̃ kˈul."},
         {"Des instructions comment faire.", "dez ɛ̃stʁyksjˈɔ̃ kɔmˌɑ̃ fˈɛʁ."},
+        // A verb the lexicon holds with its ending silent keeps the lexicon's reading.
+        {"Les disques disposent d'un outil.", "le dˈisk dispˈoz dœ̃n utˈi."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "fr")), phonemes) << text;
     EXPECT_TRUE(missing.empty()) << missing.front();

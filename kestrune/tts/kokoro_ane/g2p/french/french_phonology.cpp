@@ -223,10 +223,12 @@ bool afterPluralSubject(const std::vector<FrenchPhonology::Token>& tokens, std::
 // A word in -ent after a subject pronoun, "se", "ne" or a plural subject is a verb whose ending is
 // silent (ils excellent, se déroulent, ne ferment, s'affichent, les processus consomment), though
 // the lexicon holds the adjective or noun it is spelled like or nothing: said as its form in -e,
-// when the lexicon knows that (survie is no form of survient).
+// when the lexicon knows that (survie is no form of survient). A word the lexicon says with its
+// ending silent already is its verb (disposent, ignorent) and keeps that reading.
 std::optional<std::string> silentEntVerb(const std::vector<FrenchPhonology::Token>& tokens, std::size_t index,
                                          std::string_view elidedWord, const std::string& rest,
-                                         const FrenchPhonology::LexiconPredicate& isLexiconEntry) {
+                                         const FrenchPhonology::LexiconPredicate& isLexiconEntry,
+                                         const FrenchPhonology::Lookup& lookup) {
     // Venir and tenir end their singular so (ne survient, se souvient, ne contient); comment is
     // no form of comme (des instructions comment obtenir).
     if (rest.size() < 5 || !rest.ends_with("ent") || rest.ends_with("vient") || rest.ends_with("tient") || rest == "comment")
@@ -239,6 +241,9 @@ std::optional<std::string> silentEntVerb(const std::vector<FrenchPhonology::Toke
     if (!afterClitic && (!elidedWord.empty() || !afterPluralSubject(tokens, index))) return std::nullopt;
     std::string form = rest.substr(0, rest.size() - 2);
     if (!isLexiconEntry(form)) return std::nullopt;
+    if (const auto held = lookup(rest); held && held->kind == FrenchPhonology::Pronunciation::Kind::entry &&
+                                        !held->phonemes.ends_with("\u0251\u0303"))
+        return std::nullopt;
     return form;
 }
 
@@ -527,7 +532,7 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
                  !elided.empty() && apostrophe != std::string::npos && mostlyLowerCase &&
                  isInitialismAmongLowerCase(std::string_view(token.text).substr(apostrophe + 1), isLexiconEntry))
             pronounced = {spell(rest), false};  // l'USB
-        else if (const auto verb = silentEntVerb(tokens, i, elided.empty() ? std::string_view() : std::string_view(w), rest, isLexiconEntry))
+        else if (const auto verb = silentEntVerb(tokens, i, elided.empty() ? std::string_view() : std::string_view(w), rest, isLexiconEntry, lookup))
             pronounced = wordPhonemes(*verb, stress, lookup);
         else if (!rest.empty())
             pronounced = wordPhonemes(rest, stress, lookup);
