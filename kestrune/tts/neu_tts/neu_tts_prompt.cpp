@@ -144,10 +144,14 @@ int64_t specialTokenId(const NeuTtsBpeTokenizer& tokenizer, const std::string& t
 std::string cleaned(std::string_view text, const std::stop_token& stop) {
     // Each sign's replacements built from the front: in place, every one moved the rest of the
     // text, and a text full of quotes took the square of its length.
+    // The quotes all start with the byte E2: a text without it is not searched for them.
+    throwIfStopRequested(stop);
     std::string out = holdsSuperscript(text) ? spokenPowers(text) : std::string(text);
-    for (const auto& [from, to] : {std::pair{"\u2018", "'"}, {"\u2019", "'"}, {"\u201C", "\""}, {"\u201D", "\""}}) {
-        throwIfStopRequested(stop);
-        if (out.find(from) != std::string::npos) out = platform::unicode::replacingBytes(out, from, to);
+    if (out.find('\xE2') != std::string::npos) {
+        for (const auto& [from, to] : {std::pair{"\u2018", "'"}, {"\u2019", "'"}, {"\u201C", "\""}, {"\u201D", "\""}}) {
+            throwIfStopRequested(stop);
+            if (out.find(from) != std::string::npos) out = platform::unicode::replacingBytes(out, from, to);
+        }
     }
     // In pieces, so that a stop ends a long text's normalization too.
     return platform::unicode::normalize(out, platform::unicode::NormalizationForm::nfkc, 16 * 1024,

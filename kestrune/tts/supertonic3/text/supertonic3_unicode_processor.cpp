@@ -129,9 +129,10 @@ static std::string englishSigns(std::string_view input) {
         });
     if (text.find('/') != std::string::npos) {
         // A fraction the readings before left (1/2, 3/4, 5/8) in words: the slash becomes a space
-        // below, and "1 2" is no half. Looked for only where a slash stands between digits.
+        // below, and "1 2" is no half; over one it is no fraction (a 10/1 mortgage). Looked for
+        // only where a slash stands between digits.
         static const platform::unicode::Regex fraction(
-            R"((?<![\p{L}\p{N}/.,:])[0-9]{1,2}/[1-9][0-9]?(?![\p{L}\p{N}/]|[.,:][0-9]))");
+            R"((?<![\p{L}\p{N}/.,:])[0-9]{1,2}/(?:[2-9]|[1-9][0-9])(?![\p{L}\p{N}/]|[.,:][0-9]))");
         bool betweenDigits = false;
         for (std::size_t at = text.find('/'); at != std::string::npos && !betweenDigits; at = text.find('/', at + 1))
             betweenDigits = at > 0 && at + 1 < text.size() && word_bytes::isDigit(text[at - 1]) && word_bytes::isDigit(text[at + 1]);
