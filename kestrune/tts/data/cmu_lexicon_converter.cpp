@@ -371,6 +371,7 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::addedForms(const st
         {"firewall", {"f", "ˈ", "I", "ə", "ɹ", "w", "ˌ", "ɔ", "l"}, true},
         {"inline", {"ˈ", "ɪ", "n", "l", "ˌ", "I", "n"}, false},
         {"syscall", {"s", "ˈ", "ɪ", "s", "k", "ˌ", "ɔ", "l"}, true},
+        {"webcam", {"w", "ˈ", "ɛ", "b", "k", "ˌ", "æ", "m"}, true},
         // Names of formats and interfaces said as words, in capitals too (YAML, POSIX, SCSI).
         {"yaml", {"j", "ˈ", "æ", "m", "ə", "l"}, false},
         {"toml", {"t", "ˈ", "ɑ", "m", "ə", "l"}, false},
@@ -382,6 +383,7 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::addedForms(const st
         {"cmake", {"s", "ˈ", "i", "m", "ˌ", "A", "k"}, false},
         {"conf", {"k", "ˈ", "ɑ", "n", "f"}, false},
         {"sudo", {"s", "ˈ", "u", "d", "O"}, false},
+        {"imap", {"ˈ", "I", "m", "ˌ", "æ", "p"}, false},
     };
     // Words the normalizers write that the dictionary lacks: plurals of its words, the units
     // with a metric prefix, and the Korean and Indian subunits.

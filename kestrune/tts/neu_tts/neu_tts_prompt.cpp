@@ -12,6 +12,7 @@
 #include "platform/base/json_tree.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/text_search.hpp"
+#include "platform/unicode/utf8.hpp"
 
 namespace kestrune::tts::NeuTtsPrompt {
 
@@ -21,6 +22,66 @@ template <size_t N>
 std::string listed(const std::array<std::string_view, N>& names) {
     std::string out;
     for (auto name : names) out += (out.empty() ? "" : ", ") + std::string(name);
+    return out;
+}
+
+// The digit or sign a superscript scalar writes (⁰..⁹, ⁺, ⁻), or 0 for any other.
+char superscriptSign(char32_t c) {
+    if (c == 0xB9) return '1';
+    if (c == 0xB2 || c == 0xB3) return static_cast<char>('0' + (c - 0xB0));
+    if (c == 0x2070) return '0';
+    if (c >= 0x2074 && c <= 0x2079) return static_cast<char>('0' + (c - 0x2070));
+    if (c == 0x207A) return '+';
+    if (c == 0x207B) return '-';
+    return 0;
+}
+
+// Whether the text may hold a superscript, by its bytes (\xC2\xB2, \xC2\xB3, \xC2\xB9, \xE2\x81..):
+// most texts hold none, and are not decoded.
+bool holdsSuperscript(std::string_view text) {
+    for (std::size_t at = text.find('\xC2'); at != std::string_view::npos && at + 1 < text.size(); at = text.find('\xC2', at + 1))
+        if (text[at + 1] == '\xB2' || text[at + 1] == '\xB3' || text[at + 1] == '\xB9') return true;
+    for (std::size_t at = text.find('\xE2'); at != std::string_view::npos && at + 1 < text.size(); at = text.find('\xE2', at + 1))
+        if (text[at + 1] == '\x81') return true;
+    return false;
+}
+
+// A power written in superscripts said in words: NFKC makes x² "x2" and 10⁻¹¹ "10−11", which the
+// model reads as another number. ² and ³ alone after a letter or a number are squared and cubed
+// (x², m/s²), any other run after a number or a bracket a power (10⁻¹¹ is 10 to the power of
+// minus 11); after a letter it is a footnote's mark (Smith¹), left to NFKC as any other.
+std::string spokenPowers(std::string_view text) {
+    using platform::unicode::decodeNext;
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t start = at;
+        if (superscriptSign(decodeNext(text, at)) == 0) continue;
+        const unsigned char before = start > 0 ? static_cast<unsigned char>(text[start - 1]) : ' ';
+        std::string signs;
+        std::size_t end = start;
+        for (std::size_t next = start; next < text.size();) {
+            const char sign = superscriptSign(decodeNext(text, next));
+            if (sign == 0) break;
+            signs += sign;
+            end = next;
+        }
+        at = end;
+        const bool afterDigit = std::isdigit(before) != 0 || before == ')';
+        if (!afterDigit && (std::isalpha(before) == 0 && before < 0x80)) continue;
+        if (!afterDigit && signs != "2" && signs != "3") continue;  // a footnote's mark (Smith¹)
+        out.append(text.substr(copied, start - copied));
+        copied = end;
+        if (signs == "2" || signs == "3") {
+            out += signs == "2" ? " squared" : " cubed";
+            continue;
+        }
+        out += " to the power of ";
+        if (signs[0] == '-' || signs[0] == '+') out += signs[0] == '-' ? "minus " : "plus ";
+        out += signs.substr(signs[0] == '-' || signs[0] == '+' ? 1 : 0);
+    }
+    if (copied == 0) return std::string(text);
+    out.append(text.substr(copied));
     return out;
 }
 
@@ -83,10 +144,14 @@ int64_t specialTokenId(const NeuTtsBpeTokenizer& tokenizer, const std::string& t
 std::string cleaned(std::string_view text, const std::stop_token& stop) {
     // Each sign's replacements built from the front: in place, every one moved the rest of the
     // text, and a text full of quotes took the square of its length.
-    std::string out(text);
-    for (const auto& [from, to] : {std::pair{"\u2018", "'"}, {"\u2019", "'"}, {"\u201C", "\""}, {"\u201D", "\""}}) {
-        throwIfStopRequested(stop);
-        if (out.find(from) != std::string::npos) out = platform::unicode::replacingBytes(out, from, to);
+    // The quotes all start with the byte E2: a text without it is not searched for them.
+    throwIfStopRequested(stop);
+    std::string out = holdsSuperscript(text) ? spokenPowers(text) : std::string(text);
+    if (out.find('\xE2') != std::string::npos) {
+        for (const auto& [from, to] : {std::pair{"\u2018", "'"}, {"\u2019", "'"}, {"\u201C", "\""}, {"\u201D", "\""}}) {
+            throwIfStopRequested(stop);
+            if (out.find(from) != std::string::npos) out = platform::unicode::replacingBytes(out, from, to);
+        }
     }
     // In pieces, so that a stop ends a long text's normalization too.
     return platform::unicode::normalize(out, platform::unicode::NormalizationForm::nfkc, 16 * 1024,

@@ -1,6 +1,7 @@
 #include "kestrune/tts/shared/english_format_specifiers.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "kestrune/tts/shared/english_number_words.hpp"
 #include "kestrune/tts/shared/match_rewrite.hpp"
@@ -24,21 +25,47 @@ std::string said(std::string opening, const MatchGroups& g, std::size_t width, b
     return opening + " ";
 }
 
+// The conversions that print a number.
+constexpr std::string_view numericLetters = "diouxXeEfFgG";
+
+// The plural words of a unit symbol written after a number's conversion; empty for any other word.
+std::string_view unitWords(std::string_view symbol) {
+    static const std::pair<std::string_view, std::string_view> units[] = {
+        {"B", "bytes"},           {"dB", "decibels"},     {"dpi", "dots per inch"},   {"fps", "frames per second"},
+        {"GB", "gigabytes"},      {"GHz", "gigahertz"},   {"h", "hours"},             {"hrs", "hours"},
+        {"Hz", "hertz"},          {"kB", "kilobytes"},    {"KB", "kilobytes"},        {"kbps", "kilobits per second"},
+        {"Kbps", "kilobits per second"}, {"kHz", "kilohertz"}, {"km", "kilometers"},  {"MB", "megabytes"},
+        {"Mbps", "megabits per second"}, {"MHz", "megahertz"}, {"min", "minutes"},    {"mm", "millimeters"},
+        {"cm", "centimeters"},    {"ms", "milliseconds"}, {"pt", "points"},           {"pts", "points"},
+        {"px", "pixels"},         {"s", "seconds"},       {"sec", "seconds"},         {"secs", "seconds"},
+        {"TB", "terabytes"}};
+    for (const auto& [written, words] : units)
+        if (written == symbol) return words;
+    return {};
+}
+
 }  // namespace
 
 std::string EnglishFormatSpecifiers::spell(std::string_view text) {
     if (text.find('%') == std::string_view::npos) return std::string(text);
     // A conversion stands apart from words and numbers (50%d is no format); %a is left out, whose
     // letter would be read as the article.
+    // A unit after a number's conversion is said as after a number (%d ms, %.1f Hz): alone the
+    // front ends read ms as Ms and most other symbols by their letters.
     static const platform::unicode::Regex conversion(
-        R"((?<![\p{L}\p{N}%])%[-+ #0']*([0-9]+)?(?:\.([0-9]+))?(hh|h|ll|l|L|z|j|t)?([diouxXeEfFgGcsp])(?![\p{L}\p{N}]))");
+        R"((?<![\p{L}\p{N}%])%[-+ #0']*([0-9]+)?(?:\.([0-9]+))?(hh|h|ll|l|L|z|j|t)?([diouxXeEfFgGcsp])(?![\p{L}\p{N}])(?: ([A-Za-z]{1,4})(?![\p{L}\p{N}]))?)");
     // A doubled sign prints one: said as written, as the conversions beside it are.
     static const platform::unicode::Regex doubled(R"((?<![\p{N}%])%%(?!%))");
     const std::string spelled = rewritingMatches(doubled, text, [](const MatchGroups&) -> std::optional<std::string> {
         return " percent percent ";
     });
+    // The width and precision in words: as digits the grammar read them with the letter after as
+    // a unit (%-10s as ten seconds, %3g as three grams).
     return rewritingMatches(conversion, spelled, [](const MatchGroups& g) -> std::optional<std::string> {
-        return said(" percent", g, 1);
+        std::string out = said(" percent", g, 1, true);
+        if (g[5].empty()) return out;
+        const std::string_view unit = numericLetters.find(g[4][0]) == std::string_view::npos ? "" : unitWords(g[5]);
+        return out + " " + std::string(unit.empty() ? g[5] : unit);
     });
 }
 

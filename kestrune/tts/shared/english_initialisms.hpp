@@ -72,6 +72,15 @@ struct EnglishInitialisms {
         return false;
     }
 
+    // Whether the capitals at `index` beside a shouted word are read as a shouted word too: an
+    // initialism that is also a word stays letters (IT SUPPORT), and so do capitals without a vowel
+    // letter, which nobody shouts (SWIFT MT940 is no mount, BACKUP DR SITE no doctor).
+    static bool shoutedBeside(const std::vector<std::string>& tokens, std::size_t index) {
+        const std::string& word = tokens[index];
+        return besideShoutedWord(tokens, index) && !initialismsAlsoWords().contains(word) &&
+               word.find_first_of("AEIOUY") != std::string::npos;
+    }
+
     // Whether a lower-case word of two to five letters has no vowel letter, as no English word
     // the lexicon lacks is written: letters (60 fps, the src folder, pwd).
     static bool spelledForWantOfVowels(std::string_view word) {
@@ -113,7 +122,7 @@ struct EnglishInitialisms {
             if (token.size() >= 2 && capitals(token) && ++capitalWords > 2) return false;
         }
         if (!lowerCaseWord) return false;
-        if (besideShoutedWord(tokens, index) && !initialismsAlsoWords().contains(word)) return false;
+        if (shoutedBeside(tokens, index)) return false;
         // The run of capital words around it, over spaces only (the tokens hold no spaces).
         std::size_t first = index, last = index;
         while (first > 0 && capitals(tokens[first - 1])) --first;

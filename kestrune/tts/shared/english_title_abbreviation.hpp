@@ -1,8 +1,9 @@
 // Abbreviations the English front ends spell before the normalizer's own rules see them:
 // a title before a capitalised name (Col. Mustard, Lt. Col. Harris, Sen. Warren, Mt. Everest) and
 // a word before a number (Apt. 4B, Vol. 2, Fig. 3, pp. 10, Ch. IV). The title and the numbered word lose
-// their period, which would otherwise end a sentence in the middle of a name. The titles both
-// the finite-state grammar and the LuxTts table read (Dr., Mr., Mrs., Ms., Gen., Capt., Lt., Sgt.,
+// their period, which would otherwise end a sentence in the middle of a name. Est before a
+// capitalised word is estimated (Est Tax Quarter, Est. Time Left), not the lexicon's estate. The
+// titles both the finite-state grammar and the LuxTts table read (Dr., Mr., Mrs., Ms., Gen., Capt., Lt., Sgt.,
 // Rev., St.) stay for them. Pure; the expressions are compiled once.
 //
 //   EnglishTitleAbbreviation::spell("Col. Mustard in Apt. 4");  // "Colonel Mustard in apartment 4"
@@ -20,7 +21,8 @@ struct EnglishTitleAbbreviation {
     static std::string spell(std::string_view text) {
         static const std::pair<std::string_view, std::string_view> titles[] = {
             {"Adm", "Admiral"},   {"Brig", "Brigadier"},  {"Cdr", "Commander"},     {"Cmdr", "Commander"},
-            {"Col", "Colonel"},   {"Cpl", "Corporal"},    {"Gov", "Governor"},      {"Hon", "Honorable"},
+            {"Col", "Colonel"},   {"Cpl", "Corporal"},    {"Est", "Estimated"},     {"Gov", "Governor"},
+            {"Hon", "Honorable"},
             {"Insp", "Inspector"}, {"Maj", "Major"},      {"Mt", "Mount"},          {"Pres", "President"},
             {"Prof", "Professor"}, {"Pvt", "Private"},    {"Rep", "Representative"}, {"Sen", "Senator"},
             {"Supt", "Superintendent"}};
@@ -40,21 +42,30 @@ struct EnglishTitleAbbreviation {
     }
 
 private:
-    // Whether a word of the table starts in the text after no ASCII letter or digit, a numbered
-    // one with its period (Apt and Rm also without): every reading starts so, and most lines hold
-    // none, so the search is skipped in them.
+    // Whether a word of the table stands whole in the text after no ASCII letter or digit, a
+    // numbered one with its period (Apt and Rm also without): every reading starts so, and most
+    // lines hold none, so the search is skipped in them. One pass over the words, of which only
+    // those of four letters or fewer are compared.
     template <std::size_t N>
     static bool holdsAny(std::string_view text, const std::pair<std::string_view, std::string_view> (&table)[N],
                          bool numbered) {
-        const auto joined = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-        for (const auto& [abbreviation, expansion] : table) {
-            const bool period = numbered && abbreviation != "Apt" && abbreviation != "Rm";
-            for (std::size_t at = text.find(abbreviation); at != std::string_view::npos; at = text.find(abbreviation, at + 1)) {
-                if (at > 0 && joined(text[at - 1])) continue;
-                const std::size_t end = at + abbreviation.size();
-                if (period && (end >= text.size() || text[end] != '.')) continue;
-                return true;
+        const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+        for (std::size_t at = 0; at < text.size();) {
+            if (!letter(text[at])) {
+                ++at;
+                continue;
             }
+            std::size_t end = at + 1;
+            while (end < text.size() && letter(text[end])) ++end;
+            if (end - at <= 4 && (at == 0 || text[at - 1] < '0' || text[at - 1] > '9')) {
+                const std::string_view word = text.substr(at, end - at);
+                for (const auto& [abbreviation, expansion] : table) {
+                    if (abbreviation != word) continue;
+                    const bool period = numbered && abbreviation != "Apt" && abbreviation != "Rm";
+                    if (!period || (end < text.size() && text[end] == '.')) return true;
+                }
+            }
+            at = end;
         }
         return false;
     }

@@ -2,7 +2,7 @@
 // text: a score's octave marks (8va), the keyboard's modifier signs (⇧F5), a type size in
 // points after its number (14 pt: "14 puntos", "14 points"; the readers say "pt" as letters or
 // not at all), and degrees with minutes and seconds of arc, times in hours and minutes and powers
-// of ten (50°52′21″, 05h 34m, 6,022×10²³). Pure; any thread.
+// of ten (50°52′21″, 05h 34m, 6,022×10²³), and a rate's unit written alone (en km/h). Pure; any thread.
 //
 //   RomanceWrittenSigns::spanish("Pulsa ⇧F5, letra de 14 pt");  // "Pulsa Mayúsculas F5, letra de 14 puntos"
 #pragma once
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "kestrune/tts/shared/bare_rate_units.hpp"
 #include "kestrune/tts/shared/keyboard_modifier_signs.hpp"
 #include "kestrune/tts/shared/music_octave_marks.hpp"
 #include "kestrune/tts/shared/sexagesimal_signs.hpp"
@@ -20,13 +21,17 @@ namespace kestrune::tts {
 struct RomanceWrittenSigns {
     static std::string spanish(std::string_view text) {
         return SexagesimalSigns::say(
-            points(KeyboardModifierSigns::say(MusicOctaveMarks::say(text, MusicOctaveMarks::spanish), KeyboardModifierSigns::spanish),
+            points(KeyboardModifierSigns::say(MusicOctaveMarks::say(BareRateUnits::say(text, BareRateUnits::spanish),
+                                                                    MusicOctaveMarks::spanish),
+                                              KeyboardModifierSigns::spanish),
                    "punto", "puntos", false),
             SexagesimalSigns::spanish);
     }
     static std::string french(std::string_view text) {
         return SexagesimalSigns::say(
-            points(KeyboardModifierSigns::say(MusicOctaveMarks::say(text, MusicOctaveMarks::italian), KeyboardModifierSigns::french),
+            points(KeyboardModifierSigns::say(MusicOctaveMarks::say(BareRateUnits::say(text, BareRateUnits::french),
+                                                                    MusicOctaveMarks::italian),
+                                              KeyboardModifierSigns::french),
                    "point", "points", true),
             SexagesimalSigns::french);
     }

@@ -14,8 +14,8 @@ TEST(EnglishFormatSpecifiers, SaysEachConversionAsPercentAndItsLetters) {
     const FormatCase cases[] = {
         {"Use %s and %d here.", "Use  percent s  and  percent d  here."},
         {"The %ld and %llu forms differ.", "The  percent l d  and  percent l l u  forms differ."},
-        {"Print %5.2f or %.3e.", "Print  percent 5.2 f  or  percent .3 e ."},
-        {"Group with %'d or pad with %-10s.", "Group with  percent d  or pad with  percent 10 s ."},
+        {"Print %5.2f or %.3e.", "Print  percent five point two f  or  percent point three e ."},
+        {"Group with %'d or pad with %-10s.", "Group with  percent d  or pad with  percent ten s ."},
         {"(%x)", "( percent x )"},
         // Not a conversion: a number's percent, a word after the sign, %a.
         {"It grew 50%d and 20% so.", "It grew 50%d and 20% so."},
@@ -23,6 +23,24 @@ TEST(EnglishFormatSpecifiers, SaysEachConversionAsPercentAndItsLetters) {
         {"The %a form is rare.", "The %a form is rare."},
         // A doubled sign is no conversion either: the letter after it is plain text.
         {"Write %%s for a sign.", "Write  percent percent s for a sign."},
+    };
+    for (const auto& [text, said] : cases) EXPECT_EQ(EnglishFormatSpecifiers::spell(text), said) << text;
+}
+
+// The width and precision are said in words: as digits the grammar took the letter after them
+// for a unit (ten seconds, three grams); a unit after a number's conversion is said as after a
+// number, where alone ms was Ms and Hz its letters. Any other word after it stays.
+TEST(EnglishFormatSpecifiers, SaysTheWidthInWordsAndAUnitAfterANumbersConversion) {
+    const FormatCase cases[] = {
+        {"Pad with %-10s here", "Pad with  percent ten s  here"},
+        {"Seek took %3g ms", "Seek took  percent three g  milliseconds"},
+        {"Wait %lu ms, at %d Hz", "Wait  percent l u  milliseconds, at  percent d  hertz"},
+        {"%.1f dB and %d dpi", " percent point one f  decibels and  percent d  dots per inch"},
+        {"%d kbps or %d MB", " percent d  kilobits per second or  percent d  megabytes"},
+        // A word, not a unit; a unit after a string's conversion; a unit glued to the letter.
+        {"%d files and %d of them", " percent d  files and  percent d  of them"},
+        {"Name: %s ms", "Name:  percent s  ms"},
+        {"At %dHz", "At %dHz"},
     };
     for (const auto& [text, said] : cases) EXPECT_EQ(EnglishFormatSpecifiers::spell(text), said) << text;
 }

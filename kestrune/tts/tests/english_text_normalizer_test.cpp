@@ -205,6 +205,19 @@ TEST(EnglishTextNormalizer, SaysLevelsInDecibels) {
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }
 
+// A rate's unit written alone is said in words, where its letters were said and its slash
+// dropped; after a number the grammar reads it, and a unit glued to a word or a power stays.
+TEST(EnglishTextNormalizer, SaysARatesUnitWrittenAlone) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Show the speed in km/h.", "Show the speed in kilometers per hour."},
+        {"Rates in kB/s or MB/s", "Rates in kilobytes per second or megabytes per second"},
+        {"(m/s) and Mb/s,", "(meters per second) and megabits per second,"},
+        {"Enter 120 km/h here.", "Enter one hundred and twenty kilometers per hour here."},
+        {"Use m/s² or xkm/h or km/hr", "Use m/s² or xkm/h or km/hr"},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
 // A position in degrees, minutes and seconds of arc, with its hemisphere and a declination's
 // sign; zeros that lead a part are not said; degrees alone stay the grammar's.
 TEST(EnglishTextNormalizer, SaysMinutesAndSecondsOfArc) {
@@ -369,6 +382,10 @@ TEST(EnglishTextNormalizer, SpellsTitlesAndNumberedWordsTheGrammarLacks) {
         {"Say p 5 or No 5.", "Say p 5 or No 5."},  // without a period these may be words
         {"Dr. Smith", "Dr. Smith"},
         {"Prof. Seager's Vol. XII", "Professor Seager's volume XII"},
+        // Est before a capitalised word is estimated, not the lexicon's estate; alone it stays.
+        {"4th Est Tax Quarter", "4th Estimated Tax Quarter"},
+        {"The Est. Completion Time", "The Estimated Completion Time"},
+        {"Est Size on Disk, est. 5 min, Est", "Estimated Size on Disk, est. 5 min, Est"},
         // A roman numeral follows only the words that number parts: "No. I" is the pronoun.
         {"No. I tell you. No. I'm fine, Fig. I think", "No. I tell you. No. I'm fine, Fig. I think"},
         {"Ch. II of Vol. I", "chapter II of volume I"},

@@ -586,6 +586,9 @@ TEST(FrontEndSentences, EnglishWordsTheDictionaryLacksOrMisspeaks) {
         {"Debian bullseye was released.", "bˈʊlzI"},
         {"Press Ctrl and C together.", "kəntɹˈOl"},
         {"Press Esc to close it.", "ɪskˈAp"},
+        {"Sync the IMAP folders.", "ˈImˌæp"},
+        {"Plug in two webcams.", "wˈɛbkˌæmz"},
+        {"Choose a Webcam first.", "wˈɛbkˌæm"},
         // A word the dictionary lacks whole but holds the words of, said as them, not by the model.
         {"Type a keyword here.", "kˈiwˌɜɹd"},
         {"Read the README first.", "ɹˈidmˌi"},
@@ -656,6 +659,9 @@ TEST(FrontEndSentences, EnglishCapitalsAmongLowerCaseWordsAreSpelled) {
         // ... and an initialism that is also a word stays letters beside one.
         {"Call IT SUPPORT if the printer jams.", "kˈɔl ˈI tˈi səpˈɔɹt ˈɪf ðə pɹˈɪntəɹ ʤˈæmz"},
         {"The WHO WARNING came late.", "ðə dˈʌbəlju ˈAʧ ˈO wˈɔɹnɪŋ kˈAm lˈAt"},
+        // Capitals without a vowel letter are not shouted: letters, not the lexicon's mount or doctor.
+        {"Import a SWIFT MT940 file.", "ɪmpˈɔɹt ə swˈɪft ˈɛm tˈi nˈIn fˈɔɹ zˈɪɹO fˈIl"},
+        {"Choose the BACKUP DR site.", "ʧˈuz ðə bˈækˈʌp dˈi ˈɑɹ sˈIt"},
         // An ID among other initialisms is still its letters, not the id.
         {"Add the PCI ID of this USB board.", "ˈæd ðə pˈi sˈi ˈI ˈI dˈi ˈʌv ðˈɪs jˈu ˈɛs bˈi bˈɔɹd"},
         {"Use the GPU ID and the PCI ID.", "jˈuz ðə ʤˈi pˈi jˈu ˈI dˈi ˈænd ðə pˈi sˈi ˈI ˈI dˈi"},
@@ -852,6 +858,19 @@ TEST(FrontEndSentences, French) {
         {"Un ferment lactique.", "œ̃ fɛʁmˈɑ̃ laktˈik."},
         {"Il est excellent.", "il ɛt ɛksɛlˈɑ̃."},
         {"Aucun clic ne survient.", "okˈœ̃ klˈik nə syʁvjˈɛ̃."},
+        // So after a plural subject, a determiner and words in -s or -x; after a singular or none
+        // the noun and the adjective stay.
+        {"Les processus consomment trop.", "le pʁosɛsˈys kɔ̃sˈɔm tʁˈo."},
+        {"Les courbes convergent vers zéro.", "le kˈuʁb kɔ̃vˈɛʁʒ vɛʁ zeʁˈo."},
+        {"Ces données résident ici.", "se dɔnˈe ʁezˈidt isˈi."},
+        {"Plusieurs facteurs influent.", "plyzjˌœʁ faktˈœʁz ɛ̃flˈy."},
+        {"Les deux flux confluent.", "le dˈø flˈy kɔ̃flˈy."},
+        {"Le président parle.", "lə pʁezidˈɑ̃ pˈaʁl."},
+        {"Des lignes convergent ici.", "de lˈinj kɔ̃vˈɛʁʒt isˈi."},
+        {"Un fleuve affluent coule.", "œ̃ flˈøv aflyˈɑ̃ kˈul."},
+        {"Des instructions comment faire.", "dez ɛ̃stʁyksjˈɔ̃ kɔmˌɑ̃ fˈɛʁ."},
+        // A verb the lexicon holds with its ending silent keeps the lexicon's reading.
+        {"Les disques disposent d'un outil.", "le dˈisk dispˈoz dœ̃n utˈi."},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "fr")), phonemes) << text;
     EXPECT_TRUE(missing.empty()) << missing.front();

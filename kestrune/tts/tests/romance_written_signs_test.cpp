@@ -51,5 +51,17 @@ TEST(RomanceWrittenSigns, ReadersSayAnglesTimesAndPowersOfTen) {
     for (const auto& [language, written, read] : cases) expectReadAs(language, written, read);
 }
 
+// A rate's unit written alone, which the readers said by its letters without the slash, in the
+// language's words; after a number it is the reader's.
+TEST(RomanceWrittenSigns, ReadersSayARatesUnitWrittenAlone) {
+    const WrittenSignCase cases[] = {
+        {"es", "La velocidad en km/h o m/s.", "La velocidad en kilómetros por hora o metros por segundo."},
+        {"es", "Copia en MB/s, a 120 km/h.", "Copia en megabytes por segundo, a ciento veinte kilometros por hora."},
+        {"fr", "La vitesse en km/h, le débit en Mo/s.", "La vitesse en kilomètres par heure, le débit en mégaoctets par seconde."},
+        {"fr", "Roule à 90 km/h.", "Roule à quatre-vingt-dix kilometres par heure."},
+    };
+    for (const auto& [language, written, read] : cases) expectReadAs(language, written, read);
+}
+
 }  // namespace
 }  // namespace kestrune::tts

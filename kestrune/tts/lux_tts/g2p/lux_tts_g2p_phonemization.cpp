@@ -150,8 +150,7 @@ void lowercaseShoutedWords(const LuxTtsG2p& g2p, std::vector<Element>& parts) {
         if (word.size() < 2 || word.size() > 3 || !isCapitalWord(parts[at[w]], 2) ||
             EnglishInitialisms::letterNameOverrides().contains(word))
             continue;
-        const bool shouted = EnglishInitialisms::besideShoutedWord(words, w) &&
-                             !EnglishInitialisms::initialismsAlsoWords().contains(word);
+        const bool shouted = EnglishInitialisms::shoutedBeside(words, w);
         if (!shouted && !EnglishInitialisms::shoutedShortWords().contains(word)) continue;
         const std::string lower = platform::unicode::lowercased(word);
         if (g2p.lookup(lower) && !g2p.inAllcapsWords(lower)) word = lower;

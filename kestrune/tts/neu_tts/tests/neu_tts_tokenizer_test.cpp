@@ -142,6 +142,17 @@ TEST_F(NeuTtsPromptTest, LaysOutTheTextPromptAndTheReferenceSpeech) {
     stopped.request_stop();
     EXPECT_THROW(NeuTtsPrompt::cleaned("\u2018a\u2019", stopped.get_token()), tarvenic::hub::CancellationError);
     EXPECT_EQ(NeuTtsPrompt::cleaned("\u2018a\u2019 \uFB01", std::stop_source().get_token()), "'a' fi");
+    // A power in superscripts is said, where NFKC made it another number (x2, 10−11, 28); a
+    // footnote's mark after a word is left to NFKC.
+    const std::pair<const char*, const char*> powers[] = {
+        {"x\u00B2 + y\u00B3", "x squared + y cubed"},
+        {"9.81 m/s\u00B2", "9.81 m/s squared"},
+        {"6.67\u00D710\u207B\u00B9\u00B9 N", "6.67\u00D710 to the power of minus 11 N"},
+        {"2\u2078 values, (a+b)\u00B2", "2 to the power of 8 values, (a+b) squared"},
+        {"Smith\u00B9 wrote", "Smith1 wrote"},
+        {"\u00B2 alone", "2 alone"},
+    };
+    for (const auto& [text, said] : powers) EXPECT_EQ(NeuTtsPrompt::cleaned(text), said) << text;
 
     EXPECT_EQ(
         NeuTtsPrompt::extractCodes(t, {256, speech0 + 7, generationEnd, speech0, speech0 + 65535, speech0 + 65536, 3}),

@@ -92,7 +92,14 @@ INSTANTIATE_TEST_SUITE_P(
                                "<en>so two hundred fifty six times two hundred fifty six equals sixty five thousand five hundred thirty six colors.</en>"},
                       TextCase{"Coords = 50.0;212.0", "en", "<en>Coords = 50.0;212.0.</en>"},
                       TextCase{"Sum 1,500 + 2 = 1,502", "en", "<en>Sum one thousand five hundred plus two equals one thousand five hundred two.</en>"},
-                      TextCase{"km/h, and/or #1", "en", "<en>km h, and or 1.</en>"},
+                      TextCase{"km/h, and/or #1", "en", "<en>kilometers per hour, and or 1.</en>"},
+                      // A fraction in words, where the slash left "1 2"; a date, a reading over
+                      // another and a version's parts are not fractions.
+                      TextCase{"Add 1/2 and 3/4, cut 5/8", "en", "<en>Add one half and three quarters, cut five eighths.</en>"},
+                      TextCase{"Due 12/31, BP 120/80, v2.0/3.0, a 10/1 loan", "en",
+                               "<en>Due December thirty first, BP 120 over 80, v2.0 3.0, a 10 1 loan.</en>"},
+                      TextCase{"Vista en km/h o MB/s", "es", "<es>Vista en kilo\u0301metros por hora o megabytes por segundo.</es>"},
+                      TextCase{"Le débit en Mo/s", "fr", "<fr>Le de\u0301bit en me\u0301gaoctets par seconde.</fr>"},
                       TextCase{"40 m\u00B2", "de", "<de>40 m2.</de>"}));
 
 TEST(Supertonic3UnicodeProcessor, EncodesHelloWorldThroughAnIdentityTable) {

@@ -10,6 +10,7 @@
 #include "kestrune/tts/supertonic3/supertonic3_constants.hpp"
 #include "kestrune/tts/shared/stop_request.hpp"
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"
+#include "kestrune/tts/shared/bare_rate_units.hpp"
 #include "kestrune/tts/shared/english_addresses_and_equations.hpp"
 #include "kestrune/tts/shared/english_number_ranges.hpp"
 #include "kestrune/tts/shared/english_number_words.hpp"
@@ -17,12 +18,14 @@
 #include "kestrune/tts/shared/english_unit_words.hpp"
 #include "kestrune/tts/shared/match_rewrite.hpp"
 #include "kestrune/tts/shared/romance_written_signs.hpp"
+#include "kestrune/tts/shared/word_bytes.hpp"
 #include "kestrune/tts/supertonic3/text/supertonic3_text_rules.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/regex.hpp"
 #include "platform/unicode/text_search.hpp"
 #include "platform/unicode/whitespace.hpp"
+#include "verbalith/tn/en/fraction.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
 
 namespace kestrune::tts {
@@ -110,7 +113,8 @@ static std::string englishSigns(std::string_view input) {
     static const platform::unicode::Regex rateAfterNumber(R"((?<=[0-9%])/(?=\p{L}))");
     std::string text = EnglishAddressesAndEquations::spell(verbalith::tn::en::context::read_numbers_beside_words(
         EnglishUnitWords::spellPowers(
-            EnglishNumericDates::spell(EnglishNumberRanges::spellVersionRelations(input), EnglishDialect::american),
+            EnglishNumericDates::spell(EnglishNumberRanges::spellVersionRelations(BareRateUnits::say(input, BareRateUnits::english)),
+                                       EnglishDialect::american),
             EnglishDialect::american)));
     text = rewritingMatches(spacedDigits, text, [](const MatchGroups& g) -> std::optional<std::string> {
         const std::string digits = std::string(g[1]) + std::string(g[2]) + std::string(g[3]);
@@ -123,7 +127,19 @@ static std::string englishSigns(std::string_view input) {
         text = rewritingMatches(power, text, [](const MatchGroups& g) {
             return std::optional<std::string>(g[1] == "\u00B2" ? " squared" : " cubed");
         });
-    if (text.find('/') != std::string::npos) text = rateAfterNumber.replacingMatches(text, " per ");
+    if (text.find('/') != std::string::npos) {
+        // A fraction the readings before left (1/2, 3/4, 5/8) in words: the slash becomes a space
+        // below, and "1 2" is no half; over one it is no fraction (a 10/1 mortgage). Looked for
+        // only where a slash stands between digits.
+        static const platform::unicode::Regex fraction(
+            R"((?<![\p{L}\p{N}/.,:])[0-9]{1,2}/(?:[2-9]|[1-9][0-9])(?![\p{L}\p{N}/]|[.,:][0-9]))");
+        bool betweenDigits = false;
+        for (std::size_t at = text.find('/'); at != std::string::npos && !betweenDigits; at = text.find('/', at + 1))
+            betweenDigits = at > 0 && at + 1 < text.size() && word_bytes::isDigit(text[at - 1]) && word_bytes::isDigit(text[at + 1]);
+        if (betweenDigits)
+            text = rewritingMatches(fraction, text, [](const MatchGroups& g) { return verbalith::tn::en::fraction::parse_simple(g[0], false); });
+        text = rateAfterNumber.replacingMatches(text, " per ");
+    }
     if (slashBeforeTime(text)) {
         // And between a number's unit and a unit of time (25 km/h, 500 EUR/month, 2 GB/s), where
         // the slash would go unsaid; the unit of time in full, as the model reads a lone h or s as

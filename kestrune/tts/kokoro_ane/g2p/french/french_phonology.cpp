@@ -205,28 +205,49 @@ bool startsSentence(const std::vector<FrenchPhonology::Token>& tokens, std::size
     return index == 0 || (!tokens[index - 1].isWord && contains(openers, tokens[index - 1].text));
 }
 
-// Abbreviations said as the word they stand for (Ctrl, CTRL-X: contrôle).
-// A word in -ent after a subject pronoun, "se" or "ne" is a verb whose ending is silent (ils
-// excellent, se déroulent, ne ferment, s'affichent), though the lexicon holds the adjective or
-// noun it is spelled like: said as its form in -e, when the lexicon knows that (survie is no
-// form of survient).
+// Whether the words before `index` are a plural subject: a plural determiner and one to three
+// words in -s or -x after it (les processus, ces disques durs, plusieurs fenêtres).
+bool afterPluralSubject(const std::vector<FrenchPhonology::Token>& tokens, std::size_t index) {
+    static const StringSet determiners = {"les", "des", "ces", "mes", "tes", "ses", "nos", "vos", "leurs",
+                                          "plusieurs", "certains", "certaines", "quelques"};
+    for (std::size_t words = 0; words < 4 && index > 0; ++words) {
+        const FrenchPhonology::Token& before = tokens[--index];
+        if (!before.isWord) return false;
+        const std::string word = platform::unicode::lowercased(before.text);
+        if (words > 0 && determiners.contains(word)) return true;
+        if (!word.ends_with('s') && !word.ends_with('x')) return false;
+    }
+    return false;
+}
+
+// A word in -ent after a subject pronoun, "se", "ne" or a plural subject is a verb whose ending is
+// silent (ils excellent, se déroulent, ne ferment, s'affichent, les processus consomment), though
+// the lexicon holds the adjective or noun it is spelled like or nothing: said as its form in -e,
+// when the lexicon knows that (survie is no form of survient). A word the lexicon says with its
+// ending silent already is its verb (disposent, ignorent) and keeps that reading.
 std::optional<std::string> silentEntVerb(const std::vector<FrenchPhonology::Token>& tokens, std::size_t index,
                                          std::string_view elidedWord, const std::string& rest,
-                                         const FrenchPhonology::LexiconPredicate& isLexiconEntry) {
-    // Venir and tenir end their singular so (ne survient, se souvient, ne contient).
-    if (rest.size() < 5 || !rest.ends_with("ent") || rest.ends_with("vient") || rest.ends_with("tient"))
+                                         const FrenchPhonology::LexiconPredicate& isLexiconEntry,
+                                         const FrenchPhonology::Lookup& lookup) {
+    // Venir and tenir end their singular so (ne survient, se souvient, ne contient); comment is
+    // no form of comme (des instructions comment obtenir).
+    if (rest.size() < 5 || !rest.ends_with("ent") || rest.ends_with("vient") || rest.ends_with("tient") || rest == "comment")
         return std::nullopt;
     static const StringSet clitics = {"ils", "elles", "se", "ne"};
     const bool afterClitic = elidedWord.empty()
                                  ? index > 0 && tokens[index - 1].isWord &&
                                        clitics.contains(platform::unicode::lowercased(tokens[index - 1].text))
                                  : elidedWord.starts_with("s'") || elidedWord.starts_with("n'");
-    if (!afterClitic) return std::nullopt;
+    if (!afterClitic && (!elidedWord.empty() || !afterPluralSubject(tokens, index))) return std::nullopt;
     std::string form = rest.substr(0, rest.size() - 2);
     if (!isLexiconEntry(form)) return std::nullopt;
+    if (const auto held = lookup(rest); held && held->kind == FrenchPhonology::Pronunciation::Kind::entry &&
+                                        !held->phonemes.ends_with("\u0251\u0303"))
+        return std::nullopt;
     return form;
 }
 
+// Abbreviations said as the word they stand for (Ctrl, CTRL-X: contrôle).
 std::optional<std::string> abbreviatedWord(std::string_view lowerWord) {
     if (lowerWord == "ctrl") return "contrôle";
     return std::nullopt;
@@ -511,7 +532,7 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
                  !elided.empty() && apostrophe != std::string::npos && mostlyLowerCase &&
                  isInitialismAmongLowerCase(std::string_view(token.text).substr(apostrophe + 1), isLexiconEntry))
             pronounced = {spell(rest), false};  // l'USB
-        else if (const auto verb = silentEntVerb(tokens, i, elided.empty() ? std::string_view() : std::string_view(w), rest, isLexiconEntry))
+        else if (const auto verb = silentEntVerb(tokens, i, elided.empty() ? std::string_view() : std::string_view(w), rest, isLexiconEntry, lookup))
             pronounced = wordPhonemes(*verb, stress, lookup);
         else if (!rest.empty())
             pronounced = wordPhonemes(rest, stress, lookup);
