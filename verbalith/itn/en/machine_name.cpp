@@ -4,6 +4,7 @@
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
+#include "verbalith/itn/en/decimal.hpp"
 #include "verbalith/itn/en/spelled_code.hpp"
 #include "verbalith/itn/en/spoken_numbers.hpp"
 #include "verbalith/itn/shared/number_runs.hpp"
@@ -96,11 +97,29 @@ bool mayBeStem(std::string_view word) {
     });
 }
 
+// A program's name of a thing in camel case, "softBodySpring", "gasLJForce": its number
+// is glued, as a name in prose with a capital inside is not ("iPhone 15", "PowerPoint
+// 2010", "macOS 14": one small letter first, a capital first, or capitals last).
+bool isCamelCaseName(std::string_view word) {
+    const auto small = [](char c) { return c >= 'a' && c <= 'z'; };
+    if (word.size() < 4 || !small(word[0]) || !small(word[1]) || !small(word.back()) || !isLetters(word)) return false;
+    for (std::size_t i = 2; i < word.size(); ++i) {
+        if (word[i] >= 'A' && word[i] <= 'Z') return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view trimmed = trim(span);
-    if (!mayBeStem(trimmed.substr(0, trimmed.find(' ')))) return std::nullopt;
+    const std::string_view first = trimmed.substr(0, trimmed.find(' '));
+    if (isCamelCaseName(first)) {
+        const std::optional<std::string> digits = spoken_numbers::write_whole_number(trim(trimmed.substr(first.size())));
+        if (!digits) return std::nullopt;
+        return std::string(first) + *digits;
+    }
+    if (!mayBeStem(first)) return std::nullopt;
     std::vector<std::string_view> words = splitWords(trimmed);
     // A path goes on after the name: "x eighty six/speculation" is "x86/speculation".
     std::string_view path;
@@ -144,7 +163,7 @@ void join_machine_names(const std::vector<Pretoken>& pretokens, std::vector<Whol
     for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
         while (r < runs.size() && runs[r].end <= k) ++r;
         if (r < runs.size() && runs[r].begin <= k) continue;  // the stem inside a run
-        if (!mayBeStem(pretokens[k].text)) continue;
+        if (!mayBeStem(pretokens[k].text) && !isCamelCaseName(pretokens[k].text)) continue;
         if (pretokens[k + 1].prefix.empty() || !isNumberWord(k + 1)) continue;
         // The number: the run that starts after the stem, or a lone number word ("eth zero").
         const bool run = r < runs.size() && runs[r].begin == k + 1;
@@ -164,6 +183,49 @@ void join_machine_names(const std::vector<Pretoken>& pretokens, std::vector<Whol
         }
         claim_run(runs, k, end);
         k = end - 1;
+    }
+}
+
+std::optional<std::string> parse_glued_letter(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    const std::size_t space = trimmed.rfind(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    const std::string_view letter = trimmed.substr(space + 1), number = trim(trimmed.substr(0, space));
+    if (letter == "x") {
+        if (number.find(" point ") != std::string_view::npos || number.starts_with("point ")) {
+            const std::optional<std::string> decimal = decimal::parse_point_decimal(asciiLowercase(number));
+            if (!decimal || decimal->starts_with('-')) return std::nullopt;
+            return *decimal + "x";
+        }
+    } else if (letter != "G") {
+        return std::nullopt;
+    }
+    const std::optional<std::string> digits = spoken_numbers::write_whole_number(number);
+    constexpr std::size_t longestGeneration = 1;
+    if (!digits || (letter == "G" && (digits->size() > longestGeneration || *digits == "0"))) return std::nullopt;
+    return *digits + std::string(letter);
+}
+
+void join_glued_letters(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    const auto isNumberWord = [&](std::size_t k) {
+        return k < pretokens.size() && spoken_numbers::number_rules().isNumberWord(asciiLowercase(pretokens[k].text));
+    };
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const std::size_t k = runs[r].end;
+        if (k >= pretokens.size() || pretokens[k].prefix.empty() || (pretokens[k].text != "x" && pretokens[k].text != "G")) continue;
+        // "three x four" is a size or a product; a run claimed up to the letter is no
+        // number of its own.
+        if (isNumberWord(k + 1) || (r + 1 < runs.size() && runs[r + 1].begin <= k)) continue;
+        // A decimal's whole part and "point" stand before its fraction's run.
+        std::size_t begin = runs[r].begin;
+        if (begin >= 2 && asciiLowercase(pretokens[begin - 1].text) == "point" && isNumberWord(begin - 2)) {
+            begin = r > 0 && runs[r - 1].end == begin - 1 ? runs[r - 1].begin : begin - 2;
+        }
+        std::string span = pretokens[begin].text;
+        for (std::size_t j = begin + 1; j <= k; ++j) span += pretokens[j].prefix + pretokens[j].text;
+        if (!parse_glued_letter(span)) continue;
+        claim_run(runs, begin, k + 1);
+        r = static_cast<std::size_t>(std::find(runs.begin(), runs.end(), WholeRun{begin, k + 1}) - runs.begin());
     }
 }
 
