@@ -633,6 +633,7 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     itn::en::punctuation::keep_pipe_words(pretokens, runs);
     itn::en::punctuation::keep_mentioned_names(pretokens, runs);
     itn::en::punctuation::keep_names_in_labels(pretokens, runs);
+    itn::en::punctuation::keep_names_before_marks(pretokens, runs);
     // "SECOND(Number)", "the FIRST option": an ordinal in capitals in a sentence in lower
     // case is a name (a function's, a column's), which the other side keeps.
     itn::keep_words_in_capitals(pretokens, runs, [](std::string_view lowered) { return itn::en::ordinal::parse(lowered).has_value(); });
