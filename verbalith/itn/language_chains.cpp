@@ -633,7 +633,6 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     itn::en::punctuation::keep_pipe_words(pretokens, runs);
     itn::en::punctuation::keep_mentioned_names(pretokens, runs);
     itn::en::punctuation::keep_names_in_labels(pretokens, runs);
-    itn::en::punctuation::keep_names_before_marks(pretokens, runs);
     // "SECOND(Number)", "the FIRST option": an ordinal in capitals in a sentence in lower
     // case is a name (a function's, a column's), which the other side keeps.
     itn::keep_words_in_capitals(pretokens, runs, [](std::string_view lowered) { return itn::en::ordinal::parse(lowered).has_value(); });
@@ -644,6 +643,8 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
                   {&itn::en::punctuation::is_noun_after, &itn::en::punctuation::everyday_words,
                    &itn::en::spoken_numbers::number_rules, &itn::en::punctuation::is_noun_before, nullptr,
                    &itn::en::punctuation::is_noun_after_attribute, nullptr, &itn::en::punctuation::attributed_names});
+    // After the nouns the look around finds: "the third period?" keeps its ordinal.
+    itn::en::punctuation::keep_names_before_marks(pretokens, runs);
     // Last: an address's or a "C plus plus"'s words are no numbers or marks of the sentence.
     itn::en::word::join_doubled_plus(pretokens, runs);
     itn::en::electronic::join_web_addresses(pretokens, runs);

@@ -541,6 +541,48 @@ TEST(ItnMachineName, WritesADeviceOrAFormatAndItsNumberAsOneWord) {
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }
 
+// A program's name of a thing in camel case takes its number back glued; a name with one
+// small letter first or capitals last, and one inside a Scheme call, keeps its space.
+TEST(ItnMachineName, WritesACamelCaseNameAndItsNumberAsOneWord) {
+    const char* const trips[] = {
+        "Set rigidBody4 as the target.",
+        "Attach chargedParticle15 to the spring.",
+        "Open the file with backupJob21 selected.",
+        "Select coulombForce6, then apply.",
+        "gasLJForce2",
+        "mainWindow1.",
+        "Compare the macOS 14 menus.",
+        "(define (move) (theStep 3))",
+    };
+    tests::expectBothRoutesComeBack(trips, false);
+    const std::pair<const char*, const char*> cases[] = {
+        {"rename textLabel seven now", "rename textLabel7 now"},
+        {"the tempSensor twelve point five reading", "the tempSensor 12.5 reading"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
+// A network's generation and a multiplier are written glued to their number; before
+// another number the "x" is a size's, and "zero x" opens a hexadecimal number.
+TEST(ItnMachineName, WritesAGenerationOrAMultiplierGluedToItsNumber) {
+    const char* const trips[] = {
+        "Enable 4G roaming",
+        "Prefer 4G, fall back to 3G",
+        "Mobile broadband (5G)",
+        "Play at 2x speed",
+        "Scale by 1.5x, then crop.",
+        "0.25x Speed",
+        "A 12x optical zoom",
+    };
+    tests::expectBothRoutesComeBack(trips, false);
+    const std::pair<const char*, const char*> cases[] = {
+        {"a three x four grid", "a 3 x 4 grid"},
+        {"it was zero x factor", "it was zero x factor"},
+        {"twelve G of force", "12 G of force"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
 // A converter's or a tool's name with "2" for "to" inside comes back as one word on both
 // routes ("idf two vrml" came back "idf 2 vrml"); a count before a noun keeps its reading.
 TEST(ItnMachineName, WritesAConvertersNameWithItsTwoAsOneWord) {
@@ -693,6 +735,31 @@ TEST(ItnPunctuation, AMarkNameAfterAnAdjectiveStaysAWord) {
         {"chroot to a usable slash target directory", "chroot to a usable/target directory"},
         {"the directive tilde h reads bigfloats", "the directive ~ h reads bigfloats"},
         {"the misspelled underscore name method", "the misspelled_name method"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, dictated, "en");
+}
+
+// A mark's name with a written mark after it is the noun, as is one a budget or an
+// exact span names, or one a column or a type qualifies; typography's dashes are nouns.
+// Dictated without a written mark it is still the mark.
+TEST(ItnPunctuation, AMarkNameBeforeAWrittenMarkStaysAWord) {
+    const char* const trips[] = {
+        "Include the overall period?",
+        "Edit the note for this account and period.",
+        "Split the sum by overall period, then taxes.",
+        "Remove that extra comma!",
+        "Fix the trailing semicolon?",
+        "Choose the budget period carefully.",
+        "Current period totals",
+        "Sort by period type",
+        "Print the loss period columns",
+        "Em dash or en dash",
+    };
+    tests::expectBothRoutesComeBack(trips, true);
+    const std::pair<const char*, const char*> dictated[] = {
+        {"we are done period", "we are done ."},
+        {"thanks comma see you", "thanks , see you"},
+        {"the price is ten percent.", "the price is 10 %."},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, dictated, "en");
 }

@@ -160,10 +160,15 @@ void join_machine_names(const std::vector<Pretoken>& pretokens, std::vector<Whol
         return spoken_numbers::number_rules().isNumberWord(asciiLowercase(pretokens[k].text));
     };
     std::size_t r = 0;
+    // Brackets open before the word: a camel-case name inside them is Scheme's, written
+    // apart from its value ("(theWidth 20)").
+    int open = 0;
     for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
+        if (pretokens[k].text == "(") ++open;
+        if (pretokens[k].text == ")" && open > 0) --open;
         while (r < runs.size() && runs[r].end <= k) ++r;
         if (r < runs.size() && runs[r].begin <= k) continue;  // the stem inside a run
-        if (!mayBeStem(pretokens[k].text) && !isCamelCaseName(pretokens[k].text)) continue;
+        if (!mayBeStem(pretokens[k].text) && (open > 0 || !isCamelCaseName(pretokens[k].text))) continue;
         if (pretokens[k + 1].prefix.empty() || !isNumberWord(k + 1)) continue;
         // The number: the run that starts after the stem, or a lone number word ("eth zero").
         const bool run = r < runs.size() && runs[r].begin == k + 1;
@@ -202,7 +207,8 @@ std::optional<std::string> parse_glued_letter(std::string_view span) {
     }
     const std::optional<std::string> digits = spoken_numbers::write_whole_number(number);
     constexpr std::size_t longestGeneration = 1;
-    if (!digits || (letter == "G" && (digits->size() > longestGeneration || *digits == "0"))) return std::nullopt;
+    // "zero x" opens a hexadecimal number, said or not.
+    if (!digits || *digits == "0" || (letter == "G" && digits->size() > longestGeneration)) return std::nullopt;
     return *digits + std::string(letter);
 }
 
