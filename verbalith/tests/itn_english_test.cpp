@@ -558,6 +558,10 @@ TEST(ItnMachineName, WritesACamelCaseNameAndItsNumberAsOneWord) {
     const std::pair<const char*, const char*> cases[] = {
         {"rename textLabel seven now", "rename textLabel7 now"},
         {"the tempSensor twelve point five reading", "the tempSensor 12.5 reading"},
+        // A protocol's version after its "v", a format's plural.
+        {"uses MSCHAPv two and SNMPv three", "uses MSCHAPv2 and SNMPv3"},
+        {"convert the WAVs to MP three s", "convert the WAVs to MP3s"},
+        {"old MP four s and FAT thirty two s", "old MP4s and FAT32s"},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }

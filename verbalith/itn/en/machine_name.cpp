@@ -109,12 +109,20 @@ bool isCamelCaseName(std::string_view word) {
     return false;
 }
 
+// A protocol's or a format's capitals with its version's "v" ("MSCHAPv", "SNMPv",
+// "SSLv"): the version is glued after it.
+bool isVersionedName(std::string_view word) {
+    constexpr std::size_t shortest = 3;
+    return word.size() >= shortest && word.back() == 'v' &&
+           std::all_of(word.begin(), word.end() - 1, [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view trimmed = trim(span);
     const std::string_view first = trimmed.substr(0, trimmed.find(' '));
-    if (isCamelCaseName(first)) {
+    if (isCamelCaseName(first) || isVersionedName(first)) {
         const std::optional<std::string> digits = spoken_numbers::write_whole_number(trim(trimmed.substr(first.size())));
         if (!digits) return std::nullopt;
         return std::string(first) + *digits;
@@ -146,7 +154,9 @@ std::optional<std::string> parse(std::string_view span) {
             constexpr std::size_t longestInterfaceNumber = 2;
             const bool number = n.number.empty() ? digits->size() <= longestInterfaceNumber : n.number == *digits;
             const bool written = !n.capitals || std::all_of(words[0].begin(), words[0].end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-            return n.stem == stem && number && n.ending == loweredEnding && written;
+            // "MP three s": a format's files, its plural glued too.
+            const bool plural = ending == "s" && n.ending.empty();
+            return n.stem == stem && number && (n.ending == loweredEnding || plural) && written;
         });
         // "MD five sum" is the hash's sum in prose, "md five sum" the tool.
         const bool checksumInProse = (loweredEnding == "sum" || loweredEnding == "sums") && !spelled_code::is_checksum_tool(words[0], ending);
@@ -168,7 +178,7 @@ void join_machine_names(const std::vector<Pretoken>& pretokens, std::vector<Whol
         if (pretokens[k].text == ")" && open > 0) --open;
         while (r < runs.size() && runs[r].end <= k) ++r;
         if (r < runs.size() && runs[r].begin <= k) continue;  // the stem inside a run
-        if (!mayBeStem(pretokens[k].text) && (open > 0 || !isCamelCaseName(pretokens[k].text))) continue;
+        if (!mayBeStem(pretokens[k].text) && !isVersionedName(pretokens[k].text) && (open > 0 || !isCamelCaseName(pretokens[k].text))) continue;
         if (pretokens[k + 1].prefix.empty() || !isNumberWord(k + 1)) continue;
         // The number: the run that starts after the stem, or a lone number word ("eth zero").
         const bool run = r < runs.size() && runs[r].begin == k + 1;
@@ -179,7 +189,7 @@ void join_machine_names(const std::vector<Pretoken>& pretokens, std::vector<Whol
         std::string span = pretokens[k].text;
         for (std::size_t j = k + 1; j < end; ++j) span += pretokens[j].prefix + pretokens[j].text;
         const bool endingFollows = end < pretokens.size() && !pretokens[end].prefix.empty() &&
-                                   isEnding(asciiLowercase(pretokens[end].text)) &&
+                                   (isEnding(asciiLowercase(pretokens[end].text)) || pretokens[end].text == "s") &&
                                    (r + (run ? 1 : 0) >= runs.size() || runs[r + (run ? 1 : 0)].begin > end);
         if (endingFollows && parse(span + " " + pretokens[end].text)) {
             ++end;
