@@ -567,7 +567,8 @@ TEST(ItnMachineName, WritesACamelCaseNameAndItsNumberAsOneWord) {
 }
 
 // A network's generation and a multiplier are written glued to their number; before
-// another number the "x" is a size's, and "zero x" opens a hexadecimal number.
+// another number the "x" is a size's, "zero x" opens a hexadecimal number, and in a
+// formula it is the variable.
 TEST(ItnMachineName, WritesAGenerationOrAMultiplierGluedToItsNumber) {
     const char* const trips[] = {
         "Enable 4G roaming",
@@ -583,6 +584,9 @@ TEST(ItnMachineName, WritesAGenerationOrAMultiplierGluedToItsNumber) {
         {"a three x four grid", "a 3 x 4 grid"},
         {"it was zero x factor", "it was zero x factor"},
         {"twelve G of force", "12 G of force"},
+        // A formula's variable, in a function's bracket or said more than once.
+        {"the value log(ten x) grows", "the value log(10 x) grows"},
+        {"then y equals two x plus three x", "then y = 2 x + 3 x"},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }

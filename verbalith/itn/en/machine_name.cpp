@@ -1,6 +1,7 @@
 #include "verbalith/itn/en/machine_name.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
@@ -226,12 +227,27 @@ void join_glued_letters(const std::vector<Pretoken>& pretokens, std::vector<Whol
     const auto isNumberWord = [&](std::size_t k) {
         return k < pretokens.size() && spoken_numbers::number_rules().isNumberWord(asciiLowercase(pretokens[k].text));
     };
+    // A formula's "x" is its variable, said more than once or inside a function's
+    // bracket ("log(ten x)", "x underscore one x underscore two"): no multiplier there.
+    const bool formula = std::count_if(pretokens.begin(), pretokens.end(), [](const Pretoken& p) { return p.text == "x"; }) > 1;
+    std::vector<bool> inCall(pretokens.size(), false);
+    int calls = 0;
+    for (std::size_t k = 0; k < pretokens.size(); ++k) {
+        if (pretokens[k].text == "(" && k > 0 && pretokens[k].prefix.empty() && !pretokens[k - 1].text.empty() &&
+            std::isalnum(static_cast<unsigned char>(pretokens[k - 1].text.back()))) {
+            ++calls;
+        } else if (pretokens[k].text == ")" && calls > 0) {
+            --calls;
+        }
+        inCall[k] = calls > 0;
+    }
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const std::size_t k = runs[r].end;
         if (k >= pretokens.size() || pretokens[k].prefix.empty() || (pretokens[k].text != "x" && pretokens[k].text != "G")) continue;
         // "three x four" is a size or a product; a run claimed up to the letter is no
         // number of its own.
         if (isNumberWord(k + 1) || (r + 1 < runs.size() && runs[r + 1].begin <= k)) continue;
+        if (pretokens[k].text == "x" && (formula || inCall[k])) continue;
         // A decimal's whole part and "point" stand before its fraction's run.
         std::size_t begin = runs[r].begin;
         if (begin >= 2 && asciiLowercase(pretokens[begin - 1].text) == "point" && isNumberWord(begin - 2)) {
