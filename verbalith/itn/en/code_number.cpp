@@ -44,13 +44,13 @@ bool isAmountWord(std::string_view word) {
     return letters == "dollar" || letters == "dollars";
 }
 
-// A code in capitals whose last digit is 1 or 2 ("BT1", "PHD2", "SIGUSR1"): both sides
-// say its digit ("BT one"), as they say "B one" for "B1". Not a word of prose in
-// capitals ("AND 2", "OK one more"), nor a name prose writes spaced from its version
-// ("GRUB 2").
+// A short code in capitals whose last digit is 1 or 2 ("BT1", "PHD2", "PUK2"): both
+// sides say its digit ("BT one"), as they say "B one" for "B1". Not a word of prose in
+// capitals ("AND 2", "OK one more", and the longer ones: "VERSION 1", "REPEAT 2"), nor
+// a name prose writes spaced from its version ("GRUB 2").
 bool isCapitalsCode(std::string_view word) {
-    constexpr std::size_t shortest = 2;
-    if (word.size() < shortest || !std::all_of(word.begin(), word.end(), isAsciiUpper)) return false;
+    constexpr std::size_t shortest = 2, longest = 4;
+    if (word.size() < shortest || word.size() > longest || !std::all_of(word.begin(), word.end(), isAsciiUpper)) return false;
     static constexpr std::string_view apart[] = {
         "AN", "AND", "ARE", "AS", "AT", "BE", "BUT", "BY", "DO", "FOR", "GO", "HAS", "IF", "IN", "IS", "IT",
         "NO", "NOT", "OF", "OK", "ON", "ONE", "OR", "OUR", "OUT", "OVER", "SO", "THE", "TO", "TWO", "UP", "US", "WAS", "WE",
