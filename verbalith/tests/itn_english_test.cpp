@@ -562,6 +562,7 @@ TEST(ItnMachineName, WritesACamelCaseNameAndItsNumberAsOneWord) {
         {"uses MSCHAPv two and SNMPv three", "uses MSCHAPv2 and SNMPv3"},
         {"convert the WAVs to MP three s", "convert the WAVs to MP3s"},
         {"old MP four s and FAT thirty two s", "old MP4s and FAT32s"},
+        {"create .mts and .m two ts files", "create .mts and .m2ts files"},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }

@@ -47,13 +47,14 @@ constexpr Name names[] = {
     // Numeronyms: "i eighteen n", "l ten n", "k eight s".
     {"i", "18", "n"}, {"l", "10", "n"}, {"k", "8", "s"},
     // Formats, plug-in kinds, file systems, protocols and standards written in capitals
-    // with their version: e-book and project files (AZW3, FB2, AUP3), audio (MP2, AC3, M4A,
-    // RF64, ID3 tags), plug-ins (VST3, LV2), compound documents (OLE2), FAT32, WPA2,
-    // SMB3, IMAP4, POP3, and the hashes in capitals (SHA256; "sha two five six sum" is the
-    // tool's name, which its own reader joins).
+    // with their version: e-book and project files (AZW3, FB2, AUP3), audio and video
+    // (MP2, AC3, M4A, RF64, ID3 tags, a camera's m2ts, in any case), plug-ins (VST3, LV2),
+    // compound documents (OLE2), FAT32, WPA2, SMB3, IMAP4, POP3, and the hashes in
+    // capitals (SHA256; "sha two five six sum" is the tool's name, which its own reader
+    // joins).
     {"azw", "3", "", true}, {"azw", "4", "", true}, {"aup", "3", "", true}, {"fb", "2", "", true}, {"mp", "2", "", true},
     {"ac", "3", "", true}, {"m", "4", "a", true}, {"m", "4", "b", true}, {"m", "4", "v", true}, {"rf", "64", "", true},
-    {"id", "3", "", true}, {"vst", "2", "", true}, {"vst", "3", "", true}, {"lv", "2", "", true}, {"ole", "2", "", true},
+    {"id", "3", "", true}, {"m", "2", "ts"}, {"vst", "2", "", true}, {"vst", "3", "", true}, {"lv", "2", "", true}, {"ole", "2", "", true},
     {"fat", "12", "", true}, {"fat", "16", "", true}, {"fat", "32", "", true}, {"wpa", "2", "", true}, {"wpa", "3", "", true},
     {"smb", "2", "", true}, {"smb", "3", "", true}, {"imap", "4", "", true}, {"pop", "3", "", true},
     {"sha", "224", "", true}, {"sha", "256", "", true}, {"sha", "384", "", true}, {"sha", "512", "", true},
