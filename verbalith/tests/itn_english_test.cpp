@@ -558,11 +558,6 @@ TEST(ItnMachineName, WritesACamelCaseNameAndItsNumberAsOneWord) {
     const std::pair<const char*, const char*> cases[] = {
         {"rename textLabel seven now", "rename textLabel7 now"},
         {"the tempSensor twelve point five reading", "the tempSensor 12.5 reading"},
-        // A protocol's version after its "v", a format's plural.
-        {"uses MSCHAPv two and SNMPv three", "uses MSCHAPv2 and SNMPv3"},
-        {"convert the WAVs to MP three s", "convert the WAVs to MP3s"},
-        {"old MP four s and FAT thirty two s", "old MP4s and FAT32s"},
-        {"create .mts and .m two ts files", "create .mts and .m2ts files"},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }
@@ -636,6 +631,11 @@ TEST(ItnMachineName, WritesAFormatInCapitalsAndItsVersionAsOneWord) {
         {"Read the FB three draft", "Read the FB 3 draft"},
         {"the mouse cursor's equatorial J two thousand coordinates (J two thousand)", "the mouse cursor's equatorial J2000 coordinates (J2000)"},
         {"the J two thousand and B one nine five zero frames", "the J2000 and B1950 frames"},
+        // A protocol's version after its "v", a format's plural.
+        {"uses MSCHAPv two and SNMPv three", "uses MSCHAPv2 and SNMPv3"},
+        {"convert the WAVs to MP three s", "convert the WAVs to MP3s"},
+        {"old MP four s and FAT thirty two s", "old MP4s and FAT32s"},
+        {"create .mts and .m two ts files", "create .mts and .m2ts files"},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }
