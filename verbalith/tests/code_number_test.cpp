@@ -172,31 +172,6 @@ TEST(CodeNumber, OrdinalsInCapitalsAreNames) {
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, spoken, "en");
 }
 
-// A code of capitals whose last digit is 0 to 2 is said with its digit on both routes,
-// as the speech front ends need it, and comes back glued; prose in capitals and a
-// name prose writes spaced from its version keep their space.
-TEST(CodeNumber, CapitalsAndASmallDigitAreSaidAlikeAndComeBackGlued) {
-    const char* const cases[] = {
-        "Plug the cable into USB1 again.",
-        "The LED2 light blinks",
-        "Check fuse FS1 and FS2.",
-        "Type the value into cell C2 then save.",
-        "Press F2 to rename it.",
-        "The SW1 switch resets the board",
-        "Connect to port COM1 now.",
-        "Read the file from the SD1 card",
-        "Map drive H2 here",
-        "Boot GRUB 2 from the disk.",
-    };
-    verbalith::tests::expectBothRoutesComeBack(cases, true);
-    const std::pair<const char*, const char*> spoken[] = {
-        {"enter your PIN one code", "enter your PIN1 code"},
-        {"it is OK one more time", "it is OK 1 more time"},
-        {"the DNS four server", "the DNS 4 server"},
-    };
-    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, spoken, "en");
-}
-
 // A spreadsheet's error values and a help text's placeholders keep their marks glued.
 TEST(CodeNumber, ErrorValuesAndPlaceholdersKeepTheirMarks) {
     const char* const cases[] = {

@@ -44,22 +44,8 @@ bool isAmountWord(std::string_view word) {
     return letters == "dollar" || letters == "dollars";
 }
 
-// A short code in capitals whose last digit is 1 or 2 ("BT1", "PHD2", "PUK2"): both
-// sides say its digit ("BT one"), as they say "B one" for "B1". Not a word of prose in
-// capitals ("AND 2", "OK one more", and the longer ones: "VERSION 1", "REPEAT 2"), nor
-// a name prose writes spaced from its version ("GRUB 2").
-bool isCapitalsCode(std::string_view word) {
-    constexpr std::size_t shortest = 2, longest = 4;
-    if (word.size() < shortest || word.size() > longest || !std::all_of(word.begin(), word.end(), isAsciiUpper)) return false;
-    static constexpr std::string_view apart[] = {
-        "AN", "AND", "ARE", "AS", "AT", "BE", "BUT", "BY", "DO", "FOR", "GO", "HAS", "IF", "IN", "IS", "IT",
-        "NO", "NOT", "OF", "OK", "ON", "ONE", "OR", "OUR", "OUT", "OVER", "SO", "THE", "TO", "TWO", "UP", "US", "WAS", "WE",
-        "EPUB", "GIMP", "GRUB", "GTK", "KDE", "PID", "UID", "WCAG"};
-    return std::find(std::begin(apart), std::end(apart), word) == std::end(apart);
-}
-
 bool isHead(std::string_view word) {
-    return isLetter(word) || isVariable(word) || isChordKey(word) || isCapitalsCode(word);
+    return isLetter(word) || isVariable(word) || isChordKey(word);
 }
 
 // A chord's last key with a number is a function key, "F1" to "F24".
@@ -154,8 +140,6 @@ std::optional<std::string> parse(std::string_view span) {
     if (isLetter(head) && trimmed.find(" and ") != std::string_view::npos) return std::nullopt;
     const std::optional<std::string> digits = codeNumber(trimmed.substr(space + 1));
     if (!digits || (isChordKey(head) && !isFunctionKeyNumber(*digits))) return std::nullopt;
-    // A line in capitals ("PAGE TWO OF THREE") says its number in them too.
-    if (isCapitalsCode(head) && ((*digits != "1" && *digits != "2") || !isAsciiLower(trimmed[space + 1]))) return std::nullopt;
     return std::string(head) + *digits;
 }
 

@@ -150,8 +150,11 @@ std::optional<std::string> parse(std::string_view span) {
     }
     // So is a setting ("CFLAGS=-O3"), here a word of letters, digits and marks alone.
     if (!anyDigit || is_package_name(s) || is_setting(s)) return std::nullopt;
-    // "A1", "AB2", "XYZ0" are said with their digit ("A one") as the grammar route and
-    // the speech front ends say them; the way back writes them glued again.
+    // "A1", "AB2", "XYZ0" are no codes.
+    if (s.size() > 1 && s.back() >= '0' && s.back() <= '2' &&
+        s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == s.size() - 1) {
+        return std::nullopt;
+    }
     const std::size_t slash = s.find('/');
     if (slash != std::string_view::npos && slash > 0 && slash + 2 == s.size() && isLetter(s.back()) &&
         isAsciiDigits(s.substr(0, slash))) {
