@@ -574,6 +574,11 @@ TEST(ItnMachineName, WritesAGenerationOrAMultiplierGluedToItsNumber) {
         "Scale by 1.5x, then crop.",
         "0.25x Speed",
         "A 12x optical zoom",
+        // In a row after a slash, and before a network's name.
+        "The modem supports 2G/3G networks.",
+        "Only 2G/3G/4G bands are listed.",
+        "Prefer 4G/LTE when available",
+        "Zoom levels 1x/2x are offered.",
     };
     tests::expectBothRoutesComeBack(trips, false);
     const std::pair<const char*, const char*> cases[] = {
@@ -583,6 +588,7 @@ TEST(ItnMachineName, WritesAGenerationOrAMultiplierGluedToItsNumber) {
         // A formula's variable, in a function's bracket or said more than once.
         {"the value log(ten x) grows", "the value log(10 x) grows"},
         {"then y equals two x plus three x", "then y = 2 x + 3 x"},
+        {"two x/y is a fraction", "2 x/y is a fraction"},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }

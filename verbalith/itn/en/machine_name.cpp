@@ -203,7 +203,9 @@ void join_machine_names(const std::vector<Pretoken>& pretokens, std::vector<Whol
     }
 }
 
-std::optional<std::string> parse_glued_letter(std::string_view span) {
+namespace {
+
+std::optional<std::string> parseOneGluedLetter(std::string_view span) {
     const std::string_view trimmed = trim(span);
     const std::size_t space = trimmed.rfind(' ');
     if (space == std::string_view::npos) return std::nullopt;
@@ -222,6 +224,38 @@ std::optional<std::string> parse_glued_letter(std::string_view span) {
     // "zero x" opens a hexadecimal number, said or not.
     if (!digits || *digits == "0" || (letter == "G" && digits->size() > longestGeneration)) return std::nullopt;
     return *digits + std::string(letter);
+}
+
+// "G" or "x" alone or before a slash ("G/three", "G/LTE"); empty for any other text.
+std::string_view gluedLetterOf(std::string_view text) {
+    const std::string_view letter = text.substr(0, text.find('/'));
+    return letter == "G" || letter == "x" ? letter : std::string_view{};
+}
+
+}  // namespace
+
+std::optional<std::string> parse_glued_letter(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    if (trimmed.find('/') == std::string_view::npos) return parseOneGluedLetter(trimmed);
+    // Generations or multipliers in a row ("two G/three G" is 2G/3G); a generation may
+    // come before a network's name ("four G/LTE").
+    std::string written, letter;
+    for (std::size_t begin = 0; begin <= trimmed.size();) {
+        const std::size_t slash = std::min(trimmed.find('/', begin), trimmed.size());
+        const std::string_view piece = trimmed.substr(begin, slash - begin);
+        if (!written.empty()) written += '/';
+        if (const std::optional<std::string> glued = parseOneGluedLetter(piece)) {
+            if (!letter.empty() && !glued->ends_with(letter)) return std::nullopt;
+            letter = glued->substr(glued->size() - 1);
+            written += *glued;
+        } else if (slash == trimmed.size() && letter == "G" && isLetters(piece)) {
+            written += piece;
+        } else {
+            return std::nullopt;
+        }
+        begin = slash + 1;
+    }
+    return written;
 }
 
 void join_glued_letters(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
@@ -244,21 +278,36 @@ void join_glued_letters(const std::vector<Pretoken>& pretokens, std::vector<Whol
     }
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const std::size_t k = runs[r].end;
-        if (k >= pretokens.size() || pretokens[k].prefix.empty() || (pretokens[k].text != "x" && pretokens[k].text != "G")) continue;
+        if (k >= pretokens.size() || pretokens[k].prefix.empty()) continue;
+        const std::string_view letter = gluedLetterOf(pretokens[k].text);
+        if (letter.empty()) continue;
+        // A slash after the letter goes on to the next one ("two G/three G") or to a
+        // name ("four G/LTE"): the row is one run.
+        std::size_t end = k + 1;
+        for (std::size_t j = k; j < pretokens.size() && pretokens[j].text.size() > letter.size() &&
+                                gluedLetterOf(pretokens[j].text) == letter;) {
+            const std::string tail = asciiLowercase(std::string_view(pretokens[j].text).substr(letter.size() + 1));
+            if (!spoken_numbers::number_rules().isNumberWord(tail)) break;
+            std::size_t next = j + 1;
+            while (isNumberWord(next) && !pretokens[next].prefix.empty()) ++next;
+            if (next == pretokens.size() || pretokens[next].prefix.empty() || gluedLetterOf(pretokens[next].text) != letter) break;
+            end = next + 1;
+            j = next;
+        }
         // "three x four" is a size or a product; a run claimed up to the letter is no
         // number of its own.
-        if (isNumberWord(k + 1) || (r + 1 < runs.size() && runs[r + 1].begin <= k)) continue;
-        if (pretokens[k].text == "x" && (formula || inCall[k])) continue;
+        if (isNumberWord(k + 1) || (end == k + 1 && r + 1 < runs.size() && runs[r + 1].begin <= k)) continue;
+        if (letter == "x" && (formula || inCall[k])) continue;
         // A decimal's whole part and "point" stand before its fraction's run.
         std::size_t begin = runs[r].begin;
         if (begin >= 2 && asciiLowercase(pretokens[begin - 1].text) == "point" && isNumberWord(begin - 2)) {
             begin = r > 0 && runs[r - 1].end == begin - 1 ? runs[r - 1].begin : begin - 2;
         }
         std::string span = pretokens[begin].text;
-        for (std::size_t j = begin + 1; j <= k; ++j) span += pretokens[j].prefix + pretokens[j].text;
+        for (std::size_t j = begin + 1; j < end; ++j) span += pretokens[j].prefix + pretokens[j].text;
         if (!parse_glued_letter(span)) continue;
-        claim_run(runs, begin, k + 1);
-        r = static_cast<std::size_t>(std::find(runs.begin(), runs.end(), WholeRun{begin, k + 1}) - runs.begin());
+        claim_run(runs, begin, end);
+        r = static_cast<std::size_t>(std::find(runs.begin(), runs.end(), WholeRun{begin, end}) - runs.begin());
     }
 }
 
