@@ -356,6 +356,26 @@ TEST(ItnWord, GluesTheNumberAPathsNameEndsWith) {
         {"The file /etc/X11/xorg.conf holds it.", "The file /etc/X11/xorg.conf holds it."},
         {"Look in /lib/modules/2.6 for them.", "Look in /lib/modules/2.6 for them."},
         {"Copy /etc/hosts two times.", "Copy /etc/hosts 2 times."},
+        // A zone's name said with its slash takes the number that ends the text; a slash
+        // said as the word keeps the number apart.
+        {"Asia/Riyadh eighty seven", "Asia/Riyadh87"},
+        {"Asia slash Riyadh eighty seven", "Asia/Riyadh 87"},
+        {"See Tools slash Options two", "See Tools/Options 2"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
+// The zones of the zone database come back as their names: the offset after a path's
+// "GMT", and no offset at all ("GMT0").
+TEST(ItnTelephone, WritesTheZonesOfTheZoneDatabaseBack) {
+    const char* const trips[] = {
+        "Etc/GMT0", "Etc/GMT+0", "Etc/GMT+5", "Etc/GMT+12", "Etc/GMT-14", "GMT0", "The zone GMT0 is the same as UTC.",
+        "Mideast/Riyadh89", "Use UTC+0 for logs.",
+    };
+    tests::expectBothRoutesComeBack(trips, false);
+    const std::pair<const char*, const char*> cases[] = {
+        {"the GMT zero zone", "the GMT0 zone"},
+        {"set Etc/GMT plus three", "set Etc/GMT+3"},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }

@@ -648,9 +648,18 @@ std::optional<std::string> digitsOf(std::string_view word) {
     return std::nullopt;
 }
 
+// "Asia/Riyadh", "Etc/GMT": names that open with a capital, joined by slashes.
+bool isZonePath(std::string_view path) {
+    const std::vector<std::string_view> names = splitAt(path, '/');
+    return names.size() >= 2 && std::all_of(names.begin(), names.end(), [](std::string_view name) {
+        return !name.empty() && name[0] >= 'A' && name[0] <= 'Z' &&
+               std::all_of(name.begin(), name.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+    });
+}
+
 }  // namespace
 
-std::string join_numbers_in_paths(std::string sentence) {
+std::string join_numbers_in_paths(std::string sentence, std::string_view spoken) {
     if (sentence.find('/') == std::string::npos) return sentence;
     const auto wordEnd = [&](std::size_t from) { return std::min(sentence.find(' ', from), sentence.size()); };
     std::size_t start = 0;
@@ -682,7 +691,11 @@ std::string join_numbers_in_paths(std::string sentence) {
                                          : std::string_view();
         const bool nameGoesOn = rest.empty() && nameLength(after) > 0 && nameLength(after) < after.size() &&
                                 std::isalpha(static_cast<unsigned char>(after[0])) && after[nameLength(after)] == '/';
-        if (!device && !goesOn && !nameGoesOn) {
+        // A zone database's name keeps the number said after it glued ("Asia/Riyadh
+        // eighty seven" is Asia/Riyadh87): a slash said between two names is the word.
+        const bool zoneName = rest.empty() && after.empty() && isZonePath(path.substr(open)) &&
+                              spoken.find(std::string(path.substr(open)) + " ") != std::string_view::npos;
+        if (!device && !goesOn && !nameGoesOn && !zoneName) {
             start = at + 1;
             continue;
         }

@@ -86,8 +86,9 @@ std::string join_sharp_names(std::string sentence, std::string_view spoken);
 // The number a path's folder or file name ends with, which the written-to-spoken side
 // says apart ("/dev/md zero", "/etc/apache two/envvars", "/etc/fail two ban/"): glued
 // back where the path goes on after it, or where the path names a device (whose name
-// always carries its number).
-std::string join_numbers_in_paths(std::string sentence);
+// always carries its number), and where a zone's name said with its slash ends the text
+// ("Asia/Riyadh eighty seven").
+std::string join_numbers_in_paths(std::string sentence, std::string_view spoken);
 
 // Each as one run, which "plus" would otherwise open or join as a sign.
 void join_doubled_plus(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
