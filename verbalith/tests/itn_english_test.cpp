@@ -297,6 +297,21 @@ TEST(ItnWord, GluesTheTrailingPlusOfALicenceOrAToolkit) {
         {"Add AB plus CD here.", "Add AB plus CD here."},
         {"Select IMAP plus the folder.", "Select IMAP plus the folder."},
         {"It is NFS plus two more.", "It is NFS + 2 more."},
+        // A disc's formats and their families; the word between two things stays.
+        {"Burn a DVD plus a case.", "Burn a DVD plus a case."},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+    const char* const trips[] = {"DVD+R dual layer", "Supports DVD+RW discs.", "Check if your drive accepts DVD+ or DVD- discs."};
+    tests::expectBothRoutesComeBack(trips, false);
+}
+
+// An encoding's byte order is said apart from its width and written glued to it again.
+TEST(ItnWord, GluesAnEncodingsByteOrder) {
+    const char* const trips[] = {"Unicode (UTF-16LE)", "Encode as UTF-32BE here.", "Read UCS-2LE text."};
+    tests::expectBothRoutesComeBack(trips, false);
+    const std::pair<const char*, const char*> cases[] = {
+        {"the LE mode", "the LE mode"},
+        {"UTF-16 LEVEL", "UTF-16 LEVEL"},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }

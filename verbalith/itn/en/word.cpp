@@ -531,6 +531,22 @@ std::string join_version_after_v(std::string sentence) {
     return sentence;
 }
 
+std::string join_byte_orders(std::string sentence) {
+    for (const std::string_view order : {std::string_view(" LE"), std::string_view(" BE")}) {
+        for (std::size_t at = sentence.find(order); at != std::string::npos; at = sentence.find(order, at + 1)) {
+            const std::size_t after = at + order.size();
+            if (after < sentence.size() && isNameChar(sentence[after])) continue;
+            std::size_t digits = at;
+            while (digits > 0 && sentence[digits - 1] >= '0' && sentence[digits - 1] <= '9') --digits;
+            if (digits == at || digits < 4) continue;
+            const std::string_view name = std::string_view(sentence).substr(digits - 4, 4);
+            if ((name != "UTF-" && name != "UCS-") || (digits > 4 && isNameChar(sentence[digits - 5]))) continue;
+            sentence.erase(at, 1);
+        }
+    }
+    return sentence;
+}
+
 std::string join_appendix_sections(std::string sentence) {
     const auto isDigitAt = [&](std::size_t at) { return at < sentence.size() && sentence[at] >= '0' && sentence[at] <= '9'; };
     for (std::size_t at = sentence.find(" ."); at != std::string::npos; at = sentence.find(" .", at + 1)) {
@@ -611,6 +627,17 @@ std::string join_trailing_plus(std::string sentence) {
             while (start > 0 && sentence[start - 1] != ' ') --start;
             while (start < at && !isNameChar(sentence[start])) ++start;
             const std::string_view name = std::string_view(sentence).substr(start, at - start);
+            // A disc's formats are written with their sign: "DVD plus R" is DVD+R, and
+            // "DVD plus or DVD minus" names both families.
+            if (plus == " plus" && name == "DVD") {
+                const std::string_view next = std::string_view(sentence).substr(std::min(after + 1, sentence.size()));
+                const std::string_view format = next.substr(0, nameLength(next));
+                const bool spaced = after < sentence.size() && sentence[after] == ' ';
+                const bool glued = spaced && (format == "R" || format == "RW");
+                // Not the word between two things ("a DVD plus a case").
+                if (glued || !spaced || format == "or" || format == "and") sentence.replace(at, plus.size() + (glued ? 1 : 0), "+");
+                continue;
+            }
             if (!takesTrailingPlus(name) && !(plus == " plus" && isCapitalsNameBeforeNoOperand(name, std::string_view(sentence).substr(after)))) {
                 continue;
             }

@@ -46,6 +46,9 @@ std::string join_note_durations(std::string sentence);
 // tag names it.
 std::string join_version_after_v(std::string sentence);
 
+// "UTF-16 LE" is "UTF-16LE": an encoding's byte order is written glued to its width.
+std::string join_byte_orders(std::string sentence);
+
 // "B .4 .7" is "B.4.7": an appendix's section, its capital said alone and then its
 // numbers each after "point", as "B point four point seven" is written.
 std::string join_appendix_sections(std::string sentence);
