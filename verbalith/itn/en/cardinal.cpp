@@ -289,8 +289,14 @@ std::optional<std::pair<std::string, std::string>> split_at_number_hyphen(std::s
 
 void join_numbers_at_hyphen(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     const auto spaced = [&](std::size_t k) { return k < pretokens.size() && (k == 0 || !pretokens[k].prefix.empty()); };
+    // A closing mark glued after the second number ends it as a space does ("(ISO-eight
+    // thousand ... nine-seven)").
+    const auto ends = [&](std::size_t k) {
+        return k >= pretokens.size() || spaced(k) || pretokens[k].text == ")" || pretokens[k].text == "]" || pretokens[k].text == "," ||
+               pretokens[k].text == "." || pretokens[k].text == ";";
+    };
     for (std::size_t c = 0; c < pretokens.size(); ++c) {
-        if (pretokens[c].text.find('-') == std::string::npos || !spaced(c) || (c + 1 < pretokens.size() && !spaced(c + 1)) ||
+        if (pretokens[c].text.find('-') == std::string::npos || !spaced(c) || !ends(c + 1) ||
             !joinsTwoNumbers(asciiLowercase(pretokens[c].text))) {
             continue;
         }
