@@ -385,11 +385,12 @@ TEST(ItnWord, GluesTheNumberAPathsNameEndsWith) {
 TEST(ItnTelephone, WritesTheZonesOfTheZoneDatabaseBack) {
     const char* const trips[] = {
         "Etc/GMT0", "Etc/GMT+0", "Etc/GMT+5", "Etc/GMT+12", "Etc/GMT-14", "GMT0", "The zone GMT0 is the same as UTC.",
-        "Mideast/Riyadh89", "Use UTC+0 for logs.",
+        "Mideast/Riyadh89", "Use UTC+0 for logs.", "EST5EDT", "Choose PST8PDT or CST6CDT.",
     };
     tests::expectBothRoutesComeBack(trips, false);
     const std::pair<const char*, const char*> cases[] = {
         {"the GMT zero zone", "the GMT0 zone"},
+        {"the BEST five ADDITIONS", "the BEST 5 ADDITIONS"},
         {"set Etc/GMT plus three", "set Etc/GMT+3"},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
@@ -677,6 +678,16 @@ TEST(ItnMachineName, WritesAFormatInCapitalsAndItsVersionAsOneWord) {
         {"convert the WAVs to MP three s", "convert the WAVs to MP3s"},
         {"old MP four s and FAT thirty two s", "old MP4s and FAT32s"},
         {"create .mts and .m two ts files", "create .mts and .m2ts files"},
+        // Video standards, playlists, a file system, a character set, a SIM's codes, name
+        // servers and a compressor, always written with their number.
+        {"Converting video file to MPEG two", "Converting video file to MPEG2"},
+        {"Save it as an M three U playlist", "Save it as an M3U playlist"},
+        {"F two FS is a flash file system.", "F2FS is a flash file system."},
+        {"Georgian (GEOSTD eight)", "Georgian (GEOSTD8)"},
+        {"SIM PIN two required, then PUK two", "SIM PIN2 required, then PUK2"},
+        {"Set DNS one and DNS two here.", "Set DNS1 and DNS2 here."},
+        {"Compress with bzip two now.", "Compress with bzip2 now."},
+        {"enter the pin two times", "enter the pin 2 times"},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }

@@ -58,6 +58,12 @@ constexpr Name names[] = {
     {"fat", "12", "", true}, {"fat", "16", "", true}, {"fat", "32", "", true}, {"wpa", "2", "", true}, {"wpa", "3", "", true},
     {"smb", "2", "", true}, {"smb", "3", "", true}, {"imap", "4", "", true}, {"pop", "3", "", true},
     {"sha", "224", "", true}, {"sha", "256", "", true}, {"sha", "384", "", true}, {"sha", "512", "", true},
+    // Video standards, playlists, a flash file system, a character set, a SIM's second
+    // codes and a network's name servers (MPEG2, M3U, F2FS, GEOSTD8, PIN2, DNS1), and the
+    // compressor bzip2.
+    {"mpeg", "1", "", true}, {"mpeg", "2", "", true}, {"mpeg", "4", "", true}, {"m", "3", "u", true}, {"f", "2", "fs", true},
+    {"geostd", "8", "", true}, {"pin", "2", "", true}, {"puk", "2", "", true}, {"dns", "1", "", true}, {"dns", "2", "", true},
+    {"bzip", "2", ""},
     // The key and certificate formats and the sign-in protocol by their version
     // (PKCS11, PKCS12, OAuth2).
     {"pkcs", "7", "", true}, {"pkcs", "8", "", true}, {"pkcs", "11", "", true}, {"pkcs", "12", "", true},

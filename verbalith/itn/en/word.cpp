@@ -544,6 +544,27 @@ std::string join_byte_orders(std::string sentence) {
             sentence.erase(at, 1);
         }
     }
+    // "EST5EDT", "PST8PDT": the zone's standard and summer abbreviations around its hours.
+    const auto isAbbreviation = [](std::string_view word, std::string_view ending) {
+        return word.size() >= 3 && word.size() <= 4 && word.ends_with(ending) &&
+               std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    };
+    for (std::size_t at = sentence.find("ST "); at != std::string::npos; at = sentence.find("ST ", at + 1)) {
+        std::size_t start = at;
+        while (start > 0 && sentence[start - 1] >= 'A' && sentence[start - 1] <= 'Z') --start;
+        std::size_t hours = at + 3;
+        while (hours < sentence.size() && sentence[hours] >= '0' && sentence[hours] <= '9') ++hours;
+        if (hours == at + 3 || hours - at - 3 > 2 || hours >= sentence.size() || sentence[hours] != ' ') continue;
+        std::size_t end = hours + 1;
+        while (end < sentence.size() && sentence[end] >= 'A' && sentence[end] <= 'Z') ++end;
+        if ((start > 0 && isNameChar(sentence[start - 1])) || (end < sentence.size() && isNameChar(sentence[end])) ||
+            !isAbbreviation(std::string_view(sentence).substr(start, at + 2 - start), "ST") ||
+            !isAbbreviation(std::string_view(sentence).substr(hours + 1, end - hours - 1), "DT")) {
+            continue;
+        }
+        sentence.erase(hours, 1);
+        sentence.erase(at + 2, 1);
+    }
     return sentence;
 }
 

@@ -46,7 +46,8 @@ std::string join_note_durations(std::string sentence);
 // tag names it.
 std::string join_version_after_v(std::string sentence);
 
-// "UTF-16 LE" is "UTF-16LE": an encoding's byte order is written glued to its width.
+// "UTF-16 LE" is "UTF-16LE": an encoding's byte order is written glued to its width; and
+// a zone's rule of standard time, its hours and summer time ("EST 5 EDT") is one name.
 std::string join_byte_orders(std::string sentence);
 
 // "B .4 .7" is "B.4.7": an appendix's section, its capital said alone and then its
