@@ -185,6 +185,8 @@ TEST(TnEnglishContext, SaysAStandardsNameOfCapitalsAndGroupsWithItsHyphens) {
         {"Greek (ISO-8859-7)", "Greek (ISO-eight thousand eight hundred fifty nine-seven)"},
         {"Use ISO-8859-15 here.", "Use ISO-eight thousand eight hundred fifty nine-fifteen here."},
         {"Western (ISO-8859-1), the default.", "Western (ISO-eight thousand eight hundred fifty nine-one), the default."},
+        {"Arabic (ISO-8859-6-E)", "Arabic (ISO-eight thousand eight hundred fifty nine-six-E)"},
+        {"Use ISO-2022-JP here.", "Use ISO-two thousand twenty two-JP here."},
     };
     tests::expectSaidByRouteAndBack(roro_tn_normalize_sentence_lang, cases);
     // Groups of digits before the last keep their readings: a number said whole before a

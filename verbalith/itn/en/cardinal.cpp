@@ -258,10 +258,15 @@ void join_hyphenated_tens(const std::vector<Pretoken>& pretokens, std::vector<Wh
 namespace {
 
 // "six-sixty": two number words joined by a hyphen that is no tens word's.
+// A code's one letter may follow the second ("nine-six-E" of "ISO-8859-6-E").
 bool joinsTwoNumbers(std::string_view lowered) {
     const std::size_t hyphen = lowered.find('-');
     if (hyphen == std::string_view::npos || hyphen == 0 || isHyphenatedTens(lowered)) return false;
-    return kindOf(lowered.substr(0, hyphen)) && kindOf(lowered.substr(hyphen + 1));
+    std::string_view second = lowered.substr(hyphen + 1);
+    if (second.size() > 2 && second[second.size() - 2] == '-' && second.back() >= 'a' && second.back() <= 'z') {
+        second.remove_suffix(2);
+    }
+    return kindOf(lowered.substr(0, hyphen)) && kindOf(second);
 }
 
 }  // namespace
