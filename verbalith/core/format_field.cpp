@@ -59,7 +59,8 @@ std::size_t percentFieldEnd(std::string_view text, std::size_t open) {
         named = true;
     }
     const std::size_t plain = at;
-    while (at < text.size() && std::string_view("-+#0").find(text[at]) != std::string_view::npos) ++at;
+    // The flags; "'" groups the thousands ("%'d").
+    while (at < text.size() && std::string_view("-+#0'").find(text[at]) != std::string_view::npos) ++at;
     skipCount(text, at);
     if (at < text.size() && text[at] == '.') {
         ++at;

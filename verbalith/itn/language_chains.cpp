@@ -506,9 +506,9 @@ std::optional<std::string> try_en_aviation_taggers(std::string_view span) {
 }
 
 std::string en_after_sentence(std::string written, std::string_view spoken) {
-    return itn::en::fraction::years_before_seconds(itn::en::chord_name::join_chord_names(itn::en::word::join_sharp_names(itn::en::help_marks::join_help_marks(itn::en::word::join_note_durations(itn::en::decimal::split_written_rows(itn::en::word::join_appendix_sections(itn::en::word::join_version_after_v(
+    return itn::en::fraction::years_before_seconds(itn::en::chord_name::join_chord_names(itn::en::word::join_sharp_names(itn::en::help_marks::join_help_marks(itn::en::word::join_note_durations(itn::en::decimal::split_written_rows(itn::en::word::join_appendix_sections(itn::en::word::join_byte_orders(itn::en::word::join_version_after_v(
         itn::en::word::join_numbers_in_paths(itn::en::word::join_session_labels(itn::en::word::join_trailing_plus(itn::en::word::join_slashes(itn::en::word::join_key_chords(
-            itn::en::word::join_variable_signs(itn::en::word::join_underscores(itn::en::word::join_doubled_plus_before_slash(itn::en::word::join_formula_signs(itn::en::word::join_complex_numbers(itn::en::word::join_plus_or_minus(std::move(written)))))))), spoken)))))), spoken))),
+            itn::en::word::join_variable_signs(itn::en::word::join_underscores(itn::en::word::join_doubled_plus_before_slash(itn::en::word::join_formula_signs(itn::en::word::join_complex_numbers(itn::en::word::join_plus_or_minus(std::move(written)))))))), spoken))), spoken)))), spoken))),
         spoken), spoken), spoken);
 }
 
@@ -547,7 +547,7 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
             return RankedResult{std::move(*answer), standardCardinalRank};
         }
     }
-    for (const Tagger reader : {&itn::en::telephone::parse_zone_offset, &itn::en::hex_number::parse, &itn::en::machine_name::parse, &itn::en::chemical_formula::parse, &itn::en::spelled_code::parse, &itn::en::code_number::parse, &itn::en::date::parse_bracketed_range, &itn::en::date::parse_day_comma_year, &itn::en::scripture::parse, &itn::en::electronic::parse_web_address, &itn::en::word::parse_doubled_plus, &itn::en::time::parse_clock_after_at, &itn::en::time::parse_year_and_clock,
+    for (const Tagger reader : {&itn::en::telephone::parse_zone_offset, &itn::en::hex_number::parse, &itn::en::machine_name::parse, &itn::en::machine_name::parse_glued_letter, &itn::en::chemical_formula::parse, &itn::en::spelled_code::parse, &itn::en::code_number::parse, &itn::en::date::parse_bracketed_range, &itn::en::date::parse_day_comma_year, &itn::en::scripture::parse, &itn::en::electronic::parse_web_address, &itn::en::word::parse_doubled_plus, &itn::en::time::parse_clock_after_at, &itn::en::time::parse_year_and_clock,
                                 &itn::en::time::parse_date_and_clock, &itn::en::time::parse_clock_and_zone,
                                 &itn::en::time::parse_hours_of_duration, &itn::en::house_number::parse,
                                 &itn::en::reference_number::parse_bug_closer, &itn::en::reference_number::parse_lone_after_mark,
@@ -582,6 +582,7 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     itn::en::reference_number::join_lone_after_mark(pretokens, runs);
     itn::en::reference_number::join_before_slash(pretokens, runs);
     itn::en::machine_name::join_machine_names(pretokens, runs);
+    itn::en::machine_name::join_glued_letters(pretokens, runs);
     itn::en::spelled_code::join_spelled_codes(pretokens, runs);
     itn::en::code_number::join_code_numbers(pretokens, runs);
     itn::en::chemical_formula::join_formulas(pretokens, runs);
@@ -642,6 +643,8 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
                   {&itn::en::punctuation::is_noun_after, &itn::en::punctuation::everyday_words,
                    &itn::en::spoken_numbers::number_rules, &itn::en::punctuation::is_noun_before, nullptr,
                    &itn::en::punctuation::is_noun_after_attribute, nullptr, &itn::en::punctuation::attributed_names});
+    // After the nouns the look around finds: "the third period?" keeps its ordinal.
+    itn::en::punctuation::keep_names_before_marks(pretokens, runs);
     // Last: an address's or a "C plus plus"'s words are no numbers or marks of the sentence.
     itn::en::word::join_doubled_plus(pretokens, runs);
     itn::en::electronic::join_web_addresses(pretokens, runs);

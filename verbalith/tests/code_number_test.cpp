@@ -199,6 +199,12 @@ TEST(CodeNumber, ChordsOfTheSystemsModifierComeBackWhole) {
         {"Press CommandCtrl plus F four now.", "Press CommandCtrl+F4 now."},
         {"Use CommandCtrl plus Shift plus F twelve.", "Use CommandCtrl+Shift+F12."},
         {"Then CommandCtrl plus A selects all.", "Then CommandCtrl+A selects all."},
+        // A help text's modifier glued to a digit key; a longer number stays apart.
+        {"press Ctrl one to scan", "press Ctrl1 to scan"},
+        {"zoom to fit with Ctrl zero.", "zoom to fit with Ctrl0."},
+        {"Alt two switches tabs", "Alt2 switches tabs"},
+        {"Ctrl twelve", "Ctrl 12"},
+        {"Shift two places", "Shift 2 places"},
     };
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }

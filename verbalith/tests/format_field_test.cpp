@@ -27,6 +27,7 @@ TEST(FormatField, FindsWhereAFieldEnds) {
         // A percent sign, not a field.
         {"50%d", 2, 0},        {"% of", 0, 0},        {"%", 0, 0},            {"%(a b)s", 0, 0},
         {"%(n)q", 0, 0},       {"(%i1)", 1, 0},       {"%e_0", 0, 0},         {"%d_x", 0, 0},         {"n*%pi", 2, 0},       {"%5<PRIi64>s", 0, 10},
+        {"%'d", 0, 3},         {"%'.2f,", 0, 5},
         // Braces that hold prose, code or a nested field.
         {"{a b}", 0, 0},       {"{1,2}", 0, 0},       {"{x!q}", 0, 0},        {"{{0}", 0, 0},
         {"{-x}", 0, 0},        {"{\xC3\xA9}", 0, 0},  {"0x12", 0, 0},
@@ -78,6 +79,9 @@ TEST(FormatField, StaysAsWrittenOnEveryRoute) {
         {"Saved {short_month} in {folder_name}", "Saved {short_month} in {folder_name}"},
         {"Set '#V1S#' as the value of #ATT2# in 3 rules", "Set '#V1S#' as the value of #ATT2# in three rules"},
         {"=total(#ATT#)#OP##V1# for #DF#", "=total(#ATT#)#OP##V1# for #DF#"},
+        // The thousands' flag.
+        {"Remove the %'d selected rows?", "Remove the %'d selected rows?"},
+        {"Freed %'.1f of %'d MB", "Freed %'.1f of %'d MB"},
     };
     verbalith::tests::expectSaidOnBothRoutesAndBack(cases);
 }

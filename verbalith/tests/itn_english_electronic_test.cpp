@@ -61,8 +61,19 @@ TEST(ItnEnglishElectronic, AWindowIsAnAddressOnlyWhenItHoldsNothingElse) {
         // A spoken symbol at either end belongs to the sentence.
         {"a dot", std::nullopt},
         {"dot com", std::nullopt},
+        // The article before the word "dot", unless a domain's or a file's ending follows.
+        {"a dot matrix", std::nullopt},
+        {"A dot shows", std::nullopt},
+        {"a dot here", std::nullopt},
+        {"a dot txt", "a.txt"},
+        {"a dot com", "a.com"},
+        {"a dot html", "a.html"},
+        {"a dot smith at mail dot com", "a.smith@mail.com"},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(electronic::parse_whole_address(spoken), written) << spoken;
+    const char* const prose[] = {"A dot matrix printer is loud.", "Print on a dot matrix printer.", "I put a dot here.",
+                                 "Use a dot product here.", "Open a.txt now."};
+    verbalith::tests::expectBothRoutesComeBack(prose, false);
 }
 
 // The capitals the written-to-spoken side says (an ending, a scheme, an extension) are no

@@ -297,6 +297,21 @@ TEST(ItnWord, GluesTheTrailingPlusOfALicenceOrAToolkit) {
         {"Add AB plus CD here.", "Add AB plus CD here."},
         {"Select IMAP plus the folder.", "Select IMAP plus the folder."},
         {"It is NFS plus two more.", "It is NFS + 2 more."},
+        // A disc's formats and their families; the word between two things stays.
+        {"Burn a DVD plus a case.", "Burn a DVD plus a case."},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+    const char* const trips[] = {"DVD+R dual layer", "Supports DVD+RW discs.", "Check if your drive accepts DVD+ or DVD- discs."};
+    tests::expectBothRoutesComeBack(trips, false);
+}
+
+// An encoding's byte order is said apart from its width and written glued to it again.
+TEST(ItnWord, GluesAnEncodingsByteOrder) {
+    const char* const trips[] = {"Unicode (UTF-16LE)", "Encode as UTF-32BE here.", "Read UCS-2LE text."};
+    tests::expectBothRoutesComeBack(trips, false);
+    const std::pair<const char*, const char*> cases[] = {
+        {"the LE mode", "the LE mode"},
+        {"UTF-16 LEVEL", "UTF-16 LEVEL"},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }
@@ -356,6 +371,27 @@ TEST(ItnWord, GluesTheNumberAPathsNameEndsWith) {
         {"The file /etc/X11/xorg.conf holds it.", "The file /etc/X11/xorg.conf holds it."},
         {"Look in /lib/modules/2.6 for them.", "Look in /lib/modules/2.6 for them."},
         {"Copy /etc/hosts two times.", "Copy /etc/hosts 2 times."},
+        // A zone's name said with its slash takes the number that ends the text; a slash
+        // said as the word keeps the number apart.
+        {"Asia/Riyadh eighty seven", "Asia/Riyadh87"},
+        {"Asia slash Riyadh eighty seven", "Asia/Riyadh 87"},
+        {"See Tools slash Options two", "See Tools/Options 2"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
+// The zones of the zone database come back as their names: the offset after a path's
+// "GMT", and no offset at all ("GMT0").
+TEST(ItnTelephone, WritesTheZonesOfTheZoneDatabaseBack) {
+    const char* const trips[] = {
+        "Etc/GMT0", "Etc/GMT+0", "Etc/GMT+5", "Etc/GMT+12", "Etc/GMT-14", "GMT0", "The zone GMT0 is the same as UTC.",
+        "Mideast/Riyadh89", "Use UTC+0 for logs.", "EST5EDT", "Choose PST8PDT or CST6CDT.",
+    };
+    tests::expectBothRoutesComeBack(trips, false);
+    const std::pair<const char*, const char*> cases[] = {
+        {"the GMT zero zone", "the GMT0 zone"},
+        {"the BEST five ADDITIONS", "the BEST 5 ADDITIONS"},
+        {"set Etc/GMT plus three", "set Etc/GMT+3"},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }
@@ -541,6 +577,58 @@ TEST(ItnMachineName, WritesADeviceOrAFormatAndItsNumberAsOneWord) {
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }
 
+// A program's name of a thing in camel case takes its number back glued; a name with one
+// small letter first or capitals last, and one inside a Scheme call, keeps its space.
+TEST(ItnMachineName, WritesACamelCaseNameAndItsNumberAsOneWord) {
+    const char* const trips[] = {
+        "Set rigidBody4 as the target.",
+        "Attach chargedParticle15 to the spring.",
+        "Open the file with backupJob21 selected.",
+        "Select coulombForce6, then apply.",
+        "gasLJForce2",
+        "mainWindow1.",
+        "Compare the macOS 14 menus.",
+        "(define (move) (theStep 3))",
+    };
+    tests::expectBothRoutesComeBack(trips, false);
+    const std::pair<const char*, const char*> cases[] = {
+        {"rename textLabel seven now", "rename textLabel7 now"},
+        {"the tempSensor twelve point five reading", "the tempSensor 12.5 reading"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
+// A network's generation and a multiplier are written glued to their number; before
+// another number the "x" is a size's, "zero x" opens a hexadecimal number, and in a
+// formula it is the variable.
+TEST(ItnMachineName, WritesAGenerationOrAMultiplierGluedToItsNumber) {
+    const char* const trips[] = {
+        "Enable 4G roaming",
+        "Prefer 4G, fall back to 3G",
+        "Mobile broadband (5G)",
+        "Play at 2x speed",
+        "Scale by 1.5x, then crop.",
+        "0.25x Speed",
+        "A 12x optical zoom",
+        // In a row after a slash, and before a network's name.
+        "The modem supports 2G/3G networks.",
+        "Only 2G/3G/4G bands are listed.",
+        "Prefer 4G/LTE when available",
+        "Zoom levels 1x/2x are offered.",
+    };
+    tests::expectBothRoutesComeBack(trips, false);
+    const std::pair<const char*, const char*> cases[] = {
+        {"a three x four grid", "a 3 x 4 grid"},
+        {"it was zero x factor", "it was zero x factor"},
+        {"twelve G of force", "12 G of force"},
+        // A formula's variable, in a function's bracket or said more than once.
+        {"the value log(ten x) grows", "the value log(10 x) grows"},
+        {"then y equals two x plus three x", "then y = 2 x + 3 x"},
+        {"two x/y is a fraction", "2 x/y is a fraction"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
 // A converter's or a tool's name with "2" for "to" inside comes back as one word on both
 // routes ("idf two vrml" came back "idf 2 vrml"); a count before a noun keeps its reading.
 TEST(ItnMachineName, WritesAConvertersNameWithItsTwoAsOneWord) {
@@ -585,6 +673,21 @@ TEST(ItnMachineName, WritesAFormatInCapitalsAndItsVersionAsOneWord) {
         {"Read the FB three draft", "Read the FB 3 draft"},
         {"the mouse cursor's equatorial J two thousand coordinates (J two thousand)", "the mouse cursor's equatorial J2000 coordinates (J2000)"},
         {"the J two thousand and B one nine five zero frames", "the J2000 and B1950 frames"},
+        // A protocol's version after its "v", a format's plural.
+        {"uses MSCHAPv two and SNMPv three", "uses MSCHAPv2 and SNMPv3"},
+        {"convert the WAVs to MP three s", "convert the WAVs to MP3s"},
+        {"old MP four s and FAT thirty two s", "old MP4s and FAT32s"},
+        {"create .mts and .m two ts files", "create .mts and .m2ts files"},
+        // Video standards, playlists, a file system, a character set, a SIM's codes, name
+        // servers and a compressor, always written with their number.
+        {"Converting video file to MPEG two", "Converting video file to MPEG2"},
+        {"Save it as an M three U playlist", "Save it as an M3U playlist"},
+        {"F two FS is a flash file system.", "F2FS is a flash file system."},
+        {"Georgian (GEOSTD eight)", "Georgian (GEOSTD8)"},
+        {"SIM PIN two required, then PUK two", "SIM PIN2 required, then PUK2"},
+        {"Set DNS one and DNS two here.", "Set DNS1 and DNS2 here."},
+        {"Compress with bzip two now.", "Compress with bzip2 now."},
+        {"enter the pin two times", "enter the pin 2 times"},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
 }
@@ -693,6 +796,31 @@ TEST(ItnPunctuation, AMarkNameAfterAnAdjectiveStaysAWord) {
         {"chroot to a usable slash target directory", "chroot to a usable/target directory"},
         {"the directive tilde h reads bigfloats", "the directive ~ h reads bigfloats"},
         {"the misspelled underscore name method", "the misspelled_name method"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, dictated, "en");
+}
+
+// A mark's name with a written mark after it is the noun, as is one a budget or an
+// exact span names, or one a column or a type qualifies; typography's dashes are nouns.
+// Dictated without a written mark it is still the mark.
+TEST(ItnPunctuation, AMarkNameBeforeAWrittenMarkStaysAWord) {
+    const char* const trips[] = {
+        "Include the overall period?",
+        "Edit the note for this account and period.",
+        "Split the sum by overall period, then taxes.",
+        "Remove that extra comma!",
+        "Fix the trailing semicolon?",
+        "Choose the budget period carefully.",
+        "Current period totals",
+        "Sort by period type",
+        "Print the loss period columns",
+        "Em dash or en dash",
+    };
+    tests::expectBothRoutesComeBack(trips, true);
+    const std::pair<const char*, const char*> dictated[] = {
+        {"we are done period", "we are done ."},
+        {"thanks comma see you", "thanks , see you"},
+        {"the price is ten percent.", "the price is 10 %."},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, dictated, "en");
 }

@@ -90,7 +90,7 @@ TEST(EnglishSpokenNumbers, TheSubjectOneStaysAWord) {
 TEST(EnglishSpokenNumbers, ANumberInsideSingleQuotesIsRead) {
     const std::pair<const char*, const char*> cases[] = {
         {"type 'exit one' to leave", "type 'exit 1' to leave"},
-        {"compress it with 'bzip two' now", "compress it with 'bzip 2' now"},
+        {"compress it with 'bzip two' now", "compress it with 'bzip2' now"},
         {"the 'one hundred and two' dalmatians", "the '102' dalmatians"},
         {"read 'page seven' of it", "read 'page 7' of it"},
         {"the names 'gcc nine' and 'gcc ten'", "the names 'gcc 9' and 'gcc 10'"},

@@ -181,6 +181,12 @@ TEST(TnEnglishContext, SaysAStandardsNameOfCapitalsAndGroupsWithItsHyphens) {
         {"Read IPC-SM-782 now.", "Read IPC-SM-seven hundred eighty two now."},
         {"See the MIL-PRF-38535 list.", "See the MIL-PRF-three eight five three five list."},
         {"Use the EIA-RS-232 link (IPC-D-350).", "Use the EIA-RS-two hundred thirty two link (IPC-D-three hundred fifty)."},
+        // A character set's name: a group of digits said whole before the last.
+        {"Greek (ISO-8859-7)", "Greek (ISO-eight thousand eight hundred fifty nine-seven)"},
+        {"Use ISO-8859-15 here.", "Use ISO-eight thousand eight hundred fifty nine-fifteen here."},
+        {"Western (ISO-8859-1), the default.", "Western (ISO-eight thousand eight hundred fifty nine-one), the default."},
+        {"Arabic (ISO-8859-6-E)", "Arabic (ISO-eight thousand eight hundred fifty nine-six-E)"},
+        {"Use ISO-2022-JP here.", "Use ISO-two thousand twenty two-JP here."},
     };
     tests::expectSaidByRouteAndBack(roro_tn_normalize_sentence_lang, cases);
     // Groups of digits before the last keep their readings: a number said whole before a

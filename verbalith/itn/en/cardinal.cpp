@@ -258,10 +258,15 @@ void join_hyphenated_tens(const std::vector<Pretoken>& pretokens, std::vector<Wh
 namespace {
 
 // "six-sixty": two number words joined by a hyphen that is no tens word's.
+// A code's one letter may follow the second ("nine-six-E" of "ISO-8859-6-E").
 bool joinsTwoNumbers(std::string_view lowered) {
     const std::size_t hyphen = lowered.find('-');
     if (hyphen == std::string_view::npos || hyphen == 0 || isHyphenatedTens(lowered)) return false;
-    return kindOf(lowered.substr(0, hyphen)) && kindOf(lowered.substr(hyphen + 1));
+    std::string_view second = lowered.substr(hyphen + 1);
+    if (second.size() > 2 && second[second.size() - 2] == '-' && second.back() >= 'a' && second.back() <= 'z') {
+        second.remove_suffix(2);
+    }
+    return kindOf(lowered.substr(0, hyphen)) && kindOf(second);
 }
 
 }  // namespace
@@ -289,8 +294,14 @@ std::optional<std::pair<std::string, std::string>> split_at_number_hyphen(std::s
 
 void join_numbers_at_hyphen(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     const auto spaced = [&](std::size_t k) { return k < pretokens.size() && (k == 0 || !pretokens[k].prefix.empty()); };
+    // A closing mark glued after the second number ends it as a space does ("(ISO-eight
+    // thousand ... nine-seven)").
+    const auto ends = [&](std::size_t k) {
+        return k >= pretokens.size() || spaced(k) || pretokens[k].text == ")" || pretokens[k].text == "]" || pretokens[k].text == "," ||
+               pretokens[k].text == "." || pretokens[k].text == ";";
+    };
     for (std::size_t c = 0; c < pretokens.size(); ++c) {
-        if (pretokens[c].text.find('-') == std::string::npos || !spaced(c) || (c + 1 < pretokens.size() && !spaced(c + 1)) ||
+        if (pretokens[c].text.find('-') == std::string::npos || !spaced(c) || !ends(c + 1) ||
             !joinsTwoNumbers(asciiLowercase(pretokens[c].text))) {
             continue;
         }

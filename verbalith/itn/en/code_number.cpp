@@ -44,8 +44,13 @@ bool isAmountWord(std::string_view word) {
     return letters == "dollar" || letters == "dollars";
 }
 
+// A modifier key a help text writes glued to a digit key ("Ctrl1", "Alt2").
+bool isModifierKey(std::string_view word) {
+    return word == "Ctrl" || word == "Alt";
+}
+
 bool isHead(std::string_view word) {
-    return isLetter(word) || isVariable(word) || isChordKey(word);
+    return isLetter(word) || isVariable(word) || isChordKey(word) || isModifierKey(word);
 }
 
 // A chord's last key with a number is a function key, "F1" to "F24".
@@ -139,7 +144,7 @@ std::optional<std::string> parse(std::string_view span) {
     // zero one") or without it ("B two hundred").
     if (isLetter(head) && trimmed.find(" and ") != std::string_view::npos) return std::nullopt;
     const std::optional<std::string> digits = codeNumber(trimmed.substr(space + 1));
-    if (!digits || (isChordKey(head) && !isFunctionKeyNumber(*digits))) return std::nullopt;
+    if (!digits || (isChordKey(head) && !isFunctionKeyNumber(*digits)) || (isModifierKey(head) && digits->size() != 1)) return std::nullopt;
     return std::string(head) + *digits;
 }
 

@@ -259,6 +259,21 @@ bool spellsAtInCapitals(std::string_view span) {
     return capitalAt && lowerCase;
 }
 
+// "a dot matrix", "a dot here": the article before the word "dot", not a host "a" in
+// prose. A domain or a file named so ends in a short or a known ending ("a dot com",
+// "a dot txt"); the written side reads no longer one as a domain at all.
+bool articleBeforeDot(std::string_view span, std::string_view address) {
+    const std::vector<std::string_view> words = splitWords(span);
+    if (words.size() < 3 || !(equalsIgnoringAsciiCase(words[0], "a") || words[0] == "I") || !equalsIgnoringAsciiCase(words[1], "dot")) {
+        return false;
+    }
+    if (address.find_first_of("@/:") != std::string_view::npos) return false;
+    const std::string ending = asciiLowercase(address.substr(address.rfind('.') + 1));
+    constexpr std::size_t longestPlainEnding = 3;
+    using namespace tn::en::electronic;
+    return ending.size() > longestPlainEnding && !GTLD().count(ending) && !CCTLD().count(ending) && !EXT_UPPER().count(ending);
+}
+
 }  // namespace
 
 std::string parse_domain_part_with_case(std::string_view text) {
@@ -312,7 +327,10 @@ std::optional<std::string> parse_whole_address(std::string_view span) {
     // No spoken address holds a bracket: one opens the address after the words before it
     // ("Haugh two (jfh at ...").
     if (span.find_first_of("()[]{}") != std::string_view::npos || spellsAtInCapitals(span)) return std::nullopt;
-    if (std::optional<std::string> address = lone_address(span, words, &parse)) return address;
+    if (std::optional<std::string> address = lone_address(span, words, &parse)) {
+        if (articleBeforeDot(span, *address)) return std::nullopt;
+        return address;
+    }
     // A web address may end in its own slash ("h t t p colon slash slash alpha dot org
     // slash"), which a symbol at the end of another window is not.
     const std::string_view trimmed = trim(span);

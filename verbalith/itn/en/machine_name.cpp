@@ -1,9 +1,11 @@
 #include "verbalith/itn/en/machine_name.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
+#include "verbalith/itn/en/decimal.hpp"
 #include "verbalith/itn/en/spelled_code.hpp"
 #include "verbalith/itn/en/spoken_numbers.hpp"
 #include "verbalith/itn/shared/number_runs.hpp"
@@ -45,16 +47,23 @@ constexpr Name names[] = {
     // Numeronyms: "i eighteen n", "l ten n", "k eight s".
     {"i", "18", "n"}, {"l", "10", "n"}, {"k", "8", "s"},
     // Formats, plug-in kinds, file systems, protocols and standards written in capitals
-    // with their version: e-book and project files (AZW3, FB2, AUP3), audio (MP2, AC3, M4A,
-    // RF64, ID3 tags), plug-ins (VST3, LV2), compound documents (OLE2), FAT32, WPA2,
-    // SMB3, IMAP4, POP3, and the hashes in capitals (SHA256; "sha two five six sum" is the
-    // tool's name, which its own reader joins).
+    // with their version: e-book and project files (AZW3, FB2, AUP3), audio and video
+    // (MP2, AC3, M4A, RF64, ID3 tags, a camera's m2ts, in any case), plug-ins (VST3, LV2),
+    // compound documents (OLE2), FAT32, WPA2, SMB3, IMAP4, POP3, and the hashes in
+    // capitals (SHA256; "sha two five six sum" is the tool's name, which its own reader
+    // joins).
     {"azw", "3", "", true}, {"azw", "4", "", true}, {"aup", "3", "", true}, {"fb", "2", "", true}, {"mp", "2", "", true},
     {"ac", "3", "", true}, {"m", "4", "a", true}, {"m", "4", "b", true}, {"m", "4", "v", true}, {"rf", "64", "", true},
-    {"id", "3", "", true}, {"vst", "2", "", true}, {"vst", "3", "", true}, {"lv", "2", "", true}, {"ole", "2", "", true},
+    {"id", "3", "", true}, {"m", "2", "ts"}, {"vst", "2", "", true}, {"vst", "3", "", true}, {"lv", "2", "", true}, {"ole", "2", "", true},
     {"fat", "12", "", true}, {"fat", "16", "", true}, {"fat", "32", "", true}, {"wpa", "2", "", true}, {"wpa", "3", "", true},
     {"smb", "2", "", true}, {"smb", "3", "", true}, {"imap", "4", "", true}, {"pop", "3", "", true},
     {"sha", "224", "", true}, {"sha", "256", "", true}, {"sha", "384", "", true}, {"sha", "512", "", true},
+    // Video standards, playlists, a flash file system, a character set, a SIM's second
+    // codes and a network's name servers (MPEG2, M3U, F2FS, GEOSTD8, PIN2, DNS1), and the
+    // compressor bzip2.
+    {"mpeg", "1", "", true}, {"mpeg", "2", "", true}, {"mpeg", "4", "", true}, {"m", "3", "u", true}, {"f", "2", "fs", true},
+    {"geostd", "8", "", true}, {"pin", "2", "", true}, {"puk", "2", "", true}, {"dns", "1", "", true}, {"dns", "2", "", true},
+    {"bzip", "2", ""},
     // The key and certificate formats and the sign-in protocol by their version
     // (PKCS11, PKCS12, OAuth2).
     {"pkcs", "7", "", true}, {"pkcs", "8", "", true}, {"pkcs", "11", "", true}, {"pkcs", "12", "", true},
@@ -96,11 +105,37 @@ bool mayBeStem(std::string_view word) {
     });
 }
 
+// A program's name of a thing in camel case, "softBodySpring", "gasLJForce": its number
+// is glued, as a name in prose with a capital inside is not ("iPhone 15", "PowerPoint
+// 2010", "macOS 14": one small letter first, a capital first, or capitals last).
+bool isCamelCaseName(std::string_view word) {
+    const auto small = [](char c) { return c >= 'a' && c <= 'z'; };
+    if (word.size() < 4 || !small(word[0]) || !small(word[1]) || !small(word.back()) || !isLetters(word)) return false;
+    for (std::size_t i = 2; i < word.size(); ++i) {
+        if (word[i] >= 'A' && word[i] <= 'Z') return true;
+    }
+    return false;
+}
+
+// A protocol's or a format's capitals with its version's "v" ("MSCHAPv", "SNMPv",
+// "SSLv"): the version is glued after it.
+bool isVersionedName(std::string_view word) {
+    constexpr std::size_t shortest = 3;
+    return word.size() >= shortest && word.back() == 'v' &&
+           std::all_of(word.begin(), word.end() - 1, [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
 }  // namespace
 
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view trimmed = trim(span);
-    if (!mayBeStem(trimmed.substr(0, trimmed.find(' ')))) return std::nullopt;
+    const std::string_view first = trimmed.substr(0, trimmed.find(' '));
+    if (isCamelCaseName(first) || isVersionedName(first)) {
+        const std::optional<std::string> digits = spoken_numbers::write_whole_number(trim(trimmed.substr(first.size())));
+        if (!digits) return std::nullopt;
+        return std::string(first) + *digits;
+    }
+    if (!mayBeStem(first)) return std::nullopt;
     std::vector<std::string_view> words = splitWords(trimmed);
     // A path goes on after the name: "x eighty six/speculation" is "x86/speculation".
     std::string_view path;
@@ -127,7 +162,9 @@ std::optional<std::string> parse(std::string_view span) {
             constexpr std::size_t longestInterfaceNumber = 2;
             const bool number = n.number.empty() ? digits->size() <= longestInterfaceNumber : n.number == *digits;
             const bool written = !n.capitals || std::all_of(words[0].begin(), words[0].end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-            return n.stem == stem && number && n.ending == loweredEnding && written;
+            // "MP three s": a format's files, its plural glued too.
+            const bool plural = ending == "s" && n.ending.empty();
+            return n.stem == stem && number && (n.ending == loweredEnding || plural) && written;
         });
         // "MD five sum" is the hash's sum in prose, "md five sum" the tool.
         const bool checksumInProse = (loweredEnding == "sum" || loweredEnding == "sums") && !spelled_code::is_checksum_tool(words[0], ending);
@@ -141,10 +178,15 @@ void join_machine_names(const std::vector<Pretoken>& pretokens, std::vector<Whol
         return spoken_numbers::number_rules().isNumberWord(asciiLowercase(pretokens[k].text));
     };
     std::size_t r = 0;
+    // Brackets open before the word: a camel-case name inside them is Scheme's, written
+    // apart from its value ("(theWidth 20)").
+    int open = 0;
     for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
+        if (pretokens[k].text == "(") ++open;
+        if (pretokens[k].text == ")" && open > 0) --open;
         while (r < runs.size() && runs[r].end <= k) ++r;
         if (r < runs.size() && runs[r].begin <= k) continue;  // the stem inside a run
-        if (!mayBeStem(pretokens[k].text)) continue;
+        if (!mayBeStem(pretokens[k].text) && !isVersionedName(pretokens[k].text) && (open > 0 || !isCamelCaseName(pretokens[k].text))) continue;
         if (pretokens[k + 1].prefix.empty() || !isNumberWord(k + 1)) continue;
         // The number: the run that starts after the stem, or a lone number word ("eth zero").
         const bool run = r < runs.size() && runs[r].begin == k + 1;
@@ -155,7 +197,7 @@ void join_machine_names(const std::vector<Pretoken>& pretokens, std::vector<Whol
         std::string span = pretokens[k].text;
         for (std::size_t j = k + 1; j < end; ++j) span += pretokens[j].prefix + pretokens[j].text;
         const bool endingFollows = end < pretokens.size() && !pretokens[end].prefix.empty() &&
-                                   isEnding(asciiLowercase(pretokens[end].text)) &&
+                                   (isEnding(asciiLowercase(pretokens[end].text)) || pretokens[end].text == "s") &&
                                    (r + (run ? 1 : 0) >= runs.size() || runs[r + (run ? 1 : 0)].begin > end);
         if (endingFollows && parse(span + " " + pretokens[end].text)) {
             ++end;
@@ -164,6 +206,114 @@ void join_machine_names(const std::vector<Pretoken>& pretokens, std::vector<Whol
         }
         claim_run(runs, k, end);
         k = end - 1;
+    }
+}
+
+namespace {
+
+std::optional<std::string> parseOneGluedLetter(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    const std::size_t space = trimmed.rfind(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    const std::string_view letter = trimmed.substr(space + 1), number = trim(trimmed.substr(0, space));
+    if (letter == "x") {
+        if (number.find(" point ") != std::string_view::npos || number.starts_with("point ")) {
+            const std::optional<std::string> decimal = decimal::parse_point_decimal(asciiLowercase(number));
+            if (!decimal || decimal->starts_with('-')) return std::nullopt;
+            return *decimal + "x";
+        }
+    } else if (letter != "G") {
+        return std::nullopt;
+    }
+    const std::optional<std::string> digits = spoken_numbers::write_whole_number(number);
+    constexpr std::size_t longestGeneration = 1;
+    // "zero x" opens a hexadecimal number, said or not.
+    if (!digits || *digits == "0" || (letter == "G" && digits->size() > longestGeneration)) return std::nullopt;
+    return *digits + std::string(letter);
+}
+
+// "G" or "x" alone or before a slash ("G/three", "G/LTE"); empty for any other text.
+std::string_view gluedLetterOf(std::string_view text) {
+    const std::string_view letter = text.substr(0, text.find('/'));
+    return letter == "G" || letter == "x" ? letter : std::string_view{};
+}
+
+}  // namespace
+
+std::optional<std::string> parse_glued_letter(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    if (trimmed.find('/') == std::string_view::npos) return parseOneGluedLetter(trimmed);
+    // Generations or multipliers in a row ("two G/three G" is 2G/3G); a generation may
+    // come before a network's name ("four G/LTE").
+    std::string written, letter;
+    for (std::size_t begin = 0; begin <= trimmed.size();) {
+        const std::size_t slash = std::min(trimmed.find('/', begin), trimmed.size());
+        const std::string_view piece = trimmed.substr(begin, slash - begin);
+        if (!written.empty()) written += '/';
+        if (const std::optional<std::string> glued = parseOneGluedLetter(piece)) {
+            if (!letter.empty() && !glued->ends_with(letter)) return std::nullopt;
+            letter = glued->substr(glued->size() - 1);
+            written += *glued;
+        } else if (slash == trimmed.size() && letter == "G" && isLetters(piece)) {
+            written += piece;
+        } else {
+            return std::nullopt;
+        }
+        begin = slash + 1;
+    }
+    return written;
+}
+
+void join_glued_letters(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    const auto isNumberWord = [&](std::size_t k) {
+        return k < pretokens.size() && spoken_numbers::number_rules().isNumberWord(asciiLowercase(pretokens[k].text));
+    };
+    // A formula's "x" is its variable, said more than once or inside a function's
+    // bracket ("log(ten x)", "x underscore one x underscore two"): no multiplier there.
+    const bool formula = std::count_if(pretokens.begin(), pretokens.end(), [](const Pretoken& p) { return p.text == "x"; }) > 1;
+    std::vector<bool> inCall(pretokens.size(), false);
+    int calls = 0;
+    for (std::size_t k = 0; k < pretokens.size(); ++k) {
+        if (pretokens[k].text == "(" && k > 0 && pretokens[k].prefix.empty() && !pretokens[k - 1].text.empty() &&
+            std::isalnum(static_cast<unsigned char>(pretokens[k - 1].text.back()))) {
+            ++calls;
+        } else if (pretokens[k].text == ")" && calls > 0) {
+            --calls;
+        }
+        inCall[k] = calls > 0;
+    }
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const std::size_t k = runs[r].end;
+        if (k >= pretokens.size() || pretokens[k].prefix.empty()) continue;
+        const std::string_view letter = gluedLetterOf(pretokens[k].text);
+        if (letter.empty()) continue;
+        // A slash after the letter goes on to the next one ("two G/three G") or to a
+        // name ("four G/LTE"): the row is one run.
+        std::size_t end = k + 1;
+        for (std::size_t j = k; j < pretokens.size() && pretokens[j].text.size() > letter.size() &&
+                                gluedLetterOf(pretokens[j].text) == letter;) {
+            const std::string tail = asciiLowercase(std::string_view(pretokens[j].text).substr(letter.size() + 1));
+            if (!spoken_numbers::number_rules().isNumberWord(tail)) break;
+            std::size_t next = j + 1;
+            while (isNumberWord(next) && !pretokens[next].prefix.empty()) ++next;
+            if (next == pretokens.size() || pretokens[next].prefix.empty() || gluedLetterOf(pretokens[next].text) != letter) break;
+            end = next + 1;
+            j = next;
+        }
+        // "three x four" is a size or a product; a run claimed up to the letter is no
+        // number of its own.
+        if (isNumberWord(k + 1) || (end == k + 1 && r + 1 < runs.size() && runs[r + 1].begin <= k)) continue;
+        if (letter == "x" && (formula || inCall[k])) continue;
+        // A decimal's whole part and "point" stand before its fraction's run.
+        std::size_t begin = runs[r].begin;
+        if (begin >= 2 && asciiLowercase(pretokens[begin - 1].text) == "point" && isNumberWord(begin - 2)) {
+            begin = r > 0 && runs[r - 1].end == begin - 1 ? runs[r - 1].begin : begin - 2;
+        }
+        std::string span = pretokens[begin].text;
+        for (std::size_t j = begin + 1; j < end; ++j) span += pretokens[j].prefix + pretokens[j].text;
+        if (!parse_glued_letter(span)) continue;
+        claim_run(runs, begin, end);
+        r = static_cast<std::size_t>(std::find(runs.begin(), runs.end(), WholeRun{begin, end}) - runs.begin());
     }
 }
 

@@ -82,12 +82,14 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         "payment", "interest", "settlement", "grace", "time", "trial", "billing", "coupon", "sample",
         "year",    "month",    "week",       "day",   "reporting", "accounting", "holding", "waiting",
         "notice",  "transition", "retention", "return", "rental", "forecast", "cooling", "calculation",
-        "rotation", "orbital", "revolution", "variation", "pulsation", "half-life", "corresponding"};
+        "rotation", "orbital", "revolution", "variation", "pulsation", "half-life", "corresponding",
+        "budget", "fiscal", "exact", "overall", "current", "closing", "opening", "quarterly", "monthly", "yearly"};
     if (word == "period" && std::find(std::begin(beforePeriod), std::end(beforePeriod), previous) != std::end(beforePeriod)) return true;
     // A score's marks and intervals: "augmentation dot", "syntonic comma".
     static constexpr std::pair<std::string_view, std::string_view> musicNouns[] = {
         {"augmentation", "dot"}, {"staccato", "dot"}, {"coupler", "dot"},
-        {"syntonic", "comma"},   {"septimal", "comma"}, {"pythagorean", "comma"}, {"ditonic", "comma"}};
+        {"syntonic", "comma"},   {"septimal", "comma"}, {"pythagorean", "comma"}, {"ditonic", "comma"},
+        {"em", "dash"},          {"en", "dash"}};
     if (std::find(std::begin(musicNouns), std::end(musicNouns), std::pair{previous, word}) != std::end(musicNouns)) return true;
     // "the third comma", "the previous period": an ordinal or a word that picks one out.
     // Not a mark that joins a name's or a path's words ("current underscore mnt").
@@ -130,8 +132,11 @@ bool is_noun_before(std::string_view word, std::string_view next) {
     // Only the names of marks prose names by their word: "% as they are" is the sign.
     static constexpr std::string_view named[] = {"period", "comma", "colon", "semicolon", "hyphen", "dash", "hash", "tilde", "asterisk"};
     static constexpr std::string_view qualifying[] = {"as", "separated", "delimited", "length", "character", "characters", "size", "distance"};
-    // "period of time"; "dot distance", "dot size" (a code's "dot length" is its field).
-    if ((word == "period" && next == "of") || (word == "dot" && (next == "distance" || next == "size"))) return true;
+    // "period of time", "period column", "period type"; "dot distance", "dot size",
+    // "dot matrix" (a code's "dot length" is its field).
+    static constexpr std::string_view periodQualifying[] = {"of", "column", "columns", "type", "types", "selection", "total", "totals"};
+    if (word == "period" && std::find(std::begin(periodQualifying), std::end(periodQualifying), next) != std::end(periodQualifying)) return true;
+    if (word == "dot" && (next == "distance" || next == "size" || next == "matrix")) return true;
     return std::find(std::begin(named), std::end(named), word) != std::end(named) &&
            std::find(std::begin(qualifying), std::end(qualifying), next) != std::end(qualifying);
 }
@@ -263,6 +268,22 @@ void keep_names_in_labels(const std::vector<Pretoken>& pretokens, std::vector<Wh
                 continue;
             }
             k = end - 1;
+        }
+    });
+}
+
+void keep_names_before_marks(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    // "include overall period?", "the account and period.": a dictated mark is never
+    // followed by a written one, so the name there is the noun. Not the names said for
+    // a sign alone ("%." is said "percent."), which come back as the sign.
+    static constexpr std::string_view nouns[] = {"period", "comma", "colon", "semicolon", "hyphen", "dash"};
+    static constexpr std::string_view marks[] = {".", "?", "!", ",", ";"};
+    addKeptRuns(runs, [&](const auto& keep) {
+        for (std::size_t k = 1; k + 1 < pretokens.size(); ++k) {
+            const Pretoken& next = pretokens[k + 1];
+            if (!next.prefix.empty() || std::find(std::begin(marks), std::end(marks), next.text) == std::end(marks)) continue;
+            if (std::find(std::begin(nouns), std::end(nouns), asciiLowercase(pretokens[k].text)) == std::end(nouns)) continue;
+            keep(k, k + 2);
         }
     });
 }

@@ -49,6 +49,10 @@ void keep_mentioned_names(const std::vector<Pretoken>& pretokens, std::vector<Wh
 // a neighbour. A dictated mark is said in lower case and has no written colon after it.
 void keep_names_in_labels(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
+// A prose mark's name with a written mark glued after it ("overall period?") is the
+// noun: a dictated mark has none. Each is kept whole with that mark.
+void keep_names_before_marks(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
 // The mark names that are everyday words first ("plus it is cheap"): a mark only
 // before a number ("two plus two"). Lower-case.
 std::span<const std::string_view> everyday_words();

@@ -1,6 +1,7 @@
 #include "verbalith/itn/en/telephone.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "verbalith/core/integer_text.hpp"
@@ -297,6 +298,9 @@ std::optional<std::string> timeZoneOffset(std::string_view lowered) {
     for (const std::string_view zone : {"utc ", "gmt "}) {
         if (!startsWith(lowered, zone)) continue;
         const std::string_view rest = lowered.substr(zone.size());
+        const std::string_view name = zone == "utc " ? "UTC" : "GMT";
+        // The zone of no offset as a system names it ("gmt zero" is GMT0).
+        if (rest == "zero") return std::string(name) + "0";
         const char* sign = startsWith(rest, "plus ") ? "+" : startsWith(rest, "minus ") ? "-" : nullptr;
         if (!sign) return std::nullopt;
         const std::vector<std::string_view> words = splitWords(rest.substr(rest.find(' ') + 1));
@@ -309,7 +313,7 @@ std::optional<std::string> timeZoneOffset(std::string_view lowered) {
         if (words.size() == 2 && words[1] == "thirty") minutes = ":30";
         if (words.size() == 3 && words[1] == "forty" && words[2] == "five") minutes = ":45";
         if (words.size() > 1 && minutes.empty()) return std::nullopt;
-        return std::string(zone == "utc " ? "UTC" : "GMT") + sign + std::to_string(static_cast<int>(*value)) + minutes;
+        return std::string(name) + sign + std::to_string(static_cast<int>(*value)) + minutes;
     }
     const char* sign = startsWith(lowered, "plus ") ? "+" : startsWith(lowered, "minus ") ? "-" : nullptr;
     if (!sign) return std::nullopt;
@@ -331,22 +335,31 @@ bool isSignWord(std::string_view word) {
     return word == "plus" || word == "minus";
 }
 
+// Where the zone's own name starts in a word: after the folders of its path in the
+// zone database ("etc/gmt"), else at 0.
+std::size_t zoneNameStart(std::string_view lowered) {
+    const std::size_t slash = lowered.rfind('/');
+    return slash == std::string_view::npos || slash == 0 ? 0 : slash + 1;
+}
+
 }  // namespace
 
 void join_zone_offsets(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     auto word = [&](std::size_t i) { return i < pretokens.size() ? asciiLowercase(pretokens[i].text) : std::string(); };
     auto offsetEnd = [&](std::size_t i) -> std::size_t {
-        const std::string first = word(i);
-        const bool zone = first == "utc" || first == "gmt";
-        if ((!zone && !isSignWord(first)) || (zone && !isSignWord(word(i + 1)))) return 0;
+        const std::string whole = word(i), name = whole.substr(zoneNameStart(whole));
+        const bool zone = name == "utc" || name == "gmt";
+        const std::string first = zone ? name : whole;
+        const bool noOffset = zone && word(i + 1) == "zero";
+        if ((!zone && !isSignWord(first)) || (zone && !isSignWord(word(i + 1)) && !noOffset)) return 0;
         const auto reads = [&](std::size_t n) {
             if (i + n > pretokens.size()) return false;
-            std::string span;
-            for (std::size_t k = i; k < i + n; ++k) span += (k > i ? " " : "") + word(k);
+            std::string span = first;
+            for (std::size_t k = i + 1; k < i + n; ++k) span += " " + word(k);
             return timeZoneOffset(span).has_value();
         };
         // After a zone the hours, and perhaps the quarter hours past them in one or two words.
-        std::size_t length = 5;
+        std::size_t length = noOffset ? 2 : 5;
         while (!reads(length) && zone && length > 3) --length;
         if (!reads(length)) return 0;
         // "plus zero two zero zero one" is a telephone number.
@@ -523,7 +536,14 @@ void join_digit_groups(const std::vector<Pretoken>& pretokens, std::vector<Whole
 }
 
 std::optional<std::string> parse_zone_offset(std::string_view span) {
-    return timeZoneOffset(lowercase(trim(span)));
+    const std::string_view trimmed = trim(span);
+    const std::string lowered = lowercase(trimmed);
+    // The folders of the zone's path keep their case ("Etc/GMT plus five" is Etc/GMT+5).
+    const std::size_t name = zoneNameStart(std::string_view(lowered).substr(0, lowered.find(' ')));
+    if (name > 0 && lowered.size() != trimmed.size()) return std::nullopt;
+    const std::optional<std::string> offset = timeZoneOffset(std::string_view(lowered).substr(name));
+    if (!offset || (name > 0 && !std::isalpha(static_cast<unsigned char>((*offset)[0])))) return std::nullopt;
+    return std::string(trimmed.substr(0, name)) + *offset;
 }
 
 std::optional<std::string> parse(std::string_view span) {

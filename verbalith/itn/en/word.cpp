@@ -531,6 +531,43 @@ std::string join_version_after_v(std::string sentence) {
     return sentence;
 }
 
+std::string join_byte_orders(std::string sentence) {
+    for (const std::string_view order : {std::string_view(" LE"), std::string_view(" BE")}) {
+        for (std::size_t at = sentence.find(order); at != std::string::npos; at = sentence.find(order, at + 1)) {
+            const std::size_t after = at + order.size();
+            if (after < sentence.size() && isNameChar(sentence[after])) continue;
+            std::size_t digits = at;
+            while (digits > 0 && sentence[digits - 1] >= '0' && sentence[digits - 1] <= '9') --digits;
+            if (digits == at || digits < 4) continue;
+            const std::string_view name = std::string_view(sentence).substr(digits - 4, 4);
+            if ((name != "UTF-" && name != "UCS-") || (digits > 4 && isNameChar(sentence[digits - 5]))) continue;
+            sentence.erase(at, 1);
+        }
+    }
+    // "EST5EDT", "PST8PDT": the zone's standard and summer abbreviations around its hours.
+    const auto isAbbreviation = [](std::string_view word, std::string_view ending) {
+        return word.size() >= 3 && word.size() <= 4 && word.ends_with(ending) &&
+               std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    };
+    for (std::size_t at = sentence.find("ST "); at != std::string::npos; at = sentence.find("ST ", at + 1)) {
+        std::size_t start = at;
+        while (start > 0 && sentence[start - 1] >= 'A' && sentence[start - 1] <= 'Z') --start;
+        std::size_t hours = at + 3;
+        while (hours < sentence.size() && sentence[hours] >= '0' && sentence[hours] <= '9') ++hours;
+        if (hours == at + 3 || hours - at - 3 > 2 || hours >= sentence.size() || sentence[hours] != ' ') continue;
+        std::size_t end = hours + 1;
+        while (end < sentence.size() && sentence[end] >= 'A' && sentence[end] <= 'Z') ++end;
+        if ((start > 0 && isNameChar(sentence[start - 1])) || (end < sentence.size() && isNameChar(sentence[end])) ||
+            !isAbbreviation(std::string_view(sentence).substr(start, at + 2 - start), "ST") ||
+            !isAbbreviation(std::string_view(sentence).substr(hours + 1, end - hours - 1), "DT")) {
+            continue;
+        }
+        sentence.erase(hours, 1);
+        sentence.erase(at + 2, 1);
+    }
+    return sentence;
+}
+
 std::string join_appendix_sections(std::string sentence) {
     const auto isDigitAt = [&](std::size_t at) { return at < sentence.size() && sentence[at] >= '0' && sentence[at] <= '9'; };
     for (std::size_t at = sentence.find(" ."); at != std::string::npos; at = sentence.find(" .", at + 1)) {
@@ -611,6 +648,17 @@ std::string join_trailing_plus(std::string sentence) {
             while (start > 0 && sentence[start - 1] != ' ') --start;
             while (start < at && !isNameChar(sentence[start])) ++start;
             const std::string_view name = std::string_view(sentence).substr(start, at - start);
+            // A disc's formats are written with their sign: "DVD plus R" is DVD+R, and
+            // "DVD plus or DVD minus" names both families.
+            if (plus == " plus" && name == "DVD") {
+                const std::string_view next = std::string_view(sentence).substr(std::min(after + 1, sentence.size()));
+                const std::string_view format = next.substr(0, nameLength(next));
+                const bool spaced = after < sentence.size() && sentence[after] == ' ';
+                const bool glued = spaced && (format == "R" || format == "RW");
+                // Not the word between two things ("a DVD plus a case").
+                if (glued || !spaced || format == "or" || format == "and") sentence.replace(at, plus.size() + (glued ? 1 : 0), "+");
+                continue;
+            }
             if (!takesTrailingPlus(name) && !(plus == " plus" && isCapitalsNameBeforeNoOperand(name, std::string_view(sentence).substr(after)))) {
                 continue;
             }
@@ -648,9 +696,18 @@ std::optional<std::string> digitsOf(std::string_view word) {
     return std::nullopt;
 }
 
+// "Asia/Riyadh", "Etc/GMT": names that open with a capital, joined by slashes.
+bool isZonePath(std::string_view path) {
+    const std::vector<std::string_view> names = splitAt(path, '/');
+    return names.size() >= 2 && std::all_of(names.begin(), names.end(), [](std::string_view name) {
+        return !name.empty() && name[0] >= 'A' && name[0] <= 'Z' &&
+               std::all_of(name.begin(), name.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+    });
+}
+
 }  // namespace
 
-std::string join_numbers_in_paths(std::string sentence) {
+std::string join_numbers_in_paths(std::string sentence, std::string_view spoken) {
     if (sentence.find('/') == std::string::npos) return sentence;
     const auto wordEnd = [&](std::size_t from) { return std::min(sentence.find(' ', from), sentence.size()); };
     std::size_t start = 0;
@@ -682,7 +739,11 @@ std::string join_numbers_in_paths(std::string sentence) {
                                          : std::string_view();
         const bool nameGoesOn = rest.empty() && nameLength(after) > 0 && nameLength(after) < after.size() &&
                                 std::isalpha(static_cast<unsigned char>(after[0])) && after[nameLength(after)] == '/';
-        if (!device && !goesOn && !nameGoesOn) {
+        // A zone database's name keeps the number said after it glued ("Asia/Riyadh
+        // eighty seven" is Asia/Riyadh87): a slash said between two names is the word.
+        const bool zoneName = rest.empty() && after.empty() && isZonePath(path.substr(open)) &&
+                              spoken.find(std::string(path.substr(open)) + " ") != std::string_view::npos;
+        if (!device && !goesOn && !nameGoesOn && !zoneName) {
             start = at + 1;
             continue;
         }

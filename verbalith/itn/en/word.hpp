@@ -46,6 +46,10 @@ std::string join_note_durations(std::string sentence);
 // tag names it.
 std::string join_version_after_v(std::string sentence);
 
+// "UTF-16 LE" is "UTF-16LE": an encoding's byte order is written glued to its width; and
+// a zone's rule of standard time, its hours and summer time ("EST 5 EDT") is one name.
+std::string join_byte_orders(std::string sentence);
+
 // "B .4 .7" is "B.4.7": an appendix's section, its capital said alone and then its
 // numbers each after "point", as "B point four point seven" is written.
 std::string join_appendix_sections(std::string sentence);
@@ -86,8 +90,9 @@ std::string join_sharp_names(std::string sentence, std::string_view spoken);
 // The number a path's folder or file name ends with, which the written-to-spoken side
 // says apart ("/dev/md zero", "/etc/apache two/envvars", "/etc/fail two ban/"): glued
 // back where the path goes on after it, or where the path names a device (whose name
-// always carries its number).
-std::string join_numbers_in_paths(std::string sentence);
+// always carries its number), and where a zone's name said with its slash ends the text
+// ("Asia/Riyadh eighty seven").
+std::string join_numbers_in_paths(std::string sentence, std::string_view spoken);
 
 // Each as one run, which "plus" would otherwise open or join as a sign.
 void join_doubled_plus(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);

@@ -386,17 +386,19 @@ bool isWrittenNumber(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return isDigit(c) || c == ',' || c == '.'; });
 }
 
-// "IPC-D-356", "MIL-STD-810": a standard's or a part's name, groups of capitals a hyphen
-// apart and a last group of digits. Said as a code, its hyphens kept: the telephone reader
-// took it for a lettered number ("IPC D three hundred fifty six"), which opens on digits
-// ("1-800-GOT-JUNK"). Groups of digits before the last stay with the readers they had: a
-// number said whole before a hyphen ("CVE-2020-14331": "two thousand twenty-one four ...")
-// would come back as a compound.
+// "IPC-D-356", "MIL-STD-810", "ISO-8859-15": a standard's, a part's or a character set's
+// name, capitals and then groups a hyphen apart, the last one digits (or capitals after
+// digits). Said as a code, its
+// hyphens kept: the telephone reader took it for a lettered number ("IPC D three hundred
+// fifty six"), which opens on digits ("1-800-GOT-JUNK"). A group of digits before the last
+// is one said whole that ends in no tens word: "CVE-2020-14331" ("two thousand twenty-one
+// four ...") would come back as a compound, and keeps the readers it had.
 bool isCodeOfCapitalsAndGroups(std::string_view core) {
     const std::size_t first = core.find('-');
     if (first < 2 || first == std::string_view::npos || core.find('-', first + 1) == std::string_view::npos) return false;
     std::size_t begin = 0;
-    bool last = false;
+    // After a group of digits the last may be capitals too ("ISO-8859-6-E", "ISO-2022-JP").
+    bool last = false, saidWhole = false;
     while (!last) {
         std::size_t end = core.find('-', begin);
         last = end == std::string_view::npos;
@@ -404,7 +406,11 @@ bool isCodeOfCapitalsAndGroups(std::string_view core) {
         const std::string_view part = core.substr(begin, end - begin);
         if (part.empty()) return false;
         const bool capitals = std::all_of(part.begin(), part.end(), isUpper);
-        if (begin == 0 || !last ? !capitals : !allDigits(part)) return false;
+        constexpr std::size_t longestWhole = 4;
+        const bool whole = begin > 0 && !last && part.size() <= longestWhole && allDigits(part) && part[0] != '0' &&
+                           !(part.size() >= 2 && part.back() == '0' && part[part.size() - 2] >= '2');
+        if (begin == 0 || !last ? !capitals && !whole : !allDigits(part) && !(capitals && saidWhole)) return false;
+        saidWhole = saidWhole || whole;
         begin = end + 1;
     }
     return true;

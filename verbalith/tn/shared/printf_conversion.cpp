@@ -31,7 +31,8 @@ bool is_printf_conversion(std::string_view word) {
         if (!skipCount(word, digits) || digits != dollar || word[1] == '*') return false;
         at = dollar + 1;
     }
-    while (at < word.size() && std::string_view("-+#0").find(word[at]) != std::string_view::npos) ++at;
+    // The flags; "'" groups the thousands ("%'d").
+    while (at < word.size() && std::string_view("-+#0'").find(word[at]) != std::string_view::npos) ++at;
     skipCount(word, at);
     if (at < word.size() && word[at] == '.') {
         ++at;
