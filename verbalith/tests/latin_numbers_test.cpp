@@ -72,13 +72,14 @@ TEST(CjkDigitsInSentences, AreSaidInTheLanguagesLatinWords) {
         {"zh", "比例 1:2 的图像", "比例 1:2 的图像"},
         {"zh", "按 5:4 显示", "按 5:4 显示"},
         {"zh", "会议在 9:30 开始", "会议在 jiu dian san shi fen 开始"},
-        // Names, versions, paths and clock times keep their digits.
+        // Glued to the words, a clock time is said as set apart.
+        {"zh", "10:30开始", "shi dian san shi fen 开始"},
+        // Names, versions and paths keep their digits.
         {"zh", "x86架构和UTF-8编码", "x86架构和UTF-8编码"},
         {"zh", "Kerberos 5认证失败", "Kerberos 5认证失败"},
         {"zh", "[版本2 EABI]", "[版本2 EABI]"},
         {"zh", "请输入007号", "请输入007号"},
         {"zh", "1.8.6版", "1.8.6版"},
-        {"zh", "10:30开始", "10:30开始"},
         {"ja", "IPv4アドレス", "IPv4アドレス"},
         // The dash of a spaced range stays between the readings.
         {"ja", "s : 秒 (0 - 59)", "s : 秒 (zero - go juu kyuu)"},
