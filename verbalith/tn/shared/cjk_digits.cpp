@@ -273,8 +273,11 @@ std::string speak_digits_beside_cjk(std::string_view sentence,
         // A date written into the text is said by the date reading of the chain, as a
         // date set apart would be ("在2018年4月17日"), not number by number; so is a clock
         // time ("12:30，").
-        std::size_t date = dateEnd(sentence, i);
-        if (date == i) date = clockOrNumericDateEnd(sentence, i);
+        // Each begins with digits and a separator or 年 or 月 (their first byte is 0xE5 or 0xE6).
+        const std::size_t digitsEnd = i + digitsFrom(sentence, i);
+        const unsigned char next = digitsEnd < sentence.size() ? static_cast<unsigned char>(sentence[digitsEnd]) : 0;
+        std::size_t date = next == 0xE5 || next == 0xE6 ? dateEnd(sentence, i) : i;
+        if (date == i && (next == ':' || next == '/' || next == '-')) date = clockOrNumericDateEnd(sentence, i);
         if (date > i) {
             const char32_t before = characterBefore(sentence, i), after = characterAt(sentence, date);
             std::optional<std::string> said;
@@ -293,8 +296,7 @@ std::string speak_digits_beside_cjk(std::string_view sentence,
                 continue;
             }
         }
-        std::size_t end = i;
-        while (end < sentence.size() && isAsciiDigit(sentence[end])) ++end;
+        std::size_t end = digitsEnd;
         const bool leadingZero = sentence[i] == '0' && end - i > 1;
         // One decimal point, with digits after it, and a percent sign.
         if (end + 1 < sentence.size() && sentence[end] == '.' && isAsciiDigit(sentence[end + 1])) {
