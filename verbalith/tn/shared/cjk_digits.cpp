@@ -265,11 +265,11 @@ std::string speak_digits_beside_cjk(std::string_view sentence,
     std::string out;
     std::size_t copied = 0;
     std::size_t i = 0;
-    while (i < sentence.size()) {
-        if (!isAsciiDigit(sentence[i])) {
-            ++i;
-            continue;
-        }
+    const std::size_t size = sentence.size();
+    for (;;) {
+        // Most of a sentence is no digit: skipped in a loop of its own.
+        i = static_cast<std::size_t>(std::find_if(sentence.begin() + i, sentence.end(), [](char c) { return isAsciiDigit(c); }) - sentence.begin());
+        if (i >= size) break;
         // A date written into the text is said by the date reading of the chain, as a
         // date set apart would be ("在2018年4月17日"), not number by number; so is a clock
         // time ("12:30，").
