@@ -72,13 +72,14 @@ TEST(CjkDigitsInSentences, AreSaidInTheLanguagesLatinWords) {
         {"zh", "比例 1:2 的图像", "比例 1:2 的图像"},
         {"zh", "按 5:4 显示", "按 5:4 显示"},
         {"zh", "会议在 9:30 开始", "会议在 jiu dian san shi fen 开始"},
-        // Names, versions, paths and clock times keep their digits.
+        // Glued to the words, a clock time is said as set apart.
+        {"zh", "10:30开始", "shi dian san shi fen 开始"},
+        // Names, versions and paths keep their digits.
         {"zh", "x86架构和UTF-8编码", "x86架构和UTF-8编码"},
         {"zh", "Kerberos 5认证失败", "Kerberos 5认证失败"},
         {"zh", "[版本2 EABI]", "[版本2 EABI]"},
         {"zh", "请输入007号", "请输入007号"},
         {"zh", "1.8.6版", "1.8.6版"},
-        {"zh", "10:30开始", "10:30开始"},
         {"ja", "IPv4アドレス", "IPv4アドレス"},
         // The dash of a spaced range stays between the readings.
         {"ja", "s : 秒 (0 - 59)", "s : 秒 (zero - go juu kyuu)"},
@@ -111,6 +112,16 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"zh", "共有 yi qian ling er shi si 条", "共有 1024 条"},
         {"zh", "共 yi yi er qian san bai si shi wu wan liu qian qi bai ba shi jiu 个", "共 123456789 个"},
         {"zh", "和 yi qian yi bai 个和 yi bai yi shi 个和 shi yi 个", "和 1100 个和 110 个和 11 个"},
+        // Tens of the scale yi end like eleven ("shi yi"): what follows may say them only as
+        // the scale. Alone they stay eleven, as far more often meant.
+        {"zh", "共 shi yi ling wu 字节", "共 1000000005 字节"},
+        {"zh", "共 shi yi wu wan 行", "共 1000050000 行"},
+        {"zh", "大小 san shi yi ling ba shi", "大小 3000000080"},
+        {"zh", "约 qi shi yi er wan 人", "约 7000020000 人"},
+        {"zh", "共 yi bai yi shi yi ling wu bai 个", "共 11000000500 个"},
+        {"zh", "共 shi yi yi wan er qian san bai si shi wu 个", "共 1000012345 个"},
+        {"zh", "第 shi yi wu 行", "第 11 5 行"},
+        {"zh", "共 shi yi 个和 shi yi wan 个", "共 11 个和 110000 个"},
         {"zh", "di san 层", "第3 层"},
         {"zh", "温度 fu wu 度", "温度 -5 度"},
         {"zh", "版本 er dian wu 已发布", "版本 2.5 已发布"},

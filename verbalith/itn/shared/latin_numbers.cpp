@@ -99,8 +99,11 @@ bool isNumberWord(const LatinNumberWords& l, std::string_view w) {
 
 // A reading of the words by their values; whether it is how the language says the
 // number is checked after. A word that is both a digit and a scale (pinyin "yi") is the
-// scale after a count, unless it ends the tens or a place follows it.
-std::optional<std::int64_t> readValue(const LatinNumberWords& l, std::span<const Word> words) {
+// scale after a count, unless it ends the tens or a place follows it; with `tensCounted`
+// the tens count it too ("shi yi ling wu", 1,000,000,005). `digitEndedTens`, when given,
+// tells whether such a word was taken for the digit ending the tens.
+std::optional<std::int64_t> readValue(const LatinNumberWords& l, std::span<const Word> words, bool tensCounted = false,
+                                      bool* digitEndedTens = nullptr) {
     // Groups said so far, by their scales falling ("ichi man oku": the man group is
     // counted by the oku after it).
     struct Said {
@@ -120,8 +123,9 @@ std::optional<std::int64_t> readValue(const LatinNumberWords& l, std::span<const
         if (digit && scale) {
             const bool counted = group > 0 || pending >= 0;
             const bool placeNext = k + 1 < words.size() && valueIn(l.places, words[k + 1].text);
-            const bool afterTens = previousPlace == 10 || (k > 0 && valueIn(l.digits, words[k - 1].text) == 0);
+            const bool afterTens = (previousPlace == 10 && !tensCounted) || (k > 0 && valueIn(l.digits, words[k - 1].text) == 0);
             if (!counted || placeNext || afterTens) scale.reset();
+            if (digitEndedTens != nullptr && counted && !placeNext && previousPlace == 10) *digitEndedTens = true;
         }
         if (scale) {
             __int128 count = group + std::max<std::int64_t>(pending, 0);
@@ -174,8 +178,14 @@ bool saysExactly(const LatinNumberWords& l, std::span<const Word> words, std::in
 std::optional<std::pair<std::int64_t, std::size_t>> wholeNumber(const LatinNumberWords& l, std::span<const Word> words) {
     for (std::size_t n = std::min(words.size(), longestNumber); n > 0; --n) {
         const std::span<const Word> part = words.first(n);
-        if (const std::optional<std::int64_t> value = readValue(l, part); value && saysExactly(l, part, *value))
+        bool digitEndedTens = false;
+        if (const std::optional<std::int64_t> value = readValue(l, part, false, &digitEndedTens); value && saysExactly(l, part, *value))
             return std::pair{*value, n};
+        // "shi yi" alone is eleven; the words after it may say it only as ten of the scale.
+        if (digitEndedTens) {
+            if (const std::optional<std::int64_t> value = readValue(l, part, true); value && saysExactly(l, part, *value))
+                return std::pair{*value, n};
+        }
     }
     return std::nullopt;
 }

@@ -756,14 +756,12 @@ const FixedWords& fixed_words_of_every_pass() {
     return table;
 }
 
-namespace {
-
-// A financial numeral alone is nearly always a word of its own (登陆 log in, 收拾 tidy,
-// 队伍 queue, 肆意 wanton); amounts in these forms take two or more (拾伍, 伍佰).
-bool loneFinancialNumeral(std::u32string_view run) {
+bool is_lone_financial_numeral(std::u32string_view run) {
     static constexpr std::u32string_view financial = U"壹贰貳叁參肆伍陆陸柒捌玖拾佰仟";
     return run.size() == 1 && financial.find(run[0]) != std::u32string_view::npos;
 }
+
+namespace {
 
 // Two digit words or more led by a zero ("零零七") are a digit string said digit by
 // digit, written back whole with its zeros.
@@ -897,7 +895,7 @@ std::string replace_zh_numbers(std::string_view text) {
             continue;
         }
         std::optional<std::string> written = zeroLedDigits(run);
-        if (!written && !loneFinancialNumeral(run)) {
+        if (!written && !is_lone_financial_numeral(run)) {
             written = formatCardinal(run);
             if (written && written_without_groups(t.bytes.substr(0, t.offsets[i])) && written->find(',') != std::string::npos)
                 std::erase(*written, ',');

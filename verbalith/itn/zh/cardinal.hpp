@@ -22,6 +22,9 @@ namespace verbalith::itn::zh::cardinal {
 // One of the 35 numeral characters: digits 〇 零 一 壹 二 两 兩 贰 貳 三 叁 參 四 肆 五 伍
 // 六 陆 陸 七 柒 八 捌 九 玖, places 十 拾 百 佰 千 仟, large units 万 萬 亿 億.
 bool is_zh_numeral_char(char32_t c);
+// A financial numeral alone is nearly always a word of its own (登陆 log in, 收拾 tidy,
+// 队伍 queue, 肆意 wanton); amounts in these forms take two or more (拾伍, 伍佰).
+bool is_lone_financial_numeral(std::u32string_view run);
 
 // The value of one of the 25 digit characters; nothing for any other character.
 std::optional<int> zh_digit_value(char32_t c);

@@ -66,8 +66,10 @@ std::string process_suffix(std::string_view text, std::string_view marker) {
         std::size_t start = i;
         while (start > done && cardinal::is_zh_numeral_char(t.chars[start - 1])) --start;
         out += t.slice(done, start);
+        // 登陆日志, 大陆月饼: the word's numeral names no day or month.
+        const std::u32string_view run = std::u32string_view(t.chars).substr(start, i - start);
         const std::optional<std::int64_t> value =
-            start == i ? std::nullopt : cardinal::zh_to_number(std::u32string_view(t.chars).substr(start, i - start));
+            run.empty() || cardinal::is_lone_financial_numeral(run) ? std::nullopt : cardinal::zh_to_number(run);
         if (value) {
             out += std::to_string(*value);
         } else {

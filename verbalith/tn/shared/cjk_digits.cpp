@@ -105,6 +105,26 @@ std::size_t dateEnd(std::string_view text, std::size_t at) {
     return end;
 }
 
+// The end of a clock time ("12:30") or a date of numbers and separators ("2024/03/15",
+// "31-12-2001") written at `at`, or `at` when none stands there: glued to a character or
+// a full-width mark, it is read whole as a window set apart would be, not left in digits.
+// A ratio's second number has no two digits ("1:1", "16:9").
+std::size_t clockOrNumericDateEnd(std::string_view text, std::size_t at) {
+    std::size_t end = at + digitsFrom(text, at);
+    if (end == at || end >= text.size()) return at;
+    const char separator = text[end];
+    if (separator != ':' && separator != '/' && separator != '-') return at;
+    std::size_t parts = 1;
+    while (end + 1 < text.size() && text[end] == separator && isAsciiDigit(text[end + 1])) {
+        const std::size_t n = digitsFrom(text, end + 1);
+        if (separator == ':' && n != 2) return at;
+        end += 1 + n;
+        ++parts;
+    }
+    if (separator == ':' ? parts > 3 : parts != 3) return at;
+    return end;
+}
+
 }  // namespace
 
 bool is_zero_led_digits_past_blanks(std::string_view span) {
@@ -245,14 +265,20 @@ std::string speak_digits_beside_cjk(std::string_view sentence,
     std::string out;
     std::size_t copied = 0;
     std::size_t i = 0;
-    while (i < sentence.size()) {
-        if (!isAsciiDigit(sentence[i])) {
-            ++i;
-            continue;
-        }
+    const std::size_t size = sentence.size();
+    for (;;) {
+        // Most of a sentence is no digit: skipped in a loop of its own.
+        i = static_cast<std::size_t>(std::find_if(sentence.begin() + i, sentence.end(), [](char c) { return isAsciiDigit(c); }) - sentence.begin());
+        if (i >= size) break;
         // A date written into the text is said by the date reading of the chain, as a
-        // date set apart would be ("在2018年4月17日"), not number by number.
-        if (const std::size_t date = dateEnd(sentence, i); date > i) {
+        // date set apart would be ("在2018年4月17日"), not number by number; so is a clock
+        // time ("12:30，").
+        // Each begins with digits and a separator or 年 or 月 (their first byte is 0xE5 or 0xE6).
+        const std::size_t digitsEnd = i + digitsFrom(sentence, i);
+        const unsigned char next = digitsEnd < sentence.size() ? static_cast<unsigned char>(sentence[digitsEnd]) : 0;
+        std::size_t date = next == 0xE5 || next == 0xE6 ? dateEnd(sentence, i) : i;
+        if (date == i && (next == ':' || next == '/' || next == '-')) date = clockOrNumericDateEnd(sentence, i);
+        if (date > i) {
             const char32_t before = characterBefore(sentence, i), after = characterAt(sentence, date);
             std::optional<std::string> said;
             if (!bindsNumber(before) && !bindsNumber(after) && (is_cjk_character(before) || is_cjk_character(after)))
@@ -270,8 +296,7 @@ std::string speak_digits_beside_cjk(std::string_view sentence,
                 continue;
             }
         }
-        std::size_t end = i;
-        while (end < sentence.size() && isAsciiDigit(sentence[end])) ++end;
+        std::size_t end = digitsEnd;
         const bool leadingZero = sentence[i] == '0' && end - i > 1;
         // One decimal point, with digits after it, and a percent sign.
         if (end + 1 < sentence.size() && sentence[end] == '.' && isAsciiDigit(sentence[end + 1])) {
