@@ -14,6 +14,7 @@
 #include "verbalith/tn/es/sentence_context.hpp"
 #include "verbalith/tn/en/electronic.hpp"
 #include "verbalith/tn/en/math.hpp"
+#include "verbalith/tn/en/range.hpp"
 #include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
 #include "verbalith/tn/en/serial.hpp"
@@ -501,13 +502,14 @@ std::pair<std::size_t, std::size_t> powerAround(std::string_view text, std::size
     return {begin, end};
 }
 
-// A power ("x^2", "e^x") or a size ("1920×1080", "10 × 20 × 30 cm", "6.67×10⁻¹¹") is
-// read as the sentence route reads it, then the text by `read`: a class of the grammars for
-// them would slow every word the grammars read, and only a caret or a times sign opens one.
+// A power ("x^2", "e^x"), a size ("1920×1080", "10 × 20 × 30 cm", "6.67×10⁻¹¹"), a rate
+// ("meters/second") or two dates a dash joins ("Oct 1 - Dec 31") is read as the sentence
+// route reads it, then the text by `read`: classes of the grammars for them would slow
+// every word the grammars read, and only a caret, a times sign, a slash or a dash opens one.
 template <typename Read>
-std::string readingPowersAndSizes(std::string_view text, Read read) {
+std::string readingAheadOfTheGrammars(std::string_view text, Read read) {
     constexpr std::string_view times = "\xC3\x97";
-    if (text.find('^') == std::string_view::npos && text.find(times) == std::string_view::npos) return read(text);
+    if (text.find_first_of("^/-\xC3") == std::string_view::npos) return read(text);
     struct Reading {
         std::size_t begin, end;
         std::string spoken;
@@ -520,6 +522,49 @@ std::string readingPowersAndSizes(std::string_view text, Read read) {
             readings.push_back({begin, end, std::move(*spoken)});
         }
     }
+    // "meters/second": a rate, said "per".
+    for (std::size_t slash = text.find('/'); slash != std::string_view::npos; slash = text.find('/', slash + 1)) {
+        const auto [begin, end] = powerAround(text, slash);
+        if (!readings.empty() && begin < readings.back().end) continue;
+        if (std::optional<std::string> spoken = tn::en::electronic::rate_words(text.substr(begin, end - begin))) {
+            readings.push_back({begin, end, std::move(*spoken)});
+        }
+    }
+    // "Oct 1 - Dec 31", "Mar 31-Apr 2": two dates a dash joins, said "to".
+    for (std::size_t dash = text.find('-'); dash != std::string_view::npos; dash = text.find('-', dash + 1)) {
+        const bool spaced = dash > 0 && text[dash - 1] == ' ';
+        if (spaced != (dash + 1 < text.size() && text[dash + 1] == ' ')) continue;
+        // A month's name and a day on each side.
+        std::size_t begin = dash - (spaced ? 1 : 0), end = dash + (spaced ? 2 : 1);
+        const auto digitsBack = [&](std::size_t& at) {
+            const std::size_t from = at;
+            while (at > 0 && isAsciiDigit(text[at - 1])) --at;
+            return at < from;
+        };
+        const auto lettersBack = [&](std::size_t& at) {
+            const std::size_t from = at;
+            while (at > 0 && std::isalpha(static_cast<unsigned char>(text[at - 1])) != 0) --at;
+            return at < from && std::isupper(static_cast<unsigned char>(text[at])) != 0;
+        };
+        const auto lettersOn = [&](std::size_t& at) {
+            const std::size_t from = at;
+            while (at < text.size() && std::isalpha(static_cast<unsigned char>(text[at])) != 0) ++at;
+            return at > from && std::isupper(static_cast<unsigned char>(text[from])) != 0;
+        };
+        const auto digitsOn = [&](std::size_t& at) {
+            const std::size_t from = at;
+            while (at < text.size() && isAsciiDigit(text[at])) ++at;
+            return at > from && (at == text.size() || std::isalnum(static_cast<unsigned char>(text[at])) == 0);
+        };
+        if (!digitsBack(begin) || begin == 0 || text[begin - 1] != ' ' || !lettersBack(--begin)) continue;
+        if (begin > 0 && std::isalnum(static_cast<unsigned char>(text[begin - 1])) != 0) continue;
+        if (!lettersOn(end) || end == text.size() || text[end] != ' ' || !digitsOn(++end)) continue;
+        if (!readings.empty() && begin < readings.back().end) continue;
+        if (std::optional<std::string> spoken = tn::en::range::parse(text.substr(begin, end - begin))) {
+            readings.push_back({begin, end, std::move(*spoken)});
+        }
+    }
+    std::sort(readings.begin(), readings.end(), [](const Reading& a, const Reading& b) { return a.begin < b.begin; });
     if (text.find(times) != std::string_view::npos) {
         std::vector<std::pair<std::size_t, std::size_t>> words;
         for (std::size_t at = 0; at < text.size();) {
@@ -548,7 +593,7 @@ std::string readingPowersAndSizes(std::string_view text, Read read) {
                 }
             }
         }
-        // A size and a power rarely share a text; where they overlap the size wins.
+        // A size rarely shares a text with the others; where they overlap the size wins.
         std::erase_if(readings, [&](const Reading& power) {
             return std::any_of(sizes.begin(), sizes.end(), [&](const Reading& size) { return power.begin < size.end && size.begin < power.end; });
         });
@@ -577,7 +622,7 @@ std::string readFieldless(std::string_view text) {
                     sentence, [](std::string_view piece) {
                         // English keeps typographic quotes glued; the German way back does not read a
                         // number word glued to a closing quote ("zweitausendacht“-Projekt").
-                        return readingPowersAndSizes(piece, [](std::string_view part) {
+                        return readingAheadOfTheGrammars(piece, [](std::string_view part) {
                             return normalize_with(CLASSIFY, VERBALIZE, &POST, part, " ", true, &tn::en::spell_digits, nullptr, true);
                         });
                     });
