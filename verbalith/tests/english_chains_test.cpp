@@ -178,7 +178,8 @@ TEST(EnglishChains, WrittenToSpoken) {
 
 // A size said "by" comes back with its times sign where its numbers are long, a unit
 // follows or there are three of them; numbers of one digit alone and "by" in prose stay
-// words. A power said "to the power of" comes back with its caret.
+// words; so does a product outside an equation. A power said "to the power of" comes
+// back with its caret.
 TEST(EnglishChains, SpokenToWrittenSizesAndPowers) {
     const std::pair<const char*, const char*> cases[] = {
         {"the photo is one thousand twenty four by seven hundred and sixty eight large", "the photo is 1024\u00D7768 large"},
@@ -187,6 +188,8 @@ TEST(EnglishChains, SpokenToWrittenSizesAndPowers) {
         {"print on eight point five by eleven inches paper", "print on 8.5\u00D711 inches paper"},
         {"a grid of sixteen by sixteen, then more", "a grid of 16\u00D716, then more"},
         {"divide ten by two", "divide 10 by 2"},
+        {"it solves to eight (four times two equals eight)", "it solves to 8 (4\u00D72 = 8)"},
+        {"three times a day, two times two is four", "3 times a day, 2 times 2 is 4"},
         {"a five by eight card", "a 5 by 8 card"},
         {"step by step", "step by step"},
         {"increase it by twenty five percent", "increase it by 25 %"},

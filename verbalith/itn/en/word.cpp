@@ -608,7 +608,7 @@ bool isSizeUnit(std::string_view word) {
 }  // namespace
 
 std::string join_sizes(std::string sentence) {
-    if (sentence.find(" by ") == std::string::npos) return sentence;
+    if (sentence.find(" by ") == std::string::npos && sentence.find(" times ") == std::string::npos) return sentence;
     std::vector<std::string_view> words;
     for (std::size_t at = 0; at < sentence.size();) {
         const std::size_t end = std::min(sentence.find(' ', at), sentence.size());
@@ -619,6 +619,14 @@ std::string join_sizes(std::string sentence) {
     for (std::size_t i = 0; i < words.size(); ++i) {
         // The first number may open a bracket, the last close one: "(9 by 13 cm)".
         const std::string_view first = words[i].starts_with('(') ? words[i].substr(1) : words[i];
+        // A product in an equation: "3 times 2 = 6" is "3×2 = 6".
+        if (i + 3 < words.size() && words[i + 1] == "times" && words[i + 3] == "=" && isWrittenNumber(first) &&
+            isWrittenNumber(words[i + 2])) {
+            if (!out.empty()) out += ' ';
+            out += std::string(words[i]) + "\u00D7" + std::string(words[i + 2]);
+            i += 2;
+            continue;
+        }
         std::size_t last = i;
         bool closed = false;
         while (!closed && last + 2 < words.size() && words[last + 1] == "by" && isWrittenNumber(last == i ? first : words[last])) {

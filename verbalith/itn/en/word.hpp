@@ -71,7 +71,8 @@ std::string join_formula_signs(std::string sentence);
 
 // A size said "by" between its numbers is written with the times sign: "1024 by 768"
 // is "1024×768", "9 by 13 cm" "9×13 cm", "10 by 20 by 30" "10×20×30". Two numbers of
-// one digit with no unit after them ("divide 10 by 2", "2 by 2") keep the word.
+// one digit with no unit after them ("divide 10 by 2", "2 by 2") keep the word. A
+// product in an equation takes the sign too: "3 times 2 = 6" is "3×2 = 6".
 std::string join_sizes(std::string sentence);
 
 // A power said "to the power of" is written with its caret: "2 to the power of 31" is
