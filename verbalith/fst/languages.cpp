@@ -13,6 +13,8 @@
 #include "verbalith/tn/de/sentence_context.hpp"
 #include "verbalith/tn/es/sentence_context.hpp"
 #include "verbalith/tn/en/electronic.hpp"
+#include "verbalith/tn/en/math.hpp"
+#include "verbalith/tn/en/range.hpp"
 #include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
 #include "verbalith/tn/en/serial.hpp"
@@ -476,6 +478,142 @@ std::string readingRowsOfDecimalsApart(std::string_view text, Read read) {
     if (!tail.empty() && isAddressBlank(rest.front()) && !out.empty()) out += ' ';
     return out + tail;
 }
+// Where a power stands in the word around the caret at `caret`: the whole word but for
+// brackets and quotes before and marks after ("x^2,", "[a^2", "(x^5", "“pica^2”"); a word
+// of more ("b*a^2", "exp(-x^2") is none.
+std::pair<std::size_t, std::size_t> powerAround(std::string_view text, std::size_t caret) {
+    std::size_t begin = caret, end = caret;
+    while (begin > 0 && !isAddressBlank(text[begin - 1])) --begin;
+    while (end < text.size() && !isAddressBlank(text[end])) ++end;
+    const auto opens = [](std::string_view rest) {
+        for (const std::string_view mark : {"(", "[", "{", "\"", "'", "\u201C", "\u2018"}) {
+            if (rest.starts_with(mark)) return mark.size();
+        }
+        return std::size_t{0};
+    };
+    const auto closes = [](std::string_view rest) {
+        for (const std::string_view mark : {".", ",", ";", ":", "!", "?", ")", "]", "}", "\"", "'", "\u201D", "\u2019"}) {
+            if (rest.ends_with(mark)) return mark.size();
+        }
+        return std::size_t{0};
+    };
+    for (std::size_t n; begin < caret && (n = opens(text.substr(begin, caret - begin))) != 0;) begin += n;
+    for (std::size_t n; end > caret + 1 && (n = closes(text.substr(caret + 1, end - caret - 1))) != 0;) end -= n;
+    return {begin, end};
+}
+
+// A power ("x^2", "e^x"), a size ("1920×1080", "10 × 20 × 30 cm", "6.67×10⁻¹¹"), a rate
+// ("meters/second") or two dates a dash joins ("Oct 1 - Dec 31") is read as the sentence
+// route reads it, then the text by `read`: classes of the grammars for them would slow
+// every word the grammars read, and only a caret, a times sign, a slash or a dash opens one.
+template <typename Read>
+std::string readingAheadOfTheGrammars(std::string_view text, Read read) {
+    constexpr std::string_view times = "\xC3\x97";
+    if (text.find_first_of("^/-\xC3") == std::string_view::npos) return read(text);
+    struct Reading {
+        std::size_t begin, end;
+        std::string spoken;
+    };
+    std::vector<Reading> readings;
+    for (std::size_t caret = text.find('^'); caret != std::string_view::npos; caret = text.find('^', caret + 1)) {
+        const auto [begin, end] = powerAround(text, caret);
+        if (!readings.empty() && begin < readings.back().end) continue;
+        if (std::optional<std::string> spoken = tn::en::math::parse(text.substr(begin, end - begin))) {
+            readings.push_back({begin, end, std::move(*spoken)});
+        }
+    }
+    // "meters/second": a rate, said "per".
+    for (std::size_t slash = text.find('/'); slash != std::string_view::npos; slash = text.find('/', slash + 1)) {
+        const auto [begin, end] = powerAround(text, slash);
+        if (!readings.empty() && begin < readings.back().end) continue;
+        if (std::optional<std::string> spoken = tn::en::electronic::rate_words(text.substr(begin, end - begin))) {
+            readings.push_back({begin, end, std::move(*spoken)});
+        }
+    }
+    // "Oct 1 - Dec 31", "Mar 31-Apr 2": two dates a dash joins, said "to".
+    for (std::size_t dash = text.find('-'); dash != std::string_view::npos; dash = text.find('-', dash + 1)) {
+        const bool spaced = dash > 0 && text[dash - 1] == ' ';
+        if (spaced != (dash + 1 < text.size() && text[dash + 1] == ' ')) continue;
+        // A month's name and a day on each side.
+        std::size_t begin = dash - (spaced ? 1 : 0), end = dash + (spaced ? 2 : 1);
+        const auto digitsBack = [&](std::size_t& at) {
+            const std::size_t from = at;
+            while (at > 0 && isAsciiDigit(text[at - 1])) --at;
+            return at < from;
+        };
+        const auto lettersBack = [&](std::size_t& at) {
+            const std::size_t from = at;
+            while (at > 0 && std::isalpha(static_cast<unsigned char>(text[at - 1])) != 0) --at;
+            return at < from && std::isupper(static_cast<unsigned char>(text[at])) != 0;
+        };
+        const auto lettersOn = [&](std::size_t& at) {
+            const std::size_t from = at;
+            while (at < text.size() && std::isalpha(static_cast<unsigned char>(text[at])) != 0) ++at;
+            return at > from && std::isupper(static_cast<unsigned char>(text[from])) != 0;
+        };
+        const auto digitsOn = [&](std::size_t& at) {
+            const std::size_t from = at;
+            while (at < text.size() && isAsciiDigit(text[at])) ++at;
+            return at > from && (at == text.size() || std::isalnum(static_cast<unsigned char>(text[at])) == 0);
+        };
+        if (!digitsBack(begin) || begin == 0 || text[begin - 1] != ' ' || !lettersBack(--begin)) continue;
+        if (begin > 0 && std::isalnum(static_cast<unsigned char>(text[begin - 1])) != 0) continue;
+        if (!lettersOn(end) || end == text.size() || text[end] != ' ' || !digitsOn(++end)) continue;
+        if (!readings.empty() && begin < readings.back().end) continue;
+        if (std::optional<std::string> spoken = tn::en::range::parse(text.substr(begin, end - begin))) {
+            readings.push_back({begin, end, std::move(*spoken)});
+        }
+    }
+    std::sort(readings.begin(), readings.end(), [](const Reading& a, const Reading& b) { return a.begin < b.begin; });
+    if (text.find(times) != std::string_view::npos) {
+        std::vector<std::pair<std::size_t, std::size_t>> words;
+        for (std::size_t at = 0; at < text.size();) {
+            while (at < text.size() && isAddressBlank(text[at])) ++at;
+            const std::size_t begin = at;
+            while (at < text.size() && !isAddressBlank(text[at])) ++at;
+            if (begin < at) words.emplace_back(begin, at);
+        }
+        // A size takes its sides, the signs between them and a unit after the last: a few words.
+        constexpr std::size_t longestSize = 7;
+        std::vector<Reading> sizes;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const std::size_t begin = words[i].first + (text[words[i].first] == '(' ? 1 : 0);
+            for (std::size_t last = std::min(i + longestSize, words.size()); last-- > i;) {
+                std::size_t end = words[last].second;
+                while (end > begin && closesAddressWord(text[end - 1])) --end;
+                const std::string_view span = text.substr(begin, end - begin);
+                if (span.empty() || span.find(times) == std::string_view::npos || !isAsciiDigit(span.front()) ||
+                    span.ends_with(times)) {
+                    continue;
+                }
+                if (std::optional<std::string> spoken = try_en_tn_taggers(span)) {
+                    sizes.push_back({begin, end, std::move(*spoken)});
+                    i = last;
+                    break;
+                }
+            }
+        }
+        // A size rarely shares a text with the others; where they overlap the size wins.
+        std::erase_if(readings, [&](const Reading& power) {
+            return std::any_of(sizes.begin(), sizes.end(), [&](const Reading& size) { return power.begin < size.end && size.begin < power.end; });
+        });
+        readings.insert(readings.end(), std::make_move_iterator(sizes.begin()), std::make_move_iterator(sizes.end()));
+        std::sort(readings.begin(), readings.end(), [](const Reading& a, const Reading& b) { return a.begin < b.begin; });
+    }
+    if (readings.empty()) return read(text);
+    // The words stand in the text for what they read, which the grammars keep as words:
+    // read apart, the text around them would lose what it reads by its neighbours.
+    std::string said;
+    std::size_t pending = 0;
+    for (const Reading& reading : readings) {
+        said += text.substr(pending, reading.begin - pending);
+        said += reading.spoken;
+        pending = reading.end;
+    }
+    said += text.substr(pending);
+    return read(said);
+}
+
 std::string readFieldless(std::string_view text) {
     return read_around_addresses(text, &readAddress, [](std::string_view around) {
         return readingRowsOfDecimalsApart(around, [](std::string_view part) {
@@ -484,7 +622,9 @@ std::string readFieldless(std::string_view text) {
                     sentence, [](std::string_view piece) {
                         // English keeps typographic quotes glued; the German way back does not read a
                         // number word glued to a closing quote ("zweitausendacht“-Projekt").
-                        return normalize_with(CLASSIFY, VERBALIZE, &POST, piece, " ", true, &tn::en::spell_digits, nullptr, true);
+                        return readingAheadOfTheGrammars(piece, [](std::string_view part) {
+                            return normalize_with(CLASSIFY, VERBALIZE, &POST, part, " ", true, &tn::en::spell_digits, nullptr, true);
+                        });
                     });
             });
         });

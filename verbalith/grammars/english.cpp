@@ -758,70 +758,6 @@ Class serialClass() {
     return recordClass("serial", code, unionOf({runs, concat({digitRun, letterRun})}));
 }
 
-// A size ("1920×1080", "10 × 20 × 30"), as the sentence route says it: "by" between
-// its sides, each a cardinal or a decimal.
-Class sizeClass() {
-    const Transducer integer = significantWithCommas();
-    const Transducer decimal = concat({unionOf({significantPlain(), insert("0")}), accept("."), plus(digit())});
-    const Transducer andWords = numberWords(NumberStyle::withAnd);
-    const Transducer decimalWords = concat({unionOf({andWords, cross("0", " zero")}), cross(".", " point"), spokenDigits()});
-    const std::string sign = "\xC3\x97";
-    const Transducer side = unionOf({integer, decimal}), sideWords = unionOf({andWords, decimalWords});
-    const Transducer times = unionOf({accept(sign), accept(" " + sign + " ")});
-    const Transducer timesWords = unionOf({cross(sign, " by"), cross(" " + sign + " ", " by")});
-    // A unit after the last side is said in the plural ("10 × 20 × 30 cm").
-    std::vector<std::pair<std::string, std::string>> units;
-    for (const auto& [key, unit] : tn::en::measure::UNITS()) units.emplace_back(" " + std::string(key), " " + std::string(unit.plural));
-    std::vector<std::string> unitKeys;
-    for (const auto& entry : units) unitKeys.push_back(entry.first);
-    // "6.67×10⁻¹¹": a number in scientific notation, its power in superscript digits.
-    static const char* const superscripts[] = {"\xE2\x81\xB0", "\xC2\xB9", "\xC2\xB2", "\xC2\xB3", "\xE2\x81\xB4",
-                                               "\xE2\x81\xB5", "\xE2\x81\xB6", "\xE2\x81\xB7", "\xE2\x81\xB8", "\xE2\x81\xB9"};
-    const std::string minus = "\xE2\x81\xBB";
-    std::vector<std::pair<std::string, std::string>> exponents;
-    for (int n = 1; n < 100; ++n) {
-        std::string raised = n >= 10 ? std::string(superscripts[n / 10]) : "";
-        raised += superscripts[n % 10];
-        exponents.emplace_back(raised, " " + tn::en::number_to_words(n));
-        exponents.emplace_back(minus + raised, " minus " + tn::en::number_to_words(n));
-    }
-    std::vector<std::string> exponentKeys;
-    for (const auto& entry : exponents) exponentKeys.push_back(entry.first);
-    const Transducer scientific = concat({side, accept(sign + "10"), acceptAny(exponentKeys)});
-    const Transducer scientificWords = concat({sideWords, cross(sign + "10", " times ten to the power of"), rewrites(exponents)});
-    return recordClass("size",
-                       optimize(unionOf({concat({side, plus(concat({times, side})), optional(acceptAny(unitKeys))}), scientific})),
-                       optimize(unionOf({concat({sideWords, plus(concat({timesWords, sideWords})), optional(rewrites(units))}),
-                                         scientificWords})));
-}
-
-// A power ("x^2", "e^x", "2^10", "x^-1"), as the sentence route says it: "squared",
-// "cubed" or "to the power of", never the caret's name.
-Class powerClass() {
-    // A letter power raises a number or a name of one or two letters ("e^x", "pi^n").
-    const Transducer letter = anyOf(asciiLetterBytes());
-    const Transducer letters = concat({letter, repeat(optional(letter), 2)}), shortName = concat({letter, optional(letter)});
-    std::vector<std::pair<std::string, std::string>> bases, powers;
-    // Small numbers only: a larger base or power is rare and makes the grammar slower.
-    for (int n = 0; n < 100; ++n) bases.emplace_back(std::to_string(n), " " + tn::en::number_to_words(n));
-    for (int n = 0; n < 100; ++n) {
-        const std::string words = tn::en::number_to_words(n);
-        powers.emplace_back(std::to_string(n), n == 2 ? " squared" : n == 3 ? " cubed" : " to the power of " + words);
-        powers.emplace_back("-" + std::to_string(n), " to the power of minus " + words);
-    }
-    const Transducer numberPower = concat({erase("^"), rewrites(powers)});
-    const Transducer letterPower = concat({cross("^", " to the power of "), letter});
-    std::vector<std::string> baseKeys, powerKeys;
-    for (const auto& entry : bases) baseKeys.push_back(entry.first);
-    for (const auto& entry : powers) powerKeys.push_back(entry.first);
-    const Transducer numberBase = acceptAny(baseKeys);
-    const Transducer value = unionOf({concat({unionOf({letters, numberBase}), accept("^"), acceptAny(powerKeys)}),
-                                      concat({unionOf({shortName, numberBase}), accept("^"), letter})});
-    const Transducer spoken = unionOf({concat({unionOf({concat({insert(" "), letters}), rewrites(bases)}), numberPower}),
-                                       concat({unionOf({concat({insert(" "), shortName}), rewrites(bases)}), letterPower})});
-    return recordClass("power", optimize(value), optimize(spoken));
-}
-
 // An appendix's section ("B.4.7", "D.3.4.2"), as the sentence route reads it: the
 // capital, "point", the first number in words and each further one digit by digit.
 Class appendixSectionClass() {
@@ -878,7 +814,6 @@ Transducer fileOrIdentifierName() {
 
 LanguageGrammars englishGrammars() {
     const Transducer ordinal = ordinalWords();
-    const Class size = sizeClass();
     const Class classes[] = {moneyClass(), measureClass(), decadeClass(), wordDateClass(),
                              timeClass(),  ordinalClass(ordinal), decimalClass(), numericDateClass(),
                              yearFirstDateClass(), fractionClass(ordinal)};
@@ -905,13 +840,11 @@ LanguageGrammars englishGrammars() {
         // The fraction tagger comes after the time tagger and before the ordinal one.
         weighted(classes[9].tag, 0.87f),
         weighted(token(name(fileOrIdentifierName())), 1.0f),
-        weighted(size.tag, 0.8f),
     };
     static constexpr std::array<std::string_view, 10> digitWords = {"zero", "one", "two",   "three", "four",
                                                                     "five", "six", "seven", "eight", "nine"};
     const Class serial = serialClass();
     const Class appendixSection = appendixSectionClass();
-    const Class power = powerClass();
     const std::vector<Transducer> wholeWords = {
         weighted(token(whitelistKeys(tn::en::whitelist::entries())), 0.5f),
         weighted(token(initials()), 0.5f),
@@ -922,7 +855,6 @@ LanguageGrammars englishGrammars() {
         weighted(token(numericAddress()), 0.85f),
         weighted(serial.tag, 1.5f),
         weighted(appendixSection.tag, 0.85f),
-        weighted(power.tag, 0.8f),
         weighted(printfConversion(), 0.4f),
     };
     std::vector<Transducer> readings = pieces;
@@ -944,8 +876,6 @@ LanguageGrammars englishGrammars() {
         spokenTelephone(),
         serial.spoken,
         appendixSection.spoken,
-        power.spoken,
-        size.spoken,
     };
     return {sentence(word), optimize(unionOf(spokenParts)), identity(),
             optimize(unionOf(std::move(readings))), spokenParts};

@@ -176,4 +176,31 @@ TEST(EnglishChains, WrittenToSpoken) {
               "doctor Smith paid one thousand two hundred and thirty four in twenty twenty four.");
 }
 
+// A size said "by" comes back with its times sign where its numbers are long, a unit
+// follows or there are three of them; numbers of one digit alone and "by" in prose stay
+// words; so does a product outside an equation. A power said "to the power of" comes
+// back with its caret.
+TEST(EnglishChains, SpokenToWrittenSizesAndPowers) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"the photo is one thousand twenty four by seven hundred and sixty eight large", "the photo is 1024\u00D7768 large"},
+        {"metric wallet (nine by thirteen centimeters)", "metric wallet (9\u00D713 cm)"},
+        {"the box is ten by twenty by thirty centimeters", "the box is 10\u00D720\u00D730 cm"},
+        {"print on eight point five by eleven inches paper", "print on 8.5\u00D711 inches paper"},
+        {"a grid of sixteen by sixteen, then more", "a grid of 16\u00D716, then more"},
+        {"divide ten by two", "divide 10 by 2"},
+        {"it solves to eight (four times two equals eight)", "it solves to 8 (4\u00D72 = 8)"},
+        {"three times a day, two times two is four", "3 times a day, 2 times 2 is 4"},
+        {"a five by eight card", "a 5 by 8 card"},
+        {"step by step", "step by step"},
+        {"increase it by twenty five percent", "increase it by 25 %"},
+        {"all possible two to the power of thirty one codes", "all possible 2^31 codes"},
+        {"the function e to the power of x here", "the function e^x here"},
+        {"ten to the power of minus fourteen", "10^-14"},
+        {"the term x to the power of minus one is the inverse", "the term x^-1 is the inverse"},
+        {"he went to the power of love", "he went to the power of love"},
+        {"it rose to the power of a king", "it rose to the power of a king"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+}
+
 }  // namespace

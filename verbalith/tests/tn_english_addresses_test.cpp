@@ -72,6 +72,18 @@ TEST(TnEnglishElectronic, ReadsAddressesLabelByLabel) {
 
 // A dotted name in prose with no address's mark keeps its capitals, so that it is
 // written back as it stood; an explicit address's host is still folded (above).
+// A rate written with a slash is said "per" on both routes, in prose and in brackets; a
+// pair of other words keeps its slash.
+TEST(TnEnglishElectronic, SaysARateWithASlashPerOnBothRoutes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The speed in meters/second is shown.", "The speed in meters per second is shown."},
+        {"Print at 10 pages/minute now.", "Print at ten pages per minute now."},
+        {"Work 8 hours/day, 5 days/week.", "Work eight hours per day, five days per week."},
+        {"Choose Month/Year here.", "Choose Month slash Year here."},
+    };
+    verbalith::tests::expectSaidOnBothRoutes(cases);
+}
+
 TEST(TnEnglishElectronic, ANameInProseKeepsItsCapitalsAndComesBack) {
     const std::pair<const char*, const char*> sentences[] = {
         {"Download it from LibreOffice.org today.", "Download it from LibreOffice dot org today."},

@@ -19,6 +19,10 @@ TEST(TnEnglishContext, RewritesWhatTheWordsAroundDecide) {
         {"We looked at the Sun.", "We looked at the Sun."},
         {"Elm St. is closed.", "Elm Street is closed."},
         {"I visited St. Louis.", "I visited saint Louis."},
+        // A numbered street: "St" after an ordinal's digits.
+        {"Meet at 5th St, Fifth floor.", "Meet at 5th Street, Fifth floor."},
+        {"He lives on 23rd St near the park.", "He lives on 23rd Street near the park."},
+        {"The 2nd St Patrick's day.", "The 2nd saint Patrick's day."},
         {"Henry VIII and World War II", "Henry the eighth and World War two"},
         {"the book I read, Malcolm X, Class C", "the book I read, Malcolm X, Class C"},
         {"He is 5'11\" tall.", "He is 5 feet 11 inches tall."},

@@ -483,7 +483,7 @@ TEST(TnEnglishDate, AWordBeforeACommaStaysBeforeTheDateAfterIt) {
     verbalith::tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
 }
 
-// A spaced dash between two dates is a range, said "to"; a date never takes it as a
+// A spaced dash between two dates is a range, said "to" on both routes; a date never takes it as a
 // separator of its own fields, or the "to" is lost between the two.
 TEST(TnEnglishDate, ADashBetweenTwoDatesIsSaidTo) {
     const std::pair<const char*, const char*> cases[] = {
@@ -496,7 +496,7 @@ TEST(TnEnglishDate, ADashBetweenTwoDatesIsSaidTo) {
         {"Due - May 5 at noon.", "Due - may fifth at noon."},
         {"Born 31-May-2007 there.", "Born the thirty first of may two thousand seven there."},
     };
-    verbalith::tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+    verbalith::tests::expectSaidOnBothRoutes(cases);
     expectReadings(&range::parse, {
         {"Feb 3 - Feb 14", "february third to february fourteenth"},
         {"Jan 5 - the end", declines},

@@ -170,7 +170,7 @@ std::optional<std::int64_t> parse_money_number(std::string_view text) {
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view trimmed = trim(span);
     // "minus seven dollars fifty cents": a debit is written "-$7.50", as a ledger does.
-    if (trimmed.size() > 6 && equalsIgnoringAsciiCase(trimmed.substr(0, 6), "minus ")) {
+    if (trimmed.size() > 6 && (trimmed[0] | 0x20) == 'm' && equalsIgnoringAsciiCase(trimmed.substr(0, 6), "minus ")) {
         const std::string_view rest = trim(trimmed.substr(6));
         if (equalsIgnoringAsciiCase(rest.substr(0, std::min<std::size_t>(rest.size(), 6)), "minus ")) return std::nullopt;
         std::optional<std::string> amount = parse(rest);

@@ -619,6 +619,102 @@ std::string join_formula_signs(std::string sentence) {
     return sentence;
 }
 
+namespace {
+
+// A number as the way back writes one: digits, with a point or commas between them.
+bool isWrittenNumber(std::string_view word) {
+    if (word.empty() || !std::isdigit(static_cast<unsigned char>(word.front())) ||
+        !std::isdigit(static_cast<unsigned char>(word.back()))) {
+        return false;
+    }
+    return word.find_first_not_of("0123456789.,") == std::string_view::npos;
+}
+
+std::string_view withoutClosingMarks(std::string_view word) {
+    while (!word.empty() && std::string_view(".,;:!?)").find(word.back()) != std::string_view::npos) word.remove_suffix(1);
+    return word;
+}
+
+// The units a size's last number takes ("1280 by 853 pixels", "9 by 13 cm").
+bool isSizeUnit(std::string_view word) {
+    static constexpr std::string_view units[] = {"pixels", "px", "cm", "mm", "m", "km", "inches", "ft", "feet", "yd", "pt", "points"};
+    word = withoutClosingMarks(word);
+    return std::find(std::begin(units), std::end(units), word) != std::end(units);
+}
+
+}  // namespace
+
+std::string join_sizes(std::string sentence) {
+    if (sentence.find(" by ") == std::string::npos && sentence.find(" times ") == std::string::npos) return sentence;
+    std::vector<std::string_view> words;
+    for (std::size_t at = 0; at < sentence.size();) {
+        const std::size_t end = std::min(sentence.find(' ', at), sentence.size());
+        words.push_back(std::string_view(sentence).substr(at, end - at));
+        at = end + 1;
+    }
+    std::string out;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        // The first number may open a bracket, the last close one: "(9 by 13 cm)".
+        const std::string_view first = words[i].starts_with('(') ? words[i].substr(1) : words[i];
+        // A product in an equation: "3 times 2 = 6" is "3×2 = 6".
+        if (i + 3 < words.size() && words[i + 1] == "times" && words[i + 3] == "=" && isWrittenNumber(first) &&
+            isWrittenNumber(words[i + 2])) {
+            if (!out.empty()) out += ' ';
+            out += std::string(words[i]) + "\u00D7" + std::string(words[i + 2]);
+            i += 2;
+            continue;
+        }
+        std::size_t last = i;
+        bool closed = false;
+        while (!closed && last + 2 < words.size() && words[last + 1] == "by" && isWrittenNumber(last == i ? first : words[last])) {
+            const std::string_view right = withoutClosingMarks(words[last + 2]);
+            if (!isWrittenNumber(right)) break;
+            last += 2;
+            // The last number may end its clause: "1024 by 768, in colour".
+            closed = right.size() != words[last].size();
+        }
+        const std::size_t numbers = (last - i) / 2 + 1;
+        const std::string_view right = withoutClosingMarks(words[last]);
+        const bool size = numbers >= 3 || (!closed && last + 1 < words.size() && isSizeUnit(words[last + 1])) ||
+                          (numbers == 2 && first.size() >= 2 && right.size() >= 2);
+        if (!out.empty()) out += ' ';
+        if (numbers < 2 || !size) {
+            out += words[i];
+            continue;
+        }
+        for (std::size_t k = i; k <= last; k += 2) {
+            if (k > i) out += "\u00D7";
+            out += words[k];
+        }
+        i = last;
+    }
+    return out;
+}
+
+std::string join_powers(std::string sentence) {
+    static constexpr std::string_view said = " to the power of ";
+    for (std::size_t at = sentence.find(said); at != std::string::npos; at = sentence.find(said, at + 1)) {
+        std::size_t start = at;
+        while (start > 0 && std::isalnum(static_cast<unsigned char>(sentence[start - 1]))) --start;
+        const std::size_t after = at + said.size();
+        std::size_t end = after + (after < sentence.size() && sentence[after] == '-' ? 1 : 0);
+        const std::size_t digits = end;
+        while (end < sentence.size() && std::isdigit(static_cast<unsigned char>(sentence[end]))) ++end;
+        // The power is a number or one letter ("e to the power of x"), its base a number or a name.
+        if (end == digits && end < sentence.size() && std::isalpha(static_cast<unsigned char>(sentence[end])) &&
+            digits == after && (end + 1 == sentence.size() || !std::isalnum(static_cast<unsigned char>(sentence[end + 1])))) {
+            ++end;
+        }
+        if (start == at || end == digits || (end < sentence.size() && std::isalnum(static_cast<unsigned char>(sentence[end])))) continue;
+        // A word of more than three letters raised to anything is prose ("rose to the power of a king").
+        const std::string_view base = std::string_view(sentence).substr(start, at - start);
+        if (base.size() > 3 && !isAsciiDigits(base)) continue;
+        if (end > digits && !std::isdigit(static_cast<unsigned char>(sentence[digits])) && base.size() > 2 && !isAsciiDigits(base)) continue;
+        sentence.replace(at, said.size(), "^");
+    }
+    return sentence;
+}
+
 std::string join_plus_or_minus(std::string sentence) {
     static constexpr std::string_view said = "plus or -";
     for (std::size_t at = sentence.find(said); at != std::string::npos; at = sentence.find(said, at + 1)) {

@@ -73,6 +73,16 @@ std::string join_trailing_plus(std::string sentence);
 // the sign keeps its spaces.
 std::string join_formula_signs(std::string sentence);
 
+// A size said "by" between its numbers is written with the times sign: "1024 by 768"
+// is "1024×768", "9 by 13 cm" "9×13 cm", "10 by 20 by 30" "10×20×30". Two numbers of
+// one digit with no unit after them ("divide 10 by 2", "2 by 2") keep the word. A
+// product in an equation takes the sign too: "3 times 2 = 6" is "3×2 = 6".
+std::string join_sizes(std::string sentence);
+
+// A power said "to the power of" is written with its caret: "2 to the power of 31" is
+// "2^31", "e to the power of x" "e^x", "10 to the power of -14" "10^-14".
+std::string join_powers(std::string sentence);
+
 // A tolerance said before its number ("plus or minus five percent", which the number's
 // own reader leaves as "plus or -5 %") is written with its sign again: "±5 %".
 std::string join_plus_or_minus(std::string sentence);

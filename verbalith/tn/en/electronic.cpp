@@ -254,15 +254,8 @@ std::optional<std::string> parse_slash_words(std::string_view span) {
         const bool spaceAfter = mark + 1 < span.size() && span[mark + 1] == ' ';
         if (spaceBefore != spaceAfter) return std::nullopt;
     }
-    // A count over a span of time is a rate ("meters/second", "pages/minute"): said
-    // "per", as the way back writes the unit's "second" as no ordinal.
-    static constexpr std::string_view timeUnits[] = {"second", "minute", "hour", "day", "week", "month", "year"};
-    const auto plural = [](std::string_view w) {
-        return w.size() > 3 && w.ends_with('s') && !w.ends_with("ss") && !w.ends_with("us") && !w.ends_with("is");
-    };
-    if (words.size() == 2 && span.find(' ') == std::string_view::npos && plural(words[0]) &&
-        std::find(std::begin(timeUnits), std::end(timeUnits), words[1]) != std::end(timeUnits)) {
-        return words[0] + " per " + words[1];
+    if (words.size() == 2 && span.find(' ') == std::string_view::npos) {
+        if (std::optional<std::string> rate = rate_words(span)) return rate;
     }
     return join(words, " slash ");
 }
@@ -279,6 +272,20 @@ std::optional<std::string> parse_ipv4(std::string_view span) {
 }
 
 }  // namespace
+
+std::optional<std::string> rate_words(std::string_view word) {
+    const std::size_t slash = word.find('/');
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == word.size()) return std::nullopt;
+    const std::string count = asciiLowercase(word.substr(0, slash)), unit = asciiLowercase(word.substr(slash + 1));
+    if (!std::all_of(count.begin(), count.end(), isLetter) || !std::all_of(unit.begin(), unit.end(), isLetter)) return std::nullopt;
+    // A count over a span of time is a rate ("meters/second", "pages/minute"): said
+    // "per", as the way back writes the unit's "second" as no ordinal.
+    static constexpr std::string_view timeUnits[] = {"second", "minute", "hour", "day", "week", "month", "year"};
+    const bool plural = count.size() > 3 && count.ends_with('s') && !count.ends_with("ss") && !count.ends_with("us") &&
+                        !count.ends_with("is");
+    if (!plural || std::find(std::begin(timeUnits), std::end(timeUnits), unit) == std::end(timeUnits)) return std::nullopt;
+    return count + " per " + unit;
+}
 
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view s = trim(span);

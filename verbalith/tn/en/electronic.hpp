@@ -21,4 +21,8 @@ const std::unordered_set<std::string_view>& WORDS();
 
 std::optional<std::string> parse(std::string_view span);
 
+// A count over a span of time written with a slash, said as a rate: "meters/second" is
+// "meters per second", "Pages/Minute" "pages per minute"; any other word gives nothing.
+std::optional<std::string> rate_words(std::string_view word);
+
 }  // namespace verbalith::tn::en::electronic

@@ -180,13 +180,13 @@ std::optional<std::string> parse(std::string_view span) {
     // A power alone is said as in an equation ("e^x", "2^4", "pi^2"), never with the
     // caret's name; a superscript alone is a unit's or a name's ("cm²", "GOsa²").
     const std::string_view written = trim(span);
-    if (written.find('=') == std::string_view::npos && written.find('^') != std::string_view::npos &&
-        written.find_first_of(" \t") == std::string_view::npos) {
+    if (written.find('=') == std::string_view::npos) {
+        if (written.find('^') == std::string_view::npos || written.find_first_of(" \t") != std::string_view::npos) return std::nullopt;
         return termReading(written);
     }
     const std::string ascii = asciiOperators(written);
     const std::string_view trimmed = ascii;
-    if (trimmed.find('=') == std::string_view::npos || serial::is_setting(trimmed)) return std::nullopt;
+    if (serial::is_setting(trimmed)) return std::nullopt;
     return equationReading(trimmed);
 }
 

@@ -43,11 +43,13 @@ bool isDecade(std::string_view text) {
     return !digits.empty() && isAsciiDigits(digits);
 }
 
-bool hasAsciiLetter(std::string_view text) {
+bool hasDigitAndLetter(std::string_view text) {
+    bool digit = false, letter = false;
     for (const char c : text) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+        digit = digit || (c >= '0' && c <= '9');
+        letter = letter || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     }
-    return false;
+    return digit && letter;
 }
 
 std::optional<std::string> joined(const std::optional<std::string>& a, std::string_view word,
@@ -90,8 +92,8 @@ std::optional<std::string> hyphenRange(std::string_view left, std::string_view r
         if (right.size() == 4) return from + " to " + verbalize_year(static_cast<std::uint32_t>(*parseUnsigned128(right)));
         return joined(from, "to", cardinal::parse(right));
     }
-    // Two dates with their month words ("Apr 1 - May 31", "Dec 24 - Jan 2").
-    if (hasAsciiLetter(left) && hasAsciiLetter(right)) return joined(date::parse(left), "to", date::parse(right));
+    // Two dates with their month words and days ("Apr 1 - May 31", "Dec 24 - Jan 2").
+    if (hasDigitAndLetter(left) && hasDigitAndLetter(right)) return joined(date::parse(left), "to", date::parse(right));
     return joined(cardinal::parse(left), "-", cardinal::parse(right));
 }
 
@@ -107,6 +109,8 @@ std::optional<std::string> sizeSide(std::string_view side) {
 // "1920×1080", "8.5 × 11 in", "10 × 20 × 30 cm": a size, said "by" between its sides.
 std::optional<std::string> timesSignRange(std::string_view span) {
     constexpr std::string_view sign = "\xC3\x97";
+    // Most spans hold no byte that opens the sign: that one looks up no more.
+    if (span.find(sign.front()) == std::string_view::npos) return std::nullopt;
     const std::size_t at = span.find(sign);
     if (at == std::string_view::npos) return std::nullopt;
     const std::string_view left = trim(span.substr(0, at)), right = trim(span.substr(at + sign.size()));

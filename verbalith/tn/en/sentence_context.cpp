@@ -1183,9 +1183,18 @@ private:
         if (beforeName && !afterName) {
             std::size_t end = t.trail.starts_with('.') ? t.coreEnd + 1 : t.coreEnd;
             replace(t.coreBegin, end, "saint");
-        } else if (previous && previous->trail.empty() && isCapitalised(previous->core)) {
+        } else if (previous && previous->trail.empty() && (isCapitalised(previous->core) || isNumberedOrdinal(previous->core))) {
+            // "Elm St", and "5th St", "42nd St": a numbered street.
             replaceAbbreviation(i, "Street");
         }
+    }
+
+    static bool isNumberedOrdinal(std::string_view word) {
+        if (word.size() < 3 || !isDigit(word.front())) return false;
+        const std::string_view suffix = word.substr(word.size() - 2);
+        const std::string_view digits = word.substr(0, word.size() - 2);
+        return std::all_of(digits.begin(), digits.end(), [](char c) { return isDigit(c); }) &&
+               (suffix == "st" || suffix == "nd" || suffix == "rd" || suffix == "th");
     }
 
     // A unit that is also a word is a unit only where the sentence makes it one.
