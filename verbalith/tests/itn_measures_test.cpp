@@ -42,6 +42,19 @@ TEST(ItnMeasures, German) {
         {"zwanzig quadratmeter", std::nullopt},
         {"meter", std::nullopt},
         {"viele meter", std::nullopt},
+        // Sizes, frequencies and temperatures as the way there says their symbols.
+        {"vier komma sieben gigabyte", "4,7 GB"},
+        {"zwei terabyte", "2 TB"},
+        {"f\xC3\xBCnfhundertzw\xC3\xB6lf megabyte", "512 MB"},
+        {"sechzehn kilobyte", "16 KB"},
+        {"fuenf gigahertz", "5 GHz"},
+        {"vierzig megahertz", "40 MHz"},
+        {"zweiundzwanzig kilohertz", "22 kHz"},
+        {"sechzig hertz", "60 hz"},
+        {"fuenfundvierzig grad celsius", "45 \xC2\xB0" "C"},
+        {"minus zehn grad celsius", "-10 \xC2\xB0" "C"},
+        {"einhundert grad fahrenheit", "100 \xC2\xB0" "F"},
+        {"viele gigabyte", std::nullopt},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(de::measure::parse(spoken), written) << spoken;
     EXPECT_EQ(de::measure::parse_number_value("drei milliarden"), "3 milliarden");

@@ -17,6 +17,11 @@ using Unit = std::pair<std::string_view, std::string_view>;
 // Longer words stand before the shorter ones they end with, so the first ending found
 // is the longest unit.
 constexpr Unit units[] = {
+    // What the way there says for sizes, frequencies and temperatures ("4,7 GB" is "vier komma
+    // sieben gigabyte"), written back with the symbols the text used.
+    {"terabyte", "TB"},         {"gigabyte", "GB"},        {"megabyte", "MB"},          {"kilobyte", "KB"},
+    {"gigahertz", "GHz"},       {"megahertz", "MHz"},      {"kilohertz", "kHz"},        {"grad celsius", "\xC2\xB0" "C"},
+    {"grad fahrenheit", "\xC2\xB0" "F"},
     {"kilowattstunden", "kwh"}, {"kilowattstunde", "kwh"}, {"mikrometer", "\xCE\xBCm"}, {"millimeter", "mm"},
     {"zentimeter", "cm"},       {"kilometer", "km"},       {"millivolt", "mv"},         {"milliliter", "ml"},
     {"kilogramm", "kg"},        {"milligramm", "mg"},      {"meter", "m"},              {"gramm", "g"},

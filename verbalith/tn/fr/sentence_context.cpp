@@ -144,6 +144,33 @@ void countFeminineNouns(WordRewrites& rewrites) {
     }
 }
 
+// "-1 s'il", "3 l'an": the letter before an apostrophe is an elided word, no unit the
+// number measures ("moins une seconde'il"); the number, its groups too ("1 000 000 s'il"),
+// is said on its own.
+void countBeforeElision(WordRewrites& rewrites) {
+    const std::vector<MarkedWord>& words = rewrites.words();
+    const auto allDigits = [](std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; };
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+        const MarkedWord& w = words[i];
+        const std::string_view next = words[i + 1].core;
+        if (!w.trail.empty() || !words[i + 1].lead.empty() || next.size() < 3) continue;
+        if (!((next[0] >= 'a' && next[0] <= 'z') || (next[0] >= 'A' && next[0] <= 'Z'))) continue;
+        if (next[1] != '\'' && !next.substr(1).starts_with("\xE2\x80\x99")) continue;
+        std::size_t first = i;
+        while (first > 0 && words[first].core.size() == 3 && allDigits(words[first].core) && words[first - 1].trail.empty() &&
+               words[first - 1].core.size() <= 4 && allDigits(words[first - 1].core.substr(words[first - 1].core.starts_with('-'))))
+            --first;
+        std::string_view head = words[first].core;
+        const bool negative = head.starts_with('-');
+        if (negative) head.remove_prefix(1);
+        if (!allDigits(head)) continue;
+        std::string digits(head);
+        for (std::size_t k = first + 1; k <= i; ++k) digits += words[k].core;
+        if (digits.size() > 15 || (first < i && head.size() > 3)) continue;
+        rewrites.replace(words[first].coreBegin, w.coreEnd, (negative ? "moins " : "") + number_to_words(std::stoll(digits)));
+    }
+}
+
 std::string run(std::string_view text) {
     WordRewrites rewrites(text);
     // French writes no day and month as "4.2." or "2.7.13": a line that opens so is headed by its number.
@@ -212,6 +239,7 @@ std::string run(std::string_view text) {
     read_scaled_amounts(rewrites, scaledAmounts());
     spaceJoiningRanges(rewrites);
     countFeminineNouns(rewrites);
+    countBeforeElision(rewrites);
     return rewrites.result();
 }
 
