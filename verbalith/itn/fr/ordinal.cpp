@@ -63,7 +63,8 @@ bool isCapitalsName(std::string_view word) {
 bool isCount(std::string_view word) {
     static constexpr std::string_view counting[] = {"en", "de", "des", "une", "quelques", "plusieurs", "par", "chaque"};
     // A printf count, or a replacement field's closing brace ("{0} secondes").
-    if (word.starts_with('%') || word == "}" || isCapitalsName(word)) return true;
+    // A unit over it: "mètre / seconde".
+    if (word.starts_with('%') || word == "}" || word == "/" || isCapitalsName(word)) return true;
     return std::find(std::begin(counting), std::end(counting), lowercase(word)) != std::end(counting);
 }
 
