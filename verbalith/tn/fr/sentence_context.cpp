@@ -125,13 +125,23 @@ bool isFeminineNoun(std::string_view word) {
 bool isDigits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
 
 // The first word of the number whose last group is word i ("1 001" ends in "001"): a head of
-// one to three digits, then groups of three.
+// one to three digits, a minus before them too, then groups of three.
 std::size_t groupedNumberStart(const std::vector<MarkedWord>& words, std::size_t i) {
     std::size_t first = i;
-    while (first > 0 && words[first].core.size() == 3 && words[first].lead.empty() && words[first - 1].trail.empty() &&
-           words[first - 1].core.size() <= 3 && isDigits(words[first - 1].core))
+    while (first > 0 && words[first].core.size() == 3 && isDigits(words[first].core) && words[first].lead.empty() &&
+           words[first - 1].trail.empty()) {
+        const std::string_view head = words[first - 1].core;
+        if (head.size() > 4 || !isDigits(head.substr(head.starts_with('-') ? 1 : 0)) || (head.size() == 4 && head[0] != '-')) break;
         --first;
+    }
     return first;
+}
+
+// The words first to last of a number, joined.
+std::string joinedGroups(const std::vector<MarkedWord>& words, std::size_t first, std::size_t last) {
+    std::string digits;
+    for (std::size_t k = first; k <= last; ++k) digits += words[k].core;
+    return digits;
 }
 
 // "1 heure" is "une heure", "81 minutes" "quatre-vingt-une minutes" and "1 001 pages" "mille
@@ -145,7 +155,7 @@ void countFeminineNouns(WordRewrites& rewrites) {
         const MarkedWord& next = words[i + 1];
         if (!next.lead.empty() || !isFeminineNoun(next.core)) continue;
         const std::size_t first = groupedNumberStart(words, i);
-        if (words[first].core.front() == '0' || !words[first].lead.empty()) continue;
+        if (words[first].core.front() == '0' || words[first].core.front() == '-' || !words[first].lead.empty()) continue;
         if (first > 0 && words[first - 1].trail.empty()) {
             // The number of what the word before names ("ligne 1 colonne 4"), or a number of
             // another shape before it.
@@ -154,8 +164,7 @@ void countFeminineNouns(WordRewrites& rewrites) {
             if (isFeminineNoun(before) || std::find(std::begin(numberingWords), std::end(numberingWords), before) != std::end(numberingWords))
                 continue;
         }
-        std::string digits;
-        for (std::size_t k = first; k <= i; ++k) digits += words[k].core;
+        const std::string digits = joinedGroups(words, first, i);
         if (digits.size() > 15) continue;
         const std::string spoken = number_to_words(std::stoll(digits));
         if (!spoken.ends_with("un")) continue;
@@ -196,17 +205,13 @@ void countBeforeElision(WordRewrites& rewrites) {
         if (!w.trail.empty() || !words[i + 1].lead.empty() || next.size() < 3) continue;
         if (!((next[0] >= 'a' && next[0] <= 'z') || (next[0] >= 'A' && next[0] <= 'Z'))) continue;
         if (next[1] != '\'' && !next.substr(1).starts_with("\xE2\x80\x99")) continue;
-        std::size_t first = i;
-        while (first > 0 && words[first].core.size() == 3 && isDigits(words[first].core) && words[first - 1].trail.empty() &&
-               words[first - 1].core.size() <= 4 && isDigits(words[first - 1].core.substr(words[first - 1].core.starts_with('-'))))
-            --first;
+        const std::size_t first = groupedNumberStart(words, i);
         std::string_view head = words[first].core;
         const bool negative = head.starts_with('-');
         if (negative) head.remove_prefix(1);
         if (!isDigits(head)) continue;
-        std::string digits(head);
-        for (std::size_t k = first + 1; k <= i; ++k) digits += words[k].core;
-        if (digits.size() > 15 || (first < i && head.size() > 3)) continue;
+        const std::string digits = std::string(head) + joinedGroups(words, first + 1, i);
+        if (digits.size() > 15) continue;
         rewrites.replace(words[first].coreBegin, w.coreEnd, (negative ? "moins " : "") + number_to_words(std::stoll(digits)));
     }
 }
