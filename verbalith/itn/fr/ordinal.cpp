@@ -183,7 +183,37 @@ void keepEnglishSeconds(const std::vector<Pretoken>& pretokens, std::vector<Whol
 
 }  // namespace
 
+namespace {
+
+// "en dixièmes de mm", "des centièmes de seconde": a plural rank before "de" with no count
+// before it names the parts a unit is cut into, no rank; with a count it is the fraction's
+// ("trois dixièmes de la surface").
+void keepFractionNames(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    const std::size_t before = runs.size();
+    for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
+        const std::string& text = pretokens[k].text;
+        if (!text.ends_with(iemes) && !text.ends_with(plainIemes)) continue;
+        const std::string next = lowercase(pretokens[k + 1].text);
+        if (pretokens[k + 1].prefix.empty() || (next != "de" && next != "du")) continue;
+        if (k > 0 && countsRanked(pretokens[k - 1].text)) continue;
+        // The unit cut keeps its name too: "millièmes de seconde".
+        std::size_t end = k + 2;
+        if (end < pretokens.size()) {
+            const std::string unit = lowercase(pretokens[end].text);
+            if (unit == "seconde" || unit == "secondes") ++end;
+        }
+        if (std::any_of(runs.begin(), runs.end(), [k, end](const WholeRun& r) { return r.begin < end && k < r.end; })) continue;
+        runs.push_back({k, end});
+    }
+    if (runs.size() != before) {
+        std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });
+    }
+}
+
+}  // namespace
+
 void keep_words_of_their_own(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    keepFractionNames(pretokens, runs);
     keepEnglishSeconds(pretokens, runs);
     keep_interval_seconds(pretokens, runs);
     keep_seconds_of_time(pretokens, runs);
