@@ -1,6 +1,8 @@
 #include "verbalith/itn/de/measure.hpp"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
@@ -60,6 +62,19 @@ constexpr Unit compoundEndings[] = {
 constexpr Int128 leastScale = 1'000'000;
 constexpr Int128 mostScale = leastScale * 1000;
 
+// The last three bytes of every unit and compound ending, sorted: most windows end in none
+// of them and are let go before the tables are searched.
+const std::vector<std::string_view>& unitTails() {
+    static const std::vector<std::string_view> tails = [] {
+        std::vector<std::string_view> out;
+        for (const auto& [spoken, symbol] : units) out.push_back(spoken.substr(spoken.size() - 3));
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }();
+    return tails;
+}
+
 std::string_view withoutEnding(std::string_view text, std::string_view ending) {
     return trim(text.substr(0, text.size() - ending.size()));
 }
@@ -107,6 +122,8 @@ std::optional<std::string> parse_lowered(std::string_view span, std::string_view
         }
     }
 
+    // Every compound ending ends in a unit of the table.
+    if (text.size() < 3 || !std::binary_search(unitTails().begin(), unitTails().end(), text.substr(text.size() - 3))) return std::nullopt;
     for (const auto& [ending, symbol] : compoundEndings) {
         if (!text.ends_with(ending)) continue;
         if (const std::optional<std::string> value = parse_number_value(withoutEnding(text, ending))) {
