@@ -143,21 +143,17 @@ TEST(ItnMeasures, Sentences) {
     EXPECT_EQ(take(roro_normalize_sentence_lang("il fait moins cinq degr\xC3\xA9s celsius", "fr")), "il fait -5 \xC2\xB0" "C");
 }
 
-// Running text writes a count of a time's units as words and a percentage with its sign;
-// a time's unit after its article stays as said, and its symbol serves after "pro"/"par".
-TEST(ItnMeasures, TimesAsWordsAndPercentSignsInSentences) {
+// A percentage is written with its sign; a time's units, a count of one among them, keep
+// their symbols.
+TEST(ItnMeasures, PercentSignsAndTimeSymbolsInSentences) {
     const struct {
         const char* code;
         const char* spoken;
         const char* written;
     } rows[] = {
-        {"de", "die Pause dauert drei Minuten", "die Pause dauert 3 Minuten"},
-        {"de", "nach f\xC3\xBCnfzehn Sekunden", "nach 15 Sekunden"},
-        {"de", "vierundzwanzig Stunden am Tag", "24 Stunden am Tag"},
-        {"de", "minus zehn Sekunden", "-10 Sekunden"},
-        {"de", "zwei komma f\xC3\xBCnf Stunden", "2,5 Stunden"},
-        {"de", "warte eine Minute", "warte eine Minute"},
-        {"de", "vor einer Stunde", "vor einer Stunde"},
+        {"de", "die Pause dauert drei Minuten", "die Pause dauert 3 min"},
+        {"de", "neunzig minuten", "90 min"},
+        {"de", "warte eine Minute", "warte 1 min"},
         {"de", "zehn pro stunde", "10 /h"},
         {"de", "ein Anstieg um f\xC3\xBCnfundzwanzig Prozent", "ein Anstieg um 25 %"},
         {"de", "einhundert Prozent CPU", "100 % CPU"},
@@ -165,12 +161,8 @@ TEST(ItnMeasures, TimesAsWordsAndPercentSignsInSentences) {
         {"de", "minus drei prozent", "-3 %"},
         {"de", "null prozent", "0 %"},
         {"de", "viele Prozent", "viele Prozent"},
-        {"fr", "la pause dure trente minutes", "la pause dure 30 minutes"},
-        {"fr", "un silence de deux secondes", "un silence de 2 secondes"},
-        {"fr", "Quatre-vingt-dix Minutes", "90 Minutes"},
-        {"fr", "moins de six secondes, le segment", "moins de 6 secondes, le segment"},
-        {"fr", "attendez une minute", "attendez une minute"},
-        {"fr", "reculer d'une seconde", "reculer d'une seconde"},
+        {"fr", "la pause dure trente minutes", "la pause dure 30 min"},
+        {"fr", "attendez une seconde", "attendez 1 s"},
         {"fr", "dix m\xC3\xA8tres par seconde", "10 m/s"},
     };
     for (const auto& row : rows) EXPECT_EQ(take(roro_normalize_sentence_lang(row.spoken, row.code)), row.written) << row.spoken;

@@ -370,10 +370,10 @@ TEST(ItnTimesDates, ClockSecondsJoinTheClock) {
         {"de", "Um zehn uhr fuenfundvierzig und dreiunddreissig sekunden beginnt es", "Um 10:45:33 Uhr beginnt es"},
         {"de", "Um einundzwanzig uhr und fuenf sekunden", "Um 21:00:05 Uhr"},
         {"de", "Zeitstempel siebzehn uhr fuenf und neun sekunden UTC", "Zeitstempel 17:05:09 Uhr UTC"},
-        {"de", "zehn uhr und neunzig sekunden", "10 Uhr und 90 sekunden"},
+        {"de", "zehn uhr und neunzig sekunden", "10 Uhr und 90 s"},
         {"de", "Start um mitternacht und fuenfzehn sekunden", "Start um 00:00:15 Uhr"},
         {"de", "Mittag und eine Sekunde", "12:00:01 Uhr"},
-        {"de", "mitternacht und zwei stunden", "mitternacht und 2 stunden"},
+        {"de", "mitternacht und zwei stunden", "mitternacht und 2 h"},
         {"de", "zwischen mitternacht und fuenf uhr", "zwischen mitternacht und 5 Uhr"},
         {"fr", "vingt et une heures et cinq secondes", "21 h 00 min 05 s"},
         {"fr", "vingt et une heures vingt et une et vingt et une secondes", "21 h 21 min 21 s"},
@@ -383,7 +383,7 @@ TEST(ItnTimesDates, ClockSecondsJoinTheClock) {
         {"fr", "\xC3\x80 dix heures quarante-cinq et trente-trois secondes il part", "\xC3\x80 10 h 45 min 33 s il part"},
         {"fr", "vingt et un heures et cinq secondes", "21 h 00 min 05 s"},
         {"fr", "Enregistr\xC3\xA9 jusqu'\xC3\xA0 midi trente et quinze secondes", "Enregistr\xC3\xA9 jusqu'\xC3\xA0 12 h 30 min 15 s"},
-        {"fr", "deux et trois secondes", "deux et 3 secondes"},
+        {"fr", "deux et trois secondes", "deux et 3 s"},
     };
     for (const auto& [code, spoken, written] : rows) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, code)), written) << spoken;
 }

@@ -33,18 +33,6 @@ constexpr Unit units[] = {
     {"fu\xC3\x9F", "ft"},       {"fuss", "ft"},            {"prozent", "%"},
 };
 
-// Running text writes a count of a time's units as words ("90 Minuten", "nach 10 Sekunden"):
-// the word said is written after the number, and "eine Minute", "vor einer Stunde" stay as
-// said. Their symbols serve only after "pro" ("zehn pro stunde" is "10 /h").
-bool writtenAsWord(std::string_view spoken) {
-    return spoken == "stunden" || spoken == "stunde" || spoken == "minuten" || spoken == "minute" ||
-           spoken == "sekunden" || spoken == "sekunde";
-}
-
-bool isArticle(std::string_view word) {
-    return word == "ein" || word == "eine" || word == "einer" || word == "einem" || word == "einen";
-}
-
 constexpr Unit twoWordUnits[] = {
     {"quadrat kilometer", "km\xC2\xB2"},
     {"quadrat meter", "m\xC2\xB2"},
@@ -109,9 +97,8 @@ std::optional<std::string> parse(std::string_view span) {
     return parse_lowered(span, lowercase(span));
 }
 
-std::optional<std::string> parse_lowered(std::string_view span, std::string_view lowered) {
+std::optional<std::string> parse_lowered(std::string_view, std::string_view lowered) {
     std::string_view text = trim(lowered);
-    const std::string_view asWritten = trim(span);
 
     if (const std::size_t pro = text.find(" pro "); pro != std::string_view::npos) {
         const std::optional<std::string_view> symbol = perUnitSymbol(trim(text.substr(pro + 5)));
@@ -138,17 +125,9 @@ std::optional<std::string> parse_lowered(std::string_view span, std::string_view
     }
     for (const auto& [spoken, symbol] : units) {
         if (!text.ends_with(spoken)) continue;
-        const std::string_view number = withoutEnding(text, spoken);
-        const bool asWord = writtenAsWord(spoken);
-        if (asWord && isArticle(number)) return std::nullopt;
-        const std::optional<std::string> value = parse_number_value(number);
+        const std::optional<std::string> value = parse_number_value(withoutEnding(text, spoken));
         if (!value) return std::nullopt;
-        if (!asWord) return std::string(sign) + *value + " " + std::string(symbol);
-        // The unit keeps the case it was said in ("Minuten"); a lower-cased copy of another
-        // length (a letter whose lower case is longer) gives the word in lower case.
-        const std::string_view word =
-            asWritten.size() == trim(lowered).size() ? asWritten.substr(asWritten.size() - spoken.size()) : spoken;
-        return std::string(sign) + *value + " " + std::string(word);
+        return std::string(sign) + *value + " " + std::string(symbol);
     }
     return std::nullopt;
 }

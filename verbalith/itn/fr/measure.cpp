@@ -92,20 +92,6 @@ const std::vector<std::string_view>& lastWords() {
     return words;
 }
 
-// Running text writes a count of minutes and seconds as words ("90 minutes", "dans 10
-// secondes"): the word said is written after the number, and "une minute", "d'une seconde"
-// stay as said. Their symbols serve only after "par" ("10 m/s").
-bool writtenAsWord(const Unit& unit) {
-    return unit.second == "min" || unit.second == "s";
-}
-
-bool isArticle(std::string_view number) {
-    for (const std::string_view elided : {"'", "\xE2\x80\x99"}) {
-        if (const std::size_t at = number.rfind(elided); at != std::string_view::npos) number.remove_prefix(at + elided.size());
-    }
-    return number == "un" || number == "une";
-}
-
 std::optional<std::string> valueBefore(std::string_view text, const Unit& unit) {
     return parse_number_value(trim(text.substr(0, text.size() - unit.first.size())));
 }
@@ -130,9 +116,8 @@ std::optional<std::string> parse(std::string_view span) {
     return parse_lowered(span, lowercase(span));
 }
 
-std::optional<std::string> parse_lowered(std::string_view span, std::string_view lowered) {
+std::optional<std::string> parse_lowered(std::string_view, std::string_view lowered) {
     std::string_view text = trim(lowered);
-    const std::string_view asWritten = trim(span);
     const std::size_t space = text.rfind(' ');
     if (space == std::string_view::npos || !std::binary_search(lastWords().begin(), lastWords().end(), text.substr(space + 1))) {
         return std::nullopt;
@@ -159,17 +144,9 @@ std::optional<std::string> parse_lowered(std::string_view span, std::string_view
     const Unit* unit = endingOf(text, areaAndVolumeEndings);
     if (!unit) unit = endingOf(text, units);
     if (!unit) return std::nullopt;
-    const bool asWord = half.empty() && writtenAsWord(*unit);
-    if (asWord && isArticle(trim(text.substr(0, text.size() - unit->first.size())))) return std::nullopt;
     const std::optional<std::string> value = valueBefore(text, *unit);
     if (!value) return std::nullopt;
-    if (!asWord) return std::string(sign) + *value + std::string(half) + " " + std::string(unit->second);
-    // The unit keeps the case it was said in; a lower-cased copy of another length gives it
-    // in lower case.
-    const std::string_view said = unit->first.substr(1);
-    const std::string_view word =
-        asWritten.size() == trim(lowered).size() ? asWritten.substr(asWritten.size() - said.size()) : said;
-    return std::string(sign) + *value + " " + std::string(word);
+    return std::string(sign) + *value + std::string(half) + " " + std::string(unit->second);
 }
 
 }  // namespace verbalith::itn::fr::measure
