@@ -155,7 +155,8 @@ void countFeminineNouns(WordRewrites& rewrites) {
         const MarkedWord& next = words[i + 1];
         if (!next.lead.empty() || !isFeminineNoun(next.core)) continue;
         const std::size_t first = groupedNumberStart(words, i);
-        if (words[first].core.front() == '0' || words[first].core.front() == '-' || !words[first].lead.empty()) continue;
+        // An opening bracket or quote before the number leaves it the count: "(1 page)".
+        if (words[first].core.front() == '0' || words[first].core.front() == '-') continue;
         if (first > 0 && words[first - 1].trail.empty()) {
             // The number of what the word before names ("ligne 1 colonne 4"), or a number of
             // another shape before it.
