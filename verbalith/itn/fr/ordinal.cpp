@@ -91,9 +91,10 @@ bool isAdjectiveAfterOne(std::string_view next) {
     return startsWithLetter(next) && std::find(std::begin(afterDuration), std::end(afterDuration), lowercase(next)) == std::end(afterDuration);
 }
 
-// The words of the first and the second, which have no stem.
-constexpr std::string_view firstsAndSeconds[] = {
-    "premiers", "premier", "premi\xC3\xA8res", "premi\xC3\xA8re", "seconds", "second", "secondes", "seconde"};
+// The words of the first and the second, which have no stem; "premiere" as typed with no
+// accents, which is how "1ère" is said.
+constexpr std::string_view firstsAndSeconds[] = {"premiers", "premier", "premi\xC3\xA8res", "premi\xC3\xA8re", "premieres",
+                                                 "premiere", "seconds", "second", "secondes", "seconde"};
 
 // Whether `text` ends with the lower-case `form` in any letter case ("Premières",
 // "PREMIÈRES"): the forms' letters are ASCII but for "è", whose capital is "È".
@@ -301,6 +302,7 @@ std::optional<std::string> parse_lowered(std::string_view, std::string_view lowe
     const Ending endings[] = {
         {"premiers", 1, "\u1D49\u02B3\u02E2"}, {"premier", 1, "\u1D49\u02B3"},
         {"premi\xC3\xA8res", 1, "\u02B3\u1D49\u02E2"}, {"premi\xC3\xA8re", 1, "\u02B3\u1D49"},
+        {"premieres", 1, "\u02B3\u1D49\u02E2"}, {"premiere", 1, "\u02B3\u1D49"},
         {"seconds", 2, "\u1D48\u02E2"}, {"second", 2, "\u1D48"}, {"secondes", 2, "\u1D48\u1D49\u02E2"},
         {"seconde", 2, "\u1D48\u1D49"}, {iemes, 0, "\u1D49\u02E2"}, {ieme, 0, "\u1D49"},
         {plainIemes, 0, "\u1D49\u02E2"}, {plainIeme, 0, "\u1D49"},
@@ -316,7 +318,7 @@ std::optional<std::string> parse_lowered(std::string_view, std::string_view lowe
             value = readStem(part);
         } else if (part.empty()) {
             value = ending.alone;
-        } else if (part == "premier" || part == "premi\xC3\xA8re") {
+        } else if (part == "premier" || part == "premi\xC3\xA8re" || part == "premiere") {
             value = 1;
         } else if (part == "second" || part == "seconde") {
             value = 2;
