@@ -1,6 +1,7 @@
 #include "verbalith/itn/fr/ordinal.hpp"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -211,11 +212,35 @@ void keepFractionNames(const std::vector<Pretoken>& pretokens, std::vector<Whole
     }
 }
 
+// "la dérivée seconde", "les dérivées première et/ou seconde": the rank after the noun is
+// the derivative's name, no number; the words stay.
+void keepDerivativeRanks(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    static constexpr std::string_view ranks[] = {"premi\xC3\xA8re", "premi\xC3\xA8res", "seconde", "secondes"};
+    static constexpr std::string_view joiners[] = {"et", "ou", "/", "et/ou"};
+    const auto isIn = [](std::span<const std::string_view> words, std::string_view word) {
+        return std::find(words.begin(), words.end(), word) != words.end();
+    };
+    for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
+        const std::string_view text = pretokens[k].text;
+        if ((text.size() != 9 && text.size() != 10) || (text[0] | 0x20) != 'd') continue;
+        const std::string noun = lowercase(text);
+        if (noun != "d\xC3\xA9riv\xC3\xA9" "e" && noun != "d\xC3\xA9riv\xC3\xA9" "es") continue;
+        std::size_t end = k + 1;
+        for (std::size_t j = k + 1; j < pretokens.size(); ++j) {
+            const std::string word = lowercase(pretokens[j].text);
+            if (isIn(ranks, word)) end = j + 1;
+            else if (!isIn(joiners, word)) break;
+        }
+        if (end > k + 1) claim_run(runs, k, end);
+    }
+}
+
 }  // namespace
 
 void keep_words_of_their_own(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     keepFractionNames(pretokens, runs);
     keepEnglishSeconds(pretokens, runs);
+    keepDerivativeRanks(pretokens, runs);
     keep_interval_seconds(pretokens, runs);
     keep_seconds_of_time(pretokens, runs);
     keep_counted_firsts(pretokens, runs);
