@@ -286,7 +286,7 @@ std::string run(std::string_view text) {
     spaceJoiningRanges(rewrites);
     // Most texts hold neither shape: no pass over their words for them.
     if (text.find("e 1 ") != std::string_view::npos) elideBeforeOne(rewrites);
-    countFeminineNouns(rewrites);
+    if (text.find('1') != std::string_view::npos) countFeminineNouns(rewrites);
     if (text.find('\'') != std::string_view::npos || text.find("\xE2\x80\x99") != std::string_view::npos) countBeforeElision(rewrites);
     return rewrites.result();
 }
