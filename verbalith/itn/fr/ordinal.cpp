@@ -92,10 +92,21 @@ bool isAdjectiveAfterOne(std::string_view next) {
     return startsWithLetter(next) && std::find(std::begin(afterDuration), std::end(afterDuration), lowercase(next)) == std::end(afterDuration);
 }
 
-// The words of the first and the second, which have no stem; "premiere" as typed with no
-// accents, which is how "1ère" is said.
-constexpr std::string_view firstsAndSeconds[] = {"premiers", "premier", "premi\xC3\xA8res", "premi\xC3\xA8re", "premieres",
-                                                 "premiere", "seconds", "second", "secondes", "seconde"};
+// The words of the first and the second, which have no stem.
+constexpr std::string_view firstsAndSeconds[] = {
+    "premiers", "premier", "premi\xC3\xA8res", "premi\xC3\xA8re", "seconds", "second", "secondes", "seconde"};
+
+// "premiere", "premieres" as said with no accent, which is how "1ère" and "1re" are said, in
+// any letter case: the form's length, or 0.
+std::size_t plainFirstEnding(std::string_view word) {
+    constexpr std::string_view plain = "premiere";
+    const std::size_t size = !word.empty() && (word.back() | 0x20) == 's' ? plain.size() + 1 : plain.size();
+    if (word.size() < size || (word[word.size() - size] | 0x20) != 'p') return 0;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        if ((word[word.size() - size + i] | 0x20) != plain[i]) return 0;
+    }
+    return size;
+}
 
 // Whether `text` ends with the lower-case `form` in any letter case ("Premières",
 // "PREMIÈRES"): the forms' letters are ASCII but for "è", whose capital is "È".
@@ -119,6 +130,7 @@ std::optional<std::string_view> firstOrSecondEnding(std::string_view word) {
     for (const std::string_view form : firstsAndSeconds) {
         if (endsWithInAnyCase(word, form)) return form;
     }
+    if (const std::size_t plain = plainFirstEnding(word)) return word.substr(word.size() - plain);
     return std::nullopt;
 }
 
@@ -327,7 +339,6 @@ std::optional<std::string> parse_lowered(std::string_view, std::string_view lowe
     const Ending endings[] = {
         {"premiers", 1, "\u1D49\u02B3\u02E2"}, {"premier", 1, "\u1D49\u02B3"},
         {"premi\xC3\xA8res", 1, "\u02B3\u1D49\u02E2"}, {"premi\xC3\xA8re", 1, "\u02B3\u1D49"},
-        {"premieres", 1, "\u02B3\u1D49\u02E2"}, {"premiere", 1, "\u02B3\u1D49"},
         {"seconds", 2, "\u1D48\u02E2"}, {"second", 2, "\u1D48"}, {"secondes", 2, "\u1D48\u1D49\u02E2"},
         {"seconde", 2, "\u1D48\u1D49"}, {iemes, 0, "\u1D49\u02E2"}, {ieme, 0, "\u1D49"},
         {plainIemes, 0, "\u1D49\u02E2"}, {plainIeme, 0, "\u1D49"},
@@ -343,7 +354,7 @@ std::optional<std::string> parse_lowered(std::string_view, std::string_view lowe
             value = readStem(part);
         } else if (part.empty()) {
             value = ending.alone;
-        } else if (part == "premier" || part == "premi\xC3\xA8re" || part == "premiere") {
+        } else if (part == "premier" || part == "premi\xC3\xA8re") {
             value = 1;
         } else if (part == "second" || part == "seconde") {
             value = 2;
@@ -364,6 +375,10 @@ std::optional<std::string> parse_in_sentence_lowered(std::string_view span, std:
     // The scanner's windows have no white space at their ends.
     if (const std::optional<std::string_view> form = firstOrSecondEnding(span)) {
         if (!before(span, form->size()).empty()) return std::nullopt;
+        // Said with no accent, the word is read as "première".
+        if (const std::size_t plain = plainFirstEnding(*form); plain != 0 && plain == form->size()) {
+            return parse_lowered(span, plain > 8 ? "premi\xC3\xA8res" : "premi\xC3\xA8re");
+        }
     }
     return parse_lowered(span, lowered);
 }
