@@ -92,9 +92,11 @@ bool isAdjectiveAfterOne(std::string_view next) {
     return startsWithLetter(next) && std::find(std::begin(afterDuration), std::end(afterDuration), lowercase(next)) == std::end(afterDuration);
 }
 
-// The words of the first and the second, which have no stem.
-constexpr std::string_view firstsAndSeconds[] = {
-    "premiers", "premier", "premi\xC3\xA8res", "premi\xC3\xA8re", "seconds", "second", "secondes", "seconde"};
+// The words of the first and the second, which have no stem, by their last letter.
+constexpr std::string_view firstsAndSecondsInS[] = {"premiers", "premi\xC3\xA8res", "seconds", "secondes"};
+constexpr std::string_view firstsAndSecondsInE[] = {"premi\xC3\xA8re", "seconde"};
+constexpr std::string_view firstsAndSecondsInR[] = {"premier"};
+constexpr std::string_view firstsAndSecondsInD[] = {"second"};
 
 // "premiere", "premieres" as said with no accent, which is how "1ère" and "1re" are said, in
 // any letter case: the form's length, or 0.
@@ -123,13 +125,20 @@ bool endsWithInAnyCase(std::string_view text, std::string_view form) {
 
 // The form a word ends with, in any letter case; nothing for a word that ends with none.
 std::optional<std::string_view> firstOrSecondEnding(std::string_view word) {
-    // Every form ends in "r", "s", "e" or "d": most windows are turned away by their last letter.
+    // Every form ends in "r", "s", "e" or "d": most windows are turned away by their last
+    // letter, and the rest are tried only against the forms that end with it.
     if (word.size() < 6) return std::nullopt;
     const char last = static_cast<char>(word.back() | 0x20);
-    if (last != 'r' && last != 's' && last != 'e' && last != 'd') return std::nullopt;
-    for (const std::string_view form : firstsAndSeconds) {
+    std::span<const std::string_view> forms;
+    if (last == 's') forms = firstsAndSecondsInS;
+    else if (last == 'e') forms = firstsAndSecondsInE;
+    else if (last == 'r') forms = firstsAndSecondsInR;
+    else if (last == 'd') forms = firstsAndSecondsInD;
+    else return std::nullopt;
+    for (const std::string_view form : forms) {
         if (endsWithInAnyCase(word, form)) return form;
     }
+    if (last == 'r' || last == 'd') return std::nullopt;
     if (const std::size_t plain = plainFirstEnding(word)) return word.substr(word.size() - plain);
     return std::nullopt;
 }
