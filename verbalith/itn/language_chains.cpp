@@ -948,7 +948,7 @@ std::string deAfterSentence(std::string written) {
     written = itn::write_digits_before_primes(std::move(written), deGroups.digitOf);
     static constexpr std::string_view clockEnds[] = {"Uhr"}, minus[] = {"minus"};
     written = itn::write_zone_offsets(std::move(written), deGroups.digitOf, clockEnds, minus);
-    return itn::de::cardinal::write_digit_before_hyphened_word(itn::de::write_regnal_numerals(std::move(written)));
+    return itn::de::cardinal::write_multipliers(itn::de::cardinal::write_digit_before_hyphened_word(itn::de::write_regnal_numerals(std::move(written))));
 }
 std::string esAfterSentence(std::string written) { return itn::write_manual_sections(std::move(written), esGroups.digitOf); }
 std::string frAfterSentence(std::string written) {

@@ -42,6 +42,19 @@ TEST(ItnMeasures, German) {
         {"zwanzig quadratmeter", std::nullopt},
         {"meter", std::nullopt},
         {"viele meter", std::nullopt},
+        // Sizes, frequencies and temperatures as the way there says their symbols.
+        {"vier komma sieben gigabyte", "4,7 GB"},
+        {"zwei terabyte", "2 TB"},
+        {"f\xC3\xBCnfhundertzw\xC3\xB6lf megabyte", "512 MB"},
+        {"sechzehn kilobyte", "16 KB"},
+        {"fuenf gigahertz", "5 GHz"},
+        {"vierzig megahertz", "40 MHz"},
+        {"zweiundzwanzig kilohertz", "22 kHz"},
+        {"sechzig hertz", "60 hz"},
+        {"fuenfundvierzig grad celsius", "45 \xC2\xB0" "C"},
+        {"minus zehn grad celsius", "-10 \xC2\xB0" "C"},
+        {"einhundert grad fahrenheit", "100 \xC2\xB0" "F"},
+        {"viele gigabyte", std::nullopt},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(de::measure::parse(spoken), written) << spoken;
     EXPECT_EQ(de::measure::parse_number_value("drei milliarden"), "3 milliarden");
@@ -142,6 +155,31 @@ TEST(ItnMeasures, ADifferenceNeedsANumberBeforeItsSign) {
         {"veintiocho menos diez", "28 - 10"},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "es")), written) << spoken;
+}
+
+// A percentage is written with its sign; a time's units, a count of one among them, keep
+// their symbols.
+TEST(ItnMeasures, PercentSignsAndTimeSymbolsInSentences) {
+    const struct {
+        const char* code;
+        const char* spoken;
+        const char* written;
+    } rows[] = {
+        {"de", "die Pause dauert drei Minuten", "die Pause dauert 3 min"},
+        {"de", "neunzig minuten", "90 min"},
+        {"de", "warte eine Minute", "warte 1 min"},
+        {"de", "zehn pro stunde", "10 /h"},
+        {"de", "ein Anstieg um f\xC3\xBCnfundzwanzig Prozent", "ein Anstieg um 25 %"},
+        {"de", "einhundert Prozent CPU", "100 % CPU"},
+        {"de", "zwei prozent", "2 %"},
+        {"de", "minus drei prozent", "-3 %"},
+        {"de", "null prozent", "0 %"},
+        {"de", "viele Prozent", "viele Prozent"},
+        {"fr", "la pause dure trente minutes", "la pause dure 30 min"},
+        {"fr", "attendez une seconde", "attendez 1 s"},
+        {"fr", "dix m\xC3\xA8tres par seconde", "10 m/s"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(take(roro_normalize_sentence_lang(row.spoken, row.code)), row.written) << row.spoken;
 }
 
 }  // namespace

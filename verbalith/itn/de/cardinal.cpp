@@ -280,12 +280,61 @@ const DigitSpeller& digit_speller() {
     return speller;
 }
 
+namespace {
+
+// The digits whose words a sentence keeps as words ("zwei", "fuenf"); no "null":
+// "null-terminierte Namen" says the word, not a digit.
+constexpr std::pair<std::string_view, char> keptDigits[] = {
+    {"eins", '1'},  {"zwei", '2'},  {"drei", '3'}, {"vier", '4'},  {"f\xC3\xBCnf", '5'},
+    {"fuenf", '5'}, {"sechs", '6'}, {"sieben", '7'}, {"acht", '8'}, {"neun", '9'},
+};
+
+std::optional<char> keptDigit(std::string_view word) {
+    const auto* digit = std::find_if(std::begin(keptDigits), std::end(keptDigits), [word](const auto& d) { return d.first == word; });
+    if (digit == std::end(keptDigits)) return std::nullopt;
+    return digit->second;
+}
+
+bool isWordByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (c & 0x80) != 0;
+}
+
+// A capital, the umlauts' too, starts a noun.
+bool startsWithCapital(std::string_view text) {
+    if (text.empty()) return false;
+    if (text[0] >= 'A' && text[0] <= 'Z') return true;
+    return text.size() > 1 && text[0] == '\xC3' && (text[1] == '\x84' || text[1] == '\x96' || text[1] == '\x9C');
+}
+
+}  // namespace
+
+std::string write_multipliers(std::string text) {
+    constexpr std::string_view times = " mal ";
+    for (std::size_t at = text.find(times); at != std::string::npos; at = text.find(times, at + 1)) {
+        const std::size_t after = at + times.size();
+        if (!startsWithCapital(std::string_view(text).substr(after))) continue;
+        std::size_t end = after;
+        while (end < text.size() && isWordByte(text[end])) ++end;
+        if (isNumberWord(lowercase(std::string_view(text).substr(after, end - after)))) continue;
+        std::size_t begin = at;
+        while (begin > 0 && isWordByte(text[begin - 1])) --begin;
+        const std::string_view count(text.data() + begin, at - begin);
+        std::string glued;
+        if (!count.empty() && count.size() <= 6 && count.find_first_not_of("0123456789") == std::string_view::npos) {
+            glued = count;
+        } else if (const std::optional<char> digit = keptDigit(count)) {
+            glued = *digit;
+        } else {
+            continue;
+        }
+        glued += 'x';
+        text.replace(begin, at + times.size() - 1 - begin, glued);
+        at = begin + glued.size();
+    }
+    return text;
+}
+
 std::string write_digit_before_hyphened_word(std::string text) {
-    static constexpr std::pair<std::string_view, char> digits[] = {
-        // No "null": "null-terminierte Namen" says the word, not a digit.
-        {"eins", '1'},  {"zwei", '2'},  {"drei", '3'}, {"vier", '4'},  {"f\xC3\xBCnf", '5'},
-        {"fuenf", '5'}, {"sechs", '6'}, {"sieben", '7'}, {"acht", '8'}, {"neun", '9'},
-    };
     const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c & 0x80) != 0; };
     for (std::size_t hyphen = text.find('-'); hyphen != std::string::npos; hyphen = text.find('-', hyphen + 1)) {
         std::size_t begin = hyphen;
@@ -295,11 +344,11 @@ std::string write_digit_before_hyphened_word(std::string text) {
         if (begin == hyphen || end == hyphen + 1 || !(text[hyphen + 1] >= 'a' && text[hyphen + 1] <= 'z')) continue;
         if (begin > 0 && text[begin - 1] == '-') continue;  // "null-acht-fuenfzehn"
         const std::string_view word(text.data() + begin, hyphen - begin);
-        const auto* digit = std::find_if(std::begin(digits), std::end(digits), [word](const auto& d) { return d.first == word; });
-        if (digit == std::end(digits)) continue;
+        const std::optional<char> digit = keptDigit(word);
+        if (!digit) continue;
         const std::string after = std::string(text, hyphen + 1, end - hyphen - 1);
         if (isNumberWord(after) || after == "und" || after == "oder" || after == "bis" || after == "zu") continue;
-        text.replace(begin, hyphen - begin, 1, digit->second);
+        text.replace(begin, hyphen - begin, 1, *digit);
         hyphen = begin + 1;
     }
     return text;

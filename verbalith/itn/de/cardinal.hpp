@@ -62,6 +62,11 @@ std::optional<std::string> parse_range(std::string_view span);
 // "eins-zu-eins", the article "ein-" and "null-terminiert" stay.
 std::string write_digit_before_hyphened_word(std::string text);
 
+// A count said with "mal" before a noun ("sechzehn mal Geschwindigkeit", "zwei mal USB")
+// is a speed or a number of pieces, written glued ("16x", "2x"); before a number ("zwei
+// mal drei") or a word in lower case ("drei mal so viel") the words stay.
+std::string write_multipliers(std::string text);
+
 // German words for a number written in digits before "tausend", "millionen" and the
 // larger scale words ("1,5 Milliarden" is "eins komma fünf Milliarden").
 const DigitSpeller& digit_speller();

@@ -1,6 +1,8 @@
 #include "verbalith/itn/de/measure.hpp"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
@@ -17,13 +19,18 @@ using Unit = std::pair<std::string_view, std::string_view>;
 // Longer words stand before the shorter ones they end with, so the first ending found
 // is the longest unit.
 constexpr Unit units[] = {
+    // What the way there says for sizes, frequencies and temperatures ("4,7 GB" is "vier komma
+    // sieben gigabyte"), written back with the symbols the text used.
+    {"terabyte", "TB"},         {"gigabyte", "GB"},        {"megabyte", "MB"},          {"kilobyte", "KB"},
+    {"gigahertz", "GHz"},       {"megahertz", "MHz"},      {"kilohertz", "kHz"},        {"grad celsius", "\xC2\xB0" "C"},
+    {"grad fahrenheit", "\xC2\xB0" "F"},
     {"kilowattstunden", "kwh"}, {"kilowattstunde", "kwh"}, {"mikrometer", "\xCE\xBCm"}, {"millimeter", "mm"},
     {"zentimeter", "cm"},       {"kilometer", "km"},       {"millivolt", "mv"},         {"milliliter", "ml"},
     {"kilogramm", "kg"},        {"milligramm", "mg"},      {"meter", "m"},              {"gramm", "g"},
     {"tonnen", "t"},            {"tonne", "t"},            {"liter", "l"},              {"stunden", "h"},
     {"stunde", "h"},            {"minuten", "min"},        {"minute", "min"},           {"sekunden", "s"},
     {"sekunde", "s"},           {"hertz", "hz"},           {"volt", "v"},               {"watt", "w"},
-    {"fu\xC3\x9F", "ft"},       {"fuss", "ft"},
+    {"fu\xC3\x9F", "ft"},       {"fuss", "ft"},            {"prozent", "%"},
 };
 
 constexpr Unit twoWordUnits[] = {
@@ -42,6 +49,19 @@ constexpr Unit compoundEndings[] = {
 // The scale words a measured number is said before ("drei millionen tonnen").
 constexpr Int128 leastScale = 1'000'000;
 constexpr Int128 mostScale = leastScale * 1000;
+
+// The last three bytes of every unit and compound ending, sorted: most windows end in none
+// of them and are let go before the tables are searched.
+const std::vector<std::string_view>& unitTails() {
+    static const std::vector<std::string_view> tails = [] {
+        std::vector<std::string_view> out;
+        for (const auto& [spoken, symbol] : units) out.push_back(spoken.substr(spoken.size() - 3));
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }();
+    return tails;
+}
 
 std::string_view withoutEnding(std::string_view text, std::string_view ending) {
     return trim(text.substr(0, text.size() - ending.size()));
@@ -89,6 +109,8 @@ std::optional<std::string> parse_lowered(std::string_view, std::string_view lowe
         }
     }
 
+    // Every compound ending ends in a unit of the table.
+    if (text.size() < 3 || !std::binary_search(unitTails().begin(), unitTails().end(), text.substr(text.size() - 3))) return std::nullopt;
     for (const auto& [ending, symbol] : compoundEndings) {
         if (!text.ends_with(ending)) continue;
         if (const std::optional<std::string> value = parse_number_value(withoutEnding(text, ending))) {

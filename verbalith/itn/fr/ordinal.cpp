@@ -1,6 +1,7 @@
 #include "verbalith/itn/fr/ordinal.hpp"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -63,7 +64,8 @@ bool isCapitalsName(std::string_view word) {
 bool isCount(std::string_view word) {
     static constexpr std::string_view counting[] = {"en", "de", "des", "une", "quelques", "plusieurs", "par", "chaque"};
     // A printf count, or a replacement field's closing brace ("{0} secondes").
-    if (word.starts_with('%') || word == "}" || isCapitalsName(word)) return true;
+    // A unit over it: "mètre / seconde".
+    if (word.starts_with('%') || word == "}" || word == "/" || isCapitalsName(word)) return true;
     return std::find(std::begin(counting), std::end(counting), lowercase(word)) != std::end(counting);
 }
 
@@ -90,9 +92,23 @@ bool isAdjectiveAfterOne(std::string_view next) {
     return startsWithLetter(next) && std::find(std::begin(afterDuration), std::end(afterDuration), lowercase(next)) == std::end(afterDuration);
 }
 
-// The words of the first and the second, which have no stem.
-constexpr std::string_view firstsAndSeconds[] = {
-    "premiers", "premier", "premi\xC3\xA8res", "premi\xC3\xA8re", "seconds", "second", "secondes", "seconde"};
+// The words of the first and the second, which have no stem, by their last letter.
+constexpr std::string_view firstsAndSecondsInS[] = {"premiers", "premi\xC3\xA8res", "seconds", "secondes"};
+constexpr std::string_view firstsAndSecondsInE[] = {"premi\xC3\xA8re", "seconde"};
+constexpr std::string_view firstsAndSecondsInR[] = {"premier"};
+constexpr std::string_view firstsAndSecondsInD[] = {"second"};
+
+// "premiere", "premieres" as said with no accent, which is how "1ère" and "1re" are said, in
+// any letter case: the form's length, or 0.
+std::size_t plainFirstEnding(std::string_view word) {
+    constexpr std::string_view plain = "premiere";
+    const std::size_t size = !word.empty() && (word.back() | 0x20) == 's' ? plain.size() + 1 : plain.size();
+    if (word.size() < size || (word[word.size() - size] | 0x20) != 'p') return 0;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        if ((word[word.size() - size + i] | 0x20) != plain[i]) return 0;
+    }
+    return size;
+}
 
 // Whether `text` ends with the lower-case `form` in any letter case ("Premières",
 // "PREMIÈRES"): the forms' letters are ASCII but for "è", whose capital is "È".
@@ -109,13 +125,21 @@ bool endsWithInAnyCase(std::string_view text, std::string_view form) {
 
 // The form a word ends with, in any letter case; nothing for a word that ends with none.
 std::optional<std::string_view> firstOrSecondEnding(std::string_view word) {
-    // Every form ends in "r", "s", "e" or "d": most windows are turned away by their last letter.
+    // Every form ends in "r", "s", "e" or "d": most windows are turned away by their last
+    // letter, and the rest are tried only against the forms that end with it.
     if (word.size() < 6) return std::nullopt;
     const char last = static_cast<char>(word.back() | 0x20);
-    if (last != 'r' && last != 's' && last != 'e' && last != 'd') return std::nullopt;
-    for (const std::string_view form : firstsAndSeconds) {
+    std::span<const std::string_view> forms;
+    if (last == 's') forms = firstsAndSecondsInS;
+    else if (last == 'e') forms = firstsAndSecondsInE;
+    else if (last == 'r') forms = firstsAndSecondsInR;
+    else if (last == 'd') forms = firstsAndSecondsInD;
+    else return std::nullopt;
+    for (const std::string_view form : forms) {
         if (endsWithInAnyCase(word, form)) return form;
     }
+    if (last == 'r' || last == 'd') return std::nullopt;
+    if (const std::size_t plain = plainFirstEnding(word)) return word.substr(word.size() - plain);
     return std::nullopt;
 }
 
@@ -182,8 +206,62 @@ void keepEnglishSeconds(const std::vector<Pretoken>& pretokens, std::vector<Whol
 
 }  // namespace
 
+namespace {
+
+// "en dixièmes de mm", "des centièmes de seconde": a plural rank before "de" with no count
+// before it names the parts a unit is cut into, no rank; with a count it is the fraction's
+// ("trois dixièmes de la surface").
+void keepFractionNames(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    const std::size_t before = runs.size();
+    for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
+        const std::string& text = pretokens[k].text;
+        if (!text.ends_with(iemes) && !text.ends_with(plainIemes)) continue;
+        const std::string next = lowercase(pretokens[k + 1].text);
+        if (pretokens[k + 1].prefix.empty() || (next != "de" && next != "du")) continue;
+        if (k > 0 && countsRanked(pretokens[k - 1].text)) continue;
+        // The unit cut keeps its name too: "millièmes de seconde".
+        std::size_t end = k + 2;
+        if (end < pretokens.size()) {
+            const std::string unit = lowercase(pretokens[end].text);
+            if (unit == "seconde" || unit == "secondes") ++end;
+        }
+        if (std::any_of(runs.begin(), runs.end(), [k, end](const WholeRun& r) { return r.begin < end && k < r.end; })) continue;
+        runs.push_back({k, end});
+    }
+    if (runs.size() != before) {
+        std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });
+    }
+}
+
+// "la dérivée seconde", "les dérivées première et/ou seconde": the rank after the noun is
+// the derivative's name, no number; the words stay.
+void keepDerivativeRanks(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    static constexpr std::string_view ranks[] = {"premi\xC3\xA8re", "premi\xC3\xA8res", "seconde", "secondes"};
+    static constexpr std::string_view joiners[] = {"et", "ou", "/", "et/ou"};
+    const auto isIn = [](std::span<const std::string_view> words, std::string_view word) {
+        return std::find(words.begin(), words.end(), word) != words.end();
+    };
+    for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
+        const std::string_view text = pretokens[k].text;
+        if ((text.size() != 9 && text.size() != 10) || (text[0] | 0x20) != 'd') continue;
+        const std::string noun = lowercase(text);
+        if (noun != "d\xC3\xA9riv\xC3\xA9" "e" && noun != "d\xC3\xA9riv\xC3\xA9" "es") continue;
+        std::size_t end = k + 1;
+        for (std::size_t j = k + 1; j < pretokens.size(); ++j) {
+            const std::string word = lowercase(pretokens[j].text);
+            if (isIn(ranks, word)) end = j + 1;
+            else if (!isIn(joiners, word)) break;
+        }
+        if (end > k + 1) claim_run(runs, k, end);
+    }
+}
+
+}  // namespace
+
 void keep_words_of_their_own(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    keepFractionNames(pretokens, runs);
     keepEnglishSeconds(pretokens, runs);
+    keepDerivativeRanks(pretokens, runs);
     keep_interval_seconds(pretokens, runs);
     keep_seconds_of_time(pretokens, runs);
     keep_counted_firsts(pretokens, runs);
@@ -306,6 +384,10 @@ std::optional<std::string> parse_in_sentence_lowered(std::string_view span, std:
     // The scanner's windows have no white space at their ends.
     if (const std::optional<std::string_view> form = firstOrSecondEnding(span)) {
         if (!before(span, form->size()).empty()) return std::nullopt;
+        // Said with no accent, the word is read as "première".
+        if (const std::size_t plain = plainFirstEnding(*form); plain != 0 && plain == form->size()) {
+            return parse_lowered(span, plain > 8 ? "premi\xC3\xA8res" : "premi\xC3\xA8re");
+        }
     }
     return parse_lowered(span, lowered);
 }

@@ -50,6 +50,28 @@ bool isFeminine(std::string_view word) {
     return true;
 }
 
+// The prepositions that put the noun they govern in the dative ("mit einer Datei", "vor
+// einem Jahr"); "in", "an" and "vor" mostly so before a count of time or things.
+bool takesDative(std::string_view word) {
+    static constexpr std::string_view dative[] = {"aus", "bei", "mit", "nach", "seit", "von", "zu", "vor", "in", "an",
+                                                  "Aus", "Bei", "Mit", "Nach", "Seit", "Von", "Zu", "Vor", "In", "An"};
+    for (const std::string_view p : dative)
+        if (word == p) return true;
+    return false;
+}
+
+// The opening brackets and quotes before a word ("(1 Sekunde"), in bytes.
+std::size_t openingMarks(std::string_view word) {
+    std::size_t n = 0;
+    while (n < word.size()) {
+        if (word[n] == '(' || word[n] == '[' || word[n] == '"' || word[n] == '\'') ++n;
+        else if (word.substr(n).starts_with("\xE2\x80\x9E") || word.substr(n).starts_with("\xE2\x80\x9C")) n += 3;  // „ “
+        else if (word.substr(n).starts_with("\xC2\xBB") || word.substr(n).starts_with("\xC2\xAB")) n += 2;        // » «
+        else break;
+    }
+    return n;
+}
+
 bool endsSentence(std::string_view word) {
     return !word.empty() && (word.back() == '.' || word.back() == '!' || word.back() == '?' || word.back() == ':');
 }
@@ -63,21 +85,24 @@ std::string one_before_noun(std::string_view text) {
     std::string out;
     std::size_t copied = 0;
     for (std::size_t k = 0; k + 1 < words.size(); ++k) {
-        if (words[k] != "1" || !isNoun(words[k + 1])) continue;
+        const std::size_t marks = openingMarks(words[k]);
+        if (words[k].substr(marks) != "1" || !isNoun(words[k + 1])) continue;
         // The polite "Sie" is no noun that the number could follow ("Warten Sie 1 Minute").
-        if (k > 0 && startsWithCapital(words[k - 1]) && words[k - 1] != "Sie") {
+        if (marks == 0 && k > 0 && startsWithCapital(words[k - 1]) && words[k - 1] != "Sie" && !takesDative(words[k - 1])) {
             // "Nr. 1", "Platz 1": the number is the noun's; a sentence's first word is no noun.
             const bool abbreviation = words[k - 1].back() == '.';
             const bool sentenceStart = k == 1 || endsSentence(words[k - 2]);
             if (abbreviation || !sentenceStart) continue;
         }
-        const std::size_t at = static_cast<std::size_t>(words[k].data() - text.data());
+        const std::size_t at = static_cast<std::size_t>(words[k].data() - text.data()) + marks;
         out.append(text.substr(copied, at - copied));
         // A scale word is feminine: "eine Million", as the number reader says a million;
         // so is "Stunde".
         const std::string_view next = words[k + 1];
         const bool scale = next.starts_with("Million") || next.starts_with("Milliard") || next.starts_with("Billion");
-        out.append(scale || isFeminine(next) ? "eine" : "ein");
+        const bool feminine = scale || isFeminine(next);
+        if (marks == 0 && k > 0 && takesDative(words[k - 1])) out.append(feminine ? "einer" : "einem");
+        else out.append(feminine ? "eine" : "ein");
         copied = at + 1;
     }
     if (copied == 0) return std::string(text);

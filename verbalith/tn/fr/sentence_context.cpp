@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "verbalith/tn/fr/abbreviations_by_numbers.hpp"
+#include "verbalith/tn/fr/measure.hpp"
 #include "verbalith/tn/fr/number_words.hpp"
 #include "verbalith/tn/fr/ordinal.hpp"
 #include "verbalith/tn/shared/european_context.hpp"
@@ -120,27 +122,98 @@ bool isFeminineNoun(std::string_view word) {
     return listed(word) || (word.ends_with('s') && listed(word.substr(0, word.size() - 1)));
 }
 
-// "1 heure" is "une heure" and "81 minutes" "quatre-vingt-une minutes": a whole number
-// written alone (no group of "1 234", no "2,1") whose words end in one.
+bool isDigits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
+
+// The first word of the number whose last group is word i ("1 001" ends in "001"): a head of
+// one to three digits, a minus before them too, then groups of three.
+std::size_t groupedNumberStart(const std::vector<MarkedWord>& words, std::size_t i) {
+    std::size_t first = i;
+    while (first > 0 && words[first].core.size() == 3 && isDigits(words[first].core) && words[first].lead.empty() &&
+           words[first - 1].trail.empty()) {
+        const std::string_view head = words[first - 1].core;
+        if (head.size() > 4 || !isDigits(head.substr(head.starts_with('-') ? 1 : 0)) || (head.size() == 4 && head[0] != '-')) break;
+        --first;
+    }
+    return first;
+}
+
+// The words first to last of a number, joined.
+std::string joinedGroups(const std::vector<MarkedWord>& words, std::size_t first, std::size_t last) {
+    std::string digits;
+    for (std::size_t k = first; k <= last; ++k) digits += words[k].core;
+    return digits;
+}
+
+// "1 heure" is "une heure", "81 minutes" "quatre-vingt-une minutes" and "1 001 pages" "mille
+// une pages": a whole number (no "2,1") whose words end in one.
 void countFeminineNouns(WordRewrites& rewrites) {
     const std::vector<MarkedWord>& words = rewrites.words();
     for (std::size_t i = 0; i + 1 < words.size(); ++i) {
         const MarkedWord& w = words[i];
         const std::string_view core = w.core;
-        if (core.empty() || core.size() > 15 || core.back() != '1' || core.front() == '0' || !w.trail.empty()) continue;
-        if (core.find_first_not_of("0123456789") != std::string_view::npos) continue;
+        if (core.empty() || core.size() > 15 || core.back() != '1' || !w.trail.empty() || !isDigits(core)) continue;
         const MarkedWord& next = words[i + 1];
         if (!next.lead.empty() || !isFeminineNoun(next.core)) continue;
-        if (i > 0 && words[i - 1].trail.empty()) {
-            // A group of a larger number, or the number of what the word before names ("ligne 1 colonne 4").
-            std::string before = lowercase(words[i - 1].core);
-            if (!before.empty() && before.find_first_not_of("0123456789") == std::string::npos) continue;
+        const std::size_t first = groupedNumberStart(words, i);
+        // An opening bracket or quote before the number leaves it the count: "(1 page)".
+        if (words[first].core.front() == '0' || words[first].core.front() == '-') continue;
+        if (first > 0 && words[first - 1].trail.empty()) {
+            // The number of what the word before names ("ligne 1 colonne 4"), or a number of
+            // another shape before it.
+            std::string before = lowercase(words[first - 1].core);
+            if (isDigits(before)) continue;
             if (isFeminineNoun(before) || std::find(std::begin(numberingWords), std::end(numberingWords), before) != std::end(numberingWords))
                 continue;
         }
-        const std::string spoken = number_to_words(std::stoll(std::string(core)));
+        const std::string digits = joinedGroups(words, first, i);
+        if (digits.size() > 15) continue;
+        const std::string spoken = number_to_words(std::stoll(digits));
         if (!spoken.ends_with("un")) continue;
-        rewrites.replace(w.coreBegin, w.coreEnd, feminine_number(spoken));
+        rewrites.replace(words[first].coreBegin, w.coreEnd, feminine_number(spoken));
+    }
+}
+
+// "de 1 seconde" is "d'une seconde" and "de 1 élément" "d'un élément": the count of one
+// before a word elides the "de" before it, as it is said.
+void elideBeforeOne(WordRewrites& rewrites) {
+    static constexpr std::string_view notNouns[] = {"\xC3\xA0", "a", "au", "aux", "et", "ou", "sur", "par", "pour", "ou", "en", "de"};
+    const std::vector<MarkedWord>& words = rewrites.words();
+    for (std::size_t i = 1; i + 1 < words.size(); ++i) {
+        const MarkedWord& de = words[i - 1];
+        const MarkedWord& one = words[i];
+        const MarkedWord& next = words[i + 1];
+        if (one.core != "1" || !one.lead.empty() || !one.trail.empty() || !de.trail.empty() || !next.lead.empty()) continue;
+        if (de.core != "de" && de.core != "De") continue;
+        const auto c = static_cast<unsigned char>(next.core.empty() ? 0 : next.core.front());
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0xC3)) continue;
+        if (std::find(std::begin(notNouns), std::end(notNouns), lowercase(next.core)) != std::end(notNouns)) continue;
+        // A unit's symbol is the measure readers' ("de 1 ha" is "de un hectare").
+        const std::string counted = "1 " + std::string(next.core);
+        if (measure::parse(counted) || abbreviations_by_numbers(counted) != counted) continue;
+        const std::string elided = de.core == "De" ? "D'" : "d'";
+        rewrites.replace(de.coreBegin, one.coreEnd, elided + (isFeminineNoun(next.core) ? "une" : "un"));
+    }
+}
+
+// "-1 s'il", "3 l'an": the letter before an apostrophe is an elided word, no unit the
+// number measures ("moins une seconde'il"); the number, its groups too ("1 000 000 s'il"),
+// is said on its own.
+void countBeforeElision(WordRewrites& rewrites) {
+    const std::vector<MarkedWord>& words = rewrites.words();
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+        const MarkedWord& w = words[i];
+        const std::string_view next = words[i + 1].core;
+        if (!w.trail.empty() || !words[i + 1].lead.empty() || next.size() < 3) continue;
+        if (!((next[0] >= 'a' && next[0] <= 'z') || (next[0] >= 'A' && next[0] <= 'Z'))) continue;
+        if (next[1] != '\'' && !next.substr(1).starts_with("\xE2\x80\x99")) continue;
+        const std::size_t first = groupedNumberStart(words, i);
+        std::string_view head = words[first].core;
+        const bool negative = head.starts_with('-');
+        if (negative) head.remove_prefix(1);
+        if (!isDigits(head)) continue;
+        const std::string digits = std::string(head) + joinedGroups(words, first + 1, i);
+        if (digits.size() > 15) continue;
+        rewrites.replace(words[first].coreBegin, w.coreEnd, (negative ? "moins " : "") + number_to_words(std::stoll(digits)));
     }
 }
 
@@ -211,7 +284,10 @@ std::string run(std::string_view text) {
     }
     read_scaled_amounts(rewrites, scaledAmounts());
     spaceJoiningRanges(rewrites);
-    countFeminineNouns(rewrites);
+    // Most texts hold neither shape: no pass over their words for them.
+    if (text.find("e 1 ") != std::string_view::npos) elideBeforeOne(rewrites);
+    if (text.find('1') != std::string_view::npos) countFeminineNouns(rewrites);
+    if (text.find('\'') != std::string_view::npos || text.find("\xE2\x80\x99") != std::string_view::npos) countBeforeElision(rewrites);
     return rewrites.result();
 }
 
