@@ -91,7 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"Coords = 50.0;212.0", "en", "<en>Coords = 50.0;212.0.</en>"},
                       TextCase{"Sum 1,500 + 2 = 1,502", "en", "<en>Sum one thousand five hundred plus two equals one thousand five hundred two.</en>"},
                       TextCase{"km/h, and/or #1", "en", "<en>km h, and or 1.</en>"},
-                      TextCase{"40 m\u00B2", "de", "<de>40 m2.</de>"}));
+                      TextCase{"40 m\u00B2", "de", "<de>40 m2.</de>"},
+                      // Japanese: a product's star as the times sign; a pointer's stays.
+                      TextCase{"面積は 3*4 か", "ja", "<ja>面積は 3×4 か.</ja>"},
+                      TextCase{"合計 = 単価 * 数量", "ja", "<ja>合計 = 単価 × 数量.</ja>"},
+                      TextCase{"int32 *p を宣言", "ja", "<ja>int32 *p を宣言.</ja>"}));
 
 TEST(Supertonic3UnicodeProcessor, EncodesHelloWorldThroughAnIdentityTable) {
     Supertonic3UnicodeProcessor p(identityTable(0x3000));

@@ -226,7 +226,9 @@ std::string JapaneseRomanizer::beforeNormalizing(std::string_view text) {
     static constexpr phoneme_text::MathSignWords signs{.root = "ルート", .plusMinus = "プラスマイナス", .times = {},
                                                        .dividedBy = {}, .minus = {}, .negative = "マイナス",
                                                        .approximately = "ニアリーイコール"};
-    std::string out = keepingBlanksBetweenKanji(phoneme_text::sayingMathSigns(foldingHalfWidthForms(text), signs));
+    std::string folded = foldingHalfWidthForms(text);
+    if (folded.find('/') != std::string::npos) folded = phoneme_text::versionsAfterName(folded);
+    std::string out = keepingBlanksBetweenKanji(phoneme_text::sayingMathSigns(folded, signs));
     // Only digits tell ten minutes from enough: once the normalizer has written 十分, a label (10分)
     // or a choice of intervals (10 分ごと) reads as the adjective. Written in place (一〇), as the
     // normalizer leaves it, ten is still a count before its counter, and still a number before

@@ -417,7 +417,9 @@ std::string MandarinG2P::joiningPercentToNumber(std::string_view text) {
 std::string MandarinG2P::beforeNormalizing(std::string_view text) {
     static constexpr phoneme_text::MathSignWords signs{.root = "根号", .plusMinus = "正负", .times = "乘", .dividedBy = "除以",
                                                        .minus = "减", .negative = "负", .approximately = "约等于"};
-    return phoneme_text::sayingMathSigns(joiningPercentToNumber(foldingFullWidthForms(text)), signs);
+    std::string folded = foldingFullWidthForms(text);
+    if (folded.find('/') != std::string::npos) folded = phoneme_text::versionsAfterName(folded);
+    return phoneme_text::sayingMathSigns(joiningPercentToNumber(folded), signs);
 }
 
 std::string MandarinG2P::normalizeText(std::string_view text) {
