@@ -160,6 +160,8 @@ std::optional<std::string_view> JapaneseContextReadings::reading(const std::vect
     if (surface == "後")
         return given == "ノチ" && isOneOf(before, {"た", "だ", "の", "て", "で"}) ? std::optional<std::string_view>("アト")
                                                                                : std::nullopt;
+    // The voiced ぼし only ends a word (流れ星, 一番星): at a label's start, after a sign, a star is ほし.
+    if (surface == "星") return given == "ボシ" && endsPhrase(previous) ? std::optional<std::string_view>("ホシ") : std::nullopt;
     // Done, after a noun, is the voiced ずみ (照合済, 接続済, 保存済).
     if (surface == "済") return given == "スミ" && isNoun(previous) ? std::optional<std::string_view>("ズミ") : std::nullopt;
     // 高 before a kanji noun is the prefix こう (高品質, 高域); 高さ keeps たか.
