@@ -1080,6 +1080,12 @@ TEST(FrontEndSentences, Japanese) {
         // A star at a label's start is ほし; the voiced ぼし ends a word.
         {"元に戻す: 星を付ける", "moto ɲi modosɨ: hoɕi o ʦɨkeɾɯ"},
         {"流れ星の色", "naɡaɾeboɕi no iɾo"},
+        // The small ヶ of a counter after a format's letter is the counter's, not the field's kana.
+        {"%dヶ月後", "paːsentodʲiː kaɡeʦɨ ɡo"},
+        {"%dヶ所を変更", "paːsentodʲiː kaɕo o heŋkoː"},
+        // Down toward (した へ); under a rule stays か.
+        {"カーソルを1グリッド分下へ移動します。", "kaːsoɾɯ o iʨi ɡɯɾʲiʔdo bɯɴ ɕita e idoː ɕi masɨ."},
+        {"管理下に置く", "kanɾʲi ka ɲi okɯ"},
         {"変換H = %1%2 V = %3%4", "heŋkaɴ eiʨi ikoːɾɯ paːsento iʨi paːsento ɲi bɯi ikoːɾɯ paːsento saɴ paːsento joɴ"},  // a label after a format's field
         {"彗星 (1989 W1)", "sɨisei «seŋkʲɨːçakɯhaʨiʥɨːkʲɨː dabɯɾʲɨː iʨi»"},  // a name's letter and number
         {"気温は30℃です。", "kʲioɴ βa saɲʥɨː do desɨ."},

@@ -134,11 +134,12 @@ std::optional<std::string_view> JapaneseContextReadings::reading(const std::vect
     // The prefix おもて before a noun is the table ひょう there (表計算, 表一覧).
     if (surface == "表") return given == "オモテ" && isNoun(next) ? std::optional<std::string_view>("ヒョー") : std::nullopt;
     // Below (した): the prefix しも wins before a noun (下矢印, 下ページ), and the suffix か after a
-    // direction or a thing one sees (右下, 画面下); under a rule (管理下, 影響下) stays か.
+    // direction or a thing one sees (右下, 画面下) or toward it (1行分下へ); under a rule (管理下,
+    // 影響下) stays か.
     if (surface == "下") {
         if (given == "シモ") return "シタ";
         return given == "カ" && (previous == nullptr || endsPhrase(previous) || isKatakana(previous) ||
-                                isOneOf(before, {"右", "左", "真", "画面", "上", "/"}))
+                                isOneOf(before, {"右", "左", "真", "画面", "上", "/"}) || after == "へ")
                    ? std::optional<std::string_view>("シタ")
                    : std::nullopt;
     }
