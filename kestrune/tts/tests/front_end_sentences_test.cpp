@@ -1083,6 +1083,10 @@ TEST(FrontEndSentences, Japanese) {
         // The small ヶ of a counter after a format's letter is the counter's, not the field's kana.
         {"%dヶ月後", "paːsentodʲiː kaɡeʦɨ ɡo"},
         {"%dヶ所を変更", "paːsentodʲiː kaɕo o heŋkoː"},
+        // A real number's field counts as well (%.1f 日 にち, not び).
+        {"%.1f 日", "paːsento. iʨi eɸɯ ɲiʨi"},
+        {"%.1f 通", "paːsento. iʨi eɸɯ ʦɨː"},
+        {"%s 日", "paːsentoesɨ bʲi"},  // a string's field is no count
         // Down toward (した へ); under a rule stays か.
         {"カーソルを1グリッド分下へ移動します。", "kaːsoɾɯ o iʨi ɡɯɾʲiʔdo bɯɴ ɕita e idoː ɕi masɨ."},
         {"管理下に置く", "kanɾʲi ka ɲi okɯ"},

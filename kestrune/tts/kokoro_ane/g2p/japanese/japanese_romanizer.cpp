@@ -371,9 +371,14 @@ bool countPlaceholder(const std::vector<JapaneseRomanizer::Word>& words, std::si
     }
     constexpr std::string_view percent = "パーセント";
     const bool integer = surface.ends_with("ディー") || surface.ends_with("アイ") || surface.ends_with("ユー");
+    const auto numeralAt = [&](std::size_t at) {
+        return !words[at].surface.empty() && JapaneseNumberReader::isKanjiNumeral(characters(words[at].surface).back());
+    };
+    // A real number's with its precision (%.1f 日, %.2f 秒), a count too.
+    if (surface == "エフ")
+        return k >= 3 && numeralAt(k - 1) && words[k - 2].surface == "." && words[k - 3].surface == percent;
     return integer && ((surface.starts_with(percent) && surface.size() > percent.size()) ||
-                       (k >= 2 && words[k - 2].surface == percent && !words[k - 1].surface.empty() &&
-                        JapaneseNumberReader::isKanjiNumeral(characters(words[k - 1].surface).back())));
+                       (k >= 2 && words[k - 2].surface == percent && numeralAt(k - 1)));
 }
 
 }  // namespace
