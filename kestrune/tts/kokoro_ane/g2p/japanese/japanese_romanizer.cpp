@@ -235,10 +235,12 @@ std::string JapaneseRomanizer::beforeNormalizing(std::string_view text) {
     // normalizer leaves it, ten is still a count before its counter, and still a number before
     // anything else (10分の1, 10分割).
     // The small ヶ of a counter (%dヶ月, %dヵ所) right after a format's letter would join the
-    // field's katakana as one word: a blank parts them.
-    for (const std::string_view small : {std::string_view("ヶ"), std::string_view("ヵ")})
-        for (std::size_t at = out.find(small); at != std::string::npos; at = out.find(small, at + small.size()))
-            if (at > 0 && std::isalpha(static_cast<unsigned char>(out[at - 1])) != 0) out.insert(at++, " ");
+    // field's katakana as one word: a blank parts them. Only a text with a field is looked at: the
+    // search for a kana's bytes is slow in Japanese text.
+    if (out.find('%') != std::string::npos)
+        for (const std::string_view small : {std::string_view("ヶ"), std::string_view("ヵ")})
+            for (std::size_t at = out.find(small); at != std::string::npos; at = out.find(small, at + small.size()))
+                if (at > 0 && std::isalpha(static_cast<unsigned char>(out[at - 1])) != 0) out.insert(at++, " ");
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     constexpr std::string_view minutes = "分";
     for (std::size_t at = out.find("10"); at != std::string::npos; at = out.find("10", at + 1)) {
