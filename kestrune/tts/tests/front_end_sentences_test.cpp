@@ -1087,6 +1087,10 @@ TEST(FrontEndSentences, Japanese) {
         {"%.1f 日", "paːsento. iʨi eɸɯ ɲiʨi"},
         {"%.1f 通", "paːsento. iʨi eɸɯ ʦɨː"},
         {"%s 日", "paːsentoesɨ bʲi"},  // a string's field is no count
+        // Resistance in its unit's name, not the letters k and omega; the planet Venus.
+        {"1 kΩ の抵抗", "iʨi kʲiɾo oːmɯ no teikoː"},
+        {"10 mΩ の抵抗", "ʥɨː mʲiɾʲi oːmɯ no teikoː"},
+        {"金星の表示を切り替え", "kʲiɴsei no çoːʥi o kʲiɾʲikae"},
         // Down toward (した へ); under a rule stays か.
         {"カーソルを1グリッド分下へ移動します。", "kaːsoɾɯ o iʨi ɡɯɾʲiʔdo bɯɴ ɕita e idoː ɕi masɨ."},
         {"管理下に置く", "kanɾʲi ka ɲi okɯ"},

@@ -69,6 +69,8 @@ std::optional<std::string_view> JapaneseContextReadings::reading(const std::vect
     constexpr std::string_view emptyOrQuestion = "空か";
     if (surface.size() == emptyOrQuestion.size() && std::memcmp(surface.data(), emptyOrQuestion.data(), emptyOrQuestion.size()) == 0)
         return given == "スカ" && endsPhrase(next) ? std::optional<std::string_view>("カラカ") : std::nullopt;
+    // The planet, not the sumo wrestler's win over a champion (きんぼし) that the costs prefer.
+    if (surface == "金星") return given == "キンボシ" ? std::optional<std::string_view>("キンセイ") : std::nullopt;
     // One kanji: the particles, of the same length and most of the words here, go at once.
     if (surface.size() != std::string_view("値").size() || tokens[k].charType != JapaneseRomanizer::kanjiType) return std::nullopt;
     const Word* previous = k > 0 ? &tokens[k - 1] : nullptr;

@@ -20,15 +20,15 @@ bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 bool isLetter(char c) { return isUpper(c) || isLower(c); }
 
 // Longest first where one unit begins another (km before k, mm before m).
-constexpr std::array<std::pair<std::string_view, std::string_view>, 30> units = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 33> units = {{
     {"km/h", "キロメートル毎時"}, {"kWh", "キロワットアワー"}, {"km", "キロメートル"}, {"cm", "センチメートル"},
-    {"mm", "ミリメートル"},       {"m", "メートル"},             {"kg", "キログラム"},   {"mg", "ミリグラム"},
+    {"mΩ", "ミリオーム"},         {"mm", "ミリメートル"},       {"m", "メートル"},             {"kg", "キログラム"},   {"mg", "ミリグラム"},
     {"g", "グラム"},              {"ml", "ミリリットル"},         {"mL", "ミリリットル"}, {"l", "リットル"},
     {"L", "リットル"},            {"t", "トン"},                 {"%", "パーセント"},    {"℃", "度"},
     {"°C", "度"},                 {"°", "度"},                   {"GB", "ギガバイト"},   {"MB", "メガバイト"},
     {"TB", "テラバイト"},         {"KB", "キロバイト"},           {"GHz", "ギガヘルツ"},  {"MHz", "メガヘルツ"},
     {"kHz", "キロヘルツ"},        {"Hz", "ヘルツ"},             {"kW", "キロワット"},           {"W", "ワット"},        {"V", "ボルト"},
-    {"dpi", "ディーピーアイ"},
+    {"dpi", "ディーピーアイ"},         {"kΩ", "キロオーム"},         {"MΩ", "メガオーム"},
 }};
 
 constexpr std::array<std::string_view, 26> letterNames = {
