@@ -1127,6 +1127,27 @@ TEST(FrontEndSentences, Japanese) {
         {"容量 500 MB のファイル", "joːɾʲoː ɡoçakɯ meɡabaito no ɸaiɾɯ"},
         {"速度 100 km/h", "sokɯdo çakɯ kʲiɾomeːtoɾɯ maiʥi"},
         {"解像度 300 dpi でスキャン", "kaiʣoːdo sambʲakɯ dʲiːpʲiːai de sɨkʲaɴ"},
+        // An initialism after a format's field or alone, by its letters' names.
+        {"解像度 (%1 dpi)", "kaiʣoːdo «paːsento iʨi dʲiːpʲiːai»"},
+        {"%1 ppi の画面", "paːsento iʨi pʲiːpʲiːai no ɡameɴ"},
+        {"cpu の使用率", "ɕiːpʲiːjɯː no ɕijoː ɾʲiʦɨ"},
+        // A star at a label's start is ほし; the voiced ぼし ends a word.
+        {"元に戻す: 星を付ける", "moto ɲi modosɨ: hoɕi o ʦɨkeɾɯ"},
+        {"流れ星の色", "naɡaɾeboɕi no iɾo"},
+        // The small ヶ of a counter after a format's letter is the counter's, not the field's kana.
+        {"%dヶ月後", "paːsentodʲiː kaɡeʦɨ ɡo"},
+        {"%dヶ所を変更", "paːsentodʲiː kaɕo o heŋkoː"},
+        // A real number's field counts as well (%.1f 日 にち, not び).
+        {"%.1f 日", "paːsento. iʨi eɸɯ ɲiʨi"},
+        {"%.1f 通", "paːsento. iʨi eɸɯ ʦɨː"},
+        {"%s 日", "paːsentoesɨ bʲi"},  // a string's field is no count
+        // Resistance in its unit's name, not the letters k and omega; the planet Venus.
+        {"1 kΩ の抵抗", "iʨi kʲiɾo oːmɯ no teikoː"},
+        {"10 mΩ の抵抗", "ʥɨː mʲiɾʲi oːmɯ no teikoː"},
+        {"金星の表示を切り替え", "kʲiɴsei no çoːʥi o kʲiɾʲikae"},
+        // Down toward (した へ); under a rule stays か.
+        {"カーソルを1グリッド分下へ移動します。", "kaːsoɾɯ o iʨi ɡɯɾʲiʔdo bɯɴ ɕita e idoː ɕi masɨ."},
+        {"管理下に置く", "kanɾʲi ka ɲi okɯ"},
         {"変換H = %1%2 V = %3%4", "heŋkaɴ eiʨi ikoːɾɯ paːsento iʨi paːsento ɲi bɯi ikoːɾɯ paːsento saɴ paːsento joɴ"},  // a label after a format's field
         {"彗星 (1989 W1)", "sɨisei «seŋkʲɨːçakɯhaʨiʥɨːkʲɨː dabɯɾʲɨː iʨi»"},  // a name's letter and number
         {"気温は30℃です。", "kʲioɴ βa saɲʥɨː do desɨ."},
@@ -1660,6 +1681,14 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsOfArithmeticAndInitialisms) {
         {"n*2 を返します。", "enɯ kakeɾɯ ɲi o kaeɕi masɨ."},
         {"int32 *p を宣言する。", "into saɲʥɨːɲi * pʲiː o seŋɡeɴ sɨɾɯ."},
         {"W* (上付きの W) と書く。", "dabɯɾʲɨːasɨtaɾʲisɨkɯ «ʥoː ʦɨkʲi no dabɯɾʲɨː» to kakɯ."},  // a letter's mark
+        // Between words set apart by blanks a star is times in a formula only; a wildcard's between
+        // the letters of a pattern.
+        {"合計 = 単価 * 数量", "ɡoːkei ikoːɾɯ taŋka kakeɾɯ sɨːɾʲoː"},
+        {"パターン U*D に一致", "pataːɴjɯːasɨtaɾʲisɨkɯdʲiː ɲi iʔʨi"},
+        // Numbers parted by a slash after a name are its versions, not a fraction.
+        {"Windows 7/8 で動作", "βindoːzɨ nana, haʨi de doːsa"},
+        {"WEP 40/128-bit キー", "dabɯɾʲɨːiːpʲiː joɲʥɨː, çakɯɲiʥɨːhaʨi - bʲiʔto kʲiː"},
+        {"比率は 3/4 です", "çiɾʲiʦɨ βa joɴ bɯnno saɴ desɨ"},
     };
     const Sentence mandarinSentences[] = {
         {"√16 等于 4", "ㄍㄣ1ㄏㄠ4ㄕ十2ㄌ又4 ㄉㄥ3ㄩ2 ㄙㄭ4"},
@@ -1679,6 +1708,17 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsOfArithmeticAndInitialisms) {
         {"窗口大小 1920*1080", "ㄔ王1ㄎㄡ3ㄉㄚ4ㄒ要3 ㄧ4ㄑ言1ㄐ又2ㄅㄞ3ㄦ4ㄕ十2ㄔㄥ2ㄧ4ㄑ言1ㄌ应2ㄅㄚ1ㄕ十2"},
         {"缩放 0.5*x 倍。", "ㄙ我1ㄈㄤ4 ㄌ应2ㄉ言2ㄨ3ㄔㄥ2ˈɛks ㄅㄟ4."},
         {"声明 int32 *p 变量。", "ㄕㄥ1ㄇ应2 ˈɪntㄙㄢ1ㄕ十2ㄦ4 *pˈi ㄅ言4ㄌ阳4."},
+        {"总价 = 单价 * 数量", "ㄗ中3ㄐ压4 ㄉㄥ3ㄩ2 ㄉㄢ1ㄐ压4 ㄔㄥ2 ㄕㄨ4ㄌ阳4"},
+        {"体积 = 长 * 宽 * 高", "ㄊㄧ3ㄐㄧ1 ㄉㄥ3ㄩ2 ㄓㄤ3 ㄔㄥ2 ㄎ万1 ㄔㄥ2 ㄍㄠ1"},
+        {"请使用数字键盘上的乘号 * 键。", "ㄑ应2ㄕ十3用4ㄕㄨ4ㄗㄭ4ㄐ言4ㄆㄢ2ㄕㄤ4ㄉㄜ5ㄔㄥ2ㄏㄠ4 ㄒ应1ㄏㄠ4 ㄐ言4."},  // the sign named
+        {"分组模式 U*D 将匹配所有网络", "ㄈㄣ1ㄗㄨ3ㄇㄛ2ㄕ十4 jˈuㄒ应1ㄏㄠ4dˈi ㄐ阳1ㄆㄧ3ㄆㄟ4ㄙ我2又2王3ㄌ我4"},
+        // One as an operand keeps its tone; before a measure it changes.
+        {"一乘二等于二", "ㄧ1ㄔㄥ2ㄦ4ㄉㄥ3ㄩ2ㄦ4"},
+        {"二加一等于三", "ㄦ4ㄐ压1ㄧ1ㄉㄥ3ㄩ2ㄙㄢ1"},
+        {"1*4 等于四", "ㄧ1ㄔㄥ2ㄙㄭ4 ㄉㄥ3ㄩ2ㄙㄭ4"},
+        {"加一个按钮", "ㄐ压1ㄧ2ㄍㄜ4ㄢ4ㄋ又3"},
+        {"Outlook Express 5/6 的个人文件夹", "ˈWtlˈʊk ɪkspɹˈɛs ㄨ3,ㄌ又4 ㄉㄜ5ㄍㄜ4ㄖㄣ2文2ㄐ言4ㄐ压1"},
+        {"比例为 3/4", "ㄅㄧ3ㄌㄧ4为2 ㄙㄭ4ㄈㄣ1ㄓ十1ㄙㄢ1"},
     };
     expectJapaneseAndMandarinReadings(japaneseSentences, mandarinSentences);
 }

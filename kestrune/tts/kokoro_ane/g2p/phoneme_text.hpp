@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "kestrune/tts/shared/times_for_star.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
 #include "platform/unicode/utf8.hpp"
@@ -471,44 +472,24 @@ struct MathSignWords {
     std::string_view root, plusMinus, times, dividedBy, minus, negative, approximately;
 };
 
-// A star written for times between two operands (3*4, 2 * x, (a+b)*c) as ×. An operand is a
-// number or a lone letter, blanks on both sides or on neither, so a pointer's star beside a type or a name (char *name, int **argv),
-// a pattern's (*.txt) and the stars of emphasis stay as written.
-inline std::string timesForStar(std::string_view text) {
-    if (text.find('*') == std::string_view::npos) return std::string(text);
-    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+// Numbers parted by a slash after a name in Latin letters are its versions or sizes, one or the
+// other (Outlook Express 5/6, Office 97/2000, WEP 40/128), not a fraction: a pause between them.
+inline std::string versionsAfterName(std::string_view text) {
+    std::string out(text);
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    const auto wordy = [&](std::size_t at) { return at < text.size() && (letter(text[at]) || digit(text[at]) || text[at] == '_'); };
-    const auto operandBefore = [&](std::size_t star) {
-        std::size_t at = star;
-        while (at > 0 && text[at - 1] == ' ') --at;
-        if (at == 0 || text[at - 1] == '*') return false;
-        const char c = text[--at];
-        if (c == ')') return true;
-        if (letter(c)) return at == 0 || !wordy(at - 1);
-        if (!digit(c)) return false;
-        while (at > 0 && (digit(text[at - 1]) || text[at - 1] == '.')) --at;
-        return at == 0 || !wordy(at - 1);
-    };
-    const auto operandAfter = [&](std::size_t star) {
-        std::size_t at = star + 1;
-        while (at < text.size() && text[at] == ' ') ++at;
-        if (at >= text.size() || text[at] == '*') return false;
-        if (text[at] == '(') return true;
-        if (letter(text[at])) return !wordy(at + 1);
-        if (!digit(text[at])) return false;
-        while (at < text.size() && (digit(text[at]) || text[at] == '.')) ++at;
-        return !wordy(at);
-    };
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        // Blanks on one side only make a letter's mark (W* (…)) or a pointer's (x *p), no product.
-        const bool blankBefore = k > 0 && text[k - 1] == ' ', blankAfter = k + 1 < text.size() && text[k + 1] == ' ';
-        const bool times = text[k] == '*' && (k == 0 || text[k - 1] != '*') && (k + 1 >= text.size() || text[k + 1] != '*') &&
-                           blankBefore == blankAfter && operandBefore(k) && operandAfter(k);
-        if (times) out += "×";
-        else out += text[k];
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    for (std::size_t slash = out.find('/'); slash != std::string::npos; slash = out.find('/', slash + 1)) {
+        std::size_t first = slash;
+        while (first > 0 && digit(out[first - 1])) --first;
+        std::size_t end = slash + 1;
+        while (end < out.size() && digit(out[end])) ++end;
+        if (first == slash || end == slash + 1 || first < 2 || out[first - 1] != ' ' || !letter(out[first - 2])) continue;
+        if (end < out.size() && (digit(out[end]) || out[end] == '/' || (out[end] == '.' && end + 1 < out.size() && digit(out[end + 1]))))
+            continue;
+        std::size_t name = first - 1;
+        while (name > 0 && letter(out[name - 1])) --name;
+        if (out[name] < 'A' || out[name] > 'Z' || (name > 0 && (digit(out[name - 1]) || out[name - 1] == '_'))) continue;
+        out.replace(slash, 1, "、");
     }
     return out;
 }

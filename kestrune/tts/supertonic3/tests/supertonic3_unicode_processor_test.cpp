@@ -100,7 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
                                "<en>Due December thirty first, BP 120 over 80, v2.0 3.0, a 10 1 loan.</en>"},
                       TextCase{"Vista en km/h o MB/s", "es", "<es>Vista en kilo\u0301metros por hora o megabytes por segundo.</es>"},
                       TextCase{"Le débit en Mo/s", "fr", "<fr>Le de\u0301bit en me\u0301gaoctets par seconde.</fr>"},
-                      TextCase{"40 m\u00B2", "de", "<de>40 m2.</de>"}));
+                      TextCase{"40 m\u00B2", "de", "<de>40 m2.</de>"},
+                      // Japanese: a product's star as the times sign; a pointer's stays.
+                      TextCase{"面積は 3*4 か", "ja", "<ja>面積は 3×4 か.</ja>"},
+                      TextCase{"合計 = 単価 * 数量", "ja", "<ja>合計 = 単価 × 数量.</ja>"},
+                      TextCase{"int32 *p を宣言", "ja", "<ja>int32 *p を宣言.</ja>"}));
 
 TEST(Supertonic3UnicodeProcessor, EncodesHelloWorldThroughAnIdentityTable) {
     Supertonic3UnicodeProcessor p(identityTable(0x3000));

@@ -18,6 +18,7 @@
 #include "kestrune/tts/shared/english_unit_words.hpp"
 #include "kestrune/tts/shared/match_rewrite.hpp"
 #include "kestrune/tts/shared/romance_written_signs.hpp"
+#include "kestrune/tts/shared/times_for_star.hpp"
 #include "kestrune/tts/shared/word_bytes.hpp"
 #include "kestrune/tts/supertonic3/text/supertonic3_text_rules.hpp"
 #include "platform/unicode/graphemes.hpp"
@@ -223,6 +224,8 @@ std::string Supertonic3UnicodeProcessor::preprocess(std::string_view input, std:
     const std::string signs = lang == "en"   ? englishSigns(input)
                               : lang == "es" ? romanceSigns(input, true)
                               : lang == "fr" ? romanceSigns(input, false)
+                              // A product's star, which the model has no word for, as the × Japanese writes.
+                              : lang == "ja" ? timesForStar(input)
                                              : std::string(input);
     throwIfStopRequested(stop);
     std::string text = platform::unicode::normalize(signs, platform::unicode::NormalizationForm::nfkd);

@@ -69,6 +69,8 @@ std::optional<std::string_view> JapaneseContextReadings::reading(const std::vect
     constexpr std::string_view emptyOrQuestion = "空か";
     if (surface.size() == emptyOrQuestion.size() && std::memcmp(surface.data(), emptyOrQuestion.data(), emptyOrQuestion.size()) == 0)
         return given == "スカ" && endsPhrase(next) ? std::optional<std::string_view>("カラカ") : std::nullopt;
+    // The planet, not the sumo wrestler's win over a champion (きんぼし) that the costs prefer.
+    if (surface == "金星") return given == "キンボシ" ? std::optional<std::string_view>("キンセイ") : std::nullopt;
     // One kanji: the particles, of the same length and most of the words here, go at once.
     if (surface.size() != std::string_view("値").size() || tokens[k].charType != JapaneseRomanizer::kanjiType) return std::nullopt;
     const Word* previous = k > 0 ? &tokens[k - 1] : nullptr;
@@ -134,11 +136,12 @@ std::optional<std::string_view> JapaneseContextReadings::reading(const std::vect
     // The prefix おもて before a noun is the table ひょう there (表計算, 表一覧).
     if (surface == "表") return given == "オモテ" && isNoun(next) ? std::optional<std::string_view>("ヒョー") : std::nullopt;
     // Below (した): the prefix しも wins before a noun (下矢印, 下ページ), and the suffix か after a
-    // direction or a thing one sees (右下, 画面下); under a rule (管理下, 影響下) stays か.
+    // direction or a thing one sees (右下, 画面下) or toward it (1行分下へ); under a rule (管理下,
+    // 影響下) stays か.
     if (surface == "下") {
         if (given == "シモ") return "シタ";
         return given == "カ" && (previous == nullptr || endsPhrase(previous) || isKatakana(previous) ||
-                                isOneOf(before, {"右", "左", "真", "画面", "上", "/"}))
+                                isOneOf(before, {"右", "左", "真", "画面", "上", "/"}) || after == "へ")
                    ? std::optional<std::string_view>("シタ")
                    : std::nullopt;
     }
@@ -160,6 +163,8 @@ std::optional<std::string_view> JapaneseContextReadings::reading(const std::vect
     if (surface == "後")
         return given == "ノチ" && isOneOf(before, {"た", "だ", "の", "て", "で"}) ? std::optional<std::string_view>("アト")
                                                                                : std::nullopt;
+    // The voiced ぼし only ends a word (流れ星, 一番星): at a label's start, after a sign, a star is ほし.
+    if (surface == "星") return given == "ボシ" && endsPhrase(previous) ? std::optional<std::string_view>("ホシ") : std::nullopt;
     // Done, after a noun, is the voiced ずみ (照合済, 接続済, 保存済).
     if (surface == "済") return given == "スミ" && isNoun(previous) ? std::optional<std::string_view>("ズミ") : std::nullopt;
     // 高 before a kanji noun is the prefix こう (高品質, 高域); 高さ keeps たか.

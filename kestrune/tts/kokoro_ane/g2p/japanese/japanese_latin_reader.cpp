@@ -20,15 +20,15 @@ bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 bool isLetter(char c) { return isUpper(c) || isLower(c); }
 
 // Longest first where one unit begins another (km before k, mm before m).
-constexpr std::array<std::pair<std::string_view, std::string_view>, 30> units = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 33> units = {{
     {"km/h", "キロメートル毎時"}, {"kWh", "キロワットアワー"}, {"km", "キロメートル"}, {"cm", "センチメートル"},
-    {"mm", "ミリメートル"},       {"m", "メートル"},             {"kg", "キログラム"},   {"mg", "ミリグラム"},
+    {"mΩ", "ミリオーム"},         {"mm", "ミリメートル"},       {"m", "メートル"},             {"kg", "キログラム"},   {"mg", "ミリグラム"},
     {"g", "グラム"},              {"ml", "ミリリットル"},         {"mL", "ミリリットル"}, {"l", "リットル"},
     {"L", "リットル"},            {"t", "トン"},                 {"%", "パーセント"},    {"℃", "度"},
     {"°C", "度"},                 {"°", "度"},                   {"GB", "ギガバイト"},   {"MB", "メガバイト"},
     {"TB", "テラバイト"},         {"KB", "キロバイト"},           {"GHz", "ギガヘルツ"},  {"MHz", "メガヘルツ"},
     {"kHz", "キロヘルツ"},        {"Hz", "ヘルツ"},             {"kW", "キロワット"},           {"W", "ワット"},        {"V", "ボルト"},
-    {"dpi", "ディーピーアイ"},
+    {"dpi", "ディーピーアイ"},         {"kΩ", "キロオーム"},         {"MΩ", "メガオーム"},
 }};
 
 constexpr std::array<std::string_view, 26> letterNames = {
@@ -217,7 +217,14 @@ std::optional<std::string> hyphenatedInKana(const std::vector<std::string_view>&
 std::optional<std::string> smallLettersInKana(std::string_view word, const EnglishPronunciation& english) {
     if (!std::all_of(word.begin(), word.end(), [](char c) { return isLower(c); })) return std::nullopt;
     const bool vowel = word.find_first_of("aeiouy") != std::string_view::npos;
-    if (word.size() == 1 || !vowel) {
+    // Three letters that begin with two consonants English begins no word with (dpi, ppi, cpu) are
+    // an initialism's.
+    const auto initialism = [&] {
+        if (word.size() != 3 || isVowel(word[0]) || isVowel(word[1]) || word[1] == 'y') return false;
+        const std::string cluster{static_cast<char>(word[0] - 'a' + 'A'), static_cast<char>(word[1] - 'a' + 'A')};
+        return !EnglishPronounceableCapitals::beginsWords(cluster) && !(english && english(word));
+    };
+    if (word.size() == 1 || !vowel || initialism()) {
         std::string out;
         for (const char c : word) out += letterNames[static_cast<std::size_t>(c - 'a')];
         return out;
@@ -264,8 +271,9 @@ std::optional<std::string> romajiInHiragana(std::string_view word) {
     std::string out;
     for (std::size_t at = 0; at < lower.size();) {
         const char c = lower[at];
-        // A doubled consonant is the small tsu; n before a consonant or at the end is ん.
+        // A doubled consonant is the small tsu, which begins no word; n before a consonant or at the end is ん.
         if (at + 1 < lower.size() && c == lower[at + 1] && !isVowel(c) && c != 'n') {
+            if (at == 0) return std::nullopt;
             out += "っ";
             ++at;
             continue;

@@ -1,6 +1,7 @@
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_romanizer.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <unordered_map>
 
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_context_readings.hpp"
@@ -226,11 +227,20 @@ std::string JapaneseRomanizer::beforeNormalizing(std::string_view text) {
     static constexpr phoneme_text::MathSignWords signs{.root = "ルート", .plusMinus = "プラスマイナス", .times = {},
                                                        .dividedBy = {}, .minus = {}, .negative = "マイナス",
                                                        .approximately = "ニアリーイコール"};
-    std::string out = keepingBlanksBetweenKanji(phoneme_text::sayingMathSigns(foldingHalfWidthForms(text), signs));
+    std::string folded = foldingHalfWidthForms(text);
+    if (folded.find('/') != std::string::npos) folded = phoneme_text::versionsAfterName(folded);
+    std::string out = keepingBlanksBetweenKanji(phoneme_text::sayingMathSigns(folded, signs));
     // Only digits tell ten minutes from enough: once the normalizer has written 十分, a label (10分)
     // or a choice of intervals (10 分ごと) reads as the adjective. Written in place (一〇), as the
     // normalizer leaves it, ten is still a count before its counter, and still a number before
     // anything else (10分の1, 10分割).
+    // The small ヶ of a counter (%dヶ月, %dヵ所) right after a format's letter would join the
+    // field's katakana as one word: a blank parts them. Only a text with a field is looked at: the
+    // search for a kana's bytes is slow in Japanese text.
+    if (out.find('%') != std::string::npos)
+        for (const std::string_view small : {std::string_view("ヶ"), std::string_view("ヵ")})
+            for (std::size_t at = out.find(small); at != std::string::npos; at = out.find(small, at + small.size()))
+                if (at > 0 && std::isalpha(static_cast<unsigned char>(out[at - 1])) != 0) out.insert(at++, " ");
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     constexpr std::string_view minutes = "分";
     for (std::size_t at = out.find("10"); at != std::string::npos; at = out.find("10", at + 1)) {
@@ -363,9 +373,14 @@ bool countPlaceholder(const std::vector<JapaneseRomanizer::Word>& words, std::si
     }
     constexpr std::string_view percent = "パーセント";
     const bool integer = surface.ends_with("ディー") || surface.ends_with("アイ") || surface.ends_with("ユー");
+    const auto numeralAt = [&](std::size_t at) {
+        return !words[at].surface.empty() && JapaneseNumberReader::isKanjiNumeral(characters(words[at].surface).back());
+    };
+    // A real number's with its precision (%.1f 日, %.2f 秒), a count too.
+    if (surface == "エフ")
+        return k >= 3 && numeralAt(k - 1) && words[k - 2].surface == "." && words[k - 3].surface == percent;
     return integer && ((surface.starts_with(percent) && surface.size() > percent.size()) ||
-                       (k >= 2 && words[k - 2].surface == percent && !words[k - 1].surface.empty() &&
-                        JapaneseNumberReader::isKanjiNumeral(characters(words[k - 1].surface).back())));
+                       (k >= 2 && words[k - 2].surface == percent && numeralAt(k - 1)));
 }
 
 }  // namespace

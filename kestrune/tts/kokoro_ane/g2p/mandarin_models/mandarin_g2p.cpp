@@ -277,6 +277,19 @@ bool saysOneInFull(const std::vector<std::string>& chars, std::size_t at, bool i
         (nextIs(1, "年") && nextIs(2, "级")) ||
         (nextIs(1, "等") && at + 2 < chars.size() && isOneOf(firstScalar(chars[at + 2]), U"奖座功品舱")))
         return true;
+    // An operand of arithmetic, said as written: before its operation (一乘二, 一加一, 一除以三) or
+    // after one, before the next or the result (二加一等于三, 三乘一乘五).
+    const auto isNumeral = [&](std::size_t k) {
+        return k < chars.size() && isOneOf(firstScalar(chars[k]), U"零〇一二两三四五六七八九十百千万亿0123456789");
+    };
+    const auto operationAt = [&](std::size_t k) {
+        if (k >= chars.size() || !isOneOf(firstScalar(chars[k]), U"乘加减除")) return false;
+        return isNumeral(k + 1) || (k + 1 < chars.size() && chars[k + 1] == "以" && isNumeral(k + 2));
+    };
+    const bool resultFollows = nextIs(1, "等") && nextIs(2, "于");
+    if (operationAt(at + 1) ||
+        (resultFollows && at > 0 && (isOneOf(firstScalar(chars[at - 1]), U"乘加减") || chars[at - 1] == "以")))
+        return true;
     if (at == 0) return false;
     const char32_t previous = firstScalar(chars[at - 1]);
     // The second of 一一, unless the first ends a word (统一一下).
@@ -417,7 +430,9 @@ std::string MandarinG2P::joiningPercentToNumber(std::string_view text) {
 std::string MandarinG2P::beforeNormalizing(std::string_view text) {
     static constexpr phoneme_text::MathSignWords signs{.root = "根号", .plusMinus = "正负", .times = "乘", .dividedBy = "除以",
                                                        .minus = "减", .negative = "负", .approximately = "约等于"};
-    return phoneme_text::sayingMathSigns(joiningPercentToNumber(foldingFullWidthForms(text)), signs);
+    std::string folded = foldingFullWidthForms(text);
+    if (folded.find('/') != std::string::npos) folded = phoneme_text::versionsAfterName(folded);
+    return phoneme_text::sayingMathSigns(joiningPercentToNumber(folded), signs);
 }
 
 std::string MandarinG2P::normalizeText(std::string_view text) {
