@@ -8,6 +8,15 @@ namespace verbalith {
 
 std::vector<std::string_view> splitWords(std::string_view text) { return platform::unicode::splitWords(text); }
 
+std::optional<std::string_view> asciiFirstWord(std::string_view text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte >= 0x80) return std::nullopt;
+        if (byte == ' ' || (byte >= 0x09 && byte <= 0x0D)) return at == 0 ? std::nullopt : std::optional(text.substr(0, at));
+    }
+    return text.empty() ? std::nullopt : std::optional(text);
+}
+
 std::vector<std::string_view> splitAtSpaces(std::string_view text) {
     return splitAt(text, ' ');
 }

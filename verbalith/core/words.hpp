@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,6 +12,12 @@ namespace verbalith {
 
 // Views into `text`; no empty words.
 std::vector<std::string_view> splitWords(std::string_view text);
+
+// The first word of a text that opens with no white space, where ASCII bytes alone tell it: the
+// bytes up to the first ASCII white space or the end. Nothing where a byte beyond ASCII (it may be
+// white space) comes before them: splitWords tells the first word then. A reader that needs its
+// first word to be one of a few turns most spans away with it, before splitting them.
+std::optional<std::string_view> asciiFirstWord(std::string_view text);
 
 // Views into `text` between its ASCII spaces, an empty one where two spaces stand together:
 // joined again with single spaces they give the text back.

@@ -1,6 +1,7 @@
 // Trimming and word splitting, which every tagger runs on its span.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,32 @@ TEST(Text, AStretchOfWordsJoinsWithSingleSpacesAndStopsAtTheEnd) {
         {2, 9, "viertel"},           {3, 5, ""},             {2, 1, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(joinWords(words, c.first, c.last), c.joined) << c.first << ".." << c.last;
+}
+
+// The first word told by ASCII bytes alone is the first of splitWords; a byte beyond ASCII
+// before the first blank may be white space itself (U+00A0), and leaves it to splitWords.
+TEST(Text, AsciiFirstWordIsSplitWordsFirstOrNothing) {
+    const struct {
+        std::string text;
+        std::optional<std::string_view> first;
+    } cases[] = {
+        {"null eins zwei", "null"},
+        {"null\teins", "null"},
+        {"null\r\neins", "null"},
+        {"null", "null"},
+        {"\x1F" "x y", "\x1F" "x"},  // a control byte is no white space
+        {"null\xC2\xA0" "eins", std::nullopt},
+        {"f\xC3\xBCnf eins", std::nullopt},
+        {"\xE2\x80\x83" "null", std::nullopt},
+        {" null", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(asciiFirstWord(c.text), c.first) << c.text;
+        if (c.first) {
+            EXPECT_EQ(splitWords(c.text).front(), *c.first) << c.text;
+        }
+    }
 }
 
 // Split at its spaces, a text keeps an empty piece for each doubled or outer space.

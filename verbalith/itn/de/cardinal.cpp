@@ -1,6 +1,7 @@
 #include "verbalith/itn/de/cardinal.hpp"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <utility>
 
@@ -77,12 +78,24 @@ const std::vector<std::string_view>& pieces() {
     return list;
 }
 
+// The pieces by their first byte, each list in the order above: a word is held against the few
+// that can begin it, and most words against none.
+const std::array<std::vector<std::string_view>, 256>& piecesByFirstByte() {
+    static const std::array<std::vector<std::string_view>, 256> table = [] {
+        std::array<std::vector<std::string_view>, 256> out;
+        for (const std::string_view piece : pieces()) out[static_cast<unsigned char>(piece.front())].push_back(piece);
+        return out;
+    }();
+    return table;
+}
+
 std::optional<std::string> splitWord(std::string_view word) {
     std::string out;
     while (!word.empty()) {
-        const auto piece = std::find_if(pieces().begin(), pieces().end(),
+        const auto& candidates = piecesByFirstByte()[static_cast<unsigned char>(word.front())];
+        const auto piece = std::find_if(candidates.begin(), candidates.end(),
                                         [&](std::string_view p) { return word.substr(0, p.size()) == p; });
-        if (piece == pieces().end()) return std::nullopt;
+        if (piece == candidates.end()) return std::nullopt;
         if (!out.empty()) out += ' ';
         out += *piece;
         word.remove_prefix(piece->size());

@@ -1,5 +1,6 @@
 #include "verbalith/itn/de/fraction.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,16 @@ constexpr std::pair<std::string_view, int> denominators[] = {
 std::optional<Int128> numerator(const std::string& text) {
     if (text == "null") return 0;
     return cardinal::words_to_number(text);
+}
+
+// Whether the text may end in a denominator or a word ending in "stel", as every fraction does:
+// a text whose last ASCII letters end otherwise (most) is told so without splitting it into words.
+bool mayEndInDenominator(std::string_view text) {
+    if (text.empty()) return false;
+    const auto last = static_cast<unsigned char>(text.back());
+    if (last >= 0x80 || last == ' ' || (last >= '\t' && last <= '\r')) return true;
+    return text.ends_with("tel") || text.ends_with("tels") ||
+           text.substr(text.size() - std::min<std::size_t>(text.size(), 6)).find("halb") != std::string_view::npos;
 }
 
 }  // namespace
@@ -69,6 +80,7 @@ std::optional<std::string> parse_lowered(std::string_view, std::string_view lowe
         sign = "-";
         text.remove_prefix(6);
     }
+    if (!mayEndInDenominator(text)) return std::nullopt;
     if (const std::optional<std::string> simple = parse_simple_fraction(text)) return sign + *simple;
     const std::vector<std::string_view> words = splitWords(text);
     if (words.size() < 3 || !parse_denominator(words.back())) return std::nullopt;

@@ -1,5 +1,8 @@
 #include "verbalith/itn/de/money.hpp"
 
+#include <array>
+#include <iterator>
+#include <string>
 #include <utility>
 
 #include "verbalith/core/integer_text.hpp"
@@ -110,8 +113,15 @@ std::optional<std::string> centsNamed(std::string_view text) {
 }
 
 std::optional<std::string> currencyBetween(std::string_view text) {
-    for (const auto& [word, symbol] : currencyWords) {
-        const std::size_t at = text.find(" " + std::string(word) + " ");
+    // The words with a blank each side, made once: the reader is asked about most spans.
+    static const auto padded = [] {
+        std::array<std::string, std::size(currencyWords)> out;
+        for (std::size_t k = 0; k < out.size(); ++k) out[k] = " " + std::string(currencyWords[k].first) + " ";
+        return out;
+    }();
+    for (std::size_t k = 0; k < padded.size(); ++k) {
+        const auto& [word, symbol] = currencyWords[k];
+        const std::size_t at = text.find(padded[k]);
         if (at == std::string_view::npos) continue;
         const std::optional<Int128> amount = cardinal::words_to_number(text.substr(0, at));
         const std::optional<Int128> cents = cardinal::words_to_number(text.substr(at + word.size() + 2));

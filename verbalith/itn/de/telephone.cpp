@@ -38,7 +38,10 @@ std::optional<std::string> parse(std::string_view span) {
 }
 
 std::optional<std::string> parse_lowered(std::string_view, std::string_view lowered) {
-    const std::vector<std::string_view> words = splitWords(trim(lowered));
+    const std::string_view text = trim(lowered);
+    // Most spans open with a word that is no digit.
+    if (const auto first = asciiFirstWord(text); first && !digit_of(*first)) return std::nullopt;
+    const std::vector<std::string_view> words = splitWords(text);
     if (words.size() < 7) return std::nullopt;
     std::string digits;
     for (const std::string_view word : words) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_set>
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/shared/number_runs.hpp"
@@ -86,9 +87,18 @@ bool isPassThrough(std::string_view text) {
 }
 
 bool isStructureWord(std::string_view word) {
-    if (HUNDREDS().count(word) || SCALES().count(word) || TENS().count(word)) return true;
-    if (const auto one = ONES().find(word); one != ONES().end() && one->second >= 10) return true;
-    return word == "y" || word == "menos" || word == "entre";
+    // The hundreds, scales, tens, the ones from ten up, "y", "menos" and "entre", gathered once:
+    // asked of every word of most spans, one look-up rather than four.
+    static const std::unordered_set<std::string_view> words = [] {
+        std::unordered_set<std::string_view> out = {"y", "menos", "entre"};
+        for (const auto* table : {&HUNDREDS(), &TENS()})
+            for (const auto& entry : *table) out.insert(entry.first);
+        for (const auto& entry : SCALES()) out.insert(entry.first);
+        for (const auto& [one, value] : ONES())
+            if (value >= 10) out.insert(one);
+        return out;
+    }();
+    return words.contains(word);
 }
 
 // The " y " a range is cut at: the first that does not join a tens word and a unit

@@ -43,6 +43,8 @@ std::optional<std::string> parse(std::string_view span) {
             return decimalString(*n) + " a. c.";
         }
     }
+    // Both readings below say " de " before the month: most spans hold none.
+    if (text.find(" de ") == std::string_view::npos) return std::nullopt;
     for (const std::string_view month : months) {
         const std::string middle = " de " + std::string(month) + " de ";
         const std::size_t at = text.find(middle);

@@ -1,6 +1,8 @@
 #include "verbalith/itn/fr/money.hpp"
 
+#include <algorithm>
 #include <array>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -77,6 +79,7 @@ struct Needles {
         std::string et, spaced, ending;  // " euros et ", " euros ", " euros"
     };
     std::vector<std::vector<Word>> words;            // per currency
+    std::vector<std::string> shared;                 // per currency: what its words' endings open with (" euro")
     std::vector<std::vector<std::string>> subunits;  // per currency: " centimes"
 };
 
@@ -96,6 +99,12 @@ const Needles& needles() {
                 const std::string w(word);
                 words.push_back({word, " " + w + " et ", " " + w + " ", " " + w});
             }
+            std::string shared = words.empty() ? std::string() : words.front().ending;
+            for (const Needles::Word& said : words) {
+                const auto differ = std::mismatch(shared.begin(), shared.end(), said.ending.begin(), said.ending.end());
+                shared.erase(differ.first, shared.end());
+            }
+            n.shared.push_back(std::move(shared));
             n.words.push_back(std::move(words));
             std::vector<std::string> subunits;
             for (const std::string_view subunit : currency.subunits) subunits.push_back(" " + std::string(subunit));
@@ -141,7 +150,11 @@ std::optional<std::string> parse_lowered(std::string_view, std::string_view lowe
     for (std::size_t c = 0; c < all.size(); ++c) {
         const Currency& currency = all[c];
         bool applied = false;
-        for (const Needles::Word& said : needle.words[c]) {
+        // A window without what the words open with holds none of them (" euro" for both).
+        const std::span<const Needles::Word> words = t.find(needle.shared[c]) != std::string_view::npos
+                                                         ? std::span<const Needles::Word>(needle.words[c])
+                                                         : std::span<const Needles::Word>();
+        for (const Needles::Word& said : words) {
             // " euros et " and " euros " begin with " euros": a window without it is no sum of them.
             if (t.find(said.ending) == std::string_view::npos) continue;
             const std::string_view word = said.word;

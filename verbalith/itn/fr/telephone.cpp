@@ -27,6 +27,12 @@ std::optional<std::string> parse(std::string_view span) {
 
 std::optional<std::string> parse_lowered(std::string_view, std::string_view lowered) {
     const std::string_view text = trim(lowered);
+    // Most spans open with a word that is no digit, no number below a hundred and no "double".
+    if (const auto first = asciiFirstWord(text); first && *first != "double" && *first != "triple" &&
+                                                  !parse_single_digit(*first)) {
+        const std::optional<Int128> n = cardinal::words_to_number(*first);
+        if (!n || *n < 0 || *n > 99) return std::nullopt;
+    }
     const std::vector<std::string_view> words = splitWords(text);
     std::string digits;
     for (std::size_t i = 0; i < words.size(); ++i) {

@@ -1,6 +1,8 @@
 #include "verbalith/itn/shared/address_window.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "verbalith/core/text.hpp"
@@ -80,10 +82,25 @@ namespace {
 // Whether some word of the window is a spoken mark: most windows of a sentence hold
 // none, and need not be lower-cased and cut into tokens.
 bool saysAMark(std::string_view window, const AddressWords& words) {
+    // The lengths and first bytes (ASCII case folded) of the marks: an ASCII word equal to one
+    // has both, and most words are passed over without a comparison.
+    const auto folded = [](char c) { return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
+    std::uint64_t lengths = 0;
+    bool longMark = false;
+    std::array<std::uint64_t, 4> firsts{};
+    for (const std::string_view symbol : words.symbols) {
+        if (symbol.empty()) continue;
+        if (symbol.size() < 64) lengths |= std::uint64_t{1} << symbol.size();
+        else longMark = true;
+        firsts[folded(symbol[0]) >> 6] |= std::uint64_t{1} << (folded(symbol[0]) & 63);
+    }
     bool found = false;
     forEachWord(window, [&](std::string_view word) {
         if (found) return;
         const bool ascii = std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii && ((word.size() >= 64 ? !longMark : !(lengths >> word.size() & 1)) ||
+                      !(firsts[folded(word[0]) >> 6] >> (folded(word[0]) & 63) & 1)))
+            return;
         const std::string lowered = ascii ? std::string() : lowercase(word);
         for (const std::string_view symbol : words.symbols) {
             found = found || (ascii ? equalsIgnoringAsciiCase(word, symbol) : lowered == symbol);

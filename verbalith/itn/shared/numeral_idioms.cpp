@@ -9,32 +9,51 @@
 namespace verbalith::itn {
 
 NumeralIdioms::NumeralIdioms(std::span<const std::string_view> words, bool (*isNumeral)(char32_t)) : isNumeral_(isNumeral) {
-    std::vector<std::size_t> offsets;
-    std::vector<char32_t> chars;
+    struct Entry {
+        Group* group;
+        Candidate candidate;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(words.size() + words.size() / 4);
     // Most words give a key of their own: built at first use, the table grows without rehashing.
     byNumeralAndNext_.reserve(words.size());
     for (const std::string_view word : words) {
-        offsets.clear();
-        chars.clear();
-        for (std::size_t at = 0; at < word.size();) {
-            offsets.push_back(at);
-            chars.push_back(platform::unicode::decodeNext(word, at));
-        }
-        offsets.push_back(word.size());
-        for (std::size_t k = 0; k < chars.size(); ++k) {
-            if (!isNumeral(chars[k]) || chars[k] >= numerals_.size()) continue;
-            numerals_[chars[k]] = 1;
-            leadingBytes_[(static_cast<unsigned char>(word[offsets[k]]) << 8) | static_cast<unsigned char>(word[offsets[k] + 1])] = 1;
-            if (k + 1 < chars.size()) {
-                byNumeralAndNext_[word.substr(offsets[k], offsets[k + 2] - offsets[k])].push_back({word, offsets[k]});
-            } else if (k > 0) {
-                byLastNumeral_[word.substr(offsets[k - 1], offsets[k + 1] - offsets[k - 1])].push_back({word, offsets[k]});
+        if (word.empty()) continue;
+        // The character before the one at `at` begins at `previous`; the one after it ends at `end`.
+        std::size_t previous = 0, at = 0, next = 0;
+        char32_t c = platform::unicode::decodeNext(word, next);
+        for (bool first = true; at < word.size(); first = false) {
+            std::size_t end = next;
+            const char32_t following = end < word.size() ? platform::unicode::decodeNext(word, end) : U'\0';
+            if (isNumeral(c) && c < numerals_.size()) {
+                numerals_[c] = 1;
+                leadingBytes_[(static_cast<unsigned char>(word[at]) << 8) | static_cast<unsigned char>(word[at + 1])] = 1;
+                if (next < word.size()) entries.push_back({&byNumeralAndNext_[word.substr(at, end - at)], {word, at}});
+                else if (!first) entries.push_back({&byLastNumeral_[word.substr(previous, next - previous)], {word, at}});
             }
+            previous = at;
+            at = next;
+            next = end;
+            c = following;
         }
     }
+    // Each key's stretch, then its candidates in the order of the words, longest first.
+    std::size_t begin = 0;
+    for (const Entry& entry : entries) ++entry.group->size;
     for (auto* table : {&byNumeralAndNext_, &byLastNumeral_}) {
-        for (auto& [key, list] : *table) {
-            std::stable_sort(list.begin(), list.end(), [](const Candidate& a, const Candidate& b) { return a.word.size() > b.word.size(); });
+        for (auto& [key, group] : *table) {
+            group.begin = begin;
+            begin += std::exchange(group.size, 0);
+        }
+    }
+    candidates_.resize(begin, Candidate{{}, 0});
+    for (const Entry& entry : entries) candidates_[entry.group->begin + entry.group->size++] = entry.candidate;
+    for (auto* table : {&byNumeralAndNext_, &byLastNumeral_}) {
+        for (const auto& [key, group] : *table) {
+            if (group.size < 2) continue;
+            const auto first = candidates_.begin() + static_cast<std::ptrdiff_t>(group.begin);
+            std::stable_sort(first, first + static_cast<std::ptrdiff_t>(group.size),
+                             [](const Candidate& a, const Candidate& b) { return a.word.size() > b.word.size(); });
         }
     }
 }
@@ -80,10 +99,11 @@ std::string NumeralIdioms::rewriteAround(std::string_view text, const std::funct
             continue;
         }
         std::optional<std::pair<std::size_t, std::size_t>> idiom;
-        const auto tryList = [&](const std::unordered_map<std::string_view, std::vector<Candidate>>& table, std::string_view key) {
+        const auto tryList = [&](const std::unordered_map<std::string_view, Group>& table, std::string_view key) {
             const auto found = table.find(key);
             if (found == table.end()) return;
-            for (const Candidate& candidate : found->second) {
+            for (std::size_t k = found->second.begin; k < found->second.begin + found->second.size; ++k) {
+                const Candidate& candidate = candidates_[k];
                 if (idiom && idiom->second - idiom->first >= candidate.word.size()) return;
                 if (candidate.numeralAt > position || position - candidate.numeralAt < pieceBegin) continue;
                 const std::size_t begin = position - candidate.numeralAt, end = begin + candidate.word.size();

@@ -33,9 +33,16 @@ private:
     };
     bool numeral(char32_t c) const { return c < numerals_.size() && numerals_[c] != 0; }
 
+    // A key's candidates, a stretch of candidates_.
+    struct Group {
+        std::size_t begin = 0, size = 0;
+    };
     // By the numeral and the character after it (or, for a numeral that ends its word, the
     // character before it and the numeral), longest first: a numeral is looked up once or twice.
-    std::unordered_map<std::string_view, std::vector<Candidate>> byNumeralAndNext_, byLastNumeral_;
+    // One array holds every key's candidates: most keys have one, and a list each cost the
+    // first use as much as the keys did.
+    std::unordered_map<std::string_view, Group> byNumeralAndNext_, byLastNumeral_;
+    std::vector<Candidate> candidates_;
     // The numerals of the words below U+10000, and the first two bytes of their UTF-8
     // forms: every character of a text is tested by the second, most (kana) at once.
     // Bytes, not bits: the test is one load on the path every character takes.

@@ -63,6 +63,15 @@ std::optional<std::string> possessiveBase(const std::string& word) {
 
 std::string KokoroAneEnglishPhonemizer::normalizeKey(std::string_view word) {
     using Category = platform::unicode::GeneralCategory;
+    // An ASCII word keeps its letters, lowered, its digits and its apostrophes: told by the bytes.
+    if (std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string key;
+        for (const char c : word) {
+            if (c >= 'A' && c <= 'Z') key += static_cast<char>(c - 'A' + 'a');
+            else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '\'') key += c;
+        }
+        return key;
+    }
     const std::string lower = platform::unicode::lowercased(word);
     std::u32string key;
     for (const char32_t scalar : scalars(lower)) {
@@ -100,7 +109,7 @@ std::vector<std::string> KokoroAneEnglishPhonemizer::splitWords(std::string_view
         const std::string lower = platform::unicode::lowercased(word);
         return trailingApostropheWords.contains(lower) || (lower.size() >= 4 && lower.ends_with("in"));
     };
-    const auto chars = characters(text);
+    const auto chars = platform::unicode::graphemes(text);
     std::vector<std::string> tokens;
     std::string current;
     const auto flush = [&] {
@@ -113,7 +122,7 @@ std::vector<std::string> KokoroAneEnglishPhonemizer::splitWords(std::string_view
         return leadingApostropheWords.contains(platform::unicode::lowercased(run));
     };
     for (std::size_t i = 0; i < chars.size(); ++i) {
-        const std::string& c = chars[i];
+        const std::string_view c = chars[i];
         if (isWhitespace(c)) {
             flush();
         } else if (c == "'") {
@@ -124,17 +133,17 @@ std::vector<std::string> KokoroAneEnglishPhonemizer::splitWords(std::string_view
                 flush();
             } else if (!current.empty()) {
                 flush();
-                tokens.push_back(c);
+                tokens.emplace_back(c);
             } else if (startsKnownWord(i)) {
                 current += c;
             } else {
-                tokens.push_back(c);
+                tokens.emplace_back(c);
             }
         } else if (isLetterOrNumber(c) || c == "-") {
             current += c;
         } else {
             flush();
-            tokens.push_back(c);
+            tokens.emplace_back(c);
         }
     }
     flush();
@@ -168,8 +177,7 @@ std::string KokoroAneEnglishPhonemizer::phonemize(std::string_view text, const F
         if (index % 64 == 0) throwIfStopRequested(stop);
         const std::string& token = tokens[index];
         if (token.empty()) continue;
-        const auto chars = characters(token);
-        if (chars.size() > 1 || isLetterOrNumber(token)) {
+        if (platform::unicode::graphemeCount(token) > 1 || isLetterOrNumber(token)) {
             if (auto letters = initialismAmongLowerCase(tokens, index)) elements.push_back(std::move(*letters));
             else if (auto reading = heteronymReading(tokens, index)) elements.push_back(std::move(*reading));
             else if (auto phonemes = resolveWord(token, &fallback)) elements.push_back(std::move(*phonemes));
@@ -203,9 +211,9 @@ std::optional<std::string> KokoroAneEnglishPhonemizer::resolveWord(const std::st
             return piece[0] >= 'A' && piece[0] <= 'Z' ? spellAsLetterNames(piece) : resolveWord(piece, nullptr);
         }))
         return found;
-    const auto chars = characters(word);
+    const auto chars = platform::unicode::graphemes(word);
     const bool shortCapitals = chars.size() >= 2 && chars.size() <= 5 &&
-                               std::all_of(chars.begin(), chars.end(), [](const std::string& c) {
+                               std::all_of(chars.begin(), chars.end(), [](std::string_view c) {
                                    return c.size() == 1 && c[0] >= 'A' && c[0] <= 'Z';
                                });
     // Short capitals are spelled (HTML, JPEG) unless their letters make a word (COBOL, FEMA).
@@ -360,8 +368,7 @@ std::optional<std::string> KokoroAneEnglishPhonemizer::resolveMixedCase(const st
 }
 
 std::optional<std::string> KokoroAneEnglishPhonemizer::resolvePossessive(const std::string& word) const {
-    const auto chars = characters(platform::unicode::lowercased(word));
-    if (chars.size() <= 2) return std::nullopt;
+    if (platform::unicode::graphemeCount(platform::unicode::lowercased(word)) <= 2) return std::nullopt;
     const auto base = possessiveBase(word);
     if (!base) return std::nullopt;
     const auto resolved = resolveWord(*base, nullptr);
