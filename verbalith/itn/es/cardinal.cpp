@@ -52,10 +52,13 @@ std::span<const ScaleWord> scale_words() {
         {"trill\xC3\xB3n", million * million * million},
         {"billones", million * million},
         {"bill\xC3\xB3n", million * million},
+        {"billon", million * million},
         {"millardos", million * 1000},
         {"millardo", million * 1000},
         {"millones", million},
         {"mill\xC3\xB3n", million},
+        // As the way there says them, without their accents ("un millon").
+        {"millon", million},
         {"mil", 1000},
     };
     return table;
