@@ -47,7 +47,12 @@ constexpr LatinSignWord signs[] = {
     {"litre", "", " L"},         {"kilobyte", "", " KB"},        {"megabyte", "", " MB"},        {"gigabyte", "", " GB"},
     {"terabyte", "", " TB"},     {"hertz", "", " Hz"},           {"kilohertz", "", " kHz"},      {"megahertz", "", " MHz"},
     {"gigahertz", "", " GHz"},   {"digri selsiyas", "", "\xc2\xb0" "C"}, {"digri farenheit", "", "\xc2\xb0" "F"},
-    {"kilometre prati ghanta", "", " km/h"}, {"mile prati ghanta", "", " mph"}, {"metre prati second", "", " m/s"}};
+    {"kilometre prati ghanta", "", " km/h"}, {"mile prati ghanta", "", " mph"}, {"metre prati second", "", " m/s"},
+    // A month after its day, as the Hindi dates are written ("ikattees disambar" is "31 दिसंबर"):
+    // its romanised name is no written form.
+    {"janvari", "", " जनवरी"}, {"farvari", "", " फ़रवरी"}, {"march", "", " मार्च"}, {"aprail", "", " अप्रैल"},
+    {"mai", "", " मई"}, {"june", "", " जून"}, {"julai", "", " जुलाई"}, {"agast", "", " अगस्त"},
+    {"sitambar", "", " सितंबर"}, {"aktubar", "", " अक्टूबर"}, {"navambar", "", " नवंबर"}, {"disambar", "", " दिसंबर"}};
 
 std::optional<std::int64_t> romanisedValue(std::span<const std::string_view> words);
 
