@@ -52,20 +52,24 @@ std::span<const ScaleWord> scale_words() {
         {"trill\xC3\xB3n", million * million * million},
         {"billones", million * million},
         {"bill\xC3\xB3n", million * million},
-        {"billon", million * million},
         {"millardos", million * 1000},
         {"millardo", million * 1000},
         {"millones", million},
         {"mill\xC3\xB3n", million},
-        // As the way there says them, without their accents ("un millon").
-        {"millon", million},
         {"mil", 1000},
     };
     return table;
 }
 
 const std::unordered_map<std::string_view, Int128>& SCALES() {
-    static const std::unordered_map<std::string_view, Int128> table = scale_values(scale_words());
+    static const std::unordered_map<std::string_view, Int128> table = [] {
+        std::unordered_map<std::string_view, Int128> out = scale_values(scale_words());
+        // As the way there says them, without their accents ("un millon"); kept out of the
+        // list every window's ending is tried against.
+        out.emplace("millon", 1'000'000);
+        out.emplace("billon", Int128{1'000'000} * 1'000'000);
+        return out;
+    }();
     return table;
 }
 

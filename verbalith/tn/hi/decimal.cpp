@@ -21,8 +21,12 @@ std::optional<std::string> parse(std::string_view span) {
     static const DecimalStyle style{&scale_words(), &number_to_words, digit_words(), " dashmlav ", "rhin "};
     // "123,456.78", "1,23,456.78": the commas group the whole part. Left to the cardinal
     // reader, which drops every mark, the value came out a hundred times too large.
+    // Most windows with a point are a sentence's words before its full stop: the whole part
+    // is looked at only when a comma stands among the digits just before the point.
+    std::size_t begin = point;
+    while (begin > 0 && ((span[begin - 1] >= '0' && span[begin - 1] <= '9') || span[begin - 1] == ',')) --begin;
     const std::string_view whole = span.substr(0, point);
-    if (whole.find(',') != std::string_view::npos && is_grouped_number(whole.starts_with('-') ? whole.substr(1) : whole)) {
+    if (point - begin > 4 && (begin == 0 || (begin == 1 && span[0] == '-')) && is_grouped_number(whole.substr(begin))) {
         std::string ungrouped;
         for (const char c : whole)
             if (c != ',') ungrouped.push_back(c);
