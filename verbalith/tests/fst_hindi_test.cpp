@@ -226,6 +226,23 @@ TEST(HindiBothRoutes, KeepVersionsAndSayListedNumbersOneByOne) {
     tests::expectSaidOnBothRoutes(grouped, "hi");
 }
 
+// Commas that group a decimal's whole part are no list and no part of its digits: the
+// sentence route said "123,456.78" as 12345678.
+TEST(HindiBothRoutes, SayDecimalsWithGroupedWholePartsAtTheirValue) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"कुल 123,456.78 रुपये", "कुल ek lakh teis hazaar chaar sau chhappan dashmlav saat aath रुपये"},
+        {"कुल 1,23,456.78 रुपये", "कुल ek lakh teis hazaar chaar sau chhappan dashmlav saat aath रुपये"},
+        {"दूरी 1,000.25 मीटर", "दूरी ek hazaar dashmlav do paanch मीटर"},
+        {"खर्च 9,87,65,432.10 है", "खर्च nau crore sataasi lakh painsath hazaar chaar sau battees dashmlav ek shunya है"},
+    };
+    tests::expectSaidOnBothRoutes(cases, "hi");
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("तापमान -1,234.5 डिग्री", "hi")),
+              "तापमान rhin ek hazaar do sau chautees dashmlav paanch डिग्री");
+    // The value comes back, its commas not.
+    EXPECT_EQ(take(roro_normalize_sentence_lang("कुल ek lakh teis hazaar chaar sau chhappan dashmlav saat aath रुपये", "hi")),
+              "कुल 123456.78 रुपये");
+}
+
 // A negative number in ASCII digits is said with "rhin" on both routes, also in brackets and
 // with its unit after it, and comes back with its minus.
 TEST(HindiBothRoutes, SayNegativeNumbersWithTheirMinus) {

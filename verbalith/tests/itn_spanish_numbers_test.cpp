@@ -25,6 +25,8 @@ TEST(ItnSpanishCardinal, ReadsNumberWords) {
         // The words the way there says without their accents.
         {"veintidos", "22"}, {"dieciseis", "16"}, {"dos mil dieciseis", "2016"}, {"veintitres", "23"},
         {"veintiseis mil", "26000"}, {"veintiun mil", "21000"}, {"mil novecientos veintidos", "1922"},
+        {"un millon cuarenta y ocho mil quinientos setenta y seis", "1048576"}, {"millon", "1000000"},
+        {"un billon doscientos", "1000000000200"},
         // Thirteen "mil" in a row pass 128 bits: declined, not wrapped.
         {"mil mil mil mil mil mil mil mil mil mil mil mil mil", std::nullopt},
     };
@@ -66,6 +68,7 @@ TEST(ItnSpanishCardinal, ComeBackFromTheirSpokenForm) {
         "Copyright 2016 Software Freedom Conservancy Inc.", "Daniel Mustieles, 2014-2016", "Solo im\xC3\xA1genes de 12 y de 16 bits.",
         "Hay 22 estrellas y 26 planetas.", "Son 1923 casas.", "Copyright 2010, 2026", "un factor de 24 o 16.",
         "Mano izquierda, 16 registros", "Entre 1996 y 2023 se publicaron.", "Entre 35 y 40 personas.",
+        "Tama\xC3\xB1o: 1048576 bytes", "Quedan 1500000 bytes libres.", "Son 3001000000000 bytes.",
     };
     tests::expectBothRoutesComeBack(cases, true, "es");
 }

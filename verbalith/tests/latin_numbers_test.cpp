@@ -353,6 +353,10 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"hi", "doosra अध्याय, chauthi बार", "2रा अध्याय, 4थी बार"},
         {"hi", "यह nauveen कक्षा, baarahvaan संस्करण", "यह 9वीं कक्षा, 12वां संस्करण"},
         {"hi", "pandrahven दिन हुआ.", "15वें दिन हुआ."},
+        // A month after its day is written with its Hindi name, as the dates are.
+        {"hi", "तिथि ikattees disambar do hazaar chhabees है", "तिथि 31 दिसंबर 2026 है"},
+        {"hi", "ek janvari do hazaar saat को", "1 जनवरी 2007 को"},
+        {"hi", "(paanch march को, saat julai को)", "(5 मार्च को, 7 जुलाई को)"},
         // Also alone, a calendar's day in a line of its own, and with a number of more words.
         {"hi", "solahvaan", "16वां"},
         {"hi", "chhatha", "6ठा"},

@@ -114,7 +114,12 @@ TEST(HindiNumberTaggers, ReadCardinalsOrdinalsAndDecimals) {
         {&decimal::parse, "5.", std::nullopt},
         {&decimal::parse, "1.2.3", std::nullopt},
         {&decimal::parse, "1,5", std::nullopt},  // a comma is no decimal point in Hindi
-        {&decimal::parse, "1,000.5", std::nullopt},
+        // Commas that group the whole part are read as groups: the cardinal reader after it
+        // dropped the point too and made 10005 of it.
+        {&decimal::parse, "1,000.5", "ek hazaar dashmlav paanch"},
+        {&decimal::parse, "-1,00,000.25", "rhin ek lakh dashmlav do paanch"},
+        {&decimal::parse, "12,34.5", std::nullopt},
+        {&decimal::parse, "1,0000.5", std::nullopt},
         {&decimal::parse, "+1.5", std::nullopt},
     });
 }

@@ -63,7 +63,14 @@ std::span<const ScaleWord> scale_words() {
 }
 
 const std::unordered_map<std::string_view, Int128>& SCALES() {
-    static const std::unordered_map<std::string_view, Int128> table = scale_values(scale_words());
+    static const std::unordered_map<std::string_view, Int128> table = [] {
+        std::unordered_map<std::string_view, Int128> out = scale_values(scale_words());
+        // As the way there says them, without their accents ("un millon"); kept out of the
+        // list every window's ending is tried against.
+        out.emplace("millon", 1'000'000);
+        out.emplace("billon", Int128{1'000'000} * 1'000'000);
+        return out;
+    }();
     return table;
 }
 

@@ -47,7 +47,12 @@ constexpr LatinSignWord signs[] = {
     {"litre", "", " L"},         {"kilobyte", "", " KB"},        {"megabyte", "", " MB"},        {"gigabyte", "", " GB"},
     {"terabyte", "", " TB"},     {"hertz", "", " Hz"},           {"kilohertz", "", " kHz"},      {"megahertz", "", " MHz"},
     {"gigahertz", "", " GHz"},   {"digri selsiyas", "", "\xc2\xb0" "C"}, {"digri farenheit", "", "\xc2\xb0" "F"},
-    {"kilometre prati ghanta", "", " km/h"}, {"mile prati ghanta", "", " mph"}, {"metre prati second", "", " m/s"}};
+    {"kilometre prati ghanta", "", " km/h"}, {"mile prati ghanta", "", " mph"}, {"metre prati second", "", " m/s"},
+    // A month after its day, as the Hindi dates are written ("ikattees disambar" is "31 दिसंबर"):
+    // its romanised name is no written form.
+    {"janvari", "", " जनवरी"}, {"farvari", "", " फ़रवरी"}, {"march", "", " मार्च"}, {"aprail", "", " अप्रैल"},
+    {"mai", "", " मई"}, {"june", "", " जून"}, {"julai", "", " जुलाई"}, {"agast", "", " अगस्त"},
+    {"sitambar", "", " सितंबर"}, {"aktubar", "", " अक्टूबर"}, {"navambar", "", " नवंबर"}, {"disambar", "", " दिसंबर"}};
 
 std::optional<std::int64_t> romanisedValue(std::span<const std::string_view> words);
 
@@ -81,11 +86,11 @@ std::optional<std::pair<std::string, std::size_t>> writtenOrdinal(std::span<cons
     return std::nullopt;
 }
 
-std::string writeOrdinals(std::string_view text) {
+std::optional<std::string> writeOrdinals(std::string_view text) {
     // Most texts hold no ordinal's ending and none of the own words: nothing to walk.
     static constexpr std::string_view marks[] = {"ven", "vaan", "veen", "pehl", "doosr", "teesr", "chauth", "chhath"};
     if (std::none_of(std::begin(marks), std::end(marks), [&](std::string_view m) { return text.find(m) != std::string_view::npos; }))
-        return std::string(text);
+        return std::nullopt;
     std::string out;
     std::size_t copied = 0;
     // The words of small letters just before the current one, each with its start.
@@ -118,7 +123,7 @@ std::string writeOrdinals(std::string_view text) {
         }
         at = end;
     }
-    if (copied == 0) return std::string(text);
+    if (copied == 0) return std::nullopt;
     out.append(text, copied, std::string_view::npos);
     return out;
 }
@@ -362,8 +367,13 @@ std::string write_romanised_numbers(std::string_view text) {
     // said with its ending ("solahvaan", "doosri") is no English word: a date's day said
     // alone ("16वां") comes back as well. Written after the reader there, so that the
     // Devanagari ending it writes does not make the line's other words Hindi ones.
-    if (hasDevanagari(current)) return write_latin_numbers(writeOrdinals(current), romanised);
-    return writeOrdinals(write_latin_numbers(current, romanised));
+    if (hasDevanagari(current)) {
+        const std::optional<std::string> ordinals = writeOrdinals(current);
+        return write_latin_numbers(ordinals ? std::string_view(*ordinals) : current, romanised);
+    }
+    std::string written = write_latin_numbers(current, romanised);
+    if (std::optional<std::string> ordinals = writeOrdinals(written)) return std::move(*ordinals);
+    return written;
 }
 
 }  // namespace verbalith::itn::hi

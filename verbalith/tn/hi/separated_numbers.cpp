@@ -40,17 +40,26 @@ bool is_dotted_date(std::string_view word) {
     return day >= 1 && day <= 31 && month >= 1 && month <= 12;
 }
 
+namespace {
+
+// "1,000", "1,234,567", "1,00,000", "12,34,567": the first group of one to three digits,
+// the last of three, those between of three each or of two each.
+bool groupsDigits(const std::vector<std::string_view>& runs) {
+    if (runs.size() < 2) return false;
+    const std::size_t between = runs.size() > 2 ? runs[1].size() : 3;
+    return runs.front().size() <= 3 && runs.back().size() == 3 && (between == 2 || between == 3) &&
+           std::all_of(runs.begin() + 1, runs.end() - 1, [between](std::string_view run) { return run.size() == between; });
+}
+
+}  // namespace
+
+bool is_grouped_number(std::string_view text) { return groupsDigits(digitRuns(text, ',')); }
+
 std::optional<std::string> say_number_list(std::string_view text) {
     text = trim(text);
     if (text.find(',') == std::string_view::npos) return std::nullopt;
     const std::vector<std::string_view> runs = digitRuns(text, ',');
-    if (runs.size() < 2) return std::nullopt;
-    // "1,000", "1,234,567", "1,00,000", "12,34,567": the first group of one to three digits,
-    // the last of three, those between of three each or of two each.
-    const std::size_t between = runs.size() > 2 ? runs[1].size() : 3;
-    const bool groups = runs.front().size() <= 3 && runs.back().size() == 3 && (between == 2 || between == 3) &&
-                        std::all_of(runs.begin() + 1, runs.end() - 1, [between](std::string_view run) { return run.size() == between; });
-    if (groups) return std::nullopt;
+    if (runs.size() < 2 || groupsDigits(runs)) return std::nullopt;
     std::string said;
     for (const std::string_view run : runs) {
         // A number led by a zero would come back without it: not a list read here.

@@ -20,6 +20,10 @@ bool is_dotted_version(std::string_view word);
 // digit it came back otherwise.
 bool is_dotted_date(std::string_view word);
 
+// ASCII digits in groups marked by commas in the western or the Indian way ("123,456",
+// "1,23,456").
+bool is_grouped_number(std::string_view text);
+
 // The words of each number of a list of ASCII numbers joined by commas, the commas kept
 // ("ek,do"); nothing when the commas group the digits in the western or the Indian way
 // ("1,000", "12,34,567") or the text is anything else.
