@@ -386,11 +386,13 @@ bool isUnit(char32_t c) {
     return c == U'十' || c == U'百' || c == U'千' || c == U'万' || c == U'億' || c == U'兆';
 }
 
-// The 数 right before `position` ends a noun (関数, 変数, 素因数): a kanji stands before it.
+// The 数 right before `position` ends a noun (関数, 変数, 素因数, 個数): the kanji before it is
+// one of those nouns' first halves. Any other kanji leaves a vague count (常時数十個, 一千数百万).
 bool endsNounOfNumber(std::string_view text, std::size_t position) {
+    static constexpr std::u32string_view nounHeads = U"関変因引個素係定整実乗指回件点枚行列桁人小倍分次度波語字項台年日秒頁部本冊階段層色";
     std::size_t before = position;
     platform::unicode::decodePrevious(text, before);
-    return before > 0 && !beforeSomeHundreds(platform::unicode::decodePrevious(text, before));
+    return before > 0 && nounHeads.find(platform::unicode::decodePrevious(text, before)) != std::u32string_view::npos;
 }
 
 // A numeral run at [position, end) that is part of a word rather than a number: a
