@@ -53,7 +53,7 @@ std::string EnglishFormatSpecifiers::spell(std::string_view text) {
     // A unit after a number's conversion is said as after a number (%d ms, %.1f Hz): alone the
     // front ends read ms as Ms and most other symbols by their letters.
     static const platform::unicode::Regex conversion(
-        R"((?<![\p{L}\p{N}%])%[-+ #0']*([0-9]+)?(?:\.([0-9]+))?(hh|h|ll|l|L|z|j|t)?([diouxXeEfFgGcsp])(?![\p{L}\p{N}])(?: ([A-Za-z]{1,4})(?![\p{L}\p{N}]))?)");
+        R"((?<![\p{L}\p{N}%])%[-+ #0']*([0-9]{1,9})?(?:\.([0-9]{1,9}))?(hh|h|ll|l|L|z|j|t)?([diouxXeEfFgGcsp])(?![\p{L}\p{N}])(?: ([A-Za-z]{1,4})(?![\p{L}\p{N}]))?)");
     // A doubled sign prints one: said as written, as the conversions beside it are.
     static const platform::unicode::Regex doubled(R"((?<![\p{N}%])%%(?!%))");
     const std::string spelled = rewritingMatches(doubled, text, [](const MatchGroups&) -> std::optional<std::string> {

@@ -41,6 +41,10 @@ TEST(EnglishFormatSpecifiers, SaysTheWidthInWordsAndAUnitAfterANumbersConversion
         {"%d files and %d of them", " percent d  files and  percent d  of them"},
         {"Name: %s ms", "Name:  percent s  ms"},
         {"At %dHz", "At %dHz"},
+        // A width or precision too long to be one is no conversion: left as written, no
+        // number read out of range.
+        {"Pad %99999999999999999999d here", "Pad %99999999999999999999d here"},
+        {"Cut %.12345678901234567890f off", "Cut %.12345678901234567890f off"},
     };
     for (const auto& [text, said] : cases) EXPECT_EQ(EnglishFormatSpecifiers::spell(text), said) << text;
 }
