@@ -509,15 +509,19 @@ std::pair<std::size_t, std::size_t> powerAround(std::string_view text, std::size
 template <typename Read>
 std::string readingAheadOfTheGrammars(std::string_view text, Read read) {
     constexpr std::string_view times = "\xC3\x97";
-    if (text.find_first_of("^/-\xC3") == std::string_view::npos) return read(text);
+    if (text.find_first_of("^/-") == std::string_view::npos && text.find(times) == std::string_view::npos) return read(text);
     struct Reading {
         std::size_t begin, end;
         std::string spoken;
     };
     std::vector<Reading> readings;
+    // Each kind is found by its own sign: one found later may stand before one found earlier.
+    const auto taken = [&](std::size_t begin, std::size_t end) {
+        return std::any_of(readings.begin(), readings.end(), [&](const Reading& r) { return begin < r.end && r.begin < end; });
+    };
     for (std::size_t caret = text.find('^'); caret != std::string_view::npos; caret = text.find('^', caret + 1)) {
         const auto [begin, end] = powerAround(text, caret);
-        if (!readings.empty() && begin < readings.back().end) continue;
+        if (taken(begin, end)) continue;
         if (std::optional<std::string> spoken = tn::en::math::parse(text.substr(begin, end - begin))) {
             readings.push_back({begin, end, std::move(*spoken)});
         }
@@ -525,7 +529,7 @@ std::string readingAheadOfTheGrammars(std::string_view text, Read read) {
     // "meters/second": a rate, said "per".
     for (std::size_t slash = text.find('/'); slash != std::string_view::npos; slash = text.find('/', slash + 1)) {
         const auto [begin, end] = powerAround(text, slash);
-        if (!readings.empty() && begin < readings.back().end) continue;
+        if (taken(begin, end)) continue;
         if (std::optional<std::string> spoken = tn::en::electronic::rate_words(text.substr(begin, end - begin))) {
             readings.push_back({begin, end, std::move(*spoken)});
         }
@@ -559,7 +563,7 @@ std::string readingAheadOfTheGrammars(std::string_view text, Read read) {
         if (!digitsBack(begin) || begin == 0 || text[begin - 1] != ' ' || !lettersBack(--begin)) continue;
         if (begin > 0 && std::isalnum(static_cast<unsigned char>(text[begin - 1])) != 0) continue;
         if (!lettersOn(end) || end == text.size() || text[end] != ' ' || !digitsOn(++end)) continue;
-        if (!readings.empty() && begin < readings.back().end) continue;
+        if (taken(begin, end)) continue;
         if (std::optional<std::string> spoken = tn::en::range::parse(text.substr(begin, end - begin))) {
             readings.push_back({begin, end, std::move(*spoken)});
         }

@@ -80,6 +80,9 @@ TEST(TnEnglishElectronic, SaysARateWithASlashPerOnBothRoutes) {
         {"Print at 10 pages/minute now.", "Print at ten pages per minute now."},
         {"Work 8 hours/day, 5 days/week.", "Work eight hours per day, five days per week."},
         {"Choose Month/Year here.", "Choose Month slash Year here."},
+        // A power found before a rate that stands ahead of it: both are read.
+        {"Plot meters/second against x^2 here.", "Plot meters per second against x squared here."},
+        {"From Oct 1 - Dec 31 plot e^x here.", "From october first to december thirty first plot e to the power of x here."},
     };
     verbalith::tests::expectSaidOnBothRoutes(cases);
 }

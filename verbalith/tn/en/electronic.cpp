@@ -276,8 +276,10 @@ std::optional<std::string> parse_ipv4(std::string_view span) {
 std::optional<std::string> rate_words(std::string_view word) {
     const std::size_t slash = word.find('/');
     if (slash == std::string_view::npos || slash == 0 || slash + 1 == word.size()) return std::nullopt;
+    if (!std::all_of(word.begin(), word.begin() + slash, isLetter) || !std::all_of(word.begin() + slash + 1, word.end(), isLetter)) {
+        return std::nullopt;
+    }
     const std::string count = asciiLowercase(word.substr(0, slash)), unit = asciiLowercase(word.substr(slash + 1));
-    if (!std::all_of(count.begin(), count.end(), isLetter) || !std::all_of(unit.begin(), unit.end(), isLetter)) return std::nullopt;
     // A count over a span of time is a rate ("meters/second", "pages/minute"): said
     // "per", as the way back writes the unit's "second" as no ordinal.
     static constexpr std::string_view timeUnits[] = {"second", "minute", "hour", "day", "week", "month", "year"};

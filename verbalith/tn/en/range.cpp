@@ -109,13 +109,11 @@ std::optional<std::string> sizeSide(std::string_view side) {
 // "1920×1080", "8.5 × 11 in", "10 × 20 × 30 cm": a size, said "by" between its sides.
 std::optional<std::string> timesSignRange(std::string_view span) {
     constexpr std::string_view sign = "\xC3\x97";
-    // Most spans hold no byte that opens the sign: that one looks up no more.
-    if (span.find(sign.front()) == std::string_view::npos) return std::nullopt;
     const std::size_t at = span.find(sign);
     if (at == std::string_view::npos) return std::nullopt;
     const std::string_view left = trim(span.substr(0, at)), right = trim(span.substr(at + sign.size()));
     if (left.empty() || right.empty() || !isAsciiDigits(left.substr(0, 1))) return std::nullopt;
-    const std::optional<std::string> from = cardinal::parse(left) ? cardinal::parse(left) : sizeSide(left);
+    const std::optional<std::string> from = sizeSide(left);
     if (!from) return std::nullopt;
     std::optional<std::string> to = right.find(sign) != std::string_view::npos ? timesSignRange(right) : sizeSide(right);
     return joined(from, "by", to);
