@@ -390,9 +390,8 @@ bool isUnit(char32_t c) {
 // one of those nouns' first halves. Any other kanji leaves a vague count (常時数十個, 一千数百万).
 bool endsNounOfNumber(std::string_view text, std::size_t position) {
     static constexpr std::u32string_view nounHeads = U"関変因引個素係定整実乗指回件点枚行列桁人小倍分次度波語字項台年日秒頁部本冊階段層色";
-    std::size_t before = position;
-    platform::unicode::decodePrevious(text, before);
-    return before > 0 && nounHeads.find(platform::unicode::decodePrevious(text, before)) != std::u32string_view::npos;
+    const char32_t head = characterBefore(text, position - std::string_view("\xE6\x95\xB0").size());
+    return head != 0 && nounHeads.find(head) != std::u32string_view::npos;
 }
 
 // A numeral run at [position, end) that is part of a word rather than a number: a
