@@ -99,5 +99,41 @@ TEST(ComparedText, NumericDateMayComeBackAsSaid) {
     expectComesBackAsSaid(cases);
 }
 
+// Said in Japanese or Chinese, a numeric date or a decade comes back as those ways back
+// write every date; Chinese also reads the day first and a day marked 号.
+TEST(ComparedText, CjkDateMayComeBackAsSaid) {
+    struct CjkCase {
+        const char* lang;
+        const char* input;
+        const char* back;
+        bool same;
+    };
+    const CjkCase cases[] = {
+        {"zh", "发布于 2012-03-11。", "发布于 2012年3月11日。", true},
+        {"ja", "2016年1月22日 または 2016/1/22", "2016年1月22日 または 2016年1月22日", true},
+        {"zh", "日期 2014/09/14，上午", "日期 2014年9月14日，上午", true},
+        {"zh", "将 1/1/1904 设置为零", "将 1904年1月1日 设置为零", true},
+        {"zh", "输入 31-12-2001 吧", "输入 2001年12月31日 吧", true},
+        {"zh", "12月31号", "12月31日", true},
+        {"zh", "1990s", "1990年代", true},
+        {"ja", "1990s の音楽", "1990年代 の音楽", true},
+        {"ja", "(2001-12-31)", "(2001年12月31日)", true},
+        // Japanese reads the year first only; neither reads a month 13, a day 32 or a date
+        // that goes on into a version or another group.
+        {"ja", "31/12/2001", "2001年12月31日", false},
+        {"zh", "2010-13-09", "2010年13月9日", false},
+        {"zh", "2010-08-32", "2010年8月32日", false},
+        {"zh", "v1.2010-08-09", "v1.2010年8月9日", false},
+        {"zh", "2010-08-09-1", "2010年8月9日-1", false},
+        {"zh", "2010-08/09", "2010年8月9日", false},
+        {"ja", "1995s", "1995年代", false},
+        {"ja", "12月31号", "12月31日", false},
+        {"zh", "第31号", "第31日", false},
+        {"zh", "2012-03-11", "march 11 2012", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(comparedAsSaid(c.input, c.lang) == comparedText(c.back), c.same) << c.lang << ": " << c.input << " / " << c.back;
+}
+
 }  // namespace
 }  // namespace verbalith::tools

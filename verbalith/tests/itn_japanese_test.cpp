@@ -166,6 +166,14 @@ TEST(JapaneseItnPasses, TellNamesInKanjiFromNumbersWrittenInDigits) {
         // Lines of a staff in digits, the staff itself in kanji.
         {"パーカッション三線譜", "パーカッション3線譜"}, {"タブ譜四線", "タブ譜4線"}, {"一線譜", "1線譜"},
         {"五線譜の上", "五線譜の上"}, {"一線を画す", "一線を画す"},
+        // The base of a number and the points and lines of geometry are counted; straight
+        // on and at a standstill are no counts.
+        {"十六進数で入力", "16進数で入力"}, {"八進数の値", "8進数の値"}, {"二進法で表す", "2進法で表す"},
+        {"十進数表記に切り替える", "10進数表記に切り替える"}, {"三十六進数", "36進数"},
+        {"三頂点を選ぶ", "3頂点を選ぶ"}, {"五頂点からなる図形", "5頂点からなる図形"},
+        {"二直線の交点", "2直線の交点"}, {"三直線が交わる", "3直線が交わる"}, {"二直線の一番目を選択", "2直線の1番目を選択"},
+        {"一直線に進む", "一直線に進む"}, {"二進も三進も行かない", "二進も三進も行かない"}, {"一進一退", "一進一退"},
+        {"三角形の頂点", "三角形の頂点"},
     };
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "ja");
 }

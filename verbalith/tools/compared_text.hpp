@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace verbalith::tools {
 
@@ -158,6 +159,85 @@ inline std::string datesAsSaid(const std::string& s) {
     return out;
 }
 
+// The line with each numeric date and decade as the Japanese and Chinese ways back write
+// them once said ("2001-12-31" and "2001/12/31" as "2001年12月31日", "1990s" as
+// "1990年代"). Chinese also reads a date with its day first ("31/12/2001", "31-12-2001")
+// and a day marked 号 ("12月31号" comes back "12月31日"); Japanese reads the year first only.
+inline std::string cjkDatesAsSaid(const std::string& s, bool chinese) {
+    const auto isDigit = [&](std::size_t at) { return at < s.size() && s[at] >= '0' && s[at] <= '9'; };
+    const auto digitsEnd = [&](std::size_t at) {
+        while (isDigit(at)) ++at;
+        return at;
+    };
+    const auto glued = [&](std::size_t at) {   // a letter, digit, point or separator: no date begins or ends here
+        const char c = s[at];
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '/' || c == '.' || c == '_';
+    };
+    std::string out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        if (isDigit(i) && (i == 0 || !glued(i - 1))) {
+            // Three groups of digits, one separator between them ('-' or '/', the same twice).
+            std::size_t ends[3];
+            std::size_t at = i;
+            char separator = 0;
+            int groups = 0;
+            for (; groups < 3; ++groups) {
+                const std::size_t end = digitsEnd(at);
+                if (end == at || end - at > 4) break;
+                ends[groups] = end;
+                if (groups == 2) break;
+                if (end >= s.size() || (s[end] != '-' && s[end] != '/') || (separator != 0 && s[end] != separator)) break;
+                separator = s[end];
+                at = end + 1;
+            }
+            if (groups == 2 && (ends[2] == s.size() || !glued(ends[2]) || s[ends[2]] == '.')) {
+                const std::size_t starts[3] = {i, ends[0] + 1, ends[1] + 1};
+                const auto part = [&](int k) { return std::stoi(s.substr(starts[k], ends[k] - starts[k])); };
+                const auto length = [&](int k) { return ends[k] - starts[k]; };
+                int year = 0, month = 0, day = 0;
+                if (length(0) == 4 && length(1) <= 2 && length(2) <= 2) {
+                    year = part(0), month = part(1), day = part(2);
+                } else if (chinese && length(2) == 4 && length(0) <= 2 && length(1) <= 2) {
+                    day = part(0), month = part(1), year = part(2);
+                }
+                // A full stop after the day may end the sentence, but not begin a version ("2.0.1").
+                const bool endsAtPoint = ends[2] < s.size() && s[ends[2]] == '.' && isDigit(ends[2] + 1);
+                if (year > 0 && month >= 1 && month <= 12 && day >= 1 && day <= 31 && !endsAtPoint) {
+                    out += std::to_string(year) + "\u5e74" + std::to_string(month) + "\u6708" + std::to_string(day) + "\u65e5";
+                    i = ends[2];
+                    continue;
+                }
+            }
+            // A decade: four digits, a multiple of ten from 1000 on, and "s".
+            const std::size_t end = digitsEnd(i);
+            if (end - i == 4 && end < s.size() && s[end] == 's' && (end + 1 == s.size() || !glued(end + 1))) {
+                const int value = std::stoi(s.substr(i, 4));
+                if (value >= 1000 && value % 10 == 0) {
+                    out += s.substr(i, 4) + "\u5e74\u4ee3";
+                    i = end + 1;
+                    continue;
+                }
+            }
+            out.append(s, i, end - i);
+            i = end;
+            continue;
+        }
+        // 号 (U+53F7) after the digits of a day that follows a month (月, U+6708).
+        if (chinese && s.compare(i, 3, "\xe5\x8f\xb7") == 0 && i > 0 && isDigit(i - 1)) {
+            std::size_t start = i;
+            while (start > 0 && isDigit(start - 1)) --start;
+            if (start >= 3 && s.compare(start - 3, 3, "\xe6\x9c\x88") == 0) {
+                out += "\u65e5";
+                i += 3;
+                continue;
+            }
+        }
+        out += s[i++];
+    }
+    return out;
+}
+
 // The line with each minus sign U+2212 as the ASCII hyphen-minus, which the way back writes
 // for every minus said ("\u221245" said "minus forty five" comes back "-45").
 inline std::string minusSignsAsHyphens(std::string s) {
@@ -165,10 +245,13 @@ inline std::string minusSignsAsHyphens(std::string s) {
     return s;
 }
 
-// The compared form of a line with its glued units spaced, its numeric dates as said and its
-// minus signs as hyphens: what a line may come back as, in a form both directions allow.
-inline std::string comparedAsSaid(const std::string& s) {
-    return comparedText(unitsSpaced(datesAsSaid(minusSignsAsHyphens(s))));
+// The compared form of a line with its glued units spaced, its numeric dates as said in the
+// language ("ja", "zh"; any other code: as the European ways back say them) and its minus
+// signs as hyphens: what a line may come back as, in a form both directions allow.
+inline std::string comparedAsSaid(const std::string& s, std::string_view lang = {}) {
+    const std::string minus = minusSignsAsHyphens(s);
+    const bool cjk = lang == "ja" || lang == "zh";
+    return comparedText(unitsSpaced(cjk ? cjkDatesAsSaid(minus, lang == "zh") : datesAsSaid(minus)));
 }
 
 }  // namespace verbalith::tools

@@ -116,9 +116,9 @@ std::set<std::string> japaneseWords(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder)) {
         if (entry.path().extension() == ".csv") texts.push_back(platform::unicode::utf8FromEucJp(platform::readFile(entry.path())));
     }
-    // The counters (三周年, 一年生) and the characters of a text (一文字, 十文字以上): a
-    // number before them counts.
-    std::set<std::u32string> counters = {U"文字"};
+    // The counters (三周年, 一年生), the characters of a text (一文字, 十文字以上) and the
+    // base of a number (二進法, 十進数): a number before them counts.
+    std::set<std::u32string> counters = {U"文字", U"進法", U"進数"};
     for (const std::string& text : texts) {
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) {

@@ -305,19 +305,21 @@ const char* verdictName(Verdict v) {
 
 // A line that comes back as the input itself reads back ("20 dollars" and "$20"
 // both stand), or with a glued unit spaced ("10mm" as "10 mm") and a numeric date
-// as dates are written back ("2010-08-09" as "august 9 2010"), is a form the two
+// as dates are written back in the language ("2010-08-09" as "august 9 2010", and as
+// "2010年8月9日" in Japanese and Chinese), is a form the two
 // directions allow; a spoken form that still holds
 // digits or symbols points at the written-to-spoken side; otherwise the stretches
 // that differ tell a number that was not written back in digits, one written back
 // otherwise, and words changed where no number stood (the worst of them counts).
-Verdict judge(const std::string& input, const LineResult& r, const Trip& trip, bool characters,
+Verdict judge(const std::string& input, const LineResult& r, const Trip& trip, const std::string& lang,
               std::vector<Hunk>& hunks) {
+    const bool characters = lang == "zh" || lang == "ja";
     const std::string back = comparedText(trip.written);
     if (back == comparedText(input)) return Verdict::Same;
     hunks = differences(input, trip.written, characters);
-    if (back == comparedAsSaid(input)) return Verdict::AllowedForm;
+    if (back == comparedAsSaid(input, lang)) return Verdict::AllowedForm;
     // The input read back as it came back, and changed only where it held a number.
-    if ((back == comparedText(r.readBack) || back == comparedAsSaid(r.readBack)) &&
+    if ((back == comparedText(r.readBack) || back == comparedAsSaid(r.readBack, lang)) &&
         std::all_of(hunks.begin(), hunks.end(), [](const Hunk& h) { return hasDigit(h.from) || hasSymbol(h.from); }))
         return Verdict::AllowedForm;
     if (hasDigit(trip.spoken) || hasSymbol(trip.spoken)) return Verdict::SpokenKeepsDigits;
@@ -395,7 +397,6 @@ int main(int argc, char** argv) {
     std::map<Verdict, int> counts[2];
     std::map<Verdict, std::size_t> shown[2];
     Shapes shapes;
-    const bool characters = options.lang == "zh" || options.lang == "ja";
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& input = lines[i];
         const LineResult& r = results[i];
@@ -404,7 +405,7 @@ int main(int argc, char** argv) {
         for (int route = 0; route < 2; ++route) {
             const Trip& trip = r.routes[route];
             std::vector<Hunk> hunks;
-            const Verdict v = judge(input, r, trip, characters, hunks);
+            const Verdict v = judge(input, r, trip, options.lang, hunks);
             std::string changes;
             for (const Hunk& h : hunks) changes += (changes.empty() ? "" : " | ") + h.from + " -> " + h.to;
             ++counts[route][v];

@@ -333,6 +333,8 @@ const FixedWords& wordsOfEveryPass() {
         {"二面角"}, {"二面体"}, {"一族"}, {"五線"}, {"一線", "譜"}, {"三線", "譜"},
         // Peerless and repeatedly: a lone numeral that ends a word.
         {"唯一無二"}, {"無二"}, {"不二"}, {"再三"}, {"瓜二つ"},
+        // At a standstill (二進も三進も), no base of a number.
+        {"二進も三進も"},
         // Places named with a numeral, which the date and the measure passes would read.
         {"十日町"}, {"四日市"}, {"九十九里"},
     };
@@ -343,8 +345,9 @@ bool isIdeograph(char32_t c) {
     return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF) || c == U'々';
 }
 
-// Counters and units, the kanji that follow a number ("三個", "二十平方メートル"), and
-// the characters of a text ("三十文字"); a number base is a term (十六進数, as 二进制).
+// Counters and units, the kanji that follow a number ("三個", "二十平方メートル"), the
+// characters of a text ("三十文字") and the base of a number ("十六進数" is 16進数, as the
+// texts write a base five times as often as in kanji).
 // The groups of the periodic table, the strings of an instrument, the holes of a
 // harmonica and the lines of a staff are written in digits ("14 族", "7弦ギター", "10穴",
 // "3線譜"; but 五線譜, the staff itself).
@@ -353,11 +356,16 @@ bool countsAfterNumber(char32_t c) {
         std::u32string sorted =
             U"円人個本枚回年月日時分秒歳才階番件台匹頭冊杯点度倍割位名軒通泊週曲問行列品社校章節話巻号部組足着羽"
             U"機隻発票席歩周期代世箱袋缶錠粒滴種色桁段面局戦勝敗寸尺里畳坪合升斤貫両銭元厘丁目区市県国箇条項室棟戸"
-            U"店皿束対株基柱門筆選限便膳脚輪連平立万億兆千百十文族弦穴線層";
+            U"店皿束対株基柱門筆選限便膳脚輪連平立万億兆千百十文族弦穴線層進";
         std::sort(sorted.begin(), sorted.end());
         return sorted;
     }();
     return std::binary_search(counters.begin(), counters.end(), c);
+}
+
+// The points and lines of geometry are counted without a counter ("三頂点", "二直線の交点").
+bool countedFigureFollows(std::string_view after) {
+    return after.starts_with("頂点") || after.starts_with("直線");
 }
 
 // A bound after a number ("三以上", "二十五以降", "十未満") counts it like a counter.
@@ -409,7 +417,9 @@ bool partOfWord(std::string_view text, std::size_t position, std::size_t end) {
     // A run of four numerals or more ("九百七十六不明な") is a number before any kanji: the
     // words of numerals hold three at most (八百屋, 三十三間堂).
     const bool longRun = end - position >= 4 * std::string_view("一").size();
-    if (isIdeograph(next) && !countsAfterNumber(next) && !longRun && !((next == U'以' || next == U'未') && boundsFollow(text.substr(end)))) return true;
+    if (isIdeograph(next) && !countsAfterNumber(next) && !longRun && !((next == U'以' || next == U'未') && boundsFollow(text.substr(end))) &&
+        !countedFigureFollows(text.substr(end)))
+        return true;
     const char32_t previous = characterBefore(text, position);
     // "数百人", "何十回": a vague count, no number; but 変数二 is variable 2, and the 数 that
     // ends a noun (関数十, 素因数十九, 引数十二個) names what the number counts.

@@ -541,6 +541,14 @@ bool beforeMathNoun(std::string_view rest) {
     return std::any_of(std::begin(nouns), std::end(nouns), [&](std::string_view noun) { return rest.starts_with(noun); });
 }
 
+// The degree of a curve, a polynomial or an equation (二次曲线 a conic, 三次样条 a cubic
+// spline, 二次型): the numeral names a kind, no count of times (他来了三次).
+bool beforeDegreeNoun(std::string_view rest) {
+    static constexpr std::string_view nouns[] = {"曲线", "曲線", "曲面", "样条", "樣條", "贝塞尔", "貝塞爾", "多项式", "多項式",
+                                                 "方程", "函数", "函數", "型", "项", "項", "插值"};
+    return std::any_of(std::begin(nouns), std::end(nouns), [&](std::string_view noun) { return rest.starts_with(noun); });
+}
+
 // "一点" is a little unless a decimal or a clock time goes on ("有一点五公里", "多一点钟").
 bool littleAfter(std::string_view rest) {
     if (rest.empty()) return true;
@@ -606,7 +614,7 @@ const FixedWords& fixed_words_of_every_pass() {
     // The ordinal, money and time passes would read these before the last pass could keep
     // them: a third party (but 第三方面, the third aspect), the yuan of a math term, nonzero
     // (非零元素, no zero yuan), "a little" after the word it qualifies (快一点 a bit faster,
-    // not 下午一点 one o'clock), "this point" (这一点), second-hand (第二手, 二手).
+    // not 下午一点 one o'clock), "this point" (这一点) and another (另一点), second-hand (第二手, 二手).
     static const FixedWords table = {
         // The dash-dot lines (两点一划线), which the decimal pass would read.
         {"一点划线"}, {"一點劃線"}, {"两点一划线"}, {"兩點一劃線"}, {"一点一划线"},
@@ -617,10 +625,11 @@ const FixedWords& fixed_words_of_every_pass() {
         {"一年之计"}, {"二手"}, {"三方", "面", nullptr, &afterOrdinalPrefix}, {"一元", {}, &beforeMathNoun},
         {"二元", {}, &beforeMathNoun}, {"三元", {}, &beforeMathNoun}, {"零元", {}, &beforeMathNoun}, {"非零"},
         {"一点", {}, &littleAfter, &qualifiedByLittle}, {"一点", {}, &littleAfter, &afterUpOrDown},
+        {"一点", {}, &littleAfter, &afterAnyOrAnother}, {"一點", {}, &littleAfter, &afterAnyOrAnother},
         // A while, a little time; Pentecost; the intervals of music (an octave, a tenth); the
         // levels of headings; gender, first-hand, zero padding, the three primary colours,
         // the four seasons, the number one (the leader), the staff of music, the Qixi
-        // festival, a quarter circle; equations of the first, second and third degree.
+        // festival, a quarter circle; curves, polynomials and equations of a degree.
         {"一段", {}, &beforeSpanOfTime}, {"一点时间"}, {"一點時間"}, {"五旬节"}, {"五旬節"},
         {"一度", {}, nullptr, &afterIntervalQuality}, {"二度", {}, nullptr, &afterIntervalQuality},
         {"三度", {}, nullptr, &afterIntervalQuality}, {"四度", {}, nullptr, &afterIntervalQuality},
@@ -631,8 +640,9 @@ const FixedWords& fixed_words_of_every_pass() {
         {"三级", {}, &beforeHeading}, {"三級", {}, &beforeHeading}, {"四级", {}, &beforeHeading}, {"四級", {}, &beforeHeading},
         {"五级", {}, &beforeHeading}, {"五級", {}, &beforeHeading}, {"六级", {}, &beforeHeading}, {"六級", {}, &beforeHeading},
         {"两性"}, {"兩性"}, {"第一手"}, {"零填充", {}, nullptr, &notAfterWith}, {"三原色"}, {"四季"}, {"一把手"}, {"五线谱"}, {"五線譜"},
-        {"七夕"}, {"四分之一圆"}, {"四分之一圓"}, {"一次方程"}, {"二次方程"}, {"三次方程"},
-        {"一次函数"}, {"一次函數"}, {"二次函数"}, {"二次函數"}, {"三次函数"}, {"三次函數"},
+        {"七夕"}, {"四分之一圆"}, {"四分之一圓"}, {"一次", {}, &beforeDegreeNoun, &notAfterOrdinalMark},
+        {"二次", {}, &beforeDegreeNoun, &notAfterOrdinalMark}, {"三次", {}, &beforeDegreeNoun, &notAfterOrdinalMark},
+        {"四次", {}, &beforeDegreeNoun, &notAfterOrdinalMark}, {"五次", {}, &beforeDegreeNoun, &notAfterOrdinalMark},
         // One-stop, a leading zero, padding with zeros, "the word" after the word it names
         // (ps 一词); places named with a numeral.
         {"一站式"}, {"前导零"}, {"前導零"}, {"补零"}, {"補零"}, {"一词"}, {"一詞"},
