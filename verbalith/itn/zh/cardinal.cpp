@@ -255,6 +255,12 @@ std::optional<std::string> format_zh_money(std::string_view text) {
 
 namespace {
 
+// Whether `rest` starts with one of `words`.
+template <std::size_t N>
+bool startsWithAny(std::string_view rest, const std::string_view (&words)[N]) {
+    return std::any_of(std::begin(words), std::end(words), [&](std::string_view word) { return rest.starts_with(word); });
+}
+
 // 进一步 further; 任一 any one, 另一 another: looked up at the numeral, the only place
 // the pass looks, rather than at every 进 任 另 of the text.
 bool afterAdvance(char32_t previous) {
@@ -324,7 +330,7 @@ bool afterUpOrDown(char32_t previous) {
 // 千万 before a word that forbids or urges: "by all means" (千万不要, 千万别).
 bool beforeNegation(std::string_view rest) {
     static constexpr std::string_view words[] = {"不", "别", "別", "要", "莫"};
-    return std::any_of(std::begin(words), std::end(words), [&](std::string_view w) { return rest.starts_with(w); });
+    return startsWithAny(rest, words);
 }
 
 // 乍一看 (at first glance), 最小二乘 (least squares), 上百 (upwards of a hundred): looked up
@@ -538,7 +544,7 @@ bool beforeMathNoun(std::string_view rest) {
     static constexpr std::string_view nouns[] = {"组", "組", "运算", "運算", "函数", "函數", "操作", "关系", "關係",
                                                  "方程", "素", "条件", "條件", "表达式", "表達式", "负号", "正号", "/二元", "化",
                                                  "一次", "二次", "三次"};
-    return std::any_of(std::begin(nouns), std::end(nouns), [&](std::string_view noun) { return rest.starts_with(noun); });
+    return startsWithAny(rest, nouns);
 }
 
 // The degree of a curve, a polynomial or an equation (二次曲线 a conic, 三次样条 a cubic
@@ -546,7 +552,7 @@ bool beforeMathNoun(std::string_view rest) {
 bool beforeDegreeNoun(std::string_view rest) {
     static constexpr std::string_view nouns[] = {"曲线", "曲線", "曲面", "样条", "樣條", "贝塞尔", "貝塞爾", "多项式", "多項式",
                                                  "方程", "函数", "函數", "型", "项", "項", "插值"};
-    return std::any_of(std::begin(nouns), std::end(nouns), [&](std::string_view noun) { return rest.starts_with(noun); });
+    return startsWithAny(rest, nouns);
 }
 
 // "一点" is a little unless a decimal or a clock time goes on ("有一点五公里", "多一点钟").
@@ -828,7 +834,7 @@ bool beginsAKind(std::string_view rest) {
         "线谱", "線譜", "线鼓谱", "線鼓譜", "弦", "连音", "連音", "重奏", "重唱", "全音符", "全休止符", "分音符",
         "分休止符", "分倚音", "分后倚音", "分後倚音", "和弦", "折页", "折頁", "孔竖笛", "孔豎笛", "孔箫", "孔簫",
         "孔萧", "孔木箫", "打音", "重附点", "重附點", "味线", "味線", "分号", "分號"};
-    return std::any_of(std::begin(kinds), std::end(kinds), [&](std::string_view kind) { return rest.starts_with(kind); });
+    return startsWithAny(rest, kinds);
 }
 
 // A number base named by its radix: 十二进制 duodecimal, 六十进位 sexagesimal, 十进分数 a
@@ -837,7 +843,7 @@ bool namesABase(std::string_view rest) {
     // Asked after every run of numerals: most are followed by no 进 or 進 (0xE8 or 0xE9 first).
     if (rest.size() < 6 || (rest[0] != '\xe8' && rest[0] != '\xe9')) return false;
     static constexpr std::string_view bases[] = {"进制", "進制", "进位", "進位", "进数", "進數", "进分数", "進分數"};
-    return std::any_of(std::begin(bases), std::end(bases), [&](std::string_view base) { return rest.starts_with(base); });
+    return startsWithAny(rest, bases);
 }
 
 // A musical interval after its direction, or an octave after its register or number: 上方
