@@ -375,6 +375,12 @@ TEST(ChineseItnSequence, KeepsNumeralsThatNameRatherThanCount) {
         // "vs." as the other direction says it, between the two things set against each other.
         {"静音：%1 dui %2", "静音：%1 vs. %2"}, {"海拔 dui 时间 坐标", "海拔 vs. 时间 坐标"}, {"CPU dui GPU", "CPU vs. GPU"},
         {"ni shuo de dui ma", "ni shuo de dui ma"},
+        // A title before a name as said in pinyin, but not among pinyin or before no name.
+        {"当前的 boshi Geo 文件", "当前的 Dr. Geo 文件"}, {"boshi Who 的剧集", "Dr. Who 的剧集"},
+        {"xiansheng Bean 来了", "Mr. Bean 来了"}, {"jiaoshou Wang 的课", "Prof. Wang 的课"},
+        {"taitai Smith 说", "Mrs. Smith 说"}, {"nvshi Li 的信", "Ms. Li 的信"},
+        {"boshi Jekyll 和 xiansheng Hyde", "Dr. Jekyll 和 Mr. Hyde"}, {"此 boshi Geo 文件包含扇形", "此 Dr. Geo 文件包含扇形"},
+        {"ta shi boshi Li", "ta shi boshi Li"}, {"他是 boshi 。", "他是 boshi 。"},
     };
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "zh");
 }

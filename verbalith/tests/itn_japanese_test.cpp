@@ -184,6 +184,13 @@ TEST(JapaneseItnPasses, WriteBackWhatIsSaidInRomaji) {
         {"ミュート: %1 tai %2", "ミュート: %1 vs. %2"}, {"Python tai Ruby", "Python vs. Ruby"},
         {"比較: '%1' tai '%2'", "比較: '%1' vs. '%2'"}, {"東京 tai 大阪", "東京 vs. 大阪"},
         {"watashi wa tai ga suki", "watashi wa tai ga suki"}, {"tai %2", "tai %2"},
+        // A title before a name, but not among romaji or before no name.
+        {"dokutaa Geo のファイル", "Dr. Geo のファイル"}, {"この dokutaa Smith の論文", "この Dr. Smith の論文"},
+        {"misutaa Bean を見た", "Mr. Bean を見た"}, {"kyouju Tanaka の講義", "Prof. Tanaka の講義"},
+        {"misizu Robinson という曲", "Mrs. Robinson という曲"}, {"mizu Kato に連絡", "Ms. Kato に連絡"},
+        {"dokutaa Jekyll と misutaa Hyde", "Dr. Jekyll と Mr. Hyde"}, {"「dokutaa Strangelove」を観る", "「Dr. Strangelove」を観る"},
+        {"mizu wo nomu", "mizu wo nomu"}, {"kore wa dokutaa Geo", "kore wa dokutaa Geo"}, {"その dokutaa です", "その dokutaa です"},
+        {"xdokutaa Geo", "xdokutaa Geo"},
         // An hour alone after the day of a date; after another Latin word it may be a word.
         {"ni sen nana nen ichi gatsu tsuitachi zero ji", "2007年1月1日 0:00"},
         {"juu ni gatsu san juu ichi nichi ni juu san ji", "12月31日 23:00"},

@@ -2,6 +2,7 @@
 
 #include "verbalith/itn/ja/romaji_clock.hpp"
 #include "verbalith/itn/shared/latin_numbers.hpp"
+#include "verbalith/itn/shared/spoken_titles.hpp"
 #include "verbalith/itn/shared/versus_word.hpp"
 #include "verbalith/itn/ja/cardinal.hpp"
 #include "verbalith/tn/shared/cjk_digits.hpp"
@@ -74,10 +75,15 @@ std::string_view writeCompanyForms(std::string_view text, std::string& store) {
     return store = std::move(out);
 }
 
+// The titles the sentence route says in romaji before a name ("Dr. Geo" is "dokutaa Geo").
+constexpr SpokenTitle titles[] = {
+    {"dokutaa", "Dr."}, {"misutaa", "Mr."}, {"misizu", "Mrs."}, {"mizu", "Ms."}, {"kyouju", "Prof."}};
+
 }  // namespace
 
 std::string write_romaji_numbers(std::string_view text) {
-    std::string store, companies;
+    std::string store, companies, titled;
+    text = write_spoken_titles(text, titled, titles);
     // "tai" (vs.) and "gaisha" share "ai": a text without it is looked through once for both.
     const bool holdsAi = text.find("ai") != std::string_view::npos;
     if (holdsAi) text = writeCompanyForms(text, companies);

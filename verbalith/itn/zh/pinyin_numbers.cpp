@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "verbalith/itn/shared/latin_numbers.hpp"
+#include "verbalith/itn/shared/spoken_titles.hpp"
 #include "verbalith/itn/shared/versus_word.hpp"
 #include "verbalith/itn/zh/cardinal.hpp"
 #include "verbalith/tn/shared/cjk_digits.hpp"
@@ -72,10 +73,15 @@ const LatinNumberWords pinyin{digits, places, scales, "fu", "dian", "di", "bai f
                                 &tn::is_cjk_character, signs, &cardinal::is_zh_numeral_char, &dates, &keptDigits, &clock, true,
                                 nullptr, true};
 
+// The titles the sentence route says in pinyin before a name ("Dr. Geo" is "boshi Geo").
+constexpr SpokenTitle titles[] = {
+    {"boshi", "Dr."}, {"xiansheng", "Mr."}, {"taitai", "Mrs."}, {"nvshi", "Ms."}, {"jiaoshou", "Prof."}};
+
 }  // namespace
 
 std::string write_pinyin_numbers(std::string_view text) {
-    std::string store;
+    std::string store, titled;
+    text = write_spoken_titles(text, titled, titles);
     const std::string_view addressed = write_addresses_and_versus(text, store, tn::zh::electronic::words(), " at ", "dui");
     std::string written = write_latin_numbers(addressed, pinyin);
     // A speed's words follow a number written back, which shortens the text.
