@@ -153,6 +153,9 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::entries(std::istrea
         {{"ip", "nil"}, {"ˌ", "I", "p", "ˈ", "i"}},
         // MIDI with the vowel of "mid".
         {{"midi", "nil"}, {"m", "ˈ", "ɪ", "d", "i"}},
+        // Into stressed on its first syllable, as onto and unto are: the dictionary's second
+        // syllable is the stress of "in to" said apart (log in to the site).
+        {{"into", "nil"}, {"ˈ", "ɪ", "n", "t", "u"}},
     };
     std::vector<Entry> out;
     std::string line;
