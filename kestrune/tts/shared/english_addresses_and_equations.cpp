@@ -70,6 +70,17 @@ std::string EnglishAddressesAndEquations::spell(std::string_view text) {
             if (!g[3].empty()) spoken += " dash " + verbalith::tn::en::spell_digits(g[3]);
             return spoken;
         });
+    // An address written with AT (and DOT) for its signs, as credits write it against spam
+    // (dev AT staerk.de, andreas.nicolai AT gmx DOT net): said as the address it stands for.
+    static const Regex hidden{
+        R"((?<![\p{L}0-9@./])([A-Za-z0-9._%+-]+) AT ([A-Za-z0-9-]+(?:(?:\.| DOT )[A-Za-z0-9-]+)*(?:\.| DOT )[A-Za-z]{2,})(?![\p{L}0-9]|\.[A-Za-z0-9]))"};
+    if (out.find(" AT ") != std::string::npos)
+        out = rewritingMatches(hidden, out, [](const MatchGroups& g) -> std::optional<std::string> {
+            std::string host(g[2]);
+            for (std::size_t at = host.find(" DOT "); at != std::string::npos; at = host.find(" DOT ", at))
+                host.replace(at, 5, ".");
+            return verbalith::tn::en::electronic::parse(std::string(g[1]) + "@" + host);
+        });
     if (out.find('@') != std::string::npos || out.find("://") != std::string::npos || out.find("www.") != std::string::npos)
         out = rewritingMatches(address, out, [](const MatchGroups& g) { return verbalith::tn::en::electronic::parse(g[1]); });
     if (out.find('=') == std::string::npos) return out;

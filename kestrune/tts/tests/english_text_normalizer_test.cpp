@@ -71,6 +71,13 @@ TEST(EnglishTextNormalizer, SaysAddressesAndEquationsBeforeTheGrammar) {
         // or before a digit is none.
         {"Port it to C# or F#, in C# minor.", "Port it to C sharp or F sharp, in C sharp minor."},
         {"Tag AB# and C#5 stay.", "Tag AB# and C#5 stay."},
+        // An address with AT and DOT for its signs is said as the address; AT among capitals
+        // or before a word without a dot is no address.
+        {"(djarvie AT kde.org)", "(djarvie at kde dot org)"},
+        {"Mail andreas.nicolai AT gmx DOT net now", "Mail andreas dot nicolai at gmx dot net now"},
+        {"Ask mte AT users DOT sourceforge DOT net.", "Ask mte at users dot sourceforge dot net."},
+        {"Write kalarm-devel AT kde.org today", "Write kalarm dash devel at kde dot org today"},
+        {"DO NOT DO IT AT ALL. Meet me AT noon.", "DO NOT DO IT AT ALL. Meet me AT noon."},
         // Nothing to say here: a setting, no address; words are no algebra's terms.
         {"then total = price + tax", "then total = price + tax"},
         {"a=b and a well-known @ sign", "a=b and a well-known @ sign"},
