@@ -182,8 +182,9 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
     // Telephone numbers, digit by digit in their groups: 555-0134, (617) 555-0123, +1 617 555 0123.
     static const Regex telephone(
         R"((?<![0-9A-Za-z.,/:-])((?:\+[0-9]{1,3}[ .-]?|1[ .-])?(?:(?:\([0-9]{3}\)[ ]?|[0-9]{3}[ .-])[0-9]{3}[ .-]|[0-9]{3}[.-])[0-9]{4})(?![0-9]|[.,:/-][0-9]))");
-    // International numbers: a plus, the country code and three to five groups.
-    static const Regex international(R"((?<![0-9A-Za-z])(\+[0-9]{1,3}(?:[ .-][0-9]{1,4}){2,5})(?![0-9]|[.,:/-][0-9]))");
+    // International numbers: a plus, the country code and two to five groups, the subscriber's
+    // written whole in many countries (+49 30 1234567).
+    static const Regex international(R"((?<![0-9A-Za-z])(\+[0-9]{1,3}(?:[ .-][0-9]{1,8}){2,5})(?![0-9]|[.,:/-][0-9]))");
     const auto groupsOfDigits = [](const Groups& g) -> std::optional<std::string> {
         std::string spoken = g[1].starts_with('+') ? "plus " : "";
         std::string group;

@@ -97,6 +97,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, LuxTtsNormalize, testing::Values(
     NormalizeCase{"(312) 555-0166", " three one two, five five five, oh one six six "},
     NormalizeCase{"+44 20 7946 0958", " plus four four, two oh, seven nine four six, oh nine five eight "},
     NormalizeCase{"+1 617 555 0123", " plus one, six one seven, five five five, oh one two three "},
+    NormalizeCase{"+49 30 1234567", " plus four nine, three oh, one two three four five six seven "},
+    NormalizeCase{"+49-89-636-48018", " plus four nine, eight nine, six three six, four eight oh one eight "},
     NormalizeCase{"1-800-555-0175", " one, eight oh oh, five five five, oh one seven five "},
     NormalizeCase{"born 1931-2006", "born   nineteen thirty-one  to  two thousand six  "},
     // Money: grouped thousands, subunits, other signs, scales.
