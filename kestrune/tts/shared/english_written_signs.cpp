@@ -4,8 +4,10 @@
 #include <optional>
 
 #include "kestrune/tts/shared/keyboard_modifier_signs.hpp"
+#include "kestrune/tts/shared/match_rewrite.hpp"
 #include "kestrune/tts/shared/music_octave_marks.hpp"
 #include "kestrune/tts/shared/word_bytes.hpp"
+#include "platform/unicode/regex.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -150,6 +152,32 @@ std::string euroAmounts(std::string_view text) {
     return out;
 }
 
+// An amount with the code of a currency whose sign the readers know, before it or after it (EUR
+// 2,254.54, 40 USD), as that sign before the amount: the code alone was spelled letter by letter
+// and the amount read as a bare number. A code beside no amount (SEK/EUR, USD to EUR) stays.
+std::string currencyCodes(std::string_view text) {
+    static constexpr std::string_view codes[] = {"EUR", "USD", "GBP", "JPY"};
+    if (std::none_of(std::begin(codes), std::end(codes), [&](std::string_view code) { return text.find(code) != std::string_view::npos; }))
+        return std::string(text);
+    using platform::unicode::Regex;
+    static const Regex before{R"((?<![\p{L}\p{N}])(EUR|USD|GBP|JPY)[ \x{00A0}]?([0-9][0-9.,]*[0-9]|[0-9])(?![\p{L}\p{N}]|[.,][0-9]))"};
+    static const Regex after{R"((?<![\p{L}\p{N}.,])([0-9][0-9.,]*[0-9]|[0-9])[ \x{00A0}]?(EUR|USD|GBP|JPY)(?![\p{L}\p{N}]))"};
+    const auto sign = [](std::string_view code) -> std::string_view {
+        if (code == "EUR") return kEuro;
+        if (code == "USD") return "$";
+        if (code == "GBP") return "\u00A3";
+        return "\u00A5";
+    };
+    const std::string codesBefore = rewritingMatches(before, text, [&](const MatchGroups& g) -> std::optional<std::string> {
+        const auto amount = englishAmount(g[2]);
+        return amount ? std::optional(std::string(sign(g[1])) + *amount) : std::nullopt;
+    });
+    return rewritingMatches(after, codesBefore, [&](const MatchGroups& g) -> std::optional<std::string> {
+        const auto amount = englishAmount(g[1]);
+        return amount ? std::optional(std::string(sign(g[2])) + *amount) : std::nullopt;
+    });
+}
+
 // A spreadsheet function whose name is the English word (SUM, AVERAGE); others are spelled.
 bool isWordFunction(std::string_view name) {
     static constexpr std::string_view words[] = {
@@ -209,7 +237,7 @@ std::string EnglishWrittenSigns::say(std::string_view text) {
     // copied four times.
     if (std::none_of(text.begin(), text.end(), [](char c) { return isDigit(c) || c == '=' || c == '\xE2'; }))
         return std::string(text);
-    return formulas(KeyboardModifierSigns::say(MusicOctaveMarks::say(euroAmounts(text), MusicOctaveMarks::italian),
+    return formulas(KeyboardModifierSigns::say(MusicOctaveMarks::say(euroAmounts(currencyCodes(text)), MusicOctaveMarks::italian),
                                                KeyboardModifierSigns::english));
 }
 

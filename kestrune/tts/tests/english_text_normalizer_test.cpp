@@ -296,6 +296,12 @@ TEST(EnglishTextNormalizer, SaysAnAmountOfEuros) {
         {"Spent 1,250€ in 2024 45€.", "Spent one thousand two hundred and fifty euros in twenty twenty four forty five euros."},
         {"It rose to €1,200 in March.", "It rose to one thousand two hundred euros in March."},
         {"Select € as the unit.", "Select € as the unit."},
+        // A currency's code beside an amount is the currency, on either side; beside none, a code.
+        {"It shows EUR 2,254.54 now.", "It shows two thousand two hundred and fifty four euros fifty four cents now."},
+        {"The balance is 1,500.00 EUR today.", "The balance is one thousand five hundred euros today."},
+        {"The fee is USD 25, or 20 GBP.", "The fee is twenty five dollars, or twenty pounds."},
+        {"Transfer JPY 50,000 now.", "Transfer fifty thousand yen now."},
+        {"Convert USD to EUR at 11.0000 SEK/EUR.", "Convert USD to EUR at eleven point zero zero zero zero SEK slash EUR."},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }
