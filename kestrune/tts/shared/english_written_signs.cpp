@@ -178,6 +178,28 @@ std::string currencyCodes(std::string_view text) {
     });
 }
 
+// Pi written as its letter, outside a Greek word (2π, π/2, the constant π): its name, apart from
+// a number or letter beside it, for the readers after leave the letter to the voice to guess.
+std::string piSigns(std::string_view text) {
+    static constexpr std::string_view pi = "\u03C0";
+    if (text.find(pi) == std::string_view::npos) return std::string(text);
+    // Greek letters and their marks are two bytes led by CE or CF.
+    const auto greekAt = [&](std::size_t at) { return at < text.size() && (text[at] == '\xCE' || text[at] == '\xCF'); };
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t at = text.find(pi); at != std::string_view::npos; at = text.find(pi, at + pi.size())) {
+        const std::size_t end = at + pi.size();
+        if ((at >= 2 && greekAt(at - 2)) || greekAt(end)) continue;
+        out.append(text.substr(copied, at - copied));
+        if (at > 0 && isWordByte(text[at - 1])) out += ' ';
+        out += "pi";
+        if (end < text.size() && isWordByte(text[end])) out += ' ';
+        copied = end;
+    }
+    out.append(text.substr(copied));
+    return out;
+}
+
 // A spreadsheet function whose name is the English word (SUM, AVERAGE); others are spelled.
 bool isWordFunction(std::string_view name) {
     static constexpr std::string_view words[] = {
@@ -233,11 +255,11 @@ std::string formulas(std::string_view text) {
 }  // namespace
 
 std::string EnglishWrittenSigns::say(std::string_view text) {
-    // Each sign is "=", a digit or begins with the lead byte E2: most text has none, and is not
+    // Each sign is "=", a digit or begins with the lead byte E2 (or CF, pi's): most text has none, and is not
     // copied four times.
-    if (std::none_of(text.begin(), text.end(), [](char c) { return isDigit(c) || c == '=' || c == '\xE2'; }))
+    if (std::none_of(text.begin(), text.end(), [](char c) { return isDigit(c) || c == '=' || c == '\xE2' || c == '\xCF'; }))
         return std::string(text);
-    return formulas(KeyboardModifierSigns::say(MusicOctaveMarks::say(euroAmounts(currencyCodes(text)), MusicOctaveMarks::italian),
+    return formulas(KeyboardModifierSigns::say(MusicOctaveMarks::say(euroAmounts(currencyCodes(piSigns(text))), MusicOctaveMarks::italian),
                                                KeyboardModifierSigns::english));
 }
 

@@ -306,6 +306,17 @@ TEST(EnglishTextNormalizer, SaysAnAmountOfEuros) {
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }
 
+// Pi written as its letter is its name, set apart from a number beside it; in a Greek word it is a letter.
+TEST(EnglishTextNormalizer, SaysPiByItsName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The constant π is used.", "The constant pi is used."},
+        {"Use 2π for a full turn.", "Use two pi for a full turn."},
+        {"Multiply the radius by π.", "Multiply the radius by pi."},
+        {"The Greek word πόλις stays.", "The Greek word πόλις stays."},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
 // A score's octave marks, the keyboard's modifier signs and a formula's "=", which the grammar
 // drops or reads apart.
 TEST(EnglishTextNormalizer, SaysOctaveMarksModifierKeysAndFormulas) {
