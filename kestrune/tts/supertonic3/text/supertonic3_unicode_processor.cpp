@@ -43,9 +43,22 @@ const std::array<std::pair<std::string_view, std::string_view>, 17> symbolReplac
 
 const std::array<std::string_view, 5> decorativeSymbols = {"\u2665", "\u2606", "\u2661", "\u00A9", "\\"};
 
-const std::array<std::pair<std::string_view, std::string_view>, 3> expressionReplacements = {{
-    {"@", " at "}, {"e.g.,", "for example, "}, {"i.e.,", "that is, "},
+const std::array<std::pair<std::string_view, std::string_view>, 2> expressionReplacements = {{
+    {"e.g.,", "for example, "}, {"i.e.,", "that is, "},
 }};
+
+// What a speaker of the language calls "@" in an address; English "at" where it has no name of
+// its own that we know.
+std::string_view atSignName(std::string_view lang) {
+    static constexpr std::pair<std::string_view, std::string_view> names[] = {
+        {"es", " arroba "},   {"pt", " arroba "},   {"fr", " arobase "}, {"it", " chiocciola "}, {"pl", " ma\u0142pa "},
+        {"cs", " zavin\u00E1\u010D "}, {"sk", " zavin\u00E1\u010D "}, {"hu", " kukac "}, {"ru", " \u0441\u043E\u0431\u0430\u043A\u0430 "},
+        {"sv", " snabel-a "}, {"da", " snabel-a "}, {"ja", " \u30A2\u30C3\u30C8\u30DE\u30FC\u30AF "},
+        {"ko", " \uACE8\uBC45\uC774 "}, {"el", " \u03C0\u03B1\u03C0\u03AC\u03BA\u03B9 "}};
+    for (const auto& [code, name] : names)
+        if (code == lang) return name;
+    return " at ";
+}
 
 const std::array<std::string_view, 7> spacingFixes = {" ,", " .", " !", " ?", " ;", " :", " '"};
 
@@ -232,6 +245,9 @@ std::string Supertonic3UnicodeProcessor::preprocess(std::string_view input, std:
     text = withoutRemovedScalars(text);
     for (auto [from, to] : symbolReplacements) replacing(text, from, to);
     for (auto symbol : decorativeSymbols) replacing(text, symbol, "");
+    // The name decomposed as the text around it is.
+    if (text.find('@') != std::string::npos)
+        replacing(text, "@", platform::unicode::normalize(atSignName(lang), platform::unicode::NormalizationForm::nfkd));
     for (auto [from, to] : expressionReplacements) replacing(text, from, to);
     for (auto fix : spacingFixes) replacing(text, fix, fix.substr(1));
     for (auto [doubled, single] : doubledQuotes) {
