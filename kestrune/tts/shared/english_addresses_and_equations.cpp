@@ -83,13 +83,20 @@ std::string EnglishAddressesAndEquations::spell(std::string_view text) {
         });
     if (out.find('@') != std::string::npos || out.find("://") != std::string::npos || out.find("www.") != std::string::npos)
         out = rewritingMatches(address, out, [](const MatchGroups& g) { return verbalith::tn::en::electronic::parse(g[1]); });
-    if (out.find('=') == std::string::npos) return out;
-    return rewritingMatches(equation, out, [](const MatchGroups& g) -> std::optional<std::string> {
-        if (!containsDigit(g[1]) && !lettersStandAlone(g[1])) return std::nullopt;
-        // The equation reader takes plain digits: thousands separators go, a decimal point
-        // leaves the equation as written (whole, never half read).
-        static const Regex thousands{R"((?<=[0-9]),(?=[0-9]{3}(?![0-9])))"};
-        return verbalith::tn::en::math::parse(thousands.replacingMatches(std::string(g[1]), ""));
+    if (out.find('=') != std::string::npos)
+        out = rewritingMatches(equation, out, [](const MatchGroups& g) -> std::optional<std::string> {
+            if (!containsDigit(g[1]) && !lettersStandAlone(g[1])) return std::nullopt;
+            // The equation reader takes plain digits: thousands separators go, a decimal point
+            // leaves the equation as written (whole, never half read).
+            static const Regex thousands{R"((?<=[0-9]),(?=[0-9]{3}(?![0-9])))"};
+            return verbalith::tn::en::math::parse(thousands.replacingMatches(std::string(g[1]), ""));
+        });
+    // A power after a letter that no equation holds (the term x², a², r³): the readers after
+    // drop the raised digit.
+    if (out.find("\u00B2") == std::string::npos && out.find("\u00B3") == std::string::npos) return out;
+    static const Regex power{R"((?<=\p{L})([²³])(?![\p{L}0-9]))"};
+    return rewritingMatches(power, out, [](const MatchGroups& g) {
+        return std::optional<std::string>(g[1] == "\u00B2" ? " squared" : " cubed");
     });
 }
 

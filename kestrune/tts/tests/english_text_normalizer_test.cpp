@@ -60,6 +60,9 @@ TEST(EnglishTextNormalizer, SaysAddressesAndEquationsBeforeTheGrammar) {
         {"Open http://example.com/a now", "Open HTTP colon slash slash example dot com slash a now"},
         {"so 3x + 2 = 11 holds", "so three x plus two equals eleven holds"},
         {"then x\u00B2 \u2212 9 = 0.", "then x squared minus nine equals zero."},
+        // A term's power outside an equation, which the readers after drop.
+        {"The area is x\u00B2 and r\u00B3.", "The area is x squared and r cubed."},
+        {"Compute a\u00B2 + b\u00B2 first", "Compute a squared + b squared first"},
         // Letters alone as the terms, with "=" between spaces: algebra.
         {"so a + b = c holds", "so a plus b equals c holds"},
         // A ZIP code after a state is its digits, the four after a hyphen no range's end.
@@ -213,14 +216,14 @@ TEST(EnglishTextNormalizer, SaysLevelsInDecibels) {
 }
 
 // A rate's unit written alone is said in words, where its letters were said and its slash
-// dropped; after a number the grammar reads it, and a unit glued to a word or a power stays.
+// dropped, an acceleration with its power; after a number the grammar reads it, and a unit glued to a word stays.
 TEST(EnglishTextNormalizer, SaysARatesUnitWrittenAlone) {
     const std::pair<const char*, const char*> cases[] = {
         {"Show the speed in km/h.", "Show the speed in kilometers per hour."},
         {"Rates in kB/s or MB/s", "Rates in kilobytes per second or megabytes per second"},
         {"(m/s) and Mb/s,", "(meters per second) and megabits per second,"},
         {"Enter 120 km/h here.", "Enter one hundred and twenty kilometers per hour here."},
-        {"Use m/s² or xkm/h or km/hr", "Use m/s² or xkm/h or km/hr"},
+        {"Use m/s² or xkm/h or km/hr", "Use meters per second squared or xkm/h or km/hr"},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }

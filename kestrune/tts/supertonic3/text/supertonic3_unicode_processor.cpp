@@ -122,7 +122,6 @@ static bool slashBeforeTime(std::string_view text) {
 // number said digit by digit gets the digits' words: the model reads "9 1 1" as it reads any
 // number, not as a call.
 static std::string englishSigns(std::string_view input) {
-    static const platform::unicode::Regex power(R"((?<=\p{L})([²³])(?![\p{L}0-9]))");
     static const platform::unicode::Regex spacedDigits(R"((?<![0-9.,])([0-9]) ([0-9]) ([0-9])(?![0-9]|[.,][0-9]))");
     static const platform::unicode::Regex rateAfterNumber(R"((?<=[0-9%])/(?=\p{L}))");
     std::string text = EnglishAddressesAndEquations::spell(verbalith::tn::en::context::read_numbers_beside_words(
@@ -137,10 +136,6 @@ static std::string englishSigns(std::string_view input) {
         for (char d : digits) words += (words.empty() ? "" : " ") + englishCardinalWords(d - '0');
         return words;
     });
-    if (text.find("\u00B2") != std::string::npos || text.find("\u00B3") != std::string::npos)
-        text = rewritingMatches(power, text, [](const MatchGroups& g) {
-            return std::optional<std::string>(g[1] == "\u00B2" ? " squared" : " cubed");
-        });
     if (text.find('/') != std::string::npos) {
         // A fraction the readings before left (1/2, 3/4, 5/8) in words: the slash becomes a space
         // below, and "1 2" is no half; over one it is no fraction (a 10/1 mortgage). Looked for
