@@ -123,7 +123,12 @@ std::string EnglishAddressesAndEquations::spell(std::string_view text) {
         });
     // An address written with AT (and DOT) for its signs, as credits write it against spam
     // (dev AT staerk.de, andreas.nicolai AT gmx DOT net): said as the address it stands for.
-    if (out.find(" AT ") != std::string::npos) out = hiddenAddresses(out);
+    // Looked for by its capitals, rarer than the blanks a search for " AT " stops at.
+    for (std::size_t at = out.find("AT "); at != std::string::npos; at = out.find("AT ", at + 1))
+        if (at > 0 && out[at - 1] == ' ') {
+            out = hiddenAddresses(out);
+            break;
+        }
     if (out.find('@') != std::string::npos || out.find("://") != std::string::npos || out.find("www.") != std::string::npos)
         out = rewritingMatches(address, out, [](const MatchGroups& g) { return verbalith::tn::en::electronic::parse(g[1]); });
     if (out.find('=') != std::string::npos)
@@ -136,7 +141,11 @@ std::string EnglishAddressesAndEquations::spell(std::string_view text) {
         });
     // A power after a letter that no equation holds (the term x², a², r³): the readers after
     // drop the raised digit.
-    if (out.find("\u00B2") == std::string::npos && out.find("\u00B3") == std::string::npos) return out;
+    // Both raised digits begin with the byte C2, which few texts hold.
+    bool raised = false;
+    for (std::size_t at = out.find('\xC2'); at != std::string::npos && !raised; at = out.find('\xC2', at + 1))
+        raised = at + 1 < out.size() && (out[at + 1] == '\xB2' || out[at + 1] == '\xB3');
+    if (!raised) return out;
     static const Regex power{R"((?<=\p{L})([²³])(?![\p{L}0-9]))"};
     return rewritingMatches(power, out, [](const MatchGroups& g) {
         return std::optional<std::string>(g[1] == "\u00B2" ? " squared" : " cubed");
