@@ -205,6 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, LuxTtsNormalize, testing::Values(
     NormalizeCase{"a fund of 250.000€", "a fund of  two hundred fifty thousand euros "},
     NormalizeCase{"shows EUR 2,254.54 or 40 USD", "shows  two thousand, two hundred fifty-four euros, fifty-four cents  or  forty dollars "},
     NormalizeCase{"use 2π or π", "use  two  pi or pi"},
+    NormalizeCase{"at 9.8 m/s² or 3 m/s", "at  nine point eight meters per second  squared or  three meters per second "},
     NormalizeCase{"play 8va, then 15mb", "play ottava, then quindicesima bassa"},
     NormalizeCase{"press ⇧F5 or ⌘Q", "press Shift F five  or Command Q"}));
 
