@@ -153,6 +153,12 @@ std::vector<CmuLexiconConverter::Entry> CmuLexiconConverter::entries(std::istrea
         {{"ip", "nil"}, {"ˌ", "I", "p", "ˈ", "i"}},
         // MIDI with the vowel of "mid".
         {{"midi", "nil"}, {"m", "ˈ", "ɪ", "d", "i"}},
+        // Into stressed on its first syllable, as onto and unto are: the dictionary's second
+        // syllable is the stress of "in to" said apart (log in to the site).
+        {{"into", "nil"}, {"ˈ", "ɪ", "n", "t", "u"}},
+        // Insecure and inconsistencies stressed as secure and consistent are.
+        {{"insecure", "nil"}, {"ˌ", "ɪ", "n", "s", "ə", "k", "j", "ˈ", "ʊ", "ɹ"}},
+        {{"inconsistencies", "nil"}, {"ˌ", "ɪ", "n", "k", "ə", "n", "s", "ˈ", "ɪ", "s", "t", "ə", "n", "s", "i", "z"}},
     };
     std::vector<Entry> out;
     std::string line;

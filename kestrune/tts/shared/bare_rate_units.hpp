@@ -1,6 +1,6 @@
 // A rate's unit written alone, with no number before it (the speed in km/h, Mo/s), said in words:
 // the normalizers read such a unit only after a number, and the readers then said its letters
-// and dropped the slash or said it. After a number it is left to them. Header-only. Pure; any thread.
+// and dropped the slash or said it; an acceleration's m/s² with its power. After a number it is left to them. Header-only. Pure; any thread.
 //
 //   BareRateUnits::say("the speed in km/h", BareRateUnits::english);  // "the speed in kilometers per hour"
 #pragma once
@@ -20,15 +20,18 @@ struct BareRateUnits {
     static constexpr std::pair<std::string_view, std::string_view> englishUnits[] = {
         {"km/h", "kilometers per hour"}, {"km/s", "kilometers per second"}, {"m/s", "meters per second"},
         {"kB/s", "kilobytes per second"}, {"KB/s", "kilobytes per second"}, {"MB/s", "megabytes per second"},
-        {"GB/s", "gigabytes per second"}, {"kb/s", "kilobits per second"}, {"Mb/s", "megabits per second"}};
+        {"GB/s", "gigabytes per second"}, {"kb/s", "kilobits per second"}, {"Mb/s", "megabits per second"},
+        {"m/s²", "meters per second squared"}};
     static constexpr std::pair<std::string_view, std::string_view> spanishUnits[] = {
         {"km/h", "kilómetros por hora"}, {"km/s", "kilómetros por segundo"}, {"m/s", "metros por segundo"},
         {"kB/s", "kilobytes por segundo"}, {"KB/s", "kilobytes por segundo"}, {"MB/s", "megabytes por segundo"},
-        {"GB/s", "gigabytes por segundo"}, {"kb/s", "kilobits por segundo"}, {"Mb/s", "megabits por segundo"}};
+        {"GB/s", "gigabytes por segundo"}, {"kb/s", "kilobits por segundo"}, {"Mb/s", "megabits por segundo"},
+        {"m/s²", "metros por segundo al cuadrado"}};
     static constexpr std::pair<std::string_view, std::string_view> frenchUnits[] = {
         {"km/h", "kilomètres par heure"}, {"km/s", "kilomètres par seconde"}, {"m/s", "mètres par seconde"},
         {"ko/s", "kilooctets par seconde"}, {"Ko/s", "kilooctets par seconde"}, {"Mo/s", "mégaoctets par seconde"},
-        {"Go/s", "gigaoctets par seconde"}, {"kb/s", "kilobits par seconde"}, {"Mb/s", "mégabits par seconde"}};
+        {"Go/s", "gigaoctets par seconde"}, {"kb/s", "kilobits par seconde"}, {"Mb/s", "mégabits par seconde"},
+        {"m/s²", "mètres par seconde carrée"}};
     static constexpr Table english{englishUnits}, spanish{spanishUnits}, french{frenchUnits};
 
     static std::string say(std::string_view text, Table units) {

@@ -1,7 +1,10 @@
 #include "kestrune/tts/shared/english_addresses_and_equations.hpp"
 
+#include <algorithm>
+
 #include "kestrune/tts/shared/match_rewrite.hpp"
 #include "kestrune/tts/shared/music_accidentals.hpp"
+#include "kestrune/tts/shared/word_bytes.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/regex.hpp"
 #include "platform/unicode/utf8.hpp"
@@ -41,6 +44,54 @@ bool hasStateBeforeDigits(std::string_view text) {
     return false;
 }
 
+// The addresses written "name AT host.org" or "name AT host DOT org" in `text`, each said as
+// the address: read from each " AT " outwards, byte by byte, where a pattern tried at every
+// start of a long credits line cost more than the rest of its reading.
+std::string hiddenAddresses(std::string_view text) {
+    const auto alnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+    const auto localByte = [&](char c) { return alnum(c) || c == '.' || c == '_' || c == '%' || c == '+' || c == '-'; };
+    const auto labelEnd = [&](std::size_t at) {
+        while (at < text.size() && (alnum(text[at]) || text[at] == '-')) ++at;
+        return at;
+    };
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t at = text.find(" AT "); at != std::string_view::npos; at = text.find(" AT ", at + 1)) {
+        std::size_t start = at;
+        while (start > copied && localByte(text[start - 1])) --start;
+        if (start == at || (start > 0 && (word_bytes::isWordByte(text[start - 1]) || text[start - 1] == '@' || text[start - 1] == '/')))
+            continue;
+        // The host: labels joined by "." or " DOT ", the last of two letters or more.
+        std::string host;
+        std::size_t end = at + 4, labels = 0, lastLabel = end;
+        while (true) {
+            const std::size_t next = labelEnd(end);
+            if (next == end) break;
+            host.append(text.substr(end, next - end));
+            lastLabel = end;
+            end = next;
+            ++labels;
+            const std::size_t mark = text.substr(end, 1) == "." ? 1 : text.substr(end, 5) == " DOT " ? 5 : 0;
+            if (mark == 0 || labelEnd(end + mark) == end + mark) break;
+            host += '.';
+            end += mark;
+        }
+        const std::string_view last = text.substr(lastLabel, end - lastLabel);
+        if (labels < 2 || last.size() < 2 ||
+            !std::all_of(last.begin(), last.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }) ||
+            (end < text.size() && word_bytes::isWordByte(text[end])) ||
+            (end + 1 < text.size() && text[end] == '.' && alnum(text[end + 1])))
+            continue;
+        const auto spoken = verbalith::tn::en::electronic::parse(std::string(text.substr(start, at - start)) + "@" + host);
+        if (!spoken) continue;
+        out.append(text.substr(copied, start - copied)).append(*spoken);
+        copied = end;
+        at = end - 1;
+    }
+    out.append(text.substr(copied));
+    return out;
+}
+
 }  // namespace
 
 std::string EnglishAddressesAndEquations::spell(std::string_view text) {
@@ -70,15 +121,34 @@ std::string EnglishAddressesAndEquations::spell(std::string_view text) {
             if (!g[3].empty()) spoken += " dash " + verbalith::tn::en::spell_digits(g[3]);
             return spoken;
         });
+    // An address written with AT (and DOT) for its signs, as credits write it against spam
+    // (dev AT staerk.de, andreas.nicolai AT gmx DOT net): said as the address it stands for.
+    // Looked for by its capitals, rarer than the blanks a search for " AT " stops at.
+    for (std::size_t at = out.find("AT "); at != std::string::npos; at = out.find("AT ", at + 1))
+        if (at > 0 && out[at - 1] == ' ') {
+            out = hiddenAddresses(out);
+            break;
+        }
     if (out.find('@') != std::string::npos || out.find("://") != std::string::npos || out.find("www.") != std::string::npos)
         out = rewritingMatches(address, out, [](const MatchGroups& g) { return verbalith::tn::en::electronic::parse(g[1]); });
-    if (out.find('=') == std::string::npos) return out;
-    return rewritingMatches(equation, out, [](const MatchGroups& g) -> std::optional<std::string> {
-        if (!containsDigit(g[1]) && !lettersStandAlone(g[1])) return std::nullopt;
-        // The equation reader takes plain digits: thousands separators go, a decimal point
-        // leaves the equation as written (whole, never half read).
-        static const Regex thousands{R"((?<=[0-9]),(?=[0-9]{3}(?![0-9])))"};
-        return verbalith::tn::en::math::parse(thousands.replacingMatches(std::string(g[1]), ""));
+    if (out.find('=') != std::string::npos)
+        out = rewritingMatches(equation, out, [](const MatchGroups& g) -> std::optional<std::string> {
+            if (!containsDigit(g[1]) && !lettersStandAlone(g[1])) return std::nullopt;
+            // The equation reader takes plain digits: thousands separators go, a decimal point
+            // leaves the equation as written (whole, never half read).
+            static const Regex thousands{R"((?<=[0-9]),(?=[0-9]{3}(?![0-9])))"};
+            return verbalith::tn::en::math::parse(thousands.replacingMatches(std::string(g[1]), ""));
+        });
+    // A power after a letter that no equation holds (the term x², a², r³): the readers after
+    // drop the raised digit.
+    // Both raised digits begin with the byte C2, which few texts hold.
+    bool raised = false;
+    for (std::size_t at = out.find('\xC2'); at != std::string::npos && !raised; at = out.find('\xC2', at + 1))
+        raised = at + 1 < out.size() && (out[at + 1] == '\xB2' || out[at + 1] == '\xB3');
+    if (!raised) return out;
+    static const Regex power{R"((?<=\p{L})([²³])(?![\p{L}0-9]))"};
+    return rewritingMatches(power, out, [](const MatchGroups& g) {
+        return std::optional<std::string>(g[1] == "\u00B2" ? " squared" : " cubed");
     });
 }
 

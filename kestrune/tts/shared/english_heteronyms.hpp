@@ -39,9 +39,10 @@ struct EnglishHeteronyms {
         std::vector<std::string> rest;
         for (std::size_t k = index + 1, later = laterWordsFor(word); k <= index + later && !wordAt(k).empty(); ++k)
                 rest.push_back(platform::unicode::lowercased(tokens[k]));
-        std::vector<std::string_view> chosen =
-            parts(word, index > 0 ? wordAt(index - 1) : std::string_view(), wordAt(index + 1), rest,
-                  index > 1 && !wordAt(index - 1).empty() ? wordAt(index - 2) : std::string_view());
+        std::string_view before = index > 0 ? wordAt(index - 1) : std::string_view();
+        std::string_view twoBefore = index > 1 && !before.empty() ? wordAt(index - 2) : std::string_view();
+        if (startsRunInLabel(tokens[index], before, wordAt(index + 1))) before = twoBefore = {};
+        std::vector<std::string_view> chosen = parts(word, before, wordAt(index + 1), rest, twoBefore);
         if (chosen.empty())
             if (const auto likelier = defaultPart(word)) chosen.push_back(*likelier);
         // Read has no noun of its own: a read, the read speed, no read access say the present.
@@ -356,6 +357,21 @@ struct EnglishHeteronyms {
         if (verbs.contains(word)) return "v";
         if (nouns.contains(word)) return "n";
         return std::nullopt;
+    }
+
+    // Whether a capitalised word in mid-clause before a lower-case article begins a label of its
+    // own that runs on from a heading or another label (Hong Kong Dollar Construct the sides,
+    // your distribution Construct an ellipse): read as a clause's first word, an imperative. A
+    // capital after a determiner or preposition is a name's word (the Record the band made).
+    static bool startsRunInLabel(std::string_view token, std::string_view beforeWord, std::string_view afterWord) {
+        static const Words articles = {"the", "a", "an"};
+        static const Words naming = {"the", "a", "an", "this", "that", "these", "those", "my", "your", "his", "her",
+                                     "its", "our", "their", "of", "in", "on", "for", "with", "from", "by", "at",
+                                     "to", "into", "and", "or", "no", "each", "every", "any", "some"};
+        if (beforeWord.empty() || token.size() < 2 || !(token[0] >= 'A' && token[0] <= 'Z') ||
+            !std::all_of(token.begin() + 1, token.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+            return false;
+        return articles.contains(afterWord) && !naming.contains(platform::unicode::lowercased(beforeWord));
     }
 
     // Whether a capitalised word after another word is the nationality the lower-case word is

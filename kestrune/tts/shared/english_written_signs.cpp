@@ -4,8 +4,10 @@
 #include <optional>
 
 #include "kestrune/tts/shared/keyboard_modifier_signs.hpp"
+#include "kestrune/tts/shared/match_rewrite.hpp"
 #include "kestrune/tts/shared/music_octave_marks.hpp"
 #include "kestrune/tts/shared/word_bytes.hpp"
+#include "platform/unicode/regex.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -150,6 +152,54 @@ std::string euroAmounts(std::string_view text) {
     return out;
 }
 
+// An amount with the code of a currency whose sign the readers know, before it or after it (EUR
+// 2,254.54, 40 USD), as that sign before the amount: the code alone was spelled letter by letter
+// and the amount read as a bare number. A code beside no amount (SEK/EUR, USD to EUR) stays.
+std::string currencyCodes(std::string_view text) {
+    static constexpr std::string_view codes[] = {"EUR", "USD", "GBP", "JPY"};
+    if (std::none_of(std::begin(codes), std::end(codes), [&](std::string_view code) { return text.find(code) != std::string_view::npos; }))
+        return std::string(text);
+    using platform::unicode::Regex;
+    static const Regex before{R"((?<![\p{L}\p{N}])(EUR|USD|GBP|JPY)[ \x{00A0}]?([0-9][0-9.,]*[0-9]|[0-9])(?![\p{L}\p{N}]|[.,][0-9]))"};
+    static const Regex after{R"((?<![\p{L}\p{N}.,])([0-9][0-9.,]*[0-9]|[0-9])[ \x{00A0}]?(EUR|USD|GBP|JPY)(?![\p{L}\p{N}]))"};
+    const auto sign = [](std::string_view code) -> std::string_view {
+        if (code == "EUR") return kEuro;
+        if (code == "USD") return "$";
+        if (code == "GBP") return "\u00A3";
+        return "\u00A5";
+    };
+    const std::string codesBefore = rewritingMatches(before, text, [&](const MatchGroups& g) -> std::optional<std::string> {
+        const auto amount = englishAmount(g[2]);
+        return amount ? std::optional(std::string(sign(g[1])) + *amount) : std::nullopt;
+    });
+    return rewritingMatches(after, codesBefore, [&](const MatchGroups& g) -> std::optional<std::string> {
+        const auto amount = englishAmount(g[1]);
+        return amount ? std::optional(std::string(sign(g[2])) + *amount) : std::nullopt;
+    });
+}
+
+// Pi written as its letter, outside a Greek word (2π, π/2, the constant π): its name, apart from
+// a number or letter beside it, for the readers after leave the letter to the voice to guess.
+std::string piSigns(std::string_view text) {
+    static constexpr std::string_view pi = "\u03C0";
+    if (text.find(pi) == std::string_view::npos) return std::string(text);
+    // Greek letters and their marks are two bytes led by CE or CF.
+    const auto greekAt = [&](std::size_t at) { return at < text.size() && (text[at] == '\xCE' || text[at] == '\xCF'); };
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t at = text.find(pi); at != std::string_view::npos; at = text.find(pi, at + pi.size())) {
+        const std::size_t end = at + pi.size();
+        if ((at >= 2 && greekAt(at - 2)) || greekAt(end)) continue;
+        out.append(text.substr(copied, at - copied));
+        if (at > 0 && isWordByte(text[at - 1])) out += ' ';
+        out += "pi";
+        if (end < text.size() && isWordByte(text[end])) out += ' ';
+        copied = end;
+    }
+    out.append(text.substr(copied));
+    return out;
+}
+
 // A spreadsheet function whose name is the English word (SUM, AVERAGE); others are spelled.
 bool isWordFunction(std::string_view name) {
     static constexpr std::string_view words[] = {
@@ -205,11 +255,11 @@ std::string formulas(std::string_view text) {
 }  // namespace
 
 std::string EnglishWrittenSigns::say(std::string_view text) {
-    // Each sign is "=", a digit or begins with the lead byte E2: most text has none, and is not
+    // Each sign is "=", a digit or begins with the lead byte E2 (or CF, pi's): most text has none, and is not
     // copied four times.
-    if (std::none_of(text.begin(), text.end(), [](char c) { return isDigit(c) || c == '=' || c == '\xE2'; }))
+    if (std::none_of(text.begin(), text.end(), [](char c) { return isDigit(c) || c == '=' || c == '\xE2' || c == '\xCF'; }))
         return std::string(text);
-    return formulas(KeyboardModifierSigns::say(MusicOctaveMarks::say(euroAmounts(text), MusicOctaveMarks::italian),
+    return formulas(KeyboardModifierSigns::say(MusicOctaveMarks::say(euroAmounts(currencyCodes(piSigns(text))), MusicOctaveMarks::italian),
                                                KeyboardModifierSigns::english));
 }
 

@@ -178,6 +178,8 @@ TEST(EnglishLexiconData, TheGeneratedLexiconHoldsTheApostropheForms) {
         {"putting", {"p", "ˈ", "ʊ", "t", "ɪ", "ŋ"}},
         {"mic", {"m", "ˈ", "I", "k"}},
         {"proverb", {"p", "ɹ", "ˈ", "ɑ", "v", "ə", "ɹ", "b"}},
+        {"into", {"ˈ", "ɪ", "n", "t", "u"}},
+        {"insecure", {"ˌ", "ɪ", "n", "s", "ə", "k", "j", "ˈ", "ʊ", "ɹ"}},
         // Nouns the dictionary has only as verbs.
         {"offset|n", {"ˈ", "ɔ", "f", "s", "ɛ", "t"}},
         {"upgrades|n", {"ˈ", "ʌ", "p", "ɡ", "ɹ", "A", "d", "z"}},

@@ -60,6 +60,9 @@ TEST(EnglishTextNormalizer, SaysAddressesAndEquationsBeforeTheGrammar) {
         {"Open http://example.com/a now", "Open HTTP colon slash slash example dot com slash a now"},
         {"so 3x + 2 = 11 holds", "so three x plus two equals eleven holds"},
         {"then x\u00B2 \u2212 9 = 0.", "then x squared minus nine equals zero."},
+        // A term's power outside an equation, which the readers after drop.
+        {"The area is x\u00B2 and r\u00B3.", "The area is x squared and r cubed."},
+        {"Compute a\u00B2 + b\u00B2 first", "Compute a squared + b squared first"},
         // Letters alone as the terms, with "=" between spaces: algebra.
         {"so a + b = c holds", "so a plus b equals c holds"},
         // A ZIP code after a state is its digits, the four after a hyphen no range's end.
@@ -71,6 +74,13 @@ TEST(EnglishTextNormalizer, SaysAddressesAndEquationsBeforeTheGrammar) {
         // or before a digit is none.
         {"Port it to C# or F#, in C# minor.", "Port it to C sharp or F sharp, in C sharp minor."},
         {"Tag AB# and C#5 stay.", "Tag AB# and C#5 stay."},
+        // An address with AT and DOT for its signs is said as the address; AT among capitals
+        // or before a word without a dot is no address.
+        {"(djarvie AT kde.org)", "(djarvie at kde dot org)"},
+        {"Mail andreas.nicolai AT gmx DOT net now", "Mail andreas dot nicolai at gmx dot net now"},
+        {"Ask mte AT users DOT sourceforge DOT net.", "Ask mte at users dot sourceforge dot net."},
+        {"Write kalarm-devel AT kde.org today", "Write kalarm dash devel at kde dot org today"},
+        {"DO NOT DO IT AT ALL. Meet me AT noon.", "DO NOT DO IT AT ALL. Meet me AT noon."},
         // Nothing to say here: a setting, no address; words are no algebra's terms.
         {"then total = price + tax", "then total = price + tax"},
         {"a=b and a well-known @ sign", "a=b and a well-known @ sign"},
@@ -206,14 +216,14 @@ TEST(EnglishTextNormalizer, SaysLevelsInDecibels) {
 }
 
 // A rate's unit written alone is said in words, where its letters were said and its slash
-// dropped; after a number the grammar reads it, and a unit glued to a word or a power stays.
+// dropped, an acceleration with its power; after a number the grammar reads it, and a unit glued to a word stays.
 TEST(EnglishTextNormalizer, SaysARatesUnitWrittenAlone) {
     const std::pair<const char*, const char*> cases[] = {
         {"Show the speed in km/h.", "Show the speed in kilometers per hour."},
         {"Rates in kB/s or MB/s", "Rates in kilobytes per second or megabytes per second"},
         {"(m/s) and Mb/s,", "(meters per second) and megabits per second,"},
         {"Enter 120 km/h here.", "Enter one hundred and twenty kilometers per hour here."},
-        {"Use m/s² or xkm/h or km/hr", "Use m/s² or xkm/h or km/hr"},
+        {"Use m/s² or xkm/h or km/hr", "Use meters per second squared or xkm/h or km/hr"},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }
@@ -289,6 +299,23 @@ TEST(EnglishTextNormalizer, SaysAnAmountOfEuros) {
         {"Spent 1,250€ in 2024 45€.", "Spent one thousand two hundred and fifty euros in twenty twenty four forty five euros."},
         {"It rose to €1,200 in March.", "It rose to one thousand two hundred euros in March."},
         {"Select € as the unit.", "Select € as the unit."},
+        // A currency's code beside an amount is the currency, on either side; beside none, a code.
+        {"It shows EUR 2,254.54 now.", "It shows two thousand two hundred and fifty four euros fifty four cents now."},
+        {"The balance is 1,500.00 EUR today.", "The balance is one thousand five hundred euros today."},
+        {"The fee is USD 25, or 20 GBP.", "The fee is twenty five dollars, or twenty pounds."},
+        {"Transfer JPY 50,000 now.", "Transfer fifty thousand yen now."},
+        {"Convert USD to EUR at 11.0000 SEK/EUR.", "Convert USD to EUR at eleven point zero zero zero zero SEK slash EUR."},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
+// Pi written as its letter is its name, set apart from a number beside it; in a Greek word it is a letter.
+TEST(EnglishTextNormalizer, SaysPiByItsName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The constant π is used.", "The constant pi is used."},
+        {"Use 2π for a full turn.", "Use two pi for a full turn."},
+        {"Multiply the radius by π.", "Multiply the radius by pi."},
+        {"The Greek word πόλις stays.", "The Greek word πόλις stays."},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }

@@ -520,6 +520,17 @@ TEST(FrontEndSentences, EnglishHeteronymsInMenuCommandsAndLabels) {
         {"Load preset", "pɹˈisɛt"},
         {"Manage presets", "pɹˈisɛts"},
         {"Preset the volume first.", "pɹisˈɛt"},
+        // A label that runs on from another without a stop starts a clause of its own: its
+        // capitalised first word before an article is the imperative; after a determiner, a name.
+        {"Budget view Import a statement file.", "ɪmpˈɔɹt"},
+        {"Hong Kong Dollar Convert the amount.", "kənvˈɜɹt"},
+        {"Split the file into parts.", "ˈɪntu"},
+        {"Open calendar Export the selected events.", "ɪkspˈɔɹt"},
+        {"Alarm list Update the reminders.", "əpdˈAt"},
+        {"Delete folder Construct a circle by three points.", "kənstɹˈʌkt"},
+        {"Month view Present the events by week.", "pɹizˈɛnt"},
+        {"The Record the band made sold well.", "ɹˈɛkəɹd"},
+        {"Use the Import Alarms menu.", "ˈɪmpɔɹt"},
         {"Select a MIDI device.", "mˈɪdi"},
         // After "to" or a word of quantity the -s form is the plural noun, a verb only after its subject.
         {"Zoom to Objects", "ˈɑbʤɛkts"},

@@ -113,7 +113,7 @@ std::optional<Unit> unitWritten(std::string_view written) {
         {"in.", {"inch", "inches"}},     {"mL", {"milliliter", "milliliters"}}, {"kB", {"kilobyte", "kilobytes"}},
         {"Mbps", {"megabit per second", "megabits per second"}}, {"Gbps", {"gigabit per second", "gigabits per second"}},
         {"kW", {"kilowatt", "kilowatts"}}, {"kWh", {"kilowatt hour", "kilowatt hours"}},
-        {"ms", {"millisecond", "milliseconds"}}};
+        {"ms", {"millisecond", "milliseconds"}}, {"m/s", {"meter per second", "meters per second"}}};
     if (const auto found = extra.find(written); found != extra.end()) return found->second;
     if (written == "in" || (written.size() == 1 && written != "m" && written != "g" && written != "L")) return std::nullopt;
     const auto& units = verbalith::tn::en::measure::UNITS();
@@ -182,8 +182,9 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
     // Telephone numbers, digit by digit in their groups: 555-0134, (617) 555-0123, +1 617 555 0123.
     static const Regex telephone(
         R"((?<![0-9A-Za-z.,/:-])((?:\+[0-9]{1,3}[ .-]?|1[ .-])?(?:(?:\([0-9]{3}\)[ ]?|[0-9]{3}[ .-])[0-9]{3}[ .-]|[0-9]{3}[.-])[0-9]{4})(?![0-9]|[.,:/-][0-9]))");
-    // International numbers: a plus, the country code and three to five groups.
-    static const Regex international(R"((?<![0-9A-Za-z])(\+[0-9]{1,3}(?:[ .-][0-9]{1,4}){2,5})(?![0-9]|[.,:/-][0-9]))");
+    // International numbers: a plus, the country code and two to five groups, the subscriber's
+    // written whole in many countries (+49 30 1234567).
+    static const Regex international(R"((?<![0-9A-Za-z])(\+[0-9]{1,3}(?:[ .-][0-9]{1,8}){2,5})(?![0-9]|[.,:/-][0-9]))");
     const auto groupsOfDigits = [](const Groups& g) -> std::optional<std::string> {
         std::string spoken = g[1].starts_with('+') ? "plus " : "";
         std::string group;
@@ -304,11 +305,11 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
 }
 
 std::string LuxTtsEnglishNormalizer::spellUnits(std::string_view text) {
-    // Units after a number: 5 km, 2.5 kg, 10MB, not after a fraction's slash (1/2 oz is a half)
-    // nor after a currency sign (£1.2m is money).
+    // Units after a number: 5 km, 2.5 kg, 10MB, 9.8 m/s (its power said before), not after a
+    // fraction's slash (1/2 oz is a half) nor after a currency sign (£1.2m is money).
     // A period after the unit stays only where it ends the sentence.
     static const Regex unit(
-        R"((?<![0-9.,/A-Za-z\p{Sc}])([0-9][0-9,]*(?:\.[0-9]+)?)[ ]?(km/h|[A-Za-z]{1,4})(\.)?(?![A-Za-z0-9])(?=(\s*$|\s+\p{Lu})?))");
+        R"((?<![0-9.,/A-Za-z\p{Sc}])([0-9][0-9,]*(?:\.[0-9]+)?)[ ]?(km/h|m/s|[A-Za-z]{1,4})(\.)?(?![A-Za-z0-9])(?=(\s*$|\s+\p{Lu})?))");
     if (text.find_first_of("0123456789") == std::string_view::npos) return std::string(text);
     return rewrite(unit, text, [](const Groups& g) -> std::optional<std::string> {
         const std::string written = std::string(g[2]) + (g[3].empty() || g[2] != "in" ? "" : ".");

@@ -97,6 +97,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, LuxTtsNormalize, testing::Values(
     NormalizeCase{"(312) 555-0166", " three one two, five five five, oh one six six "},
     NormalizeCase{"+44 20 7946 0958", " plus four four, two oh, seven nine four six, oh nine five eight "},
     NormalizeCase{"+1 617 555 0123", " plus one, six one seven, five five five, oh one two three "},
+    NormalizeCase{"+49 30 1234567", " plus four nine, three oh, one two three four five six seven "},
+    NormalizeCase{"+49-89-636-48018", " plus four nine, eight nine, six three six, four eight oh one eight "},
     NormalizeCase{"1-800-555-0175", " one, eight oh oh, five five five, oh one seven five "},
     NormalizeCase{"born 1931-2006", "born   nineteen thirty-one  to  two thousand six  "},
     // Money: grouped thousands, subunits, other signs, scales.
@@ -201,6 +203,9 @@ INSTANTIATE_TEST_SUITE_P(Forms, LuxTtsNormalize, testing::Values(
     // front ends say them.
     NormalizeCase{"spent 362,27€ and 0,99 €", "spent  three hundred sixty-two euros, twenty-seven cents  and  ninety-nine cents "},
     NormalizeCase{"a fund of 250.000€", "a fund of  two hundred fifty thousand euros "},
+    NormalizeCase{"shows EUR 2,254.54 or 40 USD", "shows  two thousand, two hundred fifty-four euros, fifty-four cents  or  forty dollars "},
+    NormalizeCase{"use 2π or π", "use  two  pi or pi"},
+    NormalizeCase{"at 9.8 m/s² or 3 m/s", "at  nine point eight meters per second  squared or  three meters per second "},
     NormalizeCase{"play 8va, then 15mb", "play ottava, then quindicesima bassa"},
     NormalizeCase{"press ⇧F5 or ⌘Q", "press Shift F five  or Command Q"}));
 

@@ -503,6 +503,10 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         // Import heading a clause is its verb whatever follows; after a verb of handling data,
         // a heteronym is its object.
         {"Import one or more packages.", "ɪmpˈɔːɹt wˈʌn ˈɔːɹ mˈɔːɹ pˈækəʤəz."},
+        // A label run on from another starts a clause: an imperative before its article.
+        {"Old profile Import an archive.", "ˈoʊld pɹˈoʊfˌaɪl ɪmpˈɔːɹt ˈæn ˈɑːɹkˌaɪv."},
+        {"Delete folder Construct a circle.", "dɪlˈiːt fˈoʊldəɹ kənstɹˈʌkt ə sˈɜːɹkəl."},
+        {"Pour it into the glass.", "pˈɔːɹ ˈɪt ˈɪntuː ðə ɡlˈæs."},
         // So are other heteronyms before a plural or counted object; rejects told by nothing is
         // the verb.
         {"Combine two scans.", "kəmbˈaɪn tˈuː skˈænz."},
@@ -661,7 +665,7 @@ TEST(LuxTtsG2pGeneratedData, TheLexiconHoldsTheApostropheForms) {
         {"don't", "dˈoʊnt"}, {"we'll", "wˈiːl"}, {"it's", "ˈɪts"}, {"o'clock", "əklˈɑːk"}, {"O'Brien", "oʊbɹˈaɪən"},
         {"mcdonald's", "məkdˈɑːnəldz"}, {"missus", "mˈɪsəz"},
         // Words the dictionary stresses wrongly or lacks.
-        {"sometimes", "sˈʌmtaɪmz"}, {"forbidden", "fəɹbˈɪdən"}, {"email", "ˈiːmeɪl"}, {"dereference", "diːɹˈɛfəɹəns"},
+        {"sometimes", "sˈʌmtaɪmz"}, {"forbidden", "fəɹbˈɪdən"}, {"into", "ˈɪntuː"}, {"email", "ˈiːmeɪl"}, {"dereference", "diːɹˈɛfəɹəns"},
     };
     for (const auto& [word, pronunciation] : cases) {
         ASSERT_TRUE(g2p.lookup(word)) << word;

@@ -39,6 +39,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"Go \U0001F1EB\U0001F1F7 now", "fr", "<fr>Go now.</fr>"},
                       TextCase{"\uFF48\uFF45\uFF4C\uFF4C\uFF4F", "en", "<en>hello.</en>"},
                       TextCase{"me@home", "en", "<en>me at home.</en>"},
+                      // "@" by its name in the language, decomposed as the text is.
+                      TextCase{"Escriba a ana@correo.es", "es", "<es>Escriba a ana arroba correo.es.</es>"},
+                      TextCase{"\u00C9crivez \u00E0 luc@poste.fr", "fr", "<fr>E\u0301crivez a\u0300 luc arobase poste.fr.</fr>"},
+                      TextCase{"Pi\u0161te na jan@posta.cz", "cs", "<cs>Pis\u030Cte na jan zavina\u0301c\u030C posta.cz.</cs>"},
+                      TextCase{"Schreib an max@post.de", "de", "<de>Schreib an max at post.de.</de>"},
                       TextCase{"e.g., now", "en", "<en>for example, now.</en>"},
                       TextCase{"a__b", "en", "<en>a b.</en>"}, TextCase{"a\u2014b", "en", "<en>a-b.</en>"},
                       // A dash that carries a mark is another character: its bytes are there, it stays.

@@ -43,9 +43,22 @@ const std::array<std::pair<std::string_view, std::string_view>, 17> symbolReplac
 
 const std::array<std::string_view, 5> decorativeSymbols = {"\u2665", "\u2606", "\u2661", "\u00A9", "\\"};
 
-const std::array<std::pair<std::string_view, std::string_view>, 3> expressionReplacements = {{
-    {"@", " at "}, {"e.g.,", "for example, "}, {"i.e.,", "that is, "},
+const std::array<std::pair<std::string_view, std::string_view>, 2> expressionReplacements = {{
+    {"e.g.,", "for example, "}, {"i.e.,", "that is, "},
 }};
+
+// What a speaker of the language calls "@" in an address; English "at" where it has no name of
+// its own that we know.
+std::string_view atSignName(std::string_view lang) {
+    static constexpr std::pair<std::string_view, std::string_view> names[] = {
+        {"es", " arroba "},   {"pt", " arroba "},   {"fr", " arobase "}, {"it", " chiocciola "}, {"pl", " ma\u0142pa "},
+        {"cs", " zavin\u00E1\u010D "}, {"sk", " zavin\u00E1\u010D "}, {"hu", " kukac "}, {"ru", " \u0441\u043E\u0431\u0430\u043A\u0430 "},
+        {"sv", " snabel-a "}, {"da", " snabel-a "}, {"ja", " \u30A2\u30C3\u30C8\u30DE\u30FC\u30AF "},
+        {"ko", " \uACE8\uBC45\uC774 "}, {"el", " \u03C0\u03B1\u03C0\u03AC\u03BA\u03B9 "}};
+    for (const auto& [code, name] : names)
+        if (code == lang) return name;
+    return " at ";
+}
 
 const std::array<std::string_view, 7> spacingFixes = {" ,", " .", " !", " ?", " ;", " :", " '"};
 
@@ -109,7 +122,6 @@ static bool slashBeforeTime(std::string_view text) {
 // number said digit by digit gets the digits' words: the model reads "9 1 1" as it reads any
 // number, not as a call.
 static std::string englishSigns(std::string_view input) {
-    static const platform::unicode::Regex power(R"((?<=\p{L})([²³])(?![\p{L}0-9]))");
     static const platform::unicode::Regex spacedDigits(R"((?<![0-9.,])([0-9]) ([0-9]) ([0-9])(?![0-9]|[.,][0-9]))");
     static const platform::unicode::Regex rateAfterNumber(R"((?<=[0-9%])/(?=\p{L}))");
     std::string text = EnglishAddressesAndEquations::spell(verbalith::tn::en::context::read_numbers_beside_words(
@@ -124,10 +136,6 @@ static std::string englishSigns(std::string_view input) {
         for (char d : digits) words += (words.empty() ? "" : " ") + englishCardinalWords(d - '0');
         return words;
     });
-    if (text.find("\u00B2") != std::string::npos || text.find("\u00B3") != std::string::npos)
-        text = rewritingMatches(power, text, [](const MatchGroups& g) {
-            return std::optional<std::string>(g[1] == "\u00B2" ? " squared" : " cubed");
-        });
     if (text.find('/') != std::string::npos) {
         // A fraction the readings before left (1/2, 3/4, 5/8) in words: the slash becomes a space
         // below, and "1 2" is no half; over one it is no fraction (a 10/1 mortgage). Looked for
@@ -232,6 +240,9 @@ std::string Supertonic3UnicodeProcessor::preprocess(std::string_view input, std:
     text = withoutRemovedScalars(text);
     for (auto [from, to] : symbolReplacements) replacing(text, from, to);
     for (auto symbol : decorativeSymbols) replacing(text, symbol, "");
+    // The name decomposed as the text around it is.
+    if (text.find('@') != std::string::npos)
+        replacing(text, "@", platform::unicode::normalize(atSignName(lang), platform::unicode::NormalizationForm::nfkd));
     for (auto [from, to] : expressionReplacements) replacing(text, from, to);
     for (auto fix : spacingFixes) replacing(text, fix, fix.substr(1));
     for (auto [doubled, single] : doubledQuotes) {
