@@ -1478,7 +1478,7 @@ TEST(FrontEndSentences, Mandarin) {
         // Signs the voice has no sound for are said by their names; an underscore only inside a name.
         {"按Ctrl+C退出。", "ㄢ4ㄒㄧ1ㄊㄧ4ㄚ4ㄞ4ㄌㄨ4ㄐ压1ㄒㄧ1ㄊ为4ㄔㄨ1."},
         {"1+1=2", "ㄧ1ㄐ压1ㄧ1ㄉㄥ3ㄩ2ㄦ4"},
-        {"格式为%s的文件", "ㄍㄜ2ㄕ十4为4ㄅㄞ3ㄈㄣ1ㄏㄠ4ㄞ4ㄙㄭ1ㄉㄜ5文2ㄐ言4"},
+        {"格式为%s的文件", "ㄍㄜ2ㄕ十4为2ㄅㄞ3ㄈㄣ1ㄏㄠ4ㄞ4ㄙㄭ1ㄉㄜ5文2ㄐ言4"},
         {"R&D部门", "ㄚ4ㄏㄜ2ㄉㄧ4ㄅㄨ4ㄇㄣ2"},
         {"是a_b的", "ㄕ十4ㄟ1ㄒ压4ㄏ穵2ㄒ言4ㄅㄧ4ㄉㄜ5"},
         {"打开(_W)菜单", "ㄉㄚ3ㄎㄞ1(_ㄉㄚ2ㄅㄨ4ㄌ又3)ㄘㄞ4ㄉㄢ1"},
@@ -1536,6 +1536,21 @@ TEST(FrontEndSentences, Mandarin) {
         {"统一一下", "ㄊ中3ㄧ1ㄧ2ㄒ压4"},
         {"与其一起", "ㄩ3ㄑㄧ2ㄧ4ㄑㄧ3"},
         {"前一和弦", "ㄑ言2ㄧ4ㄏㄜ2ㄒ言2"},
+        // A phrase that would take the next word's first character (中选, 中将, 标的, 的确, 认分,
+        // 形相), a reading the dictionary lists first but a listener rarely hears (似 shì, 长 zhǎng),
+        // 重 before what is done again, 为 as, and the command line.
+        {"请从列表中选择一项。", "ㄑ应3ㄘ中2ㄌㄝ4ㄅ要3ㄓ中1ㄒ元3ㄗㄜ2ㄧ2ㄒ阳4."},
+        {"结果中将包含注释。", "ㄐㄝ2ㄍ我3ㄓ中1ㄐ阳1ㄅㄠ1ㄏㄢ2ㄓㄨ4ㄕ十4."},
+        {"鼠标的位置", "ㄕㄨ3ㄅ要1ㄉㄜ5为4ㄓ十4"},
+        {"余额的确切数值", "ㄩ2ㄜ2ㄉㄜ5ㄑ月4ㄑㄝ4ㄕㄨ4ㄓ十2"},
+        {"默认分类", "ㄇㄛ4ㄖㄣ4ㄈㄣ1ㄌㄟ4"},
+        {"多边形相交", "ㄉ我1ㄅ言1ㄒ应2ㄒ阳1ㄐ要1"},
+        {"数据库似乎已损坏。", "ㄕㄨ4ㄐㄩ4ㄎㄨ4ㄙㄭ4ㄏㄨ1ㄧ2ㄙ文3ㄏ外4."},
+        {"重命名文件", "ㄔ中2ㄇ应4ㄇ应2文2ㄐ言4"},
+        {"以分钟为单位", "ㄧ3ㄈㄣ1ㄓ中1为2ㄉㄢ1为4"},
+        {"将两个账户合并为一个。", "ㄐ阳1ㄌ阳3ㄍㄜ4ㄓㄤ4ㄏㄨ4ㄏㄜ2ㄅ应4为2ㄧ2ㄍㄜ4."},
+        {"命令行参数", "ㄇ应4ㄌ应4ㄏㄤ2ㄘㄢ1ㄕㄨ4"},
+        {"提醒时长", "ㄊㄧ2ㄒ应3ㄕ十2ㄔㄤ2"},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "zh")), phonemes) << text;
 }
@@ -1601,7 +1616,7 @@ TEST(FrontEndSentences, MandarinSaysLatinWordsAsEnglishDoes) {
         {"调用parseHtml方法。", "ㄉ要4用4pˈɑɹs ˈAʧ tˈi ˈɛm ˈɛlㄈㄤ1ㄈㄚ3."},
         // A contraction or a possessive is one word, as English says it.
         {"这个选项doesn't work。", "ㄓㄜ4ㄍㄜ5ㄒ元3ㄒ阳4dˈʌznt wˈɜɹk."},
-        {"如果你can't登录，请重试。", "ㄖㄨ2ㄍ我2ㄋㄧ3kˈæntㄉㄥ1ㄌㄨ4,ㄑ应3ㄓ中4ㄕ十4."},
+        {"如果你can't登录，请重试。", "ㄖㄨ2ㄍ我2ㄋㄧ3kˈæntㄉㄥ1ㄌㄨ4,ㄑ应3ㄔ中2ㄕ十4."},
         {"请don't删除此文件。", "ㄑ应3dˈOntㄕㄢ1ㄔㄨ2ㄘㄭ3文2ㄐ言4."},
         {"该服务isn't运行。", "ㄍㄞ1ㄈㄨ2ㄨ4ˈɪzənt云4ㄒ应2."},
         {"程序won't启动。", "ㄔㄥ2ㄒㄩ4wˈOntㄑㄧ3ㄉ中4."},
