@@ -1141,6 +1141,20 @@ TEST(FrontEndSentences, Japanese) {
         {"%.1f 日", "paːsento. iʨi eɸɯ ɲiʨi"},
         {"%.1f 通", "paːsento. iʨi eɸɯ ʦɨː"},
         {"%s 日", "paːsentoesɨ bʲi"},  // a string's field is no count
+        // With no digit after the point, its zero joined to the point.
+        {"%.0f 人", "paːsento .ʣeɾo eɸɯ ɲiɴ"},
+        {"%.0f 分", "paːsento .ʣeɾo eɸɯ ɸɯɴ"},
+        {"%.0f 通", "paːsento .ʣeɾo eɸɯ ʦɨː"},
+        // Later than a thing is あと; the suffix ご stays after a noun of time or an act.
+        {"その日よりも後に", "sonoçi joɾʲi mo atoɲi"},
+        {"開始日より後の日付", "kaiɕi bʲi joɾʲi ato no çizɨke"},
+        {"終了日は開始日より後", "ɕɨːɾʲoː bʲi βa kaiɕi bʲi joɾʲi ato"},
+        {"終了後に", "ɕɨːɾʲoː ɡoɲi"},
+        // A year before the noun it qualifies is ねん; the next year and 年毎 keep とし.
+        {"年単位で繰り返す", "neɴ taɴi de kɯɾʲikaesɨ"},
+        {"年ビューを開く", "neɴ bʲɨː o çiɾakɯ"},
+        {"次の年に移動", "ʦɨɡʲi no toɕi ɲi idoː"},
+        {"年毎に", "toɕi ɡoto ɲi"},
         // Resistance in its unit's name, not the letters k and omega; the planet Venus.
         {"1 kΩ の抵抗", "iʨi kʲiɾo oːmɯ no teikoː"},
         {"10 mΩ の抵抗", "ʥɨː mʲiɾʲi oːmɯ no teikoː"},
