@@ -1794,6 +1794,10 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         // markup, a backquote alone a key.
         {"| 記号や abs 関数で絶対値。", "paipɯ kʲiɡoː ja abɯsɨ kaɴsɨː de ʣeʔtai ʨi."},
         {"* これら要素は繰り返せます。", "* koɾeɾa joːso βa kɯɾʲikaese masɨ."},
+        // A comparison with a number opening the text is said; a quote's mark is not.
+        {"> 0 の場合は中央", "dainaɾʲi ʣeɾo no baai βa ʨɨːoː"},
+        {"< 0 なら左", "ɕoːnaɾʲi ʣeɾo naɾa çidaɾʲi"},
+        {"> 引用", "> iɴjoː"},
         {"指数 [^ または **]", "ɕisɨː [haʔto mataβa asɨtaɾʲisɨkɯ asɨtaɾʲisɨkɯ]"},
         {"*ベクトル バス* は信号の集まりです。", "* bekɯtoɾɯ basɨ * βa ɕiŋɡoː no aʦɨmaɾʲi desɨ."},
         {"ホットキー ` を押す。", "hoʔto kʲiː baʔkɯ kᵝoːto o osɨ."},
@@ -1819,6 +1823,10 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"乘方 [^ 或 **]", "ㄔㄥ2ㄈㄤ1 [ㄊ我1ㄗㄭ4ㄈㄨ2 ㄏ我4 ㄒ应1ㄏㄠ4ㄒ应1ㄏㄠ4]"},
         {"* 两次", "ㄒ应1ㄏㄠ4 ㄌ阳3ㄘㄭ4"},
         {"* 这是一个列表项", "* ㄓㄜ4ㄕ十4ㄧ2ㄍㄜ4ㄌㄝ4ㄅ要3ㄒ阳4"},
+        {"> 0 代表居中", "ㄉㄚ4ㄩ2 ㄌ应2 ㄉㄞ4ㄅ要3ㄐㄩ1ㄓ中1"},
+        {"< 5 表示", "ㄒ要3ㄩ2 ㄨ3 ㄅ要3ㄕ十4"},
+        {"> 引用的邮件", "> 阴3用4ㄉㄜ5又2ㄐ言4"},
+        {"> 一般设置", "> ㄧ4ㄅㄢ1ㄕㄜ4ㄓ十4"},
         {"可使用热键 `， 右击网络", "ㄎㄜ2ㄕ十3用4ㄖㄜ4ㄐ言4 ㄈㄢ3阴3ㄏㄠ4, 又4ㄐㄧ1王3ㄌ我4"},
         {"请使用`NetName`。", "ㄑ应2ㄕ十3用4`nˈɛt nˈAm`."},
         {"*重要* 的内容", "*ㄓ中4要4* ㄉㄜ5ㄋㄟ4ㄖ中2"},

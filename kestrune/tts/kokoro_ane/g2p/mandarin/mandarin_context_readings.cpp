@@ -19,6 +19,14 @@ bool isOneOf(const std::vector<std::string>& chars, std::size_t at, std::u32stri
     return scalar != 0 && set.find(scalar) != std::u32string_view::npos;
 }
 
+bool in(char32_t scalar, std::u32string_view set) { return scalar != 0 && set.find(scalar) != std::u32string_view::npos; }
+
+// Whether the character at `at` begins a word with the next one (one of `next`) rather than ending
+// one with the character before it (one of `notAfter`).
+bool beginsWord(const std::vector<std::string>& chars, std::size_t at, std::u32string_view next, std::u32string_view notAfter) {
+    return isOneOf(chars, at + 1, next) && !(at > 0 && isOneOf(chars, at - 1, notAfter));
+}
+
 // Degree words before an adjective: 很长, 太长, 真长, 最长, 更长, 挺长, 非常长, 特别长, 多长, 这么长.
 bool afterDegreeWord(const std::vector<std::string>& chars, std::size_t at) {
     return at > 0 && isOneOf(chars, at - 1, U"很太真最更挺常别多么较好");
@@ -112,51 +120,55 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
             if (scalarAt(chars, at + 1) == title[0] && scalarAt(chars, at + 2) == title[1]) return "zēng";
         return std::nullopt;
     case U'为': {
-        if (isOneOf(chars, at + 1, U"了什何") || (at > 0 && isOneOf(chars, at - 1, U"因"))) return std::nullopt;
+        const char32_t previous = at > 0 ? scalarAt(chars, at - 1) : 0, next = scalarAt(chars, at + 1);
+        if (in(next, U"了什何") || previous == U'因') return std::nullopt;
+        const char32_t second = at > 1 ? scalarAt(chars, at - 2) : 0;
         // For, after 可以 before the one it is done for (可以为您, 可以为此账户), where 以为 would be to think.
-        if (at > 1 && isOneOf(chars, at - 2, U"可") && isOneOf(chars, at - 1, U"以") &&
-            isOneOf(chars, at + 1, U"您你他她它我此该这那每某其自各"))
-            return "wèi";
+        constexpr std::u32string_view beneficiaries = U"您你他她它我此该这那每某其各";
+        if (second == U'可' && previous == U'以' && (in(next, beneficiaries) || next == U'自')) return "wèi";
         // Into or as after a verb that makes, names, turns or keeps a thing (转换为, 标为, 设置为,
         // 另存为, 显示为, 合并为, 识别为, 保留为, 是否为, 则为): wéi, whoever follows.
-        if (at > 0 && (isOneOf(chars, at - 1, U"换转标设置改变存定视称选译名出分记示别整留入证持择化加认否则") ||
-                       (isOneOf(chars, at - 1, U"并") && at > 1 && isOneOf(chars, at - 2, U"合"))))
+        if (in(previous, U"换转标设置改变存定视称选译名出分记示别整留入证持择化加认否则") || (previous == U'并' && second == U'合'))
             return "wéi";
         // Is, after a noun that names what the value is of (格式为, 长度为, 程序为, 盒子为最佳), but
-        // for before the one it is done for (盒子为您下载, 经理为此).
-        if (at > 0 && isOneOf(chars, at - 1, U"式缀度须值位型态色量例率果向码期间历源序络子形数径址字本目件理复宽高") &&
-            !isOneOf(chars, at + 1, U"您你他她它我此该这那每某其各") &&
-            !(isOneOf(chars, at + 1, U"大") && isOneOf(chars, at + 2, U"家")) &&
-            !(isOneOf(chars, at + 1, U"自") && isOneOf(chars, at + 2, U"己")))
+        // for before the one it is done for (盒子为您下载, 经理为此, 为大家, 为自己).
+        // A person who must do a thing does it for another (您必须为用户指定).
+        const bool personMust = previous == U'须' && at > 2 && in(scalarAt(chars, at - 3), U"您你我他她们");
+        if (in(previous, U"式缀度须值位型态色量例率果向码期间历源序络子形数径址字本目件理复宽高") && !personMust && !in(next, beneficiaries) &&
+            !(next == U'大' && scalarAt(chars, at + 2) == U'家') && !(next == U'自' && scalarAt(chars, at + 2) == U'己'))
             return "wéi";
         // 以 … 为 takes a thing as another (以此点为中心, 以分钟为单位), where 以 begins the phrase
-        // (not 可以, 所以, 以便, 以后).
-        for (std::size_t back = at; back > 0 && at - back < 10; --back) {
-            if (isOneOf(chars, back - 1, U"。！？，；、：,.;:!? ")) break;
-            if (isOneOf(chars, back - 1, U"以") && !(back > 1 && isOneOf(chars, back - 2, U"可所难足予加得用借是之")) &&
-                !isOneOf(chars, back, U"及便后前上下外来免至内为致"))
-                return "wéi";
+        // (not 可以, 所以, 以便, 以后, 数以百计), and not before the one a thing is done for.
+        for (std::size_t back = at; back > 0 && at - back < 10 && !in(next, beneficiaries); --back) {
+            const char32_t c = scalarAt(chars, back - 1);
+            if (c == U'以') {
+                if (!(back > 1 && isOneOf(chars, back - 2, U"可所难足予加得用借是之数")) &&
+                    !isOneOf(chars, back, U"及便后前上下外来免至内为致百千万亿"))
+                    return "wéi";
+            } else if (c == 0 || in(c, U"。！？，；、：,.;:!? ")) {
+                break;
+            }
         }
         // Is, before a value (利率为百分之五, 默认值为零, 为真, 为空); for before a count of things
         // (为一个人, 为三位用户).
-        std::size_t next = at + 1;
-        while (next < chars.size() && chars[next] == " ") ++next;
-        if (isOneOf(chars, next, U"真假空负正")) return "wéi";
+        std::size_t value = at + 1;
+        while (value < chars.size() && chars[value] == " ") ++value;
+        if (isOneOf(chars, value, U"真假空负正")) return "wéi";
         constexpr std::u32string_view numerals = U"零〇一二两三四五六七八九十百千万亿点";
-        std::size_t end = next;
+        std::size_t end = value;
         while (isOneOf(chars, end, numerals)) ++end;
         std::size_t unit = end;
         while (unit < chars.size() && chars[unit] == " ") ++unit;
-        if (end > next && !isOneOf(chars, unit, U"个些位名本台件项种次条张份只家批")) return "wéi";
+        if (end > value && !isOneOf(chars, unit, U"个些位名本台件项种次条张份只家批")) return "wéi";
         return std::nullopt;
     }
     case U'重':
         // Again, before a verb of doing a thing over (重新, 重复, 重命名, 重置, 重启, 重试, 重绘),
         // but not where 重 ends a word of weight (尊重, 严重, 权重, 比重 before 新 or 用).
-        if (isOneOf(chars, at + 1, U"新复命置启试绘建做写装载连播放排算组构演填输选编叠现设定映用发拨申审来回返开合") &&
-            !(at > 0 && isOneOf(chars, at - 1, U"尊注严加隆慎着比体超负权贵稳庄厚沉笨繁轻偏侧保珍看敬倚凝过")))
-            return "chóng";
-        return std::nullopt;
+        return beginsWord(chars, at, U"新复命置启试绘建做写装载连播放排算组构演填输选编叠现设定映用发拨申审来回返开合",
+                          U"尊注严加隆慎着比体超负权贵稳庄厚沉笨繁轻偏侧保珍看敬倚凝过")
+                   ? std::optional<std::string>("chóng")
+                   : std::nullopt;
     case U'似':
         // Like, sì; shì only in 似的 after what a thing is like (像雪似的), not in 类似的, 相似的.
         if (isOneOf(chars, at + 1, U"的") && !(at > 0 && isOneOf(chars, at - 1, U"类相近酷疑貌恰神形"))) return std::nullopt;
@@ -194,14 +206,19 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
     case U'分':
         // Dividing, fēn, before the word it makes (默认分类, 文本分隔符, 稳定分支), where 认分, 本分
         // or 定分 would take it; not after 部, 成 or 充 (部分, 成分, 充分).
-        if (isOneOf(chars, at + 1, U"类隔支组开割配析钟享离别布辨期区页栏段级解拆账") &&
-            !(at > 0 && isOneOf(chars, at - 1, U"部成充过水养缘天身")))
-            return "fēn";
+        return beginsWord(chars, at, U"类隔支组开割配析钟享离别布辨期区页栏段级解拆账", U"部成充过水养缘天身")
+                   ? std::optional<std::string>("fēn")
+                   : std::nullopt;
+    case U'调': {
+        // Adjusting, tiáo (调整, 调试, 微调, 大小调整), where 小调 or 时调 would take it as a tune; a
+        // pitch (音调控制, 声调) and a key (小调和弦) keep diào.
+        const char32_t previous = at > 0 ? scalarAt(chars, at - 1) : 0, next = scalarAt(chars, at + 1);
+        if (previous == U'微') return "tiáo";
+        if (in(previous, U"音声语曲腔")) return std::nullopt;
+        if (in(next, U"整试节制谐控校")) return "tiáo";
+        if (next == U'和' && !in(previous, U"小大") && scalarAt(chars, at + 2) != U'弦') return "tiáo";
         return std::nullopt;
-    case U'调':
-        // Adjusting, tiáo (调整, 调试, 微调), where 小调 or 时调 would take it as a tune.
-        if (isOneOf(chars, at + 1, U"整试节和制谐控校") || (at > 0 && isOneOf(chars, at - 1, U"微"))) return "tiáo";
-        return std::nullopt;
+    }
     default: return std::nullopt;
     }
 }

@@ -80,7 +80,9 @@ TEST(MandarinContextReadings, ThePolyphoneTheNeighboursDecide) {
         {"默认分组", 2, "fēn"},          {"文本分隔符", 2, "fēn"},   {"部分用户", 1, std::nullopt},
         {"充分利用", 1, std::nullopt},   {"部分类型", 1, std::nullopt},
         {"微调参数", 1, "tiáo"},         {"大小调整", 2, "tiáo"},    {"调用函数", 0, std::nullopt},
-        {"单调递增", 1, std::nullopt},
+        {"单调递增", 1, std::nullopt}, {"音调控制", 1, std::nullopt}, {"小调和弦", 1, std::nullopt},
+        {"您必须为用户指定", 3, std::nullopt}, {"值必须为非负", 3, "wéi"}, {"数以百计的志愿者就为它编写", 10, std::nullopt},
+        {"以预览为该收件人", 3, std::nullopt},
         // Readings the dictionary lists second for these characters, where they are the common ones.
         {"似乎没有", 0, "sì"},   {"类似的交易", 1, "sì"},  {"像雪似的", 2, std::nullopt},
         {"误差范围", 1, "chā"},  {"标准偏差", 3, "chā"},   {"矢量差", 2, "chā"},    {"质量很差", 3, std::nullopt},
