@@ -1797,6 +1797,7 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         // A comparison with a number opening the text is said; a quote's mark is not.
         {"> 0 の場合は中央", "dainaɾʲi ʣeɾo no baai βa ʨɨːoː"},
         {"< 0 なら左", "ɕoːnaɾʲi ʣeɾo naɾa çidaɾʲi"},
+        {"> 100 件", "dainaɾʲi çaʔkeɴ"},
         {"> 引用", "> iɴjoː"},
         {"指数 [^ または **]", "ɕisɨː [haʔto mataβa asɨtaɾʲisɨkɯ asɨtaɾʲisɨkɯ]"},
         {"*ベクトル バス* は信号の集まりです。", "* bekɯtoɾɯ basɨ * βa ɕiŋɡoː no aʦɨmaɾʲi desɨ."},
@@ -1827,6 +1828,7 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"< 5 表示", "ㄒ要3ㄩ2 ㄨ3 ㄅ要3ㄕ十4"},
         {"> 引用的邮件", "> 阴3用4ㄉㄜ5又2ㄐ言4"},
         {"> 一般设置", "> ㄧ4ㄅㄢ1ㄕㄜ4ㄓ十4"},
+        {"> 100 个文件", "ㄉㄚ4ㄩ2 ㄧ4ㄅㄞ3 ㄍㄜ4文2ㄐ言4"},
         {"可使用热键 `， 右击网络", "ㄎㄜ2ㄕ十3用4ㄖㄜ4ㄐ言4 ㄈㄢ3阴3ㄏㄠ4, 又4ㄐㄧ1王3ㄌ我4"},
         {"请使用`NetName`。", "ㄑ应2ㄕ十3用4`nˈɛt nˈAm`."},
         {"*重要* 的内容", "*ㄓ中4要4* ㄉㄜ5ㄋㄟ4ㄖ中2"},
