@@ -1152,6 +1152,20 @@ TEST(FrontEndSentences, Japanese) {
         {"%.1f 日", "paːsento. iʨi eɸɯ ɲiʨi"},
         {"%.1f 通", "paːsento. iʨi eɸɯ ʦɨː"},
         {"%s 日", "paːsentoesɨ bʲi"},  // a string's field is no count
+        // With no digit after the point, its zero joined to the point.
+        {"%.0f 人", "paːsento .ʣeɾo eɸɯ ɲiɴ"},
+        {"%.0f 分", "paːsento .ʣeɾo eɸɯ ɸɯɴ"},
+        {"%.0f 通", "paːsento .ʣeɾo eɸɯ ʦɨː"},
+        // Later than a thing is あと; the suffix ご stays after a noun of time or an act.
+        {"その日よりも後に", "sonoçi joɾʲi mo atoɲi"},
+        {"開始日より後の日付", "kaiɕi bʲi joɾʲi ato no çizɨke"},
+        {"終了日は開始日より後", "ɕɨːɾʲoː bʲi βa kaiɕi bʲi joɾʲi ato"},
+        {"終了後に", "ɕɨːɾʲoː ɡoɲi"},
+        // A year before the noun it qualifies is ねん; the next year and 年毎 keep とし.
+        {"年単位で繰り返す", "neɴ taɴi de kɯɾʲikaesɨ"},
+        {"年ビューを開く", "neɴ bʲɨː o çiɾakɯ"},
+        {"次の年に移動", "ʦɨɡʲi no toɕi ɲi idoː"},
+        {"年毎に", "toɕi ɡoto ɲi"},
         // Resistance in its unit's name, not the letters k and omega; the planet Venus.
         {"1 kΩ の抵抗", "iʨi kʲiɾo oːmɯ no teikoː"},
         {"10 mΩ の抵抗", "ʥɨː mʲiɾʲi oːmɯ no teikoː"},
@@ -1489,7 +1503,7 @@ TEST(FrontEndSentences, Mandarin) {
         // Signs the voice has no sound for are said by their names; an underscore only inside a name.
         {"按Ctrl+C退出。", "ㄢ4ㄒㄧ1ㄊㄧ4ㄚ4ㄞ4ㄌㄨ4ㄐ压1ㄒㄧ1ㄊ为4ㄔㄨ1."},
         {"1+1=2", "ㄧ1ㄐ压1ㄧ1ㄉㄥ3ㄩ2ㄦ4"},
-        {"格式为%s的文件", "ㄍㄜ2ㄕ十4为4ㄅㄞ3ㄈㄣ1ㄏㄠ4ㄞ4ㄙㄭ1ㄉㄜ5文2ㄐ言4"},
+        {"格式为%s的文件", "ㄍㄜ2ㄕ十4为2ㄅㄞ3ㄈㄣ1ㄏㄠ4ㄞ4ㄙㄭ1ㄉㄜ5文2ㄐ言4"},
         {"R&D部门", "ㄚ4ㄏㄜ2ㄉㄧ4ㄅㄨ4ㄇㄣ2"},
         {"是a_b的", "ㄕ十4ㄟ1ㄒ压4ㄏ穵2ㄒ言4ㄅㄧ4ㄉㄜ5"},
         {"打开(_W)菜单", "ㄉㄚ3ㄎㄞ1(_ㄉㄚ2ㄅㄨ4ㄌ又3)ㄘㄞ4ㄉㄢ1"},
@@ -1547,6 +1561,21 @@ TEST(FrontEndSentences, Mandarin) {
         {"统一一下", "ㄊ中3ㄧ1ㄧ2ㄒ压4"},
         {"与其一起", "ㄩ3ㄑㄧ2ㄧ4ㄑㄧ3"},
         {"前一和弦", "ㄑ言2ㄧ4ㄏㄜ2ㄒ言2"},
+        // A phrase that would take the next word's first character (中选, 中将, 标的, 的确, 认分,
+        // 形相), a reading the dictionary lists first but a listener rarely hears (似 shì, 长 zhǎng),
+        // 重 before what is done again, 为 as, and the command line.
+        {"请从列表中选择一项。", "ㄑ应3ㄘ中2ㄌㄝ4ㄅ要3ㄓ中1ㄒ元3ㄗㄜ2ㄧ2ㄒ阳4."},
+        {"结果中将包含注释。", "ㄐㄝ2ㄍ我3ㄓ中1ㄐ阳1ㄅㄠ1ㄏㄢ2ㄓㄨ4ㄕ十4."},
+        {"鼠标的位置", "ㄕㄨ3ㄅ要1ㄉㄜ5为4ㄓ十4"},
+        {"余额的确切数值", "ㄩ2ㄜ2ㄉㄜ5ㄑ月4ㄑㄝ4ㄕㄨ4ㄓ十2"},
+        {"默认分类", "ㄇㄛ4ㄖㄣ4ㄈㄣ1ㄌㄟ4"},
+        {"多边形相交", "ㄉ我1ㄅ言1ㄒ应2ㄒ阳1ㄐ要1"},
+        {"数据库似乎已损坏。", "ㄕㄨ4ㄐㄩ4ㄎㄨ4ㄙㄭ4ㄏㄨ1ㄧ2ㄙ文3ㄏ外4."},
+        {"重命名文件", "ㄔ中2ㄇ应4ㄇ应2文2ㄐ言4"},
+        {"以分钟为单位", "ㄧ3ㄈㄣ1ㄓ中1为2ㄉㄢ1为4"},
+        {"将两个账户合并为一个。", "ㄐ阳1ㄌ阳3ㄍㄜ4ㄓㄤ4ㄏㄨ4ㄏㄜ2ㄅ应4为2ㄧ2ㄍㄜ4."},
+        {"命令行参数", "ㄇ应4ㄌ应4ㄏㄤ2ㄘㄢ1ㄕㄨ4"},
+        {"提醒时长", "ㄊㄧ2ㄒ应3ㄕ十2ㄔㄤ2"},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "zh")), phonemes) << text;
 }
@@ -1612,7 +1641,7 @@ TEST(FrontEndSentences, MandarinSaysLatinWordsAsEnglishDoes) {
         {"调用parseHtml方法。", "ㄉ要4用4pˈɑɹs ˈAʧ tˈi ˈɛm ˈɛlㄈㄤ1ㄈㄚ3."},
         // A contraction or a possessive is one word, as English says it.
         {"这个选项doesn't work。", "ㄓㄜ4ㄍㄜ5ㄒ元3ㄒ阳4dˈʌznt wˈɜɹk."},
-        {"如果你can't登录，请重试。", "ㄖㄨ2ㄍ我2ㄋㄧ3kˈæntㄉㄥ1ㄌㄨ4,ㄑ应3ㄓ中4ㄕ十4."},
+        {"如果你can't登录，请重试。", "ㄖㄨ2ㄍ我2ㄋㄧ3kˈæntㄉㄥ1ㄌㄨ4,ㄑ应3ㄔ中2ㄕ十4."},
         {"请don't删除此文件。", "ㄑ应3dˈOntㄕㄢ1ㄔㄨ2ㄘㄭ3文2ㄐ言4."},
         {"该服务isn't运行。", "ㄍㄞ1ㄈㄨ2ㄨ4ˈɪzənt云4ㄒ应2."},
         {"程序won't启动。", "ㄔㄥ2ㄒㄩ4wˈOntㄑㄧ3ㄉ中4."},
@@ -1776,6 +1805,11 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         // markup, a backquote alone a key.
         {"| 記号や abs 関数で絶対値。", "paipɯ kʲiɡoː ja abɯsɨ kaɴsɨː de ʣeʔtai ʨi."},
         {"* これら要素は繰り返せます。", "* koɾeɾa joːso βa kɯɾʲikaese masɨ."},
+        // A comparison with a number opening the text is said; a quote's mark is not.
+        {"> 0 の場合は中央", "dainaɾʲi ʣeɾo no baai βa ʨɨːoː"},
+        {"< 0 なら左", "ɕoːnaɾʲi ʣeɾo naɾa çidaɾʲi"},
+        {"> 100 件", "dainaɾʲi çaʔkeɴ"},
+        {"> 引用", "> iɴjoː"},
         {"指数 [^ または **]", "ɕisɨː [haʔto mataβa asɨtaɾʲisɨkɯ asɨtaɾʲisɨkɯ]"},
         {"*ベクトル バス* は信号の集まりです。", "* bekɯtoɾɯ basɨ * βa ɕiŋɡoː no aʦɨmaɾʲi desɨ."},
         {"ホットキー ` を押す。", "hoʔto kʲiː baʔkɯ kᵝoːto o osɨ."},
@@ -1801,6 +1835,11 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"乘方 [^ 或 **]", "ㄔㄥ2ㄈㄤ1 [ㄊ我1ㄗㄭ4ㄈㄨ2 ㄏ我4 ㄒ应1ㄏㄠ4ㄒ应1ㄏㄠ4]"},
         {"* 两次", "ㄒ应1ㄏㄠ4 ㄌ阳3ㄘㄭ4"},
         {"* 这是一个列表项", "* ㄓㄜ4ㄕ十4ㄧ2ㄍㄜ4ㄌㄝ4ㄅ要3ㄒ阳4"},
+        {"> 0 代表居中", "ㄉㄚ4ㄩ2 ㄌ应2 ㄉㄞ4ㄅ要3ㄐㄩ1ㄓ中1"},
+        {"< 5 表示", "ㄒ要3ㄩ2 ㄨ3 ㄅ要3ㄕ十4"},
+        {"> 引用的邮件", "> 阴3用4ㄉㄜ5又2ㄐ言4"},
+        {"> 一般设置", "> ㄧ4ㄅㄢ1ㄕㄜ4ㄓ十4"},
+        {"> 100 个文件", "ㄉㄚ4ㄩ2 ㄧ4ㄅㄞ3 ㄍㄜ4文2ㄐ言4"},
         {"可使用热键 `， 右击网络", "ㄎㄜ2ㄕ十3用4ㄖㄜ4ㄐ言4 ㄈㄢ3阴3ㄏㄠ4, 又4ㄐㄧ1王3ㄌ我4"},
         {"请使用`NetName`。", "ㄑ应2ㄕ十3用4`nˈɛt nˈAm`."},
         {"*重要* 的内容", "*ㄓ中4要4* ㄉㄜ5ㄋㄟ4ㄖ中2"},

@@ -339,7 +339,18 @@ inline std::string_view signWord(std::string_view text, std::size_t k, const Sig
         while (after < text.size() && text[after] == ' ') ++after;
         const bool named = end < text.size() && std::any_of(words.speakingOfTheSign.begin(), words.speakingOfTheSign.end(),
                                                             [&](std::string_view start) { return text.substr(after).starts_with(start); });
-        if (!named) return {};
+        // A comparison with a number is no quote (> 0 代表居中, < 〇なら左): its sign is said. A 一
+        // that begins a word (> 一般) is no number.
+        static constexpr std::string_view numerals[] = {"〇", "零", "二", "三", "四", "五", "六", "七", "八", "九", "十", "百", "千"};
+        static constexpr std::string_view afterOne[] = {" ", "十", "百", "千", "万", "亿", "億", "点"};
+        const std::string_view rest = text.substr(std::min(after, text.size()));
+        const auto startsWithOneOf = [](std::string_view text, std::span<const std::string_view> starts) {
+            return std::any_of(starts.begin(), starts.end(), [&](std::string_view start) { return text.starts_with(start); });
+        };
+        const bool number = (!rest.empty() && rest[0] >= '0' && rest[0] <= '9') || startsWithOneOf(rest, numerals) ||
+                            rest == "一" || (rest.starts_with("一") && startsWithOneOf(rest.substr(3), afterOne));
+        const bool comparison = (sign == '<' || sign == '>') && end - first == 1 && after > end && number;
+        if (!named && !comparison) return {};
     }
     return word;
 }

@@ -160,9 +160,12 @@ std::optional<std::string_view> JapaneseContextReadings::reading(const std::vect
                    ? std::optional<std::string_view>("サイ")
                    : std::nullopt;
     // After an event or a thing (保存した後, 名前の後に): あと; the literary のち is a time later.
+    // Later than a thing (その日よりも後に, %s より後): あと, not the suffix ご of a noun's after.
     if (surface == "後")
-        return given == "ノチ" && isOneOf(before, {"た", "だ", "の", "て", "で"}) ? std::optional<std::string_view>("アト")
-                                                                               : std::nullopt;
+        return (given == "ノチ" && isOneOf(before, {"た", "だ", "の", "て", "で", "も", "より"})) ||
+                       (given == "ゴ" && isOneOf(before, {"も", "より"}))
+                   ? std::optional<std::string_view>("アト")
+                   : std::nullopt;
     // The voiced ぼし only ends a word (流れ星, 一番星): at a label's start, after a sign, a star is ほし.
     if (surface == "星") return given == "ボシ" && endsPhrase(previous) ? std::optional<std::string_view>("ホシ") : std::nullopt;
     // Done, after a noun, is the voiced ずみ (照合済, 接続済, 保存済).
@@ -190,7 +193,11 @@ std::optional<std::string_view> JapaneseContextReadings::reading(const std::vect
         return given == "ショク" && (isKatakana(previous) || endsPhrase(previous)) ? std::optional<std::string_view>("イロ")
                                                                                  : std::nullopt;
     // A year as a field or a label (年、月, 四桁の年) is ねん.
-    if (surface == "年") return given == "トシ" && endsPhrase(next) ? std::optional<std::string_view>("ネン") : std::nullopt;
+    // So is a year before the noun it qualifies (年単位, 年表示, 年ビュー), but not 年毎 (としごと).
+    if (surface == "年")
+        return given == "トシ" && (endsPhrase(next) || (isNoun(next) && !after.starts_with("毎")))
+                   ? std::optional<std::string_view>("ネン")
+                   : std::nullopt;
     // 他 standing alone before a particle is the other (他の ほかの, 他に); the dictionary's た is
     // the written register, kept in its words (その他, 他社, 自他).
     if (surface == "他")

@@ -376,9 +376,11 @@ bool countPlaceholder(const std::vector<JapaneseRomanizer::Word>& words, std::si
     const auto numeralAt = [&](std::size_t at) {
         return !words[at].surface.empty() && JapaneseNumberReader::isKanjiNumeral(characters(words[at].surface).back());
     };
-    // A real number's with its precision (%.1f 日, %.2f 秒), a count too.
+    // A real number's with its precision (%.1f 日, %.2f 秒), a count too; the tokenizer joins a
+    // zero to the point before it among signs (%.0f 人).
     if (surface == "エフ")
-        return k >= 3 && numeralAt(k - 1) && words[k - 2].surface == "." && words[k - 3].surface == percent;
+        return (k >= 3 && numeralAt(k - 1) && words[k - 2].surface == "." && words[k - 3].surface == percent) ||
+               (k >= 2 && words[k - 1].surface == ".〇" && words[k - 2].surface == percent);
     return integer && ((surface.starts_with(percent) && surface.size() > percent.size()) ||
                        (k >= 2 && words[k - 2].surface == percent && numeralAt(k - 1)));
 }

@@ -19,6 +19,14 @@ bool isOneOf(const std::vector<std::string>& chars, std::size_t at, std::u32stri
     return scalar != 0 && set.find(scalar) != std::u32string_view::npos;
 }
 
+bool in(char32_t scalar, std::u32string_view set) { return scalar != 0 && set.find(scalar) != std::u32string_view::npos; }
+
+// Whether the character at `at` begins a word with the next one (one of `next`) rather than ending
+// one with the character before it (one of `notAfter`).
+bool beginsWord(const std::vector<std::string>& chars, std::size_t at, std::u32string_view next, std::u32string_view notAfter) {
+    return isOneOf(chars, at + 1, next) && !(at > 0 && isOneOf(chars, at - 1, notAfter));
+}
+
 // Degree words before an adjective: 很长, 太长, 真长, 最长, 更长, 挺长, 非常长, 特别长, 多长, 这么长.
 bool afterDegreeWord(const std::vector<std::string>& chars, std::size_t at) {
     return at > 0 && isOneOf(chars, at - 1, U"很太真最更挺常别多么较好");
@@ -39,14 +47,21 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
         // A time that is long (时间长了, 时间太长): nothing grows there.
         if (at >= 2 && isOneOf(chars, at - 2, U"时") && isOneOf(chars, at - 1, U"间") && !isOneOf(chars, at + 1, U"得大"))
             return "cháng";
+        // A length after what it measures (时长, 步长, 波长, 弧长, 延长), but not where a thing grows
+        // (同时长出, 时长大).
+        if (at > 0 && isOneOf(chars, at - 1, U"时步波边弧周延加拉变定字码") && !isOneOf(chars, at + 1, U"得大出成"))
+            return "cháng";
         return std::nullopt;
     case U'行': {
         // A line of text after a number or a word that counts or moves through lines (360 行, 第五行,
-        // 每行, 逐行, 换行, 空行), unless a word of going or doing starts there (统一行动, 一行人).
+        // 每行, 逐行, 换行, 空行, 单行), unless a word of going or doing starts there (统一行动, 一行人).
         if (isOneOf(chars, at + 1, U"动为使驶走事政人李程进星销军礼者")) return std::nullopt;
         const char32_t previous = before(chars, at);
         if (previous == 0) return std::nullopt;
-        if ((previous >= U'0' && previous <= U'9') || std::u32string_view(U"一二两三四五六七八九十百千万零〇几每逐换空多首末整隔各").find(previous) != std::u32string_view::npos)
+        // The command line (命令行), and a line's end or start (在行尾, 行首).
+        if (previous == U'令') return "háng";
+        if (isOneOf(chars, at + 1, U"尾首") && !isOneOf(chars, at - 1, U"执进运举实流通发施推并平旅履飞步航")) return "háng";
+        if ((previous >= U'0' && previous <= U'9') || std::u32string_view(U"一二两三四五六七八九十百千万零〇几每逐换空多首末整隔各单").find(previous) != std::u32string_view::npos)
             return "háng";
         return std::nullopt;
     }
@@ -104,25 +119,106 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
                                                 U"校长", U"主任", U"博士"})
             if (scalarAt(chars, at + 1) == title[0] && scalarAt(chars, at + 2) == title[1]) return "zēng";
         return std::nullopt;
-    case U'为':
-        // Into or as after a verb that makes, names or turns a thing (转换为, 标为, 设置为, 另存为,
-        // 导出为, 分为): wéi; for, because of, before 了, 什么 or 何 (为了, 为什么) stays wèi.
-        if (at > 0 && isOneOf(chars, at - 1, U"换转标设置改变存定视称选译名出分记") && !isOneOf(chars, at + 1, U"了什何"))
+    case U'为': {
+        const char32_t previous = at > 0 ? scalarAt(chars, at - 1) : 0, next = scalarAt(chars, at + 1);
+        if (in(next, U"了什何") || previous == U'因') return std::nullopt;
+        const char32_t second = at > 1 ? scalarAt(chars, at - 2) : 0;
+        // For, after 可以 before the one it is done for (可以为您, 可以为此账户), where 以为 would be to think.
+        constexpr std::u32string_view beneficiaries = U"您你他她它我此该这那每某其各";
+        if (second == U'可' && previous == U'以' && (in(next, beneficiaries) || next == U'自')) return "wèi";
+        // Into or as after a verb that makes, names, turns or keeps a thing (转换为, 标为, 设置为,
+        // 另存为, 显示为, 合并为, 识别为, 保留为, 是否为, 则为): wéi, whoever follows.
+        if (in(previous, U"换转标设置改变存定视称选译名出分记示别整留入证持择化加认否则") || (previous == U'并' && second == U'合'))
             return "wéi";
-        // Is, before a value (利率为百分之五, 默认值为零, 为真, 为空); for before a count of things
-        // (为一个人, 为三位用户) and in 因为 stays wèi.
-        if (!(at > 0 && isOneOf(chars, at - 1, U"因"))) {
-            std::size_t next = at + 1;
-            while (next < chars.size() && chars[next] == " ") ++next;
-            if (isOneOf(chars, next, U"真假空负正")) return "wéi";
-            constexpr std::u32string_view numerals = U"零〇一二两三四五六七八九十百千万亿点";
-            std::size_t end = next;
-            while (isOneOf(chars, end, numerals)) ++end;
-            std::size_t unit = end;
-            while (unit < chars.size() && chars[unit] == " ") ++unit;
-            if (end > next && !isOneOf(chars, unit, U"个些位名本台件项种次条张份只家批")) return "wéi";
+        // Is, after a noun that names what the value is of (格式为, 长度为, 程序为, 盒子为最佳), but
+        // for before the one it is done for (盒子为您下载, 经理为此, 为大家, 为自己).
+        // A person who must do a thing does it for another (您必须为用户指定).
+        const bool personMust = previous == U'须' && at > 2 && in(scalarAt(chars, at - 3), U"您你我他她们");
+        if (in(previous, U"式缀度须值位型态色量例率果向码期间历源序络子形数径址字本目件理复宽高") && !personMust && !in(next, beneficiaries) &&
+            !(next == U'大' && scalarAt(chars, at + 2) == U'家') && !(next == U'自' && scalarAt(chars, at + 2) == U'己'))
+            return "wéi";
+        // 以 … 为 takes a thing as another (以此点为中心, 以分钟为单位), where 以 begins the phrase
+        // (not 可以, 所以, 以便, 以后, 数以百计), and not before the one a thing is done for.
+        for (std::size_t back = at; back > 0 && at - back < 10 && !in(next, beneficiaries); --back) {
+            const char32_t c = scalarAt(chars, back - 1);
+            if (c == U'以') {
+                if (!(back > 1 && isOneOf(chars, back - 2, U"可所难足予加得用借是之数")) &&
+                    !isOneOf(chars, back, U"及便后前上下外来免至内为致百千万亿"))
+                    return "wéi";
+            } else if (c == 0 || in(c, U"。！？，；、：,.;:!? ")) {
+                break;
+            }
         }
+        // Is, before a value (利率为百分之五, 默认值为零, 为真, 为空); for before a count of things
+        // (为一个人, 为三位用户).
+        std::size_t value = at + 1;
+        while (value < chars.size() && chars[value] == " ") ++value;
+        if (isOneOf(chars, value, U"真假空负正")) return "wéi";
+        constexpr std::u32string_view numerals = U"零〇一二两三四五六七八九十百千万亿点";
+        std::size_t end = value;
+        while (isOneOf(chars, end, numerals)) ++end;
+        std::size_t unit = end;
+        while (unit < chars.size() && chars[unit] == " ") ++unit;
+        if (end > value && !isOneOf(chars, unit, U"个些位名本台件项种次条张份只家批")) return "wéi";
         return std::nullopt;
+    }
+    case U'重':
+        // Again, before a verb of doing a thing over (重新, 重复, 重命名, 重置, 重启, 重试, 重绘),
+        // but not where 重 ends a word of weight (尊重, 严重, 权重, 比重 before 新 or 用).
+        return beginsWord(chars, at, U"新复命置启试绘建做写装载连播放排算组构演填输选编叠现设定映用发拨申审来回返开合",
+                          U"尊注严加隆慎着比体超负权贵稳庄厚沉笨繁轻偏侧保珍看敬倚凝过")
+                   ? std::optional<std::string>("chóng")
+                   : std::nullopt;
+    case U'似':
+        // Like, sì; shì only in 似的 after what a thing is like (像雪似的), not in 类似的, 相似的.
+        if (isOneOf(chars, at + 1, U"的") && !(at > 0 && isOneOf(chars, at - 1, U"类相近酷疑貌恰神形"))) return std::nullopt;
+        return "sì";
+    case U'度':
+        // A measure, dù (月度, 年度); duó only in 揣度 and 忖度.
+        return at > 0 && isOneOf(chars, at - 1, U"揣忖") ? std::nullopt : std::optional<std::string>("dù");
+    case U'差':
+        // A difference, chā, after the word it is of (误差, 偏差, 方差, 时差, 矢量差).
+        if (at > 0 && isOneOf(chars, at - 1, U"误偏公时温落级价视色等方变量")) return "chā";
+        return std::nullopt;
+    case U'中':
+        // In, before 选择 or 选取 (从列表中选择), where 中选 would be elected.
+        if (isOneOf(chars, at + 1, U"选") && isOneOf(chars, at + 2, U"择取")) return "zhōng";
+        return std::nullopt;
+    case U'将':
+        // Will, before a verb, where the character before would make a general of it (搜索中将包含,
+        // 签名将无法, 动点将会).
+        if (at > 0 && isOneOf(chars, at - 1, U"中名点上大少主") && !isOneOf(chars, at + 1, U"军领士帅官") &&
+            scalarAt(chars, at + 1) >= 0x4E00)
+            return "jiāng";
+        return std::nullopt;
+    case U'的':
+        // The particle after a word ending in 目 or 标 (项目的, 鼠标的, 坐标的) and before 确切, where
+        // 目的, 标的 and 的确 would take it.
+        if (isOneOf(chars, at + 1, U"确") && isOneOf(chars, at + 2, U"切")) return "de";
+        if (at > 1 && isOneOf(chars, at - 1, U"目") && isOneOf(chars, at - 2, U"项条帐账节题栏科书数")) return "de";
+        if (at > 1 && isOneOf(chars, at - 1, U"标") && isOneOf(chars, at - 2, U"鼠坐光指目商图路座航")) return "de";
+        return std::nullopt;
+    case U'相':
+        // Each other, xiāng, before the word it makes (多边形相交, 产生相似形), where 形相 or 面相
+        // would take it.
+        if (isOneOf(chars, at + 1, U"交似关应对同等切连邻互")) return "xiāng";
+        return std::nullopt;
+    case U'分':
+        // Dividing, fēn, before the word it makes (默认分类, 文本分隔符, 稳定分支), where 认分, 本分
+        // or 定分 would take it; not after 部, 成 or 充 (部分, 成分, 充分).
+        return beginsWord(chars, at, U"类隔支组开割配析钟享离别布辨期区页栏段级解拆账", U"部成充过水养缘天身")
+                   ? std::optional<std::string>("fēn")
+                   : std::nullopt;
+    case U'调': {
+        // Adjusting, tiáo (调整, 调试, 微调, 大小调整), where 小调 or 时调 would take it as a tune; a
+        // pitch (音调控制, 声调) and a key (小调和弦) keep diào.
+        const char32_t previous = at > 0 ? scalarAt(chars, at - 1) : 0, next = scalarAt(chars, at + 1);
+        if (previous == U'微') return "tiáo";
+        if (in(previous, U"音声语曲腔")) return std::nullopt;
+        if (in(next, U"整试节制谐控校")) return "tiáo";
+        if (next == U'和' && !in(previous, U"小大") && scalarAt(chars, at + 2) != U'弦') return "tiáo";
+        return std::nullopt;
+    }
     default: return std::nullopt;
     }
 }

@@ -573,11 +573,11 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
         segments.emplace_back(Literal{std::move(said)});
     };
     // A polyphone whose neighbours decide it, else the dictionary's.
-    const auto inContext = [&](const std::vector<std::string>& readings, std::size_t first) {
-        std::vector<std::string> out = readings;
-        for (std::size_t k = 0; k < out.size(); ++k)
-            if (auto reading = MandarinContextReadings::reading(chars, first + k)) out[k] = std::move(*reading);
-        return out;
+    // Takes its readings by value: a single character's are made for the call and moved in, not copied.
+    const auto inContext = [&](std::vector<std::string> readings, std::size_t first) {
+        for (std::size_t k = 0; k < readings.size(); ++k)
+            if (auto reading = MandarinContextReadings::reading(chars, first + k)) readings[k] = std::move(*reading);
+        return readings;
     };
     // A word's syllables from `first`, its `inWord`th character, on (`wordEnds`: its last is the
     // word's end). A syllable that

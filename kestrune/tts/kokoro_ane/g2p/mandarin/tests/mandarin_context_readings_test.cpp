@@ -55,6 +55,43 @@ TEST(MandarinContextReadings, ThePolyphoneTheNeighboursDecide) {
         {"单位为千字节", 2, "wéi"},   {"温度为零下五度", 2, "wéi"},   {"结果为空", 2, "wéi"},
         {"为一个人准备晚餐", 0, std::nullopt}, {"为三位用户创建账户", 0, std::nullopt},
         {"因为 零 不能作除数", 1, std::nullopt}, {"为 三 位用户", 0, std::nullopt},
+        // As or is after a verb that shows, joins or keeps a thing, after the noun the value is of,
+        // and in 以 … 为; for before the one a thing is done for.
+        {"文件大小显示为兆字节", 6, "wéi"}, {"两个账户合并为一个", 6, "wéi"}, {"此设备被识别为打印机", 6, "wéi"},
+        {"原始值保留为备份", 5, "wéi"},     {"签名验证为有效", 4, "wéi"},     {"日期格式为年月日", 4, "wéi"},
+        {"图片后缀为大写", 4, "wéi"},       {"此程序为自由软件", 3, "wéi"},   {"以小时为单位计算", 3, "wéi"},
+        {"以此点为圆心", 3, "wéi"},         {"则为", 1, "wéi"},
+        {"软件会为您下载更新", 3, std::nullopt}, {"盒子为您保存文件", 2, std::nullopt},
+        {"经理为大家准备了午餐", 2, std::nullopt}, {"程序为自己", 2, std::nullopt},
+        {"所以为了安全", 2, std::nullopt},     {"以便为用户", 2, std::nullopt},
+        {"可以为此项目添加标签", 2, "wèi"},    {"系统可以为你自动备份", 4, "wèi"}, {"合并为了", 2, std::nullopt},
+        // Again before a verb of doing a thing over; not where 重 ends a word of weight.
+        {"请重试一次", 1, "chóng"}, {"重启计算机", 0, "chóng"}, {"窗口重绘很慢", 2, "chóng"},
+        {"重做上一步", 0, "chóng"}, {"密码重置邮件", 2, "chóng"}, {"不重复", 1, "chóng"},
+        {"重命名文件", 0, "chóng"}, {"这很重要", 2, std::nullopt}, {"重量单位", 0, std::nullopt},
+        {"尊重用户隐私", 1, std::nullopt}, {"权重设置", 1, std::nullopt}, {"重", 0, std::nullopt},
+        // A character a phrase ending in it would misread, its next word deciding it.
+        {"从菜单中选择颜色", 3, "zhōng"}, {"在表格中选取一行", 3, "zhōng"}, {"选中此项", 1, std::nullopt},
+        {"报告中将列出收入", 3, "jiāng"}, {"用户名将显示在这里", 3, "jiāng"}, {"选中的点将移动", 4, "jiāng"},
+        {"他是陆军中将", 5, std::nullopt}, {"中将军衔", 1, std::nullopt},
+        {"请检查条目的内容", 5, "de"},   {"题目的要求", 2, "de"},   {"坐标的单位", 2, "de"},
+        {"输入的确切日期", 2, "de"},     {"他们的目的是", 4, std::nullopt}, {"我的确不知道", 1, std::nullopt},
+        {"三角形相似", 3, "xiāng"},      {"多边形相交", 3, "xiāng"}, {"照相机", 1, std::nullopt},
+        {"默认分组", 2, "fēn"},          {"文本分隔符", 2, "fēn"},   {"部分用户", 1, std::nullopt},
+        {"充分利用", 1, std::nullopt},   {"部分类型", 1, std::nullopt},
+        {"微调参数", 1, "tiáo"},         {"大小调整", 2, "tiáo"},    {"调用函数", 0, std::nullopt},
+        {"单调递增", 1, std::nullopt}, {"音调控制", 1, std::nullopt}, {"小调和弦", 1, std::nullopt},
+        {"您必须为用户指定", 3, std::nullopt}, {"值必须为非负", 3, "wéi"}, {"数以百计的志愿者就为它编写", 10, std::nullopt},
+        {"以预览为该收件人", 3, std::nullopt},
+        // Readings the dictionary lists second for these characters, where they are the common ones.
+        {"似乎没有", 0, "sì"},   {"类似的交易", 1, "sì"},  {"像雪似的", 2, std::nullopt},
+        {"误差范围", 1, "chā"},  {"标准偏差", 3, "chā"},   {"矢量差", 2, "chā"},    {"质量很差", 3, std::nullopt},
+        {"月度预算", 1, "dù"},   {"揣度", 1, std::nullopt},
+        {"视频时长", 3, "cháng"}, {"步长设置", 1, "cháng"}, {"延长时间", 1, "cháng"},
+        {"班长", 1, std::nullopt}, {"经济增长", 3, std::nullopt}, {"同时长出", 2, std::nullopt},
+        // A line in the command line and at a line's ends.
+        {"命令行选项", 2, "háng"}, {"在行尾添加", 1, "háng"}, {"移到行首", 2, "háng"}, {"单行文本", 1, "háng"},
+        {"执行首个任务", 1, std::nullopt}, {"进行首次设置", 1, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MandarinContextReadings::reading(characters(c.text), c.at), c.reading) << c.text << " at " << c.at;
