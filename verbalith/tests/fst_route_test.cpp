@@ -748,6 +748,23 @@ TEST(GrammarRoute, ReadsTimeZoneOffsetsAsTheSentenceRouteDoesAndTheyComeBack) {
     EXPECT_EQ(take(roro_normalize_sentence_lang("call plus zero two zero zero one", "en")), "call +02 001");
 }
 
+// After a zone's offset "in" opens a time of year or a phrase, not inches; after a plain
+// number it is still the unit.
+TEST(GrammarRoute, ReadsInAfterAZoneOffsetAsTheWordAndItComesBack) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Berlin is GMT+1 in winter.", "Berlin is GMT plus one in winter."},
+        {"We use UTC+2 in summer.", "We use UTC plus two in summer."},
+        {"It is GMT+10 in spring.", "It is GMT plus ten in spring."},
+        {"Choose UTC-3 in practice.", "Choose UTC minus three in practice."},
+        {"GMT+2 in daylight saving time", "GMT plus two in daylight saving time"},
+        {"Use UTC+1 in winter and UTC+2 in summer.", "Use UTC plus one in winter and UTC plus two in summer."},
+        {"Delhi is UTC+5:30 in winter.", "Delhi is UTC plus five thirty in winter."},
+    };
+    verbalith::tests::expectSaidOnBothRoutesAndBack(cases);
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("Boards 5 in wide", "en")), "Boards five inches wide");
+    EXPECT_EQ(take(roro_tn_fst("A 17 in screen", "en")), "A seventeen inches screen");
+}
+
 // A name whose letters run into digits stays as written on the grammar route, as the
 // sentence route keeps it, and comes back; a number with its unit or currency glued
 // after it is still read.

@@ -192,6 +192,12 @@ bool isUnitKey(std::string_view word) {
 
 // Digits, with commas between them or a currency sign in front: the end of a written
 // number ("12", "1,500", "$5").
+// "GMT+1", "UTC-3", "UTC+5:30": a zone and its offset from it.
+bool isZoneOffset(std::string_view word) {
+    const std::string_view zone = word.substr(0, 3);
+    return word.size() > 4 && (zone == "UTC" || zone == "GMT") && (word[3] == '+' || word[3] == '-') && isDigit(word[4]);
+}
+
 bool endsInNumber(const Token& token) {
     return token.trail.empty() && !token.core.empty() && isDigit(token.core.back());
 }
@@ -1210,6 +1216,11 @@ private:
             return;
         }
         if (t.core != "in" || !t.trail.empty() || !next) return;
+        // "GMT+1 in winter": after a zone's offset it is a time of year, not inches.
+        if (i > 0 && isZoneOffset(tokens_[i - 1].core)) {
+            replacements_.push_back({t.begin, t.begin, "", true});
+            return;
+        }
         const std::string_view following = next->core;
         const Token* after = next->trail.empty() ? at(i + 2) : nullptr;
         const bool preposition = following.empty() ? false
