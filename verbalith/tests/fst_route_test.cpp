@@ -765,6 +765,25 @@ TEST(GrammarRoute, ReadsInAfterAZoneOffsetAsTheWordAndItComesBack) {
     EXPECT_EQ(take(roro_tn_fst("A 17 in screen", "en")), "A seventeen inches screen");
 }
 
+// A decimal with its thousands marked stays as written on the grammar route, as the
+// sentence route keeps it: read in pieces it lost its first thousands ("1,234.56" was
+// "twelve thirty four point five six", written back "46.56"). Money is still read.
+TEST(GrammarRoute, KeepsDecimalsWithThousandsMarkedAsTheSentenceRouteDoes) {
+    const char* const cases[] = {
+        "The balance is 1,234.56 after the transfer.",
+        "Opening balance: 12,345.67",
+        "Interest paid (2,254.54) last year.",
+        "A value of -1,500.25 was entered.",
+        "The account holds EUR 3,141.59 now.",
+        "Net worth 7,654,321.09 at year end.",
+        "Total 1,000.5 units were shipped.",
+    };
+    verbalith::tests::expectKeptOnEveryRoute(cases);
+    EXPECT_EQ(take(roro_tn_fst("It costs $1,234.56 now.", "en")),
+              "It costs one thousand two hundred and thirty four dollars fifty six cents now.");
+    EXPECT_EQ(take(roro_tn_fst("There were 1,234 people.", "en")), "There were one thousand two hundred and thirty four people.");
+}
+
 // A name whose letters run into digits stays as written on the grammar route, as the
 // sentence route keeps it, and comes back; a number with its unit or currency glued
 // after it is still read.
