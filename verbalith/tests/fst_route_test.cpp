@@ -784,6 +784,27 @@ TEST(GrammarRoute, KeepsDecimalsWithThousandsMarkedAsTheSentenceRouteDoes) {
     EXPECT_EQ(take(roro_tn_fst("There were 1,234 people.", "en")), "There were one thousand two hundred and thirty four people.");
 }
 
+// A street named by an ordinal comes back as it: "forty second" before "Street" was a
+// house number and a name ("40 second Street"). A count of seconds stays one.
+TEST(GrammarRoute, WritesStreetsNamedByOrdinalsBackAsOrdinals) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"He lives on 42nd Street.", "He lives on forty second Street."},
+        {"Take the train to 86th Street station.", "Take the train to eighty sixth Street station."},
+        {"Turn left on 21st Avenue.", "Turn left on twenty first Avenue."},
+        {"They met at 72nd Street and Broadway.", "They met at seventy second Street and Broadway."},
+        {"The bakery on 23rd Lane closed.", "The bakery on twenty third Lane closed."},
+        {"Our shop is at 12 42nd Street.", "Our shop is at twelve forty second Street."},
+    };
+    verbalith::tests::expectSaidOnBothRoutesAndBack(cases);
+    const std::pair<const char*, const char*> back[] = {
+        {"he lives on sixty fourth avenue", "he lives on 64th avenue"},
+        {"twelve forty second street", "12 42nd street"},
+        {"one forty two baker street", "142 baker street"},
+        {"wait a forty second delay", "wait a 40 second delay"},
+    };
+    for (const auto& [spoken, written] : back) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+}
+
 // A name whose letters run into digits stays as written on the grammar route, as the
 // sentence route keeps it, and comes back; a number with its unit or currency glued
 // after it is still read.
