@@ -15,6 +15,7 @@
 #include "verbalith/tn/en/electronic.hpp"
 #include "verbalith/tn/en/math.hpp"
 #include "verbalith/tn/en/range.hpp"
+#include "verbalith/tn/en/scientific.hpp"
 #include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
 #include "verbalith/tn/en/serial.hpp"
@@ -503,13 +504,24 @@ std::pair<std::size_t, std::size_t> powerAround(std::string_view text, std::size
 }
 
 // A power ("x^2", "e^x"), a size ("1920×1080", "10 × 20 × 30 cm", "6.67×10⁻¹¹"), a rate
-// ("meters/second") or two dates a dash joins ("Oct 1 - Dec 31") is read as the sentence
-// route reads it, then the text by `read`: classes of the grammars for them would slow
-// every word the grammars read, and only a caret, a times sign, a slash or a dash opens one.
+// ("meters/second"), a number in scientific notation ("1e-5") or two dates a dash joins
+// ("Oct 1 - Dec 31") is read as the sentence route reads it, then the text by `read`:
+// classes of the grammars for them would slow every word the grammars read, and only a
+// caret, a times sign, a slash, a dash or a letter "e" after a digit opens one.
 template <typename Read>
 std::string readingAheadOfTheGrammars(std::string_view text, Read read) {
     constexpr std::string_view times = "\xC3\x97";
-    if (text.find_first_of("^/-") == std::string_view::npos && text.find(times) == std::string_view::npos) return read(text);
+    // "1e-5", "6.02e23": a digit and the exponent's letter after it.
+    const auto exponentAt = [&](std::size_t from) {
+        for (std::size_t at = text.find_first_of("eE", from); at != std::string_view::npos; at = text.find_first_of("eE", at + 1)) {
+            if (at > 0 && isAsciiDigit(text[at - 1])) return at;
+        }
+        return std::string_view::npos;
+    };
+    if (text.find_first_of("^/-") == std::string_view::npos && text.find(times) == std::string_view::npos &&
+        exponentAt(0) == std::string_view::npos) {
+        return read(text);
+    }
     struct Reading {
         std::size_t begin, end;
         std::string spoken;
@@ -523,6 +535,25 @@ std::string readingAheadOfTheGrammars(std::string_view text, Read read) {
         const auto [begin, end] = powerAround(text, caret);
         if (taken(begin, end)) continue;
         if (std::optional<std::string> spoken = tn::en::math::parse(text.substr(begin, end - begin))) {
+            readings.push_back({begin, end, std::move(*spoken)});
+        }
+    }
+    // A number in scientific notation, said as the sentence route says it; the grammars
+    // said its letter ("one e-five").
+    for (std::size_t mark = exponentAt(0); mark != std::string_view::npos; mark = exponentAt(mark + 1)) {
+        const auto [begin, end] = powerAround(text, mark);
+        if (begin == end || !(isAsciiDigit(text[begin]) || text[begin] == '-') || taken(begin, end)) continue;
+        // With its unit after it, as one ("5.97e24 kg": "... kilograms").
+        if (end + 1 < text.size() && text[end] == ' ') {
+            const auto [unitBegin, unitEnd] = powerAround(text, end + 1);
+            if (unitBegin == end + 1 && !taken(begin, unitEnd)) {
+                if (std::optional<std::string> spoken = tn::en::scientific::parse(text.substr(begin, unitEnd - begin))) {
+                    readings.push_back({begin, unitEnd, std::move(*spoken)});
+                    continue;
+                }
+            }
+        }
+        if (std::optional<std::string> spoken = tn::en::scientific::parse(text.substr(begin, end - begin))) {
             readings.push_back({begin, end, std::move(*spoken)});
         }
     }

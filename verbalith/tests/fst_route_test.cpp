@@ -805,6 +805,24 @@ TEST(GrammarRoute, WritesStreetsNamedByOrdinalsBackAsOrdinals) {
     for (const auto& [spoken, written] : back) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
 }
 
+// A number in scientific notation is said on the grammar route as on the sentence route,
+// with a unit after it in the plural; the grammars said its letter ("one e-five").
+TEST(GrammarRoute, SaysScientificNotationAsTheSentenceRouteDoes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Use 1e-5 as tolerance.", "Use one times ten to the power of minus five as tolerance."},
+        {"Avogadro is 6.02e23 here.", "Avogadro is six point zero two times ten to the power of twenty three here."},
+        {"Set 2.5E-3 now", "Set two point five times ten to the power of minus three now"},
+        {"Enter (4.2e7) in the field.", "Enter (four point two times ten to the power of seven) in the field."},
+        {"Choose 3.3e-2, then 7.1e-4.",
+         "Choose three point three times ten to the power of minus two, then seven point one times ten to the power of minus four."},
+        {"Set -2.5e-3 as the offset.", "Set minus two point five times ten to the power of minus three as the offset."},
+        {"Mass 5.97e24 kg in total.", "Mass five point nine seven times ten to the power of twenty four kilograms in total."},
+        // No point or sign: letters and digits, as on the sentence route.
+        {"The limit is 1e10.", "The limit is one e ten."},
+    };
+    verbalith::tests::expectSaidOnBothRoutes(cases);
+}
+
 // A name whose letters run into digits stays as written on the grammar route, as the
 // sentence route keeps it, and comes back; a number with its unit or currency glued
 // after it is still read.
