@@ -649,6 +649,29 @@ std::string readingAheadOfTheGrammars(std::string_view text, Read read) {
     return read(said);
 }
 
+// A row of decimals that commas join ("0.00,0.00,6.88", ",,,,1.13,,"), as a spreadsheet
+// exports it: the sentence route keeps it as written, and the words the grammars read
+// for it ("zero point zero zero,six point ...") did not come back. Two decimals, or one
+// beside an empty field: "1,234.56" is one number.
+bool listsDecimalsByCommas(std::string_view word) {
+    if (word.find(',') == std::string_view::npos || word.find('.') == std::string_view::npos) return false;
+    std::size_t decimals = 0;
+    bool emptyField = false;
+    for (std::size_t begin = 0; begin <= word.size();) {
+        const std::size_t end = std::min(word.find(',', begin), word.size());
+        const std::string_view field = word.substr(begin, end - begin);
+        const std::size_t point = field.find('.');
+        emptyField = emptyField || field.empty();
+        if (point != std::string_view::npos && point > 0 && point + 1 < field.size() &&
+            std::all_of(field.begin(), field.end(), [](char c) { return isAsciiDigit(c) || c == '.'; }) &&
+            field.find('.', point + 1) == std::string_view::npos) {
+            ++decimals;
+        }
+        begin = end + 1;
+    }
+    return decimals >= 2 || (decimals == 1 && emptyField);
+}
+
 std::string readFieldless(std::string_view text) {
     return read_around_addresses(text, &readAddress, [](std::string_view around) {
         return readingRowsOfDecimalsApart(around, [](std::string_view part) {
@@ -663,7 +686,7 @@ std::string readFieldless(std::string_view text) {
                     });
             });
         });
-    });
+    }, &listsDecimalsByCommas);
 }
 }  // namespace
 

@@ -784,6 +784,23 @@ TEST(GrammarRoute, KeepsDecimalsWithThousandsMarkedAsTheSentenceRouteDoes) {
     EXPECT_EQ(take(roro_tn_fst("There were 1,234 people.", "en")), "There were one thousand two hundred and thirty four people.");
 }
 
+// A row of decimals that commas join, as a spreadsheet exports it, stays as written on
+// the grammar route as on the sentence route: the grammars read each decimal, and
+// "zero point zero zero,six point eight eight" came back "zero .0 zero,six .8 eight".
+TEST(GrammarRoute, KeepsRowsOfDecimalsJoinedByCommasAsWritten) {
+    const char* const cases[] = {
+        ",\"ktimetracker\",,,,6.88,8.70,6.88,9.83",
+        "\"kde\",,,,,0.00,0.00,6.88,9.83",
+        ",,,,,,,,0.00,,\"promo\"",
+        "values 1.5,2.5,3.5 here",
+        "Export gives \"a\",1.25,,2.50 per line.",
+        "Totals (4.5,6.25) are shown.",
+    };
+    verbalith::tests::expectKeptOnEveryRoute(cases);
+    // Decimals a comma and a blank apart are still read.
+    EXPECT_EQ(take(roro_tn_fst("Set 1.5, 2.5 and 3.5 apart.", "en")), "Set one point five, two point five and three point five apart.");
+}
+
 // A street named by an ordinal comes back as it: "forty second" before "Street" was a
 // house number and a name ("40 second Street"). A count of seconds stays one.
 TEST(GrammarRoute, WritesStreetsNamedByOrdinalsBackAsOrdinals) {
