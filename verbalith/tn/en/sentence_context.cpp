@@ -658,6 +658,14 @@ private:
             replace(t.coreBegin, t.coreEnd, *list);
             return;
         }
+        // "f(1,2)", "Point(0,0),": a call's arguments are such a list too; read as one
+        // number they were "f(twelve)".
+        if (const std::size_t open = core.find('('); open != std::string_view::npos && open > 0 && t.trail.starts_with(')')) {
+            if (const std::optional<std::string> arguments = numbersListedByCommas(core.substr(open + 1))) {
+                replace(t.coreBegin + open + 1, t.coreEnd, *arguments);
+                return;
+            }
+        }
         const Token* previous = i > 0 ? &tokens_[i - 1] : nullptr;
         const Token* next = at(i + 1);
 
