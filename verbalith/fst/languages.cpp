@@ -565,6 +565,25 @@ std::string readingAheadOfTheGrammars(std::string_view text, Read read) {
             readings.push_back({begin, end, std::move(*spoken)});
         }
     }
+    // "10-20", "(pages 1-3)": two small numbers a hyphen joins, said "ten - twenty" as the
+    // range reader says them; the grammars kept the hyphen between the words, which then
+    // did not come back.
+    for (std::size_t dash = text.find('-'); dash != std::string_view::npos; dash = text.find('-', dash + 1)) {
+        const auto [begin, end] = powerAround(text, dash);
+        const std::string_view left = text.substr(begin, dash - begin), right = text.substr(dash + 1, end - dash - 1);
+        const auto small = [](std::string_view side) {
+            return !side.empty() && side.size() <= 3 && side[0] != '0' && std::all_of(side.begin(), side.end(), isAsciiDigit);
+        };
+        if (!small(left) || !small(right) || taken(begin, end)) continue;
+        // A unit after it is the grammars' measure ("5-10 km": "five to ten kilometers").
+        if (end + 1 < text.size() && text[end] == ' ') {
+            const auto [unitBegin, unitEnd] = powerAround(text, end + 1);
+            if (unitBegin == end + 1 && tn::en::range::parse(text.substr(begin, unitEnd - begin))) continue;
+        }
+        if (std::optional<std::string> spoken = tn::en::range::parse(text.substr(begin, end - begin))) {
+            readings.push_back({begin, end, std::move(*spoken)});
+        }
+    }
     // "Oct 1 - Dec 31", "Mar 31-Apr 2": two dates a dash joins, said "to".
     for (std::size_t dash = text.find('-'); dash != std::string_view::npos; dash = text.find('-', dash + 1)) {
         const bool spaced = dash > 0 && text[dash - 1] == ' ';

@@ -801,6 +801,24 @@ TEST(GrammarRoute, KeepsRowsOfDecimalsJoinedByCommasAsWritten) {
     EXPECT_EQ(take(roro_tn_fst("Set 1.5, 2.5 and 3.5 apart.", "en")), "Set one point five, two point five and three point five apart.");
 }
 
+// Two small numbers a hyphen joins are said as the range reader says them on the
+// grammar route too, and come back; the grammars kept the hyphen between the words
+// ("ten-twenty"), which stayed words on the way back.
+TEST(GrammarRoute, SaysSmallNumbersAHyphenJoinsAsTheSentenceRouteDoes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Page 10-20 of the book", "Page ten - twenty of the book"},
+        {"Read pages 5-10 today.", "Read pages five - ten today."},
+        {"Tracks 3-7 are live.", "Tracks three - seven are live."},
+        {"Use values 100-200 here", "Use values one hundred - two hundred here"},
+        {"See (steps 4-6).", "See (steps four - six)."},
+    };
+    verbalith::tests::expectSaidOnBothRoutes(cases);
+    EXPECT_EQ(take(roro_normalize_sentence_lang("Page ten - twenty of the book", "en")), "Page 10 - 20 of the book");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("See (steps four - six).", "en")), "See (steps 4 - 6).");
+    // Years and a leading zero keep their readings.
+    EXPECT_EQ(take(roro_tn_fst("From 1990-2000 on", "en")), take(roro_tn_normalize_sentence_lang("From 1990-2000 on", "en")));
+}
+
 // A street named by an ordinal comes back as it: "forty second" before "Street" was a
 // house number and a name ("40 second Street"). A count of seconds stays one.
 TEST(GrammarRoute, WritesStreetsNamedByOrdinalsBackAsOrdinals) {
