@@ -660,8 +660,11 @@ private:
         }
         // "f(1,2)", "Point(0,0),": a call's arguments are such a list too; read as one
         // number they were "f(twelve)".
-        if (const std::size_t open = core.find('('); open != std::string_view::npos && open > 0 && t.trail.starts_with(')')) {
-            if (const std::optional<std::string> arguments = numbersListedByCommas(core.substr(open + 1))) {
+        if (t.trail.starts_with(')') && isDigit(core.back())) {
+            const std::size_t open = core.find('(');
+            const std::optional<std::string> arguments =
+                open != std::string_view::npos && open > 0 ? numbersListedByCommas(core.substr(open + 1)) : std::nullopt;
+            if (arguments) {
                 replace(t.coreBegin + open + 1, t.coreEnd, *arguments);
                 return;
             }
