@@ -15,6 +15,7 @@
 #include "verbalith/tn/en/electronic.hpp"
 #include "verbalith/tn/en/math.hpp"
 #include "verbalith/tn/en/range.hpp"
+#include "verbalith/tn/en/scientific.hpp"
 #include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
 #include "verbalith/tn/en/serial.hpp"
@@ -503,13 +504,24 @@ std::pair<std::size_t, std::size_t> powerAround(std::string_view text, std::size
 }
 
 // A power ("x^2", "e^x"), a size ("1920×1080", "10 × 20 × 30 cm", "6.67×10⁻¹¹"), a rate
-// ("meters/second") or two dates a dash joins ("Oct 1 - Dec 31") is read as the sentence
-// route reads it, then the text by `read`: classes of the grammars for them would slow
-// every word the grammars read, and only a caret, a times sign, a slash or a dash opens one.
+// ("meters/second"), a number in scientific notation ("1e-5") or two dates a dash joins
+// ("Oct 1 - Dec 31") is read as the sentence route reads it, then the text by `read`:
+// classes of the grammars for them would slow every word the grammars read, and only a
+// caret, a times sign, a slash, a dash or a letter "e" after a digit opens one.
 template <typename Read>
 std::string readingAheadOfTheGrammars(std::string_view text, Read read) {
     constexpr std::string_view times = "\xC3\x97";
-    if (text.find_first_of("^/-") == std::string_view::npos && text.find(times) == std::string_view::npos) return read(text);
+    // "1e-5", "6.02e23": a digit and the exponent's letter after it.
+    const auto exponentAt = [&](std::size_t from) {
+        for (std::size_t at = text.find_first_of("eE", from); at != std::string_view::npos; at = text.find_first_of("eE", at + 1)) {
+            if (at > 0 && isAsciiDigit(text[at - 1])) return at;
+        }
+        return std::string_view::npos;
+    };
+    if (text.find_first_of("^/-") == std::string_view::npos && text.find(times) == std::string_view::npos &&
+        exponentAt(0) == std::string_view::npos) {
+        return read(text);
+    }
     struct Reading {
         std::size_t begin, end;
         std::string spoken;
@@ -526,11 +538,49 @@ std::string readingAheadOfTheGrammars(std::string_view text, Read read) {
             readings.push_back({begin, end, std::move(*spoken)});
         }
     }
+    // A number in scientific notation, said as the sentence route says it; the grammars
+    // said its letter ("one e-five").
+    for (std::size_t mark = exponentAt(0); mark != std::string_view::npos; mark = exponentAt(mark + 1)) {
+        const auto [begin, end] = powerAround(text, mark);
+        if (begin == end || !(isAsciiDigit(text[begin]) || text[begin] == '-') || taken(begin, end)) continue;
+        // With its unit after it, as one ("5.97e24 kg": "... kilograms").
+        if (end + 1 < text.size() && text[end] == ' ') {
+            const auto [unitBegin, unitEnd] = powerAround(text, end + 1);
+            if (unitBegin == end + 1 && !taken(begin, unitEnd)) {
+                if (std::optional<std::string> spoken = tn::en::scientific::parse(text.substr(begin, unitEnd - begin))) {
+                    readings.push_back({begin, unitEnd, std::move(*spoken)});
+                    continue;
+                }
+            }
+        }
+        if (std::optional<std::string> spoken = tn::en::scientific::parse(text.substr(begin, end - begin))) {
+            readings.push_back({begin, end, std::move(*spoken)});
+        }
+    }
     // "meters/second": a rate, said "per".
     for (std::size_t slash = text.find('/'); slash != std::string_view::npos; slash = text.find('/', slash + 1)) {
         const auto [begin, end] = powerAround(text, slash);
         if (taken(begin, end)) continue;
         if (std::optional<std::string> spoken = tn::en::electronic::rate_words(text.substr(begin, end - begin))) {
+            readings.push_back({begin, end, std::move(*spoken)});
+        }
+    }
+    // "10-20", "(pages 1-3)": two small numbers a hyphen joins, said "ten - twenty" as the
+    // range reader says them; the grammars kept the hyphen between the words, which then
+    // did not come back.
+    for (std::size_t dash = text.find('-'); dash != std::string_view::npos; dash = text.find('-', dash + 1)) {
+        const auto [begin, end] = powerAround(text, dash);
+        const std::string_view left = text.substr(begin, dash - begin), right = text.substr(dash + 1, end - dash - 1);
+        const auto small = [](std::string_view side) {
+            return !side.empty() && side.size() <= 3 && side[0] != '0' && std::all_of(side.begin(), side.end(), isAsciiDigit);
+        };
+        if (!small(left) || !small(right) || taken(begin, end)) continue;
+        // A unit after it is the grammars' measure ("5-10 km": "five to ten kilometers").
+        if (end + 1 < text.size() && text[end] == ' ') {
+            const auto [unitBegin, unitEnd] = powerAround(text, end + 1);
+            if (unitBegin == end + 1 && tn::en::range::parse(text.substr(begin, unitEnd - begin))) continue;
+        }
+        if (std::optional<std::string> spoken = tn::en::range::parse(text.substr(begin, end - begin))) {
             readings.push_back({begin, end, std::move(*spoken)});
         }
     }
@@ -618,6 +668,29 @@ std::string readingAheadOfTheGrammars(std::string_view text, Read read) {
     return read(said);
 }
 
+// A row of decimals that commas join ("0.00,0.00,6.88", ",,,,1.13,,"), as a spreadsheet
+// exports it: the sentence route keeps it as written, and the words the grammars read
+// for it ("zero point zero zero,six point ...") did not come back. Two decimals, or one
+// beside an empty field: "1,234.56" is one number.
+bool listsDecimalsByCommas(std::string_view word) {
+    if (word.find(',') == std::string_view::npos || word.find('.') == std::string_view::npos) return false;
+    std::size_t decimals = 0;
+    bool emptyField = false;
+    for (std::size_t begin = 0; begin <= word.size();) {
+        const std::size_t end = std::min(word.find(',', begin), word.size());
+        const std::string_view field = word.substr(begin, end - begin);
+        const std::size_t point = field.find('.');
+        emptyField = emptyField || field.empty();
+        if (point != std::string_view::npos && point > 0 && point + 1 < field.size() &&
+            std::all_of(field.begin(), field.end(), [](char c) { return isAsciiDigit(c) || c == '.'; }) &&
+            field.find('.', point + 1) == std::string_view::npos) {
+            ++decimals;
+        }
+        begin = end + 1;
+    }
+    return decimals >= 2 || (decimals == 1 && emptyField);
+}
+
 std::string readFieldless(std::string_view text) {
     return read_around_addresses(text, &readAddress, [](std::string_view around) {
         return readingRowsOfDecimalsApart(around, [](std::string_view part) {
@@ -632,7 +705,7 @@ std::string readFieldless(std::string_view text) {
                     });
             });
         });
-    });
+    }, &listsDecimalsByCommas);
 }
 }  // namespace
 

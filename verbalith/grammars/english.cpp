@@ -113,6 +113,15 @@ Transducer negativeNumber() {
     return concat({insert("cardinal { integer: \""), accept("-"), compose(body, significantUpTo18()), insert("\" }")});
 }
 
+// "1,234.56", "-12,345.6": a decimal with its thousands marked, which the sentence route
+// keeps as written. Read in pieces, its first group and a digit after the comma made one
+// number and the rest a decimal ("twelve thirty four point five six").
+Transducer groupedDecimal() {
+    const Transducer digit = anyOf(digitBytes());
+    const Transducer lead = concat({anyOf(nonzeroDigitBytes()), optional(digit), optional(digit)});
+    return name(concat({optional(accept("-")), lead, plus(concat({accept(","), repeat(digit, 3)})), accept("."), plus(digit)}));
+}
+
 // A machine's numeric address, four groups of one to three digits between full stops
 // ("192.168.0.1"): said digit by digit with "dot" between the groups, as the sentence
 // route says it, in a telephone record, whose value holds the spoken words. Read as a
@@ -849,6 +858,7 @@ LanguageGrammars englishGrammars() {
         weighted(token(whitelistKeys(tn::en::whitelist::entries())), 0.5f),
         weighted(token(initials()), 0.5f),
         weighted(token(negativeNumber()), 0.5f),
+        weighted(token(groupedDecimal()), 0.5f),
         // The telephone tagger comes after the date tagger ("2020-01-05") and before the
         // number taggers; a code of letters and digits after every other class.
         weighted(token(telephoneNumber(digitWords, "plus ")), 0.9f),

@@ -748,6 +748,116 @@ TEST(GrammarRoute, ReadsTimeZoneOffsetsAsTheSentenceRouteDoesAndTheyComeBack) {
     EXPECT_EQ(take(roro_normalize_sentence_lang("call plus zero two zero zero one", "en")), "call +02 001");
 }
 
+// After a zone's offset "in" opens a time of year or a phrase, not inches; after a plain
+// number it is still the unit.
+TEST(GrammarRoute, ReadsInAfterAZoneOffsetAsTheWordAndItComesBack) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Berlin is GMT+1 in winter.", "Berlin is GMT plus one in winter."},
+        {"We use UTC+2 in summer.", "We use UTC plus two in summer."},
+        {"It is GMT+10 in spring.", "It is GMT plus ten in spring."},
+        {"Choose UTC-3 in practice.", "Choose UTC minus three in practice."},
+        {"GMT+2 in daylight saving time", "GMT plus two in daylight saving time"},
+        {"Use UTC+1 in winter and UTC+2 in summer.", "Use UTC plus one in winter and UTC plus two in summer."},
+        {"Delhi is UTC+5:30 in winter.", "Delhi is UTC plus five thirty in winter."},
+    };
+    verbalith::tests::expectSaidOnBothRoutesAndBack(cases);
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("Boards 5 in wide", "en")), "Boards five inches wide");
+    EXPECT_EQ(take(roro_tn_fst("A 17 in screen", "en")), "A seventeen inches screen");
+}
+
+// A decimal with its thousands marked stays as written on the grammar route, as the
+// sentence route keeps it: read in pieces it lost its first thousands ("1,234.56" was
+// "twelve thirty four point five six", written back "46.56"). Money is still read.
+TEST(GrammarRoute, KeepsDecimalsWithThousandsMarkedAsTheSentenceRouteDoes) {
+    const char* const cases[] = {
+        "The balance is 1,234.56 after the transfer.",
+        "Opening balance: 12,345.67",
+        "Interest paid (2,254.54) last year.",
+        "A value of -1,500.25 was entered.",
+        "The account holds EUR 3,141.59 now.",
+        "Net worth 7,654,321.09 at year end.",
+        "Total 1,000.5 units were shipped.",
+    };
+    verbalith::tests::expectKeptOnEveryRoute(cases);
+    EXPECT_EQ(take(roro_tn_fst("It costs $1,234.56 now.", "en")),
+              "It costs one thousand two hundred and thirty four dollars fifty six cents now.");
+    EXPECT_EQ(take(roro_tn_fst("There were 1,234 people.", "en")), "There were one thousand two hundred and thirty four people.");
+}
+
+// A row of decimals that commas join, as a spreadsheet exports it, stays as written on
+// the grammar route as on the sentence route: the grammars read each decimal, and
+// "zero point zero zero,six point eight eight" came back "zero .0 zero,six .8 eight".
+TEST(GrammarRoute, KeepsRowsOfDecimalsJoinedByCommasAsWritten) {
+    const char* const cases[] = {
+        ",\"ktimetracker\",,,,6.88,8.70,6.88,9.83",
+        "\"kde\",,,,,0.00,0.00,6.88,9.83",
+        ",,,,,,,,0.00,,\"promo\"",
+        "values 1.5,2.5,3.5 here",
+        "Export gives \"a\",1.25,,2.50 per line.",
+        "Totals (4.5,6.25) are shown.",
+    };
+    verbalith::tests::expectKeptOnEveryRoute(cases);
+    // Decimals a comma and a blank apart are still read.
+    EXPECT_EQ(take(roro_tn_fst("Set 1.5, 2.5 and 3.5 apart.", "en")), "Set one point five, two point five and three point five apart.");
+}
+
+// Two small numbers a hyphen joins are said as the range reader says them on the
+// grammar route too, and come back; the grammars kept the hyphen between the words
+// ("ten-twenty"), which stayed words on the way back.
+TEST(GrammarRoute, SaysSmallNumbersAHyphenJoinsAsTheSentenceRouteDoes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Page 10-20 of the book", "Page ten - twenty of the book"},
+        {"Read pages 5-10 today.", "Read pages five - ten today."},
+        {"Tracks 3-7 are live.", "Tracks three - seven are live."},
+        {"Use values 100-200 here", "Use values one hundred - two hundred here"},
+        {"See (steps 4-6).", "See (steps four - six)."},
+    };
+    verbalith::tests::expectSaidOnBothRoutes(cases);
+    EXPECT_EQ(take(roro_normalize_sentence_lang("Page ten - twenty of the book", "en")), "Page 10 - 20 of the book");
+    EXPECT_EQ(take(roro_normalize_sentence_lang("See (steps four - six).", "en")), "See (steps 4 - 6).");
+    // Years and a leading zero keep their readings.
+    EXPECT_EQ(take(roro_tn_fst("From 1990-2000 on", "en")), take(roro_tn_normalize_sentence_lang("From 1990-2000 on", "en")));
+}
+
+// A street named by an ordinal comes back as it: "forty second" before "Street" was a
+// house number and a name ("40 second Street"). A count of seconds stays one.
+TEST(GrammarRoute, WritesStreetsNamedByOrdinalsBackAsOrdinals) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"He lives on 42nd Street.", "He lives on forty second Street."},
+        {"Take the train to 86th Street station.", "Take the train to eighty sixth Street station."},
+        {"Turn left on 21st Avenue.", "Turn left on twenty first Avenue."},
+        {"They met at 72nd Street and Broadway.", "They met at seventy second Street and Broadway."},
+        {"The bakery on 23rd Lane closed.", "The bakery on twenty third Lane closed."},
+        {"Our shop is at 12 42nd Street.", "Our shop is at twelve forty second Street."},
+    };
+    verbalith::tests::expectSaidOnBothRoutesAndBack(cases);
+    const std::pair<const char*, const char*> back[] = {
+        {"he lives on sixty fourth avenue", "he lives on 64th avenue"},
+        {"twelve forty second street", "12 42nd street"},
+        {"one forty two baker street", "142 baker street"},
+        {"wait a forty second delay", "wait a 40 second delay"},
+    };
+    for (const auto& [spoken, written] : back) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+}
+
+// A number in scientific notation is said on the grammar route as on the sentence route,
+// with a unit after it in the plural; the grammars said its letter ("one e-five").
+TEST(GrammarRoute, SaysScientificNotationAsTheSentenceRouteDoes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Use 1e-5 as tolerance.", "Use one times ten to the power of minus five as tolerance."},
+        {"Avogadro is 6.02e23 here.", "Avogadro is six point zero two times ten to the power of twenty three here."},
+        {"Set 2.5E-3 now", "Set two point five times ten to the power of minus three now"},
+        {"Enter (4.2e7) in the field.", "Enter (four point two times ten to the power of seven) in the field."},
+        {"Choose 3.3e-2, then 7.1e-4.",
+         "Choose three point three times ten to the power of minus two, then seven point one times ten to the power of minus four."},
+        {"Set -2.5e-3 as the offset.", "Set minus two point five times ten to the power of minus three as the offset."},
+        {"Mass 5.97e24 kg in total.", "Mass five point nine seven times ten to the power of twenty four kilograms in total."},
+        // No point or sign: letters and digits, as on the sentence route.
+        {"The limit is 1e10.", "The limit is one e ten."},
+    };
+    verbalith::tests::expectSaidOnBothRoutes(cases);
+}
+
 // A name whose letters run into digits stays as written on the grammar route, as the
 // sentence route keeps it, and comes back; a number with its unit or currency glued
 // after it is still read.

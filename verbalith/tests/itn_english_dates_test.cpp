@@ -100,7 +100,12 @@ TEST(ItnEnglishTime, WritesClockTimes) {
         {"seven", declines},
         {"thirty p m", declines},
         {"twenty five p m", declines},
-        // An hour of 0 or a count of minutes above 60 has no written time.
+        // Midnight's hour, as "00:00" is said.
+        {"zero o'clock", "00:00"},
+        {"zero oclock a m", "00:00 a.m."},
+        {"quarter past zero", "00:15"},
+        {"half past zero", "00:30"},
+        // An hour of 0 before "to" or a count of minutes above 60 has no written time.
         {"quarter to zero", declines},
         {"five to zero", declines},
         {"seventy to ten", declines},
@@ -122,6 +127,16 @@ TEST(ItnEnglishTime, WritesClockTimes) {
         {"four four", declines},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(time::parse(spoken), written) << spoken;
+}
+
+// Midnight said as the clock says it comes back as written.
+TEST(ItnEnglishTime, MidnightComesBack) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The job runs at 00:00 every night.", "The job runs at zero o'clock every night."},
+        {"Times from 00:00 to 06:00 are quiet.", "Times from zero o'clock to six o'clock are quiet."},
+        {"Reports close at 00:00 UTC.", "Reports close at zero o'clock UTC."},
+    };
+    verbalith::tests::expectSaidOnBothRoutesAndBack(cases);
 }
 
 TEST(ItnEnglishDates, WholeSpansAndSentences) {

@@ -274,6 +274,26 @@ TEST(TnEnglishContext, SaysNumbersListedByCommasApart) {
     tests::expectEachGives(roro_normalize_sentence_lang, back, "en");
 }
 
+// A call's arguments are such a list: read as one number they were "f(twelve)" and
+// "max(one thousand twenty)". A thousands group stays one number there too.
+TEST(TnEnglishContext, SaysTheNumbersACallTakesApart) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Call f(1,2) now", "Call f(one, two) now"},
+        {"hexagons (Point(0,0), Point(1,0), 5)", "hexagons (Point(zero, zero), Point(one, zero), five)"},
+        {"max(10,20) is 20", "max(ten, twenty) is twenty"},
+        {"Plot g(0,1) and h(2,3).", "Plot g(zero, one) and h(two, three)."},
+        {"The call atan2(1,1) returns", "The call atan two(one, one) returns"},
+        {"Set rgb(255,128,0) as colour.", "Set rgb(two hundred and fifty five, one hundred and twenty eight, zero) as colour."},
+        {"Pay f(1,000) now", "Pay f(one thousand) now"},
+    };
+    tests::expectSaidOnBothRoutes(cases);
+    const std::pair<const char*, const char*> back[] = {
+        {"Call f(one, two) now", "Call f(1, 2) now"},
+        {"max(ten, twenty) is twenty", "max(10, 20) is 20"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, back, "en");
+}
+
 // An amount keeps the sign written before it, and a currency written after the amount is
 // said as the one written before it; a plus before a measure or a decimal leaves their
 // readings whole ("-250€" was "-two hundred fifty euro", "+1200 m" "plus ... m").

@@ -6,6 +6,7 @@
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/itn/en/ordinal.hpp"
 #include "verbalith/itn/en/spoken_numbers.hpp"
 
 namespace verbalith::itn::en::house_number {
@@ -35,6 +36,13 @@ std::optional<std::pair<Int128, std::size_t>> group(const std::vector<std::strin
         if (digit && *digit >= 1 && *digit <= 9) return std::pair{*first + *digit, std::size_t{2}};
     }
     return std::pair{*first, std::size_t{1}};
+}
+
+// A tens word and an ordinal after it ("forty second"): the ordinal, "42nd".
+std::optional<std::string> ordinalStreet(std::string_view tensWord, std::string_view next) {
+    const std::optional<Int128> tens = cardinal::words_to_number(tensWord);
+    if (!tens || *tens < 20 || *tens >= 100 || *tens % 10 != 0) return std::nullopt;
+    return ordinal::parse(std::string(tensWord) + " " + std::string(next));
 }
 
 std::optional<std::string> houseDigits(const std::vector<std::string_view>& words, std::size_t end) {
@@ -72,10 +80,18 @@ std::optional<std::string> parse(std::string_view span) {
     }
     const std::size_t names = words.size() - numberEnd - 1;
     if (numberEnd == 0 || names == 0 || names > mostNames) return std::nullopt;
-    const std::optional<std::string> digits = houseDigits(words, numberEnd);
-    if (!digits) return std::nullopt;
     // The names keep the case they were written in.
     const std::vector<std::string_view> original = splitWords(trim(span));
+    // "forty second street" is 42nd Street: the ordinal names the street, and only the
+    // words before it are the house's number.
+    if (const std::optional<std::string> street = ordinalStreet(words[numberEnd - 1], words[numberEnd])) {
+        if (numberEnd == 1) return std::nullopt;
+        const std::optional<std::string> digits = houseDigits(words, numberEnd - 1);
+        if (!digits) return std::nullopt;
+        return *digits + " " + *street + " " + joinWords(original, numberEnd + 1, original.size());
+    }
+    const std::optional<std::string> digits = houseDigits(words, numberEnd);
+    if (!digits) return std::nullopt;
     return *digits + " " + joinWords(original, numberEnd, original.size());
 }
 
@@ -83,6 +99,11 @@ void join_streets(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>&
     for (std::size_t r = 0; r < runs.size(); ++r) {
         WholeRun& run = runs[r];
         const std::size_t limit = r + 1 < runs.size() ? runs[r + 1].begin : pretokens.size();
+        // A lone tens word before an ordinal is the street's own name, no house's number.
+        if (run.end == run.begin + 1 && run.end < limit &&
+            ordinalStreet(lowercase(pretokens[run.begin].text), lowercase(pretokens[run.end].text))) {
+            continue;
+        }
         for (std::size_t k = run.end; k < limit && k <= run.end + mostNames; ++k) {
             const std::string word = lowercase(pretokens[k].text);
             if (isNumberWord(word)) break;

@@ -144,15 +144,17 @@ std::optional<std::string> parse(std::string_view span) {
     }
     const bool marked = !period.empty() || !zone.empty();
 
+    // Midnight's hour counts here: "zero o'clock" is how "00:00" is said.
+    const auto hourOfTheDay = [](std::optional<std::int64_t> hour) { return hour && (*hour == 0 || isClockHour(*hour)); };
     for (const auto& [prefix, minute] : {std::pair<std::string_view, int>{"quarter past ", 15}, {"half past ", 30}}) {
         if (!startsWith(body, prefix)) continue;
         const std::optional<std::int64_t> hour = words_to_int64(body.substr(prefix.size()));
-        if (hour && isClockHour(*hour)) return format_time(*hour, minute, period, zone);
+        if (hourOfTheDay(hour)) return format_time(*hour, minute, period, zone);
     }
     for (const std::string_view ending : {" o'clock", " oclock"}) {
         if (!endsWith(body, ending)) continue;
         const std::optional<std::int64_t> hour = words_to_int64(stripAll(stripAll(body, " o'clock"), " oclock"));
-        if (hour && isClockHour(*hour)) return format_time(*hour, 0, period, zone);
+        if (hourOfTheDay(hour)) return format_time(*hour, 0, period, zone);
     }
     if (startsWith(body, "quarter to ")) {
         const std::optional<std::int64_t> hour = words_to_int64(body.substr(11));

@@ -192,6 +192,12 @@ bool isUnitKey(std::string_view word) {
 
 // Digits, with commas between them or a currency sign in front: the end of a written
 // number ("12", "1,500", "$5").
+// "GMT+1", "UTC-3", "UTC+5:30": a zone and its offset from it.
+bool isZoneOffset(std::string_view word) {
+    const std::string_view zone = word.substr(0, 3);
+    return word.size() > 4 && (zone == "UTC" || zone == "GMT") && (word[3] == '+' || word[3] == '-') && isDigit(word[4]);
+}
+
 bool endsInNumber(const Token& token) {
     return token.trail.empty() && !token.core.empty() && isDigit(token.core.back());
 }
@@ -651,6 +657,17 @@ private:
         if (list && (bracketed || std::count(core.begin(), core.end(), ',') > 1 || !beforeUnit())) {
             replace(t.coreBegin, t.coreEnd, *list);
             return;
+        }
+        // "f(1,2)", "Point(0,0),": a call's arguments are such a list too; read as one
+        // number they were "f(twelve)".
+        if (t.trail.starts_with(')') && isDigit(core.back())) {
+            const std::size_t open = core.find('(');
+            const std::optional<std::string> arguments =
+                open != std::string_view::npos && open > 0 ? numbersListedByCommas(core.substr(open + 1)) : std::nullopt;
+            if (arguments) {
+                replace(t.coreBegin + open + 1, t.coreEnd, *arguments);
+                return;
+            }
         }
         const Token* previous = i > 0 ? &tokens_[i - 1] : nullptr;
         const Token* next = at(i + 1);
@@ -1210,6 +1227,11 @@ private:
             return;
         }
         if (t.core != "in" || !t.trail.empty() || !next) return;
+        // "GMT+1 in winter": after a zone's offset it is a time of year, not inches.
+        if (i > 0 && isZoneOffset(tokens_[i - 1].core)) {
+            replacements_.push_back({t.begin, t.begin, "", true});
+            return;
+        }
         const std::string_view following = next->core;
         const Token* after = next->trail.empty() ? at(i + 2) : nullptr;
         const bool preposition = following.empty() ? false
