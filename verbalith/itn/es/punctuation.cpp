@@ -185,12 +185,14 @@ void keep_counted_points(const std::vector<Pretoken>& pretokens, std::vector<Who
     for (std::size_t k = 1; k < n; ++k) {
         const std::string w = word(k);
         if (w == "dos" && spaced(k) && spaced(k + 1) && word(k + 1) == "puntos" && !inAnyRun(runs, k + 1)) {
-            // "recta por dos puntos", "otros dos puntos": after a preposition or "otros" the
-            // words count points; no one dictates a colon there.
+            // "recta por dos puntos", "otros dos puntos": after a preposition, "otros" or a verb
+            // the words count points; no one dictates a colon there.
             static constexpr std::string_view before[] = {"por",   "de",    "entre", "con",  "sobre", "desde", "hasta", "sin",
                                                           "tras",  "a",     "otros", "otras", "ambos", "u",     "en",    "para"};
             const std::string previous = word(k - 1);
-            if (std::find(std::begin(before), std::end(before), previous) != std::end(before) && !inAnyRun(runs, k - 1)) {
+            // "deberá proporcionar dos puntos", "si se han seleccionado dos puntos": a verb's object.
+            const bool object = isInfinitive(previous) || (previous.size() >= 6 && (previous.ends_with("ado") || previous.ends_with("ido")));
+            if ((object || std::find(std::begin(before), std::end(before), previous) != std::end(before)) && !inAnyRun(runs, k - 1)) {
                 claim_run(runs, k - 1, k + 2);
                 k += 1;
                 continue;
