@@ -291,7 +291,16 @@ std::optional<RankedResult> cjkWindow(std::string_view span) {
     return run_chain(Chain, span);
 }
 
-constexpr TnLanguage spanish{"es", &wholeSpanOf<esTn>, &windowAfterNoSpacedDash<esTn>, tnScanner, &spanishText, &tn::read_around_placeables};
+// "-45,20 €", "-€15": a debit is said "menos" before its amount, which the money tagger
+// reads without the sign (it declines a signed one).
+std::optional<RankedResult> spanishWindow(std::string_view span) {
+    if (span.size() > 2 && span[0] == '-' && span[1] != ' ') {
+        if (std::optional<std::string> amount = tn::es::money::parse(span.substr(1))) return RankedResult{"menos " + *amount, 95};
+    }
+    return windowAfterNoSpacedDash<esTn>(span);
+}
+
+constexpr TnLanguage spanish{"es", &wholeSpanOf<esTn>, &spanishWindow, tnScanner, &spanishText, &tn::read_around_placeables};
 constexpr TnLanguage french{"fr", &wholeSpanOf<frTn>, &windowOf<frTnWindow>, tnScanner, &frenchText, &keptWordsAndFields};
 // Chinese and Japanese write numbers into the text without spaces: those the windows
 // did not hold alone are read after the scan. An English sentence keeps its digits, and
