@@ -56,6 +56,12 @@ constexpr LatinSignWord signs[] = {
 
 std::optional<std::int64_t> romanisedValue(std::span<const std::string_view> words);
 
+// The words a pass rebuilds its text from, a space between them.
+void addWord(std::string& out, std::string_view word) {
+    if (!out.empty()) out += ' ';
+    out += word;
+}
+
 // An ordinal as written-to-spoken says one written with a Devanagari ending ("3री" is
 // "teesri", "8वीं" "aathveen", "9वां" "nauvaan", "100वां" "ek sauvaan"), in digits with its
 // ending again; the word may close a clause (".", ","). `before` are the words in front of
@@ -246,10 +252,7 @@ std::optional<std::string> writeRanges(std::string_view text) {
     if (!afterSpace(text, "se ")) return std::nullopt;
     const std::vector<std::string_view> words = splitAtSpaces(text);
     std::string out;
-    const auto add = [&out](std::string_view word) {
-        if (!out.empty()) out += ' ';
-        out += word;
-    };
+    const auto add = [&out](std::string_view word) { addWord(out, word); };
     constexpr std::size_t longest = 12;
     std::size_t copied = 0;
     for (std::size_t at = 1; at + 1 < words.size(); ++at) {
@@ -295,10 +298,7 @@ std::optional<std::string> writeAmounts(std::string_view text) {
                                               {"pound", "pence", "penny", "\xc2\xa3"},    {"yen", "sen", "sen", "\xc2\xa5"}};
     const std::vector<std::string_view> words = splitAtSpaces(text);
     std::string out;
-    const auto add = [&out](std::string_view word) {
-        if (!out.empty()) out += ' ';
-        out += word;
-    };
+    const auto add = [&out](std::string_view word) { addWord(out, word); };
     std::size_t copied = 0;
     for (std::size_t at = 2; at + 2 < words.size(); ++at) {
         if (words[at] != "aur") continue;
@@ -350,10 +350,7 @@ std::optional<std::string> writeDigitGroups(std::string_view text) {
     };
     const std::vector<std::string_view> words = splitAtSpaces(text);
     std::string out;
-    const auto add = [&out](std::string_view word) {
-        if (!out.empty()) out += ' ';
-        out += word;
-    };
+    const auto add = [&out](std::string_view word) { addWord(out, word); };
     std::size_t copied = 0;
     bool changed = false;
     for (std::size_t at = 0; at < words.size(); ++at) {
