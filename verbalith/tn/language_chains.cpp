@@ -294,7 +294,10 @@ std::optional<RankedResult> cjkWindow(std::string_view span) {
 // "-45,20 €", "-€15": a debit is said "menos" before its amount, which the money tagger
 // reads without the sign (it declines a signed one).
 std::optional<RankedResult> spanishWindow(std::string_view span) {
-    if (span.size() > 2 && span[0] == '-' && span[1] != ' ') {
+    // Only an amount with its euro after it or a currency sign before it is asked for.
+    if (span.size() > 2 && span[0] == '-' &&
+        ((span[1] >= '0' && span[1] <= '9' && (span.ends_with("\xE2\x82\xAC") || span.ends_with("EUR"))) || span[1] == '$' ||
+         static_cast<unsigned char>(span[1]) >= 0xC2)) {
         if (std::optional<std::string> amount = tn::es::money::parse(span.substr(1))) return RankedResult{"menos " + *amount, 95};
     }
     return windowAfterNoSpacedDash<esTn>(span);
