@@ -341,13 +341,20 @@ std::optional<std::string> writeAmounts(std::string_view text) {
 // groups or more, one of three digits or more, as that side reads them. Nothing for a
 // text without one.
 std::optional<std::string> writeDigitGroups(std::string_view text) {
-    if (text.find(", ") == std::string_view::npos) return std::nullopt;
     const auto digitOf = [](std::string_view word) -> std::optional<char> {
         for (std::size_t d = 0; d < 10; ++d) {
             if (tn::hi::WORDS_0_TO_99()[d] == word) return static_cast<char>('0' + d);
         }
         return std::nullopt;
     };
+    // Most texts hold no digit word before a comma: they are not cut into words.
+    bool grouped = false;
+    for (std::size_t comma = text.find(", "); comma != std::string_view::npos && !grouped; comma = text.find(", ", comma + 2)) {
+        const std::size_t space = text.rfind(' ', comma);
+        const std::size_t start = space == std::string_view::npos ? 0 : space + 1;
+        grouped = start < comma && digitOf(text.substr(start, comma - start)).has_value();
+    }
+    if (!grouped) return std::nullopt;
     const std::vector<std::string_view> words = splitAtSpaces(text);
     std::string out;
     const auto add = [&out](std::string_view word) { addWord(out, word); };
