@@ -745,7 +745,7 @@ LanguageGrammars spanishGrammars() {
     spanish.measure = MeasureGrammar{&tn::es::measure::UNITS(), spanish.numberWords, spanishNumberWords(true), " un",
                                      &tn::es::digit_words(), " coma", " punto", "menos", false};
     spanish.spacedRanges = true;
-    spanish.money = MoneyGrammar{&tn::es::money::style(), spanish.numberWords, spanish.measure->wholeWords};
+    spanish.money = MoneyGrammar{&tn::es::money::style(), spanish.numberWords, spanish.measure->wholeWords, "menos"};
     spanish.numberSpeller = &tn::es::number_to_words;
     spanish.scoreWord = " a ";
     spanish.secondsWords = &tn::es::time::seconds_words;

@@ -97,7 +97,9 @@ Transducer writtenMoney(const MoneyGrammar& money) {
         forms.push_back(concat({erase(mark.symbol), unionOf({amount, scaled}), insert(mark.letter)}));
     }
     forms.push_back(concat({amount, unionOf({erase("\xE2\x82\xAC"), erase("EUR")}), insert("e")}));
-    return concat({insert("money { value: \""), optimize(unionOf(std::move(forms))), insert("\" }")});
+    Transducer any = optimize(unionOf(std::move(forms)));
+    if (!money.negative.empty()) any = concat({optional(accept("-")), any});
+    return concat({insert("money { value: \""), any, insert("\" }")});
 }
 
 Transducer spokenMoney(const MoneyGrammar& money) {
@@ -132,7 +134,8 @@ Transducer spokenMoney(const MoneyGrammar& money) {
     const std::string point(platform::unicode::trimmingTrailingAscii(style.point, " "));
     const Transducer scaled = concat({money.numberWords, optional(concat({cross(".", point), plus(rewrites(spelled))})),
                                       accept(" "), unionOf(std::move(words)), unionOf(std::move(currencies))});
-    return concat({erase(" tokens {  money { value: \""),
+    const Transducer sign = money.negative.empty() ? accept("") : optional(cross("-", " " + money.negative));
+    return concat({erase(" tokens {  money { value: \""), sign,
                    unionOf({concat({erase("a"), optimize(unionOf(std::move(amounts)))}), concat({erase("s"), optimize(scaled)})}),
                    erase("\"  }  } ")});
 }

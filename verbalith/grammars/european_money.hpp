@@ -18,6 +18,8 @@ struct MoneyGrammar {
     // differ (Spanish "veintiun").
     Transducer numberWords;
     std::optional<Transducer> masculineUnits;
+    // The word a debit's minus is said with ("-45,20 €"), or none where the sign is read apart.
+    std::string negative = {};
 };
 
 // `money { value: "..." }`: "€2,02", "2 EUR", "$1.50", "€ 2,5 millionen", with the

@@ -846,7 +846,9 @@ void spanishLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRu
     itn::es::time::join_bare_clocks(pretokens, runs);
     itn::es::measure::keep_ordinal_second(pretokens, runs);
     itn::es::cardinal::keep_english_once(pretokens, runs);
+    itn::es::cardinal::keep_rate_names(pretokens, runs);
     itn::es::punctuation::keep_phrase_nouns(pretokens, runs);
+    itn::es::punctuation::keep_counted_points(pretokens, runs, itn::es::cardinal::number_rules().isNumberWord);
     itn::es::fraction::keep_noun_means(pretokens, runs);
     // A decimal is read whole however many digits follow its "coma", as in German and French.
     itn::join_decimal_fractions(pretokens, runs, esGroups, defaultMaxSpanTokens);

@@ -70,5 +70,21 @@ TEST(ItnSpanishMoney, ComeBackFromTheirSpokenForm) {
     tests::expectBothRoutesComeBack(cases, true, "es");
 }
 
+// A debit said with "menos" is written "-€45,20", as a ledger does: the minus was written
+// on a bare number with the cents apart ("-45 euros con €0,20").
+TEST(ItnSpanishMoney, WritesADebitWithItsSign) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"saldo: menos cuarenta y cinco euros con veinte centimos", "saldo: -\xE2\x82\xAC" "45,20"},
+        {"quedan menos quince euros en la cuenta", "quedan -\xE2\x82\xAC" "15 en la cuenta"},
+        {"reembolso menos veinte d\xC3\xB3lares al cliente", "reembolso -$20 al cliente"},
+        {"la diferencia es menos setenta y cinco c\xC3\xA9ntimos", "la diferencia es -\xE2\x82\xAC" "0,75"},
+        {"menos dos mil trescientos euros con sesenta centimos", "-\xE2\x82\xAC" "2300,60"},
+        // A difference of two numbers and a bare signed number keep their readings.
+        {"veinte menos cinco euros", "20 - 5 euros"},
+        {"menos cinco grados", "-5 \xC2\xB0"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "es")), written) << spoken;
+}
+
 }  // namespace
 }  // namespace verbalith::itn::es

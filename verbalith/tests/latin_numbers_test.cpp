@@ -353,6 +353,13 @@ TEST(LatinNumbers, AreWrittenBackInDigits) {
         {"hi", "doosra अध्याय, chauthi बार", "2रा अध्याय, 4थी बार"},
         {"hi", "यह nauveen कक्षा, baarahvaan संस्करण", "यह 9वीं कक्षा, 12वां संस्करण"},
         {"hi", "pandrahven दिन हुआ.", "15वें दिन हुआ."},
+        // A telephone number said digit by digit in groups is written in its groups; a list of
+        // digits said one by one stays a list.
+        {"hi", "फ़ोन plus nau ek, nau aath saat chhah paanch, chaar teen do ek shunya पर करें", "फ़ोन +91 98765 43210 पर करें"},
+        {"hi", "सहायता ek aath shunya shunya, ek aath shunya, ek do teen chaar पर", "सहायता 1800 180 1234 पर"},
+        {"hi", "मोबाइल nau aath ek shunya shunya, ek do teen chaar paanch.", "मोबाइल 98100 12345."},
+        {"hi", "कार्यालय: shunya aath shunya, chaar paanch chhah saat, aath nau shunya ek, विभाग", "कार्यालय: 080 4567 8901, विभाग"},
+        {"hi", "क्रम ek, do, teen, chaar, paanch, chhah, saat", "क्रम 1, 2, 3, 4, 5, 6, 7"},
         // A month after its day is written with its Hindi name, as the dates are.
         {"hi", "तिथि ikattees disambar do hazaar chhabees है", "तिथि 31 दिसंबर 2026 है"},
         {"hi", "ek janvari do hazaar saat को", "1 जनवरी 2007 को"},

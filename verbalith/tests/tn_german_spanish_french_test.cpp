@@ -564,6 +564,20 @@ TEST(SpanishBothRoutes, ReadAnApostropheBetweenDigitsAsTheDecimalComma) {
     verbalith::tests::expectSaidOnBothRoutes(said, "es");
 }
 
+// A debit is said "menos" before its amount on both routes: the sentence route said the
+// number as a decimal and kept "€", the grammar route kept the hyphen on the words
+// ("-cuarenta y cinco euros"), which came back "-cuarenta y €5,20".
+TEST(SpanishBothRoutes, SayADebitWithItsMinus) {
+    const std::pair<const char*, const char*> said[] = {
+        {"Saldo negativo: -45,20 \xE2\x82\xAC", "Saldo negativo: menos cuarenta y cinco euros con veinte centimos"},
+        {"Quedan -\xE2\x82\xAC" "15 en la cuenta", "Quedan menos quince euros en la cuenta"},
+        {"Reembolso -$20 al cliente", "Reembolso menos veinte dolares al cliente"},
+        {"La diferencia es -0,75 \xE2\x82\xAC", "La diferencia es menos setenta y cinco centimos"},
+        {"P\xC3\xA9rdida de -1.200 \xE2\x82\xAC", "P\xC3\xA9rdida de menos mil doscientos euros"},
+    };
+    verbalith::tests::expectSaidOnBothRoutes(said, "es");
+}
+
 // A markup attribute with a quoted value and a path from the home folder through a folder
 // of digits stay whole on every route, as the sentence route kept them: the grammar route
 // said 'pin="siete"' and "kicad/seis coma cero".

@@ -273,9 +273,15 @@ bool opensWithSpacedDash(std::string_view span) {
     return span.size() > 1 && span[0] == '-' && span[1] == ' ';
 }
 
-template <const auto& Chain>
+// `Signed` reads a window that opens with a minus glued to what follows, before the chain.
+template <const auto& Chain, Tagger Signed = nullptr>
 std::optional<RankedResult> windowAfterNoSpacedDash(std::string_view span) {
-    if (opensWithSpacedDash(span)) return std::nullopt;
+    if (span.size() > 1 && span[0] == '-') {
+        if (span[1] == ' ') return std::nullopt;
+        if constexpr (Signed != nullptr) {
+            if (std::optional<std::string> said = Signed(span)) return RankedResult{std::move(*said), 95};
+        }
+    }
     return run_chain(Chain, span);
 }
 
@@ -291,7 +297,20 @@ std::optional<RankedResult> cjkWindow(std::string_view span) {
     return run_chain(Chain, span);
 }
 
-constexpr TnLanguage spanish{"es", &wholeSpanOf<esTn>, &windowAfterNoSpacedDash<esTn>, tnScanner, &spanishText, &tn::read_around_placeables};
+// "-45,20 €", "-€15": a debit is said "menos" before its amount, which the money tagger
+// reads without the sign (it declines a signed one). Only an amount with its euro after it
+// or a currency sign before it is asked for: most windows that open with a hyphen are
+// options and codes ("-e", "--gen-key").
+// Kept out of line: the window reader it is asked from runs for every window.
+[[gnu::noinline]] std::optional<std::string> spanishDebit(std::string_view span) {
+    const bool euroAfter = span[1] >= '0' && span[1] <= '9' && (span.ends_with("\xE2\x82\xAC") || span.ends_with("EUR"));
+    if (!euroAfter && span[1] != '$' && static_cast<unsigned char>(span[1]) < 0xC2) return std::nullopt;
+    std::optional<std::string> amount = tn::es::money::parse(span.substr(1));
+    if (!amount) return std::nullopt;
+    return "menos " + *amount;
+}
+
+constexpr TnLanguage spanish{"es", &wholeSpanOf<esTn>, &windowAfterNoSpacedDash<esTn, &spanishDebit>, tnScanner, &spanishText, &tn::read_around_placeables};
 constexpr TnLanguage french{"fr", &wholeSpanOf<frTn>, &windowOf<frTnWindow>, tnScanner, &frenchText, &keptWordsAndFields};
 // Chinese and Japanese write numbers into the text without spaces: those the windows
 // did not hold alone are read after the scan. An English sentence keeps its digits, and

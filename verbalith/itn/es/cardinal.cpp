@@ -298,6 +298,15 @@ std::optional<std::size_t> number_before_glued_mark(std::string_view window) {
     return std::nullopt;
 }
 
+void keep_rate_names(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    for (std::size_t k = 0; k + 2 < pretokens.size(); ++k) {
+        if (pretokens[k].text.size() != 5 || lowercase(pretokens[k].text) != "tanto") continue;
+        if (pretokens[k + 1].prefix.empty() || pretokens[k + 2].prefix.empty() || lowercase(pretokens[k + 1].text) != "por") continue;
+        const std::string base = lowercase(pretokens[k + 2].text);
+        if (base == "ciento" || base == "mil") claim_run(runs, k, k + 3);
+    }
+}
+
 void keep_english_once(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     const auto once = [&](std::size_t k) { return pretokens[k].text.size() == 4 && lowercase(pretokens[k].text) == "once"; };
     std::size_t k = 0;

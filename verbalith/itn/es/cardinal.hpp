@@ -69,4 +69,8 @@ const DigitSpeller& digit_speller();
 // neighbour, so that no window reads it alone.
 void keep_english_once(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
+// "el tanto por ciento", "el tanto por mil": the name of a rate per hundred or per thousand
+// holds no number; it is kept whole, so that no window reads "ciento" as 100.
+void keep_rate_names(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
 }  // namespace verbalith::itn::es::cardinal

@@ -281,6 +281,15 @@ std::optional<std::string> parse_subunit_only(std::string_view text) {
 }
 
 std::optional<std::string> parse_with_accents(std::string_view span) {
+    // "menos cuarenta y cinco euros con veinte centimos": a debit is written "-€45,20", as a
+    // ledger does; the minus of a bare number or of cents alone was written apart from them.
+    if (const std::string_view trimmed = trim(span); trimmed.size() > 6 && trimmed[0] == 'm' && trimmed.starts_with("menos ")) {
+        const std::string_view rest = trim(trimmed.substr(6));
+        if (rest.starts_with("menos ")) return std::nullopt;
+        std::optional<std::string> amount = parse_with_accents(rest);
+        if (amount && !amount->empty() && (amount->front() == '$' || static_cast<unsigned char>(amount->front()) >= 0x80)) return "-" + *amount;
+        return std::nullopt;
+    }
     return first_money_reading(span, {&twoAmounts, &scaleOfCurrency, &largeAmount, &centsNamed, &currencyBetween,
                                       &parse_con_amount, &parse_simple, &parse_cents_only, &parse_subunit_only});
 }

@@ -57,7 +57,10 @@ constexpr std::string_view determiners[] = {
     "tus",   "su",    "sus",    "nuestro", "nuestra", "cada", "ning\xC3\xBAn", "alg\xC3\xBAn", "otro", "otra",
     "cierto", "cierta", "mismo", "misma", "primer", "\xC3\xBAltimo", "buen", "del", "al", "en",
     "nuevo", "\xC3\xBAnico", "segundo", "tercer", "en\xC3\xA9simo", "mejor", "peor",
-    "qu\xC3\xA9"};  // "hasta qué punto"
+    "qu\xC3\xA9",  // "hasta qué punto"
+    // "el cuarto punto", "la segunda coma": an ordinal before the name counts the nouns.
+    "cuarto", "quinto", "sexto", "s\xC3\xA9ptimo", "octavo", "noveno", "d\xC3\xA9" "cimo", "primera", "segunda",
+    "tercera", "cuarta", "quinta", "\xC3\xBAltima"};
 
 }  // namespace
 
@@ -154,6 +157,72 @@ void keep_phrase_nouns(const std::vector<Pretoken>& pretokens, std::vector<Whole
             }
             k = end - 1;
             break;
+        }
+    }
+}
+
+namespace {
+
+bool inAnyRun(const std::vector<WholeRun>& runs, std::size_t k) {
+    return std::any_of(runs.begin(), runs.end(), [k](const WholeRun& run) { return run.begin <= k && k < run.end; });
+}
+
+// "Borrar punto", "Añadir coma": a label that opens with an infinitive names its object.
+bool isInfinitive(std::string_view word) {
+    static constexpr std::string_view nouns[] = {"ayer", "lugar", "hogar", "mujer", "taller", "placer", "militar", "popular",
+                                                 "similar", "regular", "particular", "familiar", "singular", "collar", "pilar",
+                                                 "titular", "car\xC3\xA1" "cter", "alrededor", "anterior", "interior", "exterior"};
+    if (word.size() < 5 || std::find(std::begin(nouns), std::end(nouns), word) != std::end(nouns)) return false;
+    return word.ends_with("ar") || word.ends_with("er") || word.ends_with("ir") || word.ends_with("\xC3\xADr");
+}
+
+}  // namespace
+
+void keep_counted_points(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs, bool (*isNumberWord)(std::string_view)) {
+    const std::size_t n = pretokens.size();
+    const auto word = [&](std::size_t k) { return lowercase(pretokens[k].text); };
+    const auto spaced = [&](std::size_t k) { return k < n && !pretokens[k].prefix.empty(); };
+    for (std::size_t k = 1; k < n; ++k) {
+        const std::string w = word(k);
+        if (w == "dos" && spaced(k) && spaced(k + 1) && word(k + 1) == "puntos" && !inAnyRun(runs, k + 1)) {
+            // "recta por dos puntos", "otros dos puntos": after a preposition, "otros" or a verb
+            // the words count points; no one dictates a colon there.
+            static constexpr std::string_view before[] = {"por",   "de",    "entre", "con",  "sobre", "desde", "hasta", "sin",
+                                                          "tras",  "a",     "otros", "otras", "ambos", "u",     "en",    "para"};
+            const std::string previous = word(k - 1);
+            // "deberá proporcionar dos puntos", "si se han seleccionado dos puntos": a verb's object.
+            const bool object = isInfinitive(previous) || (previous.size() >= 6 && (previous.ends_with("ado") || previous.ends_with("ido")));
+            if ((object || std::find(std::begin(before), std::end(before), previous) != std::end(before)) && !inAnyRun(runs, k - 1)) {
+                claim_run(runs, k - 1, k + 2);
+                k += 1;
+                continue;
+            }
+            // "dos puntos dados", "dos puntos cualesquiera": a participle or adjective that
+            // agrees with the plural.
+            if (k + 2 < n && spaced(k + 2) && !inAnyRun(runs, k + 2)) {
+                const std::string next = word(k + 2);
+                if ((next.size() >= 6 && (next.ends_with("ados") || next.ends_with("idos"))) || next == "cualesquiera") {
+                    claim_run(runs, k, k + 3);
+                    k += 2;
+                }
+            }
+            continue;
+        }
+        if (w != "punto" && w != "coma" && w != "gui\xC3\xB3n") continue;
+        if (inAnyRun(runs, k)) continue;
+        const std::string previous = word(k - 1);
+        const bool numberAfter = k + 1 < n && isNumberWord(word(k + 1));
+        // "y un punto": the article the number runs took for "treinta y un" is the noun's.
+        const bool article = spaced(k) && (previous == "un" || previous == "una") && !numberAfter;
+        const bool label = k == 1 && spaced(k) && isInfinitive(previous);
+        // "Puntos → Punto", "(punto)": a menu's item and a word glossed in brackets are names.
+        const bool menuItem = spaced(k) && (pretokens[k - 1].text == "\xE2\x86\x92" || pretokens[k - 1].text == ">") &&
+                              pretokens[k].text.front() != w.front();
+        const bool glossed = pretokens[k - 1].text == "(" && k + 1 < n && pretokens[k + 1].text == ")" && !spaced(k) && !spaced(k + 1);
+        if (glossed) {
+            claim_run(runs, k - 1, k + 2);
+        } else if (article || label || menuItem) {
+            claim_run(runs, k - 1, k + 1);
         }
     }
 }

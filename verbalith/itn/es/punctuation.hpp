@@ -40,4 +40,8 @@ std::span<const std::string_view> set_phrase_joiners();
 // brackets ("coma (,)") is the noun whole, and no word of it a mark of its own.
 void keep_phrase_nouns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
+// "recta por dos puntos", "dos puntos dados", "y un punto", "Borrar punto", "Puntos → Punto",
+// "(punto)": names of marks that the words around make nouns the look at one neighbour misses.
+void keep_counted_points(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs, bool (*isNumberWord)(std::string_view));
+
 }  // namespace verbalith::itn::es::punctuation

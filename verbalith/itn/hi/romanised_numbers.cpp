@@ -56,6 +56,12 @@ constexpr LatinSignWord signs[] = {
 
 std::optional<std::int64_t> romanisedValue(std::span<const std::string_view> words);
 
+// The words a pass rebuilds its text from, a space between them.
+void addWord(std::string& out, std::string_view word) {
+    if (!out.empty()) out += ' ';
+    out += word;
+}
+
 // An ordinal as written-to-spoken says one written with a Devanagari ending ("3री" is
 // "teesri", "8वीं" "aathveen", "9वां" "nauvaan", "100वां" "ek sauvaan"), in digits with its
 // ending again; the word may close a clause (".", ","). `before` are the words in front of
@@ -246,10 +252,7 @@ std::optional<std::string> writeRanges(std::string_view text) {
     if (!afterSpace(text, "se ")) return std::nullopt;
     const std::vector<std::string_view> words = splitAtSpaces(text);
     std::string out;
-    const auto add = [&out](std::string_view word) {
-        if (!out.empty()) out += ' ';
-        out += word;
-    };
+    const auto add = [&out](std::string_view word) { addWord(out, word); };
     constexpr std::size_t longest = 12;
     std::size_t copied = 0;
     for (std::size_t at = 1; at + 1 < words.size(); ++at) {
@@ -295,10 +298,7 @@ std::optional<std::string> writeAmounts(std::string_view text) {
                                               {"pound", "pence", "penny", "\xc2\xa3"},    {"yen", "sen", "sen", "\xc2\xa5"}};
     const std::vector<std::string_view> words = splitAtSpaces(text);
     std::string out;
-    const auto add = [&out](std::string_view word) {
-        if (!out.empty()) out += ' ';
-        out += word;
-    };
+    const auto add = [&out](std::string_view word) { addWord(out, word); };
     std::size_t copied = 0;
     for (std::size_t at = 2; at + 2 < words.size(); ++at) {
         if (words[at] != "aur") continue;
@@ -335,6 +335,77 @@ std::optional<std::string> writeAmounts(std::string_view text) {
     return out;
 }
 
+// A telephone number as written-to-spoken says one, digit by digit in groups ("plus nau ek,
+// nau aath saat chhah paanch, chaar teen do ek shunya"): written back in its groups of
+// digits ("+91 98765 43210"), not as a number for each word. Seven digits or more, in two
+// groups or more, one of three digits or more, as that side reads them. Nothing for a
+// text without one.
+std::optional<std::string> writeDigitGroups(std::string_view text) {
+    const auto digitOf = [](std::string_view word) -> std::optional<char> {
+        for (std::size_t d = 0; d < 10; ++d) {
+            if (tn::hi::WORDS_0_TO_99()[d] == word) return static_cast<char>('0' + d);
+        }
+        return std::nullopt;
+    };
+    // Most texts hold no digit word before a comma: they are not cut into words.
+    bool grouped = false;
+    for (std::size_t comma = text.find(", "); comma != std::string_view::npos && !grouped; comma = text.find(", ", comma + 2)) {
+        const std::size_t space = text.rfind(' ', comma);
+        const std::size_t start = space == std::string_view::npos ? 0 : space + 1;
+        grouped = start < comma && digitOf(text.substr(start, comma - start)).has_value();
+    }
+    if (!grouped) return std::nullopt;
+    const std::vector<std::string_view> words = splitAtSpaces(text);
+    std::string out;
+    const auto add = [&out](std::string_view word) { addWord(out, word); };
+    std::size_t copied = 0;
+    bool changed = false;
+    for (std::size_t at = 0; at < words.size(); ++at) {
+        const bool plus = words[at] == "plus";
+        std::size_t j = plus ? at + 1 : at;
+        std::vector<std::string> groups(1);
+        std::size_t digits = 0;
+        std::string_view tail;
+        while (j < words.size()) {
+            const std::string_view word = words[j];
+            if (const std::optional<char> d = digitOf(word)) {
+                groups.back() += *d;
+                ++digits;
+                ++j;
+                continue;
+            }
+            const std::size_t core = word.find_last_not_of(",.;:!?)");
+            const std::optional<char> d = core == std::string_view::npos ? std::nullopt : digitOf(word.substr(0, core + 1));
+            if (!d) break;
+            groups.back() += *d;
+            ++digits;
+            ++j;
+            tail = word.substr(core + 1);
+            // A comma between groups is the reading's pause; any other mark ends the number.
+            if (tail != "," || j >= words.size() || !digitOf(words[j]).has_value()) break;
+            tail = {};
+            groups.emplace_back();
+        }
+        if (groups.back().empty()) groups.pop_back();
+        // A list of digits said one by one ("ek, do, teen, ...") is no telephone number.
+        const std::size_t longest = std::max_element(groups.begin(), groups.end(), [](const std::string& a, const std::string& b) {
+                                        return a.size() < b.size();
+                                    })->size();
+        const auto single = std::count_if(groups.begin(), groups.end(), [](const std::string& g) { return g.size() == 1; });
+        if (digits < 7 || groups.size() < 2 || longest < 3 || single > 1) continue;
+        for (std::size_t k = copied; k < at; ++k) add(words[k]);
+        std::string number = plus ? "+" : "";
+        for (std::size_t g = 0; g < groups.size(); ++g) number += (g > 0 ? " " : "") + groups[g];
+        add(number + std::string(tail));
+        copied = j;
+        at = j - 1;
+        changed = true;
+    }
+    if (!changed) return std::nullopt;
+    for (std::size_t k = copied; k < words.size(); ++k) add(words[k]);
+    return out;
+}
+
 // Beside an English word a number word is the number, but for those spelled as English
 // words are ("do", "teen", "bees", "tees") or as German's article ("das").
 bool noEnglishWord(std::string_view word) {
@@ -357,6 +428,8 @@ std::string write_romanised_numbers(std::string_view text) {
     if (may_spell_address(text, tn::hi::electronic::words(), " at "))
         addressed = write_spelled_addresses(text, tn::hi::electronic::words(), " at ");
     std::string_view current = addressed ? std::string_view(*addressed) : text;
+    const std::optional<std::string> grouped = writeDigitGroups(current);
+    if (grouped) current = *grouped;
     const std::optional<std::string> times = writeTimes(current);
     if (times) current = *times;
     const std::optional<std::string> ranges = writeRanges(current);
