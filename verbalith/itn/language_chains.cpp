@@ -645,6 +645,7 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
                    &itn::en::punctuation::is_noun_after_attribute, nullptr, &itn::en::punctuation::attributed_names});
     // After the nouns the look around finds: "the third period?" keeps its ordinal.
     itn::en::punctuation::keep_names_before_marks(pretokens, runs);
+    itn::en::punctuation::keep_names_in_prose(pretokens, runs);
     // Last: an address's or a "C plus plus"'s words are no numbers or marks of the sentence.
     itn::en::word::join_doubled_plus(pretokens, runs);
     itn::en::electronic::join_web_addresses(pretokens, runs);

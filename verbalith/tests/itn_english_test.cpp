@@ -485,7 +485,7 @@ TEST(ItnWord, KeepsARootPathAndASpokenSlashApartFromTheWordBefore) {
         {"hit slash again and wait", "hit slash again and wait"},
         {"type the key slash once more", "type the key slash once more"},
         {"there is no leading slash on the names", "there is no leading slash on the names"},
-        {"a question mark or slash is treated as an operator", "a ? or slash is treated as an operator"},
+        {"a question mark or slash is treated as an operator", "a question mark or slash is treated as an operator"},
         // Inside a path the root folder's name is only a part of it.
         {"edit slash usr slash etc slash motd", "edit /usr/etc/motd"},
         {"the folder usr slash sbin holds it", "the folder usr/sbin holds it"},
@@ -821,6 +821,36 @@ TEST(ItnPunctuation, AMarkNameBeforeAWrittenMarkStaysAWord) {
         {"we are done period", "we are done ."},
         {"thanks comma see you", "thanks , see you"},
         {"the price is ten percent.", "the price is 10 %."},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, dictated, "en");
+}
+
+// Where no dictated mark can stand a mark's name is the noun: a name of two words after
+// a determiner, a prose mark's name after a preposition, as an option's value or before
+// a verb, and "period" before a small word in a text with capitals. Dictated at a
+// phrase's end, or in a text in small letters, it is still the mark.
+TEST(ItnPunctuation, AMarkNameWhereNoMarkCanStandStaysAWord) {
+    const char* const trips[] = {
+        "The snooze period can be changed in the settings.",
+        "Alarms are checked once per refresh period by the daemon.",
+        "Prices of period furniture rose sharply.",
+        "Choose how long the warranty period lasts.",
+        "No reminder is shown during period changes.",
+        "Show alarms due within period",
+        "-d, --delay period",
+        "Use a forward slash between the folders.",
+        "Type a back slash before the quote.",
+        "A question mark replaces unknown letters.",
+        "The date separator colon is set by the locale.",
+        "Fields are split by comma in this file.",
+    };
+    tests::expectBothRoutesComeBack(trips, true);
+    const std::pair<const char*, const char*> dictated[] = {
+        {"the snooze ends period then we leave", "the snooze ends . then we leave"},
+        {"We are done period", "We are done ."},
+        {"We are done period See you", "We are done . See you"},
+        {"is it done question mark", "is it done ?"},
+        {"hello comma how are you", "hello , how are you"},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, dictated, "en");
 }
