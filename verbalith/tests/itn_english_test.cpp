@@ -337,6 +337,25 @@ TEST(ItnWord, GluesTheSignOfAVariable) {
 
 // A session's labels in brackets ("(%i1)", said "percent i one") come back whole on both
 // routes: they came back "(% i 1)" and "(%i 1)".
+// A constant reference's "&", which the other side says "and" after the type, is
+// written glued to it again; "and" between other words stays.
+TEST(ItnWord, WritesTheSignOfAConstantReference) {
+    constexpr const char* cases[] = {
+        "void setTitle(const QString& title)", "const QDateTime& start,",
+        "bool load(const QUrl& url);",         "int count(const QStringList& names) const",
+        "const KAEvent& event",                "static QString format(const QLocale& locale, int n)",
+        "void render(const Page& page = Page());",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
+    const std::pair<const char*, const char*> spoken[] = {
+        {"the const and volatile qualifiers", "the const and volatile qualifiers"},
+        {"keep it const and simple", "keep it const and simple"},
+        {"a const value and a name", "a const value and a name"},
+        {"fill(QString and out)", "fill(QString and out)"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, spoken, "en");
+}
+
 TEST(ItnWord, SessionLabelsComeBackWhole) {
     constexpr const char* cases[] = {
         "(%i1) ratsimp (a);",        "(%o1) a",       "(%i12) expand (p);",         "(%o7) done",

@@ -764,6 +764,26 @@ std::string join_trailing_plus(std::string sentence) {
     return sentence;
 }
 
+std::string join_constant_references(std::string sentence) {
+    const auto identifierEnd = [&](std::size_t k) {
+        if (k >= sentence.size() || !(std::isalpha(static_cast<unsigned char>(sentence[k])) != 0 || sentence[k] == '_')) return k;
+        while (k < sentence.size() && (isNameChar(sentence[k]) || sentence[k] == '_' || sentence[k] == ':')) ++k;
+        return k;
+    };
+    for (std::size_t at = sentence.find("const "); at != std::string::npos; at = sentence.find("const ", at + 1)) {
+        if (at > 0 && (isNameChar(sentence[at - 1]) || sentence[at - 1] == '_')) continue;
+        const std::size_t type = at + 6, typeEnd = identifierEnd(type);
+        if (typeEnd == type || sentence.compare(typeEnd, 5, " and ") != 0) continue;
+        const std::size_t name = typeEnd + 5, nameEnd = identifierEnd(name);
+        // The parameter's name ends it: the list's comma or bracket, a default, the end.
+        const bool ends = nameEnd == sentence.size() || std::string_view(",);").find(sentence[nameEnd]) != std::string_view::npos ||
+                          sentence.compare(nameEnd, 2, " =") == 0;
+        if (nameEnd == name || !ends) continue;
+        sentence.replace(typeEnd, 5, "& ");
+    }
+    return sentence;
+}
+
 std::string join_session_labels(std::string sentence) {
     for (std::size_t at = sentence.find("(%"); at != std::string::npos; at = sentence.find("(%", at + 1)) {
         std::size_t k = at + 2;

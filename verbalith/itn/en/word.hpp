@@ -68,6 +68,11 @@ std::string join_complex_numbers(std::string sentence);
 // stays.
 std::string join_trailing_plus(std::string sentence);
 
+// "const QString and name": a constant reference's type, whose "&" the other side says
+// "and", is written with its sign again ("const QString& name"), as a parameter's type.
+// Only after "const" and between two names; "and" in prose stays.
+std::string join_constant_references(std::string sentence);
+
 // A spreadsheet formula's sign said before its function ("equals SUM(A1:A10)") is
 // glued to it again, as a formula is typed: "=SUM(A1:A10)". Between two terms ("x = MAX(a)")
 // the sign keeps its spaces.
