@@ -356,6 +356,27 @@ TEST(ItnWord, WritesTheSignOfAConstantReference) {
     tests::expectEachGives(roro_normalize_sentence_lang, spoken, "en");
 }
 
+// A chord written without its signs keeps its function key's number, and a name of
+// letters and digits the small letter the other side says apart from them; the article
+// "a" and a letter before another word's letters stay apart.
+TEST(ItnWord, GluesTheLetterOrKeyNumberAfterAName) {
+    constexpr const char* cases[] = {
+        "Press CtrlAltF2 to reach the console.", "Hold ShiftF10 to open the menu.",
+        "The AltF4 chord closes the window.",    "The K3b project window shows the tracks.",
+        "Burn it with K3b's copy dialog.",       "Open the J2k file in the viewer.",
+        "The K9s dashboard lists the pods.",     "Files made with X11b keep their names.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
+    const std::pair<const char*, const char*> spoken[] = {
+        {"it runs on the N three a board", "it runs on the N3 a board"},
+        {"press Ctrl F three", "press Ctrl F3"},
+        {"the GiraffeF two model", "the GiraffeF 2 model"},
+        {"page three b of the form", "page 3 b of the form"},
+        {"the K three bus", "the K3 bus"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, spoken, "en");
+}
+
 TEST(ItnWord, SessionLabelsComeBackWhole) {
     constexpr const char* cases[] = {
         "(%i1) ratsimp (a);",        "(%o1) a",       "(%i12) expand (p);",         "(%o7) done",
