@@ -1,5 +1,6 @@
 #include "verbalith/itn/en/measure.hpp"
 
+#include <cctype>
 #include <unordered_map>
 #include <vector>
 
@@ -204,6 +205,17 @@ std::optional<std::string> parse(std::string_view span) {
     const auto general = parse_number_and_unit(text);
     if (!general) return std::nullopt;
     return general->first + " " + general->second;
+}
+
+std::string write_genitives_of_hours(std::string written) {
+    for (std::size_t at = written.find(" h'"); at != std::string::npos; at = written.find(" h'", at + 1)) {
+        if (at == 0 || written[at - 1] < '0' || written[at - 1] > '9') continue;
+        const bool singular = at + 3 < written.size() && written[at + 3] == 's';
+        const std::size_t end = at + (singular ? 4 : 3);
+        if (end < written.size() && std::isalnum(static_cast<unsigned char>(written[end])) != 0) continue;
+        written.replace(at + 1, 1, singular ? "hour" : "hours");
+    }
+    return written;
 }
 
 }  // namespace verbalith::itn::en::measure

@@ -292,8 +292,9 @@ void keep_names_before_marks(const std::vector<Pretoken>& pretokens, std::vector
 }
 
 void keep_names_in_prose(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
-    // The marks prose names as things; not those that join a name's or a path's words.
-    static constexpr std::string_view nouns[] = {"period", "comma", "colon", "semicolon", "hyphen", "ellipsis", "asterisk"};
+    // The marks prose names as things; not those that join a name's or a path's words,
+    // nor the asterisk, which the other side says for a "*" alone ("search for *").
+    static constexpr std::string_view nouns[] = {"period", "comma", "colon", "semicolon", "hyphen", "ellipsis"};
     static constexpr std::string_view prepositions[] = {"of",      "in",     "on",    "at",         "within", "during", "for",
                                                         "by",      "with",   "without", "after",    "before", "over",   "into",
                                                         "from",    "between", "under", "until",     "throughout", "across"};

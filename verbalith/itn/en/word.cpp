@@ -805,13 +805,18 @@ std::string join_letter_after_digits(std::string sentence) {
     const auto small = [&](std::size_t k) { return k < sentence.size() && sentence[k] >= 'a' && sentence[k] <= 'z'; };
     for (std::size_t at = sentence.find(' '); at != std::string::npos; at = sentence.find(' ', at + 1)) {
         if (at == 0 || !std::isdigit(static_cast<unsigned char>(sentence[at - 1])) || !small(at + 1) || sentence[at + 1] == 'a') continue;
-        if (at + 2 < sentence.size() && isNameChar(sentence[at + 2])) continue;
+        // The letter ends the word: not a compound's first part ("N520 e-book").
+        if (at + 2 < sentence.size() && sentence[at + 2] != ' ' && std::string_view(",;:!?)'\"").find(sentence[at + 2]) == std::string_view::npos &&
+            !(sentence[at + 2] == '.' && (at + 3 == sentence.size() || sentence[at + 3] == ' '))) {
+            continue;
+        }
         // Before the space: letters, then the digits.
         std::size_t digits = at;
         while (digits > 0 && std::isdigit(static_cast<unsigned char>(sentence[digits - 1])) != 0) --digits;
         std::size_t letters = digits;
         while (letters > 0 && std::isalpha(static_cast<unsigned char>(sentence[letters - 1])) != 0) --letters;
-        if (letters == digits || (letters > 0 && (isNameChar(sentence[letters - 1]) || sentence[letters - 1] == '_'))) continue;
+        // A word of its own ("%SYM1 b" is a placeholder's).
+        if (letters == digits || (letters > 0 && std::string_view(" (\"'").find(sentence[letters - 1]) == std::string_view::npos)) continue;
         sentence.erase(at, 1);
     }
     return sentence;
