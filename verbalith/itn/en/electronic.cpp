@@ -339,9 +339,9 @@ std::optional<std::string> parse_whole_address(std::string_view span) {
     words.companyWords = companyWords;
     // No spoken address holds a bracket: one opens the address after the words before it
     // ("Haugh two (jfh at ...").
-    if (span.find_first_of("()[]{}") != std::string_view::npos || spellsAtInCapitals(span) || articleAfterAt(span)) return std::nullopt;
+    if (span.find_first_of("()[]{}") != std::string_view::npos || spellsAtInCapitals(span)) return std::nullopt;
     if (std::optional<std::string> address = lone_address(span, words, &parse)) {
-        if (articleBeforeDot(span, *address)) return std::nullopt;
+        if (articleBeforeDot(span, *address) || (address->find('@') != std::string::npos && articleAfterAt(span))) return std::nullopt;
         return address;
     }
     // A web address may end in its own slash ("h t t p colon slash slash alpha dot org

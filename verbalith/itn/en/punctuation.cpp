@@ -317,17 +317,22 @@ void keep_names_in_prose(const std::vector<Pretoken>& pretokens, std::vector<Who
         }
         return *cased;
     };
+    // Most words are neither a name's first word after a determiner nor a noun: compared
+    // as written, with no lower-cased copy.
+    const auto amongAsWritten = [](std::span<const std::string_view> words, std::string_view word) {
+        return std::any_of(words.begin(), words.end(), [word](std::string_view w) { return equalsIgnoringAsciiCase(w, word); });
+    };
     addKeptRuns(runs, [&](const auto& keep) {
         for (std::size_t k = 1; k < pretokens.size(); ++k) {
             const std::string& text = pretokens[k].text;
             if (text.size() < 4 || text.size() > 11 || !spaced(k)) continue;
-            const std::string word = asciiLowercase(text);
-            const std::string previous = asciiLowercase(pretokens[k - 1].text);
-            if (among(determiners, previous) && nameAt(pretokens, k) == 2) {
+            if (amongAsWritten(determiners, pretokens[k - 1].text) && nameAt(pretokens, k) == 2) {
                 keep(k - 1, k + 2);
                 continue;
             }
-            if (!among(nouns, word)) continue;
+            if (!amongAsWritten(nouns, text)) continue;
+            const std::string word = asciiLowercase(text);
+            const std::string previous = asciiLowercase(pretokens[k - 1].text);
             const bool option = previous.size() > 1 && previous.front() == '-' && previous.back() != '-';
             const bool beforeVerb = spaced(k + 1) && among(verbs, asciiLowercase(pretokens[k + 1].text));
             const bool beforeSmallWord = word == "period" && spaced(k + 1) && small(k + 1) && isCased();
