@@ -208,8 +208,11 @@ std::optional<std::string> parse(std::string_view span) {
 }
 
 std::string write_genitives_of_hours(std::string written) {
-    for (std::size_t at = written.find(" h'"); at != std::string::npos; at = written.find(" h'", at + 1)) {
-        if (at == 0 || written[at - 1] < '0' || written[at - 1] > '9') continue;
+    // Found by the apostrophe, rarer than a space.
+    for (std::size_t mark = written.find('\''); mark != std::string::npos; mark = written.find('\'', mark + 1)) {
+        if (mark < 3 || written[mark - 1] != 'h' || written[mark - 2] != ' ') continue;
+        const std::size_t at = mark - 2;
+        if (written[at - 1] < '0' || written[at - 1] > '9') continue;
         const bool singular = at + 3 < written.size() && written[at + 3] == 's';
         const std::size_t end = at + (singular ? 4 : 3);
         if (end < written.size() && std::isalnum(static_cast<unsigned char>(written[end])) != 0) continue;

@@ -326,7 +326,11 @@ void keep_names_in_prose(const std::vector<Pretoken>& pretokens, std::vector<Who
         for (std::size_t k = 1; k < pretokens.size(); ++k) {
             const std::string& text = pretokens[k].text;
             if (text.size() < 4 || text.size() > 11 || !spaced(k)) continue;
-            if (amongAsWritten(determiners, pretokens[k - 1].text) && nameAt(pretokens, k) == 2) {
+            // The first letters of the two-word names and of the nouns.
+            const char first = static_cast<char>(text.front() | 0x20);
+            const bool twoWordName = std::string_view("eqocrldsfba").find(first) != std::string_view::npos;
+            if (!twoWordName && std::string_view("pcshe").find(first) == std::string_view::npos) continue;
+            if (twoWordName && amongAsWritten(determiners, pretokens[k - 1].text) && nameAt(pretokens, k) == 2) {
                 keep(k - 1, k + 2);
                 continue;
             }
