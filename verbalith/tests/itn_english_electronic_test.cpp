@@ -231,6 +231,25 @@ TEST(ItnEnglishElectronic, AnAtSpelledInCapitalsStaysAWord) {
     for (const auto& [spoken, written] : read) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
 }
 
+// An article and a word after "at" are prose's: no host is said so, and the file's
+// name after them is read alone. Spelled letters after "at" still make an address.
+TEST(ItnEnglishElectronic, AnArticleAfterAtJoinsNoAddress) {
+    const char* const cases[] = {
+        "The file is kept at a shared-folder.txt path.",
+        "Point the browser at an index-page.html file.",
+        "Look at a backup-list.txt file now.",
+        "It stops at a short-name.conf entry.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
+    const std::pair<const char*, const char*> read[] = {
+        {"write to jane at example dot org", "write to jane@example.org"},
+        {"write to a at example dot com", "write to a@example.com"},
+        {"mail abc at a b c dot com", "mail abc@abc.com"},
+        {"using the package at packages dot example dot org address", "using the package@packages.example.org address"},
+    };
+    for (const auto& [spoken, written] : read) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+}
+
 TEST(ItnEnglishElectronic, Sentences) {
     EXPECT_EQ(take(roro_normalize_sentence("alpha dot beta is great")), "alpha.beta is great");
     EXPECT_EQ(take(roro_normalize("w w w dot alpha dot org")), "www.alpha.org");

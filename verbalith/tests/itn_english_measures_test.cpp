@@ -177,6 +177,23 @@ TEST(ItnEnglishWord, WritesLettersWithNumbersAndTrailingMarks) {
     for (const auto& [spoken, written] : cases) EXPECT_EQ(word::parse(spoken), written) << spoken;
 }
 
+// A genitive of time ("24 hours' alarms", "1 hour's sleep") takes an apostrophe no
+// symbol takes: it comes back as the word; hours as a measure stay "h".
+TEST(ItnEnglishMeasure, AGenitiveOfHoursStaysAWord) {
+    constexpr const char* cases[] = {
+        "Show the next 12 hours' events.", "They gave us 48 hours' notice.",
+        "She got 1 hour's sleep.",         "Wait for 2 hours' time at most.",
+        "Keep 7 days' worth of logs.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
+    const std::pair<const char*, const char*> spoken[] = {
+        {"it takes twenty four hours", "it takes 24 h"},
+        {"it took two hours' drive", "it took 2 hours' drive"},
+        {"the 2 h'x field", "the 2 h'x field"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, spoken, "en");
+}
+
 TEST(ItnEnglishMeasure, WholeSpansAndSentences) {
     EXPECT_EQ(take(roro_normalize("sixty kilometers per hour")), "60 km/h");
     EXPECT_EQ(take(roro_normalize("three quarters")), "3/4");

@@ -337,6 +337,46 @@ TEST(ItnWord, GluesTheSignOfAVariable) {
 
 // A session's labels in brackets ("(%i1)", said "percent i one") come back whole on both
 // routes: they came back "(% i 1)" and "(%i 1)".
+// A constant reference's "&", which the other side says "and" after the type, is
+// written glued to it again; "and" between other words stays.
+TEST(ItnWord, WritesTheSignOfAConstantReference) {
+    constexpr const char* cases[] = {
+        "void setTitle(const QString& title)", "const QDateTime& start,",
+        "bool load(const QUrl& url);",         "int count(const QStringList& names) const",
+        "const KAEvent& event",                "static QString format(const QLocale& locale, int n)",
+        "void render(const Page& page = Page());",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
+    const std::pair<const char*, const char*> spoken[] = {
+        {"the const and volatile qualifiers", "the const and volatile qualifiers"},
+        {"keep it const and simple", "keep it const and simple"},
+        {"a const value and a name", "a const value and a name"},
+        {"fill(QString and out)", "fill(QString and out)"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, spoken, "en");
+}
+
+// A chord written without its signs keeps its function key's number, and a name of
+// letters and digits the small letter the other side says apart from them; the article
+// "a" and a letter before another word's letters stay apart.
+TEST(ItnWord, GluesTheLetterOrKeyNumberAfterAName) {
+    constexpr const char* cases[] = {
+        "Press CtrlAltF2 to reach the console.", "Hold ShiftF10 to open the menu.",
+        "The AltF4 chord closes the window.",    "The K3b project window shows the tracks.",
+        "Burn it with K3b's copy dialog.",       "Open the J2k file in the viewer.",
+        "The K9s dashboard lists the pods.",     "Files made with X11b keep their names.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
+    const std::pair<const char*, const char*> spoken[] = {
+        {"it runs on the N three a board", "it runs on the N3 a board"},
+        {"press Ctrl F three", "press Ctrl F3"},
+        {"the GiraffeF two model", "the GiraffeF 2 model"},
+        {"page three b of the form", "page 3 b of the form"},
+        {"the K three bus", "the K3 bus"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, spoken, "en");
+}
+
 TEST(ItnWord, SessionLabelsComeBackWhole) {
     constexpr const char* cases[] = {
         "(%i1) ratsimp (a);",        "(%o1) a",       "(%i12) expand (p);",         "(%o7) done",
@@ -485,7 +525,7 @@ TEST(ItnWord, KeepsARootPathAndASpokenSlashApartFromTheWordBefore) {
         {"hit slash again and wait", "hit slash again and wait"},
         {"type the key slash once more", "type the key slash once more"},
         {"there is no leading slash on the names", "there is no leading slash on the names"},
-        {"a question mark or slash is treated as an operator", "a ? or slash is treated as an operator"},
+        {"a question mark or slash is treated as an operator", "a question mark or slash is treated as an operator"},
         // Inside a path the root folder's name is only a part of it.
         {"edit slash usr slash etc slash motd", "edit /usr/etc/motd"},
         {"the folder usr slash sbin holds it", "the folder usr/sbin holds it"},
@@ -821,6 +861,36 @@ TEST(ItnPunctuation, AMarkNameBeforeAWrittenMarkStaysAWord) {
         {"we are done period", "we are done ."},
         {"thanks comma see you", "thanks , see you"},
         {"the price is ten percent.", "the price is 10 %."},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, dictated, "en");
+}
+
+// Where no dictated mark can stand a mark's name is the noun: a name of two words after
+// a determiner, a prose mark's name after a preposition, as an option's value or before
+// a verb, and "period" before a small word in a text with capitals. Dictated at a
+// phrase's end, or in a text in small letters, it is still the mark.
+TEST(ItnPunctuation, AMarkNameWhereNoMarkCanStandStaysAWord) {
+    const char* const trips[] = {
+        "The snooze period can be changed in the settings.",
+        "Alarms are checked once per refresh period by the daemon.",
+        "Prices of period furniture rose sharply.",
+        "Choose how long the warranty period lasts.",
+        "No reminder is shown during period changes.",
+        "Show alarms due within period",
+        "-d, --delay period",
+        "Use a forward slash between the folders.",
+        "Type a back slash before the quote.",
+        "A question mark replaces unknown letters.",
+        "The date separator colon is set by the locale.",
+        "Fields are split by comma in this file.",
+    };
+    tests::expectBothRoutesComeBack(trips, true);
+    const std::pair<const char*, const char*> dictated[] = {
+        {"the snooze ends period then we leave", "the snooze ends . then we leave"},
+        {"We are done period", "We are done ."},
+        {"We are done period See you", "We are done . See you"},
+        {"is it done question mark", "is it done ?"},
+        {"hello comma how are you", "hello , how are you"},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, dictated, "en");
 }

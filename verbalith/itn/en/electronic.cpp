@@ -274,6 +274,19 @@ bool articleBeforeDot(std::string_view span, std::string_view address) {
     return ending.size() > longestPlainEnding && !GTLD().count(ending) && !CCTLD().count(ending) && !EXT_UPPER().count(ending);
 }
 
+// "kept at a shared dash folder dot txt": an article and a word after "at" are prose's
+// ("at a shared-folder.txt path"); no host is said so, while a spelled host's lone
+// letters come one by one ("at a b c dot com").
+bool articleAfterAt(std::string_view span) {
+    const std::vector<std::string_view> words = splitWords(span);
+    for (std::size_t i = 0; i + 2 < words.size(); ++i) {
+        if (!equalsIgnoringAsciiCase(words[i], "at") || !(equalsIgnoringAsciiCase(words[i + 1], "a") || equalsIgnoringAsciiCase(words[i + 1], "an"))) continue;
+        const std::string next = asciiLowercase(words[i + 2]);
+        if (next.size() >= 2 && lettersOnly(next) && !hostSymbol(next) && !pathSymbol(next)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string parse_domain_part_with_case(std::string_view text) {
@@ -328,7 +341,7 @@ std::optional<std::string> parse_whole_address(std::string_view span) {
     // ("Haugh two (jfh at ...").
     if (span.find_first_of("()[]{}") != std::string_view::npos || spellsAtInCapitals(span)) return std::nullopt;
     if (std::optional<std::string> address = lone_address(span, words, &parse)) {
-        if (articleBeforeDot(span, *address)) return std::nullopt;
+        if (articleBeforeDot(span, *address) || (address->find('@') != std::string::npos && articleAfterAt(span))) return std::nullopt;
         return address;
     }
     // A web address may end in its own slash ("h t t p colon slash slash alpha dot org

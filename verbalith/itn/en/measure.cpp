@@ -1,5 +1,6 @@
 #include "verbalith/itn/en/measure.hpp"
 
+#include <cctype>
 #include <unordered_map>
 #include <vector>
 
@@ -204,6 +205,20 @@ std::optional<std::string> parse(std::string_view span) {
     const auto general = parse_number_and_unit(text);
     if (!general) return std::nullopt;
     return general->first + " " + general->second;
+}
+
+std::string write_genitives_of_hours(std::string written) {
+    // Found by the apostrophe, rarer than a space.
+    for (std::size_t mark = written.find('\''); mark != std::string::npos; mark = written.find('\'', mark + 1)) {
+        if (mark < 3 || written[mark - 1] != 'h' || written[mark - 2] != ' ') continue;
+        const std::size_t at = mark - 2;
+        if (written[at - 1] < '0' || written[at - 1] > '9') continue;
+        const bool singular = at + 3 < written.size() && written[at + 3] == 's';
+        const std::size_t end = at + (singular ? 4 : 3);
+        if (end < written.size() && std::isalnum(static_cast<unsigned char>(written[end])) != 0) continue;
+        written.replace(at + 1, 1, singular ? "hour" : "hours");
+    }
+    return written;
 }
 
 }  // namespace verbalith::itn::en::measure

@@ -25,4 +25,9 @@ std::optional<std::pair<std::string, std::string>> parse_number_and_unit(std::st
 
 std::optional<std::string> parse(std::string_view span);
 
+// "24 h' alarms", "1 h's sleep": a genitive of time is no measure, and its apostrophe,
+// which a symbol never takes, says so; the unit is written as the word again ("24
+// hours' alarms", "1 hour's sleep").
+std::string write_genitives_of_hours(std::string written);
+
 }  // namespace verbalith::itn::en::measure

@@ -1,6 +1,7 @@
 #include "verbalith/itn/en/punctuation.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/en/spoken_numbers.hpp"
@@ -52,13 +53,15 @@ void addKeptRuns(std::vector<WholeRun>& runs, Find find) {
         std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });
 }
 
+// The words after which a mark's name is a thing named ("a period", "the first comma").
+constexpr std::string_view determiners[] = {
+    "a",     "an",    "the",   "this",  "that",    "these", "those", "my",    "your", "his",  "her",
+    "its",   "our",   "their", "each",  "every",   "no",    "any",   "some",  "one",  "another",
+    "long",  "short", "whole", "same",  "first",   "last",  "next",  "little", "big", "small"};
+
 }  // namespace
 
 bool is_noun_after(std::string_view previous, std::string_view word) {
-    static constexpr std::string_view determiners[] = {
-        "a",     "an",    "the",   "this",  "that",    "these", "those", "my",    "your", "his",  "her",
-        "its",   "our",   "their", "each",  "every",   "no",    "any",   "some",  "one",  "another",
-        "long",  "short", "whole", "same",  "first",   "last",  "next",  "little", "big", "small"};
     // "a second", "a third": a moment or a part, never the ordinal "a 2nd".
     static constexpr std::string_view partsAfterArticle[] = {"second", "third",  "fourth", "fifth",
                                                              "sixth",  "eighth", "ninth",  "tenth"};
@@ -284,6 +287,61 @@ void keep_names_before_marks(const std::vector<Pretoken>& pretokens, std::vector
             if (!next.prefix.empty() || std::find(std::begin(marks), std::end(marks), next.text) == std::end(marks)) continue;
             if (std::find(std::begin(nouns), std::end(nouns), asciiLowercase(pretokens[k].text)) == std::end(nouns)) continue;
             keep(k, k + 2);
+        }
+    });
+}
+
+void keep_names_in_prose(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    // The marks prose names as things; not those that join a name's or a path's words,
+    // nor the asterisk, which the other side says for a "*" alone ("search for *").
+    static constexpr std::string_view nouns[] = {"period", "comma", "colon", "semicolon", "hyphen", "ellipsis"};
+    static constexpr std::string_view prepositions[] = {"of",      "in",     "on",    "at",         "within", "during", "for",
+                                                        "by",      "with",   "without", "after",    "before", "over",   "into",
+                                                        "from",    "between", "under", "until",     "throughout", "across"};
+    static constexpr std::string_view verbs[] = {"is",   "are",   "was",   "were",   "has",    "have", "had",   "can",
+                                                 "cannot", "could", "may", "might",  "must",   "shall", "should", "will",
+                                                 "would", "does",  "did"};
+    const auto among = [](std::span<const std::string_view> words, std::string_view word) {
+        return std::find(words.begin(), words.end(), word) != words.end();
+    };
+    const auto spaced = [&](std::size_t j) { return j < pretokens.size() && !pretokens[j].prefix.empty(); };
+    const auto small = [&](std::size_t j) { return pretokens[j].text.front() >= 'a' && pretokens[j].text.front() <= 'z'; };
+    // Written with capitals: the text's first letter is one.
+    std::optional<bool> cased;
+    const auto isCased = [&] {
+        if (!cased) {
+            const auto letter = std::find_if(pretokens.begin(), pretokens.end(), [](const Pretoken& p) {
+                return std::isalpha(static_cast<unsigned char>(p.text.front())) != 0;
+            });
+            cased = letter != pretokens.end() && isCapital(letter->text.front());
+        }
+        return *cased;
+    };
+    // Most words are neither a name's first word after a determiner nor a noun: compared
+    // as written, with no lower-cased copy.
+    const auto amongAsWritten = [](std::span<const std::string_view> words, std::string_view word) {
+        return std::any_of(words.begin(), words.end(), [word](std::string_view w) { return equalsIgnoringAsciiCase(w, word); });
+    };
+    addKeptRuns(runs, [&](const auto& keep) {
+        for (std::size_t k = 1; k < pretokens.size(); ++k) {
+            const std::string& text = pretokens[k].text;
+            if (text.size() < 4 || text.size() > 11 || !spaced(k)) continue;
+            // The first letters of the two-word names and of the nouns.
+            const char first = static_cast<char>(text.front() | 0x20);
+            const bool twoWordName = std::string_view("eqocrldsfba").find(first) != std::string_view::npos;
+            if (!twoWordName && std::string_view("pcshe").find(first) == std::string_view::npos) continue;
+            if (twoWordName && amongAsWritten(determiners, pretokens[k - 1].text) && nameAt(pretokens, k) == 2) {
+                keep(k - 1, k + 2);
+                continue;
+            }
+            if (!amongAsWritten(nouns, text)) continue;
+            const std::string word = asciiLowercase(text);
+            const std::string previous = asciiLowercase(pretokens[k - 1].text);
+            const bool option = previous.size() > 1 && previous.front() == '-' && previous.back() != '-';
+            const bool beforeVerb = spaced(k + 1) && among(verbs, asciiLowercase(pretokens[k + 1].text));
+            const bool beforeSmallWord = word == "period" && spaced(k + 1) && small(k + 1) && isCased();
+            if (!option && !beforeVerb && !beforeSmallWord && !among(prepositions, previous)) continue;
+            keep(k - 1, k + 1);
         }
     });
 }

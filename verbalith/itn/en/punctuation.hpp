@@ -53,6 +53,14 @@ void keep_names_in_labels(const std::vector<Pretoken>& pretokens, std::vector<Wh
 // noun: a dictated mark has none. Each is kept whole with that mark.
 void keep_names_before_marks(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
+// A mark's name where no dictated mark can stand is the noun: a name of two words after a
+// determiner ("a forward slash"); a prose mark's name after a preposition ("due within
+// period"), as a command line option's value ("--delay period") or before a verb it is
+// the subject of ("the separator colon is"); and, in a text written with capitals,
+// "period" before a word in small letters, as a dictated full stop ends its sentence.
+// Each is kept whole with a neighbour.
+void keep_names_in_prose(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
 // The mark names that are everyday words first ("plus it is cheap"): a mark only
 // before a number ("two plus two"). Lower-case.
 std::span<const std::string_view> everyday_words();

@@ -385,6 +385,23 @@ std::string join_key_chords(std::string sentence) {
         const std::string_view rest = std::string_view(sentence).substr(at + 3);
         if (isFunctionKeyNumber(rest.substr(0, nameLength(rest)))) sentence.erase(at + 2, 1);
     }
+    // The same chord written without its signs ("CtrlAltF 3" is CtrlAltF3): the word
+    // before the "F" is modifier keys' names alone.
+    for (std::size_t at = sentence.find("F "); at != std::string::npos; at = sentence.find("F ", at + 1)) {
+        if (at < 2 || !(sentence[at - 1] >= 'a' && sentence[at - 1] <= 'z')) continue;
+        std::size_t start = at;
+        while (start > 0 && std::isalpha(static_cast<unsigned char>(sentence[start - 1])) != 0) --start;
+        if (start > 0 && isNameChar(sentence[start - 1])) continue;
+        bool modifiers = true;
+        for (std::size_t piece = start; piece < at && modifiers;) {
+            std::size_t end = piece + 1;
+            while (end < at && !(sentence[end] >= 'A' && sentence[end] <= 'Z')) ++end;
+            modifiers = isModifierKey(std::string_view(sentence).substr(piece, end - piece));
+            piece = end;
+        }
+        const std::string_view rest = std::string_view(sentence).substr(at + 2);
+        if (modifiers && isFunctionKeyNumber(rest.substr(0, nameLength(rest)))) sentence.erase(at + 1, 1);
+    }
     return sentence;
 }
 
@@ -760,6 +777,47 @@ std::string join_trailing_plus(std::string sentence) {
             }
             sentence.replace(at, plus.size(), "+");
         }
+    }
+    return sentence;
+}
+
+std::string join_constant_references(std::string sentence) {
+    const auto identifierEnd = [&](std::size_t k) {
+        if (k >= sentence.size() || !(std::isalpha(static_cast<unsigned char>(sentence[k])) != 0 || sentence[k] == '_')) return k;
+        while (k < sentence.size() && (isNameChar(sentence[k]) || sentence[k] == '_' || sentence[k] == ':')) ++k;
+        return k;
+    };
+    for (std::size_t at = sentence.find("const "); at != std::string::npos; at = sentence.find("const ", at + 1)) {
+        if (at > 0 && (isNameChar(sentence[at - 1]) || sentence[at - 1] == '_')) continue;
+        const std::size_t type = at + 6, typeEnd = identifierEnd(type);
+        if (typeEnd == type || sentence.compare(typeEnd, 5, " and ") != 0) continue;
+        const std::size_t name = typeEnd + 5, nameEnd = identifierEnd(name);
+        // The parameter's name ends it: the list's comma or bracket, a default, the end.
+        const bool ends = nameEnd == sentence.size() || std::string_view(",);").find(sentence[nameEnd]) != std::string_view::npos ||
+                          sentence.compare(nameEnd, 2, " =") == 0;
+        if (nameEnd == name || !ends) continue;
+        sentence.replace(typeEnd, 5, "& ");
+    }
+    return sentence;
+}
+
+std::string join_letter_after_digits(std::string sentence) {
+    const auto small = [&](std::size_t k) { return k < sentence.size() && sentence[k] >= 'a' && sentence[k] <= 'z'; };
+    for (std::size_t at = sentence.find(' '); at != std::string::npos; at = sentence.find(' ', at + 1)) {
+        if (at == 0 || !std::isdigit(static_cast<unsigned char>(sentence[at - 1])) || !small(at + 1) || sentence[at + 1] == 'a') continue;
+        // The letter ends the word: not a compound's first part ("N520 e-book").
+        if (at + 2 < sentence.size() && sentence[at + 2] != ' ' && std::string_view(",;:!?)'\"").find(sentence[at + 2]) == std::string_view::npos &&
+            !(sentence[at + 2] == '.' && (at + 3 == sentence.size() || sentence[at + 3] == ' '))) {
+            continue;
+        }
+        // Before the space: letters, then the digits.
+        std::size_t digits = at;
+        while (digits > 0 && std::isdigit(static_cast<unsigned char>(sentence[digits - 1])) != 0) --digits;
+        std::size_t letters = digits;
+        while (letters > 0 && std::isalpha(static_cast<unsigned char>(sentence[letters - 1])) != 0) --letters;
+        // A word of its own ("%SYM1 b" is a placeholder's).
+        if (letters == digits || (letters > 0 && std::string_view(" (\"'").find(sentence[letters - 1]) == std::string_view::npos)) continue;
+        sentence.erase(at, 1);
     }
     return sentence;
 }

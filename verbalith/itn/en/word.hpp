@@ -35,7 +35,8 @@ std::string join_slashes(std::string sentence, std::string_view spoken);
 
 // "plus" between a modifier key and a key, which a chord on the keyboard says for
 // "+" ("Ctrl plus Alt plus F 1"): the chord as one word ("Ctrl+Alt+F1"). Before a
-// word no key names ("Shift plus the arrow key") the "plus" stays.
+// word no key names ("Shift plus the arrow key") the "plus" stays. A chord written
+// without its signs gets its function key's number glued ("CtrlAltF 3" is CtrlAltF3).
 std::string join_key_chords(std::string sentence);
 
 // "c'four", "fis''eight": a note of LilyPond with its length, which is said as a number
@@ -67,6 +68,16 @@ std::string join_complex_numbers(std::string sentence);
 // version"): "GTK plus" is "GTK+", "GPL-2 plus" "GPL-2+". Before a number the "plus"
 // stays.
 std::string join_trailing_plus(std::string sentence);
+
+// "const QString and name": a constant reference's type, whose "&" the other side says
+// "and", is written with its sign again ("const QString& name"), as a parameter's type.
+// Only after "const" and between two names; "and" in prose stays.
+std::string join_constant_references(std::string sentence);
+
+// A name of letters and digits with one small letter after them, which the other side
+// says apart ("K three b"): the letter is glued again ("K3 b" is K3b). Not the article
+// "a".
+std::string join_letter_after_digits(std::string sentence);
 
 // A spreadsheet formula's sign said before its function ("equals SUM(A1:A10)") is
 // glued to it again, as a formula is typed: "=SUM(A1:A10)". Between two terms ("x = MAX(a)")
