@@ -862,6 +862,7 @@ void germanLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun
     itn::keep_names_after_conjunctions(pretokens, runs, itn::de::punctuation::PUNCTUATION(), itn::de::punctuation::conjunctions());
     itn::keep_stop_name_as_word(pretokens, runs, "punkt", true, itn::de::cardinal::number_rules());
     itn::de::time::keep_hour_apart(pretokens, runs);
+    itn::de::cardinal::keep_separable_particle(pretokens, runs);
     itn::keep_replacement_fields(pretokens, runs);
     itn::keep_words_in_capitals(pretokens, runs,
                                 [](std::string_view lowered) { return itn::de::cardinal::number_rules().isNumberWord(lowered); });

@@ -180,8 +180,9 @@ void keep_titled_names(const std::vector<Pretoken>& pretokens, std::vector<Whole
             pretokens[k - 2].text != "?") {
             continue;
         }
-        const std::string name = lowercase(pretokens[k].text);
-        if (std::none_of(PUNCTUATION().begin(), PUNCTUATION().end(), [&name](const auto& entry) { return entry.first == name; }) ||
+        const std::string_view name = pretokens[k].text;
+        if (std::none_of(PUNCTUATION().begin(), PUNCTUATION().end(),
+                         [name](const auto& entry) { return entry.first.size() == name.size() && equalsIgnoringAsciiCase(name, entry.first); }) ||
             inRun(k - 1) || inRun(k) || !inflectedAdjective(lowercase(adjective))) {
             continue;
         }

@@ -174,7 +174,7 @@ void keep_article_after_and(const std::vector<Pretoken>& pretokens, std::vector<
     for (std::size_t r = 0; r < runs.size(); ++r) {
         WholeRun& run = runs[r];
         if (run.end - run.begin != 1 || run.begin == 0 || run.end >= pretokens.size() || pretokens[run.end].prefix.empty() ||
-            lowercase(pretokens[run.begin - 1].text) != "et") {
+            pretokens[run.begin - 1].text.size() != 2 || !equalsIgnoringAsciiCase(pretokens[run.begin - 1].text, "et")) {
             continue;
         }
         // "trois et un point": a sum, said before a full stop.

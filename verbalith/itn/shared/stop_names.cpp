@@ -33,6 +33,15 @@ bool isWrittenMark(std::string_view text) {
 // The pretokens of the longest name of `names` that opens at `k` (0: none). An
 // apostrophe glues the words on its sides ("point d'interrogation").
 std::size_t nameAt(const std::vector<Pretoken>& pretokens, std::size_t k, const SpokenTable& names) {
+    // The first word before any copy: most words open no name.
+    const std::string_view first = pretokens[k].text;
+    if (std::none_of(names.begin(), names.end(), [first](const auto& entry) {
+            const std::string_view spoken = entry.first;
+            return spoken.size() >= first.size() && (spoken.size() == first.size() || spoken[first.size()] == ' ') &&
+                   equalsIgnoringAsciiCase(spoken.substr(0, first.size()), first);
+        })) {
+        return 0;
+    }
     constexpr std::size_t longestName = 4;  // "point", "d", "'", "interrogation"
     std::string name;
     std::size_t longest = 0;
@@ -56,11 +65,22 @@ void keep_names_after_conjunctions(const std::vector<Pretoken>& pretokens, std::
     const auto runAt = [&runs](std::size_t k) {
         return std::find_if(runs.begin(), runs.end(), [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
     };
+    // The first letters of the conjunctions, in either case, and the comma: most words
+    // are passed over on their first byte.
+    bool opens[256] = {};
+    opens[static_cast<unsigned char>(',')] = true;
+    for (const std::string_view c : conjunctions) {
+        const auto b = static_cast<unsigned char>(c.front());
+        opens[b] = true;
+        if (b >= 'a' && b <= 'z') opens[b - 'a' + 'A'] = true;
+    }
     for (std::size_t k = 1; k < pretokens.size(); ++k) {
-        if (pretokens[k].prefix.empty()) continue;
         const std::string& previous = pretokens[k - 1].text;
+        if (previous.empty() || !opens[static_cast<unsigned char>(previous.front())] || pretokens[k].prefix.empty()) continue;
         const bool afterComma = previous == "," && k >= 2 && runAt(k - 2) != runs.end() && nameAt(pretokens, k - 2, names) == 1;
-        if (!afterComma && (previous.size() > 15 || std::find(conjunctions.begin(), conjunctions.end(), lowercase(previous)) == conjunctions.end())) {
+        if (!afterComma && std::none_of(conjunctions.begin(), conjunctions.end(), [&previous](std::string_view c) {
+                return previous.size() == c.size() && equalsIgnoringAsciiCase(previous, c);
+            })) {
             continue;
         }
         const std::size_t words = nameAt(pretokens, k, names);
