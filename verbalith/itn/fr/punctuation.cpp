@@ -142,23 +142,24 @@ void keep_named_points(const std::vector<Pretoken>& pretokens, std::vector<Whole
         return std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
     };
     for (std::size_t k = 1; k < pretokens.size(); ++k) {
-        // "définis par deux points, chaque point", "deux points : un début et une fin": a mark
-        // after them says the points are counted, no colon dictated.
-        if (pretokens[k].text == "points" && lowercase(pretokens[k - 1].text) == "deux" && !pretokens[k].prefix.empty() && k >= 2 &&
-            !pretokens[k - 1].prefix.empty() && !inRun(k - 2)) {
+        const std::string& word = pretokens[k].text;
+        // Only "points" and "Point" are asked more: the length first.
+        if (word.size() != 5 && word.size() != 6) continue;
+        if (word == "points" && !pretokens[k].prefix.empty() && equalsIgnoringAsciiCase(pretokens[k - 1].text, "deux")) {
             // "les deux points", "entre deux points": a plural determiner counts them.
             static constexpr std::string_view counters[] = {"les", "des", "ces", "mes", "tes", "ses", "nos", "vos", "leurs", "entre"};
-            const std::string before = lowercase(pretokens[k - 2].text);
-            if (std::find(std::begin(counters), std::end(counters), before) != std::end(counters)) {
+            if (k >= 2 && !pretokens[k - 1].prefix.empty() && !inRun(k - 2) &&
+                std::find(std::begin(counters), std::end(counters), lowercase(pretokens[k - 2].text)) != std::end(counters)) {
                 claim_run(runs, k - 2, k + 1);
                 continue;
             }
-        }
-        if (pretokens[k].text == "points" && lowercase(pretokens[k - 1].text) == "deux" && !pretokens[k].prefix.empty() &&
-            k + 1 < pretokens.size()) {
-            const std::string_view next = pretokens[k + 1].text;
-            // With the mark in one span, no reader takes the words for the colon's name.
-            if (next == "," || next == "." || next == ";" || next == ":" || next == ")") claim_run(runs, k - 1, k + 2);
+            // "définis par deux points, chaque point", "deux points : un début et une fin": a mark
+            // after them says the points are counted, no colon dictated. With the mark in one
+            // span, no reader takes the words for the colon's name.
+            if (k + 1 < pretokens.size()) {
+                const std::string_view next = pretokens[k + 1].text;
+                if (next == "," || next == "." || next == ";" || next == ":" || next == ")") claim_run(runs, k - 1, k + 2);
+            }
             continue;
         }
         if (pretokens[k].text != "Point" || pretokens[k].prefix.empty()) continue;

@@ -65,18 +65,23 @@ void keep_names_after_conjunctions(const std::vector<Pretoken>& pretokens, std::
     const auto runAt = [&runs](std::size_t k) {
         return std::find_if(runs.begin(), runs.end(), [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
     };
-    // The first letters of the conjunctions, in either case, and the comma: most words
-    // are passed over on their first byte.
+    // The first letters of the conjunctions, in either case, and the comma, and their
+    // longest length: most words are passed over on their first byte or their length.
     bool opens[256] = {};
     opens[static_cast<unsigned char>(',')] = true;
+    std::size_t longest = 1;
     for (const std::string_view c : conjunctions) {
+        longest = std::max(longest, c.size());
         const auto b = static_cast<unsigned char>(c.front());
         opens[b] = true;
         if (b >= 'a' && b <= 'z') opens[b - 'a' + 'A'] = true;
     }
     for (std::size_t k = 1; k < pretokens.size(); ++k) {
         const std::string& previous = pretokens[k - 1].text;
-        if (previous.empty() || !opens[static_cast<unsigned char>(previous.front())] || pretokens[k].prefix.empty()) continue;
+        if (previous.empty() || previous.size() > longest || !opens[static_cast<unsigned char>(previous.front())] ||
+            pretokens[k].prefix.empty()) {
+            continue;
+        }
         const bool afterComma = previous == "," && k >= 2 && runAt(k - 2) != runs.end() && nameAt(pretokens, k - 2, names) == 1;
         if (!afterComma && std::none_of(conjunctions.begin(), conjunctions.end(), [&previous](std::string_view c) {
                 return previous.size() == c.size() && equalsIgnoringAsciiCase(previous, c);
