@@ -861,8 +861,11 @@ constexpr NumberRunFinder spanishRuns = &languageRuns<&itn::es::cardinal::number
 // German and French read a decimal whole however many digits follow its point word.
 void germanLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     itn::de::punctuation::keep_placed_names(pretokens, runs);
+    itn::de::punctuation::keep_titled_names(pretokens, runs);
+    itn::keep_names_after_conjunctions(pretokens, runs, itn::de::punctuation::PUNCTUATION(), itn::de::punctuation::conjunctions());
     itn::keep_stop_name_as_word(pretokens, runs, "punkt", true, itn::de::cardinal::number_rules());
     itn::de::time::keep_hour_apart(pretokens, runs);
+    itn::de::cardinal::keep_separable_particle(pretokens, runs);
     itn::keep_replacement_fields(pretokens, runs);
     itn::keep_words_in_capitals(pretokens, runs,
                                 [](std::string_view lowered) { return itn::de::cardinal::number_rules().isNumberWord(lowered); });
@@ -874,6 +877,8 @@ void frenchLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun
     itn::fr::ordinal::keep_words_of_their_own(pretokens, runs);
     itn::fr::fraction::keep_halves_of_words(pretokens, runs);
     itn::fr::punctuation::keep_named_points(pretokens, runs);
+    itn::fr::punctuation::keep_article_after_and(pretokens, runs);
+    itn::keep_names_after_conjunctions(pretokens, runs, itn::fr::punctuation::PUNCTUATION(), itn::fr::punctuation::conjunctions());
     itn::keep_replacement_fields(pretokens, runs);
     itn::keep_stop_name_as_word(pretokens, runs, "point", false, itn::fr::cardinal::number_rules());
     itn::fr::time::keep_hour_with_its_word(pretokens, runs);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "verbalith/capi/roro.h"
 #include "verbalith/itn/de/cardinal.hpp"
@@ -54,6 +55,25 @@ TEST(ItnGermanCardinal, TagsCardinals) {
 TEST(ItnGermanCardinal, SentencesInGerman) {
     EXPECT_EQ(take(roro_normalize_sentence_lang("zwei und zwanzig", "de")), "22");
     EXPECT_EQ(take(roro_normalize_sentence_lang("ich habe zweiundzwanzig katzen", "de")), "ich habe 22 katzen");
+}
+
+// "ein" before a mark that closes the clause is the verb's particle ("geben Sie ... ein"):
+// no number, whole or decimal, reads it as a digit; the numeral "ein" before its noun
+// and "eins" as the last digit are still read.
+TEST(ItnGermanCardinal, LeavesTheVerbsParticleEinAfterANumber) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"geben Sie zwanzig ein.", "geben Sie 20 ein."},
+        {"Geben Sie zw\xC3\xB6lf komma f\xC3\xBCnf ein.", "Geben Sie 12,5 ein."},
+        {"Stellen Sie zwei komma null ein.", "Stellen Sie 2,0 ein."},
+        {"Sie stellen null komma f\xC3\xBCnf ein, um den Wert zu \xC3\xA4ndern", "Sie stellen 0,5 ein, um den Wert zu \xC3\xA4ndern"},
+        {"Tragen Sie hier drei komma eins vier ein;", "Tragen Sie hier 3,14 ein;"},
+        {"stellt den Wert auf zwei komma f\xC3\xBCnf ein)", "stellt den Wert auf 2,5 ein)"},
+        {"Geben Sie f\xC3\xBCr den Zins vier komma zwei f\xC3\xBCnf ein!", "Geben Sie f\xC3\xBCr den Zins 4,25 ein!"},
+        {"Der Wert ist drei komma eins.", "Der Wert ist 3,1."},
+        {"Es ist ein Uhr.", "Es ist 1 Uhr."},
+        {"Es gibt zwei komma eins f\xC3\xBCnf Punkte", "Es gibt 2,15 Punkte"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "de");
 }
 
 }  // namespace

@@ -153,6 +153,55 @@ TEST(ItnPunctuation, FrenchPointBesideItsAdjectiveIsTheNoun) {
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "fr");
 }
 
+// A mark's name right after a conjunction, or next on a list of names so kept, is the
+// noun the conjunction joins; so is a name after a titled adjective. A mark dictated after
+// a word that only happens to follow a conjunction is still written.
+TEST(ItnPunctuation, GermanMarkNameAfterAConjunctionOrATitledAdjectiveIsTheNoun) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Strecke zwischen Mittelpunkt & Punkt", "Strecke zwischen Mittelpunkt & Punkt"},
+        {"Gerade durch Ursprung und Punkt", "Gerade durch Ursprung und Punkt"},
+        {"Trennen Sie die Felder mit Tabulator oder Komma", "Trennen Sie die Felder mit Tabulator oder Komma"},
+        {"Zeichen wie Doppelpunkt sind nicht erlaubt", "Zeichen wie Doppelpunkt sind nicht erlaubt"},
+        {"Erlaubt sind Leerzeichen sowie Bindestrich", "Erlaubt sind Leerzeichen sowie Bindestrich"},
+        {"Zeichen wie Komma, Semikolon oder Doppelpunkt", "Zeichen wie Komma, Semikolon oder Doppelpunkt"},
+        {"Beweglicher Punkt", "Beweglicher Punkt"},
+        {"Gespiegelter Punkt", "Gespiegelter Punkt"},
+        {"Drehender Punkt", "Drehender Punkt"},
+        {"Überflüssiges Komma", "Überflüssiges Komma"},
+        {"Optionales Semikolon am Zeilenende", "Optionales Semikolon am Zeilenende"},
+        {"Kommst du heute oder morgen Fragezeichen", "Kommst du heute oder morgen ?"},
+        {"Er sagte ja und ging Punkt", "Er sagte ja und ging ."},
+        {"Fertig Punkt", "Fertig ."},
+        {"Das geht schneller Punkt", "Das geht schneller ."},
+        {"zwei Punkt fünf und drei Punkt eins", "2.5 und 3.1"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "de");
+}
+
+// After a conjunction, an ordinal, or a plural determiner before "deux points", a mark's
+// name is the noun; a sum before a full stop and a dictated colon are still written.
+TEST(ItnPunctuation, FrenchMarkNameAfterAConjunctionOrAnOrdinalIsTheNoun) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Conique avec foyer et point", "Conique avec foyer et point"},
+        {"Choisissez espace ou virgule", "Choisissez espace ou virgule"},
+        {"fl\xC3\xA8" "che et point d'interrogation", "fl\xC3\xA8" "che et point d'interrogation"},
+        {"Le s\xC3\xA9parateur est tabulation ou point virgule", "Le s\xC3\xA9parateur est tabulation ou point virgule"},
+        {"Tracez une droite et un point", "Tracez une droite et un point"},
+        {"droite et une virgule", "droite et une virgule"},
+        {"Image du sixi\xC3\xA8me point", "Image du sixi\xC3\xA8me point"},
+        {"Supprimer la deuxi\xC3\xA8me virgule", "Supprimer la deuxi\xC3\xA8me virgule"},
+        {"et avec ce second point", "et avec ce second point"},
+        {"Distance entre deux points", "Distance entre deux points"},
+        {"le milieu des deux points", "le milieu des deux points"},
+        {"Reliez ces deux points", "Reliez ces deux points"},
+        {"oui et non point", "oui et non ."},
+        {"trois et un point", "trois et un ."},
+        {"vingt et un point cinq", "21.5"},
+        {"Saisissez votre nom deux points", "Saisissez votre nom :"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "fr");
+}
+
 TEST(ItnSpelledLetters, French) {
     const Case cases[] = {
         {"a b\xC3\xA9 c\xC3\xA9", "ABC"},

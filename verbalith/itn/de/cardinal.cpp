@@ -8,6 +8,7 @@
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/shared/spoken_range.hpp"
 #include "verbalith/core/words.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
 
 namespace verbalith::itn::de::cardinal {
 
@@ -365,6 +366,19 @@ std::string write_digit_before_hyphened_word(std::string text) {
         hyphen = begin + 1;
     }
     return text;
+}
+
+void keep_separable_particle(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    static constexpr std::string_view closing[] = {".", ",", ";", ":", "!", "?", ")"};
+    for (std::size_t k = 1; k + 1 < pretokens.size(); ++k) {
+        const std::string& word = pretokens[k].text;
+        if (word.size() != 3 || !equalsIgnoringAsciiCase(word, "ein") || pretokens[k].prefix.empty()) continue;
+        const Pretoken& mark = pretokens[k + 1];
+        if (!mark.prefix.empty() || std::find(std::begin(closing), std::end(closing), mark.text) == std::end(closing)) continue;
+        // A run that ends with it ("zwanzig ein") gives it up; one that holds the mark keeps both.
+        const bool claimed = std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return r.begin <= k + 1 && r.end > k + 1; });
+        if (!claimed) claim_run(runs, k, k + 2);
+    }
 }
 
 }  // namespace verbalith::itn::de::cardinal

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "verbalith/core/integer_text.hpp"
+#include "verbalith/core/sentence_scanner.hpp"
 
 #include "verbalith/itn/shared/scale_words.hpp"
 #include "verbalith/itn/shared/spelled_digits.hpp"
@@ -70,5 +71,11 @@ std::string write_multipliers(std::string text);
 // German words for a number written in digits before "tausend", "millionen" and the
 // larger scale words ("1,5 Milliarden" is "eins komma fünf Milliarden").
 const DigitSpeller& digit_speller();
+
+// "Geben Sie zwanzig ein.", "stellen Sie zwei komma fünf ein,": "ein" before a mark
+// that closes a clause is the verb's particle, as the numeral standing alone is
+// "eins"; it goes into one run with the mark, so no window reads it into the number
+// before it ("2001", "2,51").
+void keep_separable_particle(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::de::cardinal

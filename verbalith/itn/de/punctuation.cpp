@@ -148,6 +148,53 @@ void keep_placed_names(const std::vector<Pretoken>& pretokens, std::vector<Whole
     }
 }
 
+namespace {
+
+// "Beweglicher", "Markierter", "Gespiegeltes", "Drehender": an adjective or participle by
+// its suffix, in an ending that makes it attributive. Lower-cased.
+bool inflectedAdjective(std::string_view word) {
+    static constexpr std::string_view suffixes[] = {"ig", "lich", "isch", "bar", "sam", "haft", "los", "iv", "al", "ell", "end", "iert"};
+    // Not "-e": the plural of a noun in such a suffix ("Signale", "Archive", "Könige").
+    for (const std::string_view ending : {"er", "es"}) {
+        if (!word.ends_with(ending)) continue;
+        const std::string_view stem = word.substr(0, word.size() - ending.size());
+        if (stem.size() < 5) continue;
+        if (std::any_of(std::begin(suffixes), std::end(suffixes), [stem](std::string_view s) { return stem.ends_with(s); })) return true;
+        // a past participle: "gewählt", "gespiegelt", "gezogen"
+        if (stem.starts_with("ge") && (stem.ends_with('t') || stem.ends_with("en"))) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void keep_titled_names(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    const auto inRun = [&runs](std::size_t k) {
+        return std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
+    };
+    for (std::size_t k = 1; k < pretokens.size(); ++k) {
+        const std::string_view adjective = pretokens[k - 1].text;
+        if (pretokens[k].prefix.empty() || lowerCaseWord(adjective) || adjective.size() < 6) continue;
+        // Only the first word of a title or sentence: elsewhere a capital opens a noun.
+        if (k >= 2 && pretokens[k - 2].text != "." && pretokens[k - 2].text != ":" && pretokens[k - 2].text != "!" &&
+            pretokens[k - 2].text != "?") {
+            continue;
+        }
+        const std::string_view name = pretokens[k].text;
+        if (std::none_of(PUNCTUATION().begin(), PUNCTUATION().end(),
+                         [name](const auto& entry) { return entry.first.size() == name.size() && equalsIgnoringAsciiCase(name, entry.first); }) ||
+            inRun(k - 1) || inRun(k) || !inflectedAdjective(lowercase(adjective))) {
+            continue;
+        }
+        claim_run(runs, k - 1, k + 1);
+    }
+}
+
+std::span<const std::string_view> conjunctions() {
+    static constexpr std::string_view words[] = {"und", "oder", "sowie", "&", "wie", "beziehungsweise"};
+    return words;
+}
+
 std::span<const std::string_view> everyday_words() {
     return {};
 }

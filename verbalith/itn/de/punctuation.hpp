@@ -33,6 +33,16 @@ bool is_noun_after_attribute(std::string_view determiner, std::span<const std::s
 // the noun: each goes into one run with its place, which keeps both words.
 void keep_placed_names(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
+// A mark's name after an inflected adjective that opens a title or a sentence
+// ("Beweglicher Punkt", "Überflüssiges Komma") is the noun it qualifies: both go into one
+// run, which keeps both words. No dictated sentence is such an adjective alone.
+void keep_titled_names(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
+// The conjunctions after which a mark's name is the noun ("Mittelpunkt & Punkt",
+// "Tabulator oder Komma", "Zeichen wie Doppelpunkt"): no mark is dictated right after
+// one, which wants its second member. Lower-case.
+std::span<const std::string_view> conjunctions();
+
 // The mark names that are everyday words first: a mark only
 // before a number ("two plus two"). Lower-case.
 std::span<const std::string_view> everyday_words();

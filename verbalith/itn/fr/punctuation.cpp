@@ -55,7 +55,7 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
         "petit", "petite", "nouveau", "nouvel", "nouvelle", "ancien", "ancienne", "autre", "grand", "grande",
         "meilleur", "meilleure", "prochain", "prochaine", "moindre", "gros", "grosse", "mauvais", "mauvaise",
         // "avec virgule", "par barre oblique", "pas de virgule": a preposition takes the noun
-        "avec", "sans", "par", "de", "en"};
+        "avec", "sans", "par", "de", "en", "entre"};
     // "un crochet fermant": the first word of a two-word name, with the determiner, keeps
     // the name a noun.
     static constexpr std::string_view nameOpeners[] = {"crochet", "parenth\xC3\xA8se", "guillemet", "accolade", "barre", "trait"};
@@ -65,6 +65,15 @@ bool is_noun_after(std::string_view previous, std::string_view word) {
     if (word == "di\xC3\xA8se" && std::find(std::begin(sharpened), std::end(sharpened), previous) != std::end(sharpened)) return true;
     if (std::find(std::begin(nameOpeners), std::end(nameOpeners), word) != std::end(nameOpeners) &&
         std::find(std::begin(determiners), std::end(determiners), previous) != std::end(determiners)) {
+        return true;
+    }
+    // "le troisième point", "une seconde virgule": an ordinal ranks the noun.
+    static constexpr std::string_view seconds[] = {"second", "seconde", "seconds", "secondes"};
+    if ((previous.ends_with("i\xC3\xA8me") || previous.ends_with("i\xC3\xA8mes") ||
+         std::find(std::begin(seconds), std::end(seconds), previous) != std::end(seconds)) &&
+        std::any_of(PUNCTUATION().begin(), PUNCTUATION().end(), [word](const auto& entry) {
+            return entry.first.starts_with(word) && (entry.first.size() == word.size() || entry.first[word.size()] == ' ');
+        })) {
         return true;
     }
     // "%ld point supprimé": a count of points.
@@ -113,6 +122,11 @@ bool is_noun_before(std::string_view word, std::string_view next) {
     });
 }
 
+std::span<const std::string_view> conjunctions() {
+    static constexpr std::string_view words[] = {"et", "ou", "&"};
+    return words;
+}
+
 std::span<const std::string_view> everyday_words() {
     static constexpr std::string_view words[] = {"plus", "\xC3\xA9gal"};
     return words;
@@ -128,13 +142,24 @@ void keep_named_points(const std::vector<Pretoken>& pretokens, std::vector<Whole
         return std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
     };
     for (std::size_t k = 1; k < pretokens.size(); ++k) {
-        // "définis par deux points, chaque point", "deux points : un début et une fin": a mark
-        // after them says the points are counted, no colon dictated.
-        if (pretokens[k].text == "points" && lowercase(pretokens[k - 1].text) == "deux" && !pretokens[k].prefix.empty() &&
-            k + 1 < pretokens.size()) {
-            const std::string_view next = pretokens[k + 1].text;
-            // With the mark in one span, no reader takes the words for the colon's name.
-            if (next == "," || next == "." || next == ";" || next == ":" || next == ")") claim_run(runs, k - 1, k + 2);
+        const std::string& word = pretokens[k].text;
+        // Only "points" and "Point" are asked more: the length first.
+        if (word.size() != 5 && word.size() != 6) continue;
+        if (word == "points" && !pretokens[k].prefix.empty() && equalsIgnoringAsciiCase(pretokens[k - 1].text, "deux")) {
+            // "les deux points", "entre deux points": a plural determiner counts them.
+            static constexpr std::string_view counters[] = {"les", "des", "ces", "mes", "tes", "ses", "nos", "vos", "leurs", "entre"};
+            if (k >= 2 && !pretokens[k - 1].prefix.empty() && !inRun(k - 2) &&
+                std::find(std::begin(counters), std::end(counters), lowercase(pretokens[k - 2].text)) != std::end(counters)) {
+                claim_run(runs, k - 2, k + 1);
+                continue;
+            }
+            // "définis par deux points, chaque point", "deux points : un début et une fin": a mark
+            // after them says the points are counted, no colon dictated. With the mark in one
+            // span, no reader takes the words for the colon's name.
+            if (k + 1 < pretokens.size()) {
+                const std::string_view next = pretokens[k + 1].text;
+                if (next == "," || next == "." || next == ";" || next == ":" || next == ")") claim_run(runs, k - 1, k + 2);
+            }
             continue;
         }
         if (pretokens[k].text != "Point" || pretokens[k].prefix.empty()) continue;
@@ -143,6 +168,23 @@ void keep_named_points(const std::vector<Pretoken>& pretokens, std::vector<Whole
                                  std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
         if (!capitalised || inRun(k - 1) || inRun(k) || cardinal::number_rules().isNumberWord(lowercase(name))) continue;
         claim_run(runs, k - 1, k + 1);
+    }
+}
+
+void keep_article_after_and(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        WholeRun& run = runs[r];
+        if (run.end - run.begin != 1 || run.begin == 0 || run.end >= pretokens.size() || pretokens[run.end].prefix.empty() ||
+            pretokens[run.begin - 1].text.size() != 2 || !equalsIgnoringAsciiCase(pretokens[run.begin - 1].text, "et")) {
+            continue;
+        }
+        // "trois et un point": a sum, said before a full stop.
+        if (r > 0 && runs[r - 1].end + 1 == run.begin) continue;
+        const std::string article = lowercase(pretokens[run.begin].text);
+        if ((article == "un" || article == "une") && is_noun_after(article, lowercase(pretokens[run.end].text)) &&
+            (r + 1 == runs.size() || runs[r + 1].begin > run.end)) {
+            ++run.end;
+        }
     }
 }
 

@@ -35,6 +35,15 @@ void keep_named_points(const std::vector<Pretoken>& pretokens, std::vector<Whole
 // before a number ("two plus two"). Lower-case.
 std::span<const std::string_view> everyday_words();
 
+// "une droite et un point": after "et" the number reader takes "un" for a number ("vingt
+// et un"), but before a mark's name it is the article; the name joins its run, which
+// keeps both words.
+void keep_article_after_and(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
+// The conjunctions after which a mark's name is the noun ("foyer et point", "espace ou
+// virgule"). Lower-case.
+std::span<const std::string_view> conjunctions();
+
 // The words between a mark's name said twice in a set phrase ("point par point", "point à point"): each
 // name there is the noun. Lower-case.
 std::span<const std::string_view> set_phrase_joiners();

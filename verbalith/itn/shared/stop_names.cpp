@@ -30,7 +30,82 @@ bool isWrittenMark(std::string_view text) {
     return std::find(std::begin(marks), std::end(marks), text) != std::end(marks);
 }
 
+// The pretokens of the longest name of `names` that opens at `k` (0: none). An
+// apostrophe glues the words on its sides ("point d'interrogation").
+std::size_t nameAt(const std::vector<Pretoken>& pretokens, std::size_t k, const SpokenTable& names) {
+    // The first word before any copy: most words open no name.
+    const std::string_view first = pretokens[k].text;
+    if (std::none_of(names.begin(), names.end(), [first](const auto& entry) {
+            const std::string_view spoken = entry.first;
+            return spoken.size() >= first.size() && (spoken.size() == first.size() || spoken[first.size()] == ' ') &&
+                   equalsIgnoringAsciiCase(spoken.substr(0, first.size()), first);
+        })) {
+        return 0;
+    }
+    constexpr std::size_t longestName = 4;  // "point", "d", "'", "interrogation"
+    std::string name;
+    std::size_t longest = 0;
+    for (std::size_t j = k; j < pretokens.size() && j < k + longestName; ++j) {
+        const std::string& text = pretokens[j].text;
+        if (j > k) {
+            const bool glued = pretokens[j].prefix.empty();
+            if (glued != (text == "'" || name.back() == '\'')) break;
+            if (!glued) name += ' ';
+        }
+        name += lowercase(text);
+        if (std::any_of(names.begin(), names.end(), [&name](const auto& entry) { return entry.first == name; })) longest = j + 1 - k;
+    }
+    return longest;
+}
+
 }  // namespace
+
+void keep_names_after_conjunctions(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs, const SpokenTable& names,
+                                   std::span<const std::string_view> conjunctions) {
+    const auto runAt = [&runs](std::size_t k) {
+        return std::find_if(runs.begin(), runs.end(), [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
+    };
+    // The first letters of the conjunctions, in either case, and the comma, and their
+    // longest length: most words are passed over on their first byte or their length.
+    bool opens[256] = {};
+    opens[static_cast<unsigned char>(',')] = true;
+    std::size_t longest = 1;
+    for (const std::string_view c : conjunctions) {
+        longest = std::max(longest, c.size());
+        const auto b = static_cast<unsigned char>(c.front());
+        opens[b] = true;
+        if (b >= 'a' && b <= 'z') opens[b - 'a' + 'A'] = true;
+    }
+    for (std::size_t k = 1; k < pretokens.size(); ++k) {
+        const std::string& previous = pretokens[k - 1].text;
+        if (previous.empty() || previous.size() > longest || !opens[static_cast<unsigned char>(previous.front())] ||
+            pretokens[k].prefix.empty()) {
+            continue;
+        }
+        const bool afterComma = previous == "," && k >= 2 && runAt(k - 2) != runs.end() && nameAt(pretokens, k - 2, names) == 1;
+        if (!afterComma && std::none_of(conjunctions.begin(), conjunctions.end(), [&previous](std::string_view c) {
+                return previous.size() == c.size() && equalsIgnoringAsciiCase(previous, c);
+            })) {
+            continue;
+        }
+        const std::size_t words = nameAt(pretokens, k, names);
+        if (words == 0) continue;
+        // A run inside the name ("point d", the noun of a compound) gives way to it.
+        bool claimed = false;
+        for (std::size_t j = k; j < k + words && !claimed; ++j) {
+            const auto run = runAt(j);
+            claimed = run != runs.end() && (run->begin < k || run->end > k + words);
+        }
+        if (claimed) continue;
+        // The comma may close the run of the name before it ("Punkt, Komma"): the list
+        // goes on in that run.
+        if (const auto before = runAt(k - 1); before != runs.end()) {
+            if (afterComma) before->end = k + words;
+        } else {
+            claim_run(runs, k - 1, k + words);
+        }
+    }
+}
 
 void keep_stop_name_as_word(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs, std::string_view name,
                             bool nounsCapitalised, const SpokenNumberRules& numbers) {

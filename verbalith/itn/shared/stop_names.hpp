@@ -7,6 +7,7 @@
 
 #include "verbalith/core/sentence_scanner.hpp"
 #include "verbalith/itn/shared/spoken_number_rules.hpp"
+#include "verbalith/itn/shared/spoken_table.hpp"
 
 namespace verbalith::itn {
 
@@ -19,5 +20,12 @@ namespace verbalith::itn {
 // it to the readers ("drei Punkt fünf", addresses).
 void keep_stop_name_as_word(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs, std::string_view name,
                             bool nounsCapitalised, const SpokenNumberRules& numbers);
+
+// A mark's name right after one of `conjunctions` (lower-case: "und", "&", "ou") is a
+// noun, the second member the conjunction wants ("Mittelpunkt & Punkt", "foyer et point
+// d'interrogation"), and so is a name after a comma that follows a name kept as a noun
+// ("wie Komma, Semikolon"): each is claimed whole with the word or comma before it.
+void keep_names_after_conjunctions(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs, const SpokenTable& names,
+                                   std::span<const std::string_view> conjunctions);
 
 }  // namespace verbalith::itn
