@@ -18,6 +18,36 @@ constexpr std::string_view openingMarks[] = {"\"", "'", "(", "[", "\xC2\xAB", "\
 constexpr std::string_view closingMarks[] = {".", ",", ";", ":", "!", "?", "\"", "'", ")", "]",
                                              "\xC2\xBB", "\xE2\x80\x9D", "\xE2\x80\x99"};
 
+// The word of bytes [begin, end) with the marks peeled from its two ends, one at a time.
+MarkedWord peeled(std::string_view text, std::size_t begin, std::size_t end, std::span<const std::string_view> opening,
+                  std::span<const std::string_view> closing) {
+    std::size_t coreBegin = begin, coreEnd = end;
+    for (bool more = true; more && coreBegin < coreEnd;) {
+        more = false;
+        for (const std::string_view mark : opening) {
+            if (text[coreBegin] != mark.front()) continue;
+            if (text.substr(coreBegin, coreEnd - coreBegin).starts_with(mark)) {
+                coreBegin += mark.size();
+                more = true;
+                break;
+            }
+        }
+    }
+    for (bool more = true; more && coreEnd > coreBegin;) {
+        more = false;
+        for (const std::string_view mark : closing) {
+            if (text[coreEnd - 1] != mark.back()) continue;
+            if (text.substr(coreBegin, coreEnd - coreBegin).ends_with(mark)) {
+                coreEnd -= mark.size();
+                more = true;
+                break;
+            }
+        }
+    }
+    return {begin, end, coreBegin, coreEnd, text.substr(coreBegin, coreEnd - coreBegin), text.substr(begin, coreBegin - begin),
+            text.substr(coreEnd, end - coreEnd)};
+}
+
 }  // namespace
 
 std::vector<MarkedWord> marked_words(std::string_view text) {
@@ -34,33 +64,35 @@ std::vector<MarkedWord> marked_words(std::string_view text, std::span<const std:
         if (i == text.size()) break;
         const std::size_t begin = i;
         while (i < text.size() && !isSpace(text[i])) ++i;
-        std::size_t coreBegin = begin, coreEnd = i;
-        for (bool more = true; more && coreBegin < coreEnd;) {
-            more = false;
-            for (const std::string_view mark : opening) {
-                if (text[coreBegin] != mark.front()) continue;
-                if (text.substr(coreBegin, coreEnd - coreBegin).starts_with(mark)) {
-                    coreBegin += mark.size();
-                    more = true;
-                    break;
-                }
-            }
-        }
-        for (bool more = true; more && coreEnd > coreBegin;) {
-            more = false;
-            for (const std::string_view mark : closing) {
-                if (text[coreEnd - 1] != mark.back()) continue;
-                if (text.substr(coreBegin, coreEnd - coreBegin).ends_with(mark)) {
-                    coreEnd -= mark.size();
-                    more = true;
-                    break;
-                }
-            }
-        }
-        words.push_back({begin, i, coreBegin, coreEnd, text.substr(coreBegin, coreEnd - coreBegin),
-                         text.substr(begin, coreBegin - begin), text.substr(coreEnd, i - coreEnd)});
+        words.push_back(peeled(text, begin, i, opening, closing));
     }
     return words;
+}
+
+MarkedWord marked_word_at(std::string_view text, std::size_t at, std::span<const std::string_view> opening,
+                          std::span<const std::string_view> closing) {
+    std::size_t begin = at, end = at;
+    while (begin > 0 && !isSpace(text[begin - 1])) --begin;
+    while (end < text.size() && !isSpace(text[end])) ++end;
+    return peeled(text, begin, end, opening, closing);
+}
+
+std::string rewritten(std::string_view text, std::span<const Rewrite> rewrites) {
+    std::vector<const Rewrite*> order;
+    order.reserve(rewrites.size());
+    for (const Rewrite& r : rewrites) order.push_back(&r);
+    std::stable_sort(order.begin(), order.end(), [](const Rewrite* a, const Rewrite* b) { return a->begin < b->begin; });
+    std::string out;
+    out.reserve(text.size() + 32);
+    std::size_t at = 0;
+    for (const Rewrite* r : order) {
+        if (r->begin < at) continue;
+        out.append(text.substr(at, r->begin - at));
+        out += r->text;
+        at = r->end;
+    }
+    out.append(text.substr(at));
+    return out;
 }
 
 void WordRewrites::replace(std::size_t begin, std::size_t end, std::string spoken) {
@@ -76,21 +108,7 @@ bool WordRewrites::fullStopEnds(std::size_t i) const {
 
 std::string WordRewrites::result() const {
     if (rewrites_.empty()) return std::string(text_);
-    std::vector<const Rewrite*> order;
-    order.reserve(rewrites_.size());
-    for (const Rewrite& r : rewrites_) order.push_back(&r);
-    std::stable_sort(order.begin(), order.end(), [](const Rewrite* a, const Rewrite* b) { return a->begin < b->begin; });
-    std::string out;
-    out.reserve(text_.size() + 32);
-    std::size_t at = 0;
-    for (const Rewrite* r : order) {
-        if (r->begin < at) continue;
-        out.append(text_.substr(at, r->begin - at));
-        out += r->text;
-        at = r->end;
-    }
-    out.append(text_.substr(at));
-    return out;
+    return rewritten(text_, rewrites_);
 }
 
 }  // namespace verbalith::tn
