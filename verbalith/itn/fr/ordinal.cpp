@@ -201,25 +201,23 @@ namespace {
 // before it names the parts a unit is cut into, no rank; with a count it is the fraction's
 // ("trois dixièmes de la surface").
 void keepFractionNames(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
-    const std::size_t before = runs.size();
-    for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
-        const std::string& text = pretokens[k].text;
-        if (!text.ends_with(iemes) && !text.ends_with(plainIemes)) continue;
-        const std::string next = lowercase(pretokens[k + 1].text);
-        if (pretokens[k + 1].prefix.empty() || (next != "de" && next != "du")) continue;
-        if (k > 0 && countsRanked(pretokens[k - 1].text)) continue;
-        // The unit cut keeps its name too: "millièmes de seconde".
-        std::size_t end = k + 2;
-        if (end < pretokens.size()) {
-            const std::string unit = lowercase(pretokens[end].text);
-            if (unit == "seconde" || unit == "secondes") ++end;
+    // The words a name takes ("de", a unit) end in no "ièmes": the names found never overlap.
+    add_kept_runs(runs, [&](const auto& keep) {
+        for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
+            const std::string& text = pretokens[k].text;
+            if (!text.ends_with(iemes) && !text.ends_with(plainIemes)) continue;
+            const std::string next = lowercase(pretokens[k + 1].text);
+            if (pretokens[k + 1].prefix.empty() || (next != "de" && next != "du")) continue;
+            if (k > 0 && countsRanked(pretokens[k - 1].text)) continue;
+            // The unit cut keeps its name too: "millièmes de seconde".
+            std::size_t end = k + 2;
+            if (end < pretokens.size()) {
+                const std::string unit = lowercase(pretokens[end].text);
+                if (unit == "seconde" || unit == "secondes") ++end;
+            }
+            keep(k, end);
         }
-        if (std::any_of(runs.begin(), runs.end(), [k, end](const WholeRun& r) { return r.begin < end && k < r.end; })) continue;
-        runs.push_back({k, end});
-    }
-    if (runs.size() != before) {
-        std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });
-    }
+    });
 }
 
 // "la dérivée seconde", "les dérivées première et/ou seconde": the rank after the noun is
