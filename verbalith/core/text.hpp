@@ -41,6 +41,12 @@ std::string asciiLowercase(std::string_view text);
 inline bool isAsciiUpper(char c) { return c >= 'A' && c <= 'Z'; }
 inline bool isAsciiLower(char c) { return c >= 'a' && c <= 'z'; }
 
+// An ASCII letter or digit, or a byte of a character beyond ASCII: a word's edge found
+// in UTF-8 text without decoding it.
+inline bool isWordByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (static_cast<unsigned char>(c) & 0x80) != 0;
+}
+
 // Byte-wise equality that folds only the ASCII letters.
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 

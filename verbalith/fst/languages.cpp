@@ -45,6 +45,7 @@
 #include "verbalith/tn/shared/music_note.hpp"
 #include "verbalith/tn/shared/numbered_placeholder.hpp"
 #include "verbalith/tn/shared/telephone_groups.hpp"
+#include "verbalith/tn/shared/word_rewrites.hpp"
 
 namespace verbalith::fst {
 
@@ -483,24 +484,10 @@ std::string readingRowsOfDecimalsApart(std::string_view text, Read read) {
 // brackets and quotes before and marks after ("x^2,", "[a^2", "(x^5", "“pica^2”"); a word
 // of more ("b*a^2", "exp(-x^2") is none.
 std::pair<std::size_t, std::size_t> powerAround(std::string_view text, std::size_t caret) {
-    std::size_t begin = caret, end = caret;
-    while (begin > 0 && !isAddressBlank(text[begin - 1])) --begin;
-    while (end < text.size() && !isAddressBlank(text[end])) ++end;
-    const auto opens = [](std::string_view rest) {
-        for (const std::string_view mark : {"(", "[", "{", "\"", "'", "\u201C", "\u2018"}) {
-            if (rest.starts_with(mark)) return mark.size();
-        }
-        return std::size_t{0};
-    };
-    const auto closes = [](std::string_view rest) {
-        for (const std::string_view mark : {".", ",", ";", ":", "!", "?", ")", "]", "}", "\"", "'", "\u201D", "\u2019"}) {
-            if (rest.ends_with(mark)) return mark.size();
-        }
-        return std::size_t{0};
-    };
-    for (std::size_t n; begin < caret && (n = opens(text.substr(begin, caret - begin))) != 0;) begin += n;
-    for (std::size_t n; end > caret + 1 && (n = closes(text.substr(caret + 1, end - caret - 1))) != 0;) end -= n;
-    return {begin, end};
+    static constexpr std::string_view opening[] = {"(", "[", "{", "\"", "'", "\u201C", "\u2018"};
+    static constexpr std::string_view closing[] = {".", ",", ";", ":", "!", "?", ")", "]", "}", "\"", "'", "\u201D", "\u2019"};
+    const tn::MarkedWord word = tn::marked_word_at(text, caret, opening, closing);
+    return {word.coreBegin, word.coreEnd};
 }
 
 // A power ("x^2", "e^x"), a size ("1920×1080", "10 × 20 × 30 cm", "6.67×10⁻¹¹"), a rate
@@ -522,14 +509,10 @@ std::string readingAheadOfTheGrammars(std::string_view text, Read read) {
         exponentAt(0) == std::string_view::npos) {
         return read(text);
     }
-    struct Reading {
-        std::size_t begin, end;
-        std::string spoken;
-    };
-    std::vector<Reading> readings;
+    std::vector<tn::Rewrite> readings;
     // Each kind is found by its own sign: one found later may stand before one found earlier.
     const auto taken = [&](std::size_t begin, std::size_t end) {
-        return std::any_of(readings.begin(), readings.end(), [&](const Reading& r) { return begin < r.end && r.begin < end; });
+        return std::any_of(readings.begin(), readings.end(), [&](const tn::Rewrite& r) { return begin < r.end && r.begin < end; });
     };
     for (std::size_t caret = text.find('^'); caret != std::string_view::npos; caret = text.find('^', caret + 1)) {
         const auto [begin, end] = powerAround(text, caret);
@@ -618,22 +601,15 @@ std::string readingAheadOfTheGrammars(std::string_view text, Read read) {
             readings.push_back({begin, end, std::move(*spoken)});
         }
     }
-    std::sort(readings.begin(), readings.end(), [](const Reading& a, const Reading& b) { return a.begin < b.begin; });
     if (text.find(times) != std::string_view::npos) {
-        std::vector<std::pair<std::size_t, std::size_t>> words;
-        for (std::size_t at = 0; at < text.size();) {
-            while (at < text.size() && isAddressBlank(text[at])) ++at;
-            const std::size_t begin = at;
-            while (at < text.size() && !isAddressBlank(text[at])) ++at;
-            if (begin < at) words.emplace_back(begin, at);
-        }
+        const std::vector<tn::MarkedWord> words = tn::marked_words(text);
         // A size takes its sides, the signs between them and a unit after the last: a few words.
         constexpr std::size_t longestSize = 7;
-        std::vector<Reading> sizes;
+        std::vector<tn::Rewrite> sizes;
         for (std::size_t i = 0; i < words.size(); ++i) {
-            const std::size_t begin = words[i].first + (text[words[i].first] == '(' ? 1 : 0);
+            const std::size_t begin = words[i].begin + (text[words[i].begin] == '(' ? 1 : 0);
             for (std::size_t last = std::min(i + longestSize, words.size()); last-- > i;) {
-                std::size_t end = words[last].second;
+                std::size_t end = words[last].end;
                 while (end > begin && closesAddressWord(text[end - 1])) --end;
                 const std::string_view span = text.substr(begin, end - begin);
                 if (span.empty() || span.find(times) == std::string_view::npos || !isAsciiDigit(span.front()) ||
@@ -648,24 +624,16 @@ std::string readingAheadOfTheGrammars(std::string_view text, Read read) {
             }
         }
         // A size rarely shares a text with the others; where they overlap the size wins.
-        std::erase_if(readings, [&](const Reading& power) {
-            return std::any_of(sizes.begin(), sizes.end(), [&](const Reading& size) { return power.begin < size.end && size.begin < power.end; });
+        std::erase_if(readings, [&](const tn::Rewrite& power) {
+            return std::any_of(sizes.begin(), sizes.end(), [&](const tn::Rewrite& size) { return power.begin < size.end && size.begin < power.end; });
         });
         readings.insert(readings.end(), std::make_move_iterator(sizes.begin()), std::make_move_iterator(sizes.end()));
-        std::sort(readings.begin(), readings.end(), [](const Reading& a, const Reading& b) { return a.begin < b.begin; });
     }
     if (readings.empty()) return read(text);
     // The words stand in the text for what they read, which the grammars keep as words:
-    // read apart, the text around them would lose what it reads by its neighbours.
-    std::string said;
-    std::size_t pending = 0;
-    for (const Reading& reading : readings) {
-        said += text.substr(pending, reading.begin - pending);
-        said += reading.spoken;
-        pending = reading.end;
-    }
-    said += text.substr(pending);
-    return read(said);
+    // read apart, the text around them would lose what it reads by its neighbours. No two
+    // readings overlap.
+    return read(tn::rewritten(text, readings));
 }
 
 // A row of decimals that commas join ("0.00,0.00,6.88", ",,,,1.13,,"), as a spreadsheet

@@ -8,6 +8,7 @@
 #include "kestrune/tts/chatterbox/assets/json_integer.hpp"
 #include "kestrune/tts/neu_tts/neu_tts_constants.hpp"
 #include "kestrune/tts/shared/stop_request.hpp"
+#include "kestrune/tts/shared/superscript_signs.hpp"
 #include "platform/base/file_io.hpp"
 #include "platform/base/json_tree.hpp"
 #include "platform/unicode/normalization.hpp"
@@ -23,17 +24,6 @@ std::string listed(const std::array<std::string_view, N>& names) {
     std::string out;
     for (auto name : names) out += (out.empty() ? "" : ", ") + std::string(name);
     return out;
-}
-
-// The digit or sign a superscript scalar writes (⁰..⁹, ⁺, ⁻), or 0 for any other.
-char superscriptSign(char32_t c) {
-    if (c == 0xB9) return '1';
-    if (c == 0xB2 || c == 0xB3) return static_cast<char>('0' + (c - 0xB0));
-    if (c == 0x2070) return '0';
-    if (c >= 0x2074 && c <= 0x2079) return static_cast<char>('0' + (c - 0x2070));
-    if (c == 0x207A) return '+';
-    if (c == 0x207B) return '-';
-    return 0;
 }
 
 // Whether the text may hold a superscript, by its bytes (\xC2\xB2, \xC2\xB3, \xC2\xB9, \xE2\x81..):

@@ -14,7 +14,6 @@
 #include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
 #include "kestrune/tts/shared/english_roman_numerals.hpp"
 #include "kestrune/tts/shared/english_street_abbreviation.hpp"
-#include "kestrune/tts/shared/bare_rate_units.hpp"
 #include "kestrune/tts/shared/english_title_abbreviation.hpp"
 #include "kestrune/tts/shared/english_unit_words.hpp"
 #include "kestrune/tts/shared/english_written_signs.hpp"
@@ -253,7 +252,7 @@ std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text, c
     // Format conversions before all, whose digits and signs no other reading may take (%5.2f);
     // then the signs the grammar drops or misreads (362,27€, 8va, ⇧F5, =SUM(A1:A10)).
     const std::string dated = EnglishUnitWords::spellPowers(
-        EnglishNumericDates::spell(EnglishNumberRanges::spellVersionRelations(EnglishWrittenSigns::say(BareRateUnits::say(EnglishFormatSpecifiers::spell(text), BareRateUnits::english))), dialect),
+        EnglishNumericDates::spell(EnglishNumberRanges::spellVersionRelations(EnglishWrittenSigns::say(EnglishFormatSpecifiers::spell(text))), dialect),
         dialect);
     // Ranges after the equations, whose minus signs they are not: the grammar reads "5-12" as
     // "five - twelve" and "5-12 may" as a date.

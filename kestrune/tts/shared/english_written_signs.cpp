@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "kestrune/tts/shared/bare_rate_units.hpp"
 #include "kestrune/tts/shared/keyboard_modifier_signs.hpp"
 #include "kestrune/tts/shared/match_rewrite.hpp"
 #include "kestrune/tts/shared/music_octave_marks.hpp"
@@ -255,11 +256,12 @@ std::string formulas(std::string_view text) {
 }  // namespace
 
 std::string EnglishWrittenSigns::say(std::string_view text) {
-    // Each sign is "=", a digit or begins with the lead byte E2 (or CF, pi's): most text has none, and is not
-    // copied four times.
-    if (std::none_of(text.begin(), text.end(), [](char c) { return isDigit(c) || c == '=' || c == '\xE2' || c == '\xCF'; }))
-        return std::string(text);
-    return formulas(KeyboardModifierSigns::say(MusicOctaveMarks::say(euroAmounts(currencyCodes(piSigns(text))), MusicOctaveMarks::italian),
+    std::string rated = BareRateUnits::say(text, BareRateUnits::english);
+    // Each other sign is "=", a digit or begins with the lead byte E2 (or CF, pi's): most text
+    // has none, and is not copied four times.
+    if (std::none_of(rated.begin(), rated.end(), [](char c) { return isDigit(c) || c == '=' || c == '\xE2' || c == '\xCF'; }))
+        return rated;
+    return formulas(KeyboardModifierSigns::say(MusicOctaveMarks::say(euroAmounts(currencyCodes(piSigns(rated))), MusicOctaveMarks::italian),
                                                KeyboardModifierSigns::english));
 }
 

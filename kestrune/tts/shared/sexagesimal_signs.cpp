@@ -1,10 +1,11 @@
 #include "kestrune/tts/shared/sexagesimal_signs.hpp"
 
-#include <algorithm>
 #include <optional>
 
 #include "kestrune/tts/shared/match_rewrite.hpp"
+#include "kestrune/tts/shared/superscript_signs.hpp"
 #include "platform/unicode/regex.hpp"
+#include "platform/unicode/utf8.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -32,19 +33,11 @@ std::string countOf(std::string_view number, std::string_view one, std::string_v
 
 // Raised digits and minus (⁻¹⁹) as written on the line ("-19"); "" for anything else.
 std::string fromSuperscript(std::string_view raised) {
-    static constexpr std::string_view digits[] = {"⁰", "¹", "²", "³", "⁴", "⁵", "⁶", "⁷", "⁸", "⁹"};
     std::string out;
-    while (!raised.empty()) {
-        if (raised.starts_with("⁻")) {
-            out += '-';
-            raised.remove_prefix(std::string_view("⁻").size());
-            continue;
-        }
-        const auto digit = std::find_if(std::begin(digits), std::end(digits),
-                                        [&](std::string_view d) { return raised.starts_with(d); });
-        if (digit == std::end(digits)) return {};
-        out += static_cast<char>('0' + (digit - std::begin(digits)));
-        raised.remove_prefix(digit->size());
+    for (std::size_t at = 0; at < raised.size();) {
+        const char sign = superscriptSign(platform::unicode::decodeNext(raised, at));
+        if (sign == 0 || sign == '+') return {};
+        out += sign;
     }
     return out;
 }

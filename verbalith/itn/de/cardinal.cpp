@@ -309,10 +309,6 @@ std::optional<char> keptDigit(std::string_view word) {
     return digit->second;
 }
 
-bool isWordByte(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (c & 0x80) != 0;
-}
-
 // A capital, the umlauts' too, starts a noun.
 bool startsWithCapital(std::string_view text) {
     if (text.empty()) return false;

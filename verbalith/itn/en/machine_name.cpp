@@ -265,6 +265,11 @@ std::optional<std::string> parse_glued_letter(std::string_view span) {
 }
 
 void join_glued_letters(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    // Most sentences have no run before a spaced "G" or "x": nothing below is built for them.
+    if (std::none_of(runs.begin(), runs.end(), [&](const WholeRun& run) {
+            return run.end < pretokens.size() && !pretokens[run.end].prefix.empty() && !gluedLetterOf(pretokens[run.end].text).empty();
+        }))
+        return;
     const auto isNumberWord = [&](std::size_t k) {
         return k < pretokens.size() && spoken_numbers::number_rules().isNumberWord(asciiLowercase(pretokens[k].text));
     };

@@ -5,6 +5,7 @@
 
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/en/spoken_numbers.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
 
 namespace verbalith::itn::en::punctuation {
 
@@ -38,19 +39,6 @@ namespace {
 bool joinsNames(std::string_view word) {
     static constexpr std::string_view joining[] = {"underscore", "slash", "dot", "dash", "pipe", "equals", "plus"};
     return std::find(std::begin(joining), std::end(joining), word) != std::end(joining);
-}
-
-// Adds each run `find` offers that overlaps none of the runs there before, in order.
-template <typename Find>
-void addKeptRuns(std::vector<WholeRun>& runs, Find find) {
-    const std::size_t before = runs.size();
-    find([&](std::size_t begin, std::size_t end) {
-        const bool free = std::none_of(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(before),
-                                       [&](const WholeRun& r) { return begin < r.end && r.begin < end; });
-        if (free) runs.push_back({begin, end});
-    });
-    if (runs.size() != before)
-        std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });
 }
 
 // The words after which a mark's name is a thing named ("a period", "the first comma").
@@ -152,7 +140,7 @@ void keep_pipe_words(const std::vector<Pretoken>& pretokens, std::vector<WholeRu
         "those",  "your",   "their",    "our",     "his",   "her",         "into",        "through", "buffer",
         "buffers", "capacity", "size",  "content", "contents", "end",      "ends",        "character", "symbol",
         "descriptor", "descriptors", "is", "was", "are", "has"};
-    addKeptRuns(runs, [&](const auto& keep) {
+    add_kept_runs(runs, [&](const auto& keep) {
         for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
             if (pretokens[k].text.size() != 4 || asciiLowercase(pretokens[k].text) != "pipe") continue;
             const Pretoken& next = pretokens[k + 1];
@@ -177,7 +165,7 @@ void keep_mentioned_names(const std::vector<Pretoken>& pretokens, std::vector<Wh
         }
         return std::nullopt;
     };
-    addKeptRuns(runs, [&](const auto& keep) {
+    add_kept_runs(runs, [&](const auto& keep) {
         for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
             // "comma (,)": the name before its own mark in brackets.
             if (k + 3 < pretokens.size() && pretokens[k + 1].text == "(" && pretokens[k + 3].text == ")" &&
@@ -252,7 +240,7 @@ void keep_names_in_labels(const std::vector<Pretoken>& pretokens, std::vector<Wh
         return (isCapital(first) || (first >= 'a' && first <= 'z')) &&
                !spoken_numbers::number_rules().isNumberWord(asciiLowercase(pretokens[j].text));
     };
-    addKeptRuns(runs, [&](const auto& keep) {
+    add_kept_runs(runs, [&](const auto& keep) {
         for (std::size_t k = 0; k < pretokens.size(); ++k) {
             // Most words neither start with a capital nor stand before a colon: no lookup.
             const bool capital = isCapital(pretokens[k].text.front());
@@ -281,7 +269,7 @@ void keep_names_before_marks(const std::vector<Pretoken>& pretokens, std::vector
     // a sign alone ("%." is said "percent."), which come back as the sign.
     static constexpr std::string_view nouns[] = {"period", "comma", "colon", "semicolon", "hyphen", "dash"};
     static constexpr std::string_view marks[] = {".", "?", "!", ",", ";"};
-    addKeptRuns(runs, [&](const auto& keep) {
+    add_kept_runs(runs, [&](const auto& keep) {
         for (std::size_t k = 1; k + 1 < pretokens.size(); ++k) {
             const Pretoken& next = pretokens[k + 1];
             if (!next.prefix.empty() || std::find(std::begin(marks), std::end(marks), next.text) == std::end(marks)) continue;
@@ -322,7 +310,7 @@ void keep_names_in_prose(const std::vector<Pretoken>& pretokens, std::vector<Who
     const auto amongAsWritten = [](std::span<const std::string_view> words, std::string_view word) {
         return std::any_of(words.begin(), words.end(), [word](std::string_view w) { return equalsIgnoringAsciiCase(w, word); });
     };
-    addKeptRuns(runs, [&](const auto& keep) {
+    add_kept_runs(runs, [&](const auto& keep) {
         for (std::size_t k = 1; k < pretokens.size(); ++k) {
             const std::string& text = pretokens[k].text;
             if (text.size() < 4 || text.size() > 11 || !spaced(k)) continue;

@@ -663,12 +663,9 @@ bool isSizeUnit(std::string_view word) {
 
 std::string join_sizes(std::string sentence) {
     if (sentence.find(" by ") == std::string::npos && sentence.find(" times ") == std::string::npos) return sentence;
-    std::vector<std::string_view> words;
-    for (std::size_t at = 0; at < sentence.size();) {
-        const std::size_t end = std::min(sentence.find(' ', at), sentence.size());
-        words.push_back(std::string_view(sentence).substr(at, end - at));
-        at = end + 1;
-    }
+    std::vector<std::string_view> words = splitAtSpaces(sentence);
+    // A space that ends the sentence ends its last word and makes none of its own.
+    if (words.size() > 1 && words.back().empty()) words.pop_back();
     std::string out;
     for (std::size_t i = 0; i < words.size(); ++i) {
         // The first number may open a bracket, the last close one: "(9 by 13 cm)".

@@ -92,23 +92,14 @@ bool isAdjectiveAfterOne(std::string_view next) {
     return startsWithLetter(next) && std::find(std::begin(afterDuration), std::end(afterDuration), lowercase(next)) == std::end(afterDuration);
 }
 
+// "premiere", "premieres" as said with no accent, which is how "1ère" and "1re" are said.
+constexpr std::string_view plainFirst = "premiere", plainFirsts = "premieres";
+
 // The words of the first and the second, which have no stem, by their last letter.
-constexpr std::string_view firstsAndSecondsInS[] = {"premiers", "premi\xC3\xA8res", "seconds", "secondes"};
-constexpr std::string_view firstsAndSecondsInE[] = {"premi\xC3\xA8re", "seconde"};
+constexpr std::string_view firstsAndSecondsInS[] = {"premiers", "premi\xC3\xA8res", "seconds", "secondes", plainFirsts};
+constexpr std::string_view firstsAndSecondsInE[] = {"premi\xC3\xA8re", "seconde", plainFirst};
 constexpr std::string_view firstsAndSecondsInR[] = {"premier"};
 constexpr std::string_view firstsAndSecondsInD[] = {"second"};
-
-// "premiere", "premieres" as said with no accent, which is how "1ère" and "1re" are said, in
-// any letter case: the form's length, or 0.
-std::size_t plainFirstEnding(std::string_view word) {
-    constexpr std::string_view plain = "premiere";
-    const std::size_t size = !word.empty() && (word.back() | 0x20) == 's' ? plain.size() + 1 : plain.size();
-    if (word.size() < size || (word[word.size() - size] | 0x20) != 'p') return 0;
-    for (std::size_t i = 0; i < plain.size(); ++i) {
-        if ((word[word.size() - size + i] | 0x20) != plain[i]) return 0;
-    }
-    return size;
-}
 
 // Whether `text` ends with the lower-case `form` in any letter case ("Premières",
 // "PREMIÈRES"): the forms' letters are ASCII but for "è", whose capital is "È".
@@ -138,8 +129,6 @@ std::optional<std::string_view> firstOrSecondEnding(std::string_view word) {
     for (const std::string_view form : forms) {
         if (endsWithInAnyCase(word, form)) return form;
     }
-    if (last == 'r' || last == 'd') return std::nullopt;
-    if (const std::size_t plain = plainFirstEnding(word)) return word.substr(word.size() - plain);
     return std::nullopt;
 }
 
@@ -212,25 +201,23 @@ namespace {
 // before it names the parts a unit is cut into, no rank; with a count it is the fraction's
 // ("trois dixièmes de la surface").
 void keepFractionNames(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
-    const std::size_t before = runs.size();
-    for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
-        const std::string& text = pretokens[k].text;
-        if (!text.ends_with(iemes) && !text.ends_with(plainIemes)) continue;
-        const std::string next = lowercase(pretokens[k + 1].text);
-        if (pretokens[k + 1].prefix.empty() || (next != "de" && next != "du")) continue;
-        if (k > 0 && countsRanked(pretokens[k - 1].text)) continue;
-        // The unit cut keeps its name too: "millièmes de seconde".
-        std::size_t end = k + 2;
-        if (end < pretokens.size()) {
-            const std::string unit = lowercase(pretokens[end].text);
-            if (unit == "seconde" || unit == "secondes") ++end;
+    // The words a name takes ("de", a unit) end in no "ièmes": the names found never overlap.
+    add_kept_runs(runs, [&](const auto& keep) {
+        for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
+            const std::string& text = pretokens[k].text;
+            if (!text.ends_with(iemes) && !text.ends_with(plainIemes)) continue;
+            const std::string next = lowercase(pretokens[k + 1].text);
+            if (pretokens[k + 1].prefix.empty() || (next != "de" && next != "du")) continue;
+            if (k > 0 && countsRanked(pretokens[k - 1].text)) continue;
+            // The unit cut keeps its name too: "millièmes de seconde".
+            std::size_t end = k + 2;
+            if (end < pretokens.size()) {
+                const std::string unit = lowercase(pretokens[end].text);
+                if (unit == "seconde" || unit == "secondes") ++end;
+            }
+            keep(k, end);
         }
-        if (std::any_of(runs.begin(), runs.end(), [k, end](const WholeRun& r) { return r.begin < end && k < r.end; })) continue;
-        runs.push_back({k, end});
-    }
-    if (runs.size() != before) {
-        std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });
-    }
+    });
 }
 
 // "la dérivée seconde", "les dérivées première et/ou seconde": the rank after the noun is
@@ -385,8 +372,8 @@ std::optional<std::string> parse_in_sentence_lowered(std::string_view span, std:
     if (const std::optional<std::string_view> form = firstOrSecondEnding(span)) {
         if (!before(span, form->size()).empty()) return std::nullopt;
         // Said with no accent, the word is read as "première".
-        if (const std::size_t plain = plainFirstEnding(*form); plain != 0 && plain == form->size()) {
-            return parse_lowered(span, plain > 8 ? "premi\xC3\xA8res" : "premi\xC3\xA8re");
+        if (*form == plainFirst || *form == plainFirsts) {
+            return parse_lowered(span, *form == plainFirsts ? "premi\xC3\xA8res" : "premi\xC3\xA8re");
         }
     }
     return parse_lowered(span, lowered);

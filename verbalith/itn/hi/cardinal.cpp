@@ -262,11 +262,27 @@ std::string join_words(std::span<const std::string> pieces) {
     return out;
 }
 
+namespace {
+
+// Whether `words`, the words of `text`, make it up parted by single spaces.
+bool singleSpaced(std::string_view text, std::span<const std::string_view> words) {
+    if (words.front().data() != text.data()) return false;
+    std::size_t size = words.size() - 1;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        size += words[k].size();
+        if (k + 1 < words.size() && words[k].data()[words[k].size()] != ' ') return false;
+    }
+    return size == text.size();
+}
+
+}  // namespace
+
 std::string rewrite_words(std::string_view text, const WordTaker& take) {
     const std::vector<std::string_view> words = splitWords(text);
     if (words.empty()) return std::string(text);
     std::vector<std::string> pieces;
     pieces.reserve(words.size());
+    bool read = false;
     std::size_t i = 0;
     while (i < words.size()) {
         std::optional<WordsTaken> taken = take(words, i, pieces);
@@ -274,9 +290,13 @@ std::string rewrite_words(std::string_view text, const WordTaker& take) {
             pieces.emplace_back(words[i++]);
             continue;
         }
+        read = true;
         pieces.push_back(std::move(taken->text));
         i = taken->next;
     }
+    // Most passes read nothing in a sentence whose words single spaces part, as the passes
+    // before leave them: the text is its own joined pieces.
+    if (!read && singleSpaced(text, words)) return std::string(text);
     return join_words(pieces);
 }
 

@@ -8,6 +8,8 @@
 // Pure functions; any thread.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "verbalith/core/sentence_scanner.hpp"
@@ -22,5 +24,19 @@ std::vector<WholeRun> find_number_runs(const std::vector<Pretoken>& pretokens, c
 // Makes pretokens [begin, end) one run of their own: the runs it overlaps keep only
 // their parts outside it. The runs stay in order.
 void claim_run(std::vector<WholeRun>& runs, std::size_t begin, std::size_t end);
+
+// Adds each run `find` offers by calling keep(begin, end) that overlaps none of the runs
+// there before, then puts the runs back in order.
+template <typename Find>
+void add_kept_runs(std::vector<WholeRun>& runs, Find find) {
+    const std::size_t before = runs.size();
+    find([&](std::size_t begin, std::size_t end) {
+        const bool free = std::none_of(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(before),
+                                       [&](const WholeRun& r) { return begin < r.end && r.begin < end; });
+        if (free) runs.push_back({begin, end});
+    });
+    if (runs.size() != before)
+        std::sort(runs.begin(), runs.end(), [](const WholeRun& a, const WholeRun& b) { return a.begin < b.begin; });
+}
 
 }  // namespace verbalith

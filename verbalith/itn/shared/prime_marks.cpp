@@ -6,10 +6,6 @@ namespace verbalith::itn {
 
 namespace {
 
-bool isWordByte(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (static_cast<unsigned char>(c) & 0x80) != 0;
-}
-
 // The same mark before the word at `begin` opens a quote that the mark after it closes:
 // one that no letter or digit stands before, with one after it ("'acht'", ";\"deux\"").
 bool closesQuote(std::string_view text, std::size_t begin, char mark) {

@@ -80,6 +80,9 @@ std::optional<std::string> spell_colon_time(std::string_view body, bool hasDayHa
 }
 
 std::optional<std::string> parse(std::string_view span) {
+    // Every time has digits, and most spans the sentence route asks about have none: they are
+    // turned away before they are lower-cased and their suffixes tried.
+    if (span.find_first_of("0123456789") == std::string_view::npos) return std::nullopt;
     const std::string lowered = lowercase(trim(span));
     std::string_view text = lowered;
     const std::string_view zone = takeSuffix(text, zones);

@@ -1,6 +1,7 @@
 #include "verbalith/tn/shared/word_rewrites.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/utf8.hpp"
@@ -18,6 +19,48 @@ constexpr std::string_view openingMarks[] = {"\"", "'", "(", "[", "\xC2\xAB", "\
 constexpr std::string_view closingMarks[] = {".", ",", ";", ":", "!", "?", "\"", "'", ")", "]",
                                              "\xC2\xBB", "\xE2\x80\x9D", "\xE2\x80\x99"};
 
+// The bytes that open some mark and those that end some mark: a word edge that is neither, as
+// most are, is tried against no mark.
+struct MarkBytes {
+    std::array<bool, 256> opens{}, closes{};
+    MarkBytes(std::span<const std::string_view> opening, std::span<const std::string_view> closing) {
+        for (const std::string_view mark : opening) opens[static_cast<unsigned char>(mark.front())] = true;
+        for (const std::string_view mark : closing) closes[static_cast<unsigned char>(mark.back())] = true;
+    }
+};
+
+// The word of bytes [begin, end) with the marks peeled from its two ends, one at a time.
+// Inline: marked_words peels every word of every sentence the routes read.
+[[gnu::always_inline]] inline MarkedWord peeled(std::string_view text, std::size_t begin, std::size_t end,
+                                                std::span<const std::string_view> opening,
+                                                std::span<const std::string_view> closing, const MarkBytes& bytes) {
+    std::size_t coreBegin = begin, coreEnd = end;
+    for (bool more = true; more && coreBegin < coreEnd && bytes.opens[static_cast<unsigned char>(text[coreBegin])];) {
+        more = false;
+        for (const std::string_view mark : opening) {
+            if (text[coreBegin] != mark.front()) continue;
+            if (text.substr(coreBegin, coreEnd - coreBegin).starts_with(mark)) {
+                coreBegin += mark.size();
+                more = true;
+                break;
+            }
+        }
+    }
+    for (bool more = true; more && coreEnd > coreBegin && bytes.closes[static_cast<unsigned char>(text[coreEnd - 1])];) {
+        more = false;
+        for (const std::string_view mark : closing) {
+            if (text[coreEnd - 1] != mark.back()) continue;
+            if (text.substr(coreBegin, coreEnd - coreBegin).ends_with(mark)) {
+                coreEnd -= mark.size();
+                more = true;
+                break;
+            }
+        }
+    }
+    return {begin, end, coreBegin, coreEnd, text.substr(coreBegin, coreEnd - coreBegin), text.substr(begin, coreBegin - begin),
+            text.substr(coreEnd, end - coreEnd)};
+}
+
 }  // namespace
 
 std::vector<MarkedWord> marked_words(std::string_view text) {
@@ -28,39 +71,42 @@ std::vector<MarkedWord> marked_words(std::string_view text, std::span<const std:
                                      std::span<const std::string_view> closing) {
     std::vector<MarkedWord> words;
     words.reserve(text.size() / 4 + 1);
+    const MarkBytes bytes(opening, closing);
     std::size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && isSpace(text[i])) ++i;
         if (i == text.size()) break;
         const std::size_t begin = i;
         while (i < text.size() && !isSpace(text[i])) ++i;
-        std::size_t coreBegin = begin, coreEnd = i;
-        for (bool more = true; more && coreBegin < coreEnd;) {
-            more = false;
-            for (const std::string_view mark : opening) {
-                if (text[coreBegin] != mark.front()) continue;
-                if (text.substr(coreBegin, coreEnd - coreBegin).starts_with(mark)) {
-                    coreBegin += mark.size();
-                    more = true;
-                    break;
-                }
-            }
-        }
-        for (bool more = true; more && coreEnd > coreBegin;) {
-            more = false;
-            for (const std::string_view mark : closing) {
-                if (text[coreEnd - 1] != mark.back()) continue;
-                if (text.substr(coreBegin, coreEnd - coreBegin).ends_with(mark)) {
-                    coreEnd -= mark.size();
-                    more = true;
-                    break;
-                }
-            }
-        }
-        words.push_back({begin, i, coreBegin, coreEnd, text.substr(coreBegin, coreEnd - coreBegin),
-                         text.substr(begin, coreBegin - begin), text.substr(coreEnd, i - coreEnd)});
+        words.push_back(peeled(text, begin, i, opening, closing, bytes));
     }
     return words;
+}
+
+MarkedWord marked_word_at(std::string_view text, std::size_t at, std::span<const std::string_view> opening,
+                          std::span<const std::string_view> closing) {
+    std::size_t begin = at, end = at;
+    while (begin > 0 && !isSpace(text[begin - 1])) --begin;
+    while (end < text.size() && !isSpace(text[end])) ++end;
+    return peeled(text, begin, end, opening, closing, MarkBytes(opening, closing));
+}
+
+std::string rewritten(std::string_view text, std::span<const Rewrite> rewrites) {
+    std::vector<const Rewrite*> order;
+    order.reserve(rewrites.size());
+    for (const Rewrite& r : rewrites) order.push_back(&r);
+    std::stable_sort(order.begin(), order.end(), [](const Rewrite* a, const Rewrite* b) { return a->begin < b->begin; });
+    std::string out;
+    out.reserve(text.size() + 32);
+    std::size_t at = 0;
+    for (const Rewrite* r : order) {
+        if (r->begin < at) continue;
+        out.append(text.substr(at, r->begin - at));
+        out += r->text;
+        at = r->end;
+    }
+    out.append(text.substr(at));
+    return out;
 }
 
 void WordRewrites::replace(std::size_t begin, std::size_t end, std::string spoken) {
@@ -76,21 +122,7 @@ bool WordRewrites::fullStopEnds(std::size_t i) const {
 
 std::string WordRewrites::result() const {
     if (rewrites_.empty()) return std::string(text_);
-    std::vector<const Rewrite*> order;
-    order.reserve(rewrites_.size());
-    for (const Rewrite& r : rewrites_) order.push_back(&r);
-    std::stable_sort(order.begin(), order.end(), [](const Rewrite* a, const Rewrite* b) { return a->begin < b->begin; });
-    std::string out;
-    out.reserve(text_.size() + 32);
-    std::size_t at = 0;
-    for (const Rewrite* r : order) {
-        if (r->begin < at) continue;
-        out.append(text_.substr(at, r->begin - at));
-        out += r->text;
-        at = r->end;
-    }
-    out.append(text_.substr(at));
-    return out;
+    return rewritten(text_, rewrites_);
 }
 
 }  // namespace verbalith::tn

@@ -28,6 +28,21 @@ std::vector<MarkedWord> marked_words(std::string_view text, std::span<const std:
 // Opening marks are quotes and brackets (with « „ ¿ ¡); closing marks those and . , ; : ! ?
 std::vector<MarkedWord> marked_words(std::string_view text);
 
+// The word around byte `at` of the text, which is no blank, its marks peeled as marked_words
+// peels them.
+MarkedWord marked_word_at(std::string_view text, std::size_t at, std::span<const std::string_view> opening,
+                          std::span<const std::string_view> closing);
+
+// Bytes [begin, end) of a text that become `text`.
+struct Rewrite {
+    std::size_t begin, end;
+    std::string text;
+};
+
+// The text with the rewrites made in the order of their beginnings; a rewrite that overlaps
+// one made before it is dropped.
+std::string rewritten(std::string_view text, std::span<const Rewrite> rewrites);
+
 class WordRewrites {
 public:
     explicit WordRewrites(std::string_view text) : text_(text), words_(marked_words(text)) {}
@@ -47,10 +62,6 @@ public:
     std::string result() const;
 
 private:
-    struct Rewrite {
-        std::size_t begin, end;
-        std::string text;
-    };
     std::string_view text_;
     std::vector<MarkedWord> words_;
     std::vector<Rewrite> rewrites_;

@@ -13,7 +13,6 @@
 #include "kestrune/tts/shared/english_numeric_dates.hpp"
 #include "kestrune/tts/shared/english_roman_numerals.hpp"
 #include "kestrune/tts/shared/english_street_abbreviation.hpp"
-#include "kestrune/tts/shared/bare_rate_units.hpp"
 #include "kestrune/tts/shared/english_title_abbreviation.hpp"
 #include "kestrune/tts/shared/english_unit_words.hpp"
 #include "kestrune/tts/shared/english_written_signs.hpp"
@@ -112,7 +111,7 @@ std::string normalizedPiece(std::string_view text) {
     // (%5.2f, %(count)d) before all, then the signs read apart (362,27€, 8va, ⇧F5).
     const std::string dated = EnglishAddressesAndEquations::spell(verbalith::tn::en::context::read_numbers_beside_words(
         EnglishUnitWords::spellPowers(
-            EnglishNumericDates::spell(EnglishNumberRanges::spellVersionRelations(EnglishWrittenSigns::say(BareRateUnits::say(EnglishFormatSpecifiers::spellPlaceholders(EnglishFormatSpecifiers::spellNamedFields(EnglishFormatSpecifiers::spell(N::mapPunctuations(text)))), BareRateUnits::english))), EnglishDialect::american),
+            EnglishNumericDates::spell(EnglishNumberRanges::spellVersionRelations(EnglishWrittenSigns::say(EnglishFormatSpecifiers::spellPlaceholders(EnglishFormatSpecifiers::spellNamedFields(EnglishFormatSpecifiers::spell(N::mapPunctuations(text)))))), EnglishDialect::american),
             EnglishDialect::american)));
     const std::string words = N::expandCalendarAbbreviations(N::expandAbbreviations(N::spellUnits(dated)));
     // The article "A" by the rule the other front ends read it with, once the numbers are words
