@@ -1145,6 +1145,22 @@ TEST(FrontEndSentences, Japanese) {
         {"%.0f 人", "paːsento .ʣeɾo eɸɯ ɲiɴ"},
         {"%.0f 分", "paːsento .ʣeɾo eɸɯ ɸɯɴ"},
         {"%.0f 通", "paːsento .ʣeɾo eɸɯ ʦɨː"},
+        // A numbered argument or one grouping its digits before a counter: the argument's number
+        // said, then the counter as after any count (not ひとり, いっぷん).
+        {"%1 人", "paːsento iʨiɲiɴ"},
+        {"%1人", "paːsento iʨiɲiɴ"},
+        {"%2 個", "paːsento ɲi ko"},
+        {"%1 分", "paːsento iʨiɸɯɴ"},
+        {"%'d 分", "paːsento ' dʲiː ɸɯɴ"},
+        {"%'d 人", "paːsento ' dʲiː ɲiɴ"},
+        // A day as a field after a sign is にち; after kana it stays ひ.
+        {"年-月-日", "neɴ - ʦɨkʲi - ɲiʨi"},
+        {"月-日-年", "ʦɨkʲi - ɲiʨi - neɴ"},
+        {"日付と日", "çizɨke to çi"},
+        // When after は, which the dictionary parts into い and つ.
+        {"次の会議にはいつ参加しますか", "ʦɨɡʲi no kaiɡʲi ɲi βa iʦɨ saŋka ɕi masɨ ka"},
+        {"その件についてはいつ決まりますか", "sono keɴ ɲiʦɨite βa iʦɨ kʲimaɾʲi masɨ ka"},
+        {"東京にはいつ着きますか", "toːkʲoː ɲi βa iʦɨ ʦɨkʲi masɨ ka"},
         // Later than a thing is あと; the suffix ご stays after a noun of time or an act.
         {"その日よりも後に", "sonoçi joɾʲi mo atoɲi"},
         {"開始日より後の日付", "kaiɕi bʲi joɾʲi ato no çizɨke"},

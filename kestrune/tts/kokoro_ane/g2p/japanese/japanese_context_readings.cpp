@@ -198,6 +198,8 @@ std::optional<std::string_view> JapaneseContextReadings::reading(const std::vect
         return given == "トシ" && (endsPhrase(next) || (isNoun(next) && !after.starts_with("毎")))
                    ? std::optional<std::string_view>("ネン")
                    : std::nullopt;
+    // A day as a field after a sign (年-月-日, 年/月/日): にち; the voiced び only ends a word.
+    if (surface == "日") return given == "ビ" && previous != nullptr && endsPhrase(previous) ? std::optional<std::string_view>("ニチ") : std::nullopt;
     // 他 standing alone before a particle is the other (他の ほかの, 他に); the dictionary's た is
     // the written register, kept in its words (その他, 他社, 自他).
     if (surface == "他")
