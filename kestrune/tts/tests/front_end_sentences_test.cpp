@@ -1670,6 +1670,9 @@ TEST(FrontEndSentences, MandarinSaysLatinWordsAsEnglishDoes) {
         {"请don't删除此文件。", "ㄑ应3dˈOntㄕㄢ1ㄔㄨ2ㄘㄭ3文2ㄐ言4."},
         {"该服务isn't运行。", "ㄍㄞ1ㄈㄨ2ㄨ4ˈɪzənt云4ㄒ应2."},
         {"程序won't启动。", "ㄔㄥ2ㄒㄩ4wˈOntㄑㄧ3ㄉ中4."},
+        // A word in capitals but its last letter, joined to the next (NAVi and Link).
+        {"（仅对Garmin/NAViLink有效）", "(ㄐ阴3ㄉ为4ɡˈɑɹmˌɪn/nˈAvi lˈɪŋk又3ㄒ要4)"},
+        {"NAViLink 设备", "nˈAvi lˈɪŋk ㄕㄜ4ㄅㄟ4"},
         {"阅读Debian's手册。", "月4ㄉㄨ2dˈɛbiənzㄕㄡ3ㄘㄜ4."},
         {"打开user's目录。", "ㄉㄚ3ㄎㄞ1jˈuzəɹzㄇㄨ4ㄌㄨ4."},
         {"注意it's很重要。", "ㄓㄨ4ㄧ4ˈɪtsㄏㄣ3ㄓ中4要4."},
@@ -1835,6 +1838,10 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"< 0 なら左", "ɕoːnaɾʲi ʣeɾo naɾa çidaɾʲi"},
         {"> 100 件", "dainaɾʲi çaʔkeɴ"},
         {"> 引用", "> iɴjoː"},
+        // A comment's mark without its pair is said; a comment's pair is not.
+        {"エラー：*/ が多すぎます", "eɾaː: asɨtaɾʲisɨkɯ / ɡa oː sɨɡʲi masɨ"},
+        {"閉じていない /*", "toʥi tei nai / asɨtaɾʲisɨkɯ"},
+        {"/* コメント */", "/* komento */"},
         {"指数 [^ または **]", "ɕisɨː [haʔto mataβa asɨtaɾʲisɨkɯ asɨtaɾʲisɨkɯ]"},
         {"*ベクトル バス* は信号の集まりです。", "* bekɯtoɾɯ basɨ * βa ɕiŋɡoː no aʦɨmaɾʲi desɨ."},
         {"ホットキー ` を押す。", "hoʔto kʲiː baʔkɯ kᵝoːto o osɨ."},
@@ -1865,6 +1872,10 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"> 引用的邮件", "> 阴3用4ㄉㄜ5又2ㄐ言4"},
         {"> 一般设置", "> ㄧ4ㄅㄢ1ㄕㄜ4ㄓ十4"},
         {"> 100 个文件", "ㄉㄚ4ㄩ2 ㄧ4ㄅㄞ3 ㄍㄜ4文2ㄐ言4"},
+        // A comment's mark without its pair is what the message speaks of; a comment's pair is not said.
+        {"错误：太多 */", "ㄘ我4ㄨ4:ㄊㄞ4ㄉ我1 ㄒ应1ㄏㄠ4/"},
+        {"未闭合的注释 /*", "为4ㄅㄧ4ㄏㄜ2ㄉㄜ5ㄓㄨ4ㄕ十4 /ㄒ应1ㄏㄠ4"},
+        {"int a; /* 计数 */", "ˈɪnt ˈA; /* ㄐㄧ4ㄕㄨ4 */"},
         {"可使用热键 `， 右击网络", "ㄎㄜ2ㄕ十3用4ㄖㄜ4ㄐ言4 ㄈㄢ3阴3ㄏㄠ4, 又4ㄐㄧ1王3ㄌ我4"},
         {"请使用`NetName`。", "ㄑ应2ㄕ十3用4`nˈɛt nˈAm`."},
         {"*重要* 的内容", "*ㄓ中4要4* ㄉㄜ5ㄋㄟ4ㄖ中2"},
