@@ -1153,10 +1153,12 @@ TEST(FrontEndSentences, Japanese) {
         {"%1 分", "paːsento iʨiɸɯɴ"},
         {"%'d 分", "paːsento ' dʲiː ɸɯɴ"},
         {"%'d 人", "paːsento ' dʲiː ɲiɴ"},
+        {"%1.4f 秒", "paːsento iʔteɴ joɴ eɸɯ bʲoː"},  // a width and a precision: one point four
         // A day as a field after a sign is にち; after kana it stays ひ.
         {"年-月-日", "neɴ - ʦɨkʲi - ɲiʨi"},
         {"月-日-年", "ʦɨkʲi - ɲiʨi - neɴ"},
         {"日付と日", "çizɨke to çi"},
+        {"• 日付の列", "• çizɨke no ɾeʦɨ"},
         // When after は, which the dictionary parts into い and つ.
         {"次の会議にはいつ参加しますか", "ʦɨɡʲi no kaiɡʲi ɲi βa iʦɨ saŋka ɕi masɨ ka"},
         {"その件についてはいつ決まりますか", "sono keɴ ɲiʦɨite βa iʦɨ kʲimaɾʲi masɨ ka"},

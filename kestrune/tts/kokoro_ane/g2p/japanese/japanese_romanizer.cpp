@@ -363,12 +363,14 @@ std::optional<std::string> lineReading(const std::vector<JapaneseRomanizer::Word
 }
 
 // Whether words[k] is the number of a numbered argument (%1 人, %2 個): its sign begins no
-// percentage, there being no number before it.
+// percentage, there being no number before it, and no point follows (%1.4f is a width and a
+// precision, its 一点四 a number).
 bool numberedArgument(const std::vector<JapaneseRomanizer::Word>& words, std::size_t k) {
     const auto numeral = [&](std::size_t at) {
         return !words[at].surface.empty() && JapaneseNumberReader::isKanjiNumeral(characters(words[at].surface).back());
     };
     if (k == 0 || words[k - 1].surface != "パーセント" || words[k].surface.empty()) return false;
+    if (k + 1 < words.size() && (words[k + 1].surface.starts_with(".") || words[k + 1].surface.starts_with("点"))) return false;
     const auto inside = characters(words[k].surface);
     return std::all_of(inside.begin(), inside.end(), [](const std::string& c) { return JapaneseNumberReader::isKanjiNumeral(c); }) &&
            !(k >= 2 && numeral(k - 2));

@@ -38,10 +38,24 @@ char32_t before(const std::vector<std::string>& chars, std::size_t at) {
     return at > 0 ? scalarAt(chars, at - 1) : 0;
 }
 
+// Readings that the next character alone decides, where a phrase ending in the character would
+// take it: blank, a space or free time kòng (非空白), current dāng (表明当前), ejecting tán (手动弹出),
+// and a meter's range liàng (量程), not the measuring liáng.
+struct BeforeNext {
+    char32_t character;
+    std::u32string_view next;
+    std::string_view reading;
+};
+constexpr BeforeNext beforeNext[] = {
+    {U'空', U"白格闲", "kòng"}, {U'当', U"前", "dāng"}, {U'弹', U"出", "tán"}, {U'量', U"程", "liàng"}};
+
 }  // namespace
 
 std::optional<std::string> reading(const std::vector<std::string>& chars, std::size_t at) {
-    switch (scalarAt(chars, at)) {
+    const char32_t character = scalarAt(chars, at);
+    for (const auto& rule : beforeNext)
+        if (rule.character == character) return isOneOf(chars, at + 1, rule.next) ? std::optional<std::string>(rule.reading) : std::nullopt;
+    switch (character) {
     case U'长':
         // A length (轨道长度): 长度 wins over a word that ends in 长 (道长, 队长).
         if (isOneOf(chars, at + 1, U"度")) return "cháng";
@@ -251,22 +265,6 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
         // Accounting (下一会计年度), where 一会 would be a while; not will count, plan or be counted
         // in (会计算, 会计入).
         if (isOneOf(chars, at + 1, U"计") && !isOneOf(chars, at + 2, U"算划时数较入")) return "kuài";
-        return std::nullopt;
-    case U'空':
-        // Blank, a space or free time, kòng, after a word that would take 空 as empty (非空白).
-        if (isOneOf(chars, at + 1, U"白格闲")) return "kòng";
-        return std::nullopt;
-    case U'当':
-        // Current, dāng (表明当前), where 明当 would take it.
-        if (isOneOf(chars, at + 1, U"前")) return "dāng";
-        return std::nullopt;
-    case U'弹':
-        // Ejecting, tán (手动弹出), where 动弹 would take it.
-        if (isOneOf(chars, at + 1, U"出")) return "tán";
-        return std::nullopt;
-    case U'量':
-        // A meter's range, liàng (量程), not the measuring liáng.
-        if (isOneOf(chars, at + 1, U"程")) return "liàng";
         return std::nullopt;
     case U'地':
         // A place in a name the dictionary lacks (火地岛, 印地安那): dì, not the adverb's de.
