@@ -369,7 +369,8 @@ bool numberedArgument(const std::vector<JapaneseRomanizer::Word>& words, std::si
     const auto numeral = [&](std::size_t at) {
         return !words[at].surface.empty() && JapaneseNumberReader::isKanjiNumeral(characters(words[at].surface).back());
     };
-    if (k == 0 || words[k - 1].surface != "パーセント" || words[k].surface.empty()) return false;
+    constexpr std::string_view percent = "パーセント";
+    if (k == 0 || std::string_view(words[k - 1].surface) != percent || words[k].surface.empty()) return false;
     if (k + 1 < words.size() && (words[k + 1].surface.starts_with(".") || words[k + 1].surface.starts_with("点"))) return false;
     const auto inside = characters(words[k].surface);
     return std::all_of(inside.begin(), inside.end(), [](const std::string& c) { return JapaneseNumberReader::isKanjiNumeral(c); }) &&
@@ -769,7 +770,8 @@ std::string JapaneseRomanizer::phonemize(std::string_view text, const JapaneseTo
         }
         // When, after a particle (会議にはいつ, 件についてはいつ): the dictionary parts it into い and
         // つ, which the voice then says apart from each other.
-        if (word.surface == "い" && k + 1 < tokens.size() && tokens[k + 1].surface == "つ" && k > 0 &&
+        constexpr std::string_view iKana = "い";
+        if (std::string_view(word.surface) == iKana && k + 1 < tokens.size() && tokens[k + 1].surface == "つ" && k > 0 &&
             (tokens[k - 1].surface == "は" || tokens[k - 1].surface == "も")) {
             romanizerWords.push_back({"いつ", "いつ", hiraganaType});
             ++k;

@@ -548,14 +548,19 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
                         part.find_first_of("aeiouyAEIOUY") == std::string_view::npos)
                         english = latinWords(platform::unicode::asciiUppercased(part));
                     // A word in capitals but its last letter (NAVi of NAViLink) is split before its
-                    // last capital: the two parts are one word, said as English says it.
+                    // last capital: the two parts are one word, when English says them as one (not
+                    // PCIe, which it spells).
                     const bool capitals = k > 0 && std::all_of(parts[k - 1].begin(), parts[k - 1].end(), [](char c) {
                         return c >= 'A' && c <= 'Z';
                     });
                     if (!english && capitals && part.size() == 2) {
                         std::string joined = platform::unicode::asciiLowercased(std::string(parts[k - 1]) + std::string(part));
                         joined[0] = static_cast<char>(joined[0] - 'a' + 'A');
-                        if ((english = latinWords(joined))) saids.pop_back();
+                        auto word = latinWords(joined);
+                        if (word && word->find(' ') == std::string::npos) {
+                            english = std::move(word);
+                            saids.pop_back();
+                        }
                     }
                     if (!english) {
                         saids.clear();
