@@ -1156,6 +1156,24 @@ TEST(FrontEndSentences, Japanese) {
         {"%.0f 人", "paːsento .ʣeɾo eɸɯ ɲiɴ"},
         {"%.0f 分", "paːsento .ʣeɾo eɸɯ ɸɯɴ"},
         {"%.0f 通", "paːsento .ʣeɾo eɸɯ ʦɨː"},
+        // A numbered argument or one grouping its digits before a counter: the argument's number
+        // said, then the counter as after any count (not ひとり, いっぷん).
+        {"%1 人", "paːsento iʨiɲiɴ"},
+        {"%1人", "paːsento iʨiɲiɴ"},
+        {"%2 個", "paːsento ɲi ko"},
+        {"%1 分", "paːsento iʨiɸɯɴ"},
+        {"%'d 分", "paːsento ' dʲiː ɸɯɴ"},
+        {"%'d 人", "paːsento ' dʲiː ɲiɴ"},
+        {"%1.4f 秒", "paːsento iʔteɴ joɴ eɸɯ bʲoː"},  // a width and a precision: one point four
+        // A day as a field after a sign is にち; after kana it stays ひ.
+        {"年-月-日", "neɴ - ʦɨkʲi - ɲiʨi"},
+        {"月-日-年", "ʦɨkʲi - ɲiʨi - neɴ"},
+        {"日付と日", "çizɨke to çi"},
+        {"• 日付の列", "• çizɨke no ɾeʦɨ"},
+        // When after は, which the dictionary parts into い and つ.
+        {"次の会議にはいつ参加しますか", "ʦɨɡʲi no kaiɡʲi ɲi βa iʦɨ saŋka ɕi masɨ ka"},
+        {"その件についてはいつ決まりますか", "sono keɴ ɲiʦɨite βa iʦɨ kʲimaɾʲi masɨ ka"},
+        {"東京にはいつ着きますか", "toːkʲoː ɲi βa iʦɨ ʦɨkʲi masɨ ka"},
         // Later than a thing is あと; the suffix ご stays after a noun of time or an act.
         {"その日よりも後に", "sonoçi joɾʲi mo atoɲi"},
         {"開始日より後の日付", "kaiɕi bʲi joɾʲi ato no çizɨke"},
@@ -1576,6 +1594,26 @@ TEST(FrontEndSentences, Mandarin) {
         {"将两个账户合并为一个。", "ㄐ阳1ㄌ阳3ㄍㄜ4ㄓㄤ4ㄏㄨ4ㄏㄜ2ㄅ应4为2ㄧ2ㄍㄜ4."},
         {"命令行参数", "ㄇ应4ㄌ应4ㄏㄤ2ㄘㄢ1ㄕㄨ4"},
         {"提醒时长", "ㄊㄧ2ㄒ应3ㄕ十2ㄔㄤ2"},
+        // A word a phrase before it would take the first character of (何处, 部曲, 件数, 来得, 一会,
+        // 非空, 道长, 动弹, 有分), an application, and readings the dictionary has no word for.
+        {"请重新启动应用。", "ㄑ应3ㄔ中2ㄒ阴1ㄑㄧ3ㄉ中4应4用4."},
+        {"已安装的应用列表", "ㄧ3ㄢ1ㄓ王1ㄉㄜ5应4用4ㄌㄝ4ㄅ要3"},
+        {"您理应用新密码登录", "ㄋ阴2ㄌㄧ3应1用4ㄒ阴1ㄇㄧ4ㄇㄚ3ㄉㄥ1ㄌㄨ4"},
+        {"不知道该如何处理这个错误", "ㄅㄨ4ㄓ十1ㄉㄠ4ㄍㄞ1ㄖㄨ2ㄏㄜ2ㄔㄨ2ㄌㄧ3ㄓㄜ4ㄍㄜ5ㄘ我4ㄨ4"},
+        {"最大处理器数量为八", "ㄗ为4ㄉㄚ4ㄔㄨ2ㄌㄧ3ㄑㄧ4ㄕㄨ4ㄌ阳4为2ㄅㄚ1"},
+        {"选中的文件数目太多", "ㄒ元3ㄓ中4ㄉㄜ5文2ㄐ言4ㄕㄨ4ㄇㄨ4ㄊㄞ4ㄉ我1"},
+        {"隐藏全部曲目", "阴3ㄘㄤ2ㄑ元2ㄅㄨ4ㄑㄩ3ㄇㄨ4"},
+        {"播放下一曲", "ㄅㄛ1ㄈㄤ4ㄒ压4ㄧ4ㄑㄩ3"},
+        {"我们从日志来得知错误原因", "我3ㄇㄣ5ㄘ中2ㄖ十4ㄓ十4ㄌㄞ2ㄉㄜ2ㄓ十1ㄘ我4ㄨ4元2阴1"},
+        {"下一会计年度开始于一月", "ㄒ压4ㄧ2ㄎ外4ㄐㄧ4ㄋ言2ㄉㄨ4ㄎㄞ1ㄕ十3ㄩ2ㄧ1月4"},
+        {"输入非空白字符", "ㄕㄨ1ㄖㄨ4ㄈㄟ1ㄎ中4ㄅㄞ2ㄗㄭ4ㄈㄨ2"},
+        {"轨道长度为三分钟", "ㄍ为3ㄉㄠ4ㄔㄤ2ㄉㄨ4为2ㄙㄢ1ㄈㄣ1ㄓ中1"},
+        {"手动弹出光盘", "ㄕㄡ3ㄉ中4ㄊㄢ2ㄔㄨ1ㄍ王1ㄆㄢ2"},
+        {"查看所有分录", "ㄔㄚ2ㄎㄢ4ㄙ我2又3ㄈㄣ1ㄌㄨ4"},
+        {"按月还贷的金额", "ㄢ4月4ㄏ万2ㄉㄞ4ㄉㄜ5ㄐ阴1ㄜ2"},
+        {"超出量程时报警", "ㄔㄠ1ㄔㄨ1ㄌ阳4ㄔㄥ2ㄕ十2ㄅㄠ4ㄐ应3"},
+        {"火地岛的时区", "ㄏ我3ㄉㄧ4ㄉㄠ3ㄉㄜ5ㄕ十2ㄑㄩ1"},
+        {"正确地安装软件", "ㄓㄥ4ㄑ月4ㄉㄜ5ㄢ1ㄓ王1ㄖ万3ㄐ言4"},
     };
     for (const auto& [text, phonemes] : sentences) EXPECT_EQ(g2p.phonemize(normalized(text, "zh")), phonemes) << text;
 }
@@ -1645,6 +1683,9 @@ TEST(FrontEndSentences, MandarinSaysLatinWordsAsEnglishDoes) {
         {"请don't删除此文件。", "ㄑ应3dˈOntㄕㄢ1ㄔㄨ2ㄘㄭ3文2ㄐ言4."},
         {"该服务isn't运行。", "ㄍㄞ1ㄈㄨ2ㄨ4ˈɪzənt云4ㄒ应2."},
         {"程序won't启动。", "ㄔㄥ2ㄒㄩ4wˈOntㄑㄧ3ㄉ中4."},
+        // A word in capitals but its last letter, joined to the next (NAVi and Link).
+        {"（仅对Garmin/NAViLink有效）", "(ㄐ阴3ㄉ为4ɡˈɑɹmˌɪn/nˈAvi lˈɪŋk又3ㄒ要4)"},
+        {"NAViLink 设备", "nˈAvi lˈɪŋk ㄕㄜ4ㄅㄟ4"},
         {"阅读Debian's手册。", "月4ㄉㄨ2dˈɛbiənzㄕㄡ3ㄘㄜ4."},
         {"打开user's目录。", "ㄉㄚ3ㄎㄞ1jˈuzəɹzㄇㄨ4ㄌㄨ4."},
         {"注意it's很重要。", "ㄓㄨ4ㄧ4ˈɪtsㄏㄣ3ㄓ中4要4."},
@@ -1810,6 +1851,10 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"< 0 なら左", "ɕoːnaɾʲi ʣeɾo naɾa çidaɾʲi"},
         {"> 100 件", "dainaɾʲi çaʔkeɴ"},
         {"> 引用", "> iɴjoː"},
+        // A comment's mark without its pair is said; a comment's pair is not.
+        {"エラー：*/ が多すぎます", "eɾaː: asɨtaɾʲisɨkɯ / ɡa oː sɨɡʲi masɨ"},
+        {"閉じていない /*", "toʥi tei nai / asɨtaɾʲisɨkɯ"},
+        {"/* コメント */", "/* komento */"},
         {"指数 [^ または **]", "ɕisɨː [haʔto mataβa asɨtaɾʲisɨkɯ asɨtaɾʲisɨkɯ]"},
         {"*ベクトル バス* は信号の集まりです。", "* bekɯtoɾɯ basɨ * βa ɕiŋɡoː no aʦɨmaɾʲi desɨ."},
         {"ホットキー ` を押す。", "hoʔto kʲiː baʔkɯ kᵝoːto o osɨ."},
@@ -1840,6 +1885,10 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
         {"> 引用的邮件", "> 阴3用4ㄉㄜ5又2ㄐ言4"},
         {"> 一般设置", "> ㄧ4ㄅㄢ1ㄕㄜ4ㄓ十4"},
         {"> 100 个文件", "ㄉㄚ4ㄩ2 ㄧ4ㄅㄞ3 ㄍㄜ4文2ㄐ言4"},
+        // A comment's mark without its pair is what the message speaks of; a comment's pair is not said.
+        {"错误：太多 */", "ㄘ我4ㄨ4:ㄊㄞ4ㄉ我1 ㄒ应1ㄏㄠ4/"},
+        {"未闭合的注释 /*", "为4ㄅㄧ4ㄏㄜ2ㄉㄜ5ㄓㄨ4ㄕ十4 /ㄒ应1ㄏㄠ4"},
+        {"int a; /* 计数 */", "ˈɪnt ˈA; /* ㄐㄧ4ㄕㄨ4 */"},
         {"可使用热键 `， 右击网络", "ㄎㄜ2ㄕ十3用4ㄖㄜ4ㄐ言4 ㄈㄢ3阴3ㄏㄠ4, 又4ㄐㄧ1王3ㄌ我4"},
         {"请使用`NetName`。", "ㄑ应2ㄕ十3用4`nˈɛt nˈAm`."},
         {"*重要* 的内容", "*ㄓ中4要4* ㄉㄜ5ㄋㄟ4ㄖ中2"},

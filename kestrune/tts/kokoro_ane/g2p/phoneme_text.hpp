@@ -243,8 +243,14 @@ inline std::string_view signWord(std::string_view text, std::size_t k, const Sig
                 return {};
         }
     }
-    // The marks of a comment in code (/* ... */) are not said.
-    if (sign == '*' && ((k > 0 && text[k - 1] == '/') || (k + 1 < text.size() && text[k + 1] == '/'))) return {};
+    // The marks of a comment in code (/* ... */) are not said; a mark without its pair is what a
+    // message speaks of (错误：太多 */), and is.
+    if (sign == '*') {
+        const bool opens = k > 0 && text[k - 1] == '/', closes = k + 1 < text.size() && text[k + 1] == '/';
+        if ((opens && text.find("*/", k + 1) != std::string_view::npos) ||
+            (closes && k >= 2 && text.rfind("/*", k - 2) != std::string_view::npos))
+            return {};
+    }
     // Nor is a pointer's star in a declaration (char *name, int **argv, (*handler)(int), char* p,
     // void *),
     // unlike a product's (a * b, x*y) or a pattern's (*.txt).

@@ -198,6 +198,12 @@ std::optional<std::string_view> JapaneseContextReadings::reading(const std::vect
         return given == "トシ" && (endsPhrase(next) || (isNoun(next) && !after.starts_with("毎")))
                    ? std::optional<std::string_view>("ネン")
                    : std::nullopt;
+    // A day as a field after a sign (年-月-日, 年/月/日): にち; the voiced び only ends a word, and
+    // a date (• 日付) is ひづけ.
+    if (surface == "日") {
+        if (given != "ビ" || previous == nullptr || !endsPhrase(previous)) return std::nullopt;
+        return after.starts_with("付") ? std::optional<std::string_view>("ヒ") : std::optional<std::string_view>("ニチ");
+    }
     // 他 standing alone before a particle is the other (他の ほかの, 他に); the dictionary's た is
     // the written register, kept in its words (その他, 他社, 自他).
     if (surface == "他")

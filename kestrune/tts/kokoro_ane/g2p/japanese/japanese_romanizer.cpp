@@ -362,6 +362,21 @@ std::optional<std::string> lineReading(const std::vector<JapaneseRomanizer::Word
     return std::nullopt;
 }
 
+// Whether words[k] is the number of a numbered argument (%1 人, %2 個): its sign begins no
+// percentage, there being no number before it, and no point follows (%1.4f is a width and a
+// precision, its 一点四 a number).
+bool numberedArgument(const std::vector<JapaneseRomanizer::Word>& words, std::size_t k) {
+    const auto numeral = [&](std::size_t at) {
+        return !words[at].surface.empty() && JapaneseNumberReader::isKanjiNumeral(characters(words[at].surface).back());
+    };
+    constexpr std::string_view percent = "パーセント";
+    if (k == 0 || std::string_view(words[k - 1].surface) != percent || words[k].surface.empty()) return false;
+    if (k + 1 < words.size() && (words[k + 1].surface.starts_with(".") || words[k + 1].surface.starts_with("点"))) return false;
+    const auto inside = characters(words[k].surface);
+    return std::all_of(inside.begin(), inside.end(), [](const std::string& c) { return JapaneseNumberReader::isKanjiNumeral(c); }) &&
+           !(k >= 2 && numeral(k - 2));
+}
+
 // Whether words[k] ends a format's count, in kana as the Latin reader wrote it: an integer's
 // conversion (%d, %ld, %1$d), a numbered field ({0}) or a named one ({ $count }).
 bool countPlaceholder(const std::vector<JapaneseRomanizer::Word>& words, std::size_t k) {
@@ -372,6 +387,7 @@ bool countPlaceholder(const std::vector<JapaneseRomanizer::Word>& words, std::si
         return std::all_of(inside.begin(), inside.end(), [](const std::string& c) { return JapaneseNumberReader::isKanjiNumeral(c); });
     }
     constexpr std::string_view percent = "パーセント";
+    if (numberedArgument(words, k)) return true;
     const bool integer = surface.ends_with("ディー") || surface.ends_with("アイ") || surface.ends_with("ユー");
     const auto numeralAt = [&](std::size_t at) {
         return !words[at].surface.empty() && JapaneseNumberReader::isKanjiNumeral(characters(words[at].surface).back());
@@ -381,8 +397,9 @@ bool countPlaceholder(const std::vector<JapaneseRomanizer::Word>& words, std::si
     if (surface == "エフ")
         return (k >= 3 && numeralAt(k - 1) && words[k - 2].surface == "." && words[k - 3].surface == percent) ||
                (k >= 2 && words[k - 1].surface == ".〇" && words[k - 2].surface == percent);
+    // A numbered one (%1$d) or one that groups its digits (%'d).
     return integer && ((surface.starts_with(percent) && surface.size() > percent.size()) ||
-                       (k >= 2 && words[k - 2].surface == percent && numeralAt(k - 1)));
+                       (k >= 2 && words[k - 2].surface == percent && (numeralAt(k - 1) || words[k - 1].surface == "'")));
 }
 
 }  // namespace
@@ -457,7 +474,7 @@ std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingCounters(const st
     for (std::size_t i = 0; i < words.size();) {
         const auto copy = [&] { out.push_back(words[i++]); };
         // Inside a number nothing starts, nor after 数, 何 or 幾 (数百人 is some hundreds).
-        if (!startsWithNumeral(i) || endsWith(i - 1, {"数", "何", "幾"}) ||
+        if (!startsWithNumeral(i) || endsWith(i - 1, {"数", "何", "幾"}) || numberedArgument(words, i) ||
             (i > 0 && !words[i - 1].surface.empty() && isNumeral(characters(words[i - 1].surface).back()))) {
             copy();
             continue;
@@ -750,6 +767,15 @@ std::string JapaneseRomanizer::phonemize(std::string_view text, const JapaneseTo
                 romanizerWords.push_back({word.surface, katakanaToHiragana(on), hiraganaType});
                 continue;
             }
+        }
+        // When, after a particle (会議にはいつ, 件についてはいつ): the dictionary parts it into い and
+        // つ, which the voice then says apart from each other.
+        constexpr std::string_view iKana = "い";
+        if (std::string_view(word.surface) == iKana && k + 1 < tokens.size() && tokens[k + 1].surface == "つ" && k > 0 &&
+            (tokens[k - 1].surface == "は" || tokens[k - 1].surface == "も")) {
+            romanizerWords.push_back({"いつ", "いつ", hiraganaType});
+            ++k;
+            continue;
         }
         const std::string& reading = !word.pron.empty() ? word.pron : !word.kana.empty() ? word.kana : word.surface;
         if (const auto compound = sinoCompound(k)) {

@@ -38,11 +38,27 @@ char32_t before(const std::vector<std::string>& chars, std::size_t at) {
     return at > 0 ? scalarAt(chars, at - 1) : 0;
 }
 
+// Readings that the next character alone decides, where a phrase ending in the character would
+// take it: blank, a space or free time kòng (非空白), current dāng (表明当前), ejecting tán (手动弹出),
+// and a meter's range liàng (量程), not the measuring liáng.
+struct BeforeNext {
+    char32_t character;
+    std::u32string_view next;
+    std::string_view reading;
+};
+constexpr BeforeNext beforeNext[] = {
+    {U'空', U"白格闲", "kòng"}, {U'当', U"前", "dāng"}, {U'弹', U"出", "tán"}, {U'量', U"程", "liàng"}};
+
 }  // namespace
 
 std::optional<std::string> reading(const std::vector<std::string>& chars, std::size_t at) {
-    switch (scalarAt(chars, at)) {
+    const char32_t character = scalarAt(chars, at);
+    for (const auto& rule : beforeNext)
+        if (rule.character == character) return isOneOf(chars, at + 1, rule.next) ? std::optional<std::string>(rule.reading) : std::nullopt;
+    switch (character) {
     case U'长':
+        // A length (轨道长度): 长度 wins over a word that ends in 长 (道长, 队长).
+        if (isOneOf(chars, at + 1, U"度")) return "cháng";
         if (afterDegreeWord(chars, at) && !isOneOf(chars, at + 1, U"得大")) return "cháng";
         // A time that is long (时间长了, 时间太长): nothing grows there.
         if (at >= 2 && isOneOf(chars, at - 2, U"时") && isOneOf(chars, at - 1, U"间") && !isOneOf(chars, at + 1, U"得大"))
@@ -74,6 +90,10 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
         if (at > 0 && isOneOf(chars, at - 1, U"睡好午一懒") && !isOneOf(chars, at + 1, U"得")) return "jiào";
         return std::nullopt;
     case U'得':
+        // Learning or drawing a thing (来得知, 会得出): 得知 and 得出 win over 来得 and 会得, but
+        // not the complement of a verb that can (看得出, 算得出).
+        if (isOneOf(chars, at + 1, U"知")) return "dé";
+        if (isOneOf(chars, at + 1, U"出") && at > 0 && isOneOf(chars, at - 1, U"会将能来而并才就可以从")) return "dé";
         // Must: after a person (我得, 你们得, 大家得) and before no 到, 了 or a noun it wins.
         if (at > 0 && isOneOf(chars, at - 1, U"我你他她它们咱家谁") &&
             !isOneOf(chars, at + 1, U"到了分奖病出知意罪益失") && at + 1 < chars.size() &&
@@ -88,7 +108,7 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
     case U'还': {
         // Return (huán) before money or a debt (还钱, 还款), or before a person and what is given
         // back or nothing (我还你钱, 还我！); still (hái) elsewhere (还是, 还好, 比你还高).
-        if (isOneOf(chars, at + 1, U"钱款债")) return "huán";
+        if (isOneOf(chars, at + 1, U"钱款债贷")) return "huán";
         // 还给 is to give back (把书还给我, 还给他一本书), but still (hái) where 给 brings a person
         // for whom something more is done (他还给我买了书, 妈妈还给我们做饭), unless 把 or 被
         // set out what is given back.
@@ -206,7 +226,9 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
     case U'分':
         // Dividing, fēn, before the word it makes (默认分类, 文本分隔符, 稳定分支), where 认分, 本分
         // or 定分 would take it; not after 部, 成 or 充 (部分, 成分, 充分).
-        return beginsWord(chars, at, U"类隔支组开割配析钟享离别布辨期区页栏段级解拆账", U"部成充过水养缘天身")
+        // 分析 even after 过 (经过分析), where 过分 is too much; a rank keeps fèn (辈分数).
+        if (isOneOf(chars, at + 1, U"析") && !(at > 0 && isOneOf(chars, at - 1, U"部成充水养缘天身辈"))) return "fēn";
+        return beginsWord(chars, at, U"类隔支组开割配析钟享离别布辨期区页栏段级解拆账录数册", U"部成充过水养缘天身辈")
                    ? std::optional<std::string>("fēn")
                    : std::nullopt;
     case U'调': {
@@ -219,6 +241,36 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
         if (next == U'和' && !in(previous, U"小大") && scalarAt(chars, at + 2) != U'弦') return "tiáo";
         return std::nullopt;
     }
+    case U'应':
+        // Applying, an application (应用程序, 应用更改): yìng; should, yīng, after 理 or 本 (理应用).
+        if (isOneOf(chars, at + 1, U"用") && !(at > 0 && isOneOf(chars, at - 1, U"理本"))) return "yìng";
+        return std::nullopt;
+    case U'处':
+        // Handling (如何处理, 来处理, 最大处理器, 增益处理), where 何处, 来处, 大处 or 益处 would take
+        // it as a place.
+        if (isOneOf(chars, at + 1, U"理") && !isOneOf(chars, at + 2, U"解")) return "chǔ";
+        return std::nullopt;
+    case U'数':
+        // A number of things after the thing counted (文件数量, 事件数据, 件数目), not 件数 counted.
+        if (at > 0 && isOneOf(chars, at - 1, U"件") && isOneOf(chars, at + 1, U"量据目值字")) return "shù";
+        return std::nullopt;
+    case U'曲':
+        // A piece of music, qǔ: its list, name or store (全部曲目, 曲名, 曲库), and the next or last
+        // one played (下一曲); a curve (一曲线) stays qū.
+        if (isOneOf(chars, at + 1, U"目名库谱")) return "qǔ";
+        if (at > 1 && isOneOf(chars, at - 1, U"一") && isOneOf(chars, at - 2, U"上下前后") &&
+            !isOneOf(chars, at + 1, U"线率面折")) return "qǔ";
+        return std::nullopt;
+    case U'会':
+        // Accounting (下一会计年度), where 一会 would be a while; not will count, plan or be counted
+        // in (会计算, 会计入).
+        if (isOneOf(chars, at + 1, U"计") && !isOneOf(chars, at + 2, U"算划时数较入")) return "kuài";
+        return std::nullopt;
+    case U'地':
+        // A place in a name the dictionary lacks (火地岛, 印地安那): dì, not the adverb's de.
+        // Not the adverb before a verb (正确地安装).
+        if (isOneOf(chars, at + 1, U"岛") || (at > 0 && isOneOf(chars, at - 1, U"印") && isOneOf(chars, at + 1, U"安"))) return "dì";
+        return std::nullopt;
     default: return std::nullopt;
     }
 }

@@ -535,8 +535,10 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
             // by word when English says each of them; a lone capital is its letter (XPath), a lone
             // small letter no word (\uHHHH).
             if (latinWords) {
-                std::string parts;
-                for (const std::string_view part : phoneme_text::mixedCaseParts(word)) {
+                std::vector<std::string> saids;
+                const std::vector<std::string_view> parts = phoneme_text::mixedCaseParts(word);
+                for (std::size_t k = 0; k < parts.size(); ++k) {
+                    const std::string_view part = parts[k];
                     auto english = part.size() >= 2 || std::isupper(static_cast<unsigned char>(part[0])) != 0
                                        ? latinWords(part)
                                        : std::nullopt;
@@ -545,15 +547,29 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
                     if (!english && part.size() >= 2 && part.size() <= 5 &&
                         part.find_first_of("aeiouyAEIOUY") == std::string_view::npos)
                         english = latinWords(platform::unicode::asciiUppercased(part));
+                    // A word in capitals but its last letter (NAVi of NAViLink) is split before its
+                    // last capital: the two parts are one word, when English says them as one (not
+                    // PCIe, which it spells).
+                    const bool capitals = k > 0 && std::all_of(parts[k - 1].begin(), parts[k - 1].end(), [](char c) {
+                        return c >= 'A' && c <= 'Z';
+                    });
+                    if (!english && capitals && part.size() == 2) {
+                        std::string joined = platform::unicode::asciiLowercased(std::string(parts[k - 1]) + std::string(part));
+                        joined[0] = static_cast<char>(joined[0] - 'a' + 'A');
+                        auto word = latinWords(joined);
+                        if (word && word->find(' ') == std::string::npos) {
+                            english = std::move(word);
+                            saids.pop_back();
+                        }
+                    }
                     if (!english) {
-                        parts.clear();
+                        saids.clear();
                         break;
                     }
-                    if (!parts.empty()) parts += ' ';
-                    parts += *english;
+                    saids.push_back(std::move(*english));
                 }
-                if (!parts.empty()) {
-                    said += parts;
+                if (!saids.empty()) {
+                    for (std::size_t k = 0; k < saids.size(); ++k) said += (k > 0 ? " " : "") + saids[k];
                     at = end;
                     continue;
                 }

@@ -92,6 +92,26 @@ TEST(MandarinContextReadings, ThePolyphoneTheNeighboursDecide) {
         // A line in the command line and at a line's ends.
         {"命令行选项", 2, "háng"}, {"在行尾添加", 1, "háng"}, {"移到行首", 2, "háng"}, {"单行文本", 1, "háng"},
         {"执行首个任务", 1, std::nullopt}, {"进行首次设置", 1, std::nullopt},
+        // Applying and an application; should after 理.
+        {"重新启动应用", 4, "yìng"}, {"点击应用按钮", 2, "yìng"}, {"无法应用补丁", 2, "yìng"},
+        {"您理应用新密码", 2, std::nullopt}, {"应该", 0, std::nullopt},
+        // A word the phrase before it would take the first character of.
+        {"如何处理这个错误", 2, "chǔ"}, {"用脚本来处理日志", 4, "chǔ"}, {"最大处理器", 2, "chǔ"},
+        {"此处理解为", 1, std::nullopt}, {"在此处输入", 2, std::nullopt},
+        {"附件数量", 2, "shù"}, {"事件数据", 2, "shù"}, {"文件数目", 2, "shù"}, {"倒数第二", 1, std::nullopt},
+        {"隐藏全部曲目", 4, "qǔ"}, {"搜索曲名", 2, "qǔ"}, {"播放下一曲", 4, "qǔ"},
+        {"这一曲线", 2, std::nullopt}, {"二次曲线", 2, std::nullopt},
+        {"从日志来得知原因", 4, "dé"}, {"系统会得出近似值", 3, "dé"}, {"看得出来", 1, std::nullopt},
+        {"下一会计年度", 2, "kuài"}, {"系统会计算总额", 2, std::nullopt}, {"费用会计入成本", 2, std::nullopt},
+        {"输入非空白字符", 3, "kòng"}, {"按空格键", 1, "kòng"}, {"清空回收站", 1, std::nullopt},
+        {"表明当前状态", 2, "dāng"}, {"当作", 0, std::nullopt},
+        {"手动弹出光盘", 2, "tán"}, {"子弹", 1, std::nullopt},
+        {"轨道长度", 2, "cháng"},
+        {"查看所有分录", 4, "fēn"}, {"设定分数的格式", 2, "fēn"}, {"经过分析", 2, "fēn"}, {"确定分册", 2, "fēn"},
+        {"后代辈分数", 3, std::nullopt},
+        // Paying back a loan, a meter's range, a place in a name.
+        {"提前还贷", 2, "huán"}, {"仪表的量程", 3, "liàng"}, {"测量长度", 1, std::nullopt},
+        {"火地岛的时区", 1, "dì"}, {"印地安纳州", 1, "dì"}, {"正确地安装", 2, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MandarinContextReadings::reading(characters(c.text), c.at), c.reading) << c.text << " at " << c.at;
