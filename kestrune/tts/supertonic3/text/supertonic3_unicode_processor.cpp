@@ -80,6 +80,25 @@ const platform::unicode::Regex& whiteSpaceRun() {
     return r;
 }
 
+// Whether the run of white space below would change `text`: a space after a space, or a white
+// space that is not the plain space (a tab, a line break, U+00A0, U+1680, U+2000 to U+200A,
+// U+2028, U+2029, U+202F, U+205F, U+3000). Most chunks hold neither, and its search on each
+// chunk cost more than all this file's own reading of it.
+bool holdsWhiteSpaceToFold(std::string_view text) {
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const auto c = static_cast<unsigned char>(text[k]);
+        if (c >= 0x21 && c < 0xC2) continue;
+        const auto at = [&](std::size_t offset) { return k + offset < text.size() ? static_cast<unsigned char>(text[k + offset]) : 0; };
+        if (c == ' ' ? at(1) == ' ' : c == '\t' || c == '\n' || c == '\f' || c == '\r') return true;
+        if (c == 0xC2 && at(1) == 0xA0) return true;
+        if (c == 0xE1 && at(1) == 0x9A && at(2) == 0x80) return true;
+        if (c == 0xE2 && at(1) == 0x80 && (at(2) <= 0x8A || at(2) == 0xA8 || at(2) == 0xA9 || at(2) == 0xAF)) return true;
+        if (c == 0xE2 && at(1) == 0x81 && at(2) == 0x9F) return true;
+        if (c == 0xE3 && at(1) == 0x80 && at(2) == 0x80) return true;
+    }
+    return false;
+}
+
 std::string withoutRemovedScalars(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -249,7 +268,7 @@ std::string Supertonic3UnicodeProcessor::preprocess(std::string_view input, std:
         while (text.find(doubled) != std::string::npos) replacing(text, doubled, single);
     }
     throwIfStopRequested(stop);
-    text = whiteSpaceRun().replacingMatches(text, " ");
+    if (holdsWhiteSpaceToFold(text)) text = whiteSpaceRun().replacingMatches(text, " ");
     text = std::string(platform::unicode::trimmingCharacters(text, supertonic3_text::isTrimmed));
     if (!text.empty() && endsSentence) {
         auto characters = platform::unicode::graphemes(text);
