@@ -17,7 +17,9 @@
 #include "kestrune/tts/shared/english_numeric_dates.hpp"
 #include "kestrune/tts/shared/english_unit_words.hpp"
 #include "kestrune/tts/shared/match_rewrite.hpp"
+#include "kestrune/tts/shared/music_accidentals.hpp"
 #include "kestrune/tts/shared/romance_written_signs.hpp"
+#include "kestrune/tts/shared/scalar_beside.hpp"
 #include "kestrune/tts/shared/times_for_star.hpp"
 #include "kestrune/tts/shared/word_bytes.hpp"
 #include "kestrune/tts/supertonic3/text/supertonic3_text_rules.hpp"
@@ -28,6 +30,8 @@
 #include "platform/unicode/whitespace.hpp"
 #include "verbalith/tn/en/fraction.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
+#include "verbalith/tn/es/whitelist.hpp"
+#include "verbalith/tn/fr/whitelist.hpp"
 
 namespace kestrune::tts {
 
@@ -192,8 +196,36 @@ static std::string englishSigns(std::string_view input) {
 // slash between a number's unit and a unit of time as "por" or "par" with the time in full
 // (25 km/h), and what the language's Kokoro front end writes out before its reader (⇧F5, 14 pt,
 // 50°52′21″, 05h 34m). The numbers stay digits for the model.
+// A fraction the language's reader knows (1/2, 2/3, 3/8) in its words, as its Kokoro front end
+// says it: the slash becomes a space below, and "3 4" is no fraction. Not a date or a part of
+// one (12/05, 1/2/2024), nor a number with decimals beside.
+static std::string romanceFractions(std::string text, bool spanish) {
+    using word_bytes::isDigit;
+    const auto mark = [](char c) { return c == '.' || c == ',' || c == ':'; };
+    for (std::size_t slash = text.find('/'); slash != std::string::npos; slash = text.find('/', slash + 1)) {
+        if (slash == 0 || slash + 1 >= text.size() || !isDigit(text[slash - 1]) || !isDigit(text[slash + 1])) continue;
+        std::size_t start = slash, end = slash + 1;
+        while (start > 0 && isDigit(text[start - 1])) --start;
+        while (end < text.size() && isDigit(text[end])) ++end;
+        if (start > 0 && (text[start - 1] == '/' || mark(text[start - 1]) || ScalarBeside::letterOrDigit(text, start, false))) continue;
+        if (end < text.size() && (text[end] == '/' || ScalarBeside::letterOrDigit(text, end, true) ||
+                                  (mark(text[end]) && end + 1 < text.size() && isDigit(text[end + 1]))))
+            continue;
+        const std::string_view written = std::string_view(text).substr(start, end - start);
+        std::optional<std::string> words = spanish ? verbalith::tn::es::whitelist::parse(written) : verbalith::tn::fr::whitelist::parse(written);
+        if (!words) continue;
+        // The French reader writes its words without accents (huitieme).
+        if (!spanish) words = replacingOccurrences(*words, "ieme", "i\u00E8me");
+        text.replace(start, end - start, *words);
+        slash = start + words->size() - 1;
+    }
+    return text;
+}
+
 static std::string romanceSigns(std::string_view input, bool spanish) {
-    std::string text = spanish ? RomanceWrittenSigns::spanish(input) : RomanceWrittenSigns::french(input);
+    std::string text = MusicAccidentals::say(spanish ? RomanceWrittenSigns::spanish(input) : RomanceWrittenSigns::french(input),
+                                             spanish ? MusicAccidentals::spanish : MusicAccidentals::french);
+    if (text.find('/') != std::string::npos) text = romanceFractions(std::move(text), spanish);
     if (text.find("\u00B2") != std::string::npos || text.find("\u00B3") != std::string::npos) {
         static const platform::unicode::Regex power(R"((?<![\p{L}\p{N}])([0-9][0-9.,]*) ?(mm|cm|dm|m|km)([²³])(?![\p{L}\p{N}]))");
         text = rewritingMatches(power, text, [spanish](const MatchGroups& g) -> std::optional<std::string> {
