@@ -56,7 +56,21 @@ std::string EnglishFormatSpecifiers::spell(std::string_view text) {
         R"((?<![\p{L}\p{N}%])%[-+ #0']*([0-9]{1,9})?(?:\.([0-9]{1,9}))?(hh|h|ll|l|L|z|j|t)?([diouxXeEfFgGcsp])(?![\p{L}\p{N}])(?: ([A-Za-z]{1,4})(?![\p{L}\p{N}]))?)");
     // A doubled sign prints one: said as written, as the conversions beside it are.
     static const platform::unicode::Regex doubled(R"((?<![\p{N}%])%%(?!%))");
-    const std::string spelled = rewritingMatches(doubled, text, [](const MatchGroups&) -> std::optional<std::string> {
+    // A numbered placeholder (%1, %2) or a conversion that takes its argument by number (%1$s), as
+    // the other front ends say it: its sign too, or "Snooze %1 minutes" says "one minutes", a
+    // count where the program puts one.
+    static const platform::unicode::Regex numbered(
+        R"((?<![\p{L}\p{N}%])%([1-9][0-9]?)(?:\$[-+ #0']*[0-9]{0,9}(?:\.[0-9]{1,9})?(hh|h|ll|l|L|z|j|t)?([diouxXeEfFgGcsSp]))?(?![\p{L}\p{N}$]|\.[0-9]))");
+    // Looked for only where a digit follows the sign: amounts of percent are far more common.
+    bool digitAfterSign = false;
+    for (std::size_t at = text.find('%'); at != std::string_view::npos && !digitAfterSign; at = text.find('%', at + 1))
+        digitAfterSign = at + 1 < text.size() && text[at + 1] >= '1' && text[at + 1] <= '9';
+    const std::string placed = !digitAfterSign ? std::string(text) : rewritingMatches(numbered, text, [](const MatchGroups& g) -> std::optional<std::string> {
+        std::string out = " percent " + englishCardinalWords(std::stoll(std::string(g[1])));
+        for (const char letter : std::string(g[2]) + std::string(g[3])) out += std::string(" ") + letter;
+        return out + " ";
+    });
+    const std::string spelled = rewritingMatches(doubled, placed, [](const MatchGroups&) -> std::optional<std::string> {
         return " percent percent ";
     });
     // The width and precision in words: as digits the grammar read them with the letter after as
