@@ -81,6 +81,13 @@ TEST(EnglishTextNormalizer, SaysAddressesAndEquationsBeforeTheGrammar) {
         {"Ask mte AT users DOT sourceforge DOT net.", "Ask mte at users dot sourceforge dot net."},
         {"Write kalarm-devel AT kde.org today", "Write kalarm dash devel at kde dot org today"},
         {"DO NOT DO IT AT ALL. Meet me AT noon.", "DO NOT DO IT AT ALL. Meet me AT noon."},
+        // A square root written as a function in words, its bracket kept round more than one
+        // term or before an operator; not a method of a name.
+        {"The diagonal is sqrt(2) times the side.", "The diagonal is the square root of 2 times the side."},
+        {"Use SQRT(A2), Sqrt(n) or sqrt (x).", "Use the square root of A2, the square root of n or the square root of x."},
+        {"so sqrt(b*b - 4*a*c) is real", "so the square root of (b*b - 4*a*c) is real"},
+        {"and sqrt(3)/2 or 1/sqrt(n)", "and the square root of (3)/2 or 1/the square root of n"},
+        {"Call math.sqrt(2) or mysqrt(2) or sqrt()", "Call math.sqrt(2) or mysqrt(2) or sqrt()"},
         // Nothing to say here: a setting, no address; words are no algebra's terms.
         {"then total = price + tax", "then total = price + tax"},
         {"a=b and a well-known @ sign", "a=b and a well-known @ sign"},
