@@ -56,21 +56,7 @@ std::string EnglishFormatSpecifiers::spell(std::string_view text) {
         R"((?<![\p{L}\p{N}%])%[-+ #0']*([0-9]{1,9})?(?:\.([0-9]{1,9}))?(hh|h|ll|l|L|z|j|t)?([diouxXeEfFgGcsp])(?![\p{L}\p{N}])(?: ([A-Za-z]{1,4})(?![\p{L}\p{N}]))?)");
     // A doubled sign prints one: said as written, as the conversions beside it are.
     static const platform::unicode::Regex doubled(R"((?<![\p{N}%])%%(?!%))");
-    // A numbered placeholder (%1, %2) or a conversion that takes its argument by number (%1$s), as
-    // the other front ends say it: its sign too, or "Snooze %1 minutes" says "one minutes", a
-    // count where the program puts one.
-    static const platform::unicode::Regex numbered(
-        R"((?<![\p{L}\p{N}%])%([1-9][0-9]?)(?:\$[-+ #0']*[0-9]{0,9}(?:\.[0-9]{1,9})?(hh|h|ll|l|L|z|j|t)?([diouxXeEfFgGcsSp]))?(?![\p{L}\p{N}$]|\.[0-9]))");
-    // Looked for only where a digit follows the sign: amounts of percent are far more common.
-    bool digitAfterSign = false;
-    for (std::size_t at = text.find('%'); at != std::string_view::npos && !digitAfterSign; at = text.find('%', at + 1))
-        digitAfterSign = at + 1 < text.size() && text[at + 1] >= '1' && text[at + 1] <= '9';
-    const std::string placed = !digitAfterSign ? std::string(text) : rewritingMatches(numbered, text, [](const MatchGroups& g) -> std::optional<std::string> {
-        std::string out = " percent " + englishCardinalWords(std::stoll(std::string(g[1])));
-        for (const char letter : std::string(g[2]) + std::string(g[3])) out += std::string(" ") + letter;
-        return out + " ";
-    });
-    const std::string spelled = rewritingMatches(doubled, placed, [](const MatchGroups&) -> std::optional<std::string> {
+    const std::string spelled = rewritingMatches(doubled, text, [](const MatchGroups&) -> std::optional<std::string> {
         return " percent percent ";
     });
     // The width and precision in words: as digits the grammar read them with the letter after as
@@ -80,6 +66,24 @@ std::string EnglishFormatSpecifiers::spell(std::string_view text) {
         if (g[5].empty()) return out;
         const std::string_view unit = numericLetters.find(g[4][0]) == std::string_view::npos ? "" : unitWords(g[5]);
         return out + " " + std::string(unit.empty() ? g[5] : unit);
+    });
+}
+
+std::string EnglishFormatSpecifiers::spellNumberedPlaceholders(std::string_view text) {
+    // Looked for only where a digit or a letter follows the sign: amounts of percent are far more
+    // common.
+    bool opensPlaceholder = false;
+    for (std::size_t at = text.find('%'); at != std::string_view::npos && !opensPlaceholder; at = text.find('%', at + 1))
+        opensPlaceholder = at + 1 < text.size() && ((text[at + 1] >= '1' && text[at + 1] <= '9') || (text[at + 1] >= 'e' && text[at + 1] <= 't'));
+    if (!opensPlaceholder) return std::string(text);
+    // Its number as written or as the grammar wrote it (%one).
+    static const platform::unicode::Regex numbered(
+        R"((?<![\p{L}\p{N}%])%([1-9][0-9]?|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve)(?:\$[-+ #0']*[0-9]{0,9}(?:\.[0-9]{1,9})?(hh|h|ll|l|L|z|j|t)?([diouxXeEfFgGcsSp]))?(?![\p{L}\p{N}$]|\.[0-9]))");
+    return rewritingMatches(numbered, text, [](const MatchGroups& g) -> std::optional<std::string> {
+        const std::string number(g[1]);
+        std::string out = " percent " + (number[0] <= '9' ? englishCardinalWords(std::stoll(number)) : number);
+        for (const char letter : std::string(g[2]) + std::string(g[3])) out += std::string(" ") + letter;
+        return out + " ";
     });
 }
 

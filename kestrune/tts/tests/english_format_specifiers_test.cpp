@@ -39,9 +39,11 @@ TEST(EnglishFormatSpecifiers, SaysANumberedPlaceholderWithItsSign) {
         {"Wait %1$lu ms", "Wait  percent one l u  ms"},
         {"(%1)", "( percent one )"},
         {"Up 5%1 and x%2 and %1st", "Up 5%1 and x%2 and %1st"},
-        {"Print %5.2f", "Print  percent five point two f "},
+        {"Print %5.2f", "Print %5.2f"},
+        // As the grammar leaves it.
+        {"Snooze %one minutes, move %two$s", "Snooze  percent one  minutes, move  percent two s "},
     };
-    for (const auto& [text, said] : cases) EXPECT_EQ(EnglishFormatSpecifiers::spell(text), said) << text;
+    for (const auto& [text, said] : cases) EXPECT_EQ(EnglishFormatSpecifiers::spellNumberedPlaceholders(text), said) << text;
 }
 
 // The width and precision are said in words: as digits the grammar took the letter after them

@@ -327,6 +327,22 @@ TEST(EnglishTextNormalizer, SaysPiByItsName) {
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }
 
+// A numbered placeholder is said with its sign, read after the grammar has read around it: its
+// number alone ran into the noun after it ("one minutes"), or was dropped.
+TEST(EnglishTextNormalizer, SaysANumberedPlaceholderWithItsSign) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Snooze %1 minutes.", "Snooze percent one minutes."},
+        {"Copied %1 of %2 files, %3$s left.", "Copied percent one of percent two files, percent three s left."},
+        {"Battery at 50% now.", "Battery at fifty percent now."},
+    };
+    for (const auto& [written, spoken] : cases) {
+        std::string said = EnglishTextNormalizer::normalizeForFrontend(written);
+        for (std::size_t at = said.find("  "); at != std::string::npos; at = said.find("  ")) said.erase(at, 1);
+        for (std::size_t at = said.find(" ,"); at != std::string::npos; at = said.find(" ,")) said.erase(at, 1);
+        EXPECT_EQ(said, spoken) << written;
+    }
+}
+
 // A score's octave marks, the keyboard's modifier signs and a formula's "=", which the grammar
 // drops or reads apart.
 TEST(EnglishTextNormalizer, SaysOctaveMarksModifierKeysAndFormulas) {

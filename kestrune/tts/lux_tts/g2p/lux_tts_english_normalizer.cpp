@@ -112,7 +112,7 @@ std::string normalizedPiece(std::string_view text) {
     // (%5.2f, %(count)d) before all, then the signs read apart (362,27€, 8va, ⇧F5).
     const std::string dated = EnglishAddressesAndEquations::spell(verbalith::tn::en::context::read_numbers_beside_words(
         EnglishUnitWords::spellPowers(
-            EnglishNumericDates::spell(EnglishNumberRanges::spellVersionRelations(EnglishWrittenSigns::say(BareRateUnits::say(EnglishFormatSpecifiers::spellPlaceholders(EnglishFormatSpecifiers::spellNamedFields(EnglishFormatSpecifiers::spell(N::mapPunctuations(text)))), BareRateUnits::english))), EnglishDialect::american),
+            EnglishNumericDates::spell(EnglishNumberRanges::spellVersionRelations(EnglishWrittenSigns::say(BareRateUnits::say(EnglishFormatSpecifiers::spellNumberedPlaceholders(EnglishFormatSpecifiers::spellPlaceholders(EnglishFormatSpecifiers::spellNamedFields(EnglishFormatSpecifiers::spell(N::mapPunctuations(text))))), BareRateUnits::english))), EnglishDialect::american),
             EnglishDialect::american)));
     const std::string words = N::expandCalendarAbbreviations(N::expandAbbreviations(N::spellUnits(dated)));
     // The article "A" by the rule the other front ends read it with, once the numbers are words
