@@ -4,6 +4,7 @@
 
 #include "kestrune/tts/shared/match_rewrite.hpp"
 #include "kestrune/tts/shared/music_accidentals.hpp"
+#include "kestrune/tts/shared/scalar_beside.hpp"
 #include "kestrune/tts/shared/word_bytes.hpp"
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/regex.hpp"
@@ -92,6 +93,48 @@ std::string hiddenAddresses(std::string_view text) {
     return out;
 }
 
+// A square root written as a function (sqrt(2), SQRT(A2), sqrt (x + 1)) in the words the readers
+// say the root's sign with: its letters were spelled. Not a method of a name (math.sqrt). A
+// bracket round more than one term, or before an operator, stays.
+std::string squareRoots(std::string_view text) {
+    const auto plain = [](char c) { return word_bytes::isWordByte(c) || c == '.'; };
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t at = text.find_first_of("qQ"); at != std::string_view::npos; at = text.find_first_of("qQ", at + 1)) {
+        if (at == 0 || at <= copied) continue;
+        const std::size_t start = at - 1;
+        const std::string_view name = text.substr(start, 4);
+        if (name != "sqrt" && name != "Sqrt" && name != "SQRT") continue;
+        std::size_t open = start + 4;
+        if (open < text.size() && text[open] == ' ') ++open;
+        if (open >= text.size() || text[open] != '(') continue;
+        if (start > 0 && (text[start - 1] == '_' || text[start - 1] == '.' || ScalarBeside::letterOrDigit(text, start, false))) continue;
+        std::size_t close = open + 1;
+        for (int depth = 1; close < text.size(); ++close) {
+            depth += text[close] == '(' ? 1 : text[close] == ')' ? -1 : 0;
+            if (depth == 0) break;
+        }
+        if (close >= text.size() || close == open + 1) continue;
+        const std::string_view inside = text.substr(open + 1, close - open - 1);
+        out.append(text.substr(copied, start - copied)).append("the square root of ");
+        // Its bracket stays before an operator too (sqrt(3)/2 is no root of a fraction).
+        std::size_t after = close + 1;
+        while (after < text.size() && text[after] == ' ') ++after;
+        const std::string_view rest = text.substr(after);
+        const bool endsTerm = rest.empty() ||
+                              (std::string_view("+-*/^=<>").find(rest[0]) == std::string_view::npos && !rest.starts_with("\u00D7") &&
+                               !rest.starts_with("\u00F7") && !rest.starts_with("\u2212") &&
+                               (after > close + 1 || !word_bytes::isWordByte(rest[0])) &&
+                               !(rest[0] == '.' && rest.size() > 1 && word_bytes::isWordByte(rest[1])));
+        if (endsTerm && std::all_of(inside.begin(), inside.end(), plain)) out.append(inside);
+        else out.append(text.substr(open, close - open + 1));
+        copied = close + 1;
+    }
+    if (copied == 0) return std::string(text);
+    out.append(text.substr(copied));
+    return out;
+}
+
 }  // namespace
 
 std::string EnglishAddressesAndEquations::spell(std::string_view text) {
@@ -107,13 +150,11 @@ std::string EnglishAddressesAndEquations::spell(std::string_view text) {
     // digits one by one, as Verbalith's address reader says them, the four after a hyphen
     // after a dash; no number, nor a range.
     static const Regex zipCode{R"((?<=, )([A-Z]{2})[ ]+([0-9]{5})(?:-([0-9]{4}))?(?![0-9]|[-.,][0-9]))"};
-    // A letter from A to G with a number sign is a note or a language named after one (C#, F#):
-    // its sharp, which the readers after drop or say as a hash.
-    static const Regex sharp{R"((?<![\p{L}0-9])([A-G])#(?![\p{L}0-9#]))"};
-    // And a note's flat, sharp or natural written as music writes it (B♭, F♯, E♭♭).
+    // A note's flat, sharp or natural written as music writes it (B♭, F♯, E♭♭), and a letter from
+    // A to G with a number sign, a note or a language named after one (C#, F#): the readers
+    // after drop the signs or say a hash.
     std::string out = MusicAccidentals::say(text, MusicAccidentals::english);
-    if (out.find('#') != std::string::npos)
-        out = rewritingMatches(sharp, out, [](const MatchGroups& g) { return std::optional<std::string>(std::string(g[1]) + " sharp"); });
+    if (out.find("qrt") != std::string::npos || out.find("QRT") != std::string::npos) out = squareRoots(out);
     if (hasStateBeforeDigits(out))
         out = rewritingMatches(zipCode, out, [](const MatchGroups& g) -> std::optional<std::string> {
             if (!verbalith::tn::en::address::STATE().contains(g[1])) return std::nullopt;

@@ -69,6 +69,24 @@ std::string EnglishFormatSpecifiers::spell(std::string_view text) {
     });
 }
 
+std::string EnglishFormatSpecifiers::spellNumberedPlaceholders(std::string_view text) {
+    // Looked for only where a digit or a letter follows the sign: amounts of percent are far more
+    // common.
+    bool opensPlaceholder = false;
+    for (std::size_t at = text.find('%'); at != std::string_view::npos && !opensPlaceholder; at = text.find('%', at + 1))
+        opensPlaceholder = at + 1 < text.size() && ((text[at + 1] >= '1' && text[at + 1] <= '9') || (text[at + 1] >= 'e' && text[at + 1] <= 't'));
+    if (!opensPlaceholder) return std::string(text);
+    // Its number as written or as the grammar wrote it (%one).
+    static const platform::unicode::Regex numbered(
+        R"((?<![\p{L}\p{N}%])%([1-9][0-9]?|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve)(?:\$[-+ #0']*[0-9]{0,9}(?:\.[0-9]{1,9})?(hh|h|ll|l|L|z|j|t)?([diouxXeEfFgGcsSp]))?(?![\p{L}\p{N}$]|\.[0-9]))");
+    return rewritingMatches(numbered, text, [](const MatchGroups& g) -> std::optional<std::string> {
+        const std::string number(g[1]);
+        std::string out = " percent " + (number[0] <= '9' ? englishCardinalWords(std::stoll(number)) : number);
+        for (const char letter : std::string(g[2]) + std::string(g[3])) out += std::string(" ") + letter;
+        return out + " ";
+    });
+}
+
 std::string EnglishFormatSpecifiers::spellNamedFields(std::string_view text) {
     if (text.find("%(") == std::string_view::npos) return std::string(text);
     // Its brackets make a field plain, so it may follow a word or another field (%(day)s%(month)s).

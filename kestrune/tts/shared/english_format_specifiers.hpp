@@ -10,7 +10,9 @@
 //   EnglishFormatSpecifiers::spellNamedFields("By %(first_name)s");  // "By percent first name s"
 //
 // A report template's placeholder between hashes (#V1S#), which Verbalith keeps as written too, is
-// said with its hashes, its letters and its numbers in words (hash V one S hash).
+// said with its hashes, its letters and its numbers in words (hash V one S hash). A numbered
+// placeholder (%1, or %one as the grammar leaves it; %1$s) is said with its sign, as the
+// conversions are (percent one, percent one s): alone its number ran into the noun after it.
 #pragma once
 
 #include <string>
@@ -21,6 +23,7 @@ namespace kestrune::tts {
 struct EnglishFormatSpecifiers {
     static std::string spell(std::string_view text);
     static std::string spellNamedFields(std::string_view text);
+    static std::string spellNumberedPlaceholders(std::string_view text);
     static std::string spellPlaceholders(std::string_view text);
 };
 

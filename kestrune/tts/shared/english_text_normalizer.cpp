@@ -263,8 +263,10 @@ std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text, c
     std::optional<std::string> spoken = finiteState(spelled);
     if (!spoken || *spoken == spelled) spoken = spellNumericForms(spelled);
     // A field taken by name and a template's placeholder, which the grammar keeps as written, once
-    // the grammar has read the rest.
-    spoken = EnglishFormatSpecifiers::spellPlaceholders(EnglishFormatSpecifiers::spellNamedFields(*spoken));
+    // the grammar has read the rest; a numbered one after it too, which would make the grammar
+    // read the sentence whole instead of around it.
+    spoken = EnglishFormatSpecifiers::spellNumberedPlaceholders(
+        EnglishFormatSpecifiers::spellPlaceholders(EnglishFormatSpecifiers::spellNamedFields(*spoken)));
     const std::string lettered = apply(patterns().spokenDayHalf, *spoken, [](const Groups& groups) {
         return std::optional<std::string>(" " + groups[1] + " M");
     });

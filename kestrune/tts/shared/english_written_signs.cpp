@@ -1,6 +1,7 @@
 #include "kestrune/tts/shared/english_written_signs.hpp"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "kestrune/tts/shared/bare_rate_units.hpp"
@@ -258,8 +259,14 @@ std::string formulas(std::string_view text) {
 std::string EnglishWrittenSigns::say(std::string_view text) {
     std::string rated = BareRateUnits::say(text, BareRateUnits::english);
     // Each other sign is "=", a digit or begins with the lead byte E2 (or CF, pi's): most text
-    // has none, and is not copied four times.
-    if (std::none_of(rated.begin(), rated.end(), [](char c) { return isDigit(c) || c == '=' || c == '\xE2' || c == '\xCF'; }))
+    // has none, and is not copied four times. One look-up a byte, cheaper than four tests.
+    static constexpr auto opensSign = [] {
+        std::array<bool, 256> table{};
+        for (char c = '0'; c <= '9'; ++c) table[static_cast<unsigned char>(c)] = true;
+        table['='] = table[0xE2] = table[0xCF] = true;
+        return table;
+    }();
+    if (std::none_of(rated.begin(), rated.end(), [](char c) { return opensSign[static_cast<unsigned char>(c)]; }))
         return rated;
     return formulas(KeyboardModifierSigns::say(MusicOctaveMarks::say(euroAmounts(currencyCodes(piSigns(rated))), MusicOctaveMarks::italian),
                                                KeyboardModifierSigns::english));

@@ -1,26 +1,38 @@
 // Music's accidentals said as a language's words, set apart by blanks from the note before them:
 // "B♭" is "B flat", "Si♭♭" "Si doble bemol", "F𝄪" "F double sharp", a sign alone ("fewer ♯") its
-// word. The readers and the voices have no sound for these signs and drop them. Header-only, for
-// the front ends that do not link the synthesis library. Pure; any thread.
+// word. The readers and the voices have no sound for these signs and drop them. A note's name
+// with a number sign for its sharp, as keyboards write it, is said so too, or a language named
+// after one (C#, F#; in Spanish and French also Do#, Fa#, ré#). Header-only, for the front ends
+// that do not link the synthesis library. Pure; any thread.
 //
 //   MusicAccidentals::say("Horn in B♭", MusicAccidentals::english);  // "Horn in B flat"
+//   MusicAccidentals::say("Programa en C#", MusicAccidentals::spanish);  // "Programa en C sostenido"
 #pragma once
 
 #include <cctype>
 #include <string>
 #include <string_view>
 
+#include "kestrune/tts/shared/scalar_beside.hpp"
+
 namespace kestrune::tts {
 
 struct MusicAccidentals {
     struct Words {
         std::string_view sharp, flat, natural, doubleSharp, doubleFlat;
+        bool solfege;  // the notes also named Do, Re, Mi, Fa, Sol, La, Si
     };
-    static constexpr Words english = {"sharp", "flat", "natural", "double sharp", "double flat"};
-    static constexpr Words spanish = {"sostenido", "bemol", "becuadro", "doble sostenido", "doble bemol"};
-    static constexpr Words french = {"dièse", "bémol", "bécarre", "double dièse", "double bémol"};
+    static constexpr Words english = {"sharp", "flat", "natural", "double sharp", "double flat", false};
+    static constexpr Words spanish = {"sostenido", "bemol", "becuadro", "doble sostenido", "doble bemol", true};
+    static constexpr Words french = {"dièse", "bémol", "bécarre", "double dièse", "double bémol", true};
 
     static std::string say(std::string_view text, const Words& words) {
+        std::string out = signs(text, words);
+        return out.find('#') == std::string::npos ? out : numberSignSharps(out, words);
+    }
+
+private:
+    static std::string signs(std::string_view text, const Words& words) {
         // ♭ ♮ ♯ begin with the bytes E2 99, 𝄪 and 𝄫 with F0 9D 84: most text has neither.
         if (text.find("\xE2\x99") == std::string_view::npos && text.find("\xF0\x9D\x84") == std::string_view::npos)
             return std::string(text);
@@ -59,6 +71,29 @@ struct MusicAccidentals {
                                                       std::isalnum(static_cast<unsigned char>(text[k])) != 0))
                 out += ' ';
         }
+        return out;
+    }
+
+    // "C#" standing apart from letters and digits (not C#5, #C#, F#m): the note's name and the
+    // sharp's word, which the readers after drop with the sign or say as a hash.
+    static std::string numberSignSharps(std::string_view text, const Words& words) {
+        static constexpr std::string_view solfege[] = {"Do", "Re", "R\u00E9", "Mi", "Fa", "Sol", "La", "Si",
+                                                       "do", "re", "r\u00E9", "mi", "fa", "sol", "la", "si"};
+        const auto digit = [&](std::size_t at) { return text[at] >= '0' && text[at] <= '9'; };
+        std::string out;
+        std::size_t copied = 0;
+        for (std::size_t sign = text.find('#'); sign != std::string_view::npos; sign = text.find('#', sign + 1)) {
+            const std::size_t end = sign + 1;
+            if (end < text.size() && (text[end] == '#' || digit(end) || ScalarBeside::letter(text, end, true))) continue;
+            std::size_t name = sign;
+            if (sign >= 1 && text[sign - 1] >= 'A' && text[sign - 1] <= 'G') name = sign - 1;
+            for (const std::string_view note : solfege)
+                if (words.solfege && name == sign && text.substr(0, sign).ends_with(note)) name = sign - note.size();
+            if (name == sign || name < copied || (name > 0 && (digit(name - 1) || ScalarBeside::letter(text, name, false)))) continue;
+            out.append(text.substr(copied, sign - copied)).append(" ").append(words.sharp);
+            copied = end;
+        }
+        out.append(text.substr(copied));
         return out;
     }
 };

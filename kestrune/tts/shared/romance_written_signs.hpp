@@ -2,7 +2,8 @@
 // text: a score's octave marks (8va), the keyboard's modifier signs (⇧F5), a type size in
 // points after its number (14 pt: "14 puntos", "14 points"; the readers say "pt" as letters or
 // not at all), and degrees with minutes and seconds of arc, times in hours and minutes and powers
-// of ten (50°52′21″, 05h 34m, 6,022×10²³), and a rate's unit written alone (en km/h). Pure; any thread.
+// of ten (50°52′21″, 05h 34m, 6,022×10²³), and a rate's unit written alone (en km/h); in
+// Spanish a title glued to the name after it set apart (Dr.Geo). Pure; any thread.
 //
 //   RomanceWrittenSigns::spanish("Pulsa ⇧F5, letra de 14 pt");  // "Pulsa Mayúsculas F5, letra de 14 puntos"
 #pragma once
@@ -13,15 +14,17 @@
 #include "kestrune/tts/shared/bare_rate_units.hpp"
 #include "kestrune/tts/shared/keyboard_modifier_signs.hpp"
 #include "kestrune/tts/shared/music_octave_marks.hpp"
+#include "kestrune/tts/shared/scalar_beside.hpp"
 #include "kestrune/tts/shared/sexagesimal_signs.hpp"
 #include "kestrune/tts/shared/word_bytes.hpp"
+#include "verbalith/tn/es/whitelist.hpp"
 
 namespace kestrune::tts {
 
 struct RomanceWrittenSigns {
     static std::string spanish(std::string_view text) {
         return SexagesimalSigns::say(
-            points(KeyboardModifierSigns::say(MusicOctaveMarks::say(BareRateUnits::say(text, BareRateUnits::spanish),
+            points(KeyboardModifierSigns::say(MusicOctaveMarks::say(BareRateUnits::say(spanishTitlesApart(text), BareRateUnits::spanish),
                                                                     MusicOctaveMarks::spanish),
                                               KeyboardModifierSigns::spanish),
                    "punto", "puntos", false),
@@ -39,6 +42,31 @@ struct RomanceWrittenSigns {
 private:
     static bool isDigit(char c) { return word_bytes::isDigit(c); }
     static bool isWordByte(char c) { return word_bytes::isWordByte(c); }
+
+    // A title the reader knows glued to the name after it (Dr.Geo, Dra.López): a blank after its
+    // full stop, or the reader spells the title as a word of its letters.
+    static std::string spanishTitlesApart(std::string_view text) {
+        std::string out;
+        std::size_t copied = 0;
+        for (std::size_t dot = text.find('.'); dot != std::string_view::npos; dot = text.find('.', dot + 1)) {
+            if (dot + 1 >= text.size() || !ScalarBeside::letter(text, dot + 1, true)) continue;
+            std::size_t start = dot;
+            while (start > 0 && start + 5 > dot && text[start - 1] >= 'a' && text[start - 1] <= 'z') --start;
+            if (start == dot || start == 0 || text[start - 1] < 'A' || text[start - 1] > 'Z') continue;
+            --start;
+            if (start > 0 && isWordByte(text[start - 1])) continue;
+            // Only before a capital: "Dr.geo" may be a name of a file.
+            std::size_t next = dot + 1;
+            const char32_t after = platform::unicode::decodeNext(text, next);
+            if (!platform::unicode::isUppercaseLetter(after) || !verbalith::tn::es::whitelist::parse(text.substr(start, dot + 1 - start)))
+                continue;
+            out.append(text.substr(copied, dot + 1 - copied)).append(" ");
+            copied = dot + 1;
+        }
+        if (copied == 0) return std::string(text);
+        out.append(text.substr(copied));
+        return out;
+    }
 
     // "pt" after a number, glued or a space between, and before no letter or digit: one point
     // for 1 (French: for less than 2, 1,5 point), points for the rest.

@@ -27,6 +27,25 @@ TEST(EnglishFormatSpecifiers, SaysEachConversionAsPercentAndItsLetters) {
     for (const auto& [text, said] : cases) EXPECT_EQ(EnglishFormatSpecifiers::spell(text), said) << text;
 }
 
+// A numbered placeholder, or a conversion that takes its argument by number, is said with its
+// sign as the conversions are: alone its number ran into the noun after it ("one minutes").
+// An amount's percent, a sign glued to a word or number, or a width before a precision is none.
+TEST(EnglishFormatSpecifiers, SaysANumberedPlaceholderWithItsSign) {
+    const FormatCase cases[] = {
+        {"Snooze %1 minutes.", "Snooze  percent one  minutes."},
+        {"Copied %1 of %2 files", "Copied  percent one  of  percent two  files"},
+        {"Error %12: no disk", "Error  percent twelve : no disk"},
+        {"Moved %1$s to %2$s.", "Moved  percent one s  to  percent two s ."},
+        {"Wait %1$lu ms", "Wait  percent one l u  ms"},
+        {"(%1)", "( percent one )"},
+        {"Up 5%1 and x%2 and %1st", "Up 5%1 and x%2 and %1st"},
+        {"Print %5.2f", "Print %5.2f"},
+        // As the grammar leaves it.
+        {"Snooze %one minutes, move %two$s", "Snooze  percent one  minutes, move  percent two s "},
+    };
+    for (const auto& [text, said] : cases) EXPECT_EQ(EnglishFormatSpecifiers::spellNumberedPlaceholders(text), said) << text;
+}
+
 // The width and precision are said in words: as digits the grammar took the letter after them
 // for a unit (ten seconds, three grams); a unit after a number's conversion is said as after a
 // number, where alone ms was Ms and Hz its letters. Any other word after it stays.

@@ -81,6 +81,13 @@ TEST(EnglishTextNormalizer, SaysAddressesAndEquationsBeforeTheGrammar) {
         {"Ask mte AT users DOT sourceforge DOT net.", "Ask mte at users dot sourceforge dot net."},
         {"Write kalarm-devel AT kde.org today", "Write kalarm dash devel at kde dot org today"},
         {"DO NOT DO IT AT ALL. Meet me AT noon.", "DO NOT DO IT AT ALL. Meet me AT noon."},
+        // A square root written as a function in words, its bracket kept round more than one
+        // term or before an operator; not a method of a name.
+        {"The diagonal is sqrt(2) times the side.", "The diagonal is the square root of 2 times the side."},
+        {"Use SQRT(A2), Sqrt(n) or sqrt (x).", "Use the square root of A2, the square root of n or the square root of x."},
+        {"so sqrt(b*b - 4*a*c) is real", "so the square root of (b*b - 4*a*c) is real"},
+        {"and sqrt(3)/2 or 1/sqrt(n)", "and the square root of (3)/2 or 1/the square root of n"},
+        {"Call math.sqrt(2) or mysqrt(2) or sqrt()", "Call math.sqrt(2) or mysqrt(2) or sqrt()"},
         // Nothing to say here: a setting, no address; words are no algebra's terms.
         {"then total = price + tax", "then total = price + tax"},
         {"a=b and a well-known @ sign", "a=b and a well-known @ sign"},
@@ -318,6 +325,22 @@ TEST(EnglishTextNormalizer, SaysPiByItsName) {
         {"The Greek word πόλις stays.", "The Greek word πόλις stays."},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
+// A numbered placeholder is said with its sign, read after the grammar has read around it: its
+// number alone ran into the noun after it ("one minutes"), or was dropped.
+TEST(EnglishTextNormalizer, SaysANumberedPlaceholderWithItsSign) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Snooze %1 minutes.", "Snooze percent one minutes."},
+        {"Copied %1 of %2 files, %3$s left.", "Copied percent one of percent two files, percent three s left."},
+        {"Battery at 50% now.", "Battery at fifty percent now."},
+    };
+    for (const auto& [written, spoken] : cases) {
+        std::string said = EnglishTextNormalizer::normalizeForFrontend(written);
+        for (std::size_t at = said.find("  "); at != std::string::npos; at = said.find("  ")) said.erase(at, 1);
+        for (std::size_t at = said.find(" ,"); at != std::string::npos; at = said.find(" ,")) said.erase(at, 1);
+        EXPECT_EQ(said, spoken) << written;
+    }
 }
 
 // A score's octave marks, the keyboard's modifier signs and a formula's "=", which the grammar

@@ -27,7 +27,31 @@ TEST(MusicAccidentals, SaysEachSignAsTheLanguagesWord) {
         {"Mi♭♭ o Re♮.", es, "Mi doble bemol o Re becuadro."},
         {"Cor en Mi♭, do♯♯", fr, "Cor en Mi bémol, do double dièse"},
         {"la♮menor", es, "la becuadro menor"},
-        {"C# and Bb stay", en, "C# and Bb stay"},
+        {"C# and Bb stay", en, "C sharp and Bb stay"},
+    };
+    for (const auto& [written, words, said] : cases) EXPECT_EQ(MusicAccidentals::say(written, *words), said) << written;
+}
+
+// A number sign after a note's name, or a language named after one, is its sharp; Spanish and
+// French also name the notes Do to Si. A sign touching a letter or digit after it, or a name
+// glued to a word before, stays.
+TEST(MusicAccidentals, SaysANumberSignAfterANotesNameAsItsSharp) {
+    const auto* en = &MusicAccidentals::english;
+    const auto* es = &MusicAccidentals::spanish;
+    const auto* fr = &MusicAccidentals::french;
+    const AccidentalCase cases[] = {
+        {"Programa en C# con Mono.", es, "Programa en C sostenido con Mono."},
+        {"La escala de Fa# mayor y Sol#.", es, "La escala de Fa sostenido mayor y Sol sostenido."},
+        {"El lenguaje «F#» es funcional.", es, "El lenguaje «F sostenido» es funcional."},
+        {"Jouez un do# puis un ré#.", fr, "Jouez un do dièse puis un ré dièse."},
+        {"Utilisez C# ou Java.", fr, "Utilisez C dièse ou Java."},
+        {"Play C#, then F#.", en, "Play C sharp, then F sharp."},
+        // English names its notes by letters alone: "Do#" stays.
+        {"Do# is no note here", en, "Do# is no note here"},
+        {"El acorde C#m y la nota C#5.", es, "El acorde C#m y la nota C#5."},
+        {"El canal #general y la tecla #.", es, "El canal #general y la tecla #."},
+        {"ÉC# y AbC# y 4C#", es, "ÉC# y AbC# y 4C#"},
+        {"Le C## est rare", fr, "Le C## est rare"},
     };
     for (const auto& [written, words, said] : cases) EXPECT_EQ(MusicAccidentals::say(written, *words), said) << written;
 }

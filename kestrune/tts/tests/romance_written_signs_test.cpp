@@ -63,5 +63,17 @@ TEST(RomanceWrittenSigns, ReadersSayARatesUnitWrittenAlone) {
     for (const auto& [language, written, read] : cases) expectReadAs(language, written, read);
 }
 
+// A Spanish title glued to the name after it, which the reader spelled (Dr.Geo: de erre), said as
+// the title; before a small letter, or with no title the reader knows, the word stays whole.
+TEST(RomanceWrittenSigns, ReaderSaysASpanishTitleGluedToAName) {
+    const WrittenSignCase cases[] = {
+        {"es", "El programa Dr.Geo de GNOME.", "El programa doctor Geo de GNOME."},
+        {"es", "La Dra.López y el Prof.Ruiz.", "La doctora López y el profesor Ruiz."},
+        {"es", "Ábralo con Sr.Álvarez.", "Ábralo con senor Álvarez."},
+        {"es", "El archivo Dr.geo y la web Foo.Bar.", "El archivo Dr.geo y la web Foo.Bar."},
+    };
+    for (const auto& [language, written, read] : cases) expectReadAs(language, written, read);
+}
+
 }  // namespace
 }  // namespace kestrune::tts

@@ -1,6 +1,7 @@
 #include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
 
 #include <array>
+#include <bitset>
 #include <functional>
 #include <optional>
 
@@ -16,7 +17,6 @@
 #include "kestrune/tts/shared/english_title_abbreviation.hpp"
 #include "kestrune/tts/shared/english_unit_words.hpp"
 #include "kestrune/tts/shared/english_written_signs.hpp"
-#include "verbalith/core/text.hpp"
 #include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
 #include "verbalith/tn/en/whitelist.hpp"
@@ -111,7 +111,7 @@ std::string normalizedPiece(std::string_view text) {
     // (%5.2f, %(count)d) before all, then the signs read apart (362,27€, 8va, ⇧F5).
     const std::string dated = EnglishAddressesAndEquations::spell(verbalith::tn::en::context::read_numbers_beside_words(
         EnglishUnitWords::spellPowers(
-            EnglishNumericDates::spell(EnglishNumberRanges::spellVersionRelations(EnglishWrittenSigns::say(EnglishFormatSpecifiers::spellPlaceholders(EnglishFormatSpecifiers::spellNamedFields(EnglishFormatSpecifiers::spell(N::mapPunctuations(text)))))), EnglishDialect::american),
+            EnglishNumericDates::spell(EnglishNumberRanges::spellVersionRelations(EnglishWrittenSigns::say(EnglishFormatSpecifiers::spellNumberedPlaceholders(EnglishFormatSpecifiers::spellPlaceholders(EnglishFormatSpecifiers::spellNamedFields(EnglishFormatSpecifiers::spell(N::mapPunctuations(text))))))), EnglishDialect::american),
             EnglishDialect::american)));
     const std::string words = N::expandCalendarAbbreviations(N::expandAbbreviations(N::spellUnits(dated)));
     // The article "A" by the rule the other front ends read it with, once the numbers are words
@@ -143,20 +143,30 @@ constexpr std::array<std::pair<const char*, const char*>, 20> kAbbreviations = {
     {"lt", "lieutenant"}, {"hon", "honorable"}, {"sgt", "sergeant"}, {"capt", "captain"}, {"esq", "esquire"},
     {"ltd", "limited"}, {"col", "colonel"}, {"ft", "fort"}, {"etc", "et cetera"}, {"btw", "by the way"}}};
 
-// Whether the lower-cased text holds the abbreviation where no ASCII letter, digit or
-// joiner touches it: a cheap necessary test before its expression runs.
-bool mayStandAlone(std::string_view lowered, std::string_view abbreviation) {
-    const auto joins = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-    };
-    for (std::size_t at = lowered.find(abbreviation); at != std::string_view::npos;
-         at = lowered.find(abbreviation, at + 1)) {
-        const std::size_t end = at + abbreviation.size();
-        if (at > 0 && (joins(lowered[at - 1]) || lowered[at - 1] == '-')) continue;
-        if (end < lowered.size() && joins(lowered[end])) continue;
-        return true;
+// Which abbreviations the text holds where no ASCII letter, digit or joiner touches them: a
+// cheap necessary test before their expressions run, in one pass over the words of the text
+// (a search for each was the larger part of reading most lines).
+std::bitset<kAbbreviations.size()> standingAbbreviations(std::string_view text) {
+    const auto joins = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; };
+    std::bitset<kAbbreviations.size()> standing;
+    for (std::size_t start = 0; start < text.size();) {
+        if (!joins(text[start])) {
+            ++start;
+            continue;
+        }
+        std::size_t end = start;
+        while (end < text.size() && joins(text[end])) ++end;
+        if (end - start >= 2 && end - start <= 4 && (start == 0 || text[start - 1] != '-')) {
+            char lower[4];
+            for (std::size_t k = start; k < end; ++k)
+                lower[k - start] = text[k] >= 'A' && text[k] <= 'Z' ? static_cast<char>(text[k] - 'A' + 'a') : text[k];
+            const std::string_view word(lower, end - start);
+            for (std::size_t i = 0; i < kAbbreviations.size(); ++i)
+                if (word == kAbbreviations[i].first) standing.set(i);
+        }
+        start = end;
     }
-    return false;
+    return standing;
 }
 
 }  // namespace
@@ -186,14 +196,12 @@ const std::vector<std::pair<Regex, std::string>>& LuxTtsEnglishNormalizer::abbre
 
 std::string LuxTtsEnglishNormalizer::expandAbbreviations(std::string_view text) {
     std::string out = EnglishTitleAbbreviation::spell(EnglishStreetAbbreviation::spell(text));
-    // Most texts hold none of them: look for the letters before running an expression.
+    // Most texts hold none of them: look for the letters before running an expression. No
+    // expansion is an abbreviation, so what the text held before the first runs still holds.
     const auto& rules = abbreviations();
-    std::string lowered = verbalith::asciiLowercase(out);
-    for (std::size_t i = 0; i < rules.size(); ++i) {
-        if (!mayStandAlone(lowered, kAbbreviations[i].first)) continue;
-        out = rules[i].first.replacingMatches(out, rules[i].second);
-        lowered = verbalith::asciiLowercase(out);
-    }
+    const auto standing = standingAbbreviations(out);
+    for (std::size_t i = 0; i < rules.size(); ++i)
+        if (standing.test(i)) out = rules[i].first.replacingMatches(out, rules[i].second);
     return out;
 }
 

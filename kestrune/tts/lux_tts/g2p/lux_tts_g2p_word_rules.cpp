@@ -10,6 +10,7 @@
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/graphemes.hpp"
 #include "platform/unicode/normalization.hpp"
+#include "platform/unicode/text_search.hpp"
 #include "platform/unicode/utf8.hpp"
 #include "platform/unicode/whitespace.hpp"
 
@@ -70,14 +71,44 @@ std::string LuxTtsG2p::letterNameWithStress(std::string_view name, std::string_v
     return placed ? out : std::string(mark) + out;
 }
 
+namespace {
+
+// The English name of a small Greek letter, its marks taken off (ό, ἀ), or none: the letter
+// table holds the Latin letters alone, and a Greek one was said as a bare stress mark.
+std::string_view greekLetterName(std::string_view letter) {
+    static constexpr std::string_view names[] = {
+        "alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta",   "theta",   "iota", "kappa",  "lambda", "mu",
+        "nu",    "xi",   "omicron", "pi",  "rho",     "sigma", "sigma", "tau",    "upsilon", "phi", "chi",    "psi", "omega"};
+    // The small letters U+03B1 to U+03C9 (final sigma among them) open with CE or CF.
+    if (letter.empty() || (letter[0] != '\xCE' && letter[0] != '\xCF' && letter[0] != '\xE1')) return {};
+    const std::string plain = platform::unicode::foldDiacritics(letter);
+    std::size_t position = 0;
+    const char32_t c = platform::unicode::decodeNext(plain, position);
+    return c >= 0x3B1 && c <= 0x3C9 && position == plain.size() ? names[c - 0x3B1] : std::string_view{};
+}
+
+}  // namespace
+
 std::string LuxTtsG2p::spellLetters(std::string_view word) const {
     std::vector<std::string> letterList;
     const std::string lower = platform::unicode::lowercased(word);
     for (std::string_view character : platform::unicode::graphemes(lower))
         if (platform::unicode::isAlphabetic(firstScalar(character))) letterList.emplace_back(character);
     std::string out;
-    for (std::size_t k = 0; k < letterList.size(); ++k)
-        out += letterNameWithStress(letterName(letterList[k]), k + 1 == letterList.size() ? "ˈ" : "ˌ");
+    for (std::size_t k = 0; k < letterList.size(); ++k) {
+        const bool last = k + 1 == letterList.size();
+        const std::string name = letterName(letterList[k]);
+        // A Greek letter by its name (θ, the letters of λόγος), stressed as the English lexicon
+        // says it (omega on its second syllable).
+        if (const std::string_view greek = name.empty() ? greekLetterName(letterList[k]) : std::string_view{}; !greek.empty()) {
+            const auto row = lookup(greek);
+            std::string said = row ? row->mid : oovPron(greek);
+            if (!last) said = platform::unicode::replacingOccurrences(said, "ˈ", "ˌ");
+            out += said;
+            continue;
+        }
+        out += letterNameWithStress(name, last ? "ˈ" : "ˌ");
+    }
     return out;
 }
 

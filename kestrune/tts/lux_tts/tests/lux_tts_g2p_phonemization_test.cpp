@@ -437,6 +437,19 @@ TEST(LuxTtsG2pGeneratedData, ReadsACapitalAAsTheOtherFrontEndsDo) {
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
 }
 
+// A Greek letter by its name, a Greek word by its letters' names, as English readers name them:
+// each letter was a bare stress mark.
+TEST(LuxTtsG2pGeneratedData, SaysGreekLettersByTheirNames) {
+    LuxTtsG2p::setResourceFolder(test_support::besideProgram(LUX_TTS_DATA_DIR));
+    const LuxTtsG2p g2p;
+    const std::pair<const char*, const char*> sentences[] = {
+        {"Let θ be small.", "lˈɛt θˈeɪtə bˈiː smˈɔːl."},
+        {"The Δ and Ω marks.", "ðə dˈɛltə ˈænd oʊmˈɛɡə mˈɑːɹks."},
+        {"The word λόγος.", "ðə wˈɜːɹd lˈæmdə ˈoʊmɪkɹən ɡˈæmə ˈoʊmɪkɹən sˈɪɡmə."},
+    };
+    for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
+}
+
 // Real sentences through normalizer and converter, as a speaker says them.
 TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
     LuxTtsG2p::setResourceFolder(test_support::besideProgram(LUX_TTS_DATA_DIR));

@@ -71,6 +71,17 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"\u00C0 05h 34m, police de 14 pt, et/ou", "fr",
                                "<fr>A\u0300 5 heures 34 minutes, police de 14 points, et ou.</fr>"},
                       TextCase{"Play it in F# or C#", "en", "<en>Play it in F sharp or C sharp.</en>"},
+                      // The sharp and the fractions the Spanish and French readers know in
+                      // their words, where "#" and "/" became blanks; a date stays.
+                      TextCase{"Programa en C# y toca un Fa#", "es", "<es>Programa en C sostenido y toca un Fa sostenido.</es>"},
+                      TextCase{"Jouez un do# en F#", "fr", "<fr>Jouez un do die\u0300se en F die\u0300se.</fr>"},
+                      TextCase{"A\u00F1ade 3/4 de taza y 1/8 de sal el 12/05", "es",
+                               "<es>An\u0303ade tres cuartos de taza y un octavo de sal el 12 05.</es>"},
+                      TextCase{"Prenez 3/8 de pouce, 2/3 des voix, 1/2/2024, 1/2,5", "fr",
+                               "<fr>Prenez trois huitie\u0300mes de pouce, deux tiers des voix, 1 2 2024, 1 2,5.</fr>"},
+                      TextCase{"Abra Dr.Geo con la Dra.L\u00F3pez", "es", "<es>Abra Dr. Geo con la Dra. Lo\u0301pez.</es>"},
+                      // Runs of white space of every kind fold to one blank.
+                      TextCase{"a  b\u1680c\u2029d\u3000 e", "de", "<de>a b c d e.</de>"},
                       // Dates, readings by the words beside them, addresses and equations as
                       // the other English front ends say them, before "/" and "@" are lost.
                       TextCase{"Due 07/09 at 9", "en", "<en>Due July ninth at 9.</en>"},

@@ -17,7 +17,9 @@
 #include "kestrune/tts/shared/english_numeric_dates.hpp"
 #include "kestrune/tts/shared/english_unit_words.hpp"
 #include "kestrune/tts/shared/match_rewrite.hpp"
+#include "kestrune/tts/shared/music_accidentals.hpp"
 #include "kestrune/tts/shared/romance_written_signs.hpp"
+#include "kestrune/tts/shared/scalar_beside.hpp"
 #include "kestrune/tts/shared/times_for_star.hpp"
 #include "kestrune/tts/shared/word_bytes.hpp"
 #include "kestrune/tts/supertonic3/text/supertonic3_text_rules.hpp"
@@ -28,6 +30,8 @@
 #include "platform/unicode/whitespace.hpp"
 #include "verbalith/tn/en/fraction.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
+#include "verbalith/tn/es/whitelist.hpp"
+#include "verbalith/tn/fr/whitelist.hpp"
 
 namespace kestrune::tts {
 
@@ -78,6 +82,25 @@ const std::array<std::string_view, 24> closingPunctuation = {
 const platform::unicode::Regex& whiteSpaceRun() {
     static const platform::unicode::Regex r(std::string(supertonic3_text::whiteSpaceClass) + "+");
     return r;
+}
+
+// Whether the run of white space below would change `text`: a space after a space, or a white
+// space that is not the plain space (a tab, a line break, U+00A0, U+1680, U+2000 to U+200A,
+// U+2028, U+2029, U+202F, U+205F, U+3000). Most chunks hold neither, and its search on each
+// chunk cost more than all this file's own reading of it.
+bool holdsWhiteSpaceToFold(std::string_view text) {
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const auto c = static_cast<unsigned char>(text[k]);
+        if (c >= 0x21 && c < 0xC2) continue;
+        const auto at = [&](std::size_t offset) { return k + offset < text.size() ? static_cast<unsigned char>(text[k + offset]) : 0; };
+        if (c == ' ' ? at(1) == ' ' : c == '\t' || c == '\n' || c == '\f' || c == '\r') return true;
+        if (c == 0xC2 && at(1) == 0xA0) return true;
+        if (c == 0xE1 && at(1) == 0x9A && at(2) == 0x80) return true;
+        if (c == 0xE2 && at(1) == 0x80 && (at(2) <= 0x8A || at(2) == 0xA8 || at(2) == 0xA9 || at(2) == 0xAF)) return true;
+        if (c == 0xE2 && at(1) == 0x81 && at(2) == 0x9F) return true;
+        if (c == 0xE3 && at(1) == 0x80 && at(2) == 0x80) return true;
+    }
+    return false;
 }
 
 std::string withoutRemovedScalars(std::string_view text) {
@@ -173,8 +196,36 @@ static std::string englishSigns(std::string_view input) {
 // slash between a number's unit and a unit of time as "por" or "par" with the time in full
 // (25 km/h), and what the language's Kokoro front end writes out before its reader (⇧F5, 14 pt,
 // 50°52′21″, 05h 34m). The numbers stay digits for the model.
+// A fraction the language's reader knows (1/2, 2/3, 3/8) in its words, as its Kokoro front end
+// says it: the slash becomes a space below, and "3 4" is no fraction. Not a date or a part of
+// one (12/05, 1/2/2024), nor a number with decimals beside.
+static std::string romanceFractions(std::string text, bool spanish) {
+    using word_bytes::isDigit;
+    const auto mark = [](char c) { return c == '.' || c == ',' || c == ':'; };
+    for (std::size_t slash = text.find('/'); slash != std::string::npos; slash = text.find('/', slash + 1)) {
+        if (slash == 0 || slash + 1 >= text.size() || !isDigit(text[slash - 1]) || !isDigit(text[slash + 1])) continue;
+        std::size_t start = slash, end = slash + 1;
+        while (start > 0 && isDigit(text[start - 1])) --start;
+        while (end < text.size() && isDigit(text[end])) ++end;
+        if (start > 0 && (text[start - 1] == '/' || mark(text[start - 1]) || ScalarBeside::letterOrDigit(text, start, false))) continue;
+        if (end < text.size() && (text[end] == '/' || ScalarBeside::letterOrDigit(text, end, true) ||
+                                  (mark(text[end]) && end + 1 < text.size() && isDigit(text[end + 1]))))
+            continue;
+        const std::string_view written = std::string_view(text).substr(start, end - start);
+        std::optional<std::string> words = spanish ? verbalith::tn::es::whitelist::parse(written) : verbalith::tn::fr::whitelist::parse(written);
+        if (!words) continue;
+        // The French reader writes its words without accents (huitieme).
+        if (!spanish) words = replacingOccurrences(*words, "ieme", "i\u00E8me");
+        text.replace(start, end - start, *words);
+        slash = start + words->size() - 1;
+    }
+    return text;
+}
+
 static std::string romanceSigns(std::string_view input, bool spanish) {
-    std::string text = spanish ? RomanceWrittenSigns::spanish(input) : RomanceWrittenSigns::french(input);
+    std::string text = MusicAccidentals::say(spanish ? RomanceWrittenSigns::spanish(input) : RomanceWrittenSigns::french(input),
+                                             spanish ? MusicAccidentals::spanish : MusicAccidentals::french);
+    if (text.find('/') != std::string::npos) text = romanceFractions(std::move(text), spanish);
     if (text.find("\u00B2") != std::string::npos || text.find("\u00B3") != std::string::npos) {
         static const platform::unicode::Regex power(R"((?<![\p{L}\p{N}])([0-9][0-9.,]*) ?(mm|cm|dm|m|km)([²³])(?![\p{L}\p{N}]))");
         text = rewritingMatches(power, text, [spanish](const MatchGroups& g) -> std::optional<std::string> {
@@ -249,7 +300,7 @@ std::string Supertonic3UnicodeProcessor::preprocess(std::string_view input, std:
         while (text.find(doubled) != std::string::npos) replacing(text, doubled, single);
     }
     throwIfStopRequested(stop);
-    text = whiteSpaceRun().replacingMatches(text, " ");
+    if (holdsWhiteSpaceToFold(text)) text = whiteSpaceRun().replacingMatches(text, " ");
     text = std::string(platform::unicode::trimmingCharacters(text, supertonic3_text::isTrimmed));
     if (!text.empty() && endsSentence) {
         auto characters = platform::unicode::graphemes(text);
