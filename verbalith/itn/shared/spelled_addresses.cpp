@@ -7,6 +7,7 @@
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/shared/address_window.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 namespace verbalith::itn {
 
@@ -57,7 +58,10 @@ struct SpelledToken {
 }  // namespace
 
 bool may_spell_address(std::string_view text, const tn::ElectronicWords& words, std::string_view at) {
-    return text.find(trim(at)) != std::string_view::npos || text.find(words.colon) != std::string_view::npos ||
+    // The at word comes with its ASCII spaces (" atto "), cut without decoding it: this
+    // runs on every text.
+    const std::string_view atWord = platform::unicode::trimmingAscii(at, " ");
+    return text.find(atWord) != std::string_view::npos || text.find(words.colon) != std::string_view::npos ||
            text.find("w w w") != std::string_view::npos;
 }
 
