@@ -44,10 +44,11 @@ bool isClosingMark(char c) {
     return c == ')' || c == '>' || c == ']' || c == '"' || c == '\'';
 }
 
-// The full-width marks of Chinese and Japanese text (。、，）「」).
+// The full-width marks of Chinese and Japanese text (。、，）「」) and the curly quotes
+// that both quote with (“ ” ‘ ’).
 bool isWideMark(char32_t c) {
     return (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF01 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40) ||
-           (c >= 0xFF5B && c <= 0xFF65);
+           (c >= 0xFF5B && c <= 0xFF65) || c == 0x2018 || c == 0x2019 || c == 0x201C || c == 0x201D;
 }
 
 struct SpelledToken {
@@ -92,6 +93,12 @@ std::string write_spelled_addresses(std::string_view text, const tn::ElectronicW
             }
         }
         while (t.begin < t.end && isEdgeMark(text[t.begin])) ++t.begin;
+        // A quote of the sentence glued to the first spelled character ("“j o e atto ...").
+        while (t.begin < t.end && static_cast<unsigned char>(text[t.begin]) >= 0x80) {
+            std::size_t next = t.begin;
+            if (!isWideMark(platform::unicode::decodeNext(text, next)) || next > t.end) break;
+            t.begin = next;
+        }
         // And a closing one before the sentence goes on ("... xie gang)已经更新").
         for (std::size_t m = t.begin + 1; m < t.end; ++m) {
             if (isClosingMark(text[m])) {
