@@ -157,6 +157,8 @@ TEST(ComparedText, CjkGroupedNumberAndKanjiClockMayComeBack) {
         {"zh", "编号 0213", "编号 0,213", false},
         {"zh", "\xc2\xa9 2,011", "\xc2\xa9 2011", false},
         {"zh", "1.2011 版", "1.2,011 版", false},
+        {"zh", "常见的值会是 0xc8000", "常见的值会是 0xc8,000", false},
+        {"zh", "高清电视 - 1280x720", "高清电视 - 1,280x720", false},
         {"en", "\xc2\xa9 2011 Red Hat", "\xc2\xa9 2,011 Red Hat", false},
         {"ja", "南中: 03:45", "南中: 3時45分", true},
         {"ja", "日の入り: 19:15", "日の入り: 19時15分", true},

@@ -286,12 +286,19 @@ inline std::string japaneseClockAsSaid(const std::string& s) {
 // comes back grouped with its value kept. A leading group of 0 is no grouping they write.
 inline std::string groupingUndone(const std::string& back, const std::string& line) {
     const auto isDigit = [](const std::string& t, std::size_t at) { return at < t.size() && t[at] >= '0' && t[at] <= '9'; };
+    // A Latin letter glued to the digits makes them part of a name or a code ("0xc8000",
+    // "1280x720"), which no reading takes as a number of its own.
+    const auto isLetter = [](const std::string& t, std::size_t at) {
+        return at < t.size() && std::isalpha(static_cast<unsigned char>(t[at])) != 0;
+    };
     // Whether `digits` stand in the line as a number of their own.
     const auto standsInLine = [&](const std::string& digits) {
         for (std::size_t at = line.find(digits); at != std::string::npos; at = line.find(digits, at + 1)) {
             const std::size_t end = at + digits.size();
-            const bool before = at > 0 && (isDigit(line, at - 1) || ((line[at - 1] == ',' || line[at - 1] == '.') && isDigit(line, at - 2)));
-            const bool after = isDigit(line, end) || ((end < line.size() && (line[end] == ',' || line[end] == '.')) && isDigit(line, end + 1));
+            const bool before = at > 0 && (isDigit(line, at - 1) || isLetter(line, at - 1) ||
+                                           ((line[at - 1] == ',' || line[at - 1] == '.') && isDigit(line, at - 2)));
+            const bool after = isDigit(line, end) || isLetter(line, end) ||
+                               ((end < line.size() && (line[end] == ',' || line[end] == '.')) && isDigit(line, end + 1));
             if (!before && !after) return true;
         }
         return false;
@@ -300,7 +307,8 @@ inline std::string groupingUndone(const std::string& back, const std::string& li
     std::size_t i = 0;
     while (i < back.size()) {
         const bool starts = isDigit(back, i) && back[i] != '0' &&
-                            !(i > 0 && (isDigit(back, i - 1) || ((back[i - 1] == ',' || back[i - 1] == '.') && isDigit(back, i - 2))));
+                            !(i > 0 && (isDigit(back, i - 1) || isLetter(back, i - 1) ||
+                                        ((back[i - 1] == ',' || back[i - 1] == '.') && isDigit(back, i - 2))));
         if (starts) {
             std::size_t end = i;
             while (isDigit(back, end)) ++end;
@@ -315,7 +323,7 @@ inline std::string groupingUndone(const std::string& back, const std::string& li
                 end += 4;
                 grouped = true;
             }
-            const bool ends = !((end < back.size() && (back[end] == ',' || back[end] == '.')) && isDigit(back, end + 1));
+            const bool ends = !isLetter(back, end) && !((end < back.size() && (back[end] == ',' || back[end] == '.')) && isDigit(back, end + 1));
             if (grouped && ends && standsInLine(digits)) {
                 out += digits;
             } else {
