@@ -48,6 +48,20 @@ TEST(ComparedText, SpacingCountsOnlyBetweenWordsAndDigits) {
         EXPECT_EQ(comparedText(c.input) == comparedText(c.back), c.same) << c.input << " / " << c.back;
 }
 
+// A line said in a language, what came back, and whether it came back.
+struct LangCase {
+    const char* lang;
+    const char* input;
+    const char* back;
+    bool same;
+};
+
+// Whether each line came back, as `cameBack` judges it, as its row says.
+template <std::size_t N, typename Judge>
+void expectEachInLanguage(const LangCase (&cases)[N], Judge cameBack) {
+    for (const auto& c : cases) EXPECT_EQ(cameBack(c), c.same) << c.lang << ": " << c.input << " / " << c.back;
+}
+
 // Whether each line may come back as given, in a form both directions allow.
 template <std::size_t N>
 void expectComesBackAsSaid(const ComparedCase (&cases)[N]) {
@@ -102,13 +116,7 @@ TEST(ComparedText, NumericDateMayComeBackAsSaid) {
 // Said in Japanese or Chinese, a numeric date or a decade comes back as those ways back
 // write every date; Chinese also reads the day first and a day marked 号.
 TEST(ComparedText, CjkDateMayComeBackAsSaid) {
-    struct CjkCase {
-        const char* lang;
-        const char* input;
-        const char* back;
-        bool same;
-    };
-    const CjkCase cases[] = {
+    const LangCase cases[] = {
         {"zh", "发布于 2012-03-11。", "发布于 2012年3月11日。", true},
         {"ja", "2016年1月22日 または 2016/1/22", "2016年1月22日 または 2016年1月22日", true},
         {"zh", "日期 2014/09/14，上午", "日期 2014年9月14日，上午", true},
@@ -131,8 +139,44 @@ TEST(ComparedText, CjkDateMayComeBackAsSaid) {
         {"zh", "第31号", "第31日", false},
         {"zh", "2012-03-11", "march 11 2012", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(comparedAsSaid(c.input, c.lang) == comparedText(c.back), c.same) << c.lang << ": " << c.input << " / " << c.back;
+    expectEachInLanguage(cases, [](const LangCase& c) { return comparedAsSaid(c.input, c.lang) == comparedText(c.back); });
+}
+
+// Said in Japanese or Chinese, a number read as one comes back grouped as those ways back
+// write it, its value kept; said in Japanese, a clock time comes back with 時 and 分.
+TEST(ComparedText, CjkGroupedNumberAndKanjiClockMayComeBack) {
+    const LangCase cases[] = {
+        {"zh", "\xc2\xa9 2011 红帽公司", "\xc2\xa9 2,011 红帽公司", true},
+        {"zh", "版权所有 \xc2\xa9 2016\xe2\x80\x93" "2022 GNOME", "版权所有 \xc2\xa9 2,016\xe2\x80\x93" "2,022 GNOME", true},
+        {"zh", "<a@b.org>, 2008, 2009", "<a@b.org>, 2,008, 2,009", true},
+        {"ja", "4214 0213のように", "4,214 0213のように", true},
+        {"zh", "MiB（1048576 字节）", "MiB（1,048,576 字节）", true},
+        {"ja", "2001-12-31 に 1200 個", "2001年12月31日 に 1,200 個", true},
+        {"zh", "\xc2\xa9 2011", "\xc2\xa9 2,012", false},
+        {"zh", "\xc2\xa9 2011", "\xc2\xa9 20,11", false},
+        {"zh", "编号 0213", "编号 0,213", false},
+        {"zh", "\xc2\xa9 2,011", "\xc2\xa9 2011", false},
+        {"zh", "1.2011 版", "1.2,011 版", false},
+        {"zh", "常见的值会是 0xc8000", "常见的值会是 0xc8,000", false},
+        {"zh", "高清电视 - 1280x720", "高清电视 - 1,280x720", false},
+        {"en", "\xc2\xa9 2011 Red Hat", "\xc2\xa9 2,011 Red Hat", false},
+        {"ja", "南中: 03:45", "南中: 3時45分", true},
+        {"ja", "日の入り: 19:15", "日の入り: 19時15分", true},
+        {"ja", "月曜日9:00AMの後", "月曜日9時AMの後", true},
+        {"ja", "時間が 00:00 から", "時間が0時から", true},
+        {"ja", "7月 23 08:58 ata", "7月23 8時58分 ata", true},
+        {"ja", "午前 4:05 に", "午前4時5分に", true},
+        {"ja", "8:58 に", "8:58 に", true},
+        {"ja", "8:58 に", "9時58分 に", false},
+        {"ja", "午前 4:05 に", "午前4時05分に", false},
+        {"ja", "ISO/IEC 9945-1:1996", "ISO/IEC 9945-1時19分96", false},
+        {"ja", "範囲は 1:256 から", "範囲は1時25分6から", false},
+        {"ja", "例: +05:30", "例: +5時30分", false},
+        {"ja", "12:30:45", "12時30分45", false},
+        {"ja", "25:00", "25時", false},
+        {"zh", "南中: 03:45", "南中: 3時45分", false},
+    };
+    expectEachInLanguage(cases, [](const LangCase& c) { return comesBackAsSaid(c.input, c.back, c.lang); });
 }
 
 }  // namespace

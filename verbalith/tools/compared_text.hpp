@@ -245,6 +245,98 @@ inline std::string minusSignsAsHyphens(std::string s) {
     return s;
 }
 
+// The line with each clock time "H:MM" as the Japanese way back writes a time said in
+// kanji, its hour and minute in plain digits before 時 and 分: "08:58" as "8時58分" and a
+// whole hour without its minutes ("9:00" as "9時"). A time with seconds, an hour past 23,
+// minutes not in two digits ("1:256"), or a sign or a digit before it ("+05:30") is none.
+inline std::string japaneseClockAsSaid(const std::string& s) {
+    const auto isDigit = [&](std::size_t at) { return at < s.size() && s[at] >= '0' && s[at] <= '9'; };
+    const auto joined = [&](std::size_t at) {   // a letter, digit or sign that makes the time part of a longer word
+        const char c = s[at];
+        return std::isalnum(static_cast<unsigned char>(c)) || c == ':' || c == '.' || c == ',' || c == '+' || c == '-';
+    };
+    std::string out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        if (isDigit(i) && (i == 0 || !joined(i - 1))) {
+            const std::size_t colon = isDigit(i + 1) ? i + 2 : i + 1;
+            const std::size_t end = colon + 3;
+            const bool shaped = colon < s.size() && s[colon] == ':' && isDigit(colon + 1) && isDigit(colon + 2) &&
+                                !isDigit(end) && !((end < s.size() && (s[end] == ':' || s[end] == '.')) && isDigit(end + 1));
+            if (shaped) {
+                const int hour = std::stoi(s.substr(i, colon - i)), minute = std::stoi(s.substr(colon + 1, 2));
+                if (hour <= 23 && minute <= 59) {
+                    out += std::to_string(hour) + "\u6642";
+                    if (minute > 0) out += std::to_string(minute) + "\u5206";
+                    i = end;
+                    continue;
+                }
+            }
+            while (isDigit(i)) out += s[i++];
+            continue;
+        }
+        out += s[i++];
+    }
+    return out;
+}
+
+// What came back with each comma-grouped number written as plain digits where the line
+// held that number ungrouped: the Japanese and Chinese ways back group every number they
+// still find in words ("二千零一十一" is "2,011"), so a year or a count read as a number
+// comes back grouped with its value kept. A leading group of 0 is no grouping they write.
+inline std::string groupingUndone(const std::string& back, const std::string& line) {
+    const auto isDigit = [](const std::string& t, std::size_t at) { return at < t.size() && t[at] >= '0' && t[at] <= '9'; };
+    // A Latin letter glued to the digits makes them part of a name or a code ("0xc8000",
+    // "1280x720"), which no reading takes as a number of its own.
+    const auto isLetter = [](const std::string& t, std::size_t at) {
+        return at < t.size() && std::isalpha(static_cast<unsigned char>(t[at])) != 0;
+    };
+    // Whether `digits` stand in the line as a number of their own.
+    const auto standsInLine = [&](const std::string& digits) {
+        for (std::size_t at = line.find(digits); at != std::string::npos; at = line.find(digits, at + 1)) {
+            const std::size_t end = at + digits.size();
+            const bool before = at > 0 && (isDigit(line, at - 1) || isLetter(line, at - 1) ||
+                                           ((line[at - 1] == ',' || line[at - 1] == '.') && isDigit(line, at - 2)));
+            const bool after = isDigit(line, end) || isLetter(line, end) ||
+                               ((end < line.size() && (line[end] == ',' || line[end] == '.')) && isDigit(line, end + 1));
+            if (!before && !after) return true;
+        }
+        return false;
+    };
+    std::string out;
+    std::size_t i = 0;
+    while (i < back.size()) {
+        const bool starts = isDigit(back, i) && back[i] != '0' &&
+                            !(i > 0 && (isDigit(back, i - 1) || isLetter(back, i - 1) ||
+                                        ((back[i - 1] == ',' || back[i - 1] == '.') && isDigit(back, i - 2))));
+        if (starts) {
+            std::size_t end = i;
+            while (isDigit(back, end)) ++end;
+            std::string digits = back.substr(i, end - i);
+            bool grouped = false;
+            // Groups of three after a first of one to three digits.
+            while (grouped || digits.size() <= 3) {
+                if (!(end < back.size() && back[end] == ',' && isDigit(back, end + 1) && isDigit(back, end + 2) &&
+                      isDigit(back, end + 3) && !isDigit(back, end + 4)))
+                    break;
+                digits.append(back, end + 1, 3);
+                end += 4;
+                grouped = true;
+            }
+            const bool ends = !isLetter(back, end) && !((end < back.size() && (back[end] == ',' || back[end] == '.')) && isDigit(back, end + 1));
+            if (grouped && ends && standsInLine(digits)) {
+                out += digits;
+            } else {
+                out.append(back, i, end - i);
+            }
+            i = end;
+            continue;
+        }
+        out += back[i++];
+    }
+    return out;
+}
+
 // The compared form of a line with its glued units spaced, its numeric dates as said in the
 // language ("ja", "zh"; any other code: as the European ways back say them) and its minus
 // signs as hyphens: what a line may come back as, in a form both directions allow.
@@ -252,6 +344,15 @@ inline std::string comparedAsSaid(const std::string& s, std::string_view lang = 
     const std::string minus = minusSignsAsHyphens(s);
     const bool cjk = lang == "ja" || lang == "zh";
     return comparedText(unitsSpaced(cjk ? cjkDatesAsSaid(minus, lang == "zh") : datesAsSaid(minus)));
+}
+
+// Whether what came back of a line is the line in a form both directions allow: as
+// comparedAsSaid gives it, and in Japanese and Chinese with the numbers the way back groups
+// and, in Japanese, the clock times it writes with 時 and 分.
+inline bool comesBackAsSaid(const std::string& line, const std::string& back, std::string_view lang) {
+    const bool cjk = lang == "ja" || lang == "zh";
+    const std::string compared = comparedText(cjk ? groupingUndone(back, line) : back);
+    return compared == comparedAsSaid(line, lang) || (lang == "ja" && compared == comparedAsSaid(japaneseClockAsSaid(line), lang));
 }
 
 }  // namespace verbalith::tools

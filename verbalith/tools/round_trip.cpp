@@ -37,6 +37,7 @@ namespace {
 
 using verbalith::tools::comparedText;
 using verbalith::tools::comparedAsSaid;
+using verbalith::tools::comesBackAsSaid;
 
 struct Options {
     std::string lang = "en";
@@ -306,7 +307,8 @@ const char* verdictName(Verdict v) {
 // A line that comes back as the input itself reads back ("20 dollars" and "$20"
 // both stand), or with a glued unit spaced ("10mm" as "10 mm") and a numeric date
 // as dates are written back in the language ("2010-08-09" as "august 9 2010", and as
-// "2010年8月9日" in Japanese and Chinese), is a form the two
+// "2010年8月9日" in Japanese and Chinese), or in Japanese and Chinese with a number
+// grouped ("2,011") and in Japanese a clock time written "8時58分", is a form the two
 // directions allow; a spoken form that still holds
 // digits or symbols points at the written-to-spoken side; otherwise the stretches
 // that differ tell a number that was not written back in digits, one written back
@@ -317,7 +319,7 @@ Verdict judge(const std::string& input, const LineResult& r, const Trip& trip, c
     const std::string back = comparedText(trip.written);
     if (back == comparedText(input)) return Verdict::Same;
     hunks = differences(input, trip.written, characters);
-    if (back == comparedAsSaid(input, lang)) return Verdict::AllowedForm;
+    if (comesBackAsSaid(input, trip.written, lang)) return Verdict::AllowedForm;
     // The input read back as it came back, and changed only where it held a number.
     if ((back == comparedText(r.readBack) || back == comparedAsSaid(r.readBack, lang)) &&
         std::all_of(hunks.begin(), hunks.end(), [](const Hunk& h) { return hasDigit(h.from) || hasSymbol(h.from); }))

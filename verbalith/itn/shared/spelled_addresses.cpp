@@ -7,6 +7,7 @@
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/shared/address_window.hpp"
 #include "platform/unicode/utf8.hpp"
+#include "platform/unicode/whitespace.hpp"
 
 namespace verbalith::itn {
 
@@ -43,10 +44,11 @@ bool isClosingMark(char c) {
     return c == ')' || c == '>' || c == ']' || c == '"' || c == '\'';
 }
 
-// The full-width marks of Chinese and Japanese text (。、，）「」).
+// The full-width marks of Chinese and Japanese text (。、，）「」) and the curly quotes
+// that both quote with (“ ” ‘ ’).
 bool isWideMark(char32_t c) {
     return (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF01 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40) ||
-           (c >= 0xFF5B && c <= 0xFF65);
+           (c >= 0xFF5B && c <= 0xFF65) || c == 0x2018 || c == 0x2019 || c == 0x201C || c == 0x201D;
 }
 
 struct SpelledToken {
@@ -57,7 +59,10 @@ struct SpelledToken {
 }  // namespace
 
 bool may_spell_address(std::string_view text, const tn::ElectronicWords& words, std::string_view at) {
-    return text.find(trim(at)) != std::string_view::npos || text.find(words.colon) != std::string_view::npos ||
+    // The at word comes with its ASCII spaces (" atto "), cut without decoding it: this
+    // runs on every text.
+    const std::string_view atWord = platform::unicode::trimmingAscii(at, " ");
+    return text.find(atWord) != std::string_view::npos || text.find(words.colon) != std::string_view::npos ||
            text.find("w w w") != std::string_view::npos;
 }
 
@@ -88,6 +93,12 @@ std::string write_spelled_addresses(std::string_view text, const tn::ElectronicW
             }
         }
         while (t.begin < t.end && isEdgeMark(text[t.begin])) ++t.begin;
+        // A quote of the sentence glued to the first spelled character ("“j o e atto ...").
+        while (t.begin < t.end && static_cast<unsigned char>(text[t.begin]) >= 0x80) {
+            std::size_t next = t.begin;
+            if (!isWideMark(platform::unicode::decodeNext(text, next)) || next > t.end) break;
+            t.begin = next;
+        }
         // And a closing one before the sentence goes on ("... xie gang)已经更新").
         for (std::size_t m = t.begin + 1; m < t.end; ++m) {
             if (isClosingMark(text[m])) {

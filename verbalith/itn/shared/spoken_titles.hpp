@@ -17,8 +17,16 @@ struct SpokenTitle {
     std::string_view written;
 };
 
+namespace detail {
+std::string_view writeSpokenTitlesFrom(std::string_view text, std::size_t space, std::string& store,
+                                       std::span<const SpokenTitle> titles);
+}  // namespace detail
+
 // The text itself when it says no title before a name, as nearly every text does, or the
-// rewritten text, kept in `store`.
-std::string_view write_spoken_titles(std::string_view text, std::string& store, std::span<const SpokenTitle> titles);
+// rewritten text, kept in `store`. A text without a space, as most are, is passed by here.
+inline std::string_view write_spoken_titles(std::string_view text, std::string& store, std::span<const SpokenTitle> titles) {
+    const std::size_t space = text.find(' ');
+    return space == std::string_view::npos ? text : detail::writeSpokenTitlesFrom(text, space, store, titles);
+}
 
 }  // namespace verbalith::itn
