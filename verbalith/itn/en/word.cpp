@@ -804,7 +804,7 @@ std::string join_constant_references(std::string sentence) {
 std::string join_letter_after_digits(std::string sentence) {
     const auto small = [&](std::size_t k) { return k < sentence.size() && sentence[k] >= 'a' && sentence[k] <= 'z'; };
     for (std::size_t at = sentence.find(' '); at != std::string::npos; at = sentence.find(' ', at + 1)) {
-        if (at == 0 || !std::isdigit(static_cast<unsigned char>(sentence[at - 1])) || !small(at + 1) || sentence[at + 1] == 'a') continue;
+        if (at == 0 || sentence[at - 1] < '0' || sentence[at - 1] > '9' || !small(at + 1) || sentence[at + 1] == 'a') continue;
         // The letter ends the word: not a compound's first part ("N520 e-book").
         if (at + 2 < sentence.size() && sentence[at + 2] != ' ' && std::string_view(",;:!?)'\"").find(sentence[at + 2]) == std::string_view::npos &&
             !(sentence[at + 2] == '.' && (at + 3 == sentence.size() || sentence[at + 3] == ' '))) {
