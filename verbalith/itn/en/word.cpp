@@ -822,6 +822,31 @@ std::string join_letter_after_digits(std::string sentence) {
     return sentence;
 }
 
+std::string join_code_prefixes(std::string sentence) {
+    const auto capital = [&](std::size_t k) { return sentence[k] >= 'A' && sentence[k] <= 'Z'; };
+    const auto digit = [&](std::size_t k) { return sentence[k] >= '0' && sentence[k] <= '9'; };
+    for (std::size_t hyphen = sentence.find('-'); hyphen != std::string::npos; hyphen = sentence.find('-', hyphen + 1)) {
+        std::size_t digits = hyphen;
+        while (digits > 0 && digit(digits - 1)) --digits;
+        if (digits == hyphen || digits < 2 || sentence[digits - 1] != ' ') continue;
+        const std::size_t space = digits - 1;
+        std::size_t letters = space;
+        while (letters > 0 && capital(letters - 1)) --letters;
+        // A word of its own, not the article "A" nor "I" ("A 4-H club").
+        if (letters == space || (letters > 0 && std::string_view(" (\"'").find(sentence[letters - 1]) == std::string_view::npos) ||
+            (space - letters == 1 && (sentence[letters] == 'A' || sentence[letters] == 'I'))) {
+            continue;
+        }
+        // Capitals to the end of the word after the hyphen.
+        std::size_t end = hyphen + 1;
+        while (end < sentence.size() && capital(end)) ++end;
+        if (end == hyphen + 1 || (end < sentence.size() && std::isalnum(static_cast<unsigned char>(sentence[end])) != 0)) continue;
+        sentence.erase(space, 1);
+        --hyphen;
+    }
+    return sentence;
+}
+
 std::string join_session_labels(std::string sentence) {
     for (std::size_t at = sentence.find("(%"); at != std::string::npos; at = sentence.find("(%", at + 1)) {
         std::size_t k = at + 2;

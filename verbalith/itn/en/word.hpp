@@ -79,6 +79,11 @@ std::string join_constant_references(std::string sentence);
 // "a".
 std::string join_letter_after_digits(std::string sentence);
 
+// A code of capitals and digits with a part in capitals after a hyphen ("KOI8-R",
+// "AES256-GCM"), which the other side says with the capitals apart ("KOI eight-R"): the
+// capitals are glued to the digits again ("KOI 8-R" is KOI8-R).
+std::string join_code_prefixes(std::string sentence);
+
 // A spreadsheet formula's sign said before its function ("equals SUM(A1:A10)") is
 // glued to it again, as a formula is typed: "=SUM(A1:A10)". Between two terms ("x = MAX(a)")
 // the sign keeps its spaces.
