@@ -266,6 +266,7 @@ TEST(ItnEnglishElectronic, ANounOpenedByADeterminerIsNoUserPart) {
         "Send mail to help@example.org for an account.",
         "Reports go to submit@bugs.debian.org as mail.",
         "Note that root@example.org reads it.",
+        "Services can use the modprobe@module.service to load modules.",
     };
     verbalith::tests::expectBothRoutesComeBack(cases, false);
 }

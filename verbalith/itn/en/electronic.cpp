@@ -458,7 +458,11 @@ std::string split_nouns_before_hosts(std::string written) {
         while (hostEnd < written.size() && (std::isalnum(static_cast<unsigned char>(written[hostEnd])) != 0 || written[hostEnd] == '.' || written[hostEnd] == '-')) ++hostEnd;
         std::string_view host = std::string_view(written).substr(at + 1, hostEnd - at - 1);
         while (!host.empty() && host.back() == '.') host.remove_suffix(1);
-        if (host.find('.') == std::string_view::npos) continue;
+        // A host prose names ends in a known ending; a unit's ("modprobe@module.service") does not.
+        const std::size_t lastDot = host.rfind('.');
+        if (lastDot == std::string_view::npos) continue;
+        const std::string ending = asciiLowercase(host.substr(lastDot + 1));
+        if (!tn::en::electronic::GTLD().count(ending) && !tn::en::electronic::CCTLD().count(ending)) continue;
         if (hostEnd < written.size() && written[hostEnd] == ' ') {
             const std::string_view rest = std::string_view(written).substr(hostEnd + 1);
             if (among(addressNouns, rest.substr(0, rest.find(' ')))) continue;

@@ -822,7 +822,8 @@ std::string join_letter_after_digits(std::string sentence) {
     return sentence;
 }
 
-std::string join_code_prefixes(std::string sentence) {
+std::string join_code_prefixes(std::string sentence, std::string_view spoken) {
+    static constexpr std::string_view digitWords[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
     const auto capital = [&](std::size_t k) { return sentence[k] >= 'A' && sentence[k] <= 'Z'; };
     const auto digit = [&](std::size_t k) { return sentence[k] >= '0' && sentence[k] <= '9'; };
     for (std::size_t hyphen = sentence.find('-'); hyphen != std::string::npos; hyphen = sentence.find('-', hyphen + 1)) {
@@ -841,6 +842,13 @@ std::string join_code_prefixes(std::string sentence) {
         std::size_t end = hyphen + 1;
         while (end < sentence.size() && capital(end)) ++end;
         if (end == hyphen + 1 || (end < sentence.size() && std::isalnum(static_cast<unsigned char>(sentence[end])) != 0)) continue;
+        // Digits glued to the capitals are said one by one ("AES two five six-GCM"); a
+        // number said whole stood apart ("ISO six hundred forty six-IRV" is ISO 646-IRV).
+        if (hyphen - digits > 1) {
+            std::string said(sentence, letters, space - letters);
+            for (std::size_t k = digits; k < hyphen; ++k) (said += ' ') += digitWords[sentence[k] - '0'];
+            if (spoken.find(said + "-") == std::string_view::npos) continue;
+        }
         sentence.erase(space, 1);
         --hyphen;
     }
