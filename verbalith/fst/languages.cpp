@@ -272,7 +272,8 @@ bool looksLikeAddress(std::string_view word) {
            (word.find('=') != std::string_view::npos && tn::en::serial::is_setting(word)) ||
            (first == '0' && tn::en::serial::is_hex_id_pair(word)) || (isAsciiDigit(first) && isAddressBlock(word)) ||
            (first >= 'a' && first <= 'z' && namedVersionStart(word)) || (first == '#' && isHashDecimal(word)) ||
-           (word.find_first_of("<>*") != std::string_view::npos && (comparesWithNumber(word) || isGlobWithDigits(word)));
+           (first == '*' && isGlobWithDigits(word)) ||
+           ((word.find('>') != std::string_view::npos || word.find('<') != std::string_view::npos) && comparesWithNumber(word));
 }
 
 }  // namespace

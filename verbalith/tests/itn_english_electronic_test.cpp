@@ -284,6 +284,8 @@ TEST(ItnEnglishElectronic, AOneLabelHostInCapitalsIsAnAddress) {
         {"in line at FIORUCCI'S", "in line at FIORUCCI'S"},
         {"IT ENDS at MIDNIGHT", "IT ENDS at MIDNIGHT"},
         {"info at alpha", "info at alpha"},
+        {"prefer free inodes at ENOSPC over chunks", "prefer free inodes at ENOSPC over chunks"},
+        {"mail sent to user at MACHINE stays local", "mail sent to user@machine stays local"},
     };
     for (const auto& [spoken, written] : read) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
 }

@@ -511,6 +511,14 @@ std::string join_one_label_addresses(std::string written) {
             (user > 0 && std::isalnum(static_cast<unsigned char>(written[user - 1])) != 0)) {
             continue;
         }
+        // The address stands after a mark or a small word ("sent to", "is", "from", "or"),
+        // never as a noun of prose ("free inodes at ENOSPC").
+        if (user > 1 && written[user - 1] == ' ' && std::isalpha(static_cast<unsigned char>(written[user - 2])) != 0) {
+            std::size_t word = user - 1;
+            while (word > 0 && written[word - 1] != ' ') --word;
+            const std::string before = asciiLowercase(std::string_view(written).substr(word, user - 1 - word));
+            if (std::find(std::begin(stopWords), std::end(stopWords), before) == std::end(stopWords)) continue;
+        }
         // In a text that shouts, or writes its names so, the word is one of them ("at
         // MIDNIGHT, SHE SAID").
         bool shouts = false;

@@ -40,8 +40,10 @@ std::string split_nouns_before_hosts(std::string written);
 
 // "nobody at NOWHERE": the other side says the host of one label of an address in
 // capitals, which a word in small letters before "at" takes as its user part again
-// ("nobody@nowhere"). A short word in capitals stays prose's acronym ("a talk at FISL"),
-// and in a text with other words in capitals the word is one of them.
+// ("nobody@nowhere"), after a mark or a small word ("sent to", "is"). A short word in
+// capitals stays prose's acronym ("a talk at FISL"), a noun of prose before "at" its
+// own ("free inodes at ENOSPC"), and in a text with other words in capitals the word
+// is one of them.
 std::string join_one_label_addresses(std::string written);
 
 // The reading of such a run; nothing for any other.
