@@ -66,6 +66,8 @@ std::size_t rule_count() {
 }
 
 std::optional<std::string> parse(std::string_view span) {
+    // Most texts are read with no rule at all: no lowered copy to match against none.
+    if (rule_count() == 0) return std::nullopt;
     return parse_lowered(span, lowercase(span));
 }
 

@@ -236,6 +236,26 @@ bool isHashDecimal(std::string_view word) {
            word.find('.', point + 1) == std::string_view::npos;
 }
 
+// A comparison with a number ("13>22", ">0", ">=8") and a shell's redirection of a
+// numbered stream ("2>/dev/null", "3>&1"), which the sentence route keeps whole.
+bool comparesWithNumber(std::string_view word) {
+    for (std::size_t at = word.find_first_of("<>"); at != std::string_view::npos; at = word.find_first_of("<>", at + 1)) {
+        std::size_t after = at + 1;
+        if (after < word.size() && word[after] == '=') ++after;
+        if ((at > 0 && isAsciiDigit(word[at - 1])) || (after < word.size() && isAsciiDigit(word[after]))) return true;
+    }
+    return false;
+}
+
+// A file pattern by extension with digits ("*.mp3", "*.h264"), which the sentence route
+// keeps whole; the grammars read the digits apart ("*.mp three").
+bool isGlobWithDigits(std::string_view word) {
+    if (word.size() < 3 || word[0] != '*' || word[1] != '.') return false;
+    const std::string_view extension = word.substr(2);
+    return std::all_of(extension.begin(), extension.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.'; }) &&
+           extension.find_first_of("0123456789") != std::string_view::npos;
+}
+
 // Only words with the marks of an address go to the tagger: it also reads bare
 // domains and slash pairs, which the grammars read as words. An "@" with no dot after
 // it is a letter of a name ("CyBo@rd").
@@ -253,7 +273,9 @@ bool looksLikeAddress(std::string_view word) {
            (first == 'p' && isDottedStandard(word)) || (first == '-' && tn::en::serial::is_option(word)) ||
            (word.find('=') != std::string_view::npos && tn::en::serial::is_setting(word)) ||
            (first == '0' && tn::en::serial::is_hex_id_pair(word)) || (isAsciiDigit(first) && isAddressBlock(word)) ||
-           (first >= 'a' && first <= 'z' && namedVersionStart(word)) || (first == '#' && isHashDecimal(word));
+           (first >= 'a' && first <= 'z' && namedVersionStart(word)) || (first == '#' && isHashDecimal(word)) ||
+           (first == '*' && isGlobWithDigits(word)) ||
+           ((word.find('>') != std::string_view::npos || word.find('<') != std::string_view::npos) && comparesWithNumber(word));
 }
 
 }  // namespace
@@ -398,9 +420,11 @@ std::optional<std::string> readAddress(std::string_view word) {
     // stays as written, as on the sentence route: the grammars read its groups as dates
     // and glued words that do not come back. So does a package's name ("python3-yaml").
     // So do a block of addresses, whose prefix's length the grammars said as a fraction's,
-    // a listing's file modes, which they cut at the hyphens, and a decimal after a hash.
+    // a listing's file modes, which they cut at the hyphens, a decimal after a hash, a
+    // redirection ("2>/dev/null", said "two>/dev/null") and a file pattern ("*.mp3").
     if (isMarkedPackageVersion(word) || tn::en::serial::is_package_name(word) || isDottedStandard(word) || isAddressBlock(word) || isFileMode(word) || isHashDecimal(word) ||
-        tn::en::serial::is_option(word) || tn::en::serial::is_setting(word) || tn::en::serial::is_hex_id_pair(word))
+        tn::en::serial::is_option(word) || tn::en::serial::is_setting(word) || tn::en::serial::is_hex_id_pair(word) ||
+        comparesWithNumber(word) || isGlobWithDigits(word))
         return std::string(word);
     // A version glued to a name by a hyphen stays as written, as on the sentence route
     // ("GIMP-2.10.0"); straight after a letter it is said apart as a version ("v2.6.10" is
@@ -782,11 +806,7 @@ bool keptAsCode(std::string_view word) {
         const std::size_t number = word[at] == '#' && at + 1 < word.size() && (word[at + 1] == '-' || word[at + 1] == '+') ? at + 2 : at + 1;
         if (number < word.size() && digit(word[number]) && (word[at] == '\\' || number == at + 2)) return true;
     }
-    for (std::size_t at = word.find_first_of("<>"); at != std::string_view::npos; at = word.find_first_of("<>", at + 1)) {
-        std::size_t after = at + 1;
-        if (after < word.size() && word[after] == '=') ++after;
-        if ((at > 0 && digit(word[at - 1])) || (after < word.size() && digit(word[after]))) return true;
-    }
+    if (comparesWithNumber(word)) return true;
     if (const std::size_t range = word.find(".."); range != std::string_view::npos && range > 0 && digit(word[range - 1]) &&
         range + 2 < word.size() && (digit(word[range + 2]) || word[range + 2] == '*'))
         return true;

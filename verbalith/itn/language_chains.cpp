@@ -506,10 +506,35 @@ std::optional<std::string> try_en_aviation_taggers(std::string_view span) {
 }
 
 std::string en_after_sentence(std::string written, std::string_view spoken) {
-    return itn::en::fraction::years_before_seconds(itn::en::chord_name::join_chord_names(itn::en::word::join_sharp_names(itn::en::help_marks::join_help_marks(itn::en::word::join_note_durations(itn::en::decimal::split_written_rows(itn::en::word::join_appendix_sections(itn::en::word::join_byte_orders(itn::en::word::join_version_after_v(
-        itn::en::word::join_numbers_in_paths(itn::en::word::join_constant_references(itn::en::measure::write_genitives_of_hours(itn::en::word::join_letter_after_digits(itn::en::word::join_session_labels(itn::en::word::join_trailing_plus(itn::en::word::join_slashes(itn::en::word::join_key_chords(
-            itn::en::word::join_variable_signs(itn::en::word::join_underscores(itn::en::word::join_doubled_plus_before_slash(itn::en::word::join_formula_signs(itn::en::word::join_complex_numbers(itn::en::word::join_powers(itn::en::word::join_sizes(itn::en::word::join_plus_or_minus(std::move(written)))))))))), spoken)))))), spoken)))), spoken))),
-        spoken), spoken), spoken);
+    // In this order: each pass reads what the ones before it wrote.
+    written = itn::en::word::join_plus_or_minus(std::move(written));
+    written = itn::en::word::join_sizes(std::move(written));
+    written = itn::en::word::join_powers(std::move(written));
+    written = itn::en::word::join_complex_numbers(std::move(written));
+    written = itn::en::word::join_formula_signs(std::move(written));
+    written = itn::en::word::join_doubled_plus_before_slash(std::move(written));
+    written = itn::en::word::join_underscores(std::move(written));
+    written = itn::en::word::join_variable_signs(std::move(written));
+    written = itn::en::word::join_key_chords(std::move(written));
+    written = itn::en::word::join_slashes(std::move(written), spoken);
+    written = itn::en::word::join_trailing_plus(std::move(written));
+    written = itn::en::word::join_session_labels(std::move(written));
+    written = itn::en::word::join_code_prefixes(std::move(written), spoken);
+    written = itn::en::word::join_letter_after_digits(std::move(written));
+    written = itn::en::measure::write_genitives_of_hours(std::move(written));
+    written = itn::en::word::join_constant_references(std::move(written));
+    written = itn::en::electronic::join_one_label_addresses(std::move(written));
+    written = itn::en::electronic::split_nouns_before_hosts(std::move(written));
+    written = itn::en::word::join_numbers_in_paths(std::move(written), spoken);
+    written = itn::en::word::join_version_after_v(std::move(written));
+    written = itn::en::word::join_byte_orders(std::move(written));
+    written = itn::en::word::join_appendix_sections(std::move(written));
+    written = itn::en::decimal::split_written_rows(std::move(written), spoken);
+    written = itn::en::word::join_note_durations(std::move(written));
+    written = itn::en::help_marks::join_help_marks(std::move(written));
+    written = itn::en::word::join_sharp_names(std::move(written), spoken);
+    written = itn::en::chord_name::join_chord_names(std::move(written), spoken);
+    return itn::en::fraction::years_before_seconds(std::move(written), spoken);
 }
 
 std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviation_numbers, bool keep_second_as_word) {

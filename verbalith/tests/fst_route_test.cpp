@@ -1049,6 +1049,20 @@ TEST(GrammarRoute, KeepsADecimalAfterAHashAsWritten) {
     EXPECT_EQ(take(roro_tn_fst("Use #5 now.", "en")), "Use number five now.");
 }
 
+// A shell's redirection of a numbered stream, a comparison with a number and a file
+// pattern by an extension with digits stay as written, as the sentence route keeps
+// them; the grammars said "two>/dev/null" and "*.mp three", which came back so.
+TEST(GrammarRoute, KeepsRedirectionsComparisonsAndFilePatternsAsWritten) {
+    const char* const cases[] = {
+        "Run make 2>/dev/null to hide the noise.", "grep -r foo . 2>/dev/null | head",
+        "cmd >out.log 2>err.log",                  "Use exec 3>&1 to save the descriptor.",
+        "Redirect with 1>/dev/null and go.",       "if 13>22 then",
+        "The filter is *.mp3 for music.",          "Select *.ogg *.mp3 *.m4a files.",
+        "Match *.h264 files only.",                "Images (*.jpg *.png *.jp2)",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, true);
+}
+
 
 // A number in typographic quotes keeps the quotes glued to it, as the input has them and
 // as the sentence route says it; the grammars cut the quotes off and spaced them.

@@ -250,6 +250,46 @@ TEST(ItnEnglishElectronic, AnArticleAfterAtJoinsNoAddress) {
     for (const auto& [spoken, written] : read) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
 }
 
+// A noun a determiner opens before "at" and a host is prose's ("the guide at
+// docs.example.org"); a user part comes alone, or names the address after the host.
+TEST(ItnEnglishElectronic, ANounOpenedByADeterminerIsNoUserPart) {
+    const char* const cases[] = {
+        "Read the guide at docs.example.org for details.",
+        "Use the search feature at maps.example.net to find a street.",
+        "Browse the mailing list archive at lists.example.com.",
+        "You can report problems with the tracker at bugs.kde.org.",
+        "The project's home page at www.example.org has screenshots.",
+        "The forum at discourse.gnome.org answers questions.",
+        "Use the \u201cQuote Lookup\u201d service at quotes.example.com.",
+        "Use the \"Quote Lookup\" service at quotes.example.com.",
+        "You can do so by using the package@packages.qa.debian.org email address.",
+        "Send mail to help@example.org for an account.",
+        "Reports go to submit@bugs.debian.org as mail.",
+        "Note that root@example.org reads it.",
+        "Services can use the modprobe@module.service to load modules.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
+}
+
+// The host of one label the other side says in capitals ("nobody at NOWHERE") is the
+// address again; a short word in capitals after "at", or one among others in
+// capitals, is prose's.
+TEST(ItnEnglishElectronic, AOneLabelHostInCapitalsIsAnAddress) {
+    const std::pair<const char*, const char*> read[] = {
+        {"an address of \u201cnobody at NOWHERE\u201d.", "an address of \u201cnobody@nowhere\u201d."},
+        {"The default sender is root at LOCALHOST on most systems.", "The default sender is root@localhost on most systems."},
+        {"The sample account is test at EXAMPLE, without a domain.", "The sample account is test@example, without a domain."},
+        {"a talk at FISL", "a talk at FISL"},
+        {"work at BURGER KING", "work at BURGER KING"},
+        {"in line at FIORUCCI'S", "in line at FIORUCCI'S"},
+        {"IT ENDS at MIDNIGHT", "IT ENDS at MIDNIGHT"},
+        {"info at alpha", "info at alpha"},
+        {"prefer free inodes at ENOSPC over chunks", "prefer free inodes at ENOSPC over chunks"},
+        {"mail sent to user at MACHINE stays local", "mail sent to user@machine stays local"},
+    };
+    for (const auto& [spoken, written] : read) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+}
+
 TEST(ItnEnglishElectronic, Sentences) {
     EXPECT_EQ(take(roro_normalize_sentence("alpha dot beta is great")), "alpha.beta is great");
     EXPECT_EQ(take(roro_normalize("w w w dot alpha dot org")), "www.alpha.org");

@@ -258,7 +258,7 @@ TEST(ItnEnglishTelephone, ALoneNumberWordGluedToAWord) {
         {"the nine-pin connector is gone", "the 9-pin connector is gone"},
         {"a four-way switch and a seven-segment display", "a 4-way switch and a 7-segment display"},
         {"a twelve-hour clock on an eighty-column terminal", "a 12-hour clock on an 80-column terminal"},
-        {"older KOI eight-U tables", "older KOI 8-U tables"},
+        {"older KOI eight-U tables", "older KOI8-U tables"},
         {"an IPv four-on-IPv six tunnel", "an IPv 4-on-IPv 6 tunnel"},
         {"the V six-style archive", "the V 6-style archive"},
         {"a PS/two keyboard for OS/two users", "a PS/2 keyboard for OS/2 users"},

@@ -377,6 +377,30 @@ TEST(ItnWord, GluesTheLetterOrKeyNumberAfterAName) {
     tests::expectEachGives(roro_normalize_sentence_lang, spoken, "en");
 }
 
+// A term's lone small letter before a hyphen glues its number ("n-1"), as a code of
+// capitals glues its digits before a part in capitals ("KOI8-R"); the article "A" and
+// a part in small letters stay apart.
+TEST(ItnWord, GluesNumbersToTermsAndCodesBeforeAHyphen) {
+    constexpr const char* cases[] = {
+        "The last index is n-1 in this loop.", "Take i-1 and j-1 from the table.",
+        "Read (n-1) entries.",                 "The value m-10 is too low.",
+        "Choose KOI8-R for Russian text.",     "The old codec was MP3-PRO.",
+        "Packaging and KF5-CI builds.",
+        "Our router speaks WPA2-PSK only.",    "Both KOI8-U and ISO-8859-5 work here.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
+    const std::pair<const char*, const char*> spoken[] = {
+        {"A four-H club", "A 4-H club"},
+        {"the ISO nine thousand six hundred sixty-compliant disc", "the ISO 9660-compliant disc"},
+        {"a-one quality", "a-one quality"},
+        // Digits said whole stood apart from the capitals.
+        {"also known as ISO six hundred forty six-IRV", "also known as ISO 646-IRV"},
+        {"the AES two five six-GCM mode", "the AES256-GCM mode"},
+        {"Fill in the F one zero nine nine-MISC form.", "Fill in the F1099-MISC form."},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, spoken, "en");
+}
+
 TEST(ItnWord, SessionLabelsComeBackWhole) {
     constexpr const char* cases[] = {
         "(%i1) ratsimp (a);",        "(%o1) a",       "(%i12) expand (p);",         "(%o7) done",

@@ -1,6 +1,8 @@
 #include "verbalith/itn/en/electronic.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <span>
 #include <vector>
 
 #include "verbalith/core/text.hpp"
@@ -424,6 +426,115 @@ void join_web_addresses(const std::vector<Pretoken>& pretokens, std::vector<Whol
         claim_run(runs, begin, end);
         begin = end - 1;
     }
+}
+
+std::string split_nouns_before_hosts(std::string written) {
+    // No "your" or "that": "write to your admin", "note that root at ..." open no noun.
+    static constexpr std::string_view determiners[] = {"the", "a", "an", "this", "these", "those", "my", "his", "its",
+                                                       "our", "their", "each", "every", "any", "some"};
+    // Words that make the address a modifier of the one named after it.
+    static constexpr std::string_view addressNouns[] = {"email", "e-mail", "mail", "address", "alias"};
+    const auto among = [](std::span<const std::string_view> words, std::string_view word) {
+        return std::any_of(words.begin(), words.end(), [word](std::string_view w) { return equalsIgnoringAsciiCase(w, word); });
+    };
+    const auto isQuote = [](std::string_view mark) {
+        return mark == "\"" || mark == "'" || mark == "\u201c" || mark == "\u201d" || mark == "\u2018" || mark == "\u2019";
+    };
+    // A word as prose writes it, its quotes taken off.
+    const auto bare = [&](std::string_view word) {
+        for (bool trimmed = true; trimmed && !word.empty();) {
+            trimmed = false;
+            for (const std::size_t length : {std::size_t{1}, std::size_t{3}}) {
+                if (word.size() >= length && isQuote(word.substr(0, length))) word.remove_prefix(length), trimmed = true;
+                if (word.size() >= length && isQuote(word.substr(word.size() - length))) word.remove_suffix(length), trimmed = true;
+            }
+        }
+        return word;
+    };
+    for (std::size_t at = written.find('@'); at != std::string::npos; at = written.find('@', at + 1)) {
+        const std::size_t noun = written.rfind(' ', at);
+        if (noun == std::string::npos || noun + 3 > at || !lettersOnly(std::string_view(written).substr(noun + 1, at - noun - 1))) continue;
+        std::size_t hostEnd = at + 1;
+        while (hostEnd < written.size() && (std::isalnum(static_cast<unsigned char>(written[hostEnd])) != 0 || written[hostEnd] == '.' || written[hostEnd] == '-')) ++hostEnd;
+        std::string_view host = std::string_view(written).substr(at + 1, hostEnd - at - 1);
+        while (!host.empty() && host.back() == '.') host.remove_suffix(1);
+        // A host prose names ends in a known ending; a unit's ("modprobe@module.service") does not.
+        const std::size_t lastDot = host.rfind('.');
+        if (lastDot == std::string_view::npos) continue;
+        const std::string ending = asciiLowercase(host.substr(lastDot + 1));
+        if (!tn::en::electronic::GTLD().count(ending) && !tn::en::electronic::CCTLD().count(ending)) continue;
+        if (hostEnd < written.size() && written[hostEnd] == ' ') {
+            const std::string_view rest = std::string_view(written).substr(hostEnd + 1);
+            if (among(addressNouns, rest.substr(0, rest.find(' ')))) continue;
+        }
+        // A determiner opens the noun's phrase, up to three words of letters before it; a
+        // possessive is one too ("the project's home page").
+        bool opened = false;
+        std::size_t end = noun;
+        for (std::size_t words = 0; end > 0 && words < 3; ++words) {
+            const std::size_t start = written.rfind(' ', end - 1);
+            const std::size_t from = start == std::string::npos ? 0 : start + 1;
+            const std::string_view word = bare(std::string_view(written).substr(from, end - from));
+            if (among(determiners, word) || (word.size() > 2 && (word.ends_with("'s") || word.ends_with("\u2019s")))) {
+                opened = true;
+                break;
+            }
+            if (!lettersOnly(word) || std::find(std::begin(stopWords), std::end(stopWords), asciiLowercase(word)) != std::end(stopWords)) break;
+            if (start == std::string::npos) break;
+            end = start;
+        }
+        if (opened) written.replace(at, 1, " at ");
+    }
+    return written;
+}
+
+std::string join_one_label_addresses(std::string written) {
+    // The shortest host taken so; shorter words in capitals after "at" are prose's
+    // acronyms ("a talk at FISL").
+    constexpr std::size_t shortestHost = 6;
+    const auto small = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-'; };
+    const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+    for (std::size_t at = written.find(" at "); at != std::string::npos; at = written.find(" at ", at + 1)) {
+        const std::size_t host = at + 4;
+        std::size_t hostEnd = host;
+        while (hostEnd < written.size() && capital(written[hostEnd])) ++hostEnd;
+        if (hostEnd - host < shortestHost) continue;
+        // Ends the word, before no apostrophe ("FIORUCCI'S") or other word in capitals
+        // ("BURGER KING").
+        if (hostEnd < written.size() && (std::isalnum(static_cast<unsigned char>(written[hostEnd])) != 0 || written[hostEnd] == '\'' ||
+                                         (written[hostEnd] == ' ' && hostEnd + 1 < written.size() && capital(written[hostEnd + 1])))) {
+            continue;
+        }
+        std::size_t user = at;
+        while (user > 0 && small(written[user - 1])) --user;
+        if (user == at || !std::isalnum(static_cast<unsigned char>(written[user])) ||
+            (user > 0 && std::isalnum(static_cast<unsigned char>(written[user - 1])) != 0)) {
+            continue;
+        }
+        // The address stands after a mark or a small word ("sent to", "is", "from", "or"),
+        // never as a noun of prose ("free inodes at ENOSPC").
+        if (user > 1 && written[user - 1] == ' ' && std::isalpha(static_cast<unsigned char>(written[user - 2])) != 0) {
+            std::size_t word = user - 1;
+            while (word > 0 && written[word - 1] != ' ') --word;
+            const std::string before = asciiLowercase(std::string_view(written).substr(word, user - 1 - word));
+            if (std::find(std::begin(stopWords), std::end(stopWords), before) == std::end(stopWords)) continue;
+        }
+        // In a text that shouts, or writes its names so, the word is one of them ("at
+        // MIDNIGHT, SHE SAID").
+        bool shouts = false;
+        for (std::size_t k = 0, run = 0; k <= written.size() && !shouts; ++k) {
+            if (k < written.size() && capital(written[k])) {
+                ++run;
+                continue;
+            }
+            shouts = run >= 4 && k != hostEnd;
+            run = 0;
+        }
+        if (shouts) continue;
+        for (std::size_t k = host; k < hostEnd; ++k) written[k] = static_cast<char>(written[k] | 0x20);
+        written.replace(at, 4, "@");
+    }
+    return written;
 }
 
 std::optional<std::string> parse_web_address(std::string_view span) {

@@ -32,6 +32,20 @@ std::optional<std::string> parse_whole_address(std::string_view span);
 // the longest window, and its numbers are no numbers of their own.
 void join_web_addresses(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
+// "the guide@docs.example.org": a noun a determiner opens, before "at" and a host, is
+// prose's, which no address's user part is ("mail root at ..."): its "at" is written
+// as the word again. Not before a word that names the address ("the
+// package@packages.qa.debian.org email address" is one).
+std::string split_nouns_before_hosts(std::string written);
+
+// "nobody at NOWHERE": the other side says the host of one label of an address in
+// capitals, which a word in small letters before "at" takes as its user part again
+// ("nobody@nowhere"), after a mark or a small word ("sent to", "is"). A short word in
+// capitals stays prose's acronym ("a talk at FISL"), a noun of prose before "at" its
+// own ("free inodes at ENOSPC"), and in a text with other words in capitals the word
+// is one of them.
+std::string join_one_label_addresses(std::string written);
+
 // The reading of such a run; nothing for any other.
 std::optional<std::string> parse_web_address(std::string_view span);
 

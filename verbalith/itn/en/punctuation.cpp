@@ -306,10 +306,13 @@ void keep_names_in_prose(const std::vector<Pretoken>& pretokens, std::vector<Who
         return *cased;
     };
     // Most words are neither a name's first word after a determiner nor a noun: compared
-    // as written, with no lower-cased copy.
+    // as written, with no lower-cased copy, and by their length first.
     const auto amongAsWritten = [](std::span<const std::string_view> words, std::string_view word) {
-        return std::any_of(words.begin(), words.end(), [word](std::string_view w) { return equalsIgnoringAsciiCase(w, word); });
+        return std::any_of(words.begin(), words.end(),
+                           [word](std::string_view w) { return w.size() == word.size() && equalsIgnoringAsciiCase(w, word); });
     };
+    // The second words of the two-word names: far fewer words than the first letters let by.
+    static constexpr std::string_view secondWords[] = {"point", "mark", "parenthesis", "bracket", "brace", "quote", "slash"};
     add_kept_runs(runs, [&](const auto& keep) {
         for (std::size_t k = 1; k < pretokens.size(); ++k) {
             const std::string& text = pretokens[k].text;
@@ -318,7 +321,8 @@ void keep_names_in_prose(const std::vector<Pretoken>& pretokens, std::vector<Who
             const char first = static_cast<char>(text.front() | 0x20);
             const bool twoWordName = std::string_view("eqocrldsfba").find(first) != std::string_view::npos;
             if (!twoWordName && std::string_view("pcshe").find(first) == std::string_view::npos) continue;
-            if (twoWordName && amongAsWritten(determiners, pretokens[k - 1].text) && nameAt(pretokens, k) == 2) {
+            if (twoWordName && spaced(k + 1) && amongAsWritten(secondWords, pretokens[k + 1].text) &&
+                amongAsWritten(determiners, pretokens[k - 1].text) && nameAt(pretokens, k) == 2) {
                 keep(k - 1, k + 2);
                 continue;
             }

@@ -160,7 +160,7 @@ bool gluesPlus(std::string_view head) {
 // What a hyphen glued to a number word follows in a package's or a program's name
 // ("gcc-eleven", "llvm-toolchain-fifteen", as "gcc-11" is read): a word of two letters
 // or more that is no number word, nor one of the words prose glues a number to
-// ("off-by-one", "no-one", "high-five", "top-ten").
+// ("off-by-one", "no-one", "high-five", "top-ten"); or a term's lone letter ("n-one").
 bool gluesHyphen(std::string_view head) {
     // The name's last part counts: a locale's "en_US.UTF-eight" is "en_US.UTF-8".
     const std::size_t cut = head.find_last_of("-/._");
@@ -171,6 +171,8 @@ bool gluesHyphen(std::string_view head) {
                           std::isalpha(static_cast<unsigned char>(written[0])) && written != "I";
     const std::string word = asciiLowercase(written);
     if (capitals) return true;
+    // A lone small letter is a term's ("n-1", "k-2"), not the article "a".
+    if (word.size() == 1 && word[0] >= 'b' && word[0] <= 'z' && written[0] >= 'a') return true;
     if (word.size() < 2 || !std::all_of(word.begin(), word.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }) ||
         !std::any_of(word.begin(), word.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })) {
         return false;

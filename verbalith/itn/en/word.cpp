@@ -801,7 +801,7 @@ std::string join_constant_references(std::string sentence) {
 std::string join_letter_after_digits(std::string sentence) {
     const auto small = [&](std::size_t k) { return k < sentence.size() && sentence[k] >= 'a' && sentence[k] <= 'z'; };
     for (std::size_t at = sentence.find(' '); at != std::string::npos; at = sentence.find(' ', at + 1)) {
-        if (at == 0 || !std::isdigit(static_cast<unsigned char>(sentence[at - 1])) || !small(at + 1) || sentence[at + 1] == 'a') continue;
+        if (at == 0 || sentence[at - 1] < '0' || sentence[at - 1] > '9' || !small(at + 1) || sentence[at + 1] == 'a') continue;
         // The letter ends the word: not a compound's first part ("N520 e-book").
         if (at + 2 < sentence.size() && sentence[at + 2] != ' ' && std::string_view(",;:!?)'\"").find(sentence[at + 2]) == std::string_view::npos &&
             !(sentence[at + 2] == '.' && (at + 3 == sentence.size() || sentence[at + 3] == ' '))) {
@@ -815,6 +815,39 @@ std::string join_letter_after_digits(std::string sentence) {
         // A word of its own ("%SYM1 b" is a placeholder's).
         if (letters == digits || (letters > 0 && std::string_view(" (\"'").find(sentence[letters - 1]) == std::string_view::npos)) continue;
         sentence.erase(at, 1);
+    }
+    return sentence;
+}
+
+std::string join_code_prefixes(std::string sentence, std::string_view spoken) {
+    static constexpr std::string_view digitWords[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+    const auto capital = [&](std::size_t k) { return sentence[k] >= 'A' && sentence[k] <= 'Z'; };
+    const auto digit = [&](std::size_t k) { return sentence[k] >= '0' && sentence[k] <= '9'; };
+    for (std::size_t hyphen = sentence.find('-'); hyphen != std::string::npos; hyphen = sentence.find('-', hyphen + 1)) {
+        std::size_t digits = hyphen;
+        while (digits > 0 && digit(digits - 1)) --digits;
+        if (digits == hyphen || digits < 2 || sentence[digits - 1] != ' ') continue;
+        const std::size_t space = digits - 1;
+        std::size_t letters = space;
+        while (letters > 0 && capital(letters - 1)) --letters;
+        // A word of its own, not the article "A" nor "I" ("A 4-H club").
+        if (letters == space || (letters > 0 && std::string_view(" (\"'").find(sentence[letters - 1]) == std::string_view::npos) ||
+            (space - letters == 1 && (sentence[letters] == 'A' || sentence[letters] == 'I'))) {
+            continue;
+        }
+        // Capitals to the end of the word after the hyphen.
+        std::size_t end = hyphen + 1;
+        while (end < sentence.size() && capital(end)) ++end;
+        if (end == hyphen + 1 || (end < sentence.size() && std::isalnum(static_cast<unsigned char>(sentence[end])) != 0)) continue;
+        // Digits glued to the capitals are said one by one ("AES two five six-GCM"); a
+        // number said whole stood apart ("ISO six hundred forty six-IRV" is ISO 646-IRV).
+        if (hyphen - digits > 1) {
+            std::string said(sentence, letters, space - letters);
+            for (std::size_t k = digits; k < hyphen; ++k) (said += ' ') += digitWords[sentence[k] - '0'];
+            if (spoken.find(said + "-") == std::string_view::npos) continue;
+        }
+        sentence.erase(space, 1);
+        --hyphen;
     }
     return sentence;
 }

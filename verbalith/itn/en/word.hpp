@@ -79,6 +79,13 @@ std::string join_constant_references(std::string sentence);
 // "a".
 std::string join_letter_after_digits(std::string sentence);
 
+// A code of capitals and digits with a part in capitals after a hyphen ("KOI8-R",
+// "AES256-GCM"), which the other side says with the capitals apart ("KOI eight-R"): the
+// capitals are glued to the digits again ("KOI 8-R" is KOI8-R). Digits of more than one
+// only where `spoken` said them one by one, as the other side says glued digits ("AES
+// two five six-GCM"); a number said whole stood apart ("ISO 646-IRV").
+std::string join_code_prefixes(std::string sentence, std::string_view spoken);
+
 // A spreadsheet formula's sign said before its function ("equals SUM(A1:A10)") is
 // glued to it again, as a formula is typed: "=SUM(A1:A10)". Between two terms ("x = MAX(a)")
 // the sign keeps its spaces.
