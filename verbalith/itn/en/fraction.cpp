@@ -59,6 +59,26 @@ std::optional<std::string> compoundDenominator(const std::vector<std::string_vie
     return std::to_string(*n) + "/" + decimalString(tens->value + *unit);
 }
 
+// "three one hundredths" is 3/100 and "one one thousandth" 1/1000: a denominator of a
+// scale is said with its "one", after a numerator that "one" would not continue ("thirty
+// one hundredths" is 31/100, "three hundred one hundredths" 301/100).
+std::optional<std::string> scaleDenominator(const std::vector<std::string_view>& words) {
+    if (words.size() < 3 || words[words.size() - 2] != "one") return std::nullopt;
+    std::string_view last = words.back();
+    const bool plural = last.ends_with('s');
+    if (plural) last.remove_suffix(1);
+    const auto scale = std::find_if(std::begin(denominators), std::end(denominators),
+                                    [&](const Denominator& d) { return d.pluralOnly && d.word == last; });
+    if (scale == std::end(denominators)) return std::nullopt;
+    const NumberWord* previous = find_number_word(words[words.size() - 3]);
+    if (!previous || (previous->kind != NumberWordKind::unit && previous->kind != NumberWordKind::teen)) return std::nullopt;
+    std::string numeratorWords;
+    for (std::size_t i = 0; i + 2 < words.size(); ++i) numeratorWords += (i ? " " : "") + std::string(words[i]);
+    const std::optional<std::int64_t> n = words_to_int64(numeratorWords);
+    if (!n || *n < 1 || (*n != 1) != plural) return std::nullopt;
+    return std::to_string(*n) + "/" + std::to_string(scale->value);
+}
+
 }  // namespace
 
 namespace {
@@ -97,6 +117,7 @@ std::optional<std::string> parse(std::string_view span) {
     std::vector<std::string_view> words = splitWords(text);
     if (words.size() < 2) return std::nullopt;
     if (std::optional<std::string> compound = compoundDenominator(words)) return compound;
+    if (std::optional<std::string> scaled = scaleDenominator(words)) return scaled;
     std::string_view last = words.back();
     std::int64_t denominator = 0;
     bool plural = false;
