@@ -17,6 +17,7 @@
 #include "verbalith/tn/en/roman.hpp"
 #include "verbalith/tn/en/scientific.hpp"
 #include "verbalith/tn/en/scripture.hpp"
+#include "verbalith/tn/en/time.hpp"
 #include "verbalith/tn/shared/word_rewrites.hpp"
 
 namespace verbalith::tn::en::context {
@@ -392,6 +393,11 @@ bool isWrittenNumber(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return isDigit(c) || c == ',' || c == '.'; });
 }
 
+// "9:30", "17:00:05": a clock time written with its colon.
+bool isClockTime(std::string_view text) {
+    return !text.empty() && isDigit(text.front()) && text.find(':') != std::string_view::npos && time::parse(text).has_value();
+}
+
 // "IPC-D-356", "MIL-STD-810", "ISO-8859-15": a standard's, a part's or a character set's
 // name, capitals and then groups a hyphen apart, the last one digits (or capitals after
 // digits). Said as a code, its
@@ -764,7 +770,9 @@ private:
         }
         if (const std::size_t dash = core.find(enDash); dash != std::string_view::npos) {
             const std::string_view left = core.substr(0, dash), right = core.substr(dash + enDash.size());
-            if (isWrittenNumber(left) && isWrittenNumber(right)) {
+            // Two clock times too ("09:00–17:00"), as a hyphen joins them: the dash was
+            // kept glued to the first ("nine o'clock– seventeen o'clock").
+            if ((isWrittenNumber(left) && isWrittenNumber(right)) || (isClockTime(left) && isClockTime(right))) {
                 replace(t.coreBegin, t.coreEnd, std::string(left) + " to " + std::string(right));
             }
             return;
@@ -787,7 +795,7 @@ private:
             const bool bracketed = t.lead == "(" && t.trail.starts_with(')');
             if (const auto spoken = versionWithRevision(left, right, bracketed ? 2 : 3)) {
                 replace(t.coreBegin, t.coreEnd, *spoken);
-            } else if (isYearRange(left, right)) {
+            } else if (isYearRange(left, right) || (isClockTime(left) && isClockTime(right))) {
                 replace(t.coreBegin, t.coreEnd, std::string(left) + " to " + std::string(right));
             } else if (readNumberedModel(i, left, right)) {
             } else if (isCodeOfCapitalsAndGroups(core)) {
