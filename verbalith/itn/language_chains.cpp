@@ -645,6 +645,14 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
                    &itn::en::punctuation::is_noun_after_attribute, nullptr, &itn::en::punctuation::attributed_names});
     // After the nouns the look around finds: "the third period?" keeps its ordinal.
     itn::en::punctuation::keep_names_before_marks(pretokens, runs);
+    // "one by one" says one at a time, no size: its words stay as said.
+    const auto is = [&](std::size_t k, std::string_view w) { return equalsIgnoringAsciiCase(pretokens[k].text, w); };
+    for (std::size_t k = 0; k + 2 < pretokens.size(); ++k) {
+        if (is(k + 1, "by") && is(k, "one") && is(k + 2, "one") && !pretokens[k + 1].prefix.empty() &&
+            !pretokens[k + 2].prefix.empty()) {
+            claim_run(runs, k, k + 3);
+        }
+    }
     // Last: an address's or a "C plus plus"'s words are no numbers or marks of the sentence.
     itn::en::word::join_doubled_plus(pretokens, runs);
     itn::en::electronic::join_web_addresses(pretokens, runs);
