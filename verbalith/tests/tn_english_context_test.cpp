@@ -302,6 +302,11 @@ TEST(TnEnglishContext, SaysTheNumbersACallTakesApart) {
         {"The call atan2(1,1) returns", "The call atan two(one, one) returns"},
         {"Set rgb(255,128,0) as colour.", "Set rgb(two hundred and fifty five, one hundred and twenty eight, zero) as colour."},
         {"Pay f(1,000) now", "Pay f(one thousand) now"},
+        // A call inside a call, and a number after the inner call.
+        {"Minute(TimeSerial(12,30,41)) returns", "Minute(TimeSerial(twelve, thirty, forty one)) returns"},
+        {"Call f(g(1,2),3) now", "Call f(g(one, two), three) now"},
+        {"Try max(min(10,20),5) once", "Try max(min(ten, twenty), five) once"},
+        {"Set pos(Point(5,6)) again", "Set pos(Point(five, six)) again"},
     };
     tests::expectSaidOnBothRoutes(cases);
     const std::pair<const char*, const char*> back[] = {

@@ -485,6 +485,37 @@ std::optional<std::string> numbersListedByCommas(std::string_view core) {
     return out;
 }
 
+// "f(1,2)", "Minute(TimeSerial(12,30,41", "f(g(1,2),3": the numbers a call takes, in
+// each bracket, listed apart as numbersListedByCommas lists them; a number after a call
+// it takes ("),3") too. Nothing when no list is found.
+std::optional<std::string> callArguments(std::string_view core) {
+    const std::size_t open = core.find('(');
+    if (open == std::string_view::npos || open == 0) return std::nullopt;
+    std::string out(core.substr(0, open + 1));
+    bool listed = false;
+    for (std::size_t begin = open + 1; begin <= core.size();) {
+        const std::size_t end = std::min(core.find_first_of("()", begin), core.size());
+        std::string_view piece = core.substr(begin, end - begin);
+        // After a call's closing bracket, its comma and the next number.
+        const bool afterCall = begin > 0 && core[begin - 1] == ')' && piece.starts_with(',') && piece.size() > 1 && allDigits(piece.substr(1));
+        if (afterCall) {
+            out += ", ";
+            out += piece.substr(1);
+            listed = true;
+        } else if (const std::optional<std::string> list = numbersListedByCommas(piece)) {
+            out += *list;
+            listed = true;
+        } else {
+            out += piece;
+        }
+        if (end == core.size()) break;
+        out += core[end];
+        begin = end + 1;
+    }
+    if (!listed) return std::nullopt;
+    return out;
+}
+
 // The currency signs an amount of money is written with.
 constexpr std::string_view currencySigns[] = {"$", "\xC2\xA3", "\xE2\x82\xAC", "\xC2\xA5", "\xE2\x82\xA9"};
 
@@ -667,11 +698,8 @@ private:
         // "f(1,2)", "Point(0,0),": a call's arguments are such a list too; read as one
         // number they were "f(twelve)".
         if (t.trail.starts_with(')') && isDigit(core.back())) {
-            const std::size_t open = core.find('(');
-            const std::optional<std::string> arguments =
-                open != std::string_view::npos && open > 0 ? numbersListedByCommas(core.substr(open + 1)) : std::nullopt;
-            if (arguments) {
-                replace(t.coreBegin + open + 1, t.coreEnd, *arguments);
+            if (const std::optional<std::string> arguments = callArguments(core)) {
+                replace(t.coreBegin, t.coreEnd, *arguments);
                 return;
             }
         }
