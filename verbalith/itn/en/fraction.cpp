@@ -32,6 +32,13 @@ constexpr Denominator denominators[] = {
     {"billionth", 1000000000, true},
 };
 
+// The numerator said by the words before `end`.
+std::optional<std::int64_t> numeratorBefore(const std::vector<std::string_view>& words, std::size_t end) {
+    std::string numeratorWords;
+    for (std::size_t i = 0; i < end; ++i) numeratorWords += (i ? " " : "") + std::string(words[i]);
+    return words_to_int64(numeratorWords);
+}
+
 // "sixteen thirty seconds" is 16/32 and "one thirty second" 1/32: a two-word
 // denominator after a numerator that no tens word would continue ("three hundred
 // twenty seconds" is a count of seconds, "nineteen thirty" no numerator).
@@ -52,9 +59,7 @@ std::optional<std::string> compoundDenominator(const std::vector<std::string_vie
                                          previous->kind == NumberWordKind::scale))) {
         return std::nullopt;
     }
-    std::string numeratorWords;
-    for (std::size_t i = 0; i + 2 < words.size(); ++i) numeratorWords += (i ? " " : "") + std::string(words[i]);
-    const std::optional<std::int64_t> n = words_to_int64(numeratorWords);
+    const std::optional<std::int64_t> n = numeratorBefore(words, words.size() - 2);
     if (!n || *n < 1 || (*n != 1) != plural) return std::nullopt;
     return std::to_string(*n) + "/" + decimalString(tens->value + *unit);
 }
@@ -72,9 +77,7 @@ std::optional<std::string> scaleDenominator(const std::vector<std::string_view>&
     if (scale == std::end(denominators)) return std::nullopt;
     const NumberWord* previous = find_number_word(words[words.size() - 3]);
     if (!previous || (previous->kind != NumberWordKind::unit && previous->kind != NumberWordKind::teen)) return std::nullopt;
-    std::string numeratorWords;
-    for (std::size_t i = 0; i + 2 < words.size(); ++i) numeratorWords += (i ? " " : "") + std::string(words[i]);
-    const std::optional<std::int64_t> n = words_to_int64(numeratorWords);
+    const std::optional<std::int64_t> n = numeratorBefore(words, words.size() - 2);
     if (!n || *n < 1 || (*n != 1) != plural) return std::nullopt;
     return std::to_string(*n) + "/" + std::to_string(scale->value);
 }
@@ -135,9 +138,7 @@ std::optional<std::string> parse(std::string_view span) {
         }
         if (denominator == 0) return std::nullopt;
     }
-    std::string numeratorWords;
-    for (std::size_t i = 0; i + 1 < words.size(); ++i) numeratorWords += (i ? " " : "") + std::string(words[i]);
-    const std::optional<std::int64_t> n = words_to_int64(numeratorWords);
+    const std::optional<std::int64_t> n = numeratorBefore(words, words.size() - 1);
     if (!n || *n < 1 || (*n != 1 && !plural)) return std::nullopt;
     return std::to_string(*n) + "/" + std::to_string(denominator);
 }
