@@ -153,6 +153,7 @@ TEST(EnglishChains, OneByOneStaysWords) {
     verbalith::tests::expectKeptOnEveryRoute(kept);
     EXPECT_EQ(take(roro_normalize_sentence("a one by four board")), "a 1 by 4 board");
     EXPECT_EQ(take(roro_normalize_sentence("increase it by one")), "increase it by 1");
+    EXPECT_EQ(take(roro_normalize_sentence("one point one by one point one")), "1.1×1.1");
 }
 
 // A duration in hours and minutes writes its hours as it writes its minutes; hours alone
