@@ -115,12 +115,27 @@ std::optional<std::string> parse_mixed(std::string_view span) {
 }
 
 std::optional<std::string> parse(std::string_view span) {
+    // Every denominator ends in one of these ("half", "quarters", "third", "second",
+    // "twenty firsts", "hundredths"): most windows of a sentence end in none and are not
+    // lower-cased and cut into words.
+    std::string_view said = trim(span);
+    said.remove_prefix(said.rfind(' ') + 1);
+    if (said.ends_with('s') || said.ends_with('S')) said.remove_suffix(1);
+    const std::string_view ending = said.substr(said.size() - std::min<std::size_t>(said.size(), 2));
+    if (!equalsIgnoringAsciiCase(ending, "th") && !equalsIgnoringAsciiCase(ending, "rd") &&
+        !equalsIgnoringAsciiCase(ending, "nd") && !equalsIgnoringAsciiCase(ending, "st") &&
+        !equalsIgnoringAsciiCase(said, "half") && !equalsIgnoringAsciiCase(said, "halve") &&
+        !equalsIgnoringAsciiCase(said, "quarter")) {
+        return std::nullopt;
+    }
     const std::string text = lowercase(span);
     if (std::optional<std::string> mixed = mixedOf(trim(std::string_view(text)))) return mixed;
     std::vector<std::string_view> words = splitWords(text);
     if (words.size() < 2) return std::nullopt;
     if (std::optional<std::string> compound = compoundDenominator(words)) return compound;
-    if (std::optional<std::string> scaled = scaleDenominator(words)) return scaled;
+    if (words.size() >= 3 && words[words.size() - 2] == "one") {
+        if (std::optional<std::string> scaled = scaleDenominator(words)) return scaled;
+    }
     std::string_view last = words.back();
     std::int64_t denominator = 0;
     bool plural = false;

@@ -111,10 +111,9 @@ std::optional<std::string> parse(std::string_view span) {
     std::string text = lowercase(trimmed);
     // An offset of a clock's hours and minutes ("minus zero thirty", "plus one fifteen"):
     // its sign was lost to the digits of a telephone number ("030").
-    for (const auto& [word, sign] : {std::pair<std::string_view, std::string_view>{"minus ", "-"}, {"plus ", "+"}}) {
-        if (!startsWith(text, word)) continue;
-        const std::optional<std::string> clock = hourAndMinutes(std::string_view(text).substr(word.size()), false, "", "");
-        return clock ? std::optional<std::string>(std::string(sign) + *clock) : std::nullopt;
+    if (const bool minus = text.starts_with("minus "); minus || text.starts_with("plus ")) {
+        const std::optional<std::string> clock = hourAndMinutes(std::string_view(text).substr(minus ? 6 : 5), false, "", "");
+        return clock ? std::optional<std::string>((minus ? "-" : "+") + *clock) : std::nullopt;
     }
     // Cuts found in the lower-cased text are made in the span as written too.
     if (text.size() != trimmed.size()) return std::nullopt;
