@@ -38,12 +38,6 @@ std::string normalizeByChain(std::string_view trimmed, const ItnLanguage& langua
     return std::string(trimmed);
 }
 
-// A number written in digits may need saying before the readers see it (read_as_spoken);
-// a text without digits needs no such step.
-bool hasAsciiDigit(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 }  // namespace
 
 std::string normalize(std::string_view text) {
@@ -83,6 +77,8 @@ std::string normalizeFieldlessSentence(std::string_view text, std::size_t max_sp
     const WindowChain runReader = [&](std::string_view run) {
         return read_en_number_run(run, aviation_numbers, keep_second_as_word);
     };
+    // A number written in digits may need saying before the readers see it
+    // (read_as_spoken); a text without digits needs no such step.
     if (!hasAsciiDigit(text)) {
         return en_after_sentence(
             scan_sentence(text, max_span, taggers, itnEnglishScanner, {&find_en_whole_runs, runReader}), text);

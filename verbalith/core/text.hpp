@@ -47,6 +47,15 @@ inline bool isWordByte(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (static_cast<unsigned char>(c) & 0x80) != 0;
 }
 
+// Whether the text holds an ASCII digit. A loop of its own: find_first_of with the ten
+// digits searches them once for every byte, and readers ask it of every window.
+inline bool hasAsciiDigit(std::string_view text) {
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') return true;
+    }
+    return false;
+}
+
 // Byte-wise equality that folds only the ASCII letters.
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 

@@ -671,6 +671,20 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     // After the nouns the look around finds: "the third period?" keeps its ordinal.
     itn::en::punctuation::keep_names_before_marks(pretokens, runs);
     itn::en::punctuation::keep_names_in_prose(pretokens, runs);
+    // "one by one" says one at a time, no size: its words stay as said, unless a number
+    // goes on before or after them ("one point one by one point one" is 1.1 × 1.1).
+    const auto is = [&](std::size_t k, std::string_view w) { return equalsIgnoringAsciiCase(pretokens[k].text, w); };
+    const auto saysNumber = [&](std::size_t k) {
+        const std::string lowered = word(k);
+        return lowered == "point" || itn::en::spoken_numbers::number_rules().isNumberWord(lowered);
+    };
+    for (std::size_t k = 0; k + 2 < pretokens.size(); ++k) {
+        if (is(k + 1, "by") && is(k, "one") && is(k + 2, "one") && !pretokens[k + 1].prefix.empty() &&
+            !pretokens[k + 2].prefix.empty() && (k == 0 || !saysNumber(k - 1)) &&
+            (k + 3 == pretokens.size() || !saysNumber(k + 3))) {
+            claim_run(runs, k, k + 3);
+        }
+    }
     // Last: an address's or a "C plus plus"'s words are no numbers or marks of the sentence.
     itn::en::word::join_doubled_plus(pretokens, runs);
     itn::en::electronic::join_web_addresses(pretokens, runs);

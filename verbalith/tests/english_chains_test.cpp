@@ -141,6 +141,21 @@ TEST(EnglishChains, SpokenToWrittenQuartersOfAScaleWordStayWords) {
     for (const auto& [spoken, written] : read) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
 }
 
+// "one by one" says one at a time and stays in words on every route; it came back "1 by
+// 1". A size said "by" is still written.
+TEST(EnglishChains, OneByOneStaysWords) {
+    const char* const kept[] = {
+        "They left the room one by one.",
+        "One by one, the lights went out.",
+        "Tracks are ripped one by one from the disc.",
+        "We fixed the bugs one by one until none were left.",
+    };
+    verbalith::tests::expectKeptOnEveryRoute(kept);
+    EXPECT_EQ(take(roro_normalize_sentence("a one by four board")), "a 1 by 4 board");
+    EXPECT_EQ(take(roro_normalize_sentence("increase it by one")), "increase it by 1");
+    EXPECT_EQ(take(roro_normalize_sentence("one point one by one point one")), "1.1×1.1");
+}
+
 // A duration in hours and minutes writes its hours as it writes its minutes; hours alone
 // are a measure.
 TEST(EnglishChains, SpokenToWrittenDurations) {

@@ -105,6 +105,16 @@ TEST(ItnEnglishTime, WritesClockTimes) {
         {"zero oclock a m", "00:00 a.m."},
         {"quarter past zero", "00:15"},
         {"half past zero", "00:30"},
+        {"zero fifteen", "00:15"},
+        {"zero oh five", "00:05"},
+        {"zero forty five", "00:45"},
+        {"zero five", declines},
+        // A clock's hours and minutes with a sign are an offset.
+        {"minus zero thirty", "-00:30"},
+        {"minus one fifteen", "-01:15"},
+        {"plus zero forty five", "+00:45"},
+        {"minus three", declines},
+        {"plus zero two zero zero", declines},
         // An hour of 0 before "to" or a count of minutes above 60 has no written time.
         {"quarter to zero", declines},
         {"five to zero", declines},
@@ -137,6 +147,23 @@ TEST(ItnEnglishTime, MidnightComesBack) {
         {"Reports close at 00:00 UTC.", "Reports close at zero o'clock UTC."},
     };
     verbalith::tests::expectSaidOnBothRoutesAndBack(cases);
+}
+
+// A time in midnight's hour and an offset of a sign and a clock keep their values on the
+// way back: they came back as digits ("015", "030"), the sign lost.
+TEST(ItnEnglishTime, MidnightsHourAndSignedClocksKeepTheirValues) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The backup starts at zero fifteen every night.", "The backup starts at 00:15 every night."},
+        {"Trains stop between zero thirty and five o'clock.", "Trains stop between 00:30 and 05:00."},
+        {"The job ran at zero oh five today.", "The job ran at 00:05 today."},
+        {"The reminder fires at minus zero thirty before the event.", "The reminder fires at -00:30 before the event."},
+        {"Shift the subtitles by minus one fifteen now.", "Shift the subtitles by -01:15 now."},
+        {"Set the offset to plus zero forty five for this track.", "Set the offset to +00:45 for this track."},
+        // Digits said one by one, and a zone's offset, stay what they were.
+        {"the code is zero one five", "the code is 015"},
+        {"sent at nine hours plus zero two zero zero", "sent at 9 h +0200"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
 }
 
 TEST(ItnEnglishDates, WholeSpansAndSentences) {

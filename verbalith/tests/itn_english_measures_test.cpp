@@ -65,6 +65,10 @@ TEST(ItnEnglishFraction, WritesFractions) {
         {"one thirty seconds", declines}, {"two thirty second", declines}, {"thirty seconds", declines},
         {"three hundred twenty seconds", declines}, {"two thousand thirty seconds", declines},
         {"sixty thirty seconds", declines}, {"five and thirty seconds", declines},
+        // A denominator of a scale said with its "one", after a numerator "one" does not continue.
+        {"three one hundredths", "3/100"}, {"one one hundredth", "1/100"}, {"twelve one thousandths", "12/1000"},
+        {"five hundred three one hundredths", "503/100"}, {"thirty one hundredths", "31/100"},
+        {"three hundred one hundredths", "301/100"}, {"three one hundredth", declines},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(fraction::parse(spoken), written) << spoken;
 }
@@ -80,6 +84,20 @@ TEST(ItnEnglishFraction, FractionsOfTwoWordDenominatorsComeBack) {
     EXPECT_EQ(take(roro_normalize_sentence_lang("wait three hundred twenty seconds", "en")), "wait 320 seconds");
     EXPECT_EQ(take(roro_normalize_sentence_lang("hold it for thirty seconds", "en")), "hold it for 30 seconds");
     EXPECT_EQ(take(roro_normalize_sentence_lang("she came twenty first", "en")), "she came 21st");
+}
+
+// A fraction over a hundred or a thousand is said with the denominator's "one" ("three one
+// hundredths"): it came back as a code glued to the word before it ("It gives31
+// hundredths") or as an ordinal ("1100th").
+TEST(ItnEnglishFraction, FractionsOverAScaleComeBack) {
+    constexpr const char* cases[] = {
+        "It gives 3/100 of the total.", "Each share takes 7/100 of the profit.", "A penny is 1/100 of a pound.",
+        "She saves 9/1000 of her pay.", "The dose is 1/1000 of a gram.",         "It lasts 6/1000000 of a year.",
+        "Rates fell 11/100 this week.",  "The price is in pence (1/100), and",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, true);
+    // A code's digits after its letters stay glued.
+    EXPECT_EQ(take(roro_normalize_sentence_lang("use sha two five six here", "en")), "use sha256 here");
 }
 
 // A year after a word that dates it, then "seconds", is no fraction of thirty-seconds (it

@@ -9,6 +9,21 @@
 namespace verbalith::tn::en::context {
 namespace {
 
+// Two clock times a dash joins are said "to" on both routes, as the range reader says
+// them: the en dash stayed glued to the first ("nine o'clock– seventeen o'clock") and the
+// grammars kept the hyphen ("nine o'clock-seventeen o'clock", back as "9 o'clock-17 o'clock").
+TEST(TnEnglishContext, ClockRangesAreSaidToOnBothRoutes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The shop is open 09:00–17:00 on weekdays.", "The shop is open nine o'clock to seventeen o'clock on weekdays."},
+        {"Quiet hours are 22:00–06:00.", "Quiet hours are twenty two o'clock to six o'clock."},
+        {"Backups run 02:00-04:00 nightly.", "Backups run two o'clock to four o'clock nightly."},
+        {"Early slot 05:45–06:15 only.", "Early slot five forty five to six fifteen only."},
+    };
+    verbalith::tests::expectSaidOnBothRoutes(cases);
+    EXPECT_EQ(verbalith::tests::take(roro_normalize_sentence_lang(cases[0].second, "en")), "The shop is open 09:00 to 17:00 on weekdays.");
+    EXPECT_EQ(verbalith::tests::take(roro_normalize_sentence_lang(cases[2].second, "en")), "Backups run 02:00 to 04:00 nightly.");
+}
+
 TEST(TnEnglishContext, RewritesWhatTheWordsAroundDecide) {
     const std::pair<const char*, const char*> cases[] = {
         {"The board is 12 in. wide.", "The board is 12 in wide."},  // the unit's own full stop
@@ -30,6 +45,8 @@ TEST(TnEnglishContext, RewritesWhatTheWordsAroundDecide) {
         {"'Tis 10' said he.", "'Tis 10' said he."},
         {"A PDP-11/24 and an F-16.", "A PDP 11 slash 24 and an F 16."},
         {"1914–18 and 1970-2010", "1914 to 18 and 1970 to 2010"},
+        {"Open 09:00–17:00 and 9:30-12:00:30.", "Open 09:00 to 17:00 and 9:30 to 12:00:30."},
+        {"At 9:00–5 or 10:61–11:00", "At 9:00–5 or 10:61–11:00"},
         {"Salt & pepper", "Salt and pepper"},
         {"Just say No. No. 5 wins.", "Just say No. number 5 wins."},
         {"We are #1, *really*.", "We are number 1, really."},
@@ -285,6 +302,11 @@ TEST(TnEnglishContext, SaysTheNumbersACallTakesApart) {
         {"The call atan2(1,1) returns", "The call atan two(one, one) returns"},
         {"Set rgb(255,128,0) as colour.", "Set rgb(two hundred and fifty five, one hundred and twenty eight, zero) as colour."},
         {"Pay f(1,000) now", "Pay f(one thousand) now"},
+        // A call inside a call, and a number after the inner call.
+        {"Minute(TimeSerial(12,30,41)) returns", "Minute(TimeSerial(twelve, thirty, forty one)) returns"},
+        {"Call f(g(1,2),3) now", "Call f(g(one, two), three) now"},
+        {"Try max(min(10,20),5) once", "Try max(min(ten, twenty), five) once"},
+        {"Set pos(Point(5,6)) again", "Set pos(Point(five, six)) again"},
     };
     tests::expectSaidOnBothRoutes(cases);
     const std::pair<const char*, const char*> back[] = {

@@ -32,6 +32,13 @@ constexpr Denominator denominators[] = {
     {"billionth", 1000000000, true},
 };
 
+// The numerator said by the words before `end`.
+std::optional<std::int64_t> numeratorBefore(const std::vector<std::string_view>& words, std::size_t end) {
+    std::string numeratorWords;
+    for (std::size_t i = 0; i < end; ++i) numeratorWords += (i ? " " : "") + std::string(words[i]);
+    return words_to_int64(numeratorWords);
+}
+
 // "sixteen thirty seconds" is 16/32 and "one thirty second" 1/32: a two-word
 // denominator after a numerator that no tens word would continue ("three hundred
 // twenty seconds" is a count of seconds, "nineteen thirty" no numerator).
@@ -52,11 +59,27 @@ std::optional<std::string> compoundDenominator(const std::vector<std::string_vie
                                          previous->kind == NumberWordKind::scale))) {
         return std::nullopt;
     }
-    std::string numeratorWords;
-    for (std::size_t i = 0; i + 2 < words.size(); ++i) numeratorWords += (i ? " " : "") + std::string(words[i]);
-    const std::optional<std::int64_t> n = words_to_int64(numeratorWords);
+    const std::optional<std::int64_t> n = numeratorBefore(words, words.size() - 2);
     if (!n || *n < 1 || (*n != 1) != plural) return std::nullopt;
     return std::to_string(*n) + "/" + decimalString(tens->value + *unit);
+}
+
+// "three one hundredths" is 3/100 and "one one thousandth" 1/1000: a denominator of a
+// scale is said with its "one", after a numerator that "one" would not continue ("thirty
+// one hundredths" is 31/100, "three hundred one hundredths" 301/100).
+std::optional<std::string> scaleDenominator(const std::vector<std::string_view>& words) {
+    if (words.size() < 3 || words[words.size() - 2] != "one") return std::nullopt;
+    std::string_view last = words.back();
+    const bool plural = last.ends_with('s');
+    if (plural) last.remove_suffix(1);
+    const auto scale = std::find_if(std::begin(denominators), std::end(denominators),
+                                    [&](const Denominator& d) { return d.pluralOnly && d.word == last; });
+    if (scale == std::end(denominators)) return std::nullopt;
+    const NumberWord* previous = find_number_word(words[words.size() - 3]);
+    if (!previous || (previous->kind != NumberWordKind::unit && previous->kind != NumberWordKind::teen)) return std::nullopt;
+    const std::optional<std::int64_t> n = numeratorBefore(words, words.size() - 2);
+    if (!n || *n < 1 || (*n != 1) != plural) return std::nullopt;
+    return std::to_string(*n) + "/" + std::to_string(scale->value);
 }
 
 }  // namespace
@@ -92,11 +115,27 @@ std::optional<std::string> parse_mixed(std::string_view span) {
 }
 
 std::optional<std::string> parse(std::string_view span) {
+    // Every denominator ends in one of these ("half", "quarters", "third", "second",
+    // "twenty firsts", "hundredths"): most windows of a sentence end in none and are not
+    // lower-cased and cut into words.
+    std::string_view said = trim(span);
+    said.remove_prefix(said.rfind(' ') + 1);
+    if (said.ends_with('s') || said.ends_with('S')) said.remove_suffix(1);
+    const std::string_view ending = said.substr(said.size() - std::min<std::size_t>(said.size(), 2));
+    if (!equalsIgnoringAsciiCase(ending, "th") && !equalsIgnoringAsciiCase(ending, "rd") &&
+        !equalsIgnoringAsciiCase(ending, "nd") && !equalsIgnoringAsciiCase(ending, "st") &&
+        !equalsIgnoringAsciiCase(said, "half") && !equalsIgnoringAsciiCase(said, "halve") &&
+        !equalsIgnoringAsciiCase(said, "quarter")) {
+        return std::nullopt;
+    }
     const std::string text = lowercase(span);
     if (std::optional<std::string> mixed = mixedOf(trim(std::string_view(text)))) return mixed;
     std::vector<std::string_view> words = splitWords(text);
     if (words.size() < 2) return std::nullopt;
     if (std::optional<std::string> compound = compoundDenominator(words)) return compound;
+    if (words.size() >= 3 && words[words.size() - 2] == "one") {
+        if (std::optional<std::string> scaled = scaleDenominator(words)) return scaled;
+    }
     std::string_view last = words.back();
     std::int64_t denominator = 0;
     bool plural = false;
@@ -114,9 +153,7 @@ std::optional<std::string> parse(std::string_view span) {
         }
         if (denominator == 0) return std::nullopt;
     }
-    std::string numeratorWords;
-    for (std::size_t i = 0; i + 1 < words.size(); ++i) numeratorWords += (i ? " " : "") + std::string(words[i]);
-    const std::optional<std::int64_t> n = words_to_int64(numeratorWords);
+    const std::optional<std::int64_t> n = numeratorBefore(words, words.size() - 1);
     if (!n || *n < 1 || (*n != 1 && !plural)) return std::nullopt;
     return std::to_string(*n) + "/" + std::to_string(denominator);
 }

@@ -111,6 +111,16 @@ bool isPartSuffix(std::string_view name, std::string_view word) {
            std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
+// "hundredths", "thousandth": the digits before it are a fraction's, said with the
+// denominator's "one" ("three one hundredths" of 3/100), not a code's.
+bool namesScaleDenominator(std::string_view word) {
+    if (word.ends_with('s') || word.ends_with('S')) word.remove_suffix(1);
+    for (const std::string_view scale : {"hundredth", "thousandth", "millionth", "billionth"}) {
+        if (equalsIgnoringAsciiCase(word, scale)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string_view without_leading_underscores(std::string_view word) {
@@ -135,7 +145,8 @@ bool number_goes_on(const std::vector<Pretoken>& pretokens, std::size_t end) {
     // Digits glued to a word or a mark that goes on ("five-rpi", "two/JMB").
     const bool glued = pretokens[end].prefix.empty();
     if (glued && pretokens[end].text.find_first_not_of(".,;:!?)]'\"") != std::string::npos) return true;
-    return saysNumber(end) || (glued && saysNumber(end + 1)) || isMarkWord(pretokens[end].text);
+    return saysNumber(end) || (glued && saysNumber(end + 1)) || isMarkWord(pretokens[end].text) ||
+           namesScaleDenominator(pretokens[end].text);
 }
 
 std::optional<std::string> parse(std::string_view span) {

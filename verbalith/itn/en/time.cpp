@@ -74,7 +74,8 @@ std::optional<std::string> hourAndMinutes(std::string_view body, bool marked, st
                                           std::string_view zone) {
     const std::vector<std::string_view> words = splitWords(body);
     if (words.size() < 2) return std::nullopt;
-    const std::optional<std::int64_t> hour = hourWord(words[0]);
+    // Midnight's hour on a day's clock: "zero fifteen" is how "00:15" is said.
+    const std::optional<std::int64_t> hour = words[0] == "zero" ? std::optional<std::int64_t>(0) : hourWord(words[0]);
     if (!hour) return std::nullopt;
     std::optional<std::int64_t> minute;
     if (words.size() == 2) {
@@ -108,6 +109,12 @@ std::string format_time(std::int64_t hour, std::int64_t minute, std::string_view
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view trimmed = trim(span);
     std::string text = lowercase(trimmed);
+    // An offset of a clock's hours and minutes ("minus zero thirty", "plus one fifteen"):
+    // its sign was lost to the digits of a telephone number ("030").
+    if (const bool minus = text.starts_with("minus "); minus || text.starts_with("plus ")) {
+        const std::optional<std::string> clock = hourAndMinutes(std::string_view(text).substr(minus ? 6 : 5), false, "", "");
+        return clock ? std::optional<std::string>((minus ? "-" : "+") + *clock) : std::nullopt;
+    }
     // Cuts found in the lower-cased text are made in the span as written too.
     if (text.size() != trimmed.size()) return std::nullopt;
     std::string_view written = trimmed;

@@ -11,12 +11,6 @@ bool isAsciiDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool hasAsciiDigit(std::string_view text) {
-    for (const char c : text) {
-        if (isAsciiDigit(c)) return true;
-    }
-    return false;
-}
 
 // Where the decimal mark of a written number stands (npos for none), or nothing when
 // the word is no written number.

@@ -232,7 +232,7 @@ namespace verbalith::tn::en::date {
 std::optional<std::string> parse(std::string_view span) {
     const std::string_view trimmed = trim(span);
     // Every reading below says a day, a year or a quarter written in digits.
-    if (trimmed.find_first_of("0123456789") == std::string_view::npos) return std::nullopt;
+    if (!hasAsciiDigit(trimmed)) return std::nullopt;
     // ", 09 May 2007" after "Wed": the comma is the sentence's, which a spoken date
     // would drop and glue the word before to it ("Wedthe ninth of may").
     if (trimmed.starts_with(',')) return std::nullopt;

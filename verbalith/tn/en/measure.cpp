@@ -218,7 +218,7 @@ std::optional<std::string> parse(std::string_view span) {
     if (std::optional<std::string> out = parse_dimension(trimmed)) return out;
     // Every reading with a unit says a number written in digits: a span without one need not
     // be tried against the unit keys.
-    if (trimmed.find_first_of("0123456789") != std::string_view::npos) {
+    if (hasAsciiDigit(trimmed)) {
         for (const auto& [key, unit] : keysByLastByte()[static_cast<unsigned char>(trimmed.back())]) {
             if (!accepts_unit_key(trimmed, key)) continue;
             if (std::optional<std::string> out = withUnit(trimmed, key, *unit)) return out;

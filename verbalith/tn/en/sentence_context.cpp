@@ -17,6 +17,7 @@
 #include "verbalith/tn/en/roman.hpp"
 #include "verbalith/tn/en/scientific.hpp"
 #include "verbalith/tn/en/scripture.hpp"
+#include "verbalith/tn/en/time.hpp"
 #include "verbalith/tn/shared/word_rewrites.hpp"
 
 namespace verbalith::tn::en::context {
@@ -392,6 +393,11 @@ bool isWrittenNumber(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return isDigit(c) || c == ',' || c == '.'; });
 }
 
+// "9:30", "17:00:05": a clock time written with its colon.
+bool isClockTime(std::string_view text) {
+    return !text.empty() && isDigit(text.front()) && text.find(':') != std::string_view::npos && time::parse(text).has_value();
+}
+
 // "IPC-D-356", "MIL-STD-810", "ISO-8859-15": a standard's, a part's or a character set's
 // name, capitals and then groups a hyphen apart, the last one digits (or capitals after
 // digits). Said as a code, its
@@ -476,6 +482,37 @@ std::optional<std::string> numbersListedByCommas(std::string_view core) {
         if (!out.empty()) out += ", ";
         out += group;
     }
+    return out;
+}
+
+// "f(1,2)", "Minute(TimeSerial(12,30,41", "f(g(1,2),3": the numbers a call takes, in
+// each bracket, listed apart as numbersListedByCommas lists them; a number after a call
+// it takes ("),3") too. Nothing when no list is found.
+std::optional<std::string> callArguments(std::string_view core) {
+    const std::size_t open = core.find('(');
+    if (open == std::string_view::npos || open == 0) return std::nullopt;
+    std::string out(core.substr(0, open + 1));
+    bool listed = false;
+    for (std::size_t begin = open + 1; begin <= core.size();) {
+        const std::size_t end = std::min(core.find_first_of("()", begin), core.size());
+        std::string_view piece = core.substr(begin, end - begin);
+        // After a call's closing bracket, its comma and the next number.
+        const bool afterCall = begin > 0 && core[begin - 1] == ')' && piece.starts_with(',') && piece.size() > 1 && allDigits(piece.substr(1));
+        if (afterCall) {
+            out += ", ";
+            out += piece.substr(1);
+            listed = true;
+        } else if (const std::optional<std::string> list = numbersListedByCommas(piece)) {
+            out += *list;
+            listed = true;
+        } else {
+            out += piece;
+        }
+        if (end == core.size()) break;
+        out += core[end];
+        begin = end + 1;
+    }
+    if (!listed) return std::nullopt;
     return out;
 }
 
@@ -661,11 +698,8 @@ private:
         // "f(1,2)", "Point(0,0),": a call's arguments are such a list too; read as one
         // number they were "f(twelve)".
         if (t.trail.starts_with(')') && isDigit(core.back())) {
-            const std::size_t open = core.find('(');
-            const std::optional<std::string> arguments =
-                open != std::string_view::npos && open > 0 ? numbersListedByCommas(core.substr(open + 1)) : std::nullopt;
-            if (arguments) {
-                replace(t.coreBegin + open + 1, t.coreEnd, *arguments);
+            if (const std::optional<std::string> arguments = callArguments(core)) {
+                replace(t.coreBegin, t.coreEnd, *arguments);
                 return;
             }
         }
@@ -764,7 +798,9 @@ private:
         }
         if (const std::size_t dash = core.find(enDash); dash != std::string_view::npos) {
             const std::string_view left = core.substr(0, dash), right = core.substr(dash + enDash.size());
-            if (isWrittenNumber(left) && isWrittenNumber(right)) {
+            // Two clock times too ("09:00–17:00"), as a hyphen joins them: the dash was
+            // kept glued to the first ("nine o'clock– seventeen o'clock").
+            if ((isWrittenNumber(left) && isWrittenNumber(right)) || (isClockTime(left) && isClockTime(right))) {
                 replace(t.coreBegin, t.coreEnd, std::string(left) + " to " + std::string(right));
             }
             return;
@@ -787,7 +823,7 @@ private:
             const bool bracketed = t.lead == "(" && t.trail.starts_with(')');
             if (const auto spoken = versionWithRevision(left, right, bracketed ? 2 : 3)) {
                 replace(t.coreBegin, t.coreEnd, *spoken);
-            } else if (isYearRange(left, right)) {
+            } else if (isYearRange(left, right) || (isClockTime(left) && isClockTime(right))) {
                 replace(t.coreBegin, t.coreEnd, std::string(left) + " to " + std::string(right));
             } else if (readNumberedModel(i, left, right)) {
             } else if (isCodeOfCapitalsAndGroups(core)) {
