@@ -286,6 +286,9 @@ TEST(ItnEnglishElectronic, AOneLabelHostInCapitalsIsAnAddress) {
         {"info at alpha", "info at alpha"},
         {"prefer free inodes at ENOSPC over chunks", "prefer free inodes at ENOSPC over chunks"},
         {"mail sent to user at MACHINE stays local", "mail sent to user@machine stays local"},
+        {"The talk at FOSDEM was good.", "The talk at FOSDEM was good."},
+        {"we met the team at GOOGLE", "we met the team at GOOGLE"},
+        {"this party at NETFLIX", "this party at NETFLIX"},
     };
     for (const auto& [spoken, written] : read) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
 }

@@ -518,6 +518,8 @@ std::string join_one_label_addresses(std::string written) {
             while (word > 0 && written[word - 1] != ' ') --word;
             const std::string before = asciiLowercase(std::string_view(written).substr(word, user - 1 - word));
             if (std::find(std::begin(stopWords), std::end(stopWords), before) == std::end(stopWords)) continue;
+            // After a determiner the word is a noun of prose ("the talk at FOSDEM").
+            if (before == "the" || before == "an" || before == "this" || before == "that") continue;
         }
         // In a text that shouts, or writes its names so, the word is one of them ("at
         // MIDNIGHT, SHE SAID").
