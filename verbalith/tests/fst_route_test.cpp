@@ -787,7 +787,8 @@ TEST(GrammarRoute, KeepsNamesWithDigitsAfterLettersAsWrittenInEuropeanLanguagesA
 // Digits glued to marks no reader takes, in Spanish, German and French, or to Devanagari
 // letters, in Hindi, stay as written on the grammar route, as the sentence route keeps
 // them, and come back; a grouped number, a clock time, a score, a decimal, an ordinal, a
-// measure, a date and a German compound with a small letter ("64-bit") are still read.
+// measure, a date, a product and a German compound with a small letter ("64-bit") are
+// still read.
 TEST(GrammarRoute, KeepsDigitsGluedToMarksOrDevanagariLettersAsWritten) {
     const std::pair<const char*, const char*> kept[] = {
         {"es", "Consulte la Sección 5.1.1, “La resolución”."},
@@ -815,6 +816,7 @@ TEST(GrammarRoute, KeepsDigitsGluedToMarksOrDevanagariLettersAsWritten) {
         {"fr", "Statistiques : V:45, I:301"},
         {"fr", "La durée 99:00 et le motif 2:3:4."},
         {"fr", "Le paquet 3.2-1 et un système 64-bit."},
+        {"fr", "Les 1\xC3\xA8res lignes et les 3\xC3\xA8mes places des 21\xC3\xA8mes rencontres."},
         {"hi", "3डी वस्तुओं को मिलाने के लिए:"},
         {"hi", "एक्सप्रेशन1 और एक्सप्रेशन2 भरें"},
         {"hi", "ओएस2विन तथा विन95 पर"},
@@ -834,6 +836,7 @@ TEST(GrammarRoute, KeepsDigitsGluedToMarksOrDevanagariLettersAsWritten) {
         {"de", "Ein 64-bit System und die 10-jährige Frau.", "Ein vierundsechzig-bit System und die zehn-jährige Frau."},
         {"fr", "Le 29/12/2026 à 14h30, score 3:1.",
          "Le vingt-neuf decembre deux mille vingt-six à quatorze heures trente, score trois a un."},
+        {"fr", "la 1\xC3\xA8re fois, 3\xC3\x97" "4 cases", "la premiere fois, trois \xC3\x97 quatre cases"},
         {"hi", "1ला समूह, वजन 5kg", "pehla समूह, वजन paanch kilogram"},
     };
     verbalith::tests::expectEachGivesInItsLanguage(roro_tn_fst, read);

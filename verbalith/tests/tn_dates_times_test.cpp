@@ -292,6 +292,21 @@ TEST(TnTelephone, AListingsDecimalColumnsAreNoTelephoneNumber) {
     }
 }
 
+// A version with its release day in brackets, year or day first, is no telephone number
+// in any language; a number with a bracketed area code or a year still is.
+TEST(TnTelephone, AVersionWithItsReleaseDayIsNoTelephoneNumber) {
+    const char* const versions[] = {"16.08 (2016-07-25)", "390.87 (2018-08-21)", "18.04 (13-04-2018)", "20.08 (06-08-2020)"};
+    for (const char* written : versions) {
+        EXPECT_EQ(de::telephone::parse(written), std::nullopt) << written;
+        EXPECT_EQ(es::telephone::parse(written), std::nullopt) << written;
+        EXPECT_EQ(fr::telephone::parse(written), std::nullopt) << written;
+    }
+    EXPECT_EQ(fr::telephone::parse("(01) 23 45 67 89"), "zero un, deux trois, quatre cinq, six sept, huit neuf");
+    EXPECT_EQ(fr::telephone::parse("01 23 45 67 (2016)"), "zero un, deux trois, quatre cinq, six sept, deux zero un six");
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("KDE Applications 16.08 (2016-07-25)", "fr")),
+              "KDE Applications seize virgule zero huit (vingt-cinq juillet deux mille seize)");
+}
+
 TEST(TnDatesTimes, Chains) {
     const std::pair<const char*, const char*> de[] = {
         {"5. Mai", "fuenfter mai"}, {"05.03.2020", "fuenfter maerz zweitausendzwanzig"},
