@@ -575,7 +575,7 @@ TEST(GrammarRoute, ReadsAYearMonthDayDateAfterANumberAsADate) {
     for (const auto& [written, spoken] : telephones) EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
 }
 
-// A release's version and its year-month-day in brackets are a number and a day on the
+// A release's version and its date in brackets are a number and a day on the
 // grammar route as on the sentence route, not one telephone number; a bracketed area
 // code still opens one.
 TEST(GrammarRoute, ReadsAVersionAndItsBracketedDayApart) {
@@ -588,6 +588,18 @@ TEST(GrammarRoute, ReadsAVersionAndItsBracketedDayApart) {
     for (const char* written : cases) {
         const std::string spoken = take(roro_tn_fst(written, "en"));
         EXPECT_EQ(spoken, take(roro_tn_normalize_sentence_lang(written, "en"))) << written;
+        EXPECT_EQ(spoken.find(','), std::string::npos) << spoken;
+    }
+    // The day first in brackets too, and in the other languages.
+    const std::pair<const char*, const char*> dayFirst[] = {
+        {"fr", "Applications 18.04 (13-04-2018)"},
+        {"fr", "KDE Applications 16.08 (2016-07-25)"},
+        {"de", "Version Applications 20.08 (06-08-2020)"},
+        {"es", "Aplicaciones 16.12 (15-12-2016)"},
+    };
+    for (const auto& [code, written] : dayFirst) {
+        const std::string spoken = take(roro_tn_fst(written, code));
+        EXPECT_EQ(spoken, take(roro_tn_normalize_sentence_lang(written, code))) << written;
         EXPECT_EQ(spoken.find(','), std::string::npos) << spoken;
     }
     const std::pair<const char*, const char*> telephones[] = {
