@@ -21,9 +21,4 @@ std::optional<std::string> parse_lowered(std::string_view span, std::string_view
 // neighbour that no reader takes.
 void keep_halves_of_words(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
-// "fourni par un tiers", "à un tiers de confiance": "un tiers" after a preposition that
-// takes a person, with no "de" naming what is divided ("un tiers des voix"), is a third
-// party, no fraction; it is kept in a run with the preposition, which no reader takes.
-void keep_third_parties(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
-
 }  // namespace verbalith::itn::fr::fraction
