@@ -579,25 +579,16 @@ TEST(GrammarRoute, ReadsAYearMonthDayDateAfterANumberAsADate) {
 // grammar route as on the sentence route, not one telephone number; a bracketed area
 // code still opens one.
 TEST(GrammarRoute, ReadsAVersionAndItsBracketedDayApart) {
-    const char* const cases[] = {
-        "Revision Applications 21.08 (2021-08-12)", "Update 22.04 (2022-04-21)",
-        "Release 19.12 (2019-12-12) is out.",       "Build 23.11 (2023-11-05) landed.",
-        "Stable 18.04 (2018-04-26)",                "Calendar 12.30 (2012-12-30)",
-        "Kernel 6.10 (2024-07-14) boots.",
+    const std::pair<const char*, const char*> cases[] = {
+        {"en", "Revision Applications 21.08 (2021-08-12)"}, {"en", "Update 22.04 (2022-04-21)"},
+        {"en", "Release 19.12 (2019-12-12) is out."},       {"en", "Build 23.11 (2023-11-05) landed."},
+        {"en", "Stable 18.04 (2018-04-26)"},                {"en", "Calendar 12.30 (2012-12-30)"},
+        {"en", "Kernel 6.10 (2024-07-14) boots."},
+        // The day first in brackets too, and in the other languages.
+        {"fr", "Applications 18.04 (13-04-2018)"},          {"fr", "KDE Applications 16.08 (2016-07-25)"},
+        {"de", "Version Applications 20.08 (06-08-2020)"},  {"es", "Aplicaciones 16.12 (15-12-2016)"},
     };
-    for (const char* written : cases) {
-        const std::string spoken = take(roro_tn_fst(written, "en"));
-        EXPECT_EQ(spoken, take(roro_tn_normalize_sentence_lang(written, "en"))) << written;
-        EXPECT_EQ(spoken.find(','), std::string::npos) << spoken;
-    }
-    // The day first in brackets too, and in the other languages.
-    const std::pair<const char*, const char*> dayFirst[] = {
-        {"fr", "Applications 18.04 (13-04-2018)"},
-        {"fr", "KDE Applications 16.08 (2016-07-25)"},
-        {"de", "Version Applications 20.08 (06-08-2020)"},
-        {"es", "Aplicaciones 16.12 (15-12-2016)"},
-    };
-    for (const auto& [code, written] : dayFirst) {
+    for (const auto& [code, written] : cases) {
         const std::string spoken = take(roro_tn_fst(written, code));
         EXPECT_EQ(spoken, take(roro_tn_normalize_sentence_lang(written, code))) << written;
         EXPECT_EQ(spoken.find(','), std::string::npos) << spoken;
