@@ -396,11 +396,7 @@ Transducer telephoneNumber(const std::array<std::string_view, 10>& words, const 
                                            "-",  "0123", "0123456789"};
     const std::string_view bracketedDatePlaces[] = {"(", "12", "09", "0123456789", "0123456789", "-", "01", "0123456789",
                                                     "-",  "0123", "0123456789", ")"};
-    // Or day first in brackets: "16.08 (13-04-2016)".
-    const std::string_view bracketedDayFirstPlaces[] = {"(", "0123", "0123456789", "-", "01", "0123456789", "-",
-                                                        "12", "09", "0123456789", "0123456789", ")"};
-    const Transducer notDate = optimize(
-        compose(compose(notShaped(datePlaces), notShaped(bracketedDatePlaces)), notShaped(bracketedDayFirstPlaces)));
+    const Transducer notDate = optimize(compose(notShaped(datePlaces), notShaped(bracketedDatePlaces)));
     const Transducer noDateGroup = concat({notDate, star(concat({accept(" "), notDate}))});
     // A listing's decimal column between spaces ("164 0.0 0.1 5416 2128", a load's "1.0
     // 0.6 0.5") is no group either: one full stop with one digit on a side of it. Each

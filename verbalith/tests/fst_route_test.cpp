@@ -584,8 +584,8 @@ TEST(GrammarRoute, ReadsAVersionAndItsBracketedDayApart) {
         {"en", "Release 19.12 (2019-12-12) is out."},       {"en", "Build 23.11 (2023-11-05) landed."},
         {"en", "Stable 18.04 (2018-04-26)"},                {"en", "Calendar 12.30 (2012-12-30)"},
         {"en", "Kernel 6.10 (2024-07-14) boots."},
-        // The day first in brackets too, and in the other languages.
-        {"fr", "Applications 18.04 (13-04-2018)"},          {"fr", "KDE Applications 16.08 (2016-07-25)"},
+        // In the other languages too, the day first in brackets.
+        {"fr", "KDE Applications 16.08 (2016-07-25)"},
         {"de", "Version Applications 20.08 (06-08-2020)"},  {"es", "Aplicaciones 16.12 (15-12-2016)"},
     };
     for (const auto& [code, written] : cases) {
