@@ -551,7 +551,7 @@ std::vector<int> spokenBytes() {
 // sentence route leaves it: a section or version with two points or more ("9.8.5"),
 // digits after letters and a hyphen, colon, plus or equals sign ("UTF-8", "V:38",
 // "UTC+2", "C++11", "PID=1"), after a letter and a point ("A.4"), before a hyphen and
-// letters ("7-Zip"), before letters that no measure reads ("5G", "0ms", "1080p"), a
+// letters ("7-Zip"), before letters that no measure reads ("5G", "0ms", "1080p", "1ères"), a
 // version with its revision ("1.1-1"), digits after "#" ("#12345", "#1:#2") and colons
 // between digits that are no clock time ("25:00", "1:2:3").
 // `letterLed` takes the words that begin with a letter, otherwise those that do not.
@@ -562,6 +562,10 @@ Transducer gluedDigits(bool letterLed, bool smallCompounds) {
     for (int b = 'A'; b <= 'Z'; ++b) capitals.push_back(b);
     letters = capitals;
     for (int b = 'a'; b <= 'z'; ++b) letters.push_back(b);
+    std::vector<int> accentedSmall;
+    for (int b = 0x9F; b <= 0xBF; ++b) {
+        if (b != 0xB7) accentedSmall.push_back(b);
+    }
     const std::vector<int> digits = digitBytes();
     alnum.insert(alnum.end(), digits.begin(), digits.end());
     const std::vector<int> joiners = {'-', '_', '.', '/', ':', '+', '#', '='};
@@ -577,6 +581,8 @@ Transducer gluedDigits(bool letterLed, bool smallCompounds) {
         concat({anyOf(letters), accept("."), digit}),
         concat({digit, optional(accept("-")), anyOf(capitals)}),
         concat({digit, smallCompounds ? accept("") : optional(accept("-")), anyOf(letters)}),
+        // An accented small letter too ("1ères", "3èmes"), but no "×" or "÷" ("3×4").
+        concat({digit, accept("\xC3"), anyOf(accentedSmall)}),
         concat({number, accept("."), number, accept("-"), number}),
         concat({accept("#"), digit}),
         concat({digit, accept(":"), digit}),

@@ -71,6 +71,7 @@
 #include "verbalith/itn/fr/ordinal.hpp"
 #include "verbalith/itn/fr/punctuation.hpp"
 #include "verbalith/itn/fr/telephone.hpp"
+#include "verbalith/itn/fr/third_parties.hpp"
 #include "verbalith/itn/fr/time.hpp"
 #include "verbalith/itn/fr/whitelist.hpp"
 #include "verbalith/itn/fr/word.hpp"
@@ -915,6 +916,7 @@ void frenchLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun
     itn::keep_words_in_capitals(pretokens, runs, [](std::string_view lowered) { return lowered == "midi"; });
     itn::fr::ordinal::keep_words_of_their_own(pretokens, runs);
     itn::fr::fraction::keep_halves_of_words(pretokens, runs);
+    itn::fr::third_parties::keep_third_parties(pretokens, runs);
     itn::fr::punctuation::keep_named_points(pretokens, runs);
     itn::fr::punctuation::keep_article_after_and(pretokens, runs);
     itn::keep_names_after_conjunctions(pretokens, runs, itn::fr::punctuation::PUNCTUATION(), itn::fr::punctuation::conjunctions());

@@ -575,19 +575,22 @@ TEST(GrammarRoute, ReadsAYearMonthDayDateAfterANumberAsADate) {
     for (const auto& [written, spoken] : telephones) EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
 }
 
-// A release's version and its year-month-day in brackets are a number and a day on the
+// A release's version and its date in brackets are a number and a day on the
 // grammar route as on the sentence route, not one telephone number; a bracketed area
 // code still opens one.
 TEST(GrammarRoute, ReadsAVersionAndItsBracketedDayApart) {
-    const char* const cases[] = {
-        "Revision Applications 21.08 (2021-08-12)", "Update 22.04 (2022-04-21)",
-        "Release 19.12 (2019-12-12) is out.",       "Build 23.11 (2023-11-05) landed.",
-        "Stable 18.04 (2018-04-26)",                "Calendar 12.30 (2012-12-30)",
-        "Kernel 6.10 (2024-07-14) boots.",
+    const std::pair<const char*, const char*> cases[] = {
+        {"en", "Revision Applications 21.08 (2021-08-12)"}, {"en", "Update 22.04 (2022-04-21)"},
+        {"en", "Release 19.12 (2019-12-12) is out."},       {"en", "Build 23.11 (2023-11-05) landed."},
+        {"en", "Stable 18.04 (2018-04-26)"},                {"en", "Calendar 12.30 (2012-12-30)"},
+        {"en", "Kernel 6.10 (2024-07-14) boots."},
+        // In the other languages too, the day first in brackets.
+        {"fr", "KDE Applications 16.08 (2016-07-25)"},
+        {"de", "Version Applications 20.08 (06-08-2020)"},  {"es", "Aplicaciones 16.12 (15-12-2016)"},
     };
-    for (const char* written : cases) {
-        const std::string spoken = take(roro_tn_fst(written, "en"));
-        EXPECT_EQ(spoken, take(roro_tn_normalize_sentence_lang(written, "en"))) << written;
+    for (const auto& [code, written] : cases) {
+        const std::string spoken = take(roro_tn_fst(written, code));
+        EXPECT_EQ(spoken, take(roro_tn_normalize_sentence_lang(written, code))) << written;
         EXPECT_EQ(spoken.find(','), std::string::npos) << spoken;
     }
     const std::pair<const char*, const char*> telephones[] = {
@@ -897,7 +900,8 @@ TEST(GrammarRoute, KeepsNamesWithDigitsAfterLettersAsWrittenInEuropeanLanguagesA
 // Digits glued to marks no reader takes, in Spanish, German and French, or to Devanagari
 // letters, in Hindi, stay as written on the grammar route, as the sentence route keeps
 // them, and come back; a grouped number, a clock time, a score, a decimal, an ordinal, a
-// measure, a date and a German compound with a small letter ("64-bit") are still read.
+// measure, a date, a product and a German compound with a small letter ("64-bit") are
+// still read.
 TEST(GrammarRoute, KeepsDigitsGluedToMarksOrDevanagariLettersAsWritten) {
     const std::pair<const char*, const char*> kept[] = {
         {"es", "Consulte la Sección 5.1.1, “La resolución”."},
@@ -925,6 +929,7 @@ TEST(GrammarRoute, KeepsDigitsGluedToMarksOrDevanagariLettersAsWritten) {
         {"fr", "Statistiques : V:45, I:301"},
         {"fr", "La durée 99:00 et le motif 2:3:4."},
         {"fr", "Le paquet 3.2-1 et un système 64-bit."},
+        {"fr", "Les 1\xC3\xA8res lignes et les 3\xC3\xA8mes places des 21\xC3\xA8mes rencontres."},
         {"hi", "3डी वस्तुओं को मिलाने के लिए:"},
         {"hi", "एक्सप्रेशन1 और एक्सप्रेशन2 भरें"},
         {"hi", "ओएस2विन तथा विन95 पर"},
@@ -944,6 +949,7 @@ TEST(GrammarRoute, KeepsDigitsGluedToMarksOrDevanagariLettersAsWritten) {
         {"de", "Ein 64-bit System und die 10-jährige Frau.", "Ein vierundsechzig-bit System und die zehn-jährige Frau."},
         {"fr", "Le 29/12/2026 à 14h30, score 3:1.",
          "Le vingt-neuf decembre deux mille vingt-six à quatorze heures trente, score trois a un."},
+        {"fr", "la 1\xC3\xA8re fois, 3\xC3\x97" "4 cases", "la premiere fois, trois \xC3\x97 quatre cases"},
         {"hi", "1ला समूह, वजन 5kg", "pehla समूह, वजन paanch kilogram"},
     };
     verbalith::tests::expectEachGivesInItsLanguage(roro_tn_fst, read);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "verbalith/capi/roro.h"
 #include "verbalith/itn/de/fraction.hpp"
@@ -34,6 +35,25 @@ TEST(ItnFractions, WriteFractionsInEachLanguage) {
         {fr, "cinqui\xC3\xA8me", std::nullopt}, {fr, "un deuxi\xC3\xA8me", std::nullopt},
     };
     for (const auto& [tagger, spoken, written] : cases) EXPECT_EQ(tagger(spoken), written) << spoken;
+}
+
+// "un tiers" after a preposition that takes a person is a third party, unless what is
+// divided follows it.
+TEST(ItnFractions, AThirdPartyIsNoFraction) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"Ce service est fourni par un tiers.", "Ce service est fourni par un tiers."},
+        {"Ne transmettez rien \xC3\xA0 un tiers", "Ne transmettez rien \xC3\xA0 un tiers"},
+        {"maintenu par un tiers externe", "maintenu par un tiers externe"},
+        {"confier la cl\xC3\xA9 \xC3\xA0 un tiers de confiance", "confier la cl\xC3\xA9 \xC3\xA0 un tiers de confiance"},
+        {"Partager avec un tiers, puis fermer", "Partager avec un tiers, puis fermer"},
+        {"envoy\xC3\xA9" "es chez un tiers (un h\xC3\xA9" "bergeur)", "envoy\xC3\xA9" "es chez un tiers (un h\xC3\xA9" "bergeur)"},
+        {"Cela compte pour un tiers des voix.", "Cela compte pour 1/3 des voix."},
+        {"Pour un tiers de l'\xC3\xA9" "cran", "Pour 1/3 de l'\xC3\xA9" "cran"},
+        {"avec un tiers de quatre-vingt-dix", "avec 1/3 de 90"},
+        {"il en coupe un tiers", "il en coupe 1/3"},
+        {"par deux tiers", "par 2/3"},
+    };
+    for (const auto& [spoken, written] : rows) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "fr")), written) << spoken;
 }
 
 TEST(ItnFractions, SentencesReachTheFractionTaggers) {

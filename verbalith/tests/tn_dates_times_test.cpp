@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -262,6 +263,14 @@ TEST(TnTelephones, GermanAndFrench) {
     EXPECT_EQ(de::telephone::spell_digit_group("030"), "null drei null");
 }
 
+void expectNoTelephoneNumberInAnyLanguage(std::span<const char* const> rows) {
+    for (const char* row : rows) {
+        EXPECT_EQ(de::telephone::parse(row), std::nullopt) << row;
+        EXPECT_EQ(es::telephone::parse(row), std::nullopt) << row;
+        EXPECT_EQ(fr::telephone::parse(row), std::nullopt) << row;
+    }
+}
+
 // The columns of a process or load listing ("%CPU %MEM" as "0.0 0.2") are decimals, so
 // the row is no telephone number in any language; dotted and spaced numbers still are.
 TEST(TnTelephone, AListingsDecimalColumnsAreNoTelephoneNumber) {
@@ -271,11 +280,7 @@ TEST(TnTelephone, AListingsDecimalColumnsAreNoTelephoneNumber) {
         "77 0.3 0.0 0 0 4711",     "640 0.0 0.1 7232 3512",  "2210 0.0 0.0 8164 892",
         "4.2 3.1 24000 18000",
     };
-    for (const char* row : columns) {
-        EXPECT_EQ(de::telephone::parse(row), std::nullopt) << row;
-        EXPECT_EQ(es::telephone::parse(row), std::nullopt) << row;
-        EXPECT_EQ(fr::telephone::parse(row), std::nullopt) << row;
-    }
+    expectNoTelephoneNumberInAnyLanguage(columns);
     EXPECT_EQ(de::telephone::parse("555.123.4567"), "fuenf fuenf fuenf, eins zwei drei, vier fuenf sechs sieben");
     EXPECT_EQ(es::telephone::parse("+1 555.1234"), "mas uno, cinco cinco cinco, uno dos tres cuatro");
     EXPECT_EQ(fr::telephone::parse("01.23.45.67.89"), "zero un, deux trois, quatre cinq, six sept, huit neuf");
@@ -290,6 +295,17 @@ TEST(TnTelephone, AListingsDecimalColumnsAreNoTelephoneNumber) {
         EXPECT_EQ(take(roro_tn_normalize_sentence_lang("pid 4711 0.0 0.2 tty", lang)), spoken) << lang;
         EXPECT_EQ(take(roro_tn_fst("pid 4711 0.0 0.2 tty", lang)), spoken) << lang;
     }
+}
+
+// A version with its release day in brackets, year or day first, is no telephone number
+// in any language; a number with a bracketed area code or a year still is.
+TEST(TnTelephone, AVersionWithItsReleaseDayIsNoTelephoneNumber) {
+    const char* const versions[] = {"16.08 (2016-07-25)", "390.87 (2018-08-21)", "18.04 (13-04-2018)", "20.08 (06-08-2020)"};
+    expectNoTelephoneNumberInAnyLanguage(versions);
+    EXPECT_EQ(fr::telephone::parse("(01) 23 45 67 89"), "zero un, deux trois, quatre cinq, six sept, huit neuf");
+    EXPECT_EQ(fr::telephone::parse("01 23 45 67 (2016)"), "zero un, deux trois, quatre cinq, six sept, deux zero un six");
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("KDE Applications 16.08 (2016-07-25)", "fr")),
+              "KDE Applications seize virgule zero huit (vingt-cinq juillet deux mille seize)");
 }
 
 TEST(TnDatesTimes, Chains) {

@@ -108,7 +108,9 @@ bool is_noun_before(std::string_view word, std::string_view next) {
         const bool plural = next.size() > 3 && (next.ends_with('s') || next.ends_with('x'));
         return plural && std::find(std::begin(clauseOpeners), std::end(clauseOpeners), next) == std::end(clauseOpeners);
     }
-    if (std::find(std::begin(compounds), std::end(compounds), std::pair{word, next}) != std::end(compounds)) return true;
+    // Asked of most words: the compounds' first words before their table.
+    const bool opensCompound = word == "point" || word == "virgule" || word == "oblique";
+    if (opensCompound && std::find(std::begin(compounds), std::end(compounds), std::pair{word, next}) != std::end(compounds)) return true;
     // "virgule attendue", "accolade ouvrante superflue": an adjective that agrees with the
     // mark makes its name the noun.
     static constexpr std::string_view adjectives[] = {

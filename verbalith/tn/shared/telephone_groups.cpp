@@ -50,15 +50,22 @@ bool anyPieceBetweenSpaces(std::string_view s, Holds holds) {
     return false;
 }
 
-// A year-month-day date between spaces ("[12][09]dd-[01]d-[0-3]d") is a date of its own,
-// not a group: a file listing's "4096 2008-05-11" is a size and a day, as the grammars read it.
+// A date between spaces, year first ("[12][09]dd-[01]d-[0-3]d") or day first, in
+// brackets or not, is a date of its own, not a group: a file listing's "4096 2008-05-11"
+// is a size and a day, as the grammars read it, and "16.08 (2016-07-25)" a version and
+// its release day.
 bool holdsDayBetweenSpaces(std::string_view s) {
-    static constexpr std::string_view places[] = {"12", "09", "0123456789", "0123456789", "-", "01", "0123456789", "-", "0123", "0123456789"};
-    return anyPieceBetweenSpaces(s, [](std::string_view piece) {
+    static constexpr std::string_view yearFirst[] = {"12", "09", "0123456789", "0123456789", "-", "01", "0123456789", "-", "0123", "0123456789"};
+    static constexpr std::string_view dayFirst[] = {"0123", "0123456789", "-", "01", "0123456789", "-", "12", "09", "0123456789", "0123456789"};
+    const auto fits = [](std::string_view piece, const std::string_view(&places)[10]) {
         if (piece.size() != std::size(places)) return false;
         std::size_t at = 0;
         while (at < std::size(places) && places[at].find(piece[at]) != std::string_view::npos) ++at;
         return at == std::size(places);
+    };
+    return anyPieceBetweenSpaces(s, [&fits](std::string_view piece) {
+        if (piece.size() == 12 && piece.front() == '(' && piece.back() == ')') return fits(piece.substr(1, 10), yearFirst) || fits(piece.substr(1, 10), dayFirst);
+        return fits(piece, yearFirst);
     });
 }
 
