@@ -510,7 +510,8 @@ std::string readingRowsOfDecimalsApart(std::string_view text, Read read) {
 std::pair<std::size_t, std::size_t> powerAround(std::string_view text, std::size_t caret) {
     static constexpr std::string_view opening[] = {"(", "[", "{", "\"", "'", "\u201C", "\u2018"};
     static constexpr std::string_view closing[] = {".", ",", ";", ":", "!", "?", ")", "]", "}", "\"", "'", "\u201D", "\u2019"};
-    const tn::MarkedWord word = tn::marked_word_at(text, caret, opening, closing);
+    static constexpr tn::WordMarks marks(opening, closing);
+    const tn::MarkedWord word = tn::marked_word_at(text, caret, marks);
     return {word.coreBegin, word.coreEnd};
 }
 

@@ -45,7 +45,8 @@ std::vector<Token> tokenize(std::string_view text) {
     static constexpr std::string_view opening[] = {"\"", "'", "(", "[", "\xE2\x80\x9C", "\xE2\x80\x98"};
     static constexpr std::string_view closing[] = {".", ",", ";", ":", "!", "?", "\"", "'", ")", "]",
                                                    "\xE2\x80\x9D", "\xE2\x80\x99"};
-    return tn::marked_words(text, opening, closing);
+    static constexpr tn::WordMarks marks(opening, closing);
+    return tn::marked_words(text, marks);
 }
 
 bool allDigits(std::string_view text) {
