@@ -510,7 +510,8 @@ std::string readingRowsOfDecimalsApart(std::string_view text, Read read) {
 std::pair<std::size_t, std::size_t> powerAround(std::string_view text, std::size_t caret) {
     static constexpr std::string_view opening[] = {"(", "[", "{", "\"", "'", "\u201C", "\u2018"};
     static constexpr std::string_view closing[] = {".", ",", ";", ":", "!", "?", ")", "]", "}", "\"", "'", "\u201D", "\u2019"};
-    const tn::MarkedWord word = tn::marked_word_at(text, caret, opening, closing);
+    static constexpr tn::WordMarks marks(opening, closing);
+    const tn::MarkedWord word = tn::marked_word_at(text, caret, marks);
     return {word.coreBegin, word.coreEnd};
 }
 
@@ -538,6 +539,13 @@ std::string readingAheadOfTheGrammars(std::string_view text, Read read) {
     const auto taken = [&](std::size_t begin, std::size_t end) {
         return std::any_of(readings.begin(), readings.end(), [&](const tn::Rewrite& r) { return begin < r.end && r.begin < end; });
     };
+    // Where the word one space after a number ends, its unit, when no mark opens it; npos
+    // when no space follows.
+    const auto unitEndAfter = [&](std::size_t end) {
+        if (end + 1 >= text.size() || text[end] != ' ') return std::string_view::npos;
+        const auto [unitBegin, unitEnd] = powerAround(text, end + 1);
+        return unitBegin == end + 1 ? unitEnd : std::string_view::npos;
+    };
     for (std::size_t caret = text.find('^'); caret != std::string_view::npos; caret = text.find('^', caret + 1)) {
         const auto [begin, end] = powerAround(text, caret);
         if (taken(begin, end)) continue;
@@ -551,13 +559,10 @@ std::string readingAheadOfTheGrammars(std::string_view text, Read read) {
         const auto [begin, end] = powerAround(text, mark);
         if (begin == end || !(isAsciiDigit(text[begin]) || text[begin] == '-') || taken(begin, end)) continue;
         // With its unit after it, as one ("5.97e24 kg": "... kilograms").
-        if (end + 1 < text.size() && text[end] == ' ') {
-            const auto [unitBegin, unitEnd] = powerAround(text, end + 1);
-            if (unitBegin == end + 1 && !taken(begin, unitEnd)) {
-                if (std::optional<std::string> spoken = tn::en::scientific::parse(text.substr(begin, unitEnd - begin))) {
-                    readings.push_back({begin, unitEnd, std::move(*spoken)});
-                    continue;
-                }
+        if (const std::size_t unitEnd = unitEndAfter(end); unitEnd != std::string_view::npos && !taken(begin, unitEnd)) {
+            if (std::optional<std::string> spoken = tn::en::scientific::parse(text.substr(begin, unitEnd - begin))) {
+                readings.push_back({begin, unitEnd, std::move(*spoken)});
+                continue;
             }
         }
         if (std::optional<std::string> spoken = tn::en::scientific::parse(text.substr(begin, end - begin))) {
@@ -583,9 +588,9 @@ std::string readingAheadOfTheGrammars(std::string_view text, Read read) {
         };
         if (!small(left) || !small(right) || taken(begin, end)) continue;
         // A unit after it is the grammars' measure ("5-10 km": "five to ten kilometers").
-        if (end + 1 < text.size() && text[end] == ' ') {
-            const auto [unitBegin, unitEnd] = powerAround(text, end + 1);
-            if (unitBegin == end + 1 && tn::en::range::parse(text.substr(begin, unitEnd - begin))) continue;
+        if (const std::size_t unitEnd = unitEndAfter(end);
+            unitEnd != std::string_view::npos && tn::en::range::parse(text.substr(begin, unitEnd - begin))) {
+            continue;
         }
         if (std::optional<std::string> spoken = tn::en::range::parse(text.substr(begin, end - begin))) {
             readings.push_back({begin, end, std::move(*spoken)});

@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::string_view opening[] = {"(", "[", "\"", "\u201C"};
 constexpr std::string_view closing[] = {".", ",", ")", "]", "\"", "\u201D"};
+constexpr WordMarks marks(opening, closing);
 
 struct WordAtCase {
     const char* text;
@@ -32,7 +33,7 @@ TEST(MarkedWordAt, PeelsTheMarksOfTheWordAroundTheByte) {
         {"a (.) b", 3, "", "(", ".)"},
     };
     for (const WordAtCase& row : rows) {
-        const MarkedWord word = marked_word_at(row.text, row.at, opening, closing);
+        const MarkedWord word = marked_word_at(row.text, row.at, marks);
         EXPECT_EQ(word.core, row.core) << row.text;
         EXPECT_EQ(word.lead, row.lead) << row.text;
         EXPECT_EQ(word.trail, row.trail) << row.text;
@@ -41,9 +42,9 @@ TEST(MarkedWordAt, PeelsTheMarksOfTheWordAroundTheByte) {
 
 TEST(MarkedWordAt, MatchesTheWordOfTheWholeText) {
     const std::string text = "\"(1920\u00D71080)\", x^2. [meters/second]";
-    for (const MarkedWord& word : marked_words(text, opening, closing)) {
+    for (const MarkedWord& word : marked_words(text, marks)) {
         for (std::size_t at = word.begin; at < word.end; ++at) {
-            const MarkedWord around = marked_word_at(text, at, opening, closing);
+            const MarkedWord around = marked_word_at(text, at, marks);
             EXPECT_EQ(around.begin, word.begin) << at;
             EXPECT_EQ(around.coreBegin, word.coreBegin) << at;
             EXPECT_EQ(around.coreEnd, word.coreEnd) << at;

@@ -276,9 +276,9 @@ bool opensWithSpacedDash(std::string_view span) {
 // `Signed` reads a window that opens with a minus glued to what follows, before the chain.
 template <const auto& Chain, Tagger Signed = nullptr>
 std::optional<RankedResult> windowAfterNoSpacedDash(std::string_view span) {
-    if (span.size() > 1 && span[0] == '-') {
-        if (span[1] == ' ') return std::nullopt;
-        if constexpr (Signed != nullptr) {
+    if (opensWithSpacedDash(span)) return std::nullopt;
+    if constexpr (Signed != nullptr) {
+        if (span.size() > 1 && span[0] == '-') {
             if (std::optional<std::string> said = Signed(span)) return RankedResult{std::move(*said), 95};
         }
     }

@@ -548,11 +548,13 @@ bool beforeMathNoun(std::string_view rest) {
 }
 
 // The degree of a curve, a polynomial or an equation (二次曲线 a conic, 三次样条 a cubic
-// spline, 二次型): the numeral names a kind, no count of times (他来了三次).
+// spline, 二次型, 二次项): the numeral names a kind, no count of times (他来了三次). A
+// project (项目) or a model (型号) after 次 is what was counted (三次项目会议).
 bool beforeDegreeNoun(std::string_view rest) {
     static constexpr std::string_view nouns[] = {"曲线", "曲線", "曲面", "样条", "樣條", "贝塞尔", "貝塞爾", "多项式", "多項式",
                                                  "方程", "函数", "函數", "型", "项", "項", "插值"};
-    return startsWithAny(rest, nouns);
+    static constexpr std::string_view counted[] = {"项目", "項目", "型号", "型號"};
+    return startsWithAny(rest, nouns) && !startsWithAny(rest, counted);
 }
 
 // "一点" is a little unless a decimal or a clock time goes on ("有一点五公里", "多一点钟").

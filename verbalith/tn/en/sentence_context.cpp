@@ -45,7 +45,8 @@ std::vector<Token> tokenize(std::string_view text) {
     static constexpr std::string_view opening[] = {"\"", "'", "(", "[", "\xE2\x80\x9C", "\xE2\x80\x98"};
     static constexpr std::string_view closing[] = {".", ",", ";", ":", "!", "?", "\"", "'", ")", "]",
                                                    "\xE2\x80\x9D", "\xE2\x80\x99"};
-    return tn::marked_words(text, opening, closing);
+    static constexpr tn::WordMarks marks(opening, closing);
+    return tn::marked_words(text, marks);
 }
 
 bool allDigits(std::string_view text) {
@@ -191,14 +192,14 @@ bool isUnitKey(std::string_view word) {
     return isWord(word) && measure::UNITS().contains(word);
 }
 
-// Digits, with commas between them or a currency sign in front: the end of a written
-// number ("12", "1,500", "$5").
 // "GMT+1", "UTC-3", "UTC+5:30": a zone and its offset from it.
 bool isZoneOffset(std::string_view word) {
     const std::string_view zone = word.substr(0, 3);
     return word.size() > 4 && (zone == "UTC" || zone == "GMT") && (word[3] == '+' || word[3] == '-') && isDigit(word[4]);
 }
 
+// Digits, with commas between them or a currency sign in front: the end of a written
+// number ("12", "1,500", "$5").
 bool endsInNumber(const Token& token) {
     return token.trail.empty() && !token.core.empty() && isDigit(token.core.back());
 }

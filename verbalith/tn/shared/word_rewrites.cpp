@@ -1,7 +1,6 @@
 #include "verbalith/tn/shared/word_rewrites.hpp"
 
 #include <algorithm>
-#include <array>
 
 #include "platform/unicode/character_properties.hpp"
 #include "platform/unicode/utf8.hpp"
@@ -19,25 +18,14 @@ constexpr std::string_view openingMarks[] = {"\"", "'", "(", "[", "\xC2\xAB", "\
 constexpr std::string_view closingMarks[] = {".", ",", ";", ":", "!", "?", "\"", "'", ")", "]",
                                              "\xC2\xBB", "\xE2\x80\x9D", "\xE2\x80\x99"};
 
-// The bytes that open some mark and those that end some mark: a word edge that is neither, as
-// most are, is tried against no mark.
-struct MarkBytes {
-    std::array<bool, 256> opens{}, closes{};
-    MarkBytes(std::span<const std::string_view> opening, std::span<const std::string_view> closing) {
-        for (const std::string_view mark : opening) opens[static_cast<unsigned char>(mark.front())] = true;
-        for (const std::string_view mark : closing) closes[static_cast<unsigned char>(mark.back())] = true;
-    }
-};
-
 // The word of bytes [begin, end) with the marks peeled from its two ends, one at a time.
 // Inline: marked_words peels every word of every sentence the routes read.
 [[gnu::always_inline]] inline MarkedWord peeled(std::string_view text, std::size_t begin, std::size_t end,
-                                                std::span<const std::string_view> opening,
-                                                std::span<const std::string_view> closing, const MarkBytes& bytes) {
+                                                const WordMarks& marks) {
     std::size_t coreBegin = begin, coreEnd = end;
-    for (bool more = true; more && coreBegin < coreEnd && bytes.opens[static_cast<unsigned char>(text[coreBegin])];) {
+    for (bool more = true; more && coreBegin < coreEnd && marks.opens[static_cast<unsigned char>(text[coreBegin])];) {
         more = false;
-        for (const std::string_view mark : opening) {
+        for (const std::string_view mark : marks.opening) {
             if (text[coreBegin] != mark.front()) continue;
             if (text.substr(coreBegin, coreEnd - coreBegin).starts_with(mark)) {
                 coreBegin += mark.size();
@@ -46,9 +34,9 @@ struct MarkBytes {
             }
         }
     }
-    for (bool more = true; more && coreEnd > coreBegin && bytes.closes[static_cast<unsigned char>(text[coreEnd - 1])];) {
+    for (bool more = true; more && coreEnd > coreBegin && marks.closes[static_cast<unsigned char>(text[coreEnd - 1])];) {
         more = false;
-        for (const std::string_view mark : closing) {
+        for (const std::string_view mark : marks.closing) {
             if (text[coreEnd - 1] != mark.back()) continue;
             if (text.substr(coreBegin, coreEnd - coreBegin).ends_with(mark)) {
                 coreEnd -= mark.size();
@@ -63,32 +51,30 @@ struct MarkBytes {
 
 }  // namespace
 
-std::vector<MarkedWord> marked_words(std::string_view text) {
-    return marked_words(text, openingMarks, closingMarks);
-}
-
-std::vector<MarkedWord> marked_words(std::string_view text, std::span<const std::string_view> opening,
-                                     std::span<const std::string_view> closing) {
+std::vector<MarkedWord> marked_words(std::string_view text, const WordMarks& marks) {
     std::vector<MarkedWord> words;
     words.reserve(text.size() / 4 + 1);
-    const MarkBytes bytes(opening, closing);
     std::size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && isSpace(text[i])) ++i;
         if (i == text.size()) break;
         const std::size_t begin = i;
         while (i < text.size() && !isSpace(text[i])) ++i;
-        words.push_back(peeled(text, begin, i, opening, closing, bytes));
+        words.push_back(peeled(text, begin, i, marks));
     }
     return words;
 }
 
-MarkedWord marked_word_at(std::string_view text, std::size_t at, std::span<const std::string_view> opening,
-                          std::span<const std::string_view> closing) {
+std::vector<MarkedWord> marked_words(std::string_view text) {
+    static constexpr WordMarks marks(openingMarks, closingMarks);
+    return marked_words(text, marks);
+}
+
+MarkedWord marked_word_at(std::string_view text, std::size_t at, const WordMarks& marks) {
     std::size_t begin = at, end = at;
     while (begin > 0 && !isSpace(text[begin - 1])) --begin;
     while (end < text.size() && !isSpace(text[end])) ++end;
-    return peeled(text, begin, end, opening, closing, MarkBytes(opening, closing));
+    return peeled(text, begin, end, marks);
 }
 
 std::string rewritten(std::string_view text, std::span<const Rewrite> rewrites) {

@@ -5,6 +5,7 @@
 // Pure; any thread.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -21,17 +22,28 @@ struct MarkedWord {
     std::string_view lead, trail;
 };
 
+// The marks to peel, with the bytes that open some mark and those that end some mark: a word
+// edge that is neither, as most are, is tried against no mark. A caller that looks words up
+// often makes it once (static constexpr).
+struct WordMarks {
+    std::span<const std::string_view> opening, closing;
+    std::array<bool, 256> opens{}, closes{};
+    constexpr WordMarks(std::span<const std::string_view> openingMarks, std::span<const std::string_view> closingMarks)
+        : opening(openingMarks), closing(closingMarks) {
+        for (const std::string_view mark : opening) opens[static_cast<unsigned char>(mark.front())] = true;
+        for (const std::string_view mark : closing) closes[static_cast<unsigned char>(mark.back())] = true;
+    }
+};
+
 // The words with the marks given peeled from their two ends, one at a time.
-std::vector<MarkedWord> marked_words(std::string_view text, std::span<const std::string_view> opening,
-                                     std::span<const std::string_view> closing);
+std::vector<MarkedWord> marked_words(std::string_view text, const WordMarks& marks);
 
 // Opening marks are quotes and brackets (with « „ ¿ ¡); closing marks those and . , ; : ! ?
 std::vector<MarkedWord> marked_words(std::string_view text);
 
 // The word around byte `at` of the text, which is no blank, its marks peeled as marked_words
 // peels them.
-MarkedWord marked_word_at(std::string_view text, std::size_t at, std::span<const std::string_view> opening,
-                          std::span<const std::string_view> closing);
+MarkedWord marked_word_at(std::string_view text, std::size_t at, const WordMarks& marks);
 
 // Bytes [begin, end) of a text that become `text`.
 struct Rewrite {
