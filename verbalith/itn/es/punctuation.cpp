@@ -222,7 +222,9 @@ void keep_counted_points(const std::vector<Pretoken>& pretokens, std::vector<Who
         // "ángulo y punto", "la recta y punto exterior": joined to a noun, a noun; "cuatro
         // punto" with no number after it counts points ("a partir de cuatro punto"), but
         // for a clock's hour ("a las cuatro punto").
-        const bool conjoined = w == "punto" && spaced(k) && !numberAfter && (previous == "y" || previous == "e" || previous == "o");
+        // A letter before the "o" or "y" is an address spelled out ("i n f o punto").
+        const bool conjoined = w == "punto" && spaced(k) && !numberAfter && (previous == "y" || previous == "e" || previous == "o") &&
+                               k >= 2 && pretokens[k - 2].text.size() > 1;
         const bool counted = w == "punto" && spaced(k) && !numberAfter && previous != "un" && previous != "una" && previous != "uno" &&
                              isNumberWord(previous) && !(k >= 2 && (word(k - 2) == "las" || word(k - 2) == "la"));
         if (glossed) {
