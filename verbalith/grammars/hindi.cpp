@@ -337,12 +337,7 @@ LanguageGrammars hindiGrammars() {
     const Transducer telephone = unionOf({concat({accept("+"), phoneDigits}), phoneDigits, bracketed});
     // A date written year first, "2023-12-31", stays as written, as the sentence route
     // keeps it: its three groups were read as a telephone number.
-    const auto twoDigitsUpTo = [&digit](int most) {
-        std::vector<std::pair<std::string, std::string>> values;
-        for (int v = 1; v <= most; ++v) values.emplace_back(threeDigits(v).substr(1), threeDigits(v).substr(1));
-        return compose(optimize(repeat(digit, 2)), rewrites(values));
-    };
-    const Transducer isoDate = concat({year, accept("-"), twoDigitsUpTo(12), accept("-"), twoDigitsUpTo(31)});
+    const Transducer isoDate = concat({year, accept("-"), anyOf({'0', '1'}), ascii, accept("-"), anyOf({'0', '1', '2', '3'}), ascii});
     pieces.push_back(weighted(token(name(isoDate)), 0.5f));  // in brackets or before a mark too
     // Times: "5:10", "5:10:30", "00:10:30", and a clock's hour with its leading zero ("07:15",
     // "00:00"), said as the hour alone: "00:" before minutes and seconds is a duration.
