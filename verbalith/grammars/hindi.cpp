@@ -330,7 +330,15 @@ LanguageGrammars hindiGrammars() {
     });
     const Transducer phoneShape = compose(compose(optimize(groups), optimize(sevenDigits)), optimize(telltale));
     const Transducer phoneDigits = compose(optimize(plus(unionOf({digit, anyOf({' ', '-'})}))), phoneShape);
-    const Transducer telephone = unionOf({concat({accept("+"), phoneDigits}), phoneDigits});
+    // An area code in brackets, "(022) 2345-6789", is read as its first group, as the
+    // sentence route reads it: it was a number and a range.
+    const Transducer bracketed = compose(concat({erase("("), plus(digit), erase(")"), accept(" "), plus(unionOf({digit, anyOf({' ', '-'})}))}),
+                                         phoneShape);
+    const Transducer telephone = unionOf({concat({accept("+"), phoneDigits}), phoneDigits, bracketed});
+    // A date written year first, "2023-12-31", stays as written, as the sentence route
+    // keeps it: its three groups were read as a telephone number.
+    const Transducer isoDate = concat({year, accept("-"), anyOf({'0', '1'}), ascii, accept("-"), anyOf({'0', '1', '2', '3'}), ascii});
+    pieces.push_back(weighted(token(name(isoDate)), 0.5f));  // in brackets or before a mark too
     // Times: "5:10", "5:10:30", "00:10:30", and a clock's hour with its leading zero ("07:15",
     // "00:00"), said as the hour alone: "00:" before minutes and seconds is a duration.
     std::vector<std::pair<std::string, std::string>> hourPairs, paddedHours;
@@ -355,6 +363,7 @@ LanguageGrammars hindiGrammars() {
         weighted(record("time", "value", concat({time, erase(" बजे")})), 0.7f),
         weighted(record("date", "value", numericDate), 0.7f),
         weighted(record("telephone", "value", telephone), 0.6f),
+        weighted(token(name(isoDate)), 0.5f),
     };
     // A word holding printf conversions stays as written, as the sentence route keeps it.
     const Transducer conversionWord = weighted(printfWord(), 2.5f);

@@ -159,6 +159,26 @@ TEST(HindiGrammarRoute, KeepsDigitsGluedToDevanagariOrAPlusAsTheSentenceRoute) {
     tests::expectKeptOnEveryRoute(kept, "hi");
 }
 
+// A date written year first stays as written on both routes, in brackets and before a
+// mark too: the grammar route read its three groups as a telephone number or as numbers.
+TEST(HindiBothRoutes, KeepDatesWrittenYearFirst) {
+    const char* const kept[] = {"अंतिम तिथि 2024-03-15 है", "बैकअप 2019-11-02 को बना", "रिपोर्ट (2022-06-01) देखें",
+                                "समय सीमा 2025-01-31, सोमवार", "जन्म 1988-08-08"};
+    tests::expectKeptOnEveryRoute(kept, "hi");
+}
+
+// An area code in brackets is the first group of the telephone number on both routes;
+// the grammar route read it as a number and the rest as a range.
+TEST(HindiBothRoutes, SayATelephoneNumberWithItsAreaCodeInBrackets) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"फ़ोन (022) 2345-6789 पर करें", "फ़ोन shunya do do, do teen chaar paanch, chhah saat aath nau पर करें"},
+        {"कॉल करें (080) 4567-8901", "कॉल करें shunya aath shunya, chaar paanch chhah saat, aath nau shunya ek"},
+        {"फ़ोन (011) 2345 6789 पर करें", "फ़ोन shunya ek ek, do teen chaar paanch, chhah saat aath nau पर करें"},
+    };
+    tests::expectSaidOnBothRoutes(cases, "hi");
+    EXPECT_EQ(take(roro_normalize_sentence_lang(cases[0].second, "hi")), "फ़ोन 022 2345 6789 पर करें");
+}
+
 // A range in ASCII digits is said with "se" on both routes, also from a lone zero and in
 // brackets or before a mark, and comes back with its hyphen; a pair led by a zero is two
 // numbers ("06-05", a score).

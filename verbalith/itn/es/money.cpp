@@ -280,19 +280,33 @@ std::optional<std::string> parse_subunit_only(std::string_view text) {
     return std::nullopt;
 }
 
+namespace {
+std::optional<std::string> debit(std::string_view text);
+}  // namespace
+
 std::optional<std::string> parse_with_accents(std::string_view span) {
-    // "menos cuarenta y cinco euros con veinte centimos": a debit is written "-€45,20", as a
-    // ledger does; the minus of a bare number or of cents alone was written apart from them.
-    if (const std::string_view trimmed = trim(span); trimmed.size() > 6 && trimmed[0] == 'm' && trimmed.starts_with("menos ")) {
-        const std::string_view rest = trim(trimmed.substr(6));
-        if (rest.starts_with("menos ")) return std::nullopt;
-        std::optional<std::string> amount = parse_with_accents(rest);
-        if (amount && !amount->empty() && (amount->front() == '$' || static_cast<unsigned char>(amount->front()) >= 0x80)) return "-" + *amount;
-        return std::nullopt;
-    }
-    return first_money_reading(span, {&twoAmounts, &scaleOfCurrency, &largeAmount, &centsNamed, &currencyBetween,
-                                      &parse_con_amount, &parse_simple, &parse_cents_only, &parse_subunit_only});
+    std::optional<std::string> out = first_money_reading(span, {&twoAmounts, &scaleOfCurrency, &largeAmount, &centsNamed, &currencyBetween,
+                                                                &parse_con_amount, &parse_simple, &parse_cents_only, &parse_subunit_only});
+    const std::string_view text = trim(span);
+    if (out || text.empty() || (text[0] != 'm' && text[0] != 'M')) return out;
+    return debit(lowercase(text));
 }
+
+namespace {
+
+// "menos cuarenta y cinco euros con veinte centimos": a debit is written "-€45,20", as a
+// ledger does; the minus of a bare number or of cents alone was written apart from them.
+// Asked last, of a lowercased text: no other reading holds a leading "menos".
+std::optional<std::string> debit(std::string_view text) {
+    if (text.size() <= 6 || text[0] != 'm' || !text.starts_with("menos ")) return std::nullopt;
+    const std::string_view rest = trim(text.substr(6));
+    if (rest.starts_with("menos ")) return std::nullopt;
+    std::optional<std::string> amount = parse_with_accents(rest);
+    if (amount && !amount->empty() && (amount->front() == '$' || static_cast<unsigned char>(amount->front()) >= 0x80)) return "-" + *amount;
+    return std::nullopt;
+}
+
+}  // namespace
 
 bool holds_plain_names(std::string_view text) {
     return text.find("dolar") != std::string_view::npos || text.find("centimo") != std::string_view::npos;
@@ -316,6 +330,8 @@ template <std::optional<std::string> (*Read)(std::string_view)>
 std::optional<std::string> inSentence(std::string_view span) {
     // A capitalised currency name is a name ("Colón"), unless the whole span is written
     // in capitals word by word, its number too ("Doce Dólares Y Cinco Céntimos").
+    // Most windows hold no capital at all: one look at the bytes spares both walks.
+    if (std::none_of(span.begin(), span.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) return Read(span);
     bool titled = true;
     forEachWord(span, [&](std::string_view word) {
         titled = titled && !word.empty() && ((word[0] >= 'A' && word[0] <= 'Z') || word == "y" || word == "de" || word == "con");
@@ -343,7 +359,7 @@ std::optional<std::string> parse_in_sentence_with_accents(std::string_view span)
     return inSentence<&parse_with_accents>(span);
 }
 
-void keep_colon_organ(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+void keep_currency_nouns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     const auto inRun = [&runs](std::size_t k) {
         return std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
     };
@@ -352,23 +368,43 @@ void keep_colon_organ(const std::vector<Pretoken>& pretokens, std::vector<WholeR
         "moneda", "monedas", "billete", "billetes", "precio", "valor", "costo", "coste", "monto", "importe",
         "pago", "multa", "tarifa", "suma", "cambio", "aumento", "subida", "descuento", "cuota", "impuesto",
         "propina", "sueldo", "salario", "deuda", "ahorro", "m\xC3\xA1s", "menos", "cerca", "alrededor"};
+    // "cuesta un peso por kilo", "pagué un colón por el pan": after these the name is a sum
+    // whatever follows it.
+    static constexpr std::string_view payments[] = {"cuesta", "cuestan", "cost\xC3\xB3", "vale",  "valen", "pagu\xC3\xA9",
+                                                    "pag\xC3\xB3", "pagar",  "paga",        "cobra", "cobr\xC3\xB3", "debe"};
     const std::size_t before = runs.size();
     for (std::size_t k = 1; k < pretokens.size(); ++k) {
-        if (lowercase(pretokens[k].text) != "col\xC3\xB3n" || lowercase(pretokens[k - 1].text) != "un") continue;
+        // The names that are nouns too: the organ, the weight ("un peso del punto").
+        const std::string_view name = pretokens[k].text;
+        if (name.size() < 4 || name.size() > 6) continue;
+        const std::string lowered = lowercase(name);
+        if ((lowered != "col\xC3\xB3n" && lowered != "peso") || lowercase(pretokens[k - 1].text) != "un") continue;
         const bool last = k + 1 == pretokens.size();
         const std::string next = last ? std::string() : lowercase(pretokens[k + 1].text);
         const auto isNumber = [](const std::string& word) { return cardinal::number_rules().isNumberWord(word); };
+        const bool paid = k >= 2 && std::find(std::begin(payments), std::end(payments), lowercase(pretokens[k - 2].text)) != std::end(payments);
         // "un colón con cincuenta" is 1.50; "un colón con pólipos" the organ.
         const bool withWhat = next == "con" && k + 2 < pretokens.size() && !isNumber(lowercase(pretokens[k + 2].text));
-        const bool describes = withWhat || (!next.empty() && static_cast<unsigned char>(next[0]) >= 'a' && next != "de" &&
-                                            next != "y" && next != "con" && !isNumber(next));
+        // "un peso de cero", "un peso de 2 kg": a measure of it follows.
+        const bool measured = next == "de" && k + 2 < pretokens.size() &&
+                              (isNumber(lowercase(pretokens[k + 2].text)) ||
+                               (!pretokens[k + 2].text.empty() && pretokens[k + 2].text[0] >= '0' && pretokens[k + 2].text[0] <= '9'));
+        const bool describes = !paid && (withWhat || measured ||
+                                         (!next.empty() && static_cast<unsigned char>(next[0]) >= 'a' && next != "de" && next != "y" &&
+                                          next != "con" && !isNumber(next)));
         // Closing its phrase after a noun and "de" ("la biopsia de un colón."), it is
         // the organ unless the noun is one of a sum.
         const bool sentenceEnds = last || (next.size() == 1 && (next == "." || next == "," || next == ";" || next == ")"));
         const bool ofNoun = sentenceEnds && k >= 3 && lowercase(pretokens[k - 2].text) == "de" &&
                             std::find(std::begin(sums), std::end(sums), lowercase(pretokens[k - 3].text)) == std::end(sums) &&
                             !isNumber(lowercase(pretokens[k - 3].text));
-        if ((!describes && !ofNoun) || inRun(k - 1) || inRun(k) || (!last && inRun(k + 1))) continue;
+        if ((!describes && !ofNoun) || inRun(k - 1) || inRun(k)) continue;
+        if (!last && inRun(k + 1)) {
+            // "un peso del punto": the words after it were kept already; the name joins them.
+            const auto kept = std::find_if(runs.begin(), runs.end(), [k](const WholeRun& r) { return r.begin == k + 1; });
+            if (describes && kept != runs.end()) kept->begin = k - 1;
+            continue;
+        }
         runs.push_back(describes ? WholeRun{k - 1, k + 2} : WholeRun{k - 2, k + 1});
     }
     if (runs.size() != before) {

@@ -30,11 +30,13 @@ bool holds_plain_names(std::string_view text);
 std::optional<std::string> parse_in_sentence(std::string_view span);
 std::optional<std::string> parse_in_sentence_with_accents(std::string_view span);
 
-// "un colón" before a word that describes it ("un colón irritable", "un colón con
-// pólipos") is the organ: the words are kept in one run, which no tagger reads as money.
-// So is "un colón" closing its phrase after a noun and "de" ("la biopsia de un colón"),
-// unless the noun is one of a sum ("una moneda de un colón"). At the end of a sentence
-// ("pagué un colón") and before a number ("un colón con cincuenta") it stays the currency.
-void keep_colon_organ(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+// "un colón" and "un peso" before a word that describes them ("un colón irritable", "un
+// colón con pólipos", "un peso del punto", "un peso de cero") are the organ and the weight:
+// the words are kept in one run, which no tagger reads as money. So is "un colón" closing
+// its phrase after a noun and "de" ("la biopsia de un colón"), unless the noun is one of a
+// sum ("una moneda de un colón"). At the end of a sentence ("pagué un colón"), before a
+// number ("un colón con cincuenta") and after a verb of paying ("cuesta un peso por kilo")
+// it stays the currency.
+void keep_currency_nouns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::es::money

@@ -219,9 +219,17 @@ void keep_counted_points(const std::vector<Pretoken>& pretokens, std::vector<Who
         const bool menuItem = spaced(k) && (pretokens[k - 1].text == "\xE2\x86\x92" || pretokens[k - 1].text == ">") &&
                               pretokens[k].text.front() != w.front();
         const bool glossed = pretokens[k - 1].text == "(" && k + 1 < n && pretokens[k + 1].text == ")" && !spaced(k) && !spaced(k + 1);
+        // "ángulo y punto", "la recta y punto exterior": joined to a noun, a noun; "cuatro
+        // punto" with no number after it counts points ("a partir de cuatro punto"), but
+        // for a clock's hour ("a las cuatro punto").
+        // A letter before the "o" or "y" is an address spelled out ("i n f o punto").
+        const bool conjoined = w == "punto" && spaced(k) && !numberAfter && (previous == "y" || previous == "e" || previous == "o") &&
+                               k >= 2 && pretokens[k - 2].text.size() > 1;
+        const bool counted = w == "punto" && spaced(k) && !numberAfter && previous != "un" && previous != "una" && previous != "uno" &&
+                             isNumberWord(previous) && !(k >= 2 && (word(k - 2) == "las" || word(k - 2) == "la"));
         if (glossed) {
             claim_run(runs, k - 1, k + 2);
-        } else if (article || label || menuItem) {
+        } else if (article || label || menuItem || conjoined || counted) {
             claim_run(runs, k - 1, k + 1);
         }
     }

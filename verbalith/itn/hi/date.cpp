@@ -77,6 +77,21 @@ private:
 }  // namespace
 
 bool is_month(std::string_view word) {
+    // Asked of every word a date may hold: most have a length or a first letter no month
+    // name has (every name opens with a letter from U+0900 to U+093F).
+    constexpr auto firstLetter = [](std::string_view w) { return static_cast<unsigned char>(w[2]) & 0x3FU; };
+    constexpr std::uint32_t lengths = [] {
+        std::uint32_t mask = 0;
+        for (const std::string_view month : months) mask |= std::uint32_t{1} << month.size();
+        return mask;
+    }();
+    constexpr std::uint64_t letters = [firstLetter] {
+        std::uint64_t mask = 0;
+        for (const std::string_view month : months) mask |= std::uint64_t{1} << firstLetter(month);
+        return mask;
+    }();
+    if (word.size() >= 32 || ((lengths >> word.size()) & 1U) == 0) return false;
+    if (word[0] != '\xE0' || word[1] != '\xA4' || ((letters >> firstLetter(word)) & 1U) == 0) return false;
     return std::find(std::begin(months), std::end(months), word) != std::end(months);
 }
 

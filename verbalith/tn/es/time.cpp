@@ -44,6 +44,8 @@ std::optional<std::string_view> cutEnd(std::string_view text, std::string_view e
 std::optional<std::string> parse(std::string_view span) {
     std::string_view text = trim(span);
     if (const auto result = score(text)) return number_to_words(result->first) + " a " + number_to_words(result->second);
+    // A clock holds a colon or a full stop; most windows hold neither.
+    if (text.find(':') == std::string_view::npos && text.find('.') == std::string_view::npos) return std::nullopt;
     // "a las 9.30", "la 1.15": the article stays as written.
     std::string article;
     for (const std::string_view word : {"las ", "Las ", "la ", "La "}) {
