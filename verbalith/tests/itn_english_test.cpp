@@ -352,6 +352,11 @@ TEST(ItnWord, WritesTheSignOfAConstantReference) {
         {"keep it const and simple", "keep it const and simple"},
         {"a const value and a name", "a const value and a name"},
         {"fill(QString and out)", "fill(QString and out)"},
+        // A comma of prose, outside a bracket, ends no parameter list.
+        {"We need const Foo and bar, then more.", "We need const Foo and bar, then more."},
+        {"Pass const QString and name, please.", "Pass const QString and name, please."},
+        {"Check const Buffer and length; then copy.", "Check const Buffer and length; then copy."},
+        {"void f(const Foo and bar, int x)", "void f(const Foo& bar, int x)"},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, spoken, "en");
 }
@@ -373,6 +378,10 @@ TEST(ItnWord, GluesTheLetterOrKeyNumberAfterAName) {
         {"the GiraffeF two model", "the GiraffeF 2 model"},
         {"page three b of the form", "page 3 b of the form"},
         {"the K three bus", "the K3 bus"},
+        // Written apart with its digits, the letter was never said apart from them.
+        {"See Appendix A1 b.", "See Appendix A1 b."},
+        {"Rows R2 s and R3 t are empty.", "Rows R2 s and R3 t are empty."},
+        {"Table B2 c lists them.", "Table B2 c lists them."},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, spoken, "en");
 }
