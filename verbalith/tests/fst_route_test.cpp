@@ -789,10 +789,7 @@ TEST(GrammarRoute, KeepsDecimalsWithThousandsMarkedAsTheSentenceRouteDoes) {
         {"Prices rose 1,050.5 % overall.", "Prices rose one thousand fifty point five percent overall."},
         {"The disk has 4,096.25 GB free.", "The disk has four thousand ninety six point two five gigabytes free."},
     };
-    for (const auto& [written, spoken] : measures) {
-        EXPECT_EQ(take(roro_tn_fst(written, "en")), spoken) << written;
-        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(written, "en")), spoken) << written;
-    }
+    verbalith::tests::expectSaidOnBothRoutes(measures);
 }
 
 // A row of decimals that commas join, as a spreadsheet exports it, stays as written on
