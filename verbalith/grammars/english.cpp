@@ -578,7 +578,8 @@ Class measureClass() {
         return optional(rewrites(pairs));
     }();
     const Transducer integer = significantWithCommas();
-    const Transducer decimal = concat({unionOf({significantPlain(), insert("0")}), accept("."), plus(digit())});
+    // Its thousands marked or not ("1,234.56 km"), as the sentence route reads it.
+    const Transducer decimal = concat({unionOf({integer, insert("0")}), accept("."), plus(digit())});
     const Transducer number = concat({optional(concat({accept("-"), spaces()})), unionOf({integer, decimal})});
     const Transducer andWords = numberWords(NumberStyle::withAnd);
     const Transducer decimalWords = concat({unionOf({andWords, cross("0", " zero")}), cross(".", " point"), spokenDigits()});

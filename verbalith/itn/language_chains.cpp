@@ -521,7 +521,7 @@ std::string en_after_sentence(std::string written, std::string_view spoken) {
     written = itn::en::word::join_trailing_plus(std::move(written));
     written = itn::en::word::join_session_labels(std::move(written));
     written = itn::en::word::join_code_prefixes(std::move(written), spoken);
-    written = itn::en::word::join_letter_after_digits(std::move(written));
+    written = itn::en::word::join_letter_after_digits(std::move(written), spoken);
     written = itn::en::measure::write_genitives_of_hours(std::move(written));
     written = itn::en::word::join_constant_references(std::move(written));
     written = itn::en::electronic::join_one_label_addresses(std::move(written));

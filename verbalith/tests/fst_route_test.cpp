@@ -785,6 +785,14 @@ TEST(GrammarRoute, KeepsDecimalsWithThousandsMarkedAsTheSentenceRouteDoes) {
     EXPECT_EQ(take(roro_tn_fst("It costs $1,234.56 now.", "en")),
               "It costs one thousand two hundred and thirty four dollars fifty six cents now.");
     EXPECT_EQ(take(roro_tn_fst("There were 1,234 people.", "en")), "There were one thousand two hundred and thirty four people.");
+    // With a unit or a percent sign after it the measure is read, as on the sentence route.
+    const std::pair<const char*, const char*> measures[] = {
+        {"The trail is 1,234.56 km long.", "The trail is one thousand two hundred and thirty four point five six kilometers long."},
+        {"Growth was 1,234.56% last year.", "Growth was one thousand two hundred and thirty four point five six percent last year."},
+        {"Prices rose 1,050.5 % overall.", "Prices rose one thousand fifty point five percent overall."},
+        {"The disk has 4,096.25 GB free.", "The disk has four thousand ninety six point two five gigabytes free."},
+    };
+    verbalith::tests::expectSaidOnBothRoutes(measures);
 }
 
 // A row of decimals that commas join, as a spreadsheet exports it, stays as written on

@@ -352,6 +352,11 @@ TEST(ItnWord, WritesTheSignOfAConstantReference) {
         {"keep it const and simple", "keep it const and simple"},
         {"a const value and a name", "a const value and a name"},
         {"fill(QString and out)", "fill(QString and out)"},
+        // A comma of prose, outside a bracket, ends no parameter list.
+        {"We need const Foo and bar, then more.", "We need const Foo and bar, then more."},
+        {"Pass const QString and name, please.", "Pass const QString and name, please."},
+        {"Check const Buffer and length; then copy.", "Check const Buffer and length; then copy."},
+        {"void f(const Foo and bar, int x)", "void f(const Foo& bar, int x)"},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, spoken, "en");
 }
@@ -373,6 +378,10 @@ TEST(ItnWord, GluesTheLetterOrKeyNumberAfterAName) {
         {"the GiraffeF two model", "the GiraffeF 2 model"},
         {"page three b of the form", "page 3 b of the form"},
         {"the K three bus", "the K3 bus"},
+        // Written apart with its digits, the letter was never said apart from them.
+        {"See Appendix A1 b.", "See Appendix A1 b."},
+        {"Rows R2 s and R3 t are empty.", "Rows R2 s and R3 t are empty."},
+        {"Table B2 c lists them.", "Table B2 c lists them."},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, spoken, "en");
 }
@@ -917,6 +926,33 @@ TEST(ItnPunctuation, AMarkNameWhereNoMarkCanStandStaysAWord) {
         {"hello comma how are you", "hello , how are you"},
     };
     tests::expectEachGives(roro_normalize_sentence_lang, dictated, "en");
+}
+
+// Everyday dictation still writes the mark: a verb with its subject after the name
+// opens a question or a clause, a preposition that ends a clause has no object, and a
+// new sentence starts after a phrase no determiner opens. The noun keeps its own verb,
+// its preposition and its determiner.
+TEST(ItnPunctuation, EverydayDictationBesideTheNounRulesWritesTheMark) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"Okay comma can you send it today", "Okay , can you send it today"},
+        {"If so comma will you come with us", "If so , will you come with us"},
+        {"Honestly comma does it matter", "Honestly , does it matter"},
+        {"So comma has anyone called", "So , has anyone called"},
+        {"That is what it is for period", "That is what it is for ."},
+        {"I know where you are from period", "I know where you are from ."},
+        {"Tell me what you are looking for period", "Tell me what you are looking for ."},
+        {"This is the house we came from period", "This is the house we came from ."},
+        {"We are done period see you tomorrow", "We are done . see you tomorrow"},
+        {"Call me later period thanks", "Call me later . thanks"},
+        {"The reminder period is too short", "The reminder period is too short"},
+        {"The billing period can be changed", "The billing period can be changed"},
+        {"a semicolon was expected here", "a semicolon was expected here"},
+        {"Group them by period", "Group them by period"},
+        {"Values are split by period", "Values are split by period"},
+        {"The period it covers is short", "The period it covers is short"},
+        {"a limited period once they expire", "a limited period once they expire"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, rows, "en");
 }
 
 // A mark's name alone in quotes or brackets glued to it is the name mentioned, and so

@@ -289,11 +289,37 @@ void keep_names_in_prose(const std::vector<Pretoken>& pretokens, std::vector<Who
     static constexpr std::string_view verbs[] = {"is",   "are",   "was",   "were",   "has",    "have", "had",   "can",
                                                  "cannot", "could", "may", "might",  "must",   "shall", "should", "will",
                                                  "would", "does",  "did"};
+    // The subjects a question or a clause opens with after its verb, and the first words
+    // of a sentence said after a dictated mark.
+    static constexpr std::string_view subjects[] = {"i",  "you", "we",  "they",   "he",      "she",     "it",      "that",
+                                                    "this", "there", "anyone", "someone", "everyone", "anybody", "somebody"};
+    static constexpr std::string_view openers[] = {"we", "you", "they", "he", "she", "it", "see", "thanks", "thank", "bye", "let", "please"};
+    static constexpr std::string_view beForms[] = {"is", "are", "was", "were", "am", "be", "been"};
+    static constexpr std::string_view people[] = {"i", "we", "you", "they", "he", "she"};
     const auto among = [](std::span<const std::string_view> words, std::string_view word) {
         return std::find(words.begin(), words.end(), word) != words.end();
     };
     const auto spaced = [&](std::size_t j) { return j < pretokens.size() && !pretokens[j].prefix.empty(); };
     const auto small = [&](std::size_t j) { return pretokens[j].text.front() >= 'a' && pretokens[j].text.front() <= 'z'; };
+    const auto lowered = [&](std::size_t j) { return asciiLowercase(pretokens[j].text); };
+    const auto determinerBefore = [&](std::size_t k) {
+        for (std::size_t j = k > 3 ? k - 3 : 0; j < k; ++j)
+            if (among(determiners, lowered(j))) return true;
+        return false;
+    };
+    // The preposition before the name at k ends a clause: the name ends the text or a
+    // word goes on, and a verb "be" or a person's subject stands just before it ("it is
+    // for", "you are looking for", "we came from"), not a noun it could take ("split by").
+    const auto stranded = [&](std::size_t k) {
+        if (k + 1 < pretokens.size() && !(spaced(k + 1) && std::isalpha(static_cast<unsigned char>(pretokens[k + 1].text.front()))))
+            return false;
+        if (k < 3) return false;
+        const std::string two = lowered(k - 2);
+        if (among(beForms, two) || among(people, two)) return true;
+        if (k < 4) return false;
+        const std::string three = lowered(k - 3);
+        return among(people, three) || (among(beForms, three) && two.size() > 4 && two.ends_with("ing"));
+    };
     // Written with capitals: the text's first letter is one.
     std::optional<bool> cased;
     const auto isCased = [&] {
@@ -330,9 +356,17 @@ void keep_names_in_prose(const std::vector<Pretoken>& pretokens, std::vector<Who
             const std::string word = asciiLowercase(text);
             const std::string previous = asciiLowercase(pretokens[k - 1].text);
             const bool option = previous.size() > 1 && previous.front() == '-' && previous.back() != '-';
-            const bool beforeVerb = spaced(k + 1) && among(verbs, asciiLowercase(pretokens[k + 1].text));
-            const bool beforeSmallWord = word == "period" && spaced(k + 1) && small(k + 1) && isCased();
-            if (!option && !beforeVerb && !beforeSmallWord && !among(prepositions, previous)) continue;
+            // A verb with its subject after it opens a question or a clause ("okay comma
+            // can you"); the noun's own verb goes on without one ("the period can be").
+            const bool beforeVerb = spaced(k + 1) && among(verbs, asciiLowercase(pretokens[k + 1].text)) &&
+                                    !(spaced(k + 2) && among(subjects, asciiLowercase(pretokens[k + 2].text)));
+            // A new sentence's first words after a phrase no determiner opens ("we are done
+            // period see you"); "the period it covers" names it.
+            const bool beforeSmallWord = word == "period" && spaced(k + 1) && small(k + 1) && isCased() &&
+                                         !(among(openers, pretokens[k + 1].text) && !determinerBefore(k));
+            // A preposition a clause ends in ("what it is for period") has no object.
+            const bool preposition = among(prepositions, previous) && !(word == "period" && stranded(k));
+            if (!option && !beforeVerb && !beforeSmallWord && !preposition) continue;
             keep(k - 1, k + 1);
         }
     });

@@ -789,16 +789,23 @@ std::string join_constant_references(std::string sentence) {
         const std::size_t type = at + 6, typeEnd = identifierEnd(type);
         if (typeEnd == type || sentence.compare(typeEnd, 5, " and ") != 0) continue;
         const std::size_t name = typeEnd + 5, nameEnd = identifierEnd(name);
-        // The parameter's name ends it: the list's comma or bracket, a default, the end.
-        const bool ends = nameEnd == sentence.size() || std::string_view(",);").find(sentence[nameEnd]) != std::string_view::npos ||
-                          sentence.compare(nameEnd, 2, " =") == 0;
-        if (nameEnd == name || !ends) continue;
+        // The parameter's name ends a list: its closing bracket, or inside an open bracket
+        // its comma or a default; or the text is the parameter, or one line of a list
+        // ("const KAEvent and event", "const QString and name,"). A comma of prose ends
+        // none ("we need const Foo and bar, then").
+        if (nameEnd == name) continue;
+        const bool whole = at == 0 && (nameEnd == sentence.size() || (sentence[nameEnd] == ',' && nameEnd + 1 == sentence.size()));
+        if (!whole && sentence[nameEnd] != ')') {
+            const std::size_t open = sentence.rfind('(', at);
+            const bool inside = open != std::string::npos && sentence.find(')', open) >= at;
+            if (!inside || (sentence[nameEnd] != ',' && sentence.compare(nameEnd, 2, " =") != 0)) continue;
+        }
         sentence.replace(typeEnd, 5, "& ");
     }
     return sentence;
 }
 
-std::string join_letter_after_digits(std::string sentence) {
+std::string join_letter_after_digits(std::string sentence, std::string_view spoken) {
     const auto small = [&](std::size_t k) { return k < sentence.size() && sentence[k] >= 'a' && sentence[k] <= 'z'; };
     for (std::size_t at = sentence.find(' '); at != std::string::npos; at = sentence.find(' ', at + 1)) {
         if (at == 0 || sentence[at - 1] < '0' || sentence[at - 1] > '9' || !small(at + 1) || sentence[at + 1] == 'a') continue;
@@ -814,6 +821,8 @@ std::string join_letter_after_digits(std::string sentence) {
         while (letters > 0 && std::isalpha(static_cast<unsigned char>(sentence[letters - 1])) != 0) --letters;
         // A word of its own ("%SYM1 b" is a placeholder's).
         if (letters == digits || (letters > 0 && std::string_view(" (\"'").find(sentence[letters - 1]) == std::string_view::npos)) continue;
+        // Written with its digits and the space ("Appendix A1 b"): it was never said apart.
+        if (spoken.find(std::string_view(sentence).substr(letters, at + 2 - letters)) != std::string_view::npos) continue;
         sentence.erase(at, 1);
     }
     return sentence;

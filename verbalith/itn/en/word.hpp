@@ -71,13 +71,13 @@ std::string join_trailing_plus(std::string sentence);
 
 // "const QString and name": a constant reference's type, whose "&" the other side says
 // "and", is written with its sign again ("const QString& name"), as a parameter's type.
-// Only after "const" and between two names; "and" in prose stays.
+// Only after "const", between two names, where a parameter list ends; "and" in prose stays.
 std::string join_constant_references(std::string sentence);
 
 // A name of letters and digits with one small letter after them, which the other side
 // says apart ("K three b"): the letter is glued again ("K3 b" is K3b). Not the article
-// "a".
-std::string join_letter_after_digits(std::string sentence);
+// "a", nor a letter the spoken text already wrote apart after the digits ("A1 b").
+std::string join_letter_after_digits(std::string sentence, std::string_view spoken);
 
 // A code of capitals and digits with a part in capitals after a hyphen ("KOI8-R",
 // "AES256-GCM"), which the other side says with the capitals apart ("KOI eight-R"): the
