@@ -387,12 +387,13 @@ std::optional<std::string> writeDigitGroups(std::string_view text) {
             groups.emplace_back();
         }
         if (groups.back().empty()) groups.pop_back();
+        if (digits < 7 || groups.size() < 2) continue;
         // A list of digits said one by one ("ek, do, teen, ...") is no telephone number.
         const std::size_t longest = std::max_element(groups.begin(), groups.end(), [](const std::string& a, const std::string& b) {
                                         return a.size() < b.size();
                                     })->size();
         const auto single = std::count_if(groups.begin(), groups.end(), [](const std::string& g) { return g.size() == 1; });
-        if (digits < 7 || groups.size() < 2 || longest < 3 || single > 1) continue;
+        if (longest < 3 || single > 1) continue;
         for (std::size_t k = copied; k < at; ++k) add(words[k]);
         std::string number = plus ? "+" : "";
         for (std::size_t g = 0; g < groups.size(); ++g) number += (g > 0 ? " " : "") + groups[g];
