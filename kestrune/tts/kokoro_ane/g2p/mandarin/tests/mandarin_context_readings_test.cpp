@@ -45,6 +45,16 @@ TEST(MandarinContextReadings, ThePolyphoneTheNeighboursDecide) {
         {"请联系曾老师", 3, "zēng"},  {"曾女士的电话", 0, "zēng"}, {"我曾去过", 1, std::nullopt},
         {"曾经理解", 0, std::nullopt}, {"曾总结过", 0, std::nullopt}, {"未曾记录", 1, std::nullopt},
         {"曾", 0, std::nullopt},
+        // Narrowed where a word around the character reads it otherwise.
+        {"特别为您准备", 2, "wèi"},     {"坚持为人民服务", 2, "wèi"},   {"我们保证为每位用户提供", 4, "wèi"},
+        {"该软件为用户提供多种主题", 3, "wèi"}, {"经理为员工争取", 2, "wèi"}, {"活动期间为用户提供", 4, "wèi"},
+        {"信号质量差", 4, std::nullopt}, {"性能变差", 3, std::nullopt},  {"矢量差", 2, "chā"},
+        {"强调整体设计", 1, std::nullopt}, {"他强调和平", 2, std::nullopt},
+        {"值得知道", 1, "de"},          {"觉得知道", 1, "de"},          {"我们现在就得出发", 5, "děi"},
+        {"单行道", 1, std::nullopt},    {"单行本", 1, std::nullopt},    {"出行首选", 1, std::nullopt},
+        {"你们应用心学习", 2, "yīng"},   {"测量程序", 1, std::nullopt},  {"天空白云", 1, std::nullopt},
+        {"导弹出现", 1, std::nullopt},   {"首相对此表示", 1, std::nullopt}, {"海军上将尼米兹", 3, std::nullopt},
+        {"郑重申明", 1, std::nullopt},   {"此时长官", 2, std::nullopt},
         // 为 after a verb that turns or names a thing is into or as, wéi; for and because, wèi.
         {"转换为会议", 2, "wéi"},     {"日历未标为离线使用", 4, "wéi"}, {"将默认值设置为零", 6, "wéi"},
         {"另存为 PDF", 2, "wéi"},     {"导出为图片", 2, "wéi"},       {"选为默认", 1, "wéi"},
