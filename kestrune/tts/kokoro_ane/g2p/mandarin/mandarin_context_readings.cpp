@@ -220,7 +220,9 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
         // A difference, chā, after the word it is of (误差, 偏差, 方差, 时差, 矢量差).
         // Not 变差 or 质量差, grown or being poor (chà); a vector's difference keeps chā (矢量差).
         if (at > 0 && isOneOf(chars, at - 1, U"误偏公时温落级价视色等方")) return "chā";
-        if (at > 1 && isOneOf(chars, at - 1, U"量") && isOneOf(chars, at - 2, U"矢向")) return "chā";
+        if (at > 1 && ((isOneOf(chars, at - 1, U"量") && isOneOf(chars, at - 2, U"矢向")) ||
+                       (isOneOf(chars, at - 1, U"变") && isOneOf(chars, at - 2, U"总"))))
+            return "chā";  // and a function's total variation (总变差)
         return std::nullopt;
     case U'中':
         // In, before 选择 or 选取 (从列表中选择), where 中选 would be elected.
