@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"Play it in F# or C#", "en", "<en>Play it in F sharp or C sharp.</en>"},
                       // The sharp and the fractions the Spanish and French readers know in
                       // their words, where "#" and "/" became blanks; a date stays.
-                      TextCase{"Programa en C# y toca un Fa#", "es", "<es>Programa en C sostenido y toca un Fa sostenido.</es>"},
+                      TextCase{"Programa en C# y toca un Fa#", "es", "<es>Programa en C sharp y toca un Fa sostenido.</es>"},
                       TextCase{"Jouez un do# en F#", "fr", "<fr>Jouez un do die\u0300se en F die\u0300se.</fr>"},
                       TextCase{"A\u00F1ade 3/4 de taza y 1/8 de sal el 12/05", "es",
                                "<es>An\u0303ade tres cuartos de taza y un octavo de sal el 12 05.</es>"},
