@@ -1,6 +1,7 @@
 #include "kestrune/tts/shared/english_addresses_and_equations.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "kestrune/tts/shared/match_rewrite.hpp"
 #include "kestrune/tts/shared/music_accidentals.hpp"
@@ -100,6 +101,7 @@ std::string squareRoots(std::string_view text) {
     const auto plain = [](char c) { return word_bytes::isWordByte(c) || c == '.'; };
     std::string out;
     std::size_t copied = 0;
+    std::vector<std::size_t> closeOf;
     for (std::size_t at = text.find_first_of("qQ"); at != std::string_view::npos; at = text.find_first_of("qQ", at + 1)) {
         if (at == 0 || at <= copied) continue;
         const std::size_t start = at - 1;
@@ -109,14 +111,21 @@ std::string squareRoots(std::string_view text) {
         if (open < text.size() && text[open] == ' ') ++open;
         if (open >= text.size() || text[open] != '(') continue;
         if (start > 0 && (text[start - 1] == '_' || text[start - 1] == '.' || ScalarBeside::letterOrDigit(text, start, false))) continue;
-        std::size_t close = open + 1;
-        for (int depth = 1; close < text.size(); ++close) {
-            depth += text[close] == '(' ? 1 : text[close] == ')' ? -1 : 0;
-            if (depth == 0) break;
+        if (closeOf.empty()) {
+            // Every bracket's partner in one pass, so that unclosed calls cost no scan each.
+            closeOf.assign(text.size(), text.size());
+            std::vector<std::size_t> opened;
+            for (std::size_t i = 0; i < text.size(); ++i)
+                if (text[i] == '(') opened.push_back(i);
+                else if (text[i] == ')' && !opened.empty()) closeOf[opened.back()] = i, opened.pop_back();
         }
+        const std::size_t close = closeOf[open];
         if (close >= text.size() || close == open + 1) continue;
         const std::string_view inside = text.substr(open + 1, close - open - 1);
-        out.append(text.substr(copied, start - copied)).append("the square root of ");
+        // After a slash (1/sqrt(n)) it is said "over": the slash glued to the words read as one.
+        if (start > copied && text[start - 1] == '/') out.append(text.substr(copied, start - 1 - copied)).append(" over ");
+        else out.append(text.substr(copied, start - copied));
+        out.append("the square root of ");
         // Its bracket stays before an operator too (sqrt(3)/2 is no root of a fraction).
         std::size_t after = close + 1;
         while (after < text.size() && text[after] == ' ') ++after;
@@ -126,9 +135,12 @@ std::string squareRoots(std::string_view text) {
                                !rest.starts_with("\u00F7") && !rest.starts_with("\u2212") &&
                                (after > close + 1 || !word_bytes::isWordByte(rest[0])) &&
                                !(rest[0] == '.' && rest.size() > 1 && word_bytes::isWordByte(rest[1])));
-        if (endsTerm && std::all_of(inside.begin(), inside.end(), plain)) out.append(inside);
-        else out.append(text.substr(open, close - open + 1));
-        copied = close + 1;
+        if (endsTerm && std::all_of(inside.begin(), inside.end(), plain)) {
+            out.append(inside);
+            copied = close + 1;
+        } else {
+            copied = open;  // the bracket stays, and a root inside it is read too
+        }
     }
     if (copied == 0) return std::string(text);
     out.append(text.substr(copied));
@@ -187,9 +199,27 @@ std::string EnglishAddressesAndEquations::spell(std::string_view text) {
     for (std::size_t at = out.find('\xC2'); at != std::string::npos && !raised; at = out.find('\xC2', at + 1))
         raised = at + 1 < out.size() && (out[at + 1] == '\xB2' || out[at + 1] == '\xB3');
     if (!raised) return out;
-    static const Regex power{R"((?<=\p{L})([²³])(?![\p{L}0-9]))"};
-    return rewritingMatches(power, out, [](const MatchGroups& g) {
-        return std::optional<std::string>(g[1] == "\u00B2" ? " squared" : " cubed");
+    // Only in a formula: after a single-letter variable, or a name beside a number or an
+    // operator (5 cm², x + y²); after a word of prose (earlier²) it marks a footnote.
+    static const Regex power{R"((\p{L}+)([²³])(?![\p{L}0-9]))"};
+    const std::string_view all = out;
+    static constexpr std::string_view wide[] = {"\u00D7", "\u00F7", "\u2212"};
+    const auto operatorBefore = [&](std::size_t at) {
+        return at > 0 && (std::string_view("0123456789+-*/^=<>(").find(all[at - 1]) != std::string_view::npos ||
+                          std::any_of(std::begin(wide), std::end(wide), [&](std::string_view sign) { return all.substr(0, at).ends_with(sign); }));
+    };
+    const auto operatorAfter = [&](std::size_t at) {
+        return at < all.size() && (std::string_view("0123456789+-*/^=<>)").find(all[at]) != std::string_view::npos ||
+                                   std::any_of(std::begin(wide), std::end(wide), [&](std::string_view sign) { return all.substr(at).starts_with(sign); }));
+    };
+    return rewritingMatches(power, out, [&](const MatchGroups& g) -> std::optional<std::string> {
+        std::size_t left = static_cast<std::size_t>(g[0].data() - all.data());
+        while (left > 0 && all[left - 1] == ' ') --left;
+        std::size_t right = static_cast<std::size_t>(g[0].data() - all.data()) + g[0].size();
+        while (right < all.size() && all[right] == ' ') ++right;
+        const bool oneLetter = std::all_of(g[1].begin() + 1, g[1].end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; });
+        if (!oneLetter && !operatorBefore(left) && !operatorAfter(right)) return std::nullopt;
+        return std::string(g[1]) + (g[2] == "\u00B2" ? " squared" : " cubed");
     });
 }
 

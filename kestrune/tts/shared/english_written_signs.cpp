@@ -170,12 +170,24 @@ std::string currencyCodes(std::string_view text) {
         if (code == "GBP") return "\u00A3";
         return "\u00A5";
     };
+    // Three digits after a lone point group thousands only in a euro amount written the
+    // continental way; beside the other codes, or in an exchange rate (1 EUR = 1.085 USD), the
+    // point is a decimal point.
+    const bool rate = text.find('=') != std::string_view::npos;
+    const auto amountFor = [&](std::string_view code, std::string_view written) {
+        const std::size_t point = written.find('.');
+        if ((code != "EUR" || rate) && point != std::string_view::npos &&
+            written.find_first_not_of("0123456789", point + 1) == std::string_view::npos &&
+            written.find_first_not_of("0123456789") == point)
+            return std::optional<std::string>(written);
+        return englishAmount(written);
+    };
     const std::string codesBefore = rewritingMatches(before, text, [&](const MatchGroups& g) -> std::optional<std::string> {
-        const auto amount = englishAmount(g[2]);
+        const auto amount = amountFor(g[1], g[2]);
         return amount ? std::optional(std::string(sign(g[1])) + *amount) : std::nullopt;
     });
     return rewritingMatches(after, codesBefore, [&](const MatchGroups& g) -> std::optional<std::string> {
-        const auto amount = englishAmount(g[1]);
+        const auto amount = amountFor(g[2], g[1]);
         return amount ? std::optional(std::string(sign(g[2])) + *amount) : std::nullopt;
     });
 }

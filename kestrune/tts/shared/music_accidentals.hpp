@@ -2,14 +2,17 @@
 // "B♭" is "B flat", "Si♭♭" "Si doble bemol", "F𝄪" "F double sharp", a sign alone ("fewer ♯") its
 // word. The readers and the voices have no sound for these signs and drop them. A note's name
 // with a number sign for its sharp, as keyboards write it, is said so too, or a language named
-// after one (C#, F#; in Spanish and French also Do#, Fa#, ré#). Header-only, for the front ends
+// after one (C#, F#; in Spanish and French also Do#, Fa#, ré#; there C#, F# and J# away from
+// music are the programming languages, said by their English name). Header-only, for the front ends
 // that do not link the synthesis library. Pure; any thread.
 //
 //   MusicAccidentals::say("Horn in B♭", MusicAccidentals::english);  // "Horn in B flat"
-//   MusicAccidentals::say("Programa en C#", MusicAccidentals::spanish);  // "Programa en C sostenido"
+//   MusicAccidentals::say("Programa en C#", MusicAccidentals::spanish);  // "Programa en C sharp"
+//   MusicAccidentals::say("El acorde de C#", MusicAccidentals::spanish);  // "El acorde de C sostenido"
 #pragma once
 
 #include <cctype>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,10 +24,18 @@ struct MusicAccidentals {
     struct Words {
         std::string_view sharp, flat, natural, doubleSharp, doubleFlat;
         bool solfege;  // the notes also named Do, Re, Mi, Fa, Sol, La, Si
+        // The words a chord, key or playing names near a letter note; elsewhere C#, F# and J#
+        // are the programming languages, said by their English name. Empty: always the note.
+        std::span<const std::string_view> music;
     };
-    static constexpr Words english = {"sharp", "flat", "natural", "double sharp", "double flat", false};
-    static constexpr Words spanish = {"sostenido", "bemol", "becuadro", "doble sostenido", "doble bemol", true};
-    static constexpr Words french = {"dièse", "bémol", "bécarre", "double dièse", "double bémol", true};
+    static constexpr Words english = {"sharp", "flat", "natural", "double sharp", "double flat", false, {}};
+    static constexpr std::string_view spanishMusic[] = {"acorde", "acordes", "tono", "tonalidad", "escala", "nota", "notas", "clave", "toca",
+                                       "tocar", "toque", "mayor", "menor", "cuerda"};
+    static constexpr std::string_view frenchMusic[] = {"accord",
+ "accords", "ton", "tonalité", "gamme", "note", "notes", "clé", "jouez",
+                                      "jouer", "joue", "majeur", "mineur", "corde"};
+    static constexpr Words spanish = {"sostenido", "bemol", "becuadro", "doble sostenido", "doble bemol", true, spanishMusic};
+    static constexpr Words french = {"dièse", "bémol", "bécarre", "double dièse", "double bémol", true, frenchMusic};
 
     static std::string say(std::string_view text, const Words& words) {
         std::string out = signs(text, words);
@@ -76,6 +87,42 @@ private:
 
     // "C#" standing apart from letters and digits (not C#5, #C#, F#m): the note's name and the
     // sharp's word, which the readers after drop with the sign or say as a hash.
+    // Whether a word near `name` (the one after, the four before) is one of music's, or a note
+    // written with its sign.
+    static bool musicNear(std::string_view text, std::size_t name, std::size_t end, const Words& words) {
+        const auto isWordByte = [](char c) { return static_cast<unsigned char>(c) >= 0x80 || std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '#'; };
+        const auto lower = [](std::string_view word) {
+            std::string out(word);
+            for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return out;
+        };
+        const auto musical = [&](std::string_view word) {
+            // Another note with its sign, but not another of the languages (J# y F#).
+            if (word.find('#') != std::string_view::npos) return word != "C#" && word != "F#" && word != "J#";
+            const std::string lowered = lower(word);
+            for (const std::string_view known : words.music)
+                if (lowered == known) return true;
+            return false;
+        };
+        std::size_t at = name;
+        for (int count = 0; count < 4 && at > 0; ++count) {
+            while (at > 0 && !isWordByte(text[at - 1])) --at;
+            std::size_t start = at;
+            while (start > 0 && isWordByte(text[start - 1])) --start;
+            if (start < at && musical(text.substr(start, at - start))) return true;
+            at = start;
+        }
+        at = end;
+        for (int count = 0; count < 1 && at < text.size(); ++count) {
+            while (at < text.size() && !isWordByte(text[at])) ++at;
+            std::size_t stop = at;
+            while (stop < text.size() && isWordByte(text[stop])) ++stop;
+            if (stop > at && musical(text.substr(at, stop - at))) return true;
+            at = stop;
+        }
+        return false;
+    }
+
     static std::string numberSignSharps(std::string_view text, const Words& words) {
         static constexpr std::string_view solfege[] = {"Do", "Re", "R\u00E9", "Mi", "Fa", "Sol", "La", "Si",
                                                        "do", "re", "r\u00E9", "mi", "fa", "sol", "la", "si"};
@@ -86,11 +133,15 @@ private:
             const std::size_t end = sign + 1;
             if (end < text.size() && (text[end] == '#' || digit(end) || ScalarBeside::letter(text, end, true))) continue;
             std::size_t name = sign;
-            if (sign >= 1 && text[sign - 1] >= 'A' && text[sign - 1] <= 'G') name = sign - 1;
+            const bool language = words.music.size() > 0 && sign >= 1 && std::string_view("CFJ").find(text[sign - 1]) != std::string_view::npos;
+            if (sign >= 1 && ((text[sign - 1] >= 'A' && text[sign - 1] <= 'G') || language)) name = sign - 1;
             for (const std::string_view note : solfege)
                 if (words.solfege && name == sign && text.substr(0, sign).ends_with(note)) name = sign - note.size();
-            if (name == sign || name < copied || (name > 0 && (digit(name - 1) || ScalarBeside::letter(text, name, false)))) continue;
-            out.append(text.substr(copied, sign - copied)).append(" ").append(words.sharp);
+            if (name == sign || name < copied ||
+                (name > 0 && (digit(name - 1) || text[name - 1] == '#' || ScalarBeside::letter(text, name, false))))
+                continue;
+            const bool programming = language && (text[name] == 'J' || !musicNear(text, name, end, words));
+            out.append(text.substr(copied, sign - copied)).append(" ").append(programming ? std::string_view("sharp") : words.sharp);
             copied = end;
         }
         out.append(text.substr(copied));

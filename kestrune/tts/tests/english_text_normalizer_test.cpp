@@ -63,6 +63,9 @@ TEST(EnglishTextNormalizer, SaysAddressesAndEquationsBeforeTheGrammar) {
         // A term's power outside an equation, which the readers after drop.
         {"The area is x\u00B2 and r\u00B3.", "The area is x squared and r cubed."},
         {"Compute a\u00B2 + b\u00B2 first", "Compute a squared + b squared first"},
+        {"as reported earlier\u00B2 and later\u00B3.", "as reported earlier\u00B2 and later\u00B3."},
+        {"See the notes\u00B2 below", "See the notes\u00B2 below"},
+        {"in 4 cm\u00B2 and area\u00B2 + 1", "in 4 cm squared and area squared + 1"},
         // Letters alone as the terms, with "=" between spaces: algebra.
         {"so a + b = c holds", "so a plus b equals c holds"},
         // A ZIP code after a state is its digits, the four after a hyphen no range's end.
@@ -86,7 +89,9 @@ TEST(EnglishTextNormalizer, SaysAddressesAndEquationsBeforeTheGrammar) {
         {"The diagonal is sqrt(2) times the side.", "The diagonal is the square root of 2 times the side."},
         {"Use SQRT(A2), Sqrt(n) or sqrt (x).", "Use the square root of A2, the square root of n or the square root of x."},
         {"so sqrt(b*b - 4*a*c) is real", "so the square root of (b*b - 4*a*c) is real"},
-        {"and sqrt(3)/2 or 1/sqrt(n)", "and the square root of (3)/2 or 1/the square root of n"},
+        {"and sqrt(3)/2 or 1/sqrt(n)", "and the square root of (3)/2 or 1 over the square root of n"},
+        {"take sqrt(sqrt(2)) here", "take the square root of (the square root of 2) here"},
+        {"so sqrt(1 + sqrt(x)) and x/sqrt(2)", "so the square root of (1 + the square root of x) and x over the square root of 2"},
         {"Call math.sqrt(2) or mysqrt(2) or sqrt()", "Call math.sqrt(2) or mysqrt(2) or sqrt()"},
         // Nothing to say here: a setting, no address; words are no algebra's terms.
         {"then total = price + tax", "then total = price + tax"},
@@ -310,6 +315,8 @@ TEST(EnglishTextNormalizer, SaysAnAmountOfEuros) {
         {"It shows EUR 2,254.54 now.", "It shows two thousand two hundred and fifty four euros fifty four cents now."},
         {"The balance is 1,500.00 EUR today.", "The balance is one thousand five hundred euros today."},
         {"The fee is USD 25, or 20 GBP.", "The fee is twenty five dollars, or twenty pounds."},
+        {"The rate is 1 EUR = 1.085 USD.", "The rate is one euro = one point zero eight five dollars."},
+        {"It costs USD 2.125 today.", "It costs two point one two five dollars today."},
         {"Transfer JPY 50,000 now.", "Transfer fifty thousand yen now."},
         {"Convert USD to EUR at 11.0000 SEK/EUR.", "Convert USD to EUR at eleven point zero zero zero zero SEK slash EUR."},
     };

@@ -40,11 +40,17 @@ TEST(MusicAccidentals, SaysANumberSignAfterANotesNameAsItsSharp) {
     const auto* es = &MusicAccidentals::spanish;
     const auto* fr = &MusicAccidentals::french;
     const AccidentalCase cases[] = {
-        {"Programa en C# con Mono.", es, "Programa en C sostenido con Mono."},
+        {"Programa en C# con Mono.", es, "Programa en C sharp con Mono."},
+        {"Escribe J# y F# en .NET", es, "Escribe J sharp y F sharp en .NET"},
+        {"El acorde de C# suena", es, "El acorde de C sostenido suena"},
+        {"Toca F# mayor", es, "Toca F sostenido mayor"},
+        {"Un accord de F# majeur", fr, "Un accord de F dièse majeur"},
+        {"Développez en F# avec Mono", fr, "Développez en F sharp avec Mono"},
+        {"La etiqueta #C# queda", es, "La etiqueta #C# queda"},
         {"La escala de Fa# mayor y Sol#.", es, "La escala de Fa sostenido mayor y Sol sostenido."},
-        {"El lenguaje «F#» es funcional.", es, "El lenguaje «F sostenido» es funcional."},
+        {"El lenguaje «F#» es funcional.", es, "El lenguaje «F sharp» es funcional."},
         {"Jouez un do# puis un ré#.", fr, "Jouez un do dièse puis un ré dièse."},
-        {"Utilisez C# ou Java.", fr, "Utilisez C dièse ou Java."},
+        {"Utilisez C# ou Java.", fr, "Utilisez C sharp ou Java."},
         {"Play C#, then F#.", en, "Play C sharp, then F sharp."},
         // English names its notes by letters alone: "Do#" stays.
         {"Do# is no note here", en, "Do# is no note here"},

@@ -137,7 +137,14 @@ inline bool isEscapedBreak(std::string_view text, std::size_t k) {
 // Fichier (_F)) and stays, soundless, as does the sign of a named placeholder (%PRODUCTNAME). A
 // run of three or more of one sign is a rule line, and a sign that opens the text before a blank
 // a bullet, a heading or a prompt (* item, # title, > quote, $ make): neither is said.
-inline std::string_view signWord(std::string_view text, std::size_t k, const SignWords& words) {
+// Where a text's first comment opener and last closer are, found once for a pass over all of
+// its signs: a search from each star beside a slash would make "/* /* /* ..." quadratic.
+struct CommentMarks {
+    std::size_t firstOpen = std::string_view::npos, lastClose = std::string_view::npos;
+    bool found = false;
+};
+
+inline std::string_view signWord(std::string_view text, std::size_t k, const SignWords& words, CommentMarks* marks = nullptr) {
     const auto isAsciiLetter = [&](std::size_t at) {
         if (at >= text.size()) return false;
         const char c = text[at];
@@ -247,8 +254,11 @@ inline std::string_view signWord(std::string_view text, std::size_t k, const Sig
     // message speaks of (错误：太多 */), and is.
     if (sign == '*') {
         const bool opens = k > 0 && text[k - 1] == '/', closes = k + 1 < text.size() && text[k + 1] == '/';
-        if ((opens && text.find("*/", k + 1) != std::string_view::npos) ||
-            (closes && k >= 2 && text.rfind("/*", k - 2) != std::string_view::npos))
+        CommentMarks here;
+        CommentMarks& known = marks ? *marks : here;
+        if ((opens || closes) && !known.found) known = {text.find("/*"), text.rfind("*/"), true};
+        if ((opens && known.lastClose != std::string_view::npos && known.lastClose >= k + 1) ||
+            (closes && k >= 2 && known.firstOpen != std::string_view::npos && known.firstOpen <= k - 2))
             return {};
     }
     // Nor is a pointer's star in a declaration (char *name, int **argv, (*handler)(int), char* p,
@@ -443,8 +453,9 @@ inline std::string_view withoutMarkup(std::string_view text, std::string& storag
 inline std::string sayingSigns(std::string_view text, const SignWords& words) {
     std::string out;
     out.reserve(text.size());
+    CommentMarks marks;
     for (std::size_t k = 0; k < text.size(); ++k) {
-        const std::string_view word = signWord(text, k, words);
+        const std::string_view word = signWord(text, k, words, &marks);
         if (word.empty()) {
             out += text[k];
             continue;

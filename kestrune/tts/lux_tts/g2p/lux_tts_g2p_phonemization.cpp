@@ -388,9 +388,9 @@ std::optional<std::string> LuxTtsG2p::heteronymFlag(const std::vector<Item>& ite
     std::string before = k > 0 && !breakBefore[k] ? neighbour(k - 1) : std::string();
     const std::string after = k + 1 < items.size() && !breakBefore[k + 1] ? neighbour(k + 1) : std::string();
     std::string twoBefore = k > 1 && !before.empty() && !breakBefore[k - 1] ? neighbour(k - 2) : std::string();
-    if (EnglishHeteronyms::startsRunInLabel(items[k].texts[0], before, after)) before.clear(), twoBefore.clear();
     if (EnglishHeteronyms::isNationality(items[k].texts[0], before))
         return readings->second.contains("adj") ? std::optional<std::string>("adj") : std::nullopt;
+    if (EnglishHeteronyms::startsRunInLabel(items[k].texts[0], before, after)) before.clear(), twoBefore.clear();
     static const std::map<std::string_view, std::string, std::less<>> flags = {
         {"n", "noun"}, {"v", "verb"}, {"v_p", "past"}, {"j", "adj"}};
     std::vector<std::string> rest;

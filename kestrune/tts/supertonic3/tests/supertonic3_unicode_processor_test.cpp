@@ -73,10 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"Play it in F# or C#", "en", "<en>Play it in F sharp or C sharp.</en>"},
                       // The sharp and the fractions the Spanish and French readers know in
                       // their words, where "#" and "/" became blanks; a date stays.
-                      TextCase{"Programa en C# y toca un Fa#", "es", "<es>Programa en C sostenido y toca un Fa sostenido.</es>"},
+                      TextCase{"Programa en C# y toca un Fa#", "es", "<es>Programa en C sharp y toca un Fa sostenido.</es>"},
                       TextCase{"Jouez un do# en F#", "fr", "<fr>Jouez un do die\u0300se en F die\u0300se.</fr>"},
                       TextCase{"A\u00F1ade 3/4 de taza y 1/8 de sal el 12/05", "es",
                                "<es>An\u0303ade tres cuartos de taza y un octavo de sal el 12 05.</es>"},
+        TextCase{"Cierra el 1/4 y abre el 3/4", "es", "<es>Cierra el 1 4 y abre el 3 4.</es>"},
+        TextCase{"Del 2/3 al 15/6 hay plazas", "es", "<es>Del 2 3 al 15 6 hay plazas.</es>"},
+        TextCase{"Usa 1/4 de litro el lunes", "es", "<es>Usa un cuarto de litro el lunes.</es>"},
                       TextCase{"Prenez 3/8 de pouce, 2/3 des voix, 1/2/2024, 1/2,5", "fr",
                                "<fr>Prenez trois huitie\u0300mes de pouce, deux tiers des voix, 1 2 2024, 1 2,5.</fr>"},
                       TextCase{"Abra Dr.Geo con la Dra.L\u00F3pez", "es", "<es>Abra Dr. Geo con la Dra. Lo\u0301pez.</es>"},

@@ -212,6 +212,15 @@ static std::string romanceFractions(std::string text, bool spanish) {
                                   (mark(text[end]) && end + 1 < text.size() && isDigit(text[end + 1]))))
             continue;
         const std::string_view written = std::string_view(text).substr(start, end - start);
+        // A day and month after the article (el 1/4, del 15/3, al 2/12) is a date.
+        if (spanish && slash - start <= 2 && end - slash - 1 <= 2) {
+            const int day = std::stoi(std::string(written.substr(0, slash - start)));
+            const int month = std::stoi(std::string(written.substr(slash - start + 1)));
+            const std::string_view head = std::string_view(text).substr(0, start);
+            const bool article = head.ends_with(" el ") || head.ends_with(" del ") || head.ends_with(" al ") || head == "el " ||
+                                 head == "del " || head == "al " || head.ends_with("El ") || head.ends_with("Del ") || head.ends_with("Al ");
+            if (article && day >= 1 && day <= 31 && month >= 1 && month <= 12) continue;
+        }
         std::optional<std::string> words = spanish ? verbalith::tn::es::whitelist::parse(written) : verbalith::tn::fr::whitelist::parse(written);
         if (!words) continue;
         // The French reader writes its words without accents (huitieme).

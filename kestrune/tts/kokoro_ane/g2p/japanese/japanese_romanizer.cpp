@@ -362,19 +362,22 @@ std::optional<std::string> lineReading(const std::vector<JapaneseRomanizer::Word
     return std::nullopt;
 }
 
+constexpr std::string_view percentWord = "パーセント";
+
+// Whether words[at] ends in a kanji numeral.
+bool endsInKanjiNumeral(const std::vector<JapaneseRomanizer::Word>& words, std::size_t at) {
+    return !words[at].surface.empty() && JapaneseNumberReader::isKanjiNumeral(characters(words[at].surface).back());
+}
+
 // Whether words[k] is the number of a numbered argument (%1 人, %2 個): its sign begins no
 // percentage, there being no number before it, and no point follows (%1.4f is a width and a
 // precision, its 一点四 a number).
 bool numberedArgument(const std::vector<JapaneseRomanizer::Word>& words, std::size_t k) {
-    const auto numeral = [&](std::size_t at) {
-        return !words[at].surface.empty() && JapaneseNumberReader::isKanjiNumeral(characters(words[at].surface).back());
-    };
-    constexpr std::string_view percent = "パーセント";
-    if (k == 0 || std::string_view(words[k - 1].surface) != percent || words[k].surface.empty()) return false;
+    if (k == 0 || std::string_view(words[k - 1].surface) != percentWord || words[k].surface.empty()) return false;
     if (k + 1 < words.size() && (words[k + 1].surface.starts_with(".") || words[k + 1].surface.starts_with("点"))) return false;
     const auto inside = characters(words[k].surface);
     return std::all_of(inside.begin(), inside.end(), [](const std::string& c) { return JapaneseNumberReader::isKanjiNumeral(c); }) &&
-           !(k >= 2 && numeral(k - 2));
+           !(k >= 2 && endsInKanjiNumeral(words, k - 2));
 }
 
 // Whether words[k] ends a format's count, in kana as the Latin reader wrote it: an integer's
@@ -386,12 +389,10 @@ bool countPlaceholder(const std::vector<JapaneseRomanizer::Word>& words, std::si
         const auto inside = characters(surface.substr(1, surface.size() - 2));
         return std::all_of(inside.begin(), inside.end(), [](const std::string& c) { return JapaneseNumberReader::isKanjiNumeral(c); });
     }
-    constexpr std::string_view percent = "パーセント";
+    constexpr std::string_view percent = percentWord;
     if (numberedArgument(words, k)) return true;
     const bool integer = surface.ends_with("ディー") || surface.ends_with("アイ") || surface.ends_with("ユー");
-    const auto numeralAt = [&](std::size_t at) {
-        return !words[at].surface.empty() && JapaneseNumberReader::isKanjiNumeral(characters(words[at].surface).back());
-    };
+    const auto numeralAt = [&](std::size_t at) { return endsInKanjiNumeral(words, at); };
     // A real number's with its precision (%.1f 日, %.2f 秒), a count too; the tokenizer joins a
     // zero to the point before it among signs (%.0f 人).
     if (surface == "エフ")

@@ -14,12 +14,9 @@ char32_t scalarAt(const std::vector<std::string>& chars, std::size_t at) {
     return platform::unicode::decodeNext(chars[at], position);
 }
 
-bool isOneOf(const std::vector<std::string>& chars, std::size_t at, std::u32string_view set) {
-    const char32_t scalar = scalarAt(chars, at);
-    return scalar != 0 && set.find(scalar) != std::u32string_view::npos;
-}
-
 bool in(char32_t scalar, std::u32string_view set) { return scalar != 0 && set.find(scalar) != std::u32string_view::npos; }
+
+bool isOneOf(const std::vector<std::string>& chars, std::size_t at, std::u32string_view set) { return in(scalarAt(chars, at), set); }
 
 // Whether the character at `at` begins a word with the next one (one of `next`) rather than ending
 // one with the character before it (one of `notAfter`).
@@ -40,21 +37,26 @@ char32_t before(const std::vector<std::string>& chars, std::size_t at) {
 
 // Readings that the next character alone decides, where a phrase ending in the character would
 // take it: blank, a space or free time kòng (非空白), current dāng (表明当前), ejecting tán (手动弹出),
-// and a meter's range liàng (量程), not the measuring liáng.
+// and a meter's range liàng (量程), not the measuring liáng; not where the character before
+// makes a word of it (天空白云, 导弹出现, 测量程序).
 struct BeforeNext {
     char32_t character;
     std::u32string_view next;
+    std::u32string_view notAfter;
     std::string_view reading;
 };
-constexpr BeforeNext beforeNext[] = {
-    {U'空', U"白格闲", "kòng"}, {U'当', U"前", "dāng"}, {U'弹', U"出", "tán"}, {U'量', U"程", "liàng"}};
+constexpr BeforeNext beforeNext[] = {{U'空', U"白格闲", U"天太高星夜领航真", "kòng"},
+                                     {U'当', U"前", U"", "dāng"},
+                                     {U'弹', U"出", U"导炮子飞核炸枪", "tán"},
+                                     {U'量', U"程", U"测计估衡丈", "liàng"}};
 
 }  // namespace
 
 std::optional<std::string> reading(const std::vector<std::string>& chars, std::size_t at) {
     const char32_t character = scalarAt(chars, at);
     for (const auto& rule : beforeNext)
-        if (rule.character == character) return isOneOf(chars, at + 1, rule.next) ? std::optional<std::string>(rule.reading) : std::nullopt;
+        if (rule.character == character)
+            return beginsWord(chars, at, rule.next, rule.notAfter) ? std::optional<std::string>(rule.reading) : std::nullopt;
     switch (character) {
     case U'长':
         // A length (轨道长度): 长度 wins over a word that ends in 长 (道长, 队长).
@@ -65,18 +67,19 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
             return "cháng";
         // A length after what it measures (时长, 步长, 波长, 弧长, 延长), but not where a thing grows
         // (同时长出, 时长大).
-        if (at > 0 && isOneOf(chars, at - 1, U"时步波边弧周延加拉变定字码") && !isOneOf(chars, at + 1, U"得大出成"))
+        if (at > 0 && isOneOf(chars, at - 1, U"时步波边弧周延加拉变定字码") && !isOneOf(chars, at + 1, U"得大出成官"))
             return "cháng";
         return std::nullopt;
     case U'行': {
         // A line of text after a number or a word that counts or moves through lines (360 行, 第五行,
         // 每行, 逐行, 换行, 空行, 单行), unless a word of going or doing starts there (统一行动, 一行人).
         if (isOneOf(chars, at + 1, U"动为使驶走事政人李程进星销军礼者")) return std::nullopt;
+        if (before(chars, at) == U'单' && isOneOf(chars, at + 1, U"道本")) return std::nullopt;  // 单行道, 单行本
         const char32_t previous = before(chars, at);
         if (previous == 0) return std::nullopt;
         // The command line (命令行), and a line's end or start (在行尾, 行首).
         if (previous == U'令') return "háng";
-        if (isOneOf(chars, at + 1, U"尾首") && !isOneOf(chars, at - 1, U"执进运举实流通发施推并平旅履飞步航")) return "háng";
+        if (isOneOf(chars, at + 1, U"尾首") && !isOneOf(chars, at - 1, U"执进运举实流通发施推并平旅履飞步航出")) return "háng";
         if ((previous >= U'0' && previous <= U'9') || std::u32string_view(U"一二两三四五六七八九十百千万零〇几每逐换空多首末整隔各单").find(previous) != std::u32string_view::npos)
             return "háng";
         return std::nullopt;
@@ -92,6 +95,9 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
     case U'得':
         // Learning or drawing a thing (来得知, 会得出): 得知 and 得出 win over 来得 and 会得, but
         // not the complement of a verb that can (看得出, 算得出).
+        // A word that ends in 得 before them keeps its de (值得知道, 觉得出), and 就得出发 is must.
+        if (isOneOf(chars, at + 1, U"知出") && at > 0 && isOneOf(chars, at - 1, U"值觉记晓懂显免舍省使")) return "de";
+        if (isOneOf(chars, at + 1, U"出") && isOneOf(chars, at + 2, U"发门")) return "děi";
         if (isOneOf(chars, at + 1, U"知")) return "dé";
         if (isOneOf(chars, at + 1, U"出") && at > 0 && isOneOf(chars, at - 1, U"会将能来而并才就可以从")) return "dé";
         // Must: after a person (我得, 你们得, 大家得) and before no 到, 了 or a noun it wins.
@@ -148,15 +154,29 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
         if (second == U'可' && previous == U'以' && (in(next, beneficiaries) || next == U'自')) return "wèi";
         // Into or as after a verb that makes, names, turns or keeps a thing (转换为, 标为, 设置为,
         // 另存为, 显示为, 合并为, 识别为, 保留为, 是否为, 则为): wéi, whoever follows.
+        // For after 特别, 坚持 and 保证 (特别为您准备, 坚持为人民服务).
+        if ((previous == U'别' && second == U'特') || (previous == U'持' && second == U'坚') || (previous == U'证' && second == U'保'))
+            return "wèi";
         if (in(previous, U"换转标设置改变存定视称选译名出分记示别整留入证持择化加认否则") || (previous == U'并' && second == U'合'))
             return "wéi";
+        // For before one who is given or served (该软件为用户提供, 经理为员工争取): a verb of it
+        // a few characters on.
+        const auto givingFollows = [&] {
+            static constexpr std::u32string_view giving[] = {U"提供", U"服务", U"争取", U"准备", U"带来", U"打造", U"解决", U"推出", U"定制"};
+            for (std::size_t verb = at + 2; verb + 1 < chars.size() && verb <= at + 5; ++verb) {
+                if (in(scalarAt(chars, verb - 1), U"，。；！？、")) return false;
+                for (const std::u32string_view pair : giving)
+                    if (scalarAt(chars, verb) == pair[0] && scalarAt(chars, verb + 1) == pair[1]) return true;
+            }
+            return false;
+        };
         // Is, after a noun that names what the value is of (格式为, 长度为, 程序为, 盒子为最佳), but
         // for before the one it is done for (盒子为您下载, 经理为此, 为大家, 为自己).
         // A person who must do a thing does it for another (您必须为用户指定).
         const bool personMust = previous == U'须' && at > 2 && in(scalarAt(chars, at - 3), U"您你我他她们");
         if (in(previous, U"式缀度须值位型态色量例率果向码期间历源序络子形数径址字本目件理复宽高") && !personMust && !in(next, beneficiaries) &&
             !(next == U'大' && scalarAt(chars, at + 2) == U'家') && !(next == U'自' && scalarAt(chars, at + 2) == U'己'))
-            return "wéi";
+            return givingFollows() ? "wèi" : "wéi";
         // 以 … 为 takes a thing as another (以此点为中心, 以分钟为单位), where 以 begins the phrase
         // (not 可以, 所以, 以便, 以后, 数以百计), and not before the one a thing is done for.
         for (std::size_t back = at; back > 0 && at - back < 10 && !in(next, beneficiaries); --back) {
@@ -186,7 +206,7 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
         // Again, before a verb of doing a thing over (重新, 重复, 重命名, 重置, 重启, 重试, 重绘),
         // but not where 重 ends a word of weight (尊重, 严重, 权重, 比重 before 新 or 用).
         return beginsWord(chars, at, U"新复命置启试绘建做写装载连播放排算组构演填输选编叠现设定映用发拨申审来回返开合",
-                          U"尊注严加隆慎着比体超负权贵稳庄厚沉笨繁轻偏侧保珍看敬倚凝过")
+                          U"尊注严加隆慎着比体超负权贵稳庄厚沉笨繁轻偏侧保珍看敬倚凝过郑")
                    ? std::optional<std::string>("chóng")
                    : std::nullopt;
     case U'似':
@@ -198,7 +218,11 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
         return at > 0 && isOneOf(chars, at - 1, U"揣忖") ? std::nullopt : std::optional<std::string>("dù");
     case U'差':
         // A difference, chā, after the word it is of (误差, 偏差, 方差, 时差, 矢量差).
-        if (at > 0 && isOneOf(chars, at - 1, U"误偏公时温落级价视色等方变量")) return "chā";
+        // Not 变差 or 质量差, grown or being poor (chà); a vector's difference keeps chā (矢量差).
+        if (at > 0 && isOneOf(chars, at - 1, U"误偏公时温落级价视色等方")) return "chā";
+        if (at > 1 && ((isOneOf(chars, at - 1, U"量") && isOneOf(chars, at - 2, U"矢向")) ||
+                       (isOneOf(chars, at - 1, U"变") && isOneOf(chars, at - 2, U"总"))))
+            return "chā";  // and a function's total variation (总变差)
         return std::nullopt;
     case U'中':
         // In, before 选择 or 选取 (从列表中选择), where 中选 would be elected.
@@ -208,6 +232,7 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
         // Will, before a verb, where the character before would make a general of it (搜索中将包含,
         // 签名将无法, 动点将会).
         if (at > 0 && isOneOf(chars, at - 1, U"中名点上大少主") && !isOneOf(chars, at + 1, U"军领士帅官") &&
+            !(at > 1 && isOneOf(chars, at - 2, U"军")) &&  // 海军上将, a general
             scalarAt(chars, at + 1) >= 0x4E00)
             return "jiāng";
         return std::nullopt;
@@ -221,7 +246,8 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
     case U'相':
         // Each other, xiāng, before the word it makes (多边形相交, 产生相似形), where 形相 or 面相
         // would take it.
-        if (isOneOf(chars, at + 1, U"交似关应对同等切连邻互")) return "xiāng";
+        if (isOneOf(chars, at + 1, U"交似关应对同等切连邻互") && !(at > 0 && isOneOf(chars, at - 1, U"首丞宰真")))
+            return "xiāng";  // not 首相对此
         return std::nullopt;
     case U'分':
         // Dividing, fēn, before the word it makes (默认分类, 文本分隔符, 稳定分支), where 认分, 本分
@@ -236,13 +262,15 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
         // pitch (音调控制, 声调) and a key (小调和弦) keep diào.
         const char32_t previous = at > 0 ? scalarAt(chars, at - 1) : 0, next = scalarAt(chars, at + 1);
         if (previous == U'微') return "tiáo";
-        if (in(previous, U"音声语曲腔")) return std::nullopt;
+        if (in(previous, U"音声语曲腔强")) return std::nullopt;  // 强调 stresses
         if (in(next, U"整试节制谐控校")) return "tiáo";
         if (next == U'和' && !in(previous, U"小大") && scalarAt(chars, at + 2) != U'弦') return "tiáo";
         return std::nullopt;
     }
     case U'应':
         // Applying, an application (应用程序, 应用更改): yìng; should, yīng, after 理 or 本 (理应用).
+        // Should before 用心 (应用心学习).
+        if (isOneOf(chars, at + 1, U"用") && isOneOf(chars, at + 2, U"心")) return "yīng";
         if (isOneOf(chars, at + 1, U"用") && !(at > 0 && isOneOf(chars, at - 1, U"理本"))) return "yìng";
         return std::nullopt;
     case U'处':

@@ -45,6 +45,16 @@ TEST(MandarinContextReadings, ThePolyphoneTheNeighboursDecide) {
         {"请联系曾老师", 3, "zēng"},  {"曾女士的电话", 0, "zēng"}, {"我曾去过", 1, std::nullopt},
         {"曾经理解", 0, std::nullopt}, {"曾总结过", 0, std::nullopt}, {"未曾记录", 1, std::nullopt},
         {"曾", 0, std::nullopt},
+        // Narrowed where a word around the character reads it otherwise.
+        {"特别为您准备", 2, "wèi"},     {"坚持为人民服务", 2, "wèi"},   {"我们保证为每位用户提供", 4, "wèi"},
+        {"该软件为用户提供多种主题", 3, "wèi"}, {"经理为员工争取", 2, "wèi"}, {"活动期间为用户提供", 4, "wèi"},
+        {"信号质量差", 4, std::nullopt}, {"性能变差", 3, std::nullopt},  {"矢量差", 2, "chā"}, {"总变差", 2, "chā"},
+        {"强调整体设计", 1, std::nullopt}, {"他强调和平", 2, std::nullopt},
+        {"值得知道", 1, "de"},          {"觉得知道", 1, "de"},          {"我们现在就得出发", 5, "děi"},
+        {"单行道", 1, std::nullopt},    {"单行本", 1, std::nullopt},    {"出行首选", 1, std::nullopt},
+        {"你们应用心学习", 2, "yīng"},   {"测量程序", 1, std::nullopt},  {"天空白云", 1, std::nullopt},
+        {"导弹出现", 1, std::nullopt},   {"首相对此表示", 1, std::nullopt}, {"海军上将尼米兹", 3, std::nullopt},
+        {"郑重申明", 1, std::nullopt},   {"此时长官", 2, std::nullopt},
         // 为 after a verb that turns or names a thing is into or as, wéi; for and because, wèi.
         {"转换为会议", 2, "wéi"},     {"日历未标为离线使用", 4, "wéi"}, {"将默认值设置为零", 6, "wéi"},
         {"另存为 PDF", 2, "wéi"},     {"导出为图片", 2, "wéi"},       {"选为默认", 1, "wéi"},
@@ -85,7 +95,7 @@ TEST(MandarinContextReadings, ThePolyphoneTheNeighboursDecide) {
         {"以预览为该收件人", 3, std::nullopt},
         // Readings the dictionary lists second for these characters, where they are the common ones.
         {"似乎没有", 0, "sì"},   {"类似的交易", 1, "sì"},  {"像雪似的", 2, std::nullopt},
-        {"误差范围", 1, "chā"},  {"标准偏差", 3, "chā"},   {"矢量差", 2, "chā"},    {"质量很差", 3, std::nullopt},
+        {"误差范围", 1, "chā"},  {"标准偏差", 3, "chā"},   {"矢量差", 2, "chā"}, {"总变差", 2, "chā"},    {"质量很差", 3, std::nullopt},
         {"月度预算", 1, "dù"},   {"揣度", 1, std::nullopt},
         {"视频时长", 3, "cháng"}, {"步长设置", 1, "cháng"}, {"延长时间", 1, "cháng"},
         {"班长", 1, std::nullopt}, {"经济增长", 3, std::nullopt}, {"同时长出", 2, std::nullopt},
