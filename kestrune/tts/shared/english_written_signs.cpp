@@ -182,14 +182,12 @@ std::string currencyCodes(std::string_view text) {
             return std::optional<std::string>(written);
         return englishAmount(written);
     };
-    const std::string codesBefore = rewritingMatches(before, text, [&](const MatchGroups& g) -> std::optional<std::string> {
-        const auto amount = amountFor(g[1], g[2]);
-        return amount ? std::optional(std::string(sign(g[1])) + *amount) : std::nullopt;
-    });
-    return rewritingMatches(after, codesBefore, [&](const MatchGroups& g) -> std::optional<std::string> {
-        const auto amount = amountFor(g[2], g[1]);
-        return amount ? std::optional(std::string(sign(g[2])) + *amount) : std::nullopt;
-    });
+    const auto signed_ = [&](std::string_view code, std::string_view written) -> std::optional<std::string> {
+        const auto amount = amountFor(code, written);
+        return amount ? std::optional(std::string(sign(code)) + *amount) : std::nullopt;
+    };
+    const std::string codesBefore = rewritingMatches(before, text, [&](const MatchGroups& g) { return signed_(g[1], g[2]); });
+    return rewritingMatches(after, codesBefore, [&](const MatchGroups& g) { return signed_(g[2], g[1]); });
 }
 
 // Pi written as its letter, outside a Greek word (2π, π/2, the constant π): its name, apart from

@@ -372,8 +372,7 @@ void keep_separable_particle(const std::vector<Pretoken>& pretokens, std::vector
         const Pretoken& mark = pretokens[k + 1];
         if (!mark.prefix.empty() || std::find(std::begin(closing), std::end(closing), mark.text) == std::end(closing)) continue;
         // A run that ends with it ("zwanzig ein") gives it up; one that holds the mark keeps both.
-        const bool claimed = std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return r.begin <= k + 1 && r.end > k + 1; });
-        if (!claimed) claim_run(runs, k, k + 2);
+        if (!in_any_run(runs, k + 1)) claim_run(runs, k, k + 2);
     }
 }
 

@@ -133,7 +133,7 @@ bool is_noun_after_attribute(std::string_view determiner, std::span<const std::s
 void keep_placed_names(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     static constexpr std::string_view places[] = {"links", "rechts", "oben", "unten"};
     const auto inRun = [&runs](std::size_t k) {
-        return std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
+        return in_any_run(runs, k);
     };
     // The place first: few words are one, and it needs no lower-cased copy.
     for (std::size_t k = 1; k < pretokens.size(); ++k) {
@@ -170,7 +170,7 @@ bool inflectedAdjective(std::string_view word) {
 
 void keep_titled_names(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     const auto inRun = [&runs](std::size_t k) {
-        return std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
+        return in_any_run(runs, k);
     };
     for (std::size_t k = 1; k < pretokens.size(); ++k) {
         const std::string_view adjective = pretokens[k - 1].text;

@@ -9,6 +9,7 @@
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/itn/shared/money_phrases.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
 #include "verbalith/itn/es/cardinal.hpp"
 
 namespace verbalith::itn::es::money {
@@ -361,7 +362,7 @@ std::optional<std::string> parse_in_sentence_with_accents(std::string_view span)
 
 void keep_currency_nouns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     const auto inRun = [&runs](std::size_t k) {
-        return std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
+        return in_any_run(runs, k);
     };
     // "una moneda de un colón", "más de un colón": the words that make "de un colón" a sum.
     static constexpr std::string_view sums[] = {

@@ -163,10 +163,6 @@ void keep_phrase_nouns(const std::vector<Pretoken>& pretokens, std::vector<Whole
 
 namespace {
 
-bool inAnyRun(const std::vector<WholeRun>& runs, std::size_t k) {
-    return std::any_of(runs.begin(), runs.end(), [k](const WholeRun& run) { return run.begin <= k && k < run.end; });
-}
-
 // "Borrar punto", "Añadir coma": a label that opens with an infinitive names its object.
 bool isInfinitive(std::string_view word) {
     static constexpr std::string_view nouns[] = {"ayer", "lugar", "hogar", "mujer", "taller", "placer", "militar", "popular",
@@ -184,7 +180,7 @@ void keep_counted_points(const std::vector<Pretoken>& pretokens, std::vector<Who
     const auto spaced = [&](std::size_t k) { return k < n && !pretokens[k].prefix.empty(); };
     for (std::size_t k = 1; k < n; ++k) {
         const std::string w = word(k);
-        if (w == "dos" && spaced(k) && spaced(k + 1) && word(k + 1) == "puntos" && !inAnyRun(runs, k + 1)) {
+        if (w == "dos" && spaced(k) && spaced(k + 1) && word(k + 1) == "puntos" && !in_any_run(runs, k + 1)) {
             // "recta por dos puntos", "otros dos puntos": after a preposition, "otros" or a verb
             // the words count points; no one dictates a colon there.
             static constexpr std::string_view before[] = {"por",   "de",    "entre", "con",  "sobre", "desde", "hasta", "sin",
@@ -192,14 +188,14 @@ void keep_counted_points(const std::vector<Pretoken>& pretokens, std::vector<Who
             const std::string previous = word(k - 1);
             // "deberá proporcionar dos puntos", "si se han seleccionado dos puntos": a verb's object.
             const bool object = isInfinitive(previous) || (previous.size() >= 6 && (previous.ends_with("ado") || previous.ends_with("ido")));
-            if ((object || std::find(std::begin(before), std::end(before), previous) != std::end(before)) && !inAnyRun(runs, k - 1)) {
+            if ((object || std::find(std::begin(before), std::end(before), previous) != std::end(before)) && !in_any_run(runs, k - 1)) {
                 claim_run(runs, k - 1, k + 2);
                 k += 1;
                 continue;
             }
             // "dos puntos dados", "dos puntos cualesquiera": a participle or adjective that
             // agrees with the plural.
-            if (k + 2 < n && spaced(k + 2) && !inAnyRun(runs, k + 2)) {
+            if (k + 2 < n && spaced(k + 2) && !in_any_run(runs, k + 2)) {
                 const std::string next = word(k + 2);
                 if ((next.size() >= 6 && (next.ends_with("ados") || next.ends_with("idos"))) || next == "cualesquiera") {
                     claim_run(runs, k, k + 3);
@@ -209,7 +205,7 @@ void keep_counted_points(const std::vector<Pretoken>& pretokens, std::vector<Who
             continue;
         }
         if (w != "punto" && w != "coma" && w != "gui\xC3\xB3n") continue;
-        if (inAnyRun(runs, k)) continue;
+        if (in_any_run(runs, k)) continue;
         const std::string previous = word(k - 1);
         const bool numberAfter = k + 1 < n && isNumberWord(word(k + 1));
         // "y un punto": the article the number runs took for "treinta y un" is the noun's.

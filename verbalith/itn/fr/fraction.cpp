@@ -76,7 +76,7 @@ void keep_halves_of_words(const std::vector<Pretoken>& pretokens, std::vector<Wh
     const std::size_t n = pretokens.size();
     if (n < 2) return;
     const auto inRun = [&runs](std::size_t k) {
-        return std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
+        return in_any_run(runs, k);
     };
     const auto counts = [&](std::size_t k) {
         const std::string word = lowercase(pretokens[k].text);

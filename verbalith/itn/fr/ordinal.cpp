@@ -170,7 +170,7 @@ void keep_interval_seconds(const std::vector<Pretoken>& pretokens, std::vector<W
     static constexpr std::string_view qualities[] = {"majeure", "majeures", "mineure", "mineures", "augment\xC3\xA9" "e",
                                                      "augment\xC3\xA9" "es", "diminu\xC3\xA9" "e", "diminu\xC3\xA9" "es"};
     const auto inRun = [&runs](std::size_t k) {
-        return std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
+        return in_any_run(runs, k);
     };
     for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
         const std::string_view word = pretokens[k].text;
@@ -256,7 +256,7 @@ void keep_words_of_their_own(const std::vector<Pretoken>& pretokens, std::vector
 
 void keep_seconds_of_time(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     const auto inRun = [&runs](std::size_t k) {
-        return std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
+        return in_any_run(runs, k);
     };
     const std::size_t before = runs.size();
     const std::size_t n = pretokens.size();

@@ -141,7 +141,7 @@ std::span<const std::string_view> set_phrase_joiners() {
 
 void keep_named_points(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     const auto inRun = [&runs](std::size_t k) {
-        return std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
+        return in_any_run(runs, k);
     };
     for (std::size_t k = 1; k < pretokens.size(); ++k) {
         const std::string& word = pretokens[k].text;

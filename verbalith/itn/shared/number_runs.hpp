@@ -25,6 +25,11 @@ std::vector<WholeRun> find_number_runs(const std::vector<Pretoken>& pretokens, c
 // their parts outside it. The runs stay in order.
 void claim_run(std::vector<WholeRun>& runs, std::size_t begin, std::size_t end);
 
+// Whether pretoken k lies inside one of the runs.
+inline bool in_any_run(const std::vector<WholeRun>& runs, std::size_t k) {
+    return std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
+}
+
 // Adds each run `find` offers by calling keep(begin, end) that overlaps none of the runs
 // there before, then puts the runs back in order.
 template <typename Find>

@@ -110,7 +110,7 @@ void keep_names_after_conjunctions(const std::vector<Pretoken>& pretokens, std::
 void keep_stop_name_as_word(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs, std::string_view name,
                             bool nounsCapitalised, const SpokenNumberRules& numbers) {
     const auto inRun = [&runs](std::size_t k) {
-        return std::any_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
+        return in_any_run(runs, k);
     };
     const auto first = std::find_if(pretokens.begin(), pretokens.end(), [](const Pretoken& p) {
         return std::any_of(p.text.begin(), p.text.end(), [](char c) {

@@ -77,7 +77,7 @@ void keepShapedWords(const std::vector<Pretoken>& pretokens, std::vector<WholeRu
     }
     const auto free = [&](std::size_t k) {
         return !isRead(pretokens[k].text) &&
-               std::none_of(runs.begin(), runs.end(), [k](const WholeRun& r) { return k >= r.begin && k < r.end; });
+               !in_any_run(runs, k);
     };
     for (const std::size_t k : names) {
         if (k > 0 && !pretokens[k].prefix.empty() && free(k - 1)) {
