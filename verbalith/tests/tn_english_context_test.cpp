@@ -360,6 +360,40 @@ TEST(TnEnglishContext, SaysAnglesByTheirFields) {
     tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
 }
 
+// An angle reads the same on both routes, and an hour led by a zero keeps its seconds: the
+// duration reader took "35m 17s" and left "zero five h", and the grammar said "sixteen ′".
+TEST(TnEnglishContext, SaysAnAngleAlikeOnBothRoutes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The target is at 05h 35m 17s, low.", "The target is at five hours thirty five minutes seventeen seconds, low."},
+        {"It transits at 00h 42m 44s.", "It transits at zero hours forty two minutes forty four seconds."},
+        {"Sirius, 06h 45m 09s, −16° 42′ 58″", "Sirius, six hours forty five minutes nine seconds, minus sixteen degrees forty two minutes fifty eight seconds"},
+        {"Dec +07° 24′ 25″ at epoch", "Dec plus seven degrees twenty four minutes twenty five seconds at epoch"},
+        {"Greenwich is at 51°28′38″N 0°0′5″W.",
+         "Greenwich is at fifty one degrees twenty eight minutes thirty eight seconds north zero degrees zero minutes five seconds west."},
+        {"Latitude 48°51'24\" north", "Latitude forty eight degrees fifty one minutes twenty four seconds north"},
+        {"Vega lies at RA 18h 36m 56s.", "Vega lies at RA eighteen hours thirty six minutes fifty six seconds."},
+        // Fewer fields than an angle has stay a duration's and a measure's.
+        {"A run of 2h 30m total", "A run of two hours thirty minutes total"},
+        {"Set it to 270° and wait", "Set it to two hundred and seventy degrees and wait"},
+    };
+    tests::expectSaidOnBothRoutes(cases);
+}
+
+// A letter with a superscript power outside an equation is said with its power, and pi by
+// its name; both stayed as written. After a number the letter is a unit.
+TEST(TnEnglishContext, SaysALetterPowerAndPi) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Its area grows as r² and more.", "Its area grows as r squared and more."},
+        {"The fit has an R² of one.", "The fit has an R squared of one."},
+        {"Volume goes with a³ here", "Volume goes with a cubed here"},
+        {"The ratio is π exactly.", "The ratio is pi exactly."},
+        {"A turn is 2π radians", "A turn is two pi radians"},
+        {"A room of 65 m\u00B2 today", "A room of sixty five m\u00B2 today"},
+        {"x² + 3x − 4 = 0", "x squared plus three x minus four equals zero"},
+    };
+    tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
+}
+
 // Scientific notation is said as a number times a power of ten ("1.2e-5" stayed as
 // written, "10^6" was "one zero circumflex six"); an exponent without a point or a sign
 // may be a code's and stays as before, and so does a power of another base.
@@ -529,8 +563,7 @@ TEST(TnEnglishContext, SaysTwoYearsJoinedByASlash) {
         {"records from 1914/1918", "records from nineteen fourteen slash nineteen eighteen"},
         {"the 1990/1991 data", "the nineteen ninety slash nineteen ninety one data"},
     };
-    tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
-    tests::expectEachGives(roro_tn_fst, cases, "en");
+    tests::expectSaidOnBothRoutes(cases);
     for (const auto& [written, spoken] : cases)
         EXPECT_EQ(tests::take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
     // A fraction keeps its reading.

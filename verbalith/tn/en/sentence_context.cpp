@@ -8,6 +8,7 @@
 #include "verbalith/core/integer_text.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
+#include "verbalith/tn/en/angle.hpp"
 #include "verbalith/tn/en/cardinal.hpp"
 #include "verbalith/tn/en/date.hpp"
 #include "verbalith/tn/en/decimal.hpp"
@@ -776,10 +777,12 @@ private:
         }
         if (readCopyrightSign(i)) return;
         if (readDecimalThousands(t)) return;
+        if (readAngle(i)) return;
         if (readDuration(i)) return;
         if (readMoneyRange(t)) return;
         if (readSpacedYearRange(i)) return;
         if (readMathSign(i)) return;
+        if (readPowerOrPi(i)) return;
         if (readGluedHexLiterals(t)) return;
         if (readEmphasis(i)) return;
         if (readSignedAmount(i)) return;
@@ -865,6 +868,55 @@ private:
         }
         if (parts == 0) return std::nullopt;
         return out;
+    }
+
+    // An angle in fields over up to three words ("RA 05h 35m 17s", "Dec +41\u00B0 16\u2032 09\u2033"):
+    // the grammar read each field as a number and a mark, and a duration read the minutes and
+    // seconds after an hour led by a zero, leaving "zero five h".
+    bool readAngle(std::size_t i) {
+        const Token& t = tokens_[i];
+        std::string_view core = t.core;
+        if (core.starts_with("\u2212")) core.remove_prefix(3);
+        else if (!core.empty() && (core[0] == '+' || core[0] == '-')) core.remove_prefix(1);
+        const std::size_t mark = core.find_first_not_of("0123456789.");
+        if (mark == 0 || mark == std::string_view::npos || !(core[mark] == 'h' || core.substr(mark).starts_with("\u00B0")))
+            return false;
+        for (std::size_t last = std::min(i + 2, tokens_.size() - 1); last >= i; --last) {
+            bool joined = true;
+            for (std::size_t k = i + 1; k <= last && joined; ++k) joined = tokens_[k - 1].trail.empty() && tokens_[k].lead.empty();
+            // The typewriter's quotes close a word, and are the seconds' and minutes' marks here.
+            const Token& end = tokens_[last];
+            const std::size_t quotes = std::min(end.trail.find_first_not_of("'\""), end.trail.size());
+            for (const std::size_t extra : {quotes, std::size_t{0}}) {
+                if (!joined) break;
+                const std::size_t stop = end.coreEnd + extra;
+                if (const auto spoken = angle::parse(text_.substr(t.coreBegin, stop - t.coreBegin))) {
+                    replace(t.coreBegin, stop, *spoken);
+                    return true;
+                }
+                if (extra == 0) break;
+            }
+            if (last == i) break;
+        }
+        return false;
+    }
+
+    // "x\u00B2", "R\u00B3" outside an equation: a letter and its power ("x squared"); after a
+    // number the letter is a unit's ("5 m\u00B2"). "\u03C0" alone or after a number is "pi".
+    bool readPowerOrPi(std::size_t i) {
+        const Token& t = tokens_[i];
+        const std::string_view core = t.core;
+        static constexpr std::string_view pi = "\u03C0";
+        if (core.ends_with(pi) && (core.size() == pi.size() || allDigits(core.substr(0, core.size() - pi.size())))) {
+            const std::string_view number = core.substr(0, core.size() - pi.size());
+            replace(t.coreBegin, t.coreEnd, number.empty() ? "pi" : std::string(number) + " pi");
+            return true;
+        }
+        if (core.size() != 3 || !(isUpper(core[0]) || isLower(core[0])) || (i > 0 && endsInNumber(tokens_[i - 1]))) return false;
+        const std::string_view power = core.substr(1);
+        if (power != "\u00B2" && power != "\u00B3") return false;
+        replace(t.coreBegin, t.coreEnd, std::string(1, core[0]) + (power == "\u00B2" ? " squared" : " cubed"));
+        return true;
     }
 
     // A duration written short: "1h 30m" was "one h thirty meters", "1m30s" "one m thirty s".
