@@ -379,6 +379,18 @@ TEST(TnEnglishContext, SaysAnAngleAlikeOnBothRoutes) {
     tests::expectSaidOnBothRoutes(cases);
 }
 
+// An IPv4 address with its port is said as a URL says them, on both routes: the sentence kept
+// the digits and the grammar read "point one six august first fifty".
+TEST(TnEnglishContext, SaysAnAddressAndItsPort) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Connect to 10.0.0.7:7624 first.", "Connect to one zero dot zero dot zero dot seven colon seven six two four first."},
+        {"The server listens on 127.0.0.1:8080 now.", "The server listens on one two seven dot zero dot zero dot one colon eight zero eight zero now."},
+        {"@192.168.1.50:8000", "at one nine two dot one six eight dot one dot five zero colon eight zero zero zero"},
+        {"Use 192.168.1.50, port 8000.", "Use one nine two dot one six eight dot one dot five zero, port eight thousand."},
+    };
+    tests::expectSaidOnBothRoutes(cases);
+}
+
 // A letter with a superscript power outside an equation is said with its power, and pi by
 // its name; both stayed as written. After a number the letter is a unit.
 TEST(TnEnglishContext, SaysALetterPowerAndPi) {

@@ -12,6 +12,7 @@
 #include "verbalith/tn/en/cardinal.hpp"
 #include "verbalith/tn/en/date.hpp"
 #include "verbalith/tn/en/decimal.hpp"
+#include "verbalith/tn/en/electronic.hpp"
 #include "verbalith/tn/en/measure.hpp"
 #include "verbalith/tn/en/number_words.hpp"
 #include "verbalith/tn/en/serial.hpp"
@@ -775,6 +776,10 @@ private:
                 return;
             }
         }
+        if (const auto spoken = addressWithPort(core)) {
+            replace(t.coreBegin, t.coreEnd, *spoken);
+            return;
+        }
         if (readCopyrightSign(i)) return;
         if (readDecimalThousands(t)) return;
         if (readAngle(i)) return;
@@ -868,6 +873,22 @@ private:
         }
         if (parts == 0) return std::nullopt;
         return out;
+    }
+
+    // "192.168.1.50:8000": an IPv4 address and its port, said as a URL says them ("... dot five
+    // zero colon eight zero zero zero"); the sentence kept the digits and the grammar read a
+    // date and a clock in them. A leading "@" is "at", as the mark alone is.
+    static std::optional<std::string> addressWithPort(std::string_view core) {
+        const bool at = core.starts_with('@');
+        if (at) core.remove_prefix(1);
+        const std::size_t colon = core.rfind(':');
+        if (core.empty() || !isDigit(core[0]) || colon == std::string_view::npos || colon + 1 == core.size() || core.size() - colon > 6 ||
+            !allDigits(core.substr(colon + 1)) || std::stoi(std::string(core.substr(colon + 1))) > 65535 ||
+            std::count(core.begin(), core.begin() + colon, '.') != 3)
+            return std::nullopt;
+        const std::optional<std::string> address = electronic::parse(core.substr(0, colon));
+        if (!address) return std::nullopt;
+        return (at ? "at " : "") + *address + " colon " + spell_digits(core.substr(colon + 1));
     }
 
     // An angle in fields over up to three words ("RA 05h 35m 17s", "Dec +41\u00B0 16\u2032 09\u2033"):
