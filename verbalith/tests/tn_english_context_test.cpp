@@ -391,6 +391,25 @@ TEST(TnEnglishContext, SaysAnAddressAndItsPort) {
     tests::expectSaidOnBothRoutes(cases);
 }
 
+// A colour and a code point are said digit by digit on both routes ("#ff8800" was "hash ff
+// eight eight zero zero", "U+2423" in the grammar "U+two thousand four hundred ..."), and a
+// menu's doubled ampersand is one "and" (it was "and and").
+TEST(TnEnglishContext, SaysColoursCodePointsAndADoubledAmpersand) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Use #ff8800 as the background.", "Use hash f f eight eight zero zero as the background."},
+        {"The link colour is #0a0 on white.", "The link colour is hash zero a zero on white."},
+        {"Set the border to #1E90FF now.", "Set the border to hash one E nine zero F F now."},
+        {"Spaces are U+2423 and U+00a0 here.", "Spaces are U plus two four two three and U plus zero zero a zero here."},
+        {"Other spaces: U+2000–200b, U+202f.", "Other spaces: U plus two zero zero zero to two zero zero b, U plus two zero two f."},
+        {"The sign U+1F600 is a face.", "The sign U plus one F six zero zero is a face."},
+        {"Time && Location Updates", "Time and Location Updates"},
+        {"Run make && make install", "Run make and make install"},
+        // A number after the hash is a number, a word a tag.
+        {"Closes #123456 in the tracker.", "Closes number one two three four five six in the tracker."},
+    };
+    tests::expectSaidOnBothRoutes(cases);
+}
+
 // A letter with a superscript power outside an equation is said with its power, and pi by
 // its name; both stayed as written. After a number the letter is a unit.
 TEST(TnEnglishContext, SaysALetterPowerAndPi) {

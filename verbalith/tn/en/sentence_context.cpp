@@ -297,22 +297,68 @@ std::optional<std::string> appendixSection(std::string_view core) {
 
 // A hexadecimal literal ("0x1f", "0xDEADBEEF"): "zero x" and its digits one by one, each
 // letter as written, never a count or a name glued to a number.
-std::optional<std::string> hexLiteral(std::string_view core) {
-    constexpr std::size_t longestLiteral = 16;
-    if (core.size() < 3 || core.size() > 2 + longestLiteral || core[0] != '0' || core[1] != 'x') return std::nullopt;
-    std::string out = "zero x";
-    for (const char c : core.substr(2)) {
+// Hexadecimal digits one by one, a letter as written ("ff08" is "f f zero eight"); nothing
+// for a text with any other character.
+std::optional<std::string> hexDigitsWords(std::string_view digits) {
+    std::string out;
+    for (const char c : digits) {
+        if (!out.empty()) out += ' ';
         if (isDigit(c)) {
-            out += ' ';
             out += spell_digits(std::string_view(&c, 1));
         } else if ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) {
-            out += ' ';
             out += c;
         } else {
             return std::nullopt;
         }
     }
     return out;
+}
+
+std::optional<std::string> hexLiteral(std::string_view core) {
+    constexpr std::size_t longestLiteral = 16;
+    if (core.size() < 3 || core.size() > 2 + longestLiteral || core[0] != '0' || core[1] != 'x') return std::nullopt;
+    const std::optional<std::string> digits = hexDigitsWords(core.substr(2));
+    if (!digits) return std::nullopt;
+    return "zero x " + *digits;
+}
+
+// "#ff8800", "#0a0": a colour of three, six or eight hexadecimal digits, letters and digits
+// both, said digit by digit ("ff" was a word); "#1234" is a number and "#add" a tag.
+std::optional<std::string> hexColour(std::string_view core) {
+    if (!core.starts_with('#')) return std::nullopt;
+    const std::string_view digits = core.substr(1);
+    if (digits.size() != 3 && digits.size() != 6 && digits.size() != 8) return std::nullopt;
+    if (std::none_of(digits.begin(), digits.end(), isDigit) || std::all_of(digits.begin(), digits.end(), isDigit)) return std::nullopt;
+    const std::optional<std::string> words = hexDigitsWords(digits);
+    if (!words) return std::nullopt;
+    return "hash " + *words;
+}
+
+// "U+2423", "U+00a0", "U+2000–200b": a character's code point, "U plus" and its digits
+// one by one, and a range of them with "to"; the grammar read the digits as a number.
+std::optional<std::string> codePoint(std::string_view core) {
+    if (!core.starts_with("U+")) return std::nullopt;
+    const auto point = [](std::string_view digits) -> std::optional<std::string> {
+        if (digits.size() < 4 || digits.size() > 6) return std::nullopt;
+        return hexDigitsWords(digits);
+    };
+    std::string_view rest = core.substr(2);
+    std::string_view last;
+    for (const std::string_view dash : {enDash, std::string_view("-")}) {
+        if (const std::size_t at = rest.find(dash); at != std::string_view::npos) {
+            last = rest.substr(at + dash.size());
+            rest = rest.substr(0, at);
+            if (last.starts_with("U+")) last.remove_prefix(2);
+            if (last.empty()) return std::nullopt;
+            break;
+        }
+    }
+    const std::optional<std::string> first = point(rest);
+    if (!first) return std::nullopt;
+    if (last.empty()) return "U plus " + *first;
+    const std::optional<std::string> second = point(last);
+    if (!second) return std::nullopt;
+    return "U plus " + *first + " to " + *second;
 }
 
 // A complex number written as a calculator shows it ("2-5i", "3+4i", "1.5-0.5i"): its
@@ -778,6 +824,15 @@ private:
         }
         if (const auto spoken = addressWithPort(core)) {
             replace(t.coreBegin, t.coreEnd, *spoken);
+            return;
+        }
+        if (const auto spoken = core[0] == '#' ? hexColour(core) : core[0] == 'U' ? codePoint(core) : std::nullopt) {
+            replace(t.coreBegin, t.coreEnd, *spoken);
+            return;
+        }
+        // "Time && Location": a menu's doubled ampersand is one "and" (it was "and and").
+        if (core == "&&" && previous && next && isWord(previous->core) && isWord(next->core)) {
+            replace(t.coreBegin, t.coreEnd, "and");
             return;
         }
         if (readCopyrightSign(i)) return;
