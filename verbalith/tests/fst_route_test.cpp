@@ -745,9 +745,11 @@ TEST(GrammarRoute, ReadsTimeZoneOffsetsAsTheSentenceRouteDoesAndTheyComeBack) {
         {"Adelaide is on GMT+10:30 in summer.", "Adelaide is on GMT plus ten thirty in summer."},
     };
     verbalith::tests::expectSaidOnBothRoutesAndBack(cases);
-    // No offset: hours past 14, minutes off the quarter hour, a number after the digits.
-    EXPECT_EQ(take(roro_tn_fst("at 10:00 +1500", "en")), "at ten o'clock +one thousand five hundred");
-    EXPECT_EQ(take(roro_tn_fst("at 10:00 +0510", "en")), "at ten o'clock +zero five one zero");
+    // No offset: hours past 14, minutes off the quarter hour, a number after the digits. The
+    // sign is said as the sentence route says it.
+    EXPECT_EQ(take(roro_tn_fst("at 10:00 +1500", "en")), "at ten o'clock plus one thousand five hundred");
+    EXPECT_EQ(take(roro_tn_fst("at 10:00 +0510", "en")), "at ten o'clock plus zero five one zero");
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("at 10:00 +1500", "en")), "at ten o'clock plus one thousand five hundred");
     EXPECT_EQ(take(roro_normalize_sentence_lang("call plus zero two zero zero one", "en")), "call +02 001");
 }
 

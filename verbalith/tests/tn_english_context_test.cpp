@@ -410,6 +410,20 @@ TEST(TnEnglishContext, SaysColoursCodePointsAndADoubledAmpersand) {
     tests::expectSaidOnBothRoutes(cases);
 }
 
+// A plus sign before a number is "plus" on the grammar route as on the sentence route (the
+// grammar kept "+four point five"); before another number it opens a telephone number.
+TEST(TnEnglishContext, SaysAPlusSignBeforeANumberOnBothRoutes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The star has magnitude +4.5 in V.", "The star has magnitude plus four point five in V."},
+        {"Gain +12 dB on the left.", "Gain plus twelve dB on the left."},
+        {"A rise of +1,200 m in a day.", "A rise of plus one thousand two hundred meters in a day."},
+        {"It was +0.25 in the end.", "It was plus zero point two five in the end."},
+        {"Dial +14155552671 now.", "Dial plus one four one five five five five two six seven one now."},
+        {"Call +44 20 7946 0958 today.", "Call plus four four, two zero, seven nine four six, zero nine five eight today."},
+    };
+    tests::expectSaidOnBothRoutes(cases);
+}
+
 // A letter with a superscript power outside an equation is said with its power, and pi by
 // its name; both stayed as written. After a number the letter is a unit.
 TEST(TnEnglishContext, SaysALetterPowerAndPi) {

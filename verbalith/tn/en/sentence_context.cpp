@@ -847,6 +847,7 @@ private:
         if (readEmphasis(i)) return;
         if (readSignedAmount(i)) return;
         if (readZoneOffset(i)) return;
+        if (readPlusSign(i)) return;
         if (readNumberBesideWords(i)) return;
         if (core == "&" && previous && next) {
             replace(t.coreBegin, t.coreEnd, "and");
@@ -1191,6 +1192,17 @@ private:
         const bool year = before.size() == 4 && allDigits(before);
         if (!clock && !year && !isZone(before)) return false;
         replace(t.coreBegin, t.coreEnd, std::string(signWord(core[0])) + " " + spell_digits(core.substr(1)));
+        return true;
+    }
+
+    // "+4.5", "+12": a plus sign before a number is said as the sentence says it ("plus four point
+    // five"); the grammar kept the sign. With a number after it, it opens a telephone number.
+    bool readPlusSign(std::size_t i) {
+        const Token& t = tokens_[i];
+        const std::string_view core = t.core;
+        if (core.size() < 2 || core[0] != '+' || !isWrittenNumber(core.substr(1)) || core[1] == '$') return false;
+        if (const Token* next = at(i + 1); next && t.trail.empty() && !next->core.empty() && isDigit(next->core[0])) return false;
+        replace(t.coreBegin, t.coreBegin + 1, "plus ");
         return true;
     }
 
