@@ -669,6 +669,7 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
                   {&itn::en::punctuation::is_noun_after, &itn::en::punctuation::everyday_words,
                    &itn::en::spoken_numbers::number_rules, &itn::en::punctuation::is_noun_before, nullptr,
                    &itn::en::punctuation::is_noun_after_attribute, nullptr, &itn::en::punctuation::attributed_names});
+    itn::en::punctuation::free_answers_before_marks(pretokens, runs);
     // After the nouns the look around finds: "the third period?" keeps its ordinal.
     itn::en::punctuation::keep_names_before_marks(pretokens, runs);
     itn::en::punctuation::keep_names_in_prose(pretokens, runs);
