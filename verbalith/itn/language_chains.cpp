@@ -658,6 +658,19 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
         }
         if (opening < run.begin && !afterRun) run.begin = opening;
     }
+    // "a point thirty nine point three degrees", "each point ten pixels apart": after a
+    // determiner "point" is the noun, and the number after it is read alone.
+    static constexpr std::string_view pointDeterminers[] = {"a", "an", "the", "each", "every", "any", "this", "that", "which", "another"};
+    for (std::size_t k = 1; k + 1 < pretokens.size(); ++k) {
+        if (pretokens[k].prefix.empty() || !equalsIgnoringAsciiCase(pretokens[k].text, "point") || pretokens[k + 1].prefix.empty() ||
+            !itn::en::spoken_numbers::number_rules().isNumberWord(word(k + 1))) {
+            continue;
+        }
+        const std::string before = word(k - 1);
+        if (std::find(std::begin(pointDeterminers), std::end(pointDeterminers), before) != std::end(pointDeterminers)) {
+            claim_run(runs, k - 1, k + 1);
+        }
+    }
     itn::en::punctuation::keep_pipe_words(pretokens, runs);
     itn::en::punctuation::keep_mentioned_names(pretokens, runs);
     itn::en::punctuation::keep_names_in_labels(pretokens, runs);

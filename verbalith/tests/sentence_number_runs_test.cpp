@@ -85,6 +85,20 @@ TEST(EnglishSpokenNumbers, TheSubjectOneStaysAWord) {
     for (const auto& [spoken, written] : cases) EXPECT_EQ(normalize_sentence(spoken), written) << spoken;
 }
 
+// After a determiner "point" is the noun, and the number after it is read alone; a
+// decimal's "point" has no determiner before it.
+TEST(EnglishSpokenNumbers, APointAfterADeterminerIsTheNoun) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"to a point thirty nine point three degrees above the Equator", "to a point 39.3 degrees above the Equator"},
+        {"Choose a point five meters from the wall", "Choose a point 5 m from the wall"},
+        {"Each point ten pixels apart is marked", "Each point 10 pixels apart is marked"},
+        {"at the point seven the curve turns", "at the point 7 the curve turns"},
+        {"the score rose by one point five points", "the score rose by 1.5 points"},
+        {"the value is zero point five", "the value is 0.5"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(normalize_sentence(spoken), written) << spoken;
+}
+
 // Straight single quotes around a name or a command quote it; only an apostrophe
 // between two glued words ("one's", "o'clock") keeps the number word a word.
 TEST(EnglishSpokenNumbers, ANumberInsideSingleQuotesIsRead) {
