@@ -573,7 +573,7 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
             return RankedResult{std::move(*answer), standardCardinalRank};
         }
     }
-    for (const Tagger reader : {&itn::en::telephone::parse_zone_offset, &itn::en::hex_number::parse, &itn::en::machine_name::parse, &itn::en::machine_name::parse_glued_letter, &itn::en::chemical_formula::parse, &itn::en::spelled_code::parse, &itn::en::code_number::parse, &itn::en::date::parse_bracketed_range, &itn::en::date::parse_day_comma_year, &itn::en::scripture::parse, &itn::en::electronic::parse_web_address, &itn::en::word::parse_doubled_plus, &itn::en::time::parse_clock_after_at, &itn::en::time::parse_year_and_clock,
+    for (const Tagger reader : {&itn::en::hex_number::parse_code_point, &itn::en::telephone::parse_zone_offset, &itn::en::hex_number::parse, &itn::en::machine_name::parse, &itn::en::machine_name::parse_glued_letter, &itn::en::chemical_formula::parse, &itn::en::spelled_code::parse, &itn::en::code_number::parse, &itn::en::date::parse_bracketed_range, &itn::en::date::parse_day_comma_year, &itn::en::scripture::parse, &itn::en::electronic::parse_web_address, &itn::en::word::parse_doubled_plus, &itn::en::time::parse_clock_after_at, &itn::en::time::parse_year_and_clock,
                                 &itn::en::time::parse_date_and_clock, &itn::en::time::parse_clock_and_zone,
                                 &itn::en::time::parse_hours_of_duration, &itn::en::house_number::parse,
                                 &itn::en::reference_number::parse_bug_closer, &itn::en::reference_number::parse_lone_after_mark,
@@ -622,6 +622,8 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     itn::en::time::join_count_said_in_pairs(pretokens, runs);
     itn::en::time::join_clock_after_at(pretokens, runs);
     itn::en::telephone::join_zone_offsets(pretokens, runs);
+    // After the zone offsets: "U plus zero three zero zero" is a code point, no offset of zone U.
+    itn::en::hex_number::join_code_points(pretokens, runs);
     itn::en::date::join_bracketed_ranges(pretokens, runs);
     itn::en::date::join_day_comma_year(pretokens, runs);
     itn::en::scripture::join_references(pretokens, runs);
@@ -656,6 +658,19 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
         }
         if (opening < run.begin && !afterRun) run.begin = opening;
     }
+    // "a point thirty nine point three degrees", "each point ten pixels apart": after a
+    // determiner "point" is the noun, and the number after it is read alone.
+    static constexpr std::string_view pointDeterminers[] = {"a", "an", "the", "each", "every", "any", "this", "that", "which", "another"};
+    for (std::size_t k = 1; k + 1 < pretokens.size(); ++k) {
+        if (pretokens[k].prefix.empty() || !equalsIgnoringAsciiCase(pretokens[k].text, "point") || pretokens[k + 1].prefix.empty() ||
+            !itn::en::spoken_numbers::number_rules().isNumberWord(word(k + 1))) {
+            continue;
+        }
+        const std::string before = word(k - 1);
+        if (std::find(std::begin(pointDeterminers), std::end(pointDeterminers), before) != std::end(pointDeterminers)) {
+            claim_run(runs, k - 1, k + 1);
+        }
+    }
     itn::en::punctuation::keep_pipe_words(pretokens, runs);
     itn::en::punctuation::keep_mentioned_names(pretokens, runs);
     itn::en::punctuation::keep_names_in_labels(pretokens, runs);
@@ -669,6 +684,7 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
                   {&itn::en::punctuation::is_noun_after, &itn::en::punctuation::everyday_words,
                    &itn::en::spoken_numbers::number_rules, &itn::en::punctuation::is_noun_before, nullptr,
                    &itn::en::punctuation::is_noun_after_attribute, nullptr, &itn::en::punctuation::attributed_names});
+    itn::en::punctuation::free_answers_before_marks(pretokens, runs);
     // After the nouns the look around finds: "the third period?" keeps its ordinal.
     itn::en::punctuation::keep_names_before_marks(pretokens, runs);
     itn::en::punctuation::keep_names_in_prose(pretokens, runs);

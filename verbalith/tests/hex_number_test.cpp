@@ -66,4 +66,30 @@ TEST(HexNumber, ReadsOnlyZeroXAndHexDigits) {
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("a 0xg typo and the 2x4 board", "en")), "a zero xg typo and the two by four board");
 }
 
+// A code point after "U plus", its digits said one by one or as numbers and its letters
+// as written, is written back whole; four to six digits, and a lone "a" after four of
+// them before a word is the article.
+TEST(HexNumber, ReadsCodePointsAfterUPlus) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"Thinner than U plus two zero zero nine.", "Thinner than U+2009."},
+        {"The no-break space U plus zero zero A zero is kept", "The no-break space U+00A0 is kept"},
+        {"U plus zero zero four one is the letter A", "U+0041 is the letter A"},
+        {"U plus zero three zero zero combines", "U+0300 combines"},
+        {"and U plus FEFF)", "and U+FEFF)"},
+        {"the character U plus two four two three, open box", "the character U+2423, open box"},
+        {"U plus zero zero e nine and U plus zero zero E eight", "U+00e9 and U+00E8"},
+        {"Use U plus one F six hundred for the smile", "Use U+1F600 for the smile"},
+        {"U plus two zero zero nine a thin space", "U+2009 a thin space"},
+        {"ends at U plus two zero three A", "ends at U+203A"},
+        {"U plus five is a sum", "U + 5 is a sum"},
+        {"a U plus a face card", "a U plus a face card"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, rows, "en");
+    using verbalith::itn::en::hex_number::parse_code_point;
+    EXPECT_EQ(parse_code_point("U plus one zero F F F F"), "U+10FFFF");
+    EXPECT_EQ(parse_code_point("U plus one zero F F F F F"), std::nullopt);
+    EXPECT_EQ(parse_code_point("U plus two zero"), std::nullopt);
+    EXPECT_EQ(parse_code_point("u plus two zero zero nine"), std::nullopt);
+}
+
 }  // namespace

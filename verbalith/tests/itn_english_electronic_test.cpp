@@ -271,6 +271,28 @@ TEST(ItnEnglishElectronic, ANounOpenedByADeterminerIsNoUserPart) {
     verbalith::tests::expectBothRoutesComeBack(cases, false);
 }
 
+// A participle or an adjective of place before "at" and a host says where a thing is
+// kept, and a web site (its host opens with "www." or goes on into a path) is no
+// mailbox; a name, even one ending in "ed", is still a user part.
+TEST(ItnEnglishElectronic, AThingKeptAtAHostIsNoUserPart) {
+    const char* const cases[] = {
+        "The manual is kept at help.gnome.org",
+        "Our sources are hosted at gitlab.gnome.org now.",
+        "Bugs are tracked at bugs.kde.org",
+        "The project is maintained at github.com/kde/kstars for now.",
+        "More information is available at www.kstars.org",
+        "Old releases were found at ftp.debian.org",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, false);
+    const std::pair<const char*, const char*> read[] = {
+        {"my address is fred at example dot com", "my address is fred@example.com"},
+        {"write to ahmed at example dot org", "write to ahmed@example.org"},
+        {"mail alfred at example dot com today", "mail alfred@example.com today"},
+        {"the sender is kept at example dot com", "the sender is kept at example.com"},
+    };
+    for (const auto& [spoken, written] : read) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+}
+
 // The host of one label the other side says in capitals ("nobody at NOWHERE") is the
 // address again; a short word in capitals after "at", or one among others in
 // capitals, is prose's.

@@ -930,8 +930,9 @@ TEST(ItnPunctuation, AMarkNameWhereNoMarkCanStandStaysAWord) {
 
 // Everyday dictation still writes the mark: a verb with its subject after the name
 // opens a question or a clause, a preposition that ends a clause has no object, and a
-// new sentence starts after a phrase no determiner opens. The noun keeps its own verb,
-// its preposition and its determiner.
+// new sentence starts after a phrase no determiner opens; "no" that answers before a
+// clause's subject is no determiner. The noun keeps its own verb, its preposition and
+// its determiner.
 TEST(ItnPunctuation, EverydayDictationBesideTheNounRulesWritesTheMark) {
     const std::pair<const char*, const char*> rows[] = {
         {"Okay comma can you send it today", "Okay , can you send it today"},
@@ -944,6 +945,14 @@ TEST(ItnPunctuation, EverydayDictationBesideTheNounRulesWritesTheMark) {
         {"This is the house we came from period", "This is the house we came from ."},
         {"We are done period see you tomorrow", "We are done . see you tomorrow"},
         {"Call me later period thanks", "Call me later . thanks"},
+        {"No comma I am not sure", "No , I am not sure"},
+        {"No comma we cannot come tomorrow", "No , we cannot come tomorrow"},
+        {"no comma thanks", "no , thanks"},
+        {"Well no comma they left early", "Well no , they left early"},
+        {"It works. No period I checked", "It works. No . I checked"},
+        {"No comma is needed here", "No comma is needed here"},
+        {"There is no comma in this line", "There is no comma in this line"},
+        {"No period was given", "No period was given"},
         {"The reminder period is too short", "The reminder period is too short"},
         {"The billing period can be changed", "The billing period can be changed"},
         {"a semicolon was expected here", "a semicolon was expected here"},

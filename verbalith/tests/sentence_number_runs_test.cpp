@@ -74,6 +74,8 @@ TEST(EnglishSpokenNumbers, RunsHoldNumberWordsWithTheirJoinersOnly) {
     for (const Case& c : cases) EXPECT_EQ(find_en_whole_runs(pretokenize(c.text)), c.runs) << c.text;
 }
 
+// The pronoun "one" is a subject before its verb, or an object before an adverb of how a
+// thing is done; a count before a noun or a dose's adverb is the number.
 TEST(EnglishSpokenNumbers, TheSubjectOneStaysAWord) {
     const std::pair<const char*, const char*> cases[] = {
         {"When one has nothing, one has nothing to lose.", "When one has nothing, one has nothing to lose."},
@@ -81,6 +83,26 @@ TEST(EnglishSpokenNumbers, TheSubjectOneStaysAWord) {
         {"The more one learns, the less one knows.", "The more one learns, the less one knows."},
         {"step one is done", "step 1 is done"},
         {"twenty one is old", "21 is old"},
+        {"It will replace the outdated one automatically.", "It will replace the outdated one automatically."},
+        {"Please select one manually in the settings.", "Please select one manually in the settings."},
+        {"let the program choose one randomly", "let the program choose one randomly"},
+        {"then add one later", "then add one later"},
+        {"Take one daily with food.", "Take 1 daily with food."},
+        {"one only", "1 only"},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(normalize_sentence(spoken), written) << spoken;
+}
+
+// After a determiner "point" is the noun, and the number after it is read alone; a
+// decimal's "point" has no determiner before it.
+TEST(EnglishSpokenNumbers, APointAfterADeterminerIsTheNoun) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"to a point thirty nine point three degrees above the Equator", "to a point 39.3 degrees above the Equator"},
+        {"Choose a point five meters from the wall", "Choose a point 5 m from the wall"},
+        {"Each point ten pixels apart is marked", "Each point 10 pixels apart is marked"},
+        {"at the point seven the curve turns", "at the point 7 the curve turns"},
+        {"the score rose by one point five points", "the score rose by 1.5 points"},
+        {"the value is zero point five", "the value is 0.5"},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(normalize_sentence(spoken), written) << spoken;
 }

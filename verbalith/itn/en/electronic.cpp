@@ -428,6 +428,31 @@ void join_web_addresses(const std::vector<Pretoken>& pretokens, std::vector<Whol
     }
 }
 
+namespace {
+
+// Whether the word of `before` from `word` on, the last before an "at", is a participle
+// or an adjective of place ("kept", "hosted", "available"), which no mailbox is named.
+// A regular participle is one alone ("sources hosted at"); a shorter or irregular one,
+// after a form of "be" ("the manual is kept at"), as a name in lower case may end in
+// "ed" too ("fred", "ahmed").
+bool saysWhereAThingIs(std::string_view before, std::size_t word) {
+    const std::string_view user = before.substr(word);
+    if (!std::all_of(user.begin(), user.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return false;
+    constexpr std::size_t shortestParticiple = 6;
+    if (user.size() >= shortestParticiple && user.ends_with("ed") && !user.ends_with("fred") && !user.ends_with("dred")) return true;
+    static constexpr std::string_view beForms[] = {"is", "are", "was", "were", "be", "been", "being"};
+    static constexpr std::string_view placed[] = {"kept", "held", "found", "built", "shown", "seen", "known", "given", "written",
+                                                  "hidden", "sent", "run", "made", "put", "set", "online", "located"};
+    const bool adjective = user.ends_with("able") || user.ends_with("ible");
+    if (!adjective && std::find(std::begin(placed), std::end(placed), user) == std::end(placed)) return false;
+    if (word < 2 || before[word - 1] != ' ') return false;
+    const std::size_t start = before.rfind(' ', word - 2) + 1;  // 0 when it opens the text
+    const std::string_view previous = before.substr(start, word - 1 - start);
+    return std::any_of(std::begin(beForms), std::end(beForms), [previous](std::string_view be) { return equalsIgnoringAsciiCase(previous, be); });
+}
+
+}  // namespace
+
 std::string split_nouns_before_hosts(std::string written) {
     // No "your" or "that": "write to your admin", "note that root at ..." open no noun.
     static constexpr std::string_view determiners[] = {"the", "a", "an", "this", "these", "those", "my", "his", "its",
@@ -466,6 +491,17 @@ std::string split_nouns_before_hosts(std::string written) {
         if (hostEnd < written.size() && written[hostEnd] == ' ') {
             const std::string_view rest = std::string_view(written).substr(hostEnd + 1);
             if (among(addressNouns, rest.substr(0, rest.find(' ')))) continue;
+        }
+        // A web site, no mailbox: its host opens with "www." or goes on into a path
+        // ("available at www.kstars.org", "maintained at github.com/kde").
+        if (host.starts_with("www.") || (hostEnd < written.size() && written[hostEnd] == '/')) {
+            written.replace(at, 1, " at ");
+            continue;
+        }
+        // "is kept at", "hosted at": a participle or an adjective says where a thing is.
+        if (saysWhereAThingIs(std::string_view(written).substr(0, at), noun + 1)) {
+            written.replace(at, 1, " at ");
+            continue;
         }
         // A determiner opens the noun's phrase, up to three words of letters before it; a
         // possessive is one too ("the project's home page").

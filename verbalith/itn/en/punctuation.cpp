@@ -263,6 +263,26 @@ void keep_names_in_labels(const std::vector<Pretoken>& pretokens, std::vector<Wh
     });
 }
 
+void free_answers_before_marks(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    static constexpr std::string_view interjections[] = {"well", "oh", "ah", "uh", "um"};
+    static constexpr std::string_view openers[] = {"i", "we", "you", "they", "he", "she", "thanks", "sorry", "please"};
+    const auto among = [](std::span<const std::string_view> words, const std::string& word) {
+        return std::find(words.begin(), words.end(), word) != words.end();
+    };
+    std::erase_if(runs, [&](const WholeRun& run) {
+        const std::size_t k = run.begin;
+        if (run.end != k + 2 || k + 2 >= pretokens.size() || pretokens[k + 2].prefix.empty()) return false;
+        if (!equalsIgnoringAsciiCase(pretokens[k].text, "no")) return false;
+        const std::string name = asciiLowercase(pretokens[k + 1].text);
+        if (name != "comma" && name != "period") return false;
+        if (k > 0) {
+            const std::string& previous = pretokens[k - 1].text;
+            if (previous != "." && previous != "?" && previous != "!" && !among(interjections, asciiLowercase(previous))) return false;
+        }
+        return among(openers, asciiLowercase(pretokens[k + 2].text));
+    });
+}
+
 void keep_names_before_marks(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     // "include overall period?", "the account and period.": a dictated mark is never
     // followed by a written one, so the name there is the noun. Not the names said for

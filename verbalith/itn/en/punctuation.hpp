@@ -49,6 +49,11 @@ void keep_mentioned_names(const std::vector<Pretoken>& pretokens, std::vector<Wh
 // a neighbour. A dictated mark is said in lower case and has no written colon after it.
 void keep_names_in_labels(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
+// "No comma I am not sure": "no" answering before a dictated mark, where a clause opens
+// with its subject after the name, is no determiner of the noun. Takes back the run
+// that kept "no" and the name together.
+void free_answers_before_marks(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
 // A prose mark's name with a written mark glued after it ("overall period?") is the
 // noun: a dictated mark has none. Each is kept whole with that mark.
 void keep_names_before_marks(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);

@@ -62,10 +62,24 @@ constexpr std::string_view verbsOfPronoun[] = {"is",    "was",   "has",   "had",
                                                "gets",  "finds", "sees",  "says",  "said",   "thinks", "thought", "knows",
                                                "knew",  "went",  "feels", "wants", "really", "learns", "becomes"};
 
+// "select one manually", "replace the outdated one automatically": an adverb after a
+// lone "one" says how a thing is done to it, which no count before a noun is. Not the
+// adverbs of a dose or a count ("one daily", "one only").
+bool isAdverbAfterPronoun(std::string_view next) {
+    static constexpr std::string_view counting[] = {"only", "daily", "weekly", "monthly", "yearly", "hourly", "nightly",
+                                                    "early", "quarterly", "fortnightly", "biweekly", "apiece"};
+    static constexpr std::string_view plain[] = {"instead", "later", "again", "yourself", "anyway"};
+    if (std::find(std::begin(plain), std::end(plain), next) != std::end(plain)) return true;
+    constexpr std::size_t shortestAdverb = 5;
+    return next.size() >= shortestAdverb && next.ends_with("ly") &&
+           std::find(std::begin(counting), std::end(counting), next) == std::end(counting);
+}
+
 bool isPronounOne(std::string_view previous, std::string_view next) {
     if (isNumberWord(previous) || isNumberWord(next)) return false;
     // "one who knows", "one whose name", "one of them", "one another".
     if (next == "of" || next == "another" || next == "who" || next == "whom" || next == "whose") return true;
+    if (isAdverbAfterPronoun(next)) return true;
     if (std::find(std::begin(verbsOfPronoun), std::end(verbsOfPronoun), next) != std::end(verbsOfPronoun) &&
         std::find(std::begin(clauseOpeners), std::end(clauseOpeners), previous) != std::end(clauseOpeners)) {
         return true;
