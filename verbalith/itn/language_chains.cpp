@@ -918,6 +918,7 @@ void frenchLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun
     itn::fr::fraction::keep_halves_of_words(pretokens, runs);
     itn::fr::third_parties::keep_third_parties(pretokens, runs);
     itn::fr::punctuation::keep_named_points(pretokens, runs);
+    itn::fr::punctuation::free_ranks_before_names(pretokens, runs);
     itn::fr::punctuation::keep_article_after_and(pretokens, runs);
     itn::keep_names_after_conjunctions(pretokens, runs, itn::fr::punctuation::PUNCTUATION(), itn::fr::punctuation::conjunctions());
     itn::keep_replacement_fields(pretokens, runs);
