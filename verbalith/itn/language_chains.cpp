@@ -916,6 +916,7 @@ void frenchLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun
     itn::keep_words_in_capitals(pretokens, runs, [](std::string_view lowered) { return lowered == "midi"; });
     itn::fr::ordinal::keep_words_of_their_own(pretokens, runs);
     itn::fr::fraction::keep_halves_of_words(pretokens, runs);
+    itn::fr::fraction::keep_set_quarters(pretokens, runs);
     itn::fr::third_parties::keep_third_parties(pretokens, runs);
     itn::fr::punctuation::keep_named_points(pretokens, runs);
     itn::fr::punctuation::free_ranks_before_names(pretokens, runs);
