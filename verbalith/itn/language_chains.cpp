@@ -750,7 +750,10 @@ std::array<ChainLink, N> windowChain(const ChainLink (&chain)[N], std::initializ
 // "veintiocho menos diez", "zwanzig minus zehn": a sign word between two numbers is the
 // difference's, written as the sums are ("28 - 10"), not the sign of the second number.
 // An article alone before it is none ("un menos veinticinco por ciento" is "un -25 %").
-std::optional<std::string> readDifference(std::string_view window, const itn::SpokenNumberRules& rules) {
+// A unit after the second number is read with it ("dix moins vingt pour cent" is
+// "10 - 20 %"), by `readRight`, the window chain.
+template <typename ReadRight>
+std::optional<std::string> readDifference(std::string_view window, const itn::SpokenNumberRules& rules, ReadRight readRight) {
     for (const std::string_view sign : rules.signs) {
         const std::size_t at = window.find(sign);
         if (at == std::string_view::npos || at < 2 || window[at - 1] != ' ' || at + sign.size() + 1 >= window.size() || window[at + sign.size()] != ' ') continue;
@@ -758,9 +761,11 @@ std::optional<std::string> readDifference(std::string_view window, const itn::Sp
         if (std::find(rules.articles.begin(), rules.articles.end(), leftWords) != rules.articles.end()) return std::nullopt;
         const std::optional<Int128> left = rules.read(leftWords);
         if (!left) return std::nullopt;
-        const std::optional<Int128> right = rules.read(lowercase(window.substr(at + sign.size() + 1)));
-        if (!right) return std::nullopt;
-        return decimalString(*left) + " - " + decimalString(*right);
+        const std::string_view rightWords = window.substr(at + sign.size() + 1);
+        if (const std::optional<Int128> right = rules.read(lowercase(rightWords))) return decimalString(*left) + " - " + decimalString(*right);
+        std::optional<std::string> measured = readRight(rightWords);
+        if (!measured || measured->empty() || measured->front() < '0' || measured->front() > '9') return std::nullopt;
+        return decimalString(*left) + " - " + *measured;
     }
     return std::nullopt;
 }
@@ -778,7 +783,7 @@ std::optional<std::string> readWindow(std::string_view window, bool leftOpen, st
     // "un" that opens a number read digit by digit is its first digit, no article.
     if (itn::strays_into_number(rules, window)) return itn::read_digit_groups(window, groups);
     std::optional<std::string> answer = answer_of_chain(chain, window);
-    if (!answer) answer = readDifference(window, rules);
+    if (!answer) answer = readDifference(window, rules, [&chain](std::string_view right) { return answer_of_chain(chain, right); });
     if (!answer) answer = itn::read_digit_groups(window, groups);
     if (!answer && compoundNumber) answer = itn::read_number_compound(window, rules, compoundNumber);
     return answer;
