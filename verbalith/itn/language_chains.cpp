@@ -832,11 +832,23 @@ std::optional<std::string> spanishWindow(std::string_view window) {
     return *answer + std::string(window.substr(*mark));
 }
 
+// Digits alone, or followed by one lower-case scale word ("310 millionen").
+bool isPlainNumber(std::string_view answer) {
+    const std::size_t digits = answer.find_first_not_of("0123456789");
+    if (digits == 0) return false;
+    if (digits == std::string_view::npos) return true;
+    if (answer[digits] != ' ') return false;
+    return std::all_of(answer.begin() + static_cast<std::ptrdiff_t>(digits) + 1, answer.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
 std::optional<std::string> answerOfWindow(std::string_view code, std::string_view window) {
     const bool leftOpen = leavesOpen(window);
     if (code == "de") {
-        return readWindow(window, leftOpen, std::span<const LoweredTagger>(deItnWindow), itn::de::cardinal::number_rules(), deGroups,
-                          &itn::de::cardinal::parse);
+        std::optional<std::string> answer = readWindow(window, leftOpen, std::span<const LoweredTagger>(deItnWindow),
+                                                       itn::de::cardinal::number_rules(), deGroups, &itn::de::cardinal::parse);
+        // Asked only of a window read as a plain number.
+        if (answer && isPlainNumber(*answer) && itn::de::cardinal::and_parts_numbers(window)) return std::nullopt;
+        return answer;
     }
     if (code == "es") return spanishWindow<false>(window);
     if (code == "fr") {
