@@ -766,7 +766,10 @@ std::array<ChainLink, N> windowChain(const ChainLink (&chain)[N], std::initializ
 // "veintiocho menos diez", "zwanzig minus zehn": a sign word between two numbers is the
 // difference's, written as the sums are ("28 - 10"), not the sign of the second number.
 // An article alone before it is none ("un menos veinticinco por ciento" is "un -25 %").
-std::optional<std::string> readDifference(std::string_view window, const itn::SpokenNumberRules& rules) {
+// A unit after the second number is read with it ("dix moins vingt pour cent" is
+// "10 - 20 %"), by `readRight`, the window chain.
+template <typename ReadRight>
+std::optional<std::string> readDifference(std::string_view window, const itn::SpokenNumberRules& rules, ReadRight readRight) {
     for (const std::string_view sign : rules.signs) {
         const std::size_t at = window.find(sign);
         if (at == std::string_view::npos || at < 2 || window[at - 1] != ' ' || at + sign.size() + 1 >= window.size() || window[at + sign.size()] != ' ') continue;
@@ -774,9 +777,11 @@ std::optional<std::string> readDifference(std::string_view window, const itn::Sp
         if (std::find(rules.articles.begin(), rules.articles.end(), leftWords) != rules.articles.end()) return std::nullopt;
         const std::optional<Int128> left = rules.read(leftWords);
         if (!left) return std::nullopt;
-        const std::optional<Int128> right = rules.read(lowercase(window.substr(at + sign.size() + 1)));
-        if (!right) return std::nullopt;
-        return decimalString(*left) + " - " + decimalString(*right);
+        const std::string_view rightWords = window.substr(at + sign.size() + 1);
+        if (const std::optional<Int128> right = rules.read(lowercase(rightWords))) return decimalString(*left) + " - " + decimalString(*right);
+        std::optional<std::string> measured = readRight(rightWords);
+        if (!measured || measured->empty() || measured->front() < '0' || measured->front() > '9') return std::nullopt;
+        return decimalString(*left) + " - " + *measured;
     }
     return std::nullopt;
 }
@@ -794,7 +799,7 @@ std::optional<std::string> readWindow(std::string_view window, bool leftOpen, st
     // "un" that opens a number read digit by digit is its first digit, no article.
     if (itn::strays_into_number(rules, window)) return itn::read_digit_groups(window, groups);
     std::optional<std::string> answer = answer_of_chain(chain, window);
-    if (!answer) answer = readDifference(window, rules);
+    if (!answer) answer = readDifference(window, rules, [&chain](std::string_view right) { return answer_of_chain(chain, right); });
     if (!answer) answer = itn::read_digit_groups(window, groups);
     if (!answer && compoundNumber) answer = itn::read_number_compound(window, rules, compoundNumber);
     return answer;
@@ -843,11 +848,23 @@ std::optional<std::string> spanishWindow(std::string_view window) {
     return *answer + std::string(window.substr(*mark));
 }
 
+// Digits alone, or followed by one lower-case scale word ("310 millionen").
+bool isPlainNumber(std::string_view answer) {
+    const std::size_t digits = answer.find_first_not_of("0123456789");
+    if (digits == 0) return false;
+    if (digits == std::string_view::npos) return true;
+    if (answer[digits] != ' ') return false;
+    return std::all_of(answer.begin() + static_cast<std::ptrdiff_t>(digits) + 1, answer.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
 std::optional<std::string> answerOfWindow(std::string_view code, std::string_view window) {
     const bool leftOpen = leavesOpen(window);
     if (code == "de") {
-        return readWindow(window, leftOpen, std::span<const LoweredTagger>(deItnWindow), itn::de::cardinal::number_rules(), deGroups,
-                          &itn::de::cardinal::parse);
+        std::optional<std::string> answer = readWindow(window, leftOpen, std::span<const LoweredTagger>(deItnWindow),
+                                                       itn::de::cardinal::number_rules(), deGroups, &itn::de::cardinal::parse);
+        // Asked only of a window read as a plain number.
+        if (answer && isPlainNumber(*answer) && itn::de::cardinal::and_parts_numbers(window)) return std::nullopt;
+        return answer;
     }
     if (code == "es") return spanishWindow<false>(window);
     if (code == "fr") {
@@ -932,8 +949,10 @@ void frenchLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun
     itn::keep_words_in_capitals(pretokens, runs, [](std::string_view lowered) { return lowered == "midi"; });
     itn::fr::ordinal::keep_words_of_their_own(pretokens, runs);
     itn::fr::fraction::keep_halves_of_words(pretokens, runs);
+    itn::fr::fraction::keep_set_quarters(pretokens, runs);
     itn::fr::third_parties::keep_third_parties(pretokens, runs);
     itn::fr::punctuation::keep_named_points(pretokens, runs);
+    itn::fr::punctuation::free_ranks_before_names(pretokens, runs);
     itn::fr::punctuation::keep_article_after_and(pretokens, runs);
     itn::keep_names_after_conjunctions(pretokens, runs, itn::fr::punctuation::PUNCTUATION(), itn::fr::punctuation::conjunctions());
     itn::keep_replacement_fields(pretokens, runs);

@@ -56,6 +56,24 @@ TEST(ItnFractions, AThirdPartyIsNoFraction) {
     for (const auto& [spoken, written] : rows) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "fr")), written) << spoken;
 }
 
+// Quarters before the noun of a set phrase are no figure; quarters of a thing measured
+// or divided still are.
+TEST(ItnFractions, QuartersOfASetPhraseAreNoFraction) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"La m\xC3\xA9lodie monte d'un quart de ton.", "La m\xC3\xA9lodie monte d'un quart de ton."},
+        {"Attendez un quart d'heure.", "Attendez un quart d'heure."},
+        {"La pause dure un quart d\xE2\x80\x99heure.", "La pause dure un quart d\xE2\x80\x99heure."},
+        {"Il reste trois quarts d'heure avant le d\xC3\xA9part.", "Il reste trois quarts d'heure avant le d\xC3\xA9part."},
+        {"L'\xC3\xA9quipe joue un quart de finale.", "L'\xC3\xA9quipe joue un quart de finale."},
+        {"Un quart de si\xC3\xA8" "cle plus tard", "Un quart de si\xC3\xA8" "cle plus tard"},
+        {"Tournez la vis d'un quart de tour.", "Tournez la vis d'un quart de tour."},
+        {"Il se trompe les trois quarts du temps.", "Il se trompe les trois quarts du temps."},
+        {"Versez trois quarts de litre.", "Versez 3/4 de litre."},
+        {"Un quart des voix suffit.", "1/4 des voix suffit."},
+    };
+    for (const auto& [spoken, written] : rows) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "fr")), written) << spoken;
+}
+
 TEST(ItnFractions, SentencesReachTheFractionTaggers) {
     EXPECT_EQ(take(roro_normalize_sentence_lang("drei viertel", "de")), "3/4");
     EXPECT_EQ(take(roro_normalize_sentence_lang("tres cuartos", "es")), "3/4");

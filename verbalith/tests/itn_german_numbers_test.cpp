@@ -57,6 +57,24 @@ TEST(ItnGermanCardinal, SentencesInGerman) {
     EXPECT_EQ(take(roro_normalize_sentence_lang("ich habe zweiundzwanzig katzen", "de")), "ich habe 22 katzen");
 }
 
+// "und" between two numbers parts them unless it joins a unit to its tens or ends a
+// hundred or a thousand with a remainder below a hundred: "zwischen dreihundert und zehn
+// millionen" came back "zwischen 310 millionen".
+TEST(ItnGermanCardinal, AndPartsTwoNumbersItDoesNotJoin) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Werte zwischen dreihundert und zehn millionen sind erlaubt.", "Werte zwischen 300 und 10 millionen sind erlaubt."},
+        {"zwischen dreihundert und zehntausend Pixel", "zwischen 300 und 10000 Pixel"},
+        {"zwischen zweihundert und f\xC3\xBCnftausend Metern", "zwischen 200 und 5000 Metern"},
+        {"zwischen eintausend und zehn millionen Sternen", "zwischen 1000 und 10 millionen Sternen"},
+        {"zwischen zw\xC3\xB6lfhundert und zweitausend Punkten", "zwischen 1200 und 2000 Punkten"},
+        {"zwischen achthundert und zwanzigtausend Objekten", "zwischen 800 und 20000 Objekten"},
+        {"zwei und zwanzig", "22"},
+        {"hundert und zehn", "110"},
+        {"tausend und eins", "1001"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "de");
+}
+
 // "ein" before a mark that closes the clause is the verb's particle ("geben Sie ... ein"):
 // no number, whole or decimal, reads it as a digit; the numeral "ein" before its noun
 // and "eins" as the last digit are still read.

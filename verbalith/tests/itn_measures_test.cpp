@@ -157,6 +157,30 @@ TEST(ItnMeasures, ADifferenceNeedsANumberBeforeItsSign) {
     for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "es")), written) << spoken;
 }
 
+// A unit after a difference's second number is read with it, in each language: "dix
+// moins vingt pour cent" came back "10 - 20 pour 100".
+TEST(ItnMeasures, ADifferenceKeepsTheUnitAfterIt) {
+    const struct {
+        const char* code;
+        const char* spoken;
+        const char* written;
+    } rows[] = {
+        {"fr", "gardez dix moins vingt pour cent si besoin", "gardez 10 - 20 % si besoin"},
+        {"fr", "cinquante moins quatre-vingts pour cent", "50 - 80 %"},
+        {"fr", "dix moins vingt kilom\xC3\xA8tres", "10 - 20 km"},
+        {"fr", "dix moins vingt euros", "10 - 20 \xE2\x82\xAC"},
+        {"de", "zehn minus zwanzig prozent", "10 - 20 %"},
+        {"de", "zehn minus zwanzig kilometer", "10 - 20 km"},
+        {"es", "diez menos veinte por ciento", "10 - 20 %"},
+        {"es", "diez menos veinte kil\xC3\xB3metros", "10 - 20 km"},
+        {"fr", "dix moins vingt", "10 - 20"},
+        {"fr", "un moins vingt pour cent", "un -20 %"},
+    };
+    for (const auto& [code, spoken, written] : rows) {
+        EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, code)), written) << code << ": " << spoken;
+    }
+}
+
 // A percentage is written with its sign; a time's units, a count of one among them, keep
 // their symbols.
 TEST(ItnMeasures, PercentSignsAndTimeSymbolsInSentences) {

@@ -179,7 +179,8 @@ TEST(ItnPunctuation, GermanMarkNameAfterAConjunctionOrATitledAdjectiveIsTheNoun)
 }
 
 // After a conjunction, an ordinal, or a plural determiner before "deux points", a mark's
-// name is the noun; a sum before a full stop and a dictated colon are still written.
+// name is the noun (the ordinal before it still a rank where a word follows); a sum before
+// a full stop and a dictated colon are still written.
 TEST(ItnPunctuation, FrenchMarkNameAfterAConjunctionOrAnOrdinalIsTheNoun) {
     const std::pair<const char*, const char*> cases[] = {
         {"Conique avec foyer et point", "Conique avec foyer et point"},
@@ -191,6 +192,12 @@ TEST(ItnPunctuation, FrenchMarkNameAfterAConjunctionOrAnOrdinalIsTheNoun) {
         {"Image du sixi\xC3\xA8me point", "Image du sixi\xC3\xA8me point"},
         {"Supprimer la deuxi\xC3\xA8me virgule", "Supprimer la deuxi\xC3\xA8me virgule"},
         {"et avec ce second point", "et avec ce second point"},
+        // A rank before the noun and a word after it is read as a rank all the same.
+        {"Au deuxième point de la liste, cochez la case.", "Au 2ᵉ point de la liste, cochez la case."},
+        {"C'est le quatrième point.", "C'est le 4ᵉ point."},
+        {"La troisième virgule est de trop.", "La 3ᵉ virgule est de trop."},
+        {"Le premier point est clair.", "Le 1ᵉʳ point est clair."},
+        {"Le sixième point d'entrée est fermé.", "Le 6ᵉ point d'entrée est fermé."},
         {"Distance entre deux points", "Distance entre deux points"},
         {"le milieu des deux points", "le milieu des deux points"},
         {"Reliez ces deux points", "Reliez ces deux points"},

@@ -74,13 +74,23 @@ bool startsWithLetter(std::string_view word) {
     return (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') || first >= 0xC3;
 }
 
-// What may follow "secondes" when no noun of the ordinal does.
+// What may follow "secondes" when no noun of the ordinal does: a mark, a preposition, a
+// conjunction or "ici", or an adjective that only time takes ("les secondes écoulées").
 bool endsTheNoun(std::string_view next) {
-    static constexpr std::string_view prepositions[] = {
+    static constexpr std::string_view words[] = {
         "\xC3\xA0", "au", "aux", "dans", "de", "d", "des", "du", "en", "entre", "depuis", "par", "pour",
-        "sur", "avant", "apr\xC3\xA8s", "avec", "sans", "jusqu"};
+        "sur", "avant", "apr\xC3\xA8s", "avec", "sans", "jusqu", "vers", "et", "ou", "ici",
+        "restantes", "\xC3\xA9" "coul\xC3\xA9" "es"};
     if (!startsWithLetter(next)) return next != "%" && !(next.front() >= '0' && next.front() <= '9');
-    return std::find(std::begin(prepositions), std::end(prepositions), lowercase(next)) != std::end(prepositions);
+    return std::find(std::begin(words), std::end(words), lowercase(next)) != std::end(words);
+}
+
+// "seconde d'arc", "secondes d’arc": the unit of an angle.
+bool beforeArc(const std::vector<Pretoken>& pretokens, std::size_t next) {
+    if (next >= pretokens.size()) return false;
+    const std::string word = lowercase(pretokens[next].text);
+    if (word == "d\xE2\x80\x99" "arc") return true;
+    return word == "d" && next + 2 < pretokens.size() && pretokens[next + 1].text == "'" && lowercase(pretokens[next + 2].text) == "arc";
 }
 
 // "une seconde chance", "une seconde fois": after "une", "seconde" before a noun is the
@@ -265,7 +275,11 @@ void keep_seconds_of_time(const std::vector<Pretoken>& pretokens, std::vector<Wh
         if (word != "seconde" && word != "secondes") continue;
         if (inRun(k)) continue;
         const bool afterCount = k > 0 && !pretokens[k].prefix.empty() && !inRun(k - 1) && isCount(pretokens[k - 1].text);
-        const bool noNoun = word == "secondes" && (k + 1 == n || endsTheNoun(pretokens[k + 1].text));
+        // "les secondes et troisièmes places": ranks joined, the noun after them.
+        const bool ranksJoined = k + 2 < n && (lowercase(pretokens[k + 1].text) == "et" || lowercase(pretokens[k + 1].text) == "ou") &&
+                                 parse(pretokens[k + 2].text);
+        const bool noNoun = (word == "secondes" && (k + 1 == n || (endsTheNoun(pretokens[k + 1].text) && !ranksJoined))) ||
+                            beforeArc(pretokens, k + 1);
         if (!afterCount && !noNoun) continue;
         // The adjective and its noun are read whole, which keeps all three words.
         if (afterCount && word == "seconde" && k + 1 < n && lowercase(pretokens[k - 1].text) == "une" &&

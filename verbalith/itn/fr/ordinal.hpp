@@ -41,9 +41,10 @@ void keep_words_of_their_own(const std::vector<Pretoken>& pretokens, std::vector
 // "seconde" and "secondes" of a sentence that are the unit of time, not the ordinal, go
 // into a run of two with a word beside them, which no tagger reads: after a count ("en",
 // "une", "quelques" ..., a printf conversion such as "%d", a name in capitals such as
-// "N"), and "secondes" with no noun after it (at the end, before a mark or a preposition:
-// "affiche les secondes", "les secondes depuis Epoch"). Before its noun it stays the
-// ordinal ("les secondes places").
+// "N"), "secondes" with no noun after it (at the end, before a mark, a preposition, a
+// conjunction or an adjective of time: "affiche les secondes", "les secondes depuis
+// Epoch", "les secondes écoulées"), and either before "d'arc". Before its noun it stays the
+// ordinal ("les secondes places", "les secondes et troisièmes places").
 void keep_seconds_of_time(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::fr::ordinal
