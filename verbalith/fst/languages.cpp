@@ -40,6 +40,7 @@
 #include "verbalith/tn/language_chains.hpp"
 #include "verbalith/core/default_max_span.hpp"
 #include "verbalith/tn/hi/separated_numbers.hpp"
+#include "verbalith/tn/hi/telephone.hpp"
 #include "verbalith/core/format_field.hpp"
 #include "verbalith/tn/shared/message_placeable.hpp"
 #include "verbalith/tn/shared/music_note.hpp"
@@ -1203,6 +1204,58 @@ std::optional<SaidCore> sayGluedToLetters(std::string_view text, std::size_t beg
     return SaidCore{std::move(spoken), saidEnd};
 }
 
+// A telephone number of digit groups a blank apart with the sentence's mark after its last
+// digit ("(011) 2345-6789,", "022 4567 8901;"): the grammars read its groups as numbers then
+// ("do hazaar teen sau paintaalees se …"), where without the mark they read its digits. Said as
+// the sentence route says it, the mark after it.
+std::string sayingPhonesBeforeMarks(std::string_view text, const Reader& read) {
+    if (text.find_first_of(",;") == std::string_view::npos) return read(text);
+    const auto phoneWord = [](std::string_view word) {
+        return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return isAsciiDigit(c) || std::string_view("()+-.").find(c) != std::string_view::npos; });
+    };
+    std::string out;
+    std::size_t pending = 0, runBegin = std::string_view::npos;
+    std::size_t words = 0, digits = 0;
+    const auto add = [&out](std::string_view spoken) {
+        if (spoken.empty()) return;
+        if (!out.empty() && out.back() != ' ') out += ' ';
+        out += spoken;
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        while (at < text.size() && isBlank(text[at])) ++at;
+        const std::size_t begin = at;
+        while (at < text.size() && !isBlank(text[at])) ++at;
+        std::string_view word = text.substr(begin, at - begin);
+        std::size_t core = word.size();
+        while (core > 0 && (word[core - 1] == ',' || word[core - 1] == ';')) --core;
+        const bool marked = core < word.size() && core > 0 && isAsciiDigit(word[core - 1]);
+        if (!phoneWord(word.substr(0, core)) || (core < word.size() && !marked)) {
+            runBegin = std::string_view::npos;
+            continue;
+        }
+        if (runBegin == std::string_view::npos) {
+            runBegin = begin;
+            words = digits = 0;
+        }
+        ++words;
+        digits += static_cast<std::size_t>(std::count_if(word.begin(), word.end(), isAsciiDigit));
+        if (!marked) continue;
+        const std::size_t from = runBegin;
+        runBegin = std::string_view::npos;
+        if (words < 2 || digits < 7) continue;
+        const std::string_view number = text.substr(from, begin + core - from);
+        if (!tn::hi::telephone::parse(number)) continue;
+        std::string spoken = tn_read_sentences(tn_language("hi"), number, defaultMaxSpanTokens);
+        if (spoken.find_first_of("0123456789") != std::string::npos) continue;
+        if (const std::string_view before = text.substr(pending, from - pending); !trim(before).empty()) add(read(before));
+        add(spoken + std::string(word.substr(core)));
+        pending = at;
+    }
+    if (pending == 0) return read(text);
+    if (const std::string_view rest = text.substr(pending); !trim(rest).empty()) add(read(rest));
+    return out;
+}
+
 std::string normalizeText(std::string_view text) {
     const auto read = [](std::string_view part, bool ascii) {
         const auto grammars = [ascii](std::string_view around) {
@@ -1212,8 +1265,10 @@ std::string normalizeText(std::string_view text) {
             part, [](std::string_view) -> std::optional<std::string> { return std::nullopt; },
             [&](std::string_view around) {
                 if (!ascii) return sayingCores(around, "-%", &saySignedDevanagari, grammars);
-                return sayingCores(around, "-%", &sayRangeOrNegative, [&](std::string_view rest) {
-                    return sayingCores(rest, "0123456789", &sayGluedToLetters, grammars);
+                return sayingPhonesBeforeMarks(around, [&](std::string_view unphoned) {
+                    return sayingCores(unphoned, "-%", &sayRangeOrNegative, [&](std::string_view rest) {
+                        return sayingCores(rest, "0123456789", &sayGluedToLetters, grammars);
+                    });
                 });
             },
             &keptInHindi);

@@ -342,8 +342,13 @@ std::optional<RankedResult> hindiWindow(std::string_view span) {
 }
 
 // Firefox's catalogues fill Fluent placeables into Hindi text ("{ NUMBER($n, maximumFractionDigits: 2) }"),
-// and calibre's its format fields ("{0}").
-constexpr TnLanguage hindi{"hi", &wholeSpanOf<hiTn>, &hindiWindow, tnScanner, nullptr, &tn::read_around_placeables};
+// and calibre's its format fields ("{0}"); a web address with a query stays as written.
+std::string hindiPieces(std::string_view sentence, const TnLanguage::PieceReader& read) {
+    return tn::read_around_placeables(sentence, [&read](std::string_view piece) {
+        return tn::read_around_unspelled_addresses(piece, tn::hi::electronic::words(), read);
+    });
+}
+constexpr TnLanguage hindi{"hi", &wholeSpanOf<hiTn>, &hindiWindow, tnScanner, nullptr, &hindiPieces};
 constexpr TnLanguage japanese{"ja", &wholeSpanOf<jaTn>, &cjkWindow<jaTnWindow>, tnCjkScanner, nullptr, &digitsBesideCjk<jaTn>};
 
 }  // namespace

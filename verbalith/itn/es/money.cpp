@@ -390,7 +390,13 @@ void keep_currency_nouns(const std::vector<Pretoken>& pretokens, std::vector<Who
         const bool measured = next == "de" && k + 2 < pretokens.size() &&
                               (isNumber(lowercase(pretokens[k + 2].text)) ||
                                (!pretokens[k + 2].text.empty() && pretokens[k + 2].text[0] >= '0' && pretokens[k + 2].text[0] <= '9'));
-        const bool describes = !paid && (withWhat || measured ||
+        // "un peso de la balanza", "un peso de sus hombros": the weight of something named.
+        static constexpr std::string_view determiners[] = {"la", "las", "el", "los", "su", "sus", "este", "esta", "estos",
+                                                           "estas", "ese", "esa", "mi", "mis", "tu", "tus", "cada", "nuestro", "nuestra"};
+        const bool ofSomething = next == "de" && k + 2 < pretokens.size() &&
+                                 std::find(std::begin(determiners), std::end(determiners), lowercase(pretokens[k + 2].text)) !=
+                                     std::end(determiners);
+        const bool describes = !paid && (withWhat || measured || ofSomething ||
                                          (!next.empty() && static_cast<unsigned char>(next[0]) >= 'a' && next != "de" && next != "y" &&
                                           next != "con" && !isNumber(next)));
         // Closing its phrase after a noun and "de" ("la biopsia de un colón."), it is

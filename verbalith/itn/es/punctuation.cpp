@@ -187,7 +187,16 @@ void keep_counted_points(const std::vector<Pretoken>& pretokens, std::vector<Who
                                                           "tras",  "a",     "otros", "otras", "ambos", "u",     "en",    "para"};
             const std::string previous = word(k - 1);
             // "deberá proporcionar dos puntos", "si se han seleccionado dos puntos": a verb's object.
-            const bool object = isInfinitive(previous) || (previous.size() >= 6 && (previous.ends_with("ado") || previous.ends_with("ido")));
+            // A participle after "ser", "estar" or "quedar" takes none ("queda aprobado dos
+            // puntos el presupuesto"): the colon is dictated.
+            static constexpr std::string_view copulas[] = {
+                "es", "son", "fue", "fueron", "era", "eran", "ser\xC3\xA1", "ser\xC3\xA1n", "sido", "sea",
+                "est\xC3\xA1", "est\xC3\xA1n", "estaba", "estuvo", "estar\xC3\xA1", "est\xC3\xA9", "queda", "quedan",
+                "qued\xC3\xB3", "quedaron", "quedado", "quedar\xC3\xA1", "quede", "resulta", "result\xC3\xB3"};
+            const bool participle = previous.size() >= 6 && (previous.ends_with("ado") || previous.ends_with("ido"));
+            const bool predicate = participle && k >= 2 && spaced(k - 1) &&
+                                   std::find(std::begin(copulas), std::end(copulas), word(k - 2)) != std::end(copulas);
+            const bool object = isInfinitive(previous) || (participle && !predicate);
             if ((object || std::find(std::begin(before), std::end(before), previous) != std::end(before)) && !in_any_run(runs, k - 1)) {
                 claim_run(runs, k - 1, k + 2);
                 k += 1;

@@ -364,13 +364,12 @@ std::optional<std::string> writeDigitGroups(std::string_view text) {
         const bool plus = words[at] == "plus";
         std::size_t j = plus ? at + 1 : at;
         std::vector<std::string> groups(1);
-        std::size_t digits = 0;
+        std::vector<std::size_t> groupStarts{j};
         std::string_view tail;
         while (j < words.size()) {
             const std::string_view word = words[j];
             if (const std::optional<char> d = digitOf(word)) {
                 groups.back() += *d;
-                ++digits;
                 ++j;
                 continue;
             }
@@ -378,25 +377,52 @@ std::optional<std::string> writeDigitGroups(std::string_view text) {
             const std::optional<char> d = core == std::string_view::npos ? std::nullopt : digitOf(word.substr(0, core + 1));
             if (!d) break;
             groups.back() += *d;
-            ++digits;
             ++j;
             tail = word.substr(core + 1);
             // A comma between groups is the reading's pause; any other mark ends the number.
             if (tail != "," || j >= words.size() || !digitOf(words[j]).has_value()) break;
             tail = {};
             groups.emplace_back();
+            groupStarts.push_back(j);
         }
-        if (groups.back().empty()) groups.pop_back();
-        if (digits < 7 || groups.size() < 2) continue;
-        // A list of digits said one by one ("ek, do, teen, ...") is no telephone number.
-        const std::size_t longest = std::max_element(groups.begin(), groups.end(), [](const std::string& a, const std::string& b) {
-                                        return a.size() < b.size();
-                                    })->size();
-        const auto single = std::count_if(groups.begin(), groups.end(), [](const std::string& g) { return g.size() == 1; });
-        if (longest < 3 || single > 1) continue;
-        for (std::size_t k = copied; k < at; ++k) add(words[k]);
-        std::string number = plus ? "+" : "";
-        for (std::size_t g = 0; g < groups.size(); ++g) number += (g > 0 ? " " : "") + groups[g];
+        if (groups.back().empty()) {
+            groups.pop_back();
+            groupStarts.pop_back();
+        }
+        if (groups.empty()) continue;
+        // The number may begin at any digit word of the run and ends where the run ends: the
+        // first beginning that reads as one is taken, found in one pass over the groups
+        // behind each (a list of digits said one by one, thousands long, is asked once).
+        // Seven digits or more, two groups or more, one of three digits or more, and no two
+        // of one digit: a list of digits said one by one ("ek, do, teen, ...") is no
+        // telephone number.
+        const std::size_t m = groups.size();
+        std::vector<std::size_t> digitsBehind(m + 1, 0), longestBehind(m + 1, 0), singlesBehind(m + 1, 0);
+        for (std::size_t g = m; g-- > 0;) {
+            digitsBehind[g] = digitsBehind[g + 1] + groups[g].size();
+            longestBehind[g] = std::max(longestBehind[g + 1], groups[g].size());
+            singlesBehind[g] = singlesBehind[g + 1] + (groups[g].size() == 1 ? 1 : 0);
+        }
+        std::optional<std::pair<std::size_t, std::size_t>> begin;  // group, digits of it left out
+        for (std::size_t g = 0; g + 1 < m && !begin; ++g) {
+            for (std::size_t skipped = 0; skipped < groups[g].size() && !begin; ++skipped) {
+                const std::size_t first = groups[g].size() - skipped;
+                const bool reads = first + digitsBehind[g + 1] >= 7 && std::max(first, longestBehind[g + 1]) >= 3 &&
+                                   (first == 1 ? 1 : 0) + singlesBehind[g + 1] <= 1;
+                if (reads) begin = std::pair{g, skipped};
+            }
+        }
+        if (!begin) {
+            at = j - 1;
+            continue;
+        }
+        const auto [firstGroup, skipped] = *begin;
+        const bool signedNumber = plus && firstGroup == 0 && skipped == 0;
+        const std::size_t from = signedNumber ? at : groupStarts[firstGroup] + skipped;
+        for (std::size_t k = copied; k < from; ++k) add(words[k]);
+        std::string number = signedNumber ? "+" : "";
+        number += std::string_view(groups[firstGroup]).substr(skipped);
+        for (std::size_t g = firstGroup + 1; g < m; ++g) number += " " + groups[g];
         add(number + std::string(tail));
         copied = j;
         at = j - 1;

@@ -44,5 +44,15 @@ TEST(LinearAllocations, ChineseNumeralRunsAreReadInOnePass) {
     testing::expectLinearGrowth(allocatedBytes, cases, 4'000);
 }
 
+TEST(LinearAllocations, HindiRomanisedDigitGroupsAreReadInOnePass) {
+    // Pairs of digits said one by one, a comma after each pair: no group of three, so no
+    // telephone number begins anywhere in the run.
+    const GrowthCase cases[] = {
+        {"pairs in a sentence", [](std::size_t n) { return "mera number " + repeated("ek do, teen chaar, ", n / 4) + "hai"; },
+         [](const std::string& t) { return normalize_sentence_lang(t, "hi"); }},
+    };
+    testing::expectLinearGrowth(allocatedBytes, cases, 4'000);
+}
+
 }  // namespace
 }  // namespace verbalith

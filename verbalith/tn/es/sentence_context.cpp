@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "verbalith/core/text.hpp"
@@ -252,11 +254,64 @@ std::optional<std::string> apostropheDecimals(std::string_view text) {
     return out;
 }
 
+// "180º", "-5º", "32,5º", "100ºC": the ordinal indicator typed for the degree sign, as the
+// Spanish keyboard invites. A sign, decimals, a scale's letter, minutes after it or a value
+// of 0 or above 20 make it degrees, unless a singular determiner stands before it ("el 25º
+// aniversario", "su 50º"); "3º B" and "5º de primaria" stay ordinals. Nothing for a text
+// without one.
+std::optional<std::string> degreesTypedAsOrdinals(std::string_view text) {
+    static constexpr std::string_view indicator = "\xC2\xBA";
+    std::size_t at = text.find(indicator);
+    if (at == std::string_view::npos) return std::nullopt;
+    static constexpr std::string_view determiners[] = {"el", "del", "al", "un", "su", "este", "ese", "aquel", "cada",
+                                                       "mi", "tu", "nuestro", "vuestro"};
+    const auto digit = [&text](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+    std::string out;
+    std::size_t copied = 0;
+    for (; at != std::string_view::npos; at = text.find(indicator, at + indicator.size())) {
+        if (at == 0 || !digit(at - 1)) continue;
+        std::size_t from = at;
+        while (from > 0 && (digit(from - 1) || text[from - 1] == ',' || text[from - 1] == '.')) --from;
+        const bool sign = from > 0 && (text[from - 1] == '-' || text[from - 1] == '+');
+        const std::size_t start = sign ? from - 1 : from;
+        if (!digit(from) || (start > 0 && std::string_view(" ([").find(text[start - 1]) == std::string_view::npos)) continue;
+        const std::string_view number = text.substr(from, at - from);
+        const std::size_t point = number.find_last_of(",.");
+        const bool decimals = point != std::string_view::npos && (number[point] == ',' || number.size() - point - 1 != 3);
+        const std::size_t after = at + indicator.size();
+        const bool scale = after < text.size() && (text[after] == 'C' || text[after] == 'F') &&
+                           (after + 1 == text.size() || !std::isalpha(static_cast<unsigned char>(text[after + 1])));
+        std::size_t minutesEnd = after + 1;
+        while (digit(minutesEnd)) ++minutesEnd;
+        const bool minutes = after < text.size() && text[after] == ' ' && minutesEnd > after + 1 && minutesEnd < text.size() &&
+                             text[minutesEnd] == '\'';
+        std::int64_t value = 0;
+        for (std::size_t k = from; k < at && value <= 20; ++k) {
+            if (digit(k)) value = value * 10 + (text[k] - '0');
+            if (text[k] == ',' || (text[k] == '.' && decimals)) break;
+        }
+        std::size_t wordEnd = start;
+        while (wordEnd > 0 && text[wordEnd - 1] == ' ') --wordEnd;
+        std::size_t wordBegin = wordEnd;
+        while (wordBegin > 0 && text[wordBegin - 1] != ' ') --wordBegin;
+        const std::string previous = lowercase(text.substr(wordBegin, wordEnd - wordBegin));
+        const bool determined = std::ranges::find(determiners, previous) != std::end(determiners);
+        if (!sign && !decimals && !scale && !minutes && (determined || (value >= 1 && value <= 20))) continue;
+        out.append(text, copied, at - copied);
+        out += "\xC2\xB0";
+        copied = after;
+    }
+    if (copied == 0) return std::nullopt;
+    out.append(text, copied, std::string_view::npos);
+    return out;
+}
+
 }  // namespace
 
 std::string read_in_context(std::string_view given) {
     std::optional<std::string> signed_ = minusSignsOpeningNumbers(given);
     if (std::optional<std::string> decimals = apostropheDecimals(signed_ ? std::string_view(*signed_) : given)) signed_ = std::move(decimals);
+    if (std::optional<std::string> degrees = degreesTypedAsOrdinals(signed_ ? std::string_view(*signed_) : given)) signed_ = std::move(degrees);
     const std::string_view written = signed_ ? std::string_view(*signed_) : given;
     const std::optional<std::string> offsets = say_clock_offsets(written, {"mas", "menos", digit_words()});
     const std::string_view text = offsets ? std::string_view(*offsets) : written;

@@ -90,4 +90,37 @@ std::optional<std::string> read_address(std::string_view span, const ElectronicW
     return std::nullopt;
 }
 
+std::string read_around_unspelled_addresses(std::string_view sentence, const ElectronicWords& words,
+                                            const std::function<std::string(std::string_view)>& read) {
+    // Asked of every sentence: nearly none holds an address.
+    if (sentence.find("http") == std::string_view::npos && sentence.find("www.") == std::string_view::npos) return read(sentence);
+    std::string out;
+    std::size_t pending = 0;
+    for (std::size_t at = 0; at < sentence.size();) {
+        while (at < sentence.size() && sentence[at] == ' ') ++at;
+        std::size_t begin = at;
+        while (at < sentence.size() && sentence[at] != ' ') ++at;
+        std::size_t end = at;
+        while (begin < end && std::string_view("([\"'").find(sentence[begin]) != std::string_view::npos) ++begin;
+        while (end > begin && std::string_view(".,;:!?)]\"'").find(sentence[end - 1]) != std::string_view::npos) --end;
+        const std::string_view word = sentence.substr(begin, end - begin);
+        const auto opens = [word](std::string_view prefix) {
+            return word.size() > prefix.size() && equalsIgnoringAsciiCase(word.substr(0, prefix.size()), prefix);
+        };
+        if (!(opens("http://") || opens("https://") || opens("www.")) || read_address(word, words)) continue;
+        out += read(sentence.substr(pending, begin - pending));
+        if (!out.empty() && begin > 0 && sentence[begin - 1] == ' ' && out.back() != ' ') out += ' ';
+        out += word;
+        pending = end;
+    }
+    if (pending == 0) return read(sentence);
+    const std::string_view rest = sentence.substr(pending);
+    if (!rest.empty()) {
+        const std::string said = read(rest);
+        if (rest.front() == ' ' && (said.empty() || said.front() != ' ')) out += ' ';
+        out += said;
+    }
+    return out;
+}
+
 }  // namespace verbalith::tn

@@ -5,6 +5,7 @@
 // declines instead of dropping part of an address.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,5 +38,13 @@ std::optional<std::string> spell_domain(std::string_view text, const ElectronicW
 // ("httpx.c1").
 std::optional<std::string> read_address(std::string_view span, const ElectronicWords& words, std::string_view at = " at ",
                                         bool httpStartsAddress = false);
+
+// The sentence read piece by piece around the web addresses that `read_address` declines
+// for a character without a word, a "?" among them ("…/search?q=hindi"): they stay as
+// written, as the grammar route keeps them, where the scanner would cut them at the "?"
+// and spell the part before it. Brackets and quotes around one and the sentence's mark after
+// it are the sentence's. A sentence without "http" or "www." is read whole.
+std::string read_around_unspelled_addresses(std::string_view sentence, const ElectronicWords& words,
+                                            const std::function<std::string(std::string_view)>& read);
 
 }  // namespace verbalith::tn
