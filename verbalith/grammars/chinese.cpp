@@ -230,6 +230,10 @@ LanguageGrammars chineseGrammars() {
         weighted(token(name(slashJoinedNumbers())), 0.75f),
         weighted(valueRecord("digits", plus(digit)), 1.5f),  // too long for a number, or led by a zero
         weighted(valueRecord("cardinal", number), 0.9f),
+        // Two numbers joined by "-" (years "2014-2017") are a range, read as two numbers:
+        // apart, a number and the rest read as a telephone number ("2" and "014-2017")
+        // cost less.
+        weighted(concat({valueRecord("cardinal", number), token(name(accept("-"))), valueRecord("cardinal", number)}), 1.2f),
         weighted(valueRecord("decimal", decimal), 0.8f),
         weighted(valueRecord("percent", concat({unionOf({number, decimal}), accept("%")})), 0.75f),
         weighted(valueRecord("ordinal", concat({number, unionOf({erase("st"), erase("nd"), erase("rd"), erase("th")})})), 0.85f),

@@ -56,6 +56,11 @@ TEST(JapaneseGrammarRoute, SpeaksNumbersDatesTimesAndAmountsInKanji) {
         {"090-1234-5678", "〇九〇、一二三四、五六七八"},
         {"電話は03-1234-5678です", "電話は〇三、一二三四、五六七八です"},
         {"3-5", "三-五"},
+        // Two years joined by "-" are a range: no number is cut before a zero and read as a
+        // telephone number ("二〇〇四、二〇〇五").
+        {"© 2004-2005 の作者", "©二千四-二千五の作者"},
+        {"2010-2011", "二千十-二千十一"},
+        {"期間は 2003-2008 です", "期間は二千三-二千八です"},
         {"-5度", "マイナス五度"},
         {"-3.5", "マイナス三点五"},
         {"0.05", "〇点〇五"},

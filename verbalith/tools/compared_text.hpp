@@ -283,7 +283,8 @@ inline std::string japaneseClockAsSaid(const std::string& s) {
 // What came back with each comma-grouped number written as plain digits where the line
 // held that number ungrouped: the Japanese and Chinese ways back group every number they
 // still find in words ("二千零一十一" is "2,011"), so a year or a count read as a number
-// comes back grouped with its value kept. A leading group of 0 is no grouping they write.
+// comes back grouped with its value kept, a decimal's whole part too. A leading group of 0
+// is no grouping they write.
 inline std::string groupingUndone(const std::string& back, const std::string& line) {
     const auto isDigit = [](const std::string& t, std::size_t at) { return at < t.size() && t[at] >= '0' && t[at] <= '9'; };
     // A Latin letter glued to the digits makes them part of a name or a code ("0xc8000",
@@ -322,6 +323,13 @@ inline std::string groupingUndone(const std::string& back, const std::string& li
                 digits.append(back, end + 1, 3);
                 end += 4;
                 grouped = true;
+            }
+            // A decimal's whole part is grouped too ("一千九百五十点零" is "1,950.0").
+            if (grouped && end < back.size() && back[end] == '.' && isDigit(back, end + 1)) {
+                std::size_t fractionEnd = end + 1;
+                while (isDigit(back, fractionEnd)) ++fractionEnd;
+                digits.append(back, end, fractionEnd - end);
+                end = fractionEnd;
             }
             const bool ends = !isLetter(back, end) && !((end < back.size() && (back[end] == ',' || back[end] == '.')) && isDigit(back, end + 1));
             if (grouped && ends && standsInLine(digits)) {
