@@ -135,9 +135,15 @@ std::string squareRoots(std::string_view text) {
                                !rest.starts_with("\u00F7") && !rest.starts_with("\u2212") &&
                                (after > close + 1 || !word_bytes::isWordByte(rest[0])) &&
                                !(rest[0] == '.' && rest.size() > 1 && word_bytes::isWordByte(rest[1])));
-        if (endsTerm && std::all_of(inside.begin(), inside.end(), plain)) {
+        const bool plainInside = std::all_of(inside.begin(), inside.end(), plain);
+        if (endsTerm && plainInside) {
             out.append(inside);
             copied = close + 1;
+        } else if (plainInside && !rest.empty() && rest[0] == '/') {
+            // A root over a term (sqrt(3)/2) is said "over", as the slash before one is: the
+            // bracket and slash were left unread.
+            out.append(inside).append(" over ");
+            copied = after + 1;
         } else {
             copied = open;  // the bracket stays, and a root inside it is read too
         }

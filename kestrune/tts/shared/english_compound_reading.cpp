@@ -161,9 +161,10 @@ std::optional<std::string> EnglishCompoundReading::read(std::string_view w, std:
     // A prefix before a word of four letters or more that the lexicon holds (reboot, unmount).
     const auto prefixed = [&](const Prefix& prefix, std::size_t shortestRest) -> std::optional<std::string> {
         if (!w.starts_with(prefix.spelling) || w.size() < prefix.spelling.size() + shortestRest) return std::nullopt;
-        // What a bound prefix makes is a verb where the rest is one (decompress, not de- and the noun).
+        // What a bound prefix or re- (again) makes is a verb where the rest is one (decompress,
+        // rewind, reinsert; not de- and the noun, nor the wind that blows).
         const std::string_view rest = w.substr(prefix.spelling.size());
-        if (prefix.bound)
+        if (prefix.bound || prefix.makesVerb)
             if (const auto verb = part(std::string(rest) + "|v", true)) return std::string(prefix.sound) + *verb;
         if (const auto reading = known(rest, true)) return std::string(prefix.sound) + *reading;
         return std::nullopt;
@@ -277,7 +278,7 @@ std::optional<std::string> EnglishCompoundReading::readWord(std::string_view wor
     const bool capitals = std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
     const bool named = word.front() >= 'A' && word.front() <= 'Z' && !capitals;
     static const std::vector<Prefix> prefixes = {
-        {"re", "ɹˌi"}, {"un", "ˌʌn"}, {"de", "dˌi", true}, {"con", "kən", true, 5}};
+        {"re", "ɹˌi", false, 4, true}, {"un", "ˌʌn"}, {"de", "dˌi", true}, {"con", "kən", true, 5}};
     return read(platform::unicode::asciiLowercased(word), named ? 4 : 3, prefixes, part);
 }
 

@@ -30,6 +30,8 @@ struct EnglishCompoundReading {
         std::string_view spelling, sound;
         bool bound = false;
         std::size_t shortestRest = 4;
+        // Whether what it makes is a verb where the rest is one, as a bound prefix's is.
+        bool makesVerb = false;
     };
 
     // `lowerWord` is lower-case ASCII letters; each part has at least `shortestPart` letters (a

@@ -60,6 +60,7 @@ std::optional<std::string> fromLexiconWithLoans(std::string_view part, bool seco
         {"stripe", "stɹˈIp"}, {"des", "dˈɛ"},        {"kew", "kjˈu"},       {"skew", "skjˈu"},      {"dec", "dˈɛk"},
         {"ref", "ɹˈɛf"},      {"cref", "kɹˈɛf"},     {"lorie", "lˈɔɹi"},    {"noise", "nˈYz"},      {"con", "kˈɑn"},
         {"joint", "ʤˈYnt"},   {"trib", "tɹˈɪb"},     {"compress", "kˈɑmpɹɛs"}, {"compress|v", "kəmpɹˈɛs"}, {"land", "lˈænd"},
+        {"wind", "wˈɪnd"},    {"wind|v", "wˈInd"},   {"insert", "ˈɪnsəɹt"}, {"insert|v", "ɪnsˈɜɹt"},
     };
     (void)second;
     if (const auto row = rows.find(part); row != rows.end()) return row->second;
@@ -68,7 +69,8 @@ std::optional<std::string> fromLexiconWithLoans(std::string_view part, bool seco
 
 // A loan's fragment, a silent e's ending and a Latin prefix that doubled the consonant after it
 // make no compound; de- and con- are prefixes, not words, before a word of five letters (and de-
-// before one of four when no split is found), and make a verb where the rest is one.
+// before one of four when no split is found), and make a verb where the rest is one, as re-
+// (again) does.
 TEST(EnglishCompoundReading, TellsPrefixesAndLoansFromWords) {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
         {"croche", std::nullopt},     // no cro che: a final e after a consonant is silent
@@ -92,6 +94,8 @@ TEST(EnglishCompoundReading, TellsPrefixesAndLoansFromWords) {
         {"conjoint", "kənʤˈYnt"},
         {"contrib", "kˈɑntɹˌɪb"},
         {"decompress", "dˌikəmpɹˈɛs"},
+        {"rewind", "ɹˌiwˈInd"},       // not the wind that blows
+        {"Reinsert", "ɹˌiɪnsˈɜɹt"},
     };
     for (const auto& [word, reading] : cases)
         EXPECT_EQ(EnglishCompoundReading::readWord(word, fromLexiconWithLoans), reading) << word;

@@ -85,11 +85,13 @@ TEST(EnglishTextNormalizer, SaysAddressesAndEquationsBeforeTheGrammar) {
         {"Write kalarm-devel AT kde.org today", "Write kalarm dash devel at kde dot org today"},
         {"DO NOT DO IT AT ALL. Meet me AT noon.", "DO NOT DO IT AT ALL. Meet me AT noon."},
         // A square root written as a function in words, its bracket kept round more than one
-        // term or before an operator; not a method of a name.
+        // term or before an operator but a slash, said "over"; not a method of a name.
         {"The diagonal is sqrt(2) times the side.", "The diagonal is the square root of 2 times the side."},
         {"Use SQRT(A2), Sqrt(n) or sqrt (x).", "Use the square root of A2, the square root of n or the square root of x."},
         {"so sqrt(b*b - 4*a*c) is real", "so the square root of (b*b - 4*a*c) is real"},
-        {"and sqrt(3)/2 or 1/sqrt(n)", "and the square root of (3)/2 or 1 over the square root of n"},
+        {"and sqrt(3)/2 or 1/sqrt(n)", "and the square root of 3 over 2 or 1 over the square root of n"},
+        {"as sqrt(var)/mean, sqrt (2)/3 and sqrt(x)/sqrt(y)",
+         "as the square root of var over mean, the square root of 2 over 3 and the square root of x over the square root of y"},
         {"take sqrt(sqrt(2)) here", "take the square root of (the square root of 2) here"},
         {"so sqrt(1 + sqrt(x)) and x/sqrt(2)", "so the square root of (1 + the square root of x) and x over the square root of 2"},
         {"Call math.sqrt(2) or mysqrt(2) or sqrt()", "Call math.sqrt(2) or mysqrt(2) or sqrt()"},

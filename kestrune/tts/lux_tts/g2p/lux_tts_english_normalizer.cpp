@@ -1,6 +1,7 @@
 #include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
 
 #include <array>
+#include <cctype>
 #include <bitset>
 #include <functional>
 #include <optional>
@@ -194,8 +195,32 @@ const std::vector<std::pair<Regex, std::string>>& LuxTtsEnglishNormalizer::abbre
     return rules;
 }
 
+namespace {
+
+// "e.g." and "i.e." (either first letter in capitals) in Verbalith's words, "for example" and
+// "that is": the voice spelled their letters. Not inside a longer run of letters and points.
+std::string latinAbbreviationsSaid(std::string text) {
+    const auto joins = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.'; };
+    for (const std::string_view key : {"i.e.", "e.g."}) {
+        const std::string_view tail = key.substr(1);
+        const std::string spoken = *verbalith::tn::en::whitelist::lookup(key);
+        for (std::size_t at = text.find(tail); at != std::string::npos; at = text.find(tail, at + 1)) {
+            if (at == 0 || std::tolower(static_cast<unsigned char>(text[at - 1])) != key[0]) continue;
+            const std::size_t start = at - 1, end = at + tail.size();
+            if ((start > 0 && joins(text[start - 1])) || (end < text.size() && std::isalnum(static_cast<unsigned char>(text[end]))))
+                continue;
+            text.replace(start, key.size(), spoken);
+            at = start + spoken.size() - 1;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
 std::string LuxTtsEnglishNormalizer::expandAbbreviations(std::string_view text) {
     std::string out = EnglishTitleAbbreviation::spell(EnglishStreetAbbreviation::spell(text));
+    if (out.find(".e.") != std::string::npos || out.find(".g.") != std::string::npos) out = latinAbbreviationsSaid(std::move(out));
     // Most texts hold none of them: look for the letters before running an expression. No
     // expansion is an abbreviation, so what the text held before the first runs still holds.
     const auto& rules = abbreviations();

@@ -3,6 +3,7 @@
 // abbreviations that stand for words.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "kestrune/tts/shared/match_rewrite.hpp"
 #include "verbalith/tn/en/measure.hpp"
 #include "verbalith/tn/en/sentence_context.hpp"
+#include "verbalith/tn/en/time.hpp"
 
 namespace kestrune::tts {
 namespace {
@@ -107,15 +109,18 @@ struct Unit {
 };
 
 // The units Verbalith's English reader knows, with the spellings it lacks; of the one-letter
-// ones only m, g and L, and "in." only with its full stop ("5 in the morning").
-std::optional<Unit> unitWritten(std::string_view written) {
+// ones only m, g, L and, spaced from its number, K ("5778 K"; "4K" is a screen), and "in." only
+// with its full stop ("5 in the morning").
+std::optional<Unit> unitWritten(std::string_view written, bool spaced) {
     static const std::map<std::string_view, Unit, std::less<>> extra = {
         {"in.", {"inch", "inches"}},     {"mL", {"milliliter", "milliliters"}}, {"kB", {"kilobyte", "kilobytes"}},
         {"Mbps", {"megabit per second", "megabits per second"}}, {"Gbps", {"gigabit per second", "gigabits per second"}},
         {"kW", {"kilowatt", "kilowatts"}}, {"kWh", {"kilowatt hour", "kilowatt hours"}},
         {"ms", {"millisecond", "milliseconds"}}, {"m/s", {"meter per second", "meters per second"}}};
     if (const auto found = extra.find(written); found != extra.end()) return found->second;
-    if (written == "in" || (written.size() == 1 && written != "m" && written != "g" && written != "L")) return std::nullopt;
+    if (written == "K" && !spaced) return std::nullopt;
+    if (written == "in" || (written.size() == 1 && written != "m" && written != "g" && written != "L" && written != "K"))
+        return std::nullopt;
     const auto& units = verbalith::tn::en::measure::UNITS();
     if (const auto found = units.find(written); found != units.end()) return Unit{found->second.singular, found->second.plural};
     return std::nullopt;
@@ -218,12 +223,15 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
     // A range between two numbers or times, once the telephone numbers are read: 9–5 is "nine to
     // five", 9:00-17:00 "nine o'clock to seventeen hundred".
     out = EnglishNumberRanges::spell(out, true);
-    // Clock times: 9:05 is "nine oh five", 11:00 "eleven o'clock", 23:02:07 adds its seconds.
+    // Clock times: 9:05 is "nine oh five", 11:00 "eleven o'clock". Three parts are a duration
+    // ("2:01:09" a marathon's time) as Verbalith reads them; after a day half the seconds of a time.
     static const Regex clock(R"((?<![0-9:.,])([01]?[0-9]|2[0-3]):([0-5][0-9])(?::([0-5][0-9]))?(?![0-9]|[:.,][0-9])(\s*[AaPp]\.?[Mm]\.?(?![A-Za-z]))?)");
     if (holds({":"})) out = rewrite(clock, out, [](const Groups& g) -> std::optional<std::string> {
+        const bool meridiem = !g[4].empty();
+        if (!g[3].empty() && !meridiem)
+            return verbalith::tn::en::time::spell_colon_time(std::string(g[1]) + ":" + std::string(g[2]) + ":" + std::string(g[3]), false);
         const int64_t hour = parseStrictInteger(g[1]).value_or(0);
         const int64_t minutes = parseStrictInteger(g[2]).value_or(0);
-        const bool meridiem = !g[4].empty();
         std::string spoken = cardinalWords(hour);
         if (minutes == 0 && hour >= 13) spoken += " hundred";
         else if (minutes == 0 && !meridiem && g[3].empty()) spoken += " o'clock";
@@ -308,16 +316,36 @@ std::string LuxTtsEnglishNormalizer::spellUnits(std::string_view text) {
     // Units after a number: 5 km, 2.5 kg, 10MB, 9.8 m/s (its power said before), not after a
     // fraction's slash (1/2 oz is a half) nor after a currency sign (£1.2m is money).
     // A period after the unit stays only where it ends the sentence.
+    // Ohms and the micro units with their Greek letters (220 Ω, 4.7 kΩ, 10 µF).
     static const Regex unit(
-        R"((?<![0-9.,/A-Za-z\p{Sc}])([0-9][0-9,]*(?:\.[0-9]+)?)[ ]?(km/h|m/s|[A-Za-z]{1,4})(\.)?(?![A-Za-z0-9])(?=(\s*$|\s+\p{Lu})?))");
+        R"((?<![0-9.,/A-Za-z\p{Sc}])([0-9][0-9,]*(?:\.[0-9]+)?)([ ]?)(km/h|m/s|[kM]?Ω|[µμ][A-Za-z]|[A-Za-z]{1,4})(\.)?(?![A-Za-z0-9µμΩ])(?=(\s*$|\s+\p{Lu})?))");
     if (text.find_first_of("0123456789") == std::string_view::npos) return std::string(text);
+    // Feet and inches by their marks, as Verbalith reads them: 5'11" is a height, 8' only beside
+    // a word of size or "by" (10' by 12', 9' high), not a quote's end.
+    std::string marked;
+    if (text.find('\'') != std::string_view::npos) {
+        static const Regex height(R"re((?<![0-9.,A-Za-z])([0-9]{1,2})'(?:([0-9]{1,2})")?(?=([ ]+(?:tall|long|wide|high|deep|by|x)(?![A-Za-z]))?))re");
+        const std::string_view all = text;
+        const auto afterBy = [&](std::size_t at) {
+            const std::string_view before = all.substr(0, at);
+            return before.ends_with("by ") && (before.size() == 3 || !std::isalpha(static_cast<unsigned char>(before[before.size() - 4])));
+        };
+        marked = rewrite(height, text, [&](const Groups& g) -> std::optional<std::string> {
+            if (g[2].empty() && g[3].data() == nullptr && !afterBy(static_cast<std::size_t>(g[0].data() - all.data())))
+                return std::nullopt;
+            std::string spoken = numberWords(g[1]) + (isOne(g[1]) ? " foot" : " feet");
+            if (!g[2].empty()) spoken += " " + numberWords(g[2]) + (isOne(g[2]) ? " inch" : " inches");
+            return spoken;
+        });
+        text = marked;
+    }
     return rewrite(unit, text, [](const Groups& g) -> std::optional<std::string> {
-        const std::string written = std::string(g[2]) + (g[3].empty() || g[2] != "in" ? "" : ".");
-        const auto candidate = unitWritten(written);
+        const std::string written = std::string(g[3]) + (g[4].empty() || g[3] != "in" ? "" : ".");
+        const auto candidate = unitWritten(written, !g[2].empty());
         if (!candidate) return std::nullopt;
         const auto number = quantityWords(g[1]);
         if (!number) return std::nullopt;
-        const bool endsSentence = !g[3].empty() && g[4].data() != nullptr;
+        const bool endsSentence = !g[4].empty() && g[5].data() != nullptr;
         return *number + " " + std::string(isOne(g[1]) ? candidate->singular : candidate->plural) + (endsSentence ? "." : "");
     });
 }

@@ -360,8 +360,10 @@ std::optional<std::string> LuxTtsG2p::derivedPron(std::string_view lowerWord, st
         std::optional<std::string> restPron;
         if (auto row = lookup(rest)) restPron = row->mid;
         else restPron = bare ? suffixed(rest) : derivedPron(rest, 0);
-        // What they make is a verb: decompress, not de-compress the noun.
-        if (const auto readings = tables_->homographs.find(rest); bare && readings != tables_->homographs.end())
+        // What they and re- (again) make is a verb: decompress, rewind, not de-compress the noun
+        // nor the wind that blows.
+        if (const auto readings = tables_->homographs.find(rest);
+            (bare || prefix.spelling == "re") && readings != tables_->homographs.end())
             if (const auto verb = readings->second.find("verb"); verb != readings->second.end()) restPron = verb->second;
         if (restPron && readsAsAbbreviation(rest, *restPron)) continue;
         if (restPron && !restPron->empty()) {

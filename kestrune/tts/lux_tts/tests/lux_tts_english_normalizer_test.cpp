@@ -207,7 +207,19 @@ INSTANTIATE_TEST_SUITE_P(Forms, LuxTtsNormalize, testing::Values(
     NormalizeCase{"use 2π or π", "use  two  pi or pi"},
     NormalizeCase{"at 9.8 m/s² or 3 m/s", "at  nine point eight meters per second  squared or  three meters per second "},
     NormalizeCase{"play 8va, then 15mb", "play ottava, then quindicesima bassa"},
-    NormalizeCase{"press ⇧F5 or ⌘Q", "press Shift F five  or Command Q"}));
+    NormalizeCase{"press ⇧F5 or ⌘Q", "press Shift F five  or Command Q"},
+    // Three parts are a duration as Verbalith reads them; after a day half the seconds of a time.
+    NormalizeCase{"ran 2:01:09 today", "ran  two hours one minute and nine seconds  today"},
+    NormalizeCase{"at 10:15:30 pm", "at  ten fifteen and thirty seconds p.m. "},
+    // Kelvin spaced from its number (a 4K screen is none), ohms and the micro units' Greek letters.
+    NormalizeCase{"at 300 K, a 4K screen", "at  three hundred kelvin , a  four K screen"},
+    NormalizeCase{"a 220 Ω or 4.7 kΩ load and 10 µF", "a  two hundred twenty ohms  or  four point seven kilohms  load and  ten microfarads "},
+    // Feet and inches by their marks: a height, or a length beside a word of size or "by"; no
+    // quote's end.
+    NormalizeCase{"he is 6'2\" and 9' high, 10' by 12'", "he is  six feet two inches  and  nine feet  high,  ten feet  by  twelve feet "},
+    NormalizeCase{"the '90s and 1990' end", "the ' ninety s and  nineteen ninety ' end"},
+    // The Latin abbreviations in words, as Verbalith says them; not inside a name.
+    NormalizeCase{"a flag (e.g., -v), I.e. none; i.e.txt", "a flag (for example, -v), that is none; i.e.txt"}));
 
 TEST(LuxTtsNormalizer, ReadsADigitRunTooLongForSixtyFourBitsDigitByDigit) {
     EXPECT_EQ(LuxTtsEnglishNormalizer::normalize("order 9223372036854775808"),

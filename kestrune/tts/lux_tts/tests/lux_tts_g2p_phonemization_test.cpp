@@ -576,7 +576,7 @@ TEST(LuxTtsG2pGeneratedData, ReadsSentencesAsTheyAreSaid) {
         {"The U.S.A. and the U.K. signed.", "ðə jˌuːˌɛsˈeɪ ˈænd ðə jˌuːkˈeɪ sˈaɪnd."},
         {"Doesn't she work there?", "dˈʌznt ʃˈiː wˈɜːɹk ðˈɛɹ?"},
         {"It'll be ready in 10 minutes.", "ˈɪtəl bˈiː ɹˈɛdiː ɪn tˈɛn mˈɪnəts."},
-        {"I'd rather stay home, e.g. tonight.", "ˈaɪd ɹˈæðəɹ stˈeɪ hˈoʊm, ˌiːʤˈiː tənˈaɪt."},
+        {"I'd rather stay home, e.g. tonight.", "ˈaɪd ɹˈæðəɹ stˈeɪ hˈoʊm, fˈɔːɹ ɪɡzˈæmpəl tənˈaɪt."},  // as Verbalith says it
         // Telephone numbers, money, degrees, British spellings, titles, roman numerals, ranges,
         // clock times, streets, days, units, shouted words and words said from a known stem.
         {"Call the front desk at 555-0199 before noon.", "kˈɔːl ðə fɹˈʌnt dˈɛsk ˈæt fˈaɪv fˈaɪv fˈaɪv, ˈoʊ wˈʌn nˈaɪn nˈaɪn bɪfˈɔːɹ nˈuːn."},

@@ -71,13 +71,14 @@ protected:
         "dynamic\tdaɪnˈæmɪk\nally\tˈælaɪ\nget\tɡˈɛt\ncrypt\tkɹˈɪpt\nlimit\tlˈɪmət\nqueue\tkjˈuː\n"
         "compress\tkˈɑːmpɹɛs\nread\tɹˈiːd\nme\tmˈiː\ndep\tdɪpˈɑːɹtmənt\ntype\ttˈaɪp\npost\tpˈoʊst\ntrans\ttɹˈænz\nposition\tpəzˈɪʃən\n"
         "con\tkˈɑːn\njoint\tʤˈɔɪnt\ntrib\ttɹˈɪb\ncro\tkɹˈoʊ\nche\tʧˈeɪ\nneu\tnˈɔɪ\n"
-        "resist\tɹɪzˈɪst\nselect\tsəlˈɛkt\nrotate\tɹˈoʊtˌeɪt\nextract\tˈɛkstɹækt\nout\tˈaʊt\nbox\tbˈɑːks\n",
+        "resist\tɹɪzˈɪst\nselect\tsəlˈɛkt\nrotate\tɹˈoʊtˌeɪt\nextract\tˈɛkstɹækt\nout\tˈaʊt\nbox\tbˈɑːks\nwind\twˈɪnd\n",
         [] {
             auto aux = testing_files::emptyAux();
             aux["letters"] = {{"a", "ˈeɪ"}, {"b", "bˈiː"}, {"c", "sˈiː"}, {"i", "ˈaɪ"}, {"s", "ˈɛs"}, {"u", "jˈuː"},
                               {"w", "dˈʌbəljuː"}};
             aux["homographs"] = {{"compress", {{"noun", "kˈɑːmpɹɛs"}, {"verb", "kəmpɹˈɛs"}}},
-                                 {"extract", {{"noun", "ˈɛkstɹækt"}, {"verb", "ɪkstɹˈækt"}}}};
+                                 {"extract", {{"noun", "ˈɛkstɹækt"}, {"verb", "ɪkstɹˈækt"}}},
+                                 {"wind", {{"noun", "wˈɪnd"}, {"verb", "wˈaɪnd"}}}};
             return aux;
         }());
 };
@@ -103,6 +104,8 @@ TEST_F(LuxTtsOov, SaysWordsTheLexiconLacksFromTheWordsItHolds) {
         {"delimiters", "dɪlˈɪmətəɹz"},
         {"dequeue", "dɪkjˈuː"},
         {"decompress", "dɪkəmpɹˈɛs"},  // the verb of a word read either way
+        {"rewind", "ɹiːwˈaɪnd"},       // re- (again) makes a verb too, not the wind that blows
+        {"recompress", "ɹiːkəmpɹˈɛs"},
         {"conjoint", "kənʤˈɔɪnt"},     // con- is no word before one ...
         {"contrib", "kˈɑːntɹˌɪb"},     // ... of five letters or more
         {"neume", "nˈjuːm"},           // no neu me
