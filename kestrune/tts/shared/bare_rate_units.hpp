@@ -68,9 +68,9 @@ struct BareRateUnits {
                                     std::find(language.readAfterNumber.begin(), language.readAfterNumber.end(),
                                               written) != language.readAfterNumber.end()))
                     continue;
+                // A 1 alone: not the end of 21, 0,1 or the placeholder %1.
                 const bool one = afterNumber && text[before - 1] == '1' &&
-                                 (before == 1 || !(word_bytes::isWordByte(text[before - 2]) || text[before - 2] == ',' ||
-                                                   text[before - 2] == '.'));
+                                 (before == 1 || std::string_view(" \t\n(").find(text[before - 2]) != std::string_view::npos);
                 out.append(text.substr(copied, start - copied));
                 if (afterNumber && before == start) out.push_back(' ');
                 const std::size_t firstEnd = said.find(' ');

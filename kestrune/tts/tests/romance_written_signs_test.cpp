@@ -65,6 +65,7 @@ TEST(RomanceWrittenSigns, ReadersSayARatesUnitWrittenAlone) {
         {"es", "Una red de 100Mb/s y 5 m/s.", "Una red de cien megabits por segundo y cinco metros por segundo."},
         {"fr", "Gravure à 175 Ko/s, 21 Mo/s.", "Gravure à cent soixante-quinze kilooctets par seconde, vingt et un mégaoctets par seconde."},
         {"fr", "Le débit monte à 1 Go/s.", "Le débit monte à un gigaoctet par seconde."},
+        {"es", "Velocidad: %1 km/s", "Velocidad: %uno kilómetros por segundo"},
     };
     for (const auto& [language, written, read] : cases) expectReadAs(language, written, read);
 }
