@@ -2,8 +2,10 @@
 // text: a score's octave marks (8va), the keyboard's modifier signs (⇧F5), a type size in
 // points after its number (14 pt: "14 puntos", "14 points"; the readers say "pt" as letters or
 // not at all), and degrees with minutes and seconds of arc, times in hours and minutes and powers
-// of ten (50°52′21″, 05h 34m, 6,022×10²³), and a rate's unit written alone (en km/h); in
-// Spanish a title glued to the name after it set apart (Dr.Geo). Pure; any thread.
+// of ten (50°52′21″, 05h 34m, 6,022×10²³), a rate's unit written alone or one the normalizer
+// does not read after its number (en km/h, 175 KB/s); in French a size of data after its number
+// (700 Mo: "700 mégaoctets"); in Spanish a title glued to the name after it set apart (Dr.Geo).
+// Pure; any thread.
 //
 //   RomanceWrittenSigns::spanish("Pulsa ⇧F5, letra de 14 pt");  // "Pulsa Mayúsculas F5, letra de 14 puntos"
 #pragma once
@@ -24,18 +26,19 @@ namespace kestrune::tts {
 struct RomanceWrittenSigns {
     static std::string spanish(std::string_view text) {
         return SexagesimalSigns::say(
-            points(KeyboardModifierSigns::say(MusicOctaveMarks::say(BareRateUnits::say(spanishTitlesApart(text), BareRateUnits::spanish),
-                                                                    MusicOctaveMarks::spanish),
-                                              KeyboardModifierSigns::spanish),
-                   "punto", "puntos", false),
+            unitAfterNumber(KeyboardModifierSigns::say(MusicOctaveMarks::say(BareRateUnits::say(spanishTitlesApart(text),
+                                                                                                BareRateUnits::spanish),
+                                                                             MusicOctaveMarks::spanish),
+                                                       KeyboardModifierSigns::spanish),
+                            "pt", "punto", "puntos", false),
             SexagesimalSigns::spanish);
     }
     static std::string french(std::string_view text) {
         return SexagesimalSigns::say(
-            points(KeyboardModifierSigns::say(MusicOctaveMarks::say(BareRateUnits::say(text, BareRateUnits::french),
-                                                                    MusicOctaveMarks::italian),
-                                              KeyboardModifierSigns::french),
-                   "point", "points", true),
+            unitAfterNumber(frenchDataSizes(KeyboardModifierSigns::say(
+                                MusicOctaveMarks::say(BareRateUnits::say(text, BareRateUnits::french), MusicOctaveMarks::italian),
+                                KeyboardModifierSigns::french)),
+                            "pt", "point", "points", true),
             SexagesimalSigns::french);
     }
 
@@ -68,11 +71,23 @@ private:
         return out;
     }
 
-    // "pt" after a number, glued or a space between, and before no letter or digit: one point
-    // for 1 (French: for less than 2, 1,5 point), points for the rest.
-    static std::string points(std::string text, std::string_view one, std::string_view many, bool belowTwoIsOne) {
-        for (std::size_t at = text.find("pt"); at != std::string::npos; at = text.find("pt", at + 1)) {
-            if (at + 2 < text.size() && isWordByte(text[at + 2])) continue;
+    // French sizes of data after a number (700 Mo, 4,7 Go), which its normalizer leaves as letters.
+    static std::string frenchDataSizes(std::string text) {
+        static constexpr std::string_view sizes[][3] = {{"ko", "kilooctet", "kilooctets"},
+                                                        {"Ko", "kilooctet", "kilooctets"},
+                                                        {"Mo", "mégaoctet", "mégaoctets"},
+                                                        {"Go", "gigaoctet", "gigaoctets"},
+                                                        {"To", "téraoctet", "téraoctets"}};
+        for (const auto& [unit, one, many] : sizes) text = unitAfterNumber(std::move(text), unit, one, many, true);
+        return text;
+    }
+
+    // A unit after a number, glued or a space between, and before no letter or digit: its word
+    // in the singular for 1 (French: for less than 2, 1,5 point), in the plural for the rest.
+    static std::string unitAfterNumber(std::string text, std::string_view unit, std::string_view one, std::string_view many,
+                                       bool belowTwoIsOne) {
+        for (std::size_t at = text.find(unit); at != std::string::npos; at = text.find(unit, at + 1)) {
+            if (at + unit.size() < text.size() && isWordByte(text[at + unit.size()])) continue;
             std::size_t end = at;
             if (end > 0 && text[end - 1] == ' ') --end;
             if (end == 0 || !isDigit(text[end - 1])) continue;
@@ -87,7 +102,7 @@ private:
             const bool singular = belowTwoIsOne ? whole == "0" || whole == "1" : whole == "1" && mark == std::string_view::npos;
             std::string word = " ";
             word += singular ? one : many;
-            text.replace(end, at + 2 - end, word);
+            text.replace(end, at + unit.size() - end, word);
             at = end + word.size() - 1;
         }
         return text;

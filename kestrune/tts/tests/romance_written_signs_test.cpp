@@ -52,13 +52,32 @@ TEST(RomanceWrittenSigns, ReadersSayAnglesTimesAndPowersOfTen) {
 }
 
 // A rate's unit written alone, which the readers said by its letters without the slash, in the
-// language's words; after a number it is the reader's.
+// language's words; after a number too, but for km/h and m/s, which the readers read there; in
+// the singular after 1.
 TEST(RomanceWrittenSigns, ReadersSayARatesUnitWrittenAlone) {
     const WrittenSignCase cases[] = {
         {"es", "La velocidad en km/h o m/s.", "La velocidad en kilómetros por hora o metros por segundo."},
         {"es", "Copia en MB/s, a 120 km/h.", "Copia en megabytes por segundo, a ciento veinte kilometros por hora."},
         {"fr", "La vitesse en km/h, le débit en Mo/s.", "La vitesse en kilomètres par heure, le débit en mégaoctets par seconde."},
         {"fr", "Roule à 90 km/h.", "Roule à quatre-vingt-dix kilometres par heure."},
+        {"es", "Descarga a 500 KB/s o 1 MB/s.", "Descarga a quinientos kilobytes por segundo o un megabyte por segundo."},
+        {"es", "Una sonda a 11 km/s y 9,8 m/s².", "Una sonda a once kilómetros por segundo y nueve coma ocho metros por segundo al cuadrado."},
+        {"es", "Una red de 100Mb/s y 5 m/s.", "Una red de cien megabits por segundo y cinco metros por segundo."},
+        {"fr", "Gravure à 175 Ko/s, 21 Mo/s.", "Gravure à cent soixante-quinze kilooctets par seconde, vingt et un mégaoctets par seconde."},
+        {"fr", "Le débit monte à 1 Go/s.", "Le débit monte à un gigaoctet par seconde."},
+        {"es", "Velocidad: %1 km/s", "Velocidad: %uno kilómetros por segundo"},
+    };
+    for (const auto& [language, written, read] : cases) expectReadAs(language, written, read);
+}
+
+// French sizes of data after a number, which the reader left as letters, in words: singular
+// below two; away from a number, or part of a word, they stay.
+TEST(RomanceWrittenSigns, FrenchReaderSaysSizesOfData) {
+    const WrittenSignCase cases[] = {
+        {"fr", "Un CD de 700 Mo ou un DVD de 4,7 Go.", "Un CD de sept cents mégaoctets ou un DVD de quatre virgule sept gigaoctets."},
+        {"fr", "Un disque de 2 To et 1,5 Mo.", "Un disque de deux téraoctets et un virgule cinq mégaoctet."},
+        {"fr", "Il reste 512Ko ou 64 ko.", "Il reste cinq cent douze kilooctets ou soixante-quatre kilooctets."},
+        {"fr", "Le Mo du fichier et 3 Mots.", "Le Mo du fichier et trois Mots."},
     };
     for (const auto& [language, written, read] : cases) expectReadAs(language, written, read);
 }

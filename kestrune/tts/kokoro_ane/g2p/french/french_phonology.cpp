@@ -179,19 +179,31 @@ FrenchPhonology::Stress stressClass(const std::string& word) {
     return FrenchPhonology::Stress::primary;
 }
 
+// Whether a word (in lower case) ends in two or more consonants that end no French word (ratp,
+// adsl, urss); otan, unef and fnac end as French words may.
+bool endsAsNoFrenchWordDoes(std::string_view lower) {
+    const std::size_t lastVowel = lower.find_last_of("aeiouy");
+    if (lastVowel == std::string_view::npos || lower.size() - lastVowel - 1 < 2) return false;
+    static const StringSet sayableEndings = {"st", "rs", "rt", "rd", "rc", "rf", "rg", "rl", "rm", "rn", "lt", "lf",
+                                             "lm", "ld", "lk", "ct", "pt", "ft", "sk", "sm", "ps", "ts", "ks", "nt",
+                                             "nd", "nk", "ng", "ns", "mp", "ch", "ck", "sh", "th", "ph", "ll", "ss"};
+    return !contains(sayableEndings, lower.substr(lastVowel + 1));
+}
+
 // Two or three capitals among lower-case words that the lexicon does not hold are an initialism
 // read by its letters (le port USB, le codage UTF-8, HP-UX), though a vowel would let them be
 // said; only those French says as words (ISO, ONU, la touche ALT, une carte SIM) are not. Two
 // capitals are letters even where they also write a word (un OS libre, le clavier US: no bone,
 // no custom), but for the small words written in capitals for emphasis or as operators (ET, OU,
-// NE, SI).
+// NE, SI). Four or five capitals are letters where they end as no French word does (la RATP).
 bool isInitialismAmongLowerCase(std::string_view word, const FrenchPhonology::LexiconPredicate& isLexiconEntry) {
     static const StringSet saidAsWords = {"iso", "onu", "alt", "sim", "ram", "rom", "gif", "tag", "bug"};
     static const StringSet shortWords = {"si", "ah", "eh", "oh", "ha"};
-    if (word.size() < 2 || word.size() > 3 ||
+    if (word.size() < 2 || word.size() > 5 ||
         !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
         return false;
     const std::string lower = platform::unicode::lowercased(word);
+    if (word.size() > 3) return endsAsNoFrenchWordDoes(lower) && !isLexiconEntry(lower);
     if (word.size() == 2)
         return !contains(shortWords, lower) && !contains(unstressedWords(), lower) &&
                !contains(secondaryWords(), lower) && !contains(unstressedClitics(), lower);
@@ -292,7 +304,9 @@ FrenchPhonology::WordPhonemes compoundPhonemes(const std::string& rest, std::str
         std::string phonemes = pronounced[k].phonemes;
         // A place's name joined by "en" makes no liaison into it (Châlons-en-Champagne).
         const bool placeEn = parts.size() >= 3 && k + 1 < parts.size() && parts[k + 1] == "en";
-        if (k + 1 < pronounced.size() && !pronounced[k + 1].hAspire && !placeEn &&
+        // Nor does vingt after quatre (quatre-vingt-un, quatre-vingt-huit: no t is heard).
+        const bool afterQuatre = parts[k] == "vingt" && k > 0 && parts[k - 1] == "quatre";
+        if (k + 1 < pronounced.size() && !pronounced[k + 1].hAspire && !placeEn && !afterQuatre &&
             FrenchPhonology::startsWithVowel(pronounced[k + 1].phonemes))
             phonemes = FrenchPhonology::applyLiaison(parts[k], phonemes);
         // Vingt sounds its t before the units (vingt-deux), not in quatre-vingt-deux.
@@ -302,6 +316,19 @@ FrenchPhonology::WordPhonemes compoundPhonemes(const std::string& rest, std::str
         result.phonemes += phonemes;
     }
     return result;
+}
+
+// A number written as a hyphenated compound links into the next word as its last part does
+// (vingt-trois ans, quatre-vingt-un ans: vingt-troiz, quatre-vingt-un-n), whatever its first
+// letter's case; any other word is its own.
+std::string_view numeralLiaisonWord(std::string_view word) {
+    static const StringSet numerals = {"un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf",
+                                       "dix", "onze", "douze", "treize", "quatorze", "quinze", "seize", "vingt",
+                                       "vingts", "trente", "quarante", "cinquante", "soixante", "cent", "cents", "et"};
+    const std::size_t hyphen = word.rfind('-');
+    if (hyphen == std::string_view::npos || !contains(numerals, word.substr(0, word.find('-')))) return word;
+    const std::string_view last = word.substr(hyphen + 1);
+    return contains(numerals, last) ? last : word;
 }
 
 struct Item {
@@ -560,8 +587,9 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
             const bool adjectiveWithoutNoun = (item.word == "premier" || item.word == "dernier" || item.word == "léger") &&
                                               notNouns.contains(items[i + 1].word);
             if (!items[i + 1].hAspire && !takesNoLiaison(items[i + 1].word) && startsWithVowel(items[i + 1].phonemes)) {
-                if (!item.compoundName && !zBeforeConjunction && !adjectiveWithoutNoun)
-                    phonemes = applyLiaison(item.word, phonemes);
+                const std::string_view linking = numeralLiaisonWord(item.word);
+                if ((!item.compoundName || linking != item.word) && !zBeforeConjunction && !adjectiveWithoutNoun)
+                    phonemes = applyLiaison(linking, phonemes);
             }
             else
                 phonemes = numeralBeforeConsonant(item.word, phonemes);

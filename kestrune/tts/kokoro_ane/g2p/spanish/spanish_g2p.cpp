@@ -72,6 +72,17 @@ std::string withOrdinalAccent(std::string word) {
     return word;
 }
 
+// Uno and veintiuno lose their o before mil and the large numbers as before a noun (un millón,
+// veintiún mil, ciento un millones), which Verbalith writes in full as it reads the number alone.
+std::optional<std::string_view> apocopeBeforeScale(std::string_view word, std::string_view next) {
+    static const StringSet scales = {"mil", "millón", "millon", "millones", "billón", "billon", "billones",
+                                     "trillón", "trillon", "trillones"};
+    if (!scales.contains(next)) return std::nullopt;
+    if (word == "uno") return "un";
+    if (word == "veintiuno") return "veintiún";
+    return std::nullopt;
+}
+
 const StringSet& pauseMarks() {
     static const StringSet set = {",", ".", "!", "?", ";", ":", "—", "…", "(", ")", "«", "»", "\"", "“", "”"};
     return set;
@@ -407,6 +418,9 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
             items.push_back({ItemKind::word, "numérico", Stress::primary});
             continue;
         }
+        if (const auto apocope = apocopeBeforeScale(
+                lw, k + 1 < tokens.size() && tokens[k + 1].isWord ? platform::unicode::lowercased(tokens[k + 1].text) : ""))
+            lw = *apocope;
         if (const auto accented = numberWordAccents().find(lw); accented != numberWordAccents().end())
             lw = accented->second;
         else lw = withOrdinalAccent(std::move(lw));

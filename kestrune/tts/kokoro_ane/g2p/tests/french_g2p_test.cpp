@@ -18,7 +18,7 @@ KokoroAneLexicon fixtureLexicon() {
         {"suivant", "sɥivɑ̃"}, {"donne", "dɔn"}, {"moi", "mwa"},     {"a", "a"},        {"bon", "bˈɔ̃"},
         {"aujourd'hui", "oʒuʁdɥi"},             {"d'abord", "dabɔʁ"}, {"abord", "abɔʁ"},
         {"minutes", "minyt"}, {"ans", "ɑ̃"},     {"huit", "ɥit"},    {"dix-huit", "dizɥˈit"}, {"heures", "œʁ"},
-        {"vingt", "vɛ̃"},      {"deux", "dø"},   {"quatre", "katʁ"}, {"six", "sis"},
+        {"vingt", "vɛ̃"},      {"deux", "dø"},   {"quatre", "katʁ"}, {"six", "sis"},    {"trois", "tʁwa"},
         {"et", "e"},          {"ou", "u"},      {"anciens", "ɑ̃sjɛ̃"},
         {"onze", "ɔ̃z"},       {"onzièmes", "ɔ̃zjɛm"}, {"oui", "wi"},   {"yaourts", "jauʁ"}, {"yeux", "jø"},
         {"whiskys", "wiski"}, {"un", "œ̃"},      {"petit", "pəti"},  {"grand", "ɡʁɑ̃"},  {"tout", "tu"},
@@ -79,6 +79,12 @@ TEST_F(FrenchG2PTest, PhonemizesTextThroughLexiconPhrasesElisionAndLiaison) {
         {"quatre-vingt-deux", "kˈatʁvˈɛ̃dˈø"},
         {"vingt-six ans", "vˈɛ̃tsˈiz ˈɑ̃"},
         {"vingt-six minutes", "vˈɛ̃tsˈi minˈyt"},
+        // A hyphenated number links as its last part does, also first in a sentence; the vingt
+        // of quatre-vingt says no t before a vowel either.
+        {"Vingt-six ans", "vˈɛ̃tsˈiz ˈɑ̃"},
+        {"vingt-trois ans", "vˈɛ̃ttʁwˈaz ˈɑ̃"},
+        {"quatre-vingt-un ans", "kˈatʁvˈɛ̃ˈœ̃n ˈɑ̃"},
+        {"quatre-vingt-un chats", "kˈatʁvˈɛ̃ˈœ̃ ʃˈa"},
         {"les anciens amis", "lez ɑ̃sjˈɛ̃z amˈi"},
         {"les amis et les chats", "lez amˈi e le ʃˈa"},  // no liaison before et or ou
         {"deux chats ou deux amis", "dˈø ʃˈa u dˈøz amˈi"},
@@ -137,6 +143,13 @@ TEST_F(FrenchG2PTest, SpellsAnInitialismAmongLowerCaseWordsAndInsideACompound) {
         {"le monde CTRL-six", "lə mˈɔ̃d kɔ̃tʁˈolsˈis", {}},
         {"le monde Ctrl", "lə mˈɔ̃d kɔ̃tʁˈol", {}},
         {"le monde ISO", "lə mˈɔ̃d", {"iso"}},
+        {"le monde RATP", "lə mˈɔ̃d ˌɛʁˌatˌepˈe", {}},
+        {"le monde ADSL", "lə mˈɔ̃d ˌadˌeˌɛsˈɛl", {}},
+        {"le monde URSS", "lə mˈɔ̃d ˌyˌɛʁˌɛsˈɛs", {}},
+        {"le monde OTAN", "lə mˈɔ̃d", {"otan"}},
+        {"le monde FNAC", "lə mˈɔ̃d", {"fnac"}},
+        {"le monde UNEF", "lə mˈɔ̃d", {"unef"}},
+        {"LE MONDE RATP", "lə mˈɔ̃d", {"ratp"}},
         {"le monde ALT-huit", "lə mˈɔ̃d ɥˈit", {"alt"}},
         {"LE MONDE UDP", "lə mˈɔ̃d", {"udp"}},
     };

@@ -133,6 +133,22 @@ TEST(SpanishG2PTest, NumberWordsWrittenWithoutAccentsAreStressedAsTheyAreSpelled
     expectPhonemes(cases);
 }
 
+// Uno and veintiuno before mil and the large numbers lose their o, as before a noun; elsewhere
+// they keep it.
+TEST(SpanishG2PTest, UnoLosesItsOBeforeMilAndTheLargeNumbers) {
+    const TextCase cases[] = {
+        {"uno millón", "ˈun miʎˈon"},
+        {"veintiuno mil votos", "bAntjˈun mˈil βˈotos"},
+        {"treinta y uno millones", "tɾˈAnta i ˈun miʎˈones"},
+        {"ciento uno billones", "θjˈɛnto ˈum biʎˈones"},
+        {"Uno Millón", "ˈun miʎˈon"},
+        {"veintiuno", "bAntjˈuno"},
+        {"uno, mil", "ˈuno, mˈil"},
+        {"uno más", "ˈuno mˈas"},
+    };
+    expectPhonemes(cases);
+}
+
 // Letters no Spanish syllable begins with are said by their names as far as the rest can begin
 // one; a word without a vowel is spelled, but for the interjections and a lone consonant.
 TEST(SpanishG2PTest, UnsayableStartsAreSpelled) {
