@@ -1151,17 +1151,22 @@ TEST(FrontEndSentences, Japanese) {
         // A real number's field counts as well (%.1f 日 にち, not び).
         {"%.1f 日", "paːsento. iʨi eɸɯ ɲiʨi"},
         {"%.1f 通", "paːsento. iʨi eɸɯ ʦɨː"},
-        {"%s 日", "paːsentoesɨ bʲi"},  // a string's field is no count
+        // A string's field is no count, but 日 after it stands alone, as after a sign: にち, not
+        // the voiced び that only ends a word.
+        {"%s 日", "paːsentoesɨ ɲiʨi"},
+        {"あと %s 日", "ato paːsentoesɨ ɲiʨi"},
         // With no digit after the point, its zero joined to the point.
         {"%.0f 人", "paːsento .ʣeɾo eɸɯ ɲiɴ"},
         {"%.0f 分", "paːsento .ʣeɾo eɸɯ ɸɯɴ"},
         {"%.0f 通", "paːsento .ʣeɾo eɸɯ ʦɨː"},
         // A numbered argument or one grouping its digits before a counter: the argument's number
-        // said, then the counter as after any count (not ひとり, いっぷん).
-        {"%1 人", "paːsento iʨiɲiɴ"},
-        {"%1人", "paːsento iʨiɲiɴ"},
+        // said, then the counter as after any count (not ひとり, いっぷん), a word apart: the
+        // dictionary's 一人 and 一個 do not join them.
+        {"%1 人", "paːsento iʨi ɲiɴ"},
+        {"%1人", "paːsento iʨi ɲiɴ"},
         {"%2 個", "paːsento ɲi ko"},
-        {"%1 分", "paːsento iʨiɸɯɴ"},
+        {"%1 個のファイル", "paːsento iʨi ko no ɸaiɾɯ"},
+        {"%1 分", "paːsento iʨi ɸɯɴ"},
         {"%'d 分", "paːsento ' dʲiː ɸɯɴ"},
         {"%'d 人", "paːsento ' dʲiː ɲiɴ"},
         {"%1.4f 秒", "paːsento iʔteɴ joɴ eɸɯ bʲoː"},  // a width and a precision: one point four
@@ -1978,7 +1983,7 @@ TEST(FrontEndSentences, JapaneseAndMandarinPlaceholdersAndMarkupOfCatalogues) {
         {"无法打开文件夹 { $folder }。", "ㄨ2ㄈㄚ2ㄉㄚ3ㄎㄞ1文2ㄐ言4ㄐ压1 ( fˈOldəɹ )."},
         {"还剩 { $minutes } 分钟。", "ㄏㄞ2ㄕㄥ4 ( mˈɪnəts ) ㄈㄣ1ㄓ中1."},
         {"{ $account } 的设置", "( əkˈWnt ) ㄉㄜ5ㄕㄜ4ㄓ十4"},
-        {"正在下载 { $size }", "ㄓㄥ4ㄗㄞ4ㄒ压4ㄗㄞ3 ( sˈIz )"},
+        {"正在下载 { $size }", "ㄓㄥ4ㄗㄞ4ㄒ压4ㄗㄞ4 ( sˈIz )"},
         {"发件人：{ $sender }", "ㄈㄚ1ㄐ言4ㄖㄣ2:( sˈɛndəɹ )"},
         {"第 { $current } 个，共 { $total } 个", "ㄉㄧ4 ( kˈɜɹənt ) ㄍㄜ4,ㄍ中4 ( tˈOtəl ) ㄍㄜ4"},
         {"请重新启动 { $app }。", "ㄑ应3ㄔ中2ㄒ阴1ㄑㄧ3ㄉ中4 ( ˈæp )."},

@@ -193,15 +193,17 @@ std::optional<std::string_view> JapaneseContextReadings::reading(const std::vect
         return given == "ショク" && (isKatakana(previous) || endsPhrase(previous)) ? std::optional<std::string_view>("イロ")
                                                                                  : std::nullopt;
     // A year as a field or a label (年、月, 四桁の年) is ねん.
-    // So is a year before the noun it qualifies (年単位, 年表示, 年ビュー), but not 年毎 (としごと).
+    // So is a year before the noun it qualifies (年単位, 年表示, 年ビュー), but not 年毎 (としごと),
+    // and a year things are sorted by (年の順, 年の降順).
     if (surface == "年")
-        return given == "トシ" && (endsPhrase(next) || (isNoun(next) && !after.starts_with("毎")))
+        return given == "トシ" && (endsPhrase(next) || (isNoun(next) && !after.starts_with("毎")) ||
+                                 (after == "の" && startsWithOneOf(afterThat, {"順", "昇順", "降順"})))
                    ? std::optional<std::string_view>("ネン")
                    : std::nullopt;
-    // A day as a field after a sign (年-月-日, 年/月/日): にち; the voiced び only ends a word, and
-    // a date (• 日付) is ひづけ.
+    // A day as a field after a sign (年-月-日, 年/月/日) or a format's blank, its letter written in
+    // katakana by then (%s 日): にち; the voiced び only ends a word, and a date (• 日付) is ひづけ.
     if (surface == "日") {
-        if (given != "ビ" || previous == nullptr || !endsPhrase(previous)) return std::nullopt;
+        if (given != "ビ" || previous == nullptr || !(endsPhrase(previous) || isKatakana(previous))) return std::nullopt;
         return after.starts_with("付") ? std::optional<std::string_view>("ヒ") : std::optional<std::string_view>("ニチ");
     }
     // 他 standing alone before a particle is the other (他の ほかの, 他に); the dictionary's た is

@@ -426,7 +426,9 @@ std::vector<JapaneseRomanizer::Word> JapaneseRomanizer::readingCounters(const st
             words.push_back({given[k].surface, *line, given[k].charType});
         } else if (k > 0 && surface != "月" && countPlaceholder(given, k - 1) && JapaneseCounterReader::isCounter(surface)) {
             // A count the program fills in (%d 通, {0} 人): the counter as after a number (つう, にん).
-            // Not 月, which a format's description reads as the month (%d 月の日にち).
+            // Not 月, which a format's description reads as the month (%d 月の日にち). The blank's
+            // number is no word of the dictionary's with the counter (%1 人 is not 一人).
+            words.back().counter = true;
             words.push_back({given[k].surface, *JapaneseCounterReader::plainReading(surface), given[k].charType, true});
         } else if (given[k].surface == "分の" && k > 0 && endsInNumeral(k - 1) && !numeralNext()) {
             words.push_back({"分", "ぶん", given[k].charType, true});

@@ -37,7 +37,9 @@ struct JapaneseRomanizer {
         std::string surface;
         std::string hira;
         std::int64_t charType = 0;
-        bool counter = false;  // a counter read with its number: the dictionary joins no word after it to it
+        // A counter read with its number, or a format's number before its counter: the dictionary
+        // joins no word after it to it.
+        bool counter = false;
     };
 
     struct Token {

@@ -54,6 +54,11 @@ constexpr BeforeNext beforeNext[] = {{U'空', U"白格闲", U"天太高星夜领
 
 std::optional<std::string> reading(const std::vector<std::string>& chars, std::size_t at) {
     const char32_t character = scalarAt(chars, at);
+    // Taking a thing as another (应当作十六进制读取: 应 当作), where 应当 would take the 当; 应当作出,
+    // 作为 and 作好 keep should.
+    if (character == U'当' && at > 0 && isOneOf(chars, at - 1, U"应") && isOneOf(chars, at + 1, U"作") &&
+        scalarAt(chars, at + 2) >= 0x4E00 && !isOneOf(chars, at + 2, U"为出好证答业者战用"))
+        return "dàng";
     for (const auto& rule : beforeNext)
         if (rule.character == character)
             return beginsWord(chars, at, rule.next, rule.notAfter) ? std::optional<std::string>(rule.reading) : std::nullopt;
@@ -92,7 +97,7 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
         // Sleep: 睡觉, 好觉, 午觉, 一觉; the feeling 觉得 stays jué.
         if (at > 0 && isOneOf(chars, at - 1, U"睡好午一懒") && !isOneOf(chars, at + 1, U"得")) return "jiào";
         return std::nullopt;
-    case U'得':
+    case U'得': {
         // Learning or drawing a thing (来得知, 会得出): 得知 and 得出 win over 来得 and 会得, but
         // not the complement of a verb that can (看得出, 算得出).
         // A word that ends in 得 before them keeps its de (值得知道, 觉得出), and 就得出发 is must.
@@ -100,8 +105,11 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
         if (isOneOf(chars, at + 1, U"出") && isOneOf(chars, at + 2, U"发门")) return "děi";
         if (isOneOf(chars, at + 1, U"知")) return "dé";
         if (isOneOf(chars, at + 1, U"出") && at > 0 && isOneOf(chars, at - 1, U"会将能来而并才就可以从")) return "dé";
-        // Must: after a person (我得, 你们得, 大家得) and before no 到, 了 or a noun it wins.
-        if (at > 0 && isOneOf(chars, at - 1, U"我你他她它们咱家谁") &&
+        // Must: after a person (我得, 你们得, 大家得) or at least (至少得, 起码得) and before no 到,
+        // 了 or a noun it wins.
+        const bool atLeast = at > 1 && ((isOneOf(chars, at - 1, U"少") && isOneOf(chars, at - 2, U"至最")) ||
+                                        (isOneOf(chars, at - 1, U"码") && isOneOf(chars, at - 2, U"起")));
+        if (at > 0 && (atLeast || isOneOf(chars, at - 1, U"我你他她它们咱家谁")) &&
             !isOneOf(chars, at + 1, U"到了分奖病出知意罪益失") && at + 1 < chars.size() &&
             scalarAt(chars, at + 1) >= 0x4E00)
             return "děi";
@@ -111,6 +119,7 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
             isOneOf(chars, at + 1, U"非太真挺特"))
             return "de";
         return std::nullopt;
+    }
     case U'还': {
         // Return (huán) before money or a debt (还钱, 还款), or before a person and what is given
         // back or nothing (我还你钱, 还我！); still (hái) elsewhere (还是, 还好, 比你还高).
@@ -173,14 +182,28 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
         // Is, after a noun that names what the value is of (格式为, 长度为, 程序为, 盒子为最佳), but
         // for before the one it is done for (盒子为您下载, 经理为此, 为大家, 为自己).
         // A person who must do a thing does it for another (您必须为用户指定).
+        // So after a verb that ends in what it makes of a thing (限制为, 绘制为, 打印为, 定义为, 计为,
+        // 标注为, 称其为, 通常为, 画面为).
         const bool personMust = previous == U'须' && at > 2 && in(scalarAt(chars, at - 3), U"您你我他她们");
-        if (in(previous, U"式缀度须值位型态色量例率果向码期间历源序络子形数径址字本目件理复宽高") && !personMust && !in(next, beneficiaries) &&
-            !(next == U'大' && scalarAt(chars, at + 2) == U'家') && !(next == U'自' && scalarAt(chars, at + 2) == U'己'))
+        if (in(previous, U"式缀度须值位型态色量例率果向码期间历源序络子形数径址字本目件理复宽高制印义计注限其常面") && !personMust &&
+            !in(next, beneficiaries) &&
+            !(next == U'大' && scalarAt(chars, at + 2) == U'家') && !(next == U'自' && scalarAt(chars, at + 2) == U'己') &&
+            !(next == U'别' && scalarAt(chars, at + 2) == U'人'))
             return givingFollows() ? "wèi" : "wéi";
+        // A unit a thing is counted in (用时为单位, 使用了点为单位).
+        if (next == U'单' && scalarAt(chars, at + 2) == U'位' && !givingFollows()) return "wéi";
+        // Is, after a number named as a choice (1 为静态缩放, 2 为自适应缩放).
+        if (in(before(chars, at), U"零〇一二三四五六七八九十") && !in(next, beneficiaries)) return "wéi";
         // 以 … 为 takes a thing as another (以此点为中心, 以分钟为单位), where 以 begins the phrase
-        // (not 可以, 所以, 以便, 以后, 数以百计), and not before the one a thing is done for.
+        // (not 可以, 所以, 以便, 以后, 数以百计), and not before the one a thing is done for; so does
+        // a verb that sets a thing to another (设置滑动条为默认值, 切换该轨道为目标, 保存游戏为).
+        static constexpr std::u32string_view settingVerbs[] = {U"设置", U"重置", U"设定", U"转换", U"替换", U"更改", U"切换",
+                                                               U"标记", U"指定", U"保存", U"导出", U"定义", U"修改"};
         for (std::size_t back = at; back > 0 && at - back < 10 && !in(next, beneficiaries); --back) {
             const char32_t c = scalarAt(chars, back - 1);
+            if (back > 1 && back < at)
+                for (const std::u32string_view verb : settingVerbs)
+                    if (scalarAt(chars, back - 2) == verb[0] && c == verb[1] && !givingFollows()) return "wéi";
             if (c == U'以') {
                 if (!(back > 1 && isOneOf(chars, back - 2, U"可所难足予加得用借是之数")) &&
                     !isOneOf(chars, back, U"及便后前上下外来免至内为致百千万亿"))
@@ -193,7 +216,7 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
         // (为一个人, 为三位用户).
         std::size_t value = at + 1;
         while (value < chars.size() && chars[value] == " ") ++value;
-        if (isOneOf(chars, value, U"真假空负正")) return "wéi";
+        if (isOneOf(chars, value, U"真假空负正否") || (isOneOf(chars, value, U"只") && isOneOf(chars, value + 1, U"读"))) return "wéi";
         constexpr std::u32string_view numerals = U"零〇一二两三四五六七八九十百千万亿点";
         std::size_t end = value;
         while (isOneOf(chars, end, numerals)) ++end;
@@ -249,14 +272,24 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
         if (isOneOf(chars, at + 1, U"交似关应对同等切连邻互") && !(at > 0 && isOneOf(chars, at - 1, U"首丞宰真")))
             return "xiāng";  // not 首相对此
         return std::nullopt;
-    case U'分':
+    case U'分': {
+        constexpr std::u32string_view dividing = U"类隔支组开割配析钟享离别布辨期区页栏段级解拆账录数册";
         // Dividing, fēn, before the word it makes (默认分类, 文本分隔符, 稳定分支), where 认分, 本分
         // or 定分 would take it; not after 部, 成 or 充 (部分, 成分, 充分).
         // 分析 even after 过 (经过分析), where 过分 is too much; a rank keeps fèn (辈分数).
         if (isOneOf(chars, at + 1, U"析") && !(at > 0 && isOneOf(chars, at - 1, U"部成充水养缘天身辈"))) return "fēn";
-        return beginsWord(chars, at, U"类隔支组开割配析钟享离别布辨期区页栏段级解拆账录数册", U"部成充过水养缘天身辈")
+        // After a part of a thing (底部分组, 顶部分隔线), where 部分 would take it.
+        if (at > 1 && isOneOf(chars, at - 1, U"部") && isOneOf(chars, at - 2, U"底顶头尾背腹局") && isOneOf(chars, at + 1, dividing))
+            return "fēn";
+        return beginsWord(chars, at, dividing, U"部成充过水养缘天身辈")
                    ? std::optional<std::string>("fēn")
                    : std::nullopt;
+    }
+    case U'载':
+        // Loading down or up (下载, 上载) is zài, as 加载 and 装载 are; a record or a print (记载,
+        // 转载, 连载) is zǎi.
+        if (at > 0 && isOneOf(chars, at - 1, U"下上")) return "zài";
+        return at > 0 && isOneOf(chars, at - 1, U"记登刊转连") ? std::optional<std::string>("zǎi") : std::nullopt;
     case U'调': {
         // Adjusting, tiáo (调整, 调试, 微调, 大小调整), where 小调 or 时调 would take it as a tune; a
         // pitch (音调控制, 声调) and a key (小调和弦) keep diào.

@@ -693,10 +693,13 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
                         segments.emplace_back(Literal{std::string(characters[j])});
                         continue;
                     }
-                    if (found->second.size() >= 2)
+                    // A reading the neighbours decide stands: the classifier is asked only about the rest.
+                    auto decided = MandarinContextReadings::reading(chars, at);
+                    if (found->second.size() >= 2 && !decided)
                         result.targets.push_back({static_cast<std::int64_t>(segments.size()),
                                                   static_cast<std::int64_t>(runStart + offset + j)});
-                    emitPinyin(inContext({found->second.front()}, at), at, j, 1, characters.size() > 1 && j + 1 == characters.size());
+                    emitPinyin({decided ? std::move(*decided) : found->second.front()}, at, j, 1,
+                               characters.size() > 1 && j + 1 == characters.size());
                 }
             }
             offset += characters.size();

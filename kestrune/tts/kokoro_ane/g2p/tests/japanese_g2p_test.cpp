@@ -236,6 +236,9 @@ TEST(JapaneseG2PTest, ReadsAOneKanjiWordByItsNeighbours) {
         {"%(age)s歳で死去", "paːsento «aɡe» esɨ sai de ɕikʲo"},
         {"カスタム色を選ぶ", "kasɨtamɯ iɾo o eɾabɯ"},
         {"日付の年", "çizɨke no neɴ"},
+        {"アルバムを年の降順で表示", "aɾɯbamɯ o neɴ no koːʥɨɴ de çoːʥi"},  // sorted by year
+        {"年の順に並べる", "neɴ no ʥɨɲɲi naɾabeɾɯ"},
+        {"年の差", "toɕi no sa"},
     };
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }

@@ -75,6 +75,15 @@ TEST(MandarinContextReadings, ThePolyphoneTheNeighboursDecide) {
         {"经理为大家准备了午餐", 2, std::nullopt}, {"程序为自己", 2, std::nullopt},
         {"所以为了安全", 2, std::nullopt},     {"以便为用户", 2, std::nullopt},
         {"可以为此项目添加标签", 2, "wèi"},    {"系统可以为你自动备份", 4, "wèi"}, {"合并为了", 2, std::nullopt},
+        // Is after a verb that ends in what it makes of a thing, after a verb that sets a thing to
+        // another, after a choice's number, before a unit and before no or read-only.
+        {"页面宽度限制为八百像素", 6, "wéi"}, {"地图被绘制为矢量图形", 5, "wéi"}, {"把表格打印为文档", 5, "wéi"},
+        {"此项被定义为默认", 5, "wéi"},       {"超时的题目计为错误", 6, "wéi"},   {"人们称其为北极星", 4, "wéi"},
+        {"目录通常为主目录", 4, "wéi"},       {"时间用毫秒为单位", 5, "wéi"},     {"值 一 为自动", 4, "wéi"},
+        {"如果此选项为否", 5, "wéi"},         {"分区为只读", 2, "wéi"},         {"请设置背景颜色为白色", 7, "wéi"},
+        {"切换当前图层为可见", 6, "wéi"},     {"保存当前会话为模板", 6, "wéi"},
+        {"他常为别人着想", 2, std::nullopt},  {"设置程序为您下载", 4, std::nullopt}, {"限制为用户提供的服务", 2, "wèi"},
+        {"保存游戏为每位玩家", 4, std::nullopt}, {"为单位提供", 0, std::nullopt},
         // Again before a verb of doing a thing over; not where 重 ends a word of weight.
         {"请重试一次", 1, "chóng"}, {"重启计算机", 0, "chóng"}, {"窗口重绘很慢", 2, "chóng"},
         {"重做上一步", 0, "chóng"}, {"密码重置邮件", 2, "chóng"}, {"不重复", 1, "chóng"},
@@ -119,6 +128,11 @@ TEST(MandarinContextReadings, ThePolyphoneTheNeighboursDecide) {
         {"轨道长度", 2, "cháng"},
         {"查看所有分录", 4, "fēn"}, {"设定分数的格式", 2, "fēn"}, {"经过分析", 2, "fēn"}, {"确定分册", 2, "fēn"},
         {"后代辈分数", 3, std::nullopt},
+        {"底部分组显示", 2, "fēn"}, {"顶部分隔线", 2, "fēn"}, {"这部分组件", 2, std::nullopt}, {"一部分组员", 2, std::nullopt},
+        // Must at least; taking a thing as another after should; loading down or up, and a record.
+        {"至少得有一个文件", 2, "děi"}, {"起码得等五分钟", 2, "děi"}, {"最少得到三票", 2, std::nullopt},
+        {"应当作十六进制读取", 1, "dàng"}, {"应当作为默认值", 1, std::nullopt}, {"应当作出决定", 1, std::nullopt},
+        {"正在下载地图", 3, "zài"}, {"上载文件", 1, "zài"}, {"历史记载", 3, "zǎi"}, {"加载", 1, std::nullopt},
         // Paying back a loan, a meter's range, a place in a name.
         {"提前还贷", 2, "huán"}, {"仪表的量程", 3, "liàng"}, {"测量长度", 1, std::nullopt},
         {"火地岛的时区", 1, "dì"}, {"印地安纳州", 1, "dì"}, {"正确地安装", 2, std::nullopt},

@@ -291,6 +291,10 @@ TEST(MandarinG2P, ClassifierReadingsReplaceDictionaryReadings) {
     // is flushed around it.
     EXPECT_EQ(frontEnd(classifier({})).phonemize("好x"), "ㄏㄠ4ㄞ4ㄎㄜ4ㄙㄭ1");
     EXPECT_EQ(frontEnd().phonemize("好x"), "ㄏㄠ3ㄞ4ㄎㄜ4ㄙㄭ1");
+    // A reading the neighbours decide stands over the classifier's (行 before the end scores xíng):
+    // a line after a number or a word that counts lines.
+    for (const char* text : {"逐行", "第五行", "两行"})
+        EXPECT_EQ(frontEnd(classifier({})).phonemize(text), frontEnd().phonemize(text)) << text;
     // A classifier that fails keeps the dictionary readings.
     EXPECT_EQ(frontEnd(classifier({.output = "scores"})).phonemize("好x"), "ㄏㄠ3ㄞ4ㄎㄜ4ㄙㄭ1");
 }
