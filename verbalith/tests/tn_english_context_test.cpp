@@ -403,7 +403,7 @@ TEST(TnEnglishContext, SaysColoursCodePointsAndADoubledAmpersand) {
         {"Other spaces: U+2000–200b, U+202f.", "Other spaces: U plus two zero zero zero to two zero zero b, U plus two zero two f."},
         {"The sign U+1F600 is a face.", "The sign U plus one F six zero zero is a face."},
         {"Time && Location Updates", "Time and Location Updates"},
-        {"Run make && make install", "Run make and make install"},
+        {"Load && Slew...", "Load and Slew..."},
         // A number after the hash is a number, a word a tag.
         {"Closes #123456 in the tracker.", "Closes number one two three four five six in the tracker."},
     };
@@ -528,7 +528,7 @@ TEST(TnEnglishContext, TellsInchesFromInBeforePluralNouns) {
     tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
 }
 
-// Light years and parsecs are said in full on both routes ("2500 ly" was "two thousand five
+// Light years, parsecs and astronomy's other units are said in full on both routes ("2500 ly" was "two thousand five
 // hundred ly"); written back they stay words, as the texts that use them mostly write them.
 TEST(TnEnglishContext, SaysLightYearsAndParsecs) {
     const std::pair<const char*, const char*> cases[] = {
@@ -538,6 +538,13 @@ TEST(TnEnglishContext, SaysLightYearsAndParsecs) {
         {"At 2000 pc it fades.", "At two thousand parsecs it fades."},
         {"About 1 pc across", "About one parsec across"},
         {"The group is 0.5 pc wide.", "The group is zero point five parsecs wide."},
+        // Astronomy's other units, and a proper motion per year ("mas slash yr").
+        {"The planet orbits at 5.2 AU from the Sun.", "The planet orbits at five point two astronomical units from the Sun."},
+        {"Its parallax is 0.77 arcsec today.", "Its parallax is zero point seven seven arcseconds today."},
+        {"The proper motion is 12 mas/yr east.", "The proper motion is twelve milliarcseconds per year east."},
+        {"A nebula 30 arcmin across.", "A nebula thirty arcminutes across."},
+        {"The galaxy is 8.5 kpc from the centre.", "The galaxy is eight point five kiloparsecs from the centre."},
+        {"A baseline of 1 AU and a parallax of 1 arcsec.", "A baseline of one astronomical unit and a parallax of one arcsecond."},
     };
     tests::expectSaidOnBothRoutes(cases);
 }

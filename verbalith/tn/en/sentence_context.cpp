@@ -830,8 +830,10 @@ private:
             replace(t.coreBegin, t.coreEnd, *spoken);
             return;
         }
-        // "Time && Location": a menu's doubled ampersand is one "and" (it was "and and").
-        if (core == "&&" && previous && next && isWord(previous->core) && isWord(next->core)) {
+        // "Time && Location": a menu's doubled ampersand is one "and" (it was "and and"); between
+        // lower-case words it is a command line's or a program's.
+        if (core == "&&" && previous && next && isWord(previous->core) && isWord(next->core) && isCapitalised(previous->core) &&
+            isCapitalised(next->core)) {
             replace(t.coreBegin, t.coreEnd, "and");
             return;
         }
