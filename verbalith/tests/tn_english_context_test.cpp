@@ -360,8 +360,9 @@ TEST(TnEnglishContext, SaysAnglesByTheirFields) {
     tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
 }
 
-// An angle reads the same on both routes, and an hour led by a zero keeps its seconds: the
-// duration reader took "35m 17s" and left "zero five h", and the grammar said "sixteen ′".
+// An angle and a size on the sky read the same on both routes, and an hour led by a zero keeps
+// its seconds: the duration reader took "35m 17s" and left "zero five h", the grammar said
+// "sixteen ′", and "6′×3′" kept its digits.
 TEST(TnEnglishContext, SaysAnAngleAlikeOnBothRoutes) {
     const std::pair<const char*, const char*> cases[] = {
         {"The target is at 05h 35m 17s, low.", "The target is at five hours thirty five minutes seventeen seconds, low."},
@@ -372,6 +373,12 @@ TEST(TnEnglishContext, SaysAnAngleAlikeOnBothRoutes) {
          "Greenwich is at fifty one degrees twenty eight minutes thirty eight seconds north zero degrees zero minutes five seconds west."},
         {"Latitude 48°51'24\" north", "Latitude forty eight degrees fifty one minutes twenty four seconds north"},
         {"Vega lies at RA 18h 36m 56s.", "Vega lies at RA eighteen hours thirty six minutes fifty six seconds."},
+        {"A view 45′ wide", "A view forty five minutes wide"},
+        // A size on the sky, its primes after both numbers.
+        {"The galaxy spans 178′ × 63′ on the sky.", "The galaxy spans one hundred and seventy eight by sixty three arcminutes on the sky."},
+        {"A nebula of 6′×3′ near the star.", "A nebula of six by three arcminutes near the star."},
+        {"The cluster is 12.5′ x 8′ wide.", "The cluster is twelve point five by eight arcminutes wide."},
+        {"A disc of 15″×12″ in the eyepiece.", "A disc of fifteen by twelve arcseconds in the eyepiece."},
         // Fewer fields than an angle has stay a duration's and a measure's.
         {"A run of 2h 30m total", "A run of two hours thirty minutes total"},
         {"Set it to 270° and wait", "Set it to two hundred and seventy degrees and wait"},

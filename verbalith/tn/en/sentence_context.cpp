@@ -840,6 +840,7 @@ private:
         if (readCopyrightSign(i)) return;
         if (readDecimalThousands(t)) return;
         if (readAngle(i)) return;
+        if (readArcSize(i)) return;
         if (readDuration(i)) return;
         if (readMoneyRange(t)) return;
         if (readSpacedYearRange(i)) return;
@@ -958,7 +959,9 @@ private:
         if (core.starts_with("\u2212")) core.remove_prefix(3);
         else if (!core.empty() && (core[0] == '+' || core[0] == '-')) core.remove_prefix(1);
         const std::size_t mark = core.find_first_not_of("0123456789.");
-        if (mark == 0 || mark == std::string_view::npos || !(core[mark] == 'h' || core.substr(mark).starts_with("\u00B0")))
+        const std::string_view marked = mark == std::string_view::npos ? std::string_view() : core.substr(mark);
+        if (mark == 0 || marked.empty() ||
+            !(marked[0] == 'h' || marked.starts_with("\u00B0") || marked.starts_with("\u2032") || marked.starts_with("\u2033")))
             return false;
         for (std::size_t last = std::min(i + 2, tokens_.size() - 1); last >= i; --last) {
             bool joined = true;
@@ -1195,6 +1198,49 @@ private:
         if (!clock && !year && !isZone(before)) return false;
         replace(t.coreBegin, t.coreEnd, std::string(signWord(core[0])) + " " + spell_digits(core.substr(1)));
         return true;
+    }
+
+    // "178\u2032 \u00D7 63\u2032", "6\u2032x3\u2032": an object's size on the sky in arcminutes
+    // (or arcseconds), said "178 by 63 arcminutes"; the primes stayed as written, and alone
+    // the sentence kept the digits.
+    bool readArcSize(std::size_t i) {
+        const Token& t = tokens_[i];
+        if (t.core.empty() || !isDigit(t.core[0])) return false;
+        static constexpr std::pair<std::string_view, std::string_view> marks[] = {{"\u2032", " arcminutes"}, {"\u2033", " arcseconds"}};
+        const auto field = [](std::string_view text, std::string_view mark) {
+            if (!text.ends_with(mark)) return std::string_view();
+            const std::string_view number = text.substr(0, text.size() - mark.size());
+            return isWrittenNumber(number) && number.find(',') == std::string_view::npos ? number : std::string_view();
+        };
+        for (const auto& [mark, unit] : marks) {
+            const std::size_t first = t.core.find(mark);
+            if (first == std::string_view::npos) continue;
+            const std::string_view left = field(t.core.substr(0, first + mark.size()), mark);
+            if (left.empty()) return false;
+            std::string_view rest = t.core.substr(first + mark.size());
+            std::size_t end = t.coreEnd;
+            if (rest.empty()) {
+                // Spaced: the times sign or an "x" is a word of its own.
+                const Token* times = at(i + 1);
+                const Token* right = at(i + 2);
+                if (!times || !right || !t.trail.empty() || !times->trail.empty() || !right->lead.empty() ||
+                    (times->core != "\u00D7" && times->core != "x"))
+                    return false;
+                rest = right->core;
+                end = right->coreEnd;
+            } else if (rest.starts_with("\u00D7")) {
+                rest.remove_prefix(2);
+            } else if (rest.starts_with('x')) {
+                rest.remove_prefix(1);
+            } else {
+                return false;
+            }
+            const std::string_view second = field(rest, mark);
+            if (second.empty()) return false;
+            replace(t.coreBegin, end, std::string(left) + " by " + std::string(second) + std::string(unit));
+            return true;
+        }
+        return false;
     }
 
     // "+4.5", "+12": a plus sign before a number is said as the sentence says it ("plus four point
