@@ -839,8 +839,8 @@ private:
         }
         if (readCopyrightSign(i)) return;
         if (readDecimalThousands(t)) return;
-        if (readAngle(i)) return;
         if (readArcSize(i)) return;
+        if (readAngle(i)) return;
         if (readDuration(i)) return;
         if (readMoneyRange(t)) return;
         if (readSpacedYearRange(i)) return;
