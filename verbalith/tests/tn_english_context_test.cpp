@@ -431,6 +431,20 @@ TEST(TnEnglishContext, SaysAPlusSignBeforeANumberOnBothRoutes) {
     tests::expectSaidOnBothRoutes(cases);
 }
 
+// Versions joined by slashes and a range written with two dots are said on both routes (the
+// sentence kept "1.0/1.1/2.0" and "[0..150]", the grammar said "zero. point one five zero").
+TEST(TnEnglishContext, SaysSlashedVersionsAndDottedRanges) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"For Video CD 1.0/1.1/2.0 the margin is long.",
+         "For Video CD one point zero slash one point one slash two point zero the margin is long."},
+        {"It works on 2.4/2.6/3.0 kernels.", "It works on two point four slash two point six slash three point zero kernels."},
+        {"Allowed value content: [0..150].", "Allowed value content: [zero to one hundred and fifty]."},
+        {"Pick a number in 1..10 here.", "Pick a number in one to ten here."},
+        {"The index runs -5..5 in the loop.", "The index runs minus five to five in the loop."},
+    };
+    tests::expectSaidOnBothRoutes(cases);
+}
+
 // A letter with a superscript power outside an equation is said with its power, and pi by
 // its name; both stayed as written. After a number the letter is a unit.
 TEST(TnEnglishContext, SaysALetterPowerAndPi) {
@@ -552,6 +566,10 @@ TEST(TnEnglishContext, SaysLightYearsAndParsecs) {
         {"A nebula 30 arcmin across.", "A nebula thirty arcminutes across."},
         {"The galaxy is 8.5 kpc from the centre.", "The galaxy is eight point five kiloparsecs from the centre."},
         {"A baseline of 1 AU and a parallax of 1 arcsec.", "A baseline of one astronomical unit and a parallax of one arcsecond."},
+        // A frame rate, and a network's rate written with a capital.
+        {"The file runs at 29.97 fps in the editor.", "The file runs at twenty nine point nine seven frames per second in the editor."},
+        {"A 24fps film looks smoother.", "A twenty four frames per second film looks smoother."},
+        {"Set the bitrate to 8 Mbps for the upload.", "Set the bitrate to eight megabits per second for the upload."},
     };
     tests::expectSaidOnBothRoutes(cases);
 }

@@ -147,6 +147,9 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS() {
         {"AU", {"astronomical unit", "astronomical units"}}, {"arcsec", {"arcsecond", "arcseconds"}},
         {"arcmin", {"arcminute", "arcminutes"}}, {"mas", {"milliarcsecond", "milliarcseconds"}},
         {"yr", {"year", "years"}},
+        // Video's frame rate and the rates as networks write them, with a capital.
+        {"fps", {"frame per second", "frames per second"}}, {"Mbps", {"megabit per second", "megabits per second"}},
+        {"Gbps", {"gigabit per second", "gigabits per second"}},
         {"mg", {"milligram", "milligrams"}},     {"g", {"gram", "grams"}},
         {"kg", {"kilogram", "kilograms"}},       {"lb", {"pound", "pounds"}},
         {"lbs", {"pound", "pounds"}},            {"oz", {"ounce", "ounces"}},

@@ -246,6 +246,34 @@ std::optional<std::string> versionWithRevision(std::string_view version, std::st
     return *words + "-" + number_to_words(std::stoll(std::string(revision)));
 }
 
+// "1.0/1.1/2.0": three versions or more joined by slashes, each said alone with "slash"
+// between them; the sentence kept the digits. Two may be a quotient.
+std::optional<std::string> slashedVersions(std::string_view core) {
+    if (std::count(core.begin(), core.end(), '/') < 2) return std::nullopt;
+    std::string out;
+    for (std::size_t begin = 0; begin <= core.size();) {
+        const std::size_t end = std::min(core.find('/', begin), core.size());
+        const std::string_view part = core.substr(begin, end - begin);
+        const std::size_t point = part.find('.');
+        if (point == std::string_view::npos || !allDigits(part.substr(0, point)) || !allDigits(part.substr(point + 1))) return std::nullopt;
+        if (!out.empty()) out += " slash ";
+        out += part;
+        begin = end + 1;
+    }
+    return out;
+}
+
+// "[0..150]", "1..10": a range written as a program writes it, "zero to one hundred and
+// fifty"; the sentence kept the digits and the grammar read a decimal point in it.
+std::optional<std::string> dottedRange(std::string_view core) {
+    const std::size_t dots = core.find("..");
+    if (dots == std::string_view::npos || dots == 0) return std::nullopt;
+    const std::string_view left = core.substr(0, dots), right = core.substr(dots + 2);
+    const auto number = [](std::string_view text) { return allDigits(text.substr(text.starts_with('-') ? 1 : 0)); };
+    if (!number(left) || !number(right)) return std::nullopt;
+    return std::string(left) + " to " + std::string(right);
+}
+
 // Words joined by slashes, one of them with a capital ("RDMA/hns", "I/O", "GNU/Linux"):
 // said with "slash" between them as written, so a name in capitals stays one.
 std::optional<std::string> slashedNames(std::string_view core) {
@@ -871,6 +899,14 @@ private:
             if ((isWrittenNumber(left) && isWrittenNumber(right)) || (isClockTime(left) && isClockTime(right))) {
                 replace(t.coreBegin, t.coreEnd, std::string(left) + " to " + std::string(right));
             }
+            return;
+        }
+        if (const auto spoken = isDigit(core[0]) ? slashedVersions(core) : std::nullopt) {
+            replace(t.coreBegin, t.coreEnd, *spoken);
+            return;
+        }
+        if (const auto spoken = isDigit(core[0]) || core[0] == '-' ? dottedRange(core) : std::nullopt) {
+            replace(t.coreBegin, t.coreEnd, *spoken);
             return;
         }
         if (const auto spoken = slashedNames(core)) {
