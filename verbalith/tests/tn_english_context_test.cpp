@@ -445,6 +445,21 @@ TEST(TnEnglishContext, SaysSlashedVersionsAndDottedRanges) {
     tests::expectSaidOnBothRoutes(cases);
 }
 
+// A unit's full stop before a number ends the sentence, and stays; it was taken for the
+// abbreviation's ("five kilometers seven hundred and twenty people"). Before a word it is the
+// abbreviation's.
+TEST(TnEnglishContext, KeepsTheFullStopAfterAUnitBeforeANumber) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"It is 5 km. 720 people live there.", "It is five kilometers. seven hundred and twenty people live there."},
+        {"The file is 23.98 fps. 720 is the height.",
+         "The file is twenty three point nine eight frames per second. seven hundred and twenty is the height."},
+        {"It weighs 3 kg. 2 of them are spare.", "It weighs three kilograms. two of them are spare."},
+        {"The disk holds 4 GB. 3 copies fit.", "The disk holds four gigabytes. three copies fit."},
+        {"Add 8 oz. of milk.", "Add eight ounces of milk."},
+    };
+    tests::expectSaidOnBothRoutes(cases);
+}
+
 // A letter with a superscript power outside an equation is said with its power, and pi by
 // its name; both stayed as written. After a number the letter is a unit.
 TEST(TnEnglishContext, SaysALetterPowerAndPi) {

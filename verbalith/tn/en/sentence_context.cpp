@@ -1483,8 +1483,10 @@ private:
         const Token* next = at(i + 1);
         if (t.trail.starts_with('.')) {
             if (!plainNumber) return;
-            // "8 oz. of milk": the abbreviation's full stop, not the sentence's.
-            if (!fullStopEnds(i)) replace(t.coreEnd, t.coreEnd + 1, "");
+            // "8 oz. of milk": the abbreviation's full stop, not the sentence's. Before a number
+            // it ends the sentence ("23.98 fps. 720 is the height" lost it).
+            const bool numberAfter = next && !next->core.empty() && next->lead.empty() && isDigit(next->core[0]);
+            if (!fullStopEnds(i) && !numberAfter) replace(t.coreEnd, t.coreEnd + 1, "");
             return;
         }
         if (t.core != "in" || !t.trail.empty() || !next) return;
