@@ -850,7 +850,7 @@ private:
                 return;
             }
         }
-        if (const auto spoken = addressWithPort(core)) {
+        if (const auto spoken = isDigit(core[0]) || core[0] == '@' ? addressWithPort(core) : std::nullopt) {
             replace(t.coreBegin, t.coreEnd, *spoken);
             return;
         }
@@ -867,18 +867,19 @@ private:
         }
         if (readCopyrightSign(i)) return;
         if (readDecimalThousands(t)) return;
-        if (readArcSize(i)) return;
-        if (readAngle(i)) return;
+        // Both open with a digit or a sign, and most words with neither.
+        if ((isDigit(core[0]) || core[0] == '+' || core[0] == '-' || core[0] == '\xE2') && (readArcSize(i) || readAngle(i))) return;
         if (readDuration(i)) return;
         if (readMoneyRange(t)) return;
         if (readSpacedYearRange(i)) return;
         if (readMathSign(i)) return;
-        if (readPowerOrPi(i)) return;
+        // A power's superscripts and pi end in one of these bytes.
+        if ((core.back() == '\xB2' || core.back() == '\xB3' || core.back() == '\x80') && readPowerOrPi(i)) return;
         if (readGluedHexLiterals(t)) return;
         if (readEmphasis(i)) return;
         if (readSignedAmount(i)) return;
         if (readZoneOffset(i)) return;
-        if (readPlusSign(i)) return;
+        if (core[0] == '+' && readPlusSign(i)) return;
         if (readNumberBesideWords(i)) return;
         if (core == "&" && previous && next) {
             replace(t.coreBegin, t.coreEnd, "and");
@@ -976,8 +977,9 @@ private:
     static std::optional<std::string> addressWithPort(std::string_view core) {
         const bool at = core.starts_with('@');
         if (at) core.remove_prefix(1);
+        if (core.empty() || !isDigit(core[0])) return std::nullopt;
         const std::size_t colon = core.rfind(':');
-        if (core.empty() || !isDigit(core[0]) || colon == std::string_view::npos || colon + 1 == core.size() || core.size() - colon > 6 ||
+        if (colon == std::string_view::npos || colon + 1 == core.size() || core.size() - colon > 6 ||
             !allDigits(core.substr(colon + 1)) || std::stoi(std::string(core.substr(colon + 1))) > 65535 ||
             std::count(core.begin(), core.begin() + colon, '.') != 3)
             return std::nullopt;
@@ -992,6 +994,7 @@ private:
     bool readAngle(std::size_t i) {
         const Token& t = tokens_[i];
         std::string_view core = t.core;
+        if (!isDigit(core[0]) && core[0] != '+' && core[0] != '-' && core[0] != '\xE2') return false;
         if (core.starts_with("\u2212")) core.remove_prefix(3);
         else if (!core.empty() && (core[0] == '+' || core[0] == '-')) core.remove_prefix(1);
         const std::size_t mark = core.find_first_not_of("0123456789.");
