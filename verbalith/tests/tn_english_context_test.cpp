@@ -360,8 +360,9 @@ TEST(TnEnglishContext, SaysAnglesByTheirFields) {
     tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
 }
 
-// An angle reads the same on both routes, and an hour led by a zero keeps its seconds: the
-// duration reader took "35m 17s" and left "zero five h", and the grammar said "sixteen ′".
+// An angle and a size on the sky read the same on both routes, and an hour led by a zero keeps
+// its seconds: the duration reader took "35m 17s" and left "zero five h", the grammar said
+// "sixteen ′", and "6′×3′" kept its digits.
 TEST(TnEnglishContext, SaysAnAngleAlikeOnBothRoutes) {
     const std::pair<const char*, const char*> cases[] = {
         {"The target is at 05h 35m 17s, low.", "The target is at five hours thirty five minutes seventeen seconds, low."},
@@ -372,6 +373,12 @@ TEST(TnEnglishContext, SaysAnAngleAlikeOnBothRoutes) {
          "Greenwich is at fifty one degrees twenty eight minutes thirty eight seconds north zero degrees zero minutes five seconds west."},
         {"Latitude 48°51'24\" north", "Latitude forty eight degrees fifty one minutes twenty four seconds north"},
         {"Vega lies at RA 18h 36m 56s.", "Vega lies at RA eighteen hours thirty six minutes fifty six seconds."},
+        {"A view 45′ wide", "A view forty five minutes wide"},
+        // A size on the sky, its primes after both numbers.
+        {"The galaxy spans 178′ × 63′ on the sky.", "The galaxy spans one hundred and seventy eight by sixty three arcminutes on the sky."},
+        {"A nebula of 6′×3′ near the star.", "A nebula of six by three arcminutes near the star."},
+        {"The cluster is 12.5′ x 8′ wide.", "The cluster is twelve point five by eight arcminutes wide."},
+        {"A disc of 15″×12″ in the eyepiece.", "A disc of fifteen by twelve arcseconds in the eyepiece."},
         // Fewer fields than an angle has stay a duration's and a measure's.
         {"A run of 2h 30m total", "A run of two hours thirty minutes total"},
         {"Set it to 270° and wait", "Set it to two hundred and seventy degrees and wait"},
@@ -403,7 +410,7 @@ TEST(TnEnglishContext, SaysColoursCodePointsAndADoubledAmpersand) {
         {"Other spaces: U+2000–200b, U+202f.", "Other spaces: U plus two zero zero zero to two zero zero b, U plus two zero two f."},
         {"The sign U+1F600 is a face.", "The sign U plus one F six zero zero is a face."},
         {"Time && Location Updates", "Time and Location Updates"},
-        {"Run make && make install", "Run make and make install"},
+        {"Load && Slew...", "Load and Slew..."},
         // A number after the hash is a number, a word a tag.
         {"Closes #123456 in the tracker.", "Closes number one two three four five six in the tracker."},
     };
@@ -420,6 +427,35 @@ TEST(TnEnglishContext, SaysAPlusSignBeforeANumberOnBothRoutes) {
         {"It was +0.25 in the end.", "It was plus zero point two five in the end."},
         {"Dial +14155552671 now.", "Dial plus one four one five five five five two six seven one now."},
         {"Call +44 20 7946 0958 today.", "Call plus four four, two zero, seven nine four six, zero nine five eight today."},
+    };
+    tests::expectSaidOnBothRoutes(cases);
+}
+
+// Versions joined by slashes and a range written with two dots are said on both routes (the
+// sentence kept "1.0/1.1/2.0" and "[0..150]", the grammar said "zero. point one five zero").
+TEST(TnEnglishContext, SaysSlashedVersionsAndDottedRanges) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"For Video CD 1.0/1.1/2.0 the margin is long.",
+         "For Video CD one point zero slash one point one slash two point zero the margin is long."},
+        {"It works on 2.4/2.6/3.0 kernels.", "It works on two point four slash two point six slash three point zero kernels."},
+        {"Allowed value content: [0..150].", "Allowed value content: [zero to one hundred and fifty]."},
+        {"Pick a number in 1..10 here.", "Pick a number in one to ten here."},
+        {"The index runs -5..5 in the loop.", "The index runs minus five to five in the loop."},
+    };
+    tests::expectSaidOnBothRoutes(cases);
+}
+
+// A unit's full stop before a number ends the sentence, and stays; it was taken for the
+// abbreviation's ("five kilometers seven hundred and twenty people"). Before a word it is the
+// abbreviation's.
+TEST(TnEnglishContext, KeepsTheFullStopAfterAUnitBeforeANumber) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"It is 5 km. 720 people live there.", "It is five kilometers. seven hundred and twenty people live there."},
+        {"The file is 23.98 fps. 720 is the height.",
+         "The file is twenty three point nine eight frames per second. seven hundred and twenty is the height."},
+        {"It weighs 3 kg. 2 of them are spare.", "It weighs three kilograms. two of them are spare."},
+        {"The disk holds 4 GB. 3 copies fit.", "The disk holds four gigabytes. three copies fit."},
+        {"Add 8 oz. of milk.", "Add eight ounces of milk."},
     };
     tests::expectSaidOnBothRoutes(cases);
 }
@@ -528,7 +564,7 @@ TEST(TnEnglishContext, TellsInchesFromInBeforePluralNouns) {
     tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
 }
 
-// Light years and parsecs are said in full on both routes ("2500 ly" was "two thousand five
+// Light years, parsecs and astronomy's other units are said in full on both routes ("2500 ly" was "two thousand five
 // hundred ly"); written back they stay words, as the texts that use them mostly write them.
 TEST(TnEnglishContext, SaysLightYearsAndParsecs) {
     const std::pair<const char*, const char*> cases[] = {
@@ -538,6 +574,17 @@ TEST(TnEnglishContext, SaysLightYearsAndParsecs) {
         {"At 2000 pc it fades.", "At two thousand parsecs it fades."},
         {"About 1 pc across", "About one parsec across"},
         {"The group is 0.5 pc wide.", "The group is zero point five parsecs wide."},
+        // Astronomy's other units, and a proper motion per year ("mas slash yr").
+        {"The planet orbits at 5.2 AU from the Sun.", "The planet orbits at five point two astronomical units from the Sun."},
+        {"Its parallax is 0.77 arcsec today.", "Its parallax is zero point seven seven arcseconds today."},
+        {"The proper motion is 12 mas/yr east.", "The proper motion is twelve milliarcseconds per year east."},
+        {"A nebula 30 arcmin across.", "A nebula thirty arcminutes across."},
+        {"The galaxy is 8.5 kpc from the centre.", "The galaxy is eight point five kiloparsecs from the centre."},
+        {"A baseline of 1 AU and a parallax of 1 arcsec.", "A baseline of one astronomical unit and a parallax of one arcsecond."},
+        // A frame rate, and a network's rate written with a capital.
+        {"The file runs at 29.97 fps in the editor.", "The file runs at twenty nine point nine seven frames per second in the editor."},
+        {"A 24fps film looks smoother.", "A twenty four frames per second film looks smoother."},
+        {"Set the bitrate to 8 Mbps for the upload.", "Set the bitrate to eight megabits per second for the upload."},
     };
     tests::expectSaidOnBothRoutes(cases);
 }

@@ -246,6 +246,34 @@ std::optional<std::string> versionWithRevision(std::string_view version, std::st
     return *words + "-" + number_to_words(std::stoll(std::string(revision)));
 }
 
+// "1.0/1.1/2.0": three versions or more joined by slashes, each said alone with "slash"
+// between them; the sentence kept the digits. Two may be a quotient.
+std::optional<std::string> slashedVersions(std::string_view core) {
+    if (std::count(core.begin(), core.end(), '/') < 2) return std::nullopt;
+    std::string out;
+    for (std::size_t begin = 0; begin <= core.size();) {
+        const std::size_t end = std::min(core.find('/', begin), core.size());
+        const std::string_view part = core.substr(begin, end - begin);
+        const std::size_t point = part.find('.');
+        if (point == std::string_view::npos || !allDigits(part.substr(0, point)) || !allDigits(part.substr(point + 1))) return std::nullopt;
+        if (!out.empty()) out += " slash ";
+        out += part;
+        begin = end + 1;
+    }
+    return out;
+}
+
+// "[0..150]", "1..10": a range written as a program writes it, "zero to one hundred and
+// fifty"; the sentence kept the digits and the grammar read a decimal point in it.
+std::optional<std::string> dottedRange(std::string_view core) {
+    const std::size_t dots = core.find("..");
+    if (dots == std::string_view::npos || dots == 0) return std::nullopt;
+    const std::string_view left = core.substr(0, dots), right = core.substr(dots + 2);
+    const auto number = [](std::string_view text) { return allDigits(text.substr(text.starts_with('-') ? 1 : 0)); };
+    if (!number(left) || !number(right)) return std::nullopt;
+    return std::string(left) + " to " + std::string(right);
+}
+
 // Words joined by slashes, one of them with a capital ("RDMA/hns", "I/O", "GNU/Linux"):
 // said with "slash" between them as written, so a name in capitals stays one.
 std::optional<std::string> slashedNames(std::string_view core) {
@@ -822,7 +850,7 @@ private:
                 return;
             }
         }
-        if (const auto spoken = addressWithPort(core)) {
+        if (const auto spoken = isDigit(core[0]) || core[0] == '@' ? addressWithPort(core) : std::nullopt) {
             replace(t.coreBegin, t.coreEnd, *spoken);
             return;
         }
@@ -830,24 +858,28 @@ private:
             replace(t.coreBegin, t.coreEnd, *spoken);
             return;
         }
-        // "Time && Location": a menu's doubled ampersand is one "and" (it was "and and").
-        if (core == "&&" && previous && next && isWord(previous->core) && isWord(next->core)) {
+        // "Time && Location": a menu's doubled ampersand is one "and" (it was "and and"); between
+        // lower-case words it is a command line's or a program's.
+        if (core == "&&" && previous && next && isWord(previous->core) && isWord(next->core) && isCapitalised(previous->core) &&
+            isCapitalised(next->core)) {
             replace(t.coreBegin, t.coreEnd, "and");
             return;
         }
         if (readCopyrightSign(i)) return;
         if (readDecimalThousands(t)) return;
-        if (readAngle(i)) return;
+        // Both open with a digit or a sign, and most words with neither.
+        if ((isDigit(core[0]) || core[0] == '+' || core[0] == '-' || core[0] == '\xE2') && (readArcSize(i) || readAngle(i))) return;
         if (readDuration(i)) return;
         if (readMoneyRange(t)) return;
         if (readSpacedYearRange(i)) return;
         if (readMathSign(i)) return;
-        if (readPowerOrPi(i)) return;
+        // A power's superscripts and pi end in one of these bytes.
+        if ((core.back() == '\xB2' || core.back() == '\xB3' || core.back() == '\x80') && readPowerOrPi(i)) return;
         if (readGluedHexLiterals(t)) return;
         if (readEmphasis(i)) return;
         if (readSignedAmount(i)) return;
         if (readZoneOffset(i)) return;
-        if (readPlusSign(i)) return;
+        if (core[0] == '+' && readPlusSign(i)) return;
         if (readNumberBesideWords(i)) return;
         if (core == "&" && previous && next) {
             replace(t.coreBegin, t.coreEnd, "and");
@@ -868,6 +900,14 @@ private:
             if ((isWrittenNumber(left) && isWrittenNumber(right)) || (isClockTime(left) && isClockTime(right))) {
                 replace(t.coreBegin, t.coreEnd, std::string(left) + " to " + std::string(right));
             }
+            return;
+        }
+        if (const auto spoken = isDigit(core[0]) ? slashedVersions(core) : std::nullopt) {
+            replace(t.coreBegin, t.coreEnd, *spoken);
+            return;
+        }
+        if (const auto spoken = isDigit(core[0]) || core[0] == '-' ? dottedRange(core) : std::nullopt) {
+            replace(t.coreBegin, t.coreEnd, *spoken);
             return;
         }
         if (const auto spoken = slashedNames(core)) {
@@ -937,8 +977,9 @@ private:
     static std::optional<std::string> addressWithPort(std::string_view core) {
         const bool at = core.starts_with('@');
         if (at) core.remove_prefix(1);
+        if (core.empty() || !isDigit(core[0])) return std::nullopt;
         const std::size_t colon = core.rfind(':');
-        if (core.empty() || !isDigit(core[0]) || colon == std::string_view::npos || colon + 1 == core.size() || core.size() - colon > 6 ||
+        if (colon == std::string_view::npos || colon + 1 == core.size() || core.size() - colon > 6 ||
             !allDigits(core.substr(colon + 1)) || std::stoi(std::string(core.substr(colon + 1))) > 65535 ||
             std::count(core.begin(), core.begin() + colon, '.') != 3)
             return std::nullopt;
@@ -953,10 +994,13 @@ private:
     bool readAngle(std::size_t i) {
         const Token& t = tokens_[i];
         std::string_view core = t.core;
+        if (!isDigit(core[0]) && core[0] != '+' && core[0] != '-' && core[0] != '\xE2') return false;
         if (core.starts_with("\u2212")) core.remove_prefix(3);
         else if (!core.empty() && (core[0] == '+' || core[0] == '-')) core.remove_prefix(1);
         const std::size_t mark = core.find_first_not_of("0123456789.");
-        if (mark == 0 || mark == std::string_view::npos || !(core[mark] == 'h' || core.substr(mark).starts_with("\u00B0")))
+        const std::string_view marked = mark == std::string_view::npos ? std::string_view() : core.substr(mark);
+        if (mark == 0 || marked.empty() ||
+            !(marked[0] == 'h' || marked.starts_with("\u00B0") || marked.starts_with("\u2032") || marked.starts_with("\u2033")))
             return false;
         for (std::size_t last = std::min(i + 2, tokens_.size() - 1); last >= i; --last) {
             bool joined = true;
@@ -1195,6 +1239,49 @@ private:
         return true;
     }
 
+    // "178\u2032 \u00D7 63\u2032", "6\u2032x3\u2032": an object's size on the sky in arcminutes
+    // (or arcseconds), said "178 by 63 arcminutes"; the primes stayed as written, and alone
+    // the sentence kept the digits.
+    bool readArcSize(std::size_t i) {
+        const Token& t = tokens_[i];
+        if (t.core.empty() || !isDigit(t.core[0])) return false;
+        static constexpr std::pair<std::string_view, std::string_view> marks[] = {{"\u2032", " arcminutes"}, {"\u2033", " arcseconds"}};
+        const auto field = [](std::string_view text, std::string_view mark) {
+            if (!text.ends_with(mark)) return std::string_view();
+            const std::string_view number = text.substr(0, text.size() - mark.size());
+            return isWrittenNumber(number) && number.find(',') == std::string_view::npos ? number : std::string_view();
+        };
+        for (const auto& [mark, unit] : marks) {
+            const std::size_t first = t.core.find(mark);
+            if (first == std::string_view::npos) continue;
+            const std::string_view left = field(t.core.substr(0, first + mark.size()), mark);
+            if (left.empty()) return false;
+            std::string_view rest = t.core.substr(first + mark.size());
+            std::size_t end = t.coreEnd;
+            if (rest.empty()) {
+                // Spaced: the times sign or an "x" is a word of its own.
+                const Token* times = at(i + 1);
+                const Token* right = at(i + 2);
+                if (!times || !right || !t.trail.empty() || !times->trail.empty() || !right->lead.empty() ||
+                    (times->core != "\u00D7" && times->core != "x"))
+                    return false;
+                rest = right->core;
+                end = right->coreEnd;
+            } else if (rest.starts_with("\u00D7")) {
+                rest.remove_prefix(2);
+            } else if (rest.starts_with('x')) {
+                rest.remove_prefix(1);
+            } else {
+                return false;
+            }
+            const std::string_view second = field(rest, mark);
+            if (second.empty()) return false;
+            replace(t.coreBegin, end, std::string(left) + " by " + std::string(second) + std::string(unit));
+            return true;
+        }
+        return false;
+    }
+
     // "+4.5", "+12": a plus sign before a number is said as the sentence says it ("plus four point
     // five"); the grammar kept the sign. With a number after it, it opens a telephone number.
     bool readPlusSign(std::size_t i) {
@@ -1399,8 +1486,10 @@ private:
         const Token* next = at(i + 1);
         if (t.trail.starts_with('.')) {
             if (!plainNumber) return;
-            // "8 oz. of milk": the abbreviation's full stop, not the sentence's.
-            if (!fullStopEnds(i)) replace(t.coreEnd, t.coreEnd + 1, "");
+            // "8 oz. of milk": the abbreviation's full stop, not the sentence's. Before a number
+            // it ends the sentence ("23.98 fps. 720 is the height" lost it).
+            const bool numberAfter = next && !next->core.empty() && next->lead.empty() && isDigit(next->core[0]);
+            if (!fullStopEnds(i) && !numberAfter) replace(t.coreEnd, t.coreEnd + 1, "");
             return;
         }
         if (t.core != "in" || !t.trail.empty() || !next) return;
