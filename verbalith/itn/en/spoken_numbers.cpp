@@ -79,7 +79,11 @@ bool isPronounOne(std::string_view previous, std::string_view next) {
     if (isNumberWord(previous) || isNumberWord(next)) return false;
     // "one who knows", "one whose name", "one of them", "one another".
     if (next == "of" || next == "another" || next == "who" || next == "whom" || next == "whose") return true;
-    if (isAdverbAfterPronoun(next)) return true;
+    // "Column one Randomly": a number that names a column, a step or a page stays one.
+    static constexpr std::string_view numbered[] = {"column", "row", "step", "page", "chapter", "part", "level", "track",
+                                                    "player", "channel", "line", "item", "option", "phase", "stage",
+                                                    "section", "table", "figure", "case", "number", "version", "volume"};
+    if (isAdverbAfterPronoun(next) && std::find(std::begin(numbered), std::end(numbered), previous) == std::end(numbered)) return true;
     if (std::find(std::begin(verbsOfPronoun), std::end(verbsOfPronoun), next) != std::end(verbsOfPronoun) &&
         std::find(std::begin(clauseOpeners), std::end(clauseOpeners), previous) != std::end(clauseOpeners)) {
         return true;
