@@ -105,6 +105,10 @@ std::optional<std::string> mixedOf(std::string_view text) {
     const std::optional<std::string> fraction = parse(part);
     const std::optional<std::int64_t> whole = words_to_int64(text.substr(0, at));
     if (!fraction || !whole || *whole < 1) return std::nullopt;
+    // A whole and a fraction of one: "five and seven quarters" are two numbers.
+    const std::string_view numerator = std::string_view(*fraction).substr(0, fraction->find('/'));
+    const std::string_view denominator = std::string_view(*fraction).substr(numerator.size() + 1);
+    if (numerator.size() > denominator.size() || (numerator.size() == denominator.size() && numerator >= denominator)) return std::nullopt;
     return std::to_string(*whole) + " " + *fraction;
 }
 
