@@ -40,6 +40,7 @@
 #include "verbalith/itn/en/spelled_code.hpp"
 #include "verbalith/itn/en/reference_number.hpp"
 #include "verbalith/itn/en/scripture.hpp"
+#include "verbalith/itn/en/set_phrases.hpp"
 #include "verbalith/itn/en/measure.hpp"
 #include "verbalith/itn/en/money.hpp"
 #include "verbalith/itn/en/ordinal.hpp"
@@ -541,6 +542,7 @@ std::string en_after_sentence(std::string written, std::string_view spoken) {
 
 std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviation_numbers, bool keep_second_as_word) {
     const std::string_view trimmed = trim(run);
+    if (itn::en::set_phrases::is_set_phrase(trimmed)) return std::nullopt;
     if (const std::optional<std::string> plain = itn::en::cardinal::unhyphenated_tens(trimmed)) {
         return read_en_number_run(*plain, aviation_numbers, keep_second_as_word);
     }
@@ -702,6 +704,7 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
             claim_run(runs, k, k + 3);
         }
     }
+    itn::en::set_phrases::keep_set_phrases(pretokens, runs);
     // Last: an address's or a "C plus plus"'s words are no numbers or marks of the sentence.
     itn::en::word::join_doubled_plus(pretokens, runs);
     itn::en::electronic::join_web_addresses(pretokens, runs);
