@@ -118,6 +118,21 @@ TEST(ItnEnglishFraction, FractionsOverAScaleComeBack) {
     EXPECT_EQ(take(roro_normalize_sentence_lang("use sha two five six here", "en")), "use sha256 here");
 }
 
+// A denominator of a hundred or more said as a whole number, its last word the ordinal
+// ("one three thousand six hundredth"), came back as one ordinal ("400600th").
+TEST(ItnEnglishFraction, FractionsOverAWholeNumberComeBack) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"which is only one three thousand six hundredth of a degree", "which is only 1/3600 of a degree"},
+        {"a step of one three hundred sixtieth of a turn", "a step of 1/360 of a turn"},
+        {"it is one one thousand twenty fourth of the range", "it is 1/1024 of the range"},
+        {"two three hundred sixtieths", "2/360"},
+        {"the one hundred and first time", "the 101st time"},
+        {"the three hundred sixtieth day", "the 360th day"},
+        {"twenty three hundredths", "23/100"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, rows, "en");
+}
+
 // A year after a word that dates it, then "seconds", is no fraction of thirty-seconds (it
 // came back "In 19/32 were scarce").
 TEST(ItnEnglishFraction, AYearBeforeSecondsAfterADatingWordComesBack) {
