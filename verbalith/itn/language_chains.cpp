@@ -31,6 +31,7 @@
 #include "verbalith/itn/en/date.hpp"
 #include "verbalith/itn/en/decimal.hpp"
 #include "verbalith/itn/en/electronic.hpp"
+#include "verbalith/itn/en/number_words.hpp"
 #include "verbalith/itn/en/fraction.hpp"
 #include "verbalith/itn/en/house_number.hpp"
 #include "verbalith/itn/en/help_marks.hpp"
@@ -39,6 +40,7 @@
 #include "verbalith/itn/en/spelled_code.hpp"
 #include "verbalith/itn/en/reference_number.hpp"
 #include "verbalith/itn/en/scripture.hpp"
+#include "verbalith/itn/en/set_phrases.hpp"
 #include "verbalith/itn/en/measure.hpp"
 #include "verbalith/itn/en/money.hpp"
 #include "verbalith/itn/en/ordinal.hpp"
@@ -540,6 +542,7 @@ std::string en_after_sentence(std::string written, std::string_view spoken) {
 
 std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviation_numbers, bool keep_second_as_word) {
     const std::string_view trimmed = trim(run);
+    if (itn::en::set_phrases::is_set_phrase(trimmed)) return std::nullopt;
     if (const std::optional<std::string> plain = itn::en::cardinal::unhyphenated_tens(trimmed)) {
         return read_en_number_run(*plain, aviation_numbers, keep_second_as_word);
     }
@@ -659,13 +662,12 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
         if (opening < run.begin && !afterRun) run.begin = opening;
     }
     // "a point thirty nine point three degrees", "each point ten pixels apart": after a
-    // determiner "point" is the noun, and the number after it is read alone.
-    static constexpr std::string_view pointDeterminers[] = {"a", "an", "the", "each", "every", "any", "this", "that", "which", "another"};
+    // determiner "point" is the noun where a number said whole follows, and that number is
+    // read alone. A decimal's digits come one by one ("a point three eight special").
+    static constexpr std::string_view pointDeterminers[] = {"a", "an", "the", "each", "every", "any", "another"};
     for (std::size_t k = 1; k + 1 < pretokens.size(); ++k) {
-        if (pretokens[k].prefix.empty() || !equalsIgnoringAsciiCase(pretokens[k].text, "point") || pretokens[k + 1].prefix.empty() ||
-            !itn::en::spoken_numbers::number_rules().isNumberWord(word(k + 1))) {
-            continue;
-        }
+        if (pretokens[k].prefix.empty() || !equalsIgnoringAsciiCase(pretokens[k].text, "point") || pretokens[k + 1].prefix.empty()) continue;
+        if (!itn::en::number_value(word(k + 1), {itn::en::NumberWordKind::teen, itn::en::NumberWordKind::tens})) continue;
         const std::string before = word(k - 1);
         if (std::find(std::begin(pointDeterminers), std::end(pointDeterminers), before) != std::end(pointDeterminers)) {
             claim_run(runs, k - 1, k + 1);
@@ -702,6 +704,7 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
             claim_run(runs, k, k + 3);
         }
     }
+    itn::en::set_phrases::keep_set_phrases(pretokens, runs);
     // Last: an address's or a "C plus plus"'s words are no numbers or marks of the sentence.
     itn::en::word::join_doubled_plus(pretokens, runs);
     itn::en::electronic::join_web_addresses(pretokens, runs);

@@ -89,6 +89,7 @@ TEST(HexNumber, ReadsCodePointsAfterUPlus) {
     EXPECT_EQ(parse_code_point("U plus one zero F F F F"), "U+10FFFF");
     EXPECT_EQ(parse_code_point("U plus one zero F F F F F"), std::nullopt);
     EXPECT_EQ(parse_code_point("U plus two zero"), std::nullopt);
+    EXPECT_EQ(take(roro_normalize_sentence_lang("with U+zero zero a zero).", "en")), "with U+00a0).");
     EXPECT_EQ(parse_code_point("u plus two zero zero nine"), std::nullopt);
 }
 

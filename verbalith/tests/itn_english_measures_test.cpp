@@ -86,6 +86,24 @@ TEST(ItnEnglishFraction, FractionsOfTwoWordDenominatorsComeBack) {
     EXPECT_EQ(take(roro_normalize_sentence_lang("she came twenty first", "en")), "she came 21st");
 }
 
+// A mixed number is said with "and" between its whole and its fraction ("two and three
+// quarters"); it came back with the word kept ("2 and 3/4 cups") unless the fraction was
+// "a half" or "a quarter". Two numbers joined by "and" stay two.
+TEST(ItnEnglishFraction, MixedNumbersComeBackWhole) {
+    constexpr const char* cases[] = {
+        "Add 2 3/4 cups of flour.", "The pipe is 3 1/8 inches wide.", "He won 5 2/3 of the rounds.",
+        "It took 1 1/2 days.",      "Cut 7 3/8 from the end.",
+    };
+    verbalith::tests::expectBothRoutesComeBack(cases, true);
+    const std::pair<const char*, const char*> rows[] = {
+        {"seven and three quarters", "7 3/4"},
+        {"add two and two thirds of the sugar", "add 2 2/3 of the sugar"},
+        {"between five and seven", "between 5 and 7"},
+        {"five and seven quarters later", "5 and 7/4 later"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, rows, "en");
+}
+
 // A fraction over a hundred or a thousand is said with the denominator's "one" ("three one
 // hundredths"): it came back as a code glued to the word before it ("It gives31
 // hundredths") or as an ordinal ("1100th").
@@ -98,6 +116,21 @@ TEST(ItnEnglishFraction, FractionsOverAScaleComeBack) {
     verbalith::tests::expectBothRoutesComeBack(cases, true);
     // A code's digits after its letters stay glued.
     EXPECT_EQ(take(roro_normalize_sentence_lang("use sha two five six here", "en")), "use sha256 here");
+}
+
+// A denominator of a hundred or more said as a whole number, its last word the ordinal
+// ("one three thousand six hundredth"), came back as one ordinal ("400600th").
+TEST(ItnEnglishFraction, FractionsOverAWholeNumberComeBack) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"which is only one three thousand six hundredth of a degree", "which is only 1/3600 of a degree"},
+        {"a step of one three hundred sixtieth of a turn", "a step of 1/360 of a turn"},
+        {"it is one one thousand twenty fourth of the range", "it is 1/1024 of the range"},
+        {"two three hundred sixtieths", "2/360"},
+        {"the one hundred and first time", "the 101st time"},
+        {"the three hundred sixtieth day", "the 360th day"},
+        {"twenty three hundredths", "23/100"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, rows, "en");
 }
 
 // A year after a word that dates it, then "seconds", is no fraction of thirty-seconds (it

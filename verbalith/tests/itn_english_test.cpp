@@ -1050,5 +1050,27 @@ TEST(ItnEnglishWord, WritesANotesLengthInDigits) {
     EXPECT_EQ(word::join_note_durations("h'four and ad'eight and c'fourteen"), "h'four and ad'eight and c'fourteen");
 }
 
+// A set phrase's numeral counts nothing, and its words come back as said; the same
+// numerals outside the phrase are numbers still.
+TEST(ItnEnglish, ASetPhraseKeepsItsNumeralAWord) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"they were killing two birds with one stone", "they were killing two birds with one stone"},
+        {"she felt like she was on cloud nine", "she felt like she was on cloud nine"},
+        {"his cooking is second to none", "his cooking is second to none"},
+        {"One day, he simply left", "One day, he simply left"},
+        {"we are back to square one", "we are back to square one"},
+        {"first of all we need a plan", "first of all we need a plan"},
+        {"a one off payment", "a one off payment"},
+        {"nine times out of ten it works", "nine times out of ten it works"},
+        {"it is a one way street", "it is a one way street"},
+        {"it lasted one day", "it lasted 1 day"},
+        {"one day", "1 day"},
+        {"nine times ten", "9 times 10"},
+        {"he came second", "he came 2nd"},
+        {"cloud nine hundred", "cloud 900"},
+    };
+    tests::expectEachGives(roro_normalize_sentence_lang, rows, "en");
+}
+
 }  // namespace
 }  // namespace verbalith::itn::en

@@ -93,14 +93,14 @@ TEST(EnglishSpokenNumbers, TheSubjectOneStaysAWord) {
     for (const auto& [spoken, written] : cases) EXPECT_EQ(normalize_sentence(spoken), written) << spoken;
 }
 
-// After a determiner "point" is the noun, and the number after it is read alone; a
-// decimal's "point" has no determiner before it.
+// After a determiner "point" is the noun where a number said whole follows it, and that
+// number is read alone; a decimal's digits after "point" come one by one.
 TEST(EnglishSpokenNumbers, APointAfterADeterminerIsTheNoun) {
     const std::pair<const char*, const char*> cases[] = {
         {"to a point thirty nine point three degrees above the Equator", "to a point 39.3 degrees above the Equator"},
-        {"Choose a point five meters from the wall", "Choose a point 5 m from the wall"},
+        {"Move to a point twenty meters away", "Move to a point 20 m away"},
         {"Each point ten pixels apart is marked", "Each point 10 pixels apart is marked"},
-        {"at the point seven the curve turns", "at the point 7 the curve turns"},
+        {"It's a point eight eight magnum", "It's a .88 magnum"},
         {"the score rose by one point five points", "the score rose by 1.5 points"},
         {"the value is zero point five", "the value is 0.5"},
     };

@@ -9,6 +9,7 @@
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
 #include "verbalith/itn/en/number_words.hpp"
+#include "verbalith/itn/en/spoken_numbers.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
 
 namespace verbalith::itn::en::fraction {
@@ -82,6 +83,43 @@ std::optional<std::string> scaleDenominator(const std::vector<std::string_view>&
     return std::to_string(*n) + "/" + std::to_string(scale->value);
 }
 
+// "one three thousand six hundredth" is 1/3600 and "one one thousand twenty fourth"
+// 1/1024: a denominator said as a whole number of a hundred or more, its last word the
+// ordinal, after a numerator that does not make one number with it ("one hundred and
+// first" is the ordinal 101st, "twenty three hundredths" 23/100).
+std::optional<std::string> wholeDenominator(const std::vector<std::string_view>& words) {
+    constexpr std::size_t longestNumerator = 3;
+    if (words.size() < 3) return std::nullopt;
+    std::string_view last = words.back();
+    const bool plural = last.ends_with('s');
+    if (plural) last.remove_suffix(1);
+    const auto ordinal = std::find_if(std::begin(denominators), std::end(denominators), [&](const Denominator& d) { return d.word == last; });
+    if (ordinal == std::end(denominators)) return std::nullopt;
+    const std::string_view cardinalWord = ordinal->value == 100    ? std::string_view("hundred")
+                                          : ordinal->value == 1000 ? std::string_view("thousand")
+                                          : ordinal->value < 100   ? number_word_for(static_cast<int>(ordinal->value))
+                                                                   : std::string_view();
+    if (cardinalWord.empty()) return std::nullopt;
+    // Three words at least: "one hundredth" after a numerator is the scale's own.
+    constexpr std::size_t shortestDenominator = 3;
+    for (std::size_t split = 1; split <= longestNumerator && split + shortestDenominator <= words.size(); ++split) {
+        const NumberWord* first = find_number_word(words[split]);
+        if (!first || (first->kind != NumberWordKind::unit && first->kind != NumberWordKind::teen && first->kind != NumberWordKind::tens)) continue;
+        std::string numerator(words[0]);
+        for (std::size_t i = 1; i < split; ++i) (numerator += ' ') += words[i];
+        std::string said(words[split]);
+        for (std::size_t i = split + 1; i + 1 < words.size(); ++i) (said += ' ') += words[i];
+        (said += ' ') += cardinalWord;
+        if (!spoken_numbers::is_well_formed(said) || spoken_numbers::is_well_formed(numerator + " " + said)) continue;
+        const std::optional<std::int64_t> n = words_to_int64(numerator);
+        const std::optional<std::int64_t> d = words_to_int64(said);
+        constexpr std::int64_t smallestWholeDenominator = 100;
+        if (!n || !d || *n < 1 || *d < smallestWholeDenominator || (*n != 1) != plural) continue;
+        return std::to_string(*n) + "/" + std::to_string(*d);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 namespace {
@@ -105,6 +143,10 @@ std::optional<std::string> mixedOf(std::string_view text) {
     const std::optional<std::string> fraction = parse(part);
     const std::optional<std::int64_t> whole = words_to_int64(text.substr(0, at));
     if (!fraction || !whole || *whole < 1) return std::nullopt;
+    // A whole and a fraction of one: "five and seven quarters" are two numbers.
+    const std::string_view numerator = std::string_view(*fraction).substr(0, fraction->find('/'));
+    const std::string_view denominator = std::string_view(*fraction).substr(numerator.size() + 1);
+    if (numerator.size() > denominator.size() || (numerator.size() == denominator.size() && numerator >= denominator)) return std::nullopt;
     return std::to_string(*whole) + " " + *fraction;
 }
 
@@ -136,6 +178,7 @@ std::optional<std::string> parse(std::string_view span) {
     if (words.size() >= 3 && words[words.size() - 2] == "one") {
         if (std::optional<std::string> scaled = scaleDenominator(words)) return scaled;
     }
+    if (std::optional<std::string> whole = wholeDenominator(words)) return whole;
     std::string_view last = words.back();
     std::int64_t denominator = 0;
     bool plural = false;

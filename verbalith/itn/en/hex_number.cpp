@@ -115,26 +115,37 @@ std::size_t readCodePoint(std::span<const std::string_view> words, std::size_t f
 }  // namespace
 
 std::optional<std::string> parse_code_point(std::string_view span) {
-    const std::vector<std::string_view> words = splitWords(trim(span));
-    if (words.size() < 3 || words[0] != "U" || words[1] != "plus") return std::nullopt;
+    std::string_view said = trim(span);
+    // The grammar route keeps the sign: "U+zero zero a zero".
+    const bool sign = said.starts_with("U+");
+    if (sign) said.remove_prefix(2);
+    const std::vector<std::string_view> words = splitWords(said);
+    const std::size_t first = sign ? 0 : 2;
+    if (words.size() <= first || (!sign && (words[0] != "U" || words[1] != "plus"))) return std::nullopt;
     std::string digits;
-    if (readCodePoint(words, 2, digits) != words.size() || digits.size() < shortestCodePoint) return std::nullopt;
+    if (readCodePoint(words, first, digits) != words.size() || digits.size() < shortestCodePoint) return std::nullopt;
     return "U+" + digits;
 }
 
 void join_code_points(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
-    for (std::size_t k = 0; k + 2 < pretokens.size(); ++k) {
-        if (pretokens[k].text != "U" || pretokens[k + 1].text != "plus" || pretokens[k + 1].prefix.empty()) continue;
+    for (std::size_t k = 0; k + 1 < pretokens.size(); ++k) {
+        // "U plus two ...", or "U+two ..." as the grammar route keeps the sign.
+        const std::string_view text = pretokens[k].text;
+        const bool sign = text.size() > 2 && text.starts_with("U+");
+        if (!sign && (text != "U" || pretokens[k + 1].text != "plus" || pretokens[k + 1].prefix.empty())) continue;
+        const std::size_t first = sign ? k + 1 : k + 2;
         // The words up to the next mark glued to one, at most one per digit.
         std::vector<std::string_view> words;
-        for (std::size_t j = k + 2; j < pretokens.size() && j < k + 2 + 2 * longestCodePoint && !pretokens[j].prefix.empty(); ++j) {
+        if (sign) words.push_back(text.substr(2));
+        for (std::size_t j = first; j < pretokens.size() && words.size() < 2 * longestCodePoint && !pretokens[j].prefix.empty(); ++j) {
             words.push_back(pretokens[j].text);
         }
         std::string digits;
         const std::size_t taken = readCodePoint(words, 0, digits);
         if (digits.size() < shortestCodePoint) continue;
-        claim_run(runs, k, k + 2 + taken);
-        k += 1 + taken;
+        const std::size_t end = first + taken - (sign ? 1 : 0);
+        claim_run(runs, k, end);
+        k = end - 1;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/itn/en/fraction.hpp"
 #include "verbalith/itn/en/number_words.hpp"
 
 namespace verbalith::itn::en::spoken_numbers {
@@ -79,7 +80,11 @@ bool isPronounOne(std::string_view previous, std::string_view next) {
     if (isNumberWord(previous) || isNumberWord(next)) return false;
     // "one who knows", "one whose name", "one of them", "one another".
     if (next == "of" || next == "another" || next == "who" || next == "whom" || next == "whose") return true;
-    if (isAdverbAfterPronoun(next)) return true;
+    // "Column one Randomly": a number that names a column, a step or a page stays one.
+    static constexpr std::string_view numbered[] = {"column", "row", "step", "page", "chapter", "part", "level", "track",
+                                                    "player", "channel", "line", "item", "option", "phase", "stage",
+                                                    "section", "table", "figure", "case", "number", "version", "volume"};
+    if (isAdverbAfterPronoun(next) && std::find(std::begin(numbered), std::end(numbered), previous) == std::end(numbered)) return true;
     if (std::find(std::begin(verbsOfPronoun), std::end(verbsOfPronoun), next) != std::end(verbsOfPronoun) &&
         std::find(std::begin(clauseOpeners), std::end(clauseOpeners), previous) != std::end(clauseOpeners)) {
         return true;
@@ -242,7 +247,12 @@ bool joins_two_numbers(std::string_view text) {
     std::vector<std::string_view> words = splitWords(lowered);
     for (std::size_t i = 1; i + 1 < words.size(); ++i) {
         if (words[i] != "and" || belongs_to_number(number_rules(), words[i - 1], words[i], words[i + 1])) continue;
-        if (isNumberWord(words[i - 1]) && isNumberWord(words[i + 1])) return true;
+        if (!isNumberWord(words[i - 1]) || !isNumberWord(words[i + 1])) continue;
+        // "seven and three quarters": a whole and the fraction that ends the text are one
+        // mixed number.
+        const std::size_t lastOfWhole = static_cast<std::size_t>(words[i - 1].data() - lowered.data());
+        if (fraction::parse_mixed(std::string_view(lowered).substr(lastOfWhole))) continue;
+        return true;
     }
     return false;
 }
