@@ -444,12 +444,19 @@ bool hasDevanagari(std::string_view text) {
     return text.find("\xE0\xA4") != std::string_view::npos || text.find("\xE0\xA5") != std::string_view::npos;
 }
 
+// The other direction says the digits of every text in words: a line of Latin letters that
+// holds nothing but the number's words and marks ("shunya dashmlav shunya" for "0.0") is the
+// number; beside other Latin words it is English or code, and kept.
+bool keptBesideLatinWords(std::string_view bare) {
+    return bare.find_first_not_of(" .,;:!?()[]") != std::string_view::npos;
+}
+
 }  // namespace
 
 std::string write_romanised_numbers(std::string_view text) {
     static const LatinNumberWords romanised{wordsBelowHundred(), places, scales, "rhin", "dashmlav", "", "", "pratishat",
-                                            &tn::hi::number_to_words, &isDevanagari, signs, nullptr, nullptr, nullptr, nullptr,
-                                            true, &noEnglishWord};
+                                            &tn::hi::number_to_words, &isDevanagari, signs, nullptr, nullptr, &keptBesideLatinWords,
+                                            nullptr, true, &noEnglishWord};
     // Addresses first: the digits spelled in them are no numbers of their own.
     std::optional<std::string> addressed;
     if (may_spell_address(text, tn::hi::electronic::words(), " at "))
