@@ -1315,7 +1315,7 @@ std::string normalizeText(std::string_view text) {
 }  // namespace
 
 std::string normalize(std::string_view text) {
-    return tn::read_around_placeables(text, &normalizeText);
+    return tn::read_around_placeables(text, [](std::string_view piece) { return tn::hi::read_around_dandas(piece, &normalizeText); });
 }
 
 }  // namespace hi

@@ -373,7 +373,9 @@ std::optional<std::string> writeDigitGroups(std::string_view text) {
                 ++j;
                 continue;
             }
-            const std::size_t core = word.find_last_not_of(",.;:!?)");
+            // The sentence's mark after the last digit, a danda too ("chaar।").
+            const std::string_view bare = word.ends_with("\xE0\xA5\xA4") || word.ends_with("\xE0\xA5\xA5") ? word.substr(0, word.size() - 3) : word;
+            const std::size_t core = bare.find_last_not_of(",.;:!?)");
             const std::optional<char> d = core == std::string_view::npos ? std::nullopt : digitOf(word.substr(0, core + 1));
             if (!d) break;
             groups.back() += *d;
