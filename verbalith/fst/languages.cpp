@@ -714,8 +714,10 @@ std::string normalize(std::string_view text) {
 namespace {
 std::string normalizeSentences(const EmbeddedGrammar& classify, const EmbeddedGrammar& verbalize, std::string_view text,
                                std::string_view code, DigitSpeller spellDigits) {
+    // Spanish quotes with guillemets ("«1»"), which the grammars space from the words inside.
+    const bool guillemets = code == "es";
     return read_sentences_after_closing_abbreviations(text, code, [&](std::string_view sentence) {
-        return normalize_with(classify, verbalize, nullptr, sentence, " ", true, spellDigits);
+        return normalize_with(classify, verbalize, nullptr, sentence, " ", true, spellDigits, nullptr, guillemets);
     });
 }
 
