@@ -1,5 +1,6 @@
 #include "verbalith/itn/es/electronic.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -8,13 +9,14 @@
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/es/cardinal.hpp"
 #include "verbalith/itn/shared/address_window.hpp"
+#include "verbalith/itn/shared/number_runs.hpp"
 
 namespace verbalith::itn::es::electronic {
 
 namespace {
 
 constexpr std::pair<std::string_view, std::string_view> spokenCharacters[] = {
-    {"arroba", "@"}, {"punto", "."}, {"barra", "/"}, {"guion", "-"}, {"gui\xC3\xB3n", "-"},
+    {"arroba", "@"}, {"punto", "."}, {"barra", "/"}, {"guion", "-"}, {"gui\xC3\xB3n", "-"}, {"tilde", "~"},
     {"ce", "c"},     {"cu", "q"},    {"de", "d"},    {"efe", "f"},   {"ele", "l"},
     {"eme", "m"},    {"ene", "n"},   {"equis", "x"}, {"ere", "r"},   {"ese", "s"},
     {"ge", "g"},     {"hache", "h"}, {"jota", "j"},  {"ka", "k"},    {"pe", "p"},
@@ -22,7 +24,10 @@ constexpr std::pair<std::string_view, std::string_view> spokenCharacters[] = {
 };
 
 // Word groups, each written as one character when all its words follow in order.
+// "guion bajo" and "tilde" are how the other direction says "_" and "~".
 constexpr SpelledGroup groups[] = {
+    {"guion bajo", "_"},
+    {"gui\xC3\xB3n bajo", "_"},
     {"dos puntos", ":"},
     {"doble ve", "w"},
     {"signo de interrogaci\xC3\xB3n", "?"},
@@ -98,7 +103,7 @@ std::optional<std::string> parse(std::string_view span) {
 
 const AddressWords& address_words() {
     static constexpr std::string_view symbols[] = {"arroba", "punto", "puntos", "barra", "guion", "gui\xC3\xB3n",
-                                                   "signo", "igual"};
+                                                   "signo", "igual", "tilde", "bajo"};
     static constexpr std::string_view ats[] = {"arroba"};
     static constexpr std::string_view slashes[] = {"barra"};
     // "a", "y", "de" spell letters, but in front of an address they are the sentence's.
@@ -122,6 +127,21 @@ const AddressWords& address_words() {
                              .countryEndings = endings,
                              .slashes = slashes};
     return words;
+}
+
+void keep_addressee_preposition(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    static constexpr std::string_view governing[] = {
+        "escriba", "escribe", "escriban", "escribir", "escr\xC3\xAD" "banos", "escr\xC3\xAD" "benos", "env\xC3\xAD" "e",
+        "env\xC3\xAD" "a", "env\xC3\xAD" "en", "enviar", "env\xC3\xAD" "enos", "env\xC3\xAD" "anos", "reenv\xC3\xAD" "e",
+        "mande", "manda", "mandar", "remita", "dirija", "responda", "informe", "informes", "email", "e-mail", "correo",
+        "electr\xC3\xB3nico", "mensaje", "mensajes", "carta", "nota", "parches", "comentarios", "sugerencias", "preguntas"};
+    for (std::size_t k = 1; k + 1 < pretokens.size(); ++k) {
+        if (pretokens[k].text != "a" || pretokens[k].prefix.empty() || pretokens[k + 1].prefix.empty()) continue;
+        if (!is_lone_letter(pretokens[k + 1].text) || in_any_run(runs, k - 1)) continue;
+        const std::string previous = lowercase(pretokens[k - 1].text);
+        if (std::find(std::begin(governing), std::end(governing), previous) == std::end(governing)) continue;
+        claim_run(runs, k - 1, k + 1);
+    }
 }
 
 }  // namespace verbalith::itn::es::electronic
