@@ -134,13 +134,36 @@ void keep_addressee_preposition(const std::vector<Pretoken>& pretokens, std::vec
         "escriba", "escribe", "escriban", "escribir", "escr\xC3\xAD" "banos", "escr\xC3\xAD" "benos", "env\xC3\xAD" "e",
         "env\xC3\xAD" "a", "env\xC3\xAD" "en", "enviar", "env\xC3\xAD" "enos", "env\xC3\xAD" "anos", "reenv\xC3\xAD" "e",
         "mande", "manda", "mandar", "remita", "dirija", "responda", "informe", "informes", "email", "e-mail", "correo",
-        "electr\xC3\xB3nico", "mensaje", "mensajes", "carta", "nota", "parches", "comentarios", "sugerencias", "preguntas"};
+        "electr\xC3\xB3nico", "mensaje", "mensajes", "carta", "nota", "parches", "comentarios", "sugerencias", "preguntas",
+        // Going to a site: "vaya a w w w punto …".
+        "vaya", "ve", "vayan", "ir", "acceda", "acceder", "entre", "dir\xC3\xAD" "jase", "vuelva", "regrese"};
     for (std::size_t k = 1; k + 1 < pretokens.size(); ++k) {
         if (pretokens[k].text != "a" || pretokens[k].prefix.empty() || pretokens[k + 1].prefix.empty()) continue;
         if (!is_lone_letter(pretokens[k + 1].text) || in_any_run(runs, k - 1)) continue;
         const std::string previous = lowercase(pretokens[k - 1].text);
         if (std::find(std::begin(governing), std::end(governing), previous) == std::end(governing)) continue;
         claim_run(runs, k - 1, k + 1);
+    }
+}
+
+void keep_conjunction_after_address(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    const AddressWords& words = address_words();
+    const auto listed = [](std::span<const std::string_view> list, std::string_view w) {
+        return std::find(list.begin(), list.end(), w) != list.end();
+    };
+    for (std::size_t k = 2; k + 1 < pretokens.size(); ++k) {
+        const std::string_view w = pretokens[k].text;
+        if ((w != "y" && w != "e" && w != "o" && w != "u") || pretokens[k].prefix.empty() || pretokens[k + 1].prefix.empty()) continue;
+        // A word of the sentence after it: no letter, symbol or digit of an address.
+        const std::string next = lowercase(pretokens[k + 1].text);
+        if (next.size() < 2 || words.isLetter(next) || words.isDigit(next) || listed(words.symbols, next) ||
+            !std::all_of(next.begin(), next.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c & 0x80) != 0; }))
+            continue;
+        // Spelled letters before it, after a mark of the address.
+        std::size_t first = k;
+        while (first > 0 && is_lone_letter(pretokens[first - 1].text)) --first;
+        if (first == k || first == 0 || !listed(words.symbols, lowercase(pretokens[first - 1].text)) || in_any_run(runs, k + 1)) continue;
+        claim_run(runs, k, k + 2);
     }
 }
 

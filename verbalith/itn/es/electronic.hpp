@@ -23,4 +23,9 @@ using Addresses = SentenceAddresses<&address_words, &parse>;
 // word with the word before it.
 void keep_addressee_preposition(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
+// "… barra k s t a r s y únase": "y", "e", "o" or "u" between the spelled letters that end an
+// address and a word of the sentence is the conjunction, not the address's last letter; kept a
+// word with the word after it.
+void keep_conjunction_after_address(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
 }  // namespace verbalith::itn::es::electronic
