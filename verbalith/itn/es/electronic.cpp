@@ -1,6 +1,7 @@
 #include "verbalith/itn/es/electronic.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 #include <vector>
 
@@ -154,9 +155,15 @@ void keep_conjunction_after_address(const std::vector<Pretoken>& pretokens, std:
     for (std::size_t k = 2; k + 1 < pretokens.size(); ++k) {
         const std::string_view w = pretokens[k].text;
         if ((w != "y" && w != "e" && w != "o" && w != "u") || pretokens[k].prefix.empty() || pretokens[k + 1].prefix.empty()) continue;
-        // A word of the sentence after it: no letter, symbol or digit of an address.
+        // A clause of the sentence after it ("y únase a la lista", "o use otro"): a word that
+        // is no letter, symbol or digit of an address, and more words after that. An adverb
+        // alone after the letters ("… p o l i c y antes", "… t o y hoy") leaves the "y" the
+        // address's.
+        static constexpr std::string_view adverbs[] = {"hoy", "antes", "ahora", "ya", "luego", "despu\xC3\xA9s", "ma\xC3\xB1" "ana",
+                                                       "tambi\xC3\xA9n", "aqu\xC3\xAD", "all\xC3\xAD", "mismo"};
         const std::string next = lowercase(pretokens[k + 1].text);
-        if (next.size() < 2 || words.isLetter(next) || words.isDigit(next) || listed(words.symbols, next) ||
+        const bool clause = k + 2 < pretokens.size() && !pretokens[k + 2].prefix.empty() && std::isalpha(static_cast<unsigned char>(pretokens[k + 2].text[0]));
+        if (!clause || listed(adverbs, next) || next.size() < 2 || words.isLetter(next) || words.isDigit(next) || listed(words.symbols, next) ||
             !std::all_of(next.begin(), next.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c & 0x80) != 0; }))
             continue;
         // Spelled letters before it, after a mark of the address.
