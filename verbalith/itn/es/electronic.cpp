@@ -104,7 +104,7 @@ std::optional<std::string> parse(std::string_view span) {
 
 const AddressWords& address_words() {
     static constexpr std::string_view symbols[] = {"arroba", "punto", "puntos", "barra", "guion", "gui\xC3\xB3n",
-                                                   "signo", "igual", "tilde", "bajo"};
+                                                   "signo", "igual", "tilde"};
     static constexpr std::string_view ats[] = {"arroba"};
     static constexpr std::string_view slashes[] = {"barra"};
     // "a", "y", "de" spell letters, but in front of an address they are the sentence's.
@@ -154,7 +154,9 @@ void keep_conjunction_after_address(const std::vector<Pretoken>& pretokens, std:
     };
     for (std::size_t k = 2; k + 1 < pretokens.size(); ++k) {
         const std::string_view w = pretokens[k].text;
-        if ((w != "y" && w != "e" && w != "o" && w != "u") || pretokens[k].prefix.empty() || pretokens[k + 1].prefix.empty()) continue;
+        if ((w != "y" && w != "e" && w != "o" && w != "u") || !is_lone_letter(pretokens[k - 1].text) || pretokens[k].prefix.empty() ||
+            pretokens[k + 1].prefix.empty())
+            continue;
         // A clause of the sentence after it ("y únase a la lista", "o use otro"): a word that
         // is no letter, symbol or digit of an address, and more words after that. An adverb
         // alone after the letters ("… p o l i c y antes", "… t o y hoy") leaves the "y" the
