@@ -714,8 +714,10 @@ std::string normalize(std::string_view text) {
 namespace {
 std::string normalizeSentences(const EmbeddedGrammar& classify, const EmbeddedGrammar& verbalize, std::string_view text,
                                std::string_view code, DigitSpeller spellDigits) {
+    // Spanish quotes with guillemets ("«1»"), which the grammars space from the words inside.
+    const bool guillemets = code == "es";
     return read_sentences_after_closing_abbreviations(text, code, [&](std::string_view sentence) {
-        return normalize_with(classify, verbalize, nullptr, sentence, " ", true, spellDigits);
+        return normalize_with(classify, verbalize, nullptr, sentence, " ", true, spellDigits, nullptr, guillemets);
     });
 }
 
@@ -1066,17 +1068,20 @@ struct SaidCore {
 using CoreSaying = std::optional<SaidCore> (*)(std::string_view text, std::size_t begin, std::size_t end, std::size_t wordEnd,
                                                const Reader& read);
 
+// A spoken piece after what is said so far, a blank between them.
+void addSpoken(std::string& out, std::string_view spoken) {
+    if (spoken.empty()) return;
+    if (!out.empty() && out.back() != ' ') out += ' ';
+    out += spoken;
+}
+
 // The text with each word whose core `say` says spoken so, the marks around it kept, and
 // the rest read by `read`; only a text holding one of `marks` is looked at.
 std::string sayingCores(std::string_view text, std::string_view marks, CoreSaying say, const Reader& read) {
     if (text.find_first_of(marks) == std::string_view::npos) return read(text);
     std::string out;
     std::size_t pending = 0;
-    const auto add = [&out](std::string_view spoken) {
-        if (spoken.empty()) return;
-        if (!out.empty() && out.back() != ' ') out += ' ';
-        out += spoken;
-    };
+    const auto add = [&out](std::string_view spoken) { addSpoken(out, spoken); };
     for (std::size_t at = 0; at < text.size();) {
         while (at < text.size() && isBlank(text[at])) ++at;
         const std::size_t wordStart = at;
@@ -1216,11 +1221,7 @@ std::string sayingPhonesBeforeMarks(std::string_view text, const Reader& read) {
     std::string out;
     std::size_t pending = 0, runBegin = std::string_view::npos;
     std::size_t words = 0, digits = 0;
-    const auto add = [&out](std::string_view spoken) {
-        if (spoken.empty()) return;
-        if (!out.empty() && out.back() != ' ') out += ' ';
-        out += spoken;
-    };
+    const auto add = [&out](std::string_view spoken) { addSpoken(out, spoken); };
     for (std::size_t at = 0; at < text.size();) {
         while (at < text.size() && isBlank(text[at])) ++at;
         const std::size_t begin = at;
@@ -1315,7 +1316,7 @@ std::string normalizeText(std::string_view text) {
 }  // namespace
 
 std::string normalize(std::string_view text) {
-    return tn::read_around_placeables(text, &normalizeText);
+    return tn::read_around_placeables(text, [](std::string_view piece) { return tn::hi::read_around_dandas(piece, &normalizeText); });
 }
 
 }  // namespace hi

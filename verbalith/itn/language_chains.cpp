@@ -919,6 +919,8 @@ std::vector<WholeRun> languageRuns(const std::vector<Pretoken>& pretokens) {
 }
 
 void spanishLastRuns(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    itn::es::electronic::keep_addressee_preposition(pretokens, runs);
+    itn::es::electronic::keep_conjunction_after_address(pretokens, runs);
     itn::es::money::keep_currency_nouns(pretokens, runs);
     itn::es::time::join_bare_clocks(pretokens, runs);
     itn::es::measure::keep_ordinal_second(pretokens, runs);

@@ -185,6 +185,8 @@ TEST(LanguageWhitelists, LookUpTheTrimmedSpanExactly) {
         {&de::whitelist::parse, "dr.", none},
         {&de::whitelist::parse, "GmbH", "gesellschaft mit beschraenkter haftung"},
         {&es::whitelist::parse, "Srta.", "senorita"},
+        {&es::whitelist::parse, "Dres.", "doctores"},
+        {&es::whitelist::parse, "dres.", none},
         {&es::whitelist::parse, "S.A.", "sociedad anonima"},
         {&es::whitelist::parse, "S.A", none},
         {&es::whitelist::parse, "No.", "numero"},
@@ -211,7 +213,7 @@ TEST(LanguageWhitelists, LookUpTheTrimmedSpanExactly) {
     };
     for (const auto& [tagger, written, spoken] : cases) EXPECT_EQ(tagger(written), spoken) << written;
     EXPECT_EQ(de::whitelist::WHITELIST().size(), 35u);
-    EXPECT_EQ(es::whitelist::WHITELIST().size(), 89u);
+    EXPECT_EQ(es::whitelist::WHITELIST().size(), 98u);
     EXPECT_EQ(fr::whitelist::WHITELIST().size(), 33u);
 }
 

@@ -373,7 +373,9 @@ std::optional<std::string> writeDigitGroups(std::string_view text) {
                 ++j;
                 continue;
             }
-            const std::size_t core = word.find_last_not_of(",.;:!?)");
+            // The sentence's mark after the last digit, a danda too ("chaar।").
+            const std::string_view bare = word.ends_with("\xE0\xA5\xA4") || word.ends_with("\xE0\xA5\xA5") ? word.substr(0, word.size() - 3) : word;
+            const std::size_t core = bare.find_last_not_of(",.;:!?)");
             const std::optional<char> d = core == std::string_view::npos ? std::nullopt : digitOf(word.substr(0, core + 1));
             if (!d) break;
             groups.back() += *d;
@@ -444,12 +446,19 @@ bool hasDevanagari(std::string_view text) {
     return text.find("\xE0\xA4") != std::string_view::npos || text.find("\xE0\xA5") != std::string_view::npos;
 }
 
+// The other direction says the digits of every text in words: a line of Latin letters that
+// holds nothing but the number's words and marks ("shunya dashmlav shunya" for "0.0") is the
+// number; beside other Latin words it is English or code, and kept.
+bool keptBesideLatinWords(std::string_view bare) {
+    return bare.find_first_not_of(" .,;:!?()[]") != std::string_view::npos;
+}
+
 }  // namespace
 
 std::string write_romanised_numbers(std::string_view text) {
     static const LatinNumberWords romanised{wordsBelowHundred(), places, scales, "rhin", "dashmlav", "", "", "pratishat",
-                                            &tn::hi::number_to_words, &isDevanagari, signs, nullptr, nullptr, nullptr, nullptr,
-                                            true, &noEnglishWord};
+                                            &tn::hi::number_to_words, &isDevanagari, signs, nullptr, nullptr, &keptBesideLatinWords,
+                                            nullptr, true, &noEnglishWord};
     // Addresses first: the digits spelled in them are no numbers of their own.
     std::optional<std::string> addressed;
     if (may_spell_address(text, tn::hi::electronic::words(), " at "))

@@ -14,6 +14,17 @@ const WhitelistTable& WHITELIST() {
         {"Sra", "senora"},
         {"Srta.", "senorita"},
         {"Srta", "senorita"},
+        // The plurals double the last consonant or add "s", written with their full stop
+        // only; headings write the singulars in capitals.
+        {"Dres.", "doctores"},
+        {"Dras.", "doctoras"},
+        {"Sres.", "senores"},
+        {"Sras.", "senoras"},
+        {"Srtas.", "senoritas"},
+        {"DR.", "doctor"},
+        {"DRA.", "doctora"},
+        {"SR.", "senor"},
+        {"SRA.", "senora"},
         {"Prof.", "profesor"},
         {"Prof", "profesor"},
         {"Profa.", "profesora"},

@@ -6,6 +6,7 @@
 // Pure functions; any thread.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,5 +29,10 @@ bool is_grouped_number(std::string_view text);
 // ("ek,do"); nothing when the commas group the digits in the western or the Indian way
 // ("1,000", "12,34,567") or the text is anything else.
 std::optional<std::string> say_number_list(std::string_view text);
+
+// The text read piece by piece around each danda ("।", "॥") written against a number
+// ("कुल संख्या 25।"), which no reader would part from its digits: each piece up to the
+// danda is read by `read` and the danda follows it, glued; a text without one is read whole.
+std::string read_around_dandas(std::string_view text, const std::function<std::string(std::string_view)>& read);
 
 }  // namespace verbalith::tn::hi
