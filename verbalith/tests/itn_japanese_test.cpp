@@ -135,6 +135,9 @@ TEST(JapaneseItnPasses, RunInTheirOrderThroughTheCInterface) {
         // Digit kanji led by 〇 are a digit string, zeros and all.
         // A bound after a number counts it; a vague count stays words.
         {"三以上", "3以上"}, {"二十五以降", "25以降"}, {"十未満", "10未満"}, {"数百以上", "数百以上"},
+        // So does the least or the most before it: at least one, at most one.
+        {"最低一つのファイルが必要です", "最低1つのファイルが必要です"}, {"最大一つまで", "最大1つまで"},
+        {"最小一つの要素", "最小1つの要素"}, {"最低一度は", "最低一度は"},
         {"〇〇七", "007"}, {"権限を〇六四四に設定", "権限を0644に設定"}, {"〇x〇〇ff", "0x00ff"},
         // Characters are counted; being penniless is no count.
         {"三十文字以内の長さ", "30文字以内の長さ"}, {"一文字毎にアクセス", "1文字毎にアクセス"}, {"最大八十文字まで", "最大80文字まで"},

@@ -380,6 +380,12 @@ bool opensNumber(char32_t c) {
     return prefixes.find(c) != std::u32string_view::npos;
 }
 
+// The least or the most before a lone numeral counts it ("最低一つ" at least one, "最大一つ").
+bool afterLeastOrMost(std::string_view before) {
+    static constexpr std::string_view bounds[] = {"最低", "最大", "最小", "最多", "最少"};
+    return std::any_of(std::begin(bounds), std::end(bounds), [&](std::string_view b) { return before.ends_with(b); });
+}
+
 char32_t characterBefore(std::string_view text, std::size_t position) {
     if (position == 0) return 0;
     return platform::unicode::decodePrevious(text, position);
@@ -434,7 +440,7 @@ bool partOfWord(std::string_view text, std::size_t position, std::size_t end) {
     // words that end in one (無二, 再三) are fixed; 一 ends many (世界一, 統一, 同一).
     if (lone && first != U'一' && !isIdeograph(next)) return false;
     return lone && isIdeograph(previous) && !opensNumber(previous) && !countsAfterNumber(previous) &&
-           !countsAfterNumber(next) && !boundsFollow(text.substr(end));
+           !countsAfterNumber(next) && !boundsFollow(text.substr(end)) && !afterLeastOrMost(text.substr(0, position));
 }
 
 bool isAsciiDigit(char c) {
