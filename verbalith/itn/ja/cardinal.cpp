@@ -415,6 +415,13 @@ bool endsNounOfNumber(std::string_view text, std::size_t position) {
 bool partOfWord(std::string_view text, std::size_t position, std::size_t end) {
     // 〇 alone is zero in any word ("在庫〇", "〇以上"); only 一 to 九 make up words.
     if (text.substr(position, end - position) == "〇") return false;
+    // After a sign glued to a Latin name (X.509, PKCS#7, #10, POSIX.1) the numeral is the
+    // name's number: no word of numerals follows a Latin letter's dot or a number sign.
+    if (position > 0 && text[position - 1] == '#') return false;
+    if (position > 1 && text[position - 1] == '.') {
+        const char c = text[position - 2];
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return false;
+    }
     // A number of ten thousand or more is said with its digit (一万, 三億): a run that opens
     // with 万, 億 or 兆 is a word (万里, 万人 everyone, 兆し a sign).
     const char32_t first = characterAt(text, position);
