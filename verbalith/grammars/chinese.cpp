@@ -174,6 +174,7 @@ LanguageGrammars chineseGrammars() {
     const Transducer decimal = concat({number, accept("."), plus(digit)});
     const Transducer largeUnit = unionOf({accept("万"), accept("亿")});
     const Transducer fourDigitYear = repeat(digit, 4);
+    const Transducer rangeYear = concat({anyOf(nonzeroDigitBytes()), repeat(digit, 3)});
     Pairs monthPairs, dayPairs, hourPairs;
     for (int v = 1; v <= 31; ++v) {
         std::vector<std::string> spellings = {std::to_string(v)};
@@ -230,10 +231,9 @@ LanguageGrammars chineseGrammars() {
         weighted(token(name(slashJoinedNumbers())), 0.75f),
         weighted(valueRecord("digits", plus(digit)), 1.5f),  // too long for a number, or led by a zero
         weighted(valueRecord("cardinal", number), 0.9f),
-        // Two numbers joined by "-" (years "2014-2017") are a range, read as two numbers:
-        // apart, a number and the rest read as a telephone number ("2" and "014-2017")
-        // cost less.
-        weighted(concat({valueRecord("cardinal", number), token(name(accept("-"))), valueRecord("cardinal", number)}), 1.2f),
+        // Two years joined by "-" ("2014-2017") are a range, read as two numbers: apart, a
+        // number and the rest read as a telephone number ("2" and "014-2017") cost less.
+        weighted(concat({valueRecord("cardinal", rangeYear), token(name(accept("-"))), valueRecord("cardinal", rangeYear)}), 1.2f),
         weighted(valueRecord("decimal", decimal), 0.8f),
         weighted(valueRecord("percent", concat({unionOf({number, decimal}), accept("%")})), 0.75f),
         weighted(valueRecord("ordinal", concat({number, unionOf({erase("st"), erase("nd"), erase("rd"), erase("th")})})), 0.85f),

@@ -206,10 +206,10 @@ LanguageGrammars japaneseGrammars() {
         weighted(optimize(unionOf(std::move(money))), 0.8f),
         weighted(unionOf(std::move(dates)), 0.7f),
         weighted(concat({plainCardinal, erase("〜"), word("から"), plainCardinal}), 0.8f),
-        // Two numbers joined by "-" (years "2004-2005") are a range, read as two numbers:
-        // apart, a number and a code led by a zero cost less ("2" and "004-2005" read as a
-        // telephone number, digit by digit).
-        weighted(concat({cardinal, token(name(accept("-"))), cardinal}), 1.2f),
+        // Two years joined by "-" ("2004-2005") are a range, read as two numbers: apart, a
+        // number and a code led by a zero cost less ("2" and "004-2005" read as a telephone
+        // number, digit by digit).
+        weighted(concat({record("cardinal", "integer", year), token(name(accept("-"))), record("cardinal", "integer", year)}), 1.2f),
         weighted(concat({word("第"), plainCardinal, unionOf({erase("st"), erase("nd"), erase("rd"), erase("th")})}), 0.8f),
         weighted(concat({record("cardinal", "integer", year), erase("s"), word("年代")}), 0.8f),
         weighted(concat({unionOf({cardinal, decimal}), erase("%"), word("パーセント")}), 0.8f),

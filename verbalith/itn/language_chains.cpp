@@ -1017,7 +1017,11 @@ std::string normalize_lang_ja(std::string_view text) {
 std::string normalize_lang_zh(std::string_view text) {
     return itn::zh::cardinal::numeral_idioms().rewriteAround(itn::zh::write_pinyin_numbers(text), [](std::string_view piece) {
         return itn::zh::cardinal::fixed_words_of_every_pass().rewriteAround(
-            piece, &itn::zh::cardinal::is_zh_numeral_char, [](std::string_view words) { return runPasses(zhItnPasses, words); });
+            piece, &itn::zh::cardinal::is_zh_numeral_char, [](std::string_view words) {
+                // Most pieces hold no number: the whitelist's phrases are all there is to write.
+                if (!itn::zh::cardinal::holds_number(words)) return itn::zh::whitelist::process(words);
+                return runPasses(zhItnPasses, words);
+            });
     });
 }
 

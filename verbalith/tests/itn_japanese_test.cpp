@@ -135,6 +135,13 @@ TEST(JapaneseItnPasses, RunInTheirOrderThroughTheCInterface) {
         // Digit kanji led by 〇 are a digit string, zeros and all.
         // A bound after a number counts it; a vague count stays words.
         {"三以上", "3以上"}, {"二十五以降", "25以降"}, {"十未満", "10未満"}, {"数百以上", "数百以上"},
+        // After a Latin name's dot or a number sign the numeral is the name's number, even
+        // before a kanji word.
+        {"X.五百九証明書", "X.509証明書"}, {"PKCS#七証明書", "PKCS#7証明書"}, {"#十封筒", "#10封筒"},
+        {"POSIX.一準拠", "POSIX.1準拠"}, {"です.一部の人", "です.一部の人"},
+        // So does the least or the most before it: at least one, at most one.
+        {"最低一つのファイルが必要です", "最低1つのファイルが必要です"}, {"最大一つまで", "最大1つまで"},
+        {"最小一つの要素", "最小1つの要素"}, {"最低一度は", "最低一度は"},
         {"〇〇七", "007"}, {"権限を〇六四四に設定", "権限を0644に設定"}, {"〇x〇〇ff", "0x00ff"},
         // Characters are counted; being penniless is no count.
         {"三十文字以内の長さ", "30文字以内の長さ"}, {"一文字毎にアクセス", "1文字毎にアクセス"}, {"最大八十文字まで", "最大80文字まで"},

@@ -355,11 +355,12 @@ inline std::string comparedAsSaid(const std::string& s, std::string_view lang = 
 }
 
 // Whether what came back of a line is the line in a form both directions allow: as
-// comparedAsSaid gives it, and in Japanese and Chinese with the numbers the way back groups
-// and, in Japanese, the clock times it writes with 時 and 分.
+// comparedAsSaid gives it, and in Japanese and Chinese with the numbers the way back groups,
+// the units it writes glued to their numbers ("44100 Hz" as "44100Hz") and, in Japanese, the
+// clock times it writes with 時 and 分.
 inline bool comesBackAsSaid(const std::string& line, const std::string& back, std::string_view lang) {
     const bool cjk = lang == "ja" || lang == "zh";
-    const std::string compared = comparedText(cjk ? groupingUndone(back, line) : back);
+    const std::string compared = comparedText(cjk ? unitsSpaced(groupingUndone(back, line)) : back);
     return compared == comparedAsSaid(line, lang) || (lang == "ja" && compared == comparedAsSaid(japaneseClockAsSaid(line), lang));
 }
 

@@ -380,6 +380,12 @@ bool opensNumber(char32_t c) {
     return prefixes.find(c) != std::u32string_view::npos;
 }
 
+// The least or the most before a lone numeral counts it ("最低一つ" at least one, "最大一つ").
+bool afterLeastOrMost(std::string_view before) {
+    static constexpr std::string_view bounds[] = {"最低", "最大", "最小", "最多", "最少"};
+    return std::any_of(std::begin(bounds), std::end(bounds), [&](std::string_view b) { return before.ends_with(b); });
+}
+
 char32_t characterBefore(std::string_view text, std::size_t position) {
     if (position == 0) return 0;
     return platform::unicode::decodePrevious(text, position);
@@ -409,6 +415,13 @@ bool endsNounOfNumber(std::string_view text, std::size_t position) {
 bool partOfWord(std::string_view text, std::size_t position, std::size_t end) {
     // 〇 alone is zero in any word ("在庫〇", "〇以上"); only 一 to 九 make up words.
     if (text.substr(position, end - position) == "〇") return false;
+    // After a sign glued to a Latin name (X.509, PKCS#7, #10, POSIX.1) the numeral is the
+    // name's number: no word of numerals follows a Latin letter's dot or a number sign.
+    if (position > 0 && text[position - 1] == '#') return false;
+    if (position > 1 && text[position - 1] == '.') {
+        const char c = text[position - 2];
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return false;
+    }
     // A number of ten thousand or more is said with its digit (一万, 三億): a run that opens
     // with 万, 億 or 兆 is a word (万里, 万人 everyone, 兆し a sign).
     const char32_t first = characterAt(text, position);
@@ -434,7 +447,7 @@ bool partOfWord(std::string_view text, std::size_t position, std::size_t end) {
     // words that end in one (無二, 再三) are fixed; 一 ends many (世界一, 統一, 同一).
     if (lone && first != U'一' && !isIdeograph(next)) return false;
     return lone && isIdeograph(previous) && !opensNumber(previous) && !countsAfterNumber(previous) &&
-           !countsAfterNumber(next) && !boundsFollow(text.substr(end));
+           !countsAfterNumber(next) && !boundsFollow(text.substr(end)) && !afterLeastOrMost(text.substr(0, position));
 }
 
 bool isAsciiDigit(char c) {

@@ -972,6 +972,19 @@ std::string belowWan(int n) {
 
 }  // namespace
 
+bool holds_number(std::string_view text) {
+    for (std::size_t position = 0; position < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[position]);
+        if (byte < 0x80) {
+            if (isAsciiDigit(text[position])) return true;
+            ++position;
+            continue;
+        }
+        if (is_zh_numeral_char(platform::unicode::decodeNext(text, position))) return true;
+    }
+    return false;
+}
+
 std::string spell_ascii_before_units(std::string_view text) {
     if (std::none_of(text.begin(), text.end(), isAsciiDigit)) return std::string(text);
     std::string out;

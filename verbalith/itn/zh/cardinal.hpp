@@ -58,6 +58,10 @@ std::optional<std::string> format_zh_money(std::string_view text);
 // Every maximal run of numeral characters that `format_zh_cardinal` reads, replaced.
 std::string replace_zh_numbers(std::string_view text);
 
+// Whether the text holds a numeral character or an ASCII digit: without one, no pass
+// but the whitelist's has a number to read.
+bool holds_number(std::string_view text);
+
 // The words that hold a numeral without naming a number and that every pass must
 // leave as they stand ("一年之计" is no year).
 const FixedWords& fixed_words_of_every_pass();
