@@ -116,7 +116,7 @@ std::optional<Unit> unitWritten(std::string_view written, bool spaced) {
         {"in.", {"inch", "inches"}},     {"mL", {"milliliter", "milliliters"}}, {"kB", {"kilobyte", "kilobytes"}},
         {"Mbps", {"megabit per second", "megabits per second"}}, {"Gbps", {"gigabit per second", "gigabits per second"}},
         {"kW", {"kilowatt", "kilowatts"}}, {"kWh", {"kilowatt hour", "kilowatt hours"}},
-        {"ms", {"millisecond", "milliseconds"}}, {"m/s", {"meter per second", "meters per second"}}};
+        {"m/s", {"meter per second", "meters per second"}}};
     if (const auto found = extra.find(written); found != extra.end()) return found->second;
     if (written == "K" && !spaced) return std::nullopt;
     if (written == "in" || (written.size() == 1 && written != "m" && written != "g" && written != "L" && written != "K"))
@@ -339,8 +339,12 @@ std::string LuxTtsEnglishNormalizer::spellUnits(std::string_view text) {
         });
         text = marked;
     }
-    return rewrite(unit, text, [](const Groups& g) -> std::optional<std::string> {
+    const std::string_view all = text;
+    return rewrite(unit, text, [&](const Groups& g) -> std::optional<std::string> {
         const std::string written = std::string(g[3]) + (g[4].empty() || g[3] != "in" ? "" : ".");
+        // A size in brackets of its own is in kilobytes ("(141 K)", as file dialogs write it).
+        const std::size_t at = static_cast<std::size_t>(g[0].data() - all.data());
+        if (written == "K" && at > 0 && all[at - 1] == '(' && all.substr(at + g[0].size(), 1) == ")") return std::nullopt;
         const auto candidate = unitWritten(written, !g[2].empty());
         if (!candidate) return std::nullopt;
         const auto number = quantityWords(g[1]);
