@@ -241,6 +241,18 @@ TEST(EnglishTextNormalizer, SaysMilliseconds) {
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }
 
+// "w/" and "w/o" are "with" and "without", spaced from the word they take or glued to it, in
+// brackets too; not in a path or an address.
+TEST(EnglishTextNormalizer, SaysWithAndWithout) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Coffee w/ milk, tea w/o sugar.", "Coffee with milk, tea without sugar."},
+        {"A room w/view (w/ breakfast) ships W/ keys", "a room with view (with breakfast) ships With keys"},
+        {"Runs w/o a network", "Runs without a network"},
+        {"Keep a/w/b and w/", "Keep a/w/b and w/"},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
 // A rate's unit written alone is said in words, where its letters were said and its slash
 // dropped, an acceleration with its power; after a number the grammar reads it, and a unit glued to a word stays.
 TEST(EnglishTextNormalizer, SaysARatesUnitWrittenAlone) {
