@@ -278,8 +278,9 @@ std::string EnglishWrittenSigns::withAndWithout(std::string text) {
         const bool without = at + 1 < text.size() && (text[at + 1] == 'o' || text[at + 1] == 'O') &&
                              (at + 2 == text.size() || !word_bytes::isWordByte(text[at + 2]));
         const std::size_t end = without ? at + 2 : at + 1;
-        // "w/" takes a word after it, spaced or glued; "w/o" may end a phrase.
-        if (!without && (end >= text.size() || !(word_bytes::isWordByte(text[end]) ||
+        // "w/" takes a word after it, spaced or glued in lower case (W/E is west and east);
+        // "w/o" may end a phrase.
+        if (!without && (end >= text.size() || !((text[end] >= 'a' && text[end] <= 'z') ||
                                                  (text[end] == ' ' && end + 1 < text.size() && word_bytes::isWordByte(text[end + 1])))))
             continue;
         if (end < text.size() && text[end] == '/') continue;

@@ -248,7 +248,7 @@ TEST(EnglishTextNormalizer, SaysWithAndWithout) {
         {"Coffee w/ milk, tea w/o sugar.", "Coffee with milk, tea without sugar."},
         {"A room w/view (w/ breakfast) ships W/ keys", "a room with view (with breakfast) ships With keys"},
         {"Runs w/o a network", "Runs without a network"},
-        {"Keep a/w/b and w/", "Keep a/w/b and w/"},
+        {"Keep a/w/b, W/E and w/", "Keep a/w/b, W slash E and w/"},  // west and east, as the grammar reads them
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }
