@@ -225,11 +225,17 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
     out = EnglishNumberRanges::spell(out, true);
     // Clock times: 9:05 is "nine oh five", 11:00 "eleven o'clock". Three parts are a duration
     // ("2:01:09" a marathon's time) as Verbalith reads them; before a day half or a time zone
-    // (10:27:39 CST, as date and mail headers write it) the seconds of a time.
+    // (10:27:39 CST, 08:30:15 +0200, as date and mail headers write it) the seconds of a time.
     static const Regex clock(R"((?<![0-9:.,])([01]?[0-9]|2[0-3]):([0-5][0-9])(?::([0-5][0-9]))?(?![0-9]|[:.,][0-9])(\s*[AaPp]\.?[Mm]\.?(?![A-Za-z]))?)");
     const auto zoneAfter = [](std::string_view rest) {
         std::size_t k = 0;
         while (k < rest.size() && rest[k] == ' ') ++k;
+        // An offset (+0200, -0500) or a zone's capitals, in brackets too ((UTC+0800)).
+        if (k > 0 && k + 4 < rest.size() && (rest[k] == '+' || rest[k] == '-') &&
+            std::all_of(rest.begin() + static_cast<std::ptrdiff_t>(k) + 1, rest.begin() + static_cast<std::ptrdiff_t>(k) + 5,
+                        [](char c) { return c >= '0' && c <= '9'; }))
+            return true;
+        if (k > 0 && k < rest.size() && rest[k] == '(') ++k;
         std::size_t capitals = 0;
         while (k + capitals < rest.size() && rest[k + capitals] >= 'A' && rest[k + capitals] <= 'Z') ++capitals;
         const std::size_t end = k + capitals;
