@@ -108,7 +108,7 @@ struct EnglishHeteronyms {
         }
         if (word == "lead") {  // the metal after "of" or "with" and before what is made of it; else to guide
             static const Words metal = {"pipe", "pipes", "poisoning", "paint", "pencil", "pencils", "weight",
-                                        "weights", "shot", "acid", "oxide", "crystal", "balloon"};
+                                        "weights", "shot", "acid", "oxide", "crystal", "balloon", "free", "based"};
             if (perfect.contains(before)) return {"v_p"};
             if (before == "of" || before == "with" || metal.contains(after) || (before.empty() && be.contains(after)))
                 return {"n"};
@@ -321,7 +321,7 @@ struct EnglishHeteronyms {
                                          "view", "search", "captions", "caption", "mode", "editing", "reload",
                                          "update", "updates", "data", "chat", "demo", "session", "sessions",
                                          "transcription", "translation", "wallpaper", "video", "radio", "audio",
-                                         "streaming", "streams", "feeds", "scores", "results", "traffic"};
+                                         "streaming", "streams", "feeds", "scores", "results", "traffic", "action"};
             // And before capitals it describes (Live CSS, Live TV, a Live USB).
             const bool capitals = afterWord.size() > 1 && std::all_of(afterWord.begin(), afterWord.end(), [](char c) {
                 return c >= 'A' && c <= 'Z';

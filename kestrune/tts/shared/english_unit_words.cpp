@@ -39,17 +39,23 @@ std::string EnglishUnitWords::spellPowers(std::string_view text, EnglishDialect 
     // text; but "2 pt of cream" is pints); and levels in decibels (-70dB, a 3 dB cut), which the
     // readers after leave as letters or drop. After an article the unit qualifies a noun and stays
     // singular (a 12pt font).
+    // And milliseconds (15 ms, 6ms, a label's "(ms)"), which the readers after say as the title Ms.
     std::string sizes;
     if (text.find("pt") != std::string_view::npos || text.find("px") != std::string_view::npos ||
-        text.find("dB") != std::string_view::npos) {
+        text.find("dB") != std::string_view::npos || text.find("ms") != std::string_view::npos) {
         static const Regex size(
-            R"((?<![\p{L}\p{N}.,])(?:([Aa]n?) )?([0-9]+(?:\.[0-9]+)?)(pt|[ ]pt(?! of )(?![/\p{L}\p{N}])|[ ]?px|[ ]?dB)(?![\p{L}\p{N}]))");
+            R"((?<![\p{L}\p{N}.,])(?:([Aa]n?) )?([0-9]+(?:\.[0-9]+)?)(pt|[ ]pt(?! of )(?![/\p{L}\p{N}])|[ ]?px|[ ]?dB|[ ]?ms)(?![\p{L}\p{N}]))");
         sizes = rewritingMatches(size, text, [](const MatchGroups& g) -> std::optional<std::string> {
             const bool one = g[2] == "1" || !g[1].empty();
             const std::string before = g[1].empty() ? std::string() : std::string(g[1]) + " ";
-            const std::string_view unit = g[3].ends_with("pt") ? "point" : g[3].ends_with("px") ? "pixel" : "decibel";
+            const std::string_view unit = g[3].ends_with("pt")   ? "point"
+                                          : g[3].ends_with("px") ? "pixel"
+                                          : g[3].ends_with("ms") ? "millisecond"
+                                                                 : "decibel";
             return before + std::string(g[2]) + " " + std::string(unit) + (one ? "" : "s");
         });
+        for (std::size_t at = sizes.find("(ms)"); at != std::string::npos; at = sizes.find("(ms)", at + 1))
+            sizes.replace(at + 1, 2, "milliseconds");
         text = sizes;
     }
     const std::string signs = SexagesimalSigns::say(text, SexagesimalSigns::english);

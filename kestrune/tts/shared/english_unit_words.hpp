@@ -2,6 +2,7 @@
 // ("45 m²" is "45 square meters", "2 m³" "2 cubic meters"; the number left for the reader after)
 // a pressure in mmHg ("120/80 mmHg" is "120/80 millimeters of mercury"), type and screen sizes
 // ("12pt" is "12 points", "300 px" "300 pixels"), levels in decibels ("-70dB" is "-70 decibels"),
+// milliseconds ("15 ms" is "15 milliseconds"),
 // minutes and seconds of arc ("+50°52′21″N" is "plus 50° 52 minutes 21 seconds north"), hours,
 // minutes and seconds of time ("05h 34m 31.9s" is "5 hours 34 minutes 31.9 seconds"), scientific
 // notation ("6.022×10²³" is "6.022 times 10 to the power of 23"),

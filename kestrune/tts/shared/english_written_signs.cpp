@@ -266,8 +266,35 @@ std::string formulas(std::string_view text) {
 
 }  // namespace
 
+// "w/" and "w/o" as a note writes them for "with" and "without" (coffee w/ milk, w/o sugar),
+// whose letter the readers after spelled and whose slash they dropped. Only as a word of its own
+// or glued to the word it takes (w/milk); not in a path or an address (http://w/x, a/w/b).
+std::string EnglishWrittenSigns::withAndWithout(std::string text) {
+    if (text.find("w/") == std::string::npos && text.find("W/") == std::string::npos) return text;
+    for (std::size_t at = text.find("/"); at != std::string::npos; at = text.find('/', at + 1)) {
+        if (at == 0 || (text[at - 1] != 'w' && text[at - 1] != 'W')) continue;
+        const std::size_t start = at - 1;
+        if (start > 0 && text[start - 1] != ' ' && text[start - 1] != '(') continue;
+        const bool without = at + 1 < text.size() && (text[at + 1] == 'o' || text[at + 1] == 'O') &&
+                             (at + 2 == text.size() || !word_bytes::isWordByte(text[at + 2]));
+        const std::size_t end = without ? at + 2 : at + 1;
+        // "w/" takes a word after it, spaced or glued in lower case (W/E is west and east);
+        // "w/o" may end a phrase.
+        if (!without && (end >= text.size() || !((text[end] >= 'a' && text[end] <= 'z') ||
+                                                 (text[end] == ' ' && end + 1 < text.size() && word_bytes::isWordByte(text[end + 1])))))
+            continue;
+        if (end < text.size() && text[end] == '/') continue;
+        std::string spoken = without ? "without" : "with";
+        if (text[start] == 'W') spoken[0] = 'W';
+        if (!without && end < text.size() && text[end] != ' ') spoken += ' ';
+        text.replace(start, end - start, spoken);
+        at = start + spoken.size() - 1;
+    }
+    return text;
+}
+
 std::string EnglishWrittenSigns::say(std::string_view text) {
-    std::string rated = BareRateUnits::say(text, BareRateUnits::english);
+    std::string rated = withAndWithout(BareRateUnits::say(text, BareRateUnits::english));
     // Each other sign is "=", a digit or begins with the lead byte E2 (or CF, pi's): most text
     // has none, and is not copied four times. One look-up a byte, cheaper than four tests.
     static constexpr auto opensSign = [] {

@@ -229,6 +229,30 @@ TEST(EnglishTextNormalizer, SaysLevelsInDecibels) {
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }
 
+// Milliseconds after a number and as a label's unit, which the phonemizer said as the title Ms.
+TEST(EnglishTextNormalizer, SaysMilliseconds) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The ping was 35 ms on average.", "The ping was thirty five milliseconds on average."},
+        {"Set it to 250ms, a 1 ms tick.", "Set it to two hundred and fifty milliseconds, a one millisecond tick."},
+        {"Pulse Length (ms)", "Pulse Length (milliseconds)"},
+        {"The rate is 3 ms/arcsec.", "The rate is three milliseconds/arcsec."},
+        {"Ask Ms Jones, then msgs.", "Ask miss Jones, then msgs."},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
+// "w/" and "w/o" are "with" and "without", spaced from the word they take or glued to it, in
+// brackets too; not in a path or an address.
+TEST(EnglishTextNormalizer, SaysWithAndWithout) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Coffee w/ milk, tea w/o sugar.", "Coffee with milk, tea without sugar."},
+        {"A room w/view (w/ breakfast) ships W/ keys", "a room with view (with breakfast) ships With keys"},
+        {"Runs w/o a network", "Runs without a network"},
+        {"Keep a/w/b, W/E and w/", "Keep a/w/b, W slash E and w/"},  // west and east, as the grammar reads them
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
 // A rate's unit written alone is said in words, where its letters were said and its slash
 // dropped, an acceleration with its power; after a number the grammar reads it, and a unit glued to a word stays.
 TEST(EnglishTextNormalizer, SaysARatesUnitWrittenAlone) {

@@ -236,12 +236,12 @@ TEST(FrontEndSentences, StyleTTS2English) {
         {"Burn the CD-ROM for MS-DOS.", "bˈɜɹn ðə sˈidˈi ɹˈɑm fˈɔɹ ˈɛm ˈɛs dˈɔs ."},
         {"The call is MT-Safe but AS-Unsafe.", "ðə kˈɔl ˈɪz ˈɛm tˈi sˈeɪf bˈʌt ˈeɪ ˈɛs ənsˈeɪf ."},
         {"Plug in the ST-Link probe.", "plˈʌɡ ɪn ðə ˈɛs tˈi lˈɪŋk pɹˈoʊb ."},
-        {"Fix a use-after-free in the driver.", "fˈɪks ə jus ˈæftəɹ fɹˈi ɪn ðə dɹˈaɪvəɹ ."},
+        {"Fix a use-after-free in the driver.", "fˈɪks ə jˈus ˈæftəɹ fɹˈi ɪn ðə dɹˈaɪvəɹ ."},  // the noun
         {"Plug in the USB-C cable.", "plˈʌɡ ɪn ðə jˈu ˈɛs bˈi sˈi kˈeɪbəl ."},
         {"Convert the text to UTF-8.", "kənvˈɜɹt ðə tˈɛkst tˈu jˈu tˈi ˈɛf ˈeɪt ."},
         {"A point-by-point reply came.", "ə pˈɔɪnt bˈaɪ pˈɔɪnt ɹɪplˈaɪ kˈeɪm ."},
         {"The state-of-the-art tool works.", "ðə stˈeɪt ˈʌv ðə ˈɑɹt tˈul wˈɜɹks ."},
-        {"Set the read-only flag.", "sˈɛt ðə ɹˈɛd ˈoʊnli flˈæɡ ."},
+        {"Set the read-only flag.", "sˈɛt ðə ɹˈid ˈoʊnli flˈæɡ ."},  // the verb, not its past
         {"Stop the name-calling now.", "stˈɑp ðə nˈeɪm kˈɔlɪŋ nˈaʊ ."},
         {"A well-known tool.", "ə wˈɛl nˈoʊn tˈul ."},
         // Pieces said as whole words are: without vowels spelled, compounds by their words.
@@ -622,6 +622,16 @@ TEST(FrontEndSentences, EnglishWordsTheDictionaryLacksOrMisspeaks) {
         {"They re-install it.", "ɹˌi"},
         {"You can re-enable it later.", "ɹˌi"},
         {"Avoid a re-installation now.", "ɹˌi"},
+        // Re- (again) before a word read either way makes the verb, not the wind that blows.
+        {"Rewind the tape.", "ɹˌiwˈInd"},
+        {"Reclose the valve after use.", "ɹˌiklˈOz"},
+        // A piece read either way is read as the pieces beside it ask: the verb before in, only
+        // and write; the metal before free; the adjective before action.
+        {"Add a short lead-in to the song.", "lˈid"},
+        {"Mount the disk read-only.", "ɹˈid"},
+        {"Open it in read-write mode.", "ɹˈid"},
+        {"Use lead-free solder.", "lˈɛd"},
+        {"It is a live-action film.", "lˈIv"},
     };
     expectEachReadingInKokoroAndStyleTts2(sentences);
 }

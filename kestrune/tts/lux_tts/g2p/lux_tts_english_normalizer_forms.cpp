@@ -116,7 +116,7 @@ std::optional<Unit> unitWritten(std::string_view written, bool spaced) {
         {"in.", {"inch", "inches"}},     {"mL", {"milliliter", "milliliters"}}, {"kB", {"kilobyte", "kilobytes"}},
         {"Mbps", {"megabit per second", "megabits per second"}}, {"Gbps", {"gigabit per second", "gigabits per second"}},
         {"kW", {"kilowatt", "kilowatts"}}, {"kWh", {"kilowatt hour", "kilowatt hours"}},
-        {"ms", {"millisecond", "milliseconds"}}, {"m/s", {"meter per second", "meters per second"}}};
+        {"m/s", {"meter per second", "meters per second"}}};
     if (const auto found = extra.find(written); found != extra.end()) return found->second;
     if (written == "K" && !spaced) return std::nullopt;
     if (written == "in" || (written.size() == 1 && written != "m" && written != "g" && written != "L" && written != "K"))
@@ -224,11 +224,29 @@ std::string LuxTtsEnglishNormalizer::normalizeForms(std::string_view text) {
     // five", 9:00-17:00 "nine o'clock to seventeen hundred".
     out = EnglishNumberRanges::spell(out, true);
     // Clock times: 9:05 is "nine oh five", 11:00 "eleven o'clock". Three parts are a duration
-    // ("2:01:09" a marathon's time) as Verbalith reads them; after a day half the seconds of a time.
+    // ("2:01:09" a marathon's time) as Verbalith reads them; before a day half or a time zone
+    // (10:27:39 CST, 08:30:15 +0200, as date and mail headers write it) the seconds of a time.
     static const Regex clock(R"((?<![0-9:.,])([01]?[0-9]|2[0-3]):([0-5][0-9])(?::([0-5][0-9]))?(?![0-9]|[:.,][0-9])(\s*[AaPp]\.?[Mm]\.?(?![A-Za-z]))?)");
-    if (holds({":"})) out = rewrite(clock, out, [](const Groups& g) -> std::optional<std::string> {
+    const auto zoneAfter = [](std::string_view rest) {
+        std::size_t k = 0;
+        while (k < rest.size() && rest[k] == ' ') ++k;
+        // An offset (+0200, -0500) or a zone's capitals, in brackets too ((UTC+0800)).
+        if (k > 0 && k + 4 < rest.size() && (rest[k] == '+' || rest[k] == '-') &&
+            std::all_of(rest.begin() + static_cast<std::ptrdiff_t>(k) + 1, rest.begin() + static_cast<std::ptrdiff_t>(k) + 5,
+                        [](char c) { return c >= '0' && c <= '9'; }))
+            return true;
+        if (k > 0 && k < rest.size() && rest[k] == '(') ++k;
+        std::size_t capitals = 0;
+        while (k + capitals < rest.size() && rest[k + capitals] >= 'A' && rest[k + capitals] <= 'Z') ++capitals;
+        const std::size_t end = k + capitals;
+        return k > 0 && capitals >= 2 && capitals <= 5 &&
+               (end == rest.size() || !std::isalnum(static_cast<unsigned char>(rest[end])));
+    };
+    if (holds({":"})) out = rewrite(clock, out, [&](const Groups& g) -> std::optional<std::string> {
         const bool meridiem = !g[4].empty();
-        if (!g[3].empty() && !meridiem)
+        const std::string_view all = out;
+        const std::string_view rest = all.substr(static_cast<std::size_t>(g[0].data() - all.data()) + g[0].size());
+        if (!g[3].empty() && !meridiem && !zoneAfter(rest))
             return verbalith::tn::en::time::spell_colon_time(std::string(g[1]) + ":" + std::string(g[2]) + ":" + std::string(g[3]), false);
         const int64_t hour = parseStrictInteger(g[1]).value_or(0);
         const int64_t minutes = parseStrictInteger(g[2]).value_or(0);
@@ -339,8 +357,12 @@ std::string LuxTtsEnglishNormalizer::spellUnits(std::string_view text) {
         });
         text = marked;
     }
-    return rewrite(unit, text, [](const Groups& g) -> std::optional<std::string> {
+    const std::string_view all = text;
+    return rewrite(unit, text, [&](const Groups& g) -> std::optional<std::string> {
         const std::string written = std::string(g[3]) + (g[4].empty() || g[3] != "in" ? "" : ".");
+        // A size in brackets of its own is in kilobytes ("(141 K)", as file dialogs write it).
+        const std::size_t at = static_cast<std::size_t>(g[0].data() - all.data());
+        if (written == "K" && at > 0 && all[at - 1] == '(' && all.substr(at + g[0].size(), 1) == ")") return std::nullopt;
         const auto candidate = unitWritten(written, !g[2].empty());
         if (!candidate) return std::nullopt;
         const auto number = quantityWords(g[1]);

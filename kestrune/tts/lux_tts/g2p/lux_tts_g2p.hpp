@@ -135,6 +135,8 @@ private:
     std::optional<std::string> heteronymFlag(const std::vector<Item>& items, const std::vector<bool>& breakBefore,
                                              std::size_t k) const;
     std::string letterName(std::string_view letter) const;
+    // The homograph table's name for a part of speech of EnglishHeteronyms ("v" is "verb").
+    static std::string_view homographFlag(std::string_view part);
 
     std::shared_ptr<const Tables> tables_;
 };

@@ -391,14 +391,12 @@ std::optional<std::string> LuxTtsG2p::heteronymFlag(const std::vector<Item>& ite
     if (EnglishHeteronyms::isNationality(items[k].texts[0], before))
         return readings->second.contains("adj") ? std::optional<std::string>("adj") : std::nullopt;
     if (EnglishHeteronyms::startsRunInLabel(items[k].texts[0], before, after)) before.clear(), twoBefore.clear();
-    static const std::map<std::string_view, std::string, std::less<>> flags = {
-        {"n", "noun"}, {"v", "verb"}, {"v_p", "past"}, {"j", "adj"}};
     std::vector<std::string> rest;
     for (std::size_t at = k + 1, later = EnglishHeteronyms::laterWordsFor(word);
          at <= k + later && at < items.size() && !breakBefore[at] && items[at].kind == Item::Kind::word; ++at)
         rest.push_back(platform::unicode::lowercased(withPlainApostrophes(items[at].texts[0])));
     for (const std::string_view part : EnglishHeteronyms::parts(word, before, after, rest, twoBefore))
-        if (const std::string& flag = flags.at(part); readings->second.contains(flag)) return flag;
+        if (const std::string flag(homographFlag(part)); readings->second.contains(flag)) return flag;
     return std::nullopt;
 }
 

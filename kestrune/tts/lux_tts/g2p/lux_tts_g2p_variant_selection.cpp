@@ -1,8 +1,13 @@
 #include <algorithm>
 
 #include "kestrune/tts/lux_tts/g2p/lux_tts_g2p.hpp"
+
+#include <map>
+#include <set>
+
 #include "kestrune/tts/lux_tts/g2p/lux_tts_text_classes.hpp"
 #include "kestrune/tts/shared/english_again_prefix.hpp"
+#include "kestrune/tts/shared/english_heteronyms.hpp"
 #include "kestrune/tts/shared/english_initialisms.hpp"
 #include "kestrune/tts/shared/english_pronounceable_capitals.hpp"
 #include "kestrune/tts/shared/english_system_words.hpp"
@@ -80,12 +85,36 @@ std::string LuxTtsG2p::selectWord(std::string_view word, const std::optional<std
     return row->mid;
 }
 
+std::string_view LuxTtsG2p::homographFlag(std::string_view part) {
+    static const std::map<std::string_view, std::string_view, std::less<>> flags = {
+        {"n", "noun"}, {"v", "verb"}, {"v_p", "past"}, {"j", "adj"}};
+    return flags.at(part);
+}
+
 std::string LuxTtsG2p::selectHyph(const std::vector<std::string>& parts, const std::optional<std::string>& flag,
                                   bool atEnd, bool atStart, std::optional<char32_t> nextFirstPhone, bool nextIsBreak,
                                   bool stressedAfter) const {
     std::string joined;
     for (const std::string& part : parts) joined += (joined.empty() ? "" : "-") + part;
     if (lookup(joined)) return selectWord(joined, flag, atEnd, atStart, nextFirstPhone, nextIsBreak, stressedAfter);
+    // A part read either way is read as the parts beside it ask (lead-free: the metal;
+    // live-action, lead-in), as a word is by the words beside it; a particle after it makes a
+    // noun (a close-up), no verb before its object.
+    const auto heteronym = [&](std::size_t k) -> std::optional<std::string> {
+        const std::string word = platform::unicode::lowercased(parts[k]);
+        const auto readings = tables_->homographs.find(word);
+        if (readings == tables_->homographs.end()) return std::nullopt;
+        static const std::set<std::string_view, std::less<>> particles = {"up", "down", "out", "off", "in", "on"};
+        const std::string_view next = k + 1 < parts.size() ? std::string_view(parts[k + 1]) : std::string_view();
+        auto chosen = EnglishHeteronyms::parts(word, k > 0 ? parts[k - 1] : std::string_view(),
+                                               particles.contains(next) ? std::string_view() : next, {}, {});
+        if (chosen.empty())
+            if (const auto likelier = EnglishHeteronyms::defaultPart(word)) chosen.push_back(*likelier);
+        for (const std::string_view part : chosen)
+            if (const auto reading = readings->second.find(std::string(homographFlag(part))); reading != readings->second.end())
+                return reading->second;
+        return std::nullopt;
+    };
     std::string out;
     for (std::size_t k = 0; k + 1 < parts.size(); ++k) {
         if (k == 0 && isEnglishAgainPrefix(parts[k])) {
@@ -96,10 +125,15 @@ std::string LuxTtsG2p::selectHyph(const std::vector<std::string>& parts, const s
             out += spellLetters(parts[k]);
             continue;
         }
+        if (const auto reading = heteronym(k)) {
+            out += *reading;
+            continue;
+        }
         const auto row = lookup(parts[k]);
         out += row ? row->mid : oovPron(parts[k]);
     }
     if (EnglishInitialisms::spelledInCompound(joined, parts.back())) return out + spellLetters(parts.back());
+    if (const auto reading = heteronym(parts.size() - 1)) return out + *reading;
     return out + selectWord(parts.back(), std::nullopt, atEnd, false, nextFirstPhone, nextIsBreak, stressedAfter);
 }
 

@@ -211,8 +211,10 @@ INSTANTIATE_TEST_SUITE_P(Forms, LuxTtsNormalize, testing::Values(
     // Three parts are a duration as Verbalith reads them; after a day half the seconds of a time.
     NormalizeCase{"ran 2:01:09 today", "ran  two hours one minute and nine seconds  today"},
     NormalizeCase{"at 10:15:30 pm", "at  ten fifteen and thirty seconds p.m. "},
+    NormalizeCase{"on Jun 3 10:27:39 CST 2007", "on  June  three   ten twenty-seven and thirty-nine seconds  CST  two thousand seven "},
+    NormalizeCase{"at 08:30:15 +0200 or 10:27:33 (UTC)", "at  eight thirty and fifteen seconds   plus  two hundred  or  ten twenty-seven and thirty-three seconds  (UTC)"},
     // Kelvin spaced from its number (a 4K screen is none), ohms and the micro units' Greek letters.
-    NormalizeCase{"at 300 K, a 4K screen", "at  three hundred kelvin , a  four K screen"},
+    NormalizeCase{"at 300 K, a 4K screen (141 K)", "at  three hundred kelvin , a  four K screen ( one hundred forty-one  K)"},
     NormalizeCase{"a 220 Ω or 4.7 kΩ load and 10 µF", "a  two hundred twenty ohms  or  four point seven kilohms  load and  ten microfarads "},
     // Feet and inches by their marks: a height, or a length beside a word of size or "by"; no
     // quote's end.

@@ -337,6 +337,13 @@ TEST(LuxTtsG2pGeneratedData, SaysWordsTheDictionaryLacksFromTheirParts) {
         {"Then re-create the file.", "ðˈɛn ɹˌiːkɹiːˈeɪt ðə fˈaɪl."},
         {"Avoid a re-installation now.", "əvˈɔɪd ə ɹˌiːˌɪnstəlˈeɪʃən nˈaʊ."},
         {"Always re-check the result.", "ˈɔːlwˌeɪz ɹˌiːʧˈɛk ðə ɹɪzˈʌlt."},
+        // Re- (again) before a word read either way makes the verb; a hyphenated piece read either
+        // way is read as the pieces beside it ask (the metal before free, the adjective before
+        // action), a particle after it making a noun (a close-up).
+        {"Rewind the tape.", "ɹiːwˈaɪnd ðə tˈeɪp."},
+        {"The lead-free solder melts.", "ðə lˈɛdfɹˈiː sˈɑːdəɹ mˈɛlts."},
+        {"It is a live-action film.", "ˈɪt ˈɪz ə lˈaɪvˈækʃən fˈɪlm."},
+        {"Take a close-up and a lead-in.", "tˈeɪk ə klˈoʊsˈʌp ˈænd ə lˈiːdɪn."},
     };
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
 }

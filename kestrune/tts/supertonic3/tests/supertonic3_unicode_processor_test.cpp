@@ -60,6 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"Wind at 25 km/h, rent 500 EUR/month", "en", "<en>Wind at 25 km per hour, rent 500 EUR per month.</en>"},
                       TextCase{"Copy 2 GB/s, 3 m/s or 5 L/min", "en", "<en>Copy 2 GB per second, 3 m per second or 5 L per minute.</en>"},
                       TextCase{"Move 5 files/folders over TCP/IP", "en", "<en>Move 5 files folders over TCP IP.</en>"},
+                      // "w/" and "w/o" said, where the slash became a blank; a path's w stays.
+                      TextCase{"Tea w/ milk, w/o sugar in a/w/b", "en", "<en>Tea with milk, without sugar in a w b.</en>"},
+                      // A root over a term and milliseconds in words.
+                      TextCase{"Take sqrt(3)/2 in 15 ms", "en", "<en>Take the square root of 3 over 2 in 15 milliseconds.</en>"},
                       // Spanish and French: the same in their words, and the signs their Kokoro
                       // front end writes out.
                       TextCase{"Piso de 40 m\u00B2 por 900 \u20AC/mes, viento a 25 km/h", "es",

@@ -16,6 +16,7 @@
 #include "kestrune/tts/shared/english_number_words.hpp"
 #include "kestrune/tts/shared/english_numeric_dates.hpp"
 #include "kestrune/tts/shared/english_unit_words.hpp"
+#include "kestrune/tts/shared/english_written_signs.hpp"
 #include "kestrune/tts/shared/match_rewrite.hpp"
 #include "kestrune/tts/shared/music_accidentals.hpp"
 #include "kestrune/tts/shared/romance_written_signs.hpp"
@@ -149,7 +150,8 @@ static std::string englishSigns(std::string_view input) {
     static const platform::unicode::Regex rateAfterNumber(R"((?<=[0-9%])/(?=\p{L}))");
     std::string text = EnglishAddressesAndEquations::spell(verbalith::tn::en::context::read_numbers_beside_words(
         EnglishUnitWords::spellPowers(
-            EnglishNumericDates::spell(EnglishNumberRanges::spellVersionRelations(BareRateUnits::say(input, BareRateUnits::english)),
+            EnglishNumericDates::spell(EnglishNumberRanges::spellVersionRelations(
+                                           EnglishWrittenSigns::withAndWithout(BareRateUnits::say(input, BareRateUnits::english))),
                                        EnglishDialect::american),
             EnglishDialect::american)));
     text = rewritingMatches(spacedDigits, text, [](const MatchGroups& g) -> std::optional<std::string> {

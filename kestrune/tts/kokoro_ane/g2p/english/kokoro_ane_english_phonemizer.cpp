@@ -344,8 +344,11 @@ std::optional<std::string> KokoroAneEnglishPhonemizer::resolveHyphenatedCompound
             out += "ɹˌi";
             continue;
         }
-        const auto resolved = EnglishInitialisms::spelledInCompound(word, pieces[k]) ? spellAsLetterNames(pieces[k])
-                                                                                    : resolveWord(pieces[k], fallback);
+        // A piece read either way is read as the pieces beside it ask (lead-in, read-only: the
+        // verb; lead-acid: the metal), as a word is by the words beside it.
+        auto resolved = EnglishInitialisms::spelledInCompound(word, pieces[k]) ? spellAsLetterNames(pieces[k])
+                                                                              : heteronymReading(pieces, k);
+        if (!resolved) resolved = resolveWord(pieces[k], fallback);
         if (!resolved || resolved->empty()) return std::nullopt;
         out += (k > 0 ? " " : "") + *resolved;
     }

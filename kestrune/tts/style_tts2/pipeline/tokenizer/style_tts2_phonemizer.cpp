@@ -217,20 +217,27 @@ std::optional<std::string> StyleTTS2Phonemizer::mixedCaseReading(const std::stri
 }
 
 std::optional<std::string> StyleTTS2Phonemizer::hyphenatedReading(const std::string& word) const {
+    std::vector<std::string> pieces;
+    for (std::size_t start = 0;;) {
+        const std::size_t hyphen = word.find('-', start);
+        pieces.push_back(word.substr(start, hyphen == std::string::npos ? std::string::npos : hyphen - start));
+        if (hyphen == std::string::npos) break;
+        start = hyphen + 1;
+    }
     std::vector<std::string> readings;
-    std::size_t start = 0;
-    for (std::size_t hyphen = word.find('-');; hyphen = word.find('-', start)) {
-        const std::string piece = word.substr(start, hyphen == std::string::npos ? std::string::npos : hyphen - start);
-        if (start == 0 && hyphen != std::string::npos && isEnglishAgainPrefix(piece)) {
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const std::string& piece = pieces[k];
+        if (k == 0 && pieces.size() > 1 && isEnglishAgainPrefix(piece)) {
             readings.emplace_back("ɹˌi");
         } else if (!piece.empty()) {
-            auto reading = EnglishInitialisms::spelledInCompound(word, piece) ? spellAsLetterNames(piece)
-                                                                              : lexiconReading(piece);
+            // A piece read either way is read as the pieces beside it ask (lead-in, read-only).
+            std::optional<std::string> reading;
+            if (EnglishInitialisms::spelledInCompound(word, piece)) reading = spellAsLetterNames(piece);
+            else if (auto chosen = heteronymReading(pieces, k)) reading = expandLexiconShorthand(*chosen);
+            else reading = lexiconReading(piece);
             if (!reading) return std::nullopt;
             readings.push_back(std::move(*reading));
         }
-        if (hyphen == std::string::npos) break;
-        start = hyphen + 1;
     }
     if (readings.size() < 2) return std::nullopt;
     return joined(readings, " ");
