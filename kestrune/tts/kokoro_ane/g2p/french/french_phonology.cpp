@@ -519,8 +519,11 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
             items.push_back({true, wordPhonemes(*word, Stress::primary, lookup).phonemes, *word, false, token.spaceBefore});
             continue;
         }
+        // A lone letter the lexicon has no word for (the e of a spelled address: j e a n) is its name.
+        const bool letterWithoutWord = token.text.size() == 1 && letterNames().contains(w) && !isLexiconEntry(w) &&
+                                       !citationOverrides().contains(w);
         if (isSpelledAcronym(token.text) || (mostlyLowerCase && isInitialismAmongLowerCase(token.text, isLexiconEntry)) ||
-            (token.text.size() == 1 && token.text[0] == 'Y' && !startsSentence(tokens, i))) {
+            (token.text.size() == 1 && token.text[0] == 'Y' && !startsSentence(tokens, i)) || letterWithoutWord) {
             items.push_back({true, spell(w), w, false, token.spaceBefore});
             continue;
         }

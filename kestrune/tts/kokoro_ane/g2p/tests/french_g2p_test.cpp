@@ -150,6 +150,7 @@ TEST_F(FrenchG2PTest, SpellsAnInitialismAmongLowerCaseWordsAndInsideACompound) {
         {"le monde FNAC", "lə mˈɔ̃d", {"fnac"}},
         {"le monde UNEF", "lə mˈɔ̃d", {"unef"}},
         {"LE MONDE RATP", "lə mˈɔ̃d", {"ratp"}},
+        {"le monde e", "lə mˈɔ̃d ˈə", {}},  // a letter of a spelled address
         {"le monde ALT-huit", "lə mˈɔ̃d ɥˈit", {"alt"}},
         {"LE MONDE UDP", "lə mˈɔ̃d", {"udp"}},
     };
