@@ -26,7 +26,7 @@ namespace kestrune::tts {
 struct RomanceWrittenSigns {
     static std::string spanish(std::string_view text) {
         return SexagesimalSigns::say(
-            unitAfterNumber(KeyboardModifierSigns::say(MusicOctaveMarks::say(BareRateUnits::say(spanishTitlesApart(text),
+            unitAfterNumber(KeyboardModifierSigns::say(MusicOctaveMarks::say(BareRateUnits::say(spanishStreets(spanishTitlesApart(text)),
                                                                                                 BareRateUnits::spanish),
                                                                              MusicOctaveMarks::spanish),
                                                        KeyboardModifierSigns::spanish),
@@ -36,7 +36,7 @@ struct RomanceWrittenSigns {
     static std::string french(std::string_view text) {
         return SexagesimalSigns::say(
             unitAfterNumber(frenchDataSizes(KeyboardModifierSigns::say(
-                                MusicOctaveMarks::say(BareRateUnits::say(text, BareRateUnits::french), MusicOctaveMarks::italian),
+                                MusicOctaveMarks::say(BareRateUnits::say(frenchStreets(text), BareRateUnits::french), MusicOctaveMarks::italian),
                                 KeyboardModifierSigns::french)),
                             "pt", "point", "points", true),
             SexagesimalSigns::french);
@@ -69,6 +69,69 @@ private:
         if (copied == 0) return std::string(text);
         out.append(text.substr(copied));
         return out;
+    }
+
+    // A street written short in a Spanish address, which the reader leaves (C/ Mayor: "ce Mayor";
+    // la Pza. Mayor ends a sentence for it): "C/" or "c/" before a capital, glued or a blank
+    // between, and "Pza." and "Ctra." before a word, as the word.
+    static std::string spanishStreets(std::string_view text) {
+        if (text.find("C/") == std::string_view::npos && text.find("c/") == std::string_view::npos &&
+            text.find("Pza.") == std::string_view::npos && text.find("Ctra.") == std::string_view::npos)
+            return std::string(text);
+        static constexpr std::string_view streets[][2] = {
+            {"C/", "calle"}, {"c/", "calle"}, {"Pza.", "plaza"}, {"Ctra.", "carretera"}};
+        std::string out(text);
+        for (const auto& [written, said] : streets) out = streetWord(std::move(out), written, said, written.back() == '/');
+        return out;
+    }
+
+    // French "av." and "bld" after a house number (12, av. des Ternes; 4 bld Raspail), which the
+    // reader leaves: "av." ends a sentence for it, and "bld" is said by its letters.
+    static std::string frenchStreets(std::string_view text) {
+        if (text.find("av.") == std::string_view::npos && text.find("bld") == std::string_view::npos)
+            return std::string(text);
+        std::string out(text);
+        for (const auto& [written, said] : {std::pair<std::string_view, std::string_view>{"av.", "avenue"}, {"bld", "boulevard"}})
+            for (std::size_t at = out.find(written); at != std::string::npos; at = out.find(written, at + 1)) {
+                std::size_t before = at;
+                if (before > 0 && out[before - 1] == ' ') --before;
+                if (before > 0 && out[before - 1] == ',') --before;
+                if (before == at || before == 0 || !isDigit(out[before - 1]) || !blankThenLetter(out, at + written.size()))
+                    continue;
+                out.replace(at, written.size(), said);
+            }
+        return out;
+    }
+
+    static bool capitalAt(std::string_view text, std::size_t at) {
+        return at < text.size() && platform::unicode::isUppercaseLetter(platform::unicode::decodeNext(text, at));
+    }
+
+    // A capital and a letter of no case or a small one: a name (Alcalá), not C++ or CD.
+    static bool nameAt(std::string_view text, std::size_t at) {
+        if (!capitalAt(text, at)) return false;
+        platform::unicode::decodeNext(text, at);
+        if (at >= text.size()) return false;
+        const char32_t next = platform::unicode::decodeNext(text, at);
+        return platform::unicode::isAlphabetic(next) && !platform::unicode::isUppercaseLetter(next);
+    }
+
+    // A blank and a letter at `at`.
+    static bool blankThenLetter(std::string_view text, std::size_t at) {
+        return at + 1 < text.size() && text[at] == ' ' && ScalarBeside::letter(text, at + 1, true);
+    }
+
+    // `written` at the start of a word and before a blank and a letter (where it may be glued: a
+    // blank and a capital, or a name glued to it), as `said`.
+    static std::string streetWord(std::string text, std::string_view written, std::string_view said, bool gluedToCapital) {
+        for (std::size_t at = text.find(written); at != std::string::npos; at = text.find(written, at + 1)) {
+            if (ScalarBeside::letterOrDigit(text, at, false)) continue;
+            const std::size_t end = at + written.size();
+            const bool glued = gluedToCapital && nameAt(text, end);
+            if (!glued && !(blankThenLetter(text, end) && (!gluedToCapital || capitalAt(text, end + 1)))) continue;
+            text.replace(at, written.size(), std::string(said) + (glued ? " " : ""));
+        }
+        return text;
     }
 
     // French sizes of data after a number (700 Mo, 4,7 Go), which its normalizer leaves as letters.

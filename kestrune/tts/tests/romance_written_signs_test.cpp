@@ -82,6 +82,21 @@ TEST(RomanceWrittenSigns, FrenchReaderSaysSizesOfData) {
     for (const auto& [language, written, read] : cases) expectReadAs(language, written, read);
 }
 
+// A street written short in an address, which the readers left as letters or took for the end of
+// a sentence, as its word; elsewhere the letters stay (c/u, C/C++, the av. of a sentence).
+TEST(RomanceWrittenSigns, ReadersSayAStreetWrittenShort) {
+    const WrittenSignCase cases[] = {
+        {"es", "Vivo en la C/ Mayor 5 y en c/ Ávila 2.", "Vivo en la calle Mayor cinco y en calle Ávila dos."},
+        {"es", "La oficina de C/Alcalá 20.", "La oficina de calle Alcalá veinte."},
+        {"es", "En la Pza. Mayor y la Ctra. de Burgos.", "En la plaza Mayor y la carretera de Burgos."},
+        {"es", "Cuesta 3 € c/u, en C/C++ y c/ la otra.", "Cuesta tres euros c/u, en C/C++ y c/ la otra."},
+        {"fr", "Il habite 12, av. des Ternes.", "Il habite douze, avenue des Ternes."},
+        {"fr", "Au 4 bld Raspail et 3 av. Foch.", "Au quatre boulevard Raspail et trois avenue Foch."},
+        {"fr", "Le mot av. et le code bld restent.", "Le mot av. et le code bld restent."},
+    };
+    for (const auto& [language, written, read] : cases) expectReadAs(language, written, read);
+}
+
 // A Spanish title glued to the name after it, which the reader spelled (Dr.Geo: de erre), said as
 // the title; before a small letter, or with no title the reader knows, the word stays whole.
 TEST(RomanceWrittenSigns, ReaderSaysASpanishTitleGluedToAName) {
