@@ -4,12 +4,14 @@
 // not at all), and degrees with minutes and seconds of arc, times in hours and minutes and powers
 // of ten (50°52′21″, 05h 34m, 6,022×10²³), a rate's unit written alone or one the normalizer
 // does not read after its number (en km/h, 175 KB/s); in French a size of data after its number
-// (700 Mo: "700 mégaoctets"); in Spanish a title glued to the name after it set apart (Dr.Geo).
+// (700 Mo: "700 mégaoctets"); the sign of dollars, pounds or yen after an amount (20 $: "20
+// dólares"); a street written short in an address (C/ Mayor, 12, av. des Ternes); in Spanish a title glued to the name after it set apart (Dr.Geo).
 // Pure; any thread.
 //
 //   RomanceWrittenSigns::spanish("Pulsa ⇧F5, letra de 14 pt");  // "Pulsa Mayúsculas F5, letra de 14 puntos"
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,21 +27,19 @@ namespace kestrune::tts {
 
 struct RomanceWrittenSigns {
     static std::string spanish(std::string_view text) {
-        return SexagesimalSigns::say(
-            unitAfterNumber(KeyboardModifierSigns::say(MusicOctaveMarks::say(BareRateUnits::say(spanishStreets(spanishTitlesApart(text)),
-                                                                                                BareRateUnits::spanish),
-                                                                             MusicOctaveMarks::spanish),
-                                                       KeyboardModifierSigns::spanish),
-                            "pt", "punto", "puntos", false),
-            SexagesimalSigns::spanish);
+        std::string out = BareRateUnits::say(spanishStreets(spanishTitlesApart(text)), BareRateUnits::spanish);
+        out = KeyboardModifierSigns::say(MusicOctaveMarks::say(out, MusicOctaveMarks::spanish), KeyboardModifierSigns::spanish);
+        out = wordsAfterNumber(currencySignBeforeCents(std::move(out), spanishCurrencies), spanishCurrencies, false);
+        out = unitAfterNumber(std::move(out), "pt", "punto", "puntos", false);
+        return SexagesimalSigns::say(out, SexagesimalSigns::spanish);
     }
     static std::string french(std::string_view text) {
-        return SexagesimalSigns::say(
-            unitAfterNumber(frenchDataSizes(KeyboardModifierSigns::say(
-                                MusicOctaveMarks::say(BareRateUnits::say(frenchStreets(text), BareRateUnits::french), MusicOctaveMarks::italian),
-                                KeyboardModifierSigns::french)),
-                            "pt", "point", "points", true),
-            SexagesimalSigns::french);
+        std::string out = BareRateUnits::say(frenchStreets(text), BareRateUnits::french);
+        out = KeyboardModifierSigns::say(MusicOctaveMarks::say(out, MusicOctaveMarks::italian), KeyboardModifierSigns::french);
+        out = wordsAfterNumber(std::move(out), frenchDataSizes, true);
+        out = wordsAfterNumber(currencySignBeforeCents(std::move(out), frenchCurrencies), frenchCurrencies, true);
+        out = unitAfterNumber(std::move(out), "pt", "point", "points", true);
+        return SexagesimalSigns::say(out, SexagesimalSigns::french);
     }
 
 private:
@@ -134,14 +134,49 @@ private:
         return text;
     }
 
+    struct UnitWords {
+        std::string_view written, one, many;
+    };
+    // The signs of dollars, pounds and yen after an amount (20 $, 5 £), as Spanish and French
+    // write them, which their normalizers leave (they read the sign before, and € after): said
+    // as the currency's word, and before an amount with cents.
+    static constexpr UnitWords spanishCurrencies[] = {
+        {"$", "dólar", "dólares"}, {"£", "libra", "libras"}, {"¥", "yen", "yenes"}};
+    static constexpr UnitWords frenchCurrencies[] = {
+        {"$", "dollar", "dollars"}, {"£", "livre", "livres"}, {"¥", "yen", "yens"}};
     // French sizes of data after a number (700 Mo, 4,7 Go), which its normalizer leaves as letters.
-    static std::string frenchDataSizes(std::string text) {
-        static constexpr std::string_view sizes[][3] = {{"ko", "kilooctet", "kilooctets"},
-                                                        {"Ko", "kilooctet", "kilooctets"},
-                                                        {"Mo", "mégaoctet", "mégaoctets"},
-                                                        {"Go", "gigaoctet", "gigaoctets"},
-                                                        {"To", "téraoctet", "téraoctets"}};
-        for (const auto& [unit, one, many] : sizes) text = unitAfterNumber(std::move(text), unit, one, many, true);
+    static constexpr UnitWords frenchDataSizes[] = {{"ko", "kilooctet", "kilooctets"},
+                                                    {"Ko", "kilooctet", "kilooctets"},
+                                                    {"Mo", "mégaoctet", "mégaoctets"},
+                                                    {"Go", "gigaoctet", "gigaoctets"},
+                                                    {"To", "téraoctet", "téraoctets"}};
+
+    // An amount with cents and its sign after (2,50 $) with the sign before it, where the
+    // normalizers read the cents as such (dos dólares con cincuenta centavos).
+    static std::string currencySignBeforeCents(std::string text, std::span<const UnitWords> currencies) {
+        for (const auto& currency : currencies) {
+            const std::string_view sign = currency.written;
+            for (std::size_t at = text.find(sign); at != std::string::npos; at = text.find(sign, at + 1)) {
+                std::size_t end = at;
+                if (end > 0 && text[end - 1] == ' ') --end;
+                if (end < 4 || !isDigit(text[end - 1]) || !isDigit(text[end - 2]) || text[end - 3] != ',' ||
+                    !isDigit(text[end - 4]) || (at + sign.size() < text.size() && isWordByte(text[at + sign.size()])))
+                    continue;
+                std::size_t start = end - 3;
+                while (start > 0 && (isDigit(text[start - 1]) || (text[start - 1] == '.' && start >= 2 && isDigit(text[start - 2]))))
+                    --start;
+                if (start > 0 && isWordByte(text[start - 1])) continue;
+                const std::string amount = text.substr(start, end - start);
+                text.replace(start, at + sign.size() - start, std::string(sign) + amount);
+                at = start + sign.size() + amount.size() - 1;
+            }
+        }
+        return text;
+    }
+
+    static std::string wordsAfterNumber(std::string text, std::span<const UnitWords> units, bool belowTwoIsOne) {
+        for (const auto& [written, one, many] : units)
+            if (text.find(written) != std::string::npos) text = unitAfterNumber(std::move(text), written, one, many, belowTwoIsOne);
         return text;
     }
 

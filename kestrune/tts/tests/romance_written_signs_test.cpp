@@ -82,6 +82,19 @@ TEST(RomanceWrittenSigns, FrenchReaderSaysSizesOfData) {
     for (const auto& [language, written, read] : cases) expectReadAs(language, written, read);
 }
 
+// The sign of dollars, pounds or yen after an amount, which the readers left, as the currency's
+// word (singular for 1; French: below 2), or before an amount with cents, where the reader reads
+// it; a sign before a letter, or with no amount, stays.
+TEST(RomanceWrittenSigns, ReadersSayACurrencySignAfterTheAmount) {
+    const WrittenSignCase cases[] = {
+        {"es", "Cuesta 20 $, 5£ o 300 ¥.", "Cuesta veinte dólares, cinco libras o trescientos yenes."},
+        {"es", "Solo 1 $ y 2,50 $.", "Solo un dólar y dos dolares con cincuenta centavos."},
+        {"fr", "Ça coûte 20 $ ou 1,5 £ ou 3,25 $.", "Ça coûte vingt dollars ou un virgule cinq livre ou trois dollars et vingt-cinq cents."},
+        {"fr", "Le prix : 1 $, et $HOME.", "Le prix : un dollar, et $HOME."},
+    };
+    for (const auto& [language, written, read] : cases) expectReadAs(language, written, read);
+}
+
 // A street written short in an address, which the readers left as letters or took for the end of
 // a sentence, as its word; elsewhere the letters stay (c/u, C/C++, the av. of a sentence).
 TEST(RomanceWrittenSigns, ReadersSayAStreetWrittenShort) {
