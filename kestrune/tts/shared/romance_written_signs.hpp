@@ -11,6 +11,7 @@
 //   RomanceWrittenSigns::spanish("Pulsa ⇧F5, letra de 14 pt");  // "Pulsa Mayúsculas F5, letra de 14 puntos"
 #pragma once
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,14 +28,16 @@ namespace kestrune::tts {
 
 struct RomanceWrittenSigns {
     static std::string spanish(std::string_view text) {
-        std::string out = BareRateUnits::say(spanishStreets(spanishTitlesApart(text)), BareRateUnits::spanish);
+        std::string out = BareRateUnits::say(spanishStreets(wordsBeforeNumber(spanishTitlesApart(text), spanishBeforeNumber)),
+                                             BareRateUnits::spanish);
         out = KeyboardModifierSigns::say(MusicOctaveMarks::say(out, MusicOctaveMarks::spanish), KeyboardModifierSigns::spanish);
         out = wordsAfterNumber(currencySignBeforeCents(std::move(out), spanishCurrencies), spanishCurrencies, false);
         out = unitAfterNumber(std::move(out), "pt", "punto", "puntos", false);
         return SexagesimalSigns::say(out, SexagesimalSigns::spanish);
     }
     static std::string french(std::string_view text) {
-        std::string out = BareRateUnits::say(frenchStreets(text), BareRateUnits::french);
+        std::string out = BareRateUnits::say(frenchStreets(frenchEras(wordsBeforeNumber(std::string(text), frenchBeforeNumber))),
+                                             BareRateUnits::french);
         out = KeyboardModifierSigns::say(MusicOctaveMarks::say(out, MusicOctaveMarks::italian), KeyboardModifierSigns::french);
         out = wordsAfterNumber(std::move(out), frenchDataSizes, true);
         out = wordsAfterNumber(currencySignBeforeCents(std::move(out), frenchCurrencies), frenchCurrencies, true);
@@ -137,6 +140,68 @@ private:
     struct UnitWords {
         std::string_view written, one, many;
     };
+
+    // Words written short before a number (art. 5, fig. 2, máx. 3, s. XX), which the normalizers
+    // leave, the full stop then ending a sentence for them; also capitalised (Art. 5). A roman
+    // numeral counts as a number after "s." only, the century.
+    struct ShortWord {
+        std::string_view written, said;
+    };
+    static constexpr ShortWord spanishBeforeNumber[] = {
+        {"art.", "artículo"}, {"arts.", "artículos"}, {"fig.", "figura"}, {"figs.", "figuras"}, {"máx.", "máximo"},
+        {"mín.", "mínimo"},   {"p.", "página"},       {"pp.", "páginas"}, {"s.", "siglo"}};
+    static constexpr ShortWord frenchBeforeNumber[] = {
+        {"art.", "article"}, {"fig.", "figure"}, {"vol.", "volume"}, {"max.", "maximum"}, {"min.", "minimum"}};
+
+    static std::string wordsBeforeNumber(std::string text, std::span<const ShortWord> words) {
+        for (std::size_t dot = text.find(". "); dot != std::string::npos; dot = text.find(". ", dot + 1)) {
+            std::size_t start = dot;
+            while (start > 0 && dot - start < 4 && word_bytes::isWordByte(text[start - 1])) --start;
+            if (start == dot || ScalarBeside::letterOrDigit(text, start, false)) continue;
+            const bool capital = text[start] >= 'A' && text[start] <= 'Z';
+            std::string written = text.substr(start, dot + 1 - start);
+            if (capital) written[0] = static_cast<char>(written[0] - 'A' + 'a');
+            const auto found = std::find_if(words.begin(), words.end(), [&](const ShortWord& w) { return w.written == written; });
+            if (found == words.end()) continue;
+            const bool century = written == "s.";
+            if (century ? capital || !romanNumeralAt(text, dot + 2) : !isDigit(text[dot + 2])) continue;
+            std::string word(found->said);
+            if (capital) word[0] = static_cast<char>(word[0] - 'a' + 'A');
+            text.replace(start, written.size(), word);
+            dot = start + word.size();
+        }
+        return text;
+    }
+
+    // Capitals of a roman numeral and then no letter or digit (XX, III).
+    static bool romanNumeralAt(std::string_view text, std::size_t at) {
+        std::size_t end = at;
+        while (end < text.size() && std::string_view("IVXLCDM").find(text[end]) != std::string_view::npos) ++end;
+        return end > at && !ScalarBeside::letterOrDigit(text, end, true);
+    }
+
+    // A French century or year written short after its number (XXe s., 300 av. J.-C.), which
+    // the normalizer leaves: siècle, avant and après Jésus-Christ.
+    static std::string frenchEras(std::string text) {
+        if (text.find("J.-C.") == std::string::npos && text.find("e s.") == std::string::npos) return text;
+        static constexpr ShortWord eras[] = {
+            {"av. J.-C.", "avant Jésus-Christ"}, {"apr. J.-C.", "après Jésus-Christ"}, {"e s.", "e siècle"}};
+        for (const auto& [written, said] : eras)
+            for (std::size_t at = text.find(written); at != std::string::npos; at = text.find(written, at + 1)) {
+                const std::size_t end = at + written.size();
+                // The century's "e" ends an ordinal (XXe, 3e), and its "s." no word.
+                const bool century = written == "e s.";
+                if ((century && (at == 0 || !(isDigit(text[at - 1]) || std::string_view("IVXLCDM").find(text[at - 1]) != std::string_view::npos))) ||
+                    (!century && ScalarBeside::letterOrDigit(text, at, false)) || ScalarBeside::letterOrDigit(text, end, true))
+                    continue;
+                // Its full stop may be the sentence's too.
+                std::string word(said);
+                if (end == text.size() || text[end] == '\n' || (text[end] == ' ' && capitalAt(text, end + 1))) word += '.';
+                text.replace(at, written.size(), word);
+                at += word.size() - 1;
+            }
+        return text;
+    }
     // The signs of dollars, pounds and yen after an amount (20 $, 5 £), as Spanish and French
     // write them, which their normalizers leave (they read the sign before, and € after): said
     // as the currency's word, and before an amount with cents.

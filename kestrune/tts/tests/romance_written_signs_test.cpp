@@ -95,6 +95,23 @@ TEST(RomanceWrittenSigns, ReadersSayACurrencySignAfterTheAmount) {
     for (const auto& [language, written, read] : cases) expectReadAs(language, written, read);
 }
 
+// A word written short before a number, which the readers left (and took its full stop for the
+// end of a sentence), as the word; a French century or era written short after its number too.
+// Away from a number, or inside a word, the letters stay.
+TEST(RomanceWrittenSigns, ReadersSayAWordWrittenShortBeforeANumber) {
+    const WrittenSignCase cases[] = {
+        {"es", "Según el art. 14 y la fig. 2.", "Según el artículo catorce y la figura dos."},
+        {"es", "Art. 5: máx. 3 usuarios, p. 30.", "Artículo cinco: máximo tres usuarios, página treinta."},
+        {"es", "En el s. XX y el s. III a. C.", "En el siglo veinte y el siglo tres antes de cristo."},
+        {"es", "El ps. 3 y la S. XX y el art. de fe.", "El ps. tres y la S. XX y el art. de fe."},
+        {"fr", "Voir l'art. 3, la fig. 2 et le vol. 4.", "Voir l'article trois, la figure deux et le volume quatre."},
+        {"fr", "Au XXe s. et en 300 av. J.-C.", "Au vingtieme siècle et en trois cents avant Jésus-Christ."},
+        {"fr", "Né au IIIe s. Il fut roi.", "Né au troisieme siècle. Il fut roi."},
+        {"fr", "Soit max. 3 ou min. 2, et 5 min.", "Soit maximum trois ou minimum deux, et cinq minutes."},
+    };
+    for (const auto& [language, written, read] : cases) expectReadAs(language, written, read);
+}
+
 // A street written short in an address, which the readers left as letters or took for the end of
 // a sentence, as its word; elsewhere the letters stay (c/u, C/C++, the av. of a sentence).
 TEST(RomanceWrittenSigns, ReadersSayAStreetWrittenShort) {
