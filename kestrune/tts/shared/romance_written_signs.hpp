@@ -149,14 +149,16 @@ private:
     };
     static constexpr ShortWord spanishBeforeNumber[] = {
         {"art.", "artículo"}, {"arts.", "artículos"}, {"fig.", "figura"}, {"figs.", "figuras"}, {"máx.", "máximo"},
-        {"mín.", "mínimo"},   {"p.", "página"},       {"pp.", "páginas"}, {"s.", "siglo"}};
+        {"mín.", "mínimo"},   {"p.", "página"},       {"pp.", "páginas"}, {"pág.", "página"}, {"págs.", "páginas"},
+        {"cap.", "capítulo"}, {"vol.", "volumen"},    {"s.", "siglo"}};
     static constexpr ShortWord frenchBeforeNumber[] = {
-        {"art.", "article"}, {"fig.", "figure"}, {"vol.", "volume"}, {"max.", "maximum"}, {"min.", "minimum"}};
+        {"art.", "article"}, {"fig.", "figure"}, {"vol.", "volume"}, {"max.", "maximum"}, {"min.", "minimum"},
+        {"p.", "page"},      {"pp.", "pages"},   {"chap.", "chapitre"}};
 
     static std::string wordsBeforeNumber(std::string text, std::span<const ShortWord> words) {
         for (std::size_t dot = text.find(". "); dot != std::string::npos; dot = text.find(". ", dot + 1)) {
             std::size_t start = dot;
-            while (start > 0 && dot - start < 4 && word_bytes::isWordByte(text[start - 1])) --start;
+            while (start > 0 && dot - start < 5 && word_bytes::isWordByte(text[start - 1])) --start;
             if (start == dot || ScalarBeside::letterOrDigit(text, start, false)) continue;
             const bool capital = text[start] >= 'A' && text[start] <= 'Z';
             std::string written = text.substr(start, dot + 1 - start);

@@ -108,6 +108,8 @@ TEST(RomanceWrittenSigns, ReadersSayAWordWrittenShortBeforeANumber) {
         {"fr", "Au XXe s. et en 300 av. J.-C.", "Au vingtieme siècle et en trois cents avant Jésus-Christ."},
         {"fr", "Né au IIIe s. Il fut roi.", "Né au troisieme siècle. Il fut roi."},
         {"fr", "Soit max. 3 ou min. 2, et 5 min.", "Soit maximum trois ou minimum deux, et cinq minutes."},
+        {"fr", "Voir chap. 4, p. 12.", "Voir chapitre quatre, page douze."},
+        {"es", "Véanse las págs. 12 y el cap. 3.", "Véanse las páginas doce y el capítulo tres."},
     };
     for (const auto& [language, written, read] : cases) expectReadAs(language, written, read);
 }
