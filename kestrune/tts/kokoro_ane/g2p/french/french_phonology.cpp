@@ -585,14 +585,20 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
             // arrivé, le dernier à partir keep it silent.
             static const std::set<std::string, std::less<>> notNouns = {
                 "est", "était", "a", "avait", "aura", "ont", "avaient", "ira", "eut", "étaient",
-                "à", "au", "aux", "en", "avec", "il", "elle", "on", "y", "ici", "encore", "aussi",
+                "à", "au", "aux", "en", "avec", "il", "elle", "on", "y", "ici", "encore", "aussi", "étant",
             };
             const bool adjectiveWithoutNoun = (item.word == "premier" || item.word == "dernier" || item.word == "léger") &&
                                               notNouns.contains(items[i + 1].word);
             if (!items[i + 1].hAspire && !takesNoLiaison(items[i + 1].word) && startsWithVowel(items[i + 1].phonemes)) {
                 const std::string_view linking = numeralLiaisonWord(item.word);
-                if ((!item.compoundName || linking != item.word) && !zBeforeConjunction && !adjectiveWithoutNoun)
+                const std::string& next = items[i + 1].word;
+                // Neuf says its v before ans and heures only (neuf euros, neuf enfants keep their
+                // f); cent says its t before all but un and une (cent ans, cent euros; cent un).
+                const bool neufKeepsF = linking == "neuf" && next != "ans" && next != "heures";
+                if ((!item.compoundName || linking != item.word) && !zBeforeConjunction && !adjectiveWithoutNoun && !neufKeepsF)
                     phonemes = applyLiaison(linking, phonemes);
+                if (linking == "cent" && next != "un" && next != "une" && !zBeforeConjunction && phonemes.ends_with("\u0303"))
+                    phonemes += "t";
             }
             else
                 phonemes = numeralBeforeConsonant(item.word, phonemes);
