@@ -593,11 +593,14 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
                 const std::string_view linking = numeralLiaisonWord(item.word);
                 const std::string& next = items[i + 1].word;
                 // Neuf says its v before ans and heures only (neuf euros, neuf enfants keep their
-                // f); cent says its t before all but un and une (cent ans, cent euros; cent un).
+                // f); cent says its t before all but un and une (cent ans, cent euros; cent un),
+                // but in pour cent, the sign's words (%s: pour cent ès).
                 const bool neufKeepsF = linking == "neuf" && next != "ans" && next != "heures";
                 if ((!item.compoundName || linking != item.word) && !zBeforeConjunction && !adjectiveWithoutNoun && !neufKeepsF)
                     phonemes = applyLiaison(linking, phonemes);
-                if (linking == "cent" && next != "un" && next != "une" && !zBeforeConjunction && phonemes.ends_with("\u0303"))
+                const bool percent = i > 0 && items[i - 1].isWord && items[i - 1].word == "pour";
+                if (linking == "cent" && next != "un" && next != "une" && !zBeforeConjunction && !percent &&
+                    phonemes.ends_with("\u0303"))
                     phonemes += "t";
             }
             else

@@ -149,6 +149,20 @@ TEST(SpanishG2PTest, UnoLosesItsOBeforeMilAndTheLargeNumbers) {
     expectPhonemes(cases);
 }
 
+// A capital vowel or Y alone inside a sentence is the letter, stressed; first in a sentence it
+// is the word.
+TEST(SpanishG2PTest, ACapitalVowelAloneInsideASentenceIsItsLetter) {
+    const TextCase cases[] = {
+        {"el eje Y", "el ˈexe ˌiɣɾiˈeɣa"},
+        {"del punto A al punto E", "del pˈunto ˈa al pˈunto ˈe"},
+        {"el grupo O, la zona U", "el ɣɾˈupo ˈo, la θˈona ˈu"},
+        {"Y luego", "i luˈeɣo"},
+        {"A las tres. A veces", "a las tɾˈes. a βˈeθes"},
+        {"¿Y tú?", "¿i tˈu?"},
+    };
+    expectPhonemes(cases);
+}
+
 // Letters no Spanish syllable begins with are said by their names as far as the rest can begin
 // one; a word without a vowel is spelled, but for the interjections and a lone consonant.
 TEST(SpanishG2PTest, UnsayableStartsAreSpelled) {
