@@ -428,10 +428,11 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
             items.push_back({ItemKind::word, "numérico", Stress::primary});
             continue;
         }
-        if (const auto shortened =
-                apocope(k > 0 && tokens[k - 1].isWord ? platform::unicode::lowercased(tokens[k - 1].text) : "", lw,
-                        k + 1 < tokens.size() && tokens[k + 1].isWord ? platform::unicode::lowercased(tokens[k + 1].text) : ""))
-            lw = *shortened;
+        if (lw == "uno" || lw == "veintiuno" || lw == "primero" || lw == "tercero") {
+            const auto lowerWord = [&](std::size_t j) { return tokens[j].isWord ? platform::unicode::lowercased(tokens[j].text) : ""; };
+            if (const auto shortened = apocope(k > 0 ? lowerWord(k - 1) : "", lw, k + 1 < tokens.size() ? lowerWord(k + 1) : ""))
+                lw = *shortened;
+        }
         if (const auto accented = numberWordAccents().find(lw); accented != numberWordAccents().end())
             lw = accented->second;
         else lw = withOrdinalAccent(std::move(lw));
