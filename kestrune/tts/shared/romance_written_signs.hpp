@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "kestrune/tts/shared/bare_rate_units.hpp"
 #include "kestrune/tts/shared/keyboard_modifier_signs.hpp"
@@ -31,7 +32,7 @@ struct RomanceWrittenSigns {
         std::string out = BareRateUnits::say(spanishStreets(wordsBeforeNumber(spanishTitlesApart(text), spanishBeforeNumber)),
                                              BareRateUnits::spanish);
         out = KeyboardModifierSigns::say(MusicOctaveMarks::say(out, MusicOctaveMarks::spanish), KeyboardModifierSigns::spanish);
-        out = wordsAfterNumber(currencySignBeforeCents(std::move(out), spanishCurrencies), spanishCurrencies, false);
+        out = currenciesAfterNumber(std::move(out), spanishCurrencies, false);
         out = unitAfterNumber(std::move(out), "pt", "punto", "puntos", false);
         return SexagesimalSigns::say(out, SexagesimalSigns::spanish);
     }
@@ -40,7 +41,7 @@ struct RomanceWrittenSigns {
                                              BareRateUnits::french);
         out = KeyboardModifierSigns::say(MusicOctaveMarks::say(out, MusicOctaveMarks::italian), KeyboardModifierSigns::french);
         out = wordsAfterNumber(std::move(out), frenchDataSizes, true);
-        out = wordsAfterNumber(currencySignBeforeCents(std::move(out), frenchCurrencies), frenchCurrencies, true);
+        out = currenciesAfterNumber(std::move(out), frenchCurrencies, true);
         out = unitAfterNumber(std::move(out), "pt", "point", "points", true);
         return SexagesimalSigns::say(out, SexagesimalSigns::french);
     }
@@ -74,26 +75,17 @@ private:
         return out;
     }
 
-    // A street written short in a Spanish address, which the reader leaves (C/ Mayor: "ce Mayor";
-    // la Pza. Mayor ends a sentence for it): "C/" or "c/" before a capital, glued or a blank
-    // between, and "Pza." and "Ctra." before a word, as the word.
-    static std::string spanishStreets(std::string_view text) {
-        if (text.find("C/") == std::string_view::npos && text.find("c/") == std::string_view::npos &&
-            text.find("Pza.") == std::string_view::npos && text.find("Ctra.") == std::string_view::npos)
-            return std::string(text);
-        static constexpr std::string_view streets[][2] = {
-            {"C/", "calle"}, {"c/", "calle"}, {"Pza.", "plaza"}, {"Ctra.", "carretera"}};
-        std::string out(text);
-        for (const auto& [written, said] : streets) out = streetWord(std::move(out), written, said, written.back() == '/');
-        return out;
+    // A street written short in a Spanish address, which the reader leaves (C/ Mayor: "ce
+    // Mayor"): "C/" or "c/" before a capital, glued or a blank between, as "calle".
+    static std::string spanishStreets(std::string text) {
+        if (text.find('/') == std::string::npos) return text;
+        for (const std::string_view written : {"C/", "c/"}) text = streetWord(std::move(text), written, "calle");
+        return text;
     }
 
     // French "av." and "bld" after a house number (12, av. des Ternes; 4 bld Raspail), which the
     // reader leaves: "av." ends a sentence for it, and "bld" is said by its letters.
-    static std::string frenchStreets(std::string_view text) {
-        if (text.find("av.") == std::string_view::npos && text.find("bld") == std::string_view::npos)
-            return std::string(text);
-        std::string out(text);
+    static std::string frenchStreets(std::string out) {
         for (const auto& [written, said] : {std::pair<std::string_view, std::string_view>{"av.", "avenue"}, {"bld", "boulevard"}})
             for (std::size_t at = out.find(written); at != std::string::npos; at = out.find(written, at + 1)) {
                 std::size_t before = at;
@@ -124,14 +116,14 @@ private:
         return at + 1 < text.size() && text[at] == ' ' && ScalarBeside::letter(text, at + 1, true);
     }
 
-    // `written` at the start of a word and before a blank and a letter (where it may be glued: a
-    // blank and a capital, or a name glued to it), as `said`.
-    static std::string streetWord(std::string text, std::string_view written, std::string_view said, bool gluedToCapital) {
+    // `written` at the start of a word and before a blank and a capital, or glued to a name, as
+    // `said`.
+    static std::string streetWord(std::string text, std::string_view written, std::string_view said) {
         for (std::size_t at = text.find(written); at != std::string::npos; at = text.find(written, at + 1)) {
             if (ScalarBeside::letterOrDigit(text, at, false)) continue;
             const std::size_t end = at + written.size();
-            const bool glued = gluedToCapital && nameAt(text, end);
-            if (!glued && !(blankThenLetter(text, end) && (!gluedToCapital || capitalAt(text, end + 1)))) continue;
+            const bool glued = nameAt(text, end);
+            if (!glued && !(blankThenLetter(text, end) && capitalAt(text, end + 1))) continue;
             text.replace(at, written.size(), std::string(said) + (glued ? " " : ""));
         }
         return text;
@@ -144,16 +136,25 @@ private:
     // Words written short before a number (art. 5, fig. 2, máx. 3, s. XX), which the normalizers
     // leave, the full stop then ending a sentence for them; also capitalised (Art. 5). A roman
     // numeral counts as a number after "s." only, the century.
+    // Spanish streets written short (la Pza. Mayor, la Ctra. de Burgos) before any word.
+    enum class Before { number, romanNumeral, word };
     struct ShortWord {
         std::string_view written, said;
+        Before before;
     };
     static constexpr ShortWord spanishBeforeNumber[] = {
-        {"art.", "artículo"}, {"arts.", "artículos"}, {"fig.", "figura"}, {"figs.", "figuras"}, {"máx.", "máximo"},
-        {"mín.", "mínimo"},   {"p.", "página"},       {"pp.", "páginas"}, {"pág.", "página"}, {"págs.", "páginas"},
-        {"cap.", "capítulo"}, {"vol.", "volumen"},    {"s.", "siglo"}};
+        {"art.", "artículo", Before::number},   {"arts.", "artículos", Before::number},
+        {"fig.", "figura", Before::number},     {"figs.", "figuras", Before::number},
+        {"máx.", "máximo", Before::number},     {"mín.", "mínimo", Before::number},
+        {"p.", "página", Before::number},       {"pp.", "páginas", Before::number},
+        {"pág.", "página", Before::number},     {"págs.", "páginas", Before::number},
+        {"cap.", "capítulo", Before::number},   {"vol.", "volumen", Before::number},
+        {"s.", "siglo", Before::romanNumeral},  {"pza.", "plaza", Before::word},
+        {"ctra.", "carretera", Before::word}};
     static constexpr ShortWord frenchBeforeNumber[] = {
-        {"art.", "article"}, {"fig.", "figure"}, {"vol.", "volume"}, {"max.", "maximum"}, {"min.", "minimum"},
-        {"p.", "page"},      {"pp.", "pages"},   {"chap.", "chapitre"}};
+        {"art.", "article", Before::number}, {"fig.", "figure", Before::number},  {"vol.", "volume", Before::number},
+        {"max.", "maximum", Before::number}, {"min.", "minimum", Before::number}, {"p.", "page", Before::number},
+        {"pp.", "pages", Before::number},    {"chap.", "chapitre", Before::number}};
 
     static std::string wordsBeforeNumber(std::string text, std::span<const ShortWord> words) {
         for (std::size_t dot = text.find(". "); dot != std::string::npos; dot = text.find(". ", dot + 1)) {
@@ -165,10 +166,13 @@ private:
             if (capital) written[0] = static_cast<char>(written[0] - 'A' + 'a');
             const auto found = std::find_if(words.begin(), words.end(), [&](const ShortWord& w) { return w.written == written; });
             if (found == words.end()) continue;
-            const bool century = written == "s.";
-            if (century ? capital || !romanNumeralAt(text, dot + 2) : !isDigit(text[dot + 2])) continue;
+            const bool follows = found->before == Before::number         ? isDigit(text[dot + 2])
+                                 : found->before == Before::romanNumeral ? !capital && romanNumeralAt(text, dot + 2)
+                                                                         : ScalarBeside::letter(text, dot + 2, true);
+            if (!follows) continue;
             std::string word(found->said);
-            if (capital) word[0] = static_cast<char>(word[0] - 'a' + 'A');
+            // A street is written with its capital (Pza.) and said as the common word.
+            if (capital && found->before != Before::word) word[0] = static_cast<char>(word[0] - 'a' + 'A');
             text.replace(start, written.size(), word);
             dot = start + word.size();
         }
@@ -186,7 +190,7 @@ private:
     // the normalizer leaves: siècle, avant and après Jésus-Christ.
     static std::string frenchEras(std::string text) {
         if (text.find("J.-C.") == std::string::npos && text.find("e s.") == std::string::npos) return text;
-        static constexpr ShortWord eras[] = {
+        static constexpr std::pair<std::string_view, std::string_view> eras[] = {
             {"av. J.-C.", "avant Jésus-Christ"}, {"apr. J.-C.", "après Jésus-Christ"}, {"e s.", "e siècle"}};
         for (const auto& [written, said] : eras)
             for (std::size_t at = text.find(written); at != std::string::npos; at = text.find(written, at + 1)) {
@@ -218,12 +222,14 @@ private:
                                                     {"Go", "gigaoctet", "gigaoctets"},
                                                     {"To", "téraoctet", "téraoctets"}};
 
-    // An amount with cents and its sign after (2,50 $) with the sign before it, where the
-    // normalizers read the cents as such (dos dólares con cincuenta centavos).
-    static std::string currencySignBeforeCents(std::string text, std::span<const UnitWords> currencies) {
-        for (const auto& currency : currencies) {
-            const std::string_view sign = currency.written;
-            for (std::size_t at = text.find(sign); at != std::string::npos; at = text.find(sign, at + 1)) {
+    // The currencies after an amount, said (20 $: "20 dólares"), or the sign put before an amount
+    // with cents, where the normalizers read the cents as such (2,50 $: dos dólares con cincuenta
+    // centavos).
+    static std::string currenciesAfterNumber(std::string text, std::span<const UnitWords> currencies, bool belowTwoIsOne) {
+        for (const auto& [sign, one, many] : currencies) {
+            const std::size_t first = text.find(sign);
+            if (first == std::string::npos) continue;
+            for (std::size_t at = first; at != std::string::npos; at = text.find(sign, at + 1)) {
                 std::size_t end = at;
                 if (end > 0 && text[end - 1] == ' ') --end;
                 if (end < 4 || !isDigit(text[end - 1]) || !isDigit(text[end - 2]) || text[end - 3] != ',' ||
@@ -237,13 +243,13 @@ private:
                 text.replace(start, at + sign.size() - start, std::string(sign) + amount);
                 at = start + sign.size() + amount.size() - 1;
             }
+            text = unitAfterNumber(std::move(text), sign, one, many, belowTwoIsOne);
         }
         return text;
     }
 
     static std::string wordsAfterNumber(std::string text, std::span<const UnitWords> units, bool belowTwoIsOne) {
-        for (const auto& [written, one, many] : units)
-            if (text.find(written) != std::string::npos) text = unitAfterNumber(std::move(text), written, one, many, belowTwoIsOne);
+        for (const auto& [written, one, many] : units) text = unitAfterNumber(std::move(text), written, one, many, belowTwoIsOne);
         return text;
     }
 
