@@ -214,7 +214,7 @@ private:
     static constexpr UnitWords spanishCurrencies[] = {
         {"$", "dólar", "dólares"}, {"£", "libra", "libras"}, {"¥", "yen", "yenes"}};
     static constexpr UnitWords frenchCurrencies[] = {
-        {"$", "dollar", "dollars"}, {"£", "livre", "livres"}, {"¥", "yen", "yens"}};
+        {"$", "dollar", "dollars"}, {"£", "une livre", "livres"}, {"¥", "yen", "yens"}};
     // French sizes of data after a number (700 Mo, 4,7 Go), which its normalizer leaves as letters.
     static constexpr UnitWords frenchDataSizes[] = {{"ko", "kilooctet", "kilooctets"},
                                                     {"Ko", "kilooctet", "kilooctets"},
@@ -271,8 +271,15 @@ private:
             const std::size_t mark = number.find_first_of(",.");
             const std::string_view whole = number.substr(0, mark);
             const bool singular = belowTwoIsOne ? whole == "0" || whole == "1" : whole == "1" && mark == std::string_view::npos;
+            // A feminine unit given with its article (une livre) is said so for 1 itself: the
+            // normalizer reads 1 as "un" before any word.
+            if (singular && number == "1" && one.starts_with("une ")) {
+                text.replace(start, at + unit.size() - start, one);
+                at = start + one.size() - 1;
+                continue;
+            }
             std::string word = " ";
-            word += singular ? one : many;
+            word += singular ? std::string(one.substr(one.starts_with("une ") ? 4 : 0)) : std::string(many);
             text.replace(end, at + unit.size() - end, word);
             at = end + word.size() - 1;
         }

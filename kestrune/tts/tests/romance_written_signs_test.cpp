@@ -91,6 +91,7 @@ TEST(RomanceWrittenSigns, ReadersSayACurrencySignAfterTheAmount) {
         {"es", "Solo 1 $ y 2,50 $.", "Solo un dólar y dos dolares con cincuenta centavos."},
         {"fr", "Ça coûte 20 $ ou 1,5 £ ou 3,25 $.", "Ça coûte vingt dollars ou un virgule cinq livre ou trois dollars et vingt-cinq cents."},
         {"fr", "Le prix : 1 $, et $HOME.", "Le prix : un dollar, et $HOME."},
+        {"fr", "Un timbre à 1 £.", "Un timbre à une livre."},
     };
     for (const auto& [language, written, read] : cases) expectReadAs(language, written, read);
 }
