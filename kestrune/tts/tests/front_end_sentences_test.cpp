@@ -1077,7 +1077,7 @@ TEST(FrontEndSentences, Spanish) {
         {"Pulse Mayús Dcha.", "pˈulse maʝˈus ðeɾˈeʧa."},
         // Alt Gr says its Gr by its letters; the lock keys say their lock and what it locks.
         {"Pulse Alt Gr y la tecla Q.", "pˈulse ˈalt xˌeˈeɾe i la tˈekla kˈu."},
-        {"Pulse AltGr+E para el euro.", "pˈulse ˈalt xˌeˈeɾe mˈas e pˌaɾa el ˈeʊɾo."},
+        {"Pulse AltGr+E para el euro.", "pˈulse ˈalt xˌeˈeɾe mˈas ˈe pˌaɾa el ˈeʊɾo."},
         {"Active Bloq Mayús.", "aktˈiβe βlokˈeo maʝˈus."},
         {"Con Bloq Num desactivado.", "kom blokˈeo numˈeɾiko ðˌesaktiβˈaðo."},
         {"La tecla Bloq Despl.", "la tˈekla βlokˈeo ðˌesplaθamjˈɛnto."},

@@ -82,6 +82,54 @@ TEST(RomanceWrittenSigns, FrenchReaderSaysSizesOfData) {
     for (const auto& [language, written, read] : cases) expectReadAs(language, written, read);
 }
 
+// The sign of dollars, pounds or yen after an amount, which the readers left, as the currency's
+// word (singular for 1; French: below 2), or before an amount with cents, where the reader reads
+// it; a sign before a letter, or with no amount, stays.
+TEST(RomanceWrittenSigns, ReadersSayACurrencySignAfterTheAmount) {
+    const WrittenSignCase cases[] = {
+        {"es", "Cuesta 20 $, 5£ o 300 ¥.", "Cuesta veinte dólares, cinco libras o trescientos yenes."},
+        {"es", "Solo 1 $ y 2,50 $.", "Solo un dólar y dos dolares con cincuenta centavos."},
+        {"fr", "Ça coûte 20 $ ou 1,5 £ ou 3,25 $.", "Ça coûte vingt dollars ou un virgule cinq livre ou trois dollars et vingt-cinq cents."},
+        {"fr", "Le prix : 1 $, et $HOME.", "Le prix : un dollar, et $HOME."},
+        {"fr", "Un timbre à 1 £.", "Un timbre à une livre."},
+    };
+    for (const auto& [language, written, read] : cases) expectReadAs(language, written, read);
+}
+
+// A word written short before a number, which the readers left (and took its full stop for the
+// end of a sentence), as the word; a French century or era written short after its number too.
+// Away from a number, or inside a word, the letters stay.
+TEST(RomanceWrittenSigns, ReadersSayAWordWrittenShortBeforeANumber) {
+    const WrittenSignCase cases[] = {
+        {"es", "Según el art. 14 y la fig. 2.", "Según el artículo catorce y la figura dos."},
+        {"es", "Art. 5: máx. 3 usuarios, p. 30.", "Artículo cinco: máximo tres usuarios, página treinta."},
+        {"es", "En el s. XX y el s. III a. C.", "En el siglo veinte y el siglo tres antes de cristo."},
+        {"es", "El ps. 3 y la S. XX y el art. de fe.", "El ps. tres y la S. XX y el art. de fe."},
+        {"fr", "Voir l'art. 3, la fig. 2 et le vol. 4.", "Voir l'article trois, la figure deux et le volume quatre."},
+        {"fr", "Au XXe s. et en 300 av. J.-C.", "Au vingtieme siècle et en trois cents avant Jésus-Christ."},
+        {"fr", "Né au IIIe s. Il fut roi.", "Né au troisieme siècle. Il fut roi."},
+        {"fr", "Soit max. 3 ou min. 2, et 5 min.", "Soit maximum trois ou minimum deux, et cinq minutes."},
+        {"fr", "Voir chap. 4, p. 12.", "Voir chapitre quatre, page douze."},
+        {"es", "Véanse las págs. 12 y el cap. 3.", "Véanse las páginas doce y el capítulo tres."},
+    };
+    for (const auto& [language, written, read] : cases) expectReadAs(language, written, read);
+}
+
+// A street written short in an address, which the readers left as letters or took for the end of
+// a sentence, as its word; elsewhere the letters stay (c/u, C/C++, the av. of a sentence).
+TEST(RomanceWrittenSigns, ReadersSayAStreetWrittenShort) {
+    const WrittenSignCase cases[] = {
+        {"es", "Vivo en la C/ Mayor 5 y en c/ Ávila 2.", "Vivo en la calle Mayor cinco y en calle Ávila dos."},
+        {"es", "La oficina de C/Alcalá 20.", "La oficina de calle Alcalá veinte."},
+        {"es", "En la Pza. Mayor y la Ctra. de Burgos.", "En la plaza Mayor y la carretera de Burgos."},
+        {"es", "Cuesta 3 € c/u, en C/C++ y c/ la otra.", "Cuesta tres euros c/u, en C/C++ y c/ la otra."},
+        {"fr", "Il habite 12, av. des Ternes.", "Il habite douze, avenue des Ternes."},
+        {"fr", "Au 4 bld Raspail et 3 av. Foch.", "Au quatre boulevard Raspail et trois avenue Foch."},
+        {"fr", "Le mot av. et le code bld restent.", "Le mot av. et le code bld restent."},
+    };
+    for (const auto& [language, written, read] : cases) expectReadAs(language, written, read);
+}
+
 // A Spanish title glued to the name after it, which the reader spelled (Dr.Geo: de erre), said as
 // the title; before a small letter, or with no title the reader knows, the word stays whole.
 TEST(RomanceWrittenSigns, ReaderSaysASpanishTitleGluedToAName) {

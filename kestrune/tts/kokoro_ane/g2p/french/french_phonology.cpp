@@ -519,8 +519,11 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
             items.push_back({true, wordPhonemes(*word, Stress::primary, lookup).phonemes, *word, false, token.spaceBefore});
             continue;
         }
+        // A lone letter the lexicon has no word for (the e of a spelled address: j e a n) is its name.
+        const bool letterWithoutWord = token.text.size() == 1 && letterNames().contains(w) && !isLexiconEntry(w) &&
+                                       !citationOverrides().contains(w);
         if (isSpelledAcronym(token.text) || (mostlyLowerCase && isInitialismAmongLowerCase(token.text, isLexiconEntry)) ||
-            (token.text.size() == 1 && token.text[0] == 'Y' && !startsSentence(tokens, i))) {
+            (token.text.size() == 1 && token.text[0] == 'Y' && !startsSentence(tokens, i)) || letterWithoutWord) {
             items.push_back({true, spell(w), w, false, token.spaceBefore});
             continue;
         }
@@ -582,14 +585,23 @@ std::string FrenchPhonology::phonemize(std::string_view text, const LexiconPredi
             // arrivé, le dernier à partir keep it silent.
             static const std::set<std::string, std::less<>> notNouns = {
                 "est", "était", "a", "avait", "aura", "ont", "avaient", "ira", "eut", "étaient",
-                "à", "au", "aux", "en", "avec", "il", "elle", "on", "y", "ici", "encore", "aussi",
+                "à", "au", "aux", "en", "avec", "il", "elle", "on", "y", "ici", "encore", "aussi", "étant",
             };
             const bool adjectiveWithoutNoun = (item.word == "premier" || item.word == "dernier" || item.word == "léger") &&
                                               notNouns.contains(items[i + 1].word);
             if (!items[i + 1].hAspire && !takesNoLiaison(items[i + 1].word) && startsWithVowel(items[i + 1].phonemes)) {
                 const std::string_view linking = numeralLiaisonWord(item.word);
-                if ((!item.compoundName || linking != item.word) && !zBeforeConjunction && !adjectiveWithoutNoun)
+                const std::string& next = items[i + 1].word;
+                // Neuf says its v before ans and heures only (neuf euros, neuf enfants keep their
+                // f); cent says its t before all but un and une (cent ans, cent euros; cent un),
+                // but in pour cent, the sign's words (%s: pour cent ès).
+                const bool neufKeepsF = linking == "neuf" && next != "ans" && next != "heures";
+                if ((!item.compoundName || linking != item.word) && !zBeforeConjunction && !adjectiveWithoutNoun && !neufKeepsF)
                     phonemes = applyLiaison(linking, phonemes);
+                const bool percent = i > 0 && items[i - 1].isWord && items[i - 1].word == "pour";
+                if (linking == "cent" && next != "un" && next != "une" && !zBeforeConjunction && !percent &&
+                    phonemes.ends_with("\u0303"))
+                    phonemes += "t";
             }
             else
                 phonemes = numeralBeforeConsonant(item.word, phonemes);

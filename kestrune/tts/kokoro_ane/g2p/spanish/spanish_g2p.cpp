@@ -73,13 +73,23 @@ std::string withOrdinalAccent(std::string word) {
 }
 
 // Uno and veintiuno lose their o before mil and the large numbers as before a noun (un millón,
-// veintiún mil, ciento un millones), which Verbalith writes in full as it reads the number alone.
-std::optional<std::string_view> apocopeBeforeScale(std::string_view word, std::string_view next) {
+// veintiún mil, ciento un millones), which Verbalith writes in full as it reads the number alone;
+// so do primero and tercero ending an ordinal of tens before the word it qualifies (el vigésimo
+// primer aniversario; el vigésimo primero de la lista).
+std::optional<std::string_view> apocope(std::string_view previous, std::string_view word, std::string_view next) {
     static const StringSet scales = {"mil", "millón", "millon", "millones", "billón", "billon", "billones",
                                      "trillón", "trillon", "trillones"};
-    if (!scales.contains(next)) return std::nullopt;
-    if (word == "uno") return "un";
-    if (word == "veintiuno") return "veintiún";
+    if (scales.contains(next)) {
+        if (word == "uno") return "un";
+        if (word == "veintiuno") return "veintiún";
+    }
+    static const StringSet tens = {"decimo", "décimo", "vigesimo", "vigésimo", "trigesimo", "trigésimo",
+                                   "cuadragesimo", "cuadragésimo", "quincuagesimo", "quincuagésimo",
+                                   "sexagesimo", "sexagésimo", "septuagesimo", "septuagésimo",
+                                   "octogesimo", "octogésimo", "nonagesimo", "nonagésimo"};
+    if ((word == "primero" || word == "tercero") && tens.contains(previous) && !next.empty() &&
+        !unstressedWords().contains(next) && !secondaryWords().contains(next))
+        return word == "primero" ? "primer" : "tercer";
     return std::nullopt;
 }
 
@@ -418,9 +428,11 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
             items.push_back({ItemKind::word, "numérico", Stress::primary});
             continue;
         }
-        if (const auto apocope = apocopeBeforeScale(
-                lw, k + 1 < tokens.size() && tokens[k + 1].isWord ? platform::unicode::lowercased(tokens[k + 1].text) : ""))
-            lw = *apocope;
+        if (lw == "uno" || lw == "veintiuno" || lw == "primero" || lw == "tercero") {
+            const auto lowerWord = [&](std::size_t j) { return tokens[j].isWord ? platform::unicode::lowercased(tokens[j].text) : ""; };
+            if (const auto shortened = apocope(k > 0 ? lowerWord(k - 1) : "", lw, k + 1 < tokens.size() ? lowerWord(k + 1) : ""))
+                lw = *shortened;
+        }
         if (const auto accented = numberWordAccents().find(lw); accented != numberWordAccents().end())
             lw = accented->second;
         else lw = withOrdinalAccent(std::move(lw));
@@ -445,7 +457,13 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
         const bool quoted = k > 0 && (tokens[k - 1].text == "‘" || (isApostrophe(k - 1) && isApostrophe(k + 1)));
         const bool letterAlone = lw.size() <= 2 && (consonants.contains(lw) || (quoted && lw == "y")) &&
                                  (quoted || (!isApostrophe(k + 1) && (k == 0 || !isApostrophe(k - 1))));
-        const bool acronym = isAcronym(tokens[k].text) || letterBeforeHyphen || letterAlone ||
+        // A vowel or Y alone in capitals inside a sentence is the letter (el punto A, el eje Y),
+        // not the preposition or conjunction, which are written small there.
+        static const StringSet sentenceOpeners = {".", "!", "?", "…", "¿", "¡", "“", "\"", "(", ":", "—"};
+        const bool capitalVowelLetter = (tokens[k].text == "A" || tokens[k].text == "E" || tokens[k].text == "O" ||
+                                         tokens[k].text == "U" || tokens[k].text == "Y") &&
+                                        k > 0 && (tokens[k - 1].isWord || !sentenceOpeners.contains(tokens[k - 1].text));
+        const bool acronym = isAcronym(tokens[k].text) || letterBeforeHyphen || letterAlone || capitalVowelLetter ||
                              (mostlyLowerCase && isInitialismAmongLowerCase(tokens[k].text, lw, lexicon));
         items.push_back({acronym ? ItemKind::acronym : ItemKind::word, lw, stress});
     }

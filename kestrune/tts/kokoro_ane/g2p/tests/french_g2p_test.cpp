@@ -19,6 +19,7 @@ KokoroAneLexicon fixtureLexicon() {
         {"aujourd'hui", "oʒuʁdɥi"},             {"d'abord", "dabɔʁ"}, {"abord", "abɔʁ"},
         {"minutes", "minyt"}, {"ans", "ɑ̃"},     {"huit", "ɥit"},    {"dix-huit", "dizɥˈit"}, {"heures", "œʁ"},
         {"vingt", "vɛ̃"},      {"deux", "dø"},   {"quatre", "katʁ"}, {"six", "sis"},    {"trois", "tʁwa"},
+        {"cent", "sɑ̃"},       {"neuf", "nœf"},  {"euros", "øʁo"},   {"dernier", "dɛʁnje"}, {"étant", "etɑ̃"},
         {"et", "e"},          {"ou", "u"},      {"anciens", "ɑ̃sjɛ̃"},
         {"onze", "ɔ̃z"},       {"onzièmes", "ɔ̃zjɛm"}, {"oui", "wi"},   {"yaourts", "jauʁ"}, {"yeux", "jø"},
         {"whiskys", "wiski"}, {"un", "œ̃"},      {"petit", "pəti"},  {"grand", "ɡʁɑ̃"},  {"tout", "tu"},
@@ -85,6 +86,13 @@ TEST_F(FrenchG2PTest, PhonemizesTextThroughLexiconPhrasesElisionAndLiaison) {
         {"vingt-trois ans", "vˈɛ̃ttʁwˈaz ˈɑ̃"},
         {"quatre-vingt-un ans", "kˈatʁvˈɛ̃ˈœ̃n ˈɑ̃"},
         {"quatre-vingt-un chats", "kˈatʁvˈɛ̃ˈœ̃ ʃˈa"},
+        // Neuf says v before ans and heures only; cent links with t but into un.
+        {"neuf ans", "nˈœv ˈɑ̃"},
+        {"neuf euros", "nˈœf øʁˈo"},
+        {"cent ans", "sˈɑ̃t ˈɑ̃"},
+        {"cent euros", "sˈɑ̃t øʁˈo"},
+        {"cent un", "sˈɑ̃ ˈœ̃"},
+        {"le dernier étant", "lə dɛʁnjˈe etˈɑ̃"},  // no noun after it
         {"les anciens amis", "lez ɑ̃sjˈɛ̃z amˈi"},
         {"les amis et les chats", "lez amˈi e le ʃˈa"},  // no liaison before et or ou
         {"deux chats ou deux amis", "dˈø ʃˈa u dˈøz amˈi"},
@@ -150,6 +158,7 @@ TEST_F(FrenchG2PTest, SpellsAnInitialismAmongLowerCaseWordsAndInsideACompound) {
         {"le monde FNAC", "lə mˈɔ̃d", {"fnac"}},
         {"le monde UNEF", "lə mˈɔ̃d", {"unef"}},
         {"LE MONDE RATP", "lə mˈɔ̃d", {"ratp"}},
+        {"le monde e", "lə mˈɔ̃d ˈə", {}},  // a letter of a spelled address
         {"le monde ALT-huit", "lə mˈɔ̃d ɥˈit", {"alt"}},
         {"LE MONDE UDP", "lə mˈɔ̃d", {"udp"}},
     };

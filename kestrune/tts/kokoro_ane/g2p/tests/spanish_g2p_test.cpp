@@ -133,8 +133,8 @@ TEST(SpanishG2PTest, NumberWordsWrittenWithoutAccentsAreStressedAsTheyAreSpelled
     expectPhonemes(cases);
 }
 
-// Uno and veintiuno before mil and the large numbers lose their o, as before a noun; elsewhere
-// they keep it.
+// Uno and veintiuno before mil and the large numbers lose their o, as before a noun, and primero
+// and tercero ending an ordinal of tens before a noun; elsewhere they keep it.
 TEST(SpanishG2PTest, UnoLosesItsOBeforeMilAndTheLargeNumbers) {
     const TextCase cases[] = {
         {"uno millón", "ˈun miʎˈon"},
@@ -145,6 +145,25 @@ TEST(SpanishG2PTest, UnoLosesItsOBeforeMilAndTheLargeNumbers) {
         {"veintiuno", "bAntjˈuno"},
         {"uno, mil", "ˈuno, mˈil"},
         {"uno más", "ˈuno mˈas"},
+        {"el vigesimo primero aniversario", "el βixˈesimo pɾimˈeɾ ˌaniβeɾsˈaɾjo"},
+        {"el trigesimo tercero piso", "el tɾixˈesimo teɾθˈeɾ pˈiso"},
+        {"el vigesimo primero de la lista", "el βixˈesimo pɾimˈeɾo ðe la lˈista"},
+        {"el vigesimo primero.", "el βixˈesimo pɾimˈeɾo."},
+        {"el primero aniversario", "el pɾimˈeɾo ˌaniβeɾsˈaɾjo"},
+    };
+    expectPhonemes(cases);
+}
+
+// A capital vowel or Y alone inside a sentence is the letter, stressed; first in a sentence it
+// is the word.
+TEST(SpanishG2PTest, ACapitalVowelAloneInsideASentenceIsItsLetter) {
+    const TextCase cases[] = {
+        {"el eje Y", "el ˈexe ˌiɣɾiˈeɣa"},
+        {"del punto A al punto E", "del pˈunto ˈa al pˈunto ˈe"},
+        {"el grupo O, la zona U", "el ɣɾˈupo ˈo, la θˈona ˈu"},
+        {"Y luego", "i luˈeɣo"},
+        {"A las tres. A veces", "a las tɾˈes. a βˈeθes"},
+        {"¿Y tú?", "¿i tˈu?"},
     };
     expectPhonemes(cases);
 }
