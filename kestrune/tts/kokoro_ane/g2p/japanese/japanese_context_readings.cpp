@@ -200,10 +200,12 @@ std::optional<std::string_view> JapaneseContextReadings::reading(const std::vect
                                  (after == "の" && startsWithOneOf(afterThat, {"順", "昇順", "降順"})))
                    ? std::optional<std::string_view>("ネン")
                    : std::nullopt;
-    // A day as a field after a sign (年-月-日, 年/月/日) or a format's blank, its letter written in
-    // katakana by then (%s 日): にち; the voiced び only ends a word, and a date (• 日付) is ひづけ.
+    // A day as a field after a sign (年-月-日, 年/月/日) or a format's blank, written in katakana
+    // by then (%s 日 after パーセントエス): にち; the voiced び only ends a word (ユリウス日), and a
+    // date (• 日付) is ひづけ.
     if (surface == "日") {
-        if (given != "ビ" || previous == nullptr || !(endsPhrase(previous) || isKatakana(previous))) return std::nullopt;
+        const bool blank = isKatakana(previous) && before.starts_with("パーセント");
+        if (given != "ビ" || previous == nullptr || !(endsPhrase(previous) || blank)) return std::nullopt;
         return after.starts_with("付") ? std::optional<std::string_view>("ヒ") : std::optional<std::string_view>("ニチ");
     }
     // 他 standing alone before a particle is the other (他の ほかの, 他に); the dictionary's た is

@@ -199,9 +199,12 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
         // a verb that sets a thing to another (设置滑动条为默认值, 切换该轨道为目标, 保存游戏为).
         static constexpr std::u32string_view settingVerbs[] = {U"设置", U"重置", U"设定", U"转换", U"替换", U"更改", U"切换",
                                                                U"标记", U"指定", U"保存", U"导出", U"定义", U"修改"};
+        // The verb sets the thing just before 为, not one a conjunction leaves behind (指定一个类或者为子类型定义).
+        bool sameThing = true;
         for (std::size_t back = at; back > 0 && at - back < 10 && !in(next, beneficiaries); --back) {
             const char32_t c = scalarAt(chars, back - 1);
-            if (back > 1 && back < at)
+            sameThing = sameThing && !in(c, U"或者并再且而后");
+            if (sameThing && back > 1 && back < at)
                 for (const std::u32string_view verb : settingVerbs)
                     if (scalarAt(chars, back - 2) == verb[0] && c == verb[1] && !givingFollows()) return "wéi";
             if (c == U'以') {

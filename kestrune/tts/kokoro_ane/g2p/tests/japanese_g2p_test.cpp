@@ -239,6 +239,7 @@ TEST(JapaneseG2PTest, ReadsAOneKanjiWordByItsNeighbours) {
         {"アルバムを年の降順で表示", "aɾɯbamɯ o neɴ no koːʥɨɴ de çoːʥi"},  // sorted by year
         {"年の順に並べる", "neɴ no ʥɨɲɲi naɾabeɾɯ"},
         {"年の差", "toɕi no sa"},
+        {"ユリウス日の計算", "jɯɾʲiɯsɨ bʲi no keisaɴ"},  // the voiced び after a word
     };
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }
