@@ -1698,6 +1698,7 @@ TEST(FrontEndSentences, MandarinSaysLatinWordsAsEnglishDoes) {
         {"从eBay购买", "ㄘ中2ˈi bˈAㄍㄡ4ㄇㄞ3"},
         {"运行 eMovix 光盘", "云4ㄒ应2 ˈi mˈOvɪks ㄍ王1ㄆㄢ2"},
         {"选择xPath表达式", "ㄒ元3ㄗㄜ2ˈɛks pˈæθㄅ要3ㄉㄚ2ㄕ十4"},
+        {"压力(hPa)", "压1ㄌㄧ4(ㄞ4ㄑㄧ1ㄆㄧ4ㄟ1)"},  // a unit's letters, not h and the word pa
         // Letters that make English syllables with an iu or a final ph (Sirius, Caph).
         {"天狼星 Sirius 很亮", "ㄊ言1ㄌㄤ2ㄒ应1 sˈIɹɪəz ㄏㄣ3ㄌ阳4"},
         {"天体 Caph 的位置", "ㄊ言1ㄊㄧ3 kˈæf ㄉㄜ5为4ㄓ十4"},
