@@ -79,7 +79,7 @@ private:
     // Two vowels that English writes together (NOAA's OA, not AOSP's AO).
     static const Clusters& pairs() {
         static const Clusters clusters = {"AI", "AU", "AY", "EA", "EE", "EI", "EU", "EY", "IA", "IE", "IO",
-                                          "OA", "OE", "OI", "OO", "OU", "OY", "UA", "UE", "UI", "UO", "UY"};
+                                          "IU", "OA", "OE", "OI", "OO", "OU", "OY", "UA", "UE", "UI", "UO", "UY"};
         return clusters;
     }
 
@@ -87,13 +87,14 @@ private:
     static const Clusters& starts() {
         static const Clusters clusters = {"BL", "BR", "CH", "CL", "CR", "DR", "FL", "FR", "GL", "GR", "KN", "PH",
                                           "PL", "PR", "SC", "SH", "SK", "SL", "SM", "SN", "SP", "ST", "SW", "TH",
-                                          "TR", "TW", "WH", "WR", "SCR", "SHR", "SPL", "SPR", "STR", "THR"};
+                                          "SQ", "TR", "TW", "WH", "WR", "PHR", "SCH", "SCR", "SHR", "SPL",
+                                          "SPR", "STR", "THR"};
         return clusters;
     }
     static const Clusters& ends() {
         static const Clusters clusters = {"CH", "CK", "CT", "FF", "FT", "KS", "LD", "LF", "LK", "LL", "LM", "LP", "LS",
                                           "LT", "MP", "MS", "ND", "NG", "NK", "NS", "NT", "PS", "PT", "RB", "RC",
-                                          "RD", "RF", "RG", "RK", "RL", "RM", "RN", "RP", "RS", "RT", "SH", "SK",
+                                          "PH", "RD", "RF", "RG", "RK", "RL", "RM", "RN", "RP", "RS", "RT", "SH", "SK",
                                           "SP", "SS", "ST", "TH", "TS", "XT", "CTS", "FTH", "FTS", "LDS", "LTH",
                                           "LTS", "MPS", "MPT", "NCH", "NDS", "NGS", "NKS", "NTH", "NTS", "RDS",
                                           "RKS", "RMS", "RNS", "RST", "RTH", "RTS", "STS", "XTH", "SC", "LC"};

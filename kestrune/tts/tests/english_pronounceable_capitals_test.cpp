@@ -8,7 +8,9 @@ namespace {
 // Capitals a listener hears as a word, and those heard letter by letter.
 TEST(EnglishPronounceableCapitals, SaysCapitalsWhoseLettersMakeAWord) {
     for (const char* word : {"COBOL", "FEMA", "DARPA", "POSIX", "NORAD", "SIGMA", "TIFF", "OSHA", "ASCII", "STRAP",
-                             "NASA", "IKEA", "SONY", "FIFTH", "TENTH", "HINTS"})
+                             "NASA", "IKEA", "SONY", "FIFTH", "TENTH", "HINTS",
+                             // clusters that begin words (schema, phrase, squid), an ending ph, iu
+                             "SCHEMA", "PHRASE", "SQUID", "GRAPH", "SIRIUS"})
         EXPECT_TRUE(EnglishPronounceableCapitals::saidAsWord(word)) << word;
     for (const char* word : {"HTML", "HTTP", "JPEG", "IEEE", "SCSI", "ESPN", "USMC", "LLVM", "XKCD", "NCAA", "UUID", "AOSP",
                              // initialisms that look like words

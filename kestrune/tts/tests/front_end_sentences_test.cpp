@@ -1701,6 +1701,17 @@ TEST(FrontEndSentences, MandarinSaysLatinWordsAsEnglishDoes) {
         // A word in capitals but its last letter, joined to the next (NAVi and Link).
         {"（仅对Garmin/NAViLink有效）", "(ㄐ阴3ㄉ为4ɡˈɑɹmˌɪn/nˈAvi lˈɪŋk又3ㄒ要4)"},
         {"NAViLink 设备", "nˈAvi lˈɪŋk ㄕㄜ4ㄅㄟ4"},
+        // Capitals and the small letter their last part ends in, and a lone small letter before a
+        // capitalised word: letters, in English as the rest.
+        {"插入PCIe网卡", "ㄔㄚ1ㄖㄨ4pˈi sˈi ˈI ˈi王2ㄎㄚ3"},
+        {"检测到 PCIeSlot 设备", "ㄐ言3ㄘㄜ4ㄉㄠ4 pˈi sˈi ˈI ˈi slˈɑt ㄕㄜ4ㄅㄟ4"},
+        {"从eBay购买", "ㄘ中2ˈi bˈAㄍㄡ4ㄇㄞ3"},
+        {"运行 eMovix 光盘", "云4ㄒ应2 ˈi mˈOvɪks ㄍ王1ㄆㄢ2"},
+        {"选择xPath表达式", "ㄒ元3ㄗㄜ2ˈɛks pˈæθㄅ要3ㄉㄚ2ㄕ十4"},
+        {"压力(hPa)", "压1ㄌㄧ4(ㄞ4ㄑㄧ1ㄆㄧ4ㄟ1)"},  // a unit's letters, not h and the word pa
+        // Letters that make English syllables with an iu or a final ph (Sirius, Caph).
+        {"天狼星 Sirius 很亮", "ㄊ言1ㄌㄤ2ㄒ应1 sˈIɹɪəz ㄏㄣ3ㄌ阳4"},
+        {"天体 Caph 的位置", "ㄊ言1ㄊㄧ3 kˈæf ㄉㄜ5为4ㄓ十4"},
         {"阅读Debian's手册。", "月4ㄉㄨ2dˈɛbiənzㄕㄡ3ㄘㄜ4."},
         {"打开user's目录。", "ㄉㄚ3ㄎㄞ1jˈuzəɹzㄇㄨ4ㄌㄨ4."},
         {"注意it's很重要。", "ㄓㄨ4ㄧ4ˈɪtsㄏㄣ3ㄓ中4要4."},

@@ -44,8 +44,9 @@ struct LetterConsonantTeam {
     std::string_view letters, sound;
 };
 
-constexpr std::array<LetterConsonantTeam, 12> consonantTeams = {{
-    {"tch", "ʧ"}, {"sch", "sk"}, {"dge", "ʤ"}, {"ch", "ʧ"}, {"ck", "k"}, {"ph", "f"},
+// A ch before r is the Greek k (chroma, chrono).
+constexpr std::array<LetterConsonantTeam, 13> consonantTeams = {{
+    {"tch", "ʧ"}, {"sch", "sk"}, {"chr", "kɹ"}, {"dge", "ʤ"}, {"ch", "ʧ"}, {"ck", "k"}, {"ph", "f"},
     {"sh", "ʃ"},  {"th", "θ"},   {"wh", "w"},  {"qu", "kw"}, {"ng", "ŋ"}, {"gh", ""},
 }};
 

@@ -155,6 +155,7 @@ TEST(LuxTtsWordRules, SoundsOutWordsByTheirLetters) {
         {"azimuth", "ˈæzɪməθ"},        {"galahad", "ɡˈæləhəd"},       {"melanin", "mˈɛlənɪn"},
         {"makedev", "mˈeɪkədəv"},      {"iterable", "ˈaɪtəɹəbəl"},    {"homedir", "hˈoʊmədəɹ"},
         {"moxa", "mˈɑːksə"},  // and a vowel before x, which is ks
+        {"chroma", "kɹˈoʊmə"},        {"chrome", "kɹˈoʊm"},  // ch before r is k
         // The vowel before -tion and -sion: long but i.
         {"loacation", "loʊkˈeɪʃən"},  {"plenation", "plənˈeɪʃən"},   {"mertotion", "məɹtˈoʊʃən"},
         {"pemition", "pəmˈɪʃən"},     {"glovasion", "ɡləvˈeɪʒən"},

@@ -71,6 +71,12 @@ std::optional<std::string_view> JapaneseContextReadings::reading(const std::vect
         return given == "スカ" && endsPhrase(next) ? std::optional<std::string_view>("カラカ") : std::nullopt;
     // The planet, not the sumo wrestler's win over a champion (きんぼし) that the costs prefer.
     if (surface == "金星") return given == "キンボシ" ? std::optional<std::string_view>("キンセイ") : std::nullopt;
+    // A setting after の (月の入り, 客の入り) is いり, not the entering はいり.
+    if (surface == "入り")
+        return given == "ハイリ" && k > 0 && tokens[k - 1].surface == "の" ? std::optional<std::string_view>("イリ") : std::nullopt;
+    // The top of a list (一番上の行) is うえ, not the suffix じょう.
+    if (surface == "上の")
+        return given == "ジョーノ" && k > 0 && tokens[k - 1].surface == "一番" ? std::optional<std::string_view>("ウエノ") : std::nullopt;
     // One kanji: the particles, of the same length and most of the words here, go at once.
     if (surface.size() != std::string_view("値").size() || tokens[k].charType != JapaneseRomanizer::kanjiType) return std::nullopt;
     const Word* previous = k > 0 ? &tokens[k - 1] : nullptr;
@@ -141,14 +147,18 @@ std::optional<std::string_view> JapaneseContextReadings::reading(const std::vect
     if (surface == "下") {
         if (given == "シモ") return "シタ";
         return given == "カ" && (previous == nullptr || endsPhrase(previous) || isKatakana(previous) ||
-                                isOneOf(before, {"右", "左", "真", "画面", "上", "/"}) || after == "へ")
+                                isOneOf(before, {"右", "左", "真", "画面", "上", "/", "一番"}) || after == "へ")
                    ? std::optional<std::string_view>("シタ")
                    : std::nullopt;
     }
-    // Above (うえ) after a direction (右上, 真上), not the suffix じょう that the costs give there;
-    // 画面上 and 理論上 keep it.
+    // Above (うえ) after a direction (右上, 真上) or the most (一番上), not the suffix じょう that
+    // the costs give there; 画面上 and 理論上 keep it.
     if (surface == "上")
-        return given == "ジョー" && isOneOf(before, {"右", "左", "真"}) ? std::optional<std::string_view>("ウエ") : std::nullopt;
+        return given == "ジョー" && isOneOf(before, {"右", "左", "真", "一番"}) ? std::optional<std::string_view>("ウエ")
+                                                                           : std::nullopt;
+    // A rising after or before の (月の出, 出の時刻) is で; the prefix しゅつ stays in its words (出力).
+    if (surface == "出")
+        return given == "シュツ" && (before == "の" || after == "の") ? std::optional<std::string_view>("デ") : std::nullopt;
     // 負 alone is negative (負の数 ふ); losing is written 負け.
     if (surface == "負") return given == "マケ" ? std::optional<std::string_view>("フ") : std::nullopt;
     // 改 before a noun is the prefix かい (改ページ).
@@ -200,10 +210,12 @@ std::optional<std::string_view> JapaneseContextReadings::reading(const std::vect
                                  (after == "の" && startsWithOneOf(afterThat, {"順", "昇順", "降順"})))
                    ? std::optional<std::string_view>("ネン")
                    : std::nullopt;
-    // A day as a field after a sign (年-月-日, 年/月/日) or a format's blank, its letter written in
-    // katakana by then (%s 日): にち; the voiced び only ends a word, and a date (• 日付) is ひづけ.
+    // A day as a field after a sign (年-月-日, 年/月/日) or a format's blank, written in katakana
+    // by then (%s 日 after パーセントエス): にち; the voiced び only ends a word (ユリウス日), and a
+    // date (• 日付) is ひづけ.
     if (surface == "日") {
-        if (given != "ビ" || previous == nullptr || !(endsPhrase(previous) || isKatakana(previous))) return std::nullopt;
+        const bool blank = isKatakana(previous) && before.starts_with("パーセント");
+        if (given != "ビ" || previous == nullptr || !(endsPhrase(previous) || blank)) return std::nullopt;
         return after.starts_with("付") ? std::optional<std::string_view>("ヒ") : std::optional<std::string_view>("ニチ");
     }
     // 他 standing alone before a particle is the other (他の ほかの, 他に); the dictionary's た is

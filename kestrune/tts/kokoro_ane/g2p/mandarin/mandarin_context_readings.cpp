@@ -63,18 +63,23 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
         if (rule.character == character)
             return beginsWord(chars, at, rule.next, rule.notAfter) ? std::optional<std::string>(rule.reading) : std::nullopt;
     switch (character) {
-    case U'长':
+    case U'长': {
         // A length (轨道长度): 长度 wins over a word that ends in 长 (道长, 队长).
         if (isOneOf(chars, at + 1, U"度")) return "cháng";
+        // Long before the thing that is (长名, 长轴, 长边), not a head's name (校长名单, 队长名字).
+        if (beginsWord(chars, at, U"轴边名", U"校队班部局处省市厂院社家族首团组科股站所船机州县区镇村师兄酋会署行军连排营乡事议学车书馆庭台舰"))
+            return "cháng";
+        // 长大 grows, but not before 于 or 小 (步长大于十, 步长大小).
+        const bool grows = isOneOf(chars, at + 1, U"得出成官") || (isOneOf(chars, at + 1, U"大") && !isOneOf(chars, at + 2, U"于小"));
         if (afterDegreeWord(chars, at) && !isOneOf(chars, at + 1, U"得大")) return "cháng";
         // A time that is long (时间长了, 时间太长): nothing grows there.
         if (at >= 2 && isOneOf(chars, at - 2, U"时") && isOneOf(chars, at - 1, U"间") && !isOneOf(chars, at + 1, U"得大"))
             return "cháng";
-        // A length after what it measures (时长, 步长, 波长, 弧长, 延长), but not where a thing grows
-        // (同时长出, 时长大).
-        if (at > 0 && isOneOf(chars, at - 1, U"时步波边弧周延加拉变定字码") && !isOneOf(chars, at + 1, U"得大出成官"))
-            return "cháng";
+        // A length after what it measures (时长, 步长, 波长, 弧长, 延长, 日长, 总长), but not where a
+        // thing grows (同时长出, 时长大).
+        if (at > 0 && isOneOf(chars, at - 1, U"时步波边弧周延加拉变定字码日夜总") && !grows) return "cháng";
         return std::nullopt;
+    }
     case U'行': {
         // A line of text after a number or a word that counts or moves through lines (360 行, 第五行,
         // 每行, 逐行, 换行, 空行, 单行), unless a word of going or doing starts there (统一行动, 一行人).
@@ -116,7 +121,7 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
         // The complement after a verb, before the degree it reaches (唱得非常好, 开得太长, 睡得真香),
         // but in a word of its own that gains (获得非常高的评价, 取得, 难得).
         if (at > 0 && scalarAt(chars, at - 1) >= 0x4E00 && !isOneOf(chars, at - 1, U"获取赢博求难习心所应不") &&
-            isOneOf(chars, at + 1, U"非太真挺特"))
+            isOneOf(chars, at + 1, U"非太真挺特更很较越"))
             return "de";
         return std::nullopt;
     }
@@ -199,9 +204,12 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
         // a verb that sets a thing to another (设置滑动条为默认值, 切换该轨道为目标, 保存游戏为).
         static constexpr std::u32string_view settingVerbs[] = {U"设置", U"重置", U"设定", U"转换", U"替换", U"更改", U"切换",
                                                                U"标记", U"指定", U"保存", U"导出", U"定义", U"修改"};
+        // The verb sets the thing just before 为, not one a conjunction leaves behind (指定一个类或者为子类型定义).
+        bool sameThing = true;
         for (std::size_t back = at; back > 0 && at - back < 10 && !in(next, beneficiaries); --back) {
             const char32_t c = scalarAt(chars, back - 1);
-            if (back > 1 && back < at)
+            sameThing = sameThing && !in(c, U"或者并再且而后");
+            if (sameThing && back > 1 && back < at)
                 for (const std::u32string_view verb : settingVerbs)
                     if (scalarAt(chars, back - 2) == verb[0] && c == verb[1] && !givingFollows()) return "wéi";
             if (c == U'以') {
@@ -286,10 +294,13 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
                    : std::nullopt;
     }
     case U'载':
-        // Loading down or up (下载, 上载) is zài, as 加载 and 装载 are; a record or a print (记载,
-        // 转载, 连载) is zǎi.
-        if (at > 0 && isOneOf(chars, at - 1, U"下上")) return "zài";
+        // Loading down, up or in (下载, 上载, 载入) is zài, as 加载 and 装载 are; a record or a print
+        // (记载, 转载, 连载) is zǎi.
+        if ((at > 0 && isOneOf(chars, at - 1, U"下上")) || isOneOf(chars, at + 1, U"入")) return "zài";
         return at > 0 && isOneOf(chars, at - 1, U"记登刊转连") ? std::optional<std::string>("zǎi") : std::nullopt;
+    case U'佛':
+        // The Buddha's fó, and a name's syllable (佛罗里达, 哈佛, 丹佛); fú only in 仿佛.
+        return at > 0 && isOneOf(chars, at - 1, U"仿髣") ? std::optional<std::string>("fú") : std::optional<std::string>("fó");
     case U'调': {
         // Adjusting, tiáo (调整, 调试, 微调, 大小调整), where 小调 or 时调 would take it as a tune; a
         // pitch (音调控制, 声调) and a key (小调和弦) keep diào.

@@ -562,6 +562,13 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
                             saids.pop_back();
                         }
                     }
+                    // Capitals and a small letter the two-letter part ends in (PCIe, PCIeSlot), and a
+                    // lone small letter before a capitalised word (iPhone, eMovix; not the unit hPa):
+                    // letters, said in English as the name's other parts are.
+                    const bool capitalised = k == 0 && part.size() == 1 && parts.size() > 1 && parts[1].size() >= 3 &&
+                                             parts[1].find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string_view::npos;
+                    if (!english && ((capitals && part.size() == 2) || capitalised))
+                        english = latinWords(platform::unicode::asciiUppercased(part));
                     if (!english) {
                         saids.clear();
                         break;

@@ -239,6 +239,13 @@ TEST(JapaneseG2PTest, ReadsAOneKanjiWordByItsNeighbours) {
         {"アルバムを年の降順で表示", "aɾɯbamɯ o neɴ no koːʥɨɴ de çoːʥi"},  // sorted by year
         {"年の順に並べる", "neɴ no ʥɨɲɲi naɾabeɾɯ"},
         {"年の差", "toɕi no sa"},
+        {"ユリウス日の計算", "jɯɾʲiɯsɨ bʲi no keisaɴ"},  // the voiced び after a word
+        {"一番下の項目", "iʨibaɴ ɕita no koːmokɯ"},  // the most, not the suffix か or じょう
+        {"リストの一番上に移動", "ɾʲisɨto no iʨibaɴ ɯe ɲi idoː"},
+        {"一番上の行を選択", "iʨibaɴ ɯeno ɡʲoː o sentakɯ"},
+        {"月の出と月の入り", "ʦɨkʲi no de to ʦɨkʲi no iɾʲi"},  // a rising and a setting
+        {"出の方位角", "de no hoːi kakɯ"},
+        {"輸出の増加", "jɯɕɨʦɨ no ʣoːka"},
     };
     for (const auto& [text, phonemes] : cases) EXPECT_EQ(g2p.phonemize(text), phonemes) << text;
 }

@@ -83,7 +83,7 @@ TEST(MandarinContextReadings, ThePolyphoneTheNeighboursDecide) {
         {"如果此选项为否", 5, "wéi"},         {"分区为只读", 2, "wéi"},         {"请设置背景颜色为白色", 7, "wéi"},
         {"切换当前图层为可见", 6, "wéi"},     {"保存当前会话为模板", 6, "wéi"},
         {"他常为别人着想", 2, std::nullopt},  {"设置程序为您下载", 4, std::nullopt}, {"限制为用户提供的服务", 2, "wèi"},
-        {"保存游戏为每位玩家", 4, std::nullopt}, {"为单位提供", 0, std::nullopt},
+        {"保存游戏为每位玩家", 4, std::nullopt}, {"为单位提供", 0, std::nullopt}, {"指定一个类或者为子类型定义", 7, std::nullopt},
         // Again before a verb of doing a thing over; not where 重 ends a word of weight.
         {"请重试一次", 1, "chóng"}, {"重启计算机", 0, "chóng"}, {"窗口重绘很慢", 2, "chóng"},
         {"重做上一步", 0, "chóng"}, {"密码重置邮件", 2, "chóng"}, {"不重复", 1, "chóng"},
@@ -132,7 +132,15 @@ TEST(MandarinContextReadings, ThePolyphoneTheNeighboursDecide) {
         // Must at least; taking a thing as another after should; loading down or up, and a record.
         {"至少得有一个文件", 2, "děi"}, {"起码得等五分钟", 2, "děi"}, {"最少得到三票", 2, std::nullopt},
         {"应当作十六进制读取", 1, "dàng"}, {"应当作为默认值", 1, std::nullopt}, {"应当作出决定", 1, std::nullopt},
-        {"正在下载地图", 3, "zài"}, {"上载文件", 1, "zài"}, {"历史记载", 3, "zǎi"}, {"加载", 1, std::nullopt},
+        {"正在下载地图", 3, "zài"}, {"上载文件", 1, "zài"}, {"载入文件失败", 0, "zài"}, {"历史记载", 3, "zǎi"},
+        {"加载", 1, std::nullopt},
+        // The complement before a degree; the Buddha and a name's fó, fú only in 仿佛.
+        {"会被绘制得更亮", 4, "de"}, {"跑得很快", 1, "de"}, {"获得更多", 1, std::nullopt}, {"我得很小心", 1, "děi"},
+        {"佛罗里达", 0, "fó"}, {"哈佛天文台", 1, "fó"}, {"仿佛将始终", 1, "fú"},
+        // Long before the thing that is, a length after what it measures, not where a thing grows.
+        {"使用长名字", 2, "cháng"}, {"椭圆的长轴", 3, "cháng"}, {"图像的长边", 3, "cháng"}, {"校长名单", 1, std::nullopt},
+        {"步长大于十", 1, "cháng"}, {"最初步长大小", 3, "cháng"}, {"日长", 1, "cháng"}, {"孩子长大了", 2, std::nullopt},
+        {"时长大", 1, std::nullopt},
         // Paying back a loan, a meter's range, a place in a name.
         {"提前还贷", 2, "huán"}, {"仪表的量程", 3, "liàng"}, {"测量长度", 1, std::nullopt},
         {"火地岛的时区", 1, "dì"}, {"印地安纳州", 1, "dì"}, {"正确地安装", 2, std::nullopt},
