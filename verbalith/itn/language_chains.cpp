@@ -70,6 +70,8 @@
 #include "verbalith/itn/fr/money.hpp"
 #include "verbalith/itn/fr/ordinal.hpp"
 #include "verbalith/itn/fr/punctuation.hpp"
+#include "verbalith/itn/fr/ranks_before_names.hpp"
+#include "verbalith/itn/fr/set_quarters.hpp"
 #include "verbalith/itn/fr/telephone.hpp"
 #include "verbalith/itn/fr/third_parties.hpp"
 #include "verbalith/itn/fr/time.hpp"
