@@ -11,6 +11,7 @@
 #include "verbalith/core/format_field.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
+#include "verbalith/itn/de/and_parts_numbers.hpp"
 #include "verbalith/itn/de/cardinal.hpp"
 #include "verbalith/itn/de/date.hpp"
 #include "verbalith/itn/de/decimal.hpp"
