@@ -766,8 +766,13 @@ std::optional<std::string> readDifference(std::string_view window, const itn::Sp
         if (!left) return std::nullopt;
         const std::string_view rightWords = window.substr(at + sign.size() + 1);
         if (const std::optional<Int128> right = rules.read(lowercase(rightWords))) return decimalString(*left) + " - " + decimalString(*right);
+        // A figure and its unit ("20 %"); a decimal alone ("dos menos tres coma seis - nueve") is
+        // no such side.
         std::optional<std::string> measured = readRight(rightWords);
-        if (!measured || measured->empty() || measured->front() < '0' || measured->front() > '9') return std::nullopt;
+        if (!measured || measured->empty() || measured->front() < '0' || measured->front() > '9' ||
+            measured->find(' ') == std::string::npos) {
+            return std::nullopt;
+        }
         return decimalString(*left) + " - " + *measured;
     }
     return std::nullopt;
