@@ -11,6 +11,7 @@
 #include "verbalith/core/format_field.hpp"
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
+#include "verbalith/itn/de/and_parts_numbers.hpp"
 #include "verbalith/itn/de/cardinal.hpp"
 #include "verbalith/itn/de/date.hpp"
 #include "verbalith/itn/de/decimal.hpp"
@@ -72,6 +73,8 @@
 #include "verbalith/itn/fr/money.hpp"
 #include "verbalith/itn/fr/ordinal.hpp"
 #include "verbalith/itn/fr/punctuation.hpp"
+#include "verbalith/itn/fr/ranks_before_names.hpp"
+#include "verbalith/itn/fr/set_quarters.hpp"
 #include "verbalith/itn/fr/telephone.hpp"
 #include "verbalith/itn/fr/third_parties.hpp"
 #include "verbalith/itn/fr/time.hpp"
@@ -782,8 +785,13 @@ std::optional<std::string> readDifference(std::string_view window, const itn::Sp
         if (!left) return std::nullopt;
         const std::string_view rightWords = window.substr(at + sign.size() + 1);
         if (const std::optional<Int128> right = rules.read(lowercase(rightWords))) return decimalString(*left) + " - " + decimalString(*right);
+        // A figure and its unit ("20 %"); a decimal alone ("dos menos tres coma seis - nueve") is
+        // no such side.
         std::optional<std::string> measured = readRight(rightWords);
-        if (!measured || measured->empty() || measured->front() < '0' || measured->front() > '9') return std::nullopt;
+        if (!measured || measured->empty() || measured->front() < '0' || measured->front() > '9' ||
+            measured->find(' ') == std::string::npos) {
+            return std::nullopt;
+        }
         return decimalString(*left) + " - " + *measured;
     }
     return std::nullopt;

@@ -175,6 +175,7 @@ TEST(ItnMeasures, ADifferenceKeepsTheUnitAfterIt) {
         {"es", "diez menos veinte kil\xC3\xB3metros", "10 - 20 km"},
         {"fr", "dix moins vingt", "10 - 20"},
         {"fr", "un moins vingt pour cent", "un -20 %"},
+        {"es", "dos menos tres coma seis - nueve", "2 - 3 , 6 - 9"},
     };
     for (const auto& [code, spoken, written] : rows) {
         EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, code)), written) << code << ": " << spoken;

@@ -315,6 +315,28 @@ TEST(LanguageSentenceRoutes, ReadMonthShortFormsAfterADay) {
               "Am 5. Jan. 2020 beginnt es.");
 }
 
+// A scheme alone before the sentence's full stop is said without a dot word, on both
+// routes: "mit https://." was said "... schraegstrich  punkt .".
+TEST(LanguageSentenceRoutes, SayASchemeAloneBeforeTheFullStopWithoutItsDot) {
+    const struct {
+        const char* code;
+        const char* written;
+        const char* spoken;
+    } cases[] = {
+        {"de", "Beginnen Sie mit https://.", "Beginnen Sie mit h t t p s doppelpunkt schraegstrich schraegstrich."},
+        {"de", "Die Adresse beginnt mit http://.", "Die Adresse beginnt mit h t t p doppelpunkt schraegstrich schraegstrich."},
+        {"fr", "Commencez par https://.", "Commencez par h t t p s deux-points barre oblique barre oblique."},
+        {"fr", "L'adresse commence par http://.", "L'adresse commence par h t t p deux-points barre oblique barre oblique."},
+        {"es", "Empiece con https://.", "Empiece con h t t p s dos puntos barra barra."},
+        {"fr", "Voir http://example.com/docs/.",
+         "Voir h t t p deux-points barre oblique barre oblique e x a m p l e point c o m barre oblique d o c s barre oblique."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(c.written, c.code)), c.spoken) << c.code << " " << c.written;
+        EXPECT_EQ(take(roro_tn_fst(c.written, c.code)), c.spoken) << c.code << " " << c.written;
+    }
+}
+
 // A format string's fields ("{0}", "{1:.2f}", "{series_index[0]}") are filled in by the
 // program: they stay as written on both routes, inside quotes and brackets and glued to
 // a word too, and the numbers around them are still read; a named conversion keeps its

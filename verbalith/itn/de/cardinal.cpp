@@ -318,23 +318,6 @@ bool startsWithCapital(std::string_view text) {
 
 }  // namespace
 
-bool and_parts_numbers(std::string_view window) {
-    constexpr std::string_view joiner = " und ";
-    for (std::size_t at = window.find(joiner); at != std::string_view::npos; at = window.find(joiner, at + 1)) {
-        const std::size_t previousBegin = window.rfind(' ', at - 1) == std::string_view::npos ? 0 : window.rfind(' ', at - 1) + 1;
-        const std::string previous = lowercase(window.substr(previousBegin, at - previousBegin));
-        const std::size_t nextBegin = at + joiner.size();
-        const std::size_t nextEnd = std::min(window.find(' ', nextBegin), window.size());
-        const std::string next = lowercase(window.substr(nextBegin, nextEnd - nextBegin));
-        if (!isNumberWord(previous) || !isNumberWord(next) || number_rules().joins(previous, next)) continue;
-        const std::optional<Int128> remainder = words_to_number(next);
-        const bool endsNumber = nextEnd == window.size() || !isNumberWord(lowercase(window.substr(nextEnd + 1, window.find(' ', nextEnd + 1) - nextEnd - 1)));
-        if ((previous.ends_with("hundert") || previous.ends_with("tausend")) && remainder && *remainder < 100 && endsNumber) continue;
-        return true;
-    }
-    return false;
-}
-
 std::string write_multipliers(std::string text) {
     constexpr std::string_view times = " mal ";
     for (std::size_t at = text.find(times); at != std::string::npos; at = text.find(times, at + 1)) {

@@ -63,12 +63,6 @@ std::optional<std::string> parse_range(std::string_view span);
 // "eins-zu-eins", the article "ein-" and "null-terminiert" stay.
 std::string write_digit_before_hyphened_word(std::string text);
 
-// Whether a window that the readers took for one number holds an "und" that parts two
-// numbers ("zwischen dreihundert und zehn millionen" is 300 and 10 million): "und" joins
-// only a unit to its tens ("drei und zwanzig") or a remainder of one word below a hundred
-// after "hundert" or "tausend" that ends the number ("hundert und zehn").
-bool and_parts_numbers(std::string_view window);
-
 // A count said with "mal" before a noun ("sechzehn mal Geschwindigkeit", "zwei mal USB")
 // is a speed or a number of pieces, written glued ("16x", "2x"); before a number ("zwei
 // mal drei") or a word in lower case ("drei mal so viel") the words stay.

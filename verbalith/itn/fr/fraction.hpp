@@ -21,9 +21,4 @@ std::optional<std::string> parse_lowered(std::string_view span, std::string_view
 // neighbour that no reader takes.
 void keep_halves_of_words(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
-// "un quart de ton", "trois quarts d'heure", "un quart de finale", "les trois quarts du
-// temps": quarters in a set phrase with the noun after them are no figure; the count, the
-// quarters and the phrase go into one run, which keeps the words.
-void keep_set_quarters(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
-
 }  // namespace verbalith::itn::fr::fraction

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "verbalith/core/sentence_scanner.hpp"
+#include "verbalith/itn/fr/seconds_of_time.hpp"
 
 namespace verbalith::itn::fr::ordinal {
 
@@ -37,14 +38,5 @@ void keep_interval_seconds(const std::vector<Pretoken>& pretokens, std::vector<W
 // The French words a sentence keeps out of the taggers' reach: `keep_interval_seconds`,
 // `keep_seconds_of_time`, then `keep_counted_firsts`.
 void keep_words_of_their_own(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
-
-// "seconde" and "secondes" of a sentence that are the unit of time, not the ordinal, go
-// into a run of two with a word beside them, which no tagger reads: after a count ("en",
-// "une", "quelques" ..., a printf conversion such as "%d", a name in capitals such as
-// "N"), "secondes" with no noun after it (at the end, before a mark, a preposition, a
-// conjunction or an adjective of time: "affiche les secondes", "les secondes depuis
-// Epoch", "les secondes écoulées"), and either before "d'arc". Before its noun it stays the
-// ordinal ("les secondes places", "les secondes et troisièmes places").
-void keep_seconds_of_time(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
 }  // namespace verbalith::itn::fr::ordinal

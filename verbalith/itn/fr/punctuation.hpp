@@ -31,11 +31,6 @@ bool is_noun_before(std::string_view word, std::string_view next);
 // before a mark ("définis par deux points, chaque"): points counted, no colon.
 void keep_named_points(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
-// "le deuxième point de la liste", "la troisième virgule": a rank before a mark's name is
-// read as a rank ("2ᵉ"); the name, a noun there, goes into one run with the word after
-// it instead of with the rank, which keeps the name a word.
-void free_ranks_before_names(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
-
 // The mark names that are everyday words first ("plus tard", "ça m'est égal"): a mark only
 // before a number ("two plus two"). Lower-case.
 std::span<const std::string_view> everyday_words();

@@ -54,10 +54,11 @@ std::optional<std::string> read_address(std::string_view span, const ElectronicW
     // A full stop after the address is the sentence's ("Siehe www.example.de."), which
     // the sentence keeps.
     if (trimmed.empty()) return std::nullopt;
-    // No e-mail address ends in a dot: "expr@l." is the address and the sentence's stop.
+    // No e-mail address ends in a dot: "expr@l." is the address and the sentence's stop;
+    // so is "mit https://." a scheme alone and the stop.
     if (trimmed.back() == '.') {
         const std::string_view body = trimmed.substr(0, trimmed.size() - 1);
-        if (body.find('.') != std::string_view::npos || body.find('@') != std::string_view::npos) return std::nullopt;
+        if (body.find('.') != std::string_view::npos || body.find('@') != std::string_view::npos || body.ends_with('/')) return std::nullopt;
     }
     if (const std::size_t sign = trimmed.find('@'); sign != std::string_view::npos) {
         const std::string_view user = trimmed.substr(0, sign);
