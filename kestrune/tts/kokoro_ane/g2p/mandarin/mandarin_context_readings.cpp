@@ -1,6 +1,7 @@
 #include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_context_readings.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 
 #include "platform/unicode/utf8.hpp"
@@ -190,7 +191,7 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
         // So after a verb that ends in what it makes of a thing (限制为, 绘制为, 打印为, 定义为, 计为,
         // 标注为, 称其为, 通常为, 画面为).
         const bool personMust = previous == U'须' && at > 2 && in(scalarAt(chars, at - 3), U"您你我他她们");
-        if (in(previous, U"式缀度须值位型态色量例率果向码期间历源序络子形数径址字本目件理复宽高制印义计注限其常面") && !personMust &&
+        if (in(previous, U"式缀度须值位型态色量例率果向码期间历源序络子形数径址字本目件理复宽高制印义计注限其常面节方") && !personMust &&
             !in(next, beneficiaries) &&
             !(next == U'大' && scalarAt(chars, at + 2) == U'家') && !(next == U'自' && scalarAt(chars, at + 2) == U'己') &&
             !(next == U'别' && scalarAt(chars, at + 2) == U'人'))
@@ -199,19 +200,30 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
         if (next == U'单' && scalarAt(chars, at + 2) == U'位' && !givingFollows()) return "wéi";
         // Is, after a number named as a choice (1 为静态缩放, 2 为自适应缩放).
         if (in(before(chars, at), U"零〇一二三四五六七八九十") && !in(next, beneficiaries)) return "wéi";
-        // 以 … 为 takes a thing as another (以此点为中心, 以分钟为单位), where 以 begins the phrase
-        // (not 可以, 所以, 以便, 以后, 数以百计), and not before the one a thing is done for; so does
-        // a verb that sets a thing to another (设置滑动条为默认值, 切换该轨道为目标, 保存游戏为).
+        // So does a verb that sets a thing to another (设置滑动条为默认值, 切换该轨道为目标, 保存游戏为),
+        // over a name in Latin letters (重置 Aggressiveness 滑动条为), but not one a conjunction
+        // leaves behind (指定一个类或者为子类型定义).
         static constexpr std::u32string_view settingVerbs[] = {U"设置", U"重置", U"设定", U"转换", U"替换", U"更改", U"切换",
                                                                U"标记", U"指定", U"保存", U"导出", U"定义", U"修改"};
-        // The verb sets the thing just before 为, not one a conjunction leaves behind (指定一个类或者为子类型定义).
-        bool sameThing = true;
+        if (!in(next, beneficiaries)) {
+            std::size_t back = at, hanzi = 0;
+            while (back > 1 && hanzi < 10) {
+                const char32_t c = scalarAt(chars, back - 1);
+                if (c < 0x80 && c != 0 && (c == U' ' || std::isalnum(static_cast<unsigned char>(c)) != 0)) {
+                    --back;
+                    continue;
+                }
+                if (c == 0 || in(c, U"。！？，；、：,.;:!?或者并再且而后")) break;
+                for (const std::u32string_view verb : settingVerbs)
+                    if (back < at && scalarAt(chars, back - 2) == verb[0] && c == verb[1] && !givingFollows()) return "wéi";
+                --back;
+                ++hanzi;
+            }
+        }
+        // 以 … 为 takes a thing as another (以此点为中心, 以分钟为单位), where 以 begins the phrase
+        // (not 可以, 所以, 以便, 以后, 数以百计), and not before the one a thing is done for.
         for (std::size_t back = at; back > 0 && at - back < 10 && !in(next, beneficiaries); --back) {
             const char32_t c = scalarAt(chars, back - 1);
-            sameThing = sameThing && !in(c, U"或者并再且而后");
-            if (sameThing && back > 1 && back < at)
-                for (const std::u32string_view verb : settingVerbs)
-                    if (scalarAt(chars, back - 2) == verb[0] && c == verb[1] && !givingFollows()) return "wéi";
             if (c == U'以') {
                 if (!(back > 1 && isOneOf(chars, back - 2, U"可所难足予加得用借是之数")) &&
                     !isOneOf(chars, back, U"及便后前上下外来免至内为致百千万亿"))

@@ -84,6 +84,7 @@ TEST(MandarinContextReadings, ThePolyphoneTheNeighboursDecide) {
         {"切换当前图层为可见", 6, "wéi"},     {"保存当前会话为模板", 6, "wéi"},
         {"他常为别人着想", 2, std::nullopt},  {"设置程序为您下载", 4, std::nullopt}, {"限制为用户提供的服务", 2, "wèi"},
         {"保存游戏为每位玩家", 4, std::nullopt}, {"为单位提供", 0, std::nullopt}, {"指定一个类或者为子类型定义", 7, std::nullopt},
+        {"重置 Aggressiveness 滑动条为默认值", 21, "wéi"}, {"将其调节为一秒", 4, "wéi"}, {"要玩的棋盘方为", 6, "wéi"},
         // Again before a verb of doing a thing over; not where 重 ends a word of weight.
         {"请重试一次", 1, "chóng"}, {"重启计算机", 0, "chóng"}, {"窗口重绘很慢", 2, "chóng"},
         {"重做上一步", 0, "chóng"}, {"密码重置邮件", 2, "chóng"}, {"不重复", 1, "chóng"},
