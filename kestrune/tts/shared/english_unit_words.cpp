@@ -40,9 +40,17 @@ std::string EnglishUnitWords::spellPowers(std::string_view text, EnglishDialect 
     // readers after leave as letters or drop. After an article the unit qualifies a noun and stays
     // singular (a 12pt font).
     // And milliseconds (15 ms, 6ms, a label's "(ms)"), which the readers after say as the title Ms.
+    // Each unit is looked for only after a digit or a blank after one: most words that hold its
+    // letters (option, script) hold no size, and the expression below is not run on them.
+    const auto afterNumber = [](std::string_view in, std::string_view unit) {
+        for (std::size_t at = in.find(unit); at != std::string_view::npos; at = in.find(unit, at + 1)) {
+            const std::size_t before = at > 0 && in[at - 1] == ' ' ? at - 1 : at;
+            if (before > 0 && in[before - 1] >= '0' && in[before - 1] <= '9') return true;
+        }
+        return false;
+    };
     std::string sizes;
-    if (text.find("pt") != std::string_view::npos || text.find("px") != std::string_view::npos ||
-        text.find("dB") != std::string_view::npos || text.find("ms") != std::string_view::npos) {
+    if (afterNumber(text, "pt") || afterNumber(text, "px") || afterNumber(text, "dB") || afterNumber(text, "ms")) {
         static const Regex size(
             R"((?<![\p{L}\p{N}.,])(?:([Aa]n?) )?([0-9]+(?:\.[0-9]+)?)(pt|[ ]pt(?! of )(?![/\p{L}\p{N}])|[ ]?px|[ ]?dB|[ ]?ms)(?![\p{L}\p{N}]))");
         sizes = rewritingMatches(size, text, [](const MatchGroups& g) -> std::optional<std::string> {
@@ -54,9 +62,14 @@ std::string EnglishUnitWords::spellPowers(std::string_view text, EnglishDialect 
                                                                  : "decibel";
             return before + std::string(g[2]) + " " + std::string(unit) + (one ? "" : "s");
         });
-        for (std::size_t at = sizes.find("(ms)"); at != std::string::npos; at = sizes.find("(ms)", at + 1))
-            sizes.replace(at + 1, 2, "milliseconds");
         text = sizes;
+    }
+    std::string labelled;
+    if (text.find("(ms)") != std::string_view::npos) {
+        labelled = text;
+        for (std::size_t at = labelled.find("(ms)"); at != std::string::npos; at = labelled.find("(ms)", at + 1))
+            labelled.replace(at + 1, 2, "milliseconds");
+        text = labelled;
     }
     const std::string signs = SexagesimalSigns::say(text, SexagesimalSigns::english);
     text = signs;

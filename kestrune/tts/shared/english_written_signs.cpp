@@ -270,8 +270,7 @@ std::string formulas(std::string_view text) {
 // whose letter the readers after spelled and whose slash they dropped. Only as a word of its own
 // or glued to the word it takes (w/milk); not in a path or an address (http://w/x, a/w/b).
 std::string EnglishWrittenSigns::withAndWithout(std::string text) {
-    if (text.find("w/") == std::string::npos && text.find("W/") == std::string::npos) return text;
-    for (std::size_t at = text.find("/"); at != std::string::npos; at = text.find('/', at + 1)) {
+    for (std::size_t at = text.find('/'); at != std::string::npos; at = text.find('/', at + 1)) {
         if (at == 0 || (text[at - 1] != 'w' && text[at - 1] != 'W')) continue;
         const std::size_t start = at - 1;
         if (start > 0 && text[start - 1] != ' ' && text[start - 1] != '(') continue;

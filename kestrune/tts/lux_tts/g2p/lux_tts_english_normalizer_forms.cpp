@@ -341,7 +341,12 @@ std::string LuxTtsEnglishNormalizer::spellUnits(std::string_view text) {
     // Feet and inches by their marks, as Verbalith reads them: 5'11" is a height, 8' only beside
     // a word of size or "by" (10' by 12', 9' high), not a quote's end.
     std::string marked;
-    if (text.find('\'') != std::string_view::npos) {
+    const auto markAfterDigit = [](std::string_view in) {
+        for (std::size_t at = in.find('\''); at != std::string_view::npos; at = in.find('\'', at + 1))
+            if (at > 0 && in[at - 1] >= '0' && in[at - 1] <= '9') return true;
+        return false;
+    };
+    if (markAfterDigit(text)) {
         static const Regex height(R"re((?<![0-9.,A-Za-z])([0-9]{1,2})'(?:([0-9]{1,2})")?(?=([ ]+(?:tall|long|wide|high|deep|by|x)(?![A-Za-z]))?))re");
         const std::string_view all = text;
         const auto afterBy = [&](std::size_t at) {
