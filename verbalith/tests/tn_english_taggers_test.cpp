@@ -300,7 +300,7 @@ TEST(TnEnglishMeasure, ReadsUnitsDimensionsAndRates) {
         {"5, g", declines},
         {"1,000, km", declines},
     });
-    EXPECT_EQ(measure::UNITS().size(), 105u);
+    EXPECT_EQ(measure::UNITS().size(), 101u);
 }
 
 // A comma after a number parts it from a word after it that is also a unit's key.

@@ -142,14 +142,12 @@ const std::unordered_map<std::string_view, UnitInfo>& UNITS() {
         {"in", {"inch", "inches"}},              {"ft", {"foot", "feet"}},
         {"yd", {"yard", "yards"}},               {"mi", {"mile", "miles"}},
         {"ly", {"light year", "light years"}},   {"pc", {"parsec", "parsecs"}},
-        // Astronomy's distances, angles on the sky and a proper motion's year ("12 mas/yr").
-        {"kpc", {"kiloparsec", "kiloparsecs"}},  {"Mpc", {"megaparsec", "megaparsecs"}},
-        {"AU", {"astronomical unit", "astronomical units"}}, {"arcsec", {"arcsecond", "arcseconds"}},
-        {"arcmin", {"arcminute", "arcminutes"}}, {"mas", {"milliarcsecond", "milliarcseconds"}},
-        {"yr", {"year", "years"}},
-        // Video's frame rate and the rates as networks write them, with a capital.
-        {"fps", {"frame per second", "frames per second"}}, {"Mbps", {"megabit per second", "megabits per second"}},
-        {"Gbps", {"gigabit per second", "gigabits per second"}},
+        // Astronomy's distance between the Sun and the Earth, angles on the sky (in words a
+        // speaker's lexicon holds) and a year ("11 yr").
+        {"AU", {"astronomical unit", "astronomical units"}}, {"arcsec", {"arc second", "arc seconds"}},
+        {"arcmin", {"arc minute", "arc minutes"}}, {"yr", {"year", "years"}},
+        // The rates as networks write them, with a capital.
+        {"Mbps", {"megabit per second", "megabits per second"}}, {"Gbps", {"gigabit per second", "gigabits per second"}},
         {"mg", {"milligram", "milligrams"}},     {"g", {"gram", "grams"}},
         {"kg", {"kilogram", "kilograms"}},       {"lb", {"pound", "pounds"}},
         {"lbs", {"pound", "pounds"}},            {"oz", {"ounce", "ounces"}},

@@ -1240,12 +1240,12 @@ private:
     }
 
     // "178\u2032 \u00D7 63\u2032", "6\u2032x3\u2032": an object's size on the sky in arcminutes
-    // (or arcseconds), said "178 by 63 arcminutes"; the primes stayed as written, and alone
+    // (or arcseconds), said "178 by 63 arc minutes"; the primes stayed as written, and alone
     // the sentence kept the digits.
     bool readArcSize(std::size_t i) {
         const Token& t = tokens_[i];
         if (t.core.empty() || !isDigit(t.core[0])) return false;
-        static constexpr std::pair<std::string_view, std::string_view> marks[] = {{"\u2032", " arcminutes"}, {"\u2033", " arcseconds"}};
+        static constexpr std::pair<std::string_view, std::string_view> marks[] = {{"\u2032", " arc minutes"}, {"\u2033", " arc seconds"}};
         const auto field = [](std::string_view text, std::string_view mark) {
             if (!text.ends_with(mark)) return std::string_view();
             const std::string_view number = text.substr(0, text.size() - mark.size());
