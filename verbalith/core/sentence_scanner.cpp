@@ -13,12 +13,14 @@ namespace {
 constexpr char32_t enDash = 0x2013;
 
 // Peeled one per pretoken from both ends of a word; typographic quotation marks too,
-// so that "“1999.”" is read like "\"1999.\"".
+// so that "“1999.”" is read like "\"1999.\"", and the dandas that end Hindi sentences
+// ("कुल 25।").
 bool isEdgeMark(char32_t c) {
     switch (c) {
     case '!': case '"': case '(': case ')': case ',': case '.': case ':':
     case ';': case '?': case '[': case ']': case '`': case '{': case '}':
     case 0x00AB: case 0x00BB: case 0x2018: case 0x2019: case 0x201C: case 0x201D: case 0x201E:
+    case 0x0964: case 0x0965:
         return true;
     default:
         return false;

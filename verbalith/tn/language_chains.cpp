@@ -345,9 +345,7 @@ std::optional<RankedResult> hindiWindow(std::string_view span) {
 // and calibre's its format fields ("{0}"); a web address with a query stays as written.
 std::string hindiPieces(std::string_view sentence, const TnLanguage::PieceReader& read) {
     return tn::read_around_placeables(sentence, [&read](std::string_view piece) {
-        return tn::hi::read_around_dandas(piece, [&read](std::string_view part) {
-            return tn::read_around_unspelled_addresses(part, tn::hi::electronic::words(), read);
-        });
+        return tn::read_around_unspelled_addresses(piece, tn::hi::electronic::words(), read);
     });
 }
 constexpr TnLanguage hindi{"hi", &wholeSpanOf<hiTn>, &hindiWindow, tnScanner, nullptr, &hindiPieces};

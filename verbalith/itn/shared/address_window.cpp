@@ -67,6 +67,8 @@ bool is_lone_letter(std::string_view word) {
 }
 
 std::size_t spelled_group_length(const SpelledGroup& group, std::span<const std::string_view> words, std::size_t at) {
+    // Asked of every word of a window for every group: most words open with another letter.
+    if (at >= words.size() || words[at].empty() || group.words.empty() || words[at][0] != group.words[0]) return 0;
     std::size_t length = 0;
     bool matched = true;
     forEachWord(group.words, [&](std::string_view word) {

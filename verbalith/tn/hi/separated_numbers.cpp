@@ -72,25 +72,21 @@ std::optional<std::string> say_number_list(std::string_view text) {
 }
 
 std::string read_around_dandas(std::string_view text, const std::function<std::string(std::string_view)>& read) {
-    // U+0964 and U+0965. Each is searched for by itself: the bytes they open with open most
-    // Devanagari signs.
-    static constexpr std::string_view danda = "\xE0\xA5\xA4", doubleDanda = "\xE0\xA5\xA5";
-    std::size_t single = text.find(danda), twin = text.find(doubleDanda);
-    if (single == std::string_view::npos && twin == std::string_view::npos) return read(text);
+    // A danda (U+0964, E0 A5 A4) or a double one (U+0965, E0 A5 A5) right after an ASCII
+    // digit. The digits are looked for, which few texts hold; the bytes a danda opens with
+    // open most Devanagari signs.
+    const auto dandaAt = [text](std::size_t at) {
+        return at + 2 < text.size() && text[at] == '\xE0' && text[at + 1] == '\xA5' && (text[at + 2] == '\xA4' || text[at + 2] == '\xA5');
+    };
     std::string out;
     std::size_t pending = 0;
-    while (single != std::string_view::npos || twin != std::string_view::npos) {
-        const std::size_t at = std::min(single, twin);
-        if (at == single) {
-            single = text.find(danda, at + 3);
-        } else {
-            twin = text.find(doubleDanda, at + 3);
-        }
-        if (at == 0 || text[at - 1] < '0' || text[at - 1] > '9') continue;
+    for (std::size_t at = 1; at < text.size(); ++at) {
+        if (text[at - 1] < '0' || text[at - 1] > '9' || !dandaAt(at)) continue;
         if (!out.empty() && text[pending] == ' ') out += ' ';
         out += read(trim(text.substr(pending, at - pending)));
         out.append(text, at, 3);
         pending = at + 3;
+        at += 2;
     }
     if (pending == 0) return read(text);
     if (const std::string_view rest = text.substr(pending); rest.find_first_not_of(" \t\n\r") != std::string_view::npos) {
