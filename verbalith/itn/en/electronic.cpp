@@ -293,11 +293,6 @@ bool articleAfterAt(std::string_view span) {
 // "two thousand seven Torsten dot Rahn": a number said with its scale word ("two
 // thousand", "five hundred") is the sentence's, which no label of an address is.
 bool saysAScaledNumber(std::string_view span) {
-    // Most windows hold no scale word at all: no need to cut them into words.
-    if (span.find("hundred") == std::string_view::npos && span.find("thousand") == std::string_view::npos &&
-        span.find("illion") == std::string_view::npos) {
-        return false;
-    }
     bool afterNumber = false, found = false;
     forEachWord(span, [&](std::string_view word) {
         const std::string lower = asciiLowercase(word);
@@ -360,9 +355,12 @@ std::optional<std::string> parse_whole_address(std::string_view span) {
     words.companyWords = companyWords;
     // No spoken address holds a bracket: one opens the address after the words before it
     // ("Haugh two (jfh at ...").
-    if (span.find_first_of("()[]{}") != std::string_view::npos || spellsAtInCapitals(span) || saysAScaledNumber(span)) return std::nullopt;
+    if (span.find_first_of("()[]{}") != std::string_view::npos || spellsAtInCapitals(span)) return std::nullopt;
     if (std::optional<std::string> address = lone_address(span, words, &parse)) {
-        if (articleBeforeDot(span, *address) || (address->find('@') != std::string::npos && articleAfterAt(span))) return std::nullopt;
+        if (articleBeforeDot(span, *address) || (address->find('@') != std::string::npos && articleAfterAt(span)) ||
+            saysAScaledNumber(span)) {
+            return std::nullopt;
+        }
         return address;
     }
     // A web address may end in its own slash ("h t t p colon slash slash alpha dot org
