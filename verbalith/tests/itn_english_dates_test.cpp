@@ -308,6 +308,11 @@ TEST(ItnEnglishDate, WritesTheClockTimeAfterAMonthAndDayOrBeforeAZone) {
         {"at thirteen oh eight sharp", "at 13:08 sharp"},
         {"landed at nineteen oh four local time", "landed at 19:04 local time"},
         {"at twenty oh five", "at 2005"},
+        // After a label's "at:", every hour: no year or count is said there.
+        {"Rises at: twenty two twelve", "Rises at: 22:12"},
+        {"Sets at: nineteen fifteen", "Sets at: 19:15"},
+        {"Transit at: thirteen nineteen", "Transit at: 13:19"},
+        {"Rises at: twenty two twelve kilograms", "Rises at: 2212 kilograms"},
     };
     verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
     // Read aloud on both routes and written back (the month comes back as its name).

@@ -293,6 +293,20 @@ TEST(ItnEnglishElectronic, AThingKeptAtAHostIsNoUserPart) {
     for (const auto& [spoken, written] : read) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
 }
 
+// A number said with its scale word before an address is the sentence's year or count,
+// never the address's first labels ("2thousand7Torsten.Rahn").
+TEST(ItnEnglishElectronic, AScaledNumberBeforeAnAddressIsNoLabel) {
+    const std::pair<const char*, const char*> read[] = {
+        {"Copyright, two thousand five to two thousand seven Torsten dot Rahn", "Copyright, 2005 to 2007 Torsten.Rahn"},
+        {"in two thousand three kde dot org moved", "in 2003 kde.org moved"},
+        {"copyright two thousand one to two thousand four Jane dot Doe at example dot com",
+         "copyright 2001 to 2004 Jane.Doe@example.com"},
+        {"about five hundred users dot example dot com", "about 500 users.example.com"},
+        {"mail two go dot com", "mail2go.com"},
+    };
+    for (const auto& [spoken, written] : read) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "en")), written) << spoken;
+}
+
 // The host of one label the other side says in capitals ("nobody at NOWHERE") is the
 // address again; a short word in capitals after "at", or one among others in
 // capitals, is prose's.

@@ -8,6 +8,7 @@
 #include "verbalith/core/text.hpp"
 #include "verbalith/core/words.hpp"
 #include "verbalith/itn/en/cardinal.hpp"
+#include "verbalith/itn/en/number_words.hpp"
 #include "verbalith/itn/en/spoken_text.hpp"
 #include "verbalith/itn/shared/address_window.hpp"
 #include "verbalith/itn/shared/number_runs.hpp"
@@ -289,6 +290,19 @@ bool articleAfterAt(std::string_view span) {
     return false;
 }
 
+// "two thousand seven Torsten dot Rahn": a number said with its scale word ("two
+// thousand", "five hundred") is the sentence's, which no label of an address is.
+bool saysAScaledNumber(std::string_view span) {
+    bool afterNumber = false, found = false;
+    forEachWord(span, [&](std::string_view word) {
+        const std::string lower = asciiLowercase(word);
+        const NumberWord* entry = find_number_word(lower);
+        if (entry && afterNumber && (entry->kind == NumberWordKind::hundred || entry->kind == NumberWordKind::scale)) found = true;
+        afterNumber = entry != nullptr;
+    });
+    return found;
+}
+
 }  // namespace
 
 std::string parse_domain_part_with_case(std::string_view text) {
@@ -343,7 +357,10 @@ std::optional<std::string> parse_whole_address(std::string_view span) {
     // ("Haugh two (jfh at ...").
     if (span.find_first_of("()[]{}") != std::string_view::npos || spellsAtInCapitals(span)) return std::nullopt;
     if (std::optional<std::string> address = lone_address(span, words, &parse)) {
-        if (articleBeforeDot(span, *address) || (address->find('@') != std::string::npos && articleAfterAt(span))) return std::nullopt;
+        if (articleBeforeDot(span, *address) || (address->find('@') != std::string::npos && articleAfterAt(span)) ||
+            saysAScaledNumber(span)) {
+            return std::nullopt;
+        }
         return address;
     }
     // A web address may end in its own slash ("h t t p colon slash slash alpha dot org

@@ -87,14 +87,8 @@ std::optional<std::string> scaleDenominator(const std::vector<std::string_view>&
 // 1/1024: a denominator said as a whole number of a hundred or more, its last word the
 // ordinal, after a numerator that does not make one number with it ("one hundred and
 // first" is the ordinal 101st, "twenty three hundredths" 23/100).
-std::optional<std::string> wholeDenominator(const std::vector<std::string_view>& words) {
+std::optional<std::string> wholeDenominator(const std::vector<std::string_view>& words, const Denominator* ordinal, bool plural) {
     constexpr std::size_t longestNumerator = 3;
-    if (words.size() < 3) return std::nullopt;
-    std::string_view last = words.back();
-    const bool plural = last.ends_with('s');
-    if (plural) last.remove_suffix(1);
-    const auto ordinal = std::find_if(std::begin(denominators), std::end(denominators), [&](const Denominator& d) { return d.word == last; });
-    if (ordinal == std::end(denominators)) return std::nullopt;
     const std::string_view cardinalWord = ordinal->value == 100    ? std::string_view("hundred")
                                           : ordinal->value == 1000 ? std::string_view("thousand")
                                           : ordinal->value < 100   ? number_word_for(static_cast<int>(ordinal->value))
@@ -178,7 +172,6 @@ std::optional<std::string> parse(std::string_view span) {
     if (words.size() >= 3 && words[words.size() - 2] == "one") {
         if (std::optional<std::string> scaled = scaleDenominator(words)) return scaled;
     }
-    if (std::optional<std::string> whole = wholeDenominator(words)) return whole;
     std::string_view last = words.back();
     std::int64_t denominator = 0;
     bool plural = false;
@@ -191,9 +184,14 @@ std::optional<std::string> parse(std::string_view span) {
     } else {
         plural = last.back() == 's';
         if (plural) last.remove_suffix(1);
+        const Denominator* named = nullptr;
         for (const Denominator& d : denominators) {
-            if (d.word == last && (plural || !d.pluralOnly)) denominator = d.value;
+            if (d.word == last) named = &d;
         }
+        if (named && words.size() >= 3) {
+            if (std::optional<std::string> whole = wholeDenominator(words, named, plural)) return whole;
+        }
+        if (named && (plural || !named->pluralOnly)) denominator = named->value;
         if (denominator == 0) return std::nullopt;
     }
     const std::optional<std::int64_t> n = numeratorBefore(words, words.size() - 1);

@@ -118,6 +118,7 @@ std::optional<std::string> parse_code_point(std::string_view span) {
     std::string_view said = trim(span);
     // The grammar route keeps the sign: "U+zero zero a zero".
     const bool sign = said.starts_with("U+");
+    if (!sign && !said.starts_with("U plus ")) return std::nullopt;
     if (sign) said.remove_prefix(2);
     const std::vector<std::string_view> words = splitWords(said);
     const std::size_t first = sign ? 0 : 2;

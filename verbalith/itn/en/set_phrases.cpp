@@ -11,37 +11,45 @@ namespace {
 
 struct SetPhrase {
     std::string_view words;     // lower-case, one space between words
-    std::size_t numeral;        // the index of the word a sentence is searched for
+    std::string_view numeral;   // the word a sentence is searched for
+    std::size_t at;             // its index in the phrase
     bool opensClause = false;   // only at the text's start or after a mark, before more words ("One day, ...")
 };
 
 // Each phrase holds one of a few numerals; a sentence's words are looked up by it.
 constexpr SetPhrase phrases[] = {
-    {"two birds with one stone", 0},
-    {"cloud nine", 1},
-    {"second to none", 0},
-    {"in two minds", 1},
-    {"one after another", 0},
-    {"one after the other", 0},
-    {"two and two together", 0},
-    {"back to square one", 3},
-    {"a one off", 1},
-    {"a one way", 1},
-    {"first of all", 0},
-    {"at first sight", 1},
-    {"first and foremost", 0},
-    {"the lesser of two evils", 3},
-    {"in time saves nine", 3},
-    {"worth a thousand words", 2},
-    {"nine times out of ten", 0},
-    {"one day", 0, true},
+    {"two birds with one stone", "two", 0},
+    {"cloud nine", "nine", 1},
+    {"second to none", "second", 0},
+    {"in two minds", "two", 1},
+    {"one after another", "one", 0},
+    {"one after the other", "one", 0},
+    {"two and two together", "two", 0},
+    {"back to square one", "one", 3},
+    {"a one off", "one", 1},
+    {"a one way", "one", 1},
+    {"first of all", "first", 0},
+    {"at first sight", "first", 1},
+    {"first and foremost", "first", 0},
+    {"the lesser of two evils", "two", 3},
+    {"in time saves nine", "nine", 3},
+    {"worth a thousand words", "thousand", 2},
+    {"nine times out of ten", "nine", 0},
+    {"one day", "one", 0, true},
 };
 
-// Most words are none of the numerals: tested by their length and first letter first.
-bool mayBeNumeral(std::string_view word) {
-    if (word.size() < 3 || word.size() > 8) return false;
-    const char first = static_cast<char>(word[0] | 0x20);
-    return first == 'o' || first == 't' || first == 'n' || first == 'f' || first == 's';
+// The numeral a word is, or nothing: most words are none, and are told by their length
+// and first letter.
+std::string_view numeralOf(std::string_view word) {
+    const auto is = [word](std::string_view numeral) { return equalsIgnoringAsciiCase(word, numeral); };
+    switch (word.size()) {
+    case 3: return is("one") ? "one" : is("two") ? "two" : "";
+    case 4: return is("nine") ? "nine" : "";
+    case 5: return is("first") ? "first" : "";
+    case 6: return is("second") ? "second" : "";
+    case 8: return is("thousand") ? "thousand" : "";
+    default: return "";
+    }
 }
 
 bool opensClauseAt(const std::vector<Pretoken>& pretokens, std::size_t k) {
@@ -66,13 +74,11 @@ std::size_t matchAt(const std::vector<Pretoken>& pretokens, std::size_t begin, s
 
 void keep_set_phrases(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     for (std::size_t k = 0; k < pretokens.size(); ++k) {
-        if (!mayBeNumeral(pretokens[k].text)) continue;
+        const std::string_view numeral = numeralOf(pretokens[k].text);
+        if (numeral.empty()) continue;
         for (const SetPhrase& phrase : phrases) {
-            std::string_view numeral = phrase.words;
-            for (std::size_t skip = 0; skip < phrase.numeral; ++skip) numeral.remove_prefix(numeral.find(' ') + 1);
-            numeral = numeral.substr(0, numeral.find(' '));
-            if (k < phrase.numeral || !equalsIgnoringAsciiCase(pretokens[k].text, numeral)) continue;
-            const std::size_t begin = k - phrase.numeral;
+            if (k < phrase.at || phrase.numeral != numeral) continue;
+            const std::size_t begin = k - phrase.at;
             if (phrase.opensClause && !opensClauseAt(pretokens, begin)) continue;
             const std::size_t length = matchAt(pretokens, begin, phrase.words);
             // "cloud nine hundred": a number goes on beside the phrase, which holds none.

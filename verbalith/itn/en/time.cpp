@@ -529,7 +529,10 @@ void join_range_before_noun(const std::vector<Pretoken>& pretokens, std::vector<
 std::optional<std::string> parse_clock_after_at(std::string_view span) {
     const std::string_view trimmed = trim(span);
     const std::size_t space = trimmed.find(' ');
-    if (space == std::string_view::npos || !equalsIgnoringAsciiCase(trimmed.substr(0, space), "at")) return std::nullopt;
+    if (space == std::string_view::npos) return std::nullopt;
+    // "Rises at: nineteen fifteen": a label's time, which no year or count follows, in any hour.
+    const bool label = equalsIgnoringAsciiCase(trimmed.substr(0, space), "at:");
+    if (!label && !equalsIgnoringAsciiCase(trimmed.substr(0, space), "at")) return std::nullopt;
     const std::string text = lowercase(trimmed.substr(space + 1));
     const std::vector<std::string_view> words = splitWords(text);
     for (std::size_t hourWords = 1; hourWords <= 2 && hourWords < words.size(); ++hourWords) {
@@ -539,7 +542,7 @@ std::optional<std::string> parse_clock_after_at(std::string_view span) {
         // "twenty two oh five" is 22:05; "thirteen oh eight" 13:08, where a year of that
         // shape is seldom said after "at" ("twenty oh five" is one).
         const bool oh = minuteWords.size() == 2 && (minuteWords[0] == "oh" || minuteWords[0] == "o");
-        if (*hour < 21 && !(oh && *hour >= 13 && *hour < 20)) continue;
+        if (!label && *hour < 21 && !(oh && *hour >= 13 && *hour < 20)) continue;
         const std::optional<std::int64_t> minute =
             oh ? smallNumber({minuteWords[1]}, 9) : minutesOfTen(minuteWords);
         if (minute) return std::string(trimmed.substr(0, space + 1)) + twoDigits(*hour) + ":" + twoDigits(*minute);
@@ -549,13 +552,15 @@ std::optional<std::string> parse_clock_after_at(std::string_view span) {
 
 void join_clock_after_at(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
     for (std::size_t r = 0; r < runs.size(); ++r) {
-        const std::size_t at = runs[r].begin - 1;
-        if (runs[r].begin == 0 || pretokens[runs[r].begin].prefix.empty() || (r > 0 && runs[r - 1].end > at)) continue;
-        if (!equalsIgnoringAsciiCase(pretokens[at].text, "at")) continue;
+        if (runs[r].begin == 0 || pretokens[runs[r].begin].prefix.empty()) continue;
+        // "at", or "at" and a colon glued to it ("Rises at: ...").
+        const bool label = runs[r].begin >= 2 && pretokens[runs[r].begin - 1].text == ":" && pretokens[runs[r].begin - 1].prefix.empty();
+        const std::size_t at = runs[r].begin - (label ? 2 : 1);
+        if ((r > 0 && runs[r - 1].end > at) || !equalsIgnoringAsciiCase(pretokens[at].text, "at")) continue;
         // "at twelve thirty two kilograms" counts.
         const std::size_t next = runs[r].end;
         if (next < pretokens.size() && !pretokens[next].prefix.empty() && isCountedNoun(lowercase(pretokens[next].text))) continue;
-        std::string span = pretokens[at].text;
+        std::string span = pretokens[at].text + (label ? ":" : "");
         for (std::size_t k = runs[r].begin; k < runs[r].end; ++k) span += " " + pretokens[k].text;
         if (parse_clock_after_at(span)) runs[r].begin = at;
     }
