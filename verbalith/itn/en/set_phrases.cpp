@@ -70,6 +70,16 @@ std::size_t matchAt(const std::vector<Pretoken>& pretokens, std::size_t begin, s
     return matched ? k - begin : 0;
 }
 
+// A word after "one day" that makes it a length of time, not a story's opening.
+bool countsAfter(std::string_view word) {
+    static constexpr std::string_view words[] = {"ago", "later", "earlier", "before", "after", "left", "remaining",
+                                                 "per", "each", "of", "or", "to", "old", "long", "late", "early",
+                                                 "ahead", "away", "from", "only", "more", "less", "and", "delay"};
+    for (const std::string_view w : words)
+        if (equalsIgnoringAsciiCase(word, w)) return true;
+    return false;
+}
+
 }  // namespace
 
 void keep_set_phrases(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
@@ -86,8 +96,8 @@ void keep_set_phrases(const std::vector<Pretoken>& pretokens, std::vector<WholeR
             const std::size_t end = begin + length;
             const bool numberAfter = end < pretokens.size() && !pretokens[end].prefix.empty() && number(end);
             const bool numberBefore = begin > 0 && !pretokens[begin].prefix.empty() && number(begin - 1);
-            // "One day, he left" tells a story; "1 day" alone is a count.
-            const bool alone = phrase.opensClause && end == pretokens.size();
+            // "One day, he left" tells a story; "1 day" alone, "1 day ago" and "1 day of rest" are counts.
+            const bool alone = phrase.opensClause && (end == pretokens.size() || countsAfter(pretokens[end].text));
             if (length > 0 && !numberAfter && !numberBefore && !alone) {
                 claim_run(runs, begin, end);
                 k = end - 1;
