@@ -30,19 +30,32 @@ bool isWordCharacter(std::string_view cluster) {
     return false;
 }
 
-// Words that end before the end of `prefix`; a word still open there is not counted.
-std::int64_t countWordsBefore(std::string_view prefix) {
+// For each offset of `offsets` (ascending), the words of `text` that end before it; a word
+// still open there is not counted. One pass over the text: the clusters of a prefix are
+// the text's own up to the last boundary within it, and then what is left of the cluster
+// the offset cuts.
+std::vector<std::int64_t> wordsBefore(std::string_view text, const std::vector<std::size_t>& offsets) {
+    const std::vector<std::size_t> boundaries = platform::unicode::graphemeBoundaries(text);
+    std::vector<std::int64_t> counts;
+    counts.reserve(offsets.size());
     std::int64_t count = 0;
     bool insideWord = false;
-    for (std::string_view cluster : platform::unicode::graphemes(prefix)) {
-        if (isWordCharacter(cluster)) {
-            insideWord = true;
-        } else if (insideWord) {
-            ++count;
-            insideWord = false;
+    std::size_t next = 1;  // the boundary that ends the next cluster to read
+    for (const std::size_t offset : offsets) {
+        for (; next < boundaries.size() && boundaries[next] <= offset; ++next) {
+            const std::string_view cluster = text.substr(boundaries[next - 1], boundaries[next] - boundaries[next - 1]);
+            if (isWordCharacter(cluster)) {
+                insideWord = true;
+            } else if (insideWord) {
+                ++count;
+                insideWord = false;
+            }
         }
+        const std::size_t cut = boundaries[next - 1];
+        const bool cutClusterEndsWord = cut < offset && insideWord && !isWordCharacter(text.substr(cut, offset - cut));
+        counts.push_back(count + (cutClusterEndsWord ? 1 : 0));
     }
-    return count;
+    return counts;
 }
 
 std::vector<std::string> tokenizePhonemes(std::string_view phonemes) {
@@ -100,11 +113,18 @@ SSMLProcessingResult SSMLProcessor::process(std::string_view text) {
     }
     output.append(text.substr(copied));
 
+    // Counted in one pass, front to back: a count per tag over its whole prefix grows with
+    // the square of a text of many tags.
+    std::vector<std::size_t> starts;
+    for (auto it = replacements.rbegin(); it != replacements.rend(); ++it) starts.push_back(it->outputStart);
+    const std::vector<std::int64_t> wordCounts = wordsBefore(output, starts);
+
     std::vector<TtsPhoneticOverride> overrides;
-    for (const Replacement& replacement : replacements) {
+    for (std::size_t index = 0; index < replacements.size(); ++index) {
+        const Replacement& replacement = replacements[index];
         const auto* phoneme = std::get_if<SSMLParsedTag::Phoneme>(&replacement.tag->type);
         if (!phoneme) continue;
-        overrides.emplace_back(countWordsBefore(std::string_view(output).substr(0, replacement.outputStart)),
+        overrides.emplace_back(wordCounts[replacements.size() - 1 - index],
                                tokenizePhonemes(phoneme->ph), scalarsOf(phoneme->ph), phoneme->ph,
                                std::string(platform::unicode::trimmingSpacesAndTabs(phoneme->content)));
     }

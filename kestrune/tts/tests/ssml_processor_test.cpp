@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "kestrune/tts/ssml/ssml_processor.hpp"
 #include "kestrune/tts/ssml/ssml_tag_parser.hpp"
 
@@ -29,6 +31,9 @@ TEST(SSMLProcessor, ReplacesTagsAndCountsWordsBeforeEachPhonemeTag) {
         {"<say-as interpret-as=\"x\"><sub alias=\"y\">z</sub></say-as>", "<say-as interpret-as=\"x\">y</say-as>", {}},
         {"<phoneme ph=\"a\"/> x", "<phoneme ph=\"a\"/> x", {}},
         {"\U0001F600 <phoneme ph=\"a\">x</phoneme>", "\U0001F600 x", {1}},
+        // A mark the tag's word begins with joins the character before it, but the word before still ends there.
+        {"a.<phoneme ph=\"x\">\u0301b</phoneme>", "a.\u0301b", {1}},
+        {"a<phoneme ph=\"x\">\u0301b</phoneme> c <phoneme ph=\"y\">d</phoneme>", "a\u0301b c d", {0, 2}},
     };
     for (const auto& c : cases) {
         const SSMLProcessingResult result = SSMLProcessor::process(c.input);
@@ -76,6 +81,20 @@ TEST(SSMLProcessor, EmptyPhonemeStringIsOneEmptyToken) {
     ASSERT_EQ(result.phoneticOverrides.size(), 1u);
     EXPECT_EQ(result.phoneticOverrides[0].tokens, std::vector<std::string>{""});
     EXPECT_TRUE(result.phoneticOverrides[0].scalarTokens.empty());
+}
+
+TEST(SSMLProcessor, CountsTheWordsOfATextOfManyTagsInTimeThatGrowsWithTheText) {
+    // 16,000 tags in half a megabyte: counted again for each tag, this took tens of seconds.
+    constexpr int tags = 16000;
+    std::string text;
+    for (int i = 0; i < tags; ++i) text += "word <phoneme ph=\"a\">b</phoneme> ";
+    const auto began = std::chrono::steady_clock::now();
+    const auto result = SSMLProcessor::process(text);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+    ASSERT_EQ(result.phoneticOverrides.size(), std::size_t(tags));
+    EXPECT_EQ(result.phoneticOverrides.front().wordIndex, 1);
+    EXPECT_EQ(result.phoneticOverrides.back().wordIndex, 2 * tags - 1);
+    EXPECT_LT(took.count(), 5.0);
 }
 
 TEST(SSMLTagParser, ReadsAttributesAndOrdersLatestFirst) {
