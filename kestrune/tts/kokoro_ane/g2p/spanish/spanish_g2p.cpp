@@ -457,10 +457,11 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
         const bool quoted = k > 0 && (tokens[k - 1].text == "‘" || (isApostrophe(k - 1) && isApostrophe(k + 1)));
         const bool letterAlone = lw.size() <= 2 && (consonants.contains(lw) || (quoted && lw == "y")) &&
                                  (quoted || (!isApostrophe(k + 1) && (k == 0 || !isApostrophe(k - 1))));
-        // A vowel or Y alone in capitals inside a sentence is the letter (el punto A, el eje Y),
-        // not the preposition or conjunction, which are written small there.
+        // A vowel or Y alone in capitals inside a sentence of small letters is the letter (el
+        // punto A, el eje Y), not the preposition or conjunction, written small there (and in
+        // capitals in a line of capitals: GUERRA Y PAZ).
         static const StringSet sentenceOpeners = {".", "!", "?", "…", "¿", "¡", "“", "\"", "(", ":", "—"};
-        const bool capitalVowelLetter = (tokens[k].text == "A" || tokens[k].text == "E" || tokens[k].text == "O" ||
+        const bool capitalVowelLetter = mostlyLowerCase && (tokens[k].text == "A" || tokens[k].text == "E" || tokens[k].text == "O" ||
                                          tokens[k].text == "U" || tokens[k].text == "Y") &&
                                         k > 0 && (tokens[k - 1].isWord || !sentenceOpeners.contains(tokens[k - 1].text));
         const bool acronym = isAcronym(tokens[k].text) || letterBeforeHyphen || letterAlone || capitalVowelLetter ||

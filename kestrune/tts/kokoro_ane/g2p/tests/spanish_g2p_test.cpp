@@ -164,6 +164,7 @@ TEST(SpanishG2PTest, ACapitalVowelAloneInsideASentenceIsItsLetter) {
         {"Y luego", "i luˈeɣo"},
         {"A las tres. A veces", "a las tɾˈes. a βˈeθes"},
         {"¿Y tú?", "¿i tˈu?"},
+        {"GUERRA Y PAZ", "ɡˈera i pˈaθ"},
     };
     expectPhonemes(cases);
 }
