@@ -461,9 +461,12 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
         // punto A, el eje Y), not the preposition or conjunction, written small there (and in
         // capitals in a line of capitals: GUERRA Y PAZ).
         static const StringSet sentenceOpeners = {".", "!", "?", "…", "¿", "¡", "“", "\"", "(", ":", "—"};
+        // Before an article it opens a sentence written without its full stop (kilómetros A los).
+        static const StringSet articles = {"el", "la", "los", "las", "un", "una", "unos", "unas"};
         const bool capitalVowelLetter = mostlyLowerCase && (tokens[k].text == "A" || tokens[k].text == "E" || tokens[k].text == "O" ||
                                          tokens[k].text == "U" || tokens[k].text == "Y") &&
-                                        k > 0 && (tokens[k - 1].isWord || !sentenceOpeners.contains(tokens[k - 1].text));
+                                        k > 0 && (tokens[k - 1].isWord || !sentenceOpeners.contains(tokens[k - 1].text)) &&
+                                        !(k + 1 < tokens.size() && articles.contains(tokens[k + 1].text));
         const bool acronym = isAcronym(tokens[k].text) || letterBeforeHyphen || letterAlone || capitalVowelLetter ||
                              (mostlyLowerCase && isInitialismAmongLowerCase(tokens[k].text, lw, lexicon));
         items.push_back({acronym ? ItemKind::acronym : ItemKind::word, lw, stress});

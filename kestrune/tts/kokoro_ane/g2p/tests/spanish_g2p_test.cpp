@@ -165,6 +165,7 @@ TEST(SpanishG2PTest, ACapitalVowelAloneInsideASentenceIsItsLetter) {
         {"A las tres. A veces", "a las tɾˈes. a βˈeθes"},
         {"¿Y tú?", "¿i tˈu?"},
         {"GUERRA Y PAZ", "ɡˈera i pˈaθ"},
+        {"unos kilómetros A los astrónomos", "ˈunos kilˈometɾos a los astɾˈonomos"},
     };
     expectPhonemes(cases);
 }
