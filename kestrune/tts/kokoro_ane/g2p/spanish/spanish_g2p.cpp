@@ -428,7 +428,9 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
             items.push_back({ItemKind::word, "numérico", Stress::primary});
             continue;
         }
-        if (lw == "uno" || lw == "veintiuno" || lw == "primero" || lw == "tercero") {
+        const std::string_view word = lw;  // compared by size first
+        if (word == std::string_view("uno") || word == std::string_view("veintiuno") || word == std::string_view("primero") ||
+            word == std::string_view("tercero")) {
             const auto lowerWord = [&](std::size_t j) { return tokens[j].isWord ? platform::unicode::lowercased(tokens[j].text) : ""; };
             if (const auto shortened = apocope(k > 0 ? lowerWord(k - 1) : "", lw, k + 1 < tokens.size() ? lowerWord(k + 1) : ""))
                 lw = *shortened;
@@ -463,8 +465,8 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
         static const StringSet sentenceOpeners = {".", "!", "?", "…", "¿", "¡", "“", "\"", "(", ":", "—"};
         // Before an article it opens a sentence written without its full stop (kilómetros A los).
         static const StringSet articles = {"el", "la", "los", "las", "un", "una", "unos", "unas"};
-        const bool capitalVowelLetter = mostlyLowerCase && (tokens[k].text == "A" || tokens[k].text == "E" || tokens[k].text == "O" ||
-                                         tokens[k].text == "U" || tokens[k].text == "Y") &&
+        const bool capitalVowelLetter = mostlyLowerCase && tokens[k].text.size() == 1 &&
+                                        std::string_view("AEOUY").find(tokens[k].text[0]) != std::string_view::npos &&
                                         k > 0 && (tokens[k - 1].isWord || !sentenceOpeners.contains(tokens[k - 1].text)) &&
                                         !(k + 1 < tokens.size() && articles.contains(tokens[k + 1].text));
         const bool acronym = isAcronym(tokens[k].text) || letterBeforeHyphen || letterAlone || capitalVowelLetter ||
