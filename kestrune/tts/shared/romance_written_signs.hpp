@@ -29,20 +29,24 @@ namespace kestrune::tts {
 
 struct RomanceWrittenSigns {
     static std::string spanish(std::string_view text) {
-        std::string out = BareRateUnits::say(spanishStreets(wordsBeforeNumber(spanishTitlesApart(text), spanishBeforeNumber)),
-                                             BareRateUnits::spanish);
+        // Most of the signs below follow a number: a text without a digit is not searched for them.
+        const bool digits = std::any_of(text.begin(), text.end(), isDigit);
+        std::string out = spanishStreets(wordsBeforeNumber(spanishTitlesApart(text), spanishBeforeNumber));
+        out = BareRateUnits::say(out, BareRateUnits::spanish);
         out = KeyboardModifierSigns::say(MusicOctaveMarks::say(out, MusicOctaveMarks::spanish), KeyboardModifierSigns::spanish);
-        out = currenciesAfterNumber(std::move(out), spanishCurrencies, false);
-        out = unitAfterNumber(std::move(out), "pt", "punto", "puntos", false);
+        if (digits) out = unitAfterNumber(currenciesAfterNumber(std::move(out), spanishCurrencies, false), "pt", "punto", "puntos", false);
         return SexagesimalSigns::say(out, SexagesimalSigns::spanish);
     }
     static std::string french(std::string_view text) {
-        std::string out = BareRateUnits::say(frenchStreets(frenchEras(wordsBeforeNumber(std::string(text), frenchBeforeNumber))),
-                                             BareRateUnits::french);
+        const bool digits = std::any_of(text.begin(), text.end(), isDigit);
+        std::string out = frenchEras(wordsBeforeNumber(std::string(text), frenchBeforeNumber));
+        if (digits) out = frenchStreets(std::move(out));
+        out = BareRateUnits::say(out, BareRateUnits::french);
         out = KeyboardModifierSigns::say(MusicOctaveMarks::say(out, MusicOctaveMarks::italian), KeyboardModifierSigns::french);
-        out = wordsAfterNumber(std::move(out), frenchDataSizes, true);
-        out = currenciesAfterNumber(std::move(out), frenchCurrencies, true);
-        out = unitAfterNumber(std::move(out), "pt", "point", "points", true);
+        if (digits) {
+            out = currenciesAfterNumber(wordsAfterNumber(std::move(out), frenchDataSizes, true), frenchCurrencies, true);
+            out = unitAfterNumber(std::move(out), "pt", "point", "points", true);
+        }
         return SexagesimalSigns::say(out, SexagesimalSigns::french);
     }
 

@@ -24,6 +24,7 @@
 #include "kestrune/tts/kokoro_ane/kokoro_ane_vocab.hpp"
 #include "kestrune/tts/shared/english_text_normalizer.hpp"
 #include "kestrune/tts/shared/stop_request.hpp"
+#include "kestrune/tts/shared/romance_written_signs.hpp"
 #include "kestrune/tts/shared/verbalith_call.hpp"
 #include "kestrune/tts/style_tts2/pipeline/tokenizer/style_tts2_phonemizer.hpp"
 #include "kestrune/tts/tests/english_normalizer_probes.hpp"
@@ -982,7 +983,12 @@ TEST(FrontEndSentences, TheFrenchLexiconHoldsEveryWordTheNormalizerWrites) {
         probes.push_back("3 " + std::string(key));
     }
     for (const auto& [written, spoken] : verbalith::tn::fr::whitelist::WHITELIST()) probes.push_back(std::string(written));
-    for (const auto& probe : probes) g2p.phonemize(normalized(probe, "fr"));
+    // And the words the front end's own step writes before it: rates, sizes of data, currencies
+    // after the amount, words written short, and an address's at sign.
+    probes.insert(probes.end(), {"5 kb/s et 1 kb/s", "56 Mb/s", "3 Ko/s", "3 Mo et 1 Go et 2 To", "20 $ et 1 £ et 300 ¥",
+                                 "l'art. 3 et la fig. 2", "le XXe s. et 300 av. J.-C.", "12, av. de la Paix et 4 bld du Port",
+                                 "11 km/s", "jean@exemple.fr"});
+    for (const auto& probe : probes) g2p.phonemize(normalized(RomanceWrittenSigns::french(probe), "fr"));
     std::string list;
     for (const auto& word : missing) list += " " + word;
     EXPECT_TRUE(missing.empty()) << "missing:" << list;

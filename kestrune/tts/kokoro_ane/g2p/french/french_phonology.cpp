@@ -186,7 +186,7 @@ bool endsAsNoFrenchWordDoes(std::string_view lower) {
     if (lastVowel == std::string_view::npos || lower.size() - lastVowel - 1 < 2) return false;
     static const StringSet sayableEndings = {"st", "rs", "rt", "rd", "rc", "rf", "rg", "rl", "rm", "rn", "lt", "lf",
                                              "lm", "ld", "lk", "ct", "pt", "ft", "sk", "sm", "ps", "ts", "ks", "nt",
-                                             "nd", "nk", "ng", "ns", "mp", "ch", "ck", "sh", "th", "ph", "ll", "ss"};
+                                             "nd", "nk", "ng", "ns", "mp", "ch", "ck", "sh", "th", "ph", "ll", "ss", "sc"};
     return !contains(sayableEndings, lower.substr(lastVowel + 1));
 }
 

@@ -428,7 +428,9 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
             items.push_back({ItemKind::word, "numérico", Stress::primary});
             continue;
         }
-        if (lw == "uno" || lw == "veintiuno" || lw == "primero" || lw == "tercero") {
+        const std::string_view word = lw;  // compared by size first
+        if (word == std::string_view("uno") || word == std::string_view("veintiuno") || word == std::string_view("primero") ||
+            word == std::string_view("tercero")) {
             const auto lowerWord = [&](std::size_t j) { return tokens[j].isWord ? platform::unicode::lowercased(tokens[j].text) : ""; };
             if (const auto shortened = apocope(k > 0 ? lowerWord(k - 1) : "", lw, k + 1 < tokens.size() ? lowerWord(k + 1) : ""))
                 lw = *shortened;
@@ -457,12 +459,16 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
         const bool quoted = k > 0 && (tokens[k - 1].text == "‘" || (isApostrophe(k - 1) && isApostrophe(k + 1)));
         const bool letterAlone = lw.size() <= 2 && (consonants.contains(lw) || (quoted && lw == "y")) &&
                                  (quoted || (!isApostrophe(k + 1) && (k == 0 || !isApostrophe(k - 1))));
-        // A vowel or Y alone in capitals inside a sentence is the letter (el punto A, el eje Y),
-        // not the preposition or conjunction, which are written small there.
+        // A vowel or Y alone in capitals inside a sentence of small letters is the letter (el
+        // punto A, el eje Y), not the preposition or conjunction, written small there (and in
+        // capitals in a line of capitals: GUERRA Y PAZ).
         static const StringSet sentenceOpeners = {".", "!", "?", "…", "¿", "¡", "“", "\"", "(", ":", "—"};
-        const bool capitalVowelLetter = (tokens[k].text == "A" || tokens[k].text == "E" || tokens[k].text == "O" ||
-                                         tokens[k].text == "U" || tokens[k].text == "Y") &&
-                                        k > 0 && (tokens[k - 1].isWord || !sentenceOpeners.contains(tokens[k - 1].text));
+        // Before an article it opens a sentence written without its full stop (kilómetros A los).
+        static const StringSet articles = {"el", "la", "los", "las", "un", "una", "unos", "unas"};
+        const bool capitalVowelLetter = mostlyLowerCase && tokens[k].text.size() == 1 &&
+                                        std::string_view("AEOUY").find(tokens[k].text[0]) != std::string_view::npos &&
+                                        k > 0 && (tokens[k - 1].isWord || !sentenceOpeners.contains(tokens[k - 1].text)) &&
+                                        !(k + 1 < tokens.size() && articles.contains(tokens[k + 1].text));
         const bool acronym = isAcronym(tokens[k].text) || letterBeforeHyphen || letterAlone || capitalVowelLetter ||
                              (mostlyLowerCase && isInitialismAmongLowerCase(tokens[k].text, lw, lexicon));
         items.push_back({acronym ? ItemKind::acronym : ItemKind::word, lw, stress});

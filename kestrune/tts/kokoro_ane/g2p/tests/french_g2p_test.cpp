@@ -157,6 +157,7 @@ TEST_F(FrenchG2PTest, SpellsAnInitialismAmongLowerCaseWordsAndInsideACompound) {
         {"le monde OTAN", "lə mˈɔ̃d", {"otan"}},
         {"le monde FNAC", "lə mˈɔ̃d", {"fnac"}},
         {"le monde UNEF", "lə mˈɔ̃d", {"unef"}},
+        {"le monde RISC", "lə mˈɔ̃d", {"risc"}},  // as fisc
         {"LE MONDE RATP", "lə mˈɔ̃d", {"ratp"}},
         {"le monde e", "lə mˈɔ̃d ˈə", {}},  // a letter of a spelled address
         {"le monde ALT-huit", "lə mˈɔ̃d ɥˈit", {"alt"}},

@@ -164,6 +164,8 @@ TEST(SpanishG2PTest, ACapitalVowelAloneInsideASentenceIsItsLetter) {
         {"Y luego", "i luˈeɣo"},
         {"A las tres. A veces", "a las tɾˈes. a βˈeθes"},
         {"¿Y tú?", "¿i tˈu?"},
+        {"GUERRA Y PAZ", "ɡˈera i pˈaθ"},
+        {"unos kilómetros A los astrónomos", "ˈunos kilˈometɾos a los astɾˈonomos"},
     };
     expectPhonemes(cases);
 }
