@@ -801,4 +801,23 @@ TEST(TnEnglishContext, SaysASpacedRangeOfYears) {
     tests::expectSaidOnBothRoutes(said);
 }
 
+// Two shares of a whole are said as their numbers ("fifty fiftieths", "sixty over forty"), a
+// ratio before "in" leaves it a preposition ("three to two inches favour"), and a size in
+// kilobytes alone or after a file's name is no temperature.
+TEST(TnEnglishContext, SaysSharesRatiosAndFileSizes) {
+    const std::pair<const char*, const char*> said[] = {
+        {"The estate was divided 50/50 among the heirs.", "The estate was divided fifty fifty among the heirs."},
+        {"A 60/40 mix of sand and clay.", "A sixty forty mix of sand and clay."},
+        {"The bike has a 45/55 weight split.", "The bike has a forty five fifty five weight split."},
+        {"The vote went 7:3 in favour of it.", "The vote went seven to three in favour of it."},
+        {"A 16:9 in landscape mode.", "A sixteen to nine in landscape mode."},
+        {"The pipe is 2 in wide.", "The pipe is two inches wide."},
+        {"(141 K)", "(one hundred and forty one kilobytes)"},
+        {"The surface (5800 K) glows.", "The surface (five thousand eight hundred kelvin) glows."},
+    };
+    tests::expectSaidOnBothRoutes(said);
+    EXPECT_EQ(prepare("screenshot.png (242 K)").text, "screenshot.png (242 KB)");
+    EXPECT_EQ(prepare("Heat it (300 K) first").text, "Heat it (300 K) first");
+}
+
 }  // namespace verbalith::tn::en::context
