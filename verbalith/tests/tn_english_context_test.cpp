@@ -820,4 +820,19 @@ TEST(TnEnglishContext, SaysSharesRatiosAndFileSizes) {
     EXPECT_EQ(prepare("Heat it (300 K) first").text, "Heat it (300 K) first");
 }
 
+// A video's timecode is said by its fields on both routes: the grammar read a clock and two
+// numbers ("zero oh one: twenty three twelve"), the sentence kept the digits.
+TEST(TnEnglishContext, SaysATimecodeByItsFields) {
+    const std::pair<const char*, const char*> said[] = {
+        {"The clip starts at 00:01:23:12 in the timeline.", "The clip starts at one minute twenty three seconds twelve frames in the timeline."},
+        {"Set the in point to 01:00:00:00 exactly.", "Set the in point to one hour exactly."},
+        {"The drop-frame timecode 00:10:00;02 follows.", "The drop-frame timecode ten minutes two frames follows."},
+        {"Seek to (00:05:12:01) first.", "Seek to (five minutes twelve seconds one frame) first."},
+        {"Start at 00:00:00:00.", "Start at zero frames."},
+    };
+    tests::expectSaidOnBothRoutes(said);
+    // No day has 25 hours: left to the readers after.
+    EXPECT_EQ(prepare("Try 25:00:00:00").text, "Try 25:00:00:00");
+}
+
 }  // namespace verbalith::tn::en::context

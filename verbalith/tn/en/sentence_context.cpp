@@ -947,6 +947,7 @@ private:
             return;
         }
         if (readDimensions(i)) return;
+        if (readTimecode(t)) return;
         if (readClockOfDate(i)) return;
         if (readRatio(i)) return;
         if (readScaledAmount(i)) return;
@@ -1298,6 +1299,29 @@ private:
         if (core.size() < 2 || core[0] != '+' || !isWrittenNumber(core.substr(1)) || core[1] == '$') return false;
         if (const Token* next = at(i + 1); next && t.trail.empty() && !next->core.empty() && isDigit(next->core[0])) return false;
         replace(t.coreBegin, t.coreBegin + 1, "plus ");
+        return true;
+    }
+
+    // A video's timecode, hours, minutes, seconds and frames ("00:01:23:12", the frames after
+    // a semicolon where frames are dropped): each field said with its unit, the fields at zero
+    // left out. The grammar read it as a clock and two numbers ("zero oh one: twenty three
+    // twelve"), the sentence kept its digits.
+    bool readTimecode(const Token& t) {
+        const std::string_view core = t.core;
+        if (core.size() != 11 || !isDigit(core[0])) return false;
+        static constexpr std::string_view units[] = {"hour", "minute", "second", "frame"};
+        std::string out;
+        for (std::size_t field = 0; field < 4; ++field) {
+            const std::string_view digits = core.substr(field * 3, 2);
+            const char mark = field < 3 ? core[field * 3 + 2] : ':';
+            if (!allDigits(digits) || (mark != ':' && !(field == 2 && mark == ';'))) return false;
+            const int value = (digits[0] - '0') * 10 + (digits[1] - '0');
+            if (value > (field == 0 ? 23 : 59)) return false;
+            if (value == 0) continue;
+            if (!out.empty()) out += ' ';
+            out += number_to_words(value) + " " + std::string(units[field]) + (value == 1 ? "" : "s");
+        }
+        replace(t.coreBegin, t.coreEnd, out.empty() ? "zero frames" : out);
         return true;
     }
 
