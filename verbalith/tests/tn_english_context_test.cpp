@@ -802,9 +802,10 @@ TEST(TnEnglishContext, SaysASpacedRangeOfYears) {
 }
 
 // Two shares of a whole are said as their numbers ("fifty fiftieths", "sixty over forty"), a
-// ratio before "in" leaves it a preposition ("three to two inches favour"), and a size in
-// kilobytes alone or after a file's name is no temperature.
-TEST(TnEnglishContext, SaysSharesRatiosAndFileSizes) {
+// ratio before "in" leaves it a preposition ("three to two inches favour"), a size in
+// kilobytes alone or after a file's name is no temperature, and a temperature's unit without
+// its number is named ("degree C").
+TEST(TnEnglishContext, SaysSharesRatiosFileSizesAndLoneTemperatureUnits) {
     const std::pair<const char*, const char*> said[] = {
         {"The estate was divided 50/50 among the heirs.", "The estate was divided fifty fifty among the heirs."},
         {"A 60/40 mix of sand and clay.", "A sixty forty mix of sand and clay."},
@@ -816,6 +817,12 @@ TEST(TnEnglishContext, SaysSharesRatiosAndFileSizes) {
         {"The surface (5800 K) glows.", "The surface (five thousand eight hundred kelvin) glows."},
     };
     tests::expectSaidOnBothRoutes(said);
+    const std::pair<const char*, const char*> temperatureUnits[] = {
+        {"Set Temp to %1 \u00B0C...", "Set Temp to %1 degrees Celsius..."},
+        {"Temperature (\u00B0F)", "Temperature (degrees Fahrenheit)"},
+        {"It is 5 \u00B0C now.", "It is five degrees Celsius now."},
+    };
+    tests::expectSaidOnBothRoutes(temperatureUnits);
     EXPECT_EQ(prepare("screenshot.png (242 K)").text, "screenshot.png (242 KB)");
     EXPECT_EQ(prepare("Heat it (300 K) first").text, "Heat it (300 K) first");
 }

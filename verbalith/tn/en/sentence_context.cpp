@@ -897,6 +897,12 @@ private:
             return;
         }
         if (core == "K" && readFileSize(i)) return;
+        // A temperature's unit without its number ("%1 \u00B0C", "(\u00B0F)") is named; the
+        // sign was said "degree" and the letter kept ("degree C").
+        if ((core == "\u00B0C" || core == "\u00B0F") && !(previous && endsInNumber(*previous))) {
+            replace(t.coreBegin, t.coreEnd, core == "\u00B0C" ? "degrees Celsius" : "degrees Fahrenheit");
+            return;
+        }
         if (previous && endsInNumber(*previous) && isUnitKey(core)) {
             readUnitAfterNumber(i, isWrittenNumber(previous->core));
             return;
