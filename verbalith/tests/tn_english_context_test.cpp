@@ -801,4 +801,45 @@ TEST(TnEnglishContext, SaysASpacedRangeOfYears) {
     tests::expectSaidOnBothRoutes(said);
 }
 
+// Two shares of a whole are said as their numbers ("fifty fiftieths", "sixty over forty"), a
+// ratio before "in" leaves it a preposition ("three to two inches favour"), a size in
+// kilobytes alone or after a file's name is no temperature, and a temperature's unit without
+// its number is named ("degree C").
+TEST(TnEnglishContext, SaysSharesRatiosFileSizesAndLoneTemperatureUnits) {
+    const std::pair<const char*, const char*> said[] = {
+        {"The estate was divided 50/50 among the heirs.", "The estate was divided fifty fifty among the heirs."},
+        {"A 60/40 mix of sand and clay.", "A sixty forty mix of sand and clay."},
+        {"The bike has a 45/55 weight split.", "The bike has a forty five fifty five weight split."},
+        {"The vote went 7:3 in favour of it.", "The vote went seven to three in favour of it."},
+        {"A 16:9 in landscape mode.", "A sixteen to nine in landscape mode."},
+        {"The pipe is 2 in wide.", "The pipe is two inches wide."},
+        {"(141 K)", "(one hundred and forty one kilobytes)"},
+        {"The surface (5800 K) glows.", "The surface (five thousand eight hundred kelvin) glows."},
+    };
+    tests::expectSaidOnBothRoutes(said);
+    const std::pair<const char*, const char*> temperatureUnits[] = {
+        {"Set Temp to %1 \u00B0C...", "Set Temp to %1 degrees Celsius..."},
+        {"Temperature (\u00B0F)", "Temperature (degrees Fahrenheit)"},
+        {"It is 5 \u00B0C now.", "It is five degrees Celsius now."},
+    };
+    tests::expectSaidOnBothRoutes(temperatureUnits);
+    EXPECT_EQ(prepare("screenshot.png (242 K)").text, "screenshot.png (242 KB)");
+    EXPECT_EQ(prepare("Heat it (300 K) first").text, "Heat it (300 K) first");
+}
+
+// A video's timecode is said by its fields on both routes: the grammar read a clock and two
+// numbers ("zero oh one: twenty three twelve"), the sentence kept the digits.
+TEST(TnEnglishContext, SaysATimecodeByItsFields) {
+    const std::pair<const char*, const char*> said[] = {
+        {"The clip starts at 00:01:23:12 in the timeline.", "The clip starts at one minute twenty three seconds twelve frames in the timeline."},
+        {"Set the in point to 01:00:00:00 exactly.", "Set the in point to one hour exactly."},
+        {"The drop-frame timecode 00:10:00;02 follows.", "The drop-frame timecode ten minutes two frames follows."},
+        {"Seek to (00:05:12:01) first.", "Seek to (five minutes twelve seconds one frame) first."},
+        {"Start at 00:00:00:00.", "Start at zero frames."},
+    };
+    tests::expectSaidOnBothRoutes(said);
+    // No day has 25 hours: left to the readers after.
+    EXPECT_EQ(prepare("Try 25:00:00:00").text, "Try 25:00:00:00");
+}
+
 }  // namespace verbalith::tn::en::context

@@ -572,6 +572,24 @@ TEST(SpanishBothRoutes, SayAMinusSignOpeningANumber) {
     EXPECT_EQ(take(roro_tn_normalize_sentence_lang("y(n\u22121)", "es")), "y(n\u22121)");
 }
 
+// German and French say the minus sign U+2212 that opens a number as their minus too: the
+// sentence route kept "−3,5" in digits and the grammar route said "− drei komma fuenf".
+TEST(GermanFrenchBothRoutes, SayAMinusSignOpeningANumber) {
+    const std::pair<const char*, const char*> german[] = {
+        {"Nachts sinkt sie auf \u22128 \u00B0C.", "Nachts sinkt sie auf minus acht grad celsius."},
+        {"Die Differenz (\u221215) ist klein.", "Die Differenz (minus fuenfzehn) ist klein."},
+        {"Gefrierpunkt: \u22122,5 Grad", "Gefrierpunkt: minus zwei komma fuenf Grad"},
+    };
+    verbalith::tests::expectSaidOnBothRoutes(german, "de");
+    const std::pair<const char*, const char*> french[] = {
+        {"La nuit, il fait \u22128 \u00B0C.", "La nuit, il fait moins huit degres celsius."},
+        {"Le solde est de \u2212250 euros.", "Le solde est de moins deux cent cinquante euros."},
+        {"Mettez la valeur \u00E0 \u22121 pour la couper.", "Mettez la valeur \u00E0 moins un pour la couper."},
+    };
+    verbalith::tests::expectSaidOnBothRoutes(french, "fr");
+    EXPECT_EQ(take(roro_tn_normalize_sentence_lang("also 1+3\u22122 gibt 2", "de")), "also 1+3\u22122 gibt zwei");
+}
+
 // An apostrophe between digits is a decimal comma, on both routes: each side was said as a
 // number of its own ("cero'uno" for "0'001", its zeros lost).
 TEST(SpanishBothRoutes, ReadAnApostropheBetweenDigitsAsTheDecimalComma) {

@@ -392,7 +392,9 @@ bool is_feminine_regnal_name(std::string_view name) {
     return among(feminineRegnalNames, name);
 }
 
-std::string read_in_context(std::string_view text) {
+std::string read_in_context(std::string_view given) {
+    const std::optional<std::string> signed_ = minus_signs_opening_numbers(given);
+    const std::string_view text = signed_ ? std::string_view(*signed_) : given;
     const std::optional<std::string> offsets = say_clock_offsets(text, {"plus", "minus", digit_words()});
     return Pass(offsets ? std::string_view(*offsets) : text).run();
 }

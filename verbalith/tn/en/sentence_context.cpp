@@ -108,6 +108,13 @@ std::optional<std::string> slashedNumbers(std::string_view core, std::string_vie
     }
     if (!digits(left) || !digits(right)) return std::nullopt;
     if (core == "24/7") return "twenty four seven";  // all day, every day
+    // Two shares of a whole ("a 50/50 split", "the 70/30 rule") are said as their numbers; as a
+    // fraction they were "fifty fiftieths", as a reading "seventy over thirty".
+    if (left.size() == 2 && right.size() == 2 && left[0] != '0' && right[0] != '0' &&
+        std::stoi(std::string(left)) + std::stoi(std::string(right)) == 100) {
+        const std::optional<std::string> first = cardinal::parse(left), second = cardinal::parse(right);
+        if (first && second) return *first + " " + *second;
+    }
     // Before a sign of arithmetic ("on: 1/2 \u00D7 pi = 0.5 pi") the two are a quotient, no date.
     static const std::set<std::string, std::less<>> arithmetic = {"=", "+", "-", "*", "\u00D7", "\u00F7", "\u2212"};
     if (arithmetic.contains(nextWord)) return std::nullopt;
@@ -889,6 +896,13 @@ private:
             replace(t.coreBegin, t.coreEnd, "plus");
             return;
         }
+        if (core == "K" && readFileSize(i)) return;
+        // A temperature's unit without its number ("%1 \u00B0C", "(\u00B0F)") is named; the
+        // sign was said "degree" and the letter kept ("degree C").
+        if ((core == "\u00B0C" || core == "\u00B0F") && !(previous && endsInNumber(*previous))) {
+            replace(t.coreBegin, t.coreEnd, core == "\u00B0C" ? "degrees Celsius" : "degrees Fahrenheit");
+            return;
+        }
         if (previous && endsInNumber(*previous) && isUnitKey(core)) {
             readUnitAfterNumber(i, isWrittenNumber(previous->core));
             return;
@@ -939,6 +953,7 @@ private:
             return;
         }
         if (readDimensions(i)) return;
+        if (readTimecode(t)) return;
         if (readClockOfDate(i)) return;
         if (readRatio(i)) return;
         if (readScaledAmount(i)) return;
@@ -1293,6 +1308,29 @@ private:
         return true;
     }
 
+    // A video's timecode, hours, minutes, seconds and frames ("00:01:23:12", the frames after
+    // a semicolon where frames are dropped): each field said with its unit, the fields at zero
+    // left out. The grammar read it as a clock and two numbers ("zero oh one: twenty three
+    // twelve"), the sentence kept its digits.
+    bool readTimecode(const Token& t) {
+        const std::string_view core = t.core;
+        if (core.size() != 11 || !isDigit(core[0])) return false;
+        static constexpr std::string_view units[] = {"hour", "minute", "second", "frame"};
+        std::string out;
+        for (std::size_t field = 0; field < 4; ++field) {
+            const std::string_view digits = core.substr(field * 3, 2);
+            const char mark = field < 3 ? core[field * 3 + 2] : ':';
+            if (!allDigits(digits) || (mark != ':' && !(field == 2 && mark == ';'))) return false;
+            const int value = (digits[0] - '0') * 10 + (digits[1] - '0');
+            if (value > (field == 0 ? 23 : 59)) return false;
+            if (value == 0) continue;
+            if (!out.empty()) out += ' ';
+            out += number_to_words(value) + " " + std::string(units[field]) + (value == 1 ? "" : "s");
+        }
+        replace(t.coreBegin, t.coreEnd, out.empty() ? "zero frames" : out);
+        return true;
+    }
+
     // "Oct 16 21:39", as `ls -l` and mail headers write a date and its clock time: said
     // "twenty one thirty nine" the time is a year's words, so it is said as the hours of a
     // day are, "twenty one thirty nine hours" ("nine oh five hours", "twenty hundred
@@ -1493,6 +1531,11 @@ private:
             return;
         }
         if (t.core != "in" || !t.trail.empty() || !next) return;
+        // "3:2 in favour": after a ratio, "in" is the preposition; no length has a ratio.
+        if (i > 0 && tokens_[i - 1].core.find(':') != std::string_view::npos) {
+            replacements_.push_back({t.begin, t.begin, "", true});
+            return;
+        }
         // "GMT+1 in winter": after a zone's offset it is a time of year, not inches.
         if (i > 0 && isZoneOffset(tokens_[i - 1].core)) {
             replacements_.push_back({t.begin, t.begin, "", true});
@@ -1504,6 +1547,30 @@ private:
                                  : isDigit(following[0]) || isUpper(following[0]) || isPrepositionFollower(following) ||
                                        isPluralNoun(following) || (!isMeasuredSide(following) && after && isPluralNoun(after->core));
         if (preposition) replacements_.push_back({t.begin, t.begin, "", true});
+    }
+
+    // "(141 K)" alone or after a file's name is its size in kilobytes, as a listing of files
+    // writes it; in a sentence's brackets ("the surface (5800 K)") it stays kelvin.
+    bool readFileSize(std::size_t i) {
+        const Token& t = tokens_[i];
+        if (i == 0 || !t.trail.starts_with(')')) return false;
+        const Token& number = tokens_[i - 1];
+        if (number.lead != "(" || !number.trail.empty() || !allDigits(number.core)) return false;
+        const bool alone = (i == 1 && tokens_.size() == 2) || (i >= 2 && isFileName(tokens_[i - 2]));
+        if (!alone) return false;
+        replace(t.coreBegin, t.coreEnd, "KB");
+        return true;
+    }
+
+    // "archive.tar.gz", "index.docbook": letters, then a full stop and a short extension.
+    static bool isFileName(const Token& token) {
+        const std::string_view core = token.core;
+        const std::size_t dot = core.rfind('.');
+        if (!token.trail.empty() || dot == std::string_view::npos || dot == 0 || core.size() - dot - 1 < 2 || core.size() - dot - 1 > 7)
+            return false;
+        const std::string_view extension = core.substr(dot + 1);
+        return std::all_of(extension.begin(), extension.end(), [](char c) { return isLower(c) || isDigit(c); }) &&
+               std::any_of(extension.begin(), extension.end(), isLower) && std::any_of(core.begin(), core.begin() + dot, isLower);
     }
 
     // "PDP-11/24" is "PDP eleven slash twenty four", "F-16" "F sixteen".

@@ -199,30 +199,6 @@ void readControlSequences(WordRewrites& rewrites) {
     }
 }
 
-// The minus sign U+2212 that opens a number ("−4", "(−7)", "|−4|", "= −2") is its sign, as
-// the hyphen-minus is, and is said "menos"; the taggers know the hyphen alone. Between two
-// numbers ("1+3−2", "n−1") it stays the sign of a difference. Nothing for a text without one.
-std::optional<std::string> minusSignsOpeningNumbers(std::string_view text) {
-    static constexpr std::string_view minus = "\xe2\x88\x92";
-    // Asked of every text: the search is for the sign's first byte, which few hold.
-    std::size_t at = text.find(minus[0]);
-    if (at == std::string_view::npos) return std::nullopt;
-    std::string out;
-    std::size_t copied = 0;
-    for (; at != std::string_view::npos; at = text.find(minus[0], at + 1)) {
-        if (text.substr(at, minus.size()) != minus) continue;
-        const std::size_t next = at + minus.size();
-        const bool opens = at == 0 || std::string_view(" ([|=").find(text[at - 1]) != std::string_view::npos;
-        if (!opens || next >= text.size() || text[next] < '0' || text[next] > '9') continue;
-        out.append(text, copied, at - copied);
-        out += '-';
-        copied = next;
-    }
-    if (copied == 0) return std::nullopt;
-    out.append(text, copied, std::string_view::npos);
-    return out;
-}
-
 // An apostrophe between digits marks the decimals as a comma does ("0'00€", "10'5 kg",
 // "0'001"), an older hand's habit the catalogues keep: read as the comma, where each side was
 // said as a number of its own ("cero'uno", the zeros of "001" lost). Three digits after a
@@ -309,7 +285,7 @@ std::optional<std::string> degreesTypedAsOrdinals(std::string_view text) {
 }  // namespace
 
 std::string read_in_context(std::string_view given) {
-    std::optional<std::string> signed_ = minusSignsOpeningNumbers(given);
+    std::optional<std::string> signed_ = minus_signs_opening_numbers(given);
     if (std::optional<std::string> decimals = apostropheDecimals(signed_ ? std::string_view(*signed_) : given)) signed_ = std::move(decimals);
     if (std::optional<std::string> degrees = degreesTypedAsOrdinals(signed_ ? std::string_view(*signed_) : given)) signed_ = std::move(degrees);
     const std::string_view written = signed_ ? std::string_view(*signed_) : given;

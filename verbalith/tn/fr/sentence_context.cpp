@@ -293,7 +293,9 @@ std::string run(std::string_view text) {
 
 }  // namespace
 
-std::string read_in_context(std::string_view text) {
+std::string read_in_context(std::string_view given) {
+    const std::optional<std::string> signed_ = minus_signs_opening_numbers(given);
+    const std::string_view text = signed_ ? std::string_view(*signed_) : given;
     const std::optional<std::string> offsets = say_clock_offsets(text, {"plus", "moins", digit_words()});
     return run(offsets ? std::string_view(*offsets) : text);
 }

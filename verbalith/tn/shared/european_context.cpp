@@ -385,4 +385,25 @@ std::string read_around_kept_words(std::string_view sentence, const std::functio
     return out;
 }
 
+std::optional<std::string> minus_signs_opening_numbers(std::string_view text) {
+    static constexpr std::string_view minus = "\xe2\x88\x92";
+    // Asked of every text: the search is for the sign's first byte, which few hold.
+    std::size_t at = text.find(minus[0]);
+    if (at == std::string_view::npos) return std::nullopt;
+    std::string out;
+    std::size_t copied = 0;
+    for (; at != std::string_view::npos; at = text.find(minus[0], at + 1)) {
+        if (text.substr(at, minus.size()) != minus) continue;
+        const std::size_t next = at + minus.size();
+        const bool opens = at == 0 || std::string_view(" ([|=").find(text[at - 1]) != std::string_view::npos;
+        if (!opens || next >= text.size() || text[next] < '0' || text[next] > '9') continue;
+        out.append(text, copied, at - copied);
+        out += '-';
+        copied = next;
+    }
+    if (copied == 0) return std::nullopt;
+    out.append(text, copied, std::string_view::npos);
+    return out;
+}
+
 }  // namespace verbalith::tn

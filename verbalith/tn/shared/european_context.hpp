@@ -99,4 +99,9 @@ bool is_ipv6_address(std::string_view word);
 // ("c'4", "cis''8").
 std::string read_around_kept_words(std::string_view sentence, const std::function<std::string(std::string_view)>& read);
 
+// The minus sign U+2212 that opens a number ("−4", "(−7)", "|−4|", "= −2") is its sign, as
+// the hyphen-minus is, and is said as the minus; the taggers know the hyphen alone. Between two
+// numbers ("1+3−2", "n−1") it stays the sign of a difference. Nothing for a text without one.
+std::optional<std::string> minus_signs_opening_numbers(std::string_view text);
+
 }  // namespace verbalith::tn
