@@ -657,6 +657,10 @@ TEST(FrontEndSentences, EnglishCapitalsAmongLowerCaseWordsAreSpelled) {
         {"He got an MA in history.", "hˈi ɡˈɑt ˈæn ˈɛm ˈA ɪn hˈɪstəɹi"},
         {"She works in IT support.", "ʃˈi wˈɜɹks ɪn ˈI tˈi səpˈɔɹt"},
         {"They moved to L.A. last year.", "ðˈA mˈuvd tˈu ˈɛl ˈA lˈæst jˈɪɹ"},
+        // However many there are where each opens a phrase of its own; a list of them is keywords.
+        {"The WHO and the UN met in L.A.", "ðə dˈʌbəlju ˈAʧ ˈO ˈænd ðə jˈu ˈɛn mˈɛt ɪn ˈɛl ˈA"},
+        {"The IT guy at the US office in L.A. helped.", "ðə ˈI tˈi ɡˈI ˈæt ðə jˈu ˈɛs ˈɔfəs ɪn ˈɛl ˈA hˈɛlpt"},
+        {"Pick SUM or MAX or MIN here.", "pˈɪk sˈʌm ˈɔɹ mˈæks ˈɔɹ mˈɪn hˈɪɹ"},
         {"The PIN and the RAM are fine.", "ðə pˈɪn ˈænd ðə ɹˈæm ˈɑɹ fˈIn"},
         {"WE ARE OPEN ALL DAY.", "wˈi ˈɑɹ ˈOpən ˈɔl dˈA"},
         {"I did NOT say that.", "ˈI dˈɪd nˈɑt sˈA ðˈæt"},
