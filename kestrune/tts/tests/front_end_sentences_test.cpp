@@ -295,6 +295,17 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"Did you read the letter?", "ɹˈid"},
         {"Read the manual first.", "ɹˈid"},
         {"She read the letter aloud.", "ɹˈɛd"},
+        // The tense of read told by a perfect before its subject, a time gone by before or after
+        // it, or a verb in the past later in its clause; an auxiliary keeps the present.
+        {"Have you read the contract?", "ɹˈɛd"},
+        {"Yesterday we read the first chapter.", "ɹˈɛd"},
+        {"Last year I read forty books.", "ɹˈɛd"},
+        {"The students read the paper yesterday.", "ɹˈɛd"},
+        {"We read your message and replied.", "ɹˈɛd"},
+        {"I read it twice before I understood.", "ɹˈɛd"},
+        {"I read the last page first.", "ɹˈid"},
+        {"Did you read it yesterday?", "ɹˈid"},
+        {"I read long and detailed reports.", "ɹˈid"},
         {"Please close the window.", "klˈOz"},
         {"The shop is close to the station.", "klˈOs"},
         {"They produce cheese.", "pɹədˈus"},

@@ -395,7 +395,13 @@ std::optional<std::string> LuxTtsG2p::heteronymFlag(const std::vector<Item>& ite
     for (std::size_t at = k + 1, later = EnglishHeteronyms::laterWordsFor(word);
          at <= k + later && at < items.size() && !breakBefore[at] && items[at].kind == Item::Kind::word; ++at)
         rest.push_back(platform::unicode::lowercased(withPlainApostrophes(items[at].texts[0])));
-    for (const std::string_view part : EnglishHeteronyms::parts(word, before, after, rest, twoBefore))
+    std::vector<std::string> earlier;
+    if (word == "read")
+        for (std::size_t at = k; at > 0 && earlier.size() < EnglishHeteronyms::laterWords && !breakBefore[at] &&
+                                 items[at - 1].kind == Item::Kind::word;
+             --at)
+            earlier.insert(earlier.begin(), platform::unicode::lowercased(withPlainApostrophes(items[at - 1].texts[0])));
+    for (const std::string_view part : EnglishHeteronyms::parts(word, before, after, rest, twoBefore, earlier))
         if (const std::string flag(homographFlag(part)); readings->second.contains(flag)) return flag;
     return std::nullopt;
 }
