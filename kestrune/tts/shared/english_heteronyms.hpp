@@ -264,6 +264,13 @@ struct EnglishHeteronyms {
             if (word == "compact" && described.contains(after)) return {"j", "n"};
             return {rest.size() > 1 && finite.contains(rest[1]) ? "n" : "v"};
         }
+        // Use heading a clause is the command before what it uses (Use lead-free solder, Use
+        // caution), but the noun of a heading before "of" or "case" (Use of force, Use cases) or
+        // a title's capitalised word, and of a use-after-free.
+        if (word == "use" && before.empty() && !afterWord.empty() && !(afterWord.front() >= 'A' && afterWord.front() <= 'Z')) {
+            static const Words heading = {"of", "case", "cases", "and", "or", "after"};
+            if (!heading.contains(after)) return {"v"};
+        }
         // So are the verbs that head labels more often than the nouns do (object, project and
         // the like head the names of things: Object types) before a plural, counted or recorded
         // object (Transfer funds, Record audio, Separate pages into), but not the noun of a

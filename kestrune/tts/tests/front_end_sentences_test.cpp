@@ -642,6 +642,10 @@ TEST(FrontEndSentences, EnglishWordsTheDictionaryLacksOrMisspeaks) {
         {"Mount the disk read-only.", "ɹˈid"},
         {"Open it in read-write mode.", "ɹˈid"},
         {"Use lead-free solder.", "lˈɛd"},
+        // Use heading a clause is the command, but the noun of a heading before "of".
+        {"Use lead-free solder.", "jˈuz"},
+        {"Use caution near the edge.", "jˈuz"},
+        {"Use of force is banned.", "jˈus"},
         {"It is a live-action film.", "lˈIv"},
     };
     expectEachReadingInKokoroAndStyleTts2(sentences);
@@ -756,7 +760,7 @@ TEST(FrontEndSentences, EnglishManualWordsAreSaidAsTheirUsersSayThem) {
         {"Check errno after mmap fails.", "ʧˈɛk ˈɛɹ nˈO ˈæftəɹ ˈɛm mˈæp fˈAlz"},
         {"Add it to fstab and rebuild the initrd.", "ˈæd ˈɪt tˈu ˈɛf ˈɛs tˈæb ˈænd ɹibˈɪld ðə ɪn ˈɪt ˈɑɹ dˈi"},
         {"Each ioctl and sysctl call is logged.", "ˈiʧ ˈI ˈO kəntɹˈOl ˈænd sˈɪs kəntɹˈOl kˈɔl ˈɪz lˈɔɡd"},
-        {"Use snprintf and not sprintf or printf.", "jˈus ˈɛs ˈɛn pɹˈɪnt ˈɛf ˈænd nˈɑt ˈɛs pɹˈɪnt ˈɛf ˈɔɹ pɹˈɪnt ˈɛf"},
+        {"Use snprintf and not sprintf or printf.", "jˈuz ˈɛs ˈɛn pɹˈɪnt ˈɛf ˈænd nˈɑt ˈɛs pɹˈɪnt ˈɛf ˈɔɹ pɹˈɪnt ˈɛf"},
         {"Programs that call setuid or getpid.", "pɹˈOɡɹˈæmz ðˈæt kˈɔl sˈɛt jˈu ˈI dˈi ˈɔɹ ɡˈɛt pˈi ˈI dˈi"},
         {"The postinst and prerm scripts run.", "ðə pˈOst ɪnstˈɔl ˈænd pɹˈi ˈɑɹ ˈɛm skɹˈɪpts ɹˈʌn"},
         {"Link glibc and the pthread library.", "lˈɪŋk ʤˈi lˈɪb sˈi ˈænd ðə pˈi θɹˈɛd lˈIbɹˈɛɹi"},
@@ -771,8 +775,8 @@ TEST(FrontEndSentences, EnglishManualWordsAreSaidAsTheirUsersSayThem) {
         // Python's sys module, and the calls that change a file's owner and group.
         {"Import os and sys first.", "ɪmpˈɔɹt ˈO ˈɛs ˈænd sˈɪs fˈɜɹst"},
         // A format's conversions: the sign is said, not dropped.
-        {"Use printf with %s and %5.2f here.", "jˈus pɹˈɪnt ˈɛf wˈɪð pəɹsˈɛnt ˈɛs ˈænd pəɹsˈɛnt fˈIv pˈYnt tˈu ˈɛf hˈɪɹ"},
-        {"Use chown and then chgrp.", "jˈus sˈi ˈAʧ ˈOn ˈænd ðˈɛn sˈi ˈAʧ ɡɹˈup"},
+        {"Use printf with %s and %5.2f here.", "jˈuz pɹˈɪnt ˈɛf wˈɪð pəɹsˈɛnt ˈɛs ˈænd pəɹsˈɛnt fˈIv pˈYnt tˈu ˈɛf hˈɪɹ"},
+        {"Use chown and then chgrp.", "jˈuz sˈi ˈAʧ ˈOn ˈænd ðˈɛn sˈi ˈAʧ ɡɹˈup"},
         // Names glued from pieces the dictionary lacks alone (perm, mem, dir, dev, mod).
         {"The open call returned EPERM.", "ðə ˈOpən kˈɔl ɹɪtˈɜɹnd ˈi pˈɜɹm"},
         {"It gives ENOMEM or ENODEV.", "ˈɪt ɡˈɪvz ˈi nˈO mˈɛm ˈɔɹ ˈi nˈO dˈɛv"},
