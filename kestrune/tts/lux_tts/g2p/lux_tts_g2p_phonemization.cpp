@@ -376,10 +376,11 @@ void LuxTtsG2p::updateCounters(Counters& counters, std::string_view word) const 
             if (*counter > 0) --*counter;
 }
 
-// Whether `lowerWord` is re- (again) before a vowel and a word the homograph table reads either
-// way, where it has no row of its own there (reexport, reimport, reinsert).
+// Whether `lowerWord` is re- (again) before a vowel and a word of five letters or more the
+// homograph table reads either way, where it has no row of its own there (reexport, reinsert;
+// really is no re-ally).
 bool LuxTtsG2p::homographAfterAgain(std::string_view lowerWord) const {
-    return lowerWord.size() >= 6 && lowerWord.starts_with("re") &&
+    return lowerWord.size() >= 7 && lowerWord.starts_with("re") &&
            std::string_view("aeiou").find(lowerWord[2]) != std::string_view::npos &&
            !tables_->homographs.contains(std::string(lowerWord)) &&
            tables_->homographs.contains(std::string(lowerWord.substr(2)));

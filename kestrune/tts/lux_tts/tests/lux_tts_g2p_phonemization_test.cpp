@@ -354,6 +354,7 @@ TEST(LuxTtsG2pGeneratedData, SaysWordsTheDictionaryLacksFromTheirParts) {
         {"Use lead-free solder.", "jˈuːz lˈɛdfɹˈiː sˈɑːdəɹ."},
         {"Reexport the file.", "ɹˌiːɪkspˈɔːɹt ðə fˈaɪl."},
         {"The reexports are slow.", "ðə ɹˌiːˈɛkspɔːɹts ˈɑːɹ slˈoʊ."},
+        {"It really works.", "ˈɪt ɹˈɪliː wˈɜːɹks."},
     };
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
 }
