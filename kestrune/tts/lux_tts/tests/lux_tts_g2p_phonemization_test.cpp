@@ -355,6 +355,9 @@ TEST(LuxTtsG2pGeneratedData, SaysWordsTheDictionaryLacksFromTheirParts) {
         {"Reexport the file.", "ɹˌiːɪkspˈɔːɹt ðə fˈaɪl."},
         {"The reexports are slow.", "ðə ɹˌiːˈɛkspɔːɹts ˈɑːɹ slˈoʊ."},
         {"It really works.", "ˈɪt ɹˈɪliː wˈɜːɹks."},
+        // The dictionary marks each stress alike: these take the last.
+        {"In July we rest.", "ɪn ʤˌuːlˈaɪ wˈiː ɹˈɛst."},
+        {"Nevertheless, it is not there anymore.", "nˌɛvəɹðəlˈɛs, ˈɪt ˈɪz nˈɑːt ðˈɛɹ ˌɛniːmˈɔːɹ."},
     };
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
 }
