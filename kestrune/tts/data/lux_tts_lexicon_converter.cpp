@@ -110,7 +110,7 @@ bool mainStressIsLast(std::string_view word, const std::vector<std::string>& tok
                                                    "eer",  "eers",  "ous",  "ever",  "though", "ental", "entals",
                                                    "arily", "ersal", "ersals", "ual", "uals", "ia",  "ias",    "ean",
                                                    "eans", "ee",    "ees",  "eed",   "ient",   "ients", "self", "selves",
-                                                   "ontal", "facture", "factured", "factures"};
+                                                   "ontal", "facture", "factured", "factures", "theless"};
     // With one unstressed syllable between the last two stresses, endings that are stressed
     // themselves (Japanese, questionnaire, adolescent, hepatitis) and the roots of verbs made
     // with prefixes (represent, recommend, comprehend, correspond, contradict, entertain) take
@@ -126,6 +126,8 @@ bool mainStressIsLast(std::string_view word, const std::vector<std::string>& tok
                                                          "lord", "sight", "time", "tone", "ture", "world"};
     // Television and the other -vision words keep the first, as compounds of bean do (soybean),
     // and an introvert is stressed as the noun it is.
+    // And a few words no ending tells (July, anymore, nevertheless by -theless).
+    if (word == "july" || word == "anymore") return true;
     if (word.starts_with("introvert") || word.ends_with("vision") || word.ends_with("visions") || word.ends_with("bean") || word.ends_with("beans"))
         return false;
     // A short word said as its letters, each a stressed syllable, is an initialism, stressed on

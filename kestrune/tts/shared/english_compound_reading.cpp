@@ -164,8 +164,13 @@ std::optional<std::string> EnglishCompoundReading::read(std::string_view w, std:
         // What a bound prefix or re- (again) makes is a verb where the rest is one (decompress,
         // rewind, reinsert; not de- and the noun, nor the wind that blows).
         const std::string_view rest = w.substr(prefix.spelling.size());
-        if (prefix.bound || prefix.makesVerb)
+        if (prefix.bound || prefix.makesVerb) {
             if (const auto verb = part(std::string(rest) + "|v", true)) return std::string(prefix.sound) + *verb;
+            // And its -s form (rewinds), whose verb the lexicon holds under the bare form.
+            if (rest.size() > 4 && rest.back() == 's')
+                if (const auto verb = part(std::string(rest.substr(0, rest.size() - 1)) + "|v", true))
+                    return std::string(prefix.sound) + *verb + std::string(sEnding(*verb));
+        }
         if (const auto reading = known(rest, true)) return std::string(prefix.sound) + *reading;
         return std::nullopt;
     };

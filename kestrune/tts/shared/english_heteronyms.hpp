@@ -42,7 +42,9 @@ struct EnglishHeteronyms {
         std::string_view before = index > 0 ? wordAt(index - 1) : std::string_view();
         std::string_view twoBefore = index > 1 && !before.empty() ? wordAt(index - 2) : std::string_view();
         if (startsRunInLabel(tokens[index], before, wordAt(index + 1))) before = twoBefore = {};
-        std::vector<std::string_view> chosen = parts(word, before, wordAt(index + 1), rest, twoBefore);
+        std::vector<std::string> earlier;
+        if (word == "read") earlier = earlierWords(tokens, index);
+        std::vector<std::string_view> chosen = parts(word, before, wordAt(index + 1), rest, twoBefore, earlier);
         if (chosen.empty())
             if (const auto likelier = defaultPart(word)) chosen.push_back(*likelier);
         // Read has no noun of its own: a read, the read speed, no read access say the present.
@@ -77,7 +79,8 @@ struct EnglishHeteronyms {
     // word before `beforeWord` in the same clause, if any.
     static std::vector<std::string_view> parts(std::string_view word, std::string_view beforeWord, std::string_view afterWord,
                                                const std::vector<std::string>& rest = {},
-                                               std::string_view twoBeforeWord = {}) {
+                                               std::string_view twoBeforeWord = {},
+                                               const std::vector<std::string>& earlier = {}) {
         static const Words perfect = {"have", "has", "had", "having", "'ve", "i've", "you've", "we've", "they've"};
         static const Words be = {"am", "is", "are", "was", "were", "be", "been", "being", "isn't", "wasn't", "aren't", "weren't"};
         static const Words third = {"he", "she", "it", "who"};
@@ -174,9 +177,17 @@ struct EnglishHeteronyms {
         // What a pronoun read that nothing follows is mostly told of (the book I read).
         static const Words persons = {"i", "you", "we", "they"};
         if (word == "read" && after.empty() && persons.contains(before)) return {"v_p"};
-        static const Words pastTime = {"yesterday", "ago", "last", "earlier"};
-        if (word == "read" && persons.contains(before) &&
-            std::any_of(rest.begin(), rest.end(), [](const std::string& later) { return pastTime.contains(later); }))
+        // "Have you read" asks the question of the perfect.
+        if (word == "read" && perfect.contains(twoBefore) && (persons.contains(before) || third.contains(before)))
+            return {"v_p"};
+        // A subject before read and a time gone by beside it (we read it yesterday, the children
+        // read it last week, yesterday we read it) or a verb in the past after it in the clause
+        // (I read it and replied, before I understood) give the past, but after an auxiliary
+        // (did you read it yesterday asks in the present).
+        if (word == "read" && !(verbCues.contains(twoBefore) && !persons.contains(twoBefore)) &&
+            (persons.contains(before) || (!before.empty() && !verbCues.contains(before) &&
+                                          !nounCues.contains(before) && !objectCues.contains(before))) &&
+            (tellsPastTime(rest) || tellsPastTime(earlier) || goesOnInThePast(rest)))
             return {"v_p"};
         // No verb follows "to" or a word of quantity in its -s form: there it is the plural noun
         // (zoom to objects, links to records, shared between multiple projects to save time),
@@ -252,6 +263,13 @@ struct EnglishHeteronyms {
                                             "cameras", "car", "cars", "size", "form", "list", "fluorescent"};
             if (word == "compact" && described.contains(after)) return {"j", "n"};
             return {rest.size() > 1 && finite.contains(rest[1]) ? "n" : "v"};
+        }
+        // Use heading a clause is the command before what it uses (Use lead-free solder, Use
+        // caution), but the noun of a heading before "of" or "case" (Use of force, Use cases) or
+        // a title's capitalised word, and of a use-after-free.
+        if (word == "use" && before.empty() && !afterWord.empty() && !(afterWord.front() >= 'A' && afterWord.front() <= 'Z')) {
+            static const Words heading = {"of", "case", "cases", "and", "or", "after"};
+            if (!heading.contains(after)) return {"v"};
         }
         // So are the verbs that head labels more often than the nouns do (object, project and
         // the like head the names of things: Object types) before a plural, counted or recorded
@@ -342,6 +360,59 @@ struct EnglishHeteronyms {
             return {after.empty() || grown.contains(before) || market.contains(after) ? "n" : "v"};
         }
         return {};
+    }
+
+    // The lower-case words of the clause before `index`, over commas (Yesterday, we read it), in
+    // their order: where a time that tells read's tense may stand before its subject.
+    static std::vector<std::string> earlierWords(const std::vector<std::string>& tokens, std::size_t index) {
+        std::vector<std::string> words;
+        for (std::size_t k = index; k > 0 && words.size() < laterWords;) {
+            const std::string& token = tokens[--k];
+            if (token == ",") continue;
+            if (!isWord(token)) break;
+            words.push_back(platform::unicode::lowercased(token));
+        }
+        std::reverse(words.begin(), words.end());
+        return words;
+    }
+
+    // Whether lower-case words tell a time gone by: yesterday, ago, earlier, or last before a
+    // time (last week, last night; not the last page).
+    static bool tellsPastTime(const std::vector<std::string>& words) {
+        static const Words past = {"yesterday", "ago", "earlier"};
+        static const Words times = {"night", "week", "month", "year", "time", "summer", "winter", "spring",
+                                    "autumn", "fall", "monday", "tuesday", "wednesday", "thursday", "friday",
+                                    "saturday", "sunday", "weekend", "evening", "morning"};
+        for (std::size_t k = 0; k < words.size(); ++k) {
+            if (past.contains(words[k])) return true;
+            if (words[k] == "last" && k + 1 < words.size() && times.contains(words[k + 1])) return true;
+        }
+        return false;
+    }
+
+    // Whether the clause after a verb goes on with another verb in the past, joined to it by a
+    // conjunction and perhaps its own subject (and replied, before I understood, then they left).
+    static bool goesOnInThePast(const std::vector<std::string>& rest) {
+        static const Words joining = {"and", "then", "but", "before", "after", "when", "until", "so"};
+        static const Words subjects = {"i", "you", "we", "they", "he", "she", "it", "then"};
+        static const Words irregular = {"was", "were", "had", "did", "went", "came", "saw", "got", "found",
+                                        "knew", "understood", "thought", "felt", "took", "made", "said",
+                                        "told", "gave", "wrote", "began", "left"};
+        // A word in -ed straight after "and" may describe what follows (long and detailed
+        // reports): a verb there goes on to its object or ends the clause.
+        static const Words objects = {"the", "a", "an", "it", "them", "him", "her", "me", "us", "that", "this",
+                                      "my", "your", "his", "our", "their", "to", "back", "up", "out"};
+        for (std::size_t k = 0; k + 1 < rest.size(); ++k) {
+            if (!joining.contains(rest[k])) continue;
+            std::size_t at = k + 1;
+            while (at + 1 < rest.size() && subjects.contains(rest[at]) && at < k + 3) ++at;
+            const std::string& verb = rest[at];
+            if (irregular.contains(verb)) return true;
+            if (verb.size() > 4 && verb.ends_with("ed") &&
+                (at > k + 1 || at + 1 == rest.size() || objects.contains(rest[at + 1])))
+                return true;
+        }
+        return false;
     }
 
     // The reading of a word whose verb (lead, live, read, reject) or noun (a minute, a wound, in

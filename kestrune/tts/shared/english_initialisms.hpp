@@ -58,7 +58,7 @@ struct EnglishInitialisms {
 
     // Whether the token at `index` is two or three capitals to spell: in text that has a
     // lower-case word and at most one other word in capitals (more are keywords or titles:
-    // "BEGIN, END and STOP"), none of them a shouted word of five letters or more, outside a shouted run (three words in capitals, or two of four
+    // "BEGIN, END and STOP") but where each opens a phrase, none of them a shouted word of five letters or more, outside a shouted run (three words in capitals, or two of four
     // letters or more; I and A count), and not said as a word. Longer capitals the lexicon
     // holds are words more often than not (LISP, BASIC, DATA).
     // Whether another token than the one at `index` is a word of five capitals or more that is no
@@ -98,6 +98,8 @@ struct EnglishInitialisms {
         return std::any_of(word.begin(), word.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
     }
 
+    static constexpr std::size_t maxOpeningPhrases = 6;
+
     static bool spelledAmongLowerCase(const std::vector<std::string>& tokens, std::size_t index) {
         const auto capitals = [](std::string_view token) {
             if (token.empty()) return false;
@@ -114,12 +116,22 @@ struct EnglishInitialisms {
                 if (c >= 'a' && c <= 'z') return true;
             return false;
         };
+        // Capitals that each open a phrase of their own after a determiner or preposition are
+        // initialisms however many stand in the text (the WHO and the UN met in L.A.); a list of
+        // them without (SUM, MAX and MIN) is keywords.
+        static const Words opening = {"the", "The", "a", "an", "in", "In", "of", "at", "for", "by", "from",
+                                      "to", "with", "on", "into", "our", "Our", "your", "their", "its"};
         bool lowerCaseWord = false;
         std::size_t capitalWords = 0;
-        for (const std::string& token : tokens) {
+        bool eachOpensPhrase = true;
+        for (std::size_t k = 0; k < tokens.size(); ++k) {
+            const std::string& token = tokens[k];
             lowerCaseWord = lowerCaseWord || hasLowerCase(token);
-            // A third is enough to know: read to the end for each, a long text took the square of its length.
-            if (token.size() >= 2 && capitals(token) && ++capitalWords > 2) return false;
+            if (token.size() < 2 || !capitals(token)) continue;
+            eachOpensPhrase = eachOpensPhrase && k > 0 && opening.contains(tokens[k - 1]);
+            // Stop at the third of those that do not, or at a few that do: read to the end for
+            // each, a long text took the square of its length.
+            if (++capitalWords > 2 && (!eachOpensPhrase || capitalWords > maxOpeningPhrases)) return false;
         }
         if (!lowerCaseWord) return false;
         if (shoutedBeside(tokens, index)) return false;

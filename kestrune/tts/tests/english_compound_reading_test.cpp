@@ -95,6 +95,7 @@ TEST(EnglishCompoundReading, TellsPrefixesAndLoansFromWords) {
         {"contrib", "kˈɑntɹˌɪb"},
         {"decompress", "dˌikəmpɹˈɛs"},
         {"rewind", "ɹˌiwˈInd"},       // not the wind that blows
+        {"rewinds", "ɹˌiwˈIndz"},
         {"Reinsert", "ɹˌiɪnsˈɜɹt"},
     };
     for (const auto& [word, reading] : cases)

@@ -296,6 +296,17 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"Did you read the letter?", "ɹˈid"},
         {"Read the manual first.", "ɹˈid"},
         {"She read the letter aloud.", "ɹˈɛd"},
+        // The tense of read told by a perfect before its subject, a time gone by before or after
+        // it, or a verb in the past later in its clause; an auxiliary keeps the present.
+        {"Have you read the contract?", "ɹˈɛd"},
+        {"Yesterday we read the first chapter.", "ɹˈɛd"},
+        {"Last year I read forty books.", "ɹˈɛd"},
+        {"The students read the paper yesterday.", "ɹˈɛd"},
+        {"We read your message and replied.", "ɹˈɛd"},
+        {"I read it twice before I understood.", "ɹˈɛd"},
+        {"I read the last page first.", "ɹˈid"},
+        {"Did you read it yesterday?", "ɹˈid"},
+        {"I read long and detailed reports.", "ɹˈid"},
         {"Please close the window.", "klˈOz"},
         {"The shop is close to the station.", "klˈOs"},
         {"They produce cheese.", "pɹədˈus"},
@@ -632,6 +643,10 @@ TEST(FrontEndSentences, EnglishWordsTheDictionaryLacksOrMisspeaks) {
         {"Mount the disk read-only.", "ɹˈid"},
         {"Open it in read-write mode.", "ɹˈid"},
         {"Use lead-free solder.", "lˈɛd"},
+        // Use heading a clause is the command, but the noun of a heading before "of".
+        {"Use lead-free solder.", "jˈuz"},
+        {"Use caution near the edge.", "jˈuz"},
+        {"Use of force is banned.", "jˈus"},
         {"It is a live-action film.", "lˈIv"},
     };
     expectEachReadingInKokoroAndStyleTts2(sentences);
@@ -658,6 +673,10 @@ TEST(FrontEndSentences, EnglishCapitalsAmongLowerCaseWordsAreSpelled) {
         {"He got an MA in history.", "hˈi ɡˈɑt ˈæn ˈɛm ˈA ɪn hˈɪstəɹi"},
         {"She works in IT support.", "ʃˈi wˈɜɹks ɪn ˈI tˈi səpˈɔɹt"},
         {"They moved to L.A. last year.", "ðˈA mˈuvd tˈu ˈɛl ˈA lˈæst jˈɪɹ"},
+        // However many there are where each opens a phrase of its own; a list of them is keywords.
+        {"The WHO and the UN met in L.A.", "ðə dˈʌbəlju ˈAʧ ˈO ˈænd ðə jˈu ˈɛn mˈɛt ɪn ˈɛl ˈA"},
+        {"The IT guy at the US office in L.A. helped.", "ðə ˈI tˈi ɡˈI ˈæt ðə jˈu ˈɛs ˈɔfəs ɪn ˈɛl ˈA hˈɛlpt"},
+        {"Pick SUM or MAX or MIN here.", "pˈɪk sˈʌm ˈɔɹ mˈæks ˈɔɹ mˈɪn hˈɪɹ"},
         {"The PIN and the RAM are fine.", "ðə pˈɪn ˈænd ðə ɹˈæm ˈɑɹ fˈIn"},
         {"WE ARE OPEN ALL DAY.", "wˈi ˈɑɹ ˈOpən ˈɔl dˈA"},
         {"I did NOT say that.", "ˈI dˈɪd nˈɑt sˈA ðˈæt"},
@@ -742,7 +761,7 @@ TEST(FrontEndSentences, EnglishManualWordsAreSaidAsTheirUsersSayThem) {
         {"Check errno after mmap fails.", "ʧˈɛk ˈɛɹ nˈO ˈæftəɹ ˈɛm mˈæp fˈAlz"},
         {"Add it to fstab and rebuild the initrd.", "ˈæd ˈɪt tˈu ˈɛf ˈɛs tˈæb ˈænd ɹibˈɪld ðə ɪn ˈɪt ˈɑɹ dˈi"},
         {"Each ioctl and sysctl call is logged.", "ˈiʧ ˈI ˈO kəntɹˈOl ˈænd sˈɪs kəntɹˈOl kˈɔl ˈɪz lˈɔɡd"},
-        {"Use snprintf and not sprintf or printf.", "jˈus ˈɛs ˈɛn pɹˈɪnt ˈɛf ˈænd nˈɑt ˈɛs pɹˈɪnt ˈɛf ˈɔɹ pɹˈɪnt ˈɛf"},
+        {"Use snprintf and not sprintf or printf.", "jˈuz ˈɛs ˈɛn pɹˈɪnt ˈɛf ˈænd nˈɑt ˈɛs pɹˈɪnt ˈɛf ˈɔɹ pɹˈɪnt ˈɛf"},
         {"Programs that call setuid or getpid.", "pɹˈOɡɹˈæmz ðˈæt kˈɔl sˈɛt jˈu ˈI dˈi ˈɔɹ ɡˈɛt pˈi ˈI dˈi"},
         {"The postinst and prerm scripts run.", "ðə pˈOst ɪnstˈɔl ˈænd pɹˈi ˈɑɹ ˈɛm skɹˈɪpts ɹˈʌn"},
         {"Link glibc and the pthread library.", "lˈɪŋk ʤˈi lˈɪb sˈi ˈænd ðə pˈi θɹˈɛd lˈIbɹˈɛɹi"},
@@ -757,8 +776,8 @@ TEST(FrontEndSentences, EnglishManualWordsAreSaidAsTheirUsersSayThem) {
         // Python's sys module, and the calls that change a file's owner and group.
         {"Import os and sys first.", "ɪmpˈɔɹt ˈO ˈɛs ˈænd sˈɪs fˈɜɹst"},
         // A format's conversions: the sign is said, not dropped.
-        {"Use printf with %s and %5.2f here.", "jˈus pɹˈɪnt ˈɛf wˈɪð pəɹsˈɛnt ˈɛs ˈænd pəɹsˈɛnt fˈIv pˈYnt tˈu ˈɛf hˈɪɹ"},
-        {"Use chown and then chgrp.", "jˈus sˈi ˈAʧ ˈOn ˈænd ðˈɛn sˈi ˈAʧ ɡɹˈup"},
+        {"Use printf with %s and %5.2f here.", "jˈuz pɹˈɪnt ˈɛf wˈɪð pəɹsˈɛnt ˈɛs ˈænd pəɹsˈɛnt fˈIv pˈYnt tˈu ˈɛf hˈɪɹ"},
+        {"Use chown and then chgrp.", "jˈuz sˈi ˈAʧ ˈOn ˈænd ðˈɛn sˈi ˈAʧ ɡɹˈup"},
         // Names glued from pieces the dictionary lacks alone (perm, mem, dir, dev, mod).
         {"The open call returned EPERM.", "ðə ˈOpən kˈɔl ɹɪtˈɜɹnd ˈi pˈɜɹm"},
         {"It gives ENOMEM or ENODEV.", "ˈɪt ɡˈɪvz ˈi nˈO mˈɛm ˈɔɹ ˈi nˈO dˈɛv"},

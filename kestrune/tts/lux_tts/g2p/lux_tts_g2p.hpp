@@ -132,6 +132,7 @@ private:
 
     void updateCounters(Counters& counters, std::string_view word) const;
     // The homograph reading the words beside item `k` choose (EnglishHeteronyms), when it has one.
+    bool homographAfterAgain(std::string_view lowerWord) const;
     std::optional<std::string> heteronymFlag(const std::vector<Item>& items, const std::vector<bool>& breakBefore,
                                              std::size_t k) const;
     std::string letterName(std::string_view letter) const;

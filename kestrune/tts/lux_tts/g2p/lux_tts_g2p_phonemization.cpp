@@ -376,9 +376,23 @@ void LuxTtsG2p::updateCounters(Counters& counters, std::string_view word) const 
             if (*counter > 0) --*counter;
 }
 
+// Whether `lowerWord` is re- (again) before a vowel and a word of five letters or more the
+// homograph table reads either way, where it has no row of its own there (reexport, reinsert;
+// really is no re-ally).
+bool LuxTtsG2p::homographAfterAgain(std::string_view lowerWord) const {
+    return lowerWord.size() >= 7 && lowerWord.starts_with("re") &&
+           std::string_view("aeiou").find(lowerWord[2]) != std::string_view::npos &&
+           !tables_->homographs.contains(std::string(lowerWord)) &&
+           tables_->homographs.contains(std::string(lowerWord.substr(2)));
+}
+
 std::optional<std::string> LuxTtsG2p::heteronymFlag(const std::vector<Item>& items, const std::vector<bool>& breakBefore,
                                                     std::size_t k) const {
-    const std::string word = platform::unicode::lowercased(items[k].texts[0]);
+    const std::string text = platform::unicode::lowercased(items[k].texts[0]);
+    // re- (again) before a vowel and a word read either way is read as that word (Reexport the
+    // file, the reexports): the table holds the word alone.
+    const auto again = homographAfterAgain(text);
+    const std::string word = again ? text.substr(2) : text;
     const auto readings = tables_->homographs.find(word);
     if (readings == tables_->homographs.end()) return std::nullopt;
     const auto neighbour = [&](std::size_t at) {
@@ -386,7 +400,11 @@ std::optional<std::string> LuxTtsG2p::heteronymFlag(const std::vector<Item>& ite
         return isWord ? withPlainApostrophes(items[at].texts[0]) : std::string();
     };
     std::string before = k > 0 && !breakBefore[k] ? neighbour(k - 1) : std::string();
-    const std::string after = k + 1 < items.size() && !breakBefore[k + 1] ? neighbour(k + 1) : std::string();
+    // A compound after it is a word there too (Use lead-free solder).
+    const bool compoundAfter = k + 1 < items.size() && !breakBefore[k + 1] && items[k + 1].kind == Item::Kind::hyph;
+    std::string after = k + 1 < items.size() && !breakBefore[k + 1] ? neighbour(k + 1) : std::string();
+    if (compoundAfter)
+        for (const std::string& part : items[k + 1].texts) after += (after.empty() ? "" : "-") + part;
     std::string twoBefore = k > 1 && !before.empty() && !breakBefore[k - 1] ? neighbour(k - 2) : std::string();
     if (EnglishHeteronyms::isNationality(items[k].texts[0], before))
         return readings->second.contains("adj") ? std::optional<std::string>("adj") : std::nullopt;
@@ -395,7 +413,13 @@ std::optional<std::string> LuxTtsG2p::heteronymFlag(const std::vector<Item>& ite
     for (std::size_t at = k + 1, later = EnglishHeteronyms::laterWordsFor(word);
          at <= k + later && at < items.size() && !breakBefore[at] && items[at].kind == Item::Kind::word; ++at)
         rest.push_back(platform::unicode::lowercased(withPlainApostrophes(items[at].texts[0])));
-    for (const std::string_view part : EnglishHeteronyms::parts(word, before, after, rest, twoBefore))
+    std::vector<std::string> earlier;
+    if (word == "read")
+        for (std::size_t at = k; at > 0 && earlier.size() < EnglishHeteronyms::laterWords && !breakBefore[at] &&
+                                 items[at - 1].kind == Item::Kind::word;
+             --at)
+            earlier.insert(earlier.begin(), platform::unicode::lowercased(withPlainApostrophes(items[at - 1].texts[0])));
+    for (const std::string_view part : EnglishHeteronyms::parts(word, before, after, rest, twoBefore, earlier))
         if (const std::string flag(homographFlag(part)); readings->second.contains(flag)) return flag;
     return std::nullopt;
 }

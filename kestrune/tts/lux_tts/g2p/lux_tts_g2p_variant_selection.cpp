@@ -69,9 +69,11 @@ std::string LuxTtsG2p::selectWord(std::string_view word, const std::optional<std
         return row ? row->mid : oovPron(lower, stop);
     }
     if (flag) {
-        const auto readings = tables_->homographs.find(lower);
+        const bool again = homographAfterAgain(lower);
+        const auto readings = tables_->homographs.find(again ? lower.substr(2) : lower);
         if (readings != tables_->homographs.end())
-            if (auto reading = readings->second.find(*flag); reading != readings->second.end()) return reading->second;
+            if (auto reading = readings->second.find(*flag); reading != readings->second.end())
+                return again ? "ɹˌiː" + reading->second : reading->second;
     }
     const auto row = lookup(word);
     if (!row) return oovPron(word, stop);
@@ -106,8 +108,12 @@ std::string LuxTtsG2p::selectHyph(const std::vector<std::string>& parts, const s
         if (readings == tables_->homographs.end()) return std::nullopt;
         static const std::set<std::string_view, std::less<>> particles = {"up", "down", "out", "off", "in", "on"};
         const std::string_view next = k + 1 < parts.size() ? std::string_view(parts[k + 1]) : std::string_view();
-        auto chosen = EnglishHeteronyms::parts(word, k > 0 ? parts[k - 1] : std::string_view(),
-                                               particles.contains(next) ? std::string_view() : next, {}, {});
+        // But for close (a close-up), the particle makes the phrasal verb's noun (a wind-up, a
+        // read-out, a live-in nanny).
+        auto chosen = particles.contains(next) && word != "close"
+                          ? std::vector<std::string_view>{"v"}
+                          : EnglishHeteronyms::parts(word, k > 0 ? parts[k - 1] : std::string_view(),
+                                                     particles.contains(next) ? std::string_view() : next, {}, {});
         if (chosen.empty())
             if (const auto likelier = EnglishHeteronyms::defaultPart(word)) chosen.push_back(*likelier);
         for (const std::string_view part : chosen)

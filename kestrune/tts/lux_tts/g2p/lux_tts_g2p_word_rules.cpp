@@ -365,6 +365,12 @@ std::optional<std::string> LuxTtsG2p::derivedPron(std::string_view lowerWord, st
         if (const auto readings = tables_->homographs.find(rest);
             (bare || prefix.spelling == "re") && readings != tables_->homographs.end())
             if (const auto verb = readings->second.find("verb"); verb != readings->second.end()) restPron = verb->second;
+        // And so is its -s form (rewinds), whose verb the table holds under the bare form.
+        if (rest.size() > 4 && rest.back() == 's' && (bare || prefix.spelling == "re"))
+            if (const auto readings = tables_->homographs.find(rest.substr(0, rest.size() - 1));
+                readings != tables_->homographs.end())
+                if (const auto verb = readings->second.find("verb"); verb != readings->second.end())
+                    restPron = suffixS(verb->second);
         if (restPron && readsAsAbbreviation(rest, *restPron)) continue;
         if (restPron && !restPron->empty()) {
             if (!prefix.stressed.empty() && EnglishCompoundReading::prefixTakesStress(rest))

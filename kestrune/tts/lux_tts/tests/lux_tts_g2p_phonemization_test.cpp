@@ -269,6 +269,10 @@ TEST(LuxTtsG2pGeneratedData, ReadsHeteronymsByTheWordsBesideThem) {
         {"The results present a clear picture.", "ðə ɹɪzˈʌlts pɹiːzˈɛnt ə klˈɪɹ pˈɪkʧəɹ."},
         {"There was a minute amount of dust.", "ðˈɛɹ wˈɑːz ə maɪnˈuːt əmˈaʊnt ˈʌv dˈʌst."},
         {"I read that book yesterday.", "ˈaɪ ɹˈɛd ðˈæt bˈʊk jˈɛstəɹdˌeɪ."},
+        {"Yesterday we read it.", "jˈɛstəɹdˌeɪ wˈiː ɹˈɛd ˈɪt."},
+        {"Have you read it?", "hˈæv jˈuː ɹˈɛd ˈɪt?"},
+        {"We read it and replied.", "wˈiː ɹˈɛd ˈɪt ˈænd ɹɪplˈaɪd."},
+        {"I read the last page.", "ˈaɪ ɹˈiːd ðə lˈæst pˈeɪʤ."},
         {"The security update broke it.", "ðə sɪkjˈʊɹətiː ˈʌpdeɪt bɹˈoʊk ˈɪt."},
         {"We update it weekly.", "wˈiː əpdˈeɪt ˈɪt wˈiːkliː."},
         {"Subtract the offset first.", "səbtɹˈækt ðə ˈɔːfsɛt fˈɜːɹst."},
@@ -344,6 +348,16 @@ TEST(LuxTtsG2pGeneratedData, SaysWordsTheDictionaryLacksFromTheirParts) {
         {"The lead-free solder melts.", "ðə lˈɛdfɹˈiː sˈɑːdəɹ mˈɛlts."},
         {"It is a live-action film.", "ˈɪt ˈɪz ə lˈaɪvˈækʃən fˈɪlm."},
         {"Take a close-up and a lead-in.", "tˈeɪk ə klˈoʊsˈʌp ˈænd ə lˈiːdɪn."},
+        // But the verb's noun before any other particle (a wind-up), and a command before a
+        // compound; re- before a vowel and a word read either way is read as the words beside it ask.
+        {"Turn the wind-up key.", "tˈɜːɹn ðə wˈaɪndˈʌp kˈiː."},
+        {"Use lead-free solder.", "jˈuːz lˈɛdfɹˈiː sˈɑːdəɹ."},
+        {"Reexport the file.", "ɹˌiːɪkspˈɔːɹt ðə fˈaɪl."},
+        {"The reexports are slow.", "ðə ɹˌiːˈɛkspɔːɹts ˈɑːɹ slˈoʊ."},
+        {"It really works.", "ˈɪt ɹˈɪliː wˈɜːɹks."},
+        // The dictionary marks each stress alike: these take the last.
+        {"In July we rest.", "ɪn ʤˌuːlˈaɪ wˈiː ɹˈɛst."},
+        {"Nevertheless, it is not there anymore.", "nˌɛvəɹðəlˈɛs, ˈɪt ˈɪz nˈɑːt ðˈɛɹ ˌɛniːmˈɔːɹ."},
     };
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
 }
@@ -391,7 +405,7 @@ TEST(LuxTtsG2pGeneratedData, SaysManualWordsAsTheirUsersDo) {
         {"Redirect stdout and keep stderr.", "ɹˌiːdəɹˈɛkt stˈændəɹd ˈaʊt ˈænd kˈiːp stˈændəɹd ˈɛɹəɹ."},
         {"Add it to fstab and rebuild the initrd.", "ˈæd ˈɪt tˈuː ˌɛfˈɛs tˈæb ˈænd ɹiːbˈɪld ðə ɪn ˈɪt ˌɑːɹdˈiː."},
         {"Each ioctl and sysctl call is logged.", "ˈiːʧ ˌaɪˈoʊ kəntɹˈoʊl ˈænd sˈɪs kəntɹˈoʊl kˈɔːl ˈɪz lˈɔːɡd."},
-        {"Use snprintf and not sprintf.", "jˈuːs ˌɛsˈɛn pɹˈɪnt ˈɛf ˈænd nˈɑːt ˈɛs pɹˈɪnt ˈɛf."},
+        {"Use snprintf and not sprintf.", "jˈuːz ˌɛsˈɛn pɹˈɪnt ˈɛf ˈænd nˈɑːt ˈɛs pɹˈɪnt ˈɛf."},
         {"Programs that call setuid or getpid.", "pɹˈoʊɡɹˌæmz ðˈæt kˈɔːl sˈɛt jˌuːˌaɪdˈiː ˈɔːɹ ɡˈɛt pˌiːˌaɪdˈiː."},
         {"The prerm script runs.", "ðə pɹˈiː ˌɑːɹˈɛm skɹˈɪpt ɹˈʌnz."},
         {"Link glibc and the pthread library.", "lˈɪŋk ʤˈiː lˈɪb sˈiː ˈænd ðə pˈiː θɹˈɛd lˈaɪbɹˌɛɹiː."},
@@ -399,8 +413,8 @@ TEST(LuxTtsG2pGeneratedData, SaysManualWordsAsTheirUsersDo) {
         {"Retry on EAGAIN and EINTR.", "ɹiːtɹˈaɪ ˈɑːn ˈiː əɡˈɛn ˈænd ˈiː ɪntˈɜːɹ."},
         {"Then ESRCH and EBADF follow.", "ðˈɛn ˈiː sˈɜːɹʧ ˈænd ˈiː bˈæd ˈɛf fˈɑːloʊ."},
         {"Both ioctls and cgroups are listed.", "bˈoʊθ ˌaɪˈoʊ kəntɹˈoʊlz ˈænd sˈiː ɡɹˈuːps ˈɑːɹ lˈɪstəd."},
-        {"Use chmod, chown, then chgrp.", "jˈuːs sˌiːˈeɪʧ mˈɑːd, sˌiːˈeɪʧ ˈoʊn, ðˈɛn sˌiːˈeɪʧ ɡɹˈuːp."},
-        {"Use printf with %s and %5.2f here.", "jˈuːs pɹˈɪnt ˈɛf wˈɪð pəɹsˈɛnt ˈɛs ˈænd pəɹsˈɛnt fˈaɪv pˈɔɪnt tˈuː ˈɛf hˈɪɹ."},
+        {"Use chmod, chown, then chgrp.", "jˈuːz sˌiːˈeɪʧ mˈɑːd, sˌiːˈeɪʧ ˈoʊn, ðˈɛn sˌiːˈeɪʧ ɡɹˈuːp."},
+        {"Use printf with %s and %5.2f here.", "jˈuːz pɹˈɪnt ˈɛf wˈɪð pəɹsˈɛnt ˈɛs ˈænd pəɹsˈɛnt fˈaɪv pˈɔɪnt tˈuː ˈɛf hˈɪɹ."},
         {"The sys module holds the path.", "ðə sˈɪs mˈɑːʤuːl hˈoʊldz ðə pˈæθ."},
     };
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;

@@ -105,6 +105,7 @@ TEST_F(LuxTtsOov, SaysWordsTheLexiconLacksFromTheWordsItHolds) {
         {"dequeue", "dɪkjˈuː"},
         {"decompress", "dɪkəmpɹˈɛs"},  // the verb of a word read either way
         {"rewind", "ɹiːwˈaɪnd"},       // re- (again) makes a verb too, not the wind that blows
+        {"rewinds", "ɹiːwˈaɪndz"},     // and its -s form
         {"recompress", "ɹiːkəmpɹˈɛs"},
         {"conjoint", "kənʤˈɔɪnt"},     // con- is no word before one ...
         {"contrib", "kˈɑːntɹˌɪb"},     // ... of five letters or more
