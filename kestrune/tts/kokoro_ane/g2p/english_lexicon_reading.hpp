@@ -212,6 +212,16 @@ inline std::optional<std::string> englishLexiconReading(const KokoroAneEnglishPh
             if (platform::unicode::asciiLowercased(written) == key) return englishLexiconPronunciation(english, name);
     const bool allCapitals = std::all_of(written.begin(), written.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
     const bool capitals = allCapitals && written.size() <= 5;
+    // Capitals after a small letter (iOS, eID) are letters: the word is not the one its small
+    // letters spell (ios, eid), and is said part by part.
+    const bool capitalsAfterSmall = [&] {
+        for (std::size_t k = 1; k + 1 < written.size(); ++k)
+            if (written[k - 1] >= 'a' && written[k - 1] <= 'z' && written[k] >= 'A' && written[k] <= 'Z' && written[k + 1] >= 'A' &&
+                written[k + 1] <= 'Z')
+                return true;
+        return false;
+    }();
+    if (capitalsAfterSmall && !english.caseSensitiveWordToPhonemes.contains(written)) return std::nullopt;
     const bool listed = english.caseSensitiveWordToPhonemes.contains(written) ||
                         english.wordToPhonemes.contains(KokoroAneEnglishPhonemizer::normalizeKey(written));
     // A word in small letters, or capitalised as a name is, that the lexicon lacks.
