@@ -23,8 +23,9 @@ struct AreaAndVolumeWords {
 };
 
 inline std::string sayingAreaAndVolumeUnits(std::string_view text, const AreaAndVolumeWords& words) {
-    // Every sign here starts with the byte E3 (㎟ to ㎦) or is the raised two or three (C2 B2, C2 B3).
-    if (text.find('\xE3') == std::string_view::npos && text.find("\xC2\xB2") == std::string_view::npos &&
+    // Every sign here starts with the bytes E3 8E (㎟ to ㎦; kana are E3 81 to E3 83) or holds the
+    // raised two or three (C2 B2, C2 B3).
+    if (text.find("\xE3\x8E") == std::string_view::npos && text.find("\xC2\xB2") == std::string_view::npos &&
         text.find("\xC2\xB3") == std::string_view::npos)
         return std::string(text);
     struct Sign {
@@ -43,10 +44,10 @@ inline std::string sayingAreaAndVolumeUnits(std::string_view text, const AreaAnd
     std::string out;
     out.reserve(text.size() + 16);
     for (std::size_t k = 0; k < text.size();) {
-        const unsigned char lead = static_cast<unsigned char>(text[k]);
         const Sign* found = nullptr;
         // A unit in letters is one only where no letter stands before it (not the power of x²m²).
-        if (lead == 0xE3 || ((text[k] == 'm' || text[k] == 'c' || text[k] == 'k') && !(k > 0 && letter(text[k - 1]))))
+        if ((text[k] == '\xE3' && k + 1 < text.size() && text[k + 1] == '\x8E') ||
+            ((text[k] == 'm' || text[k] == 'c' || text[k] == 'k') && !(k > 0 && letter(text[k - 1]))))
             for (const Sign& sign : signs)
                 if (text.substr(k).starts_with(sign.written)) {
                     found = &sign;
