@@ -1855,6 +1855,65 @@ TEST(FrontEndSentences, JapaneseAndMandarinSignsOfArithmeticAndInitialisms) {
     expectJapaneseAndMandarinReadings(japaneseSentences, mandarinSentences);
 }
 
+// Readings the words beside a word decide, and signs the voices have no sound for: a home, a
+// count of two, a length, a service number, an address's dots, square units and letters.
+TEST(FrontEndSentences, JapaneseAndMandarinReadingsTheWordsBesideThemDecide) {
+    const Sentence japaneseSentences[] = {
+        // Home after a time spent there is いえ; the suffix of one who practises an art stays.
+        {"週末は一日中家にいました。", "ɕɨːmaʦɨ βa iʨiɲiʨiʥɨː ie ɲi i maɕi ta."},
+        {"彼は一晩中家で勉強した。", "kaɾe βa iʨibaɴ ʥɨːie de beŋkʲoː ɕita."},
+        {"毎日家で料理をします。", "maiɲiʨi ie de ɾʲoːɾʲi o ɕi masɨ."},
+        {"一年中家で仕事をしている。", "iʨineɲʥɨː ie de ɕiɡoto o ɕi te iɾɯ."},
+        {"彼は有名な作家です。", "kaɾe βa jɯːmei na saʔka desɨ."},
+        {"音楽家になりたい。", "oŋɡakɯka ɲi naɾʲi tai."},
+        // Square and cubic units, as signs or with a raised power.
+        {"この土地は150㎡あります。", "kono toʨi βa çakɯɡoʥɨː heihoːmeːtoɾɯ aɾʲi masɨ."},
+        {"タンクの容量は2㎥です。", "taŋkɯ no joːɾʲoː βa ɲi ɾʲiʔpoːmeːtoɾɯ desɨ."},
+        {"部屋は25m²です。", "heja βa ɲiʥɨːɡo heihoːmeːtoɾɯ desɨ."},
+        {"断面積は4㎠です。", "dammeɴ sekʲi βa joɴ heihoːseɲʨimeːtoɾɯ desɨ."},
+        // The dots of an address are said; a decimal's point stays.
+        {"連絡先はinfo@company.co.jpです。", "ɾenɾakɯ sakʲi βa iɴɸoːaʔtokampaɲiːdoʔtokoːdoʔtoʥeːpʲiː desɨ."},
+        {"サイトはexample.comです。", "saito βa eɡɯʣampɯɾɯdoʔtokomɯ desɨ."},
+        {"yamada.taro@mail.example.jpまでどうぞ。", "jamada doʔto taɾo aʔtomeːɾɯdoʔtoeɡɯʣampɯɾɯdoʔtoʥeːpʲiː made doːʣo."},
+        {"バージョンは3.14です。", "baːʥoɴ βa saɴ teɴ iʨi joɴ desɨ."},
+    };
+    const Sentence mandarinSentences[] = {
+        // Two of a thing counted is liǎng; an order, a decimal and a month keep èr.
+        {"我们2点在门口见面。", "我3ㄇㄣ5ㄌ阳2ㄉ言3ㄗㄞ4ㄇㄣ2ㄎㄡ3ㄐ言4ㄇ言4."},
+        {"这件事花了我2小时。", "ㄓㄜ4ㄐ言4ㄕ十4ㄏ穵1ㄌㄜ5我2ㄌ阳2ㄒ要3ㄕ十2."},
+        {"这支笔2块5一支。", "ㄓㄜ4ㄓ十1ㄅㄧ2ㄌ阳3ㄎ外4ㄨ3ㄧ4ㄓ十1."},
+        {"我借了2本小说。", "我3ㄐㄝ4ㄌㄜ5ㄌ阳2ㄅㄣ2ㄒ要3ㄕ我1."},
+        {"休息2分钟再开始。", "ㄒ又1ㄒㄧ1ㄌ阳3ㄈㄣ1ㄓ中1ㄗㄞ4ㄎㄞ1ㄕ十3."},
+        {"第2个问题很难。", "ㄉㄧ4ㄦ4ㄍㄜ4文4ㄊㄧ2ㄏㄣ3ㄋㄢ2."},
+        {"价格是2.5元。", "ㄐ压4ㄍㄜ2ㄕ十4ㄦ4ㄉ言2ㄨ3元2."},
+        {"这是2月的事。", "ㄓㄜ4ㄕ十4ㄦ4月4ㄉㄜ5ㄕ十4."},
+        // Long before the length or the time it measures; growing stays zhǎng.
+        {"这部电影长2小时15分钟。", "ㄓㄜ4ㄅㄨ4ㄉ言4应3ㄔㄤ2ㄌ阳2ㄒ要3ㄕ十2ㄕ十2ㄨ3ㄈㄣ1ㄓ中1."},
+        {"会议长达3小时。", "ㄏ为4ㄧ4ㄔㄤ2ㄉㄚ2ㄙㄢ1ㄒ要3ㄕ十2."},
+        {"这根绳子长5米。", "ㄓㄜ4ㄍㄣ1ㄕㄥ2ㄗㄭ5ㄔㄤ2ㄨ2ㄇㄧ3."},
+        {"他长得很高。", "ㄊㄚ1ㄓㄤ3ㄉㄜ5ㄏㄣ3ㄍㄠ1."},
+        // A service number dialled or named digit by digit; a count stays a number.
+        {"紧急情况请拨打110或120。", "ㄐ阴3ㄐㄧ2ㄑ应2ㄎ王4ㄑ应3ㄅㄛ1ㄉㄚ3要1要1ㄌ应2ㄏ我4要1ㄦ4ㄌ应2."},
+        {"交通事故请打122报警。", "ㄐ要1ㄊ中1ㄕ十4ㄍㄨ4ㄑ应2ㄉㄚ3要1ㄦ4ㄦ4ㄅㄠ4ㄐ应3."},
+        {"我叫了120急救车。", "我3ㄐ要4ㄌㄜ5要1ㄦ4ㄌ应2ㄐㄧ2ㄐ又4ㄔㄜ1."},
+        {"一共来了110个人。", "ㄧ2ㄍ中4ㄌㄞ2ㄌㄜ5ㄧ4ㄅㄞ3ㄧ4ㄕ十2ㄍㄜ4ㄖㄣ2."},
+        {"这个房间有120平方米。", "ㄓㄜ4ㄍㄜ5ㄈㄤ2ㄐ言1又3ㄧ4ㄅㄞ3ㄦ4ㄕ十2ㄆ应2ㄈㄤ1ㄇㄧ3."},
+        // The dots of an address are said; a decimal's point stays.
+        {"请把邮件发到wang@example.cn。", "ㄑ应2ㄅㄚ3又2ㄐ言4ㄈㄚ1ㄉㄠ4wˈæŋㄞ4ㄊㄜ4ɪɡzˈæmpəlㄉ言3ㄒㄧ1ㄣ1."},
+        {"详情请访问www.example.com.cn。", "ㄒ阳2ㄑ应2ㄑ应2ㄈㄤ3文4ㄉㄚ2ㄅㄨ4ㄌ又3ㄉㄚ2ㄅㄨ4ㄌ又3ㄉㄚ2ㄅㄨ4ㄌ又3ㄉ言3ɪɡzˈæmpəlㄉ言3kˈɑmㄉ言3ㄒㄧ1ㄣ1."},
+        {"请访问baidu.com搜索。", "ㄑ应2ㄈㄤ3文4bˈAduㄉ言3kˈɑmㄙㄡ1ㄙ我3."},
+        {"版本号是3.14。", "ㄅㄢ2ㄅㄣ3ㄏㄠ4ㄕ十4ㄙㄢ1ㄉ言3ㄧ1ㄙㄭ4."},
+        // Capitals after a small letter are letters, not the word its small letters spell.
+        {"这个APP在iOS和Android上都能用。", "ㄓㄜ4ㄍㄜ5ˈæpㄗㄞ4ˈI ˈO ˈɛsㄏㄜ2ˈændɹˈYdㄕㄤ4ㄉㄡ1ㄋㄥ2用4."},
+        {"请出示你的eID卡。", "ㄑ应3ㄔㄨ1ㄕ十4ㄋㄧ3ㄉㄜ5ˈi ˈI dˈiㄎㄚ3."},
+        {"这台iPad很好用。", "ㄓㄜ4ㄊㄞ2ˈI pˈædㄏㄣ2ㄏㄠ3用4."},
+        // Square and cubic units.
+        {"房间面积是20㎡。", "ㄈㄤ2ㄐ言1ㄇ言4ㄐㄧ1ㄕ十4ㄦ4ㄕ十2ㄆ应2ㄈㄤ1ㄇㄧ3."},
+        {"体积是5m³。", "ㄊㄧ3ㄐㄧ1ㄕ十4ㄨ3ㄌㄧ4ㄈㄤ1ㄇㄧ3."},
+    };
+    expectJapaneseAndMandarinReadings(japaneseSentences, mandarinSentences);
+}
+
 TEST(FrontEndSentences, JapaneseAndMandarinSignsInCodeMenusAndCatalogues) {
     // A pointer's star in a declaration is not said; a step between menu names and an escaped line
     // break or tab are pauses; another backslash is said.

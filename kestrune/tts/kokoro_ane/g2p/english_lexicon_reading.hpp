@@ -212,6 +212,16 @@ inline std::optional<std::string> englishLexiconReading(const KokoroAneEnglishPh
             if (platform::unicode::asciiLowercased(written) == key) return englishLexiconPronunciation(english, name);
     const bool allCapitals = std::all_of(written.begin(), written.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
     const bool capitals = allCapitals && written.size() <= 5;
+    // Two capitals after the small letters a word opens with (iOS, eID, tvOS) are letters: the
+    // word is not the one its small letters spell (ios, eid), and is said part by part. A name
+    // that opens with a capital (HiPS) or ends in more capitals (cURL) is said as it is.
+    const bool capitalsAfterSmall = [&] {
+        const std::size_t n = written.size();
+        if (n < 3 || !(written[n - 1] >= 'A' && written[n - 1] <= 'Z') || !(written[n - 2] >= 'A' && written[n - 2] <= 'Z'))
+            return false;
+        return std::all_of(written.begin(), written.end() - 2, [](char c) { return c >= 'a' && c <= 'z'; });
+    }();
+    if (capitalsAfterSmall && !english.caseSensitiveWordToPhonemes.contains(written)) return std::nullopt;
     const bool listed = english.caseSensitiveWordToPhonemes.contains(written) ||
                         english.wordToPhonemes.contains(KokoroAneEnglishPhonemizer::normalizeKey(written));
     // A word in small letters, or capitalised as a name is, that the lexicon lacks.

@@ -127,7 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // Japanese: a product's star as the times sign; a pointer's stays.
                       TextCase{"面積は 3*4 か", "ja", "<ja>面積は 3×4 か.</ja>"},
                       TextCase{"合計 = 単価 * 数量", "ja", "<ja>合計 = 単価 × 数量.</ja>"},
-                      TextCase{"int32 *p を宣言", "ja", "<ja>int32 *p を宣言.</ja>"}));
+                      TextCase{"int32 *p を宣言", "ja", "<ja>int32 *p を宣言.</ja>"},
+                      // Square and cubic units in words, which decomposition would make "m2"; an
+                      // address's dots said, a decimal's point kept.
+                      TextCase{"広さは20㎡、容量は2m\u00B3", "ja", "<ja>広さは20平方メートル、容量は2立方メートル.</ja>"},
+                      TextCase{"tanaka@example.jpへ、3.14", "ja", "<ja>tanaka アットマーク example ト\u3099ット jpへ、3.14.</ja>"}));
 
 TEST(Supertonic3UnicodeProcessor, EncodesHelloWorldThroughAnIdentityTable) {
     Supertonic3UnicodeProcessor p(identityTable(0x3000));

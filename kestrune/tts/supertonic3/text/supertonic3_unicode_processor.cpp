@@ -10,6 +10,8 @@
 #include "kestrune/tts/supertonic3/supertonic3_constants.hpp"
 #include "kestrune/tts/shared/stop_request.hpp"
 #include "kestrune/tts/supertonic3/supertonic3_error.hpp"
+#include "kestrune/tts/shared/address_dots.hpp"
+#include "kestrune/tts/shared/area_and_volume_units.hpp"
 #include "kestrune/tts/shared/bare_rate_units.hpp"
 #include "kestrune/tts/shared/english_addresses_and_equations.hpp"
 #include "kestrune/tts/shared/english_number_ranges.hpp"
@@ -294,8 +296,11 @@ std::string Supertonic3UnicodeProcessor::preprocess(std::string_view input, std:
     const std::string signs = lang == "en"   ? englishSigns(input)
                               : lang == "es" ? romanceSigns(input, true)
                               : lang == "fr" ? romanceSigns(input, false)
-                              // A product's star, which the model has no word for, as the × Japanese writes.
-                              : lang == "ja" ? timesForStar(input)
+                              // A product's star, which the model has no word for, as the × Japanese writes;
+                              // square and cubic units and an address's dots, which decomposition and
+                              // the model would lose, in words.
+                              : lang == "ja" ? sayingAddressDots(sayingAreaAndVolumeUnits(timesForStar(input), AreaAndVolumeWords::japanese()),
+                                                                 " \u30C9\u30C3\u30C8 ")
                                              : std::string(input);
     throwIfStopRequested(stop);
     std::string text = platform::unicode::normalize(signs, platform::unicode::NormalizationForm::nfkd);

@@ -77,10 +77,27 @@ std::optional<std::string_view> JapaneseContextReadings::reading(const std::vect
     // The top of a list (一番上の行) is うえ, not the suffix じょう.
     if (surface == "上の")
         return given == "ジョーノ" && k > 0 && tokens[k - 1].surface == "一番" ? std::optional<std::string_view>("ウエノ") : std::nullopt;
+    // Home (いえ) after a time spent there (一日中家で, 毎日家に), where the costs give the suffix か of
+    // one who practises an art (音楽家, 専門家); 一晩中家で parts as 一 晩 中家.
+    if (surface == "中家")
+        return given == "チューカ" && k > 0 && isOneOf(tokens[k - 1].surface, {"晩", "日", "年", "週間", "月", "夜"}) &&
+                       next != nullptr && next->charType == JapaneseRomanizer::hiraganaType
+                   ? std::optional<std::string_view>("ジューイエ")
+                   : std::nullopt;
     // One kanji: the particles, of the same length and most of the words here, go at once.
     if (surface.size() != std::string_view("値").size() || tokens[k].charType != JapaneseRomanizer::kanjiType) return std::nullopt;
     const Word* previous = k > 0 ? &tokens[k - 1] : nullptr;
     const Word* afterNext = k + 2 < tokens.size() ? &tokens[k + 2] : nullptr;
+    if (surface == "家") {
+        if (given != "カ" || previous == nullptr || next == nullptr ||
+            !isOneOf(next->surface, {"で", "に", "を", "へ", "から", "まで", "が", "は", "の", "も"}))
+            return std::nullopt;
+        const std::string_view time = previous->surface;
+        return time.ends_with("中") || isOneOf(time, {"毎日", "毎晩", "毎朝", "今日", "明日", "昨日", "今朝", "今晩", "今夜", "週末",
+                                                     "休日", "終日", "平日", "土日", "毎週", "夜", "朝", "昼"})
+                   ? std::optional<std::string_view>("イエ")
+                   : std::nullopt;
+    }
     const std::string_view before = surfaceOf(previous), after = surfaceOf(next), afterThat = surfaceOf(afterNext);
 
     // After a word of two kanji or more, 子 is the suffix し of a thing that does (演算子, 拡張子,

@@ -10,6 +10,8 @@
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_number_reader.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/japanese/japanese_on_readings.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
+#include "kestrune/tts/shared/address_dots.hpp"
+#include "kestrune/tts/shared/area_and_volume_units.hpp"
 #include "kestrune/tts/shared/ideographic_pieces.hpp"
 #include "kestrune/tts/shared/stop_request.hpp"
 #include "platform/unicode/character_properties.hpp"
@@ -229,6 +231,7 @@ std::string JapaneseRomanizer::beforeNormalizing(std::string_view text) {
                                                        .approximately = "ニアリーイコール"};
     std::string folded = foldingHalfWidthForms(text);
     if (folded.find('/') != std::string::npos) folded = phoneme_text::versionsAfterName(folded);
+    folded = sayingAddressDots(sayingAreaAndVolumeUnits(folded, AreaAndVolumeWords::japanese()), "ドット");
     std::string out = keepingBlanksBetweenKanji(phoneme_text::sayingMathSigns(folded, signs));
     // Only digits tell ten minutes from enough: once the normalizer has written 十分, a label (10分)
     // or a choice of intervals (10 分ごと) reads as the adjective. Written in place (一〇), as the

@@ -64,7 +64,42 @@ std::optional<std::string> reading(const std::vector<std::string>& chars, std::s
         if (rule.character == character)
             return beginsWord(chars, at, rule.next, rule.notAfter) ? std::optional<std::string>(rule.reading) : std::nullopt;
     switch (character) {
+    case U'二': {
+        // Two of a thing counted (二个, 二小时, 二块五, 下午二点): liǎng; a number's digit (十二个,
+        // 二十), an order (第二个, 周二, a placeholder's 第%2个, 共%2个), a month, a day, a fraction and a
+        // decimal (二月, 二分之一, 二点五) keep èr, as do the words that begin with 二 before a measure
+        // (二次协商, 二道贩子, 二套房, 二元运算符).
+        if (at > 0 && (isOneOf(chars, at - 1, U"零〇一二两三四五六七八九十百千万亿点第初周期拜之老号") ||
+                       (scalarAt(chars, at - 1) < 0x80 && chars[at - 1] != " ")))
+            return std::nullopt;
+        const char32_t next = scalarAt(chars, at + 1), then = scalarAt(chars, at + 2);
+        if (in(next, U"个本只张条件辆台双对份座栋首篇句页封杯瓶碗盒包袋箱支根颗粒片朵棵匹架艘斤克米升吨块角毛天周岁倍遍趟种样场顿秒"))
+            return "liǎng";
+        // Money, not the binary of 二元运算符.
+        if (next == U'元' && !(then >= 0x4E00 && then <= 0x9FFF && !in(then, U"钱的一二三四五六七八九多左")))
+            return "liǎng";
+        if ((next == U'小' && then == U'时') || (next == U'分' && then == U'钟') || (next == U'公' && in(then, U"斤里")) ||
+            (next == U'千' && in(then, U"克米")) || (next == U'星' && then == U'期') || (next == U'个' && then == U'月') ||
+            (next == U'年' && then != U'级'))
+            return "liǎng";
+        // Two o'clock (二点, 二点半, 二点三十分), not two point something (二点五).
+        if (next == U'点') {
+            std::size_t end = at + 2;
+            while (isOneOf(chars, end, U"零一二三四五六七八九十")) ++end;
+            if (end == at + 2 || isOneOf(chars, end, U"分钟")) return "liǎng";
+        }
+        return std::nullopt;
+    }
     case U'长': {
+        // A length or a time before what it measures (长二小时, 长六千公里, 长达三小时, 长约五米);
+        // not a gain in weight or age (长两斤, 长一岁), nor 达成.
+        if (in(scalarAt(chars, at + 1), U"达约") && !isOneOf(chars, at + 2, U"成")) return "cháng";
+        if (isOneOf(chars, at + 1, U"一二两三四五六七八九十百千几半")) {
+            std::size_t end = at + 1;
+            while (isOneOf(chars, end, U"零一二两三四五六七八九十百千万点几半")) ++end;
+            if (!isOneOf(chars, end, U"斤岁磅克") && !(isOneOf(chars, end, U"公千") && isOneOf(chars, end + 1, U"斤克")))
+                return "cháng";
+        }
         // A length (轨道长度): 长度 wins over a word that ends in 长 (道长, 队长).
         if (isOneOf(chars, at + 1, U"度")) return "cháng";
         // Long before the thing that is (长名, 长轴, 长边), not a head's name (校长名单, 队长名字).

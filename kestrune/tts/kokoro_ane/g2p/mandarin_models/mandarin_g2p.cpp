@@ -13,6 +13,8 @@
 #include "kestrune/tts/kokoro_ane/g2p/mandarin/mandarin_tone_sandhi.hpp"
 #include "kestrune/tts/kokoro_ane/g2p/phoneme_text.hpp"
 #include "kestrune/tts/kokoro_ane/kokoro_ane_error.hpp"
+#include "kestrune/tts/shared/address_dots.hpp"
+#include "kestrune/tts/shared/area_and_volume_units.hpp"
 #include "kestrune/tts/shared/ideographic_pieces.hpp"
 #include "kestrune/tts/shared/stop_request.hpp"
 #include "platform/unicode/character_properties.hpp"
@@ -346,6 +348,54 @@ bool endsWordWithOne(const std::vector<std::string>& chars, std::size_t at) {
     return isOneOf(previous, U"同划合") && !isOneOf(next, measuresCountedByOne);
 }
 
+// A service number dialled or named (拨打110, 打120报警, 119火警, 或120) in Chinese digits, which the
+// front end says one by one (yāo yāo líng) where the text normalizer would read a hundred and ten.
+// Only where the words beside it say so: 110个人 and 120平方米 are counts.
+std::string dialledNumbersDigitByDigit(std::string_view text) {
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::string(text);
+    static constexpr std::string_view dialling[] = {"拨打", "拨通", "致电", "呼叫", "拨", "打", "或", "和"};
+    static constexpr std::string_view named[] = {"报警", "急救", "火警", "电话", "热线", "求助", "求救", "查号"};
+    static constexpr std::string_view digits[] = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+    std::string out;
+    out.reserve(text.size() + 16);
+    bool previousDialled = false;
+    for (std::size_t k = 0; k < text.size();) {
+        if (!(text[k] >= '0' && text[k] <= '9')) {
+            out += text[k++];
+            continue;
+        }
+        std::size_t end = k;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+        const std::string_view before = text.substr(0, k), after = text.substr(end);
+        const auto endsWith = [&](std::string_view word) {
+            return before.ends_with(word) || (before.ends_with("了") && before.substr(0, before.size() - 3).ends_with(word));
+        };
+        const bool alone = !(k > 0 && std::string_view(".,-+:/#").find(text[k - 1]) != std::string_view::npos) &&
+                           !(end < text.size() && std::string_view(".,-:/%").find(text[end]) != std::string_view::npos);
+        const bool namedAfter = std::any_of(std::begin(named), std::end(named), [&](std::string_view w) { return after.starts_with(w); });
+        // After a verb of dialling (or after 或 and 和 beside a number dialled), a service number is
+        // not a count: no measure follows it.
+        const auto dialledBy = [&](std::size_t from, std::size_t to) {
+            return std::any_of(std::begin(dialling) + static_cast<std::ptrdiff_t>(from), std::begin(dialling) + static_cast<std::ptrdiff_t>(to),
+                               [&](std::string_view w) { return endsWith(w); });
+        };
+        const bool dialled = dialledBy(0, 6) || (previousDialled && dialledBy(6, 8));
+        static constexpr std::u32string_view measures = U"个分秒元块次米斤克岁人名位号楼层年月日天周点多余万千百亿下回";
+        std::size_t next = 0;
+        const bool measureAfter = !after.empty() && measures.find(platform::unicode::decodeNext(after, next)) != std::u32string_view::npos;
+        const bool service = alone && end - k >= 3 && end - k <= 5 && (namedAfter || (dialled && !measureAfter));
+        previousDialled = service;
+        if (!service) {
+            out.append(text, k, end - k);
+            k = end;
+            continue;
+        }
+        for (std::size_t d = k; d < end; ++d) out += digits[static_cast<std::size_t>(text[d] - '0')];
+        k = end;
+    }
+    return out;
+}
+
 bool endsInSyllables(const std::vector<MandarinG2P::Segment>& segments) {
     return !segments.empty() && (std::holds_alternative<MandarinG2P::Pinyin>(segments.back()) ||
                                  std::holds_alternative<MandarinG2P::Syllables>(segments.back()));
@@ -432,6 +482,7 @@ std::string MandarinG2P::beforeNormalizing(std::string_view text) {
                                                        .minus = "减", .negative = "负", .approximately = "约等于"};
     std::string folded = foldingFullWidthForms(text);
     if (folded.find('/') != std::string::npos) folded = phoneme_text::versionsAfterName(folded);
+    folded = dialledNumbersDigitByDigit(sayingAddressDots(sayingAreaAndVolumeUnits(folded, AreaAndVolumeWords::chinese()), "点"));
     return phoneme_text::sayingMathSigns(joiningPercentToNumber(folded), signs);
 }
 
@@ -565,8 +616,11 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
                     // Capitals and a small letter the two-letter part ends in (PCIe, PCIeSlot), and a
                     // lone small letter before a capitalised word (iPhone, eMovix; not the unit hPa):
                     // letters, said in English as the name's other parts are.
-                    const bool capitalised = k == 0 && part.size() == 1 && parts.size() > 1 && parts[1].size() >= 3 &&
-                                             parts[1].find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string_view::npos;
+                    // So is one before two or three capitals (iOS, eID; not the escape \uHHHH).
+                    const bool capitalised =
+                        k == 0 && part.size() == 1 && parts.size() > 1 &&
+                        ((parts[1].size() >= 3 && parts[1].find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string_view::npos) ||
+                         (parts[1].size() <= 3 && std::all_of(parts[1].begin(), parts[1].end(), [](char c) { return c >= 'A' && c <= 'Z'; })));
                     if (!english && ((capitals && part.size() == 2) || capitalised))
                         english = latinWords(platform::unicode::asciiUppercased(part));
                     if (!english) {

@@ -145,6 +145,17 @@ TEST(MandarinContextReadings, ThePolyphoneTheNeighboursDecide) {
         // Paying back a loan, a meter's range, a place in a name.
         {"提前还贷", 2, "huán"}, {"仪表的量程", 3, "liàng"}, {"测量长度", 1, std::nullopt},
         {"火地岛的时区", 1, "dì"}, {"印地安纳州", 1, "dì"}, {"正确地安装", 2, std::nullopt},
+        // Two of a thing counted is liǎng; a number's digit, an order, a month, a fraction and a
+        // decimal keep èr.
+        {"放着二个杯子", 2, "liǎng"}, {"花了二小时", 2, "liǎng"}, {"二块五一斤", 0, "liǎng"}, {"下午二点三十分", 2, "liǎng"},
+        {"我们二点见", 2, "liǎng"},   {"休息二分钟", 2, "liǎng"}, {"住了二年", 2, "liǎng"},   {"花了二元", 2, "liǎng"},
+        {"第二个问题", 1, std::nullopt}, {"十二岁", 1, std::nullopt}, {"二十二个", 0, std::nullopt}, {"二十二个", 2, std::nullopt},
+        {"二月的事", 0, std::nullopt},  {"二分之一", 0, std::nullopt}, {"二点五元", 0, std::nullopt}, {"二年级", 0, std::nullopt},
+        {"二次方程", 0, std::nullopt},  {"星期二见", 2, std::nullopt}, {"住在二楼", 2, std::nullopt},
+        {"二次协商失败", 0, std::nullopt}, {"二元运算符", 0, std::nullopt}, {"第%二个片断", 2, std::nullopt},
+        // Long before a length or a time it measures; not a gain in weight or age, nor 达成.
+        {"电影长二小时", 2, "cháng"}, {"河长六千公里", 1, "cháng"}, {"会议长达三小时", 2, "cháng"}, {"绳子长约五米", 2, "cháng"},
+        {"又长两斤", 1, std::nullopt}, {"长一岁", 0, std::nullopt}, {"议长达成协议", 1, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MandarinContextReadings::reading(characters(c.text), c.at), c.reading) << c.text << " at " << c.at;
