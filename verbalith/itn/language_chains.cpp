@@ -514,6 +514,7 @@ std::optional<std::string> try_en_aviation_taggers(std::string_view span) {
 std::string en_after_sentence(std::string written, std::string_view spoken) {
     // In this order: each pass reads what the ones before it wrote.
     written = itn::en::word::join_plus_or_minus(std::move(written));
+    written = itn::en::money::write_cents_after_other_currency(std::move(written));
     written = itn::en::word::join_sizes(std::move(written));
     written = itn::en::word::join_powers(std::move(written));
     written = itn::en::word::join_complex_numbers(std::move(written));
