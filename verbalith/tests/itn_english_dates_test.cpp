@@ -230,6 +230,22 @@ TEST(ItnEnglishDate, WritesTheYearAfterADayAndItsComma) {
     EXPECT_EQ(date::parse_day_comma_year("may first twenty twenty"), std::nullopt);
 }
 
+// A quarter or a half year said by its letter is written as "fourth quarter of ..." is:
+// the letter glued to its number, the year apart.
+TEST(ItnEnglishDate, WritesAQuarterByItsLetterBeforeTheYear) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Q four twenty twenty four", "Q4 2024"},
+        {"revenue grew in Q two twenty twenty three", "revenue grew in Q2 2023"},
+        {"the Q three twenty nineteen report", "the Q3 2019 report"},
+        {"sales in Q four two thousand twenty two", "sales in Q4 2022"},
+        {"H one twenty twenty four", "H1 2024"},
+        // No fifth quarter.
+        {"Q five twenty twenty four", "Q 52024"},
+        {"Q four", "Q4"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
 // A version's or a telephone number's digits said in pairs are no clock times.
 // Two years joined by "to" that are all a bracket holds are written as a range; elsewhere
 // the "to" stays.
