@@ -514,6 +514,7 @@ std::optional<std::string> try_en_aviation_taggers(std::string_view span) {
 std::string en_after_sentence(std::string written, std::string_view spoken) {
     // In this order: each pass reads what the ones before it wrote.
     written = itn::en::word::join_plus_or_minus(std::move(written));
+    written = itn::en::money::write_cents_after_other_currency(std::move(written));
     written = itn::en::word::join_sizes(std::move(written));
     written = itn::en::word::join_powers(std::move(written));
     written = itn::en::word::join_complex_numbers(std::move(written));
@@ -579,7 +580,7 @@ std::optional<RankedResult> read_en_number_run(std::string_view run, bool aviati
             return RankedResult{std::move(*answer), standardCardinalRank};
         }
     }
-    for (const Tagger reader : {&itn::en::hex_number::parse_code_point, &itn::en::telephone::parse_zone_offset, &itn::en::hex_number::parse, &itn::en::machine_name::parse, &itn::en::machine_name::parse_glued_letter, &itn::en::chemical_formula::parse, &itn::en::spelled_code::parse, &itn::en::code_number::parse, &itn::en::date::parse_bracketed_range, &itn::en::date::parse_day_comma_year, &itn::en::scripture::parse, &itn::en::electronic::parse_web_address, &itn::en::word::parse_doubled_plus, &itn::en::time::parse_clock_after_at, &itn::en::time::parse_year_and_clock,
+    for (const Tagger reader : {&itn::en::date::parse_period_and_year, &itn::en::time::parse_ratio, &itn::en::hex_number::parse_code_point, &itn::en::telephone::parse_zone_offset, &itn::en::hex_number::parse, &itn::en::machine_name::parse, &itn::en::machine_name::parse_glued_letter, &itn::en::chemical_formula::parse, &itn::en::spelled_code::parse, &itn::en::code_number::parse, &itn::en::date::parse_bracketed_range, &itn::en::date::parse_day_comma_year, &itn::en::scripture::parse, &itn::en::electronic::parse_web_address, &itn::en::word::parse_doubled_plus, &itn::en::time::parse_clock_after_at, &itn::en::time::parse_year_and_clock,
                                 &itn::en::time::parse_date_and_clock, &itn::en::time::parse_clock_and_zone,
                                 &itn::en::time::parse_hours_of_duration, &itn::en::house_number::parse,
                                 &itn::en::reference_number::parse_bug_closer, &itn::en::reference_number::parse_lone_after_mark,
@@ -617,6 +618,7 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     itn::en::machine_name::join_glued_letters(pretokens, runs);
     itn::en::spelled_code::join_spelled_codes(pretokens, runs);
     itn::en::code_number::join_code_numbers(pretokens, runs);
+    itn::en::date::join_periods_and_years(pretokens, runs);
     itn::en::chemical_formula::join_formulas(pretokens, runs);
     itn::en::hex_number::join_hex_numbers(pretokens, runs);
     itn::en::decimal::split_rows_of_decimals(pretokens, runs);
@@ -625,6 +627,7 @@ std::vector<WholeRun> find_en_whole_runs(const std::vector<Pretoken>& pretokens)
     itn::en::ordinal::join_count_and_second(pretokens, runs);
     itn::en::time::join_hours_of_duration(pretokens, runs);
     itn::en::time::join_range_before_noun(pretokens, runs);
+    itn::en::time::join_ratios(pretokens, runs);
     itn::en::time::join_count_said_in_pairs(pretokens, runs);
     itn::en::time::join_clock_after_at(pretokens, runs);
     itn::en::telephone::join_zone_offsets(pretokens, runs);

@@ -39,7 +39,9 @@ TEST(EnglishChains, SpokenToWrittenSentences) {
     // A spoken number is read whole even when it is longer than the longest window.
     EXPECT_EQ(take(roro_normalize_sentence_with_options("twenty one", 0, 1, 0)), "21");
     EXPECT_EQ(take(roro_normalize_sentence_with_options("seven forty seven", 1, 0, 0)), "747");
-    EXPECT_EQ(take(roro_normalize_sentence_with_options("the second one", 0, 0, 1)), "the second 1");
+    // The flag keeps "second" a word; "one" after it is the pronoun either way.
+    EXPECT_EQ(take(roro_normalize_sentence_with_options("the second one", 0, 0, 1)), "the second one");
+    EXPECT_EQ(take(roro_normalize_sentence_with_options("the second one", 0, 0, 0)), "the 2nd one");
     EXPECT_EQ(take(roro_normalize_sentence("we met on the twenty first")), "we met on the 21st");
     // A whitelist phrase is replaced as a window of its own, so the rest is still read.
     EXPECT_EQ(take(roro_normalize_sentence("i met the doctor on the twenty first")),

@@ -71,6 +71,25 @@ TEST(ItnDecimals, ACountAsLargeAsItsScaleWordIsPartOfOneNumber) {
     for (const auto& c : sentences) EXPECT_EQ(take(roro_normalize_sentence_lang(c.spoken, c.code)), c.written) << c.spoken;
 }
 
+// A Spanish thousand after a decimal's fraction scales it, alone or before "millones",
+// as "3,5 mil millones" is written; the fraction's digits are not read into it.
+TEST(ItnDecimals, ASpanishThousandAfterTheFractionScalesIt) {
+    const WritingCase taggers[] = {
+        {&es::decimal::parse, "tres coma cinco mil millones", "3,5 mil millones"},
+        {&es::decimal::parse, "dos coma cinco mil", "2,5 mil"},
+        {&es::decimal::parse, "tres punto cinco mil millones", "3.5 mil millones"},
+        {&es::decimal::parse, "tres coma mil", std::nullopt},
+    };
+    for (const auto& [tagger, spoken, written] : taggers) EXPECT_EQ(tagger(spoken), written) << spoken;
+    const std::pair<const char*, const char*> sentences[] = {
+        {"tres coma cinco mil millones de euros", "3,5 mil millones de euros"},
+        {"unos dos coma cinco mil habitantes", "unos 2,5 mil habitantes"},
+        {"una deuda de cuatro coma dos mil millones", "una deuda de 4,2 mil millones"},
+        {"menos dos coma cinco mil", "-2,5 mil"},
+    };
+    for (const auto& [spoken, written] : sentences) EXPECT_EQ(take(roro_normalize_sentence_lang(spoken, "es")), written) << spoken;
+}
+
 TEST(ItnDecimals, SentencesReachTheDecimalTaggers) {
     EXPECT_EQ(take(roro_normalize_sentence_lang("drei komma eins vier", "de")), "3,14");
     EXPECT_EQ(take(roro_normalize_sentence_lang("dos millones", "es")), "2 millones");

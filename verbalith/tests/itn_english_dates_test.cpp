@@ -230,6 +230,38 @@ TEST(ItnEnglishDate, WritesTheYearAfterADayAndItsComma) {
     EXPECT_EQ(date::parse_day_comma_year("may first twenty twenty"), std::nullopt);
 }
 
+// A quarter or a half year said by its letter is written as "fourth quarter of ..." is:
+// the letter glued to its number, the year apart.
+TEST(ItnEnglishDate, WritesAQuarterByItsLetterBeforeTheYear) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Q four twenty twenty four", "Q4 2024"},
+        {"revenue grew in Q two twenty twenty three", "revenue grew in Q2 2023"},
+        {"the Q three twenty nineteen report", "the Q3 2019 report"},
+        {"sales in Q four two thousand twenty two", "sales in Q4 2022"},
+        {"H one twenty twenty four", "H1 2024"},
+        // No fifth quarter.
+        {"Q five twenty twenty four", "Q 52024"},
+        {"Q four", "Q4"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
+// Two numbers joined by "to" after a word that names a ratio or odds are the ratio, no
+// clock time; without such a word "ten to one" is the time and a score stays as said.
+TEST(ItnEnglishTime, WritesARatioAfterTheWordThatNamesIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"the ratio was three to two in favour", "the ratio was 3:2 in favour"},
+        {"mix water and flour in a ratio of two to one", "mix water and flour in a ratio of 2:1"},
+        {"an aspect ratio of sixteen to nine", "an aspect ratio of 16:9"},
+        {"the odds are ten to one", "the odds are 10:1"},
+        {"odds of a hundred to one", "odds of 100:1"},
+        {"meet at ten to one", "meet at 12:50"},
+        {"we won three to two", "we won 3 to 2"},
+        {"the ratio to two people", "the ratio to 2 people"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
 // A version's or a telephone number's digits said in pairs are no clock times.
 // Two years joined by "to" that are all a bracket holds are written as a range; elsewhere
 // the "to" stays.

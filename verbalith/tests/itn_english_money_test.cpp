@@ -110,6 +110,20 @@ TEST(ItnEnglishMoney, SentencesAndWholeSpans) {
     for (const auto& [spoken, written] : spans) EXPECT_EQ(take(roro_normalize(spoken)), written) << spoken;
 }
 
+// Cents after an amount in another currency are that currency's, never dollars.
+TEST(ItnEnglishMoney, KeepsTheCentsOfAnotherCurrency) {
+    const std::pair<const char*, const char*> sentences[] = {
+        {"it costs nine euros fifty cents", "it costs 9 euros 50 cents"},
+        {"it came to forty euros and fifty cents", "it came to 40 euros and 50 cents"},
+        {"the fee is five francs ten cents", "the fee is 5 francs 10 cents"},
+        {"ten euros one cent", "10 euros 1 cent"},
+        // Dollars and cents alone keep the dollar sign.
+        {"twenty dollars fifty cents", "$20.50"},
+        {"a stamp is fifty cents", "a stamp is $0.50"},
+    };
+    for (const auto& [spoken, written] : sentences) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
+}
+
 // A debit said with "minus" is written with the sign before the currency's, the cents
 // kept with their dollars.
 TEST(ItnEnglishMoney, WritesADebitWithItsSign) {

@@ -120,6 +120,14 @@ TEST(ItnEnglishTelephone, DigitsInSentences) {
         {"two one two, five five five, zero one nine zero, three zero three, five five five, zero one four two",
          "212-555-0190, 303-555-0142"},
         {"reception is zero two zero, seven nine four six, zero three two one", "reception is 020-7946-0321"},
+        // "oh" opens a long digit string as its zero, as "zero" does; before a short one it
+        // stays the interjection.
+        {"call oh two zero seven nine four six one two three four", "call 0 207-946-1234"},
+        {"my number is oh seven seven zero nine double one two three", "my number is 077091123"},
+        {"the office line is oh one six one four nine six zero seven five seven", "the office line is 01614960757"},
+        {"Oh seven seven zero nine one two three four five six is my number", "07709123456 is my number"},
+        {"oh two of them are broken", "oh 2 of them are broken"},
+        {"oh one two three four five", "oh 12345"},
     };
     for (const auto& [spoken, written] : cases) EXPECT_EQ(take(roro_normalize_sentence(spoken)), written) << spoken;
 }

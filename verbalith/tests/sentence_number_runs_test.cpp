@@ -87,6 +87,11 @@ TEST(EnglishSpokenNumbers, TheSubjectOneStaysAWord) {
         {"Please select one manually in the settings.", "Please select one manually in the settings."},
         {"let the program choose one randomly", "let the program choose one randomly"},
         {"then add one later", "then add one later"},
+        {"create one first", "create one 1st"},
+        // After an ordinal it stands for the thing ranked.
+        {"the first one", "the 1st one"},
+        {"click the second one", "click the 2nd one"},
+        {"chapter one first paragraph", "chapter 1 1st paragraph"},
         {"Take one daily with food.", "Take 1 daily with food."},
         {"one only", "1 only"},
     };

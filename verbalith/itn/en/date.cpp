@@ -383,3 +383,59 @@ void join_day_comma_year(const std::vector<Pretoken>& pretokens, std::vector<Who
 }
 
 }  // namespace verbalith::itn::en::date
+
+namespace verbalith::itn::en::date {
+
+namespace {
+
+// "Q four" and "H two": a quarter's or a half year's letter and its number, or nothing.
+std::optional<std::string> periodOfYear(std::string_view letter, std::string_view number) {
+    if (letter.size() != 1) return std::nullopt;
+    const char head = static_cast<char>(letter[0] & ~0x20);
+    const int periods = head == 'Q' ? 4 : head == 'H' ? 2 : 0;
+    const std::optional<Int128> value = number_value(number, {NumberWordKind::unit});
+    if (!value || *value < 1 || *value > periods) return std::nullopt;
+    return std::string(1, head) + std::to_string(static_cast<int>(*value));
+}
+
+constexpr std::size_t fewestYearWords = 2, mostYearWords = 4;
+
+}  // namespace
+
+std::optional<std::string> parse_period_and_year(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    // Told by its letter first: most runs open with a number.
+    if (trimmed.size() < 3 || trimmed[1] != ' ' || !periodOfYear(trimmed.substr(0, 1), "one")) return std::nullopt;
+    const std::string text = lowercase(trimmed);
+    const std::vector<std::string_view> words = splitWords(text);
+    if (words.size() < 2 + fewestYearWords || words.size() > 2 + mostYearWords) return std::nullopt;
+    const std::optional<std::string> period = periodOfYear(words[0], words[1]);
+    if (!period) return std::nullopt;
+    const std::optional<std::string> year = bareYear(joinWords(words, 2, words.size()));
+    if (!year) return std::nullopt;
+    return *period + " " + *year;
+}
+
+void join_periods_and_years(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    for (std::size_t k = 0; k + 1 + fewestYearWords < pretokens.size(); ++k) {
+        if (pretokens[k].text.size() != 1 || (k > 0 && pretokens[k].prefix.empty())) continue;
+        if (!periodOfYear(pretokens[k].text, asciiLowercase(pretokens[k + 1].text))) continue;
+        // The longest year said after it that the sentence does not go on with.
+        for (std::size_t end = std::min(pretokens.size(), k + 2 + mostYearWords); end >= k + 2 + fewestYearWords; --end) {
+            bool words = true;
+            std::string span = pretokens[k].text;
+            for (std::size_t j = k + 1; j < end; ++j) {
+                words = words && !pretokens[j].prefix.empty();
+                span += " " + pretokens[j].text;
+            }
+            const bool goesOn = end < pretokens.size() && !pretokens[end].prefix.empty() &&
+                                spoken_numbers::number_rules().isNumberWord(asciiLowercase(pretokens[end].text));
+            if (!words || goesOn || !parse_period_and_year(span)) continue;
+            claim_run(runs, k, end);
+            k = end - 1;
+            break;
+        }
+    }
+}
+
+}  // namespace verbalith::itn::en::date

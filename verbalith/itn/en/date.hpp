@@ -26,6 +26,14 @@ std::optional<std::string> parse(std::string_view span);
 // ten") and goes on with one number said in order is cut after the year.
 void split_year_and_number(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
+// A quarter or a half year said by its letter and number before the year: "Q four twenty
+// twenty four" is "Q4 2024", as "fourth quarter of twenty twenty four" is written; "H one
+// twenty twenty five" is "H1 2025". Nothing for any other span.
+std::optional<std::string> parse_period_and_year(std::string_view span);
+
+// Each such letter, number and year become one run.
+void join_periods_and_years(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
 // Two years joined by "to" that are all a bracket holds ("(seventeen seventy one to
 // eighteen forty five)", a life's or an edition's years): the range as it is written,
 // "(1771-1845)", the second year also in its last two digits ("(1833-70)"); or nothing.

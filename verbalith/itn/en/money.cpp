@@ -199,3 +199,29 @@ std::optional<std::string> parse(std::string_view span) {
 }
 
 }  // namespace verbalith::itn::en::money
+
+namespace verbalith::itn::en::money {
+
+std::string write_cents_after_other_currency(std::string written) {
+    static constexpr std::string_view otherCurrencies[] = {"euro", "euros", "franc", "francs", "peso", "pesos", "real", "reais", "rand"};
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t at = written.find("$0."); at != std::string::npos; at = written.find("$0.", at + 1)) {
+        const std::size_t end = at + 5;
+        if (at == 0 || written[at - 1] != ' ' || end > written.size() || !isDigit(written[at + 3]) || !isDigit(written[at + 4]) ||
+            (end < written.size() && isDigit(written[end]))) {
+            continue;
+        }
+        // "<amount> <currency> [and] $0.NN": the cents are the other currency's.
+        std::string_view before = std::string_view(written).substr(0, at - 1);
+        if (endsWith(before, " and")) before.remove_suffix(4);
+        const std::size_t space = before.rfind(' ');
+        if (space == std::string_view::npos || space == 0 || !isDigit(before[space - 1])) continue;
+        const std::string currency = asciiLowercase(before.substr(space + 1));
+        if (std::find(std::begin(otherCurrencies), std::end(otherCurrencies), currency) == std::end(otherCurrencies)) continue;
+        const std::string count = written[at + 3] == '0' ? written.substr(at + 4, 1) : written.substr(at + 3, 2);
+        written.replace(at, end - at, count + (count == "1" ? " cent" : " cents"));
+    }
+    return written;
+}
+
+}  // namespace verbalith::itn::en::money

@@ -16,4 +16,8 @@ std::optional<std::int64_t> parse_money_number(std::string_view text);
 
 std::optional<std::string> parse(std::string_view span);
 
+// A sentence's written cents after an amount in another currency are that currency's,
+// no dollars: "9 euros $0.50" is "9 euros 50 cents".
+std::string write_cents_after_other_currency(std::string written);
+
 }  // namespace verbalith::itn::en::money

@@ -36,6 +36,9 @@ constexpr SetPhrase phrases[] = {
     {"worth a thousand words", "thousand", 2},
     {"nine times out of ten", "nine", 0},
     {"one day", "one", 0, true},
+    {"it is one thing to", "one", 2},
+    {"it was one thing to", "one", 2},
+    {"one thing at a time", "one", 0},
 };
 
 // The numeral a word is, or nothing: most words are none, and are told by their length

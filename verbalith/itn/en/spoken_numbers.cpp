@@ -69,7 +69,7 @@ constexpr std::string_view verbsOfPronoun[] = {"is",    "was",   "has",   "had",
 bool isAdverbAfterPronoun(std::string_view next) {
     static constexpr std::string_view counting[] = {"only", "daily", "weekly", "monthly", "yearly", "hourly", "nightly",
                                                     "early", "quarterly", "fortnightly", "biweekly", "apiece"};
-    static constexpr std::string_view plain[] = {"instead", "later", "again", "yourself", "anyway"};
+    static constexpr std::string_view plain[] = {"instead", "later", "again", "yourself", "anyway", "first"};
     if (std::find(std::begin(plain), std::end(plain), next) != std::end(plain)) return true;
     constexpr std::size_t shortestAdverb = 5;
     return next.size() >= shortestAdverb && next.ends_with("ly") &&
@@ -89,6 +89,10 @@ bool isPronounOne(std::string_view previous, std::string_view next) {
         std::find(std::begin(clauseOpeners), std::end(clauseOpeners), previous) != std::end(clauseOpeners)) {
         return true;
     }
+    // "the first one", "the third one works": after an ordinal it stands for the thing ranked.
+    static constexpr std::string_view ordinals[] = {"first", "second", "third", "fourth", "fifth",
+                                                    "sixth", "seventh", "eighth", "ninth", "tenth"};
+    if (std::find(std::begin(ordinals), std::end(ordinals), previous) != std::end(ordinals)) return true;
     return std::find(std::begin(pronounOpeners), std::end(pronounOpeners), previous) != std::end(pronounOpeners);
 }
 

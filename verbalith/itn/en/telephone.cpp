@@ -523,6 +523,19 @@ void join_digit_groups(const std::vector<Pretoken>& pretokens, std::vector<Whole
         r = last;
     }
     for (const auto& [begin, end] : joined) claim_run(runs, begin, end);
+    // "oh seven seven zero nine ...": an "oh" opens a number said digit by digit as its
+    // zero, where the run alone would leave it as the interjection. Only before a long
+    // string of digits ("oh two of them" keeps it).
+    constexpr std::size_t fewestDigitsAfterOh = fewestTelephoneDigits - 1;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        WholeRun& run = runs[r];
+        const std::size_t oh = run.begin - 1;
+        if (run.begin == 0 || pretokens[run.begin].prefix.empty() || (word(oh) != "oh" && word(oh) != "o")) continue;
+        if ((r > 0 && runs[r - 1].end > oh) || digitCount(run) < fewestDigitsAfterOh) continue;
+        std::vector<std::string_view> words;
+        for (std::size_t k = run.begin; k < run.end; ++k) words.push_back(pretokens[k].text);
+        if (saidDigits(words)) run.begin = oh;
+    }
     // A telephone word before a telephone number's digits said one by one joins them:
     // "call five five five one two three four". A number after "plus" has its own reading.
     for (std::size_t r = 0; r < runs.size(); ++r) {

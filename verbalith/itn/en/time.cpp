@@ -567,3 +567,59 @@ void join_clock_after_at(const std::vector<Pretoken>& pretokens, std::vector<Who
 }
 
 }  // namespace verbalith::itn::en::time
+
+namespace verbalith::itn::en::time {
+
+namespace {
+
+// The words that say the numbers joined by "to" after them are a ratio or odds.
+bool namesRatio(std::string_view word) {
+    return equalsIgnoringAsciiCase(word, "ratio") || equalsIgnoringAsciiCase(word, "ratios") || equalsIgnoringAsciiCase(word, "odds");
+}
+
+constexpr std::size_t mostWordsBeforeRatio = 3;  // "ratio of", "odds are", "ratio was about"
+
+}  // namespace
+
+std::optional<std::string> parse_ratio(std::string_view span) {
+    const std::string_view trimmed = trim(span);
+    const std::size_t space = trimmed.find(' ');
+    if (space == std::string_view::npos || !namesRatio(trimmed.substr(0, space))) return std::nullopt;
+    const std::string lowered = lowercase(trimmed);
+    const std::size_t to = lowered.rfind(" to ");
+    if (to == std::string::npos || to <= space) return std::nullopt;
+    const std::vector<std::string_view> before = splitWords(std::string_view(lowered).substr(space + 1, to - space - 1));
+    // The first number word opens the ratio's first side; the words before it stay.
+    std::size_t first = 0;
+    while (first < before.size() && !spoken_numbers::number_rules().isNumberWord(before[first]) && before[first] != "a") ++first;
+    if (first == before.size() || first > mostWordsBeforeRatio) return std::nullopt;
+    const std::optional<std::string> left = spoken_numbers::write_whole_number(joinWords(before, first, before.size()));
+    const std::optional<std::string> right = spoken_numbers::write_whole_number(std::string_view(lowered).substr(to + 4));
+    if (!left || !right) return std::nullopt;
+    const std::vector<std::string_view> said = splitWords(trimmed);
+    return joinWords(said, 0, 1 + first) + " " + *left + ":" + *right;
+}
+
+void join_ratios(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs) {
+    for (std::size_t r = 0; r + 1 < runs.size(); ++r) {
+        const std::size_t to = runs[r].end;
+        if (runs[r + 1].begin != to + 1 || !equalsIgnoringAsciiCase(pretokens[to].text, "to") || pretokens[to].prefix.empty() ||
+            pretokens[to + 1].prefix.empty()) {
+            continue;
+        }
+        // The word that names the ratio, a few words before its first side and in no run.
+        const std::size_t previousEnd = r > 0 ? runs[r - 1].end : 0;
+        std::size_t begin = runs[r].begin;
+        for (std::size_t back = 0; back <= mostWordsBeforeRatio && begin > previousEnd && !namesRatio(pretokens[begin].text); ++back) {
+            if (pretokens[begin].prefix.empty()) break;
+            --begin;
+        }
+        if (!namesRatio(pretokens[begin].text)) continue;
+        std::string span = pretokens[begin].text;
+        for (std::size_t k = begin + 1; k < runs[r + 1].end; ++k) span += pretokens[k].prefix + pretokens[k].text;
+        if (!parse_ratio(span)) continue;
+        claim_run(runs, begin, runs[r + 1].end);
+    }
+}
+
+}  // namespace verbalith::itn::en::time

@@ -69,4 +69,12 @@ std::optional<std::string> parse_range_before_noun(std::string_view span);
 // Such a range, its two numbers, the "to" and the noun, as one run.
 void join_range_before_noun(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
+// Two numbers joined by "to" after a word that names a ratio or odds ("a ratio of two to
+// one", "the odds are ten to one") are written as the ratio is, "a ratio of 2:1": no
+// clock time ("ten to one" is 12:50 elsewhere). Nothing for any other span.
+std::optional<std::string> parse_ratio(std::string_view span);
+
+// Each such word and the numbers after it become one run.
+void join_ratios(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
+
 }  // namespace verbalith::itn::en::time

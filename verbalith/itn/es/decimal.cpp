@@ -39,10 +39,17 @@ std::optional<std::string> markedDecimal(std::string_view text, std::string_view
     if (at == std::string_view::npos) return std::nullopt;
     const std::optional<Int128> integer = integerOf(trim(text.substr(0, at)));
     if (!integer) return std::nullopt;
-    const auto [rest, scale] = extract_scale_suffix(text.substr(at + mark.size()));
+    auto [rest, scale] = extract_scale_suffix(text.substr(at + mark.size()));
+    // "tres coma cinco mil millones", "dos coma cinco mil": a thousand after the fraction
+    // scales it, alone or before the scale word, as the written form says it.
+    std::string scaleWords = scale ? std::string(*scale) : std::string();
+    if (rest.ends_with(" mil")) {
+        rest = trim(rest.substr(0, rest.size() - 4));
+        scaleWords = scale ? "mil " + scaleWords : "mil";
+    }
     const std::optional<std::string> digits = parse_decimal_part(trim(rest));
     if (!digits) return std::nullopt;
-    return decimalString(*integer) + std::string(point) + *digits + (scale ? " " + std::string(*scale) : "");
+    return decimalString(*integer) + std::string(point) + *digits + (scaleWords.empty() ? "" : " " + scaleWords);
 }
 
 }  // namespace
