@@ -513,9 +513,13 @@ std::string say_marks_between_numbers(std::string_view text, const CjkNumberMark
         out += marks.japanese ? unit->japanese : unit->chinese;
         return end;
     };
+    // A conversion's width ("%-7l") and an escape's parameter ("\x1b[7m") are no numbers here.
+    const auto binds = [](char32_t c) { return bindsNumber(c) || c == '%' || c == '['; };
     for (std::size_t at = 0; at < text.size();) {
         bool signedByMinus = false;
+        // "-04:00" is a zone's offset.
         if (text[at] == '-' && !marks.minus.empty() && at + 1 < text.size() && isAsciiDigit(text[at + 1]) &&
+            !zeroLed(text.substr(at + 1, digitRunEnd(text, at + 1) - at - 1)) &&
             is_cjk_character(characterBefore(text, at))) {
             out += marks.minus;
             signedByMinus = true;
@@ -526,15 +530,17 @@ std::string say_marks_between_numbers(std::string_view text, const CjkNumberMark
             continue;
         }
         const char32_t before = characterBefore(text, at);
-        const bool signedNumber = signedByMinus || (before == '-' && !bindsNumber(characterBefore(text, at - 1)));
-        if (!signedNumber && (bindsNumber(before) || before == '%')) {
+        const bool signedNumber = signedByMinus || (before == '-' && !binds(characterBefore(text, at - 1)));
+        if (!signedNumber && binds(before)) {
             const std::size_t end = digitRunEnd(text, at);
             out.append(text, at, end - at);
             at = end;
             continue;
         }
         const std::size_t first = digitRunEnd(text, at);
+        // "00h 05m" are a duration's fields.
         const char mark = first < text.size() ? text[first] : '\0';
+        const bool fields = zeroLed(text.substr(at, first - at));
         const auto joinsOn = [&](std::size_t end) {
             if (end + 1 >= text.size() || std::strchr(".:/,-_", text[end]) == nullptr) return false;
             return isAsciiDigit(text[end + 1]) || isLatinLetter(static_cast<unsigned char>(text[end + 1]));
@@ -565,9 +571,13 @@ std::string say_marks_between_numbers(std::string_view text, const CjkNumberMark
                 plain = plain && !zeroLed(g) && g.size() <= 4;
             }
             // A telephone number or a postal code has a group led by a zero or seven digits
-            // and more; two years are a range too ("2014-2017").
-            const bool range = groups.size() == 2 && plain && (digits < 7 || (groups[0].size() == 4 && groups[1].size() == 4));
-            const bool block = groups.size() >= 3 && plain && !marks.blockJoin.empty() && groups[0].size() <= 3 && digits <= 8;
+            // and more; two years are a range too ("2014-2017"). A range goes up: "1500-28" is
+            // a difference, "2008-12" a month. A block address follows its place's name.
+            const auto value = [](std::string_view g) { return std::stoll(std::string(g)); };
+            const bool range = groups.size() == 2 && plain && (digits < 7 || (groups[0].size() == 4 && groups[1].size() == 4)) &&
+                               value(groups[0]) < value(groups[1]);
+            const bool block = groups.size() >= 3 && plain && !marks.blockJoin.empty() && groups[0].size() <= 3 && digits <= 8 &&
+                               is_cjk_character(before);
             if (range || block) {
                 for (std::size_t k = 0; k < groups.size(); ++k) {
                     if (k > 0) out += range ? marks.range : marks.blockJoin;
@@ -585,7 +595,8 @@ std::string say_marks_between_numbers(std::string_view text, const CjkNumberMark
         while (end + 3 < text.size() && text[end] == ',' && digitRunEnd(text, end + 1) == end + 4) end += 4;
         if (end + 1 < text.size() && text[end] == '.' && isAsciiDigit(text[end + 1])) end = digitRunEnd(text, end + 1);
         out.append(text, at, end - at);
-        at = end < text.size() && text[end] == '.' && end + 1 < text.size() && isAsciiDigit(text[end + 1]) ? end : sayUnit(end);
+        const bool dotted = end + 1 < text.size() && text[end] == '.' && isAsciiDigit(text[end + 1]);
+        at = dotted || fields ? end : sayUnit(end);
     }
     return out;
 }
