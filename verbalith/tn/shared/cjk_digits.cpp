@@ -547,7 +547,8 @@ std::string say_marks_between_numbers(std::string_view text, const CjkNumberMark
         };
         if (!signedNumber && mark == ':' && first + 1 < text.size() && isAsciiDigit(text[first + 1])) {
             const std::size_t second = digitRunEnd(text, first + 1);
-            const bool clock = second - first - 1 == 2 && first - at <= 2 && std::stoi(std::string(text.substr(at, first - at))) <= 24;
+            const int hour = first - at <= 2 ? std::stoi(std::string(text.substr(at, first - at))) : 99;
+            const bool clock = second - first - 1 == 2 && (hour <= 23 || (hour == 24 && text.compare(first + 1, 2, "00") == 0));
             if (!clock && !joinsOn(second) && !isLatinLetter(characterAt(text, second))) {
                 out.append(text, at, first - at);
                 out += marks.ratio;
