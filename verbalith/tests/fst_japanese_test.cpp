@@ -151,6 +151,7 @@ TEST(JapaneseGrammarRoute, SaysTheMarksAndUnitsBesideNumbers) {
         {"1990sの音楽", "千九百九十年代の音楽"},
         {"“%10s”を指定", "“%10s”を指定"},
         {"速度は5MB/sです", "速度は五MB/sです"},
+        {"10 mΩ の抵抗", "十 mΩの抵抗"},
     };
     for (const auto& [written, said] : cases) EXPECT_EQ(take(roro_tn_fst(written, "ja")), said) << written;
 }

@@ -335,6 +335,7 @@ TEST(LanguageSentenceRoutes, SayShortFormsRoomsScoresRisesAndBytes) {
         // A clock stays a clock; "So" and "Mo" without their stop are no days.
         {"de", "Es begann um 10:12.", "Es begann um zehn uhr zwoelf."},
         {"de", "So kam es.", "So kam es."},
+        {"de", "Dann 4K oder 2G wählen.", "Dann 4K oder 2G wählen."},
         {"fr", "Les ventes ont augmenté (+12 %) cette année.", "Les ventes ont augmenté (plus douze pour cent) cette année."},
         {"fr", "Les prix ont baissé (-3 %) en janvier.", "Les prix ont baissé (moins trois pour cent) en janvier."},
         {"fr", "Le fichier fait 700 Mo.", "Le fichier fait sept cents megaoctets."},

@@ -172,9 +172,9 @@ private:
         if (readDayAndMonth(i) || readPointBetweenDigits(i)) return;
         const std::optional<std::int64_t> value = parse_int64_digits(number);
         if (!value || number.size() > 6) return;
-        if (rest.size() == 1 && rest[0] >= 'A' && rest[0] <= 'H' && number.size() <= 4 && number[0] != '0') {
+        if (rest.size() == 1 && rest[0] >= 'A' && rest[0] <= 'F' && number.size() <= 4 && number[0] != '0') {
             // "Raum 4B", "Gate 14D": a room's or a seat's number and its letter ("4K" is a
-            // resolution).
+            // resolution, "2G" a size).
             rewrites_.replace(w.coreBegin, w.coreEnd, number_to_words(*value) + " " + std::string(rest));
         } else if (rest == "x" && !(next && startsWithDigit(next->core))) {
             rewrites_.replace(w.coreBegin, w.coreEnd, std::string(number) + " mal");

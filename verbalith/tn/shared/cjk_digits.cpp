@@ -481,8 +481,9 @@ std::size_t unitEnd(std::string_view text, std::size_t at, const CjkUnit*& unit)
         if (text.compare(from, u.symbol.size(), u.symbol) != 0) return false;
         const std::size_t end = from + u.symbol.size();
         const char next = end < text.size() ? text[end] : '\0';
-        const bool superscript = next == '\xc2' && end + 1 < text.size() && (text[end + 1] == '\xb2' || text[end + 1] == '\xb3');
-        return !(isLatinLetter(static_cast<unsigned char>(next)) || isAsciiDigit(next) || next == '/' || next == '_' || superscript);
+        // Beyond ASCII only a CJK character ends the symbol: "mΩ" and "m²" are other units.
+        if (static_cast<unsigned char>(next) >= 0x80) return is_cjk_character(characterAt(text, end));
+        return !(isLatinLetter(static_cast<unsigned char>(next)) || isAsciiDigit(next) || next == '/' || next == '_');
     };
     for (const CjkUnit& u : cjkUnits) {
         if (!ends(u)) continue;
