@@ -74,6 +74,10 @@ TEST(ChineseGrammarRoute, SaysTheMarksAndUnitsBesideNumbers) {
         {"138-1234", "一三八，一二三四"},
         {"最低气温-5℃。", "最低气温负五摄氏度。"},
         {"室外-10℃，室内20℃", "室外负十摄氏度，室内二十摄氏度"},
+        {"下降了-3%", "下降了负百分之三"},
+        // After a character, a minus is sure only before a temperature or a share.
+        {"未知-13", "未知-十三"},
+        {"英语（3l，Chromebook）", "英语（三l，Chromebook）"},
         {"高度为6.5m。", "高度为六点五米。"},
         {"重量为3.2kg", "重量为三点二公斤"},
         {"文件大小为250MB", "文件大小为二百五十兆字节"},

@@ -461,11 +461,10 @@ constexpr CjkUnit cjkUnits[] = {
     {"kg", "キログラム", "公斤"}, {"lb", "ポンド", "磅"}, {"oz", "オンス", "盎司"}, {"ml", "ミリリットル", "毫升"},
     {"hr", "時間", "小时"}, {"KB", "キロバイト", "千字节"}, {"MB", "メガバイト", "兆字节"},
     {"GB", "ギガバイト", "吉字节"}, {"TB", "テラバイト", "太字节"}, {"Hz", "ヘルツ", "赫兹"},
-    {"m", "メートル", "米"}, {"g", "グラム", "克"}, {"t", "トン", "吨"}, {"l", "リットル", "升"},
-    {"L", "リットル", "升"}, {"h", "時間", "小时"},
+    {"m", "メートル", "米"}, {"g", "グラム", "克"}, {"L", "リットル", "升"}, {"h", "時間", "小时"},
 };
-// A glued "s" is no second: "1990s" is a decade, "%10s" a conversion.
-constexpr CjkUnit spacedSecond = {"s", "秒", "秒"};
+// Glued, these are no units: "1990s" is a decade, "%10s" a conversion, "3l" a keyboard's name.
+constexpr CjkUnit spacedOnly[] = {{"s", "秒", "秒"}, {"t", "トン", "吨"}, {"l", "リットル", "升"}};
 
 std::size_t digitRunEnd(std::string_view text, std::size_t at) {
     while (at < text.size() && isAsciiDigit(text[at])) ++at;
@@ -490,9 +489,10 @@ std::size_t unitEnd(std::string_view text, std::size_t at, const CjkUnit*& unit)
         unit = &u;
         return from + u.symbol.size();
     }
-    if (spaced && ends(spacedSecond)) {
-        unit = &spacedSecond;
-        return from + spacedSecond.symbol.size();
+    for (const CjkUnit& u : spacedOnly) {
+        if (!spaced || !ends(u)) continue;
+        unit = &u;
+        return from + u.symbol.size();
     }
     return at;
 }
@@ -518,10 +518,17 @@ std::string say_marks_between_numbers(std::string_view text, const CjkNumberMark
     const auto binds = [](char32_t c) { return bindsNumber(c) || c == '%' || c == '['; };
     for (std::size_t at = 0; at < text.size();) {
         bool signedByMinus = false;
-        // "-04:00" is a zone's offset.
+        // Only a temperature or a share is surely negative after a character: "未知-13" and
+        // "拉丁-9" are names, "-04:00" a zone's offset.
         if (text[at] == '-' && !marks.minus.empty() && at + 1 < text.size() && isAsciiDigit(text[at + 1]) &&
-            !zeroLed(text.substr(at + 1, digitRunEnd(text, at + 1) - at - 1)) &&
-            is_cjk_character(characterBefore(text, at))) {
+            !zeroLed(text.substr(at + 1, digitRunEnd(text, at + 1) - at - 1)) && is_cjk_character(characterBefore(text, at)) &&
+            [&] {
+                std::size_t end = digitRunEnd(text, at + 1);
+                if (end + 1 < text.size() && text[end] == '.' && isAsciiDigit(text[end + 1])) end = digitRunEnd(text, end + 1);
+                const std::string_view after = text.substr(end);
+                return after.starts_with("\xe2\x84\x83") || after.starts_with("\xc2\xb0") || after.starts_with("%") ||
+                       after.starts_with("\xe5\xba\xa6");  // ℃ ° % 度
+            }()) {
             out += marks.minus;
             signedByMinus = true;
             ++at;
