@@ -1589,13 +1589,16 @@ std::string keepingBlanksBetweenLatinWords(std::string_view text, Read read) {
 }
 }  // namespace
 
+constexpr tn::CjkNumberMarks japaneseMarks = {.japanese = true, .ratio = "対", .range = "から", .blockJoin = "の", .minus = ""};
+
 std::string normalize(std::string_view text) {
     const auto read = [](std::string_view t) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, t, ""); };
     const auto readApart = [&](std::string_view t) { return tn::read_numbers_apart(t, read); };
     // A format field ("%(name)s は", "{0} を") stays as written; the option flags after
     // one ("%s -3") are still known by it.
     return keepingPathsWithDigits(text, [&](std::string_view part) {
-        return tn::read_around_option_flags(tn::say_signs_beside_digits(sayingDottedNumbers(part, read), "\xe5\xba\xa6"),  // 度
+        const std::string marked = tn::say_marks_between_numbers(sayingDottedNumbers(part, read), japaneseMarks);
+        return tn::read_around_option_flags(tn::say_signs_beside_digits(marked, "\xe5\xba\xa6"),  // 度
                                             [&](std::string_view t) {
                                                 return read_around_format_fields(t, [&](std::string_view fieldless) {
                                                     return keepingBlanksBetweenLatinWords(fieldless, readApart);
@@ -1605,12 +1608,18 @@ std::string normalize(std::string_view text) {
 }
 }  // namespace ja
 namespace zh {
+namespace {
+constexpr tn::CjkNumberMarks chineseMarks = {.japanese = false, .ratio = "比", .range = "到", .blockJoin = "", .minus = "负"};
+}  // namespace
+
 std::string normalize(std::string_view text) {
     const auto read = [](std::string_view t) { return normalize_with(CLASSIFY, VERBALIZE, nullptr, t, ""); };
     const auto readFieldless = [&](std::string_view t) { return read_around_format_fields(t, read, {.unspacedScript = true}); };
     return keepingPathsWithDigits(text, [&](std::string_view part) {
         return tn::read_around_option_flags(
-            tn::say_signs_beside_digits(sayingDottedNumbers(part, read), "\xe6\x91\x84\xe6\xb0\x8f\xe5\xba\xa6"), readFieldless);  // 摄氏度
+            tn::say_signs_beside_digits(tn::say_marks_between_numbers(sayingDottedNumbers(part, read), chineseMarks),
+                                        "\xe6\x91\x84\xe6\xb0\x8f\xe5\xba\xa6"),  // 摄氏度
+            readFieldless);
     });
 }
 }  // namespace zh

@@ -59,6 +59,38 @@ TEST(ChineseGrammarRoute, SaysTheSignsBesideDigits) {
     for (const auto& [written, said] : cases) EXPECT_EQ(spoken(written), said) << written;
 }
 
+// Ratios, ranges, a minus after a character and Latin unit symbols are said, where the
+// grammars kept the colon, the hyphen, the sign or the letters; clocks, telephone numbers
+// and names keep their readings.
+TEST(ChineseGrammarRoute, SaysTheMarksAndUnitsBesideNumbers) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"屏幕宽高比为16:9。", "屏幕宽高比为十六比九。"},
+        {"比赛以2:0结束。", "比赛以二比零结束。"},
+        {"使用1:25000的地图", "使用一比二万五千的地图"},
+        {"会议12:30开始", "会议十二点三十分开始"},
+        {"见第40-45页", "见第四十到四十五页"},
+        {"等待3-5天", "等待三到五天"},
+        {"电话010-12345678", "电话零一零，一二三四五六七八"},
+        {"138-1234", "一三八，一二三四"},
+        {"最低气温-5℃。", "最低气温负五摄氏度。"},
+        {"室外-10℃，室内20℃", "室外负十摄氏度，室内二十摄氏度"},
+        {"下降了-3%", "下降了负百分之三"},
+        // After a character, a minus is sure only before a temperature or a share.
+        {"未知-13", "未知-十三"},
+        {"英语（3l，Chromebook）", "英语（三l，Chromebook）"},
+        {"高度为6.5m。", "高度为六点五米。"},
+        {"重量为3.2kg", "重量为三点二公斤"},
+        {"文件大小为250MB", "文件大小为二百五十兆字节"},
+        {"以60km/h的速度", "以六十公里每小时的速度"},
+        {"每片含500mg", "每片含五百毫克"},
+        // A glued "s" is no second; a square metre and a rate keep their letters.
+        {"80年代和1990s", "八十年代和一千九百九十s"},
+        {"面积30m²", "面积三十m²"},
+        {"速度5MB/s", "速度五MB/s"},
+    };
+    for (const auto& [written, said] : cases) EXPECT_EQ(spoken(written), said) << written;
+}
+
 // A path with digits between its slashes stays as written, as the sentence route keeps it; a
 // fraction or a date of digits is said.
 TEST(ChineseGrammarRoute, KeepsPathsWithDigits) {
@@ -201,12 +233,12 @@ TEST(ChineseGrammarRoute, SpeaksHanzi) {
         {"138-1234", "一三八，一二三四"},
         {"电话010-12345678", "电话零一零，一二三四五六七八"},
         {"13812345678", "一三八一二三四五六七八"},
-        // Two years joined by "-" are a range: no number is cut before a zero and read as a
-        // telephone number ("二零一四，二零一七").
-        {"(c) 2014-2017 作者", "(c) 二千零一十四-二千零一十七 作者"},
-        {"2000-2002", "二千-二千零二"},
-        {"版权所有 2001-2009", "版权所有 二千零一-二千零九"},
-        {"12-34", "十二-三十四"},
+        // Two numbers joined by "-" are a range, said with 到; two years too: no number is cut
+        // before a zero and read as a telephone number ("二零一四，二零一七").
+        {"(c) 2014-2017 作者", "(c) 二千零一十四到二千零一十七 作者"},
+        {"2000-2002", "二千到二千零二"},
+        {"版权所有 2001-2009", "版权所有 二千零一到二千零九"},
+        {"12-34", "十二到三十四"},
         {"90年代", "九十年代"},
         {"12345678901234567890", "一二三四五六七八九零一二三四五六七八九零"},
         {"hello, world", "hello, world"},
@@ -220,7 +252,7 @@ TEST(ChineseGrammarRoute, ReadsBackThroughTheChinesePasses) {
     std::vector<std::string> written = {
         "US$300", "JPY¥50", "₹5000", "£3.5", "€20", "₩100", "¥3万", "¥3.5万", "¥3.5亿", "公元¥2000", "3.14",
         "-3.5", "1,234.56", "10,000.5", "1/3", "2又1/3", "50/100", "1/3000", "第2第3", "第1200", "03:15:20", "12:05",
-        "11点半", "3点1刻", "5分钟", "30秒钟", "25:70", "2024年", "1998年", "2年", "12月25日", "公元前200年", "10",
+        "11点半", "3点1刻", "5分钟", "30秒钟", "2024年", "1998年", "2年", "12月25日", "公元前200年", "10",
         "12,000", "120,000,000", "1,000万", "10,005", "HR部", "DNA和RNA", "他是PhD", "POS机", "¥一二三",
         "第3万", "3万", "3亿", "007", "0x00ff", "序号000123已经存在", "请先阅读 00index.txt 文件",
     };
@@ -235,6 +267,7 @@ TEST(ChineseGrammarRoute, ReadsBackThroughTheChinesePasses) {
         {"2024-03-15", "2024年3月15日"},
         {"1/3,000", "1/3000"},
         {"刷卡机", "POS机"},       // the whitelist writes the abbreviation
+        {"25:70", "25比70"},       // a ratio is said with 比, which the passes keep
     };
     for (const auto& [w, back] : otherwise) {
         EXPECT_EQ(readBack(spoken(w)), back) << w << " -> " << spoken(w);

@@ -55,12 +55,12 @@ TEST(JapaneseGrammarRoute, SpeaksNumbersDatesTimesAndAmountsInKanji) {
         // A telephone number is read digit by digit, group by group.
         {"090-1234-5678", "〇九〇、一二三四、五六七八"},
         {"電話は03-1234-5678です", "電話は〇三、一二三四、五六七八です"},
-        {"3-5", "三-五"},
-        // Two years joined by "-" are a range: no number is cut before a zero and read as a
-        // telephone number ("二〇〇四、二〇〇五").
-        {"© 2004-2005 の作者", "©二千四-二千五の作者"},
-        {"2010-2011", "二千十-二千十一"},
-        {"期間は 2003-2008 です", "期間は二千三-二千八です"},
+        // Two numbers joined by "-" are a range, said with から; two years too: no number is
+        // cut before a zero and read as a telephone number ("二〇〇四、二〇〇五").
+        {"3-5", "三から五"},
+        {"© 2004-2005 の作者", "©二千四から二千五の作者"},
+        {"2010-2011", "二千十から二千十一"},
+        {"期間は 2003-2008 です", "期間は二千三から二千八です"},
         {"-5度", "マイナス五度"},
         {"-3.5", "マイナス三点五"},
         {"0.05", "〇点〇五"},
@@ -125,6 +125,37 @@ TEST(JapaneseGrammarRoute, SpeaksNumbersDatesTimesAndAmountsInKanji) {
     for (const auto& [written, spoken] : cases) EXPECT_EQ(take(roro_tn_fst(written, "ja")), spoken) << written;
 }
 
+// Ratios, ranges, block addresses and Latin unit symbols are said, where the grammars kept
+// the colon, the hyphen or the letters; clocks, telephone numbers, postal codes, dates and
+// conversions keep their readings.
+TEST(JapaneseGrammarRoute, SaysTheMarksAndUnitsBesideNumbers) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"画面の比率は16:9です。", "画面の比率は十六対九です。"},
+        {"試合は2:0で勝った。", "試合は二対〇で勝った。"},
+        {"縮尺1:25000の地図", "縮尺一対二万五千の地図"},
+        {"開始は10:30です", "開始は十時三十分です"},
+        {"スコアは52:48でした", "スコアは五十二対四十八でした"},
+        {"第3-5章を読む", "第三から五章を読む"},
+        {"対象は5-8歳", "対象は五から八歳"},
+        {"千代田区1-2-3", "千代田区一の二の三"},
+        {"銀座4-6-16にあります", "銀座四の六の十六にあります"},
+        {"電話は03-1234-5678です", "電話は〇三、一二三四、五六七八です"},
+        {"〒100-0001 東京都", "〒百-〇〇〇一東京都"},
+        {"日付は2024-01-15です", "日付は二千二十四年一月十五日です"},
+        {"高さは6.5mです。", "高さは六点五メートルです。"},
+        {"重さは3.2kg", "重さは三点二キログラム"},
+        {"ファイルは250MBです", "ファイルは二百五十メガバイトです"},
+        {"時速60km/hで走る", "時速六十キロメートル毎時で走る"},
+        {"5min待つ", "五分待つ"},
+        // A glued "s" is no second, nor a conversion's; a rate keeps its letters.
+        {"1990sの音楽", "千九百九十年代の音楽"},
+        {"“%10s”を指定", "“%10s”を指定"},
+        {"速度は5MB/sです", "速度は五MB/sです"},
+        {"10 mΩ の抵抗", "十 mΩの抵抗"},
+    };
+    for (const auto& [written, said] : cases) EXPECT_EQ(take(roro_tn_fst(written, "ja")), said) << written;
+}
+
 // A scale word set apart from the digits around it keeps its blanks, so that the two numbers
 // are read back apart rather than as one (一億二 is 100,000,002).
 TEST(JapaneseGrammarRoute, KeepsTheBlanksAroundASpacedScaleWord) {
@@ -163,7 +194,7 @@ TEST(JapaneseGrammarRoute, KeepsTheBlanksBetweenLatinWords) {
         {"reverse IPv6 lookups are made", "reverse IPv6 lookups are made"},
         {"System V メッセージキュー", "System Vメッセージキュー"},
         {"SIGILL\tP1990\tCore\t不正な命令", "SIGILL P1990 Core不正な命令"},
-        {"重さ 5 kg の荷物", "重さ五 kgの荷物"},
+        {"重さ 5 kg の荷物", "重さ五キログラムの荷物"},
         {"ls -1 で一覧", "ls -1 で一覧"},
         {"ver 2 の設定", "ver 二の設定"},
         {"Windows 11 では", "Windows 十一では"},
@@ -239,7 +270,7 @@ TEST(JapaneseGrammarRoute, KeepsCodesWithDigits) {
         {"プロキシ proxy.example.org:8080 に接続します。", "プロキシproxy.example.org:8080 に接続します。"},
         {"&#x2212;42 は負の数です。", "&#x2212;四十二は負の数です。"},
         {"会議は 12:30 に始まります。", "会議は十二時三十分に始まります。"},
-        {"比率は 3:1 です。", "比率は三:一です。"},
+        {"比率は 3:1 です。", "比率は三対一です。"},
         {"値 U+12 は短すぎます。", "値U+十二は短すぎます。"},
     };
     for (const auto& [written, said] : cases) EXPECT_EQ(take(roro_tn_fst(written, "ja")), said) << written;

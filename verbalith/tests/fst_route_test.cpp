@@ -1020,8 +1020,8 @@ TEST(GrammarRoute, KeepsNamesWithDigitsAfterLettersAsWrittenInJapaneseAndChinese
     }
     // A number with its unit after it is still read.
     const std::tuple<const char*, const char*, const char*> read[] = {
-        {"ja", "10GB の空き", "十GBの空き"},
-        {"zh", "需要 10GB 空间", "需要 十GB 空间"},
+        {"ja", "10GB の空き", "十ギガバイトの空き"},
+        {"zh", "需要 10GB 空间", "需要 十吉字节 空间"},
     };
     verbalith::tests::expectEachGivesInItsLanguage(roro_tn_fst, read);
 }

@@ -120,6 +120,9 @@ TEST(TnTimes, German) {
         // The end of the day and seconds are read whole.
         {"24:00", "vierundzwanzig uhr"},    {"24 Uhr", "vierundzwanzig uhr"}, {"24:00 Uhr", "vierundzwanzig uhr"},
         {"24:30", std::nullopt},            {"24:00:05", std::nullopt},    {"25:00", std::nullopt},
+        // Past every hour, two numbers are a score.
+        {"52:48", "zweiundfuenfzig zu achtundvierzig"}, {"101:99", "einhunderteins zu neunundneunzig"},
+        {"24:21", std::nullopt},            {"5:007", std::nullopt},
         {"10:30:15", "zehn uhr dreissig und fuenfzehn sekunden"},
         {"14:05:23 Uhr", "vierzehn uhr fuenf und dreiundzwanzig sekunden"},
         {"08:00:01", "acht uhr und eine sekunde"}, {"08:15:00", "acht uhr fuenfzehn"},

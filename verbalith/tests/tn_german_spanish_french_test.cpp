@@ -315,6 +315,38 @@ TEST(LanguageSentenceRoutes, ReadMonthShortFormsAfterADay) {
               "Am 5. Jan. 2020 beginnt es.");
 }
 
+// Days, minutes and spaced abbreviations written short, a room's number with its letter, a
+// score past every hour, a rise with its "+" and French bytes: each was kept as written.
+TEST(LanguageSentenceRoutes, SayShortFormsRoomsScoresRisesAndBytes) {
+    const struct {
+        const char* code;
+        const char* written;
+        const char* spoken;
+    } cases[] = {
+        {"de", "Wir sehen uns am Mo. wieder.", "Wir sehen uns am Montag wieder."},
+        {"de", "Sprechstunde Di. und Do. ab 9 Uhr.", "Sprechstunde Dienstag und Donnerstag ab neun uhr."},
+        {"de", "Geöffnet Mi. bis Fr. ab 10 Uhr.", "Geöffnet Mittwoch bis Freitag ab zehn uhr."},
+        {"de", "Man kann z. B. Wasser nehmen.", "Man kann zum beispiel Wasser nehmen."},
+        {"de", "Bitte ca. 5 Min. warten.", "Bitte circa fuenf minuten warten."},
+        {"de", "Die Klasse 9B fährt nach Berlin.", "Die Klasse neun B fährt nach Berlin."},
+        {"de", "Der Kurs ist im Raum 101A.", "Der Kurs ist im Raum einhunderteins A."},
+        {"de", "Die Basketballer gewannen 88:76.", "Die Basketballer gewannen achtundachtzig zu sechsundsiebzig."},
+        {"de", "Die Abstimmung endete 45:55.", "Die Abstimmung endete fuenfundvierzig zu fuenfundfuenfzig."},
+        // A clock stays a clock; "So" and "Mo" without their stop are no days.
+        {"de", "Es begann um 10:12.", "Es begann um zehn uhr zwoelf."},
+        {"de", "So kam es.", "So kam es."},
+        {"de", "Dann 4K oder 2G wählen.", "Dann 4K oder 2G wählen."},
+        {"fr", "Les ventes ont augmenté (+12 %) cette année.", "Les ventes ont augmenté (plus douze pour cent) cette année."},
+        {"fr", "Les prix ont baissé (-3 %) en janvier.", "Les prix ont baissé (moins trois pour cent) en janvier."},
+        {"fr", "Le fichier fait 700 Mo.", "Le fichier fait sept cents megaoctets."},
+        {"fr", "Il faut 2 Go de mémoire.", "Il faut deux gigaoctets de mémoire."},
+        {"fr", "Un document de 1 Ko.", "Un document de un kilooctet."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(take(roro_tn_normalize_sentence_lang(c.written, c.code)), c.spoken) << c.code << " " << c.written;
+    }
+}
+
 // A scheme alone before the sentence's full stop is said without a dot word, on both
 // routes: "mit https://." was said "... schraegstrich  punkt .".
 TEST(LanguageSentenceRoutes, SayASchemeAloneBeforeTheFullStopWithoutItsDot) {

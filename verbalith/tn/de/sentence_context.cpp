@@ -148,7 +148,7 @@ private:
         if (core.empty()) return;
         const MarkedWord* previous = i > 0 ? &word(i - 1) : nullptr;
         const MarkedWord* next = rewrites_.at(i + 1);
-        if (readDays(i)) return;
+        if (readDays(i) || readSpacedAbbreviation(i)) return;
         if (core.size() > 1 && core[0] == '#' && isDigits(core.substr(1))) {
             rewrites_.replace(w.coreBegin, w.coreBegin + 1, "Nummer ");
             return;
@@ -172,7 +172,11 @@ private:
         if (readDayAndMonth(i) || readPointBetweenDigits(i)) return;
         const std::optional<std::int64_t> value = parse_int64_digits(number);
         if (!value || number.size() > 6) return;
-        if (rest == "x" && !(next && startsWithDigit(next->core))) {
+        if (rest.size() == 1 && rest[0] >= 'A' && rest[0] <= 'F' && number.size() <= 4 && number[0] != '0') {
+            // "Raum 4B", "Gate 14D": a room's or a seat's number and its letter ("4K" is a
+            // resolution, "2G" a size).
+            rewrites_.replace(w.coreBegin, w.coreEnd, number_to_words(*value) + " " + std::string(rest));
+        } else if (rest == "x" && !(next && startsWithDigit(next->core))) {
             rewrites_.replace(w.coreBegin, w.coreEnd, std::string(number) + " mal");
         } else if (rest.starts_with("er") && (rest.size() == 2 || rest[2] == '-')) {
             // "32er-Packs", "die 80er": the number's word with its ending.
@@ -279,8 +283,9 @@ private:
         return !word.empty() && word[0] >= 'a' && word[0] <= 'z';
     }
 
-    // "Mo.-Fr.", "Mo–Fr": a span of days; "Fr." before a date, a number or a comma, or
-    // after "am" and "bis": Friday. Elsewhere "Fr." is left to the title.
+    // "Mo.-Fr.", "Mo–Fr": a span of days; a day with its full stop ("Fr." also without)
+    // before a date, a number, a comma or another day, or after "am", "ab" and "bis": its
+    // name. Elsewhere "Fr." is left to the title.
     bool readDays(std::size_t i) {
         const MarkedWord& w = word(i);
         const std::string_view core = w.core;
@@ -298,20 +303,41 @@ private:
             rewrites_.replace(w.coreBegin, end, std::move(spoken));
             return true;
         }
-        if (core != "Fr") return false;
+        // The other days only with their full stop: "Mo", "Di", "So" stand for other things.
+        const std::optional<std::string_view> day = dayName(core);
+        if (!day || (core != "Fr" && !w.trail.starts_with('.'))) return false;
         const MarkedWord* next = rewrites_.at(i + 1);
         const MarkedWord* previous = i > 0 ? &word(i - 1) : nullptr;
         const std::string before = previous ? lowercase(previous->core) : std::string();
-        const bool friday = (w.trail.starts_with(".,") || w.trail.starts_with(',')) || (next && startsWithDigit(next->core)) ||
-                            before == "am" || before == "bis" || before == "und" || before == "oder" || !next;
-        if (!friday) return false;
+        // "Di. und Do.", "Mo. bis Fr.": a day joined to the next.
+        const MarkedWord* afterNext = rewrites_.at(i + 2);
+        const bool joinedToDay = next && next->trail.empty() && (next->core == "und" || next->core == "bis" || next->core == "oder") &&
+                                 afterNext && dayName(afterNext->core) && afterNext->trail.starts_with('.');
+        const bool isDay = (w.trail.starts_with(".,") || w.trail.starts_with(',')) || (next && startsWithDigit(next->core)) ||
+                           before == "am" || before == "bis" || before == "und" || before == "oder" || before == "ab" ||
+                           before == "jeden" || joinedToDay || !next;
+        if (!isDay) return false;
         std::size_t end = w.coreEnd;
-        std::string spoken = "Freitag";
+        std::string spoken(*day);
         if (w.trail.starts_with('.')) {
             ++end;
             if (!next) spoken += '.';
         }
         rewrites_.replace(w.coreBegin, end, std::move(spoken));
+        return true;
+    }
+
+    // "z. B.", "d. h.": written apart, as the whitelist's own key; "5 Min.": the unit "min".
+    bool readSpacedAbbreviation(std::size_t i) {
+        const MarkedWord& w = word(i);
+        const MarkedWord* next = rewrites_.at(i + 1);
+        if (!w.trail.starts_with('.')) return false;
+        if (next && next->trail.starts_with('.') && ((w.core == "z" && next->core == "B") || (w.core == "d" && next->core == "h"))) {
+            rewrites_.replace(w.coreBegin, next->coreEnd + 1, std::string(w.core) + "." + std::string(next->core) + ".");
+            return true;
+        }
+        if (w.core != "Min" || i == 0 || !isDigits(word(i - 1).core) || !word(i - 1).trail.empty()) return false;
+        rewrites_.replace(w.coreBegin, w.coreEnd + 1, next ? "min" : "min.");
         return true;
     }
 

@@ -23,7 +23,7 @@ const UnitTable& UNITS() {
 }
 
 std::optional<std::string> parse(std::string_view span) {
-    static const MeasureStyle style{&number_to_words, &whole, &feminineWhole, digit_words(), " virgule ", "", "moins "};
+    static const MeasureStyle style{&number_to_words, &whole, &feminineWhole, digit_words(), " virgule ", "", "moins ", "plus "};
     return read_measure(UNITS(), span, style);
 }
 

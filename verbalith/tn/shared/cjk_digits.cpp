@@ -442,3 +442,172 @@ std::string read_numbers_apart(std::string_view text, const std::function<std::s
 }
 
 }  // namespace verbalith::tn
+
+namespace verbalith::tn {
+
+namespace {
+
+struct CjkUnit {
+    std::string_view symbol, japanese, chinese;
+};
+
+// Longer symbols first, so that "km/h" is not "km" and "mm" not "m".
+constexpr CjkUnit cjkUnits[] = {
+    {"km/h", "キロメートル毎時", "公里每小时"}, {"kHz", "キロヘルツ", "千赫兹"}, {"MHz", "メガヘルツ", "兆赫兹"},
+    {"GHz", "ギガヘルツ", "吉赫兹"}, {"m/s", "メートル毎秒", "米每秒"}, {"mph", "マイル毎時", "英里每小时"},
+    {"sec", "秒", "秒"}, {"min", "分", "分钟"}, {"\xc2\xb0" "F", "度", "华氏度"},
+    {"mm", "ミリメートル", "毫米"}, {"cm", "センチメートル", "厘米"}, {"km", "キロメートル", "公里"},
+    {"in", "インチ", "英寸"}, {"ft", "フィート", "英尺"}, {"mi", "マイル", "英里"}, {"mg", "ミリグラム", "毫克"},
+    {"kg", "キログラム", "公斤"}, {"lb", "ポンド", "磅"}, {"oz", "オンス", "盎司"}, {"ml", "ミリリットル", "毫升"},
+    {"hr", "時間", "小时"}, {"KB", "キロバイト", "千字节"}, {"MB", "メガバイト", "兆字节"},
+    {"GB", "ギガバイト", "吉字节"}, {"TB", "テラバイト", "太字节"}, {"Hz", "ヘルツ", "赫兹"},
+    {"m", "メートル", "米"}, {"g", "グラム", "克"}, {"L", "リットル", "升"}, {"h", "時間", "小时"},
+};
+// Glued, these are no units: "1990s" is a decade, "%10s" a conversion, "3l" a keyboard's name.
+constexpr CjkUnit spacedOnly[] = {{"s", "秒", "秒"}, {"t", "トン", "吨"}, {"l", "リットル", "升"}};
+
+std::size_t digitRunEnd(std::string_view text, std::size_t at) {
+    while (at < text.size() && isAsciiDigit(text[at])) ++at;
+    return at;
+}
+
+// The unit symbol at `at` (one blank before it allowed) that nothing Latin continues
+// ("5min" is no metre, "m²" and "MB/s" no plain unit): the end of the symbol, or `at`.
+std::size_t unitEnd(std::string_view text, std::size_t at, const CjkUnit*& unit) {
+    const bool spaced = at < text.size() && text[at] == ' ';
+    const std::size_t from = spaced ? at + 1 : at;
+    const auto ends = [&](const CjkUnit& u) {
+        if (text.compare(from, u.symbol.size(), u.symbol) != 0) return false;
+        const std::size_t end = from + u.symbol.size();
+        const char next = end < text.size() ? text[end] : '\0';
+        // Beyond ASCII only a CJK character ends the symbol: "mΩ" and "m²" are other units.
+        if (static_cast<unsigned char>(next) >= 0x80) return is_cjk_character(characterAt(text, end));
+        return !(isLatinLetter(static_cast<unsigned char>(next)) || isAsciiDigit(next) || next == '/' || next == '_');
+    };
+    for (const CjkUnit& u : cjkUnits) {
+        if (!ends(u)) continue;
+        unit = &u;
+        return from + u.symbol.size();
+    }
+    for (const CjkUnit& u : spacedOnly) {
+        if (!spaced || !ends(u)) continue;
+        unit = &u;
+        return from + u.symbol.size();
+    }
+    return at;
+}
+
+bool zeroLed(std::string_view digits) {
+    return digits.size() > 1 && digits[0] == '0';
+}
+
+}  // namespace
+
+std::string say_marks_between_numbers(std::string_view text, const CjkNumberMarks& marks) {
+    if (text.find_first_of("0123456789") == std::string_view::npos) return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 16);
+    const auto sayUnit = [&](std::size_t at) {
+        const CjkUnit* unit = nullptr;
+        const std::size_t end = unitEnd(text, at, unit);
+        if (end == at) return at;
+        out += marks.japanese ? unit->japanese : unit->chinese;
+        return end;
+    };
+    // A conversion's width ("%-7l") and an escape's parameter ("\x1b[7m") are no numbers here.
+    const auto binds = [](char32_t c) { return bindsNumber(c) || c == '%' || c == '['; };
+    for (std::size_t at = 0; at < text.size();) {
+        bool signedByMinus = false;
+        // Only a temperature or a share is surely negative after a character: "未知-13" and
+        // "拉丁-9" are names, "-04:00" a zone's offset.
+        if (text[at] == '-' && !marks.minus.empty() && at + 1 < text.size() && isAsciiDigit(text[at + 1]) &&
+            !zeroLed(text.substr(at + 1, digitRunEnd(text, at + 1) - at - 1)) && is_cjk_character(characterBefore(text, at)) &&
+            [&] {
+                std::size_t end = digitRunEnd(text, at + 1);
+                if (end + 1 < text.size() && text[end] == '.' && isAsciiDigit(text[end + 1])) end = digitRunEnd(text, end + 1);
+                const std::string_view after = text.substr(end);
+                return after.starts_with("\xe2\x84\x83") || after.starts_with("\xc2\xb0") || after.starts_with("%") ||
+                       after.starts_with("\xe5\xba\xa6");  // ℃ ° % 度
+            }()) {
+            out += marks.minus;
+            signedByMinus = true;
+            ++at;
+        }
+        if (!isAsciiDigit(text[at]) || (at > 0 && isAsciiDigit(text[at - 1]))) {
+            out += text[at++];
+            continue;
+        }
+        const char32_t before = characterBefore(text, at);
+        const bool signedNumber = signedByMinus || (before == '-' && !binds(characterBefore(text, at - 1)));
+        if (!signedNumber && binds(before)) {
+            const std::size_t end = digitRunEnd(text, at);
+            out.append(text, at, end - at);
+            at = end;
+            continue;
+        }
+        const std::size_t first = digitRunEnd(text, at);
+        // "00h 05m" are a duration's fields.
+        const char mark = first < text.size() ? text[first] : '\0';
+        const bool fields = zeroLed(text.substr(at, first - at));
+        const auto joinsOn = [&](std::size_t end) {
+            if (end + 1 >= text.size() || std::strchr(".:/,-_", text[end]) == nullptr) return false;
+            return isAsciiDigit(text[end + 1]) || isLatinLetter(static_cast<unsigned char>(text[end + 1]));
+        };
+        if (!signedNumber && mark == ':' && first + 1 < text.size() && isAsciiDigit(text[first + 1])) {
+            const std::size_t second = digitRunEnd(text, first + 1);
+            const int hour = first - at <= 2 ? std::stoi(std::string(text.substr(at, first - at))) : 99;
+            const bool clock = second - first - 1 == 2 && (hour <= 23 || (hour == 24 && text.compare(first + 1, 2, "00") == 0));
+            if (!clock && !joinsOn(second) && !isLatinLetter(characterAt(text, second))) {
+                out.append(text, at, first - at);
+                out += marks.ratio;
+                out.append(text, first + 1, second - first - 1);
+                at = second;
+                continue;
+            }
+        }
+        if (!signedNumber && mark == '-' && first + 1 < text.size() && isAsciiDigit(text[first + 1])) {
+            std::vector<std::string_view> groups = {text.substr(at, first - at)};
+            std::size_t end = first;
+            while (end + 1 < text.size() && text[end] == '-' && isAsciiDigit(text[end + 1])) {
+                const std::size_t groupEnd = digitRunEnd(text, end + 1);
+                groups.push_back(text.substr(end + 1, groupEnd - end - 1));
+                end = groupEnd;
+            }
+            std::size_t digits = 0;
+            bool plain = !joinsOn(end);
+            for (const std::string_view g : groups) {
+                digits += g.size();
+                plain = plain && !zeroLed(g) && g.size() <= 4;
+            }
+            // A telephone number or a postal code has a group led by a zero or seven digits
+            // and more; two years are a range too ("2014-2017"). A range goes up: "1500-28" is
+            // a difference, "2008-12" a month. A block address follows its place's name.
+            const auto value = [](std::string_view g) { return std::stoll(std::string(g)); };
+            const bool range = groups.size() == 2 && plain && (digits < 7 || (groups[0].size() == 4 && groups[1].size() == 4)) &&
+                               value(groups[0]) < value(groups[1]);
+            const bool block = groups.size() >= 3 && plain && !marks.blockJoin.empty() && groups[0].size() <= 3 && digits <= 8 &&
+                               is_cjk_character(before);
+            if (range || block) {
+                for (std::size_t k = 0; k < groups.size(); ++k) {
+                    if (k > 0) out += range ? marks.range : marks.blockJoin;
+                    out += groups[k];
+                }
+                at = sayUnit(end);
+            } else {
+                out.append(text, at, end - at);
+                at = end;
+            }
+            continue;
+        }
+        // A number with its thousands grouped and its decimals, then its unit.
+        std::size_t end = first;
+        while (end + 3 < text.size() && text[end] == ',' && digitRunEnd(text, end + 1) == end + 4) end += 4;
+        if (end + 1 < text.size() && text[end] == '.' && isAsciiDigit(text[end + 1])) end = digitRunEnd(text, end + 1);
+        out.append(text, at, end - at);
+        const bool dotted = end + 1 < text.size() && text[end] == '.' && isAsciiDigit(text[end + 1]);
+        at = dotted || fields ? end : sayUnit(end);
+    }
+    return out;
+}
+
+}  // namespace verbalith::tn

@@ -58,6 +58,21 @@ std::optional<std::string> read_unit_before_cjk(std::string_view span,
 // yen sign before digits as "¥": what reads the text after says no sign as written.
 std::string say_signs_beside_digits(std::string_view text, std::string_view degrees);
 
+// The words a Chinese or Japanese reading says for the marks between numbers that its
+// grammars would otherwise keep: "4:3" (a ratio or a score; a clock has two digits after
+// its colon), "3-5" (a range), "6-10-1" (a block address, Japanese) and "-5" after a
+// character (a minus, Chinese), and the Latin unit symbol after a number ("6.5m", "250MB").
+struct CjkNumberMarks {
+    bool japanese;
+    std::string_view ratio, range;
+    std::string_view blockJoin;  // empty: numbers joined by two hyphens or more stay as written
+    std::string_view minus;      // empty: the grammars read a minus after a character themselves
+};
+
+// `text` with those marks and units said as words, for the grammars to read the numbers
+// around them.
+std::string say_marks_between_numbers(std::string_view text, const CjkNumberMarks& marks);
+
 // The text read by `read` around the option flags of a command line ("-1", "-12"),
 // which stay as written: a hyphen glued to digits, set apart by spaces, in a text that
 // names another option ("-d", "--all"), after a Latin word or "%s" (the command), or at

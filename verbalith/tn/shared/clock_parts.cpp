@@ -47,10 +47,16 @@ std::optional<ClockTime> colon_time_with_seconds(std::string_view text) {
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> score(std::string_view text) {
     const std::size_t colon = text.find(':');
-    if (colon == std::string_view::npos || colon == 0 || colon > 2 || text.size() != colon + 2) return std::nullopt;
+    if (colon == std::string_view::npos || colon == 0 || colon > 3 || text.size() < colon + 2 || text.size() > colon + 4)
+        return std::nullopt;
     const std::optional<std::uint32_t> first = uint32_digits(text.substr(0, colon));
     const std::optional<std::uint32_t> second = uint32_digits(text.substr(colon + 1));
     if (!first || !second) return std::nullopt;
+    // Wider sides are a score only past every hour ("52:48", "101:99"): "24:30", "23:60"
+    // and "25:00" are no clock and no score.
+    const bool clockShape = colon <= 2 && text.size() == colon + 3;
+    if (colon == 3 && text.size() == colon + 2) return std::nullopt;
+    if (text.size() > colon + 2 && (clockShape ? *first <= 24 || *second == 0 : text[colon + 1] == '0')) return std::nullopt;
     return std::pair{*first, *second};
 }
 

@@ -30,7 +30,8 @@ std::optional<ClockTime> colon_time_with_seconds(std::string_view text);
 // "24:00", "24 Uhr", "24h": hour 24 is a time only at the full hour.
 bool is_end_of_day(std::string_view hour, std::string_view minute, bool emptyMinuteIsZero);
 
-// "2:1", "10:0": one or two digits, ":", one digit, nothing else; the two numbers.
+// "2:1", "10:0": one or two digits, ":", one digit, nothing else; or up to three digits a
+// side past every hour ("52:48", "88:76", "101:99"): the two numbers.
 std::optional<std::pair<std::uint32_t, std::uint32_t>> score(std::string_view text);
 
 }  // namespace verbalith::tn

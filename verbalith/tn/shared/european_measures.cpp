@@ -12,7 +12,9 @@ std::optional<std::string> withUnit(std::string_view number, const UnitInfo& uni
     number = trim(number);
     // "- 5 km": the sign may stand apart.
     const bool negative = number.starts_with('-');
-    if (negative) number = trim(number.substr(1));
+    const bool positive = !style.positive.empty() && number.starts_with('+');
+    if (negative || positive) number = trim(number.substr(1));
+    const std::string sign = positive ? std::string(style.positive) : std::string();
     const std::optional<EuropeanNumber> read = read_european_number(number);
     if (!read || read->negative) return std::nullopt;
     const std::optional<std::int64_t> integer = read->integer.empty() ? 0 : parse_int64_digits(read->integer);
@@ -20,10 +22,10 @@ std::optional<std::string> withUnit(std::string_view number, const UnitInfo& uni
     if (!read->fraction) {
         const std::string_view word = *integer == 1 ? unit.singular : unit.plural;
         const auto whole = unit.feminine && style.feminineWhole ? style.feminineWhole : style.whole;
-        return whole(negative, *integer) + " " + std::string(word);
+        return sign + whole(negative, *integer) + " " + std::string(word);
     }
     const std::string fraction = spell_digits_with(*read->fraction, style.digits);
-    std::string out = negative ? std::string(style.negative) : std::string();
+    std::string out = negative ? std::string(style.negative) : sign;
     out += style.speak(*integer);
     const std::size_t fullStop = number.rfind('.'), comma = number.rfind(',');
     const bool byFullStop = fullStop != std::string_view::npos && (comma == std::string_view::npos || fullStop > comma);
@@ -92,6 +94,11 @@ UnitTable unit_table(UnitLanguage language) {
          {{"grad fahrenheit", "grad fahrenheit"},
           {"grado fahrenheit", "grados fahrenheit"},
           {"degre fahrenheit", "degres fahrenheit"}}},
+        // French only: bytes as French writes them.
+        {"Ko", {{}, {}, {"kilooctet", "kilooctets"}}},
+        {"Mo", {{}, {}, {"megaoctet", "megaoctets"}}},
+        {"Go", {{}, {}, {"gigaoctet", "gigaoctets"}}},
+        {"To", {{}, {}, {"teraoctet", "teraoctets"}}},
         // A bare degree sign: an oven's "200°", an angle's "90°".
         {"\xC2\xB0", {{"grad", "grad"}, {"grado", "grados"}, {"degre", "degres"}}},
         {"KB", {{"kilobyte", "kilobyte"}, {"kilobyte", "kilobytes"}, {"kilooctet", "kilooctets"}}},

@@ -39,6 +39,8 @@ struct MeasureStyle {
     // empty where `point` is said for both marks.
     std::string_view fullStopPoint;
     std::string_view negative;  // with its trailing space: "minus "
+    // Said for a "+" before the number ("+8 %", a rise); empty where a "+" declines.
+    std::string_view positive = {};
 };
 
 // "5 km", "-1 m", "2,5 kg", "50%": the singular only for the whole amount 1, the
