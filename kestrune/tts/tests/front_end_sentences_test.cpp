@@ -339,6 +339,15 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"We caught a striped bass at dawn.", "bˈæs"},
         {"We had grilled bass for dinner.", "bˈæs"},
         {"Thorough bass, also called figured bass, is written below.", "bˈAs"},  // music unless fishing
+        // The metal before what is mined of it, the fish an angler caught, deer beside the bucks.
+        {"The old lead mine closed.", "lˈɛd"},
+        {"They worked at the lead smelter.", "lˈɛd"},
+        {"He caught a bass in the river.", "bˈæs"},
+        {"She hooked a bass on her first cast.", "bˈæs"},
+        {"He is the lead singer.", "lˈid"},
+        {"They keep does and bucks on the farm.", "dˈOz"},
+        {"The hunter saw bucks and does.", "dˈOz"},
+        {"She does her homework at night.", "dˈʌz"},
         {"X and Y offset determine where the shadow goes.", "ˈɔfsɛt"},  // the noun unless a verb must stand
         {"Gains may offset the losses.", "ɔfsˈɛt"},
         {"The students record every lecture.", "ɹəkˈɔɹd"},
