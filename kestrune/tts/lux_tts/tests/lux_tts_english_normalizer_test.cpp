@@ -75,15 +75,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, LuxTtsNormalize, testing::Values(
     NormalizeCase{"30th", " thirtieth "},
     NormalizeCase{"21ST", " twenty-one ST"},
     NormalizeCase{"-7", " minus  seven "},
-    NormalizeCase{"Dr. Smith", "doctor. Smith"},
+    NormalizeCase{"Dr. Smith", "doctor Smith"},  // the full stop would end a sentence inside the name
+    NormalizeCase{"Ask Mrs. Green.", "Ask misses Green."},
+    NormalizeCase{"Smith and Co. Then", "Smith and company. Then"},
     NormalizeCase{"MR Jones and mrs Jones", "mister Jones and misses Jones"},  // as Verbalith says it
     NormalizeCase{"St Louis", "saint Louis"},
     // After a capitalised word St is a street, unless a capitalised word follows it as a saint's name does.
     NormalizeCase{"Main St. is closed", "Main Street is closed"},
     NormalizeCase{"I live on Baker St.", "I live on Baker Street."},
     NormalizeCase{"Main St, then", "Main Street, then"},
-    NormalizeCase{"Visit St. Louis", "Visit saint. Louis"},
-    NormalizeCase{"near st. Paul", "near saint. Paul"},
+    NormalizeCase{"Visit St. Louis", "Visit saint Louis"},
+    NormalizeCase{"near st. Paul", "near saint Paul"},
     NormalizeCase{"1st", " first "},
     NormalizeCase{"Wait...", "Wait…"},
     NormalizeCase{"“Hi”，you。", "\"Hi\",you."},
