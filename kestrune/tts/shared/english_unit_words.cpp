@@ -71,6 +71,44 @@ std::string EnglishUnitWords::spellPowers(std::string_view text, EnglishDialect 
             labelled.replace(at + 1, 2, "milliseconds");
         text = labelled;
     }
+    // A unit's plural written with an s the reader after does not know (10 yrs, 3 hrs, 5 mins):
+    // the unit's own plural word. Units of one letter are left (5 ms is milliseconds, above).
+    std::string plurals;
+    const auto pluralAfterNumber = [](std::string_view in) {
+        const auto lower = [&](std::size_t at) { return at < in.size() && in[at] >= 'a' && in[at] <= 'z'; };
+        for (std::size_t at = 0; at < in.size(); ++at) {
+            if (in[at] < '0' || in[at] > '9') continue;
+            std::size_t end = at + 1 < in.size() && in[at + 1] == ' ' ? at + 2 : at + 1;
+            const std::size_t start = end;
+            while (lower(end)) ++end;
+            if (end - start >= 3 && end - start <= 5 && in[end - 1] == 's') return true;
+        }
+        return false;
+    };
+    if (pluralAfterNumber(text)) {
+        static const Regex plural(R"((?<![\p{L}\p{N}.,])([0-9][0-9,]*(?:\.[0-9]+)?)([ ]?)([a-z]{2,4})s(?![\p{L}\p{N}]))");
+        plurals = rewritingMatches(plural, text, [](const MatchGroups& g) -> std::optional<std::string> {
+            const auto& units = verbalith::tn::en::measure::UNITS();
+            const auto unit = units.find(g[3]);
+            if (unit == units.end() || units.contains(std::string(g[3]) + "s") || g[1] == "1") return std::nullopt;
+            return std::string(g[1]) + " " + std::string(unit->second.plural);
+        });
+        text = plurals;
+    }
+    // A glued "m" after an amount of money in millions or billions (£2.5bn over ten years, or
+    // 250m a year) is more millions, not meters.
+    std::string millions;
+    static const Regex scaledMoney(R"(\p{Sc}[0-9]+(?:\.[0-9]+)?(?:bn|m|k)(?![\p{L}\p{N}]))");
+    const auto money = afterNumber(text, "m") ? scaledMoney.firstMatch(text, 0, text.size()) : std::nullopt;
+    if (money) {
+        static const Regex glued(R"((?<![\p{L}\p{N}.,\p{Sc}])([0-9]+(?:\.[0-9]+)?)m(?![\p{L}\p{N}²³]))");
+        const std::size_t from = money->range().upper;
+        millions = std::string(text.substr(0, from)) +
+                   rewritingMatches(glued, text.substr(from), [](const MatchGroups& g) -> std::optional<std::string> {
+                       return std::string(g[1]) + " million";
+                   });
+        text = millions;
+    }
     const std::string signs = SexagesimalSigns::say(text, SexagesimalSigns::english);
     text = signs;
     if (text.find("²") == std::string_view::npos && text.find("³") == std::string_view::npos) return std::string(text);
