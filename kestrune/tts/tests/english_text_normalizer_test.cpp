@@ -258,6 +258,17 @@ TEST(EnglishTextNormalizer, SaysPluralUnitsAndMillionsAfterMoney) {
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }
 
+// A name's doubled plus is said; the phonemizers drop the signs.
+TEST(EnglishTextNormalizer, SaysTheDoubledPlusOfAName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Use C++ and C# for the API.", "Use C plus plus and C sharp for the API."},
+        {"We rewrote the tool in C++, then in Rust.", "We rewrote the tool in C plus plus, then in Rust."},
+        {"Compile it with g++ and link libstdc++.", "Compile it with g plus plus and link libstdc plus plus."},
+        {"Notepad++ is a text editor.", "Notepad plus plus is a text editor."},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
 // The full stop of a shortened word the grammar wrote out goes before a comma: it ended a sentence.
 TEST(EnglishTextNormalizer, DropsAWrittenOutShorteningsFullStopBeforeAComma) {
     const std::pair<const char*, const char*> cases[] = {

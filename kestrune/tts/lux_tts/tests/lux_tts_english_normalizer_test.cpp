@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, LuxTtsNormalize, testing::Values(
     NormalizeCase{"ages 6–11", "ages   six  to  eleven  "},
     NormalizeCase{"on 2024-05-17", "on  May seventeenth,  twenty twenty-four  "},
     NormalizeCase{"R&D", "R and D"},
-    NormalizeCase{"C++", "C plus plus "},
+    NormalizeCase{"C++", "C plus plus"},
     NormalizeCase{"in C# or F#", "in C sharp or F sharp"},
     // A package's relation to a version, and a date with points (day first).
     NormalizeCase{"libc6 (>= 2.34), foo (= 1.15-3)", "libc six  (at least two point three four), foo (exactly one point one five dash three)"},
