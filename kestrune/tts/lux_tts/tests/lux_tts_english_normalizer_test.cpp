@@ -128,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, LuxTtsNormalize, testing::Values(
     NormalizeCase{"8 km and 1 mi", " eight kilometers  and  one mile "},
     NormalizeCase{"it is 6 ft tall", "it is  six feet  tall"},
     NormalizeCase{"a 2.5 kg bag", "a  two point five kilograms  bag"},
+    NormalizeCase{"He drank 0.5 l of water.", "He drank  zero point five liters  of water."},
+    NormalizeCase{"Add 1 l of stock, not 5l.", "Add  one liter  of stock, not  five l."},
     NormalizeCase{"12 in. of snow", " twelve inches  of snow"},
     NormalizeCase{"64GB", " sixty-four gigabytes "},
     NormalizeCase{"add 3 tbsp oil", "add  three tablespoons  oil"},
