@@ -134,7 +134,7 @@ std::optional<FrenchPhonology::Pronunciation> FrenchG2P::lookup(const std::strin
     if (accented != spellings.end()) return FrenchPhonology::lookup(accented->second, lexicon_);
     // The words Verbalith writes for a sign that the lexicon lacks (an address's @), which would
     // be said as nothing.
-    if (lower == "arobase") return FrenchPhonology::Pronunciation::raw("aʁɔbˈaz");
+    if (lower == "arobase") return FrenchPhonology::Pronunciation::raw("aʁɔbaz");
     return found;
 }
 
