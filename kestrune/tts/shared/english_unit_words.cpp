@@ -1,6 +1,7 @@
 #include "kestrune/tts/shared/english_unit_words.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 
 #include "kestrune/tts/shared/match_rewrite.hpp"
@@ -74,14 +75,19 @@ std::string EnglishUnitWords::spellPowers(std::string_view text, EnglishDialect 
     // A unit's plural written with an s the reader after does not know (10 yrs, 3 hrs, 5 mins):
     // the unit's own plural word. Units of one letter are left (5 ms is milliseconds, above).
     std::string plurals;
+    // Looked for by hand first: most numbers are followed by a word that is no unit (3 files).
+    // From each s that ends a word back to the number before it.
     const auto pluralAfterNumber = [](std::string_view in) {
-        const auto lower = [&](std::size_t at) { return at < in.size() && in[at] >= 'a' && in[at] <= 'z'; };
-        for (std::size_t at = 0; at < in.size(); ++at) {
-            if (in[at] < '0' || in[at] > '9') continue;
-            std::size_t end = at + 1 < in.size() && in[at + 1] == ' ' ? at + 2 : at + 1;
-            const std::size_t start = end;
-            while (lower(end)) ++end;
-            if (end - start >= 3 && end - start <= 5 && in[end - 1] == 's') return true;
+        const auto& units = verbalith::tn::en::measure::UNITS();
+        const auto lower = [&](std::size_t at) { return in[at] >= 'a' && in[at] <= 'z'; };
+        for (std::size_t at = in.find('s', 2); at != std::string_view::npos; at = in.find('s', at + 1)) {
+            if (at + 1 < in.size() && std::isalnum(static_cast<unsigned char>(in[at + 1]))) continue;
+            std::size_t start = at;
+            while (start > 0 && at - start < 5 && lower(start - 1)) --start;
+            if (at - start < 2 || at - start > 4 || start == 0) continue;
+            const std::size_t digit = in[start - 1] == ' ' && start > 1 ? start - 2 : start - 1;
+            if (in[digit] < '0' || in[digit] > '9') continue;
+            if (units.contains(in.substr(start, at - start)) && !units.contains(in.substr(start, at + 1 - start))) return true;
         }
         return false;
     };
@@ -99,7 +105,13 @@ std::string EnglishUnitWords::spellPowers(std::string_view text, EnglishDialect 
     // 250m a year) is more millions, not meters.
     std::string millions;
     static const Regex scaledMoney(R"(\p{Sc}[0-9]+(?:\.[0-9]+)?(?:bn|m|k)(?![\p{L}\p{N}]))");
-    const auto money = afterNumber(text, "m") ? scaledMoney.firstMatch(text, 0, text.size()) : std::nullopt;
+    const auto gluedM = [](std::string_view in) {
+        for (std::size_t at = in.find('m'); at != std::string_view::npos; at = in.find('m', at + 1))
+            if (at > 0 && in[at - 1] >= '0' && in[at - 1] <= '9' && (at + 1 == in.size() || !std::isalnum(static_cast<unsigned char>(in[at + 1]))))
+                return true;
+        return false;
+    };
+    const auto money = gluedM(text) ? scaledMoney.firstMatch(text, 0, text.size()) : std::nullopt;
     if (money) {
         static const Regex glued(R"((?<![\p{L}\p{N}.,\p{Sc}])([0-9]+(?:\.[0-9]+)?)m(?![\p{L}\p{N}²³]))");
         const std::size_t from = money->range().upper;
