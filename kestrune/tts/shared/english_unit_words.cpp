@@ -79,15 +79,16 @@ std::string EnglishUnitWords::spellPowers(std::string_view text, EnglishDialect 
     // From each s that ends a word back to the number before it.
     const auto pluralAfterNumber = [](std::string_view in) {
         const auto& units = verbalith::tn::en::measure::UNITS();
-        const auto lower = [&](std::size_t at) { return in[at] >= 'a' && in[at] <= 'z'; };
-        for (std::size_t at = in.find('s', 2); at != std::string_view::npos; at = in.find('s', at + 1)) {
-            if (at + 1 < in.size() && std::isalnum(static_cast<unsigned char>(in[at + 1]))) continue;
-            std::size_t start = at;
-            while (start > 0 && at - start < 5 && lower(start - 1)) --start;
-            if (at - start < 2 || at - start > 4 || start == 0) continue;
-            const std::size_t digit = in[start - 1] == ' ' && start > 1 ? start - 2 : start - 1;
-            if (in[digit] < '0' || in[digit] > '9') continue;
-            if (units.contains(in.substr(start, at - start)) && !units.contains(in.substr(start, at + 1 - start))) return true;
+        const auto digit = [&](std::size_t at) { return in[at] >= '0' && in[at] <= '9'; };
+        for (std::size_t at = in.find('s', 3); at != std::string_view::npos; at = in.find('s', at + 1)) {
+            // The digit first, two to four letters and a blank back: most words ending in s have none.
+            for (std::size_t letters = 2; letters <= 4 && letters < at; ++letters) {
+                const std::size_t start = at - letters;
+                const bool numbered = digit(start - 1) || (start >= 2 && in[start - 1] == ' ' && digit(start - 2));
+                if (!numbered || (at + 1 < in.size() && std::isalnum(static_cast<unsigned char>(in[at + 1])))) continue;
+                if (!std::all_of(in.begin() + start, in.begin() + at, [](char c) { return c >= 'a' && c <= 'z'; })) continue;
+                if (units.contains(in.substr(start, letters)) && !units.contains(in.substr(start, letters + 1))) return true;
+            }
         }
         return false;
     };
