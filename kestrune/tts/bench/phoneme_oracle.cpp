@@ -42,6 +42,7 @@
 #include "kestrune/tts/shared/english_text_normalizer.hpp"
 #include "kestrune/tts/shared/music_accidentals.hpp"
 #include "kestrune/tts/shared/romance_written_signs.hpp"
+#include "kestrune/tts/shared/sentence_full_stop.hpp"
 #include "kestrune/tts/shared/verbalith_call.hpp"
 #include "kestrune/tts/style_tts2/pipeline/tokenizer/style_tts2_phonemizer.hpp"
 #include "platform/base/file_io.hpp"
@@ -140,13 +141,16 @@ bool prose(std::string_view sentence) {
     return total >= 12 && total <= 300 && double(letters) >= 0.85 * double(total);
 }
 
-std::vector<std::string> sentences(const std::string& paragraph) {
+// Cut where the front ends cut: a full stop after "Mrs." or before "9" in "Jan. 9" ends no
+// sentence, or the words around it would be read apart from what they belong to.
+std::vector<std::string> sentences(const std::string& paragraph, std::string_view language) {
     std::vector<std::string> out;
     std::string current;
     for (std::size_t k = 0; k < paragraph.size(); ++k) {
         current += paragraph[k];
         const char c = paragraph[k];
-        const bool end = (c == '.' || c == '!' || c == '?') && (k + 1 == paragraph.size() || paragraph[k + 1] == ' ');
+        const bool end = (c == '.' || c == '!' || c == '?') && (k + 1 == paragraph.size() || paragraph[k + 1] == ' ') &&
+                         (c != '.' || SentenceFullStop::endsSentence(current, std::string_view(paragraph).substr(k + 1), language));
         if (end) {
             const auto first = current.find_first_not_of(' ');
             if (first != std::string::npos) out.push_back(current.substr(first));
@@ -430,7 +434,7 @@ int main(int argc, char** argv) {
             continue;
         }
         for (const std::string& paragraph : paragraphs(file)) {
-            for (const std::string& sentence : sentences(paragraph)) {
+            for (const std::string& sentence : sentences(paragraph, language)) {
                 if (counts.sentences >= limit) break;
                 if ((!everySentence && !prose(sentence)) || !seen.insert(sentence).second) continue;
                 ++counts.sentences;

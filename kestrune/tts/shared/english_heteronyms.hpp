@@ -106,12 +106,20 @@ struct EnglishHeteronyms {
         };
         if (word == "polish") return {"v"};  // the nationality only by its capital (isNationality)
         if (word == "does") {  // the plural of doe only where a noun must stand
-            static const Words herd = {"the", "two", "three", "four", "five", "many", "several", "some", "those", "these"};
-            return {herd.contains(before) ? "n" : "v"};
+            static const Words herd = {"the", "two", "three", "four", "five", "many", "several", "some", "those", "these",
+                                       "its", "their", "our", "keep", "keeps", "kept", "raise", "raises", "raised",
+                                       "breed", "breeds", "bred", "feed", "feeds", "fed", "hunt", "hunts", "hunted"};
+            // Beside the males of the herd (bucks and does, does and bucks).
+            static const Words males = {"bucks", "stags", "rams", "billies", "fawns"};
+            const bool besideMales = ((before == "and" || before == "or") && males.contains(twoBefore)) ||
+                                     ((after == "and" || after == "or") && rest.size() > 1 && males.contains(rest[1]));
+            return {herd.contains(before) || besideMales ? "n" : "v"};
         }
         if (word == "lead") {  // the metal after "of" or "with" and before what is made of it; else to guide
             static const Words metal = {"pipe", "pipes", "poisoning", "paint", "pencil", "pencils", "weight",
-                                        "weights", "shot", "acid", "oxide", "crystal", "balloon", "free", "based"};
+                                        "weights", "shot", "acid", "oxide", "crystal", "balloon", "free", "based",
+                                        "mine", "mines", "miner", "miners", "mining", "ore", "ores", "smelter",
+                                        "smelters", "smelting", "works", "seam", "seams", "vein", "veins"};
             if (perfect.contains(before)) return {"v_p"};
             if (before == "of" || before == "with" || metal.contains(after) || (before.empty() && be.contains(after)))
                 return {"n"};
@@ -129,7 +137,12 @@ struct EnglishHeteronyms {
             static const Words fishing = {"sea", "striped", "largemouth", "smallmouth", "rock", "caught", "catch",
                                           "fishing", "fish", "fillet", "fillets", "boat", "boats", "lake", "pond",
                                           "grilled", "baked", "fried"};
-            return {fishing.contains(before) || fishing.contains(after) ? "n" : "j"};
+            // The catch of an angler a determiner away (caught a bass, landed the biggest bass).
+            static const Words angling = {"caught", "catch", "catches", "catching", "hooked", "hook", "landed",
+                                          "reeled", "fished", "netted"};
+            static const Words determiners = {"a", "an", "the", "one", "another", "that", "this", "his", "her", "my"};
+            const bool angled = angling.contains(twoBefore) && (determiners.contains(before) || before.ends_with("est"));
+            return {fishing.contains(before) || fishing.contains(after) || angled ? "n" : "j"};
         }
         // Invalid is the adjective unless a determiner has it end its phrase (an invalid).
         if (word == "invalid") return {nounCues.contains(before) && after.empty() ? "n" : "j"};
@@ -453,10 +466,11 @@ struct EnglishHeteronyms {
 
     // How many words after it `parts` looks at for this word, none for most (read's tense to the
     // clause's end, and whether a command heads a clause as its verb or its subject by the word
-    // after the next): callers gather them for it alone, so a long clause costs nothing for the others.
+    // after the next; does before "and bucks"): callers gather them for it alone, so a long clause
+    // costs nothing for the others.
     static std::size_t laterWordsFor(std::string_view word) {
         if (word == "read") return laterWords;
-        return headsAsCommand(word) || headsAsItsObject(word) ? 2 : 0;
+        return headsAsCommand(word) || headsAsItsObject(word) || word == "does" ? 2 : 0;
     }
 
     // The verbs said as verbs at a label's start before a plural, counted or recorded object.

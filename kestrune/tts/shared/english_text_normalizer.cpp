@@ -86,6 +86,9 @@ struct Patterns {
     // A number sign glued to the word it numbers (Bug#42, issue#7), which the grammar reads as a
     // name's "hash".
     Regex gluedNumberSign{R"((?<=\p{L}\p{L})#(?=[0-9]))"};
+    // The full stop the grammar keeps after a word it wrote out for a shortened one, before a
+    // comma (by Fri., Jan. 9 is "Friday., january ninth"): a sentence's end and a pause.
+    Regex stopBeforeComma{R"((?<=\p{L}\p{L}\p{L})\.(?=[,;:]))"};
 };
 
 const Patterns& patterns() {
@@ -262,6 +265,9 @@ std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text, c
     if (spelled.find('#') != std::string::npos) spelled = patterns().gluedNumberSign.replacingMatches(spelled, " #");
     std::optional<std::string> spoken = finiteState(spelled);
     if (!spoken || *spoken == spelled) spoken = spellNumericForms(spelled);
+    if (spoken->find(".,") != std::string::npos || spoken->find(".;") != std::string::npos ||
+        spoken->find(".:") != std::string::npos)
+        spoken = patterns().stopBeforeComma.replacingMatches(*spoken, "");
     // A field taken by name and a template's placeholder, which the grammar keeps as written, once
     // the grammar has read the rest; a numbered one after it too, which would make the grammar
     // read the sentence whole instead of around it.

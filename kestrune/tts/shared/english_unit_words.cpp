@@ -1,6 +1,7 @@
 #include "kestrune/tts/shared/english_unit_words.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 
 #include "kestrune/tts/shared/match_rewrite.hpp"
@@ -70,6 +71,56 @@ std::string EnglishUnitWords::spellPowers(std::string_view text, EnglishDialect 
         for (std::size_t at = labelled.find("(ms)"); at != std::string::npos; at = labelled.find("(ms)", at + 1))
             labelled.replace(at + 1, 2, "milliseconds");
         text = labelled;
+    }
+    // A unit's plural written with an s the reader after does not know (10 yrs, 3 hrs, 5 mins):
+    // the unit's own plural word. Units of one letter are left (5 ms is milliseconds, above).
+    std::string plurals;
+    // Looked for by hand first: most numbers are followed by a word that is no unit (3 files).
+    // From each s that ends a word back to the number before it.
+    const auto pluralAfterNumber = [](std::string_view in) {
+        const auto& units = verbalith::tn::en::measure::UNITS();
+        const auto digit = [&](std::size_t at) { return in[at] >= '0' && in[at] <= '9'; };
+        for (std::size_t at = in.find('s', 3); at != std::string_view::npos; at = in.find('s', at + 1)) {
+            // The digit first, two to four letters and a blank back: most words ending in s have none.
+            for (std::size_t letters = 2; letters <= 4 && letters < at; ++letters) {
+                const std::size_t start = at - letters;
+                const bool numbered = digit(start - 1) || (start >= 2 && in[start - 1] == ' ' && digit(start - 2));
+                if (!numbered || (at + 1 < in.size() && std::isalnum(static_cast<unsigned char>(in[at + 1])))) continue;
+                if (!std::all_of(in.begin() + start, in.begin() + at, [](char c) { return c >= 'a' && c <= 'z'; })) continue;
+                if (units.contains(in.substr(start, letters)) && !units.contains(in.substr(start, letters + 1))) return true;
+            }
+        }
+        return false;
+    };
+    if (pluralAfterNumber(text)) {
+        static const Regex plural(R"((?<![\p{L}\p{N}.,])([0-9][0-9,]*(?:\.[0-9]+)?)([ ]?)([a-z]{2,4})s(?![\p{L}\p{N}]))");
+        plurals = rewritingMatches(plural, text, [](const MatchGroups& g) -> std::optional<std::string> {
+            const auto& units = verbalith::tn::en::measure::UNITS();
+            const auto unit = units.find(g[3]);
+            if (unit == units.end() || units.contains(std::string(g[3]) + "s") || g[1] == "1") return std::nullopt;
+            return std::string(g[1]) + " " + std::string(unit->second.plural);
+        });
+        text = plurals;
+    }
+    // A glued "m" after an amount of money in millions or billions (£2.5bn over ten years, or
+    // 250m a year) is more millions, not meters.
+    std::string millions;
+    static const Regex scaledMoney(R"(\p{Sc}[0-9]+(?:\.[0-9]+)?(?:bn|m|k)(?![\p{L}\p{N}]))");
+    const auto gluedM = [](std::string_view in) {
+        for (std::size_t at = in.find('m'); at != std::string_view::npos; at = in.find('m', at + 1))
+            if (at > 0 && in[at - 1] >= '0' && in[at - 1] <= '9' && (at + 1 == in.size() || !std::isalnum(static_cast<unsigned char>(in[at + 1]))))
+                return true;
+        return false;
+    };
+    const auto money = gluedM(text) ? scaledMoney.firstMatch(text, 0, text.size()) : std::nullopt;
+    if (money) {
+        static const Regex glued(R"((?<![\p{L}\p{N}.,\p{Sc}])([0-9]+(?:\.[0-9]+)?)m(?![\p{L}\p{N}²³]))");
+        const std::size_t from = money->range().upper;
+        millions = std::string(text.substr(0, from)) +
+                   rewritingMatches(glued, text.substr(from), [](const MatchGroups& g) -> std::optional<std::string> {
+                       return std::string(g[1]) + " million";
+                   });
+        text = millions;
     }
     const std::string signs = SexagesimalSigns::say(text, SexagesimalSigns::english);
     text = signs;

@@ -292,8 +292,21 @@ std::string EnglishWrittenSigns::withAndWithout(std::string text) {
     return text;
 }
 
+namespace {
+
+// A name's doubled plus (C++, g++, libstdc++17), which the phonemizers say as nothing.
+std::string doubledPlusSaid(std::string text) {
+    if (text.find("++") == std::string::npos) return text;
+    static const platform::unicode::Regex doubled(R"((?<=\p{L})\+\+(?![+=\p{L}])([0-9])?)");
+    return rewritingMatches(doubled, text, [](const MatchGroups& g) -> std::optional<std::string> {
+        return " plus plus" + (g[1].empty() ? std::string() : " " + std::string(g[1]));
+    });
+}
+
+}  // namespace
+
 std::string EnglishWrittenSigns::say(std::string_view text) {
-    std::string rated = withAndWithout(BareRateUnits::say(text, BareRateUnits::english));
+    std::string rated = doubledPlusSaid(withAndWithout(BareRateUnits::say(text, BareRateUnits::english)));
     // Each other sign is "=", a digit or begins with the lead byte E2 (or CF, pi's): most text
     // has none, and is not copied four times. One look-up a byte, cheaper than four tests.
     static constexpr auto opensSign = [] {

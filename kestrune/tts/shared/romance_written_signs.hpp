@@ -35,7 +35,8 @@ struct RomanceWrittenSigns {
         out = BareRateUnits::say(out, BareRateUnits::spanish);
         out = KeyboardModifierSigns::say(MusicOctaveMarks::say(out, MusicOctaveMarks::spanish), KeyboardModifierSigns::spanish);
         if (digits) out = unitAfterNumber(currenciesAfterNumber(std::move(out), spanishCurrencies, false), "pt", "punto", "puntos", false);
-        return SexagesimalSigns::say(out, SexagesimalSigns::spanish);
+        out = SexagesimalSigns::say(out, SexagesimalSigns::spanish);
+        return digits ? timesBetweenNumbers(std::move(out), "por") : out;
     }
     static std::string french(std::string_view text) {
         const bool digits = std::any_of(text.begin(), text.end(), isDigit);
@@ -47,7 +48,8 @@ struct RomanceWrittenSigns {
             out = currenciesAfterNumber(wordsAfterNumber(std::move(out), frenchDataSizes, true), frenchCurrencies, true);
             out = unitAfterNumber(std::move(out), "pt", "point", "points", true);
         }
-        return SexagesimalSigns::say(out, SexagesimalSigns::french);
+        out = SexagesimalSigns::say(out, SexagesimalSigns::french);
+        return digits ? timesBetweenNumbers(std::move(out), "fois") : out;
     }
 
 private:
@@ -259,6 +261,22 @@ private:
 
     // A unit after a number, glued or a space between, and before no letter or digit: its word
     // in the singular for 1 (French: for less than 2, 1,5 point), in the plural for the rest.
+    // The multiplication sign between numbers (4 × 5, 3×4 metros), which the readers and the
+    // phonemizers say as nothing; a power of ten's (6,022×10²³) is read before.
+    static std::string timesBetweenNumbers(std::string text, std::string_view word) {
+        static constexpr std::string_view sign = "\u00D7";
+        for (std::size_t at = text.find(sign); at != std::string::npos; at = text.find(sign, at + 1)) {
+            std::size_t start = at, end = at + sign.size();
+            while (start > 0 && text[start - 1] == ' ') --start;
+            while (end < text.size() && text[end] == ' ') ++end;
+            if (start == 0 || end == text.size() || !isDigit(text[start - 1]) || !isDigit(text[end])) continue;
+            const std::string spoken = " " + std::string(word) + " ";
+            text.replace(start, end - start, spoken);
+            at = start + spoken.size() - 1;
+        }
+        return text;
+    }
+
     static std::string unitAfterNumber(std::string text, std::string_view unit, std::string_view one, std::string_view many,
                                        bool belowTwoIsOne) {
         for (std::size_t at = text.find(unit); at != std::string::npos; at = text.find(unit, at + 1)) {

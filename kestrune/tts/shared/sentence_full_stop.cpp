@@ -58,12 +58,13 @@ const std::set<std::string>& abbreviationsFor(std::string_view languageCode) {
     return english;
 }
 
-// Words shortened before a number (No. 5, Fig. 3, pág. 12): no sentence ends after them when a
-// number follows.
+// Words shortened before a number (No. 5, Fig. 3, pág. 12, Jan. 9): no sentence ends after them
+// when a number follows.
 const std::set<std::string>& numberedAbbreviations() {
     static const std::set<std::string> words = {"no", "nos", "fig", "figs", "vol", "vols", "apt", "ch", "pp", "p",
                                                 "art", "ste", "rm", "ext", "sec", "eq", "núm", "pág", "págs",
-                                                "cap", "tel", "nº"};
+                                                "cap", "tel", "nº", "jan", "feb", "mar", "apr", "jun", "jul",
+                                                "aug", "sep", "sept", "oct", "nov", "dec"};
     return words;
 }
 

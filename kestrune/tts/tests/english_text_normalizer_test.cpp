@@ -241,6 +241,44 @@ TEST(EnglishTextNormalizer, SaysMilliseconds) {
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }
 
+// A unit's plural with an s the grammar lacks is its plural word; a glued m after an amount in
+// millions or billions is more millions, and still meters without one.
+TEST(EnglishTextNormalizer, SaysPluralUnitsAndMillionsAfterMoney) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"He served 12 yrs in the navy.", "He served twelve years in the navy."},
+        {"The drive is 300 kms long.", "The drive is three hundred kilometers long."},
+        {"Only 1 yrs left.", "Only one yrs left."},
+        {"It costs $4bn over 5 yrs, or 800m a year.",
+         "It costs four billion dollars over five years, or eight hundred million a year."},
+        {"The fund holds €2m, and 1.5m more is pledged.",
+         "The fund holds two million euros, and one point five million more is pledged."},
+        {"It cost $5, and the tower is 300m tall.", "It cost five dollars, and the tower is three hundred meters tall."},
+        {"The tower is 300m tall.", "The tower is three hundred meters tall."},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
+// A name's doubled plus is said; the phonemizers drop the signs.
+TEST(EnglishTextNormalizer, SaysTheDoubledPlusOfAName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Use C++ and C# for the API.", "Use C plus plus and C sharp for the API."},
+        {"We rewrote the tool in C++, then in Rust.", "We rewrote the tool in C plus plus, then in Rust."},
+        {"Compile it with g++ and link libstdc++.", "Compile it with g plus plus and link libstdc plus plus."},
+        {"Notepad++ is a text editor.", "Notepad plus plus is a text editor."},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
+// The full stop of a shortened word the grammar wrote out goes before a comma: it ended a sentence.
+TEST(EnglishTextNormalizer, DropsAWrittenOutShorteningsFullStopBeforeAComma) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Send it by Fri., Jan. 9, and call.", "Send it by Friday, january ninth, and call."},
+        {"The meeting is on Tue., Mar. 4.", "The meeting is on Tuesday, march fourth."},
+        {"Bring apples, pears, etc., to the picnic.", "Bring apples, pears, et cetera, to the picnic."},
+    };
+    for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
+}
+
 // "w/" and "w/o" are "with" and "without", spaced from the word they take or glued to it, in
 // brackets too; not in a path or an address.
 TEST(EnglishTextNormalizer, SaysWithAndWithout) {

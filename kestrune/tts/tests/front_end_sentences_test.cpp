@@ -351,6 +351,15 @@ TEST(FrontEndSentences, EnglishHeteronymsAreReadByTheWordsBesideThem) {
         {"We caught a striped bass at dawn.", "bˈæs"},
         {"We had grilled bass for dinner.", "bˈæs"},
         {"Thorough bass, also called figured bass, is written below.", "bˈAs"},  // music unless fishing
+        // The metal before what is mined of it, the fish an angler caught, deer beside the bucks.
+        {"The old lead mine closed.", "lˈɛd"},
+        {"They worked at the lead smelter.", "lˈɛd"},
+        {"He caught a bass in the river.", "bˈæs"},
+        {"She hooked a bass on her first cast.", "bˈæs"},
+        {"He is the lead singer.", "lˈid"},
+        {"They keep does and bucks on the farm.", "dˈOz"},
+        {"The hunter saw bucks and does.", "dˈOz"},
+        {"She does her homework at night.", "dˈʌz"},
         {"X and Y offset determine where the shadow goes.", "ˈɔfsɛt"},  // the noun unless a verb must stand
         {"Gains may offset the losses.", "ɔfsˈɛt"},
         {"The students record every lecture.", "ɹəkˈɔɹd"},
@@ -993,7 +1002,7 @@ TEST(FrontEndSentences, TheFrenchLexiconHoldsEveryWordTheNormalizerWrites) {
     for (int n : {0, 1, 7, 16, 21, 71, 80, 99, 100, 1000, 2000000}) probes.push_back(std::to_string(n));
     for (int n : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 30, 100, 1000})
         probes.push_back("le " + std::to_string(n) + "e jour");
-    probes.insert(probes.end(), {"le 1er jour", "la 1re fois", "0,5", "3,25"});
+    probes.insert(probes.end(), {"le 1er jour", "la 1re fois", "0,5", "3,25", "marie.durand@exemple.fr"});
     for (const char* month : {"janvier", "février", "mars", "avril", "mai", "juin", "juillet", "août", "septembre",
                               "octobre", "novembre", "décembre"})
         probes.push_back(std::string("le 3 ") + month + " 2024");

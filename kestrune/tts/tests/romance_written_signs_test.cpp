@@ -47,6 +47,11 @@ TEST(RomanceWrittenSigns, ReadersSayAnglesTimesAndPowersOfTen) {
         {"fr", "Longitude 2°25′O ce soir.", "Longitude deux degrés vingt-cinq minutes ouest ce soir."},
         {"fr", "Durée 2h 05m au total.", "Durée deux heures cinq minutes au total."},
         {"fr", "Il y a 1,6 × 10⁻¹⁹ coulomb.", "Il y a un virgule six fois dix puissance moins dix-neuf coulomb."},
+        // The multiplication sign between numbers, which the readers keep as it is.
+        {"es", "Calcula 4 × 5 = 20.", "Calcula cuatro por cinco = veinte."},
+        {"es", "La sala mide 3×4 metros.", "La sala mide tres por cuatro metros."},
+        {"fr", "Calculez 4 × 5 = 20.", "Calculez quatre fois cinq = vingt."},
+        {"fr", "Le signe × seul reste.", "Le signe × seul reste."},
     };
     for (const auto& [language, written, read] : cases) expectReadAs(language, written, read);
 }

@@ -1,6 +1,8 @@
 #include "kestrune/tts/lux_tts/g2p/lux_tts_english_normalizer.hpp"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cctype>
 #include <bitset>
 #include <functional>
@@ -187,8 +189,13 @@ const std::vector<std::pair<Regex, std::string>>& LuxTtsEnglishNormalizer::abbre
             std::string letters;
             for (const char c : std::string_view(abbreviation))
                 letters += std::string("[") + static_cast<char>(c - 'a' + 'A') + c + "]";
+            // A title's full stop goes with it before the name: kept, it ended a sentence inside
+            // the name (doctor. Patel), a pause and a falling tone.
+            static constexpr std::string_view endingPhrase[] = {"co", "jr", "ltd", "etc", "esq", "btw"};
+            const bool beforeName = std::find(std::begin(endingPhrase), std::end(endingPhrase), abbreviation) == std::end(endingPhrase);
+            const std::string stop = beforeName ? "(?:\\.(?=[ \\t]+\\p{Lu}))?" : "";
             compiled.emplace_back(
-                Regex("(?<![\\p{L}\\p{N}_-])" + letters + "(?![\\p{L}\\p{N}_]|-[\\p{L}\\p{N}])"), spoken);
+                Regex("(?<![\\p{L}\\p{N}_-])" + letters + "(?![\\p{L}\\p{N}_]|-[\\p{L}\\p{N}])" + stop), spoken);
         }
         return compiled;
     }();

@@ -119,7 +119,11 @@ std::optional<Unit> unitWritten(std::string_view written, bool spaced) {
         {"m/s", {"meter per second", "meters per second"}}};
     if (const auto found = extra.find(written); found != extra.end()) return found->second;
     if (written == "K" && !spaced) return std::nullopt;
-    if (written == "in" || (written.size() == 1 && written != "m" && written != "g" && written != "L" && written != "K"))
+    // A lower-case l set apart from its number is liters, as Verbalith reads it (0.5 l of water);
+    // glued to it (5l) it may be a name's letter.
+    const bool spacedLiters = written == "l" && spaced;
+    if (written == "in" ||
+        (written.size() == 1 && !spacedLiters && written != "m" && written != "g" && written != "L" && written != "K"))
         return std::nullopt;
     const auto& units = verbalith::tn::en::measure::UNITS();
     if (const auto found = units.find(written); found != units.end()) return Unit{found->second.singular, found->second.plural};

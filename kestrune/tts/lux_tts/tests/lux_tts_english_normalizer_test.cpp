@@ -75,15 +75,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, LuxTtsNormalize, testing::Values(
     NormalizeCase{"30th", " thirtieth "},
     NormalizeCase{"21ST", " twenty-one ST"},
     NormalizeCase{"-7", " minus  seven "},
-    NormalizeCase{"Dr. Smith", "doctor. Smith"},
+    NormalizeCase{"Dr. Smith", "doctor Smith"},  // the full stop would end a sentence inside the name
+    NormalizeCase{"Ask Mrs. Green.", "Ask misses Green."},
+    NormalizeCase{"Smith and Co. Then", "Smith and company. Then"},
     NormalizeCase{"MR Jones and mrs Jones", "mister Jones and misses Jones"},  // as Verbalith says it
     NormalizeCase{"St Louis", "saint Louis"},
     // After a capitalised word St is a street, unless a capitalised word follows it as a saint's name does.
     NormalizeCase{"Main St. is closed", "Main Street is closed"},
     NormalizeCase{"I live on Baker St.", "I live on Baker Street."},
     NormalizeCase{"Main St, then", "Main Street, then"},
-    NormalizeCase{"Visit St. Louis", "Visit saint. Louis"},
-    NormalizeCase{"near st. Paul", "near saint. Paul"},
+    NormalizeCase{"Visit St. Louis", "Visit saint Louis"},
+    NormalizeCase{"near st. Paul", "near saint Paul"},
     NormalizeCase{"1st", " first "},
     NormalizeCase{"Wait...", "Wait…"},
     NormalizeCase{"“Hi”，you。", "\"Hi\",you."},
@@ -126,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, LuxTtsNormalize, testing::Values(
     NormalizeCase{"8 km and 1 mi", " eight kilometers  and  one mile "},
     NormalizeCase{"it is 6 ft tall", "it is  six feet  tall"},
     NormalizeCase{"a 2.5 kg bag", "a  two point five kilograms  bag"},
+    NormalizeCase{"He drank 0.5 l of water.", "He drank  zero point five liters  of water."},
+    NormalizeCase{"Add 1 l of stock, not 5l.", "Add  one liter  of stock, not  five l."},
     NormalizeCase{"12 in. of snow", " twelve inches  of snow"},
     NormalizeCase{"64GB", " sixty-four gigabytes "},
     NormalizeCase{"add 3 tbsp oil", "add  three tablespoons  oil"},
@@ -146,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, LuxTtsNormalize, testing::Values(
     NormalizeCase{"ages 6–11", "ages   six  to  eleven  "},
     NormalizeCase{"on 2024-05-17", "on  May seventeenth,  twenty twenty-four  "},
     NormalizeCase{"R&D", "R and D"},
-    NormalizeCase{"C++", "C plus plus "},
+    NormalizeCase{"C++", "C plus plus"},
     NormalizeCase{"in C# or F#", "in C sharp or F sharp"},
     // A package's relation to a version, and a date with points (day first).
     NormalizeCase{"libc6 (>= 2.34), foo (= 1.15-3)", "libc six  (at least two point three four), foo (exactly one point one five dash three)"},

@@ -59,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SentenceCase{"He lives on Park Ave. near the zoo. Bye.", L::english,
                                    {"He lives on Park Ave. near the zoo.", "Bye."}},
                       SentenceCase{"Add 2 lb. of flour. Stir.", L::english, {"Add 2 lb. of flour.", "Stir."}},
+                      SentenceCase{"Due by Jan. 9, or Sept. 30. Call in Dec. Then rest.", L::english,
+                                   {"Due by Jan. 9, or Sept. 30.", "Call in Dec.", "Then rest."}},
                       SentenceCase{"Vive en la Col. Roma con el Excmo. Sr. Gil. Adiós.", L::spanish,
                                    {"Vive en la Col. Roma con el Excmo. Sr. Gil.", "Adiós."}},
                       SentenceCase{"Dijo que no. Luego se fue.", L::spanish, {"Dijo que no.", "Luego se fue."}},

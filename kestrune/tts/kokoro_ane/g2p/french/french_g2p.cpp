@@ -129,9 +129,13 @@ std::optional<FrenchPhonology::Pronunciation> FrenchG2P::lookup(const std::strin
     // Text written without accents (zero, deuxieme, metres, as number and unit readers write
     // French) is said as the word with them.
     const auto& spellings = accentedSpellings();
-    const auto accented = spellings.find(platform::unicode::lowercased(word));
-    if (accented == spellings.end()) return found;
-    return FrenchPhonology::lookup(accented->second, lexicon_);
+    const std::string lower = platform::unicode::lowercased(word);
+    const auto accented = spellings.find(lower);
+    if (accented != spellings.end()) return FrenchPhonology::lookup(accented->second, lexicon_);
+    // The words Verbalith writes for a sign that the lexicon lacks (an address's @), which would
+    // be said as nothing.
+    if (lower == "arobase") return FrenchPhonology::Pronunciation::raw("aʁɔbaz");
+    return found;
 }
 
 // A compound written without its accents (dix-huitieme, as Verbalith writes ordinals) is the
