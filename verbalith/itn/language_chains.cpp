@@ -535,6 +535,7 @@ std::string en_after_sentence(std::string written, std::string_view spoken) {
     written = itn::en::word::join_numbers_in_paths(std::move(written), spoken);
     written = itn::en::word::join_version_after_v(std::move(written));
     written = itn::en::word::join_byte_orders(std::move(written));
+    written = itn::en::cardinal::write_zero_opening_range(std::move(written));
     written = itn::en::word::join_appendix_sections(std::move(written));
     written = itn::en::decimal::split_written_rows(std::move(written), spoken);
     written = itn::en::word::join_note_durations(std::move(written));

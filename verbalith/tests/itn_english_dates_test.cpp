@@ -315,6 +315,20 @@ TEST(ItnEnglishTime, WritesARangeBeforeAPluralNounAsCounts) {
     }
 }
 
+// A lone "zero" stays a word; as the start of a range it is a figure, like the range's end.
+TEST(ItnEnglishTime, WritesAZeroOpeningARangeAsAFigure) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Track rear margin (zero to one hundred and fifty):", "Track rear margin (0 to 150):"},
+        {"Allowed value content: [zero to three hundred]", "Allowed value content: [0 to 300]"},
+        {"from zero to sixty in four seconds", "from 0 to 60 in 4 seconds"},
+        {"set the index from zero to nine", "set the index from 0 to 9"},
+        {"from zero to hero", "from zero to hero"},
+        {"zero to zero", "zero to zero"},
+        {"there were zero to report", "there were zero to report"},
+    };
+    verbalith::tests::expectEachGives(roro_normalize_sentence_lang, cases, "en");
+}
+
 // date(1) and old changelogs: the clock time with its seconds after the month and day,
 // or before the zone's name, and the year after it.
 TEST(ItnEnglishDate, WritesTheClockTimeAfterAMonthAndDayOrBeforeAZone) {

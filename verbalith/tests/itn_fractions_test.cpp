@@ -24,6 +24,7 @@ TEST(ItnFractions, WriteFractionsInEachLanguage) {
         {de, "drei viertel", "3/4"}, {de, "ein halb", "1/2"}, {de, "ein halbes", "1/2"}, {de, "null drittel", "0/3"},
         {de, "minus zwei drittel", "-2/3"}, {de, "zwei drei viertel", "2 3/4"}, {de, "ein hundertstel", "1/100"},
         {de, "drei zwei hundertstel", "3/200"}, {de, "Drei Viertel", "3/4"},
+        {de, "zwei und drei viertel", "2 3/4"}, {de, "Ein und ein halb", "1 1/2"}, {de, "und ein halb", std::nullopt},
         {de, "halb", std::nullopt}, {de, "ein tausendstel", std::nullopt}, {de, "drei katzen", std::nullopt},
         {es, "tres cuartos", "3/4"}, {es, "menos un medio", "-1/2"}, {es, "dos y tres cuartos", "2 3/4"},
         {es, "una quinta", "1/5"}, {es, "un cientotresavos", "1/103"}, {es, "un treintaiunavo", "1/31"},

@@ -470,6 +470,12 @@ TEST(TnEnglishContext, SaysALetterPowerAndPi) {
         {"A turn is 2π radians", "A turn is two pi radians"},
         {"A room of 65 m\u00B2 today", "A room of sixty five m\u00B2 today"},
         {"x² + 3x − 4 = 0", "x squared plus three x minus four equals zero"},
+        {"Its mass is 6.022×10²³ and r² grows.",
+         "Its mass is six point zero two two times ten to the power of twenty three and r squared grows."},
+        // Beside a power no reader says, the squares stay as written too, or half the formula is read.
+        {"Terms a² b³ x⁴ appear in the fit.", "Terms a² b³ x⁴ appear in the fit."},
+        {"Fit with R² and x⁵ terms.", "Fit with R² and x⁵ terms."},
+        {"Expand (x + y)² and then add z².", "Expand (x plus y)² and then add z²."},
     };
     tests::expectEachGives(roro_tn_normalize_sentence_lang, cases, "en");
 }

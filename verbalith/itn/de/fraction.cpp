@@ -85,8 +85,10 @@ std::optional<std::string> parse_lowered(std::string_view, std::string_view lowe
     const std::vector<std::string_view> words = splitWords(text);
     if (words.size() < 3 || !parse_denominator(words.back())) return std::nullopt;
     const std::optional<std::string> part = parse_simple_fraction(joinWords(words, words.size() - 2, words.size()));
-    // "ein ein halb": the article's "ein" is a whole one before a fraction.
-    const std::string wholeWords = joinWords(words, 0, words.size() - 2);
+    // "ein ein halb": the article's "ein" is a whole one before a fraction; "zwei und ein
+    // halb" joins the two with "und", which no number ends with.
+    std::string wholeWords = joinWords(words, 0, words.size() - 2);
+    if (wholeWords.ends_with(" und")) wholeWords.resize(wholeWords.size() - 4);
     const std::optional<Int128> whole = wholeWords == "ein" ? Int128{1} : cardinal::words_to_number(wholeWords);
     if (!part || !whole) return std::nullopt;
     return sign + decimalString(*whole) + " " + *part;

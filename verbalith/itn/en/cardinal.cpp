@@ -1,6 +1,7 @@
 #include "verbalith/itn/en/cardinal.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/unicode/character_properties.hpp"
 #include "verbalith/core/text.hpp"
@@ -328,6 +329,18 @@ void join_numbers_at_hyphen(const std::vector<Pretoken>& pretokens, std::vector<
         if (decimal) continue;
         claim_run(runs, begin, end);
     }
+}
+
+std::string write_zero_opening_range(std::string sentence) {
+    constexpr std::string_view opening = "zero to ";
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+    for (std::size_t at = sentence.find(opening); at != std::string::npos; at = sentence.find(opening, at + 1)) {
+        const std::size_t end = at + opening.size();
+        if ((at > 0 && isWordChar(sentence[at - 1])) || end >= sentence.size() || !isDigit(sentence[end])) continue;
+        sentence.replace(at, 4, "0");
+    }
+    return sentence;
 }
 
 }  // namespace verbalith::itn::en::cardinal

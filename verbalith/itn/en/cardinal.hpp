@@ -59,4 +59,8 @@ std::optional<std::pair<std::string, std::string>> split_at_number_hyphen(std::s
 // alone ("a one-two punch") it stays a word.
 void join_numbers_at_hyphen(const std::vector<Pretoken>& pretokens, std::vector<WholeRun>& runs);
 
+// A lone "zero" stays a word, but as the start of a range whose end was written in
+// digits ("zero to 150") it is the figure 0, as the end is.
+std::string write_zero_opening_range(std::string sentence);
+
 }  // namespace verbalith::itn::en::cardinal

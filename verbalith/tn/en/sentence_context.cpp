@@ -1037,6 +1037,30 @@ private:
         return false;
     }
 
+    // A lone letter with a square or a cube, not after a number (there it is a unit's).
+    bool isSaidLetterPower(std::size_t i) const {
+        const std::string_view core = tokens_[i].core;
+        return core.size() == 3 && (isUpper(core[0]) || isLower(core[0])) && (core.substr(1) == "\u00B2" || core.substr(1) == "\u00B3") &&
+               !(i > 0 && endsInNumber(tokens_[i - 1]));
+    }
+
+    // A power no reader says ("ix\u00B3", "x\u2074", "(a + b)\u00B2"): the text is a formula or a
+    // table of powers, and saying its letters' squares alone would read half of it.
+    bool holdsUnsaidPower() {
+        if (unsaidPower_) return *unsaidPower_;
+        static constexpr std::string_view superscripts[] = {"\u00B2", "\u00B3", "\u00B9", "\u2070", "\u2074", "\u2075",
+                                                            "\u2076", "\u2077", "\u2078", "\u2079"};
+        unsaidPower_ = false;
+        for (std::size_t k = 0; k < tokens_.size() && !*unsaidPower_; ++k) {
+            const std::string_view core = tokens_[k].core;
+            // A number's power is its scientific notation's, a power after a number its unit's.
+            if (core.empty() || isDigit(core[0]) || isSaidLetterPower(k) || (k > 0 && endsInNumber(tokens_[k - 1]))) continue;
+            unsaidPower_ = std::any_of(std::begin(superscripts), std::end(superscripts),
+                                       [core](std::string_view mark) { return core.find(mark) != std::string_view::npos; });
+        }
+        return *unsaidPower_;
+    }
+
     // "x\u00B2", "R\u00B3" outside an equation: a letter and its power ("x squared"); after a
     // number the letter is a unit's ("5 m\u00B2"). "\u03C0" alone or after a number is "pi".
     bool readPowerOrPi(std::size_t i) {
@@ -1048,9 +1072,8 @@ private:
             replace(t.coreBegin, t.coreEnd, number.empty() ? "pi" : std::string(number) + " pi");
             return true;
         }
-        if (core.size() != 3 || !(isUpper(core[0]) || isLower(core[0])) || (i > 0 && endsInNumber(tokens_[i - 1]))) return false;
+        if (!isSaidLetterPower(i) || holdsUnsaidPower()) return false;
         const std::string_view power = core.substr(1);
-        if (power != "\u00B2" && power != "\u00B3") return false;
         replace(t.coreBegin, t.coreEnd, std::string(1, core[0]) + (power == "\u00B2" ? " squared" : " cubed"));
         return true;
     }
@@ -1631,6 +1654,7 @@ private:
     std::vector<Replacement> replacements_;
     bool numbersOnly_ = false;
     bool hexLiterals_ = false;  // whether the text holds any "0x" at all
+    std::optional<bool> unsaidPower_;  // holdsUnsaidPower, found on first asking
     std::set<std::size_t> saidDigitByDigit_;  // the emergency numbers read so far
 };
 
