@@ -27,8 +27,10 @@ struct EnglishHeteronyms {
 
     // The lexicon keys to try for the word at `index` of a phonemizer's tokens, best first: what
     // the words beside it ask for, else the word's likelier reading. A token that is no word
-    // (punctuation) ends the clause on that side.
-    static std::vector<std::string> keysAt(const std::vector<std::string>& tokens, std::size_t index) {
+    // (punctuation) ends the clause on that side. `tokens` may be the pieces of a hyphenated word
+    // (`inCompound`), whose likelier reading can differ.
+    static std::vector<std::string> keysAt(const std::vector<std::string>& tokens, std::size_t index,
+                                           bool inCompound = false) {
         const auto wordAt = [&](std::size_t k) -> std::string_view {
             if (k >= tokens.size() || !isWord(tokens[k])) return {};
             return tokens[k];
@@ -44,7 +46,7 @@ struct EnglishHeteronyms {
         if (startsRunInLabel(tokens[index], before, wordAt(index + 1))) before = twoBefore = {};
         std::vector<std::string_view> chosen = parts(word, before, wordAt(index + 1), rest, twoBefore);
         if (chosen.empty())
-            if (const auto likelier = defaultPart(word)) chosen.push_back(*likelier);
+            if (const auto likelier = inCompound ? defaultPartInCompound(word) : defaultPart(word)) chosen.push_back(*likelier);
         // Read has no noun of its own: a read, the read speed, no read access say the present.
         if (word == "read" && !chosen.empty()) {
             std::erase_if(chosen, [](std::string_view part) { return part == "n" || part == "j"; });
@@ -113,6 +115,9 @@ struct EnglishHeteronyms {
             if (before == "of" || before == "with" || metal.contains(after) || (before.empty() && be.contains(after)))
                 return {"n"};
             if (nounCues.contains(before) || verbCues.contains(before) || third.contains(before)) return {"v"};
+            // To guide before its particle, and the one in front (lead-in, lead time, lead singer).
+            static const Words guiding = {"in", "out", "off", "up", "time", "times", "singer", "singers"};
+            if (guiding.contains(after)) return {"v"};
             return {};
         }
         if (word == "bass") {  // the fish by the words of fishing beside it; else the voice and the instrument ("j")
@@ -357,6 +362,13 @@ struct EnglishHeteronyms {
         if (verbs.contains(word)) return "v";
         if (nouns.contains(word)) return "n";
         return std::nullopt;
+    }
+
+    // The same inside a hyphenated word, where lead told by nothing is the metal (lead-lined,
+    // lead-glass); the verb has its particle beside it there.
+    static std::optional<std::string_view> defaultPartInCompound(std::string_view word) {
+        if (word == "lead") return "n";
+        return defaultPart(word);
     }
 
     // Whether a capitalised word in mid-clause before a lower-case article begins a label of its

@@ -633,6 +633,13 @@ TEST(FrontEndSentences, EnglishWordsTheDictionaryLacksOrMisspeaks) {
         {"Open it in read-write mode.", "ɹˈid"},
         {"Use lead-free solder.", "lˈɛd"},
         {"It is a live-action film.", "lˈIv"},
+        // Told by nothing, lead in a compound is the metal; the verb before its particle or the one in front.
+        {"The pipes were lead-lined.", "lˈɛd"},
+        {"He bought a lead-glass vase.", "lˈɛd"},
+        {"The wall had lead-coloured stains under a lead-grey sky.", "lˈɛd"},
+        {"Check the lead-time first.", "lˈid"},
+        {"She is the lead-singer now.", "lˈid"},
+        {"Play the lead-out groove.", "lˈid"},
     };
     expectEachReadingInKokoroAndStyleTts2(sentences);
 }

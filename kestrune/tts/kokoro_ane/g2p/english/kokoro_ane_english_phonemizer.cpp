@@ -271,11 +271,11 @@ std::optional<std::string> KokoroAneEnglishPhonemizer::initialismAmongLowerCase(
 }
 
 std::optional<std::string> KokoroAneEnglishPhonemizer::heteronymReading(const std::vector<std::string>& tokens,
-                                                                        std::size_t index) const {
+                                                                        std::size_t index, bool inCompound) const {
     const std::string& word = tokens[index];
     if (!EnglishHeteronyms::hasReadingsByPart(wordToPhonemes, word)) return std::nullopt;
     if (customLexicon.contains(word) || customLexicon.contains(normalizeKey(word))) return std::nullopt;
-    for (const std::string& key : EnglishHeteronyms::keysAt(tokens, index))
+    for (const std::string& key : EnglishHeteronyms::keysAt(tokens, index, inCompound))
         if (const auto found = wordToPhonemes.find(key); found != wordToPhonemes.end() && !found->second.empty())
             return joinedTokens(found->second);
     return std::nullopt;
@@ -347,7 +347,7 @@ std::optional<std::string> KokoroAneEnglishPhonemizer::resolveHyphenatedCompound
         // A piece read either way is read as the pieces beside it ask (lead-in, read-only: the
         // verb; lead-acid: the metal), as a word is by the words beside it.
         auto resolved = EnglishInitialisms::spelledInCompound(word, pieces[k]) ? spellAsLetterNames(pieces[k])
-                                                                              : heteronymReading(pieces, k);
+                                                                              : heteronymReading(pieces, k, true);
         if (!resolved) resolved = resolveWord(pieces[k], fallback);
         if (!resolved || resolved->empty()) return std::nullopt;
         out += (k > 0 ? " " : "") + *resolved;

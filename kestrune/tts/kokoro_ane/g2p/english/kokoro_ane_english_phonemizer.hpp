@@ -47,7 +47,8 @@ private:
     // capitals (EnglishInitialisms).
     std::optional<std::string> initialismAmongLowerCase(const std::vector<std::string>& tokens, std::size_t index) const;
     // The reading the words beside a heteronym choose (EnglishHeteronyms), when the lexicon has it.
-    std::optional<std::string> heteronymReading(const std::vector<std::string>& tokens, std::size_t index) const;
+    std::optional<std::string> heteronymReading(const std::vector<std::string>& tokens, std::size_t index,
+                                                bool inCompound = false) const;
     std::optional<std::string> resolveWord(const std::string& word, const Fallback* fallback) const;
     std::optional<std::string> lookupLexiconWord(const std::string& word) const;
     std::optional<std::string> spellAsLetterNames(const std::string& word) const;
