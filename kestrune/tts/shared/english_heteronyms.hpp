@@ -364,6 +364,23 @@ struct EnglishHeteronyms {
         return std::nullopt;
     }
 
+    // The lexicon key of the noun in a word made of re- (again) and a word read either way, where a
+    // determiner before it asks for a noun (our reestimate, a rerecord); elsewhere what re- makes
+    // is the verb (rewind, rerecord the intro). Only a lower-case word the lexicon lacks whole.
+    static std::optional<std::string> againPrefixedNounKeyAt(const std::vector<std::string>& tokens, std::size_t index) {
+        const std::string& word = tokens[index];
+        if (index == 0 || word.size() < 6 || !word.starts_with("re") ||
+            !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+            return std::nullopt;
+        static const Words determiners = {"the", "a", "an", "this", "that", "these", "those", "my", "your", "his", "her",
+                                          "its", "our", "their", "no", "each", "every", "another", "any", "some"};
+        if (!determiners.contains(platform::unicode::lowercased(tokens[index - 1]))) return std::nullopt;
+        // Whose noun is another word, not the verb's own (the rewind is no wind that blows).
+        static const Words otherWord = {"wind", "lead", "live", "tear", "bow", "row", "close", "wound"};
+        if (otherWord.contains(std::string_view(word).substr(2))) return std::nullopt;
+        return word.substr(2) + "|n";
+    }
+
     // The same inside a hyphenated word, where lead told by nothing is the metal (lead-lined,
     // lead-glass); the verb has its particle beside it there.
     static std::optional<std::string_view> defaultPartInCompound(std::string_view word) {

@@ -626,6 +626,14 @@ TEST(FrontEndSentences, EnglishWordsTheDictionaryLacksOrMisspeaks) {
         // Re- (again) before a word read either way makes the verb, not the wind that blows.
         {"Rewind the tape.", "ɹˌiwˈInd"},
         {"Reclose the valve after use.", "ɹˌiklˈOz"},
+        {"We will rerecord the intro.", "ɹˌiɹəkˈɔɹd"},
+        {"They reestimate the cost every year.", "ɹˌiˈɛstəmˈAt"},
+        // After a determiner it is the noun, but for a noun that is another word (no wind that blows).
+        {"Our reestimate of the cost is higher.", "ɹˌiˈɛstəmət"},
+        {"The reestimate came in at noon.", "ɹˌiˈɛstəmət"},
+        {"A rerecord of the album is planned.", "ɹˌiɹˈɛkəɹd"},
+        {"His rerecord of the song sold well.", "ɹˌiɹˈɛkəɹd"},
+        {"The rewind button sticks.", "ɹˌiwˈInd"},
         // A piece read either way is read as the pieces beside it ask: the verb before in, only
         // and write; the metal before free; the adjective before action.
         {"Add a short lead-in to the song.", "lˈid"},

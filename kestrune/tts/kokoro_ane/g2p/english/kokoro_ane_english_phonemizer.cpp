@@ -180,6 +180,7 @@ std::string KokoroAneEnglishPhonemizer::phonemize(std::string_view text, const F
         if (platform::unicode::graphemeCount(token) > 1 || isLetterOrNumber(token)) {
             if (auto letters = initialismAmongLowerCase(tokens, index)) elements.push_back(std::move(*letters));
             else if (auto reading = heteronymReading(tokens, index)) elements.push_back(std::move(*reading));
+            else if (auto noun = againPrefixedNoun(tokens, index)) elements.push_back(std::move(*noun));
             else if (auto phonemes = resolveWord(token, &fallback)) elements.push_back(std::move(*phonemes));
         } else if (allowedPunctuation.contains(token)) {
             if (elements.empty()) elements.push_back(token);
@@ -279,6 +280,15 @@ std::optional<std::string> KokoroAneEnglishPhonemizer::heteronymReading(const st
         if (const auto found = wordToPhonemes.find(key); found != wordToPhonemes.end() && !found->second.empty())
             return joinedTokens(found->second);
     return std::nullopt;
+}
+
+std::optional<std::string> KokoroAneEnglishPhonemizer::againPrefixedNoun(const std::vector<std::string>& tokens,
+                                                                         std::size_t index) const {
+    const auto key = EnglishHeteronyms::againPrefixedNounKeyAt(tokens, index);
+    if (!key || lookupLexiconWord(tokens[index])) return std::nullopt;
+    const auto found = wordToPhonemes.find(*key);
+    if (found == wordToPhonemes.end() || found->second.empty()) return std::nullopt;
+    return "ɹˌi" + joinedTokens(found->second);
 }
 
 std::optional<std::string> KokoroAneEnglishPhonemizer::lookupLexiconWord(const std::string& word) const {

@@ -137,6 +137,15 @@ std::optional<std::string> StyleTTS2Phonemizer::heteronymReading(const std::vect
     return std::nullopt;
 }
 
+std::optional<std::string> StyleTTS2Phonemizer::againPrefixedNoun(const std::vector<std::string>& tokens,
+                                                                  std::size_t index) const {
+    const auto key = EnglishHeteronyms::againPrefixedNounKeyAt(tokens, index);
+    if (!key || lookupLexicon(tokens[index])) return std::nullopt;
+    const auto found = wordToPhonemes_.find(*key);
+    if (found == wordToPhonemes_.end() || found->second.empty()) return std::nullopt;
+    return "ɹˌi" + expandLexiconShorthand(joined(found->second));
+}
+
 std::optional<std::string> StyleTTS2Phonemizer::spellAsLetterNames(std::string_view word) const {
     if (caseSensitiveWordToPhonemes_.empty()) return std::nullopt;
     std::vector<std::string> letters;
@@ -272,6 +281,12 @@ std::string StyleTTS2Phonemizer::phonemize(std::string_view text, const std::sto
             }
         if (const auto reading = heteronymReading(tokens, index)) {
             output.push_back(expandLexiconShorthand(*reading));
+            ++lexiconHits;
+            resolved = true;
+            continue;
+        }
+        if (const auto noun = againPrefixedNoun(tokens, index)) {
+            output.push_back(*noun);
             ++lexiconHits;
             resolved = true;
             continue;
