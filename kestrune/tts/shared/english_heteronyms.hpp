@@ -27,8 +27,10 @@ struct EnglishHeteronyms {
 
     // The lexicon keys to try for the word at `index` of a phonemizer's tokens, best first: what
     // the words beside it ask for, else the word's likelier reading. A token that is no word
-    // (punctuation) ends the clause on that side.
-    static std::vector<std::string> keysAt(const std::vector<std::string>& tokens, std::size_t index) {
+    // (punctuation) ends the clause on that side. `tokens` may be the pieces of a hyphenated word
+    // (`inCompound`), whose likelier reading can differ.
+    static std::vector<std::string> keysAt(const std::vector<std::string>& tokens, std::size_t index,
+                                           bool inCompound = false) {
         const auto wordAt = [&](std::size_t k) -> std::string_view {
             if (k >= tokens.size() || !isWord(tokens[k])) return {};
             return tokens[k];
@@ -46,7 +48,7 @@ struct EnglishHeteronyms {
         if (word == "read") earlier = earlierWords(tokens, index);
         std::vector<std::string_view> chosen = parts(word, before, wordAt(index + 1), rest, twoBefore, earlier);
         if (chosen.empty())
-            if (const auto likelier = defaultPart(word)) chosen.push_back(*likelier);
+            if (const auto likelier = inCompound ? defaultPartInCompound(word) : defaultPart(word)) chosen.push_back(*likelier);
         // Read has no noun of its own: a read, the read speed, no read access say the present.
         if (word == "read" && !chosen.empty()) {
             std::erase_if(chosen, [](std::string_view part) { return part == "n" || part == "j"; });
@@ -124,6 +126,9 @@ struct EnglishHeteronyms {
             if (before == "of" || before == "with" || metal.contains(after) || (before.empty() && be.contains(after)))
                 return {"n"};
             if (nounCues.contains(before) || verbCues.contains(before) || third.contains(before)) return {"v"};
+            // To guide before its particle, and the one in front (lead-in, lead time, lead singer).
+            static const Words guiding = {"in", "out", "off", "up", "time", "times", "singer", "singers"};
+            if (guiding.contains(after)) return {"v"};
             return {};
         }
         if (word == "bass") {  // the fish by the words of fishing beside it; else the voice and the instrument ("j")
@@ -441,6 +446,30 @@ struct EnglishHeteronyms {
         if (verbs.contains(word)) return "v";
         if (nouns.contains(word)) return "n";
         return std::nullopt;
+    }
+
+    // The lexicon key of the noun in a word made of re- (again) and a word read either way, where a
+    // determiner before it asks for a noun (our reestimate, a rerecord); elsewhere what re- makes
+    // is the verb (rewind, rerecord the intro). Only a lower-case word the lexicon lacks whole.
+    static std::optional<std::string> againPrefixedNounKeyAt(const std::vector<std::string>& tokens, std::size_t index) {
+        const std::string& word = tokens[index];
+        if (index == 0 || word.size() < 6 || !word.starts_with("re") ||
+            !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+            return std::nullopt;
+        static const Words determiners = {"the", "a", "an", "this", "that", "these", "those", "my", "your", "his", "her",
+                                          "its", "our", "their", "no", "each", "every", "another", "any", "some"};
+        if (!determiners.contains(platform::unicode::lowercased(tokens[index - 1]))) return std::nullopt;
+        // Whose noun is another word, not the verb's own (the rewind is no wind that blows).
+        static const Words otherWord = {"wind", "lead", "live", "tear", "bow", "row", "close", "wound"};
+        if (otherWord.contains(std::string_view(word).substr(2))) return std::nullopt;
+        return word.substr(2) + "|n";
+    }
+
+    // The same inside a hyphenated word, where lead told by nothing is the metal (lead-lined,
+    // lead-glass); the verb has its particle beside it there.
+    static std::optional<std::string_view> defaultPartInCompound(std::string_view word) {
+        if (word == "lead") return "n";
+        return defaultPart(word);
     }
 
     // Whether a capitalised word in mid-clause before a lower-case article begins a label of its

@@ -53,7 +53,7 @@ std::string EnglishUnitWords::spellPowers(std::string_view text, EnglishDialect 
     std::string sizes;
     if (afterNumber(text, "pt") || afterNumber(text, "px") || afterNumber(text, "dB") || afterNumber(text, "ms")) {
         static const Regex size(
-            R"((?<![\p{L}\p{N}.,])(?:([Aa]n?) )?([0-9]+(?:\.[0-9]+)?)(pt|[ ]pt(?! of )(?![/\p{L}\p{N}])|[ ]?px|[ ]?dB|[ ]?ms)(?![\p{L}\p{N}]))");
+            R"((?<![\p{L}\p{N}.,])(?:([Aa]n?) )?((?:[0-9]{1,3}(?:,[0-9]{3})+|[0-9]+)(?:\.[0-9]+)?)(pt|[ ]pt(?! of )(?![/\p{L}\p{N}])|[ ]?px|[ ]?dB|[ ]?ms)(?![\p{L}\p{N}]))");
         sizes = rewritingMatches(size, text, [](const MatchGroups& g) -> std::optional<std::string> {
             const bool one = g[2] == "1" || !g[1].empty();
             const std::string before = g[1].empty() ? std::string() : std::string(g[1]) + " ";

@@ -283,6 +283,10 @@ std::string EnglishWrittenSigns::withAndWithout(std::string text) {
                                                  (text[end] == ' ' && end + 1 < text.size() && word_bytes::isWordByte(text[end + 1])))))
             continue;
         if (end < text.size() && text[end] == '/') continue;
+        // A single letter glued after it is a shortening of its own (w/e, the weekend).
+        if (!without && end < text.size() && word_bytes::isWordByte(text[end]) &&
+            (end + 1 == text.size() || !word_bytes::isWordByte(text[end + 1])))
+            continue;
         std::string spoken = without ? "without" : "with";
         if (text[start] == 'W') spoken[0] = 'W';
         if (!without && end < text.size() && text[end] != ' ') spoken += ' ';

@@ -237,6 +237,8 @@ TEST(EnglishTextNormalizer, SaysMilliseconds) {
         {"Pulse Length (ms)", "Pulse Length (milliseconds)"},
         {"The rate is 3 ms/arcsec.", "The rate is three milliseconds/arcsec."},
         {"Ask Ms Jones, then msgs.", "Ask miss Jones, then msgs."},
+        {"The timeout is 1,500 ms by default.", "The timeout is one thousand five hundred milliseconds by default."},
+        {"Wait 2,000ms, not 1,50 ms.", "Wait two thousand milliseconds, not one, fifty ms."},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }
@@ -287,6 +289,10 @@ TEST(EnglishTextNormalizer, SaysWithAndWithout) {
         {"A room w/view (w/ breakfast) ships W/ keys", "a room with view (with breakfast) ships With keys"},
         {"Runs w/o a network", "Runs without a network"},
         {"Keep a/w/b, W/E and w/", "Keep a/w/b, W slash E and w/"},  // west and east, as the grammar reads them
+        // One letter glued after the slash is a shortening of its own (w/e, the weekend or whatever).
+        {"See you on the w/e, bye.", "See you on the w/e, bye."},
+        {"Call me w/e you like", "Call me w/e you like"},
+        {"Tea w/ice, w/o lemon", "Tea with ice, without lemon"},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(EnglishTextNormalizer::normalizeForFrontend(written), spoken) << written;
 }

@@ -646,6 +646,14 @@ TEST(FrontEndSentences, EnglishWordsTheDictionaryLacksOrMisspeaks) {
         // Re- (again) before a word read either way makes the verb, not the wind that blows.
         {"Rewind the tape.", "ɹˌiwˈInd"},
         {"Reclose the valve after use.", "ɹˌiklˈOz"},
+        {"We will rerecord the intro.", "ɹˌiɹəkˈɔɹd"},
+        {"They reestimate the cost every year.", "ɹˌiˈɛstəmˈAt"},
+        // After a determiner it is the noun, but for a noun that is another word (no wind that blows).
+        {"Our reestimate of the cost is higher.", "ɹˌiˈɛstəmət"},
+        {"The reestimate came in at noon.", "ɹˌiˈɛstəmət"},
+        {"A rerecord of the album is planned.", "ɹˌiɹˈɛkəɹd"},
+        {"His rerecord of the song sold well.", "ɹˌiɹˈɛkəɹd"},
+        {"The rewind button sticks.", "ɹˌiwˈInd"},
         // A piece read either way is read as the pieces beside it ask: the verb before in, only
         // and write; the metal before free; the adjective before action.
         {"Add a short lead-in to the song.", "lˈid"},
@@ -657,6 +665,13 @@ TEST(FrontEndSentences, EnglishWordsTheDictionaryLacksOrMisspeaks) {
         {"Use caution near the edge.", "jˈuz"},
         {"Use of force is banned.", "jˈus"},
         {"It is a live-action film.", "lˈIv"},
+        // Told by nothing, lead in a compound is the metal; the verb before its particle or the one in front.
+        {"The pipes were lead-lined.", "lˈɛd"},
+        {"He bought a lead-glass vase.", "lˈɛd"},
+        {"The wall had lead-coloured stains under a lead-grey sky.", "lˈɛd"},
+        {"Check the lead-time first.", "lˈid"},
+        {"She is the lead-singer now.", "lˈid"},
+        {"Play the lead-out groove.", "lˈid"},
     };
     expectEachReadingInKokoroAndStyleTts2(sentences);
 }

@@ -111,12 +111,21 @@ struct Unit {
 // The units Verbalith's English reader knows, with the spellings it lacks; of the one-letter
 // ones only m, g, L and, spaced from its number, K ("5778 K"; "4K" is a screen), and "in." only
 // with its full stop ("5 in the morning").
+bool speaksOfTemperature(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const std::string_view stem : {"temperat", "kelvin", "cool", "cold", "heated", "heating", "warm", "degree", "thermal",
+                                        "freez", "melt", "boil", "celsius", "fahrenheit", "\xC2\xB0"})
+        if (lower.find(stem) != std::string::npos) return true;
+    return false;
+}
+
 std::optional<Unit> unitWritten(std::string_view written, bool spaced) {
     static const std::map<std::string_view, Unit, std::less<>> extra = {
         {"in.", {"inch", "inches"}},     {"mL", {"milliliter", "milliliters"}}, {"kB", {"kilobyte", "kilobytes"}},
         {"Mbps", {"megabit per second", "megabits per second"}}, {"Gbps", {"gigabit per second", "gigabits per second"}},
         {"kW", {"kilowatt", "kilowatts"}}, {"kWh", {"kilowatt hour", "kilowatt hours"}},
-        {"m/s", {"meter per second", "meters per second"}}};
+        {"ms", {"millisecond", "milliseconds"}}, {"m/s", {"meter per second", "meters per second"}}};
     if (const auto found = extra.find(written); found != extra.end()) return found->second;
     if (written == "K" && !spaced) return std::nullopt;
     // A lower-case l set apart from its number is liters, as Verbalith reads it (0.5 l of water);
@@ -372,6 +381,9 @@ std::string LuxTtsEnglishNormalizer::spellUnits(std::string_view text) {
         // A size in brackets of its own is in kilobytes ("(141 K)", as file dialogs write it).
         const std::size_t at = static_cast<std::size_t>(g[0].data() - all.data());
         if (written == "K" && at > 0 && all[at - 1] == '(' && all.substr(at + g[0].size(), 1) == ")") return std::nullopt;
+        // Kelvin only where the sentence speaks of heat (cooled to 77 K); else a 10 K run, 50 K
+        // raised, a 10 K resistor keep the letter, as Verbalith keeps it.
+        if (written == "K" && !speaksOfTemperature(all)) return std::nullopt;
         const auto candidate = unitWritten(written, !g[2].empty());
         if (!candidate) return std::nullopt;
         const auto number = quantityWords(g[1]);

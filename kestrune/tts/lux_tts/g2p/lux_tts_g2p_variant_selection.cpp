@@ -114,8 +114,11 @@ std::string LuxTtsG2p::selectHyph(const std::vector<std::string>& parts, const s
                           ? std::vector<std::string_view>{"v"}
                           : EnglishHeteronyms::parts(word, k > 0 ? parts[k - 1] : std::string_view(),
                                                      particles.contains(next) ? std::string_view() : next, {}, {});
+        // Else the word's own likelier reading before its particle (lead-in), the compound's (lead-lined).
         if (chosen.empty())
-            if (const auto likelier = EnglishHeteronyms::defaultPart(word)) chosen.push_back(*likelier);
+            if (const auto likelier = particles.contains(next) ? EnglishHeteronyms::defaultPart(word)
+                                                                : EnglishHeteronyms::defaultPartInCompound(word))
+                chosen.push_back(*likelier);
         for (const std::string_view part : chosen)
             if (const auto reading = readings->second.find(std::string(homographFlag(part))); reading != readings->second.end())
                 return reading->second;

@@ -217,8 +217,19 @@ INSTANTIATE_TEST_SUITE_P(Forms, LuxTtsNormalize, testing::Values(
     NormalizeCase{"at 10:15:30 pm", "at  ten fifteen and thirty seconds p.m. "},
     NormalizeCase{"on Jun 3 10:27:39 CST 2007", "on  June  three   ten twenty-seven and thirty-nine seconds  CST  two thousand seven "},
     NormalizeCase{"at 08:30:15 +0200 or 10:27:33 (UTC)", "at  eight thirty and fifteen seconds   plus  two hundred  or  ten twenty-seven and thirty-three seconds  (UTC)"},
-    // Kelvin spaced from its number (a 4K screen is none), ohms and the micro units' Greek letters.
-    NormalizeCase{"at 300 K, a 4K screen (141 K)", "at  three hundred kelvin , a  four K screen ( one hundred forty-one  K)"},
+    // Kelvin spaced from its number where the sentence speaks of heat (a 4K screen is none), ohms
+    // and the micro units' Greek letters.
+    NormalizeCase{"cooled to 300 K, a 4K screen (141 K)", "cooled to  three hundred kelvin , a  four K screen ( one hundred forty-one  K)"},
+    NormalizeCase{"Helium boils at 4 K.", "Helium boils at  four kelvin. "},
+    NormalizeCase{"The surface temperature is 5778 K", "The surface temperature is  five thousand, seven hundred seventy-eight kelvin "},
+    // Elsewhere a K after a number is the letter: a race, a sum, a resistor, a size.
+    NormalizeCase{"He ran a 10 K last Sunday.", "He ran a  ten  K last Sunday."},
+    NormalizeCase{"They raised 50 K, she earns 80 K a year", "They raised  fifty  K, she earns  eighty  K a year"},
+    NormalizeCase{"Use a 4.7 K resistor, rated at 10 K and 1 W", "Use a  four  point seven  K resistor, rated at  ten  K and  one  W"},
+    NormalizeCase{"The file is 141 K on disk.", "The file is  one hundred forty-one  K on disk."},
+    // Milliseconds after a number grouped by commas.
+    NormalizeCase{"The timeout is 1,500 ms by default.", "The timeout is  one thousand, five hundred  milliseconds by default."},
+    NormalizeCase{"waits 12,000 ms", "waits  twelve thousand  milliseconds"},
     NormalizeCase{"a 220 Ω or 4.7 kΩ load and 10 µF", "a  two hundred twenty ohms  or  four point seven kilohms  load and  ten microfarads "},
     // Feet and inches by their marks: a height, or a length beside a word of size or "by"; no
     // quote's end.

@@ -343,7 +343,7 @@ TEST(LuxTtsG2pGeneratedData, SaysWordsTheDictionaryLacksFromTheirParts) {
         {"Always re-check the result.", "ˈɔːlwˌeɪz ɹˌiːʧˈɛk ðə ɹɪzˈʌlt."},
         // Re- (again) before a word read either way makes the verb; a hyphenated piece read either
         // way is read as the pieces beside it ask (the metal before free, the adjective before
-        // action), a particle after it making a noun (a close-up).
+        // action), a particle after it making a noun (a close-up); told by nothing, lead is the metal there.
         {"Rewind the tape.", "ɹiːwˈaɪnd ðə tˈeɪp."},
         {"The lead-free solder melts.", "ðə lˈɛdfɹˈiː sˈɑːdəɹ mˈɛlts."},
         {"It is a live-action film.", "ˈɪt ˈɪz ə lˈaɪvˈækʃən fˈɪlm."},
@@ -358,6 +358,7 @@ TEST(LuxTtsG2pGeneratedData, SaysWordsTheDictionaryLacksFromTheirParts) {
         // The dictionary marks each stress alike: these take the last.
         {"In July we rest.", "ɪn ʤˌuːlˈaɪ wˈiː ɹˈɛst."},
         {"Nevertheless, it is not there anymore.", "nˌɛvəɹðəlˈɛs, ˈɪt ˈɪz nˈɑːt ðˈɛɹ ˌɛniːmˈɔːɹ."},
+        {"The lead-lined box, a lead-time.", "ðə lˈɛdlˈaɪnd bˈɑːks, ə lˈiːdtˈaɪm."},
     };
     for (const auto& [text, expected] : sentences) EXPECT_EQ(g2p.phonemize(text), expected) << text;
 }

@@ -180,6 +180,7 @@ std::string KokoroAneEnglishPhonemizer::phonemize(std::string_view text, const F
         if (platform::unicode::graphemeCount(token) > 1 || isLetterOrNumber(token)) {
             if (auto letters = initialismAmongLowerCase(tokens, index)) elements.push_back(std::move(*letters));
             else if (auto reading = heteronymReading(tokens, index)) elements.push_back(std::move(*reading));
+            else if (auto noun = againPrefixedNoun(tokens, index)) elements.push_back(std::move(*noun));
             else if (auto phonemes = resolveWord(token, &fallback)) elements.push_back(std::move(*phonemes));
         } else if (allowedPunctuation.contains(token)) {
             if (elements.empty()) elements.push_back(token);
@@ -271,14 +272,23 @@ std::optional<std::string> KokoroAneEnglishPhonemizer::initialismAmongLowerCase(
 }
 
 std::optional<std::string> KokoroAneEnglishPhonemizer::heteronymReading(const std::vector<std::string>& tokens,
-                                                                        std::size_t index) const {
+                                                                        std::size_t index, bool inCompound) const {
     const std::string& word = tokens[index];
     if (!EnglishHeteronyms::hasReadingsByPart(wordToPhonemes, word)) return std::nullopt;
     if (customLexicon.contains(word) || customLexicon.contains(normalizeKey(word))) return std::nullopt;
-    for (const std::string& key : EnglishHeteronyms::keysAt(tokens, index))
+    for (const std::string& key : EnglishHeteronyms::keysAt(tokens, index, inCompound))
         if (const auto found = wordToPhonemes.find(key); found != wordToPhonemes.end() && !found->second.empty())
             return joinedTokens(found->second);
     return std::nullopt;
+}
+
+std::optional<std::string> KokoroAneEnglishPhonemizer::againPrefixedNoun(const std::vector<std::string>& tokens,
+                                                                         std::size_t index) const {
+    const auto key = EnglishHeteronyms::againPrefixedNounKeyAt(tokens, index);
+    if (!key || lookupLexiconWord(tokens[index])) return std::nullopt;
+    const auto found = wordToPhonemes.find(*key);
+    if (found == wordToPhonemes.end() || found->second.empty()) return std::nullopt;
+    return "ɹˌi" + joinedTokens(found->second);
 }
 
 std::optional<std::string> KokoroAneEnglishPhonemizer::lookupLexiconWord(const std::string& word) const {
@@ -347,7 +357,7 @@ std::optional<std::string> KokoroAneEnglishPhonemizer::resolveHyphenatedCompound
         // A piece read either way is read as the pieces beside it ask (lead-in, read-only: the
         // verb; lead-acid: the metal), as a word is by the words beside it.
         auto resolved = EnglishInitialisms::spelledInCompound(word, pieces[k]) ? spellAsLetterNames(pieces[k])
-                                                                              : heteronymReading(pieces, k);
+                                                                              : heteronymReading(pieces, k, true);
         if (!resolved) resolved = resolveWord(pieces[k], fallback);
         if (!resolved || resolved->empty()) return std::nullopt;
         out += (k > 0 ? " " : "") + *resolved;

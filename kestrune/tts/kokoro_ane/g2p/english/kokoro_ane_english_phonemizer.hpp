@@ -47,7 +47,10 @@ private:
     // capitals (EnglishInitialisms).
     std::optional<std::string> initialismAmongLowerCase(const std::vector<std::string>& tokens, std::size_t index) const;
     // The reading the words beside a heteronym choose (EnglishHeteronyms), when the lexicon has it.
-    std::optional<std::string> heteronymReading(const std::vector<std::string>& tokens, std::size_t index) const;
+    std::optional<std::string> heteronymReading(const std::vector<std::string>& tokens, std::size_t index,
+                                                bool inCompound = false) const;
+    // A word of re- (again) and a word read either way, as a noun after a determiner (our reestimate).
+    std::optional<std::string> againPrefixedNoun(const std::vector<std::string>& tokens, std::size_t index) const;
     std::optional<std::string> resolveWord(const std::string& word, const Fallback* fallback) const;
     std::optional<std::string> lookupLexiconWord(const std::string& word) const;
     std::optional<std::string> spellAsLetterNames(const std::string& word) const;

@@ -71,9 +71,14 @@ std::optional<std::string_view> JapaneseContextReadings::reading(const std::vect
         return given == "スカ" && endsPhrase(next) ? std::optional<std::string_view>("カラカ") : std::nullopt;
     // The planet, not the sumo wrestler's win over a champion (きんぼし) that the costs prefer.
     if (surface == "金星") return given == "キンボシ" ? std::optional<std::string_view>("キンセイ") : std::nullopt;
-    // A setting after の (月の入り, 客の入り) is いり, not the entering はいり.
-    if (surface == "入り")
-        return given == "ハイリ" && k > 0 && tokens[k - 1].surface == "の" ? std::optional<std::string_view>("イリ") : std::nullopt;
+    // A setting after の (月の入り, 客の入り) is いり, not the entering はいり; before more of a verb
+    // (風呂の入り方, 入りやすい) it is the verb's stem.
+    if (surface == "入り") {
+        return given == "ハイリ" && k > 0 && tokens[k - 1].surface == "の" &&
+                       (endsPhrase(next) || isOneOf(next->surface, {"が", "を", "は", "に", "で", "と", "も", "の", "や", "まで", "から"}))
+                   ? std::optional<std::string_view>("イリ")
+                   : std::nullopt;
+    }
     // The top of a list (一番上の行) is うえ, not the suffix じょう.
     if (surface == "上の")
         return given == "ジョーノ" && k > 0 && tokens[k - 1].surface == "一番" ? std::optional<std::string_view>("ウエノ") : std::nullopt;

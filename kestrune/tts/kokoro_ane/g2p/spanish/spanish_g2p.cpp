@@ -75,8 +75,11 @@ std::string withOrdinalAccent(std::string word) {
 // Uno and veintiuno lose their o before mil and the large numbers as before a noun (un millón,
 // veintiún mil, ciento un millones), which Verbalith writes in full as it reads the number alone;
 // so do primero and tercero ending an ordinal of tens before the word it qualifies (el vigésimo
-// primer aniversario; el vigésimo primero de la lista).
-std::optional<std::string_view> apocope(std::string_view previous, std::string_view word, std::string_view next) {
+// primer aniversario; el vigésimo primero de la lista). Only after a determiner: after its noun
+// it keeps the o (el capítulo vigésimo primero), and before a verb it stands for the noun (el
+// vigésimo primero llegó).
+std::optional<std::string_view> apocope(std::string_view determiner, std::string_view previous, std::string_view word,
+                                        std::string_view next) {
     static const StringSet scales = {"mil", "millón", "millon", "millones", "billón", "billon", "billones",
                                      "trillón", "trillon", "trillones"};
     if (scales.contains(next)) {
@@ -87,8 +90,19 @@ std::optional<std::string_view> apocope(std::string_view previous, std::string_v
                                    "cuadragesimo", "cuadragésimo", "quincuagesimo", "quincuagésimo",
                                    "sexagesimo", "sexagésimo", "septuagesimo", "septuagésimo",
                                    "octogesimo", "octogésimo", "nonagesimo", "nonagésimo"};
-    if ((word == "primero" || word == "tercero") && tens.contains(previous) && !next.empty() &&
-        !unstressedWords().contains(next) && !secondaryWords().contains(next))
+    static const StringSet determiners = {"el", "la", "los", "las", "del", "al", "su", "sus", "mi", "tu",
+                                          "este", "ese", "aquel", "nuestro", "vuestro"};
+    // A verb the ordinal could take: the ones most often after it, and the stressed last vowel of a
+    // past or a future (llegó, será).
+    static const StringSet verbs = {"es", "fue", "era", "ha", "tiene", "trata", "está", "son"};
+    const auto stressedEnd = [](std::string_view w) {
+        for (const std::string_view end : {"á", "é", "í", "ó", "ú"})
+            if (w.ends_with(end)) return true;
+        return false;
+    };
+    if ((word == "primero" || word == "tercero") && tens.contains(previous) && determiners.contains(determiner) &&
+        !next.empty() && !unstressedWords().contains(next) && !secondaryWords().contains(next) && !verbs.contains(next) &&
+        !stressedEnd(next))
         return word == "primero" ? "primer" : "tercer";
     return std::nullopt;
 }
@@ -432,7 +446,7 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
         if (word == std::string_view("uno") || word == std::string_view("veintiuno") || word == std::string_view("primero") ||
             word == std::string_view("tercero")) {
             const auto lowerWord = [&](std::size_t j) { return tokens[j].isWord ? platform::unicode::lowercased(tokens[j].text) : ""; };
-            if (const auto shortened = apocope(k > 0 ? lowerWord(k - 1) : "", lw, k + 1 < tokens.size() ? lowerWord(k + 1) : ""))
+            if (const auto shortened = apocope(k > 1 ? lowerWord(k - 2) : "", k > 0 ? lowerWord(k - 1) : "", lw, k + 1 < tokens.size() ? lowerWord(k + 1) : ""))
                 lw = *shortened;
         }
         if (const auto accented = numberWordAccents().find(lw); accented != numberWordAccents().end())
@@ -463,12 +477,17 @@ std::string SpanishG2P::phonemize(std::string_view text, const KokoroAneLexicon&
         // punto A, el eje Y), not the preposition or conjunction, written small there (and in
         // capitals in a line of capitals: GUERRA Y PAZ).
         static const StringSet sentenceOpeners = {".", "!", "?", "…", "¿", "¡", "“", "\"", "(", ":", "—"};
+        // Between two capitalised words it is a title's conjunction (Guerra Y Paz).
+        const auto capitalised = [&](std::size_t j) {
+            return j < tokens.size() && tokens[j].isWord && platform::unicode::lowercased(tokens[j].text) != tokens[j].text;
+        };
         // Before an article it opens a sentence written without its full stop (kilómetros A los).
         static const StringSet articles = {"el", "la", "los", "las", "un", "una", "unos", "unas"};
         const bool capitalVowelLetter = mostlyLowerCase && tokens[k].text.size() == 1 &&
                                         std::string_view("AEOUY").find(tokens[k].text[0]) != std::string_view::npos &&
                                         k > 0 && (tokens[k - 1].isWord || !sentenceOpeners.contains(tokens[k - 1].text)) &&
-                                        !(k + 1 < tokens.size() && articles.contains(tokens[k + 1].text));
+                                        !(k + 1 < tokens.size() && articles.contains(tokens[k + 1].text)) &&
+                                        !(capitalised(k - 1) && capitalised(k + 1));
         const bool acronym = isAcronym(tokens[k].text) || letterBeforeHyphen || letterAlone || capitalVowelLetter ||
                              (mostlyLowerCase && isInitialismAmongLowerCase(tokens[k].text, lw, lexicon));
         items.push_back({acronym ? ItemKind::acronym : ItemKind::word, lw, stress});

@@ -244,6 +244,9 @@ TEST(JapaneseG2PTest, ReadsAOneKanjiWordByItsNeighbours) {
         {"リストの一番上に移動", "ɾʲisɨto no iʨibaɴ ɯe ɲi idoː"},
         {"一番上の行を選択", "iʨibaɴ ɯeno ɡʲoː o sentakɯ"},
         {"月の出と月の入り", "ʦɨkʲi no de to ʦɨkʲi no iɾʲi"},  // a rising and a setting
+        {"客の入りが悪い", "kʲakɯ no iɾʲi ɡa βaɾɯi"},
+        {"風呂の入り方を教えます。", "ɸɯɾo no haiɾʲi kata o oɕie masɨ."},  // the verb's stem before more of the verb
+        {"会場の入り方を説明します", "kaiʥoː no haiɾʲi kata o seʦɨmei ɕi masɨ"},
         {"出の方位角", "de no hoːi kakɯ"},
         {"輸出の増加", "jɯɕɨʦɨ no ʣoːka"},
     };

@@ -150,6 +150,13 @@ TEST(SpanishG2PTest, UnoLosesItsOBeforeMilAndTheLargeNumbers) {
         {"el vigesimo primero de la lista", "el βixˈesimo pɾimˈeɾo ðe la lˈista"},
         {"el vigesimo primero.", "el βixˈesimo pɾimˈeɾo."},
         {"el primero aniversario", "el pɾimˈeɾo ˌaniβeɾsˈaɾjo"},
+        // After a determiner only, and not before a verb: after its noun and as the noun it is whole.
+        {"su trigésimo tercero cumpleaños", "su tɾixˈesimo teɾθˈeɾ kˌumpleˈaɲos"},
+        {"El vigésimo primero llegó tarde.", "el βixˈesimo pɾimˈeɾo ʎeɣˈo tˈaɾðe."},
+        {"El capítulo vigésimo primero trata de la guerra.", "el kapˈitulo βixˈesimo pɾimˈeɾo tɾˈata ðe la ɣˈera."},
+        {"el piso trigésimo tercero", "el pˈiso tɾixˈesimo teɾθˈeɾo"},
+        {"el vigésimo tercero ganó", "el βixˈesimo teɾθˈeɾo ɣanˈo"},
+        {"el décimo tercero es mi favorito", "el ðˈeθimo teɾθˈeɾo ˈes mi fˌaβoɾˈito"},
     };
     expectPhonemes(cases);
 }
@@ -166,6 +173,10 @@ TEST(SpanishG2PTest, ACapitalVowelAloneInsideASentenceIsItsLetter) {
         {"¿Y tú?", "¿i tˈu?"},
         {"GUERRA Y PAZ", "ɡˈera i pˈaθ"},
         {"unos kilómetros A los astrónomos", "ˈunos kilˈometɾos a los astɾˈonomos"},
+        // Between two capitalised words it is a title's conjunction.
+        {"Guerra Y Paz es una novela larga.", "ɡˈera i pˈaθ ˈes ˈuna noβˈela lˈaɾɣa."},
+        {"leí Crimen Y Castigo y Romeo Y Julieta", "leˈi kɾˈimen i kastˈiɣo i romˈeo i xuljˈeta"},
+        {"los ejes X e Y del gráfico", "los ˈexes ˈekis e ˌiɣɾiˈeɣa ðel ɣɾˈafiko"},
     };
     expectPhonemes(cases);
 }

@@ -129,12 +129,21 @@ std::optional<std::vector<std::string>> StyleTTS2Phonemizer::lookupLexicon(const
 }
 
 std::optional<std::string> StyleTTS2Phonemizer::heteronymReading(const std::vector<std::string>& tokens,
-                                                                 std::size_t index) const {
+                                                                 std::size_t index, bool inCompound) const {
     if (!EnglishHeteronyms::hasReadingsByPart(wordToPhonemes_, tokens[index])) return std::nullopt;
-    for (const std::string& key : EnglishHeteronyms::keysAt(tokens, index))
+    for (const std::string& key : EnglishHeteronyms::keysAt(tokens, index, inCompound))
         if (const auto found = wordToPhonemes_.find(key); found != wordToPhonemes_.end() && !found->second.empty())
             return joined(found->second);
     return std::nullopt;
+}
+
+std::optional<std::string> StyleTTS2Phonemizer::againPrefixedNoun(const std::vector<std::string>& tokens,
+                                                                  std::size_t index) const {
+    const auto key = EnglishHeteronyms::againPrefixedNounKeyAt(tokens, index);
+    if (!key || lookupLexicon(tokens[index])) return std::nullopt;
+    const auto found = wordToPhonemes_.find(*key);
+    if (found == wordToPhonemes_.end() || found->second.empty()) return std::nullopt;
+    return "ɹˌi" + expandLexiconShorthand(joined(found->second));
 }
 
 std::optional<std::string> StyleTTS2Phonemizer::spellAsLetterNames(std::string_view word) const {
@@ -233,7 +242,7 @@ std::optional<std::string> StyleTTS2Phonemizer::hyphenatedReading(const std::str
             // A piece read either way is read as the pieces beside it ask (lead-in, read-only).
             std::optional<std::string> reading;
             if (EnglishInitialisms::spelledInCompound(word, piece)) reading = spellAsLetterNames(piece);
-            else if (auto chosen = heteronymReading(pieces, k)) reading = expandLexiconShorthand(*chosen);
+            else if (auto chosen = heteronymReading(pieces, k, true)) reading = expandLexiconShorthand(*chosen);
             else reading = lexiconReading(piece);
             if (!reading) return std::nullopt;
             readings.push_back(std::move(*reading));
@@ -272,6 +281,12 @@ std::string StyleTTS2Phonemizer::phonemize(std::string_view text, const std::sto
             }
         if (const auto reading = heteronymReading(tokens, index)) {
             output.push_back(expandLexiconShorthand(*reading));
+            ++lexiconHits;
+            resolved = true;
+            continue;
+        }
+        if (const auto noun = againPrefixedNoun(tokens, index)) {
+            output.push_back(*noun);
             ++lexiconHits;
             resolved = true;
             continue;

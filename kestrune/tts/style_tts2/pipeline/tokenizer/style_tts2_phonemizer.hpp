@@ -71,7 +71,10 @@ private:
     // the lexicon lacks by the fallback (NullImporter, depType, CDs).
     std::optional<std::string> mixedCaseReading(const std::string& word) const;
     // The reading the words beside a heteronym choose (EnglishHeteronyms), when the lexicon has it.
-    std::optional<std::string> heteronymReading(const std::vector<std::string>& tokens, std::size_t index) const;
+    std::optional<std::string> heteronymReading(const std::vector<std::string>& tokens, std::size_t index,
+                                                bool inCompound = false) const;
+    // A word of re- (again) and a word read either way, as a noun after a determiner (our reestimate).
+    std::optional<std::string> againPrefixedNoun(const std::vector<std::string>& tokens, std::size_t index) const;
 
     AppLogger logger_{"StyleTTS2Phonemizer"};
     Lexicon wordToPhonemes_;
