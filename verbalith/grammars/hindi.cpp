@@ -306,9 +306,12 @@ LanguageGrammars hindiGrammars() {
         monthNumbers.emplace_back(std::to_string(m), " " + months()[static_cast<std::size_t>(m - 1)] + ", ");
         if (m < 10) monthNumbers.emplace_back("0" + std::to_string(m), " " + months()[static_cast<std::size_t>(m - 1)] + ", ");
     }
+    // In digits a day may carry a leading zero, "05/06/2026", which is not spoken.
+    for (int d = 1; d <= 9; ++d) dayPairs.emplace_back("0" + std::to_string(d), std::to_string(d));
+    const Transducer paddedDay = compose(optimize(plus(digit)), rewrites(dayPairs));
     std::vector<Transducer> numericDates;
     for (const char* separator : {"/", "-", "."}) {
-        numericDates.push_back(concat({day, erase(separator), compose(optimize(plus(digit)), rewrites(monthNumbers)), erase(separator), year}));
+        numericDates.push_back(concat({paddedDay, erase(separator), compose(optimize(plus(digit)), rewrites(monthNumbers)), erase(separator), year}));
     }
     const Transducer numericDate = optimize(unionOf(std::move(numericDates)));
     // Telephone numbers: seven digits or more in groups (spaces or hyphens), with a

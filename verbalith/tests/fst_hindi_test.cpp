@@ -102,6 +102,10 @@ TEST(HindiGrammarRoute, SpeaksNumbersFractionsOrdinalsAndTitles) {
         {"पृष्ठ १०-२० पढ़ो", "पृष्ठ दस से बीस पढ़ो"},
         {"२x३ आकार", "दो बाई तीन आकार"},
         {"०.५ किलो", "शून्य दशमलव पाँच किलो"},
+        // A day in digits with its leading zero is still a date, not a fraction and a "/".
+        {"ऑर्डर 05/06/2026 को", "ऑर्डर paanch जून, do hazaar chhabees को"},
+        {"रसीद 01/12/2023 की", "रसीद ek दिसंबर, do hazaar teis की"},
+        {"छुट्टी 02/10/2025 को", "छुट्टी do अक्टूबर, do hazaar pachchees को"},
     };
     for (const auto& [written, spoken] : cases) EXPECT_EQ(take(roro_tn_fst(written, "hi")), spoken) << written;
 }
