@@ -289,9 +289,9 @@ std::string Supertonic3UnicodeProcessor::preprocess(std::string_view input, std:
     // Every sign below is one character (or ASCII) that decomposes no further, and after the
     // decomposition no character of the text decomposes into one: a text without the sign's
     // bytes holds nothing equivalent to it, and is not split into characters to be searched.
-    // Most signs' first byte is in no line (each is one of a few lead bytes): the bytes the text
-    // holds are noted once, again after each replacement, and a sign without its first byte there
-    // is not searched for.
+    // Most signs hold a byte that is in no line (a lead byte, or the mark after a spacing fix's
+    // blank): the bytes the text holds are noted once, again after each replacement, and a sign
+    // with a byte not there is not searched for.
     std::array<bool, 256> holds{};
     const auto noteBytes = [&](std::string_view text) {
         holds.fill(false);
@@ -299,7 +299,7 @@ std::string Supertonic3UnicodeProcessor::preprocess(std::string_view input, std:
     };
     const auto replacing = [&](std::string& text, std::string_view from, std::string_view to) {
         throwIfStopRequested(stop);
-        if (!from.empty() && !holds[static_cast<unsigned char>(from.front())]) return;
+        if (!std::all_of(from.begin(), from.end(), [&](char c) { return holds[static_cast<unsigned char>(c)]; })) return;
         if (text.find(from) != std::string::npos) {
             text = replacingOccurrences(text, from, to);
             noteBytes(text);
