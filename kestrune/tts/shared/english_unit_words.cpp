@@ -43,15 +43,20 @@ std::string EnglishUnitWords::spellPowers(std::string_view text, EnglishDialect 
     // And milliseconds (15 ms, 6ms, a label's "(ms)"), which the readers after say as the title Ms.
     // Each unit is looked for only after a digit or a blank after one: most words that hold its
     // letters (option, script) hold no size, and the expression below is not run on them.
-    const auto afterNumber = [](std::string_view in, std::string_view unit) {
-        for (std::size_t at = in.find(unit); at != std::string_view::npos; at = in.find(unit, at + 1)) {
-            const std::size_t before = at > 0 && in[at - 1] == ' ' ? at - 1 : at;
-            if (before > 0 && in[before - 1] >= '0' && in[before - 1] <= '9') return true;
+    // Sizes, plurals and millions below all follow a digit, and none of the rewrites makes one:
+    // a text without digits is looked at for none of them.
+    const bool numbered = std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    // From each digit, the unit glued or after one blank.
+    const auto unitAfterNumber = [](std::string_view in) {
+        for (std::size_t at = 0; at + 1 < in.size(); ++at) {
+            if (in[at] < '0' || in[at] > '9') continue;
+            const std::string_view unit = in.substr(in[at + 1] == ' ' ? at + 2 : at + 1, 2);
+            if (unit == "pt" || unit == "px" || unit == "dB" || unit == "ms") return true;
         }
         return false;
     };
     std::string sizes;
-    if (afterNumber(text, "pt") || afterNumber(text, "px") || afterNumber(text, "dB") || afterNumber(text, "ms")) {
+    if (numbered && unitAfterNumber(text)) {
         static const Regex size(
             R"((?<![\p{L}\p{N}.,])(?:([Aa]n?) )?((?:[0-9]{1,3}(?:,[0-9]{3})+|[0-9]+)(?:\.[0-9]+)?)(pt|[ ]pt(?! of )(?![/\p{L}\p{N}])|[ ]?px|[ ]?dB|[ ]?ms)(?![\p{L}\p{N}]))");
         sizes = rewritingMatches(size, text, [](const MatchGroups& g) -> std::optional<std::string> {
@@ -92,7 +97,7 @@ std::string EnglishUnitWords::spellPowers(std::string_view text, EnglishDialect 
         }
         return false;
     };
-    if (pluralAfterNumber(text)) {
+    if (numbered && pluralAfterNumber(text)) {
         static const Regex plural(R"((?<![\p{L}\p{N}.,])([0-9][0-9,]*(?:\.[0-9]+)?)([ ]?)([a-z]{2,4})s(?![\p{L}\p{N}]))");
         plurals = rewritingMatches(plural, text, [](const MatchGroups& g) -> std::optional<std::string> {
             const auto& units = verbalith::tn::en::measure::UNITS();
@@ -112,7 +117,7 @@ std::string EnglishUnitWords::spellPowers(std::string_view text, EnglishDialect 
                 return true;
         return false;
     };
-    const auto money = gluedM(text) ? scaledMoney.firstMatch(text, 0, text.size()) : std::nullopt;
+    const auto money = numbered && gluedM(text) ? scaledMoney.firstMatch(text, 0, text.size()) : std::nullopt;
     if (money) {
         static const Regex glued(R"((?<![\p{L}\p{N}.,\p{Sc}])([0-9]+(?:\.[0-9]+)?)m(?![\p{L}\p{N}²³]))");
         const std::size_t from = money->range().upper;

@@ -30,7 +30,7 @@ namespace kestrune::tts {
 struct RomanceWrittenSigns {
     static std::string spanish(std::string_view text) {
         // Most of the signs below follow a number: a text without a digit is not searched for them.
-        const bool digits = std::any_of(text.begin(), text.end(), isDigit);
+        const bool digits = std::any_of(text.begin(), text.end(), [](char c) { return isDigit(c); });
         std::string out = spanishStreets(wordsBeforeNumber(spanishTitlesApart(text), spanishBeforeNumber));
         out = BareRateUnits::say(out, BareRateUnits::spanish);
         out = KeyboardModifierSigns::say(MusicOctaveMarks::say(out, MusicOctaveMarks::spanish), KeyboardModifierSigns::spanish);
@@ -39,7 +39,7 @@ struct RomanceWrittenSigns {
         return digits ? timesBetweenNumbers(std::move(out), "por") : out;
     }
     static std::string french(std::string_view text) {
-        const bool digits = std::any_of(text.begin(), text.end(), isDigit);
+        const bool digits = std::any_of(text.begin(), text.end(), [](char c) { return isDigit(c); });
         std::string out = frenchEras(wordsBeforeNumber(std::string(text), frenchBeforeNumber));
         if (digits) out = frenchStreets(std::move(out));
         out = BareRateUnits::say(out, BareRateUnits::french);
@@ -195,7 +195,13 @@ private:
     // A French century or year written short after its number (XXe s., 300 av. J.-C.), which
     // the normalizer leaves: siècle, avant and après Jésus-Christ.
     static std::string frenchEras(std::string text) {
-        if (text.find("J.-C.") == std::string::npos && text.find("e s.") == std::string::npos) return text;
+        // "e s." looked for from its "s.", as most French words hold an e.
+        const auto century = [&] {
+            for (std::size_t at = text.find("s.", 2); at != std::string::npos; at = text.find("s.", at + 1))
+                if (text[at - 2] == 'e' && text[at - 1] == ' ') return true;
+            return false;
+        };
+        if (text.find("J.-C.") == std::string::npos && !century()) return text;
         static constexpr std::pair<std::string_view, std::string_view> eras[] = {
             {"av. J.-C.", "avant Jésus-Christ"}, {"apr. J.-C.", "après Jésus-Christ"}, {"e s.", "e siècle"}};
         for (const auto& [written, said] : eras)

@@ -289,9 +289,21 @@ std::string Supertonic3UnicodeProcessor::preprocess(std::string_view input, std:
     // Every sign below is one character (or ASCII) that decomposes no further, and after the
     // decomposition no character of the text decomposes into one: a text without the sign's
     // bytes holds nothing equivalent to it, and is not split into characters to be searched.
+    // Most signs hold a byte that is in no line (a lead byte, or the mark after a spacing fix's
+    // blank): the bytes the text holds are noted once, again after each replacement, and a sign
+    // with a byte not there is not searched for.
+    std::array<bool, 256> holds{};
+    const auto noteBytes = [&](std::string_view text) {
+        holds.fill(false);
+        for (const unsigned char c : text) holds[c] = true;
+    };
     const auto replacing = [&](std::string& text, std::string_view from, std::string_view to) {
         throwIfStopRequested(stop);
-        if (text.find(from) != std::string::npos) text = replacingOccurrences(text, from, to);
+        if (!std::all_of(from.begin(), from.end(), [&](char c) { return holds[static_cast<unsigned char>(c)]; })) return;
+        if (text.find(from) != std::string::npos) {
+            text = replacingOccurrences(text, from, to);
+            noteBytes(text);
+        }
     };
     const std::string signs = lang == "en"   ? englishSigns(input)
                               : lang == "es" ? romanceSigns(input, true)
@@ -305,6 +317,7 @@ std::string Supertonic3UnicodeProcessor::preprocess(std::string_view input, std:
     throwIfStopRequested(stop);
     std::string text = platform::unicode::normalize(signs, platform::unicode::NormalizationForm::nfkd);
     text = withoutRemovedScalars(text);
+    noteBytes(text);
     for (auto [from, to] : symbolReplacements) replacing(text, from, to);
     for (auto symbol : decorativeSymbols) replacing(text, symbol, "");
     // The name decomposed as the text around it is.
