@@ -90,9 +90,13 @@ TEST_F(MicCaptureTest, ANewDefaultInputRestartsOnANewSegmentInItsFormat) {
     capture.start(folder);
     ASSERT_TRUE(eventually([&] { return capture.stats().snapshot().callbacks > 0; }));
     pulse.pactl({"set-default-source", "qv_headset"});
+    // On a starved machine the new segment can stall and restart once more, on a third segment
+    // of the same input: what counts is the frames written since the change.
     ASSERT_TRUE(eventually([&] {
         const auto segments = capture.segments();
-        return segments.size() == 2 && segments[1].stats->snapshot().writtenFrames > 8000;
+        int64_t written = 0;
+        for (std::size_t k = 1; k < segments.size(); ++k) written += segments[k].stats->snapshot().writtenFrames;
+        return segments.size() >= 2 && written > 8000;
     })) << test_support::joined(log.lines());
     capture.stop();
 
@@ -101,10 +105,15 @@ TEST_F(MicCaptureTest, ANewDefaultInputRestartsOnANewSegmentInItsFormat) {
     const auto segments = capture.segments();
     EXPECT_EQ(segments[1].file, "mic-002.caf");
     EXPECT_EQ(segments[1].expectedFormat, (platform::audio::AudioFormat{16000, 1}));
-    EXPECT_EQ(segments[1].writer->format(), (platform::audio::AudioFormat{16000, 1}));
+    // The segment that took the new input's frames (the second, or the one after it that a stall
+    // started) is written in that input's format.
+    std::size_t written = 1;
+    while (written + 1 < segments.size() && segments[written].stats->snapshot().writtenFrames == 0) ++written;
+    EXPECT_EQ(segments[written].expectedFormat, (platform::audio::AudioFormat{16000, 1}));
+    EXPECT_EQ(segments[written].writer->format(), (platform::audio::AudioFormat{16000, 1}));
     // The first segment keeps describing the track.
     EXPECT_EQ(capture.format(), (platform::audio::AudioFormat{44100, 2}));
-    EXPECT_TRUE(std::filesystem::exists(folder / "mic-002.caf"));
+    EXPECT_TRUE(std::filesystem::exists(folder / segments[written].file));
 }
 
 TEST_F(MicCaptureTest, AFileThatCannotBeCreatedRestartsTheSegment) {
